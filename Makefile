@@ -1,0 +1,33 @@
+# The front door: `make run`, `make test`, `make bench`.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+HOME_DIR ?=
+ifeq ($(SANITIZE),1)
+BUILD := build-sanitize
+CMAKE_FLAGS += -DDRUVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+endif
+
+.PHONY: deps configure build run test bench clean
+
+deps:
+	@./scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/druvo $(if $(HOME_DIR),--home "$(HOME_DIR)")
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target druvo_bench
+	./build-bench/bench/druvo_bench $(BENCH_ARGS)
+
+clean:
+	rm -rf build build-sanitize build-bench

@@ -1,0 +1,60 @@
+#include "runtime/runtime.h"
+
+#include "platform/desktop.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/grids.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/containers/queues.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/ini.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "runtime/system/clipboard.h"
+#include "runtime/system/random.h"
+
+namespace rt {
+
+namespace {
+Runtime* g_current = nullptr;  // the one pointer to the running runtime
+}
+
+Runtime::Runtime()
+    : maps_(std::make_unique<MapStore>(*this)),
+      lists_(std::make_unique<ListStore>(*this)),
+      grids_(std::make_unique<GridStore>(*this)),
+      queues_(std::make_unique<QueueStore>(*this)),
+      priority_queues_(std::make_unique<PriorityQueueStore>(*this)),
+      stacks_(std::make_unique<StackStore>(*this)),
+      buffers_(std::make_unique<BufferStore>(*this)),
+      ini_(std::make_unique<IniStore>(*this)),
+      random_(std::make_unique<Random>(*this)),
+      clipboard_(std::make_unique<Clipboard>(*this)),
+      input_(std::make_unique<Input>(*this)),
+      display_(std::make_unique<Display>(*this)),
+      dialogs_(std::make_unique<DialogService>(*this)),
+      desktop_(std::make_unique<platform::Desktop>(*this)),
+      instances_(std::make_unique<InstanceSystem>(*this)) {}
+
+Runtime::~Runtime() {
+  // Instances first: their destroy handlers may still free containers.
+  instances_.reset();
+  desktop_.reset();
+  dialogs_.reset();
+  display_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+Runtime& current() {
+  if (!g_current) throw RuntimeError("no runtime is running");
+  return *g_current;
+}
+
+bool has_current() { return g_current != nullptr; }
+
+RuntimeScope::RuntimeScope(Runtime& runtime) : previous_(g_current) { g_current = &runtime; }
+
+RuntimeScope::~RuntimeScope() { g_current = previous_; }
+
+}  // namespace rt

@@ -1,0 +1,92 @@
+// The 2-D application runtime: one owner of every runtime service.
+//
+// The program builds one Runtime and makes it current; tests build a fresh
+// one per test. Services reach their siblings through the Runtime they were
+// made with, never through statics.
+#pragma once
+
+#include <memory>
+
+#include "runtime/value.h"
+
+namespace platform {
+class Desktop;
+}
+
+namespace rt {
+
+class MapStore;
+class ListStore;
+class GridStore;
+class QueueStore;
+class PriorityQueueStore;
+class StackStore;
+class BufferStore;
+class IniStore;
+class InstanceSystem;
+class DialogService;
+class Display;
+class Input;
+class Clipboard;
+class Random;
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  MapStore& maps() { return *maps_; }
+  ListStore& lists() { return *lists_; }
+  GridStore& grids() { return *grids_; }
+  QueueStore& queues() { return *queues_; }
+  PriorityQueueStore& priority_queues() { return *priority_queues_; }
+  StackStore& stacks() { return *stacks_; }
+  BufferStore& buffers() { return *buffers_; }
+  IniStore& ini() { return *ini_; }
+  InstanceSystem& instances() { return *instances_; }
+  DialogService& dialogs() { return *dialogs_; }
+  Display& display() { return *display_; }
+  Input& input() { return *input_; }
+  Clipboard& clipboard() { return *clipboard_; }
+  Random& random() { return *random_; }
+  platform::Desktop& desktop() { return *desktop_; }
+
+ private:
+  // Order matters: later services may use earlier ones while being destroyed.
+  std::unique_ptr<MapStore> maps_;
+  std::unique_ptr<ListStore> lists_;
+  std::unique_ptr<GridStore> grids_;
+  std::unique_ptr<QueueStore> queues_;
+  std::unique_ptr<PriorityQueueStore> priority_queues_;
+  std::unique_ptr<StackStore> stacks_;
+  std::unique_ptr<BufferStore> buffers_;
+  std::unique_ptr<IniStore> ini_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<DialogService> dialogs_;
+  std::unique_ptr<platform::Desktop> desktop_;
+  std::unique_ptr<InstanceSystem> instances_;
+};
+
+// The runtime the program runs on. Calling it with none current is a
+// RuntimeError.
+Runtime& current();
+bool has_current();
+
+// Makes a runtime current for a scope (the program's main, each test).
+class RuntimeScope {
+ public:
+  explicit RuntimeScope(Runtime& runtime);
+  ~RuntimeScope();
+  RuntimeScope(const RuntimeScope&) = delete;
+  RuntimeScope& operator=(const RuntimeScope&) = delete;
+
+ private:
+  Runtime* previous_;
+};
+
+}  // namespace rt

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "runtime/value.h"
+
+namespace {
+
+using rt::Value;
+
+TEST(Value, TextFormFollowsTheProgramsNumberRules) {
+  struct Case {
+    Value value;
+    const char* text;
+  } cases[] = {
+      {Value(12), "12"},
+      {Value(-3.0), "-3"},
+      {Value(2.5), "2.50"},
+      {Value(0.126), "0.13"},
+      {Value(-0.0), "0"},
+      {Value(std::numeric_limits<double>::infinity()), "inf"},
+      {Value(-std::numeric_limits<double>::infinity()), "-inf"},
+      {Value(std::nan("")), "NaN"},
+      {Value(true), "1"},
+      {Value(false), "0"},
+      {Value("text"), "text"},
+      {Value::int64(9007199254740993LL), "9007199254740993"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value.to_text(), c.text);
+}
+
+TEST(Value, TruthIsAboveOneHalf) {
+  EXPECT_TRUE(Value(1).truthy());
+  EXPECT_TRUE(Value(0.51).truthy());
+  EXPECT_FALSE(Value(0.5).truthy());
+  EXPECT_FALSE(Value(-1).truthy());
+  EXPECT_TRUE(Value(true).truthy());
+  EXPECT_FALSE(Value().truthy());
+  EXPECT_FALSE(Value::null().truthy());
+  EXPECT_FALSE(Value("1").truthy());
+}
+
+TEST(Value, NullIsDistinctFromUndefinedZeroAndFalse) {
+  Value null = Value::null();
+  EXPECT_FALSE(null == Value());
+  EXPECT_FALSE(null == Value(0));
+  EXPECT_FALSE(null == Value(false));
+  EXPECT_TRUE(null == Value::null());
+}
+
+TEST(Value, ArraysAndStructsAreSharedByReference) {
+  Value a = Value::array({1, 2});
+  Value b = a;
+  b.array_ref()->push_back(3);
+  EXPECT_EQ(a.array_ref()->size(), 3u);
+  EXPECT_TRUE(a == b);
+  EXPECT_FALSE(a == Value::array({1, 2, 3}));
+
+  Value s = Value::structure();
+  s.struct_ref()->set("x", 1);
+  Value t = s;
+  t.struct_ref()->set("x", 2);
+  EXPECT_EQ(s.struct_ref()->get("x").real(), 2);
+}
+
+TEST(Value, StructKeepsOrderAndIndexAcrossRemoval) {
+  rt::Struct s;
+  s.set("a", 1);
+  s.set("b", 2);
+  s.set("c", 3);
+  s.set("a", 4);
+  ASSERT_TRUE(s.remove("b"));
+  EXPECT_FALSE(s.remove("b"));
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s.members()[0].first, "a");
+  EXPECT_EQ(s.members()[1].first, "c");
+  EXPECT_EQ(s.get("c").real(), 3);
+  EXPECT_EQ(s.get("a").real(), 4);
+  EXPECT_TRUE(s.get("b").is_undefined());
+}
+
+TEST(Value, HandleOfNonNumbersIsNone) {
+  EXPECT_EQ(Value(5).handle(), 5);
+  EXPECT_EQ(Value("5").handle(), rt::kNoHandle);
+  EXPECT_EQ(Value(-1).handle(), rt::kNoHandle);
+  EXPECT_EQ(Value(std::nan("")).handle(), rt::kNoHandle);
+}
+
+}  // namespace
