@@ -1,17 +1,54 @@
+// Lists by handle; an element may carry the nested-map or nested-list mark.
 #pragma once
 
-namespace rt {
-class Runtime;
-}
+#include <cstddef>
+
+#include "runtime/containers/maps.h"
+#include "runtime/value.h"
 
 namespace rt {
 
 class ListStore {
  public:
-  explicit ListStore(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit ListStore(Runtime& runtime);
+  ~ListStore();
+
+  Handle create();
+  // Destroys the list and, recursively, every map and list marked in it.
+  void destroy(Handle list);
+  bool exists(Handle list) const;
+
+  void add(Handle list, Value value);
+  // Undefined past the end or before the start.
+  Value get(Handle list, std::ptrdiff_t index) const;
+  // Setting past the end grows the list, filling with 0.
+  void set(Handle list, std::ptrdiff_t index, Value value);
+  void insert(Handle list, std::ptrdiff_t index, Value value);
+  // Removes the element; a marked child is destroyed with it.
+  void remove(Handle list, std::ptrdiff_t index);
+  // Index of the first equal element, -1 when none.
+  std::ptrdiff_t find_index(Handle list, const Value& value) const;
+  std::size_t size(Handle list) const;
+  void clear(Handle list);
+  // Numbers before texts, each in order; stable.
+  void sort(Handle list, bool ascending);
+  // Uses the runtime's seeded generator, so a seed repeats a shuffle.
+  void shuffle(Handle list);
+
+  void mark_map(Handle list, std::ptrdiff_t index);
+  void mark_list(Handle list, std::ptrdiff_t index);
+  Mark mark(Handle list, std::ptrdiff_t index) const;
+  bool is_map(Handle list, std::ptrdiff_t index) const { return mark(list, index) == Mark::Map; }
+  bool is_list(Handle list, std::ptrdiff_t index) const { return mark(list, index) == Mark::List; }
+
+  Handle deep_copy(Handle list);
+
+  std::size_t count() const;
 
  private:
-  [[maybe_unused]] rt::Runtime& runtime_;
+  struct Impl;
+  Impl* impl_;
+  Runtime& runtime_;
 };
 
 }  // namespace rt

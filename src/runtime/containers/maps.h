@@ -1,17 +1,67 @@
+// Maps by handle: insertion-ordered, keys that are numbers or texts (12 and
+// "12" are different keys), values that may carry the nested-map or
+// nested-list mark, which makes the map own that child container.
 #pragma once
+
+#include <cstddef>
+
+#include "runtime/value.h"
 
 namespace rt {
 class Runtime;
-}
 
-namespace rt {
+// Ownership mark of a value held in a map or list.
+enum class Mark : unsigned char { None, Map, List };
 
 class MapStore {
  public:
-  explicit MapStore(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit MapStore(Runtime& runtime);
+  ~MapStore();
+
+  Handle create();
+  // Destroys the map and, recursively, every map and list marked in it.
+  void destroy(Handle map);
+  bool exists(Handle map) const;
+
+  // Stores under the key, replacing any value there (and dropping its mark;
+  // a replaced marked child is destroyed).
+  void set(Handle map, const Value& key, Value value);
+  // Adds only when the key is absent; tells whether it added.
+  bool add(Handle map, const Value& key, Value value);
+  // Adds a child map or list under the key with its mark, only when the key
+  // is absent (the child then belongs to this map).
+  bool add_map(Handle map, const Value& key, Handle child);
+  bool add_list(Handle map, const Value& key, Handle child);
+  // Stores a child map or list under the key with its mark, replacing.
+  void set_map(Handle map, const Value& key, Handle child);
+  void set_list(Handle map, const Value& key, Handle child);
+
+  // The value under the key, undefined when absent.
+  Value find(Handle map, const Value& key) const;
+  bool has(Handle map, const Value& key) const;
+  Mark mark(Handle map, const Value& key) const;
+  bool is_map(Handle map, const Value& key) const { return mark(map, key) == Mark::Map; }
+  bool is_list(Handle map, const Value& key) const { return mark(map, key) == Mark::List; }
+  // Removes the key; a marked child is destroyed with it.
+  void remove(Handle map, const Value& key);
+  std::size_t size(Handle map) const;
+  void clear(Handle map);
+
+  // Iteration in insertion order, each step O(1). Undefined past the end.
+  Value first(Handle map) const;
+  Value last(Handle map) const;
+  Value next(Handle map, const Value& key) const;
+  Value previous(Handle map, const Value& key) const;
+
+  // A new map tree equal to the source, with new children for every mark.
+  Handle deep_copy(Handle map);
+
+  std::size_t count() const;  // live maps, for leak checks in tests
 
  private:
-  [[maybe_unused]] rt::Runtime& runtime_;
+  struct Impl;
+  Impl* impl_;
+  Runtime& runtime_;
 };
 
 }  // namespace rt

@@ -1,17 +1,23 @@
 #pragma once
 
-namespace rt {
-class Runtime;
-}
+#include "runtime/value.h"
 
 namespace rt {
+class Runtime;
+
+// Kinds of asynchronous events, delivered at the frame's fixed point.
+enum class AsyncEvent : unsigned char { Http, Network, Dialog, System };
 
 class InstanceSystem {
  public:
-  explicit InstanceSystem(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit InstanceSystem(Runtime& runtime) : runtime_(runtime) {}
+
+  // Queues an asynchronous event whose data is a map (the system takes the
+  // map and destroys it once the event has been delivered).
+  void queue_async(AsyncEvent kind, Handle event_map);
 
  private:
-  [[maybe_unused]] rt::Runtime& runtime_;
+  [[maybe_unused]] Runtime& runtime_;
 };
 
 }  // namespace rt
