@@ -1,0 +1,64 @@
+// What the core layer keeps between calls: the data directory, the text
+// tables and the scratch values of the JSON reader, hashing and number
+// reading. One CoreState belongs to the running program (tests make their
+// own); the core procedures reach it through core::state().
+#pragma once
+
+#include <array>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "runtime/value.h"
+
+namespace core {
+
+struct CoreState {
+  // Set once at start-up; the developer log writes only while it is true.
+  bool running_from_ide = false;
+  // The program folder, ending with '/': `real_directory` as the program
+  // uses it, and the same folder in its real letter case.
+  std::string real_directory;
+  std::string real_directory_cap;
+
+  // Cursor of the JSON text reader; -1 whenever no read is in progress.
+  double json_count = -1;
+  // "0".."9","a".."f".
+  std::array<std::string, 16> dig_hex{"0", "1", "2", "3", "4", "5", "6", "7",
+                                      "8", "9", "a", "b", "c", "d", "e", "f"};
+  // Bits per character of the text SHA-256.
+  int chrsz = 8;
+  // Scratch byte buffers made at start-up (kNoHandle until then).
+  rt::Handle mathbuffer = rt::kNoHandle;
+  rt::Handle turn_real_buffer = rt::kNoHandle;
+  // Flags of the main controller that the scrambler and SHA-256 share.
+  bool reinit = false;
+  bool fast_encrypt = false;
+
+  // The built-in English table and the chosen language's table (a struct
+  // of section structs); kv_lan may be the very same table.
+  rt::Value kv_lan_default;
+  rt::Value kv_lan;
+  // Texts already recorded as missing in this run, so a label drawn every
+  // frame writes the file once.
+  std::set<std::pair<std::string, std::string>> recorded_missing_texts;
+};
+
+// The core state of the running program. Calling it with none current is a
+// RuntimeError.
+CoreState& state();
+bool has_state();
+
+// Makes a core state current for a scope (the program, each test).
+class CoreStateScope {
+ public:
+  explicit CoreStateScope(CoreState& s);
+  ~CoreStateScope();
+  CoreStateScope(const CoreStateScope&) = delete;
+  CoreStateScope& operator=(const CoreStateScope&) = delete;
+
+ private:
+  CoreState* previous_;
+};
+
+}  // namespace core
