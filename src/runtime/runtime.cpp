@@ -7,6 +7,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -28,6 +29,7 @@ Runtime::Runtime()
       priority_queues_(std::make_unique<PriorityQueueStore>(*this)),
       stacks_(std::make_unique<StackStore>(*this)),
       buffers_(std::make_unique<BufferStore>(*this)),
+      files_(std::make_unique<Files>(*this)),
       ini_(std::make_unique<IniStore>(*this)),
       random_(std::make_unique<Random>(*this)),
       clipboard_(std::make_unique<Clipboard>(*this)),

@@ -23,6 +23,7 @@ class PriorityQueueStore;
 class StackStore;
 class BufferStore;
 class IniStore;
+class Files;
 class InstanceSystem;
 class DialogService;
 class Display;
@@ -45,6 +46,7 @@ class Runtime {
   StackStore& stacks() { return *stacks_; }
   BufferStore& buffers() { return *buffers_; }
   IniStore& ini() { return *ini_; }
+  Files& files() { return *files_; }
   InstanceSystem& instances() { return *instances_; }
   DialogService& dialogs() { return *dialogs_; }
   Display& display() { return *display_; }
@@ -62,6 +64,7 @@ class Runtime {
   std::unique_ptr<PriorityQueueStore> priority_queues_;
   std::unique_ptr<StackStore> stacks_;
   std::unique_ptr<BufferStore> buffers_;
+  std::unique_ptr<Files> files_;  // before ini_: INI files resolve their paths through it
   std::unique_ptr<IniStore> ini_;
   std::unique_ptr<Random> random_;
   std::unique_ptr<Clipboard> clipboard_;

@@ -1,17 +1,108 @@
+// INI files by handle.
+//
+// Opening reads the whole file into sections of keys (a missing file reads
+// as empty, a damaged one as much of it as makes sense); closing writes the
+// whole file back, atomically, only when something changed. The written
+// form: a line "[name]" per section, then a line key="value" per key, every
+// line ending in CR LF, nothing escaped inside the quotes. Section and key
+// names are compared exactly, letter case included.
+//
+// Several files may be open at once. The program's own habit, one file at a
+// time, is the "current" file of ini_open / ini_close and the ini_* calls.
+// Two handles on the same file do not see each other's changes, and the
+// last one closed decides what the file holds.
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value.h"
 
 namespace rt {
 class Runtime;
-}
-
-namespace rt {
 
 class IniStore {
  public:
-  explicit IniStore(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit IniStore(rt::Runtime& runtime);
+  // Open files are closed as close() would, saving their changes.
+  ~IniStore();
+  IniStore(const IniStore&) = delete;
+  IniStore& operator=(const IniStore&) = delete;
+
+  // A new handle on the file (a relative path counts from the program
+  // folder). A file that exists but cannot be read opens empty and is never
+  // overwritten: close reports it instead.
+  Handle open(std::string_view path);
+  // A new handle on INI text held in memory; closing it writes nothing.
+  Handle open_from_string(std::string_view text);
+  // Frees the handle, saving the file when something changed. False, with
+  // error set, when the save failed (the old file is then left untouched).
+  // text, when given, receives the text form of the file.
+  bool close(Handle ini, std::string* error = nullptr, std::string* text = nullptr);
+  bool exists(Handle ini) const;
+  std::size_t count() const;  // open files, for leak checks in tests
+
+  // A missing section or key reads as the default.
+  std::string read_string(Handle ini, std::string_view section, std::string_view key,
+                          std::string_view default_value) const;
+  // The value's leading number, 0 when it does not begin with one.
+  double read_real(Handle ini, std::string_view section, std::string_view key,
+                   double default_value) const;
+  // New sections and keys go to the end; an existing key keeps its place.
+  void write_string(Handle ini, std::string_view section, std::string_view key,
+                    std::string_view value);
+  // Written in fixed notation with six decimals.
+  void write_real(Handle ini, std::string_view section, std::string_view key, double value);
+  bool section_exists(Handle ini, std::string_view section) const;
+  bool key_exists(Handle ini, std::string_view section, std::string_view key) const;
+  // An emptied section stays (as an empty section) until deleted itself.
+  void key_delete(Handle ini, std::string_view section, std::string_view key);
+  void section_delete(Handle ini, std::string_view section);
+  // Names in file order.
+  std::vector<std::string> sections(Handle ini) const;
+  std::vector<std::string> keys(Handle ini, std::string_view section) const;
+  // The text form of the file as it would be written now.
+  std::string text(Handle ini) const;
+
+  // One file at a time. Opening closes (and saves) the current file first;
+  // false, with error set, when that save failed.
+  bool ini_open(std::string_view path, std::string* error = nullptr);
+  bool ini_open_from_string(std::string_view text, std::string* error = nullptr);
+  // Closes the current file, saving it when it changed, and answers its
+  // text form; error receives why a save failed.
+  std::string ini_close(std::string* error = nullptr);
+  bool ini_is_open() const { return current_ != kNoHandle; }
+  // The current file's handle; reading or writing with none open is a
+  // RuntimeError.
+  Handle current() const;
+
+  std::string ini_read_string(std::string_view section, std::string_view key,
+                              std::string_view default_value) const {
+    return read_string(current(), section, key, default_value);
+  }
+  double ini_read_real(std::string_view section, std::string_view key, double default_value) const {
+    return read_real(current(), section, key, default_value);
+  }
+  void ini_write_string(std::string_view section, std::string_view key, std::string_view value) {
+    write_string(current(), section, key, value);
+  }
+  void ini_write_real(std::string_view section, std::string_view key, double value) {
+    write_real(current(), section, key, value);
+  }
+  bool ini_section_exists(std::string_view section) const { return section_exists(current(), section); }
+  bool ini_key_exists(std::string_view section, std::string_view key) const {
+    return key_exists(current(), section, key);
+  }
+  void ini_key_delete(std::string_view section, std::string_view key) { key_delete(current(), section, key); }
+  void ini_section_delete(std::string_view section) { section_delete(current(), section); }
 
  private:
-  [[maybe_unused]] rt::Runtime& runtime_;
+  struct Impl;
+  Impl* impl_;
+  rt::Runtime& runtime_;
+  Handle current_ = kNoHandle;
 };
 
 }  // namespace rt

@@ -1,0 +1,275 @@
+#include "runtime/files/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "runtime/files/atomic_write.h"
+#include "runtime/files/binary_files.h"
+#include "runtime/files/text_files.h"
+
+namespace rt {
+
+namespace {
+
+void set_error(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+std::string failure(std::string_view what, const std::string& path, int error_number) {
+  return "Could not " + std::string(what) + " \"" + path + "\": " +
+         std::system_category().message(error_number);
+}
+
+std::string executable_directory() {
+  std::error_code error;
+  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path(error).string() + "/";
+  std::string folder = executable.parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// A folder part and a name part; the folder keeps its trailing '/'.
+std::pair<std::string, std::string> split_folder(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::string native_path(std::string_view path) {
+  std::string native(path);
+  std::replace(native.begin(), native.end(), '\\', '/');
+  bool drive = native.size() >= 3 && native[1] == ':' && native[2] == '/' &&
+               ((native[0] >= 'A' && native[0] <= 'Z') || (native[0] >= 'a' && native[0] <= 'z'));
+  if (drive) native.erase(0, 2);
+  return native;
+}
+
+Files::Files(Runtime& runtime)
+    : runtime_(runtime),
+      program_directory_(executable_directory()),
+      text_(std::make_unique<TextFiles>(*this)),
+      binary_(std::make_unique<BinaryFiles>(*this)) {}
+
+Files::~Files() = default;
+
+void Files::set_program_directory(std::string_view folder) {
+  std::string native = native_path(folder);
+  if (native.empty()) native = ".";
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(native, error);
+  program_directory_ = error ? native : absolute.lexically_normal().string();
+  if (program_directory_.empty() || program_directory_.back() != '/') program_directory_ += '/';
+}
+
+std::string Files::resolve(std::string_view path) const {
+  std::string native = native_path(path);
+  if (!native.empty() && native.front() == '/') return native;
+  return program_directory_ + native;
+}
+
+bool Files::file_exists(std::string_view path) const {
+  struct stat status;
+  return stat(resolve(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+std::int64_t Files::file_size(std::string_view path) const {
+  struct stat status;
+  if (stat(resolve(path).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return -1;
+  return static_cast<std::int64_t>(status.st_size);
+}
+
+bool Files::file_delete(std::string_view path, std::string* error) {
+  std::string native = resolve(path);
+  struct stat status;
+  if (lstat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    set_error(error, failure("delete", native, EISDIR));
+    return false;
+  }
+  if (unlink(native.c_str()) != 0) {
+    set_error(error, failure("delete", native, errno));
+    return false;
+  }
+  return true;
+}
+
+bool Files::file_rename(std::string_view from, std::string_view to, std::string* error) {
+  std::string source = resolve(from);
+  std::string target = resolve(to);
+  struct stat status;
+  if (lstat(source.c_str(), &status) != 0) {
+    set_error(error, failure("rename", source, errno));
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    set_error(error, failure("rename", source, EISDIR));
+    return false;
+  }
+  // renameat2 with RENAME_NOREPLACE would close the gap between this test
+  // and the rename, but not every file system supports it.
+  if (lstat(target.c_str(), &status) == 0) {
+    set_error(error, "Could not rename \"" + source + "\": \"" + target + "\" already exists");
+    return false;
+  }
+  if (rename(source.c_str(), target.c_str()) != 0) {
+    set_error(error, failure("rename", source, errno));
+    return false;
+  }
+  return true;
+}
+
+bool Files::file_copy(std::string_view from, std::string_view to, std::string* error) {
+  std::string source = resolve(from);
+  std::string target = resolve(to);
+  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    set_error(error, failure("copy", source, errno));
+    return false;
+  }
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    set_error(error, failure("copy", source, EISDIR));
+    return false;
+  }
+  AtomicWriter writer;
+  if (!writer.open(target, error)) {
+    ::close(fd);
+    return false;
+  }
+  char block[65536];
+  while (true) {
+    ssize_t count = ::read(fd, block, sizeof block);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      set_error(error, failure("copy", source, errno));
+      ::close(fd);
+      return false;  // the writer throws its temporary file away
+    }
+    if (count == 0) break;
+    if (!writer.write(std::string_view(block, static_cast<std::size_t>(count)), error)) {
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return writer.commit(error);
+}
+
+std::optional<std::string> Files::read_file(std::string_view path, std::string* error) const {
+  std::string native = resolve(path);
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    set_error(error, failure("read", native, errno));
+    return std::nullopt;
+  }
+  std::string bytes;
+  char block[65536];
+  while (true) {
+    ssize_t count = ::read(fd, block, sizeof block);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      // A folder opens but does not read (EISDIR).
+      set_error(error, failure("read", native, errno));
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (count == 0) break;
+    bytes.append(block, static_cast<std::size_t>(count));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+bool Files::write_file(std::string_view path, std::string_view bytes, std::string* error) {
+  return atomic_write(resolve(path), bytes, error);
+}
+
+bool Files::directory_exists(std::string_view path) const {
+  struct stat status;
+  return stat(resolve(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool Files::directory_create(std::string_view path, std::string* error) {
+  std::string native = resolve(path);
+  std::error_code code;
+  std::filesystem::create_directories(native, code);
+  if (code) {
+    set_error(error, failure("create the folder", native, code.value()));
+    return false;
+  }
+  // create_directories is silent about an existing file in the way.
+  if (!directory_exists(native)) {
+    set_error(error, failure("create the folder", native, EEXIST));
+    return false;
+  }
+  return true;
+}
+
+bool Files::directory_delete(std::string_view path, std::string* error) {
+  std::string native = resolve(path);
+  if (rmdir(native.c_str()) != 0) {
+    set_error(error, failure("delete the folder", native, errno));
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Files::search(const std::string& folder, std::string_view pattern,
+                                       int attributes) const {
+  std::vector<std::string> names;
+  if (pattern.empty()) return names;
+  // "*.*" means every name on the program's home platform, dotted or not.
+  std::string wildcard = pattern == "*.*" ? std::string("*") : std::string(pattern);
+  std::string where = folder.empty() ? std::string(".") : folder;
+  DIR* directory = opendir(where.c_str());
+  if (!directory) return names;
+  while (dirent* entry = readdir(directory)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.front() == '.' && !(attributes & kFileAttributeHidden)) continue;
+    if (fnmatch(wildcard.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+    struct stat status;
+    std::string full = (folder.empty() || folder.back() == '/') ? folder + name : folder + "/" + name;
+    bool is_directory = stat(full.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (is_directory && !(attributes & kFileAttributeDirectory)) continue;
+    names.push_back(std::move(name));
+  }
+  closedir(directory);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> Files::list_directory(std::string_view folder, std::string_view pattern,
+                                               bool include_directories) const {
+  return search(resolve(folder), pattern, include_directories ? kFileAttributeDirectory : 0);
+}
+
+std::string Files::find_first(std::string_view mask, int attributes) {
+  auto [folder, pattern] = split_folder(resolve(mask));
+  found_ = search(folder, pattern, attributes);
+  found_next_ = 0;
+  return find_next();
+}
+
+std::string Files::find_next() {
+  if (found_next_ >= found_.size()) return "";
+  return found_[found_next_++];
+}
+
+void Files::find_close() {
+  found_.clear();
+  found_next_ = 0;
+}
+
+}  // namespace rt

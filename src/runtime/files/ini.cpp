@@ -1,0 +1,316 @@
+#include "runtime/files/ini.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include "runtime/files/atomic_write.h"
+#include "runtime/files/files.h"
+#include "runtime/files/number_text.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+
+namespace {
+
+struct Section {
+  std::string name;
+  // Keys that stood before any "[name]" line: they are written back the
+  // same way, so a hand-made file keeps its shape.
+  bool headerless = false;
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::unordered_map<std::string, std::size_t> index;
+
+  const std::string* find(std::string_view key) const {
+    auto found = index.find(std::string(key));
+    return found == index.end() ? nullptr : &entries[found->second].second;
+  }
+
+  // True when the value changed (or the key is new).
+  bool set(std::string_view key, std::string_view value) {
+    auto found = index.find(std::string(key));
+    if (found != index.end()) {
+      std::string& stored = entries[found->second].second;
+      if (stored == value) return false;
+      stored = value;
+      return true;
+    }
+    index.emplace(std::string(key), entries.size());
+    entries.emplace_back(std::string(key), std::string(value));
+    return true;
+  }
+
+  bool remove(std::string_view key) {
+    auto found = index.find(std::string(key));
+    if (found == index.end()) return false;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(found->second));
+    index.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].first, i);
+    return true;
+  }
+};
+
+struct IniFile {
+  std::string path;  // empty for a file held only in memory
+  std::vector<Section> sections;
+  std::unordered_map<std::string, std::size_t> index;
+  bool changed = false;
+  // Why an existing file could not be read; it must then not be replaced
+  // by the little this handle knows of it.
+  std::string unreadable;
+
+  const Section* find(std::string_view name) const {
+    auto found = index.find(std::string(name));
+    return found == index.end() ? nullptr : &sections[found->second];
+  }
+
+  Section& find_or_add(std::string_view name, bool headerless) {
+    auto found = index.find(std::string(name));
+    if (found != index.end()) return sections[found->second];
+    index.emplace(std::string(name), sections.size());
+    Section& section = sections.emplace_back();
+    section.name = name;
+    section.headerless = headerless;
+    return section;
+  }
+
+  bool remove(std::string_view name) {
+    auto found = index.find(std::string(name));
+    if (found == index.end()) return false;
+    sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(found->second));
+    index.clear();
+    for (std::size_t i = 0; i < sections.size(); ++i) index.emplace(sections[i].name, i);
+    return true;
+  }
+};
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Reads whatever makes sense and skips the rest: a damaged or binary file
+// gives what it can, never an error.
+void parse(IniFile& file, std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  Section* current = nullptr;
+  while (!text.empty()) {
+    std::size_t end = text.find_first_of("\r\n");
+    std::string_view line = trim(text.substr(0, end));
+    if (end == std::string_view::npos) {
+      text = {};
+    } else {
+      text.remove_prefix(end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1));
+    }
+
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      std::size_t close = line.rfind(']');
+      std::string_view name = close == std::string_view::npos ? line.substr(1) : line.substr(1, close - 1);
+      current = &file.find_or_add(trim(name), false);
+      continue;
+    }
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) continue;
+    std::string_view key = trim(line.substr(0, equals));
+    std::string_view value = trim(line.substr(equals + 1));
+    if (!value.empty() && value.front() == '"') {
+      // Nothing is escaped inside the quotes, so the value runs to the
+      // last quote of the line and may hold quotes itself.
+      std::size_t last = value.rfind('"');
+      value = last == 0 ? value.substr(1) : value.substr(1, last - 1);
+    }
+    if (!current) current = &file.find_or_add("", true);
+    current->set(key, value);
+  }
+}
+
+std::string render(const IniFile& file) {
+  std::string text;
+  for (std::size_t i = 0; i < file.sections.size(); ++i) {
+    const Section& section = file.sections[i];
+    if (!(section.headerless && i == 0)) {
+      text += '[';
+      text += section.name;
+      text += "]\r\n";
+    }
+    for (const auto& [key, value] : section.entries) {
+      text += key;
+      text += "=\"";
+      text += value;
+      text += "\"\r\n";
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+struct IniStore::Impl {
+  std::map<Handle, std::unique_ptr<IniFile>> files;
+  Handle next = 1;
+
+  IniFile& get(Handle handle, const char* operation) const {
+    auto found = files.find(handle);
+    if (found == files.end()) {
+      throw RuntimeError(std::string(operation) + ": INI file " + std::to_string(handle) +
+                         " does not exist");
+    }
+    return *found->second;
+  }
+
+  Handle add(std::unique_ptr<IniFile> file) {
+    Handle handle = next++;
+    files.emplace(handle, std::move(file));
+    return handle;
+  }
+
+  static bool save(const IniFile& file, std::string* error) {
+    if (!file.changed || file.path.empty()) return true;
+    if (!file.unreadable.empty()) {
+      if (error) {
+        *error = "Could not save \"" + file.path + "\": it could not be read when opened (" +
+                 file.unreadable + "), so it was left as it was";
+      }
+      return false;
+    }
+    return atomic_write(file.path, render(file), error);
+  }
+};
+
+IniStore::IniStore(rt::Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
+
+IniStore::~IniStore() {
+  for (auto& [handle, file] : impl_->files) Impl::save(*file, nullptr);
+  delete impl_;
+}
+
+Handle IniStore::open(std::string_view path) {
+  auto file = std::make_unique<IniFile>();
+  file->path = runtime_.files().resolve(path);
+  std::string error;
+  std::optional<std::string> bytes = runtime_.files().read_file(file->path, &error);
+  if (bytes) {
+    parse(*file, *bytes);
+  } else {
+    struct stat status;
+    bool missing = stat(file->path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+    if (!missing) file->unreadable = error.empty() ? "unreadable" : error;
+  }
+  return impl_->add(std::move(file));
+}
+
+Handle IniStore::open_from_string(std::string_view text) {
+  auto file = std::make_unique<IniFile>();
+  parse(*file, text);
+  return impl_->add(std::move(file));
+}
+
+bool IniStore::close(Handle ini, std::string* error, std::string* text) {
+  impl_->get(ini, "ini close");
+  auto found = impl_->files.find(ini);
+  std::unique_ptr<IniFile> file = std::move(found->second);
+  impl_->files.erase(found);
+  if (current_ == ini) current_ = kNoHandle;
+  if (text) *text = render(*file);
+  return Impl::save(*file, error);
+}
+
+bool IniStore::exists(Handle ini) const { return impl_->files.count(ini) != 0; }
+
+std::size_t IniStore::count() const { return impl_->files.size(); }
+
+std::string IniStore::read_string(Handle ini, std::string_view section, std::string_view key,
+                                  std::string_view default_value) const {
+  const Section* found = impl_->get(ini, "ini read_string").find(section);
+  const std::string* value = found ? found->find(key) : nullptr;
+  return value ? *value : std::string(default_value);
+}
+
+double IniStore::read_real(Handle ini, std::string_view section, std::string_view key,
+                           double default_value) const {
+  const Section* found = impl_->get(ini, "ini read_real").find(section);
+  const std::string* value = found ? found->find(key) : nullptr;
+  return value ? leading_number(*value) : default_value;
+}
+
+void IniStore::write_string(Handle ini, std::string_view section, std::string_view key,
+                            std::string_view value) {
+  IniFile& file = impl_->get(ini, "ini write_string");
+  if (file.find_or_add(section, false).set(key, value)) file.changed = true;
+}
+
+void IniStore::write_real(Handle ini, std::string_view section, std::string_view key, double value) {
+  IniFile& file = impl_->get(ini, "ini write_real");
+  if (file.find_or_add(section, false).set(key, fixed_six(value))) file.changed = true;
+}
+
+bool IniStore::section_exists(Handle ini, std::string_view section) const {
+  return impl_->get(ini, "ini section_exists").find(section) != nullptr;
+}
+
+bool IniStore::key_exists(Handle ini, std::string_view section, std::string_view key) const {
+  const Section* found = impl_->get(ini, "ini key_exists").find(section);
+  return found && found->find(key);
+}
+
+void IniStore::key_delete(Handle ini, std::string_view section, std::string_view key) {
+  IniFile& file = impl_->get(ini, "ini key_delete");
+  auto found = file.index.find(std::string(section));
+  if (found != file.index.end() && file.sections[found->second].remove(key)) file.changed = true;
+}
+
+void IniStore::section_delete(Handle ini, std::string_view section) {
+  IniFile& file = impl_->get(ini, "ini section_delete");
+  if (file.remove(section)) file.changed = true;
+}
+
+std::vector<std::string> IniStore::sections(Handle ini) const {
+  std::vector<std::string> names;
+  for (const Section& section : impl_->get(ini, "ini sections").sections) names.push_back(section.name);
+  return names;
+}
+
+std::vector<std::string> IniStore::keys(Handle ini, std::string_view section) const {
+  std::vector<std::string> names;
+  const Section* found = impl_->get(ini, "ini keys").find(section);
+  if (found) {
+    for (const auto& entry : found->entries) names.push_back(entry.first);
+  }
+  return names;
+}
+
+std::string IniStore::text(Handle ini) const { return render(impl_->get(ini, "ini text")); }
+
+bool IniStore::ini_open(std::string_view path, std::string* error) {
+  bool saved = true;
+  if (current_ != kNoHandle) saved = close(current_, error);
+  current_ = open(path);
+  return saved;
+}
+
+bool IniStore::ini_open_from_string(std::string_view text, std::string* error) {
+  bool saved = true;
+  if (current_ != kNoHandle) saved = close(current_, error);
+  current_ = open_from_string(text);
+  return saved;
+}
+
+std::string IniStore::ini_close(std::string* error) {
+  std::string text;
+  close(current(), error, &text);
+  return text;
+}
+
+Handle IniStore::current() const {
+  if (current_ == kNoHandle) throw RuntimeError("no INI file is open");
+  return current_;
+}
+
+}  // namespace rt
