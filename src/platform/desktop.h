@@ -1,4 +1,22 @@
+// The desktop extension layer: tray icon and balloons, the window's
+// visibility, starting programs, and synthesized mouse and key input, under
+// the names the program calls them by.
+//
+// No tray exists on a bare Linux desktop, so the tray is state: whether the
+// icon is shown, the last balloons, and the tray choices, which reach the
+// program as asynchronous System events with a map holding "Type". The
+// display wires the window hooks and shows balloons when it can.
 #pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/input_synthesis.h"
+#include "platform/shell.h"
 
 namespace rt {
 class Runtime;
@@ -6,12 +24,104 @@ class Runtime;
 
 namespace platform {
 
+// The values of "Type" in the tray's System events.
+enum class TrayChoice : int {
+  Toggle = 2,         // a click on the icon: hide to the tray or show again
+  Close = 4,          // the window's close button
+  Information = 6,    // the information box
+  Quit = 7,           // the Quit entry
+  CheckUpdates = 8,   // the update check
+  Documentation = 9,  // the documentation page
+  Show = 10,          // the Show entry
+};
+
+struct Balloon {
+  std::string title;
+  std::string text;
+};
+
+// What the window does for the desktop layer; unset hooks do nothing.
+struct WindowHooks {
+  std::function<void(bool visible)> set_visible;
+  std::function<void()> bring_to_front;
+  std::function<void(const Balloon&)> show_balloon;
+};
+
+// The result of ExecuteShell and CommandLine: callers ignore it, a window
+// may tell the user.
+struct ShellOutcome {
+  bool ok = false;
+  std::string message;  // why it failed
+};
+
 class Desktop {
  public:
-  explicit Desktop(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit Desktop(rt::Runtime& runtime);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // --- tray ---
+  void set_HWND(std::int64_t window_handle);
+  void ShowIcon();
+  void DeleteIcon();
+  void ShowBubbleInfo(const std::string& title, const std::string& text);
+  // The user chose something at the tray (or the window's close button):
+  // queues a System event with {"Type": choice}. Frame thread only.
+  void tray_choice(TrayChoice choice);
+
+  std::int64_t window_handle() const { return window_handle_; }
+  bool icon_shown() const { return icon_shown_; }
+  // The last balloons, oldest first (at most kBalloonsKept).
+  const std::deque<Balloon>& balloons() const { return balloons_; }
+  static constexpr std::size_t kBalloonsKept = 16;
+
+  // --- window ---
+  void set_window_hooks(WindowHooks hooks);
+  // 1 shows the window, 0 hides it.
+  void window_hide(double visible);
+  void window_top(std::int64_t window_handle);
+  bool window_visible() const { return window_visible_; }
+
+  // --- programs ---
+  // Verb "open" (or empty) starts the program in the folder with the
+  // parameters split as words, or opens a document, folder or address with
+  // xdg-open; "cmd.exe" with "/C command" runs the command through /bin/sh.
+  // "runas" has no Linux form and fails with a message saying so.
+  ShellOutcome ExecuteShell(const std::string& file, const std::string& working_dir, const std::string& verb,
+                            const std::string& parameters);
+  // Runs one command line through /bin/sh, not waited for.
+  ShellOutcome CommandLine(const std::string& command_line);
+
+  // The command line the program was started with (main captures it).
+  ProgramArguments& arguments() { return arguments_; }
+
+  // --- synthesized input ---
+  void Mouse_Moveto(double x, double y);
+  // Buttons: 1 left, 2 right, 3 middle, 4 back, 5 forward; 0 is none.
+  void Mouse_Press(double button);
+  void Mouse_Release(double button);
+  // Windows virtual-key codes; a code with no key does nothing.
+  void key_press(double virtual_key);
+  void key_release(double virtual_key);
+
+  // The backend of synthesized input. By default the X Test extension when
+  // an X display opens (tried once, on first use), else a recorder.
+  void set_synthesizer(std::unique_ptr<InputSynthesizer> synthesizer);
+  InputSynthesizer& synthesizer();
 
  private:
-  [[maybe_unused]] rt::Runtime& runtime_;
+  void send_button(double button, bool down);
+  void send_key(double virtual_key, bool down);
+
+  rt::Runtime& runtime_;
+  std::int64_t window_handle_ = 0;
+  bool icon_shown_ = false;
+  bool window_visible_ = true;
+  std::deque<Balloon> balloons_;
+  WindowHooks hooks_;
+  ProgramArguments arguments_;
+  std::unique_ptr<InputSynthesizer> synthesizer_;
 };
 
 }  // namespace platform

@@ -1,17 +1,146 @@
+// Dialogs: message, yes/no question and text input, each modal or
+// asynchronous, and the open-file and save-file dialogs.
+//
+// An asynchronous dialog returns its id at once; its answer arrives as an
+// AsyncEvent::Dialog event with a map holding "id" and "status" (1 for OK or
+// Yes, 0 for Cancel or No) and, for questions and text inputs, "result"
+// (the typed text; "1" after Yes, "" after No or Cancel) and "value"
+// ("result" read as a number).
+//
+// Answers may come from another thread (the desktop backend waits for its
+// dialogs on worker threads); they wait in an inbox that poll() empties on
+// the frame thread; the frame calls poll() once each frame, before it
+// delivers asynchronous events.
+//
+// Backends: the desktop one (zenity, run without a shell) where zenity and a
+// display exist, else one that answers Cancel and says so on stderr; tests
+// install a scripted backend.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "runtime/value.h"
 
 namespace rt {
 class Runtime;
-}
 
-namespace rt {
+enum class DialogKind : unsigned char { Message, Question, TextInput, OpenFile, SaveFile };
+
+struct DialogRequest {
+  DialogKind kind = DialogKind::Message;
+  std::string text;          // the message, question or prompt
+  std::string default_text;  // a text input's preset; a file dialog's default name
+  std::string filter;        // file dialogs: "label|*.a;*.b", pairs may repeat
+  std::string title;         // the window title; empty for the backend's own
+};
+
+struct DialogAnswer {
+  bool ok = false;   // OK or Yes
+  std::string text;  // the typed text or the chosen file
+};
+
+class DialogBackend {
+ public:
+  using AnswerFn = std::function<void(DialogAnswer)>;
+  virtual ~DialogBackend() = default;
+  // Shows the dialog and waits for the user.
+  virtual DialogAnswer ask(const DialogRequest& request) = 0;
+  // Shows the dialog and returns; calls `answer` once, on any thread, until
+  // the backend is destroyed.
+  virtual void ask_async(const DialogRequest& request, AnswerFn answer) = 0;
+};
+
+// For tests: answers from a queue in order (Cancel once it is empty), and
+// keeps every request it was asked. With holding on, asynchronous dialogs
+// stay open until answer_held() answers the oldest.
+class ScriptedDialogBackend : public DialogBackend {
+ public:
+  void push_answer(DialogAnswer answer) { answers_.push_back(std::move(answer)); }
+  const std::vector<DialogRequest>& asked() const { return asked_; }
+
+  void set_holding(bool holding) { holding_ = holding; }
+  std::size_t held() const { return held_.size(); }
+  // False when no dialog is held.
+  bool answer_held(DialogAnswer answer);
+
+  DialogAnswer ask(const DialogRequest& request) override;
+  void ask_async(const DialogRequest& request, AnswerFn answer) override;
+
+ private:
+  std::deque<DialogAnswer> answers_;
+  std::vector<DialogRequest> asked_;
+  bool holding_ = false;
+  std::deque<AnswerFn> held_;
+};
+
+// Where no dialog can be shown: every dialog answers Cancel at once, and
+// stderr tells the user what was asked.
+class UnavailableDialogBackend : public DialogBackend {
+ public:
+  explicit UnavailableDialogBackend(std::string reason) : reason_(std::move(reason)) {}
+  DialogAnswer ask(const DialogRequest& request) override;
+  void ask_async(const DialogRequest& request, AnswerFn answer) override;
+
+ private:
+  std::string reason_;
+};
 
 class DialogService {
  public:
-  explicit DialogService(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit DialogService(rt::Runtime& runtime);
+  ~DialogService();
+  DialogService(const DialogService&) = delete;
+  DialogService& operator=(const DialogService&) = delete;
+
+  // Replaces the backend; the default is chosen on first use.
+  void set_backend(std::unique_ptr<DialogBackend> backend);
+  DialogBackend& backend();
+  // Window title of the dialogs.
+  void set_title(std::string title) { title_ = std::move(title); }
+
+  // Modal: the program stands still until the user answers.
+  void show_message(const std::string& text);
+  bool show_question(const std::string& text);
+  // The typed text; the empty text after Cancel.
+  std::string get_string(const std::string& prompt, const std::string& default_text);
+  // The chosen path; the empty text after Cancel.
+  std::string get_open_filename(const std::string& filter, const std::string& default_name);
+  std::string get_save_filename(const std::string& filter, const std::string& default_name);
+
+  // Asynchronous: the dialog's id (from 1, never reused in one run).
+  std::int64_t show_message_async(const std::string& text);
+  std::int64_t show_question_async(const std::string& text);
+  std::int64_t get_string_async(const std::string& prompt, const std::string& default_text);
+
+  // Queues the answers that have come in as Dialog events. Frame thread.
+  void poll();
+  // Answers that have come in and wait for poll().
+  std::size_t pending_answers() const;
 
  private:
-  [[maybe_unused]] rt::Runtime& runtime_;
+  struct Arrived {
+    std::int64_t id;
+    DialogKind kind;
+    DialogAnswer answer;
+  };
+  DialogRequest request(DialogKind kind, std::string text, std::string default_text = {}, std::string filter = {});
+  std::int64_t open_async(DialogRequest request);
+
+  rt::Runtime& runtime_;
+  std::string title_;
+  std::int64_t next_id_ = 1;
+  // The inbox outlives the backend, whose workers may still be answering
+  // while it shuts down.
+  mutable std::mutex inbox_mutex_;
+  std::vector<Arrived> inbox_;
+  std::unique_ptr<DialogBackend> backend_;
 };
 
 }  // namespace rt

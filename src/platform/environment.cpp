@@ -1,0 +1,58 @@
+#include "platform/environment.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/shell.h"
+
+namespace platform {
+
+std::string env_get(std::string_view name) {
+  std::string key(name);
+  if (key.empty() || key.find('\0') != std::string::npos) return {};
+  const char* value = ::getenv(key.c_str());
+  return value ? value : "";
+}
+
+bool env_set(std::string_view name, std::string_view value) {
+  if (name.empty() || name.find('=') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
+      value.find('\0') != std::string_view::npos)
+    return false;
+  return ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1) == 0;
+}
+
+std::string executable_path() {
+  char buffer[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) return {};
+  return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+std::string executable_dir() {
+  std::string path = executable_path();
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return "./";
+  return path.substr(0, slash + 1);
+}
+
+void ProgramArguments::capture(int argc, const char* const* argv) {
+  arguments_.clear();
+  for (int i = 1; i < argc && argv && argv[i]; ++i) arguments_.emplace_back(argv[i]);
+}
+
+std::size_t ProgramArguments::parameter_count() const { return arguments_.size(); }
+
+std::string ProgramArguments::parameter(std::size_t i) const {
+  if (i == 0) return executable_path();
+  if (i - 1 < arguments_.size()) return arguments_[i - 1];
+  return {};
+}
+
+std::string ProgramArguments::command_line() const {
+  std::string line = quote_word(executable_path());
+  for (const auto& argument : arguments_) line += " " + quote_word(argument);
+  return line;
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// The process's surroundings: environment variables, where the executable
+// lives, and the command line it was started with.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The variable's value; the empty text when it is not set.
+std::string env_get(std::string_view name);
+// Sets (replacing) the variable; false for a name that cannot be one
+// (empty, or holding "=" or a NUL). Other threads must not read the
+// environment meanwhile, as with any setenv.
+bool env_set(std::string_view name, std::string_view value);
+
+// The running executable's full path (from /proc/self/exe).
+std::string executable_path();
+// The folder that holds it, ending with "/".
+std::string executable_dir();
+
+// The command line as the program was started with, captured once at the
+// start of main. Parameter 0 is the executable's full path; parameters 1 to
+// parameter_count() are the arguments after it.
+class ProgramArguments {
+ public:
+  void capture(int argc, const char* const* argv);
+
+  // The number of arguments after the program itself.
+  std::size_t parameter_count() const;
+  // Parameter i; the empty text past the end.
+  std::string parameter(std::size_t i) const;
+  // All of it as one text, each word quoted where a shell would need it.
+  std::string command_line() const;
+
+ private:
+  std::vector<std::string> arguments_;  // without argv[0]
+};
+
+}  // namespace platform

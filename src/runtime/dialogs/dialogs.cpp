@@ -1,0 +1,175 @@
+#include "runtime/dialogs/dialogs.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/environment.h"
+#include "platform/shell.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/zenity.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+
+namespace {
+
+const char* kind_name(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Message: return "message";
+    case DialogKind::Question: return "question";
+    case DialogKind::TextInput: return "text input";
+    case DialogKind::OpenFile: return "open file";
+    case DialogKind::SaveFile: return "save file";
+  }
+  return "dialog";
+}
+
+// "result" read as a number: its leading number, 0 when it has none.
+double leading_number(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  double value = std::strtod(start, &end);
+  return end == start ? 0.0 : value;
+}
+
+std::unique_ptr<DialogBackend> desktop_backend() {
+  bool has_display = !platform::env_get("DISPLAY").empty() || !platform::env_get("WAYLAND_DISPLAY").empty();
+  if (!has_display) return std::make_unique<UnavailableDialogBackend>("no display");
+  auto zenity = platform::find_program("zenity");
+  if (!zenity) return std::make_unique<UnavailableDialogBackend>("zenity is not installed");
+  return std::make_unique<ZenityDialogBackend>(*zenity);
+}
+
+}  // namespace
+
+bool ScriptedDialogBackend::answer_held(DialogAnswer answer) {
+  if (held_.empty()) return false;
+  auto deliver = std::move(held_.front());
+  held_.pop_front();
+  deliver(std::move(answer));
+  return true;
+}
+
+DialogAnswer ScriptedDialogBackend::ask(const DialogRequest& request) {
+  asked_.push_back(request);
+  if (answers_.empty()) return {};
+  DialogAnswer answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
+}
+
+void ScriptedDialogBackend::ask_async(const DialogRequest& request, AnswerFn answer) {
+  if (holding_) {
+    asked_.push_back(request);
+    held_.push_back(std::move(answer));
+    return;
+  }
+  answer(ask(request));
+}
+
+DialogAnswer UnavailableDialogBackend::ask(const DialogRequest& request) {
+  std::fprintf(stderr, "druvo: a %s dialog cannot be shown (%s), so it is cancelled: %s\n", kind_name(request.kind),
+               reason_.c_str(), request.text.c_str());
+  return {};
+}
+
+void UnavailableDialogBackend::ask_async(const DialogRequest& request, AnswerFn answer) { answer(ask(request)); }
+
+DialogService::DialogService(rt::Runtime& runtime) : runtime_(runtime) {}
+
+DialogService::~DialogService() {
+  // Stop the workers while the inbox they answer into still exists.
+  backend_.reset();
+  // Answers nobody will see own no map yet: nothing to free.
+}
+
+void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) { backend_ = std::move(backend); }
+
+DialogBackend& DialogService::backend() {
+  if (!backend_) backend_ = desktop_backend();
+  return *backend_;
+}
+
+DialogRequest DialogService::request(DialogKind kind, std::string text, std::string default_text, std::string filter) {
+  DialogRequest out;
+  out.kind = kind;
+  out.text = std::move(text);
+  out.default_text = std::move(default_text);
+  out.filter = std::move(filter);
+  out.title = title_;
+  return out;
+}
+
+void DialogService::show_message(const std::string& text) { backend().ask(request(DialogKind::Message, text)); }
+
+bool DialogService::show_question(const std::string& text) {
+  return backend().ask(request(DialogKind::Question, text)).ok;
+}
+
+std::string DialogService::get_string(const std::string& prompt, const std::string& default_text) {
+  auto answer = backend().ask(request(DialogKind::TextInput, prompt, default_text));
+  return answer.ok ? answer.text : std::string();
+}
+
+std::string DialogService::get_open_filename(const std::string& filter, const std::string& default_name) {
+  auto answer = backend().ask(request(DialogKind::OpenFile, {}, default_name, filter));
+  return answer.ok ? answer.text : std::string();
+}
+
+std::string DialogService::get_save_filename(const std::string& filter, const std::string& default_name) {
+  auto answer = backend().ask(request(DialogKind::SaveFile, {}, default_name, filter));
+  return answer.ok ? answer.text : std::string();
+}
+
+std::int64_t DialogService::show_message_async(const std::string& text) {
+  return open_async(request(DialogKind::Message, text));
+}
+
+std::int64_t DialogService::show_question_async(const std::string& text) {
+  return open_async(request(DialogKind::Question, text));
+}
+
+std::int64_t DialogService::get_string_async(const std::string& prompt, const std::string& default_text) {
+  return open_async(request(DialogKind::TextInput, prompt, default_text));
+}
+
+std::int64_t DialogService::open_async(DialogRequest dialog) {
+  std::int64_t id = next_id_++;
+  DialogKind kind = dialog.kind;
+  backend().ask_async(dialog, [this, id, kind](DialogAnswer answer) {
+    std::lock_guard lock(inbox_mutex_);
+    inbox_.push_back({id, kind, std::move(answer)});
+  });
+  return id;
+}
+
+std::size_t DialogService::pending_answers() const {
+  std::lock_guard lock(inbox_mutex_);
+  return inbox_.size();
+}
+
+void DialogService::poll() {
+  std::vector<Arrived> arrived;
+  {
+    std::lock_guard lock(inbox_mutex_);
+    arrived.swap(inbox_);
+  }
+  auto& maps = runtime_.maps();
+  for (auto& each : arrived) {
+    Handle event = maps.create();
+    maps.set(event, "id", each.id);
+    maps.set(event, "status", each.answer.ok ? 1 : 0);
+    if (each.kind == DialogKind::Question) {
+      maps.set(event, "result", each.answer.ok ? "1" : "");
+      maps.set(event, "value", each.answer.ok ? 1 : 0);
+    } else if (each.kind == DialogKind::TextInput) {
+      std::string text = each.answer.ok ? each.answer.text : std::string();
+      maps.set(event, "value", leading_number(text));
+      maps.set(event, "result", std::move(text));
+    }
+    runtime_.instances().queue_async(AsyncEvent::Dialog, event);
+  }
+}
+
+}  // namespace rt
