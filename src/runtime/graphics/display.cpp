@@ -1,0 +1,946 @@
+#include "runtime/graphics/display.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "runtime/graphics/draw_raster.h"
+#include "runtime/graphics/fonts.h"
+
+#ifndef DRUVO_FONT_DIR
+#define DRUVO_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace rt {
+
+namespace {
+
+constexpr int kMaxSurfaceSide = 16384;
+constexpr double kPi = 3.14159265358979323846;
+
+raster::Paint paint_of(Colour colour, double alpha) {
+  return {colour_red(colour) / 255.0f, colour_green(colour) / 255.0f, colour_blue(colour) / 255.0f,
+          static_cast<float>(std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0))};
+}
+
+raster::Blend blend_of(BlendMode mode) {
+  switch (mode) {
+    case BlendMode::Additive: return raster::Blend::Additive;
+    case BlendMode::Subtractive: return raster::Blend::Subtractive;
+    case BlendMode::Normal: break;
+  }
+  return raster::Blend::Normal;
+}
+
+raster::Bounds intersect(const raster::Bounds& a, const raster::Bounds& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+int to_int(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
+bool zero_angle(double angle) { return std::isfinite(angle) && std::fmod(angle, 360.0) == 0.0; }
+
+// A point of a shape's own frame (scaled, unrotated, relative to its anchor)
+// on the target: angles turn counter-clockwise on screen, where y grows down.
+struct Placement {
+  double x, y, cos_a, sin_a;
+  Placement(double x_, double y_, double angle) : x(x_), y(y_) {
+    const double radians = std::isfinite(angle) ? angle * kPi / 180.0 : 0.0;
+    cos_a = std::cos(radians);
+    sin_a = std::sin(radians);
+  }
+  void place(double lx, double ly, float& out_x, float& out_y) const {
+    out_x = static_cast<float>(x + lx * cos_a + ly * sin_a);
+    out_y = static_cast<float>(y - lx * sin_a + ly * cos_a);
+  }
+};
+
+// Scaled, turned part of a texture: one blit when upright, two triangles otherwise.
+void draw_quad(const raster::Canvas& canvas, const raster::Source& source, const Placement& at, double lx0,
+               double ly0, double lx1, double ly1, raster::Paint top, raster::Paint bottom, bool upright) {
+  if (upright && top.r == bottom.r && top.g == bottom.g && top.b == bottom.b && top.a == bottom.a) {
+    raster::blit(canvas, source, static_cast<float>(at.x + lx0), static_cast<float>(at.y + ly0),
+                 static_cast<float>(at.x + lx1), static_cast<float>(at.y + ly1), top);
+    return;
+  }
+  raster::Vertex v[4];
+  at.place(lx0, ly0, v[0].x, v[0].y);
+  at.place(lx1, ly0, v[1].x, v[1].y);
+  at.place(lx1, ly1, v[2].x, v[2].y);
+  at.place(lx0, ly1, v[3].x, v[3].y);
+  const raster::Bounds& p = source.part;
+  v[0].u = v[3].u = static_cast<float>(p.x0);
+  v[1].u = v[2].u = static_cast<float>(p.x1);
+  v[0].v = v[1].v = static_cast<float>(p.y0);
+  v[2].v = v[3].v = static_cast<float>(p.y1);
+  v[0].paint = v[1].paint = top;
+  v[2].paint = v[3].paint = bottom;
+  raster::fill_triangle(canvas, v[0], v[1], v[2], source);
+  raster::fill_triangle(canvas, v[0], v[2], v[3], source);
+}
+
+raster::Texture texture_from(const Image& image, int x, int width) {
+  raster::Texture t;
+  t.resize(width, image.height);
+  for (int row = 0; row < image.height; ++row) {
+    const auto* from = &image.pixels[static_cast<std::size_t>(row) * image.width + x];
+    std::copy(from, from + width, &t.pixels[static_cast<std::size_t>(row) * width]);
+  }
+  return t;
+}
+
+bool image_is_whole(const Image& image) {
+  return image.width > 0 && image.height > 0 &&
+         image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+}
+
+struct Sprite {
+  std::vector<raster::Texture> frames;
+  int width = 0, height = 0;
+  int x_origin = 0, y_origin = 0;
+};
+
+}  // namespace
+
+struct Display::Impl {
+  // The window.
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* screen_texture = nullptr;
+  int texture_width = 0, texture_height = 0;
+  bool headless = false;
+  bool vsync = false;
+  double zoom = 1.0;
+  Cursor cursor = Cursor::Arrow;
+  std::array<SDL_Cursor*, 8> system_cursors{};
+
+  raster::Texture screen;
+  std::unordered_map<Handle, Sprite> sprites;
+  Handle next_sprite = 1;
+  std::unordered_map<Handle, raster::Texture> surfaces;
+  Handle next_surface = 1;
+
+  // The target stack: the screen at the bottom, each entry with its own clip.
+  struct Target {
+    Handle surface = -1;  // -1: the screen
+    bool clipped = false;
+    raster::Bounds clip;
+  };
+  std::vector<Target> targets{Target{}};
+
+  Colour colour = kColourBlack;
+  double alpha = 1.0;
+  BlendMode blend = BlendMode::Normal;
+  bool linear_filter = false;
+  int font = -1;
+  HAlign halign = HAlign::Left;
+  VAlign valign = VAlign::Top;
+
+  fonts::FontLibrary fonts{DRUVO_FONT_DIR};
+
+  raster::Texture* target_texture(const Target& t) {
+    if (t.surface < 0) return &screen;
+    auto it = surfaces.find(t.surface);
+    return it == surfaces.end() ? nullptr : &it->second;
+  }
+
+  raster::Canvas canvas() {
+    raster::Canvas c;
+    const Target& top = targets.back();
+    c.target = target_texture(top);
+    if (c.target) {
+      c.clip = {0, 0, c.target->width, c.target->height};
+      if (top.clipped) c.clip = intersect(c.clip, top.clip);
+    }
+    c.blend = blend_of(blend);
+    c.linear_filter = linear_filter;
+    return c;
+  }
+
+  raster::Paint paint() const { return paint_of(colour, alpha); }
+
+  const Sprite* sprite(Handle handle, const char* what) const {
+    if (handle < 0) return nullptr;
+    auto it = sprites.find(handle);
+    if (it == sprites.end()) throw RuntimeError(std::string(what) + ": sprite " + std::to_string(handle) + " does not exist");
+    return &it->second;
+  }
+  Sprite& sprite_ref(Handle handle, const char* what) {
+    auto it = sprites.find(handle);
+    if (it == sprites.end()) throw RuntimeError(std::string(what) + ": sprite " + std::to_string(handle) + " does not exist");
+    return it->second;
+  }
+  const raster::Texture* frame(const Sprite* s, double index) const {
+    if (!s || s->frames.empty()) return nullptr;
+    const auto count = static_cast<long long>(s->frames.size());
+    long long i = std::isfinite(index) ? static_cast<long long>(std::floor(std::clamp(index, -1e15, 1e15))) : 0;
+    i %= count;
+    if (i < 0) i += count;
+    return &s->frames[static_cast<std::size_t>(i)];
+  }
+  const raster::Texture* surface(Handle handle, const char* what) const {
+    if (handle < 0) return nullptr;
+    auto it = surfaces.find(handle);
+    if (it == surfaces.end()) throw RuntimeError(std::string(what) + ": surface " + std::to_string(handle) + " does not exist");
+    return &it->second;
+  }
+
+  // Drawing a surface onto itself reads a copy taken before the draw.
+  const raster::Texture* readable(const raster::Texture* source, raster::Texture& copy) {
+    if (source && source == canvas().target) {
+      copy = *source;
+      return &copy;
+    }
+    return source;
+  }
+
+  void make_sprite_frames(Sprite& s, const Image& image, int frame_count) {
+    s.frames.clear();
+    s.width = s.height = 0;
+    if (!image_is_whole(image)) return;
+    const int count = std::clamp(frame_count, 1, image.width);
+    const int width = image.width / count;
+    auto cut = [&](const Image& picture) {
+      if (!image_is_whole(picture) || picture.width != image.width || picture.height != image.height) return;
+      for (int i = 0; i < count; ++i) s.frames.push_back(texture_from(picture, i * width, width));
+    };
+    cut(image);
+    for (const Image& more : image.frames_extra) cut(more);
+    s.width = width;
+    s.height = image.height;
+  }
+
+  // Shared by every sprite and surface draw: a part of a texture with its
+  // anchor at (x, y).
+  void draw_texture(const raster::Texture* texture, raster::Bounds part, double x, double y, double origin_x,
+                    double origin_y, double x_scale, double y_scale, double angle, Colour tint, double draw_alpha) {
+    if (!texture || texture->empty()) return;
+    part = intersect(part, {0, 0, texture->width, texture->height});
+    if (part.empty()) return;
+    raster::Texture copy;
+    const raster::Source source{readable(texture, copy), part};
+    const raster::Paint p = paint_of(tint, draw_alpha);
+    const double w = part.x1 - part.x0, h = part.y1 - part.y0;
+    draw_quad(canvas(), source, Placement(x, y, angle), -origin_x * x_scale, -origin_y * y_scale,
+              (w - origin_x) * x_scale, (h - origin_y) * y_scale, p, p, zero_angle(angle));
+  }
+
+  // A part in texels from a part given in pixels; what lies outside the
+  // texture is cut off and the draw position moves with it.
+  static raster::Bounds part_of(double left, double top, double width, double height) {
+    const int l = to_int(std::floor(left)), t = to_int(std::floor(top));
+    return {l, t, l + std::max(0, to_int(std::floor(width))), t + std::max(0, to_int(std::floor(height)))};
+  }
+
+  void draw_texture_part(const raster::Texture* texture, double left, double top, double width, double height,
+                         double x, double y, double x_scale, double y_scale, Colour tint, double draw_alpha) {
+    if (!texture) return;
+    raster::Bounds part = part_of(left, top, width, height);
+    const raster::Bounds inside = intersect(part, {0, 0, texture->width, texture->height});
+    x += (inside.x0 - part.x0) * x_scale;
+    y += (inside.y0 - part.y0) * y_scale;
+    draw_texture(texture, inside, x, y, 0, 0, x_scale, y_scale, 0, tint, draw_alpha);
+  }
+
+  void draw_triangles(const raster::Texture* texture, const std::vector<TriangleVertex>& vertices) {
+    raster::Texture copy;
+    raster::Source source;
+    if (texture) {
+      if (texture->empty()) return;
+      source.texture = readable(texture, copy);
+      source.part = {0, 0, texture->width, texture->height};
+    }
+    const raster::Canvas c = canvas();
+    const float tw = texture ? static_cast<float>(texture->width) : 0.0f;
+    const float th = texture ? static_cast<float>(texture->height) : 0.0f;
+    auto convert = [&](const TriangleVertex& in) {
+      raster::Vertex v;
+      v.x = static_cast<float>(in.x);
+      v.y = static_cast<float>(in.y);
+      v.u = static_cast<float>(in.u) * tw;
+      v.v = static_cast<float>(in.v) * th;
+      v.paint = paint_of(in.colour, in.alpha * alpha);
+      return v;
+    };
+    for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
+      raster::fill_triangle(c, convert(vertices[i]), convert(vertices[i + 1]), convert(vertices[i + 2]), source);
+  }
+
+  double line_step(double separation) {
+    return separation < 0 ? fonts.line_height(font) : separation;
+  }
+
+  double text_height(const fonts::TextLayout& layout, double separation) {
+    if (layout.lines.empty()) return 0;
+    return fonts.line_height(font) + line_step(separation) * static_cast<double>(layout.lines.size() - 1);
+  }
+
+  void draw_text(double x, double y, const std::string& text, double separation, double max_width, double x_scale,
+                 double y_scale, double angle, raster::Paint top, raster::Paint bottom) {
+    const auto layout = fonts.layout(font, text, max_width);
+    if (layout->lines.empty()) return;
+    const double step = line_step(separation);
+    const double height = text_height(*layout, separation);
+    const double offset_y = valign == VAlign::Top ? 0 : valign == VAlign::Middle ? -height / 2 : -height;
+    const bool upright = x_scale == 1 && y_scale == 1 && zero_angle(angle);
+    const raster::Canvas c = canvas();
+    const Placement at(upright ? std::round(x) : x, upright ? std::round(y) : y, angle);
+    for (std::size_t i = 0; i < layout->lines.size(); ++i) {
+      const fonts::TextLine& line = layout->lines[i];
+      const auto texture = fonts.render(font, line.text);
+      if (!texture) continue;
+      double lx = halign == HAlign::Left ? 0 : halign == HAlign::Center ? -line.width / 2.0 : -line.width;
+      double ly = offset_y + step * static_cast<double>(i);
+      if (upright) {
+        // Whole pixels keep glyphs crisp.
+        lx = std::floor(lx);
+        ly = std::floor(ly);
+      }
+      const raster::Source source{texture.get(), {0, 0, texture->width, texture->height}};
+      draw_quad(c, source, at, lx * x_scale, ly * y_scale, (lx + texture->width) * x_scale,
+                (ly + texture->height) * y_scale, top, bottom, upright);
+    }
+  }
+
+  SDL_Cursor* system_cursor(Cursor which) {
+    auto& slot = system_cursors[static_cast<std::size_t>(which)];
+    if (!slot) {
+      static constexpr SDL_SystemCursor kSystem[] = {
+          SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+          SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_HAND,   SDL_SYSTEM_CURSOR_SIZEALL};
+      slot = SDL_CreateSystemCursor(kSystem[static_cast<std::size_t>(which)]);
+    }
+    return slot;
+  }
+
+  void apply_cursor() {
+    if (!window || headless) return;
+    if (SDL_Cursor* c = system_cursor(cursor)) SDL_SetCursor(c);
+  }
+
+  void follow_window_size() {
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    const int gw = static_cast<int>(std::nearbyint(w * zoom));
+    const int gh = static_cast<int>(std::nearbyint(h * zoom));
+    if (gw != screen.width || gh != screen.height) screen.resize(gw, gh);
+  }
+};
+
+// ---- Colours ---------------------------------------------------------------
+
+Colour make_colour_hsv(double hue, double saturation, double value) {
+  const double h = std::fmod(std::clamp(std::isnan(hue) ? 0.0 : hue, 0.0, 255.0) / 255.0 * 360.0, 360.0);
+  const double s = std::clamp(std::isnan(saturation) ? 0.0 : saturation, 0.0, 255.0) / 255.0;
+  const double v = std::clamp(std::isnan(value) ? 0.0 : value, 0.0, 255.0) / 255.0;
+  const double c = v * s;
+  const double x = c * (1 - std::fabs(std::fmod(h / 60.0, 2.0) - 1));
+  const double m = v - c;
+  double r = 0, g = 0, b = 0;
+  switch (static_cast<int>(h / 60.0)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  auto channel = [m](double v) { return static_cast<int>(std::lround((v + m) * 255.0)); };
+  return make_colour_rgb(channel(r), channel(g), channel(b));
+}
+
+Colour merge_colour(Colour a, Colour b, double amount) {
+  const double t = std::clamp(std::isnan(amount) ? 0.0 : amount, 0.0, 1.0);
+  auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+  return make_colour_rgb(mix(colour_red(a), colour_red(b)), mix(colour_green(a), colour_green(b)),
+                         mix(colour_blue(a), colour_blue(b)));
+}
+
+// ---- The window --------------------------------------------------------------
+
+Display::Display(Runtime& runtime) : runtime_(runtime), impl_(std::make_unique<Impl>()) {}
+
+Display::~Display() { close_window(); }
+
+bool Display::open_window(int width, int height, const std::string& title, std::string* error) {
+  Impl& d = *impl_;
+  if (d.window) {
+    set_window_size(width, height);
+    set_window_title(title);
+    return true;
+  }
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
+    if (error) *error = "window size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
+    return false;
+  }
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!chosen || !*chosen) && (!x_display || !*x_display) && (!wayland || !*wayland))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (error) *error = std::string("the video system could not start: ") + SDL_GetError();
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  d.headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  if (!d.window) {
+    if (error) *error = std::string("the window could not be created: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  if (!d.headless)
+    d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | (d.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!d.renderer) {
+    if (error) *error = std::string("no renderer for the window: ") + SDL_GetError();
+    SDL_DestroyWindow(d.window);
+    d.window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  d.apply_cursor();
+  d.follow_window_size();
+  return true;
+}
+
+void Display::close_window() {
+  Impl& d = *impl_;
+  if (!d.window) return;
+  if (d.screen_texture) SDL_DestroyTexture(d.screen_texture);
+  d.screen_texture = nullptr;
+  d.texture_width = d.texture_height = 0;
+  if (d.renderer) SDL_DestroyRenderer(d.renderer);
+  d.renderer = nullptr;
+  for (SDL_Cursor*& c : d.system_cursors) {
+    if (c) SDL_FreeCursor(c);
+    c = nullptr;
+  }
+  SDL_DestroyWindow(d.window);
+  d.window = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  d.screen.resize(0, 0);
+}
+
+bool Display::window_open() const { return impl_->window != nullptr; }
+bool Display::headless() const { return impl_->window && impl_->headless; }
+
+int Display::window_width() const {
+  int w = 0, h = 0;
+  if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+  return w;
+}
+
+int Display::window_height() const {
+  int w = 0, h = 0;
+  if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
+  return h;
+}
+
+void Display::set_window_size(int width, int height) {
+  if (!impl_->window || width <= 0 || height <= 0) return;
+  SDL_SetWindowSize(impl_->window, std::min(width, kMaxSurfaceSide), std::min(height, kMaxSurfaceSide));
+  impl_->follow_window_size();
+}
+
+void Display::set_window_title(const std::string& title) {
+  if (impl_->window) SDL_SetWindowTitle(impl_->window, title.c_str());
+}
+
+void Display::show_window() {
+  if (impl_->window) SDL_ShowWindow(impl_->window);
+}
+void Display::hide_window() {
+  if (impl_->window) SDL_HideWindow(impl_->window);
+}
+void Display::raise_window() {
+  if (impl_->window) SDL_RaiseWindow(impl_->window);
+}
+
+bool Display::window_visible() const {
+  return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) &&
+         !(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_HIDDEN);
+}
+
+bool Display::window_has_focus() const {
+  return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_INPUT_FOCUS);
+}
+
+void Display::set_vsync(bool on) {
+  impl_->vsync = on;
+  if (impl_->renderer) SDL_RenderSetVSync(impl_->renderer, on ? 1 : 0);
+}
+bool Display::vsync() const { return impl_->vsync; }
+
+void Display::set_gui_zoom(double zoom) {
+  if (!std::isfinite(zoom) || zoom <= 0) return;
+  impl_->zoom = std::clamp(zoom, 0.05, 20.0);
+  impl_->follow_window_size();
+}
+double Display::gui_zoom() const { return impl_->zoom; }
+int Display::gui_width() const { return impl_->screen.width; }
+int Display::gui_height() const { return impl_->screen.height; }
+
+void Display::window_to_gui(double window_x, double window_y, double& gui_x, double& gui_y) const {
+  const int w = window_width(), h = window_height();
+  gui_x = w > 0 ? window_x * impl_->screen.width / w : window_x * impl_->zoom;
+  gui_y = h > 0 ? window_y * impl_->screen.height / h : window_y * impl_->zoom;
+}
+
+void Display::begin_frame() {
+  Impl& d = *impl_;
+  d.follow_window_size();
+  d.targets.assign(1, Impl::Target{});
+  raster::clear(d.screen, raster::Paint{0, 0, 0, 1});
+}
+
+void Display::present() {
+  Impl& d = *impl_;
+  d.targets.resize(1);  // a target left pushed is given up, as the frame is over
+  if (!d.window || !d.renderer || d.screen.empty()) return;
+  if (!d.screen_texture || d.texture_width != d.screen.width || d.texture_height != d.screen.height) {
+    if (d.screen_texture) SDL_DestroyTexture(d.screen_texture);
+    d.screen_texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                         d.screen.width, d.screen.height);
+    if (!d.screen_texture) return;
+    d.texture_width = d.screen.width;
+    d.texture_height = d.screen.height;
+    SDL_SetTextureBlendMode(d.screen_texture, SDL_BLENDMODE_NONE);
+  }
+  SDL_SetTextureScaleMode(d.screen_texture, d.zoom == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_UpdateTexture(d.screen_texture, nullptr, d.screen.pixels.data(), d.screen.width * 4);
+  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(d.renderer);
+  SDL_RenderCopy(d.renderer, d.screen_texture, nullptr, nullptr);
+  SDL_RenderPresent(d.renderer);
+}
+
+Image Display::read_screen() const {
+  Image image;
+  image.width = impl_->screen.width;
+  image.height = impl_->screen.height;
+  image.pixels = impl_->screen.pixels;
+  return image;
+}
+
+void Display::set_cursor(Cursor cursor) {
+  if (static_cast<unsigned>(cursor) >= impl_->system_cursors.size()) cursor = Cursor::Arrow;
+  impl_->cursor = cursor;
+  impl_->apply_cursor();
+}
+Cursor Display::cursor() const { return impl_->cursor; }
+
+// ---- Drawing state -----------------------------------------------------------
+
+void Display::set_colour(Colour colour) { impl_->colour = colour & 0xFFFFFF; }
+Colour Display::colour() const { return impl_->colour; }
+void Display::set_alpha(double alpha) { impl_->alpha = std::clamp(std::isnan(alpha) ? 1.0 : alpha, 0.0, 1.0); }
+double Display::alpha() const { return impl_->alpha; }
+
+void Display::set_blend_mode(BlendMode mode) {
+  if (mode != BlendMode::Additive && mode != BlendMode::Subtractive) mode = BlendMode::Normal;
+  impl_->blend = mode;
+}
+BlendMode Display::blend_mode() const { return impl_->blend; }
+void Display::set_texture_filter(bool linear) { impl_->linear_filter = linear; }
+bool Display::texture_filter() const { return impl_->linear_filter; }
+
+void Display::set_clip(double x, double y, double width, double height) {
+  Impl::Target& top = impl_->targets.back();
+  const int x0 = to_int(std::floor(x)), y0 = to_int(std::floor(y));
+  top.clipped = true;
+  top.clip = {x0, y0, x0 + std::max(0, to_int(std::floor(width))), y0 + std::max(0, to_int(std::floor(height)))};
+}
+
+void Display::reset_clip() { impl_->targets.back().clipped = false; }
+
+// ---- Shapes --------------------------------------------------------------------
+
+void Display::clear(Colour colour, double alpha) {
+  if (raster::Texture* target = impl_->target_texture(impl_->targets.back()))
+    raster::clear(*target, paint_of(colour, alpha));
+}
+
+void Display::draw_point(double x, double y) {
+  raster::fill_rect(impl_->canvas(), static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
+                    static_cast<float>(y + 1), impl_->paint());
+}
+
+void Display::draw_rectangle(double x1, double y1, double x2, double y2, bool outline) {
+  draw_rectangle_colour(x1, y1, x2, y2, impl_->colour, impl_->colour, impl_->colour, impl_->colour, outline);
+}
+
+void Display::draw_rectangle_colour(double x1, double y1, double x2, double y2, Colour top_left, Colour top_right,
+                                    Colour bottom_right, Colour bottom_left, bool outline) {
+  const raster::Canvas c = impl_->canvas();
+  const double a = impl_->alpha;
+  const raster::Paint tl = paint_of(top_left, a), tr = paint_of(top_right, a), br = paint_of(bottom_right, a),
+                      bl = paint_of(bottom_left, a);
+  const float left = static_cast<float>(std::min(x1, x2)), right = static_cast<float>(std::max(x1, x2)) + 1;
+  const float top = static_cast<float>(std::min(y1, y2)), bottom = static_cast<float>(std::max(y1, y2)) + 1;
+  const bool flat = top_left == top_right && top_left == bottom_right && top_left == bottom_left;
+  auto fill = [&](float x0, float y0, float xe, float ye, raster::Paint p0, raster::Paint p1, raster::Paint p2,
+                  raster::Paint p3) {
+    if (flat)
+      raster::fill_rect(c, x0, y0, xe, ye, p0);
+    else
+      raster::fill_rect_gradient(c, x0, y0, xe, ye, p0, p1, p2, p3);
+  };
+  if (!outline) {
+    fill(left, top, right, bottom, tl, tr, br, bl);
+    return;
+  }
+  // Each border pixel once, so a translucent outline has no darker corners.
+  fill(left, top, right, top + 1, tl, tr, tr, tl);
+  if (bottom - 1 > top) fill(left, bottom - 1, right, bottom, bl, br, br, bl);
+  if (bottom - 1 > top + 1) {
+    fill(left, top + 1, left + 1, bottom - 1, tl, tl, bl, bl);
+    if (right - 1 > left) fill(right - 1, top + 1, right, bottom - 1, tr, tr, br, br);
+  }
+}
+
+void Display::draw_line(double x1, double y1, double x2, double y2, double width) {
+  const raster::Canvas c = impl_->canvas();
+  const raster::Paint p = impl_->paint();
+  if (!(width > 0)) return;
+  const double half = width / 2;
+  if (y1 == y2 || x1 == x2) {
+    // Upright lines are rectangles: the common case, kept exact.
+    if (y1 == y2)
+      raster::fill_rect(c, static_cast<float>(std::min(x1, x2)), static_cast<float>(y1 + 0.5 - half),
+                        static_cast<float>(std::max(x1, x2) + 1), static_cast<float>(y1 + 0.5 + half), p);
+    else
+      raster::fill_rect(c, static_cast<float>(x1 + 0.5 - half), static_cast<float>(std::min(y1, y2)),
+                        static_cast<float>(x1 + 0.5 + half), static_cast<float>(std::max(y1, y2) + 1), p);
+    return;
+  }
+  // A band along the line between pixel centres, its ends squared off.
+  const double ax = x1 + 0.5, ay = y1 + 0.5, bx = x2 + 0.5, by = y2 + 0.5;
+  const double length = std::hypot(bx - ax, by - ay);
+  if (!(length > 0) || !std::isfinite(length)) return;
+  const double dx = (bx - ax) / length * half, dy = (by - ay) / length * half;
+  raster::Vertex v[4];
+  auto set = [](raster::Vertex& vertex, double x, double y, raster::Paint paint) {
+    vertex.x = static_cast<float>(x);
+    vertex.y = static_cast<float>(y);
+    vertex.paint = paint;
+  };
+  set(v[0], ax - dx - dy, ay - dy + dx, p);
+  set(v[1], bx + dx - dy, by + dy + dx, p);
+  set(v[2], bx + dx + dy, by + dy - dx, p);
+  set(v[3], ax - dx + dy, ay - dy - dx, p);
+  raster::fill_triangle(c, v[0], v[1], v[2], {});
+  raster::fill_triangle(c, v[0], v[2], v[3], {});
+}
+
+void Display::draw_triangle(double x1, double y1, double x2, double y2, double x3, double y3, bool outline) {
+  draw_triangle_colour(x1, y1, x2, y2, x3, y3, impl_->colour, impl_->colour, impl_->colour, outline);
+}
+
+void Display::draw_triangle_colour(double x1, double y1, double x2, double y2, double x3, double y3, Colour c1,
+                                   Colour c2, Colour c3, bool outline) {
+  if (outline) {
+    const Colour saved = impl_->colour;
+    impl_->colour = c1;
+    draw_line(x1, y1, x2, y2);
+    impl_->colour = c2;
+    draw_line(x2, y2, x3, y3);
+    impl_->colour = c3;
+    draw_line(x3, y3, x1, y1);
+    impl_->colour = saved;
+    return;
+  }
+  const double a = impl_->alpha;
+  raster::Vertex v[3];
+  v[0] = {static_cast<float>(x1), static_cast<float>(y1), 0, 0, paint_of(c1, a)};
+  v[1] = {static_cast<float>(x2), static_cast<float>(y2), 0, 0, paint_of(c2, a)};
+  v[2] = {static_cast<float>(x3), static_cast<float>(y3), 0, 0, paint_of(c3, a)};
+  raster::fill_triangle(impl_->canvas(), v[0], v[1], v[2], {});
+}
+
+void Display::draw_circle(double x, double y, double radius, bool outline) {
+  raster::fill_circle(impl_->canvas(), static_cast<float>(x + 0.5), static_cast<float>(y + 0.5),
+                      static_cast<float>(radius), impl_->paint(), outline);
+}
+
+void Display::draw_triangle_list(const std::vector<TriangleVertex>& vertices) {
+  impl_->draw_triangles(nullptr, vertices);
+}
+
+void Display::draw_triangle_list_sprite(Handle sprite, double frame, const std::vector<TriangleVertex>& vertices) {
+  const raster::Texture* t = impl_->frame(impl_->sprite(sprite, "draw_triangle_list_sprite"), frame);
+  if (t) impl_->draw_triangles(t, vertices);
+}
+
+void Display::draw_triangle_list_surface(Handle surface, const std::vector<TriangleVertex>& vertices) {
+  const raster::Texture* t = impl_->surface(surface, "draw_triangle_list_surface");
+  if (t) impl_->draw_triangles(t, vertices);
+}
+
+// ---- Sprites -----------------------------------------------------------------
+
+Handle Display::sprite_add(const std::string& path, int frame_count, int x_origin, int y_origin, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no image file was named";
+    return -1;
+  }
+  Image image;
+  std::string message;
+  if (!load_image_file(path, image, &message)) {
+    if (error) *error = message.empty() ? "image file could not be read: " + path : message;
+    return -1;
+  }
+  return sprite_create(image, frame_count, x_origin, y_origin);
+}
+
+Handle Display::sprite_create(const Image& image, int frame_count, int x_origin, int y_origin) {
+  const Handle handle = sprite_create_empty(x_origin, y_origin);
+  impl_->make_sprite_frames(impl_->sprites[handle], image, frame_count);
+  return handle;
+}
+
+Handle Display::sprite_create_empty(int x_origin, int y_origin) {
+  const Handle handle = impl_->next_sprite++;
+  Sprite& s = impl_->sprites[handle];
+  s.x_origin = x_origin;
+  s.y_origin = y_origin;
+  return handle;
+}
+
+void Display::sprite_replace(Handle sprite, const Image& image, int frame_count) {
+  impl_->make_sprite_frames(impl_->sprite_ref(sprite, "sprite_replace"), image, frame_count);
+}
+
+bool Display::sprite_exists(Handle sprite) const { return impl_->sprites.count(sprite) > 0; }
+
+void Display::sprite_delete(Handle sprite) {
+  impl_->sprite_ref(sprite, "sprite_delete");
+  impl_->sprites.erase(sprite);
+}
+
+int Display::sprite_width(Handle sprite) const { return impl_->sprite(sprite, "sprite_width")->width; }
+int Display::sprite_height(Handle sprite) const { return impl_->sprite(sprite, "sprite_height")->height; }
+int Display::sprite_frame_count(Handle sprite) const {
+  return static_cast<int>(impl_->sprite(sprite, "sprite_frame_count")->frames.size());
+}
+
+void Display::sprite_set_origin(Handle sprite, int x_origin, int y_origin) {
+  Sprite& s = impl_->sprite_ref(sprite, "sprite_set_origin");
+  s.x_origin = x_origin;
+  s.y_origin = y_origin;
+}
+int Display::sprite_x_origin(Handle sprite) const { return impl_->sprite(sprite, "sprite_x_origin")->x_origin; }
+int Display::sprite_y_origin(Handle sprite) const { return impl_->sprite(sprite, "sprite_y_origin")->y_origin; }
+
+void Display::draw_sprite(Handle sprite, double frame, double x, double y) {
+  draw_sprite_ext(sprite, frame, x, y, 1, 1, 0, kColourWhite, impl_->alpha);
+}
+
+void Display::draw_sprite_ext(Handle sprite, double frame, double x, double y, double x_scale, double y_scale,
+                              double angle, Colour tint, double alpha) {
+  const Sprite* s = impl_->sprite(sprite, "draw_sprite");
+  const raster::Texture* t = impl_->frame(s, frame);
+  if (!t) return;
+  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, s->x_origin, s->y_origin, x_scale, y_scale, angle, tint,
+                      alpha);
+}
+
+void Display::draw_sprite_stretched(Handle sprite, double frame, double x, double y, double width, double height) {
+  draw_sprite_stretched_ext(sprite, frame, x, y, width, height, kColourWhite, impl_->alpha);
+}
+
+void Display::draw_sprite_stretched_ext(Handle sprite, double frame, double x, double y, double width,
+                                        double height, Colour tint, double alpha) {
+  const raster::Texture* t = impl_->frame(impl_->sprite(sprite, "draw_sprite_stretched"), frame);
+  if (!t || t->empty()) return;
+  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, 0, 0, width / t->width, height / t->height, 0, tint,
+                      alpha);
+}
+
+void Display::draw_sprite_part(Handle sprite, double frame, double left, double top, double width, double height,
+                               double x, double y) {
+  draw_sprite_part_ext(sprite, frame, left, top, width, height, x, y, 1, 1, kColourWhite, impl_->alpha);
+}
+
+void Display::draw_sprite_part_ext(Handle sprite, double frame, double left, double top, double width,
+                                   double height, double x, double y, double x_scale, double y_scale, Colour tint,
+                                   double alpha) {
+  const raster::Texture* t = impl_->frame(impl_->sprite(sprite, "draw_sprite_part"), frame);
+  impl_->draw_texture_part(t, left, top, width, height, x, y, x_scale, y_scale, tint, alpha);
+}
+
+// ---- Surfaces ----------------------------------------------------------------
+
+Handle Display::surface_create(int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+    throw RuntimeError("surface_create: size " + std::to_string(width) + "x" + std::to_string(height) +
+                       " is out of range (1 to " + std::to_string(kMaxSurfaceSide) + ")");
+  const Handle handle = impl_->next_surface++;
+  impl_->surfaces[handle].resize(width, height);
+  return handle;
+}
+
+bool Display::surface_exists(Handle surface) const { return impl_->surfaces.count(surface) > 0; }
+
+// A lost surface is already gone; freeing it again is harmless.
+void Display::surface_free(Handle surface) { impl_->surfaces.erase(surface); }
+
+int Display::surface_width(Handle surface) const { return impl_->surface(surface, "surface_width")->width; }
+int Display::surface_height(Handle surface) const { return impl_->surface(surface, "surface_height")->height; }
+
+bool Display::surface_set_target(Handle surface) {
+  if (!surface_exists(surface)) return false;
+  impl_->targets.push_back(Impl::Target{surface, false, {}});
+  return true;
+}
+
+bool Display::surface_reset_target() {
+  if (impl_->targets.size() <= 1) return false;
+  impl_->targets.pop_back();
+  return true;
+}
+
+Handle Display::current_target() const { return impl_->targets.back().surface; }
+
+void Display::draw_surface(Handle surface, double x, double y) {
+  draw_surface_ext(surface, x, y, 1, 1, 0, kColourWhite, impl_->alpha);
+}
+
+void Display::draw_surface_ext(Handle surface, double x, double y, double x_scale, double y_scale, double angle,
+                               Colour tint, double alpha) {
+  const raster::Texture* t = impl_->surface(surface, "draw_surface");
+  if (!t) return;
+  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, 0, 0, x_scale, y_scale, angle, tint, alpha);
+}
+
+void Display::draw_surface_stretched(Handle surface, double x, double y, double width, double height) {
+  const raster::Texture* t = impl_->surface(surface, "draw_surface_stretched");
+  if (!t) return;
+  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, 0, 0, width / t->width, height / t->height, 0,
+                      kColourWhite, impl_->alpha);
+}
+
+void Display::draw_surface_part(Handle surface, double left, double top, double width, double height, double x,
+                                double y) {
+  const raster::Texture* t = impl_->surface(surface, "draw_surface_part");
+  impl_->draw_texture_part(t, left, top, width, height, x, y, 1, 1, kColourWhite, impl_->alpha);
+}
+
+Rgba Display::surface_get_pixel(Handle surface, int x, int y) const {
+  const raster::Texture* t = impl_->surface(surface, "surface_get_pixel");
+  if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return {};
+  return unpack_rgba(t->pixels[static_cast<std::size_t>(y) * t->width + x]);
+}
+
+Image Display::surface_read_pixels(Handle surface) const {
+  Image image;
+  if (const raster::Texture* t = impl_->surface(surface, "surface_read_pixels")) {
+    image.width = t->width;
+    image.height = t->height;
+    image.pixels = t->pixels;
+  }
+  return image;
+}
+
+bool Display::surface_save(Handle surface, const std::string& path, std::string* error) {
+  if (!surface_exists(surface)) {
+    if (error) *error = "surface " + std::to_string(surface) + " does not exist";
+    return false;
+  }
+  return save_png_file(path, surface_read_pixels(surface), error);
+}
+
+// ---- Fonts and text ------------------------------------------------------------
+
+int Display::add_font(const std::string& file, int size, bool bold, std::string* error) {
+  return impl_->fonts.add(file, size, bold, error);
+}
+
+bool Display::font_exists(int font) const { return impl_->fonts.exists(font); }
+
+void Display::set_font(int font) {
+  if (font < 0) {
+    impl_->font = -1;
+    return;
+  }
+  if (!impl_->fonts.exists(font)) throw RuntimeError("set_font: font " + std::to_string(font) + " does not exist");
+  impl_->font = font;
+}
+
+int Display::font() const { return impl_->font; }
+void Display::set_halign(HAlign align) { impl_->halign = align; }
+HAlign Display::halign() const { return impl_->halign; }
+void Display::set_valign(VAlign align) { impl_->valign = align; }
+VAlign Display::valign() const { return impl_->valign; }
+
+void Display::draw_text(double x, double y, const std::string& text) { draw_text_ext(x, y, text, -1, -1); }
+
+void Display::draw_text_ext(double x, double y, const std::string& text, double separation, double max_width) {
+  draw_text_ext_transformed(x, y, text, separation, max_width, 1, 1, 0);
+}
+
+void Display::draw_text_transformed(double x, double y, const std::string& text, double x_scale, double y_scale,
+                                    double angle) {
+  draw_text_ext_transformed(x, y, text, -1, -1, x_scale, y_scale, angle);
+}
+
+void Display::draw_text_ext_transformed(double x, double y, const std::string& text, double separation,
+                                        double max_width, double x_scale, double y_scale, double angle) {
+  const raster::Paint p = impl_->paint();
+  impl_->draw_text(x, y, text, separation, max_width, x_scale, y_scale, angle, p, p);
+}
+
+void Display::draw_text_gradient(double x, double y, const std::string& text, Colour top, Colour bottom,
+                                 double alpha) {
+  draw_text_gradient_ext(x, y, text, -1, -1, top, bottom, alpha);
+}
+
+void Display::draw_text_gradient_ext(double x, double y, const std::string& text, double separation,
+                                     double max_width, Colour top, Colour bottom, double alpha) {
+  impl_->draw_text(x, y, text, separation, max_width, 1, 1, 0, paint_of(top, alpha), paint_of(bottom, alpha));
+}
+
+double Display::string_width(const std::string& text) { return string_width_ext(text, -1, -1); }
+double Display::string_height(const std::string& text) { return string_height_ext(text, -1, -1); }
+
+double Display::string_width_ext(const std::string& text, double, double max_width) {
+  return impl_->fonts.layout(impl_->font, text, max_width)->width;
+}
+
+double Display::string_height_ext(const std::string& text, double separation, double max_width) {
+  return impl_->text_height(*impl_->fonts.layout(impl_->font, text, max_width), separation);
+}
+
+long long Display::text_lines_rasterised() const { return impl_->fonts.rasterised_lines(); }
+
+}  // namespace rt
+
+// Last in the file: the window-system header brings X11's macros with it.
+#include <SDL_syswm.h>
+
+std::uint64_t rt::Display::window_handle() const {
+  SDL_Window* window = impl_->window;
+  if (!window) return 0;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info)) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return static_cast<std::uint64_t>(info.info.x11.window);
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    if (info.subsystem == SDL_SYSWM_WAYLAND) return reinterpret_cast<std::uintptr_t>(info.info.wl.surface);
+#endif
+  }
+  return SDL_GetWindowID(window);
+}

@@ -1,0 +1,345 @@
+#include "runtime/graphics/draw_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace rt::raster {
+
+namespace {
+
+// round(x / 255) for 0 <= x <= 255 * 255, without a division.
+inline int div255(int x) { return ((x + 128) * 257) >> 16; }
+
+inline int to_byte(float v) {
+  if (!(v > 0.0f)) return 0;  // also NaN
+  if (v >= 1.0f) return 255;
+  return static_cast<int>(v * 255.0f + 0.5f);
+}
+
+struct Fragment {
+  int r, g, b, a;  // 0..255
+};
+
+inline Fragment fragment_of(Paint p) { return {to_byte(p.r), to_byte(p.g), to_byte(p.b), to_byte(p.a)}; }
+
+inline std::uint8_t* pixel_at(Texture& t, int x, int y) {
+  return reinterpret_cast<std::uint8_t*>(&t.pixels[static_cast<std::size_t>(y) * t.width + x]);
+}
+inline const std::uint8_t* pixel_at(const Texture& t, int x, int y) {
+  return reinterpret_cast<const std::uint8_t*>(&t.pixels[static_cast<std::size_t>(y) * t.width + x]);
+}
+
+template <Blend B>
+inline void blend_pixel(std::uint8_t* d, Fragment f) {
+  if constexpr (B == Blend::Normal) {
+    if (f.a == 255) {
+      d[0] = static_cast<std::uint8_t>(f.r);
+      d[1] = static_cast<std::uint8_t>(f.g);
+      d[2] = static_cast<std::uint8_t>(f.b);
+      d[3] = 255;
+      return;
+    }
+    if (f.a == 0) return;
+    const int ia = 255 - f.a;
+    d[0] = static_cast<std::uint8_t>(div255(f.r * f.a + d[0] * ia));
+    d[1] = static_cast<std::uint8_t>(div255(f.g * f.a + d[1] * ia));
+    d[2] = static_cast<std::uint8_t>(div255(f.b * f.a + d[2] * ia));
+    d[3] = static_cast<std::uint8_t>(div255(f.a * f.a + d[3] * ia));
+  } else if constexpr (B == Blend::Additive) {
+    if (f.a == 0) return;
+    d[0] = static_cast<std::uint8_t>(std::min(255, d[0] + div255(f.r * f.a)));
+    d[1] = static_cast<std::uint8_t>(std::min(255, d[1] + div255(f.g * f.a)));
+    d[2] = static_cast<std::uint8_t>(std::min(255, d[2] + div255(f.b * f.a)));
+    d[3] = static_cast<std::uint8_t>(std::min(255, d[3] + div255(f.a * f.a)));
+  } else {
+    // The source alpha takes no part in the colour: a zero-alpha source still darkens.
+    d[0] = static_cast<std::uint8_t>(div255(d[0] * (255 - f.r)));
+    d[1] = static_cast<std::uint8_t>(div255(d[1] * (255 - f.g)));
+    d[2] = static_cast<std::uint8_t>(div255(d[2] * (255 - f.b)));
+    d[3] = static_cast<std::uint8_t>(div255(d[3] * (255 - f.a)));
+  }
+}
+
+// Calls body with the blend mode as a compile-time constant, so the inner
+// loops carry no per-pixel switch.
+template <class Body>
+void with_blend(Blend blend, Body&& body) {
+  switch (blend) {
+    case Blend::Normal: body(std::integral_constant<Blend, Blend::Normal>{}); break;
+    case Blend::Additive: body(std::integral_constant<Blend, Blend::Additive>{}); break;
+    case Blend::Subtractive: body(std::integral_constant<Blend, Blend::Subtractive>{}); break;
+  }
+}
+
+// First and one-past-last pixel whose centre lies in [lo, hi).
+inline std::pair<int, int> covered(float lo, float hi) {
+  const double a = std::ceil(static_cast<double>(lo) - 0.5);
+  const double b = std::ceil(static_cast<double>(hi) - 0.5);
+  // Clamp before converting: coordinates may be huge or not numbers at all.
+  auto clamp = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1073741824.0, 1073741824.0); };
+  return {static_cast<int>(clamp(a)), static_cast<int>(clamp(b))};
+}
+
+inline bool usable(const Canvas& canvas) {
+  return canvas.target && !canvas.target->empty() && !canvas.clip.empty();
+}
+
+inline Fragment modulate(const std::uint8_t* texel, Fragment tint) {
+  return {div255(texel[0] * tint.r), div255(texel[1] * tint.g), div255(texel[2] * tint.b),
+          div255(texel[3] * tint.a)};
+}
+
+// The texel under (u, v), in texels, kept inside the source part.
+Fragment sample(const Source& source, float u, float v, bool linear) {
+  const Bounds& p = source.part;
+  const Texture& t = *source.texture;
+  if (!linear) {
+    const int x = std::clamp(static_cast<int>(std::floor(u)), p.x0, p.x1 - 1);
+    const int y = std::clamp(static_cast<int>(std::floor(v)), p.y0, p.y1 - 1);
+    const std::uint8_t* s = pixel_at(t, x, y);
+    return {s[0], s[1], s[2], s[3]};
+  }
+  const float fx = u - 0.5f, fy = v - 0.5f;
+  const float bx = std::floor(fx), by = std::floor(fy);
+  const float tx = fx - bx, ty = fy - by;
+  const int x0 = std::clamp(static_cast<int>(bx), p.x0, p.x1 - 1);
+  const int y0 = std::clamp(static_cast<int>(by), p.y0, p.y1 - 1);
+  const int x1 = std::clamp(static_cast<int>(bx) + 1, p.x0, p.x1 - 1);
+  const int y1 = std::clamp(static_cast<int>(by) + 1, p.y0, p.y1 - 1);
+  const std::uint8_t* q[4] = {pixel_at(t, x0, y0), pixel_at(t, x1, y0), pixel_at(t, x0, y1), pixel_at(t, x1, y1)};
+  const float w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
+  // Mixed with premultiplied alpha, so transparent texels lend no colour to the edge.
+  float r = 0, g = 0, b = 0, a = 0;
+  for (int i = 0; i < 4; ++i) {
+    const float wa = w[i] * q[i][3];
+    r += q[i][0] * wa;
+    g += q[i][1] * wa;
+    b += q[i][2] * wa;
+    a += wa;
+  }
+  if (a <= 0.0f) return {0, 0, 0, 0};
+  return {static_cast<int>(r / a + 0.5f), static_cast<int>(g / a + 0.5f), static_cast<int>(b / a + 0.5f),
+          std::min(255, static_cast<int>(a + 0.5f))};
+}
+
+inline Paint mix3(const Paint& a, const Paint& b, const Paint& c, float la, float lb, float lc) {
+  return {a.r * la + b.r * lb + c.r * lc, a.g * la + b.g * lb + c.g * lc, a.b * la + b.b * lb + c.b * lc,
+          a.a * la + b.a * lb + c.a * lc};
+}
+
+}  // namespace
+
+void Texture::resize(int w, int h) {
+  width = std::max(0, w);
+  height = std::max(0, h);
+  pixels.assign(static_cast<std::size_t>(width) * height, 0u);
+}
+
+void clear(Texture& target, Paint paint) {
+  const Fragment f = fragment_of(paint);
+  std::uint32_t value;
+  std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(&value);
+  bytes[0] = static_cast<std::uint8_t>(f.r);
+  bytes[1] = static_cast<std::uint8_t>(f.g);
+  bytes[2] = static_cast<std::uint8_t>(f.b);
+  bytes[3] = static_cast<std::uint8_t>(f.a);
+  std::fill(target.pixels.begin(), target.pixels.end(), value);
+}
+
+void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
+  if (!usable(canvas)) return;
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  auto [px0, px1] = covered(x0, x1);
+  auto [py0, py1] = covered(y0, y1);
+  px0 = std::max(px0, canvas.clip.x0);
+  py0 = std::max(py0, canvas.clip.y0);
+  px1 = std::min(px1, canvas.clip.x1);
+  py1 = std::min(py1, canvas.clip.y1);
+  if (px0 >= px1 || py0 >= py1) return;
+  const Fragment f = fragment_of(paint);
+  with_blend(canvas.blend, [&](auto mode) {
+    for (int y = py0; y < py1; ++y) {
+      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      for (int x = px0; x < px1; ++x, d += 4) blend_pixel<decltype(mode)::value>(d, f);
+    }
+  });
+}
+
+void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint top_left,
+                        Paint top_right, Paint bottom_right, Paint bottom_left) {
+  if (!usable(canvas)) return;
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  const auto [fx0, fx1] = covered(x0, x1);
+  const auto [fy0, fy1] = covered(y0, y1);
+  const int px0 = std::max(fx0, canvas.clip.x0), px1 = std::min(fx1, canvas.clip.x1);
+  const int py0 = std::max(fy0, canvas.clip.y0), py1 = std::min(fy1, canvas.clip.y1);
+  if (px0 >= px1 || py0 >= py1) return;
+  // Positions measured from the first to the last covered pixel, so the
+  // corner pixels carry their corner colours exactly.
+  const float span_x = static_cast<float>(std::max(1, fx1 - 1 - fx0));
+  const float span_y = static_cast<float>(std::max(1, fy1 - 1 - fy0));
+  with_blend(canvas.blend, [&](auto mode) {
+    for (int y = py0; y < py1; ++y) {
+      const float t = static_cast<float>(y - fy0) / span_y;
+      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      for (int x = px0; x < px1; ++x, d += 4) {
+        const float s = static_cast<float>(x - fx0) / span_x;
+        // Upper triangle (top-left, top-right, bottom-right) where s >= t.
+        const Paint p = s >= t ? mix3(top_left, top_right, bottom_right, 1 - s, s - t, t)
+                               : mix3(top_left, bottom_right, bottom_left, 1 - t, s, t - s);
+        blend_pixel<decltype(mode)::value>(d, fragment_of(p));
+      }
+    }
+  });
+}
+
+void fill_triangle(const Canvas& canvas, const Vertex& va, const Vertex& vb, const Vertex& vc,
+                   const Source& source) {
+  if (!usable(canvas)) return;
+  if (source.texture && (source.texture->empty() || source.part.empty())) return;
+  const Vertex* a = &va;
+  const Vertex* b = &vb;
+  const Vertex* c = &vc;
+  auto edge = [](const Vertex& p, const Vertex& q, double x, double y) {
+    return (static_cast<double>(q.x) - p.x) * (y - p.y) - (static_cast<double>(q.y) - p.y) * (x - p.x);
+  };
+  double area = edge(*a, *b, c->x, c->y);
+  if (!(std::fabs(area) > 1e-9)) return;  // degenerate or not a number
+  if (area < 0) {
+    std::swap(b, c);
+    area = -area;
+  }
+  // Ties on an edge count only for top and left edges, so two triangles
+  // sharing an edge cover each pixel once.
+  auto owns_ties = [](const Vertex& p, const Vertex& q) {
+    const float dx = q.x - p.x, dy = q.y - p.y;
+    return dy < 0 || (dy == 0 && dx > 0);
+  };
+  const bool tie_a = owns_ties(*b, *c), tie_b = owns_ties(*c, *a), tie_c = owns_ties(*a, *b);
+
+  const float min_x = std::min({a->x, b->x, c->x}), max_x = std::max({a->x, b->x, c->x});
+  const float min_y = std::min({a->y, b->y, c->y}), max_y = std::max({a->y, b->y, c->y});
+  auto [px0, px1] = covered(min_x, max_x + 1);
+  auto [py0, py1] = covered(min_y, max_y + 1);
+  px0 = std::max(px0, canvas.clip.x0);
+  py0 = std::max(py0, canvas.clip.y0);
+  px1 = std::min(px1, canvas.clip.x1);
+  py1 = std::min(py1, canvas.clip.y1);
+  if (px0 >= px1 || py0 >= py1) return;
+
+  const bool flat = a->paint.r == b->paint.r && a->paint.r == c->paint.r && a->paint.g == b->paint.g &&
+                    a->paint.g == c->paint.g && a->paint.b == b->paint.b && a->paint.b == c->paint.b &&
+                    a->paint.a == b->paint.a && a->paint.a == c->paint.a;
+  const Fragment flat_fragment = fragment_of(a->paint);
+  with_blend(canvas.blend, [&](auto mode) {
+    for (int y = py0; y < py1; ++y) {
+      const double cy = y + 0.5;
+      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      for (int x = px0; x < px1; ++x, d += 4) {
+        const double cx = x + 0.5;
+        const double wa = edge(*b, *c, cx, cy), wb = edge(*c, *a, cx, cy), wc = edge(*a, *b, cx, cy);
+        if (wa < 0 || wb < 0 || wc < 0) continue;
+        if ((wa == 0 && !tie_a) || (wb == 0 && !tie_b) || (wc == 0 && !tie_c)) continue;
+        const float la = static_cast<float>(wa / area), lb = static_cast<float>(wb / area),
+                    lc = static_cast<float>(wc / area);
+        Fragment f = flat ? flat_fragment : fragment_of(mix3(a->paint, b->paint, c->paint, la, lb, lc));
+        if (source.texture) {
+          const float u = a->u * la + b->u * lb + c->u * lc;
+          const float v = a->v * la + b->v * lb + c->v * lc;
+          const Fragment t = sample(source, u, v, canvas.linear_filter);
+          const std::uint8_t texel[4] = {static_cast<std::uint8_t>(t.r), static_cast<std::uint8_t>(t.g),
+                                         static_cast<std::uint8_t>(t.b), static_cast<std::uint8_t>(t.a)};
+          f = modulate(texel, f);
+        }
+        blend_pixel<decltype(mode)::value>(d, f);
+      }
+    }
+  });
+}
+
+void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_y0, float dest_x1, float dest_y1,
+          Paint tint) {
+  if (!usable(canvas) || !source.texture || source.texture->empty() || source.part.empty()) return;
+  if (dest_x0 == dest_x1 || dest_y0 == dest_y1) return;
+  auto [px0, px1] = covered(std::min(dest_x0, dest_x1), std::max(dest_x0, dest_x1));
+  auto [py0, py1] = covered(std::min(dest_y0, dest_y1), std::max(dest_y0, dest_y1));
+  px0 = std::max(px0, canvas.clip.x0);
+  py0 = std::max(py0, canvas.clip.y0);
+  px1 = std::min(px1, canvas.clip.x1);
+  py1 = std::min(py1, canvas.clip.y1);
+  if (px0 >= px1 || py0 >= py1) return;
+  const Bounds& part = source.part;
+  const double scale_u = static_cast<double>(part.x1 - part.x0) / (static_cast<double>(dest_x1) - dest_x0);
+  const double scale_v = static_cast<double>(part.y1 - part.y0) / (static_cast<double>(dest_y1) - dest_y0);
+  const Fragment f = fragment_of(tint);
+  const bool plain = f.r == 255 && f.g == 255 && f.b == 255 && f.a == 255;
+
+  if (canvas.linear_filter) {
+    with_blend(canvas.blend, [&](auto mode) {
+      for (int y = py0; y < py1; ++y) {
+        const float v = static_cast<float>(part.y0 + (y + 0.5 - dest_y0) * scale_v);
+        std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+        for (int x = px0; x < px1; ++x, d += 4) {
+          const float u = static_cast<float>(part.x0 + (x + 0.5 - dest_x0) * scale_u);
+          const Fragment t = sample(source, u, v, true);
+          const std::uint8_t texel[4] = {static_cast<std::uint8_t>(t.r), static_cast<std::uint8_t>(t.g),
+                                         static_cast<std::uint8_t>(t.b), static_cast<std::uint8_t>(t.a)};
+          blend_pixel<decltype(mode)::value>(d, modulate(texel, f));
+        }
+      }
+    });
+    return;
+  }
+  // Nearest texel: the source column of each target column is worked out once.
+  std::vector<int> columns(static_cast<std::size_t>(px1 - px0));
+  for (int x = px0; x < px1; ++x) {
+    const double u = part.x0 + (x + 0.5 - dest_x0) * scale_u;
+    columns[static_cast<std::size_t>(x - px0)] =
+        std::clamp(static_cast<int>(std::floor(u)), part.x0, part.x1 - 1);
+  }
+  with_blend(canvas.blend, [&](auto mode) {
+    for (int y = py0; y < py1; ++y) {
+      const double v = part.y0 + (y + 0.5 - dest_y0) * scale_v;
+      const int row = std::clamp(static_cast<int>(std::floor(v)), part.y0, part.y1 - 1);
+      const std::uint8_t* src_row = pixel_at(*source.texture, 0, row);
+      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      for (int x = px0; x < px1; ++x, d += 4) {
+        const std::uint8_t* s = src_row + 4 * columns[static_cast<std::size_t>(x - px0)];
+        blend_pixel<decltype(mode)::value>(d, plain ? Fragment{s[0], s[1], s[2], s[3]} : modulate(s, f));
+      }
+    }
+  });
+}
+
+void fill_circle(const Canvas& canvas, float cx, float cy, float radius, Paint paint, bool outline) {
+  if (!usable(canvas) || !(radius >= 0.0f)) return;
+  const float reach = radius + 0.5f;
+  auto [py0, py1] = covered(cy - reach - 1, cy + reach + 1);
+  auto [px0, px1] = covered(cx - reach - 1, cx + reach + 1);
+  py0 = std::max(py0, canvas.clip.y0);
+  py1 = std::min(py1, canvas.clip.y1);
+  px0 = std::max(px0, canvas.clip.x0);
+  px1 = std::min(px1, canvas.clip.x1);
+  if (px0 >= px1 || py0 >= py1) return;
+  const Fragment f = fragment_of(paint);
+  const double r2 = static_cast<double>(radius) * radius;
+  const double outer2 = static_cast<double>(reach) * reach;
+  const double inner = std::max(0.0, radius - 0.5);
+  const double inner2 = inner * inner;
+  with_blend(canvas.blend, [&](auto mode) {
+    for (int y = py0; y < py1; ++y) {
+      const double dy = y + 0.5 - cy;
+      for (int x = px0; x < px1; ++x) {
+        const double dx = x + 0.5 - cx;
+        const double d2 = dx * dx + dy * dy;
+        const bool in = outline ? (d2 <= outer2 && (d2 > inner2 || radius < 0.5f)) : d2 <= r2;
+        if (in) blend_pixel<decltype(mode)::value>(pixel_at(*canvas.target, x, y), f);
+      }
+    }
+  });
+}
+
+}  // namespace rt::raster

@@ -1,0 +1,300 @@
+#include "runtime/graphics/fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <unordered_map>
+#include <utility>
+
+namespace rt::fonts {
+
+namespace {
+
+constexpr int kDefaultFontSize = 14;
+constexpr const char* kDefaultFontFile = "DejaVuSans.ttf";
+constexpr int kMaxFontSize = 1000;
+// A line wider than this is not rasterised (it could not be shown anyway and
+// would cost a huge buffer).
+constexpr int kMaxLineWidth = 32768;
+
+constexpr std::size_t kMaxLayouts = 4096;
+constexpr std::size_t kMaxLineTextures = 2048;
+constexpr std::size_t kMaxLineTextureBytes = std::size_t{48} * 1024 * 1024;
+
+// Least recently used entries leave first once either bound is passed.
+template <class Value>
+class LruCache {
+ public:
+  LruCache(std::size_t max_entries, std::size_t max_cost) : max_entries_(max_entries), max_cost_(max_cost) {}
+
+  const Value* find(const std::string& key) {
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    items_.splice(items_.begin(), items_, it->second);
+    return &it->second->value;
+  }
+
+  void put(const std::string& key, Value value, std::size_t cost) {
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+      cost_ -= it->second->cost;
+      items_.erase(it->second);
+      index_.erase(it);
+    }
+    items_.push_front(Item{key, std::move(value), cost});
+    index_.emplace(key, items_.begin());
+    cost_ += cost;
+    while (items_.size() > 1 && (items_.size() > max_entries_ || cost_ > max_cost_)) {
+      cost_ -= items_.back().cost;
+      index_.erase(items_.back().key);
+      items_.pop_back();
+    }
+  }
+
+  void clear() {
+    items_.clear();
+    index_.clear();
+    cost_ = 0;
+  }
+
+ private:
+  struct Item {
+    std::string key;
+    Value value;
+    std::size_t cost;
+  };
+  std::size_t max_entries_, max_cost_, cost_ = 0;
+  std::list<Item> items_;
+  std::unordered_map<std::string, typename std::list<Item>::iterator> index_;
+};
+
+std::string cache_key(int index, double max_width, std::string_view text) {
+  std::string key = std::to_string(index);
+  key += '\x1f';
+  if (max_width >= 0) key += std::to_string(static_cast<long long>(max_width));
+  key += '\x1f';
+  key += text;
+  return key;
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') {
+      lines.push_back(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+struct FontLibrary::Impl {
+  std::string font_dir;
+  bool ttf_started = false;
+  bool ttf_failed = false;
+  // Index 0 is the default font, opened on first use.
+  std::vector<TTF_Font*> fonts{nullptr};
+  bool default_tried = false;
+  LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, static_cast<std::size_t>(-1)};
+  LruCache<std::shared_ptr<const raster::Texture>> lines{kMaxLineTextures, kMaxLineTextureBytes};
+  long long rasterised = 0;
+
+  bool start(std::string* error) {
+    if (ttf_started) return true;
+    if (!ttf_failed && TTF_Init() == 0) {
+      ttf_started = true;
+      return true;
+    }
+    ttf_failed = true;
+    if (error) *error = std::string("the font engine could not start: ") + TTF_GetError();
+    return false;
+  }
+
+  std::string resolve(const std::string& file) const {
+    if (file.find('/') != std::string::npos) return file;
+    return font_dir + "/" + file;
+  }
+
+  TTF_Font* open(const std::string& file, int size, bool bold, std::string* error) {
+    if (!start(error)) return nullptr;
+    if (file.empty()) {
+      if (error) *error = "no font file was named";
+      return nullptr;
+    }
+    if (size <= 0 || size > kMaxFontSize) {
+      if (error) *error = "font size " + std::to_string(size) + " is out of range (1 to 1000)";
+      return nullptr;
+    }
+    std::string path = resolve(file);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      if (error) *error = "font file not found: " + path;
+      return nullptr;
+    }
+    bool embolden = bold;
+    if (bold) {
+      const std::filesystem::path p(path);
+      const std::string stem = p.stem().string();
+      if (stem.find("Bold") != std::string::npos) {
+        embolden = false;
+      } else {
+        const auto bold_face = p.parent_path() / (stem + "-Bold" + p.extension().string());
+        if (std::filesystem::is_regular_file(bold_face, ec)) {
+          path = bold_face.string();
+          embolden = false;
+        }
+      }
+    }
+    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    if (!font) {
+      if (error) *error = "font file could not be read: " + path + " (" + TTF_GetError() + ")";
+      return nullptr;
+    }
+    if (embolden) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    return font;
+  }
+
+  // Unknown indexes fall back to the default font.
+  TTF_Font* font(int index) {
+    if (index > 0 && static_cast<std::size_t>(index) < fonts.size()) return fonts[static_cast<std::size_t>(index)];
+    if (!default_tried) {
+      default_tried = true;
+      fonts[0] = open(kDefaultFontFile, kDefaultFontSize, false, nullptr);
+    }
+    return fonts[0];
+  }
+
+  int effective(int index) const {
+    return index > 0 && static_cast<std::size_t>(index) < fonts.size() ? index : kDefaultFont;
+  }
+
+  int width_of(TTF_Font* f, const std::string& text) {
+    if (text.empty()) return 0;
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+    return w;
+  }
+};
+
+FontLibrary::FontLibrary(std::string font_dir) : impl_(std::make_unique<Impl>()) {
+  impl_->font_dir = std::move(font_dir);
+}
+
+FontLibrary::~FontLibrary() {
+  impl_->layouts.clear();
+  impl_->lines.clear();
+  for (TTF_Font* f : impl_->fonts)
+    if (f) TTF_CloseFont(f);
+  if (impl_->ttf_started) TTF_Quit();
+}
+
+int FontLibrary::add(const std::string& file, int size, bool bold, std::string* error) {
+  TTF_Font* f = impl_->open(file, size, bold, error);
+  if (!f) return -1;
+  impl_->fonts.push_back(f);
+  return static_cast<int>(impl_->fonts.size() - 1);
+}
+
+bool FontLibrary::exists(int index) const {
+  return index > 0 && static_cast<std::size_t>(index) < impl_->fonts.size();
+}
+
+int FontLibrary::line_height(int index) {
+  TTF_Font* f = impl_->font(index);
+  if (!f) return 0;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(f, "M", &w, &h) != 0) return TTF_FontHeight(f);
+  return h;
+}
+
+std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_view text, double max_width) {
+  index = impl_->effective(index);
+  if (max_width < 0) max_width = -1;
+  const std::string key = cache_key(index, max_width, text);
+  if (auto* hit = impl_->layouts.find(key)) return *hit;
+
+  auto result = std::make_shared<TextLayout>();
+  TTF_Font* f = impl_->font(index);
+  if (f) {
+    for (std::string_view paragraph : split_lines(text)) {
+      if (max_width < 0) {
+        TextLine line{std::string(paragraph), 0};
+        line.width = impl_->width_of(f, line.text);
+        result->lines.push_back(std::move(line));
+        continue;
+      }
+      // Greedy wrap at spaces; the space a line breaks at is dropped.
+      TextLine current;
+      bool started = false;
+      std::size_t pos = 0;
+      while (pos <= paragraph.size()) {
+        std::size_t end = paragraph.find(' ', pos);
+        if (end == std::string_view::npos) end = paragraph.size();
+        const std::string_view word = paragraph.substr(pos, end - pos);
+        std::string candidate = started ? current.text + " " : std::string();
+        candidate += word;
+        const int w = impl_->width_of(f, candidate);
+        if (!started || w <= max_width) {
+          current.text = std::move(candidate);
+          current.width = w;
+          started = true;
+        } else {
+          result->lines.push_back(std::move(current));
+          current.text = std::string(word);
+          current.width = impl_->width_of(f, current.text);
+        }
+        pos = end + 1;
+      }
+      result->lines.push_back(std::move(current));
+    }
+    for (const TextLine& line : result->lines) result->width = std::max(result->width, line.width);
+  }
+  std::shared_ptr<const TextLayout> shared = std::move(result);
+  impl_->layouts.put(key, shared, 1);
+  return shared;
+}
+
+std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line) {
+  index = impl_->effective(index);
+  if (line.empty()) return nullptr;
+  const std::string key = cache_key(index, -1, line);
+  if (auto* hit = impl_->lines.find(key)) return *hit;
+
+  std::shared_ptr<raster::Texture> texture;
+  TTF_Font* f = impl_->font(index);
+  if (f && impl_->width_of(f, line) <= kMaxLineWidth) {
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (rendered) SDL_FreeSurface(rendered);
+    if (surface) {
+      texture = std::make_shared<raster::Texture>();
+      texture->resize(surface->w, surface->h);
+      SDL_LockSurface(surface);
+      for (int y = 0; y < surface->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+        std::memcpy(&texture->pixels[static_cast<std::size_t>(y) * surface->w], row,
+                    static_cast<std::size_t>(surface->w) * 4);
+      }
+      SDL_UnlockSurface(surface);
+      SDL_FreeSurface(surface);
+      ++impl_->rasterised;
+    }
+  }
+  std::shared_ptr<const raster::Texture> shared = std::move(texture);
+  const std::size_t cost = shared ? shared->pixels.size() * 4 : 64;
+  impl_->lines.put(key, shared, cost);
+  return shared;
+}
+
+long long FontLibrary::rasterised_lines() const { return impl_->rasterised; }
+
+}  // namespace rt::fonts

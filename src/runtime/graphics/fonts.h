@@ -1,0 +1,63 @@
+// Fonts by index, text layout (line breaks and wrapping) and rasterised
+// lines, kept in bounded caches so a label redrawn every frame is measured
+// and rasterised once. SDL_ttf stays inside fonts.cpp.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/graphics/draw_raster.h"
+
+namespace rt::fonts {
+
+struct TextLine {
+  std::string text;
+  int width = 0;
+};
+
+struct TextLayout {
+  std::vector<TextLine> lines;  // none for the empty text
+  int width = 0;                // of the widest line
+};
+
+class FontLibrary {
+ public:
+  // Font 0 is the default font: the regular face of font_dir at a common size.
+  static constexpr int kDefaultFont = 0;
+
+  explicit FontLibrary(std::string font_dir);
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  // A file name is looked up in the font folder, a path is taken as it is.
+  // size is the em height in pixels. Bold takes the face's "-Bold" file where
+  // one lies beside it, else emboldens the regular face. Returns the new
+  // font's index (from 1), or -1 with a message.
+  int add(const std::string& file, int size, bool bold, std::string* error);
+  bool exists(int index) const;
+
+  // The height of one line (that of the letter M); 0 when the font can't be
+  // had, which makes every text of it empty.
+  int line_height(int index);
+
+  // Lines split at line breaks (LF, CR LF, CR) and, when max_width >= 0, wrapped
+  // between words so no line is wider than max_width (a single longer word
+  // keeps a line of its own).
+  std::shared_ptr<const TextLayout> layout(int index, std::string_view text, double max_width);
+
+  // One line rasterised white on transparent (alpha carries the coverage),
+  // to be tinted when drawn; null for a line that shows nothing.
+  std::shared_ptr<const raster::Texture> render(int index, const std::string& line);
+
+  // How many lines were rasterised so far: lets a benchmark see the cache work.
+  long long rasterised_lines() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rt::fonts
