@@ -1,0 +1,141 @@
+#include "runtime/files/atomic_write.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "runtime/files/temp_folder.h"
+
+namespace {
+
+using files_test::read_bytes;
+using files_test::TempFolder;
+using files_test::write_bytes;
+
+TEST(AtomicWrite, CreatesAndReplacesLeavingNoTemporaryFile) {
+  TempFolder folder;
+  std::string path = folder / "decks.json";
+  std::string error;
+  ASSERT_TRUE(rt::atomic_write(path, "first", &error)) << error;
+  EXPECT_EQ(read_bytes(path), "first");
+  ASSERT_TRUE(rt::atomic_write(path, std::string("sec\0ond", 7), &error)) << error;
+  EXPECT_EQ(read_bytes(path), std::string("sec\0ond", 7));
+  ASSERT_TRUE(rt::atomic_write(path, "", &error)) << error;
+  EXPECT_EQ(read_bytes(path), "");
+  EXPECT_EQ(folder.entry_count(), 1u);
+}
+
+TEST(AtomicWrite, ReplacedFileKeepsItsPermissions) {
+  TempFolder folder;
+  std::string path = folder / "settings.ini";
+  write_bytes(path, "old");
+  chmod(path.c_str(), 0600);
+  ASSERT_TRUE(rt::atomic_write(path, "new"));
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST(AtomicWrite, WritingThroughALinkKeepsTheLink) {
+  TempFolder folder;
+  std::string real = folder / "real.ini";
+  std::string link = folder / "link.ini";
+  write_bytes(real, "old");
+  std::filesystem::create_symlink(real, link);
+  ASSERT_TRUE(rt::atomic_write(link, "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(read_bytes(real), "new");
+}
+
+// Failures even root cannot get round: the old file and the folder must be
+// exactly as they were, with a message naming the file.
+TEST(AtomicWrite, FailureLeavesEverythingAsItWas) {
+  struct Case {
+    const char* what;
+    std::string target;  // relative to the folder
+  };
+  const Case cases[] = {
+      {"parent is a regular file", "old.txt/child.txt"},
+      {"missing folder", "no/such/folder/file.txt"},
+      {"target is a folder", "sub"},
+      {"name too long", std::string(300, 'n')},
+      {"no file name", "sub/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    write_bytes(folder / "old.txt", "keep me");
+    std::filesystem::create_directory(folder / "sub");
+    std::string error;
+    EXPECT_FALSE(rt::atomic_write(folder / c.target, "new bytes", &error));
+    EXPECT_NE(error.find(folder / c.target), std::string::npos) << error;
+    EXPECT_EQ(read_bytes(folder / "old.txt"), "keep me");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "sub"));
+    EXPECT_EQ(folder.entry_count(), 2u);
+  }
+}
+
+// A full disk, made with a file size limit (which binds root too).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit limited = previous_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_signal_);
+  }
+
+ private:
+  rlimit previous_;
+  void (*previous_signal_)(int);
+};
+
+TEST(AtomicWrite, FullDiskKeepsTheOldFile) {
+  TempFolder folder;
+  std::string path = folder / "decks_data.json";
+  write_bytes(path, "the old decks");
+  std::string error;
+  {
+    FileSizeLimit limit(1024);
+    EXPECT_FALSE(rt::atomic_write(path, std::string(64 * 1024, 'x'), &error));
+  }
+  EXPECT_NE(error.find("decks_data.json"), std::string::npos) << error;
+  EXPECT_EQ(read_bytes(path), "the old decks");
+  EXPECT_EQ(folder.entry_count(), 1u);
+}
+
+TEST(AtomicWriter, NothingReachesTheTargetWithoutCommit) {
+  TempFolder folder;
+  std::string path = folder / "log.txt";
+  write_bytes(path, "old");
+  {
+    rt::AtomicWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.write("new"));
+    EXPECT_EQ(read_bytes(path), "old");
+    EXPECT_EQ(folder.entry_count(), 2u);  // the temporary file sits beside it
+  }
+  EXPECT_EQ(read_bytes(path), "old");
+  EXPECT_EQ(folder.entry_count(), 1u);
+
+  rt::AtomicWriter writer;
+  ASSERT_TRUE(writer.open(path));
+  ASSERT_TRUE(writer.write("a"));
+  ASSERT_TRUE(writer.write("b"));
+  ASSERT_TRUE(writer.commit());
+  EXPECT_FALSE(writer.is_open());
+  EXPECT_EQ(read_bytes(path), "ab");
+  std::string error;
+  EXPECT_FALSE(writer.write("late", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
