@@ -1,0 +1,726 @@
+#include "runtime/graphics/image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// libjpeg's headers need FILE and size_t declared first.
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <jerror.h>
+#include <png.h>
+
+namespace rt {
+
+namespace {
+
+// The decoders below call into C libraries that report errors by longjmp.
+// Each function that calls setjmp holds only plain C data, so the jump never
+// skips a C++ destructor; vectors are made by their callers.
+
+void set_error(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+bool too_large(std::int64_t width, std::int64_t height, std::int64_t frames = 1) {
+  return width > kMaxImageSide || height > kMaxImageSide ||
+         width * height * frames > kMaxImagePixels;
+}
+
+std::string size_text(std::int64_t width, std::int64_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+std::uint8_t* bytes_of(std::vector<std::uint32_t>& pixels) {
+  return reinterpret_cast<std::uint8_t*>(pixels.data());
+}
+
+// ---- PNG -------------------------------------------------------------------
+
+struct PngSource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t position;
+  char message[256];
+};
+
+void png_on_error(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->message, sizeof source->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void png_on_warning(png_structp, png_const_charp) {}
+
+void png_read_bytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->size - source->position < count) png_error(png, "the file ends too early");
+  std::memcpy(out, source->data + source->position, count);
+  source->position += count;
+}
+
+struct PngLayout {
+  png_uint_32 width;
+  png_uint_32 height;
+  std::size_t row_bytes;
+};
+
+bool png_read_layout(png_structp png, png_infop info, PngLayout* layout) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+  png_set_chunk_malloc_max(png, 16 * 1024 * 1024);  // text and profile chunks
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, colour = 0;
+  png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+  // Everything becomes 8-bit RGBA; no gamma correction, as image editors show them.
+  const bool transparency_chunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  if (depth == 16) png_set_strip_16(png);
+  if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (transparency_chunk) png_set_tRNS_to_alpha(png);
+  if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+  if (!(colour & PNG_COLOR_MASK_ALPHA) && !transparency_chunk) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  layout->width = width;
+  layout->height = height;
+  layout->row_bytes = png_get_rowbytes(png, info);
+  return true;
+}
+
+bool png_read_rows(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+bool png_read_tail(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_end(png, nullptr);
+  return true;
+}
+
+struct PngReadGuard {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngReadGuard() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+bool decode_png(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+  // libpng's own word for an oversized header is "Invalid IHDR data".
+  if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
+    const auto big_endian = [](const std::uint8_t* p) {
+      return std::int64_t{p[0]} << 24 | std::int64_t{p[1]} << 16 | std::int64_t{p[2]} << 8 | p[3];
+    };
+    const std::int64_t width = big_endian(data + 16), height = big_endian(data + 20);
+    if (too_large(width, height)) {
+      set_error(error, "PNG: the image is too large (" + size_text(width, height) + ")");
+      return false;
+    }
+  }
+  PngSource source{data, size, 0, {}};
+  PngReadGuard guard;
+  guard.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, png_on_error, png_on_warning);
+  if (guard.png) guard.info = png_create_info_struct(guard.png);
+  if (!guard.png || !guard.info) {
+    set_error(error, "PNG: out of memory");
+    return false;
+  }
+  png_set_read_fn(guard.png, &source, png_read_bytes);
+
+  PngLayout layout{};
+  if (!png_read_layout(guard.png, guard.info, &layout)) {
+    set_error(error, std::string("PNG: ") + source.message);
+    return false;
+  }
+  if (too_large(layout.width, layout.height)) {
+    set_error(error, "PNG: the image is too large (" + size_text(layout.width, layout.height) + ")");
+    return false;
+  }
+  if (layout.row_bytes != std::size_t{layout.width} * 4) {
+    set_error(error, "PNG: unsupported pixel layout");
+    return false;
+  }
+  Image image;
+  image.width = static_cast<int>(layout.width);
+  image.height = static_cast<int>(layout.height);
+  image.pixels.assign(std::size_t{layout.width} * layout.height, 0);
+  std::vector<png_bytep> rows(layout.height);
+  for (png_uint_32 y = 0; y < layout.height; ++y) rows[y] = bytes_of(image.pixels) + std::size_t{y} * layout.row_bytes;
+  if (!png_read_rows(guard.png, rows.data())) {
+    set_error(error, std::string("PNG: ") + source.message);
+    return false;
+  }
+  // Every row is in; damage after the pixel data (a missing end chunk) does
+  // not cost the user the picture.
+  png_read_tail(guard.png);
+  out = std::move(image);
+  return true;
+}
+
+struct PngSink {
+  std::vector<std::uint8_t>* out;
+  char message[256];
+};
+
+void png_sink_error(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->message, sizeof sink->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void png_write_bytes(png_structp png, png_bytep data, png_size_t count) {
+  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  bool stored = true;
+  try {
+    sink->out->insert(sink->out->end(), data, data + count);
+  } catch (...) {
+    stored = false;
+  }
+  if (!stored) png_error(png, "out of memory");
+}
+
+void png_flush_nothing(png_structp) {}
+
+bool png_write_all(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  return true;
+}
+
+struct PngWriteGuard {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngWriteGuard() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+};
+
+// ---- JPEG ------------------------------------------------------------------
+
+struct JpegErrors {
+  jpeg_error_mgr manager;  // first, so libjpeg's pointer is ours too
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  int warnings;
+};
+
+[[noreturn]] void jpeg_on_error(j_common_ptr info) {
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  (*info->err->format_message)(info, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+void jpeg_on_message(j_common_ptr info, int level) {
+  if (level >= 0) return;  // trace output
+  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+  // libjpeg pads a cut-off file with grey and carries on; we call it broken.
+  if (info->err->msg_code == JWRN_JPEG_EOF) {
+    std::snprintf(errors->message, sizeof errors->message, "the file ends too early");
+    std::longjmp(errors->jump, 1);
+  }
+  // Stray bytes are common in real photos, but thousands mean garbage.
+  if (++errors->warnings > 1000) {
+    std::snprintf(errors->message, sizeof errors->message, "too many data errors");
+    std::longjmp(errors->jump, 1);
+  }
+}
+
+struct JpegLayout {
+  unsigned width;
+  unsigned height;
+  int components;
+  bool cmyk;
+  bool inverted_cmyk;
+};
+
+bool jpeg_read_layout(jpeg_decompress_struct* info, JpegErrors* errors, const std::uint8_t* data,
+                      std::size_t size, JpegLayout* layout) {
+  if (setjmp(errors->jump)) return false;
+  jpeg_create_decompress(info);
+  info->mem->max_memory_to_use = 512L * 1024 * 1024;
+  jpeg_mem_src(info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(info, TRUE);
+  layout->cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+  layout->inverted_cmyk = info->saw_Adobe_marker != 0;
+  info->out_color_space = layout->cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_calc_output_dimensions(info);
+  layout->width = info->output_width;
+  layout->height = info->output_height;
+  layout->components = info->out_color_components;
+  return true;
+}
+
+bool jpeg_read_rows(jpeg_decompress_struct* info, JpegErrors* errors, const JpegLayout* layout,
+                    std::uint8_t* out) {
+  if (setjmp(errors->jump)) return false;
+  jpeg_start_decompress(info);
+  if (info->output_width != layout->width || info->output_height != layout->height ||
+      info->output_components != layout->components) {
+    std::snprintf(errors->message, sizeof errors->message, "unexpected output layout");
+    return false;
+  }
+  const JDIMENSION stride = info->output_width * static_cast<JDIMENSION>(info->output_components);
+  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, stride, 1);
+  while (info->output_scanline < info->output_height) {
+    std::uint8_t* row = out + std::size_t{info->output_scanline} * info->output_width * 4;
+    if (jpeg_read_scanlines(info, line, 1) != 1) {
+      std::snprintf(errors->message, sizeof errors->message, "the file ends too early");
+      return false;
+    }
+    const JSAMPLE* in = line[0];
+    for (JDIMENSION x = 0; x < info->output_width; ++x, in += info->output_components, row += 4) {
+      if (layout->cmyk) {
+        // Adobe writes CMYK inverted (0 = full ink); others write it plain.
+        unsigned c = in[0], m = in[1], y = in[2], k = in[3];
+        if (!layout->inverted_cmyk) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        row[0] = static_cast<std::uint8_t>(c * k / 255);
+        row[1] = static_cast<std::uint8_t>(m * k / 255);
+        row[2] = static_cast<std::uint8_t>(y * k / 255);
+      } else {
+        row[0] = in[0];
+        row[1] = in[1];
+        row[2] = in[2];
+      }
+      row[3] = 0xFF;
+    }
+  }
+  // The end marker is not awaited: every row is in, and a file cut just
+  // before it still shows the whole picture.
+  return true;
+}
+
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+  jpeg_decompress_struct info;
+  std::memset(&info, 0, sizeof info);
+  JpegErrors errors;
+  std::memset(&errors, 0, sizeof errors);
+  info.err = jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = jpeg_on_error;
+  errors.manager.emit_message = jpeg_on_message;
+  struct Destroy {
+    jpeg_decompress_struct* info;
+    ~Destroy() { jpeg_destroy_decompress(info); }
+  } destroy{&info};
+
+  JpegLayout layout{};
+  if (!jpeg_read_layout(&info, &errors, data, size, &layout)) {
+    set_error(error, std::string("JPEG: ") + errors.message);
+    return false;
+  }
+  if (layout.width == 0 || layout.height == 0 || too_large(layout.width, layout.height)) {
+    set_error(error, "JPEG: the image is too large (" + size_text(layout.width, layout.height) + ")");
+    return false;
+  }
+  if (layout.components != (layout.cmyk ? 4 : 3)) {
+    set_error(error, "JPEG: unsupported colour layout");
+    return false;
+  }
+  Image image;
+  image.width = static_cast<int>(layout.width);
+  image.height = static_cast<int>(layout.height);
+  image.pixels.assign(std::size_t{layout.width} * layout.height, 0);
+  if (!jpeg_read_rows(&info, &errors, &layout, bytes_of(image.pixels))) {
+    set_error(error, std::string("JPEG: ") + errors.message);
+    return false;
+  }
+  out = std::move(image);
+  return true;
+}
+
+// ---- GIF -------------------------------------------------------------------
+
+struct GifSource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t position;
+};
+
+int gif_read_bytes(GifFileType* gif, GifByteType* out, int count) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  if (count <= 0) return 0;
+  const std::size_t n = std::min(static_cast<std::size_t>(count), source->size - source->position);
+  std::memcpy(out, source->data + source->position, n);
+  source->position += n;
+  return static_cast<int>(n);
+}
+
+std::string gif_error_text(int code) {
+  if (code == D_GIF_ERR_READ_FAILED) return "the file ends too early";  // memory never fails otherwise
+  const char* text = GifErrorString(code);
+  return text ? text : "unknown error";
+}
+
+class GifDecoder {
+ public:
+  explicit GifDecoder(GifFileType* gif) : gif_(gif) {}
+
+  bool decode(Image& out, std::string& message) {
+    width_ = gif_->SWidth;
+    height_ = gif_->SHeight;
+    for (;;) {
+      GifRecordType record = UNDEFINED_RECORD_TYPE;
+      if (DGifGetRecordType(gif_, &record) == GIF_ERROR) {
+        // A file cut between two frames keeps the frames that came whole.
+        if (!frames_.empty()) break;
+        message = gif_error_text(gif_->Error);
+        return false;
+      }
+      if (record == TERMINATE_RECORD_TYPE) break;
+      if (record == EXTENSION_RECORD_TYPE) {
+        if (!read_extension(message)) {
+          if (!frames_.empty()) break;
+          return false;
+        }
+      } else if (record == IMAGE_DESC_RECORD_TYPE) {
+        if (!read_frame(message)) return false;
+      }
+    }
+    if (frames_.empty()) {
+      message = "the file holds no picture";
+      return false;
+    }
+    Image image = std::move(frames_.front());
+    for (std::size_t i = 1; i < frames_.size(); ++i) image.frames_extra.push_back(std::move(frames_[i]));
+    out = std::move(image);
+    return true;
+  }
+
+ private:
+  bool read_extension(std::string& message) {
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) {
+      message = gif_error_text(gif_->Error);
+      return false;
+    }
+    if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+      GraphicsControlBlock control{};
+      if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) control_ = control;
+    }
+    while (block) {
+      if (DGifGetExtensionNext(gif_, &block) == GIF_ERROR) {
+        message = gif_error_text(gif_->Error);
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool read_frame(std::string& message) {
+    if (DGifGetImageDesc(gif_) == GIF_ERROR) {
+      message = gif_error_text(gif_->Error);
+      return false;
+    }
+    const GifImageDesc& desc = gif_->Image;
+    if (desc.Width <= 0 || desc.Height <= 0) {
+      message = "a frame has no size";
+      return false;
+    }
+    if (frames_.empty()) {
+      // Some writers leave the screen size at 0 and rely on the first frame.
+      if (width_ <= 0 || height_ <= 0) {
+        width_ = desc.Left + desc.Width;
+        height_ = desc.Top + desc.Height;
+      }
+    }
+    if (static_cast<int>(frames_.size()) >= kMaxGifFrames ||
+        too_large(width_, height_, static_cast<std::int64_t>(frames_.size()) + 1) ||
+        too_large(desc.Width, desc.Height)) {
+      message = "the animation is too large (" + size_text(width_, height_) + ", " +
+                std::to_string(frames_.size() + 1) + " frames or more)";
+      return false;
+    }
+    if (canvas_.empty()) canvas_.assign(std::size_t(width_) * std::size_t(height_), 0);
+    const ColorMapObject* colours = desc.ColorMap ? desc.ColorMap : gif_->SColorMap;
+    if (!colours) {
+      message = "a frame has no colour table";
+      return false;
+    }
+    std::vector<GifPixelType> indexes(std::size_t(desc.Width) * std::size_t(desc.Height));
+    // Interlaced frames arrive in four passes of rows.
+    static constexpr int kPassStart[] = {0, 4, 2, 1};
+    static constexpr int kPassStep[] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+      const int start = desc.Interlace ? kPassStart[pass] : 0;
+      const int step = desc.Interlace ? kPassStep[pass] : 1;
+      for (int y = start; y < desc.Height; y += step) {
+        if (DGifGetLine(gif_, indexes.data() + std::size_t(y) * desc.Width, desc.Width) == GIF_ERROR) {
+          message = gif_error_text(gif_->Error);
+          return false;
+        }
+      }
+    }
+
+    const int disposal = control_.DisposalMode;
+    std::vector<std::uint32_t> before;
+    if (disposal == DISPOSE_PREVIOUS) before = canvas_;
+    for (int y = 0; y < desc.Height; ++y) {
+      const int canvas_y = desc.Top + y;
+      if (canvas_y < 0 || canvas_y >= height_) continue;
+      for (int x = 0; x < desc.Width; ++x) {
+        const int canvas_x = desc.Left + x;
+        if (canvas_x < 0 || canvas_x >= width_) continue;
+        const int index = indexes[std::size_t(y) * desc.Width + x];
+        if (index == control_.TransparentColor || index >= colours->ColorCount) continue;
+        const GifColorType& c = colours->Colors[index];
+        canvas_[std::size_t(canvas_y) * width_ + canvas_x] = pack_rgba(c.Red, c.Green, c.Blue, 0xFF);
+      }
+    }
+    Image frame;
+    frame.width = width_;
+    frame.height = height_;
+    frame.pixels = canvas_;
+    frames_.push_back(std::move(frame));
+
+    if (disposal == DISPOSE_BACKGROUND) {
+      // Back to the background, which viewers show as transparent.
+      for (int y = std::max(0, desc.Top); y < std::min(height_, desc.Top + desc.Height); ++y)
+        for (int x = std::max(0, desc.Left); x < std::min(width_, desc.Left + desc.Width); ++x)
+          canvas_[std::size_t(y) * width_ + x] = 0;
+    } else if (disposal == DISPOSE_PREVIOUS) {
+      canvas_ = std::move(before);
+    }
+    // A control block speaks for the one frame that follows it.
+    control_ = GraphicsControlBlock{};
+    control_.TransparentColor = NO_TRANSPARENT_COLOR;
+    return true;
+  }
+
+  GifFileType* gif_;
+  int width_ = 0, height_ = 0;
+  GraphicsControlBlock control_{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+  std::vector<std::uint32_t> canvas_;
+  std::vector<Image> frames_;
+};
+
+bool decode_gif(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+  GifSource source{data, size, 0};
+  int code = 0;
+  GifFileType* gif = DGifOpen(&source, gif_read_bytes, &code);
+  if (!gif) {
+    set_error(error, "GIF: " + gif_error_text(code));
+    return false;
+  }
+  struct Close {
+    GifFileType* gif;
+    ~Close() {
+      int ignored = 0;
+      DGifCloseFile(gif, &ignored);
+    }
+  } close{gif};
+  std::string message;
+  if (!GifDecoder(gif).decode(out, message)) {
+    set_error(error, "GIF: " + message);
+    return false;
+  }
+  return true;
+}
+
+// ---- Files -----------------------------------------------------------------
+
+std::string errno_text(int code) { return std::strerror(code); }
+
+bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    message = errno_text(errno);
+    return false;
+  }
+  struct Close {
+    int fd;
+    ~Close() { ::close(fd); }
+  } close{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    message = errno_text(errno);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    message = "not a file";
+    return false;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxImageFileBytes) {
+    message = "the file is too large";
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      message = errno_text(errno);
+      return false;
+    }
+    if (n == 0) break;  // shrank while we read
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return true;
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Temporary file beside the target, flushed, then renamed over it: readers
+// see the old file or the new one, never a part.
+bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& message) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty()) {
+    message = "no file name";
+    return false;
+  }
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    temporary = folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(stamp) + ".tmp";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    message = errno_text(errno);
+    return false;
+  }
+  bool written = write_all(fd, bytes.data(), bytes.size());
+  int code = written ? 0 : errno;
+  if (written && ::fsync(fd) != 0) written = false, code = errno;
+  if (::close(fd) != 0 && written) written = false, code = errno;
+  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = false, code = errno;
+  if (!written) {
+    ::unlink(temporary.c_str());
+    message = errno_text(code ? code : EIO);
+    return false;
+  }
+  // The rename itself reaches the disk only with the folder.
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    ::fsync(folder_fd);
+    ::close(folder_fd);
+  }
+  return true;
+}
+
+bool starts_with(const std::uint8_t* data, std::size_t size, const char* signature, std::size_t length) {
+  return size >= length && std::memcmp(data, signature, length) == 0;
+}
+
+}  // namespace
+
+std::uint32_t pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  const std::uint8_t bytes[4] = {r, g, b, a};
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, bytes, 4);
+  return pixel;
+}
+
+Rgba unpack_rgba(std::uint32_t pixel) {
+  std::uint8_t bytes[4];
+  std::memcpy(bytes, &pixel, 4);
+  return Rgba{bytes[0], bytes[1], bytes[2], bytes[3]};
+}
+
+bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+  if (!data || size == 0) {
+    set_error(error, "the image is empty");
+    return false;
+  }
+  if (starts_with(data, size, "\x89PNG\r\n\x1a\n", 8)) return decode_png(data, size, out, error);
+  if (starts_with(data, size, "\xFF\xD8\xFF", 3)) return decode_jpeg(data, size, out, error);
+  if (starts_with(data, size, "GIF87a", 6) || starts_with(data, size, "GIF89a", 6))
+    return decode_gif(data, size, out, error);
+  set_error(error, "not a PNG, JPEG or GIF image");
+  return false;
+}
+
+bool load_image_memory(const std::vector<std::uint8_t>& bytes, Image& out, std::string* error) {
+  return load_image_memory(bytes.data(), bytes.size(), out, error);
+}
+
+bool load_image_file(const std::string& path, Image& out, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  std::string message;
+  if (!read_whole_file(path, bytes, message)) {
+    set_error(error, "cannot read image file '" + path + "': " + message);
+    return false;
+  }
+  if (!load_image_memory(bytes, out, &message)) {
+    set_error(error, "cannot load image file '" + path + "': " + message);
+    return false;
+  }
+  return true;
+}
+
+bool encode_png(const Image& image, std::vector<std::uint8_t>& out, std::string* error) {
+  if (image.width <= 0 || image.height <= 0) {
+    set_error(error, "the image has no pixels");
+    return false;
+  }
+  if (image.width > kMaxImageSide || image.height > kMaxImageSide ||
+      image.pixels.size() != std::size_t(image.width) * std::size_t(image.height)) {
+    set_error(error, "the image size does not match its pixels");
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  PngSink sink{&bytes, {}};
+  PngWriteGuard guard;
+  guard.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, png_sink_error, png_on_warning);
+  if (guard.png) guard.info = png_create_info_struct(guard.png);
+  if (!guard.png || !guard.info) {
+    set_error(error, "PNG: out of memory");
+    return false;
+  }
+  png_set_write_fn(guard.png, &sink, png_write_bytes, png_flush_nothing);
+  std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+  // libpng only reads the rows; the cast drops const for its C interface.
+  auto* first = const_cast<png_bytep>(reinterpret_cast<const std::uint8_t*>(image.pixels.data()));
+  for (int y = 0; y < image.height; ++y) rows[y] = first + std::size_t(y) * image.width * 4;
+  if (!png_write_all(guard.png, guard.info, image.width, image.height, rows.data())) {
+    set_error(error, std::string("PNG: ") + sink.message);
+    return false;
+  }
+  out = std::move(bytes);
+  return true;
+}
+
+bool save_png_file(const std::string& path, const Image& image, std::string* error) {
+  std::vector<std::uint8_t> bytes;
+  std::string message;
+  if (!encode_png(image, bytes, &message)) {
+    set_error(error, "cannot save PNG file '" + path + "': " + message);
+    return false;
+  }
+  if (!replace_file(path, bytes, message)) {
+    set_error(error, "cannot save PNG file '" + path + "': " + message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rt

@@ -1,0 +1,51 @@
+// Image files: PNG, JPEG and GIF decoded into RGBA pixels, and PNG written
+// back. Used for button images, deck thumbnails and saved surfaces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+struct Image {
+  int width = 0, height = 0;
+  // RGBA8888: bytes R, G, B, A in memory order, rows top to bottom.
+  std::vector<std::uint32_t> pixels;
+  // Further GIF frames, each composed onto the full canvas (same size as the
+  // first frame, empty frames_extra of their own).
+  std::vector<Image> frames_extra;
+};
+
+// Refused before any pixel memory is taken, so a small file that claims a
+// huge picture (a decompression bomb) costs nothing.
+constexpr int kMaxImageSide = 16384;
+constexpr std::int64_t kMaxImagePixels = std::int64_t{64} * 1024 * 1024;  // over all frames
+constexpr std::size_t kMaxImageFileBytes = std::size_t{256} * 1024 * 1024;
+constexpr int kMaxGifFrames = 10000;
+
+// Reads a PNG, JPEG or GIF file, recognised by its first bytes rather than
+// its name. On failure returns false, leaves out untouched and puts a
+// message naming the file and the cause in error (when given).
+bool load_image_file(const std::string& path, Image& out, std::string* error);
+bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);
+bool load_image_memory(const std::vector<std::uint8_t>& bytes, Image& out, std::string* error);
+
+// Encodes the first frame as an 8-bit RGBA PNG.
+bool encode_png(const Image& image, std::vector<std::uint8_t>& out, std::string* error);
+
+// Writes the first frame as a PNG. Atomic: the bytes go to a temporary file
+// in the same folder, are flushed to disk and renamed over the target, so a
+// failure leaves any old file as it was.
+bool save_png_file(const std::string& path, const Image& image, std::string* error);
+
+// A pixel value from its channels and back, whatever the machine's byte order.
+std::uint32_t pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Rgba&) const = default;
+};
+Rgba unpack_rgba(std::uint32_t pixel);
+
+}  // namespace rt
