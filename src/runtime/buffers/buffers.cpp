@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime/buffers/atomic_write.h"
 #include "runtime/buffers/digests.h"
+#include "runtime/files/atomic_write.h"
 
 namespace rt {
 
@@ -335,6 +335,15 @@ Value nothing_read(BufferType type) {
   return decode(type, zeros);
 }
 
+std::span<const std::uint8_t> view(const Buffer& b, Range range) {
+  return std::span<const std::uint8_t>(b.data).subspan(range.begin, range.size());
+}
+
+bool save_bytes(const std::string& path, const Buffer& b, Range range) {
+  auto bytes = view(b, range);
+  return atomic_write(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 bool write_encoded(Buffer& b, std::size_t at, const Encoded& value) {
   if (!make_room(b, at, value.size())) return false;
   put(b, at, value.head.data(), value.head.size());
@@ -562,7 +571,7 @@ void BufferStore::fill(Handle buffer, std::int64_t offset, BufferType type, cons
 std::string BufferStore::base64_encode(Handle buffer, std::int64_t offset, std::int64_t size) const {
   const Buffer& b = impl_->get(buffer);
   Range range = clip(b.data.size(), offset, size);
-  return buffer_detail::base64_encode({b.data.data() + range.begin, range.size()});
+  return buffer_detail::base64_encode(view(b, range));
 }
 
 Handle BufferStore::base64_decode(std::string_view text) {
@@ -574,20 +583,20 @@ Handle BufferStore::base64_decode(std::string_view text) {
 std::string BufferStore::md5(Handle buffer, std::int64_t offset, std::int64_t size) const {
   const Buffer& b = impl_->get(buffer);
   Range range = clip(b.data.size(), offset, size);
-  return buffer_detail::md5_hex({b.data.data() + range.begin, range.size()});
+  return buffer_detail::md5_hex(view(b, range));
 }
 
 std::string BufferStore::sha1(Handle buffer, std::int64_t offset, std::int64_t size) const {
   const Buffer& b = impl_->get(buffer);
   Range range = clip(b.data.size(), offset, size);
-  return buffer_detail::sha1_hex({b.data.data() + range.begin, range.size()});
+  return buffer_detail::sha1_hex(view(b, range));
 }
 
 std::uint32_t BufferStore::crc32(Handle buffer, std::int64_t offset, std::int64_t size, std::uint32_t seed,
                                  bool final_inversion) const {
   const Buffer& b = impl_->get(buffer);
   Range range = clip(b.data.size(), offset, size);
-  return buffer_detail::crc32({b.data.data() + range.begin, range.size()}, seed, final_inversion);
+  return buffer_detail::crc32(view(b, range), seed, final_inversion);
 }
 
 std::string BufferStore::md5_text(std::string_view text) const {
@@ -628,13 +637,12 @@ Handle BufferStore::load(const std::string& path) {
 
 bool BufferStore::save(Handle buffer, const std::string& path) const {
   const Buffer& b = impl_->get(buffer);
-  return buffer_detail::write_file_atomically(path, {b.data.data(), b.used});
+  return save_bytes(path, b, {0, b.used});
 }
 
 bool BufferStore::save(Handle buffer, const std::string& path, std::int64_t offset, std::int64_t size) const {
   const Buffer& b = impl_->get(buffer);
-  Range range = clip(b.data.size(), offset, size);
-  return buffer_detail::write_file_atomically(path, {b.data.data() + range.begin, range.size()});
+  return save_bytes(path, b, clip(b.data.size(), offset, size));
 }
 
 }  // namespace rt
