@@ -1,0 +1,437 @@
+// Shapes, colours, blend modes, clipping, surfaces and sprites, checked by
+// reading back the pixels of surfaces.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using rt::Rgba;
+
+class DrawTest : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  rt::Display& display = runtime.display();
+
+  // A surface made the drawing target, cleared to a colour.
+  rt::Handle target(int w, int h, rt::Colour colour = 0, double alpha = 0) {
+    const rt::Handle s = display.surface_create(w, h);
+    EXPECT_TRUE(display.surface_set_target(s));
+    display.clear(colour, alpha);
+    return s;
+  }
+  Rgba at(rt::Handle s, int x, int y) { return display.surface_get_pixel(s, x, y); }
+};
+
+::testing::AssertionResult near(Rgba actual, Rgba expected, int tolerance = 1) {
+  auto off = [&](int a, int b) { return std::abs(a - b) > tolerance; };
+  if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
+      off(actual.a, expected.a))
+    return ::testing::AssertionFailure() << "got (" << int(actual.r) << "," << int(actual.g) << "," << int(actual.b)
+                                         << "," << int(actual.a) << ") expected (" << int(expected.r) << ","
+                                         << int(expected.g) << "," << int(expected.b) << "," << int(expected.a) << ")";
+  return ::testing::AssertionSuccess();
+}
+
+constexpr Rgba kClear{0, 0, 0, 0};
+constexpr Rgba kRed{255, 0, 0, 255};
+
+rt::Image solid_image(int w, int h, std::initializer_list<Rgba> pixels) {
+  rt::Image image;
+  image.width = w;
+  image.height = h;
+  for (const Rgba& p : pixels) image.pixels.push_back(rt::pack_rgba(p.r, p.g, p.b, p.a));
+  return image;
+}
+
+std::string temp_path(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / ("druvo_draw_" + std::to_string(::getpid()) + "_" + name)).string();
+}
+
+TEST(Colour, StoredBlueGreenRed) {
+  EXPECT_EQ(rt::make_colour_rgb(255, 0, 0), 0x0000FFu);
+  EXPECT_EQ(rt::make_colour_rgb(1, 2, 3), 0x030201u);
+  EXPECT_EQ(rt::make_colour_rgb(300, -5, 128), 0x8000FFu);  // channels kept within 0..255
+  EXPECT_EQ(rt::colour_red(0x030201), 1);
+  EXPECT_EQ(rt::colour_green(0x030201), 2);
+  EXPECT_EQ(rt::colour_blue(0x030201), 3);
+  EXPECT_EQ(rt::merge_colour(0x000000, 0xFFFFFF, 0.5), rt::make_colour_rgb(128, 128, 128));
+  EXPECT_EQ(rt::make_colour_hsv(0, 255, 255), rt::make_colour_rgb(255, 0, 0));
+  EXPECT_EQ(rt::make_colour_hsv(85, 255, 255), rt::make_colour_rgb(0, 255, 0));
+  EXPECT_EQ(rt::make_colour_hsv(0, 0, 255), rt::make_colour_rgb(255, 255, 255));
+}
+
+TEST_F(DrawTest, FilledRectangleCoversBothCorners) {
+  const rt::Handle s = target(20, 20);
+  display.set_colour(rt::make_colour_rgb(255, 0, 0));
+  display.draw_rectangle(5, 7, 2, 3, false);  // corners in any order
+  EXPECT_TRUE(near(at(s, 2, 3), kRed));
+  EXPECT_TRUE(near(at(s, 5, 7), kRed));
+  EXPECT_TRUE(near(at(s, 1, 3), kClear));
+  EXPECT_TRUE(near(at(s, 6, 7), kClear));
+  EXPECT_TRUE(near(at(s, 5, 8), kClear));
+}
+
+TEST_F(DrawTest, OutlineIsTheBorderAndEachPixelOnce) {
+  const rt::Handle s = target(20, 20);
+  display.set_colour(rt::make_colour_rgb(255, 0, 0));
+  display.set_alpha(0.5);
+  display.draw_rectangle(2, 2, 8, 6, true);
+  const Rgba edge = at(s, 5, 2);
+  EXPECT_GT(edge.a, 0);
+  for (auto [x, y] : {std::pair{2, 2}, {8, 2}, {8, 6}, {2, 6}, {2, 4}, {8, 4}, {5, 6}})
+    EXPECT_TRUE(near(at(s, x, y), edge)) << x << "," << y;
+  EXPECT_TRUE(near(at(s, 5, 4), kClear));
+  EXPECT_TRUE(near(at(s, 9, 4), kClear));
+}
+
+struct BlendCase {
+  const char* name;
+  rt::BlendMode mode;
+  rt::Colour colour;
+  double alpha;
+  Rgba expected;  // over an opaque (100, 150, 200)
+};
+
+TEST_F(DrawTest, BlendModesApplyToColourAndAlpha) {
+  const BlendCase cases[] = {
+      {"normal opaque", rt::BlendMode::Normal, rt::make_colour_rgb(200, 100, 50), 1.0, {200, 100, 50, 255}},
+      {"normal half", rt::BlendMode::Normal, rt::make_colour_rgb(200, 100, 50), 0.5, {150, 125, 125, 191}},
+      {"additive", rt::BlendMode::Additive, rt::make_colour_rgb(200, 100, 50), 1.0, {255, 250, 250, 255}},
+      {"additive half", rt::BlendMode::Additive, rt::make_colour_rgb(100, 50, 20), 0.5, {150, 175, 210, 255}},
+      {"subtractive white clears", rt::BlendMode::Subtractive, 0xFFFFFF, 1.0, {0, 0, 0, 0}},
+      {"subtractive black keeps colour", rt::BlendMode::Subtractive, 0x000000, 1.0, {100, 150, 200, 0}},
+      {"subtractive grey darkens", rt::BlendMode::Subtractive, 0x777777, 1.0, {53, 80, 107, 0}},
+  };
+  for (const BlendCase& c : cases) {
+    const rt::Handle s = target(4, 4, rt::make_colour_rgb(100, 150, 200), 1.0);
+    display.set_blend_mode(c.mode);
+    display.set_colour(c.colour);
+    display.set_alpha(c.alpha);
+    display.draw_rectangle(0, 0, 3, 3, false);
+    EXPECT_TRUE(near(at(s, 1, 1), c.expected)) << c.name;
+    display.set_blend_mode(rt::BlendMode::Normal);
+    display.surface_reset_target();
+  }
+}
+
+TEST_F(DrawTest, CircleMaskKeepsColourInsideOnly) {
+  // Subtractive black empties the alpha; additive black puts it back inside a circle.
+  const rt::Handle s = target(85, 85, rt::make_colour_rgb(10, 20, 30), 1.0);
+  display.set_colour(rt::kColourBlack);
+  display.set_blend_mode(rt::BlendMode::Subtractive);
+  display.draw_rectangle(-1, -1, 85, 85, false);
+  display.set_blend_mode(rt::BlendMode::Additive);
+  display.draw_circle(42, 42, 42, false);
+  display.set_blend_mode(rt::BlendMode::Normal);
+  EXPECT_TRUE(near(at(s, 42, 42), {10, 20, 30, 255}));
+  EXPECT_TRUE(near(at(s, 42, 0), {10, 20, 30, 255}));
+  EXPECT_TRUE(near(at(s, 0, 42), {10, 20, 30, 255}));
+  EXPECT_TRUE(near(at(s, 84, 42), {10, 20, 30, 255}));
+  EXPECT_TRUE(near(at(s, 0, 0), {10, 20, 30, 0}));
+  EXPECT_TRUE(near(at(s, 84, 84), {10, 20, 30, 0}));
+}
+
+TEST_F(DrawTest, CircleOutlineIsARing) {
+  const rt::Handle s = target(30, 30);
+  display.set_colour(0xFFFFFF);
+  display.draw_circle(15, 15, 10, true);
+  EXPECT_EQ(at(s, 25, 15).a, 255);
+  EXPECT_EQ(at(s, 15, 5).a, 255);
+  EXPECT_EQ(at(s, 15, 15).a, 0);
+  EXPECT_EQ(at(s, 27, 15).a, 0);
+}
+
+TEST_F(DrawTest, GradientRectangleHasItsCornerColours) {
+  const rt::Handle s = target(11, 11);
+  const rt::Colour tl = rt::make_colour_rgb(255, 0, 0), tr = rt::make_colour_rgb(0, 255, 0),
+                   br = rt::make_colour_rgb(0, 0, 255), bl = rt::make_colour_rgb(255, 255, 255);
+  display.draw_rectangle_colour(0, 0, 10, 10, tl, tr, br, bl, false);
+  EXPECT_TRUE(near(at(s, 0, 0), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(at(s, 10, 0), {0, 255, 0, 255}));
+  EXPECT_TRUE(near(at(s, 10, 10), {0, 0, 255, 255}));
+  EXPECT_TRUE(near(at(s, 0, 10), {255, 255, 255, 255}));
+  // The centre lies on the diagonal shared by both triangles: half top-left, half bottom-right.
+  EXPECT_TRUE(near(at(s, 5, 5), {128, 0, 128, 255}));
+}
+
+TEST_F(DrawTest, LinesCoverTheirEnds) {
+  const rt::Handle s = target(20, 20);
+  display.set_colour(0xFFFFFF);
+  display.draw_line(2, 5, 8, 5);
+  EXPECT_EQ(at(s, 2, 5).a, 255);
+  EXPECT_EQ(at(s, 8, 5).a, 255);
+  EXPECT_EQ(at(s, 9, 5).a, 0);
+  EXPECT_EQ(at(s, 5, 4).a, 0);
+  EXPECT_EQ(at(s, 5, 6).a, 0);
+
+  display.draw_line(12, 2, 12, 10, 3);  // a thick vertical line
+  EXPECT_EQ(at(s, 11, 6).a, 255);
+  EXPECT_EQ(at(s, 13, 6).a, 255);
+  EXPECT_EQ(at(s, 14, 6).a, 0);
+
+  display.draw_line(2, 10, 8, 16);  // diagonal
+  EXPECT_EQ(at(s, 2, 10).a, 255);
+  EXPECT_EQ(at(s, 5, 13).a, 255);
+  EXPECT_EQ(at(s, 8, 16).a, 255);
+  EXPECT_EQ(at(s, 8, 10).a, 0);
+}
+
+TEST_F(DrawTest, TrianglesSharingAnEdgeBlendEachPixelOnce) {
+  const rt::Handle s = target(10, 10);
+  display.set_colour(0xFFFFFF);
+  display.set_alpha(0.5);
+  display.draw_triangle(0, 0, 8, 0, 8, 8, false);
+  display.draw_triangle(0, 0, 8, 8, 0, 8, false);
+  const Rgba first = at(s, 0, 0);
+  EXPECT_GT(first.a, 0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_TRUE(near(at(s, x, y), first, 0)) << x << "," << y;
+  EXPECT_EQ(at(s, 8, 4).a, 0);
+}
+
+TEST_F(DrawTest, ClipLimitsDrawingAndBelongsToItsTarget) {
+  const rt::Handle a = target(20, 20);
+  display.set_clip(5, 5, 4, 4);
+  const rt::Handle b = display.surface_create(20, 20);
+  ASSERT_TRUE(display.surface_set_target(b));
+  display.set_colour(0xFFFFFF);
+  display.draw_rectangle(0, 0, 19, 19, false);  // the new target starts unclipped
+  EXPECT_EQ(at(b, 0, 0).a, 255);
+  ASSERT_TRUE(display.surface_reset_target());
+
+  display.draw_rectangle(0, 0, 19, 19, false);  // a's clip came back
+  EXPECT_EQ(at(a, 5, 5).a, 255);
+  EXPECT_EQ(at(a, 8, 8).a, 255);
+  EXPECT_EQ(at(a, 4, 5).a, 0);
+  EXPECT_EQ(at(a, 9, 8).a, 0);
+
+  display.reset_clip();
+  display.draw_rectangle(0, 0, 19, 19, false);
+  EXPECT_EQ(at(a, 0, 0).a, 255);
+}
+
+TEST_F(DrawTest, TargetStackPushesAndPops) {
+  EXPECT_EQ(display.current_target(), -1);
+  EXPECT_FALSE(display.surface_reset_target());
+  const rt::Handle a = display.surface_create(4, 4);
+  const rt::Handle b = display.surface_create(4, 4);
+  EXPECT_NE(a, b);
+  display.set_colour(0xFFFFFF);
+  ASSERT_TRUE(display.surface_set_target(a));
+  ASSERT_TRUE(display.surface_set_target(b));
+  EXPECT_EQ(display.current_target(), b);
+  display.draw_point(0, 0);
+  ASSERT_TRUE(display.surface_reset_target());
+  EXPECT_EQ(display.current_target(), a);
+  display.draw_point(1, 1);
+  ASSERT_TRUE(display.surface_reset_target());
+  EXPECT_EQ(display.current_target(), -1);
+  EXPECT_EQ(at(b, 0, 0).a, 255);
+  EXPECT_EQ(at(b, 1, 1).a, 0);
+  EXPECT_EQ(at(a, 1, 1).a, 255);
+  EXPECT_EQ(at(a, 0, 0).a, 0);
+}
+
+TEST_F(DrawTest, SurfaceHandlesAndErrors) {
+  const rt::Handle a = display.surface_create(8, 6);
+  EXPECT_GE(a, 1);
+  EXPECT_EQ(display.surface_width(a), 8);
+  EXPECT_EQ(display.surface_height(a), 6);
+  EXPECT_TRUE(display.surface_exists(a));
+  display.surface_free(a);
+  EXPECT_FALSE(display.surface_exists(a));
+  display.surface_free(a);  // freeing a lost surface again is harmless
+  const rt::Handle b = display.surface_create(8, 6);
+  EXPECT_GT(b, a);  // never reused
+  EXPECT_FALSE(display.surface_set_target(a));
+  EXPECT_THROW(display.draw_surface(a, 0, 0), rt::RuntimeError);
+  EXPECT_THROW(display.surface_get_pixel(a, 0, 0), rt::RuntimeError);
+  EXPECT_THROW(display.surface_create(0, 10), rt::RuntimeError);
+  EXPECT_THROW(display.surface_create(10, 100000), rt::RuntimeError);
+  EXPECT_EQ(display.surface_get_pixel(b, -1, 0), kClear);
+  std::string error;
+  EXPECT_FALSE(display.surface_save(a, temp_path("gone.png"), &error));
+  EXPECT_NE(error.find("does not exist"), std::string::npos);
+}
+
+TEST_F(DrawTest, SurfaceDrawnScaledAndOntoItself) {
+  const rt::Handle src = target(2, 2);
+  display.set_colour(rt::make_colour_rgb(255, 0, 0));
+  display.draw_point(0, 0);
+  display.surface_reset_target();
+
+  const rt::Handle dst = target(10, 10);
+  display.draw_surface_ext(src, 2, 2, 2, 2, 0, 0xFFFFFF, 1);
+  EXPECT_TRUE(near(at(dst, 2, 2), kRed));
+  EXPECT_TRUE(near(at(dst, 3, 3), kRed));
+  EXPECT_TRUE(near(at(dst, 4, 4), kClear));
+  display.draw_surface_stretched(src, 0, 6, 4, 4);
+  EXPECT_TRUE(near(at(dst, 1, 7), kRed));
+  EXPECT_TRUE(near(at(dst, 2, 8), kClear));
+
+  // Onto itself: reads what was there before the draw.
+  display.draw_surface(dst, 1, 0);
+  EXPECT_TRUE(near(at(dst, 4, 3), kRed));
+  EXPECT_TRUE(near(at(dst, 3, 3), kRed));
+}
+
+TEST_F(DrawTest, SurfacePartLandsAtThePoint) {
+  const rt::Handle src = target(4, 4);
+  display.set_colour(rt::make_colour_rgb(255, 0, 0));
+  display.draw_point(3, 3);
+  display.surface_reset_target();
+  const rt::Handle dst = target(10, 10);
+  display.draw_surface_part(src, 2, 2, 2, 2, 5, 5);
+  EXPECT_TRUE(near(at(dst, 6, 6), kRed));
+  EXPECT_TRUE(near(at(dst, 7, 7), kClear));
+  // A part reaching outside the surface draws only what is inside, in place.
+  display.clear(0, 0);
+  display.draw_surface_part(src, -1, -1, 6, 6, 0, 0);
+  EXPECT_TRUE(near(at(dst, 4, 4), kRed));
+}
+
+TEST_F(DrawTest, SpriteFramesOriginScaleAndAngle) {
+  const Rgba a{255, 0, 0, 255}, b{0, 255, 0, 255}, c{0, 0, 255, 255}, w{255, 255, 255, 255};
+  // A strip of two 2x1 frames: [a b][c w].
+  const rt::Handle sprite = display.sprite_create(solid_image(4, 1, {a, b, c, w}), 2, 0, 0);
+  EXPECT_EQ(display.sprite_frame_count(sprite), 2);
+  EXPECT_EQ(display.sprite_width(sprite), 2);
+  EXPECT_EQ(display.sprite_height(sprite), 1);
+
+  const rt::Handle s = target(20, 20);
+  display.draw_sprite(sprite, 1, 0, 0);
+  EXPECT_TRUE(near(at(s, 0, 0), c));
+  EXPECT_TRUE(near(at(s, 1, 0), w));
+  display.draw_sprite(sprite, 3, 0, 1);  // the frame index wraps
+  EXPECT_TRUE(near(at(s, 0, 1), c));
+
+  display.sprite_set_origin(sprite, 1, 0);
+  display.draw_sprite(sprite, 0, 5, 3);  // origin on the point
+  EXPECT_TRUE(near(at(s, 4, 3), a));
+  EXPECT_TRUE(near(at(s, 5, 3), b));
+  display.sprite_set_origin(sprite, 0, 0);
+
+  display.draw_sprite_ext(sprite, 0, 10, 10, 2, 2, 0, 0xFFFFFF, 1);
+  EXPECT_TRUE(near(at(s, 11, 11), a));
+  EXPECT_TRUE(near(at(s, 12, 11), b));
+  EXPECT_TRUE(near(at(s, 13, 11), b));
+  EXPECT_TRUE(near(at(s, 14, 11), kClear));
+
+  display.draw_sprite_ext(sprite, 0, 10, 5, -1, 1, 0, 0xFFFFFF, 1);  // mirrored to the left of x
+  EXPECT_TRUE(near(at(s, 9, 5), a));
+  EXPECT_TRUE(near(at(s, 8, 5), b));
+
+  display.draw_sprite_ext(sprite, 0, 15, 15, 1, 1, 90, 0xFFFFFF, 1);  // counter-clockwise: pointing up
+  EXPECT_TRUE(near(at(s, 15, 14), a));
+  EXPECT_TRUE(near(at(s, 15, 13), b));
+}
+
+TEST_F(DrawTest, SpriteTintAlphaPartAndStretch) {
+  const Rgba white{255, 255, 255, 255}, black{0, 0, 0, 255};
+  const rt::Handle sprite = display.sprite_create(solid_image(2, 1, {white, black}));
+  const rt::Handle s = target(20, 20);
+  // Normal blending scales colour and alpha alike by the source alpha, even on a transparent target.
+  display.draw_sprite_ext(sprite, 0, 0, 0, 1, 1, 0, rt::make_colour_rgb(255, 0, 0), 0.5);
+  EXPECT_TRUE(near(at(s, 0, 0), {128, 0, 0, 64}));
+
+  display.draw_sprite_part(sprite, 0, 1, 0, 1, 1, 5, 5);
+  EXPECT_TRUE(near(at(s, 5, 5), black));
+  EXPECT_TRUE(near(at(s, 6, 5), kClear));
+
+  display.draw_sprite_stretched(sprite, 0, 10, 10, 4, 2);
+  EXPECT_TRUE(near(at(s, 11, 11), white));
+  EXPECT_TRUE(near(at(s, 12, 11), black));
+  EXPECT_TRUE(near(at(s, 14, 11), kClear));
+}
+
+TEST_F(DrawTest, SpriteLoadFailuresAndEmptySprites) {
+  std::string error;
+  EXPECT_EQ(display.sprite_add(temp_path("missing.png"), 1, 0, 0, &error), -1);
+  EXPECT_FALSE(error.empty());
+
+  const std::string corrupt = temp_path("corrupt.png");
+  std::ofstream(corrupt, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really a picture";
+  error.clear();
+  EXPECT_EQ(display.sprite_add(corrupt, 1, 0, 0, &error), -1);
+  EXPECT_FALSE(error.empty());
+  std::filesystem::remove(corrupt);
+
+  const rt::Handle s = target(4, 4);
+  display.draw_sprite(-1, 0, 0, 0);  // what a failed load returned: draws nothing
+  EXPECT_THROW(display.draw_sprite(9999, 0, 0, 0), rt::RuntimeError);
+
+  const rt::Handle later = display.sprite_create_empty();
+  EXPECT_EQ(display.sprite_frame_count(later), 0);
+  display.draw_sprite(later, 0, 0, 0);
+  EXPECT_EQ(at(s, 0, 0), kClear);
+  display.sprite_replace(later, solid_image(1, 1, {kRed}));
+  display.draw_sprite(later, 0, 0, 0);
+  EXPECT_TRUE(near(at(s, 0, 0), kRed));
+
+  display.sprite_delete(later);
+  EXPECT_FALSE(display.sprite_exists(later));
+  EXPECT_THROW(display.draw_sprite(later, 0, 0, 0), rt::RuntimeError);
+}
+
+TEST_F(DrawTest, TexturedTriangleListSamplesTheSurface) {
+  const rt::Handle src = target(2, 2);
+  display.set_colour(rt::make_colour_rgb(255, 0, 0));
+  display.draw_point(1, 1);
+  display.surface_reset_target();
+  const rt::Handle dst = target(8, 8);
+  std::vector<rt::TriangleVertex> quad = {
+      {0, 0, 0, 0}, {8, 0, 1, 0}, {8, 8, 1, 1}, {0, 0, 0, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}, {1, 1, 0, 0}};
+  display.draw_triangle_list_surface(src, quad);  // the seventh vertex is ignored
+  EXPECT_TRUE(near(at(dst, 6, 6), kRed));
+  EXPECT_TRUE(near(at(dst, 4, 4), kRed));
+  EXPECT_TRUE(near(at(dst, 2, 2), kClear));
+  EXPECT_TRUE(near(at(dst, 6, 1), kClear));
+
+  display.clear(0, 0);
+  display.draw_triangle_list({{0, 0, 0, 0, 0x0000FF, 1}, {8, 0, 0, 0, 0x0000FF, 1}, {0, 8, 0, 0, 0x0000FF, 1}});
+  EXPECT_TRUE(near(at(dst, 1, 1), kRed));
+  EXPECT_TRUE(near(at(dst, 7, 7), kClear));
+}
+
+TEST_F(DrawTest, SavedSurfaceLoadsBackTheSame) {
+  const rt::Handle s = target(3, 2);
+  display.set_colour(rt::make_colour_rgb(10, 200, 30));
+  display.draw_point(0, 0);
+  display.set_alpha(0.5);
+  display.draw_point(2, 1);
+  const std::string path = temp_path("saved.png");
+  std::string error;
+  ASSERT_TRUE(display.surface_save(s, path, &error)) << error;
+
+  std::ifstream in(path, std::ios::binary);
+  char signature[8] = {};
+  in.read(signature, 8);
+  EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+  rt::Image back;
+  ASSERT_TRUE(rt::load_image_file(path, back, &error)) << error;
+  EXPECT_EQ(back.width, 3);
+  EXPECT_EQ(back.height, 2);
+  EXPECT_EQ(back.pixels, display.surface_read_pixels(s).pixels);
+
+  // And as a sprite.
+  const rt::Handle sprite = display.sprite_add(path, 1, 0, 0, &error);
+  ASSERT_GE(sprite, 1) << error;
+  EXPECT_EQ(display.sprite_width(sprite), 3);
+  std::filesystem::remove(path);
+
+  EXPECT_FALSE(display.surface_save(s, "/nonexistent-folder/x.png", &error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// Fonts, text measurement and text drawing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+// The box of pixels that carry any ink.
+struct Ink {
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  int count = 0;
+  int width() const { return right - left + 1; }
+  int height() const { return bottom - top + 1; }
+};
+
+class TextTest : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  rt::Display& display = runtime.display();
+  int font = -1;
+
+  void SetUp() override {
+    std::string error;
+    font = display.add_font("DejaVuSans.ttf", 16, false, &error);
+    ASSERT_GE(font, 1) << error;
+    display.set_font(font);
+  }
+
+  rt::Handle canvas(int w, int h) {
+    const rt::Handle s = display.surface_create(w, h);
+    EXPECT_TRUE(display.surface_set_target(s));
+    display.clear(0, 0);
+    display.set_colour(rt::kColourWhite);
+    return s;
+  }
+
+  Ink ink(rt::Handle s) {
+    Ink box;
+    const rt::Image image = display.surface_read_pixels(s);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (rt::unpack_rgba(image.pixels[static_cast<std::size_t>(y) * image.width + x]).a > 0) {
+          box.left = std::min(box.left, x);
+          box.right = std::max(box.right, x);
+          box.top = std::min(box.top, y);
+          box.bottom = std::max(box.bottom, y);
+          ++box.count;
+        }
+    return box;
+  }
+};
+
+TEST_F(TextTest, FontsByIndexAndTheirErrors) {
+  std::string error;
+  const int bold = display.add_font("DejaVuSans.ttf", 16, true, &error);
+  EXPECT_GT(bold, font) << error;
+  EXPECT_TRUE(display.font_exists(bold));
+  display.set_font(bold);
+  const double bold_width = display.string_width("Hello world");
+  display.set_font(font);
+  EXPECT_GT(bold_width, display.string_width("Hello world"));
+
+  struct Bad {
+    const char* file;
+    int size;
+  };
+  for (const Bad& bad : {Bad{"NoSuchFont.ttf", 12}, Bad{"/no/such/folder/font.ttf", 12}, Bad{"", 12},
+                         Bad{"DejaVuSans.ttf", 0}, Bad{"DejaVuSans.ttf", -3}}) {
+    error.clear();
+    EXPECT_EQ(display.add_font(bad.file, bad.size, false, &error), -1) << bad.file;
+    EXPECT_FALSE(error.empty()) << bad.file;
+  }
+  EXPECT_EQ(display.add_font("NoSuchFont.ttf", 12), -1);  // no message asked for
+  EXPECT_FALSE(display.font_exists(99));
+  EXPECT_THROW(display.set_font(99), rt::RuntimeError);
+  display.set_font(-1);  // the default font draws and measures
+  EXPECT_GT(display.string_width("abc"), 0);
+}
+
+TEST_F(TextTest, MeasurementFollowsLinesAndLength) {
+  const double one = display.string_height("Mg");
+  EXPECT_GT(one, 10);
+  EXPECT_LT(display.string_width("a"), display.string_width("aaaa"));
+  EXPECT_LT(display.string_width("Hello"), display.string_width("Hello, world"));
+  EXPECT_EQ(display.string_height("a\nb"), 2 * one);
+  EXPECT_EQ(display.string_height("a\r\nb\rc"), 3 * one);
+  EXPECT_EQ(display.string_width("short\na much longer line"), display.string_width("a much longer line"));
+  EXPECT_EQ(display.string_width(""), 0);
+  EXPECT_EQ(display.string_height(""), 0);
+  EXPECT_EQ(display.string_height_ext("a\nb\nc", 20, -1), one + 40);
+  EXPECT_EQ(display.string_height_ext("a\nb\nc", -1, -1), 3 * one);
+}
+
+TEST_F(TextTest, WrappingBreaksBetweenWords) {
+  const double max = display.string_width("aaa bbb");
+  EXPECT_EQ(display.string_height_ext("aaa bbb ccc", -1, max), 2 * display.string_height("a"));
+  EXPECT_LE(display.string_width_ext("aaa bbb ccc", -1, max), max);
+  // A word longer than the width keeps a line of its own rather than being cut.
+  const double narrow = display.string_width("aa");
+  EXPECT_EQ(display.string_height_ext("aa verylongword aa", -1, narrow), 3 * display.string_height("a"));
+  EXPECT_EQ(display.string_width_ext("aa verylongword aa", -1, narrow), display.string_width("verylongword"));
+  // Without a width no wrapping happens.
+  EXPECT_EQ(display.string_height_ext("aaa bbb ccc", -1, -1), display.string_height("a"));
+}
+
+TEST_F(TextTest, DrawnTextHasInkInItsColour) {
+  const rt::Handle s = canvas(200, 40);
+  display.set_colour(rt::make_colour_rgb(255, 0, 0));
+  display.draw_text(10, 5, "Hello");
+  const Ink box = ink(s);
+  ASSERT_GT(box.count, 0);
+  EXPECT_GE(box.left, 10);
+  EXPECT_GE(box.top, 5);
+  EXPECT_LE(box.right, 10 + display.string_width("Hello"));
+  EXPECT_LE(box.bottom, 5 + display.string_height("Hello"));
+  // Fully covered pixels carry the colour exactly.
+  bool found_solid = false;
+  for (int y = box.top; y <= box.bottom; ++y)
+    for (int x = box.left; x <= box.right; ++x) {
+      const rt::Rgba p = display.surface_get_pixel(s, x, y);
+      if (p.a == 255) {
+        found_solid = true;
+        EXPECT_EQ(p, (rt::Rgba{255, 0, 0, 255}));
+      }
+    }
+  EXPECT_TRUE(found_solid);
+}
+
+TEST_F(TextTest, AlignmentPlacesEachLine) {
+  const double width = display.string_width("Wide text");
+  const double height = display.string_height("Wide text");
+  struct Case {
+    rt::HAlign h;
+    rt::VAlign v;
+    double expect_left, expect_top;  // of the text's box, drawn at (100, 50)
+  };
+  for (const Case& c : {Case{rt::HAlign::Left, rt::VAlign::Top, 100, 50},
+                        Case{rt::HAlign::Center, rt::VAlign::Middle, 100 - width / 2, 50 - height / 2},
+                        Case{rt::HAlign::Right, rt::VAlign::Bottom, 100 - width, 50 - height}}) {
+    const rt::Handle s = canvas(200, 100);
+    display.set_halign(c.h);
+    display.set_valign(c.v);
+    display.draw_text(100, 50, "Wide text");
+    display.surface_reset_target();
+    const Ink box = ink(s);
+    ASSERT_GT(box.count, 0);
+    // Glyphs have side bearings and sit inside the line box.
+    EXPECT_NEAR(box.left, c.expect_left, 3);
+    EXPECT_NEAR(box.right + 1, c.expect_left + width, 3);
+    EXPECT_GE(box.top, c.expect_top - 1);
+    EXPECT_LE(box.bottom, c.expect_top + height);
+  }
+  display.set_halign(rt::HAlign::Left);
+  display.set_valign(rt::VAlign::Top);
+
+  // Centred lines of different lengths share their centre.
+  const rt::Handle s = canvas(200, 100);
+  display.set_halign(rt::HAlign::Center);
+  display.draw_text(100, 0, "i\nWWWWWW");
+  const Ink box = ink(s);
+  EXPECT_NEAR((box.left + box.right + 1) / 2.0, 100, 2);
+  display.set_halign(rt::HAlign::Left);
+}
+
+TEST_F(TextTest, WrappedAndTransformedText) {
+  rt::Handle s = canvas(200, 200);
+  const double max = display.string_width("word word");
+  display.draw_text_ext(0, 0, "word word word word", 30, max);
+  Ink box = ink(s);
+  EXPECT_LE(box.right, max);
+  EXPECT_GT(box.bottom, 30);  // a second line 30 pixels further down
+  display.surface_reset_target();
+
+  s = canvas(200, 200);
+  display.draw_text_transformed(100, 150, "Turned", 1, 1, 90);
+  box = ink(s);
+  ASSERT_GT(box.count, 0);
+  EXPECT_GT(box.height(), box.width());  // reads upwards from the point
+  EXPECT_LT(box.top, 150);
+  display.surface_reset_target();
+
+  s = canvas(200, 200);
+  display.draw_text_transformed(0, 0, "Big", 3, 3, 0);
+  box = ink(s);
+  EXPECT_GT(box.width(), 2.5 * display.string_width("Big"));
+}
+
+TEST_F(TextTest, GradientTextShadesFromTopToBottom) {
+  const rt::Handle s = canvas(100, 40);
+  display.draw_text_gradient(0, 0, "HHHH", rt::make_colour_rgb(255, 0, 0), rt::make_colour_rgb(0, 0, 255), 1);
+  const Ink box = ink(s);
+  ASSERT_GT(box.count, 0);
+  auto solid_in_row = [&](int y) {
+    for (int x = box.left; x <= box.right; ++x) {
+      const rt::Rgba p = display.surface_get_pixel(s, x, y);
+      if (p.a == 255) return p;
+    }
+    return rt::Rgba{};
+  };
+  const rt::Rgba top = solid_in_row(box.top + 1), bottom = solid_in_row(box.bottom - 1);
+  EXPECT_GT(top.r, top.b);
+  EXPECT_GT(bottom.b, bottom.r);
+}
+
+TEST_F(TextTest, RedrawingALabelRasterisesItOnce) {
+  canvas(100, 40);
+  const long long before = display.text_lines_rasterised();
+  for (int frame = 0; frame < 50; ++frame) display.draw_text(0, 0, "Same label");
+  EXPECT_EQ(display.text_lines_rasterised(), before + 1);
+  display.set_colour(rt::make_colour_rgb(0, 255, 0));  // colour is applied when drawing
+  display.draw_text(0, 0, "Same label");
+  EXPECT_EQ(display.text_lines_rasterised(), before + 1);
+}
+
+TEST_F(TextTest, OddTextIsHarmless) {
+  const rt::Handle s = canvas(100, 40);
+  display.draw_text(0, 0, "");
+  display.draw_text(0, 0, "\n\n");
+  display.draw_text(0, 0, std::string("bad \xff\xfe utf-8"));
+  display.draw_text(1e12, -1e12, "far away");
+  display.draw_text_transformed(10, 10, "nan", std::nan(""), 1, 0);
+  display.draw_text(0, 0, std::string(20000, 'W'));  // too wide to show: no crash
+  EXPECT_GE(display.string_width(std::string("bad \xff\xfe utf-8")), 0);
+  (void)s;
+}
+
+}  // namespace
