@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "runtime/text/text.h"
+#include "runtime/value.h"
+
+namespace {
+
+namespace text = rt::text;
+
+// "é" and "€" are two and three bytes, "😀" four; "\xFF" and a lone "\xE2\x82"
+// are ill-formed and count as one character per byte.
+const std::string kMixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a é € 😀 z
+const std::string kBroken = "a\xFF" "b\xE2\x82";                      // a ? b ? ?
+
+TEST(Text, LengthsCountCharactersAndBytes) {
+  struct Case {
+    std::string text;
+    std::size_t chars;
+  } cases[] = {
+      {"", 0},
+      {"hello", 5},
+      {kMixed, 5},
+      {kBroken, 5},
+      {"\xC0\xAF", 2},                  // overlong form of "/"
+      {"\xED\xA0\x80", 3},              // encoded surrogate
+      {"\xF4\x90\x80\x80", 4},          // past U+10FFFF
+      {std::string(20, 'x') + "\xC3\xA9" + std::string(9, 'y'), 30},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::length(c.text), c.chars) << c.text;
+    EXPECT_EQ(text::byte_length(c.text), c.text.size());
+  }
+}
+
+TEST(Text, ByteAtUsesBytePositions) {
+  EXPECT_EQ(text::byte_at(kMixed, 1), 'a');
+  EXPECT_EQ(text::byte_at(kMixed, 2), 0xC3);
+  EXPECT_EQ(text::byte_at(kMixed, 3), 0xA9);
+  EXPECT_EQ(text::byte_at(kMixed, 0), 0);
+  EXPECT_EQ(text::byte_at(kMixed, 12), 0);
+}
+
+TEST(Text, CharAtAndCopyCountCharacters) {
+  struct Case {
+    std::string text;
+    std::int64_t pos;
+    std::int64_t count;
+    std::string char_at;
+    std::string copy;
+  } cases[] = {
+      {"hello", 1, 3, "h", "hel"},
+      {"hello", 5, 3, "o", "o"},
+      {"hello", 6, 1, "", ""},
+      {"hello", 0, 2, "", "he"},  // a position below 1 counts as 1 for ranges
+      {"hello", -4, 2, "", "he"},
+      {"hello", 2, -1, "e", ""},
+      {"hello", 2, std::numeric_limits<std::int64_t>::max(), "e", "ello"},
+      {kMixed, 2, 2, "\xC3\xA9", "\xC3\xA9\xE2\x82\xAC"},
+      {kMixed, 4, 1, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {kBroken, 2, 1, "\xFF", "\xFF"},
+      {kBroken, 4, 2, "\xE2", "\xE2\x82"},
+      {"", 1, 1, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::char_at(c.text, c.pos), c.char_at) << c.text << " @" << c.pos;
+    EXPECT_EQ(text::copy(c.text, c.pos, c.count), c.copy) << c.text << " @" << c.pos << " #" << c.count;
+  }
+}
+
+TEST(Text, EraseAndInsertWorkOnCharacters) {
+  EXPECT_EQ(text::erase("hello", 2, 3), "ho");
+  EXPECT_EQ(text::erase("hello", 0, 1), "ello");
+  EXPECT_EQ(text::erase("hello", 4, 100), "hel");
+  EXPECT_EQ(text::erase("hello", 9, 1), "hello");
+  EXPECT_EQ(text::erase(kMixed, 2, 2), "a\xF0\x9F\x98\x80z");
+
+  EXPECT_EQ(text::insert("XY", "hello", 1), "XYhello");
+  EXPECT_EQ(text::insert("XY", "hello", 3), "heXYllo");
+  EXPECT_EQ(text::insert("XY", "hello", 6), "helloXY");
+  EXPECT_EQ(text::insert("XY", "hello", 99), "helloXY");
+  EXPECT_EQ(text::insert("XY", "hello", -3), "XYhello");
+  EXPECT_EQ(text::insert("-", kMixed, 3), "a\xC3\xA9-\xE2\x82\xAC\xF0\x9F\x98\x80z");
+}
+
+TEST(Text, SearchReportsCharacterPositions) {
+  struct Case {
+    std::string sub;
+    std::string text;
+    std::size_t pos;
+    std::size_t last;
+    std::size_t count;
+  } cases[] = {
+      {"b", "abcb", 2, 4, 2},
+      {"x", "abc", 0, 0, 0},
+      {"", "abc", 0, 0, 0},
+      {"aa", "aaaa", 1, 3, 3},  // overlapping occurrences count
+      {"z", kMixed, 5, 5, 1},
+      {"\xE2\x82\xAC", kMixed, 3, 3, 1},
+      {"b", kBroken, 3, 3, 1},
+      {"abcdef", "abc", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::pos(c.sub, c.text), c.pos) << c.sub << " in " << c.text;
+    EXPECT_EQ(text::last_pos(c.sub, c.text), c.last) << c.sub << " in " << c.text;
+    EXPECT_EQ(text::count(c.sub, c.text), c.count) << c.sub << " in " << c.text;
+  }
+}
+
+TEST(Text, PosFromSkipsTheFirstStartCharacters) {
+  EXPECT_EQ(text::pos_from("a", "abca", 0), 1u);
+  EXPECT_EQ(text::pos_from("a", "abca", 1), 4u);
+  EXPECT_EQ(text::pos_from("b", "abcb", 2), 4u);
+  EXPECT_EQ(text::pos_from("a", "abca", 4), 0u);
+  EXPECT_EQ(text::pos_from("a", "abca", 100), 0u);
+  EXPECT_EQ(text::pos_from("a", "abca", -5), 1u);
+  EXPECT_EQ(text::pos_from("z", kMixed, 3), 5u);
+}
+
+TEST(Text, ReplaceFirstAndAll) {
+  struct Case {
+    std::string text, sub, with, first, all;
+  } cases[] = {
+      {"Hello world", "world", "there", "Hello there", "Hello there"},
+      {"abc", "x", "y", "abc", "abc"},
+      {"aaa", "a", "b", "baa", "bbb"},
+      {"a", "a", "aa", "aa", "aa"},
+      {"abb", "ab", "a", "ab", "ab"},  // the new "ab" is not searched again
+      {"aaaa", "aa", "b", "baa", "bb"},
+      {"abc", "", "x", "abc", "abc"},
+      {kMixed, "\xE2\x82\xAC", "E", "a\xC3\xA9" "E\xF0\x9F\x98\x80z", "a\xC3\xA9" "E\xF0\x9F\x98\x80z"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::replace(c.text, c.sub, c.with), c.first) << c.text;
+    EXPECT_EQ(text::replace_all(c.text, c.sub, c.with), c.all) << c.text;
+  }
+}
+
+TEST(Text, CaseMappingCoversLatinGreekAndCyrillic) {
+  struct Case {
+    const char* lower;
+    const char* upper;
+  } cases[] = {
+      {"hello, world 42", "HELLO, WORLD 42"},
+      {"\xC3\xA0\xC3\xA9\xC3\xB6\xC3\xBE", "\xC3\x80\xC3\x89\xC3\x96\xC3\x9E"},    // àéöþ ÀÉÖÞ
+      {"\xC4\x81\xC5\x91\xC5\xBE", "\xC4\x80\xC5\x90\xC5\xBD"},                    // āőž ĀŐŽ
+      {"\xCE\xB1\xCE\xB2\xCF\x89", "\xCE\x91\xCE\x92\xCE\xA9"},                    // αβω ΑΒΩ
+      {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",                         // привет
+       "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2"},                        // ПРИВЕТ
+      {"\xD1\x91", "\xD0\x81"},                                                    // ё Ё
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::upper(c.lower), c.upper) << c.lower;
+    EXPECT_EQ(text::lower(c.upper), c.lower) << c.upper;
+  }
+  // ÿ becomes Ÿ, which lies in Latin Extended-A; ß has no one-character upper case.
+  EXPECT_EQ(text::upper("\xC3\xBF"), "\xC5\xB8");
+  EXPECT_EQ(text::upper("\xC3\x9F"), "\xC3\x9F");
+  // Character counts never change, even where byte lengths do (ı becomes I).
+  EXPECT_EQ(text::upper("\xC4\xB1"), "I");
+  EXPECT_EQ(text::length(text::upper(kMixed)), text::length(kMixed));
+}
+
+TEST(Text, CaseMappingIgnoresTheMachinesLocale) {
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  std::string saved = previous ? previous : "C";
+  if (std::setlocale(LC_ALL, "tr_TR.UTF-8") || std::setlocale(LC_ALL, "C.UTF-8")) {
+    EXPECT_EQ(text::upper("i"), "I");
+    EXPECT_EQ(text::lower("I"), "i");
+    EXPECT_EQ(text::to_real("1.5"), 1.5);
+  }
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(Text, CaseMappingPassesIllFormedBytesThrough) {
+  EXPECT_EQ(text::upper(kBroken), "A\xFF" "B\xE2\x82");
+  EXPECT_EQ(text::lower("\xC0\xAFX"), "\xC0\xAFx");
+}
+
+TEST(Text, FiltersKeepOnlyTheirBytes) {
+  EXPECT_EQ(text::digits("a-1.2.3b\xC3\xA9" "9"), "1239");
+  EXPECT_EQ(text::letters("a-1.2.3b\xC3\xA9Z"), "abZ");
+  EXPECT_EQ(text::letters_digits("a-1 b_2\xC3\xA9"), "a1b2");
+  EXPECT_EQ(text::digits(""), "");
+}
+
+TEST(Text, RepeatAndTrim) {
+  EXPECT_EQ(text::repeat("ab", 3), "ababab");
+  EXPECT_EQ(text::repeat("ab", 0), "");
+  EXPECT_EQ(text::repeat("ab", -2), "");
+  EXPECT_EQ(text::repeat("", 1000000000000), "");
+  EXPECT_THROW(text::repeat("ab", std::int64_t{1} << 40), rt::RuntimeError);
+
+  EXPECT_EQ(text::trim("  \t hi there \r\n"), "hi there");
+  EXPECT_EQ(text::trim(" \v\f "), "");
+  EXPECT_EQ(text::trim("x"), "x");
+}
+
+TEST(Text, OrdAndChrConvertCodePoints) {
+  EXPECT_EQ(text::ord("A"), 65u);
+  EXPECT_EQ(text::ord(kMixed.substr(1)), 0xE9u);
+  EXPECT_EQ(text::ord("\xF0\x9F\x98\x80"), 0x1F600u);
+  EXPECT_EQ(text::ord(""), 0u);
+  EXPECT_EQ(text::ord("\xFF"), 0xFFFDu);
+
+  EXPECT_EQ(text::chr(65), "A");
+  EXPECT_EQ(text::chr(0xE9), "\xC3\xA9");
+  EXPECT_EQ(text::chr(0x20AC), "\xE2\x82\xAC");
+  EXPECT_EQ(text::chr(0x1F600), "\xF0\x9F\x98\x80");
+  for (std::int64_t bad : {std::int64_t{0}, std::int64_t{-1}, std::int64_t{0xD800}, std::int64_t{0x110000}})
+    EXPECT_EQ(text::chr(bad), "") << bad;
+}
+
+TEST(Text, ReadNumberFollowsStrtod) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* text;
+    double value;
+    std::size_t length;
+  } cases[] = {
+      {"12abc", 12, 2},
+      {"0x1F", 31, 4},
+      {"0X1fg", 31, 4},
+      {"  -3.5e2", -350, 8},
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {"inf", inf, 3},
+      {"-Infinity!", -inf, 9},
+      {"1e5", 100000, 3},
+      {"1e", 1, 1},
+      {"1e+x", 1, 1},
+      {".5", 0.5, 2},
+      {".", 0, 0},
+      {"+7", 7, 2},
+      {"--1", 0, 0},
+      {"+-1", 0, 0},
+      {"0x", 0, 1},
+      {"0xg", 0, 1},
+      {"0x-1", 0, 1},
+      {"0x1p3", 8, 5},
+      {"1.5.3", 1.5, 3},
+      {"1,5", 1, 1},
+      {"\t\n 42 ", 42, 5},
+      {"1e400", inf, 5},
+      {"1e-400", 0, 6},
+  };
+  for (const auto& c : cases) {
+    text::NumberPrefix n = text::read_number(c.text);
+    EXPECT_EQ(n.value, c.value) << c.text;
+    EXPECT_EQ(n.length, c.length) << c.text;
+  }
+  EXPECT_TRUE(std::isnan(text::read_number("nan(12)x").value));
+  EXPECT_EQ(text::read_number("nan(12)x").length, 7u);
+}
+
+TEST(Text, FormatRightAlignsInTheTotalWidth) {
+  struct Case {
+    double value;
+    std::int64_t total;
+    std::int64_t decimals;
+    const char* text;
+  } cases[] = {
+      {3.14159, 6, 2, "  3.14"},
+      {3.5, 0, 6, "3.500000"},
+      {1234.5678, 4, 2, "1234.57"},  // a width too small is ignored
+      {5, 3, 0, "  5"},
+      {-2.5, 6, 1, "  -2.5"},
+      {2.5, 0, 0, "2"},  // rounds half to even, as printf
+      {0.125, 0, 2, "0.12"},
+      {7, -3, -1, "7"},
+      {std::numeric_limits<double>::infinity(), 5, 2, "  inf"},
+      {std::nan(""), 0, 2, "nan"},
+      {1e22, 0, 0, "10000000000000000000000"},
+      {0.1, 0, 20, "0.10000000000000000555"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::format(c.value, c.total, c.decimals), c.text) << c.value;
+  EXPECT_EQ(text::format(1, 100000, 0).size(), 4096u);
+  EXPECT_EQ(text::format(1, 0, 100000).size(), 342u);
+}
+
+TEST(Utf8Index, AnswersLikeTheWalkingFunctions) {
+  std::string long_text;
+  for (int i = 0; i < 40; ++i) long_text += (i % 3 == 0) ? "\xC3\xA9" : (i % 7 == 0 ? "\xFF" : "k");
+  for (const std::string& s : {std::string(), std::string("plain ascii text"), kMixed, kBroken, long_text}) {
+    text::Utf8Index index(s);
+    ASSERT_EQ(index.length(), text::length(s)) << s;
+    for (std::int64_t pos = -1; pos <= static_cast<std::int64_t>(index.length()) + 2; ++pos) {
+      EXPECT_EQ(index.char_at(pos), text::char_at(s, pos)) << s << " @" << pos;
+      EXPECT_EQ(index.copy(pos, 3), text::copy(s, pos, 3)) << s << " @" << pos;
+      EXPECT_EQ(index.offset(pos), text::byte_offset(s, pos));
+    }
+  }
+}
+
+TEST(Utf8Index, PositionOfMapsBytesBackToCharacters) {
+  text::Utf8Index index(kMixed);  // a é € 😀 z at bytes 0, 1, 3, 6, 10
+  EXPECT_EQ(index.position_of(0), 1u);
+  EXPECT_EQ(index.position_of(1), 2u);
+  EXPECT_EQ(index.position_of(2), 2u);
+  EXPECT_EQ(index.position_of(4), 3u);
+  EXPECT_EQ(index.position_of(10), 5u);
+  EXPECT_EQ(index.position_of(11), 6u);
+  text::Utf8Index ascii("abc");
+  EXPECT_TRUE(ascii.is_ascii());
+  EXPECT_EQ(ascii.position_of(2), 3u);
+}
+
+}  // namespace
