@@ -1,9 +1,150 @@
-// Placeholder until the container implementation lands.
-#include "runtime/containers/lists.h"
 #include "runtime/containers/lists.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "runtime/containers/container_tree.h"
+#include "runtime/containers/sort_order.h"
+#include "runtime/runtime.h"
+#include "runtime/system/random.h"
+
 namespace rt {
-struct ListStore::Impl {};
+
+namespace {
+
+// Far beyond any list the program builds; keeps a wild index from asking
+// for gigabytes.
+constexpr std::size_t kMaxListSize = std::size_t{1} << 24;
+
+void reserve_up_to(std::size_t size) {
+  if (size > kMaxListSize)
+    throw RuntimeError("list index " + std::to_string(size - 1) + " is too large");
+}
+
+}  // namespace
+
 ListStore::ListStore(Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 ListStore::~ListStore() { delete impl_; }
+
+Handle ListStore::create() { return impl_->table.add(std::make_unique<ListData>()); }
+
+void ListStore::destroy(Handle list) {
+  impl_->table.get(list);
+  ContainerTree::destroy(runtime_, MarkedChild{Mark::List, list});
+}
+
+bool ListStore::exists(Handle list) const { return impl_->table.find(list) != nullptr; }
+
+void ListStore::add(Handle list, Value value) {
+  ListData& data = impl_->table.get(list);
+  reserve_up_to(data.size() + 1);
+  data.push_back({std::move(value), Mark::None});
+}
+
+Value ListStore::get(Handle list, std::ptrdiff_t index) const {
+  const ListData& data = impl_->table.get(list);
+  if (index < 0 || static_cast<std::size_t>(index) >= data.size()) return Value();
+  return data[static_cast<std::size_t>(index)].value;
+}
+
+void ListStore::set(Handle list, std::ptrdiff_t index, Value value) {
+  ListData& data = impl_->table.get(list);
+  if (index < 0) return;
+  auto at = static_cast<std::size_t>(index);
+  if (at >= data.size()) {
+    reserve_up_to(at + 1);
+    data.resize(at + 1, ListElement{Value(0), Mark::None});
+  }
+  ListElement& element = data[at];
+  MarkedChild replaced{element.mark, element.value.handle()};
+  element = {std::move(value), Mark::None};
+  // Last, since freeing the old child may free this very list (a cycle).
+  if (replaced.kind != Mark::None) ContainerTree::destroy(runtime_, replaced);
+}
+
+void ListStore::insert(Handle list, std::ptrdiff_t index, Value value) {
+  ListData& data = impl_->table.get(list);
+  if (index < 0) return;
+  auto at = static_cast<std::size_t>(index);
+  reserve_up_to(std::max(at, data.size()) + 1);
+  if (at > data.size()) data.resize(at, ListElement{Value(0), Mark::None});
+  data.insert(data.begin() + index, ListElement{std::move(value), Mark::None});
+}
+
+void ListStore::remove(Handle list, std::ptrdiff_t index) {
+  ListData& data = impl_->table.get(list);
+  if (index < 0 || static_cast<std::size_t>(index) >= data.size()) return;
+  const ListElement& element = data[static_cast<std::size_t>(index)];
+  MarkedChild removed{element.mark, element.value.handle()};
+  data.erase(data.begin() + index);
+  if (removed.kind != Mark::None) ContainerTree::destroy(runtime_, removed);
+}
+
+std::ptrdiff_t ListStore::find_index(Handle list, const Value& value) const {
+  const ListData& data = impl_->table.get(list);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    if (data[i].value == value) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+std::size_t ListStore::size(Handle list) const { return impl_->table.get(list).size(); }
+
+void ListStore::clear(Handle list) {
+  ListData& data = impl_->table.get(list);
+  std::vector<MarkedChild> children;
+  for (const ListElement& element : data)
+    if (element.mark != Mark::None) children.push_back({element.mark, element.value.handle()});
+  ListData().swap(data);
+  ContainerTree::destroy(runtime_, std::move(children));
+}
+
+void ListStore::sort(Handle list, bool ascending) {
+  ListData& data = impl_->table.get(list);
+  // The groups keep their order either way; only within a group does the
+  // direction apply.
+  std::stable_sort(data.begin(), data.end(), [ascending](const ListElement& a, const ListElement& b) {
+    return sorts_before(a.value, b.value, ascending);
+  });
+}
+
+void ListStore::shuffle(Handle list) {
+  ListData& data = impl_->table.get(list);
+  Random& random = runtime_.random();
+  for (std::size_t i = data.size(); i > 1; --i) {
+    auto j = static_cast<std::size_t>(random.index_below(i));
+    std::swap(data[i - 1], data[j]);
+  }
+}
+
+void ListStore::mark_as(Handle list, std::ptrdiff_t index, Mark mark) {
+  ListData& data = impl_->table.get(list);
+  if (index < 0 || static_cast<std::size_t>(index) >= data.size())
+    throw RuntimeError("list " + std::to_string(list) + " has no element " + std::to_string(index) +
+                       " to mark");
+  ListElement& element = data[static_cast<std::size_t>(index)];
+  if (!ContainerTree::exists(runtime_, {mark, element.value.handle()}))
+    throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + element.value.to_text() +
+                       " does not exist");
+  element.mark = mark;
+}
+
+void ListStore::mark_map(Handle list, std::ptrdiff_t index) { mark_as(list, index, Mark::Map); }
+
+void ListStore::mark_list(Handle list, std::ptrdiff_t index) { mark_as(list, index, Mark::List); }
+
+Mark ListStore::mark(Handle list, std::ptrdiff_t index) const {
+  const ListData& data = impl_->table.get(list);
+  if (index < 0 || static_cast<std::size_t>(index) >= data.size()) return Mark::None;
+  return data[static_cast<std::size_t>(index)].mark;
+}
+
+Handle ListStore::deep_copy(Handle list) {
+  impl_->table.get(list);
+  return ContainerTree::copy(runtime_, {Mark::List, list});
+}
+
+std::size_t ListStore::count() const { return impl_->table.size(); }
+
 }  // namespace rt

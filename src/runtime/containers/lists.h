@@ -12,6 +12,8 @@ class ListStore {
  public:
   explicit ListStore(Runtime& runtime);
   ~ListStore();
+  ListStore(const ListStore&) = delete;
+  ListStore& operator=(const ListStore&) = delete;
 
   Handle create();
   // Destroys the list and, recursively, every map and list marked in it.
@@ -46,6 +48,9 @@ class ListStore {
   std::size_t count() const;
 
  private:
+  friend class ContainerTree;  // deep destroy and copy walk maps and lists together
+  void mark_as(Handle list, std::ptrdiff_t index, Mark mark);
+
   struct Impl;
   Impl* impl_;
   Runtime& runtime_;

@@ -1,9 +1,146 @@
-// Placeholder until the container implementation lands.
 #include "runtime/containers/maps.h"
-#include "runtime/containers/lists.h"
+
+#include <memory>
+#include <utility>
+
+#include "runtime/containers/container_tree.h"
 
 namespace rt {
-struct MapStore::Impl {};
+
+namespace {
+
+void require_key(const Value& key) {
+  if (!OrderedMap::is_key(key)) throw RuntimeError("a map key must be a number or a text");
+}
+
+}  // namespace
+
 MapStore::MapStore(Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 MapStore::~MapStore() { delete impl_; }
+
+Handle MapStore::create() { return impl_->table.add(std::make_unique<OrderedMap>()); }
+
+void MapStore::destroy(Handle map) {
+  impl_->table.get(map);
+  ContainerTree::destroy(runtime_, MarkedChild{Mark::Map, map});
+}
+
+bool MapStore::exists(Handle map) const { return impl_->table.find(map) != nullptr; }
+
+void MapStore::store(Handle map, const Value& key, Value value, Mark mark) {
+  require_key(key);
+  OrderedMap& data = impl_->table.get(map);
+  if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
+    throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + value.to_text() +
+                       " does not exist");
+  OrderedMap::Entry& entry = data.at(data.insert(key).first);
+  MarkedChild replaced{entry.mark, entry.value.handle()};
+  bool same_child = mark != Mark::None && replaced.kind == mark && replaced.handle == value.handle();
+  entry.value = std::move(value);
+  entry.mark = mark;
+  // Last, since freeing the old child may free this very map (a cycle).
+  if (replaced.kind != Mark::None && !same_child) ContainerTree::destroy(runtime_, replaced);
+}
+
+bool MapStore::store_if_absent(Handle map, const Value& key, Value value, Mark mark) {
+  require_key(key);
+  OrderedMap& data = impl_->table.get(map);
+  if (data.find(key) != OrderedMap::kNone) return false;
+  store(map, key, std::move(value), mark);
+  return true;
+}
+
+void MapStore::set(Handle map, const Value& key, Value value) {
+  store(map, key, std::move(value), Mark::None);
+}
+
+bool MapStore::add(Handle map, const Value& key, Value value) {
+  return store_if_absent(map, key, std::move(value), Mark::None);
+}
+
+bool MapStore::add_map(Handle map, const Value& key, Handle child) {
+  return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::Map);
+}
+
+bool MapStore::add_list(Handle map, const Value& key, Handle child) {
+  return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::List);
+}
+
+void MapStore::set_map(Handle map, const Value& key, Handle child) {
+  store(map, key, Value(static_cast<double>(child)), Mark::Map);
+}
+
+void MapStore::set_list(Handle map, const Value& key, Handle child) {
+  store(map, key, Value(static_cast<double>(child)), Mark::List);
+}
+
+Value MapStore::find(Handle map, const Value& key) const {
+  const OrderedMap& data = impl_->table.get(map);
+  std::int32_t position = data.find(key);
+  return position == OrderedMap::kNone ? Value() : data.at(position).value;
+}
+
+bool MapStore::has(Handle map, const Value& key) const {
+  return impl_->table.get(map).find(key) != OrderedMap::kNone;
+}
+
+Mark MapStore::mark(Handle map, const Value& key) const {
+  const OrderedMap& data = impl_->table.get(map);
+  std::int32_t position = data.find(key);
+  return position == OrderedMap::kNone ? Mark::None : data.at(position).mark;
+}
+
+void MapStore::remove(Handle map, const Value& key) {
+  OrderedMap& data = impl_->table.get(map);
+  std::int32_t position = data.find(key);
+  if (position == OrderedMap::kNone) return;
+  MarkedChild removed{data.at(position).mark, data.at(position).value.handle()};
+  data.erase(position);
+  if (removed.kind != Mark::None) ContainerTree::destroy(runtime_, removed);
+}
+
+std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
+
+void MapStore::clear(Handle map) {
+  OrderedMap& data = impl_->table.get(map);
+  std::vector<MarkedChild> children;
+  for (std::int32_t i = data.head(); i != OrderedMap::kNone; i = data.at(i).next)
+    if (data.at(i).mark != Mark::None) children.push_back({data.at(i).mark, data.at(i).value.handle()});
+  data.clear();
+  ContainerTree::destroy(runtime_, std::move(children));
+}
+
+Value MapStore::first(Handle map) const {
+  const OrderedMap& data = impl_->table.get(map);
+  return data.head() == OrderedMap::kNone ? Value() : data.at(data.head()).key;
+}
+
+Value MapStore::last(Handle map) const {
+  const OrderedMap& data = impl_->table.get(map);
+  return data.tail() == OrderedMap::kNone ? Value() : data.at(data.tail()).key;
+}
+
+Value MapStore::next(Handle map, const Value& key) const {
+  const OrderedMap& data = impl_->table.get(map);
+  std::int32_t position = data.find(key);
+  if (position == OrderedMap::kNone) return Value();
+  std::int32_t following = data.at(position).next;
+  return following == OrderedMap::kNone ? Value() : data.at(following).key;
+}
+
+Value MapStore::previous(Handle map, const Value& key) const {
+  const OrderedMap& data = impl_->table.get(map);
+  std::int32_t position = data.find(key);
+  if (position == OrderedMap::kNone) return Value();
+  std::int32_t preceding = data.at(position).prev;
+  return preceding == OrderedMap::kNone ? Value() : data.at(preceding).key;
+}
+
+Handle MapStore::deep_copy(Handle map) {
+  impl_->table.get(map);
+  return ContainerTree::copy(runtime_, {Mark::Map, map});
+}
+
+std::size_t MapStore::count() const { return impl_->table.size(); }
+
 }  // namespace rt

@@ -17,6 +17,8 @@ class MapStore {
  public:
   explicit MapStore(Runtime& runtime);
   ~MapStore();
+  MapStore(const MapStore&) = delete;
+  MapStore& operator=(const MapStore&) = delete;
 
   Handle create();
   // Destroys the map and, recursively, every map and list marked in it.
@@ -59,6 +61,10 @@ class MapStore {
   std::size_t count() const;  // live maps, for leak checks in tests
 
  private:
+  friend class ContainerTree;  // deep destroy and copy walk maps and lists together
+  void store(Handle map, const Value& key, Value value, Mark mark);
+  bool store_if_absent(Handle map, const Value& key, Value value, Mark mark);
+
   struct Impl;
   Impl* impl_;
   Runtime& runtime_;

@@ -1,0 +1,109 @@
+#include "runtime/containers/container_tree.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "runtime/runtime.h"
+
+namespace rt {
+
+void ContainerTree::destroy(Runtime& runtime, std::vector<MarkedChild> pending) {
+  auto& maps = runtime.maps().impl_->table;
+  auto& lists = runtime.lists().impl_->table;
+  // Each container leaves its table before its children are visited, so a
+  // mark that leads back to it finds nothing to free.
+  while (!pending.empty()) {
+    MarkedChild child = pending.back();
+    pending.pop_back();
+    if (child.kind == Mark::Map) {
+      std::unique_ptr<OrderedMap> map = maps.take(child.handle);
+      if (!map) continue;
+      for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->at(i).next) {
+        const OrderedMap::Entry& entry = map->at(i);
+        if (entry.mark != Mark::None) pending.push_back({entry.mark, entry.value.handle()});
+      }
+    } else if (child.kind == Mark::List) {
+      std::unique_ptr<ListData> list = lists.take(child.handle);
+      if (!list) continue;
+      for (const ListElement& element : *list)
+        if (element.mark != Mark::None) pending.push_back({element.mark, element.value.handle()});
+    }
+  }
+}
+
+bool ContainerTree::exists(Runtime& runtime, MarkedChild child) {
+  switch (child.kind) {
+    case Mark::Map:
+      return runtime.maps().impl_->table.find(child.handle) != nullptr;
+    case Mark::List:
+      return runtime.lists().impl_->table.find(child.handle) != nullptr;
+    case Mark::None:
+      break;
+  }
+  return false;
+}
+
+Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
+  auto& maps = runtime.maps().impl_->table;
+  auto& lists = runtime.lists().impl_->table;
+
+  // Source (kind, handle) to its copy's handle: a child reached twice is
+  // copied once.
+  std::map<std::pair<Mark, Handle>, Handle> copies;
+  struct Job {
+    Mark kind;
+    Handle source;
+    Handle target;
+  };
+  std::vector<Job> jobs;
+
+  auto copy_of = [&](Mark kind, Handle source) -> Handle {
+    auto [it, added] = copies.try_emplace({kind, source}, kNoHandle);
+    if (added) {
+      it->second = kind == Mark::Map ? maps.add(std::make_unique<OrderedMap>())
+                                     : lists.add(std::make_unique<ListData>());
+      jobs.push_back({kind, source, it->second});
+    }
+    return it->second;
+  };
+  // A marked value becomes the copy of its child; a mark whose child is
+  // already gone is dropped and the number kept.
+  auto copy_value = [&](const Value& value, Mark mark, Value& out_value, Mark& out_mark) {
+    if (mark != Mark::None && exists(runtime, {mark, value.handle()})) {
+      out_value = Value(static_cast<double>(copy_of(mark, value.handle())));
+      out_mark = mark;
+    } else {
+      out_value = value;
+      out_mark = Mark::None;
+    }
+  };
+
+  if (!exists(runtime, root)) throw RuntimeError("deep copy of a container that does not exist");
+  Handle result = copy_of(root.kind, root.handle);
+
+  while (!jobs.empty()) {
+    Job job = jobs.back();
+    jobs.pop_back();
+    // Look both up per job: adding copies may rehash the tables, but the
+    // containers themselves never move.
+    if (job.kind == Mark::Map) {
+      const OrderedMap& source = maps.get(job.source);
+      OrderedMap& target = maps.get(job.target);
+      for (std::int32_t i = source.head(); i != OrderedMap::kNone; i = source.at(i).next) {
+        const OrderedMap::Entry& entry = source.at(i);
+        OrderedMap::Entry& copied = target.at(target.insert(entry.key).first);
+        copy_value(entry.value, entry.mark, copied.value, copied.mark);
+      }
+    } else {
+      const ListData& source = lists.get(job.source);
+      ListData& target = lists.get(job.target);
+      target.resize(source.size());
+      for (std::size_t i = 0; i < source.size(); ++i)
+        copy_value(source[i].value, source[i].mark, target[i].value, target[i].mark);
+    }
+  }
+  return result;
+}
+
+}  // namespace rt

@@ -1,0 +1,63 @@
+// The storage of one map: entries in a slot vector chained in insertion order,
+// found through an open-addressing index. Keys are numbers (compared by
+// value) or texts; 12 and "12" are different keys.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/containers/maps.h"
+#include "runtime/value.h"
+
+namespace rt {
+
+class OrderedMap {
+ public:
+  static constexpr std::int32_t kNone = -1;
+
+  struct Entry {
+    Value key;
+    Value value;
+    Mark mark = Mark::None;
+    std::uint32_t hash = 0;
+    std::int32_t prev = kNone;
+    std::int32_t next = kNone;  // also links free slots
+  };
+
+  static bool is_key(const Value& key) { return key.is_number() || key.is_string(); }
+
+  // Position of the key's entry, kNone when absent (or not a key at all).
+  std::int32_t find(const Value& key) const;
+  // Position of the key's entry, adding an undefined one at the end when
+  // absent; the flag tells whether it was added. The key must pass is_key.
+  std::pair<std::int32_t, bool> insert(const Value& key);
+  void erase(std::int32_t position);
+  void clear();
+
+  Entry& at(std::int32_t position) { return entries_[static_cast<std::size_t>(position)]; }
+  const Entry& at(std::int32_t position) const { return entries_[static_cast<std::size_t>(position)]; }
+  std::int32_t head() const { return head_; }
+  std::int32_t tail() const { return tail_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  struct Slot {
+    std::uint32_t entry_plus_one = 0;  // 0: empty
+    std::uint32_t hash = 0;
+  };
+
+  static std::uint32_t hash_of(const Value& key);
+  static bool same_key(const Value& a, const Value& b);
+  std::size_t slot_of(const Value& key, std::uint32_t hash) const;
+  void grow();
+  void place(std::uint32_t entry, std::uint32_t hash);
+
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;  // size is zero or a power of two
+  std::int32_t head_ = kNone;
+  std::int32_t tail_ = kNone;
+  std::int32_t free_ = kNone;
+  std::size_t size_ = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using rt::Handle;
+using rt::Mark;
+using rt::Value;
+
+class Maps : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+
+  std::vector<Value> keys_in_order(Handle map) {
+    std::vector<Value> keys;
+    for (Value key = maps.first(map); !key.is_undefined(); key = maps.next(map, key)) keys.push_back(key);
+    return keys;
+  }
+  std::vector<Value> keys_backwards(Handle map) {
+    std::vector<Value> keys;
+    for (Value key = maps.last(map); !key.is_undefined(); key = maps.previous(map, key))
+      keys.push_back(key);
+    return keys;
+  }
+};
+
+TEST_F(Maps, NumberAndTextKeysAreDistinctAndNumbersCompareByValue) {
+  Handle map = maps.create();
+  maps.set(map, 12, "number");
+  maps.set(map, "12", "text");
+  EXPECT_EQ(maps.size(map), 2u);
+  EXPECT_EQ(maps.find(map, 12).string(), "number");
+  EXPECT_EQ(maps.find(map, "12").string(), "text");
+
+  // One number, however it is written, is one key.
+  EXPECT_EQ(maps.find(map, 12.0).string(), "number");
+  EXPECT_EQ(maps.find(map, Value::int64(12)).string(), "number");
+  maps.set(map, -0.0, "zero");
+  EXPECT_EQ(maps.find(map, 0).string(), "zero");
+  maps.set(map, true, "one");
+  EXPECT_EQ(maps.find(map, 1).string(), "one");
+  EXPECT_EQ(maps.size(map), 4u);
+
+  maps.remove(map, "12");
+  EXPECT_TRUE(maps.has(map, 12));
+  EXPECT_FALSE(maps.has(map, "12"));
+}
+
+TEST_F(Maps, SetReplacesAddKeepsAndMissingReadsUndefined) {
+  Handle map = maps.create();
+  EXPECT_TRUE(maps.add(map, "a", 1));
+  EXPECT_FALSE(maps.add(map, "a", 2));
+  EXPECT_EQ(maps.find(map, "a"), Value(1));
+  maps.set(map, "a", 3);
+  EXPECT_EQ(maps.find(map, "a"), Value(3));
+  EXPECT_TRUE(maps.find(map, "b").is_undefined());
+  EXPECT_FALSE(maps.has(map, "b"));
+  maps.set(map, "b", Value());  // an undefined value is still an entry
+  EXPECT_TRUE(maps.has(map, "b"));
+  maps.remove(map, "nothing");  // absent: no effect
+  EXPECT_EQ(maps.size(map), 2u);
+  maps.clear(map);
+  EXPECT_EQ(maps.size(map), 0u);
+  EXPECT_TRUE(maps.first(map).is_undefined());
+}
+
+TEST_F(Maps, KeysMustBeNumbersOrTexts) {
+  Handle map = maps.create();
+  EXPECT_THROW(maps.set(map, Value(), 1), rt::RuntimeError);
+  EXPECT_THROW(maps.add(map, Value::null(), 1), rt::RuntimeError);
+  EXPECT_THROW(maps.set(map, Value::array(), 1), rt::RuntimeError);
+  // Looking up something that cannot be a key simply finds nothing.
+  EXPECT_TRUE(maps.find(map, Value()).is_undefined());
+  EXPECT_TRUE(maps.next(map, Value()).is_undefined());
+  EXPECT_EQ(maps.size(map), 0u);
+}
+
+TEST_F(Maps, IterationFollowsInsertionOrderAcrossRemoveAndReAdd) {
+  Handle map = maps.create();
+  for (const char* key : {"a", "b", "c", "d"}) maps.set(map, key, 0);
+  maps.remove(map, "b");
+  maps.set(map, "a", 9);  // replacing keeps the place
+  maps.set(map, "b", 0);  // re-added: now last
+  maps.remove(map, "d");
+  EXPECT_EQ(keys_in_order(map), (std::vector<Value>{"a", "c", "b"}));
+  EXPECT_EQ(keys_backwards(map), (std::vector<Value>{"b", "c", "a"}));
+  EXPECT_TRUE(maps.next(map, "b").is_undefined());
+  EXPECT_TRUE(maps.previous(map, "a").is_undefined());
+  EXPECT_TRUE(maps.next(map, "d").is_undefined());  // a removed key leads nowhere
+}
+
+// Random operations against a plain model, enough to force index growth and
+// many removals from the middle of probe runs.
+TEST_F(Maps, AgreesWithAModelUnderRandomOperations) {
+  Handle map = maps.create();
+  std::unordered_map<std::string, int> model;
+  std::vector<std::string> order;
+  std::mt19937 generator(7);
+  auto key_text = [](int k) { return k % 2 ? std::to_string(k) : "k" + std::to_string(k); };
+  auto key_value = [](int k) { return k % 2 ? Value(k) : Value("k" + std::to_string(k)); };
+  for (int step = 0; step < 20000; ++step) {
+    int k = static_cast<int>(generator() % 3000);
+    if (generator() % 3 == 0) {
+      maps.remove(map, key_value(k));
+      if (model.erase(key_text(k))) std::erase(order, key_text(k));
+    } else {
+      maps.set(map, key_value(k), step);
+      if (model.emplace(key_text(k), step).second) order.push_back(key_text(k));
+      model[key_text(k)] = step;
+    }
+  }
+  ASSERT_EQ(maps.size(map), model.size());
+  for (int k = 0; k < 3000; ++k) {
+    auto it = model.find(key_text(k));
+    Value found = maps.find(map, key_value(k));
+    if (it == model.end()) EXPECT_TRUE(found.is_undefined()) << k;
+    else EXPECT_EQ(found, Value(it->second)) << k;
+  }
+  std::vector<Value> expected;
+  for (const std::string& key : order)
+    expected.push_back(key[0] == 'k' ? Value(key) : Value(std::stoi(key)));
+  EXPECT_EQ(keys_in_order(map), expected);
+}
+
+TEST_F(Maps, DestroyingTheRootFreesTheWholeMarkedTree) {
+  Handle root = maps.create();
+  Handle child_list = lists.create();
+  Handle grandchild = maps.create();
+  Handle unmarked = maps.create();
+  maps.set(grandchild, "x", 1);
+  lists.add(child_list, grandchild);
+  lists.mark_map(child_list, 0);
+  maps.add_list(root, "items", child_list);
+  maps.set(root, "plain handle", unmarked);  // a number, not owned
+
+  maps.destroy(root);
+  EXPECT_FALSE(maps.exists(root));
+  EXPECT_FALSE(lists.exists(child_list));
+  EXPECT_FALSE(maps.exists(grandchild));
+  EXPECT_TRUE(maps.exists(unmarked));
+  maps.destroy(unmarked);
+  EXPECT_EQ(maps.count(), 0u);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
+TEST_F(Maps, ReplacingRemovingOrClearingAMarkedEntryFreesTheChild) {
+  Handle map = maps.create();
+  Handle a = maps.create(), b = lists.create(), c = maps.create(), d = lists.create();
+  maps.set_map(map, "a", a);
+  maps.set_list(map, "b", b);
+  maps.set_map(map, "c", c);
+
+  maps.set_map(map, "a", a);  // the same child again stays alive
+  EXPECT_TRUE(maps.exists(a));
+  maps.set(map, "a", "text");  // replaced by a plain value
+  EXPECT_FALSE(maps.exists(a));
+  EXPECT_EQ(maps.mark(map, "a"), Mark::None);
+
+  maps.remove(map, "b");
+  EXPECT_FALSE(lists.exists(b));
+
+  maps.set_list(map, "d", d);
+  maps.clear(map);
+  EXPECT_FALSE(maps.exists(c));
+  EXPECT_FALSE(lists.exists(d));
+  EXPECT_EQ(maps.count(), 1u);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
+TEST_F(Maps, AddOfAMarkedChildOnlyWhenTheKeyIsFree) {
+  Handle map = maps.create();
+  Handle first = maps.create(), second = maps.create();
+  EXPECT_TRUE(maps.add_map(map, "child", first));
+  EXPECT_FALSE(maps.add_map(map, "child", second));
+  EXPECT_TRUE(maps.is_map(map, "child"));
+  EXPECT_EQ(maps.find(map, "child").handle(), first);
+  EXPECT_TRUE(maps.exists(second));  // refused: still the caller's
+}
+
+TEST_F(Maps, MarkingAContainerThatDoesNotExistIsAnError) {
+  Handle map = maps.create();
+  EXPECT_THROW(maps.set_map(map, "x", 999), rt::RuntimeError);
+  EXPECT_THROW(maps.add_list(map, "x", 999), rt::RuntimeError);
+  EXPECT_FALSE(maps.has(map, "x"));
+}
+
+TEST_F(Maps, SharedChildrenAndCyclesAreFreedOnce) {
+  Handle root = maps.create();
+  Handle shared = lists.create();
+  maps.set_list(root, "one", shared);
+  maps.set_list(root, "two", shared);
+  Handle inner = maps.create();
+  lists.add(shared, inner);
+  lists.mark_map(shared, 0);
+  maps.set_map(inner, "back to root", root);  // a cycle
+  maps.set_map(root, "itself", root);
+
+  maps.destroy(root);
+  EXPECT_EQ(maps.count(), 0u);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
+TEST_F(Maps, DeepCopyIsIndependentAndKeepsMarks) {
+  Handle source = maps.create();
+  Handle child = lists.create();
+  Handle loose = maps.create();
+  lists.add(child, "kept");
+  maps.set(source, "n", 5);
+  maps.set_list(source, "child", child);
+  maps.set(source, "loose", loose);
+
+  Handle copy = maps.deep_copy(source);
+  EXPECT_NE(copy, source);
+  EXPECT_EQ(keys_in_order(copy), keys_in_order(source));
+  EXPECT_TRUE(maps.is_list(copy, "child"));
+  Handle copied_child = maps.find(copy, "child").handle();
+  EXPECT_NE(copied_child, child);
+  EXPECT_EQ(lists.get(copied_child, 0).string(), "kept");
+  EXPECT_EQ(maps.find(copy, "loose").handle(), loose);  // unmarked: same number
+  EXPECT_EQ(maps.mark(copy, "loose"), Mark::None);
+
+  lists.add(copied_child, "only in the copy");
+  maps.set(copy, "n", 6);
+  EXPECT_EQ(lists.size(child), 1u);
+  EXPECT_EQ(maps.find(source, "n"), Value(5));
+
+  maps.destroy(source);
+  EXPECT_TRUE(lists.exists(copied_child));
+  EXPECT_TRUE(maps.exists(loose));
+}
+
+TEST_F(Maps, DeepCopyOfACycleCopiesEachContainerOnce) {
+  Handle root = maps.create();
+  Handle list = lists.create();
+  maps.set_list(root, "a", list);
+  maps.set_list(root, "b", list);
+  lists.add(list, root);
+  lists.mark_map(list, 0);
+
+  Handle copy = maps.deep_copy(root);
+  EXPECT_EQ(maps.count(), 2u);
+  EXPECT_EQ(lists.count(), 2u);
+  Handle copied_list = maps.find(copy, "a").handle();
+  EXPECT_EQ(maps.find(copy, "b").handle(), copied_list);
+  EXPECT_EQ(lists.get(copied_list, 0).handle(), copy);
+
+  maps.destroy(copy);
+  maps.destroy(root);
+  EXPECT_EQ(maps.count(), 0u);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
+TEST_F(Maps, AStaleHandleThrowsAndNeverReachesANewerMap) {
+  Handle old_map = maps.create();
+  maps.destroy(old_map);
+  Handle new_map = maps.create();
+  EXPECT_NE(new_map, old_map);
+  maps.set(new_map, "k", 1);
+
+  EXPECT_FALSE(maps.exists(old_map));
+  EXPECT_THROW(maps.find(old_map, "k"), rt::RuntimeError);
+  EXPECT_THROW(maps.set(old_map, "k", 2), rt::RuntimeError);
+  EXPECT_THROW(maps.destroy(old_map), rt::RuntimeError);
+  EXPECT_THROW(maps.first(old_map), rt::RuntimeError);
+  EXPECT_EQ(maps.find(new_map, "k"), Value(1));
+  try {
+    maps.size(old_map);
+    ADD_FAILURE() << "a destroyed map answered";
+  } catch (const rt::RuntimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "map " + std::to_string(old_map) + " does not exist");
+  }
+}
+
+TEST_F(Maps, EachKindHasItsOwnHandles) {
+  Handle list = lists.create();
+  EXPECT_EQ(list, 1);
+  EXPECT_FALSE(maps.exists(list));  // no map 1 yet
+  EXPECT_THROW(maps.size(list), rt::RuntimeError);
+  EXPECT_EQ(maps.create(), 1);
+  EXPECT_FALSE(maps.exists(0));
+  EXPECT_FALSE(maps.exists(rt::kNoHandle));
+}
+
+}  // namespace
