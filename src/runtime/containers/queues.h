@@ -1,29 +1,111 @@
+// Queues, priority queues and stacks by handle, each kind in its own handle
+// table. Taking from an empty one gives undefined.
 #pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "runtime/value.h"
 
 namespace rt {
 class Runtime;
 
+// First in, first out.
 class QueueStore {
  public:
-  explicit QueueStore(Runtime& runtime) : runtime_(runtime) {}
+  explicit QueueStore(Runtime& runtime);
+  ~QueueStore();
+  QueueStore(const QueueStore&) = delete;
+  QueueStore& operator=(const QueueStore&) = delete;
+
+  Handle create();
+  void destroy(Handle queue);
+  bool exists(Handle queue) const;
+
+  void enqueue(Handle queue, Value value);
+  Value dequeue(Handle queue);
+  Value head(Handle queue) const;  // the next to leave
+  Value tail(Handle queue) const;  // the last to arrive
+  std::size_t size(Handle queue) const;
+  bool empty(Handle queue) const;
+  void clear(Handle queue);
+
+  std::size_t count() const;
 
  private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
   [[maybe_unused]] Runtime& runtime_;
 };
 
+// Values ordered by a number, their priority. A binary heap: adding and
+// taking the least are O(log n); equal priorities leave in the order they
+// were added, so actions due at the same time keep their order. The
+// operations that name a value (priority, change_priority, remove) look it
+// up in O(n) and act on the earliest added entry equal to it.
 class PriorityQueueStore {
  public:
-  explicit PriorityQueueStore(Runtime& runtime) : runtime_(runtime) {}
+  explicit PriorityQueueStore(Runtime& runtime);
+  ~PriorityQueueStore();
+  PriorityQueueStore(const PriorityQueueStore&) = delete;
+  PriorityQueueStore& operator=(const PriorityQueueStore&) = delete;
+
+  Handle create();
+  void destroy(Handle queue);
+  bool exists(Handle queue) const;
+
+  void add(Handle queue, Value value, double priority);
+  Value delete_min(Handle queue);
+  Value find_min(Handle queue) const;
+  // The least priority itself (undefined when empty): what a scheduler
+  // compares with the clock before it takes anything.
+  Value min_priority(Handle queue) const;
+  // The greatest end is found by a scan: O(n).
+  Value delete_max(Handle queue);
+  Value find_max(Handle queue) const;
+
+  // Undefined when no entry holds the value.
+  Value priority(Handle queue, const Value& value) const;
+  // Tell whether an entry held the value.
+  bool change_priority(Handle queue, const Value& value, double priority);
+  bool remove(Handle queue, const Value& value);
+
+  std::size_t size(Handle queue) const;
+  bool empty(Handle queue) const;
+  void clear(Handle queue);
+
+  std::size_t count() const;
 
  private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
   [[maybe_unused]] Runtime& runtime_;
 };
 
+// Last in, first out.
 class StackStore {
  public:
-  explicit StackStore(Runtime& runtime) : runtime_(runtime) {}
+  explicit StackStore(Runtime& runtime);
+  ~StackStore();
+  StackStore(const StackStore&) = delete;
+  StackStore& operator=(const StackStore&) = delete;
+
+  Handle create();
+  void destroy(Handle stack);
+  bool exists(Handle stack) const;
+
+  void push(Handle stack, Value value);
+  Value pop(Handle stack);
+  Value top(Handle stack) const;
+  std::size_t size(Handle stack) const;
+  bool empty(Handle stack) const;
+  void clear(Handle stack);
+
+  std::size_t count() const;
 
  private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
   [[maybe_unused]] Runtime& runtime_;
 };
 

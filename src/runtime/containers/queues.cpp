@@ -1,0 +1,286 @@
+#include "runtime/containers/queues.h"
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "runtime/containers/handle_table.h"
+
+namespace rt {
+
+// ---- queues ----
+
+struct QueueStore::Impl {
+  HandleTable<std::deque<Value>> table{"queue"};
+};
+
+QueueStore::QueueStore(Runtime& runtime) : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
+QueueStore::~QueueStore() = default;
+
+Handle QueueStore::create() { return impl_->table.add(std::make_unique<std::deque<Value>>()); }
+
+void QueueStore::destroy(Handle queue) {
+  impl_->table.get(queue);
+  impl_->table.take(queue);
+}
+
+bool QueueStore::exists(Handle queue) const { return impl_->table.find(queue) != nullptr; }
+
+void QueueStore::enqueue(Handle queue, Value value) { impl_->table.get(queue).push_back(std::move(value)); }
+
+Value QueueStore::dequeue(Handle queue) {
+  auto& data = impl_->table.get(queue);
+  if (data.empty()) return Value();
+  Value value = std::move(data.front());
+  data.pop_front();
+  return value;
+}
+
+Value QueueStore::head(Handle queue) const {
+  const auto& data = impl_->table.get(queue);
+  return data.empty() ? Value() : data.front();
+}
+
+Value QueueStore::tail(Handle queue) const {
+  const auto& data = impl_->table.get(queue);
+  return data.empty() ? Value() : data.back();
+}
+
+std::size_t QueueStore::size(Handle queue) const { return impl_->table.get(queue).size(); }
+bool QueueStore::empty(Handle queue) const { return impl_->table.get(queue).empty(); }
+void QueueStore::clear(Handle queue) { std::deque<Value>().swap(impl_->table.get(queue)); }
+std::size_t QueueStore::count() const { return impl_->table.size(); }
+
+// ---- priority queues ----
+
+namespace {
+
+struct PriorityEntry {
+  Value value;
+  double priority;
+  std::uint64_t sequence;  // order of adding: breaks ties first in, first out
+};
+
+// NaN counts as the greatest priority, so the order stays strict.
+bool priority_less(double a, double b) {
+  if (std::isnan(b)) return !std::isnan(a);
+  if (std::isnan(a)) return false;
+  return a < b;
+}
+
+// Which of two entries leaves first by delete_min.
+bool leaves_first(const PriorityEntry& a, const PriorityEntry& b) {
+  if (priority_less(a.priority, b.priority)) return true;
+  if (priority_less(b.priority, a.priority)) return false;
+  return a.sequence < b.sequence;
+}
+
+// Which of two entries leaves first by delete_max: the greater priority,
+// and among equals the earlier one.
+bool leaves_first_from_top(const PriorityEntry& a, const PriorityEntry& b) {
+  if (priority_less(b.priority, a.priority)) return true;
+  if (priority_less(a.priority, b.priority)) return false;
+  return a.sequence < b.sequence;
+}
+
+constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
+
+class PriorityHeap {
+ public:
+  void add(Value value, double priority) {
+    entries_.push_back({std::move(value), priority, next_sequence_++});
+    rise(entries_.size() - 1);
+  }
+
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  const PriorityEntry& top() const { return entries_.front(); }
+
+  // The entry delete_max takes, or kNowhere: a scan, since a min-heap
+  // keeps no order among its leaves.
+  std::size_t greatest() const {
+    std::size_t best = kNowhere;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (best == kNowhere || leaves_first_from_top(entries_[i], entries_[best])) best = i;
+    return best;
+  }
+
+  // The earliest added entry holding the value, or kNowhere.
+  std::size_t find(const Value& value) const {
+    std::size_t best = kNowhere;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].value == value && (best == kNowhere || entries_[i].sequence < entries_[best].sequence))
+        best = i;
+    return best;
+  }
+
+  const PriorityEntry& at(std::size_t i) const { return entries_[i]; }
+
+  Value take(std::size_t i) {
+    Value value = std::move(entries_[i].value);
+    if (i + 1 != entries_.size()) {
+      entries_[i] = std::move(entries_.back());
+      entries_.pop_back();
+      settle(i);
+    } else {
+      entries_.pop_back();
+    }
+    return value;
+  }
+
+  void change(std::size_t i, double priority) {
+    entries_[i].priority = priority;
+    settle(i);
+  }
+
+  void clear() { std::vector<PriorityEntry>().swap(entries_); }
+
+ private:
+  void settle(std::size_t i) {
+    if (i > 0 && leaves_first(entries_[i], entries_[(i - 1) / 2])) rise(i);
+    else sink(i);
+  }
+
+  void rise(std::size_t i) {
+    while (i > 0) {
+      std::size_t parent = (i - 1) / 2;
+      if (!leaves_first(entries_[i], entries_[parent])) break;
+      std::swap(entries_[i], entries_[parent]);
+      i = parent;
+    }
+  }
+
+  void sink(std::size_t i) {
+    for (;;) {
+      std::size_t first = i, left = 2 * i + 1, right = left + 1;
+      if (left < entries_.size() && leaves_first(entries_[left], entries_[first])) first = left;
+      if (right < entries_.size() && leaves_first(entries_[right], entries_[first])) first = right;
+      if (first == i) return;
+      std::swap(entries_[i], entries_[first]);
+      i = first;
+    }
+  }
+
+  std::vector<PriorityEntry> entries_;
+  std::uint64_t next_sequence_ = 0;
+};
+
+}  // namespace
+
+struct PriorityQueueStore::Impl {
+  HandleTable<PriorityHeap> table{"priority queue"};
+};
+
+PriorityQueueStore::PriorityQueueStore(Runtime& runtime)
+    : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
+PriorityQueueStore::~PriorityQueueStore() = default;
+
+Handle PriorityQueueStore::create() { return impl_->table.add(std::make_unique<PriorityHeap>()); }
+
+void PriorityQueueStore::destroy(Handle queue) {
+  impl_->table.get(queue);
+  impl_->table.take(queue);
+}
+
+bool PriorityQueueStore::exists(Handle queue) const { return impl_->table.find(queue) != nullptr; }
+
+void PriorityQueueStore::add(Handle queue, Value value, double priority) {
+  impl_->table.get(queue).add(std::move(value), priority);
+}
+
+Value PriorityQueueStore::delete_min(Handle queue) {
+  PriorityHeap& heap = impl_->table.get(queue);
+  return heap.empty() ? Value() : heap.take(0);
+}
+
+Value PriorityQueueStore::find_min(Handle queue) const {
+  const PriorityHeap& heap = impl_->table.get(queue);
+  return heap.empty() ? Value() : heap.top().value;
+}
+
+Value PriorityQueueStore::min_priority(Handle queue) const {
+  const PriorityHeap& heap = impl_->table.get(queue);
+  return heap.empty() ? Value() : Value(heap.top().priority);
+}
+
+Value PriorityQueueStore::delete_max(Handle queue) {
+  PriorityHeap& heap = impl_->table.get(queue);
+  std::size_t i = heap.greatest();
+  return i == kNowhere ? Value() : heap.take(i);
+}
+
+Value PriorityQueueStore::find_max(Handle queue) const {
+  const PriorityHeap& heap = impl_->table.get(queue);
+  std::size_t i = heap.greatest();
+  if (i == kNowhere) return Value();
+  return heap.at(i).value;
+}
+
+Value PriorityQueueStore::priority(Handle queue, const Value& value) const {
+  const PriorityHeap& heap = impl_->table.get(queue);
+  std::size_t i = heap.find(value);
+  return i == kNowhere ? Value() : Value(heap.at(i).priority);
+}
+
+bool PriorityQueueStore::change_priority(Handle queue, const Value& value, double priority) {
+  PriorityHeap& heap = impl_->table.get(queue);
+  std::size_t i = heap.find(value);
+  if (i == kNowhere) return false;
+  heap.change(i, priority);
+  return true;
+}
+
+bool PriorityQueueStore::remove(Handle queue, const Value& value) {
+  PriorityHeap& heap = impl_->table.get(queue);
+  std::size_t i = heap.find(value);
+  if (i == kNowhere) return false;
+  heap.take(i);
+  return true;
+}
+
+std::size_t PriorityQueueStore::size(Handle queue) const { return impl_->table.get(queue).size(); }
+bool PriorityQueueStore::empty(Handle queue) const { return impl_->table.get(queue).empty(); }
+void PriorityQueueStore::clear(Handle queue) { impl_->table.get(queue).clear(); }
+std::size_t PriorityQueueStore::count() const { return impl_->table.size(); }
+
+// ---- stacks ----
+
+struct StackStore::Impl {
+  HandleTable<std::vector<Value>> table{"stack"};
+};
+
+StackStore::StackStore(Runtime& runtime) : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
+StackStore::~StackStore() = default;
+
+Handle StackStore::create() { return impl_->table.add(std::make_unique<std::vector<Value>>()); }
+
+void StackStore::destroy(Handle stack) {
+  impl_->table.get(stack);
+  impl_->table.take(stack);
+}
+
+bool StackStore::exists(Handle stack) const { return impl_->table.find(stack) != nullptr; }
+
+void StackStore::push(Handle stack, Value value) { impl_->table.get(stack).push_back(std::move(value)); }
+
+Value StackStore::pop(Handle stack) {
+  auto& data = impl_->table.get(stack);
+  if (data.empty()) return Value();
+  Value value = std::move(data.back());
+  data.pop_back();
+  return value;
+}
+
+Value StackStore::top(Handle stack) const {
+  const auto& data = impl_->table.get(stack);
+  return data.empty() ? Value() : data.back();
+}
+
+std::size_t StackStore::size(Handle stack) const { return impl_->table.get(stack).size(); }
+bool StackStore::empty(Handle stack) const { return impl_->table.get(stack).empty(); }
+void StackStore::clear(Handle stack) { std::vector<Value>().swap(impl_->table.get(stack)); }
+std::size_t StackStore::count() const { return impl_->table.size(); }
+
+}  // namespace rt
