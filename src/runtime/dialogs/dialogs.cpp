@@ -135,6 +135,11 @@ std::int64_t DialogService::get_string_async(const std::string& prompt, const st
 }
 
 std::int64_t DialogService::open_async(DialogRequest dialog) {
+  if (!hooked_) {
+    // The frame's hooks live as long as the runtime, and so does this service.
+    runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
+    hooked_ = true;
+  }
   std::int64_t id = next_id_++;
   DialogKind kind = dialog.kind;
   backend().ask_async(dialog, [this, id, kind](DialogAnswer answer) {

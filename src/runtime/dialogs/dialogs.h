@@ -9,8 +9,9 @@
 //
 // Answers may come from another thread (the desktop backend waits for its
 // dialogs on worker threads); they wait in an inbox that poll() empties on
-// the frame thread; the frame calls poll() once each frame, before it
-// delivers asynchronous events.
+// the frame thread. From its first asynchronous dialog on, the service runs
+// poll() at the frame's socket-poll point, so an answer that has come in is
+// delivered at that frame's asynchronous events.
 //
 // Backends: the desktop one (zenity, run without a shell) where zenity and a
 // display exist, else one that answers Cancel and says so on stderr; tests
@@ -136,6 +137,7 @@ class DialogService {
   rt::Runtime& runtime_;
   std::string title_;
   std::int64_t next_id_ = 1;
+  bool hooked_ = false;
   // The inbox outlives the backend, whose workers may still be answering
   // while it shuts down.
   mutable std::mutex inbox_mutex_;

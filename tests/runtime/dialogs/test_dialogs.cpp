@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/dialogs/zenity.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using rt::DialogAnswer;
+using rt::DialogKind;
+using rt::DialogRequest;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+// The contents of one delivered Dialog event.
+using EventContents = std::map<std::string, rt::Value>;
+
+class DialogWatcher : public rt::Instance {
+ public:
+  std::vector<EventContents> events;
+
+ protected:
+  void on_async_dialog(rt::Handle event_map) override {
+    auto& maps = runtime().maps();
+    EventContents contents;
+    for (rt::Value key = maps.first(event_map); !key.is_undefined(); key = maps.next(event_map, key))
+      contents[key.string()] = maps.find(event_map, key);
+    events.push_back(contents);
+  }
+};
+
+class DialogTest : public ::testing::Test {
+ protected:
+  DialogTest() : scope_(runtime_) {
+    runtime_.instances().set_clock(std::make_unique<rt::ManualClock>());
+    auto backend = std::make_unique<rt::ScriptedDialogBackend>();
+    scripted_ = backend.get();
+    dialogs().set_backend(std::move(backend));
+    watcher_ = &runtime_.instances().create<DialogWatcher>();
+  }
+  rt::DialogService& dialogs() { return runtime_.dialogs(); }
+  void frame() { runtime_.instances().run_frame(); }
+
+  rt::Runtime runtime_;
+  rt::RuntimeScope scope_;
+  rt::ScriptedDialogBackend* scripted_ = nullptr;
+  DialogWatcher* watcher_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DialogTest, ModalDialogsReturnTheScriptedAnswers) {
+  scripted_->push_answer({true, ""});
+  scripted_->push_answer({false, ""});
+  scripted_->push_answer({true, "typed"});
+  scripted_->push_answer({false, "ignored after Cancel"});
+  scripted_->push_answer({true, "/home/me/backup.dvb"});
+  scripted_->push_answer({false, "/ignored"});
+  scripted_->push_answer({true, "/home/me/in.png"});
+  dialogs().set_title("DRUVO Core");
+
+  EXPECT_TRUE(dialogs().show_question("Start anyway?"));
+  EXPECT_FALSE(dialogs().show_question("Really?"));
+  EXPECT_EQ(dialogs().get_string("Password", "preset"), "typed");
+  EXPECT_EQ(dialogs().get_string("Password", "preset"), "");
+  EXPECT_EQ(dialogs().get_save_filename("DRUVO backup file|*.dvb", ""), "/home/me/backup.dvb");
+  EXPECT_EQ(dialogs().get_open_filename("DRUVO backup file|*.dvb;*.kvb", "x.dvb"), "");
+  EXPECT_EQ(dialogs().get_open_filename("Images|*.png", ""), "/home/me/in.png");
+  dialogs().show_message("Done");  // the queue is empty: answered as Cancel
+  EXPECT_FALSE(dialogs().show_question("Empty queue"));
+
+  const auto& asked = scripted_->asked();
+  ASSERT_EQ(asked.size(), 9u);
+  EXPECT_EQ(asked[0].kind, DialogKind::Question);
+  EXPECT_EQ(asked[0].text, "Start anyway?");
+  EXPECT_EQ(asked[0].title, "DRUVO Core");
+  EXPECT_EQ(asked[2].kind, DialogKind::TextInput);
+  EXPECT_EQ(asked[2].default_text, "preset");
+  EXPECT_EQ(asked[4].kind, DialogKind::SaveFile);
+  EXPECT_EQ(asked[4].filter, "DRUVO backup file|*.dvb");
+  EXPECT_EQ(asked[5].kind, DialogKind::OpenFile);
+  EXPECT_EQ(asked[5].default_text, "x.dvb");
+  EXPECT_EQ(asked[7].kind, DialogKind::Message);
+  EXPECT_EQ(asked[7].text, "Done");
+}
+
+TEST_F(DialogTest, AsyncAnswersArriveAsDialogEventsWithTheirIds) {
+  scripted_->push_answer({true, ""});
+  scripted_->push_answer({true, "42abc"});
+  scripted_->push_answer({true, "yes"});
+  scripted_->push_answer({false, "typed then cancelled"});
+  scripted_->push_answer({false, ""});
+  auto message = dialogs().show_message_async("Note");
+  auto text = dialogs().get_string_async("Name?", "");
+  auto question = dialogs().show_question_async("Sure?");
+  auto cancelled_text = dialogs().get_string_async("Again?", "d");
+  auto declined = dialogs().show_question_async("Sure?");
+  std::set<std::int64_t> ids{message, text, question, cancelled_text, declined};
+  EXPECT_EQ(ids.size(), 5u);
+  EXPECT_GE(*ids.begin(), 1);
+  EXPECT_TRUE(watcher_->events.empty());  // nothing before the frame
+
+  std::size_t maps_before = runtime_.maps().count();
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 5u);
+  using V = rt::Value;
+  EXPECT_EQ(watcher_->events[0], (EventContents{{"id", V(message)}, {"status", V(1)}}));
+  EXPECT_EQ(watcher_->events[1],
+            (EventContents{{"id", V(text)}, {"status", V(1)}, {"result", V("42abc")}, {"value", V(42)}}));
+  EXPECT_EQ(watcher_->events[2],
+            (EventContents{{"id", V(question)}, {"status", V(1)}, {"result", V("1")}, {"value", V(1)}}));
+  EXPECT_EQ(watcher_->events[3],
+            (EventContents{{"id", V(cancelled_text)}, {"status", V(0)}, {"result", V("")}, {"value", V(0)}}));
+  EXPECT_EQ(watcher_->events[4],
+            (EventContents{{"id", V(declined)}, {"status", V(0)}, {"result", V("")}, {"value", V(0)}}));
+  EXPECT_LE(runtime_.maps().count(), maps_before);  // the frame freed the event maps
+
+  frame();
+  EXPECT_EQ(watcher_->events.size(), 5u);  // each answer comes once
+}
+
+TEST_F(DialogTest, AHeldDialogIsAnsweredInTheFrameAfterTheUserAnswers) {
+  scripted_->set_holding(true);
+  auto first = dialogs().show_question_async("First?");
+  auto second = dialogs().get_string_async("Second?", "");
+  frame();
+  frame();
+  EXPECT_TRUE(watcher_->events.empty());
+  EXPECT_EQ(scripted_->held(), 2u);
+
+  EXPECT_TRUE(scripted_->answer_held({true, ""}));
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 1u);
+  EXPECT_EQ(watcher_->events[0]["id"], rt::Value(first));
+  EXPECT_TRUE(scripted_->answer_held({true, "late"}));
+  EXPECT_FALSE(scripted_->answer_held({true, ""}));
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 2u);
+  EXPECT_EQ(watcher_->events[1]["id"], rt::Value(second));
+  EXPECT_EQ(watcher_->events[1]["result"], rt::Value("late"));
+}
+
+TEST(DialogService, WithoutADisplayEveryDialogIsCancelledAndSaysSo) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  runtime.dialogs().set_backend(std::make_unique<rt::UnavailableDialogBackend>("no display"));
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(runtime.dialogs().show_question("Delete everything?"));
+  EXPECT_EQ(runtime.dialogs().get_string("Name", "default"), "");
+  EXPECT_EQ(runtime.dialogs().get_open_filename("All|*.*", ""), "");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Delete everything?"), std::string::npos);
+  EXPECT_NE(said.find("no display"), std::string::npos);
+}
+
+TEST(ZenityCommand, BuildsTheArgumentsOfEachKind) {
+  struct Case {
+    DialogRequest request;
+    Strings argv;
+  };
+  const Case cases[] = {
+      {{DialogKind::Message, "Line one\rLine two\r\nC:\\path <b>", "", "", ""},
+       {"zenity", "--info", "--no-markup", "--text=Line one\nLine two\nC:\\\\path <b>"}},
+      {{DialogKind::Question, "Start anyway?", "", "", "DRUVO Core"},
+       {"zenity", "--question", "--no-markup", "--text=Start anyway?", "--title=DRUVO Core"}},
+      {{DialogKind::TextInput, "Your_name", "a;b $x", "", ""},
+       {"zenity", "--entry", "--text=Your__name", "--entry-text=a;b $x"}},
+      {{DialogKind::OpenFile, "", "", "DRUVO backup file|*.dvb;*.kvb", ""},
+       {"zenity", "--file-selection", "--file-filter=DRUVO backup file | *.dvb *.kvb"}},
+      {{DialogKind::OpenFile, "", "", "Images|*.png;*.jpg|All files|*.*", ""},
+       {"zenity", "--file-selection", "--file-filter=Images | *.png *.jpg", "--file-filter=All files | *"}},
+      {{DialogKind::SaveFile, "", "deck.dvb", "DRUVO backup file|*.dvb", ""},
+       {"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=deck.dvb",
+        "--file-filter=DRUVO backup file | *.dvb"}},
+      {{DialogKind::SaveFile, "", "", "", ""}, {"zenity", "--file-selection", "--save", "--confirm-overwrite"}},
+      {{DialogKind::OpenFile, "", "", "*.txt", ""}, {"zenity", "--file-selection", "--file-filter=*.txt | *.txt"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::zenity_command(c.request), c.argv) << c.request.text << c.request.filter;
+  EXPECT_EQ(rt::zenity_command({DialogKind::Message, "x", "", "", ""}, "/usr/bin/zenity").front(), "/usr/bin/zenity");
+}
+
+TEST(ZenityAnswer, ReadsTheExitCodeAndOutput) {
+  EXPECT_EQ(rt::zenity_answer(0, "typed text\n").text, "typed text");
+  EXPECT_TRUE(rt::zenity_answer(0, "").ok);
+  EXPECT_FALSE(rt::zenity_answer(1, "").ok);
+  auto failed = rt::zenity_answer(255, "partial\n");  // crashed or killed: Cancel
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.text, "");
+}
+
+namespace {
+// A stand-in for zenity: prints its arguments, one per line, and answers OK.
+std::string fake_zenity(const fs::path& dir, const std::string& body) {
+  std::string path = (dir / "zenity").string();
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+}  // namespace
+
+TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
+  std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
+  fs::path dir = ::mkdtemp(pattern.data());
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+  auto& watcher = runtime.instances().create<DialogWatcher>();
+  runtime.dialogs().set_backend(
+      std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "printf '%s' \"$2\" | cut -c8-\n")));
+
+  EXPECT_EQ(runtime.dialogs().get_string("Prompt", "unused"), "Prompt");  // modal: waits for it
+  auto id = runtime.dialogs().get_string_async("Typed 7", "");
+  for (int i = 0; i < 500 && runtime.dialogs().pending_answers() == 0; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(runtime.dialogs().pending_answers(), 1u);
+  runtime.dialogs().poll();
+  runtime.instances().run_frame();
+  ASSERT_EQ(watcher.events.size(), 1u);
+  EXPECT_EQ(watcher.events[0]["id"], rt::Value(id));
+  EXPECT_EQ(watcher.events[0]["result"], rt::Value("Typed 7"));
+  fs::remove_all(dir);
+}
+
+TEST(ZenityBackend, ClosesOpenDialogsWhenTheRuntimeEnds) {
+  std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
+  fs::path dir = ::mkdtemp(pattern.data());
+  auto started = std::chrono::steady_clock::now();
+  {
+    rt::Runtime runtime;
+    rt::RuntimeScope scope(runtime);
+    runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "exec sleep 60\n")));
+    runtime.dialogs().show_message_async("Never answered");
+    runtime.dialogs().show_question_async("Never answered either");
+  }
+  // Ending did not wait the minute out.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  fs::remove_all(dir);
+}
