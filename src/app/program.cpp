@@ -1,13 +1,203 @@
 #include "app/program.h"
 
-#include "runtime/runtime.h"
+#include <pthread.h>
+#include <signal.h>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "app/obj_main.h"
+#include "platform/environment.h"
 
 namespace app {
 
-int run_program(int, char**) {
-  rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
-  return 0;
+namespace {
+
+// The one flag a signal handler may touch; the frame loop polls it.
+volatile std::sig_atomic_t g_shutdown_signal = 0;
+
+extern "C" void note_shutdown_signal(int) { g_shutdown_signal = 1; }
+
+bool take_shutdown_signal() {
+  if (!g_shutdown_signal) return false;
+  g_shutdown_signal = 0;
+  return true;
+}
+
+// The folder as an absolute path ending with '/', or an error text.
+std::string check_home(const std::string& given, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  fs::path path = fs::absolute(fs::path(given), code);
+  if (code) {
+    error = "cannot use the program folder '" + given + "': " + code.message();
+    return {};
+  }
+  path = path.lexically_normal();
+  const fs::file_status status = fs::status(path, code);
+  if (!fs::exists(status)) {
+    error = "the program folder '" + given + "' does not exist";
+    return {};
+  }
+  if (!fs::is_directory(status)) {
+    error = "the program folder '" + given + "' is not a folder";
+    return {};
+  }
+  std::string home = path.string();
+  if (home.empty() || home.back() != '/') home += '/';
+  return home;
+}
+
+CommandLine fail(std::string error) {
+  CommandLine line;
+  line.action = CommandLine::Action::Error;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return "Usage: druvo [--home DIR]\n"
+         "\n"
+         "Runs DRUVO Core, the button decks for live streaming.\n"
+         "\n"
+         "Options:\n"
+         "  --home DIR   the program folder, which holds settings.ini, json/, image/ ...\n"
+         "               (default: the folder of the druvo executable)\n"
+         "  -h, --help   show this help and exit\n";
+}
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  std::string home;
+  bool home_given = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "-h" || argument == "--help") {
+      CommandLine line;
+      line.action = CommandLine::Action::Help;
+      return line;
+    }
+    std::string value;
+    if (argument == "--home") {
+      if (i + 1 >= argc) return fail("--home needs a folder");
+      value = argv[++i];
+    } else if (argument.starts_with("--home=")) {
+      value = argument.substr(7);
+    } else if (argument.starts_with("-")) {
+      return fail("unknown option '" + std::string(argument) + "'");
+    } else {
+      return fail("unexpected argument '" + std::string(argument) + "'");
+    }
+    if (home_given) return fail("--home is given more than once");
+    if (value.empty()) return fail("--home needs a folder");
+    home = std::move(value);
+    home_given = true;
+  }
+
+  if (!home_given) {
+    home = platform::executable_dir();
+    if (home.empty()) return fail("cannot tell the folder of the program; name it with --home");
+  }
+  std::string error;
+  CommandLine line;
+  line.options.home = check_home(home, error);
+  if (!error.empty()) return fail(error);
+  return line;
+}
+
+// ---- Program ----
+
+Program::Program(ProgramOptions options, std::unique_ptr<rt::Clock> clock) : options_(std::move(options)) {
+  if (clock) runtime_.instances().set_clock(std::move(clock));
+}
+
+Program::~Program() = default;
+
+bool Program::start() {
+  if (main_id_ != 0) throw rt::RuntimeError("the program has already started");
+  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home);
+  main_id_ = made.id();
+  return running() && !runtime_.instances().end_requested();
+}
+
+bool Program::step() {
+  rt::InstanceSystem& instances = runtime_.instances();
+  if (take_shutdown_signal() && instances.running()) {
+    if (ObjMain* controller = main())
+      controller->request_shutdown();
+    else
+      instances.end_program();
+  }
+  instances.run_frame();
+  return instances.running();
+}
+
+int Program::run() {
+  while (step()) {
+  }
+  return exit_code();
+}
+
+ObjMain* Program::main() { return runtime_.instances().find<ObjMain>(main_id_); }
+
+// ---- Signals ----
+
+struct ShutdownSignals::Saved {
+  struct sigaction interrupt;
+  struct sigaction terminate;
+  sigset_t mask;
+};
+
+ShutdownSignals::ShutdownSignals() : saved_(std::make_unique<Saved>()) {
+  g_shutdown_signal = 0;
+  struct sigaction action = {};
+  action.sa_handler = note_shutdown_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &saved_->interrupt);
+  sigaction(SIGTERM, &action, &saved_->terminate);
+  // Inherited masks may block them (a parent that wants none lost before
+  // the handlers stand); from here on they are welcome.
+  sigset_t ours;
+  sigemptyset(&ours);
+  sigaddset(&ours, SIGINT);
+  sigaddset(&ours, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &ours, &saved_->mask);
+}
+
+ShutdownSignals::~ShutdownSignals() {
+  pthread_sigmask(SIG_SETMASK, &saved_->mask, nullptr);
+  sigaction(SIGINT, &saved_->interrupt, nullptr);
+  sigaction(SIGTERM, &saved_->terminate, nullptr);
+}
+
+// ---- Entry ----
+
+int run_program(int argc, char** argv) {
+  const CommandLine line = parse_command_line(argc, argv);
+  if (line.action == CommandLine::Action::Help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return kExitOk;
+  }
+  if (line.action == CommandLine::Action::Error) {
+    std::fprintf(stderr, "druvo: %s\nTry 'druvo --help' for more information.\n", line.error.c_str());
+    return kExitUsage;
+  }
+  try {
+    ShutdownSignals signals;
+    Program program(line.options);
+    program.start();
+    return program.run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "druvo: %s\n", e.what());
+    return kExitError;
+  }
 }
 
 }  // namespace app

@@ -1,7 +1,93 @@
-// The program's entry: options, the runtime, obj_main and the frame loop.
+// The program's entry: the command line, the runtime, obj_main and the
+// frame loop, and the one clean way out on SIGINT/SIGTERM.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include "core/core_state.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+
 namespace app {
+
+class ObjMain;
+
+struct ProgramOptions {
+  // The program folder that holds settings.ini, json/, image/ ...: an
+  // absolute path ending with '/'.
+  std::string home;
+};
+
+// What the command line asks for.
+struct CommandLine {
+  enum class Action { Run, Help, Error };
+  Action action = Action::Run;
+  ProgramOptions options;
+  std::string error;  // for Action::Error, one line
+};
+
+// Reads `druvo [--home DIR] [--help]`. The program folder must exist; without
+// --home it is the executable's folder.
+CommandLine parse_command_line(int argc, const char* const* argv);
+std::string usage_text();
+
+// Exit codes of the process.
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+// One run of the program: its runtime (made current), the core state and
+// obj_main, driven frame by frame. The program runs it on the real clock;
+// tests hand in a manual clock.
+class Program {
+ public:
+  explicit Program(ProgramOptions options, std::unique_ptr<rt::Clock> clock = nullptr);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Creates obj_main, whose create handler is the program's start-up.
+  // False when the program ended during it.
+  bool start();
+  // Answers a pending SIGINT/SIGTERM, then runs one frame. False once the
+  // program has ended.
+  bool step();
+  // Frames until the program ends; returns the exit code.
+  int run();
+
+  bool running() { return runtime_.instances().running(); }
+  int exit_code() { return runtime_.instances().exit_code(); }
+  const ProgramOptions& options() const { return options_; }
+  rt::Runtime& runtime() { return runtime_; }
+  core::CoreState& core_state() { return core_; }
+  // Null before start() and after obj_main is gone.
+  ObjMain* main();
+
+ private:
+  ProgramOptions options_;
+  core::CoreState core_;
+  core::CoreStateScope core_scope_{core_};
+  rt::Runtime runtime_;
+  rt::RuntimeScope runtime_scope_{runtime_};
+  rt::InstanceId main_id_ = 0;
+};
+
+// While it lives, SIGINT and SIGTERM only note that the program should end;
+// Program::step() then asks obj_main to shut down. The previous handlers and
+// signal mask come back afterwards.
+class ShutdownSignals {
+ public:
+  ShutdownSignals();
+  ~ShutdownSignals();
+  ShutdownSignals(const ShutdownSignals&) = delete;
+  ShutdownSignals& operator=(const ShutdownSignals&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
 
 // Runs the program until it ends; returns the process exit code.
 int run_program(int argc, char** argv);

@@ -1,6 +1,213 @@
-// Placeholder until the frame implementation lands.
+// Instances: creation, destruction, lookup, and the guarded running of a
+// handler that turns an escaping error into a call of the unhandled-error
+// handler. The frame itself is in frame.cpp.
 #include "runtime/frame/instances.h"
 
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
 namespace rt {
-void InstanceSystem::queue_async(AsyncEvent, Handle) {}
+
+namespace {
+
+constexpr std::string_view kUserEventNames[kUserEventCount] = {
+    "user event 0",  "user event 1",  "user event 2",  "user event 3",
+    "user event 4",  "user event 5",  "user event 6",  "user event 7",
+    "user event 8",  "user event 9",  "user event 10", "user event 11",
+    "user event 12", "user event 13", "user event 14", "user event 15"};
+
+void check_alarm_index(int index) {
+  if (index < 0 || index >= kAlarmCount)
+    throw RuntimeError("alarm " + std::to_string(index) + " does not exist (alarms are 0 to 11)");
+}
+
+int report_on_stderr(const ErrorRecord& record) {
+  std::fprintf(stderr, "Unhandled error: %s\nThe program ends.\n", record.long_message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+// ---- Instance ----
+
+Instance::Instance() { alarms_.fill(kAlarmOff); }
+
+Instance::~Instance() = default;
+
+void Instance::set_depth(double depth) {
+  // A NaN depth would break the draw order's sorting.
+  depth_ = std::isnan(depth) ? 0 : depth;
+}
+
+int Instance::alarm(int index) const {
+  check_alarm_index(index);
+  return alarms_[index];
+}
+
+void Instance::set_alarm(int index, int frames) {
+  check_alarm_index(index);
+  alarms_[index] = frames > 0 ? frames : kAlarmOff;
+}
+
+void Instance::user_event(int index) { instances().user_event(*this, index); }
+
+void Instance::destroy() { instances().destroy(*this); }
+
+InstanceSystem& Instance::instances() const {
+  if (!system_) throw RuntimeError("an instance reaches the runtime only from its create handler on");
+  return *system_;
+}
+
+Runtime& Instance::runtime() const { return instances().runtime(); }
+
+std::string Instance::object_name() const {
+  const char* mangled = typeid(*this).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  return name;
+}
+
+// ---- InstanceSystem: instances ----
+
+InstanceSystem::InstanceSystem(Runtime& runtime)
+    : runtime_(runtime), error_handler_(report_on_stderr), clock_(std::make_unique<RealClock>()) {}
+
+InstanceSystem::~InstanceSystem() {
+  // Instances go first, while the rest of this system is still whole: their
+  // destructors may still look things up. Destroy handlers do not run here.
+  by_id_.clear();
+  for (auto& instance : instances_) instance->alive_ = false;
+  std::vector<std::unique_ptr<Instance>> doomed;
+  doomed.swap(instances_);
+  doomed.clear();
+  for (const QueuedAsync& event : async_queue_)
+    if (runtime_.maps().exists(event.map)) runtime_.maps().destroy(event.map);
+}
+
+void InstanceSystem::adopt(std::unique_ptr<Instance> instance) {
+  Instance* made = instance.get();
+  made->system_ = this;
+  made->id_ = next_id_++;
+  made->alive_ = true;
+  by_id_.emplace(made->id_, made);
+  instances_.push_back(std::move(instance));
+  invoke(made, "create", [made] { made->on_create(); });
+}
+
+bool InstanceSystem::destroy(InstanceId id) {
+  Instance* instance = find(id);
+  if (!instance) return false;
+  destroy(*instance);
+  return true;
+}
+
+void InstanceSystem::destroy(Instance& instance) {
+  if (!instance.alive_) return;
+  // Out of every lookup before the handler runs, so a second destroy or a
+  // walk over the object's instances from the handler does not meet it.
+  instance.alive_ = false;
+  by_id_.erase(instance.id_);
+  has_destroyed_ = true;
+  invoke(&instance, "destroy", [&instance] { instance.on_destroy(); });
+}
+
+void InstanceSystem::user_event(Instance& instance, int index) {
+  if (index < 0 || index >= kUserEventCount)
+    throw RuntimeError("user event " + std::to_string(index) + " does not exist (user events are 0 to 15)");
+  invoke(&instance, kUserEventNames[index], [&instance, index] { instance.on_user_event(index); });
+}
+
+Instance* InstanceSystem::find(InstanceId id) const {
+  auto found = by_id_.find(id);
+  return found == by_id_.end() ? nullptr : found->second;
+}
+
+std::size_t InstanceSystem::count() const { return by_id_.size(); }
+
+void InstanceSystem::release_destroyed() {
+  if (!has_destroyed_ || !active_.empty()) return;
+  has_destroyed_ = false;
+  std::erase_if(instances_, [](const std::unique_ptr<Instance>& instance) { return !instance->alive_; });
+}
+
+// ---- InstanceSystem: running handlers ----
+
+void InstanceSystem::invoke(Instance* instance, std::string_view event, const std::function<void()>& fn) {
+  const bool outermost = active_.empty();
+  active_.push_back({instance, event});
+  try {
+    fn();
+  } catch (...) {
+    // The innermost event the error escapes from records where it was.
+    std::exception_ptr error = std::current_exception();
+    if (traced_error_ != error) {
+      traced_error_ = error;
+      error_trace_.clear();
+      for (auto it = active_.rbegin(); it != active_.rend(); ++it) error_trace_.push_back(describe(*it));
+    }
+    active_.pop_back();
+    if (!outermost) throw;
+    report_unhandled(error);
+    return;
+  }
+  active_.pop_back();
+}
+
+std::string InstanceSystem::describe(const ActiveEvent& event) const {
+  if (!event.instance) return "frame: " + std::string(event.event);
+  return event.instance->object_name() + ": " + std::string(event.event) + " (instance " +
+         std::to_string(event.instance->id_) + ")";
+}
+
+void InstanceSystem::report_unhandled(const std::exception_ptr& error) {
+  ErrorRecord record;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    record.message = e.what();
+  } catch (...) {
+    record.message = "an unknown error";
+  }
+  if (traced_error_ == error) record.stacktrace = std::move(error_trace_);
+  traced_error_ = nullptr;
+  error_trace_.clear();
+  const std::string where = record.stacktrace.empty() ? "the program" : record.stacktrace.front();
+  // The script names the object and event without the instance number.
+  record.script = where.substr(0, where.find(" (instance "));
+  record.long_message = "in " + where + ":\n" + record.message;
+
+  if (in_error_handler_) {
+    // An error while the handler deals with another one: reported, not nested.
+    std::fprintf(stderr, "Error while handling an unhandled error, %s\n", record.long_message.c_str());
+    return;
+  }
+  in_error_handler_ = true;
+  int code = 1;
+  try {
+    code = error_handler_ ? error_handler_(record) : report_on_stderr(record);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "The unhandled-error handler failed: %s\n", e.what());
+    report_on_stderr(record);
+  } catch (...) {
+    report_on_stderr(record);
+  }
+  in_error_handler_ = false;
+  ended_ = true;
+  exit_code_ = code;
+}
+
+void InstanceSystem::set_unhandled_error_handler(UnhandledErrorHandler handler) {
+  error_handler_ = handler ? std::move(handler) : UnhandledErrorHandler(report_on_stderr);
+}
+
 }  // namespace rt

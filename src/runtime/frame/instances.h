@@ -1,23 +1,336 @@
+// Objects, their instances and the frame that runs their handlers.
+//
+// An object is a class deriving from rt::Instance that overrides the
+// handlers it reacts to; InstanceSystem::create<T>() makes an instance of it.
+// Each frame runs, in this order: begin step, the socket-poll hooks, alarms,
+// the input hooks, step, the queued asynchronous events, end step, draw (by
+// depth, highest first) and the present hooks.
+//
+// Rules the program can rely on:
+// - Instance ids start at 1 and are never reused in one run.
+// - An instance created during a frame takes part from the next phase of that
+//   frame on; it does not run the phase it was created in.
+// - Destroying runs the destroy handler at once and takes the instance out
+//   of every lookup and later handler, but its memory is kept until the
+//   current phase of the frame has ended (or, outside a frame, until the next
+//   frame starts), so code that destroys itself and goes on stays safe.
+// - An error escaping a handler goes to the unhandled-error handler; the
+//   program then ends with the exit code it returns.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/frame/clock.h"
 #include "runtime/value.h"
 
 namespace rt {
 class Runtime;
+class InstanceSystem;
+
+using InstanceId = std::int64_t;
 
 // Kinds of asynchronous events, delivered at the frame's fixed point.
 enum class AsyncEvent : unsigned char { Http, Network, Dialog, System };
 
-class InstanceSystem {
- public:
-  explicit InstanceSystem(Runtime& runtime) : runtime_(runtime) {}
+constexpr int kAlarmCount = 12;
+constexpr int kUserEventCount = 16;
+constexpr int kAlarmOff = -1;
 
-  // Queues an asynchronous event whose data is a map (the system takes the
-  // map and destroys it once the event has been delivered).
-  void queue_async(AsyncEvent kind, Handle event_map);
+class Instance {
+ public:
+  Instance();
+  virtual ~Instance();
+  Instance(const Instance&) = delete;
+  Instance& operator=(const Instance&) = delete;
+
+  InstanceId id() const { return id_; }
+  // False from the moment the instance is destroyed.
+  bool alive() const { return alive_; }
+
+  // Higher depths are drawn first (further back).
+  double depth() const { return depth_; }
+  void set_depth(double depth);
+
+  // Alarms count frames. A running alarm goes down by one each frame; its
+  // handler runs in the frame it reaches 0, and it reads kAlarmOff (-1)
+  // from then on unless the handler sets it again. Setting 0 or less stops
+  // it without running the handler. Index 0..11, else a RuntimeError.
+  int alarm(int index) const;
+  void set_alarm(int index, int frames);
+
+  // Runs user event 0..15 of this instance at once.
+  void user_event(int index);
+  // Runs the destroy handler at once (nothing when already destroyed).
+  void destroy();
+
+  // Valid from the create handler on (not in the constructor).
+  InstanceSystem& instances() const;
+  Runtime& runtime() const;
+
+  // How errors name the object; the class name unless overridden.
+  virtual std::string object_name() const;
+
+ protected:
+  virtual void on_create() {}
+  virtual void on_destroy() {}
+  virtual void on_begin_step() {}
+  virtual void on_step() {}
+  virtual void on_end_step() {}
+  virtual void on_draw() {}
+  virtual void on_alarm(int /*index*/) {}
+  virtual void on_user_event(int /*index*/) {}
+  // The event map belongs to the frame, which destroys it after every
+  // instance has seen it; keep a copy to hold on to anything in it.
+  virtual void on_async_http(Handle /*event_map*/) {}
+  virtual void on_async_network(Handle /*event_map*/) {}
+  virtual void on_async_dialog(Handle /*event_map*/) {}
+  virtual void on_async_system(Handle /*event_map*/) {}
+  // Runs when the program ends on request, before anything is released.
+  virtual void on_game_end() {}
 
  private:
-  [[maybe_unused]] Runtime& runtime_;
+  friend class InstanceSystem;
+  InstanceSystem* system_ = nullptr;
+  InstanceId id_ = 0;
+  bool alive_ = false;
+  double depth_ = 0;
+  std::array<int, kAlarmCount> alarms_;
 };
+
+// Points of the frame where services plug in without the frame knowing them.
+enum class FramePoint : unsigned char {
+  SocketPoll,  // after begin step
+  Input,       // after the alarms: keyboard and mouse
+  Present,     // after drawing: show the frame
+};
+
+// What the unhandled-error handler is told about an error.
+struct ErrorRecord {
+  std::string message;       // the error itself
+  std::string long_message;  // the error with the object and event it escaped
+  std::string script;        // the object and event, e.g. "obj_main: step"
+  int line = -1;             // compiled code knows no source line
+  std::vector<std::string> stacktrace;  // the events that were running, innermost first
+};
+
+// Returns the exit code the program ends with.
+using UnhandledErrorHandler = std::function<int(const ErrorRecord&)>;
+
+class InstanceSystem {
+ public:
+  static constexpr double kMinFrameRate = 10;
+  static constexpr double kMaxFrameRate = 1000;
+  static constexpr double kDefaultFrameRate = 60;
+
+  explicit InstanceSystem(Runtime& runtime);
+  ~InstanceSystem();
+  InstanceSystem(const InstanceSystem&) = delete;
+  InstanceSystem& operator=(const InstanceSystem&) = delete;
+
+  Runtime& runtime() const { return runtime_; }
+
+  // ---- Instances ----
+
+  // Makes an instance and runs its create handler before returning it.
+  template <class T, class... Args>
+  T& create(Args&&... args);
+  // Destroys the live instance of that id; false when there is none.
+  bool destroy(InstanceId id);
+  void destroy(Instance& instance);
+  void user_event(Instance& instance, int index);
+
+  // Live instances only: a destroyed one is not found.
+  Instance* find(InstanceId id) const;
+  template <class T>
+  T* find(InstanceId id) const;
+  bool exists(InstanceId id) const { return find(id) != nullptr; }
+  // Of an object (or any object deriving from it).
+  template <class T>
+  bool exists() const;
+  template <class T>
+  T* first() const;
+  template <class T>
+  std::size_t count() const;
+  std::size_t count() const;
+  // Calls fn(T&) for each live instance of T in creation order. Instances
+  // made during the walk are not visited; ones destroyed during it are
+  // skipped.
+  template <class T, class F>
+  void each(F&& fn) const;
+
+  // ---- The frame ----
+
+  using Hook = std::function<void()>;
+  using HookId = std::uint64_t;
+  // Hooks of one point run in the order they were added. A service that
+  // goes away before the runtime removes its hooks.
+  HookId add_hook(FramePoint point, Hook hook);
+  void remove_hook(HookId id);
+
+  // Queues an asynchronous event whose data is a map (the system takes the
+  // map and destroys it once the event has been delivered). Events queued
+  // while events are delivered wait for the next frame. Frame thread only.
+  void queue_async(AsyncEvent kind, Handle event_map);
+  std::size_t queued_async() const { return async_queue_.size(); }
+
+  // Waits on the clock until the next frame is due, then runs one frame.
+  // Does nothing once the program has ended.
+  void run_frame();
+  // Runs frames until the program ends; returns its exit code.
+  int run();
+  std::int64_t frame_count() const { return frame_count_; }
+
+  // Clamped to 10..1000 frames per second (a value that is not a number
+  // gives 10).
+  void set_frame_rate(double frames_per_second);
+  double frame_rate() const { return frame_rate_; }
+  // Frames completed in the last whole second (0 during the first second).
+  double fps() const { return fps_; }
+  // Frames per second the last frame's own work would allow.
+  double fps_real() const { return fps_real_; }
+
+  // The program runs on a real clock; tests hand in a manual one. Time then
+  // counts from the new clock's start.
+  void set_clock(std::unique_ptr<Clock> clock);
+  Clock& clock() const { return *clock_; }
+  // Milliseconds and microseconds since the program started.
+  std::int64_t current_time() const { return clock_->now_ms(); }
+  std::int64_t get_timer() const { return clock_->now_us(); }
+
+  // ---- Ending ----
+
+  // The current event runs on; the program ends at the end of this frame
+  // (at once when no frame runs yet), after the game-end handlers.
+  void end_program();
+  bool end_requested() const { return end_requested_; }
+  // False once the program has ended, on request or by an unhandled error.
+  bool running() const { return !ended_; }
+  int exit_code() const { return exit_code_; }
+
+  // Replaces the default handler, which reports the error on stderr and
+  // ends the program with exit code 1.
+  void set_unhandled_error_handler(UnhandledErrorHandler handler);
+
+ private:
+  struct ActiveEvent {
+    Instance* instance;  // null for a hook
+    std::string_view event;
+  };
+  struct HookEntry {
+    HookId id;
+    FramePoint point;
+    Hook hook;
+  };
+  struct QueuedAsync {
+    AsyncEvent kind;
+    Handle map;
+  };
+
+  void adopt(std::unique_ptr<Instance> instance);
+  // Runs one handler; an error escaping the outermost one is reported.
+  void invoke(Instance* instance, std::string_view event, const std::function<void()>& fn);
+  std::string describe(const ActiveEvent& event) const;
+  void report_unhandled(const std::exception_ptr& error);
+  template <class F>
+  void run_phase(std::string_view event, F&& handler);
+  void run_hooks(FramePoint point);
+  void run_alarms();
+  void deliver_async();
+  void draw_by_depth();
+  void finish_program();
+  void release_destroyed();
+  void pace();
+  void count_frame(std::int64_t started_us);
+
+  Runtime& runtime_;
+  std::vector<std::unique_ptr<Instance>> instances_;  // creation order
+  std::unordered_map<InstanceId, Instance*> by_id_;   // live instances
+  InstanceId next_id_ = 1;
+  bool has_destroyed_ = false;
+
+  std::vector<ActiveEvent> active_;  // the events running now, outermost first
+  std::exception_ptr traced_error_;  // the error the trace below belongs to
+  std::vector<std::string> error_trace_;
+  UnhandledErrorHandler error_handler_;
+  bool in_error_handler_ = false;
+
+  std::vector<HookEntry> hooks_;
+  HookId next_hook_id_ = 1;
+  int running_hooks_ = 0;
+  std::vector<QueuedAsync> async_queue_;
+
+  std::unique_ptr<Clock> clock_;
+  double frame_rate_ = kDefaultFrameRate;
+  bool in_frame_ = false;
+  std::int64_t frame_count_ = 0;
+  // Frame k after the anchor is due at anchor_us_ + k * period.
+  std::int64_t anchor_us_ = 0;
+  std::int64_t frames_since_anchor_ = 0;
+  std::int64_t last_due_us_ = 0;
+  std::int64_t fps_window_start_us_ = 0;
+  int fps_window_frames_ = 0;
+  double fps_ = 0;
+  double fps_real_ = 0;
+
+  bool end_requested_ = false;
+  bool ended_ = false;
+  int exit_code_ = 0;
+};
+
+template <class T, class... Args>
+T& InstanceSystem::create(Args&&... args) {
+  static_assert(std::is_base_of_v<Instance, T>, "objects derive from rt::Instance");
+  auto instance = std::make_unique<T>(std::forward<Args>(args)...);
+  T& made = *instance;
+  adopt(std::move(instance));
+  return made;
+}
+
+template <class T>
+T* InstanceSystem::find(InstanceId id) const {
+  return dynamic_cast<T*>(find(id));
+}
+
+template <class T>
+bool InstanceSystem::exists() const {
+  return first<T>() != nullptr;
+}
+
+template <class T>
+T* InstanceSystem::first() const {
+  for (const auto& instance : instances_)
+    if (instance->alive_)
+      if (T* typed = dynamic_cast<T*>(instance.get())) return typed;
+  return nullptr;
+}
+
+template <class T>
+std::size_t InstanceSystem::count() const {
+  std::size_t n = 0;
+  each<T>([&n](T&) { ++n; });
+  return n;
+}
+
+template <class T, class F>
+void InstanceSystem::each(F&& fn) const {
+  // By index: instances made by fn are appended and may move the vector.
+  const std::size_t n = instances_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Instance* instance = instances_[i].get();
+    if (!instance->alive_) continue;
+    if (T* typed = dynamic_cast<T*>(instance)) fn(*typed);
+  }
+}
 
 }  // namespace rt

@@ -1,0 +1,45 @@
+// Time as the frame loop sees it: microseconds since the clock started.
+// The program runs on the real clock; tests use the manual clock, which only
+// moves when told to (or when the frame loop "sleeps" on it), so frames and
+// time can be stepped without waiting.
+#pragma once
+
+#include <cstdint>
+
+namespace rt {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  // Microseconds since the clock started; never goes backwards.
+  virtual std::int64_t now_us() const = 0;
+  std::int64_t now_ms() const { return now_us() / 1000; }
+  // Returns once now_us() has reached the given time (at once if it has).
+  virtual void sleep_until(std::int64_t us) = 0;
+};
+
+class RealClock final : public Clock {
+ public:
+  RealClock();
+  std::int64_t now_us() const override;
+  void sleep_until(std::int64_t us) override;
+
+ private:
+  std::int64_t start_ns_;  // steady-clock reading at construction
+};
+
+class ManualClock final : public Clock {
+ public:
+  std::int64_t now_us() const override { return now_us_; }
+  // Sleeping jumps straight to the wake-up time.
+  void sleep_until(std::int64_t us) override;
+
+  void advance_us(std::int64_t us);
+  void advance_ms(std::int64_t ms) { advance_us(ms * 1000); }
+
+ private:
+  std::int64_t now_us_ = 0;
+};
+
+}  // namespace rt

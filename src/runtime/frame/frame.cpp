@@ -1,0 +1,268 @@
+// The frame: its phases in order, the hooks of other services, the queue of
+// asynchronous events, frame pacing on the clock and the measured rate.
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+
+namespace {
+
+constexpr std::string_view kAlarmNames[kAlarmCount] = {
+    "alarm 0", "alarm 1", "alarm 2", "alarm 3", "alarm 4",  "alarm 5",
+    "alarm 6", "alarm 7", "alarm 8", "alarm 9", "alarm 10", "alarm 11"};
+
+std::string_view hook_name(FramePoint point) {
+  switch (point) {
+    case FramePoint::SocketPoll:
+      return "socket poll";
+    case FramePoint::Input:
+      return "keyboard and mouse";
+    case FramePoint::Present:
+      return "present";
+  }
+  return "hook";
+}
+
+std::string_view async_name(AsyncEvent kind) {
+  switch (kind) {
+    case AsyncEvent::Http:
+      return "async http";
+    case AsyncEvent::Network:
+      return "async network";
+    case AsyncEvent::Dialog:
+      return "async dialog";
+    case AsyncEvent::System:
+      return "async system";
+  }
+  return "async";
+}
+
+// Marks the frame as running for its whole length, also when it unwinds.
+class FrameScope {
+ public:
+  explicit FrameScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FrameScope() { flag_ = false; }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+// ---- Hooks and asynchronous events ----
+
+InstanceSystem::HookId InstanceSystem::add_hook(FramePoint point, Hook hook) {
+  if (!hook) throw RuntimeError("a frame hook needs a function");
+  const HookId id = next_hook_id_++;
+  hooks_.push_back({id, point, std::move(hook)});
+  return id;
+}
+
+void InstanceSystem::remove_hook(HookId id) {
+  auto found = std::find_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& e) { return e.id == id; });
+  if (found == hooks_.end()) return;
+  // While hooks run, only emptied; the walk drops it afterwards.
+  if (running_hooks_ > 0)
+    found->hook = nullptr;
+  else
+    hooks_.erase(found);
+}
+
+void InstanceSystem::run_hooks(FramePoint point) {
+  ++running_hooks_;
+  const std::size_t n = hooks_.size();
+  for (std::size_t i = 0; i < n && !ended_; ++i) {
+    if (hooks_[i].point != point || !hooks_[i].hook) continue;
+    // A copy: the hook may add hooks, which can move the vector.
+    const Hook hook = hooks_[i].hook;
+    invoke(nullptr, hook_name(point), hook);
+  }
+  if (--running_hooks_ == 0)
+    std::erase_if(hooks_, [](const HookEntry& e) { return !e.hook; });
+}
+
+void InstanceSystem::queue_async(AsyncEvent kind, Handle event_map) {
+  if (!runtime_.maps().exists(event_map))
+    throw RuntimeError("an asynchronous event needs an existing map, not handle " + std::to_string(event_map));
+  async_queue_.push_back({kind, event_map});
+}
+
+void InstanceSystem::deliver_async() {
+  std::vector<QueuedAsync> events;
+  events.swap(async_queue_);
+  for (const QueuedAsync& event : events) {
+    if (!ended_) {
+      run_phase(async_name(event.kind), [&event](Instance& instance) {
+        switch (event.kind) {
+          case AsyncEvent::Http:
+            instance.on_async_http(event.map);
+            break;
+          case AsyncEvent::Network:
+            instance.on_async_network(event.map);
+            break;
+          case AsyncEvent::Dialog:
+            instance.on_async_dialog(event.map);
+            break;
+          case AsyncEvent::System:
+            instance.on_async_system(event.map);
+            break;
+        }
+      });
+    }
+    // Also the maps of events a crash left undelivered.
+    if (runtime_.maps().exists(event.map)) runtime_.maps().destroy(event.map);
+  }
+}
+
+// ---- The phases ----
+
+template <class F>
+void InstanceSystem::run_phase(std::string_view event, F&& handler) {
+  // Only the instances there when the phase began; new ones join the next.
+  const std::size_t n = instances_.size();
+  for (std::size_t i = 0; i < n && !ended_; ++i) {
+    Instance* instance = instances_[i].get();
+    if (!instance->alive_) continue;
+    invoke(instance, event, [&handler, instance] { handler(*instance); });
+  }
+}
+
+void InstanceSystem::run_alarms() {
+  const std::size_t n = instances_.size();
+  for (std::size_t i = 0; i < n && !ended_; ++i) {
+    Instance* instance = instances_[i].get();
+    for (int index = 0; index < kAlarmCount && instance->alive_ && !ended_; ++index) {
+      int& left = instance->alarms_[index];
+      if (left <= 0 || --left > 0) continue;
+      left = kAlarmOff;  // before the handler, which may set it again
+      invoke(instance, kAlarmNames[index], [instance, index] { instance->on_alarm(index); });
+    }
+  }
+}
+
+void InstanceSystem::draw_by_depth() {
+  std::vector<Instance*> order;
+  order.reserve(instances_.size());
+  for (const auto& instance : instances_)
+    if (instance->alive_) order.push_back(instance.get());
+  // Highest depth first; equal depths in creation order.
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Instance* a, const Instance* b) { return a->depth_ > b->depth_; });
+  for (Instance* instance : order) {
+    if (ended_) break;
+    if (instance->alive_) invoke(instance, "draw", [instance] { instance->on_draw(); });
+  }
+}
+
+void InstanceSystem::run_frame() {
+  if (ended_) return;
+  if (in_frame_ || !active_.empty()) throw RuntimeError("a frame cannot start inside an event");
+  if (end_requested_) {  // asked for before this frame (start-up, between frames)
+    finish_program();
+    return;
+  }
+  pace();
+  const std::int64_t started_us = clock_->now_us();
+  count_frame(started_us);
+  {
+    FrameScope scope(in_frame_);
+    release_destroyed();
+    run_phase("begin step", [](Instance& i) { i.on_begin_step(); });
+    release_destroyed();
+    if (!ended_) run_hooks(FramePoint::SocketPoll);
+    release_destroyed();
+    if (!ended_) run_alarms();
+    release_destroyed();
+    if (!ended_) run_hooks(FramePoint::Input);
+    release_destroyed();
+    run_phase("step", [](Instance& i) { i.on_step(); });
+    release_destroyed();
+    deliver_async();
+    release_destroyed();
+    run_phase("end step", [](Instance& i) { i.on_end_step(); });
+    release_destroyed();
+    if (!ended_) draw_by_depth();
+    release_destroyed();
+    if (!ended_) run_hooks(FramePoint::Present);
+    release_destroyed();
+  }
+  ++frame_count_;
+  fps_real_ = 1e6 / static_cast<double>(std::max<std::int64_t>(clock_->now_us() - started_us, 1));
+  if (end_requested_ && !ended_) finish_program();
+}
+
+int InstanceSystem::run() {
+  while (!ended_) run_frame();
+  return exit_code_;
+}
+
+// ---- Ending ----
+
+void InstanceSystem::end_program() { end_requested_ = true; }
+
+void InstanceSystem::finish_program() {
+  const std::size_t n = instances_.size();
+  for (std::size_t i = 0; i < n && !ended_; ++i) {
+    Instance* instance = instances_[i].get();
+    if (instance->alive_) invoke(instance, "game end", [instance] { instance->on_game_end(); });
+  }
+  ended_ = true;  // an error in a game-end handler has already set its exit code
+}
+
+// ---- Rate and clock ----
+
+void InstanceSystem::set_frame_rate(double frames_per_second) {
+  frame_rate_ = std::isnan(frames_per_second) ? kMinFrameRate
+                                              : std::clamp(frames_per_second, kMinFrameRate, kMaxFrameRate);
+  // The next frame is one new period after the last one.
+  if (frames_since_anchor_ > 0) {
+    anchor_us_ = last_due_us_;
+    frames_since_anchor_ = 1;
+  }
+}
+
+void InstanceSystem::pace() {
+  const double period_us = 1e6 / frame_rate_;
+  std::int64_t due = anchor_us_ + std::llround(static_cast<double>(frames_since_anchor_) * period_us);
+  const std::int64_t now = clock_->now_us();
+  if (static_cast<double>(now - due) > period_us) {
+    // More than a frame behind: go on from now rather than rush to catch up.
+    anchor_us_ = now;
+    frames_since_anchor_ = 0;
+    due = now;
+  }
+  clock_->sleep_until(due);
+  last_due_us_ = due;
+  ++frames_since_anchor_;
+}
+
+void InstanceSystem::count_frame(std::int64_t started_us) {
+  const std::int64_t window_us = started_us - fps_window_start_us_;
+  if (window_us >= 1'000'000) {
+    fps_ = std::round(fps_window_frames_ * 1e6 / static_cast<double>(window_us));
+    fps_window_start_us_ = started_us;
+    fps_window_frames_ = 0;
+  }
+  ++fps_window_frames_;
+}
+
+void InstanceSystem::set_clock(std::unique_ptr<Clock> clock) {
+  if (!clock) throw RuntimeError("the frame needs a clock");
+  if (in_frame_ || !active_.empty()) throw RuntimeError("the clock cannot change inside an event");
+  clock_ = std::move(clock);
+  anchor_us_ = clock_->now_us();
+  frames_since_anchor_ = 0;
+  last_due_us_ = anchor_us_;
+  fps_window_start_us_ = anchor_us_;
+  fps_window_frames_ = 0;
+  fps_ = 0;
+  fps_real_ = 0;
+}
+
+}  // namespace rt

@@ -1,0 +1,382 @@
+// The frame: order of its phases and hooks, instances made and destroyed
+// during it, asynchronous events, drawing by depth, rate and pacing on a
+// manual clock, ending on request and unhandled errors.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+#include "scripted_instance.h"
+
+namespace {
+
+using frame_test::Log;
+using frame_test::Scripted;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class FrameTest : public ::testing::Test {
+ protected:
+  FrameTest() {
+    auto manual = std::make_unique<rt::ManualClock>();
+    clock = manual.get();
+    instances.set_clock(std::move(manual));
+  }
+
+  // Records the errors handed to the unhandled-error handler.
+  void record_errors(int exit_code) {
+    instances.set_unhandled_error_handler([this, exit_code](const rt::ErrorRecord& record) {
+      errors.push_back(record);
+      return exit_code;
+    });
+  }
+
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  rt::InstanceSystem& instances = runtime.instances();
+  rt::ManualClock* clock = nullptr;
+  Log log;
+  std::vector<rt::ErrorRecord> errors;
+};
+
+TEST_F(FrameTest, PhasesAndHooksRunInFrameOrder) {
+  Scripted& a = instances.create<Scripted>(&log, "a", [](Scripted& self) { self.set_alarm(1, 1); });
+  instances.add_hook(rt::FramePoint::Present, [&] { log.push_back("hook:present"); });
+  instances.add_hook(rt::FramePoint::Input, [&] { log.push_back("hook:input"); });
+  instances.add_hook(rt::FramePoint::SocketPoll, [&] { log.push_back("hook:socket poll"); });
+  instances.queue_async(rt::AsyncEvent::Network, runtime.maps().create());
+  log.clear();
+
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("a:begin step", "hook:socket poll", "a:alarm 1", "hook:input", "a:step",
+                               "a:async network", "a:end step", "a:draw", "hook:present"));
+  EXPECT_EQ(instances.frame_count(), 1);
+  (void)a;
+}
+
+TEST_F(FrameTest, AnInstanceMadeDuringAPhaseJoinsFromTheNextPhase) {
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  a.do_begin_step = [&](Scripted& self) {
+    if (self.instances().frame_count() == 0) self.instances().create<Scripted>(&log, "early");
+  };
+  a.do_step = [&](Scripted& self) {
+    if (self.instances().frame_count() == 0) self.instances().create<Scripted>(&log, "late");
+  };
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("a:begin step", "early:create", "a:step", "late:create", "early:step",
+                               "a:end step", "early:end step", "late:end step", "a:draw", "early:draw",
+                               "late:draw"));
+}
+
+TEST_F(FrameTest, InstancesDestroyedDuringAFrameMissItsLaterPhases) {
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  Scripted& b = instances.create<Scripted>(&log, "b");
+  a.do_step = [&](Scripted&) { b.destroy(); };
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("a:begin step", "b:begin step", "a:step", "b:destroy", "a:end step", "a:draw"));
+}
+
+TEST_F(FrameTest, DrawsHighestDepthFirstAndEqualDepthsInCreationOrder) {
+  const double depths[] = {0, 10, -5, 10, 2.5};
+  const char* names[] = {"zero", "ten", "minus", "ten again", "two"};
+  for (int i = 0; i < 5; ++i)
+    instances.create<Scripted>(&log, names[i], [d = depths[i]](Scripted& self) { self.set_depth(d); });
+  std::vector<std::string> drawn;
+  instances.each<Scripted>([&](Scripted& s) { s.do_draw = [&drawn](Scripted& self) { drawn.push_back(self.name()); }; });
+  instances.run_frame();
+  EXPECT_THAT(drawn, ElementsAre("ten", "ten again", "two", "zero", "minus"));
+}
+
+TEST_F(FrameTest, AsyncEventsReachEveryInstanceAndTheirMapsAreFreed) {
+  rt::MapStore& maps = runtime.maps();
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  Scripted& b = instances.create<Scripted>(&log, "b");
+  std::vector<std::string> seen;
+  auto read = [&](Scripted& self, rt::AsyncEvent, rt::Handle map) {
+    seen.push_back(self.name() + " " + maps.find(map, "id").to_text());
+  };
+  a.do_async = read;
+  b.do_async = read;
+  const std::size_t maps_before = maps.count();
+
+  const rt::Handle http = maps.create();
+  maps.set(http, "id", 7);
+  const rt::Handle dialog = maps.create();
+  maps.set(dialog, "id", 8);
+  instances.queue_async(rt::AsyncEvent::Http, http);
+  instances.queue_async(rt::AsyncEvent::Dialog, dialog);
+  EXPECT_EQ(instances.queued_async(), 2u);
+  log.clear();
+
+  instances.run_frame();
+  EXPECT_THAT(seen, ElementsAre("a 7", "b 7", "a 8", "b 8"));
+  EXPECT_THAT(log, ::testing::Contains("a:async http"));
+  EXPECT_THAT(log, ::testing::Contains("b:async dialog"));
+  EXPECT_FALSE(maps.exists(http));
+  EXPECT_FALSE(maps.exists(dialog));
+  EXPECT_EQ(maps.count(), maps_before);
+  EXPECT_EQ(instances.queued_async(), 0u);
+}
+
+TEST_F(FrameTest, AsyncEventsQueuedDuringDeliveryWaitForTheNextFrame) {
+  rt::MapStore& maps = runtime.maps();
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  int delivered = 0;
+  a.do_async = [&](Scripted& self, rt::AsyncEvent kind, rt::Handle) {
+    ++delivered;
+    if (kind == rt::AsyncEvent::System) self.instances().queue_async(rt::AsyncEvent::Http, maps.create());
+  };
+  instances.queue_async(rt::AsyncEvent::System, maps.create());
+  instances.run_frame();
+  EXPECT_EQ(delivered, 1);
+  EXPECT_EQ(instances.queued_async(), 1u);
+  instances.run_frame();
+  EXPECT_EQ(delivered, 2);
+  EXPECT_EQ(instances.queued_async(), 0u);
+}
+
+TEST_F(FrameTest, AsyncEventsNeedAnExistingMap) {
+  EXPECT_THROW(instances.queue_async(rt::AsyncEvent::Http, 424242), rt::RuntimeError);
+  EXPECT_THROW(instances.queue_async(rt::AsyncEvent::Http, rt::kNoHandle), rt::RuntimeError);
+}
+
+TEST_F(FrameTest, HooksRunInOrderAndCanBeRemovedEvenWhileRunning) {
+  rt::InstanceSystem::HookId second = 0;
+  instances.add_hook(rt::FramePoint::SocketPoll, [&] {
+    log.push_back("first");
+    instances.remove_hook(second);
+  });
+  second = instances.add_hook(rt::FramePoint::SocketPoll, [&] { log.push_back("second"); });
+  const auto third = instances.add_hook(rt::FramePoint::SocketPoll, [&] {
+    log.push_back("third");
+    instances.add_hook(rt::FramePoint::SocketPoll, [&] { log.push_back("added"); });
+  });
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("first", "third"));
+  instances.remove_hook(third);
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("first", "added"));
+  EXPECT_THROW(instances.add_hook(rt::FramePoint::Input, nullptr), rt::RuntimeError);
+}
+
+struct RateCase {
+  double asked;
+  double set;
+};
+
+class FrameRateTest : public FrameTest, public ::testing::WithParamInterface<RateCase> {};
+
+TEST_P(FrameRateTest, FrameRateIsClampedToTenToAThousand) {
+  instances.set_frame_rate(GetParam().asked);
+  EXPECT_EQ(instances.frame_rate(), GetParam().set);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, FrameRateTest,
+    ::testing::Values(RateCase{5, 10}, RateCase{10, 10}, RateCase{60, 60}, RateCase{144.5, 144.5},
+                      RateCase{1000, 1000}, RateCase{5000, 1000}, RateCase{0, 10}, RateCase{-30, 10},
+                      RateCase{std::numeric_limits<double>::infinity(), 1000},
+                      RateCase{std::numeric_limits<double>::quiet_NaN(), 10}));
+
+TEST_F(FrameTest, FramesArePacedOnTheClock) {
+  EXPECT_EQ(instances.frame_rate(), 60);
+  std::vector<std::int64_t> times;
+  instances.create<Scripted>(&log, "a").do_begin_step = [&](Scripted& self) {
+    times.push_back(self.instances().get_timer());
+  };
+  for (int i = 0; i < 4; ++i) instances.run_frame();
+  EXPECT_THAT(times, ElementsAre(0, 16667, 33333, 50000));
+
+  // A new rate counts from the last frame.
+  instances.set_frame_rate(10);
+  times.clear();
+  instances.run_frame();
+  instances.run_frame();
+  EXPECT_THAT(times, ElementsAre(150000, 250000));
+  EXPECT_EQ(instances.current_time(), 250);
+}
+
+TEST_F(FrameTest, ALateFrameRunsAtOnceWithoutCatchingUp) {
+  std::vector<std::int64_t> times;
+  instances.create<Scripted>(&log, "a").do_begin_step = [&](Scripted& self) {
+    times.push_back(self.instances().current_time());
+  };
+  instances.set_frame_rate(10);
+  instances.run_frame();
+  clock->advance_ms(5000);  // a long stall
+  instances.run_frame();
+  instances.run_frame();
+  EXPECT_THAT(times, ElementsAre(0, 5000, 5100));
+}
+
+TEST_F(FrameTest, MeasuredRateCountsTheFramesOfTheLastSecond) {
+  EXPECT_EQ(instances.fps(), 0);
+  for (int i = 0; i < 60; ++i) instances.run_frame();
+  EXPECT_EQ(instances.fps(), 0);  // the first second is not over yet
+  instances.run_frame();          // starts at 1000 ms
+  EXPECT_EQ(instances.current_time(), 1000);
+  EXPECT_EQ(instances.fps(), 60);
+
+  instances.set_frame_rate(25);
+  while (instances.current_time() < 2000) instances.run_frame();
+  EXPECT_EQ(instances.fps(), 25);
+}
+
+TEST_F(FrameTest, RealRateIsWhatTheLastFramesWorkAllows) {
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  a.do_step = [&](Scripted&) { clock->advance_ms(4); };
+  instances.run_frame();
+  EXPECT_DOUBLE_EQ(instances.fps_real(), 250);
+  a.do_step = [&](Scripted&) { clock->advance_us(500); };
+  instances.run_frame();
+  EXPECT_DOUBLE_EQ(instances.fps_real(), 2000);
+}
+
+TEST_F(FrameTest, EndingOnRequestFinishesTheFrameThenRunsGameEnd) {
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  instances.create<Scripted>(&log, "b");
+  a.do_step = [&](Scripted& self) {
+    self.instances().end_program();
+    log.push_back("a:goes on");
+  };
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("a:begin step", "b:begin step", "a:step", "a:goes on", "b:step", "a:end step",
+                               "b:end step", "a:draw", "b:draw", "a:game end", "b:game end"));
+  EXPECT_FALSE(instances.running());
+  EXPECT_EQ(instances.exit_code(), 0);
+
+  log.clear();
+  instances.run_frame();  // nothing runs once ended
+  EXPECT_THAT(log, IsEmpty());
+  EXPECT_EQ(instances.frame_count(), 1);
+}
+
+TEST_F(FrameTest, EndingBeforeTheFirstFrameRunsNoFrame) {
+  instances.create<Scripted>(&log, "a", [](Scripted& self) { self.instances().end_program(); });
+  EXPECT_TRUE(instances.running());
+  EXPECT_TRUE(instances.end_requested());
+  EXPECT_EQ(instances.run(), 0);
+  EXPECT_THAT(log, ElementsAre("a:create", "a:game end"));
+  EXPECT_EQ(instances.frame_count(), 0);
+}
+
+TEST_F(FrameTest, RunGoesOnUntilTheProgramEnds) {
+  Scripted& a = instances.create<Scripted>(&log, "a", [](Scripted& self) { self.set_alarm(3, 5); });
+  a.do_alarm = [](Scripted& self, int) { self.instances().end_program(); };
+  EXPECT_EQ(instances.run(), 0);
+  EXPECT_EQ(instances.frame_count(), 5);
+}
+
+TEST_F(FrameTest, AnErrorInAHandlerReachesTheHandlerAndEndsTheProgramAtOnce) {
+  record_errors(3);
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  Scripted& b = instances.create<Scripted>(&log, "b");
+  a.do_step = [&](Scripted&) { b.user_event(2); };
+  b.do_user = [](Scripted&, int) { throw rt::RuntimeError("map 99 does not exist"); };
+  log.clear();
+  instances.run_frame();
+
+  ASSERT_EQ(errors.size(), 1u);
+  const rt::ErrorRecord& error = errors[0];
+  EXPECT_EQ(error.message, "map 99 does not exist");
+  EXPECT_EQ(error.script, "obj_b: user event 2");
+  EXPECT_THAT(error.long_message, HasSubstr("obj_b: user event 2 (instance 2)"));
+  EXPECT_THAT(error.long_message, HasSubstr("map 99 does not exist"));
+  EXPECT_THAT(error.stacktrace, ElementsAre("obj_b: user event 2 (instance 2)", "obj_a: step (instance 1)"));
+  // Nothing more of the frame runs, nor the game-end handlers.
+  EXPECT_THAT(log, ElementsAre("a:begin step", "b:begin step", "a:step", "b:user 2"));
+  EXPECT_FALSE(instances.running());
+  EXPECT_EQ(instances.exit_code(), 3);
+}
+
+TEST_F(FrameTest, ErrorsOfEveryKindAndPlaceAreCaught) {
+  record_errors(1);
+  instances.create<Scripted>(&log, "a", [](Scripted&) { throw std::out_of_range("vector index 9"); });
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, "vector index 9");
+  EXPECT_EQ(errors[0].script, "obj_a: create");
+  EXPECT_FALSE(instances.running());
+
+  rt::Runtime other;
+  rt::InstanceSystem& more = other.instances();
+  std::vector<rt::ErrorRecord> seen;
+  more.set_unhandled_error_handler([&](const rt::ErrorRecord& r) {
+    seen.push_back(r);
+    return 1;
+  });
+  more.set_clock(std::make_unique<rt::ManualClock>());
+  more.add_hook(rt::FramePoint::SocketPoll, [] { throw 42; });
+  more.run_frame();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].message, "an unknown error");
+  EXPECT_EQ(seen[0].script, "frame: socket poll");
+}
+
+TEST_F(FrameTest, AnErrorCaughtByTheProgramItselfIsNotReported) {
+  record_errors(1);
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  Scripted& b = instances.create<Scripted>(&log, "b");
+  b.do_user = [](Scripted&, int) { throw rt::RuntimeError("first"); };
+  a.do_step = [&](Scripted&) {
+    try {
+      b.user_event(1);
+    } catch (const rt::RuntimeError&) {
+    }
+    throw rt::RuntimeError("second");
+  };
+  instances.run_frame();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message, "second");
+  EXPECT_THAT(errors[0].stacktrace, ElementsAre("obj_a: step (instance 1)"));
+}
+
+TEST_F(FrameTest, TheErrorHandlerMayRunEventsAndErrorsThereDoNotRecurse) {
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  Scripted& b = instances.create<Scripted>(&log, "b");
+  a.do_step = [](Scripted&) { throw rt::RuntimeError("crash"); };
+  b.do_user = [](Scripted&, int) { throw rt::RuntimeError("crash while crashing"); };
+  int calls = 0;
+  instances.set_unhandled_error_handler([&](const rt::ErrorRecord&) {
+    ++calls;
+    b.user_event(0);  // the crash handler's own work
+    b.destroy();
+    return 5;
+  });
+  ::testing::internal::CaptureStderr();
+  instances.run_frame();
+  const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(calls, 1);
+  EXPECT_THAT(stderr_text, HasSubstr("crash while crashing"));
+  EXPECT_THAT(log, ::testing::Contains("b:destroy"));
+  EXPECT_EQ(instances.exit_code(), 5);
+}
+
+TEST_F(FrameTest, TheDefaultErrorHandlerReportsOnStderrAndExitsWithOne) {
+  instances.create<Scripted>(&log, "a").do_step = [](Scripted&) { throw rt::RuntimeError("list 4 does not exist"); };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(instances.run(), 1);
+  const std::string stderr_text = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(stderr_text, HasSubstr("list 4 does not exist"));
+  EXPECT_THAT(stderr_text, HasSubstr("obj_a: step"));
+}
+
+TEST_F(FrameTest, AFrameCannotStartInsideAnEvent) {
+  record_errors(1);
+  instances.create<Scripted>(&log, "a").do_step = [](Scripted& self) { self.instances().run_frame(); };
+  instances.run_frame();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0].message, HasSubstr("inside an event"));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "support/program_harness.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "app/obj_main.h"
+#include "support/paths.h"
+
+namespace test_support {
+
+namespace fs = std::filesystem;
+
+ProgramHarness::ProgramHarness(std::string_view fixture)
+    : pending_clock_(std::make_unique<rt::ManualClock>()) {
+  clock_ = pending_clock_.get();
+  std::string pattern = (fs::temp_directory_path() / "druvo-program-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary program folder");
+  home_ = pattern + "/";
+  if (!fixture.empty()) {
+    const fs::path source = fs::path(fixture_dir()) / fixture;
+    if (!fs::is_directory(source)) throw std::runtime_error("no fixture folder " + source.string());
+    fs::copy(source, home_, fs::copy_options::recursive);
+  }
+}
+
+ProgramHarness::~ProgramHarness() {
+  program_.reset();
+  std::error_code ignored;
+  fs::remove_all(home_, ignored);
+}
+
+void ProgramHarness::write_file(std::string_view relative, std::string_view content) const {
+  const fs::path file = path(relative);
+  fs::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string ProgramHarness::read_file(std::string_view relative) const {
+  std::ifstream in(path(relative), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool ProgramHarness::file_exists(std::string_view relative) const { return fs::exists(path(relative)); }
+
+bool ProgramHarness::start() {
+  if (program_) throw std::logic_error("the program has already started");
+  program_ = std::make_unique<app::Program>(app::ProgramOptions{home_}, std::move(pending_clock_));
+  return program_->start();
+}
+
+int ProgramHarness::step_frames(int n) {
+  rt::InstanceSystem& instances = runtime().instances();
+  const std::int64_t before = instances.frame_count();
+  for (int i = 0; i < n && program().step(); ++i) {
+  }
+  return static_cast<int>(instances.frame_count() - before);
+}
+
+app::Program& ProgramHarness::program() {
+  if (!program_) throw std::logic_error("start() the program first");
+  return *program_;
+}
+
+app::ObjMain& ProgramHarness::main() {
+  app::ObjMain* controller = program().main();
+  if (!controller) throw std::logic_error("obj_main does not exist");
+  return *controller;
+}
+
+}  // namespace test_support

@@ -1,0 +1,61 @@
+// Runs the whole program headless for a test: a fresh temporary program
+// folder (optionally filled from a fixture folder), a manual clock, and
+// frames stepped one by one. Inspect files, state and the runtime between
+// frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/program.h"
+#include "runtime/frame/clock.h"
+
+namespace app {
+class ObjMain;
+}
+
+namespace test_support {
+
+class ProgramHarness {
+ public:
+  // fixture: a folder under tests/fixtures whose contents are copied into the
+  // program folder; empty for an empty program folder.
+  explicit ProgramHarness(std::string_view fixture = {});
+  ~ProgramHarness();
+  ProgramHarness(const ProgramHarness&) = delete;
+  ProgramHarness& operator=(const ProgramHarness&) = delete;
+
+  // The program folder, ending with '/'.
+  const std::string& home() const { return home_; }
+  std::string path(std::string_view relative) const { return home_ + std::string(relative); }
+  // Files in the program folder by relative path (folders made as needed).
+  void write_file(std::string_view relative, std::string_view content) const;
+  std::string read_file(std::string_view relative) const;  // empty when missing
+  bool file_exists(std::string_view relative) const;
+
+  // Makes the program and runs obj_main's create handler; false when the
+  // program ended during start-up.
+  bool start();
+  // Runs up to n frames and stops early when the program ends; returns how
+  // many ran. Each frame moves the clock on by one frame period.
+  int step_frames(int n);
+  // Moves the manual clock on between frames.
+  void advance_ms(std::int64_t ms) { clock_->advance_ms(ms); }
+
+  rt::ManualClock& clock() { return *clock_; }
+  app::Program& program();
+  rt::Runtime& runtime() { return program().runtime(); }
+  app::ObjMain& main();
+  bool running() { return program().running(); }
+  int exit_code() { return program().exit_code(); }
+
+ private:
+  std::string home_;
+  rt::ManualClock* clock_ = nullptr;  // owned by the program once started
+  std::unique_ptr<rt::ManualClock> pending_clock_;
+  std::unique_ptr<app::Program> program_;
+};
+
+}  // namespace test_support
