@@ -1,0 +1,68 @@
+// JSON text to and from the runtime's map trees and the program's values.
+//
+// Text is written in the spaced form: "{ " and " }", "[ " and " ]", ": "
+// between a key and its value, ", " between members ("{ }" and "[ ]" when
+// empty). Reals are written with 32 significant digits, a whole number with
+// ".0" ("2.0"); infinities as the texts "infinity" and "-infinity", NaN as
+// "nan"; a 64-bit integer a real cannot hold exactly as the text
+// "@i64@<hex digits>$i64$"; booleans as true and false; undefined and null as
+// null. Text escapes are those of json-c (also "/" as "\/").
+//
+// Reading takes standard JSON and json-c's lenient forms (comments, single
+// quotes, trailing commas, NaN and Infinity, ...); true and false read as the
+// reals 1 and 0, null as the null value, numbers as reals, the 64-bit text
+// form as a 64-bit integer. A byte-order mark and surrounding white space are
+// ignored, and text after a complete top-level value is ignored as json-c
+// does. Nesting deeper than kMaxDepth levels is refused.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace rt::json {
+
+constexpr int kMaxDepth = 512;
+
+// --- Map trees ------------------------------------------------------------------
+
+// A new map owned by the caller, or kNoHandle when the text cannot be read
+// (nothing is left behind then). Objects become maps, arrays lists; every map
+// or list inside another is marked as nested, so destroying the root frees
+// the tree. Members keep the text's order.
+//
+// A text that is not a JSON object becomes a map with the single member
+// "default": a text whose first and last characters are "[" and "]" is read
+// as `{"default": <text>}` (so the array becomes a nested list), any other
+// as `{"default": "<text>"}` (so a plain word becomes that text, and a text
+// holding double quotes is refused). Nesting deeper than kMaxDepth is
+// refused outright.
+Handle decode(Runtime& runtime, std::string_view text);
+
+// The text of a map tree or list tree. A value marked as a nested map or list
+// is written as an object or array (null when that container no longer
+// exists); an unmarked handle is just a number. Members in the map's own
+// order; keys that are not texts in their text form. An unknown root handle,
+// or nesting deeper than kMaxDepth (a container that holds itself), is a
+// RuntimeError.
+std::string encode_map(Runtime& runtime, Handle map);
+std::string encode_list(Runtime& runtime, Handle list);
+
+// --- Values ----------------------------------------------------------------------------
+
+// The text of any value: structs as objects (members in order), arrays as
+// arrays, numbers, texts, booleans, undefined and null as above. Nesting
+// deeper than kMaxDepth (a struct that holds itself) is a RuntimeError.
+std::string encode_value(const Value& value);
+
+// The value of a JSON text: objects become structs and arrays arrays, of
+// whatever kind the top level is. Empty when the text cannot be read.
+std::optional<Value> decode_value(std::string_view text);
+
+}  // namespace rt::json

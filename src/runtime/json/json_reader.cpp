@@ -1,0 +1,602 @@
+// Reading JSON text into map trees and values.
+//
+// Standard JSON goes through a single-pass reader that builds the containers
+// as it goes (no intermediate tree). Whatever it refuses is handed to
+// json-c's tokener, the reference for the lenient forms (comments, single
+// quotes, trailing commas, NaN, ...), and json-c's tree is converted. Both
+// give the same result for text they both read.
+#include <json-c/json.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "runtime/text/text.h"
+
+namespace rt::json {
+
+namespace {
+
+enum class Outcome { Read, Refused, TooDeep };
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The 64-bit integer form the writer uses for integers a real cannot hold.
+std::optional<std::int64_t> int64_form(std::string_view s) {
+  constexpr std::string_view head = "@i64@", tail = "$i64$";
+  if (s.size() <= head.size() + tail.size() || s.size() > head.size() + 16 + tail.size()) return std::nullopt;
+  if (s.substr(0, head.size()) != head || s.substr(s.size() - tail.size()) != tail) return std::nullopt;
+  std::string_view digits = s.substr(head.size(), s.size() - head.size() - tail.size());
+  std::uint64_t bits = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), bits, 16);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return static_cast<std::int64_t>(bits);
+}
+
+Value text_value(std::string&& s) {
+  if (s.size() > 5 && s[0] == '@') {
+    if (auto i = int64_form(s)) return Value::int64(*i);
+  }
+  return Value(std::move(s));
+}
+
+// --- Builders: where the reader puts what it reads ----------------------------
+//
+// Containers are attached to their parent before they are filled, so on
+// failure releasing the root releases everything.
+
+class MapTreeBuilder {
+ public:
+  using Object = Handle;
+  using Array = Handle;
+
+  explicit MapTreeBuilder(Runtime& runtime) : maps_(runtime.maps()), lists_(runtime.lists()) {}
+
+  Object root_object() { return root_ = maps_.create(); }
+  Handle root() const { return root_; }
+  void discard() {
+    if (root_ != kNoHandle) maps_.destroy(root_);
+    root_ = kNoHandle;
+  }
+
+  Object object_in_object(Object parent, std::string_view key) {
+    Handle child = maps_.create();
+    maps_.set_map(parent, Value(key), child);
+    return child;
+  }
+  Array array_in_object(Object parent, std::string_view key) {
+    Handle child = lists_.create();
+    maps_.set_list(parent, Value(key), child);
+    return child;
+  }
+  void value_in_object(Object parent, std::string_view key, Value value) {
+    maps_.set(parent, Value(key), std::move(value));
+  }
+
+  Object object_in_array(Array parent, std::size_t index) {
+    Handle child = maps_.create();
+    lists_.add(parent, Value(static_cast<double>(child)));
+    lists_.mark_map(parent, static_cast<std::ptrdiff_t>(index));
+    return child;
+  }
+  Array array_in_array(Array parent, std::size_t index) {
+    Handle child = lists_.create();
+    lists_.add(parent, Value(static_cast<double>(child)));
+    lists_.mark_list(parent, static_cast<std::ptrdiff_t>(index));
+    return child;
+  }
+  void value_in_array(Array parent, Value value) { lists_.add(parent, std::move(value)); }
+
+ private:
+  MapStore& maps_;
+  ListStore& lists_;
+  Handle root_ = kNoHandle;
+};
+
+class ValueBuilder {
+ public:
+  using Object = Struct*;
+  using Array = rt::Array*;
+
+  Object root_object() {
+    auto s = std::make_shared<Struct>();
+    root_ = Value(s);
+    return s.get();
+  }
+  Array root_array() {
+    auto a = std::make_shared<rt::Array>();
+    root_ = Value(a);
+    return a.get();
+  }
+  void root_value(Value value) { root_ = std::move(value); }
+  Value& root() { return root_; }
+  void discard() { root_ = Value(); }
+
+  Object object_in_object(Object parent, std::string_view key) {
+    auto child = std::make_shared<Struct>();
+    parent->set(key, Value(child));
+    return child.get();
+  }
+  Array array_in_object(Object parent, std::string_view key) {
+    auto child = std::make_shared<rt::Array>();
+    parent->set(key, Value(child));
+    return child.get();
+  }
+  void value_in_object(Object parent, std::string_view key, Value value) { parent->set(key, std::move(value)); }
+
+  Object object_in_array(Array parent, std::size_t) {
+    auto child = std::make_shared<Struct>();
+    parent->emplace_back(child);
+    return child.get();
+  }
+  Array array_in_array(Array parent, std::size_t) {
+    auto child = std::make_shared<rt::Array>();
+    parent->emplace_back(child);
+    return child.get();
+  }
+  void value_in_array(Array parent, Value value) { parent->push_back(std::move(value)); }
+
+ private:
+  Value root_;
+};
+
+// --- The single-pass reader of standard JSON --------------------------------------------
+
+template <class Builder>
+class FastReader {
+ public:
+  FastReader(std::string_view text, Builder& builder)
+      : p_(text.data()), end_(text.data() + text.size()), builder_(builder) {}
+
+  // A top-level object; text after it is ignored.
+  Outcome read_object() {
+    skip_space();
+    if (p_ == end_ || *p_ != '{') return Outcome::Refused;
+    ++p_;
+    return finish(object_body(builder_.root_object(), 1));
+  }
+
+  // A top-level value of any kind (values only).
+  Outcome read_any() {
+    skip_space();
+    if (p_ == end_) return Outcome::Refused;
+    bool ok;
+    if (*p_ == '{') {
+      ++p_;
+      ok = object_body(builder_.root_object(), 1);
+    } else if (*p_ == '[') {
+      ++p_;
+      ok = array_body(builder_.root_array(), 1);
+    } else {
+      Value v;
+      ok = scalar(v);
+      if (ok) builder_.root_value(std::move(v));
+    }
+    return finish(ok);
+  }
+
+ private:
+  Outcome finish(bool ok) {
+    if (ok) return Outcome::Read;
+    builder_.discard();
+    return too_deep_ ? Outcome::TooDeep : Outcome::Refused;
+  }
+
+  void skip_space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool open_level(int depth) {
+    if (depth <= kMaxDepth) return true;
+    too_deep_ = true;
+    return false;
+  }
+
+  // After "{".
+  bool object_body(typename Builder::Object object, int depth) {
+    skip_space();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    while (true) {
+      if (p_ == end_ || *p_ != '"') return false;
+      std::string_view key;
+      if (!string_token(key, key_buffer_)) return false;
+      skip_space();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == '{') {
+        if (!open_level(depth + 1)) return false;
+        ++p_;
+        if (!object_body(builder_.object_in_object(object, key), depth + 1)) return false;
+      } else if (*p_ == '[') {
+        if (!open_level(depth + 1)) return false;
+        ++p_;
+        if (!array_body(builder_.array_in_object(object, key), depth + 1)) return false;
+      } else {
+        // The key lives in key_buffer_ when it had escapes, and reading a text
+        // value never touches that buffer.
+        Value v;
+        if (!scalar(v)) return false;
+        builder_.value_in_object(object, key, std::move(v));
+      }
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      skip_space();
+    }
+  }
+
+  // After "[".
+  bool array_body(typename Builder::Array array, int depth) {
+    skip_space();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    for (std::size_t index = 0;; ++index) {
+      if (p_ == end_) return false;
+      if (*p_ == '{') {
+        if (!open_level(depth + 1)) return false;
+        ++p_;
+        if (!object_body(builder_.object_in_array(array, index), depth + 1)) return false;
+      } else if (*p_ == '[') {
+        if (!open_level(depth + 1)) return false;
+        ++p_;
+        if (!array_body(builder_.array_in_array(array, index), depth + 1)) return false;
+      } else {
+        Value v;
+        if (!scalar(v)) return false;
+        builder_.value_in_array(array, std::move(v));
+      }
+      skip_space();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      skip_space();
+    }
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0)
+      return false;
+    p_ += word.size();
+    return true;
+  }
+
+  bool scalar(Value& out) {
+    switch (*p_) {
+      case '"': {
+        std::string_view view;
+        if (!string_token(view, value_buffer_)) return false;
+        out = text_value(std::string(view));
+        return true;
+      }
+      case 't':
+        if (!literal("true")) return false;
+        out = Value(1.0);
+        return true;
+      case 'f':
+        if (!literal("false")) return false;
+        out = Value(0.0);
+        return true;
+      case 'n':
+        if (!literal("null")) return false;
+        out = Value::null();
+        return true;
+      default:
+        return number(out);
+    }
+  }
+
+  bool number(Value& out) {
+    const char* start = p_;
+    const char* q = p_;
+    auto digit = [&](const char* c) { return c != end_ && *c >= '0' && *c <= '9'; };
+    if (q != end_ && *q == '-') ++q;
+    if (!digit(q)) return false;
+    if (*q == '0') {
+      ++q;
+    } else {
+      while (digit(q)) ++q;
+    }
+    bool whole = true;
+    if (q != end_ && *q == '.') {
+      ++q;
+      if (!digit(q)) return false;
+      while (digit(q)) ++q;
+      whole = false;
+    }
+    if (q != end_ && (*q == 'e' || *q == 'E')) {
+      ++q;
+      if (q != end_ && (*q == '+' || *q == '-')) ++q;
+      if (!digit(q)) return false;
+      while (digit(q)) ++q;
+      whole = false;
+    }
+    double value = 0.0;
+    auto result = std::from_chars(start, q, value);
+    if (result.ec == std::errc::result_out_of_range) return false;  // json-c decides
+    // json-c reads "-0" as the integer 0.
+    if (whole && value == 0.0) value = 0.0;
+    p_ = q;
+    out = Value(value);
+    return true;
+  }
+
+  static int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // Four hex digits after "\u".
+  bool hex4(std::uint32_t& out) {
+    if (end_ - p_ < 4) return false;
+    out = 0;
+    for (int i = 0; i < 4; ++i) {
+      int d = hex_digit(p_[i]);
+      if (d < 0) return false;
+      out = out * 16 + static_cast<std::uint32_t>(d);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  // At the opening quote. The text is a view into the input when it has no
+  // escapes, else into `buffer`.
+  bool string_token(std::string_view& out, std::string& buffer) {
+    const char* start = ++p_;
+    const char* q = p_;
+    while (q != end_ && *q != '"' && *q != '\\') ++q;
+    if (q == end_) return false;
+    if (*q == '"') {
+      out = std::string_view(start, static_cast<std::size_t>(q - start));
+      p_ = q + 1;
+      return true;
+    }
+    buffer.assign(start, q);
+    p_ = q;
+    while (true) {
+      if (p_ == end_) return false;
+      char c = *p_;
+      if (c == '"') {
+        ++p_;
+        out = buffer;
+        return true;
+      }
+      if (c != '\\') {
+        const char* run = p_;
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\') ++p_;
+        buffer.append(run, p_);
+        continue;
+      }
+      if (++p_ == end_) return false;
+      c = *p_++;
+      switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+          buffer += c;
+          break;
+        case 'b':
+          buffer += '\b';
+          break;
+        case 'f':
+          buffer += '\f';
+          break;
+        case 'n':
+          buffer += '\n';
+          break;
+        case 'r':
+          buffer += '\r';
+          break;
+        case 't':
+          buffer += '\t';
+          break;
+        case 'u': {
+          std::uint32_t unit;
+          if (!hex4(unit)) return false;
+          if (unit >= 0xD800 && unit <= 0xDBFF) {
+            // A high surrogate takes the low one that follows; alone, it is
+            // U+FFFD as json-c makes it.
+            std::uint32_t low;
+            if (end_ - p_ >= 6 && p_[0] == '\\' && p_[1] == 'u') {
+              const char* back = p_;
+              p_ += 2;
+              if (!hex4(low)) return false;
+              if (low >= 0xDC00 && low <= 0xDFFF) {
+                text::append_char(buffer, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                break;
+              }
+              p_ = back;
+            }
+            text::append_char(buffer, 0xFFFD);
+          } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            text::append_char(buffer, 0xFFFD);
+          } else if (unit == 0) {
+            buffer += '\0';
+          } else {
+            text::append_char(buffer, unit);
+          }
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  const char* p_;
+  const char* end_;
+  Builder& builder_;
+  bool too_deep_ = false;
+  std::string key_buffer_;
+  std::string value_buffer_;
+};
+
+// --- json-c, for whatever the fast reader refuses --------------------------------------------
+
+struct TreeRelease {
+  void operator()(json_object* o) const { json_object_put(o); }
+};
+using JsonTree = std::unique_ptr<json_object, TreeRelease>;
+
+// json-c's tree of a text, or why there is none. A JSON null gives a null
+// tree with Outcome::Read.
+Outcome jsonc_parse(std::string_view text, JsonTree& tree) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return Outcome::Refused;
+  json_tokener* tokener = json_tokener_new_ex(kMaxDepth);
+  if (!tokener) return Outcome::Refused;
+  tree.reset(json_tokener_parse_ex(tokener, text.data(), static_cast<int>(text.size())));
+  json_tokener_error error = json_tokener_get_error(tokener);
+  json_tokener_free(tokener);
+  if (error == json_tokener_success) return Outcome::Read;
+  tree.reset();
+  return error == json_tokener_error_depth ? Outcome::TooDeep : Outcome::Refused;
+}
+
+Value jsonc_scalar(json_object* o) {
+  switch (json_object_get_type(o)) {
+    case json_type_null:
+      return Value::null();
+    case json_type_boolean:
+      return Value(json_object_get_boolean(o) ? 1.0 : 0.0);
+    case json_type_double:
+    case json_type_int:
+      return Value(json_object_get_double(o));
+    case json_type_string:
+      return text_value(std::string(json_object_get_string(o), static_cast<std::size_t>(json_object_get_string_len(o))));
+    default:
+      return Value();
+  }
+}
+
+template <class Builder>
+void jsonc_array(Builder& builder, json_object* source, typename Builder::Array target);
+
+template <class Builder>
+void jsonc_object(Builder& builder, json_object* source, typename Builder::Object target) {
+  json_object_object_foreach(source, key, child) {
+    switch (json_object_get_type(child)) {
+      case json_type_object:
+        jsonc_object(builder, child, builder.object_in_object(target, key));
+        break;
+      case json_type_array:
+        jsonc_array(builder, child, builder.array_in_object(target, key));
+        break;
+      default:
+        builder.value_in_object(target, key, jsonc_scalar(child));
+    }
+  }
+}
+
+template <class Builder>
+void jsonc_array(Builder& builder, json_object* source, typename Builder::Array target) {
+  std::size_t n = json_object_array_length(source);
+  for (std::size_t i = 0; i < n; ++i) {
+    json_object* child = json_object_array_get_idx(source, i);
+    switch (json_object_get_type(child)) {
+      case json_type_object:
+        jsonc_object(builder, child, builder.object_in_array(target, i));
+        break;
+      case json_type_array:
+        jsonc_array(builder, child, builder.array_in_array(target, i));
+        break;
+      default:
+        builder.value_in_array(target, jsonc_scalar(child));
+    }
+  }
+}
+
+// --- Top level ---------------------------------------------------------------------------------
+
+std::string_view strip(std::string_view text) {
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  return text::trim(text);
+}
+
+// A text whose top level is an object, into a new map tree.
+Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map) {
+  MapTreeBuilder builder(runtime);
+  Outcome outcome = FastReader<MapTreeBuilder>(text, builder).read_object();
+  if (outcome == Outcome::Read) {
+    map = builder.root();
+    return outcome;
+  }
+  if (outcome == Outcome::TooDeep) return outcome;
+  JsonTree tree;
+  outcome = jsonc_parse(text, tree);
+  if (outcome != Outcome::Read) return outcome;
+  if (json_object_get_type(tree.get()) != json_type_object) return Outcome::Refused;
+  jsonc_object(builder, tree.get(), builder.root_object());
+  map = builder.root();
+  return Outcome::Read;
+}
+
+}  // namespace
+
+Handle decode(Runtime& runtime, std::string_view text) {
+  text = strip(text);
+  Handle map = kNoHandle;
+  Outcome outcome = Outcome::Refused;
+  // Only a text that opens with "{" (or with a comment, json-c's leniency) can
+  // be an object; anything else goes straight to the wrapped forms.
+  if (!text.empty() && (text.front() == '{' || text.front() == '/')) {
+    outcome = read_object_text(runtime, text, map);
+    if (outcome != Outcome::Refused) return map;
+  }
+  if (text.size() >= 2 && text.front() == '[' && text.back() == ']') {
+    std::string wrapped;
+    wrapped.reserve(text.size() + 14);
+    wrapped.append("{\"default\": ").append(text).append("}");
+    outcome = read_object_text(runtime, wrapped, map);
+    if (outcome != Outcome::Refused) return map;
+  }
+  std::string wrapped;
+  wrapped.reserve(text.size() + 16);
+  wrapped.append("{\"default\": \"").append(text).append("\"}");
+  read_object_text(runtime, wrapped, map);
+  return map;
+}
+
+std::optional<Value> decode_value(std::string_view text) {
+  text = strip(text);
+  ValueBuilder builder;
+  Outcome outcome = FastReader<ValueBuilder>(text, builder).read_any();
+  if (outcome == Outcome::Read) return std::move(builder.root());
+  if (outcome == Outcome::TooDeep) return std::nullopt;
+  JsonTree tree;
+  if (jsonc_parse(text, tree) != Outcome::Read) return std::nullopt;
+  switch (json_object_get_type(tree.get())) {
+    case json_type_object:
+      jsonc_object(builder, tree.get(), builder.root_object());
+      break;
+    case json_type_array:
+      jsonc_array(builder, tree.get(), builder.root_array());
+      break;
+    default:
+      builder.root_value(jsonc_scalar(tree.get()));
+  }
+  return std::move(builder.root());
+}
+
+}  // namespace rt::json

@@ -1,0 +1,240 @@
+// Writing map trees and values as JSON text, in json-c's spaced form.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+
+namespace rt::json {
+
+namespace {
+
+// Integers up to 2^53 are exact in a real; past that the writer keeps every
+// bit in the quoted 64-bit form.
+constexpr std::int64_t kExactIntegerLimit = std::int64_t{1} << 53;
+
+class Writer {
+ public:
+  explicit Writer(Runtime* runtime) : runtime_(runtime) {}
+
+  std::string take() { return std::move(out_); }
+
+  void value(const Value& v, int depth) {
+    switch (v.kind()) {
+      case Value::Kind::Undefined:
+      case Value::Kind::Null:
+        out_ += "null";
+        break;
+      case Value::Kind::Real:
+        real(v.real());
+        break;
+      case Value::Kind::Int64:
+        integer(v.int64_value());
+        break;
+      case Value::Kind::Bool:
+        out_ += v.truthy() ? "true" : "false";
+        break;
+      case Value::Kind::String:
+        text(v.string());
+        break;
+      case Value::Kind::Array:
+        array(*v.array_ref(), depth + 1);
+        break;
+      case Value::Kind::Struct:
+        structure(*v.struct_ref(), depth + 1);
+        break;
+    }
+  }
+
+  void map(Handle handle, int depth) {
+    enter(depth);
+    MapStore& maps = runtime_->maps();
+    std::size_t n = maps.size(handle);
+    if (n == 0) {
+      out_ += "{ }";
+      return;
+    }
+    out_ += "{ ";
+    Value key = maps.first(handle);
+    for (std::size_t i = 0; i < n && !key.is_undefined(); ++i) {
+      if (i) out_ += ", ";
+      text(key.is_string() ? key.string() : key.to_text());
+      out_ += ": ";
+      member(maps.mark(handle, key), maps.find(handle, key), depth);
+      key = maps.next(handle, key);
+    }
+    out_ += " }";
+  }
+
+  void list(Handle handle, int depth) {
+    enter(depth);
+    ListStore& lists = runtime_->lists();
+    std::size_t n = lists.size(handle);
+    if (n == 0) {
+      out_ += "[ ]";
+      return;
+    }
+    out_ += "[ ";
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i) out_ += ", ";
+      auto index = static_cast<std::ptrdiff_t>(i);
+      member(lists.mark(handle, index), lists.get(handle, index), depth);
+    }
+    out_ += " ]";
+  }
+
+ private:
+  void enter(int depth) {
+    if (depth > kMaxDepth)
+      throw RuntimeError("JSON text nested deeper than " + std::to_string(kMaxDepth) +
+                         " levels: does a container hold itself?");
+  }
+
+  // A value held in a map or list, written by its mark.
+  void member(Mark mark, const Value& v, int depth) {
+    if (mark == Mark::None) return value(v, depth);
+    Handle child = v.handle();
+    if (mark == Mark::Map) {
+      if (child != kNoHandle && runtime_->maps().exists(child)) return map(child, depth + 1);
+    } else {
+      if (child != kNoHandle && runtime_->lists().exists(child)) return list(child, depth + 1);
+    }
+    out_ += "null";  // the nested container is gone
+  }
+
+  void array(const Array& elements, int depth) {
+    enter(depth);
+    if (elements.empty()) {
+      out_ += "[ ]";
+      return;
+    }
+    out_ += "[ ";
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (i) out_ += ", ";
+      value(elements[i], depth);
+    }
+    out_ += " ]";
+  }
+
+  void structure(const Struct& s, int depth) {
+    enter(depth);
+    if (s.size() == 0) {
+      out_ += "{ }";
+      return;
+    }
+    out_ += "{ ";
+    bool first = true;
+    for (const auto& [name, member_value] : s.members()) {
+      if (!first) out_ += ", ";
+      first = false;
+      text(name);
+      out_ += ": ";
+      value(member_value, depth);
+    }
+    out_ += " }";
+  }
+
+  void real(double v) {
+    if (std::isnan(v)) {
+      out_ += "\"nan\"";
+      return;
+    }
+    if (std::isinf(v)) {
+      out_ += v > 0 ? "\"infinity\"" : "\"-infinity\"";
+      return;
+    }
+    // "%.32g" in the "C" locale; a whole number gets ".0" as json-c gives it,
+    // unless the exponent form is used.
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 32);
+    std::string_view digits(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    out_ += digits;
+    if (digits.find_first_of(".e") == std::string_view::npos) out_ += ".0";
+  }
+
+  void integer(std::int64_t v) {
+    if (v >= -kExactIntegerLimit && v <= kExactIntegerLimit) {
+      out_ += std::to_string(v);
+      return;
+    }
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "\"@i64@%llx$i64$\"", static_cast<unsigned long long>(v));
+    out_ += buffer;
+  }
+
+  // Quoted and escaped as json-c does it: the usual escapes, "/" as "\/",
+  // other control characters as \u00xx; bytes from 0x7F on go through.
+  void text(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+      out_.append(s, run, i - run);
+      run = i + 1;
+      switch (c) {
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '/':
+          out_ += "\\/";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        default:
+          out_ += "\\u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 0xF];
+      }
+    }
+    out_.append(s, run, s.size() - run);
+    out_ += '"';
+  }
+
+  Runtime* runtime_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string encode_map(Runtime& runtime, Handle map) {
+  if (!runtime.maps().exists(map)) throw RuntimeError("JSON of map " + std::to_string(map) + ": no such map");
+  Writer writer(&runtime);
+  writer.map(map, 1);
+  return writer.take();
+}
+
+std::string encode_list(Runtime& runtime, Handle list) {
+  if (!runtime.lists().exists(list)) throw RuntimeError("JSON of list " + std::to_string(list) + ": no such list");
+  Writer writer(&runtime);
+  writer.list(list, 1);
+  return writer.take();
+}
+
+std::string encode_value(const Value& value) {
+  Writer writer(nullptr);
+  writer.value(value, 0);
+  return writer.take();
+}
+
+}  // namespace rt::json
