@@ -1,17 +1,167 @@
+// Keyboard and mouse state, one frame at a time, as the program reads it.
+//
+// Events arrive between frames (from SDL, or injected by tests and by the
+// program's own key synthesis) and wait in a queue; begin_frame(), called at
+// the frame's keyboard-and-mouse point, forgets the last frame's edges and
+// applies the queue, so "pressed" and "released" mean "since the last frame".
+// Keys are named by Windows virtual-key codes, as the program's hotkey table
+// and text boxes do.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+union SDL_Event;
 
 namespace rt {
 class Runtime;
-}
 
-namespace rt {
+// Virtual-key codes the runtime itself gives meaning to or the program names.
+namespace vk {
+constexpr int kNoKey = 0;   // "no key is down / pressed / released"
+constexpr int kAnyKey = 1;  // "some key is down / pressed / released"
+constexpr int kBackspace = 8;
+constexpr int kTab = 9;
+constexpr int kEnter = 13;
+constexpr int kShift = 16;
+constexpr int kControl = 17;
+constexpr int kAlt = 18;
+constexpr int kEscape = 27;
+constexpr int kSpace = 32;
+constexpr int kPageUp = 33;
+constexpr int kPageDown = 34;
+constexpr int kEnd = 35;
+constexpr int kHome = 36;
+constexpr int kLeft = 37;
+constexpr int kUp = 38;
+constexpr int kRight = 39;
+constexpr int kDown = 40;
+constexpr int kDelete = 46;
+constexpr int kF1 = 112;
+constexpr int kLeftShift = 160;
+constexpr int kRightShift = 161;
+constexpr int kLeftControl = 162;
+constexpr int kRightControl = 163;
+constexpr int kLeftAlt = 164;
+constexpr int kRightAlt = 165;
+}  // namespace vk
+
+// Mouse buttons by the numbers the program uses.
+enum class MouseButton : int { Any = -1, None = 0, Left = 1, Right = 2, Middle = 3, Side1 = 4, Side2 = 5 };
+
+// The virtual-key code of an SDL key (SDL_Keycode, SDL_Scancode), or 0 for a
+// key with none. Letters follow the keyboard layout, as on Windows; other
+// keys follow their place on the keyboard. Without Num Lock the keypad gives
+// the navigation keys.
+int virtual_key_from_sdl(std::int32_t keycode, int scancode, bool num_lock);
 
 class Input {
  public:
-  explicit Input(rt::Runtime& runtime) : runtime_(runtime) {}
+  explicit Input(rt::Runtime& runtime);
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // Takes every pending SDL event and queues what concerns input; records
+  // close requests and focus at once. Does nothing while SDL's event
+  // subsystem is down. Returns the number of SDL events taken.
+  int pump_sdl_events();
+  // Other SDL events (window size, exposure) are passed on here, for the
+  // display.
+  void set_sdl_event_observer(std::function<void(const SDL_Event&)> observer);
+
+  // Starts a frame's input: clears last frame's edges, then applies the
+  // queued events in the order they came.
+  void begin_frame();
+
+  // Keyboard, by virtual-key code (0 and 1 as in vk::).
+  bool key_down(int code) const;
+  bool key_pressed(int code) const;   // went down since the last frame
+  bool key_released(int code) const;  // went up since the last frame
+  // Codes in ascending order, for running the handlers of single keys.
+  std::vector<int> keys_down() const;
+  std::vector<int> keys_pressed() const;
+  std::vector<int> keys_released() const;
+  // The code of the last key that went down (auto-repeat included).
+  int last_key() const { return last_key_; }
+  void set_last_key(int code) { last_key_ = code; }
+  // The typed-text buffer: printable characters (UTF-8) in the order typed,
+  // Backspace taking off the last one; keeps the last 1024 characters.
+  const std::string& typed_text() const { return typed_text_; }
+  void set_typed_text(std::string text);
+  // The last character typed, as one UTF-8 character; Backspace, Tab, Enter,
+  // Escape and Ctrl+letter give their control codes (8, 9, 13, 27, 1-26).
+  const std::string& last_char() const { return last_char_; }
+  void set_last_char(std::string text) { last_char_ = std::move(text); }
+  // Printable text typed since the last frame.
+  const std::string& frame_text() const { return frame_text_; }
+
+  // Mouse, in window pixels.
+  int mouse_x() const { return mouse_x_; }
+  int mouse_y() const { return mouse_y_; }
+  bool mouse_down(MouseButton button) const;
+  bool mouse_pressed(MouseButton button) const;
+  bool mouse_released(MouseButton button) const;
+  // A press since the last frame that the system counted as a double click.
+  bool mouse_double_clicked(MouseButton button) const;
+  MouseButton last_mouse_button() const { return last_button_; }
+  bool wheel_up() const { return wheel_up_; }
+  bool wheel_down() const { return wheel_down_; }
+
+  // The window's close button or a quit request from the desktop.
+  bool close_requested() const { return close_requested_; }
+  void clear_close_request() { close_requested_ = false; }
+  bool window_focused() const { return window_focused_; }
+
+  // The same events as the system delivers, for tests and key synthesis.
+  // Generic Shift, Ctrl and Alt (16, 17, 18) stand for their left keys. A
+  // key-down for a key already down is the system's auto-repeat.
+  void inject_key_down(int code);
+  void inject_key_up(int code);
+  void inject_text(const std::string& utf8);
+  void inject_mouse_move(int x, int y);
+  void inject_mouse_button(MouseButton button, bool down, int clicks = 1);
+  void inject_wheel(int steps);  // above 0 up, below 0 down
+  void inject_close_request() { close_requested_ = true; }
 
  private:
+  enum class EventKind : std::uint8_t { KeyDown, KeyUp, Text, Move, ButtonDown, ButtonUp, Wheel };
+  struct Event {
+    Event(EventKind kind, int a = 0, int b = 0, std::string text = {})
+        : kind(kind), a(a), b(b), text(std::move(text)) {}
+    EventKind kind;
+    int a, b;  // key code; x and y; button and clicks; wheel steps
+    std::string text;
+  };
+  static constexpr int kKeys = 256;
+  static constexpr int kButtons = 6;  // by MouseButton number, 0 unused
+
+  void apply(const Event& event);
+  void apply_key_down(int code);
+  void apply_key_up(int code);
+  void update_generic(int generic, int left, int right);
+  void add_text(const std::string& utf8);
+  static bool in_set(const std::array<bool, kButtons>& set, MouseButton button);
+
   [[maybe_unused]] rt::Runtime& runtime_;
+  std::vector<Event> queue_;
+  std::function<void(const SDL_Event&)> observer_;
+
+  std::array<bool, kKeys> down_{}, pressed_{}, released_{};
+  int last_key_ = 0;
+  std::string typed_text_, last_char_, frame_text_;
+
+  int mouse_x_ = 0, mouse_y_ = 0;
+  std::array<bool, kButtons> button_down_{}, button_pressed_{}, button_released_{}, double_click_{};
+  MouseButton last_button_ = MouseButton::None;
+  bool wheel_up_ = false, wheel_down_ = false;
+
+  bool close_requested_ = false;
+  bool window_focused_ = true;
 };
 
 }  // namespace rt

@@ -1,0 +1,364 @@
+#include "runtime/graphics/input.h"
+
+#include <SDL.h>
+
+#include <utility>
+
+namespace rt {
+
+namespace {
+
+constexpr std::size_t kMaxTypedCharacters = 1024;
+
+// Keys by place on the keyboard (SDL scancode) to virtual-key code.
+struct ScancodeKey {
+  SDL_Scancode scancode;
+  int code;
+};
+constexpr ScancodeKey kScancodeKeys[] = {
+    {SDL_SCANCODE_RETURN, 13},       {SDL_SCANCODE_ESCAPE, 27},       {SDL_SCANCODE_BACKSPACE, 8},
+    {SDL_SCANCODE_TAB, 9},           {SDL_SCANCODE_SPACE, 32},        {SDL_SCANCODE_MINUS, 189},
+    {SDL_SCANCODE_EQUALS, 187},      {SDL_SCANCODE_LEFTBRACKET, 219}, {SDL_SCANCODE_RIGHTBRACKET, 221},
+    {SDL_SCANCODE_BACKSLASH, 220},   {SDL_SCANCODE_NONUSHASH, 220},   {SDL_SCANCODE_SEMICOLON, 186},
+    {SDL_SCANCODE_APOSTROPHE, 222},  {SDL_SCANCODE_GRAVE, 192},       {SDL_SCANCODE_COMMA, 188},
+    {SDL_SCANCODE_PERIOD, 190},      {SDL_SCANCODE_SLASH, 191},       {SDL_SCANCODE_CAPSLOCK, 20},
+    {SDL_SCANCODE_PRINTSCREEN, 44},  {SDL_SCANCODE_SCROLLLOCK, 145},  {SDL_SCANCODE_PAUSE, 19},
+    {SDL_SCANCODE_INSERT, 45},       {SDL_SCANCODE_HOME, 36},         {SDL_SCANCODE_PAGEUP, 33},
+    {SDL_SCANCODE_DELETE, 46},       {SDL_SCANCODE_END, 35},          {SDL_SCANCODE_PAGEDOWN, 34},
+    {SDL_SCANCODE_RIGHT, 39},        {SDL_SCANCODE_LEFT, 37},         {SDL_SCANCODE_DOWN, 40},
+    {SDL_SCANCODE_UP, 38},           {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_KP_DIVIDE, 111},
+    {SDL_SCANCODE_KP_MULTIPLY, 106}, {SDL_SCANCODE_KP_MINUS, 109},    {SDL_SCANCODE_KP_PLUS, 107},
+    {SDL_SCANCODE_KP_ENTER, 13},     {SDL_SCANCODE_NONUSBACKSLASH, 226}, {SDL_SCANCODE_APPLICATION, 93},
+    {SDL_SCANCODE_LCTRL, 162},       {SDL_SCANCODE_LSHIFT, 160},      {SDL_SCANCODE_LALT, 164},
+    {SDL_SCANCODE_LGUI, 91},         {SDL_SCANCODE_RCTRL, 163},       {SDL_SCANCODE_RSHIFT, 161},
+    {SDL_SCANCODE_RALT, 165},        {SDL_SCANCODE_RGUI, 92},         {SDL_SCANCODE_MODE, 165},
+    {SDL_SCANCODE_MUTE, 173},        {SDL_SCANCODE_VOLUMEDOWN, 174},  {SDL_SCANCODE_VOLUMEUP, 175},
+    {SDL_SCANCODE_AUDIOMUTE, 173},   {SDL_SCANCODE_AUDIONEXT, 176},   {SDL_SCANCODE_AUDIOPREV, 177},
+    {SDL_SCANCODE_AUDIOSTOP, 178},   {SDL_SCANCODE_AUDIOPLAY, 179},
+};
+
+// Keypad digits and point: with Num Lock, the digits; without, the keys
+// printed beneath them.
+struct KeypadKey {
+  SDL_Scancode scancode;
+  int with_num_lock;
+  int without_num_lock;
+};
+constexpr KeypadKey kKeypadKeys[] = {
+    {SDL_SCANCODE_KP_0, 96, 45},  {SDL_SCANCODE_KP_1, 97, 35},      {SDL_SCANCODE_KP_2, 98, 40},
+    {SDL_SCANCODE_KP_3, 99, 34},  {SDL_SCANCODE_KP_4, 100, 37},     {SDL_SCANCODE_KP_5, 101, 12},
+    {SDL_SCANCODE_KP_6, 102, 39}, {SDL_SCANCODE_KP_7, 103, 36},     {SDL_SCANCODE_KP_8, 104, 38},
+    {SDL_SCANCODE_KP_9, 105, 33}, {SDL_SCANCODE_KP_PERIOD, 110, 46},
+};
+
+// Punctuation a layout puts on a letter's place (a French comma where the
+// US M is) keeps the code of that punctuation.
+struct PunctuationKey {
+  char character;
+  int code;
+};
+constexpr PunctuationKey kPunctuationKeys[] = {
+    {',', 188}, {'.', 190}, {';', 186}, {'/', 191}, {'-', 189}, {'=', 187},
+    {'[', 219}, {']', 221}, {'\\', 220}, {'\'', 222}, {'`', 192},
+};
+
+int mouse_button_from_sdl(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return static_cast<int>(MouseButton::Left);
+    case SDL_BUTTON_RIGHT: return static_cast<int>(MouseButton::Right);
+    case SDL_BUTTON_MIDDLE: return static_cast<int>(MouseButton::Middle);
+    case SDL_BUTTON_X1: return static_cast<int>(MouseButton::Side1);
+    case SDL_BUTTON_X2: return static_cast<int>(MouseButton::Side2);
+    default: return 0;
+  }
+}
+
+std::size_t utf8_length(const std::string& text) {
+  std::size_t count = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++count;
+  return count;
+}
+
+// Start of the last UTF-8 character of text (text not empty).
+std::size_t last_character_start(const std::string& text) {
+  std::size_t i = text.size() - 1;
+  while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
+  return i;
+}
+
+}  // namespace
+
+int virtual_key_from_sdl(std::int32_t keycode, int scancode, bool num_lock) {
+  // Letters follow the layout, as Windows names them.
+  if (keycode >= SDLK_a && keycode <= SDLK_z) return 'A' + (keycode - SDLK_a);
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+    for (const auto& key : kPunctuationKeys)
+      if (keycode == key.character) return key.code;
+    return 'A' + (scancode - SDL_SCANCODE_A);  // a non-Latin layout: by place
+  }
+  // The digit row is the digits on every layout, as on Windows.
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
+  if (scancode == SDL_SCANCODE_0) return '0';
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return 112 + (scancode - SDL_SCANCODE_F1);
+  if (scancode >= SDL_SCANCODE_F13 && scancode <= SDL_SCANCODE_F24) return 124 + (scancode - SDL_SCANCODE_F13);
+  for (const auto& key : kKeypadKeys)
+    if (scancode == key.scancode) return num_lock ? key.with_num_lock : key.without_num_lock;
+  for (const auto& key : kScancodeKeys)
+    if (scancode == key.scancode) return key.code;
+  return 0;
+}
+
+Input::Input(rt::Runtime& runtime) : runtime_(runtime) {}
+
+Input::~Input() = default;
+
+void Input::set_sdl_event_observer(std::function<void(const SDL_Event&)> observer) {
+  observer_ = std::move(observer);
+}
+
+int Input::pump_sdl_events() {
+  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return 0;
+  int taken = 0;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) {
+    ++taken;
+    switch (event.type) {
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const bool num_lock = (event.key.keysym.mod & KMOD_NUM) != 0;
+        const int code = virtual_key_from_sdl(event.key.keysym.sym, event.key.keysym.scancode, num_lock);
+        if (code == 0) break;
+        if (event.type == SDL_KEYUP)
+          queue_.push_back({EventKind::KeyUp, code});
+        else
+          queue_.push_back({EventKind::KeyDown, code});  // auto-repeat too: it types
+        break;
+      }
+      case SDL_TEXTINPUT:
+        queue_.push_back({EventKind::Text, 0, 0, event.text.text});
+        break;
+      case SDL_MOUSEMOTION:
+        queue_.push_back({EventKind::Move, event.motion.x, event.motion.y});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int button = mouse_button_from_sdl(event.button.button);
+        if (button == 0) break;
+        queue_.push_back({EventKind::Move, event.button.x, event.button.y});
+        queue_.push_back({event.type == SDL_MOUSEBUTTONDOWN ? EventKind::ButtonDown : EventKind::ButtonUp, button,
+                          event.button.clicks});
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int steps = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+        if (steps != 0) queue_.push_back({EventKind::Wheel, steps});
+        break;
+      }
+      case SDL_QUIT:
+        close_requested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) window_focused_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_focused_ = false;
+        if (observer_) observer_(event);
+        break;
+      default:
+        if (observer_) observer_(event);
+        break;
+    }
+  }
+  return taken;
+}
+
+void Input::begin_frame() {
+  pressed_.fill(false);
+  released_.fill(false);
+  button_pressed_.fill(false);
+  button_released_.fill(false);
+  double_click_.fill(false);
+  wheel_up_ = wheel_down_ = false;
+  frame_text_.clear();
+  // Events injected while applying (none today) wait for the next frame.
+  std::vector<Event> events;
+  events.swap(queue_);
+  for (const Event& event : events) apply(event);
+}
+
+void Input::apply(const Event& event) {
+  switch (event.kind) {
+    case EventKind::KeyDown: apply_key_down(event.a); break;
+    case EventKind::KeyUp: apply_key_up(event.a); break;
+    case EventKind::Text: add_text(event.text); break;
+    case EventKind::Move:
+      mouse_x_ = event.a;
+      mouse_y_ = event.b;
+      break;
+    case EventKind::ButtonDown:
+      if (!button_down_[event.a]) button_pressed_[event.a] = true;
+      button_down_[event.a] = true;
+      if (event.b >= 2) double_click_[event.a] = true;
+      last_button_ = static_cast<MouseButton>(event.a);
+      break;
+    case EventKind::ButtonUp:
+      if (button_down_[event.a]) button_released_[event.a] = true;
+      button_down_[event.a] = false;
+      break;
+    case EventKind::Wheel:
+      if (event.a > 0) wheel_up_ = true;
+      if (event.a < 0) wheel_down_ = true;
+      break;
+  }
+}
+
+void Input::apply_key_down(int code) {
+  if (code <= vk::kAnyKey || code >= kKeys) return;
+  if (!down_[code]) pressed_[code] = true;  // a repeat of a held key is no new press
+  down_[code] = true;
+  last_key_ = code;
+  update_generic(vk::kShift, vk::kLeftShift, vk::kRightShift);
+  update_generic(vk::kControl, vk::kLeftControl, vk::kRightControl);
+  update_generic(vk::kAlt, vk::kLeftAlt, vk::kRightAlt);
+
+  // Keys that type a control character, as the system delivers them (its
+  // auto-repeat included); Backspace also takes a character off the buffer.
+  switch (code) {
+    case vk::kBackspace:
+      if (!typed_text_.empty()) typed_text_.erase(last_character_start(typed_text_));
+      last_char_ = "\b";
+      return;
+    case vk::kTab: last_char_ = "\t"; return;
+    case vk::kEnter: last_char_ = "\r"; return;
+    case vk::kEscape: last_char_ = "\x1b"; return;
+    default: break;
+  }
+  if (code >= 'A' && code <= 'Z' && down_[vk::kControl] && !down_[vk::kAlt])
+    last_char_ = std::string(1, static_cast<char>(code - 'A' + 1));
+}
+
+void Input::apply_key_up(int code) {
+  if (code <= vk::kAnyKey || code >= kKeys) return;
+  if (down_[code]) released_[code] = true;
+  down_[code] = false;
+  update_generic(vk::kShift, vk::kLeftShift, vk::kRightShift);
+  update_generic(vk::kControl, vk::kLeftControl, vk::kRightControl);
+  update_generic(vk::kAlt, vk::kLeftAlt, vk::kRightAlt);
+}
+
+// Shift, Ctrl and Alt are down while either of their two keys is.
+void Input::update_generic(int generic, int left, int right) {
+  const bool now = down_[left] || down_[right];
+  if (now && !down_[generic]) pressed_[generic] = true;
+  if (!now && down_[generic]) released_[generic] = true;
+  down_[generic] = now;
+}
+
+void Input::add_text(const std::string& utf8) {
+  std::string printable;
+  for (char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte != 127) printable += c;
+  }
+  if (printable.empty()) return;
+  frame_text_ += printable;
+  typed_text_ += printable;
+  last_char_ = printable.substr(last_character_start(printable));
+  std::size_t excess = utf8_length(typed_text_);
+  if (excess > kMaxTypedCharacters) {
+    excess -= kMaxTypedCharacters;
+    std::size_t cut = 0;
+    while (excess > 0 && cut < typed_text_.size()) {
+      ++cut;
+      while (cut < typed_text_.size() && (static_cast<unsigned char>(typed_text_[cut]) & 0xC0) == 0x80) ++cut;
+      --excess;
+    }
+    typed_text_.erase(0, cut);
+  }
+}
+
+void Input::set_typed_text(std::string text) { typed_text_ = std::move(text); }
+
+bool Input::key_down(int code) const {
+  if (code == vk::kNoKey) return keys_down().empty();
+  if (code == vk::kAnyKey) return !keys_down().empty();
+  return code > vk::kAnyKey && code < kKeys && down_[code];
+}
+
+bool Input::key_pressed(int code) const {
+  if (code == vk::kNoKey) return keys_pressed().empty();
+  if (code == vk::kAnyKey) return !keys_pressed().empty();
+  return code > vk::kAnyKey && code < kKeys && pressed_[code];
+}
+
+bool Input::key_released(int code) const {
+  if (code == vk::kNoKey) return keys_released().empty();
+  if (code == vk::kAnyKey) return !keys_released().empty();
+  return code > vk::kAnyKey && code < kKeys && released_[code];
+}
+
+std::vector<int> Input::keys_down() const {
+  std::vector<int> codes;
+  for (int code = 2; code < kKeys; ++code)
+    if (down_[code]) codes.push_back(code);
+  return codes;
+}
+
+std::vector<int> Input::keys_pressed() const {
+  std::vector<int> codes;
+  for (int code = 2; code < kKeys; ++code)
+    if (pressed_[code]) codes.push_back(code);
+  return codes;
+}
+
+std::vector<int> Input::keys_released() const {
+  std::vector<int> codes;
+  for (int code = 2; code < kKeys; ++code)
+    if (released_[code]) codes.push_back(code);
+  return codes;
+}
+
+bool Input::in_set(const std::array<bool, kButtons>& set, MouseButton button) {
+  bool any = false;
+  for (int i = 1; i < kButtons; ++i) any = any || set[i];
+  if (button == MouseButton::Any) return any;
+  if (button == MouseButton::None) return !any;
+  const int index = static_cast<int>(button);
+  return index > 0 && index < kButtons && set[index];
+}
+
+bool Input::mouse_down(MouseButton button) const { return in_set(button_down_, button); }
+bool Input::mouse_pressed(MouseButton button) const { return in_set(button_pressed_, button); }
+bool Input::mouse_released(MouseButton button) const { return in_set(button_released_, button); }
+bool Input::mouse_double_clicked(MouseButton button) const { return in_set(double_click_, button); }
+
+void Input::inject_key_down(int code) {
+  if (code == vk::kShift) code = vk::kLeftShift;
+  if (code == vk::kControl) code = vk::kLeftControl;
+  if (code == vk::kAlt) code = vk::kLeftAlt;
+  queue_.push_back({EventKind::KeyDown, code});
+}
+
+void Input::inject_key_up(int code) {
+  if (code == vk::kShift) code = vk::kLeftShift;
+  if (code == vk::kControl) code = vk::kLeftControl;
+  if (code == vk::kAlt) code = vk::kLeftAlt;
+  queue_.push_back({EventKind::KeyUp, code});
+}
+
+void Input::inject_text(const std::string& utf8) { queue_.push_back({EventKind::Text, 0, 0, utf8}); }
+
+void Input::inject_mouse_move(int x, int y) { queue_.push_back({EventKind::Move, x, y}); }
+
+void Input::inject_mouse_button(MouseButton button, bool down, int clicks) {
+  const int index = static_cast<int>(button);
+  if (index <= 0 || index >= kButtons) return;
+  queue_.push_back({down ? EventKind::ButtonDown : EventKind::ButtonUp, index, clicks});
+}
+
+void Input::inject_wheel(int steps) {
+  if (steps != 0) queue_.push_back({EventKind::Wheel, steps});
+}
+
+}  // namespace rt

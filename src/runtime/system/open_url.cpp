@@ -1,0 +1,135 @@
+#include "runtime/system/open_url.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace rt {
+
+namespace {
+
+// The one process-wide seam: which program opens addresses. Only tests
+// change it.
+UrlLauncher& launcher_slot() {
+  static UrlLauncher launcher;
+  return launcher;
+}
+
+void set_error(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+}
+
+bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  if (text.size() < n) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Why url may not be opened, or "" when it may.
+std::string refusal(const std::string& url) {
+  std::size_t rest = 0;
+  if (starts_with_ignoring_case(url, "http://"))
+    rest = 7;
+  else if (starts_with_ignoring_case(url, "https://"))
+    rest = 8;
+  else
+    return "only http:// and https:// addresses can be opened";
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F) return "the address holds a control character";
+  const std::size_t host_end = url.find_first_of("/?#", rest);
+  if ((host_end == std::string::npos ? url.size() : host_end) == rest) return "the address names no host";
+  return "";
+}
+
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+};
+
+}  // namespace
+
+bool spawn_detached(const std::vector<std::string>& argv, std::string* error) {
+  if (argv.empty() || argv[0].empty()) {
+    set_error(error, "no program to start");
+    return false;
+  }
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  SpawnSetup setup;
+  posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // Our sockets and files are none of the browser's business, and a listening
+  // socket it inherited would keep our port taken after we end.
+  posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+  // Signals we ignore (a broken pipe) or block are not the child's.
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&setup.attributes, &none);
+  posix_spawnattr_setsigdefault(&setup.attributes, &all);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+
+  pid_t pid = 0;
+  const int code = posix_spawnp(&pid, args[0], &setup.actions, &setup.attributes, args.data(), environ);
+  if (code != 0) {
+    if (code == ENOENT)
+      set_error(error, "'" + argv[0] + "' is not installed");
+    else
+      set_error(error, "cannot start '" + argv[0] + "': " + std::strerror(code));
+    return false;
+  }
+  // Not waited for, but reaped when it ends, so it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+UrlLauncher set_url_launcher(UrlLauncher launcher) {
+  UrlLauncher previous = std::move(launcher_slot());
+  launcher_slot() = std::move(launcher);
+  return previous;
+}
+
+bool open_url(const std::string& url, std::string* error) {
+  const std::string why = refusal(url);
+  if (!why.empty()) {
+    set_error(error, "cannot open '" + url + "': " + why);
+    return false;
+  }
+  const std::vector<std::string> argv = {"xdg-open", url};
+  std::string message;
+  const UrlLauncher& launcher = launcher_slot();
+  const bool started = launcher ? launcher(argv, &message) : spawn_detached(argv, &message);
+  if (!started) {
+    set_error(error, "cannot open '" + url + "': " + message);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rt

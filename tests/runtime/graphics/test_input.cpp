@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using rt::MouseButton;
+namespace vk = rt::vk;
+
+class InputTest : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  rt::Input& input = runtime.input();
+};
+
+struct KeyState {
+  bool down, pressed, released;
+  bool operator==(const KeyState&) const = default;
+};
+
+KeyState key(const rt::Input& input, int code) {
+  return {input.key_down(code), input.key_pressed(code), input.key_released(code)};
+}
+
+KeyState button(const rt::Input& input, MouseButton b) {
+  return {input.mouse_down(b), input.mouse_pressed(b), input.mouse_released(b)};
+}
+
+TEST_F(InputTest, KeyEdgesLastOneFrame) {
+  input.inject_key_down('A');
+  EXPECT_EQ(key(input, 'A'), (KeyState{false, false, false})) << "nothing before the frame takes it";
+  input.begin_frame();
+  EXPECT_EQ(key(input, 'A'), (KeyState{true, true, false}));
+  input.begin_frame();
+  EXPECT_EQ(key(input, 'A'), (KeyState{true, false, false}));
+  input.inject_key_up('A');
+  input.begin_frame();
+  EXPECT_EQ(key(input, 'A'), (KeyState{false, false, true}));
+  input.begin_frame();
+  EXPECT_EQ(key(input, 'A'), (KeyState{false, false, false}));
+}
+
+TEST_F(InputTest, PressAndReleaseBetweenTwoFramesAreBothSeen) {
+  input.inject_key_down(vk::kF1);
+  input.inject_key_up(vk::kF1);
+  input.inject_mouse_button(MouseButton::Left, true);
+  input.inject_mouse_button(MouseButton::Left, false);
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kF1), (KeyState{false, true, true}));
+  EXPECT_EQ(button(input, MouseButton::Left), (KeyState{false, true, true}));
+}
+
+TEST_F(InputTest, AutoRepeatIsNoNewPressButUpdatesTheLastKey) {
+  input.inject_key_down(vk::kRight);
+  input.begin_frame();
+  input.inject_key_down(vk::kRight);
+  input.inject_key_down(vk::kRight);
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kRight), (KeyState{true, false, false}));
+  input.set_last_key(0);
+  input.inject_key_down(vk::kRight);
+  input.begin_frame();
+  EXPECT_EQ(input.last_key(), vk::kRight);
+}
+
+TEST_F(InputTest, AnyKeyAndNoKey) {
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kAnyKey), (KeyState{false, false, false}));
+  EXPECT_EQ(key(input, vk::kNoKey), (KeyState{true, true, true}));
+  input.inject_key_down('Z');
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kAnyKey), (KeyState{true, true, false}));
+  EXPECT_EQ(key(input, vk::kNoKey), (KeyState{false, false, true}));
+  input.inject_key_up('Z');
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kAnyKey), (KeyState{false, false, true}));
+  EXPECT_EQ(input.last_key(), 'Z');
+}
+
+TEST_F(InputTest, ShiftCtrlAndAltFollowEitherOfTheirKeys) {
+  input.inject_key_down(vk::kLeftShift);
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kShift), (KeyState{true, true, false}));
+  input.inject_key_down(vk::kRightShift);
+  input.inject_key_up(vk::kLeftShift);
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kShift), (KeyState{true, false, false}));
+  EXPECT_EQ(key(input, vk::kLeftShift), (KeyState{false, false, true}));
+  input.inject_key_up(vk::kRightShift);
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kShift), (KeyState{false, false, true}));
+
+  // The generic codes stand for the left keys when injected.
+  input.inject_key_down(vk::kControl);
+  input.inject_key_down(vk::kRightAlt);
+  input.begin_frame();
+  EXPECT_TRUE(input.key_down(vk::kLeftControl));
+  EXPECT_TRUE(input.key_down(vk::kControl));
+  EXPECT_TRUE(input.key_down(vk::kAlt));
+  EXPECT_FALSE(input.key_down(vk::kLeftAlt));
+  EXPECT_EQ(input.keys_down(), (std::vector<int>{vk::kControl, vk::kAlt, vk::kLeftControl, vk::kRightAlt}));
+}
+
+TEST_F(InputTest, TypedTextCollectsPrintableCharacters) {
+  input.inject_text("ab");
+  input.inject_text("\xC3\xA9");  // é
+  input.begin_frame();
+  EXPECT_EQ(input.frame_text(), "ab\xC3\xA9");
+  EXPECT_EQ(input.typed_text(), "ab\xC3\xA9");
+  EXPECT_EQ(input.last_char(), "\xC3\xA9");
+
+  // Backspace takes off one whole character and is the last character typed.
+  input.inject_key_down(vk::kBackspace);
+  input.begin_frame();
+  EXPECT_EQ(input.frame_text(), "");
+  EXPECT_EQ(input.typed_text(), "ab");
+  EXPECT_EQ(input.last_char(), "\b");
+
+  input.set_typed_text("");
+  input.set_last_char("");
+  input.inject_text("x\x01\ty");  // control characters never reach the buffer
+  input.begin_frame();
+  EXPECT_EQ(input.typed_text(), "xy");
+}
+
+TEST_F(InputTest, ControlKeysGiveTheirCharacterCodes) {
+  struct Case {
+    std::vector<int> keys;
+    std::string last_char;
+  } cases[] = {
+      {{vk::kEnter}, "\r"},
+      {{vk::kTab}, "\t"},
+      {{vk::kEscape}, "\x1b"},
+      {{vk::kControl, 'C'}, "\x03"},
+      {{vk::kControl, 'V'}, "\x16"},
+      {{vk::kDelete}, ""},  // Delete types no character
+      {{vk::kControl, vk::kRightAlt, 'Q'}, ""},  // AltGr combinations type through text input
+  };
+  for (const auto& c : cases) {
+    input.set_last_char("");
+    for (int k : c.keys) input.inject_key_down(k);
+    for (int k : c.keys) input.inject_key_up(k);
+    input.begin_frame();
+    EXPECT_EQ(input.last_char(), c.last_char) << "first key " << c.keys[0];
+  }
+}
+
+TEST_F(InputTest, TypedTextKeepsTheLast1024Characters) {
+  std::string typed;
+  for (int i = 0; i < 1100; ++i) typed += (i % 2 ? "\xC3\xA9" : "z");
+  input.inject_text(typed);
+  input.begin_frame();
+  EXPECT_EQ(input.typed_text(), typed.substr(typed.size() - 512 * 3));
+}
+
+TEST_F(InputTest, MouseButtonsPositionWheelAndDoubleClick) {
+  input.inject_mouse_move(10, 20);
+  input.inject_mouse_button(MouseButton::Right, true);
+  input.inject_wheel(2);
+  input.begin_frame();
+  EXPECT_EQ(input.mouse_x(), 10);
+  EXPECT_EQ(input.mouse_y(), 20);
+  EXPECT_EQ(button(input, MouseButton::Right), (KeyState{true, true, false}));
+  EXPECT_EQ(button(input, MouseButton::Left), (KeyState{false, false, false}));
+  EXPECT_TRUE(input.mouse_down(MouseButton::Any));
+  EXPECT_FALSE(input.mouse_down(MouseButton::None));
+  EXPECT_EQ(input.last_mouse_button(), MouseButton::Right);
+  EXPECT_TRUE(input.wheel_up());
+  EXPECT_FALSE(input.wheel_down());
+
+  input.inject_mouse_button(MouseButton::Right, false);
+  input.inject_wheel(-1);
+  input.inject_mouse_button(MouseButton::Side2, true, 2);
+  input.begin_frame();
+  EXPECT_EQ(button(input, MouseButton::Right), (KeyState{false, false, true}));
+  EXPECT_FALSE(input.wheel_up());
+  EXPECT_TRUE(input.wheel_down());
+  EXPECT_TRUE(input.mouse_double_clicked(MouseButton::Side2));
+  EXPECT_FALSE(input.mouse_double_clicked(MouseButton::Left));
+
+  input.begin_frame();
+  EXPECT_FALSE(input.wheel_down());
+  EXPECT_FALSE(input.mouse_double_clicked(MouseButton::Side2));
+  EXPECT_TRUE(input.mouse_down(MouseButton::Side2));
+  EXPECT_EQ(input.mouse_x(), 10) << "the pointer stays where it was last seen";
+}
+
+TEST_F(InputTest, CloseRequestStaysUntilCleared) {
+  EXPECT_FALSE(input.close_requested());
+  input.inject_close_request();
+  input.begin_frame();
+  input.begin_frame();
+  EXPECT_TRUE(input.close_requested());
+  input.clear_close_request();
+  EXPECT_FALSE(input.close_requested());
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/system/open_url.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Recorder {
+  std::vector<std::vector<std::string>> calls;
+  rt::UrlLauncher launcher() {
+    return [this](const std::vector<std::string>& argv, std::string*) {
+      calls.push_back(argv);
+      return true;
+    };
+  }
+};
+
+TEST(OpenUrl, WebAddressesGoToTheOpenerAsOneArgument) {
+  Recorder recorder;
+  rt::ScopedUrlLauncher scoped(recorder.launcher());
+  const std::vector<std::string> urls = {
+      "https://id.twitch.tv/oauth2/authorize?client_id=x&scope=chat:read+chat:edit",
+      "HTTP://Example.com",
+      "http://localhost:29521/",
+      "https://example.com/a;rm -rf ~;$(reboot)`id`|cat&'\"",
+  };
+  for (const auto& url : urls) {
+    std::string error;
+    EXPECT_TRUE(rt::open_url(url, &error)) << url << ": " << error;
+  }
+  ASSERT_EQ(recorder.calls.size(), urls.size());
+  for (std::size_t i = 0; i < urls.size(); ++i)
+    EXPECT_EQ(recorder.calls[i], (std::vector<std::string>{"xdg-open", urls[i]}));
+}
+
+TEST(OpenUrl, RefusesOtherSchemesAndMalformedAddresses) {
+  Recorder recorder;
+  rt::ScopedUrlLauncher scoped(recorder.launcher());
+  const struct {
+    const char* url;
+    const char* why;
+  } cases[] = {
+      {"file:///etc/passwd", "only http"},
+      {"javascript:alert(1)", "only http"},
+      {"mailto:someone@example.com", "only http"},
+      {"ftp://example.com", "only http"},
+      {"--help https://example.com", "only http"},
+      {"example.com", "only http"},
+      {"", "only http"},
+      {"https://", "no host"},
+      {"http:///etc/passwd", "no host"},
+      {"https://example.com/\nsecond line", "control character"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(rt::open_url(c.url, &error)) << c.url;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST(OpenUrl, ReportsALauncherThatCannotStart) {
+  rt::ScopedUrlLauncher scoped([](const std::vector<std::string>&, std::string* error) {
+    *error = "'xdg-open' is not installed";
+    return false;
+  });
+  std::string error;
+  EXPECT_FALSE(rt::open_url("https://example.com", &error));
+  EXPECT_NE(error.find("not installed"), std::string::npos) << error;
+}
+
+TEST(OpenUrl, ScopedLauncherPutsThePreviousOneBack) {
+  Recorder outer, inner;
+  rt::ScopedUrlLauncher outer_scope(outer.launcher());
+  {
+    rt::ScopedUrlLauncher inner_scope(inner.launcher());
+    rt::open_url("https://a.example", nullptr);
+  }
+  rt::open_url("https://b.example", nullptr);
+  EXPECT_EQ(inner.calls.size(), 1u);
+  EXPECT_EQ(outer.calls.size(), 1u);
+}
+
+// The real launcher runs the program itself: shell characters in an
+// argument stay in that argument.
+TEST(SpawnDetached, PassesArgumentsWithoutAShell) {
+  std::string pattern = (fs::temp_directory_path() / "druvo-spawn-XXXXXX").string();
+  const fs::path folder = ::mkdtemp(pattern.data());
+  const fs::path target = folder / "a;touch b c";
+  std::string error;
+  ASSERT_TRUE(rt::spawn_detached({"touch", target.string()}, &error)) << error;
+  for (int i = 0; i < 500 && !fs::exists(target); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fs::exists(target)) << "a shell would have split the name";
+  fs::remove_all(folder);
+}
+
+TEST(SpawnDetached, MissingProgramIsReported) {
+  std::string error;
+  EXPECT_FALSE(rt::spawn_detached({"druvo-no-such-program"}, &error));
+  EXPECT_NE(error.find("not installed"), std::string::npos) << error;
+  EXPECT_FALSE(rt::spawn_detached({}, &error));
+}
+
+}  // namespace
