@@ -26,6 +26,10 @@ enum class Outcome { Read, Refused, TooDeep };
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// json-c counts the level of a member value too, so it is asked for one level
+// more and the conversion holds the reader's own limit.
+constexpr int kJsoncDepth = kMaxDepth + 1;
+
 // The 64-bit integer form the writer uses for integers a real cannot hold.
 std::optional<std::int64_t> int64_form(std::string_view s) {
   constexpr std::string_view head = "@i64@", tail = "$i64$";
@@ -464,7 +468,7 @@ using JsonTree = std::unique_ptr<json_object, TreeRelease>;
 // tree with Outcome::Read.
 Outcome jsonc_parse(std::string_view text, JsonTree& tree) {
   if (text.size() > static_cast<std::size_t>(INT32_MAX)) return Outcome::Refused;
-  json_tokener* tokener = json_tokener_new_ex(kMaxDepth);
+  json_tokener* tokener = json_tokener_new_ex(kJsoncDepth);
   if (!tokener) return Outcome::Refused;
   tree.reset(json_tokener_parse_ex(tokener, text.data(), static_cast<int>(text.size())));
   json_tokener_error error = json_tokener_get_error(tokener);
@@ -490,41 +494,50 @@ Value jsonc_scalar(json_object* o) {
   }
 }
 
+// Conversion of json-c's tree; false when it is nested too deep.
 template <class Builder>
-void jsonc_array(Builder& builder, json_object* source, typename Builder::Array target);
+bool jsonc_array(Builder& builder, json_object* source, typename Builder::Array target, int depth);
 
 template <class Builder>
-void jsonc_object(Builder& builder, json_object* source, typename Builder::Object target) {
+bool jsonc_object(Builder& builder, json_object* source, typename Builder::Object target, int depth) {
+  if (depth > kMaxDepth) return false;
   json_object_object_foreach(source, key, child) {
+    bool ok = true;
     switch (json_object_get_type(child)) {
       case json_type_object:
-        jsonc_object(builder, child, builder.object_in_object(target, key));
+        ok = jsonc_object(builder, child, builder.object_in_object(target, key), depth + 1);
         break;
       case json_type_array:
-        jsonc_array(builder, child, builder.array_in_object(target, key));
+        ok = jsonc_array(builder, child, builder.array_in_object(target, key), depth + 1);
         break;
       default:
         builder.value_in_object(target, key, jsonc_scalar(child));
     }
+    if (!ok) return false;
   }
+  return true;
 }
 
 template <class Builder>
-void jsonc_array(Builder& builder, json_object* source, typename Builder::Array target) {
+bool jsonc_array(Builder& builder, json_object* source, typename Builder::Array target, int depth) {
+  if (depth > kMaxDepth) return false;
   std::size_t n = json_object_array_length(source);
   for (std::size_t i = 0; i < n; ++i) {
     json_object* child = json_object_array_get_idx(source, i);
+    bool ok = true;
     switch (json_object_get_type(child)) {
       case json_type_object:
-        jsonc_object(builder, child, builder.object_in_array(target, i));
+        ok = jsonc_object(builder, child, builder.object_in_array(target, i), depth + 1);
         break;
       case json_type_array:
-        jsonc_array(builder, child, builder.array_in_array(target, i));
+        ok = jsonc_array(builder, child, builder.array_in_array(target, i), depth + 1);
         break;
       default:
         builder.value_in_array(target, jsonc_scalar(child));
     }
+    if (!ok) return false;
   }
+  return true;
 }
 
 // --- Top level ---------------------------------------------------------------------------------
@@ -547,7 +560,10 @@ Outcome read_object_text(Runtime& runtime, std::string_view text, Handle& map) {
   outcome = jsonc_parse(text, tree);
   if (outcome != Outcome::Read) return outcome;
   if (json_object_get_type(tree.get()) != json_type_object) return Outcome::Refused;
-  jsonc_object(builder, tree.get(), builder.root_object());
+  if (!jsonc_object(builder, tree.get(), builder.root_object(), 1)) {
+    builder.discard();
+    return Outcome::TooDeep;
+  }
   map = builder.root();
   return Outcome::Read;
 }
@@ -586,16 +602,18 @@ std::optional<Value> decode_value(std::string_view text) {
   if (outcome == Outcome::TooDeep) return std::nullopt;
   JsonTree tree;
   if (jsonc_parse(text, tree) != Outcome::Read) return std::nullopt;
+  bool ok = true;
   switch (json_object_get_type(tree.get())) {
     case json_type_object:
-      jsonc_object(builder, tree.get(), builder.root_object());
+      ok = jsonc_object(builder, tree.get(), builder.root_object(), 1);
       break;
     case json_type_array:
-      jsonc_array(builder, tree.get(), builder.root_array());
+      ok = jsonc_array(builder, tree.get(), builder.root_array(), 1);
       break;
     default:
       builder.root_value(jsonc_scalar(tree.get()));
   }
+  if (!ok) return std::nullopt;
   return std::move(builder.root());
 }
 
