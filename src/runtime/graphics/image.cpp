@@ -1,12 +1,13 @@
 #include "runtime/graphics/image.h"
 
+#include "runtime/files/atomic_write.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -575,58 +576,6 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, 
   return true;
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Temporary file beside the target, flushed, then renamed over it: readers
-// see the old file or the new one, never a part.
-bool replace_file(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& message) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) {
-    message = "no file name";
-    return false;
-  }
-  std::string temporary;
-  int fd = -1;
-  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    temporary = folder + "/." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(stamp) + ".tmp";
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) {
-    message = errno_text(errno);
-    return false;
-  }
-  bool written = write_all(fd, bytes.data(), bytes.size());
-  int code = written ? 0 : errno;
-  if (written && ::fsync(fd) != 0) written = false, code = errno;
-  if (::close(fd) != 0 && written) written = false, code = errno;
-  if (written && ::rename(temporary.c_str(), path.c_str()) != 0) written = false, code = errno;
-  if (!written) {
-    ::unlink(temporary.c_str());
-    message = errno_text(code ? code : EIO);
-    return false;
-  }
-  // The rename itself reaches the disk only with the folder.
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
-  }
-  return true;
-}
-
 bool starts_with(const std::uint8_t* data, std::size_t size, const char* signature, std::size_t length) {
   return size >= length && std::memcmp(data, signature, length) == 0;
 }
@@ -716,11 +665,8 @@ bool save_png_file(const std::string& path, const Image& image, std::string* err
     set_error(error, "cannot save PNG file '" + path + "': " + message);
     return false;
   }
-  if (!replace_file(path, bytes, message)) {
-    set_error(error, "cannot save PNG file '" + path + "': " + message);
-    return false;
-  }
-  return true;
+  const std::string_view content(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return atomic_write(path, content, error);
 }
 
 }  // namespace rt
