@@ -217,7 +217,16 @@ void Input::apply_key_down(int code) {
   if (code <= vk::kAnyKey || code >= kKeys) return;
   if (!down_[code]) pressed_[code] = true;  // a repeat of a held key is no new press
   down_[code] = true;
-  last_key_ = code;
+  // Windows reports the two Shift, Ctrl and Alt keys by their shared code,
+  // and hotkeys recorded there hold that code.
+  if (code == vk::kLeftShift || code == vk::kRightShift)
+    last_key_ = vk::kShift;
+  else if (code == vk::kLeftControl || code == vk::kRightControl)
+    last_key_ = vk::kControl;
+  else if (code == vk::kLeftAlt || code == vk::kRightAlt)
+    last_key_ = vk::kAlt;
+  else
+    last_key_ = code;
   update_generic(vk::kShift, vk::kLeftShift, vk::kRightShift);
   update_generic(vk::kControl, vk::kLeftControl, vk::kRightControl);
   update_generic(vk::kAlt, vk::kLeftAlt, vk::kRightAlt);

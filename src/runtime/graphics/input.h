@@ -86,7 +86,8 @@ class Input {
   std::vector<int> keys_down() const;
   std::vector<int> keys_pressed() const;
   std::vector<int> keys_released() const;
-  // The code of the last key that went down (auto-repeat included).
+  // The code of the last key that went down (auto-repeat included); either
+  // Shift, Ctrl or Alt key gives the shared code (16, 17, 18).
   int last_key() const { return last_key_; }
   void set_last_key(int code) { last_key_ = code; }
   // The typed-text buffer: printable characters (UTF-8) in the order typed,

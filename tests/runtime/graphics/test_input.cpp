@@ -94,6 +94,7 @@ TEST_F(InputTest, ShiftCtrlAndAltFollowEitherOfTheirKeys) {
   input.inject_key_up(vk::kRightShift);
   input.begin_frame();
   EXPECT_EQ(key(input, vk::kShift), (KeyState{false, false, true}));
+  EXPECT_EQ(input.last_key(), vk::kShift) << "as Windows names it";
 
   // The generic codes stand for the left keys when injected.
   input.inject_key_down(vk::kControl);
