@@ -9,9 +9,10 @@ namespace rt {
 
 namespace {
 
-// zenity reads --text through g_strcompress (so backslashes are escapes);
-// the program breaks lines with carriage returns, as Windows boxes do.
-std::string label_text(const std::string& text, bool mnemonics) {
+// The program breaks lines with carriage returns, as Windows boxes do. The
+// entry's label (unlike the --no-markup message labels) reads backslash
+// escapes and takes "_" as a mnemonic mark, so both are doubled there.
+std::string label_text(const std::string& text, bool entry_label) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -19,10 +20,10 @@ std::string label_text(const std::string& text, bool mnemonics) {
     if (c == '\r') {
       out += '\n';
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (c == '\\') {
+    } else if (entry_label && c == '\\') {
       out += "\\\\";
-    } else if (c == '_' && mnemonics) {
-      out += "__";  // the entry's label takes "_" as a mnemonic mark
+    } else if (entry_label && c == '_') {
+      out += "__";
     } else {
       out += c;
     }

@@ -172,11 +172,11 @@ TEST(ZenityCommand, BuildsTheArgumentsOfEachKind) {
   };
   const Case cases[] = {
       {{DialogKind::Message, "Line one\rLine two\r\nC:\\path <b>", "", "", ""},
-       {"zenity", "--info", "--no-markup", "--text=Line one\nLine two\nC:\\\\path <b>"}},
+       {"zenity", "--info", "--no-markup", "--text=Line one\nLine two\nC:\\path <b>"}},
       {{DialogKind::Question, "Start anyway?", "", "", "DRUVO Core"},
        {"zenity", "--question", "--no-markup", "--text=Start anyway?", "--title=DRUVO Core"}},
-      {{DialogKind::TextInput, "Your_name", "a;b $x", "", ""},
-       {"zenity", "--entry", "--text=Your__name", "--entry-text=a;b $x"}},
+      {{DialogKind::TextInput, "Your_name C:\\x\r", "a;b_$x\\", "", ""},
+       {"zenity", "--entry", "--text=Your__name C:\\\\x\n", "--entry-text=a;b_$x\\"}},
       {{DialogKind::OpenFile, "", "", "DRUVO backup file|*.dvb;*.kvb", ""},
        {"zenity", "--file-selection", "--file-filter=DRUVO backup file | *.dvb *.kvb"}},
       {{DialogKind::OpenFile, "", "", "Images|*.png;*.jpg|All files|*.*", ""},
