@@ -49,7 +49,8 @@ std::size_t OrderedMap::slot_of(const Value& key, std::uint32_t hash) const {
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.entry_plus_one == 0) return kNoSlot;
-    if (slot.hash == hash && same_key(entries_[slot.entry_plus_one - 1].key, key)) return i;
+    if (slot.hash == hash && same_key(at(static_cast<std::int32_t>(slot.entry_plus_one - 1)).key, key))
+      return i;
   }
 }
 
@@ -88,8 +89,8 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const Value& key) {
     position = free_;
     free_ = at(position).next;
   } else {
-    position = static_cast<std::int32_t>(entries_.size());
-    entries_.emplace_back();
+    if (used_ == chunks_.size() * kChunkSize) chunks_.push_back(std::make_unique<Entry[]>(kChunkSize));
+    position = static_cast<std::int32_t>(used_++);
   }
   Entry& entry = at(position);
   entry.key = key;
@@ -138,7 +139,8 @@ void OrderedMap::erase(std::int32_t position) {
 }
 
 void OrderedMap::clear() {
-  entries_ = {};
+  decltype(chunks_)().swap(chunks_);
+  used_ = 0;
   slots_ = {};
   head_ = tail_ = free_ = kNone;
   size_ = 0;

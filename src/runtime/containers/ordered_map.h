@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "runtime/containers/maps.h"
@@ -34,8 +35,14 @@ class OrderedMap {
   void erase(std::int32_t position);
   void clear();
 
-  Entry& at(std::int32_t position) { return entries_[static_cast<std::size_t>(position)]; }
-  const Entry& at(std::int32_t position) const { return entries_[static_cast<std::size_t>(position)]; }
+  Entry& at(std::int32_t position) {
+    auto p = static_cast<std::size_t>(position);
+    return chunks_[p >> kChunkBits][p & (kChunkSize - 1)];
+  }
+  const Entry& at(std::int32_t position) const {
+    auto p = static_cast<std::size_t>(position);
+    return chunks_[p >> kChunkBits][p & (kChunkSize - 1)];
+  }
   std::int32_t head() const { return head_; }
   std::int32_t tail() const { return tail_; }
   std::size_t size() const { return size_; }
@@ -52,7 +59,12 @@ class OrderedMap {
   void grow();
   void place(std::uint32_t entry, std::uint32_t hash);
 
-  std::vector<Entry> entries_;
+  // Entries live in fixed chunks: growing never moves them, and freed
+  // chunks are small enough for the allocator to hand out again.
+  static constexpr std::size_t kChunkBits = 8;
+  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
+  std::vector<std::unique_ptr<Entry[]>> chunks_;
+  std::size_t used_ = 0;  // entries ever taken from the chunks
   std::vector<Slot> slots_;  // size is zero or a power of two
   std::int32_t head_ = kNone;
   std::int32_t tail_ = kNone;
