@@ -258,10 +258,18 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     return read_any;
   };
 
+  bool status_known = true;
   while (true) {
     pump(20);
-    if (::waitpid(child, &status, WNOHANG) == child) {
+    pid_t waited = ::waitpid(child, &status, WNOHANG);
+    if (waited == child) {
       exited = true;
+      break;
+    }
+    if (waited < 0 && errno == ECHILD) {
+      // SIGCHLD is ignored somewhere: the child was reaped for us.
+      exited = true;
+      status_known = false;
       break;
     }
     bool expired = has_deadline && Clock::now() >= deadline;
@@ -272,15 +280,18 @@ RunResult run_program(const std::vector<std::string>& argv, const RunOptions& op
     }
   }
   if (!exited) {
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    int waited;
+    while ((waited = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    if (waited < 0) status_known = false;
   }
   // Whatever is still in the pipes; a left-over background child that keeps
-  // them open must not keep us here.
-  while (pump(0)) {
+  // them open (or keeps writing) must not keep us here.
+  for (int chunk = 0; chunk < 1024 && pump(0); ++chunk) {
   }
   close_fd(fds[0]);
   close_fd(fds[1]);
+  if (!status_known) return result;
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
   return result;

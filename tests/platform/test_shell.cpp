@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,16 @@ TEST(RunProgram, KillsTheProgramOnAStopRequest) {
   auto result = platform::run_program({"sleep", "30"}, options);
   stopper.join();
   EXPECT_TRUE(result.timed_out);
+}
+
+TEST(RunProgram, EndsWhenChildrenAreReapedElsewhere) {
+  auto previous = ::signal(SIGCHLD, SIG_IGN);
+  auto result = platform::run_program({"true"});
+  auto started = platform::start_program({"true"});
+  ::signal(SIGCHLD, previous);
+  EXPECT_TRUE(result.started);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_TRUE(started.started) << started.error;
 }
 
 TEST(RunProgram, ReportsWhatKeepsItFromStarting) {
