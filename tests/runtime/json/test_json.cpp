@@ -1,0 +1,495 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "support/paths.h"
+
+namespace {
+
+using rt::Handle;
+using rt::Mark;
+using rt::Value;
+namespace json = rt::json;
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(std::string(test_support::fixture_dir()) + "/json/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class JsonTest : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+
+  Handle decode(std::string_view text) { return json::decode(runtime, text); }
+  std::string encode(Handle map) { return json::encode_map(runtime, map); }
+
+  // Checks that a refused text leaves no container behind.
+  void expect_refused(std::string_view text) {
+    std::size_t map_count = maps.count(), list_count = lists.count();
+    EXPECT_EQ(decode(text), rt::kNoHandle) << text.substr(0, 80);
+    EXPECT_EQ(maps.count(), map_count) << text.substr(0, 80);
+    EXPECT_EQ(lists.count(), list_count) << text.substr(0, 80);
+  }
+
+  std::vector<std::string> keys(Handle map) {
+    std::vector<std::string> out;
+    for (Value k = maps.first(map); !k.is_undefined(); k = maps.next(map, k)) out.push_back(k.to_text());
+    return out;
+  }
+};
+
+// --- Reading into map trees -------------------------------------------------------------
+
+TEST_F(JsonTest, ObjectsBecomeMarkedMapsAndArraysMarkedLists) {
+  Handle root = decode(R"({"name": "deck", "size": 3, "on": true, "off": false, "none": null,
+                           "buttons": [ {"id": "b1"}, [1, 2], "x" ], "inner": {"deep": {"k": -2.5e1}}})");
+  ASSERT_NE(root, rt::kNoHandle);
+  EXPECT_EQ(maps.find(root, "name"), Value("deck"));
+  EXPECT_EQ(maps.find(root, "size").kind(), Value::Kind::Real);
+  EXPECT_EQ(maps.find(root, "size").real(), 3);
+  // Booleans read as the reals 1 and 0, null as the null value.
+  EXPECT_EQ(maps.find(root, "on").kind(), Value::Kind::Real);
+  EXPECT_EQ(maps.find(root, "on").real(), 1);
+  EXPECT_EQ(maps.find(root, "off").real(), 0);
+  EXPECT_TRUE(maps.find(root, "none").is_null());
+  EXPECT_TRUE(maps.find(root, "missing").is_undefined());
+
+  ASSERT_EQ(maps.mark(root, "buttons"), Mark::List);
+  Handle buttons = maps.find(root, "buttons").handle();
+  ASSERT_EQ(lists.size(buttons), 3u);
+  ASSERT_EQ(lists.mark(buttons, 0), Mark::Map);
+  EXPECT_EQ(maps.find(lists.get(buttons, 0).handle(), "id"), Value("b1"));
+  ASSERT_EQ(lists.mark(buttons, 1), Mark::List);
+  EXPECT_EQ(lists.size(lists.get(buttons, 1).handle()), 2u);
+  EXPECT_EQ(lists.mark(buttons, 2), Mark::None);
+
+  ASSERT_EQ(maps.mark(root, "inner"), Mark::Map);
+  Handle deep = maps.find(maps.find(root, "inner").handle(), "deep").handle();
+  EXPECT_EQ(maps.find(deep, "k").real(), -25);
+
+  // The marks make the root own the tree.
+  maps.destroy(root);
+  EXPECT_EQ(maps.count(), 0u);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
+TEST_F(JsonTest, MembersKeepTheTextsOrder) {
+  Handle root = decode(R"({"zeta": 1, "alpha": 2, "mid": 3, "10": 4, "2": 5})");
+  EXPECT_EQ(keys(root), (std::vector<std::string>{"zeta", "alpha", "mid", "10", "2"}));
+  EXPECT_EQ(encode(root), R"({ "zeta": 1.0, "alpha": 2.0, "mid": 3.0, "10": 4.0, "2": 5.0 })");
+}
+
+TEST_F(JsonTest, ARepeatedKeyTakesTheLastValueAtTheFirstPlace) {
+  Handle root = decode(R"({"a": {"x": 1}, "b": 2, "a": 3})");
+  EXPECT_EQ(keys(root), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(maps.find(root, "a").real(), 3);
+  EXPECT_EQ(maps.mark(root, "a"), Mark::None);
+  maps.destroy(root);
+  EXPECT_EQ(maps.count(), 0u);  // the replaced object went with it
+}
+
+TEST_F(JsonTest, ByteOrderMarkAndSurroundingSpaceAreIgnored) {
+  Handle root = decode(read_fixture("deck_with_bom.json"));
+  ASSERT_NE(root, rt::kNoHandle);
+  EXPECT_EQ(keys(root), (std::vector<std::string>{"deck_name", "button_list", "crc_list"}));
+  Handle buttons = maps.find(root, "button_list").handle();
+  Handle first = lists.get(buttons, 0).handle();
+  EXPECT_EQ(maps.find(first, "label"), Value("Scene \xC3\xA9 / 2"));
+  EXPECT_TRUE(maps.find(lists.get(buttons, 1).handle(), "extra").is_null());
+  Handle spaced = decode("\xEF\xBB\xBF  \n {\"a\": 1} \t\n");
+  EXPECT_EQ(keys(spaced), std::vector<std::string>{"a"});
+}
+
+TEST_F(JsonTest, TextsAndEscapes) {
+  Handle root = decode(R"({"e": "a\"b\\c\/d\b\f\n\r\t", "u": "\u00e9\u20AC", "pair": "\ud83d\ude00",
+                           "lone": "\ud800x", "low": "\udc00", "raw": "caf)" "\xC3\xA9" R"(", "@": "x"})");
+  ASSERT_NE(root, rt::kNoHandle);
+  EXPECT_EQ(maps.find(root, "e"), Value("a\"b\\c/d\b\f\n\r\t"));
+  EXPECT_EQ(maps.find(root, "u"), Value("\xC3\xA9\xE2\x82\xAC"));
+  EXPECT_EQ(maps.find(root, "pair"), Value("\xF0\x9F\x98\x80"));
+  EXPECT_EQ(maps.find(root, "lone"), Value("\xEF\xBF\xBDx"));
+  EXPECT_EQ(maps.find(root, "low"), Value("\xEF\xBF\xBD"));
+  EXPECT_EQ(maps.find(root, "raw"), Value("caf\xC3\xA9"));
+  EXPECT_EQ(maps.find(root, "@"), Value("x"));
+}
+
+TEST_F(JsonTest, NumbersReadAsRealsAndTheQuoted64BitFormAsAnInteger) {
+  Handle root = decode(R"({"i": 12, "neg": -0, "f": 0.1, "e": 1E3, "big": 1e400, "tiny": 1e-400,
+                           "i64": "@i64@20000000000001$i64$", "neg64": "@i64@ffdfffffffffffff$i64$",
+                           "notform": "@i64@xyz$i64$"})");
+  ASSERT_NE(root, rt::kNoHandle);
+  EXPECT_EQ(maps.find(root, "i").real(), 12);
+  EXPECT_FALSE(std::signbit(maps.find(root, "neg").real()));
+  EXPECT_EQ(maps.find(root, "f").real(), 0.1);
+  EXPECT_EQ(maps.find(root, "e").real(), 1000);
+  EXPECT_EQ(maps.find(root, "big").real(), kInf);
+  EXPECT_EQ(maps.find(root, "tiny").real(), 0);
+  ASSERT_TRUE(maps.find(root, "i64").is_int64());
+  EXPECT_EQ(maps.find(root, "i64").int64_value(), (std::int64_t{1} << 53) + 1);
+  EXPECT_EQ(maps.find(root, "neg64").int64_value(), -(std::int64_t{1} << 53) - 1);
+  EXPECT_EQ(maps.find(root, "notform"), Value("@i64@xyz$i64$"));
+}
+
+TEST_F(JsonTest, TextThatIsNoObjectIsWrappedUnderDefault) {
+  // An array text: the list under "default".
+  for (const char* text : {"[1, \"two\", {\"x\": 3}]", "  \n[1, \"two\", {\"x\": 3}]\r\n"}) {
+    Handle root = decode(text);
+    ASSERT_NE(root, rt::kNoHandle) << text;
+    EXPECT_EQ(keys(root), std::vector<std::string>{"default"});
+    ASSERT_EQ(maps.mark(root, "default"), Mark::List);
+    Handle list = maps.find(root, "default").handle();
+    EXPECT_EQ(lists.size(list), 3u);
+    EXPECT_EQ(lists.mark(list, 2), Mark::Map);
+  }
+  // Any other text: the text itself (as a JSON string body) under "default".
+  struct Case {
+    const char* text;
+    Value member;
+  } cases[] = {
+      {"hello", Value("hello")},
+      {"  hello world \n", Value("hello world")},
+      {"", Value("")},
+      {"42", Value("42")},
+      {"null", Value("null")},
+      {"true", Value("true")},
+      {"{a: 1}", Value("{a: 1}")},  // not JSON, but holds no double quote
+      {"line\\nbreak", Value("line\nbreak")},
+      {"[1, 2", Value("[1, 2")},
+  };
+  for (const auto& c : cases) {
+    Handle root = decode(c.text);
+    ASSERT_NE(root, rt::kNoHandle) << c.text;
+    EXPECT_EQ(keys(root), std::vector<std::string>{"default"}) << c.text;
+    EXPECT_EQ(maps.find(root, "default"), c.member) << c.text;
+  }
+}
+
+TEST_F(JsonTest, BrokenTextIsRefusedWithoutLeaks) {
+  const char* refused[] = {
+      R"({"a": 1)",
+      R"({"a": "unterminated})",
+      R"({"a": [1, 2}, "b": 1})",
+      R"({"a" 1})",
+      R"({"a": tru})",
+      R"({"a": "bad escape \x"})",
+      R"({"a": 1, "b": {"c": [1, {"d": )",
+      R"(say "hi")",
+      R"(["a", "b")",
+      "\"just a string\"",
+  };
+  for (const char* text : refused) expect_refused(text);
+  expect_refused(read_fixture("truncated_deck.json"));
+}
+
+TEST_F(JsonTest, RandomBytesNeverCrashOrLeak) {
+  std::uint32_t state = 12345;
+  const std::string alphabet = "{}[]\":,\\/ntrufalse0123456789.-+eE \n\t'@*\xC3\xA9\xFF";
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    int n = static_cast<int>(state % 40);
+    for (int i = 0; i < n; ++i) {
+      state = state * 1103515245u + 12345u;
+      text += alphabet[(state >> 16) % alphabet.size()];
+    }
+    state = state * 1103515245u + 12345u;
+    Handle root = decode(text);
+    if (root != rt::kNoHandle) maps.destroy(root);
+    ASSERT_EQ(maps.count(), 0u) << text;
+    ASSERT_EQ(lists.count(), 0u) << text;
+  }
+}
+
+TEST_F(JsonTest, NestingIsRefusedPastTheLimitWithoutOverflowingTheStack) {
+  auto nested_objects = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"k\": ";
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += "}";
+    return text;
+  };
+  Handle root = decode(nested_objects(json::kMaxDepth));
+  ASSERT_NE(root, rt::kNoHandle);
+  EXPECT_EQ(maps.count(), static_cast<std::size_t>(json::kMaxDepth));
+  maps.destroy(root);
+
+  expect_refused(nested_objects(json::kMaxDepth + 1));
+  expect_refused(std::string(1000000, '[') + std::string(1000000, ']'));
+  expect_refused("{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}");
+  // The lenient reader has the same limit.
+  Handle lenient = decode("/**/" + nested_objects(json::kMaxDepth));
+  ASSERT_NE(lenient, rt::kNoHandle);
+  maps.destroy(lenient);
+  expect_refused("/**/" + nested_objects(json::kMaxDepth + 1));
+}
+
+TEST_F(JsonTest, LenientFormsReadAsJsonCReadsThem) {
+  Handle root = decode(R"({/* note */ "a": TRUE, 'b': 'single', "c": [1, 2,], "d": NaN, "e": -Infinity,
+                           "f": 01, // to the end of the line
+                           "g": 1.,})");
+  ASSERT_NE(root, rt::kNoHandle);
+  EXPECT_EQ(maps.find(root, "a").real(), 1);
+  EXPECT_EQ(maps.find(root, "b"), Value("single"));
+  EXPECT_EQ(lists.size(maps.find(root, "c").handle()), 2u);
+  EXPECT_TRUE(std::isnan(maps.find(root, "d").real()));
+  EXPECT_EQ(maps.find(root, "e").real(), -kInf);
+  EXPECT_EQ(maps.find(root, "f").real(), 1);
+  EXPECT_EQ(maps.find(root, "g").real(), 1);
+  EXPECT_EQ(maps.mark(root, "c"), Mark::List);
+  // Text after a complete object is ignored, as json-c does.
+  Handle trailing = decode(R"({"a": 1} and more)");
+  ASSERT_NE(trailing, rt::kNoHandle);
+  EXPECT_EQ(keys(trailing), std::vector<std::string>{"a"});
+}
+
+TEST_F(JsonTest, TheLenientReaderAgreesWithTheStandardOne) {
+  // A leading comment sends a text to json-c; without it the single-pass
+  // reader takes it. Both must build the same tree.
+  const char* texts[] = {
+      R"({"a": [1, -2.5, 3e-7, 1.7976931348623157e308, 5e-324, 0.1], "b": {"c": null, "d": [true, false]}})",
+      R"({"s": "tab\tquote\"slash\/u\u00e9\ud83d\ude00\ud800 raw )" "\xC3\xA9\xFF" R"(", "": "", "k": {}})",
+      R"({"x": [[], [[]], {}, [{}]], "i": "@i64@7fffffffffffffff$i64$", "n": -0.0, "z": 123456789012345678})",
+      R"({"dup": 1, "other": [1], "dup": {"again": 2}})",
+  };
+  for (const char* text : texts) {
+    Handle standard = decode(text);
+    Handle lenient = decode(std::string("/* c */") + text);
+    ASSERT_NE(standard, rt::kNoHandle) << text;
+    ASSERT_NE(lenient, rt::kNoHandle) << text;
+    EXPECT_EQ(encode(standard), encode(lenient)) << text;
+  }
+}
+
+// --- Writing map trees ----------------------------------------------------------------------
+
+TEST_F(JsonTest, WritesTheSpacedFormWithJsonCsNumbersAndEscapes) {
+  Handle root = maps.create();
+  maps.set(root, "real", 2);
+  maps.set(root, "fraction", 0.1);
+  maps.set(root, "third", 1.0 / 3);
+  maps.set(root, "large", 1e21);
+  maps.set(root, "exp", 1e32);
+  maps.set(root, "negzero", -0.0);
+  maps.set(root, "inf", kInf);
+  maps.set(root, "-inf", -kInf);
+  maps.set(root, "nan", std::nan(""));
+  maps.set(root, "yes", true);
+  maps.set(root, "no", false);
+  maps.set(root, "undefined", Value());
+  maps.set(root, "null", Value::null());
+  maps.set(root, "small64", Value::int64(5));
+  maps.set(root, "exact64", Value::int64(std::int64_t{1} << 53));
+  maps.set(root, "huge64", Value::int64((std::int64_t{1} << 53) + 1));
+  maps.set(root, "negative64", Value::int64(-(std::int64_t{1} << 53) - 1));
+  maps.set(root, "text", "a\"b\\c/d\n\t\x01\x1f\x7f\xC3\xA9");
+  maps.set(root, 7, "number key");
+  maps.set(root, 2.5, "fractional key");
+  maps.set(root, "k/\"ey", 1);
+  EXPECT_EQ(encode(root),
+            "{ \"real\": 2.0, \"fraction\": 0.10000000000000000555111512312578, "
+            "\"third\": 0.33333333333333331482961625624739, \"large\": 1000000000000000000000.0, "
+            "\"exp\": 1.0000000000000000536616220439347e+32, \"negzero\": -0.0, "
+            "\"inf\": \"infinity\", \"-inf\": \"-infinity\", \"nan\": \"nan\", \"yes\": true, \"no\": false, "
+            "\"undefined\": null, \"null\": null, \"small64\": 5, \"exact64\": 9007199254740992, "
+            "\"huge64\": \"@i64@20000000000001$i64$\", \"negative64\": \"@i64@ffdfffffffffffff$i64$\", "
+            "\"text\": \"a\\\"b\\\\c\\/d\\n\\t\\u0001\\u001f\x7f\xC3\xA9\", \"7\": \"number key\", "
+            "\"2.50\": \"fractional key\", \"k\\/\\\"ey\": 1.0 }");
+}
+
+TEST_F(JsonTest, MarksDecideBetweenNestedContainersAndPlainNumbers) {
+  Handle root = maps.create();
+  Handle child = maps.create();
+  maps.set(child, "x", 1);
+  Handle list = lists.create();
+  lists.add(list, "a");
+  Handle inner = maps.create();
+  lists.add(list, Value(static_cast<double>(inner)));
+  lists.mark_map(list, 1);
+  Handle shared = maps.create();  // not marked anywhere: written as its number
+
+  maps.set_map(root, "object", child);
+  maps.set_list(root, "array", list);
+  maps.set(root, "plain", Value(static_cast<double>(shared)));
+  maps.set_map(root, "empty", maps.create());
+  maps.set_list(root, "none", lists.create());
+  EXPECT_EQ(encode(root), "{ \"object\": { \"x\": 1.0 }, \"array\": [ \"a\", { } ], \"plain\": " +
+                              std::to_string(shared) + ".0, \"empty\": { }, \"none\": [ ] }");
+  EXPECT_EQ(json::encode_list(runtime, list), "[ \"a\", { } ]");
+}
+
+TEST_F(JsonTest, ANestedContainerThatIsGoneIsWrittenAsNull) {
+  Handle root = maps.create();
+  Handle list = lists.create();
+  Handle child = maps.create();
+  lists.add(list, Value(static_cast<double>(child)));
+  lists.mark_map(list, 0);
+  maps.set_list(root, "items", list);
+  maps.destroy(child);  // freed behind its parent's back
+  EXPECT_EQ(encode(root), "{ \"items\": [ null ] }");
+}
+
+TEST_F(JsonTest, ValuesInsideMapTreesAreWrittenToo) {
+  Handle root = maps.create();
+  Value s = Value::structure();
+  s.struct_ref()->set("n", 1);
+  maps.set(root, "array", Value::array({1, "two", s}));
+  EXPECT_EQ(encode(root), R"({ "array": [ 1.0, "two", { "n": 1.0 } ] })");
+}
+
+TEST_F(JsonTest, WritingAnUnknownContainerIsAnError) {
+  EXPECT_THROW(json::encode_map(runtime, 999), rt::RuntimeError);
+  EXPECT_THROW(json::encode_list(runtime, 999), rt::RuntimeError);
+}
+
+TEST_F(JsonTest, MapTreesSurviveARoundTrip) {
+  const char* text =
+      R"({ "deck_name": "Main \u00e9", "button_list": [ { "id": "b1", "ms": 250.5, "cmd": [ 1.0, 2.0 ] }, )"
+      R"({ "id": "b2", "extra": null, "deep": { "a": [ [ ], { } ] } } ], "count": -3.0, "tag": "x\/y" })";
+  Handle first = decode(text);
+  ASSERT_NE(first, rt::kNoHandle);
+  std::string written = encode(first);
+  Handle second = decode(written);
+  EXPECT_EQ(encode(second), written);
+  EXPECT_EQ(written,
+            "{ \"deck_name\": \"Main \xC3\xA9\", \"button_list\": [ { \"id\": \"b1\", \"ms\": 250.5, \"cmd\": [ 1.0, "
+            "2.0 ] }, { \"id\": \"b2\", \"extra\": null, \"deep\": { \"a\": [ [ ], { } ] } } ], \"count\": -3.0, "
+            "\"tag\": \"x\\/y\" }");
+}
+
+// --- Map trees and values through JSON ---------------------------------------------------------
+
+TEST_F(JsonTest, MapTreeToStructKeepsAndChangesWhatTheConversionTableSays) {
+  Handle root = maps.create();
+  Handle child = maps.create();
+  maps.set(child, "k", "v");
+  Handle list = lists.create();
+  lists.add(list, 1);
+  Handle unmarked = maps.create();
+  maps.set(root, "text", "hello");
+  maps.set(root, "real", 0.1);
+  maps.set(root, "inf", kInf);
+  maps.set(root, "-inf", -kInf);
+  maps.set(root, "nan", std::nan(""));
+  maps.set(root, "true", true);
+  maps.set(root, "false", false);
+  maps.set(root, "undefined", Value());
+  maps.set(root, "null", Value::null());
+  maps.set_map(root, "map", child);
+  maps.set_list(root, "list", list);
+  maps.set(root, "handle", Value(static_cast<double>(unmarked)));
+  maps.set(root, "array", Value::array({1, Value::array({2})}));
+  maps.set(root, 3, "numeric key");
+
+  std::optional<Value> result = json::decode_value(encode(root));
+  ASSERT_TRUE(result && result->is_struct());
+  const rt::Struct& s = *result->struct_ref();
+  EXPECT_EQ(s.get("text"), Value("hello"));
+  EXPECT_EQ(s.get("real").real(), 0.1);
+  EXPECT_EQ(s.get("inf"), Value("infinity"));
+  EXPECT_EQ(s.get("-inf"), Value("-infinity"));
+  EXPECT_EQ(s.get("nan"), Value("nan"));
+  EXPECT_EQ(s.get("true").kind(), Value::Kind::Real);
+  EXPECT_EQ(s.get("true").real(), 1);
+  EXPECT_EQ(s.get("false").real(), 0);
+  EXPECT_TRUE(s.get("undefined").is_null());
+  EXPECT_TRUE(s.get("null").is_null());
+  ASSERT_TRUE(s.get("map").is_struct());
+  EXPECT_EQ(s.get("map").struct_ref()->get("k"), Value("v"));
+  ASSERT_TRUE(s.get("list").is_array());
+  EXPECT_EQ(s.get("list").array_ref()->size(), 1u);
+  EXPECT_EQ(s.get("handle").kind(), Value::Kind::Real);
+  EXPECT_EQ(s.get("handle").real(), static_cast<double>(unmarked));
+  ASSERT_TRUE(s.get("array").is_array());
+  EXPECT_TRUE((*s.get("array").array_ref())[1].is_array());
+  EXPECT_EQ(s.get("3"), Value("numeric key"));
+}
+
+TEST_F(JsonTest, StructToMapTreeMarksEveryNestedContainer) {
+  Value item = Value::structure();
+  item.struct_ref()->set("id", "b1");
+  Value s = Value::structure();
+  s.struct_ref()->set("items", Value::array({item, Value::array({1, 2}), 3}));
+  s.struct_ref()->set("inner", Value::structure());
+  s.struct_ref()->set("flag", true);
+
+  Handle root = decode(json::encode_value(s));
+  ASSERT_NE(root, rt::kNoHandle);
+  ASSERT_EQ(maps.mark(root, "items"), Mark::List);
+  Handle items = maps.find(root, "items").handle();
+  EXPECT_EQ(lists.mark(items, 0), Mark::Map);
+  EXPECT_EQ(maps.find(lists.get(items, 0).handle(), "id"), Value("b1"));
+  EXPECT_EQ(lists.mark(items, 1), Mark::List);
+  EXPECT_EQ(lists.mark(items, 2), Mark::None);
+  EXPECT_EQ(maps.mark(root, "inner"), Mark::Map);
+  EXPECT_EQ(maps.find(root, "flag").real(), 1);
+
+  // A value that is not a struct comes back under "default".
+  Handle from_array = decode(json::encode_value(Value::array({1, 2})));
+  EXPECT_EQ(maps.mark(from_array, "default"), Mark::List);
+  Handle from_undefined = decode(json::encode_value(Value()));
+  EXPECT_EQ(maps.find(from_undefined, "default"), Value("null"));
+}
+
+// --- Values ------------------------------------------------------------------------------------------
+
+TEST(JsonValues, WriteEveryKind) {
+  Value s = Value::structure();
+  s.struct_ref()->set("b", Value::array({true, Value::null(), Value(), "x"}));
+  s.struct_ref()->set("a", Value::structure());
+  EXPECT_EQ(json::encode_value(s), R"({ "b": [ true, null, null, "x" ], "a": { } })");
+  EXPECT_EQ(json::encode_value(Value::array()), "[ ]");
+  EXPECT_EQ(json::encode_value(1.5), "1.5");
+  EXPECT_EQ(json::encode_value("q\""), R"("q\"")");
+  EXPECT_EQ(json::encode_value(Value()), "null");
+}
+
+TEST(JsonValues, ReadAnyTopLevelValue) {
+  std::optional<Value> v = json::decode_value(R"( [1, {"a": null, "b": [true]}, "s"] )");
+  ASSERT_TRUE(v && v->is_array());
+  const rt::Array& a = *v->array_ref();
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0].real(), 1);
+  ASSERT_TRUE(a[1].is_struct());
+  EXPECT_TRUE(a[1].struct_ref()->get("a").is_null());
+  EXPECT_EQ((*a[1].struct_ref()->get("b").array_ref())[0].real(), 1);
+  EXPECT_EQ(a[2], Value("s"));
+
+  EXPECT_EQ(json::decode_value("42")->real(), 42);
+  EXPECT_EQ(*json::decode_value("\"hi\""), Value("hi"));
+  EXPECT_TRUE(json::decode_value("null")->is_null());
+  EXPECT_EQ(json::decode_value("\xEF\xBB\xBF true ")->real(), 1);
+  EXPECT_EQ(json::decode_value("[1, 2,]")->array_ref()->size(), 2u);
+}
+
+TEST(JsonValues, RefuseBrokenOrTooDeepText) {
+  for (const char* text : {"", "hello", "{\"a\": 1", "[1, 2", "{\"a\" 1}"})
+    EXPECT_FALSE(json::decode_value(text).has_value()) << text;
+  EXPECT_FALSE(json::decode_value(std::string(100000, '[') + std::string(100000, ']')).has_value());
+  std::string deepest = std::string(json::kMaxDepth, '[') + std::string(json::kMaxDepth, ']');
+  EXPECT_TRUE(json::decode_value(deepest).has_value());
+  EXPECT_TRUE(json::decode_value("/**/" + deepest).has_value());
+  EXPECT_FALSE(json::decode_value("/**/[" + deepest + "]").has_value());
+}
+
+TEST(JsonValues, AStructThatHoldsItselfIsAnErrorNotACrash) {
+  Value s = Value::structure();
+  s.struct_ref()->set("self", s);
+  EXPECT_THROW(json::encode_value(s), rt::RuntimeError);
+  s.struct_ref()->remove("self");  // break the cycle so the struct is freed
+}
+
+}  // namespace
