@@ -16,6 +16,15 @@ namespace core {
 struct CoreState {
   // Set once at start-up; the developer log writes only while it is true.
   bool running_from_ide = false;
+  // The handler running now, as the developer log names it: its object and
+  // the runtime's name of the event ("begin step", "alarm 3", "user event 2",
+  // "async http"). Kept by whoever runs handlers (see RunningHandlerScope in
+  // core/utils/dev_log.h); empty outside any handler.
+  struct RunningHandler {
+    std::string object_name;
+    std::string event;
+  };
+  RunningHandler running_handler;
   // The program folder, ending with '/': `real_directory` as the program
   // uses it, and the same folder in its real letter case.
   std::string real_directory;

@@ -1,0 +1,32 @@
+// The language the user interface speaks: chosen at start-up from
+// settings.ini (or the system's language), loaded from languages/<code>.ini
+// over the built-in English texts, and offered in the settings window's menu.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace core {
+
+// The path of a file in the folder languages of the program folder.
+std::string language_file_path(std::string_view name);
+
+// The system's language as a lower-case ISO 639 code ("de" for de_DE.UTF-8),
+// from LC_ALL, LC_MESSAGES or LANG in that order; empty when the system does
+// not tell ("C", "POSIX", nothing set).
+std::string system_language_code();
+
+// Builds the English table, then loads the language that settings.ini names
+// (default: the system's) into CoreState::kv_lan: its file when it reads,
+// else languages/en.ini, else the built-in table itself. settings.ini gets
+// the code loaded, or "en". Called once at start-up.
+void src_lan_init();
+
+// The language menu: a new list (the caller frees it) of display name and
+// code pairs, the current code's pair first (its name undefined when no file
+// offers it), then English and every languages/xx.ini with a dropdown name.
+rt::Value src_lan_dropDown(std::string_view current_code);
+
+}  // namespace core

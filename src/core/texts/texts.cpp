@@ -1,0 +1,100 @@
+#include "core/texts/texts.h"
+
+#include "core/core_state.h"
+#include "core/texts/english_texts.h"
+#include "core/texts/languages.h"
+#include "core/utils/ini_struct.h"
+#include "runtime/files/ini.h"
+#include "runtime/runtime.h"
+
+namespace core {
+
+namespace {
+
+// The value under section / key, undefined when either is missing.
+rt::Value find_text(const rt::Value& table, std::string_view section, std::string_view key) {
+  const rt::StructRef& sections = table.struct_ref();
+  if (!sections) return rt::Value();
+  const rt::Value found = sections->get(section);
+  if (!found.is_struct()) return rt::Value();
+  return found.struct_ref()->get(key);
+}
+
+std::string as_text(const rt::Value& value) {
+  // Language files may hold numbers where a value looked like one.
+  return value.is_string() ? value.string() : value.to_text();
+}
+
+// Notes a text that fell back to English for translators, once per section
+// and key in a run: labels are looked up every frame.
+void record_missing_text(std::string_view section, std::string_view key, const std::string& english) {
+  CoreState& core = state();
+  if (!core.recorded_missing_texts.emplace(std::string(section), std::string(key)).second) return;
+  if (!rt::has_current()) return;
+  rt::IniStore& ini = rt::current().ini();
+  // A handle of its own: start-up looks texts up while settings.ini is open.
+  const rt::Handle file = ini.open(language_file_path("newStrings.ini"));
+  // One entry stays one line, and a name cannot start a section of its own.
+  ini.write_string(file, ini_safe_name(section), ini_safe_name(key), ini_escape(english));
+  ini.close(file);
+}
+
+}  // namespace
+
+void src_lan_default() {
+  rt::Value table = rt::Value::structure();
+  rt::Struct& sections = *table.struct_ref();
+  rt::StructRef current;
+  std::string_view current_name;
+  for (const EnglishText& entry : english_texts()) {
+    if (!current || current_name != entry.section) {
+      rt::Value section = rt::Value::structure();
+      current = section.struct_ref();
+      current_name = entry.section;
+      sections.set(current_name, std::move(section));
+    }
+    current->set(entry.key, rt::Value(entry.text));
+  }
+  state().kv_lan_default = std::move(table);
+}
+
+std::string src_lan_message(std::string_view section, std::string_view key, std::span<const rt::Value> values) {
+  CoreState& core = state();
+  // Code that runs before start-up chose a language (and tests of other
+  // parts) reads the built-in English texts.
+  if (core.kv_lan_default.is_undefined()) src_lan_default();
+  const rt::Value& chosen = core.kv_lan.is_undefined() ? core.kv_lan_default : core.kv_lan;
+
+  rt::Value found = find_text(chosen, section, key);
+  if (found.is_undefined()) {
+    found = find_text(core.kv_lan_default, section, key);
+    if (found.is_undefined()) return std::string(kMissingText);
+    const rt::Value code = find_text(chosen, "language", "code");
+    if (!(code.is_string() && code.string() == "default")) record_missing_text(section, key, as_text(found));
+  }
+  return fill_placeholders(as_text(found), values);
+}
+
+std::string fill_placeholders(std::string text, std::span<const rt::Value> values) {
+  std::size_t passes = 0;
+  for (char c : text)
+    if (c == '{') ++passes;
+  // Every pass searches the whole text again, so braces that an earlier
+  // value brought in are filled by the next one.
+  for (std::size_t pass = 0; pass < passes; ++pass) {
+    if (pass >= values.size() || values[pass].is_undefined()) break;
+    const std::size_t open = text.find('{');
+    const std::size_t close = text.find('}');
+    std::size_t at = 0;
+    if (open != std::string::npos) {
+      at = open;
+      if (close != std::string::npos && close >= open) text.erase(open, close - open + 1);
+    }
+    const rt::Value& value = values[pass];
+    if (value.is_string()) text.insert(at, value.string());
+    else text.insert(at, value.to_text());
+  }
+  return text;
+}
+
+}  // namespace core

@@ -1,0 +1,41 @@
+// The texts the user sees, by section and key: from the chosen language's
+// table, else the built-in English one, with the placeholders in braces
+// filled by position.
+#pragma once
+
+#include <concepts>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace core {
+
+// What a lookup gives when neither table has the text.
+inline constexpr std::string_view kMissingText = "missing text";
+
+// Builds the built-in English table into CoreState::kv_lan_default (35
+// sections), replacing any table there.
+void src_lan_default();
+
+// The text of section / key with its placeholders filled from `values` in
+// order: the first "{...}" takes the first value, and so on, stopping at the
+// first value that is missing or undefined. A text the chosen language lacks
+// comes from the English table and is noted once per run in
+// languages/newStrings.ini (unless the language's code is "default"); a text
+// neither table has gives "missing text", unfilled.
+std::string src_lan_message(std::string_view section, std::string_view key,
+                            std::span<const rt::Value> values = {});
+
+template <class... V>
+  requires(sizeof...(V) > 0 && (std::constructible_from<rt::Value, const V&> && ...))
+std::string src_lan_message(std::string_view section, std::string_view key, const V&... values) {
+  const rt::Value args[] = {rt::Value(values)...};
+  return src_lan_message(section, key, std::span<const rt::Value>(args));
+}
+
+// The placeholder filling alone, for a text already looked up.
+std::string fill_placeholders(std::string text, std::span<const rt::Value> values);
+
+}  // namespace core

@@ -1,0 +1,85 @@
+#include "core/utils/dev_log.h"
+
+#include <charconv>
+#include <cstdio>
+#include <utility>
+
+#include "platform/environment.h"
+
+namespace core {
+
+namespace {
+
+// The number after a prefix such as "alarm ", or -1.
+int trailing_number(std::string_view event, std::string_view prefix) {
+  if (event.substr(0, prefix.size()) != prefix) return -1;
+  std::string_view digits = event.substr(prefix.size());
+  int number = -1;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size()) return -1;
+  return number;
+}
+
+}  // namespace
+
+bool detect_running_from_ide() { return platform::env_get("DRUVO_DEV") == "1"; }
+
+HandlerKind handler_kind(std::string_view event) {
+  if (event == "create") return {"Create", 0};
+  if (event == "destroy") return {"Destroy", 0};
+  if (event == "step") return {"Step", 0};
+  if (event == "begin step") return {"Step", 1};
+  if (event == "end step") return {"Step", 2};
+  if (event == "draw") return {"Draw", 0};
+  if (int n = trailing_number(event, "alarm "); n >= 0) return {"Alarm", n};
+  if (int n = trailing_number(event, "keyboard "); n >= 0) return {"Keyboard", n};
+  if (int n = trailing_number(event, "key press "); n >= 0) return {"Keypress", n};
+  if (int n = trailing_number(event, "key release "); n >= 0) return {"Keyrelease", n};
+  if (int n = trailing_number(event, "mouse "); n >= 0) return {"Mouse", n};
+  // User events and the asynchronous events are numbered among the "other"
+  // events: game end 3, user events from 10, then the asynchronous ones.
+  if (int n = trailing_number(event, "user event "); n >= 0) return {"Other", 10 + n};
+  if (event == "game end") return {"Other", 3};
+  if (event == "async http") return {"Other", 62};
+  if (event == "async dialog") return {"Other", 63};
+  if (event == "async network") return {"Other", 68};
+  if (event == "async system") return {"Other", 75};
+  return {"Other", 0};
+}
+
+std::string log_prefix(std::string_view object_name, std::string_view event) {
+  const HandlerKind kind = handler_kind(event);
+  std::string prefix(object_name.empty() ? std::string_view("-") : object_name);
+  prefix += " | ";
+  prefix += kind.name;
+  prefix += ' ';
+  prefix += std::to_string(kind.number);
+  return prefix;
+}
+
+void log_values(std::span<const rt::Value> values) {
+  if (!has_state() || !state().running_from_ide) return;
+  const CoreState::RunningHandler& handler = state().running_handler;
+  std::string line = log_prefix(handler.object_name, handler.event);
+  for (const rt::Value& value : values) {
+    line += " | ";
+    line += value.to_text();
+  }
+  line += '\n';
+  // One write for the whole line, however long, so lines never interleave.
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+RunningHandlerScope::RunningHandlerScope(std::string_view object_name, std::string_view event) {
+  if (!has_state()) return;
+  CoreState::RunningHandler& running = state().running_handler;
+  previous_ = std::exchange(running, {std::string(object_name), std::string(event)});
+  active_ = true;
+}
+
+RunningHandlerScope::~RunningHandlerScope() {
+  if (active_ && has_state()) state().running_handler = std::move(previous_);
+}
+
+}  // namespace core

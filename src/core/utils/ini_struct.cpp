@@ -1,0 +1,152 @@
+#include "core/utils/ini_struct.h"
+
+#include <optional>
+
+#include "runtime/files/files.h"
+#include "runtime/files/ini.h"
+#include "runtime/runtime.h"
+#include "runtime/text/text.h"
+
+namespace core {
+
+namespace {
+
+std::string unescape(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == 'r' || value[i + 1] == 'n')) {
+      out += '\n';
+      ++i;
+    } else {
+      out += value[i];
+    }
+  }
+  return out;
+}
+
+bool has_ascii_letter(std::string_view text) {
+  for (char c : text)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
+}
+
+// Values the INI writer gives for numbers (six decimals) read back as numbers:
+// no letter, and a "." six characters before the end (or first, when shorter).
+std::optional<double> number_value(std::string_view value) {
+  if (value.empty() || has_ascii_letter(value)) return std::nullopt;
+  const std::size_t length = rt::text::length(value);
+  std::size_t at = 0;
+  if (length > 6) at = rt::text::byte_offset(value, static_cast<std::int64_t>(length - 6));
+  if (value[at] != '.') return std::nullopt;
+  // White space, a sign, digits with one point; whatever follows is ignored.
+  std::size_t i = 0;
+  while (i < value.size() && (value[i] == ' ' || value[i] == '\t' || value[i] == '\n' || value[i] == '\r' ||
+                              value[i] == '\v' || value[i] == '\f'))
+    ++i;
+  const std::size_t begin = i;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) ++i;
+  bool digits = false;
+  while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i, digits = true;
+  if (i < value.size() && value[i] == '.') {
+    ++i;
+    while (i < value.size() && value[i] >= '0' && value[i] <= '9') ++i, digits = true;
+  }
+  if (!digits) return std::nullopt;  // "." or "...": kept as a text
+  return rt::text::to_real(value.substr(begin, i - begin));
+}
+
+// Reads one line (without its CR) into the table; false when it is malformed.
+bool read_line(std::string_view line, rt::Struct& table, rt::StructRef& section) {
+  if (line.front() == '#') return true;
+  if (std::size_t equals = line.find('='); equals != std::string_view::npos) {
+    std::string key = rt::text::letters(line.substr(0, equals));
+    std::size_t first = line.find('"', equals + 1);
+    std::size_t last = line.rfind('"');
+    if (first == std::string_view::npos) return false;
+    std::string_view raw = last > first ? line.substr(first + 1, last - first - 1) : std::string_view();
+    std::string value = unescape(raw);
+    // A key before any section header has nowhere to go.
+    if (!section) return true;
+    if (std::optional<double> number = number_value(value)) section->set(key, *number);
+    else section->set(key, std::move(value));
+    return true;
+  }
+  std::size_t open = line.find('[');
+  std::size_t close = line.rfind(']');
+  if (open == std::string_view::npos || close == std::string_view::npos) return false;
+  std::string_view name = close > open ? line.substr(open + 1, close - open - 1) : std::string_view();
+  rt::Value fresh = rt::Value::structure();
+  section = fresh.struct_ref();
+  table.set(name, std::move(fresh));
+  return true;
+}
+
+}  // namespace
+
+rt::Value ini_to_struct(std::string_view path) {
+  std::optional<std::string> bytes = rt::current().files().read_file(path);
+  if (!bytes) return rt::Value();
+  std::string_view text(*bytes);
+  text = text.substr(0, text.find('\0'));
+
+  rt::Value result = rt::Value::structure();
+  rt::Struct& table = *result.struct_ref();
+  rt::StructRef section;
+  // A line ends at a CR; the character after it is taken to be the LF of a
+  // CR LF pair and skipped unread, whatever it is.
+  auto skip_line_end = [&](std::size_t cr) {
+    std::size_t next = cr + 1;
+    if (next < text.size()) next += rt::text::char_size(text, next);
+    return next;
+  };
+  std::size_t p = 0;
+  while (p < text.size()) {
+    if (text[p] == '\r') {  // an empty line
+      p = skip_line_end(p);
+      continue;
+    }
+    std::size_t cr = text.find('\r', p);
+    std::string_view line = text.substr(p, cr == std::string_view::npos ? std::string_view::npos : cr - p);
+    if (!read_line(line, table, section)) return rt::Value();
+    if (cr == std::string_view::npos) break;
+    p = skip_line_end(cr);
+  }
+  return result;
+}
+
+std::string ini_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\r' || c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::string ini_safe_name(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name)
+    if (c != '\r' && c != '\n' && c != '[' && c != ']' && c != '=') out += c;
+  return out;
+}
+
+void struct_to_ini(const rt::Value& table, std::string_view path) {
+  if (!table.is_struct()) return;
+  rt::IniStore& ini = rt::current().ini();
+  // A handle of its own: an INI file the caller has open stays untouched.
+  const rt::Handle file = ini.open(path);
+  for (const auto& [section_name, section] : table.struct_ref()->members()) {
+    if (!section.is_struct()) break;
+    const std::string section_key = ini_safe_name(section_name);
+    for (const auto& [key, value] : section.struct_ref()->members()) {
+      if (value.is_string()) ini.write_string(file, section_key, ini_safe_name(key), ini_escape(value.string()));
+      else if (value.is_number()) ini.write_real(file, section_key, ini_safe_name(key), value.real());
+    }
+  }
+  ini.close(file);
+}
+
+}  // namespace core

@@ -1,0 +1,33 @@
+// INI files as structs: a table whose members are sections, each a struct of
+// key to text or number. The reader takes the dialect the INI writer makes
+// and translators write by hand (CR LF lines, key="value", "#" comments).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace core {
+
+// The file as a table, or undefined when it cannot be loaded or a line is
+// malformed (an entry without quotes, a line that is neither empty, a
+// comment, an entry nor a section header). In values, \n and \r become line
+// feeds; values of digits with six decimals become numbers. Entries before
+// the first section header are dropped.
+rt::Value ini_to_struct(std::string_view path);
+
+// Writes the table into the file, keeping the file's other sections and
+// keys: texts escaped (line breaks as \n), numbers and booleans as numbers.
+// Values of other kinds are skipped; a section that is not a struct ends the
+// writing (the sections before it are kept).
+void struct_to_ini(const rt::Value& table, std::string_view path);
+
+// A text as one INI value line: every CR, then every LF, as the two
+// characters \n.
+std::string ini_escape(std::string_view text);
+// A section or key name that cannot break the INI file's lines: without CR,
+// LF, "[", "]" and "=".
+std::string ini_safe_name(std::string_view name);
+
+}  // namespace core
