@@ -393,6 +393,8 @@ bool Display::open_window(int width, int height, const std::string& title, std::
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   d.headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  // Off-screen, a GPU only costs start-up time (and drags in EGL): software all the way.
+  if (d.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!d.window) {

@@ -108,6 +108,15 @@ Fragment sample(const Source& source, float u, float v, bool linear) {
   const int x1 = std::clamp(static_cast<int>(bx) + 1, p.x0, p.x1 - 1);
   const int y1 = std::clamp(static_cast<int>(by) + 1, p.y0, p.y1 - 1);
   const std::uint8_t* q[4] = {pixel_at(t, x0, y0), pixel_at(t, x1, y0), pixel_at(t, x0, y1), pixel_at(t, x1, y1)};
+  if (q[0][3] == q[1][3] && q[0][3] == q[2][3] && q[0][3] == q[3][3]) {
+    // Even alpha (the inside of most pictures): a plain mix in whole numbers.
+    const int ix = static_cast<int>(tx * 256.0f), iy = static_cast<int>(ty * 256.0f);
+    const int wi[4] = {(256 - ix) * (256 - iy), ix * (256 - iy), (256 - ix) * iy, ix * iy};
+    auto mix = [&](int c) {
+      return (q[0][c] * wi[0] + q[1][c] * wi[1] + q[2][c] * wi[2] + q[3][c] * wi[3] + 32768) >> 16;
+    };
+    return {mix(0), mix(1), mix(2), q[0][3]};
+  }
   const float w[4] = {(1 - tx) * (1 - ty), tx * (1 - ty), (1 - tx) * ty, tx * ty};
   // Mixed with premultiplied alpha, so transparent texels lend no colour to the edge.
   float r = 0, g = 0, b = 0, a = 0;
@@ -234,11 +243,35 @@ void fill_triangle(const Canvas& canvas, const Vertex& va, const Vertex& vb, con
                     a->paint.g == c->paint.g && a->paint.b == b->paint.b && a->paint.b == c->paint.b &&
                     a->paint.a == b->paint.a && a->paint.a == c->paint.a;
   const Fragment flat_fragment = fragment_of(a->paint);
+  // Each edge function along a row is w(x) = slope * x + offset; the pixels
+  // worth testing lie where all three can be >= 0.
+  const Vertex* edges[3][2] = {{b, c}, {c, a}, {a, b}};
+  auto row_span = [&](double cy, int& from, int& to) {
+    double lo = px0 + 0.5, hi = px1 - 0.5;
+    for (auto& e : edges) {
+      const double slope = -(static_cast<double>(e[1]->y) - e[0]->y);
+      const double offset = (static_cast<double>(e[1]->x) - e[0]->x) * (cy - e[0]->y) - slope * e[0]->x;
+      if (slope == 0) {
+        if (offset < 0) return false;
+      } else if (slope > 0) {
+        lo = std::max(lo, -offset / slope);
+      } else {
+        hi = std::min(hi, -offset / slope);
+      }
+    }
+    if (lo > hi) return false;
+    // One pixel of slack either side: the exact test below decides.
+    from = std::max(px0, static_cast<int>(std::floor(lo - 0.5)) - 1);
+    to = std::min(px1, static_cast<int>(std::ceil(hi - 0.5)) + 2);
+    return from < to;
+  };
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
       const double cy = y + 0.5;
-      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
-      for (int x = px0; x < px1; ++x, d += 4) {
+      int from = 0, to = 0;
+      if (!row_span(cy, from, to)) continue;
+      std::uint8_t* d = pixel_at(*canvas.target, from, y);
+      for (int x = from; x < to; ++x, d += 4) {
         const double cx = x + 0.5;
         const double wa = edge(*b, *c, cx, cy), wb = edge(*c, *a, cx, cy), wc = edge(*a, *b, cx, cy);
         if (wa < 0 || wb < 0 || wc < 0) continue;

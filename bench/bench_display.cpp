@@ -1,0 +1,73 @@
+// Drawing cost of a typical frame: a full-size window area with a few
+// hundred widgets (panel, outline, label) and a sprite each. The goal is a
+// frame well inside 16 ms on one core.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+rt::Image icon_image() {
+  rt::Image image;
+  image.width = image.height = 24;
+  // Opaque inside a transparent border, as icons are.
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool border = x < 2 || y < 2 || x > 21 || y > 21;
+      image.pixels.push_back(rt::pack_rgba(static_cast<std::uint8_t>(x * 10), 120, 200, border ? 0 : 255));
+    }
+  return image;
+}
+
+void BM_WidgetFrame(benchmark::State& state) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  rt::Display& display = runtime.display();
+  const int widgets = static_cast<int>(state.range(0));
+  const rt::Handle screen = display.surface_create(1166, 924);
+  const int font = display.add_font("DejaVuSans.ttf", 14);
+  const rt::Handle icon = display.sprite_create(icon_image());
+  std::vector<std::string> labels;
+  for (int i = 0; i < widgets; ++i) labels.push_back("Button label " + std::to_string(i));
+  for (auto _ : state) {
+    display.surface_set_target(screen);
+    display.clear(rt::make_colour_rgb(30, 30, 30));
+    display.set_font(font);
+    for (int i = 0; i < widgets; ++i) {
+      const double x = (i % 10) * 115 + 5, y = (i / 10) * 30 + 5;
+      display.set_colour(0x333333);
+      display.draw_rectangle(x, y, x + 110, y + 26, false);
+      display.set_colour(0xBBBBBB);
+      display.draw_rectangle(x, y, x + 110, y + 26, true);
+      display.draw_sprite(icon, 0, x + 2, y + 1);
+      display.set_colour(0xEEEEEE);
+      display.draw_text(x + 28, y + 5, labels[static_cast<std::size_t>(i)]);
+    }
+    display.surface_reset_target();
+    benchmark::ClobberMemory();
+  }
+  state.counters["rasterised_lines"] = static_cast<double>(display.text_lines_rasterised());
+}
+BENCHMARK(BM_WidgetFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+
+void BM_RotatedSprites(benchmark::State& state) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  rt::Display& display = runtime.display();
+  const rt::Handle target = display.surface_create(1024, 768);
+  const rt::Handle icon = display.sprite_create(icon_image(), 1, 12, 12);
+  display.set_texture_filter(true);
+  for (auto _ : state) {
+    display.surface_set_target(target);
+    for (int i = 0; i < 200; ++i)
+      display.draw_sprite_ext(icon, 0, (i % 20) * 50 + 25, (i / 20) * 70 + 35, 2, 2, i * 7.0, 0xFFFFFF, 0.8);
+    display.surface_reset_target();
+  }
+}
+BENCHMARK(BM_RotatedSprites)->Unit(benchmark::kMillisecond);
+
+}  // namespace
