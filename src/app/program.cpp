@@ -13,10 +13,17 @@
 
 #include "app/obj_main.h"
 #include "platform/environment.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
 
 namespace app {
 
 namespace {
+
+// The window's first size; the main window measures the real one later.
+constexpr int kWindowWidth = 1166;
+constexpr int kWindowHeight = 924;
+constexpr const char* kWindowTitle = "DRUVO";
 
 // The one flag a signal handler may touch; the frame loop polls it.
 volatile std::sig_atomic_t g_shutdown_signal = 0;
@@ -121,14 +128,34 @@ Program::~Program() = default;
 
 bool Program::start() {
   if (main_id_ != 0) throw rt::RuntimeError("the program has already started");
+  connect_window();
   ObjMain& made = runtime_.instances().create<ObjMain>(options_.home);
   main_id_ = made.id();
   return running() && !runtime_.instances().end_requested();
 }
 
+void Program::connect_window() {
+  rt::Display& display = runtime_.display();
+  rt::Input& input = runtime_.input();
+  std::string error;
+  // Without a window the program still runs; drawing goes nowhere.
+  if (!display.open_window(kWindowWidth, kWindowHeight, kWindowTitle, &error))
+    std::fprintf(stderr, "druvo: %s; going on without a window\n", error.c_str());
+  rt::InstanceSystem& instances = runtime_.instances();
+  instances.add_hook(rt::FramePoint::Input, [&input] {
+    input.pump_sdl_events();
+    input.begin_frame();
+  });
+  instances.add_hook(rt::FramePoint::BeforeDraw, [&display] { display.begin_frame(); });
+  instances.add_hook(rt::FramePoint::Present, [&display] { display.present(); });
+}
+
 bool Program::step() {
   rt::InstanceSystem& instances = runtime_.instances();
-  if (take_shutdown_signal() && instances.running()) {
+  // Closing the window quits like a signal does.
+  const bool close_requested = runtime_.input().close_requested();
+  if (close_requested) runtime_.input().clear_close_request();
+  if ((take_shutdown_signal() || close_requested) && instances.running()) {
     if (ObjMain* controller = main())
       controller->request_shutdown();
     else

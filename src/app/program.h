@@ -48,11 +48,12 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Creates obj_main, whose create handler is the program's start-up.
-  // False when the program ended during it.
+  // Opens the window (the program goes on without one where none can be
+  // had) and creates obj_main, whose create handler is the program's
+  // start-up. False when the program ended during it.
   bool start();
-  // Answers a pending SIGINT/SIGTERM, then runs one frame. False once the
-  // program has ended.
+  // Answers a pending SIGINT/SIGTERM or a close of the window, then runs
+  // one frame. False once the program has ended.
   bool step();
   // Frames until the program ends; returns the exit code.
   int run();
@@ -66,6 +67,8 @@ class Program {
   ObjMain* main();
 
  private:
+  void connect_window();
+
   ProgramOptions options_;
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};

@@ -21,6 +21,8 @@
 
 #include "app/obj_main.h"
 #include "app/program.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
 #include "support/program_harness.h"
 
 extern char** environ;
@@ -153,6 +155,29 @@ TEST(ProgramTest, StartsWithObjMainInItsFolderAndRunsFrames) {
   EXPECT_EQ(harness.step_frames(10), 10);
   EXPECT_TRUE(harness.running());
   EXPECT_EQ(harness.runtime().instances().current_time(), 150);  // 10 frames at 60 per second
+}
+
+TEST(ProgramTest, FramesTakeInTheInputAndDrawToTheWindow) {
+  test_support::ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  rt::Display& display = harness.runtime().display();
+  EXPECT_TRUE(display.window_open());
+  rt::Input& input = harness.runtime().input();
+  input.inject_key_down(rt::vk::kF1);
+  EXPECT_FALSE(input.key_pressed(rt::vk::kF1));  // taken in by the next frame
+  harness.step_frames(1);
+  EXPECT_TRUE(input.key_pressed(rt::vk::kF1));
+  EXPECT_EQ(display.read_screen().width, display.gui_width());
+}
+
+TEST(ProgramTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+  test_support::ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  harness.step_frames(1);
+  harness.runtime().input().inject_close_request();
+  EXPECT_EQ(harness.step_frames(3), 0);
+  EXPECT_FALSE(harness.running());
+  EXPECT_EQ(harness.exit_code(), 0);
 }
 
 TEST(ProgramTest, ShutdownEndsTheProgramWithExitCodeZero) {

@@ -21,6 +21,8 @@ std::string_view hook_name(FramePoint point) {
       return "socket poll";
     case FramePoint::Input:
       return "keyboard and mouse";
+    case FramePoint::BeforeDraw:
+      return "before draw";
     case FramePoint::Present:
       return "present";
   }
@@ -186,6 +188,8 @@ void InstanceSystem::run_frame() {
     deliver_async();
     release_destroyed();
     run_phase("end step", [](Instance& i) { i.on_end_step(); });
+    release_destroyed();
+    if (!ended_) run_hooks(FramePoint::BeforeDraw);
     release_destroyed();
     if (!ended_) draw_by_depth();
     release_destroyed();

@@ -3,8 +3,8 @@
 // An object is a class deriving from rt::Instance that overrides the
 // handlers it reacts to; InstanceSystem::create<T>() makes an instance of it.
 // Each frame runs, in this order: begin step, the socket-poll hooks, alarms,
-// the input hooks, step, the queued asynchronous events, end step, draw (by
-// depth, highest first) and the present hooks.
+// the input hooks, step, the queued asynchronous events, end step, the
+// before-draw hooks, draw (by depth, highest first) and the present hooks.
 //
 // Rules the program can rely on:
 // - Instance ids start at 1 and are never reused in one run.
@@ -112,6 +112,7 @@ class Instance {
 enum class FramePoint : unsigned char {
   SocketPoll,  // after begin step
   Input,       // after the alarms: keyboard and mouse
+  BeforeDraw,  // after end step: prepare the screen
   Present,     // after drawing: show the frame
 };
 
