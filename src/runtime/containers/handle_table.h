@@ -44,12 +44,6 @@ class HandleTable {
   }
 
   std::size_t size() const { return items_.size(); }
-  const char* kind() const { return kind_; }
-
-  template <class F>
-  void for_each(F&& f) const {
-    for (const auto& [handle, item] : items_) f(handle, *item);
-  }
 
  private:
   const char* kind_;

@@ -136,6 +136,32 @@ void OrderedMap::erase(std::int32_t position) {
   entry.next = free_;
   free_ = position;
   --size_;
+
+  // A map that once held many keys gives the memory back once most are gone.
+  if (used_ >= 4 * kChunkSize && size_ * 4 < used_) compact();
+}
+
+void OrderedMap::compact() {
+  std::vector<std::unique_ptr<Entry[]>> chunks;
+  std::size_t used = 0;
+  for (std::int32_t i = head_; i != kNone; i = at(i).next) {
+    if (used == chunks.size() * kChunkSize) chunks.push_back(std::make_unique<Entry[]>(kChunkSize));
+    Entry& moved = chunks[used >> kChunkBits][used & (kChunkSize - 1)];
+    moved = std::move(at(i));
+    moved.prev = used == 0 ? kNone : static_cast<std::int32_t>(used - 1);
+    moved.next = used + 1 == size_ ? kNone : static_cast<std::int32_t>(used + 1);
+    ++used;
+  }
+  chunks_ = std::move(chunks);
+  used_ = used;
+  free_ = kNone;
+  head_ = size_ == 0 ? kNone : 0;
+  tail_ = size_ == 0 ? kNone : static_cast<std::int32_t>(size_ - 1);
+
+  std::size_t capacity = 8;
+  while (capacity < size_ * 2 + 2) capacity *= 2;
+  std::vector<Slot>(capacity).swap(slots_);
+  for (std::size_t i = 0; i < used_; ++i) place(static_cast<std::uint32_t>(i), at(static_cast<std::int32_t>(i)).hash);
 }
 
 void OrderedMap::clear() {

@@ -27,6 +27,9 @@ class OrderedMap {
 
   static bool is_key(const Value& key) { return key.is_number() || key.is_string(); }
 
+  // Positions stay valid until the next erase or clear: an erase may
+  // compact the entries once most of them are free.
+
   // Position of the key's entry, kNone when absent (or not a key at all).
   std::int32_t find(const Value& key) const;
   // Position of the key's entry, adding an undefined one at the end when
@@ -57,6 +60,7 @@ class OrderedMap {
   static bool same_key(const Value& a, const Value& b);
   std::size_t slot_of(const Value& key, std::uint32_t hash) const;
   void grow();
+  void compact();
   void place(std::uint32_t entry, std::uint32_t hash);
 
   // Entries live in fixed chunks: growing never moves them, and freed

@@ -134,6 +134,26 @@ TEST_F(Maps, AgreesWithAModelUnderRandomOperations) {
   EXPECT_EQ(keys_in_order(map), expected);
 }
 
+// Removing most keys of a large map compacts its storage; order and
+// lookups must come through unchanged.
+TEST_F(Maps, KeepsOrderWhenMostKeysAreRemoved) {
+  Handle map = maps.create();
+  for (int i = 0; i < 5000; ++i) maps.set(map, i, i * 2);
+  std::vector<Value> expected;
+  for (int i = 0; i < 5000; ++i) {
+    if (i % 10 == 3) expected.push_back(i);
+    else maps.remove(map, i);
+  }
+  maps.set(map, "after", 1);
+  expected.push_back("after");
+  EXPECT_EQ(keys_in_order(map), expected);
+  EXPECT_EQ(keys_backwards(map).front(), Value("after"));
+  EXPECT_EQ(maps.find(map, 4993), Value(9986));
+  EXPECT_FALSE(maps.has(map, 4994));
+  maps.remove(map, 3);
+  EXPECT_EQ(maps.first(map), Value(13));
+}
+
 TEST_F(Maps, DestroyingTheRootFreesTheWholeMarkedTree) {
   Handle root = maps.create();
   Handle child_list = lists.create();
