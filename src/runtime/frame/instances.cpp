@@ -127,6 +127,10 @@ void InstanceSystem::user_event(Instance& instance, int index) {
   invoke(&instance, kUserEventNames[index], [&instance, index] { instance.on_user_event(index); });
 }
 
+void InstanceSystem::perform_step(Instance& instance) {
+  invoke(&instance, "step", [&instance] { instance.on_step(); });
+}
+
 Instance* InstanceSystem::find(InstanceId id) const {
   auto found = by_id_.find(id);
   return found == by_id_.end() ? nullptr : found->second;

@@ -150,6 +150,9 @@ class InstanceSystem {
   bool destroy(InstanceId id);
   void destroy(Instance& instance);
   void user_event(Instance& instance, int index);
+  // Runs the instance's step handler at once, outside the frame's order (the
+  // crash handler lets the running buttons take one last step).
+  void perform_step(Instance& instance);
 
   // Live instances only: a destroyed one is not found.
   Instance* find(InstanceId id) const;

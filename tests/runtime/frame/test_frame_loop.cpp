@@ -350,7 +350,9 @@ TEST_F(FrameTest, TheErrorHandlerMayRunEventsAndErrorsThereDoNotRecurse) {
   int calls = 0;
   instances.set_unhandled_error_handler([&](const rt::ErrorRecord&) {
     ++calls;
-    b.user_event(0);  // the crash handler's own work
+    // The crash handler's own work: events at once, a last step, destroying.
+    b.user_event(0);
+    b.instances().perform_step(b);
     b.destroy();
     return 5;
   });
@@ -359,7 +361,8 @@ TEST_F(FrameTest, TheErrorHandlerMayRunEventsAndErrorsThereDoNotRecurse) {
   const std::string stderr_text = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(calls, 1);
   EXPECT_THAT(stderr_text, HasSubstr("crash while crashing"));
-  EXPECT_THAT(log, ::testing::Contains("b:destroy"));
+  EXPECT_THAT(log, ElementsAre("a:create", "b:create", "a:begin step", "b:begin step", "a:step", "b:user 0",
+                               "b:step", "b:destroy"));
   EXPECT_EQ(instances.exit_code(), 5);
 }
 
