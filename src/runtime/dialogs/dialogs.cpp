@@ -69,8 +69,9 @@ void ScriptedDialogBackend::ask_async(const DialogRequest& request, AnswerFn ans
 }
 
 DialogAnswer UnavailableDialogBackend::ask(const DialogRequest& request) {
+  const std::string& shown = request.text.empty() ? request.filter : request.text;
   std::fprintf(stderr, "druvo: a %s dialog cannot be shown (%s), so it is cancelled: %s\n", kind_name(request.kind),
-               reason_.c_str(), request.text.c_str());
+               reason_.c_str(), shown.c_str());
   return {};
 }
 

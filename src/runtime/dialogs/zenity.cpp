@@ -120,7 +120,10 @@ DialogAnswer ZenityDialogBackend::run(const DialogRequest& request, std::stop_to
     std::fprintf(stderr, "druvo: the dialog could not be shown: %s\n", result.error.c_str());
     return {};
   }
-  if (result.exit_code != 0 && result.exit_code != 1 && !result.timed_out)
+  // Exit code 1 is also Cancel, so a display zenity cannot open shows only in its errors.
+  bool failed = (result.exit_code != 0 && result.exit_code != 1) ||
+                result.errors.find("cannot open display") != std::string::npos;
+  if (failed && !result.timed_out)
     std::fprintf(stderr, "druvo: the dialog failed (zenity exit code %d): %s\n", result.exit_code,
                  result.errors.c_str());
   return zenity_answer(result.exit_code, result.output);
