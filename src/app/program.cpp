@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/obj_main.h"
+#include "platform/desktop.h"
 #include "platform/environment.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
@@ -219,6 +220,7 @@ int run_program(int argc, char** argv) {
   try {
     ShutdownSignals signals;
     Program program(line.options);
+    program.runtime().desktop().arguments().capture(argc, argv);
     program.start();
     return program.run();
   } catch (const std::exception& e) {
