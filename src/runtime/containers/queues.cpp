@@ -57,10 +57,11 @@ std::size_t QueueStore::count() const { return impl_->table.size(); }
 
 namespace {
 
-struct PriorityEntry {
-  Value value;
+// A heap node: small, so sifting moves little; the value waits in a slot.
+struct PriorityNode {
   double priority;
   std::uint64_t sequence;  // order of adding: breaks ties first in, first out
+  std::uint32_t slot;
 };
 
 // NaN counts as the greatest priority, so the order stays strict.
@@ -71,7 +72,7 @@ bool priority_less(double a, double b) {
 }
 
 // Which of two entries leaves first by delete_min.
-bool leaves_first(const PriorityEntry& a, const PriorityEntry& b) {
+bool leaves_first(const PriorityNode& a, const PriorityNode& b) {
   if (priority_less(a.priority, b.priority)) return true;
   if (priority_less(b.priority, a.priority)) return false;
   return a.sequence < b.sequence;
@@ -79,7 +80,7 @@ bool leaves_first(const PriorityEntry& a, const PriorityEntry& b) {
 
 // Which of two entries leaves first by delete_max: the greater priority,
 // and among equals the earlier one.
-bool leaves_first_from_top(const PriorityEntry& a, const PriorityEntry& b) {
+bool leaves_first_from_top(const PriorityNode& a, const PriorityNode& b) {
   if (priority_less(b.priority, a.priority)) return true;
   if (priority_less(a.priority, b.priority)) return false;
   return a.sequence < b.sequence;
@@ -90,80 +91,106 @@ constexpr std::size_t kNowhere = static_cast<std::size_t>(-1);
 class PriorityHeap {
  public:
   void add(Value value, double priority) {
-    entries_.push_back({std::move(value), priority, next_sequence_++});
-    rise(entries_.size() - 1);
+    std::uint32_t slot;
+    if (!free_slots_.empty()) {
+      slot = free_slots_.back();
+      free_slots_.pop_back();
+      values_[slot] = std::move(value);
+    } else {
+      if (values_.size() >= UINT32_MAX) throw RuntimeError("priority queue is full");
+      slot = static_cast<std::uint32_t>(values_.size());
+      values_.push_back(std::move(value));
+    }
+    heap_.push_back({priority, next_sequence_++, slot});
+    rise(heap_.size() - 1);
   }
 
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
-  const PriorityEntry& top() const { return entries_.front(); }
+  bool empty() const { return heap_.empty(); }
+  std::size_t size() const { return heap_.size(); }
+  double priority_at(std::size_t i) const { return heap_[i].priority; }
+  const Value& value_at(std::size_t i) const { return values_[heap_[i].slot]; }
 
   // The entry delete_max takes, or kNowhere: a scan, since a min-heap
   // keeps no order among its leaves.
   std::size_t greatest() const {
     std::size_t best = kNowhere;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (best == kNowhere || leaves_first_from_top(entries_[i], entries_[best])) best = i;
+    for (std::size_t i = 0; i < heap_.size(); ++i)
+      if (best == kNowhere || leaves_first_from_top(heap_[i], heap_[best])) best = i;
     return best;
   }
 
   // The earliest added entry holding the value, or kNowhere.
   std::size_t find(const Value& value) const {
     std::size_t best = kNowhere;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].value == value && (best == kNowhere || entries_[i].sequence < entries_[best].sequence))
+    for (std::size_t i = 0; i < heap_.size(); ++i)
+      if ((best == kNowhere || heap_[i].sequence < heap_[best].sequence) && values_[heap_[i].slot] == value)
         best = i;
     return best;
   }
 
-  const PriorityEntry& at(std::size_t i) const { return entries_[i]; }
-
   Value take(std::size_t i) {
-    Value value = std::move(entries_[i].value);
-    if (i + 1 != entries_.size()) {
-      entries_[i] = std::move(entries_.back());
-      entries_.pop_back();
+    std::uint32_t slot = heap_[i].slot;
+    Value value = std::move(values_[slot]);
+    values_[slot] = Value();
+    free_slots_.push_back(slot);
+    if (i + 1 != heap_.size()) {
+      heap_[i] = heap_.back();
+      heap_.pop_back();
       settle(i);
     } else {
-      entries_.pop_back();
+      heap_.pop_back();
+    }
+    if (heap_.empty()) {  // start the slots afresh; the capacity stays for the next fill
+      values_.clear();
+      free_slots_.clear();
     }
     return value;
   }
 
   void change(std::size_t i, double priority) {
-    entries_[i].priority = priority;
+    heap_[i].priority = priority;
     settle(i);
   }
 
-  void clear() { std::vector<PriorityEntry>().swap(entries_); }
+  void clear() {
+    std::vector<PriorityNode>().swap(heap_);
+    std::vector<Value>().swap(values_);
+    std::vector<std::uint32_t>().swap(free_slots_);
+  }
 
  private:
   void settle(std::size_t i) {
-    if (i > 0 && leaves_first(entries_[i], entries_[(i - 1) / 2])) rise(i);
+    if (i > 0 && leaves_first(heap_[i], heap_[(i - 1) / 2])) rise(i);
     else sink(i);
   }
 
   void rise(std::size_t i) {
+    PriorityNode node = heap_[i];
     while (i > 0) {
       std::size_t parent = (i - 1) / 2;
-      if (!leaves_first(entries_[i], entries_[parent])) break;
-      std::swap(entries_[i], entries_[parent]);
+      if (!leaves_first(node, heap_[parent])) break;
+      heap_[i] = heap_[parent];
       i = parent;
     }
+    heap_[i] = node;
   }
 
   void sink(std::size_t i) {
+    PriorityNode node = heap_[i];
     for (;;) {
-      std::size_t first = i, left = 2 * i + 1, right = left + 1;
-      if (left < entries_.size() && leaves_first(entries_[left], entries_[first])) first = left;
-      if (right < entries_.size() && leaves_first(entries_[right], entries_[first])) first = right;
-      if (first == i) return;
-      std::swap(entries_[i], entries_[first]);
-      i = first;
+      std::size_t child = 2 * i + 1;
+      if (child >= heap_.size()) break;
+      if (child + 1 < heap_.size() && leaves_first(heap_[child + 1], heap_[child])) ++child;
+      if (!leaves_first(heap_[child], node)) break;
+      heap_[i] = heap_[child];
+      i = child;
     }
+    heap_[i] = node;
   }
 
-  std::vector<PriorityEntry> entries_;
+  std::vector<PriorityNode> heap_;
+  std::vector<Value> values_;
+  std::vector<std::uint32_t> free_slots_;
   std::uint64_t next_sequence_ = 0;
 };
 
@@ -197,12 +224,12 @@ Value PriorityQueueStore::delete_min(Handle queue) {
 
 Value PriorityQueueStore::find_min(Handle queue) const {
   const PriorityHeap& heap = impl_->table.get(queue);
-  return heap.empty() ? Value() : heap.top().value;
+  return heap.empty() ? Value() : heap.value_at(0);
 }
 
 Value PriorityQueueStore::min_priority(Handle queue) const {
   const PriorityHeap& heap = impl_->table.get(queue);
-  return heap.empty() ? Value() : Value(heap.top().priority);
+  return heap.empty() ? Value() : Value(heap.priority_at(0));
 }
 
 Value PriorityQueueStore::delete_max(Handle queue) {
@@ -215,13 +242,13 @@ Value PriorityQueueStore::find_max(Handle queue) const {
   const PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.greatest();
   if (i == kNowhere) return Value();
-  return heap.at(i).value;
+  return heap.value_at(i);
 }
 
 Value PriorityQueueStore::priority(Handle queue, const Value& value) const {
   const PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.find(value);
-  return i == kNowhere ? Value() : Value(heap.at(i).priority);
+  return i == kNowhere ? Value() : Value(heap.priority_at(i));
 }
 
 bool PriorityQueueStore::change_priority(Handle queue, const Value& value, double priority) {
