@@ -36,7 +36,7 @@ std::pair<std::size_t, std::size_t> checked_size(std::ptrdiff_t width, std::ptrd
   if (width < 0 || height < 0)
     throw RuntimeError("a grid cannot be " + std::to_string(width) + " x " + std::to_string(height));
   auto w = static_cast<std::size_t>(width), h = static_cast<std::size_t>(height);
-  if (w != 0 && h > kMaxCells / w)
+  if (w > kMaxCells || h > kMaxCells || (w != 0 && h > kMaxCells / w))
     throw RuntimeError("a grid of " + std::to_string(width) + " x " + std::to_string(height) +
                        " is too large");
   return {w, h};

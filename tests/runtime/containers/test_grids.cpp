@@ -56,6 +56,7 @@ TEST_F(Grids, AnEmptyGridIsAllowedButNotANegativeOrHugeOne) {
   EXPECT_EQ(grids.region_sum(grid, 0, 0, 5, 5), 0.0);
   EXPECT_THROW(grids.create(-1, 2), rt::RuntimeError);
   EXPECT_THROW(grids.create(1 << 20, 1 << 20), rt::RuntimeError);
+  EXPECT_THROW(grids.create(0, 1LL << 40), rt::RuntimeError);
   EXPECT_THROW(grids.resize(grid, 2, -1), rt::RuntimeError);
   EXPECT_EQ(grids.count(), 1u);
 }
