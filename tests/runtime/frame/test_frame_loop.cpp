@@ -187,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RateCase{5, 10}, RateCase{10, 10}, RateCase{60, 60}, RateCase{144.5, 144.5},
                       RateCase{1000, 1000}, RateCase{5000, 1000}, RateCase{0, 10}, RateCase{-30, 10},
                       RateCase{std::numeric_limits<double>::infinity(), 1000},
-                      RateCase{std::numeric_limits<double>::quiet_NaN(), 10}));
+                      RateCase{std::numeric_limits<double>::quiet_NaN(), 10}),
+    [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST_F(FrameTest, FramesArePacedOnTheClock) {
   EXPECT_EQ(instances.frame_rate(), 60);

@@ -190,7 +190,11 @@ TEST_P(AlarmTest, AlarmFiresInTheFrameItReachesZero) {
 
 INSTANTIATE_TEST_SUITE_P(Frames, AlarmTest,
                          ::testing::Values(AlarmCase{1, 1}, AlarmCase{3, 3}, AlarmCase{5, 5},
-                                           AlarmCase{0, 0}, AlarmCase{-1, 0}, AlarmCase{-7, 0}));
+                                           AlarmCase{0, 0}, AlarmCase{-1, 0}, AlarmCase{-7, 0}),
+                         [](const auto& info) {
+                           const int set = info.param.set_to;
+                           return (set < 0 ? "minus" + std::to_string(-set) : std::to_string(set)) + "_frames";
+                         });
 
 TEST_F(InstancesTest, AnAlarmSetAgainInItsHandlerRepeats) {
   Scripted& a = instances.create<Scripted>(&log, "a", [](Scripted& self) { self.set_alarm(0, 2); });
