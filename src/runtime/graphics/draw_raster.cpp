@@ -94,6 +94,9 @@ inline Fragment modulate(const std::uint8_t* texel, Fragment tint) {
 Fragment sample(const Source& source, float u, float v, bool linear) {
   const Bounds& p = source.part;
   const Texture& t = *source.texture;
+  // Keep coordinates where they convert to whole numbers safely.
+  u = std::isnan(u) ? static_cast<float>(p.x0) : std::clamp(u, p.x0 - 2.0f, p.x1 + 2.0f);
+  v = std::isnan(v) ? static_cast<float>(p.y0) : std::clamp(v, p.y0 - 2.0f, p.y1 + 2.0f);
   if (!linear) {
     const int x = std::clamp(static_cast<int>(std::floor(u)), p.x0, p.x1 - 1);
     const int y = std::clamp(static_cast<int>(std::floor(v)), p.y0, p.y1 - 1);
@@ -297,6 +300,7 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
           Paint tint) {
   if (!usable(canvas) || !source.texture || source.texture->empty() || source.part.empty()) return;
   if (dest_x0 == dest_x1 || dest_y0 == dest_y1) return;
+  if (!std::isfinite(dest_x0) || !std::isfinite(dest_y0) || !std::isfinite(dest_x1) || !std::isfinite(dest_y1)) return;
   auto [px0, px1] = covered(std::min(dest_x0, dest_x1), std::max(dest_x0, dest_x1));
   auto [py0, py1] = covered(std::min(dest_y0, dest_y1), std::max(dest_y0, dest_y1));
   px0 = std::max(px0, canvas.clip.x0);
@@ -329,13 +333,13 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
   // Nearest texel: the source column of each target column is worked out once.
   std::vector<int> columns(static_cast<std::size_t>(px1 - px0));
   for (int x = px0; x < px1; ++x) {
-    const double u = part.x0 + (x + 0.5 - dest_x0) * scale_u;
+    const double u = std::clamp(part.x0 + (x + 0.5 - dest_x0) * scale_u, part.x0 - 1.0, part.x1 + 1.0);
     columns[static_cast<std::size_t>(x - px0)] =
         std::clamp(static_cast<int>(std::floor(u)), part.x0, part.x1 - 1);
   }
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
-      const double v = part.y0 + (y + 0.5 - dest_y0) * scale_v;
+      const double v = std::clamp(part.y0 + (y + 0.5 - dest_y0) * scale_v, part.y0 - 1.0, part.y1 + 1.0);
       const int row = std::clamp(static_cast<int>(std::floor(v)), part.y0, part.y1 - 1);
       const std::uint8_t* src_row = pixel_at(*source.texture, 0, row);
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);

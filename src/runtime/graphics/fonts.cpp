@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <list>
@@ -218,7 +220,8 @@ int FontLibrary::line_height(int index) {
 
 std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_view text, double max_width) {
   index = impl_->effective(index);
-  if (max_width < 0) max_width = -1;
+  // Whole pixels only; no bound (or no number) means no wrapping.
+  max_width = std::isfinite(max_width) && max_width >= 0 ? std::floor(std::min(max_width, 1e9)) : -1;
   const std::string key = cache_key(index, max_width, text);
   if (auto* hit = impl_->layouts.find(key)) return *hit;
 

@@ -2,6 +2,7 @@
 // reading back the pixels of surfaces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -401,6 +402,28 @@ TEST_F(DrawTest, TexturedTriangleListSamplesTheSurface) {
   display.draw_triangle_list({{0, 0, 0, 0, 0x0000FF, 1}, {8, 0, 0, 0, 0x0000FF, 1}, {0, 8, 0, 0, 0x0000FF, 1}});
   EXPECT_TRUE(near(at(dst, 1, 1), kRed));
   EXPECT_TRUE(near(at(dst, 7, 7), kClear));
+}
+
+TEST_F(DrawTest, OddNumbersAreHarmless) {
+  const double nan = std::nan(""), inf = INFINITY;
+  const rt::Handle sprite = display.sprite_create(solid_image(2, 2, {kRed, kRed, kRed, kRed}));
+  const rt::Handle s = target(16, 16);
+  display.set_colour(0xFFFFFF);
+  display.draw_rectangle(nan, 0, 5, inf, false);
+  display.draw_line(0, 0, nan, 5, 2);
+  display.draw_line(0, 0, 1e300, -1e300, 1e300);
+  display.draw_circle(nan, 5, 1e30, false);
+  display.draw_triangle(0, 0, inf, 0, 0, -inf, false);
+  display.draw_sprite_ext(sprite, nan, 4, 4, nan, inf, nan, 0xFFFFFF, nan);
+  display.draw_sprite_ext(sprite, 1e300, 4, 4, 1e-30, 1e30, 1e300, 0xFFFFFF, 1);
+  display.draw_sprite_part(sprite, 0, nan, -1e300, inf, 1e300, 0, 0);
+  display.draw_triangle_list_sprite(sprite, 0, {{0, 0, nan, inf}, {16, 0, 1e30, 0}, {0, 16, 0, -1e30}});
+  display.set_clip(nan, -inf, inf, 1e300);
+  display.draw_rectangle(0, 0, 3, 3, false);
+  display.reset_clip();
+  display.set_alpha(nan);
+  display.draw_point(15, 15);
+  EXPECT_EQ(at(s, 15, 15).a, 255);
 }
 
 TEST_F(DrawTest, SavedSurfaceLoadsBackTheSame) {
