@@ -1,0 +1,14 @@
+// HMAC-SHA-256 (RFC 2104) of a text message under a text key.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// The HMAC of the message's UTF-8 bytes under the key's UTF-8 bytes, as 64
+// lowercase hexadecimal digits. A key longer than 64 bytes is replaced by
+// its digest first.
+std::string hmac_sha256(std::string_view key, std::string_view message);
+
+}  // namespace core
