@@ -12,6 +12,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/image.h"
 #include "runtime/runtime.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -382,6 +383,23 @@ TEST_F(DrawTest, SpriteLoadFailuresAndEmptySprites) {
   display.sprite_delete(later);
   EXPECT_FALSE(display.sprite_exists(later));
   EXPECT_THROW(display.draw_sprite(later, 0, 0, 0), rt::RuntimeError);
+}
+
+TEST_F(DrawTest, ImageFilesBecomeSprites) {
+  const std::string dir = test_support::fixture_dir() + std::string("/images/");
+  rt::Image gif;
+  std::string error;
+  ASSERT_TRUE(rt::load_image_file(dir + "animation.gif", gif, &error)) << error;
+  const rt::Handle animation = display.sprite_add(dir + "animation.gif", 1, 0, 0, &error);
+  ASSERT_GE(animation, 1) << error;
+  EXPECT_EQ(display.sprite_frame_count(animation), 1 + static_cast<int>(gif.frames_extra.size()));
+  EXPECT_EQ(display.sprite_width(animation), gif.width);
+
+  for (const char* bad : {"corrupt.jpg", "bomb_area.png", "not_an_image.bmp"}) {
+    error.clear();
+    EXPECT_EQ(display.sprite_add(dir + bad, 1, 0, 0, &error), -1) << bad;
+    EXPECT_FALSE(error.empty()) << bad;
+  }
 }
 
 TEST_F(DrawTest, TexturedTriangleListSamplesTheSurface) {
