@@ -370,8 +370,9 @@ class FastReader {
   bool string_token(std::string_view& out, std::string& buffer) {
     const char* start = ++p_;
     const char* q = p_;
-    while (q != end_ && *q != '"' && *q != '\\') ++q;
-    if (q == end_) return false;
+    // json-c refuses a raw zero byte inside a text; so does this reader.
+    while (q != end_ && *q != '"' && *q != '\\' && *q != '\0') ++q;
+    if (q == end_ || *q == '\0') return false;
     if (*q == '"') {
       out = std::string_view(start, static_cast<std::size_t>(q - start));
       p_ = q + 1;
@@ -387,9 +388,10 @@ class FastReader {
         out = buffer;
         return true;
       }
+      if (c == '\0') return false;
       if (c != '\\') {
         const char* run = p_;
-        while (p_ != end_ && *p_ != '"' && *p_ != '\\') ++p_;
+        while (p_ != end_ && *p_ != '"' && *p_ != '\\' && *p_ != '\0') ++p_;
         buffer.append(run, p_);
         continue;
       }
@@ -467,10 +469,13 @@ using JsonTree = std::unique_ptr<json_object, TreeRelease>;
 // json-c's tree of a text, or why there is none. A JSON null gives a null
 // tree with Outcome::Read.
 Outcome jsonc_parse(std::string_view text, JsonTree& tree) {
-  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return Outcome::Refused;
+  if (text.size() >= static_cast<std::size_t>(INT32_MAX)) return Outcome::Refused;
   json_tokener* tokener = json_tokener_new_ex(kJsoncDepth);
   if (!tokener) return Outcome::Refused;
-  tree.reset(json_tokener_parse_ex(tokener, text.data(), static_cast<int>(text.size())));
+  // With the terminating zero, as json_tokener_parse gives it: a number at the
+  // very end is complete only once json-c sees what follows it.
+  std::string terminated(text);
+  tree.reset(json_tokener_parse_ex(tokener, terminated.c_str(), static_cast<int>(terminated.size() + 1)));
   json_tokener_error error = json_tokener_get_error(tokener);
   json_tokener_free(tokener);
   if (error == json_tokener_success) return Outcome::Read;

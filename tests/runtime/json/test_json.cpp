@@ -193,6 +193,7 @@ TEST_F(JsonTest, BrokenTextIsRefusedWithoutLeaks) {
       "\"just a string\"",
   };
   for (const char* text : refused) expect_refused(text);
+  expect_refused(std::string("{\"a\": \"x\0y\"}", 12));  // a raw zero byte inside a text
   expect_refused(read_fixture("truncated_deck.json"));
 }
 
@@ -473,6 +474,7 @@ TEST(JsonValues, ReadAnyTopLevelValue) {
   EXPECT_TRUE(json::decode_value("null")->is_null());
   EXPECT_EQ(json::decode_value("\xEF\xBB\xBF true ")->real(), 1);
   EXPECT_EQ(json::decode_value("[1, 2,]")->array_ref()->size(), 2u);
+  EXPECT_EQ(json::decode_value("/* lenient */ -7")->real(), -7);
 }
 
 TEST(JsonValues, RefuseBrokenOrTooDeepText) {
