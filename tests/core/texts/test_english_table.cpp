@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/core_state.h"
+#include "core/texts/english_texts.h"
+#include "core/texts/texts.h"
+
+namespace {
+
+class EnglishTable : public ::testing::Test {
+ protected:
+  EnglishTable() { core::src_lan_default(); }
+
+  const rt::Struct& table() const { return *core_.kv_lan_default.struct_ref(); }
+  std::string text(std::string_view section, std::string_view key) const {
+    rt::Value s = table().get(section);
+    EXPECT_TRUE(s.is_struct()) << section;
+    rt::Value v = s.struct_ref()->get(key);
+    EXPECT_TRUE(v.is_string()) << section << " / " << key;
+    return v.string();
+  }
+
+  core::CoreState core_;
+  core::CoreStateScope scope_{core_};
+};
+
+TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
+  const std::pair<const char*, std::size_t> expected[] = {
+      {"generalAlerts", 45},      {"VariableViewer", 11},      {"Bridge", 38},
+      {"buttonAppearance", 12},   {"VersionCheck", 20},        {"CommandsList", 9},
+      {"ButtonEdit", 24},         {"Menu", 8},                 {"Tuvimpanel", 3},
+      {"Twitch", 36},             {"mainMenu", 6},             {"InitVariables", 11},
+      {"YouTubeConnection", 13},  {"DRUVOSettings", 26},       {"Triggers", 31},
+      {"SourceFilterSettings", 10}, {"BackUp", 2},             {"CSV", 29},
+      {"Scopes", 23},             {"OBS", 31},                 {"Decks", 1},
+      {"TwitchConnections", 28},  {"DeckEditor", 42},          {"language", 2},
+      {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
+      {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
+      {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
+      {"Youtube", 12},            {"PatchNotes", 3},
+  };
+  const auto& members = table().members();
+  ASSERT_EQ(members.size(), 35u);
+  std::size_t keys = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    EXPECT_EQ(members[i].first, expected[i].first);
+    ASSERT_TRUE(members[i].second.is_struct());
+    EXPECT_EQ(members[i].second.struct_ref()->size(), expected[i].second) << members[i].first;
+    keys += members[i].second.struct_ref()->size();
+    for (const auto& [key, value] : members[i].second.struct_ref()->members())
+      EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
+  }
+  EXPECT_EQ(keys, 837u);
+  // The data holds no section or key twice (a repeat would hide in the struct).
+  EXPECT_EQ(core::english_texts().size(), 837u);
+}
+
+TEST_F(EnglishTable, KeepsTheExactWording) {
+  EXPECT_EQ(text("generalAlerts", "crashedButtonError"),
+            "DRUVO crashed. Do you wish to copy the full error to your clipboard? \rIf you press no, you can "
+            "still retrieve your latest error log from error_log.txt file in your DRUVO folder.");
+  EXPECT_EQ(text("VersionCheck", "newVersionStartUp"),
+            "New Version Available!\r\nPress Yes to go to Download screen or No to get reminded later");
+  EXPECT_EQ(text("YouTubeConnection", "liveStats"),
+            "Viewers  {liveViewers}\nViews  {liveTotalViews}]\nLikes  {liveLikes}\nDislikes  {live_dislikes}");
+  // MUST in mathematical sans-serif bold capitals.
+  EXPECT_NE(text("DRUVOSettings", "newTwitchClientPopup")
+                .find("you \xF0\x9D\x97\xA0\xF0\x9D\x97\xA8\xF0\x9D\x97\xA6\xF0\x9D\x97\xA7 relink"),
+            std::string::npos);
+  EXPECT_EQ(text("VariableViewer", "name"), "Variables");
+  EXPECT_EQ(text("buttonAppearance", "name"), "Button Appearance");
+  EXPECT_EQ(text("CommandsLabels", "key"), "key");
+  EXPECT_EQ(text("Triggers", "key"), "Key");
+  EXPECT_EQ(text("language", "dropdown"), "English");
+  EXPECT_EQ(text("language", "code"), "en");
+  EXPECT_EQ(text("generalAlerts", "ArraysObjectsBuffer"), "Arrays: {arrays}    Objects: {objects}    Buffer: {buffer}");
+}
+
+TEST_F(EnglishTable, FourTextsAreEmpty) {
+  std::size_t empty = 0;
+  for (const auto& [section, keys] : table().members())
+    for (const auto& [key, value] : keys.struct_ref()->members())
+      if (value.string().empty()) ++empty;
+  EXPECT_EQ(empty, 4u);
+  for (auto [section, key] : {std::pair{"VersionCheck", "target"}, std::pair{"CommandsLabels", "bottom"},
+                              std::pair{"CommandsLabels", "saveBanID"}, std::pair{"CommandsAlerts", "commentExecuted"}})
+    EXPECT_EQ(text(section, key), "") << key;
+}
+
+TEST_F(EnglishTable, RebuildingReplacesTheTable) {
+  rt::Value first = core_.kv_lan_default;
+  core::src_lan_default();
+  EXPECT_NE(core_.kv_lan_default.struct_ref(), first.struct_ref());
+  EXPECT_EQ(core_.kv_lan_default.struct_ref()->size(), 35u);
+}
+
+}  // namespace
