@@ -106,6 +106,7 @@ struct FontLibrary::Impl {
   // Index 0 is the default font, opened on first use.
   std::vector<TTF_Font*> fonts{nullptr};
   bool default_tried = false;
+  std::vector<int> line_heights;  // by index, -1 until measured
   LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, static_cast<std::size_t>(-1)};
   LruCache<std::shared_ptr<const raster::Texture>> lines{kMaxLineTextures, kMaxLineTextureBytes};
   long long rasterised = 0;
@@ -211,11 +212,19 @@ bool FontLibrary::exists(int index) const {
 }
 
 int FontLibrary::line_height(int index) {
-  TTF_Font* f = impl_->font(index);
-  if (!f) return 0;
-  int w = 0, h = 0;
-  if (TTF_SizeUTF8(f, "M", &w, &h) != 0) return TTF_FontHeight(f);
-  return h;
+  index = impl_->effective(index);
+  auto& heights = impl_->line_heights;
+  if (heights.size() < impl_->fonts.size()) heights.resize(impl_->fonts.size(), -1);
+  int& height = heights[static_cast<std::size_t>(index)];
+  if (height < 0) {
+    TTF_Font* f = impl_->font(index);
+    int w = 0;
+    if (!f)
+      height = 0;
+    else if (TTF_SizeUTF8(f, "M", &w, &height) != 0)
+      height = TTF_FontHeight(f);
+  }
+  return height;
 }
 
 std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_view text, double max_width) {
