@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,9 @@
 #include <set>
 #include <thread>
 
+#include "platform/environment.h"
+#include "platform/input_synthesis.h"
+#include "platform/shell.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/dialogs/zenity.h"
@@ -246,4 +252,81 @@ TEST(ZenityBackend, ClosesOpenDialogsWhenTheRuntimeEnds) {
   // Ending did not wait the minute out.
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
   fs::remove_all(dir);
+}
+
+namespace {
+// An X server of our own for the length of a test; skips when none can run.
+class PrivateXServer {
+ public:
+  PrivateXServer() : display_(":" + std::to_string(260 + ::getpid() % 100)) {
+    server_ = ::fork();
+    if (server_ == 0) {
+      ::execl("/usr/bin/Xvfb", "Xvfb", display_.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !input_; ++i) {
+      std::this_thread::sleep_for(25ms);
+      input_ = platform::open_xtest_synthesizer(display_);
+    }
+  }
+  ~PrivateXServer() {
+    input_.reset();
+    if (server_ > 0) {
+      ::kill(server_, SIGTERM);
+      int status;
+      ::waitpid(server_, &status, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+  platform::InputSynthesizer* input() { return input_.get(); }
+
+ private:
+  std::string display_;
+  pid_t server_ = -1;
+  std::unique_ptr<platform::InputSynthesizer> input_;
+};
+}  // namespace
+
+TEST(ZenityBackend, RealDialogsAnswerWhatTheUserTyped) {
+  auto zenity = platform::find_program("zenity");
+  if (!zenity || !fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "zenity or Xvfb is not installed";
+  PrivateXServer server;
+  if (!server.input()) GTEST_SKIP() << "Xvfb did not start";
+  struct DisplayGuard {
+    std::string saved = platform::env_get("DISPLAY");
+    ~DisplayGuard() { platform::env_set("DISPLAY", saved); }
+  } display_guard;
+  platform::env_set("DISPLAY", server.display());
+
+  struct Case {
+    DialogRequest request;
+    DialogAnswer expected;
+  };
+  const Case cases[] = {
+      {{DialogKind::TextInput, "Name?", "preset text", "", ""}, {true, "preset text"}},
+      {{DialogKind::Question, "Sure?", "", "", ""}, {true, ""}},
+  };
+  // Declared before the backend, whose workers may still answer while it closes.
+  std::atomic<bool> answered[2] = {false, false};
+  DialogAnswer answers[2];
+  rt::ZenityDialogBackend backend(*zenity);
+  for (int k = 0; k < 2; ++k) {
+    const auto& c = cases[k];
+    backend.ask_async(c.request, [&answered, &answers, k](DialogAnswer a) {
+      answers[k] = std::move(a);
+      answered[k] = true;
+    });
+    // The user presses Return once the dialog is up (keys sent before that
+    // reach no window).
+    for (int i = 0; i < 100 && !answered[k]; ++i) {
+      server.input()->move_pointer(320, 240);
+      server.input()->key(platform::keysym_for_virtual_key(0x0D), true);
+      server.input()->key(platform::keysym_for_virtual_key(0x0D), false);
+      for (int j = 0; j < 10 && !answered[k]; ++j) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(answered[k]) << c.request.text;
+    EXPECT_EQ(answers[k].ok, c.expected.ok) << c.request.text;
+    EXPECT_EQ(answers[k].text, c.expected.text) << c.request.text;
+  }
 }
