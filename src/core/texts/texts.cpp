@@ -27,15 +27,19 @@ std::string as_text(const rt::Value& value) {
 
 // Notes a text that fell back to English for translators, once per section
 // and key in a run: labels are looked up every frame.
-void record_missing_text(std::string_view section, std::string_view key, const std::string& english) {
+void record_missing_text(const rt::Value& chosen, std::string_view section, std::string_view key,
+                         const rt::Value& english) {
   CoreState& core = state();
   if (!core.recorded_missing_texts.emplace(std::string(section), std::string(key)).second) return;
+  // A translator's working file (code "default") wants no notes.
+  const rt::Value code = find_text(chosen, "language", "code");
+  if (code.is_string() && code.string() == "default") return;
   if (!rt::has_current()) return;
   rt::IniStore& ini = rt::current().ini();
   // A handle of its own: start-up looks texts up while settings.ini is open.
   const rt::Handle file = ini.open(language_file_path("newStrings.ini"));
   // One entry stays one line, and a name cannot start a section of its own.
-  ini.write_string(file, ini_safe_name(section), ini_safe_name(key), ini_escape(english));
+  ini.write_string(file, ini_safe_name(section), ini_safe_name(key), ini_escape(as_text(english)));
   ini.close(file);
 }
 
@@ -69,10 +73,13 @@ std::string src_lan_message(std::string_view section, std::string_view key, std:
   if (found.is_undefined()) {
     found = find_text(core.kv_lan_default, section, key);
     if (found.is_undefined()) return std::string(kMissingText);
-    const rt::Value code = find_text(chosen, "language", "code");
-    if (!(code.is_string() && code.string() == "default")) record_missing_text(section, key, as_text(found));
+    record_missing_text(chosen, section, key, found);
   }
-  return fill_placeholders(as_text(found), values);
+  if (!found.is_string()) return fill_placeholders(found.to_text(), values);
+  const std::string& text = found.string();
+  // Most labels have no placeholder or are drawn without values.
+  if (values.empty() || text.find('{') == std::string::npos) return text;
+  return fill_placeholders(text, values);
 }
 
 std::string fill_placeholders(std::string text, std::span<const rt::Value> values) {
