@@ -23,10 +23,13 @@ class ListStore {
   void add(Handle list, Value value);
   // Undefined past the end or before the start.
   Value get(Handle list, std::ptrdiff_t index) const;
-  // Setting past the end grows the list, filling with 0.
+  // Setting past the end grows the list, filling with 0. A negative index
+  // is ignored; an index beyond 16 million elements is a RuntimeError.
   void set(Handle list, std::ptrdiff_t index, Value value);
+  // Past the end: grows like set, then inserts.
   void insert(Handle list, std::ptrdiff_t index, Value value);
-  // Removes the element; a marked child is destroyed with it.
+  // Removes the element (nothing outside the list); a marked child is
+  // destroyed with it.
   void remove(Handle list, std::ptrdiff_t index);
   // Index of the first equal element, -1 when none.
   std::ptrdiff_t find_index(Handle list, const Value& value) const;
@@ -37,6 +40,8 @@ class ListStore {
   // Uses the runtime's seeded generator, so a seed repeats a shuffle.
   void shuffle(Handle list);
 
+  // The element must exist and hold a live container of that kind, else
+  // RuntimeError. Marks travel with their elements (insert, remove, sort).
   void mark_map(Handle list, std::ptrdiff_t index);
   void mark_list(Handle list, std::ptrdiff_t index);
   Mark mark(Handle list, std::ptrdiff_t index) const;

@@ -26,7 +26,8 @@ class MapStore {
   bool exists(Handle map) const;
 
   // Stores under the key, replacing any value there (and dropping its mark;
-  // a replaced marked child is destroyed).
+  // a replaced marked child is destroyed). A key that is neither a number
+  // nor a text is a RuntimeError here; lookups simply find nothing for it.
   void set(Handle map, const Value& key, Value value);
   // Adds only when the key is absent; tells whether it added.
   bool add(Handle map, const Value& key, Value value);
@@ -35,6 +36,7 @@ class MapStore {
   bool add_map(Handle map, const Value& key, Handle child);
   bool add_list(Handle map, const Value& key, Handle child);
   // Stores a child map or list under the key with its mark, replacing.
+  // Marking a container that does not exist is a RuntimeError.
   void set_map(Handle map, const Value& key, Handle child);
   void set_list(Handle map, const Value& key, Handle child);
 
