@@ -35,11 +35,17 @@ constexpr std::uint32_t big_sigma1(std::uint32_t x) { return rotr(x, 6) ^ rotr(x
 constexpr std::uint32_t small_sigma0(std::uint32_t x) { return rotr(x, 7) ^ rotr(x, 18) ^ (x >> 3); }
 constexpr std::uint32_t small_sigma1(std::uint32_t x) { return rotr(x, 17) ^ rotr(x, 19) ^ (x >> 10); }
 
+// How the blocks are computed: plain C++, or the processor's SHA
+// instructions where it has them (same digests, several times faster).
+enum class Engine { Portable, Instructions };
+bool instructions_available();
+Engine best_engine();
+
 // Runs the compression over `count` blocks of sixteen message words each
 // (already in big-endian word order).
-void compress_words(HashState& h, const std::uint32_t* words, std::size_t count);
+void compress_words(HashState& h, const std::uint32_t* words, std::size_t count, Engine engine = best_engine());
 // The same over `count` 64-byte blocks of raw message bytes.
-void compress_bytes(HashState& h, const std::uint8_t* bytes, std::size_t count);
+void compress_bytes(HashState& h, const std::uint8_t* bytes, std::size_t count, Engine engine = best_engine());
 
 // The eight words as 64 lowercase hexadecimal digits.
 std::string to_hex(const HashState& h);
