@@ -189,6 +189,24 @@ TEST_F(Lists, DeepCopyIsIndependent) {
   EXPECT_TRUE(maps.exists(copied_child));
 }
 
+// Decoded documents can nest deeply; destroy and copy must not recurse.
+TEST_F(Lists, AVeryDeepTreeIsCopiedAndFreed) {
+  Handle root = lists.create();
+  Handle parent = root;
+  for (int depth = 0; depth < 100000; ++depth) {
+    Handle child = lists.create();
+    lists.add(parent, child);
+    lists.mark_list(parent, 0);
+    parent = child;
+  }
+  Handle copy = lists.deep_copy(root);
+  EXPECT_EQ(lists.count(), 200002u);
+  lists.destroy(root);
+  EXPECT_EQ(lists.count(), 100001u);
+  lists.destroy(copy);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
 TEST_F(Lists, AStaleHandleThrows) {
   Handle list = lists.create();
   lists.destroy(list);
