@@ -40,9 +40,9 @@ constexpr int kMaxDepth = 512;
 // A text that is not a JSON object becomes a map with the single member
 // "default": a text whose first and last characters are "[" and "]" is read
 // as `{"default": <text>}` (so the array becomes a nested list), any other
-// as `{"default": "<text>"}` (so a plain word becomes that text, and a text
-// holding double quotes is refused). Nesting deeper than kMaxDepth is
-// refused outright.
+// as `{"default": "<text>"}` (so a plain word becomes that text, while broken
+// JSON with double quotes in it stays unreadable). kNoHandle comes only when
+// that fails too. Nesting deeper than kMaxDepth is refused outright.
 Handle decode(Runtime& runtime, std::string_view text);
 
 // The text of a map tree or list tree. A value marked as a nested map or list

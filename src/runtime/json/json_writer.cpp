@@ -63,7 +63,9 @@ class Writer {
       if (i) out_ += ", ";
       text(key.is_string() ? key.string() : key.to_text());
       out_ += ": ";
-      member(maps.mark(handle, key), maps.find(handle, key), depth);
+      Value v = maps.find(handle, key);
+      // Only a number can be a marked handle: texts skip the second lookup.
+      member(v.is_number() ? maps.mark(handle, key) : Mark::None, v, depth);
       key = maps.next(handle, key);
     }
     out_ += " }";
