@@ -3,11 +3,11 @@
 // filled by position.
 #pragma once
 
-#include <concepts>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/utils/value_args.h"
 #include "runtime/value.h"
 
 namespace core {
@@ -28,10 +28,10 @@ void src_lan_default();
 std::string src_lan_message(std::string_view section, std::string_view key,
                             std::span<const rt::Value> values = {});
 
-template <class... V>
-  requires(sizeof...(V) > 0 && (std::constructible_from<rt::Value, const V&> && ...))
+template <ValueArgument... V>
+  requires(sizeof...(V) > 0)
 std::string src_lan_message(std::string_view section, std::string_view key, const V&... values) {
-  const rt::Value args[] = {rt::Value(values)...};
+  const rt::Value args[] = {as_value(values)...};
   return src_lan_message(section, key, std::span<const rt::Value>(args));
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/core_state.h"
+#include "core/utils/value_args.h"
 #include "runtime/value.h"
 
 namespace core {
@@ -33,14 +34,14 @@ std::string log_prefix(std::string_view object_name, std::string_view event);
 // IDE; nothing otherwise.
 void log_values(std::span<const rt::Value> values);
 
-template <class... V>
+template <ValueArgument... V>
 void log(const V&... values) {
   // Nothing is formatted unless the line will be written.
   if (!has_state() || !state().running_from_ide) return;
   if constexpr (sizeof...(V) == 0) {
     log_values({});
   } else {
-    const rt::Value args[] = {rt::Value(values)...};
+    const rt::Value args[] = {as_value(values)...};
     log_values(args);
   }
 }

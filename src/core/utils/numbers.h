@@ -13,6 +13,8 @@ namespace core {
 // 0); every other value gives 0. Never fails.
 double scr_real(const rt::Value& value);
 double scr_real(std::string_view text);
+inline double scr_real(const char* text) { return scr_real(std::string_view(text)); }
+inline double scr_real(const std::string& text) { return scr_real(std::string_view(text)); }
 
 // A text of hexadecimal digits as a number ("ff" and "FF" are 255). A
 // character that is no digit counts as a zero digit; places past the 16th

@@ -41,6 +41,9 @@ TEST_F(TextLookup, TextsWithoutValuesComeBackAsStored) {
   EXPECT_NE(json.find("{\n\\\"variable\\\":1234,"), std::string::npos);
   EXPECT_EQ(core::src_lan_message("VersionCheck", "target", "ignored"), "");
   EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved", 1, 2), "Deck has been saved.");
+  // Any arithmetic type or text passes as a value.
+  EXPECT_EQ(core::src_lan_message("generalAlerts", "version", std::size_t{12}), "Version 12");
+  EXPECT_EQ(core::src_lan_message("generalAlerts", "version", std::string("1.0")), "Version 1.0");
 }
 
 TEST_F(TextLookup, FillsPlaceholdersByPosition) {

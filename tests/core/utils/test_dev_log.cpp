@@ -35,6 +35,7 @@ TEST_F(DevLog, NamesTheRunningHandlerAndJoinsTheValues) {
             "obj_main | Step 1 | Attempting to trigger a button from a disabled deck.\n");
   EXPECT_EQ(logged(), "obj_main | Step 1\n");
   EXPECT_EQ(logged("a", 2.5, true), "obj_main | Step 1 | a | 2.50 | 1\n");
+  EXPECT_EQ(logged(std::size_t{4}, std::string("s"), rt::Value()), "obj_main | Step 1 | 4 | s | undefined\n");
 }
 
 TEST_F(DevLog, KeepsLineBreaksAndLongLinesWhole) {

@@ -50,6 +50,8 @@ TEST(ScrReal, ValuesOtherThanTextsAndNumbersGiveZero) {
   EXPECT_EQ(core::scr_real(rt::Value(3.7)), 3.7);
   EXPECT_EQ(core::scr_real(rt::Value::int64(42)), 42);
   EXPECT_EQ(core::scr_real(rt::Value("8 apples")), 8);
+  EXPECT_EQ(core::scr_real("8 apples"), 8);
+  EXPECT_EQ(core::scr_real(std::string("-2.5")), -2.5);
   EXPECT_EQ(core::scr_real(rt::Value()), 0);
   EXPECT_EQ(core::scr_real(rt::Value::null()), 0);
   EXPECT_EQ(core::scr_real(rt::Value(true)), 0);
