@@ -1,7 +1,5 @@
 #include "core/utils/strings.h"
 
-#include <algorithm>
-#include <vector>
 
 #include "runtime/text/text.h"
 
@@ -9,46 +7,38 @@ namespace core {
 
 namespace {
 
-// Byte offsets of every character start, plus the end: entry i is where
-// character i + 1 begins, so positions and offsets map both ways in O(1)
-// or O(log n).
-std::vector<std::size_t> char_starts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  starts.reserve(text.size() + 1);
-  for (std::size_t at = 0; at < text.size(); at += rt::text::char_size(text, at)) starts.push_back(at);
-  starts.push_back(text.size());
-  return starts;
+using rt::text::Utf8Index;
+
+// The 1-based position of the character that starts at byte `offset`, or 0
+// when the offset falls inside a character.
+std::size_t position_at(const Utf8Index& index, std::size_t offset) {
+  const std::size_t pos = index.position_of(offset);
+  return index.offset(static_cast<std::int64_t>(pos)) == offset ? pos : 0;
 }
 
-bool is_start(const std::vector<std::size_t>& starts, std::size_t offset, std::size_t* index) {
-  auto it = std::lower_bound(starts.begin(), starts.end(), offset);
-  if (it == starts.end() || *it != offset) return false;
-  *index = static_cast<std::size_t>(it - starts.begin());
-  return true;
-}
-
-// Character-aligned occurrences of `sought` in `text`: each match starts and
-// ends on a character boundary, so an ill-formed byte never matches half of a
-// character. Calls found(first_char_index, end_char_index) for each match,
-// searching again from the character after the match's first character
-// (overlapping) or after the match (not overlapping); stops when found
-// returns false.
+// Character-aligned occurrences of `sought` in the indexed text: each match
+// starts and ends on a character boundary, so an ill-formed byte never
+// matches half of a character. Calls found(first, end) with the positions of
+// the match's first character and of the character after it, searching
+// again from the character after the match's first character (overlapping)
+// or after the match (not overlapping); stops when found returns false.
 template <class Found>
-void each_occurrence(std::string_view text, const std::vector<std::size_t>& starts, std::string_view sought,
-                     std::size_t from_char, bool overlapping, Found&& found) {
+void each_occurrence(const Utf8Index& index, std::string_view sought, std::size_t from_position, bool overlapping,
+                     Found&& found) {
   if (sought.empty()) return;
-  std::size_t from = from_char < starts.size() ? starts[from_char] : text.size();
+  const std::string_view text = index.text();
+  std::size_t from = index.offset(static_cast<std::int64_t>(from_position));
   while (from < text.size()) {
-    std::size_t at = text.find(sought, from);
+    const std::size_t at = text.find(sought, from);
     if (at == std::string_view::npos) return;
-    std::size_t first = 0;
-    std::size_t end = 0;
-    if (!is_start(starts, at, &first) || !is_start(starts, at + sought.size(), &end)) {
+    const std::size_t first = position_at(index, at);
+    const std::size_t end = first ? position_at(index, at + sought.size()) : 0;
+    if (!end) {
       from = at + 1;
       continue;
     }
     if (!found(first, end)) return;
-    from = overlapping ? starts[first + 1] : starts[end];
+    from = overlapping ? index.offset(static_cast<std::int64_t>(first + 1)) : at + sought.size();
   }
 }
 
@@ -57,14 +47,14 @@ void each_occurrence(std::string_view text, const std::vector<std::size_t>& star
 std::int64_t scr_position_insensitive(std::string_view sought, std::string_view text, std::int64_t start) {
   if (start < 0) return 0;
   const std::string folded = rt::text::upper(text);
-  const std::vector<std::size_t> starts = char_starts(folded);
-  const std::size_t length = starts.size() - 1;
+  const Utf8Index index(folded);
+  const std::size_t length = index.length();
   if (sought.empty()) return static_cast<std::uint64_t>(start) < length ? start + 1 : 0;
   if (static_cast<std::uint64_t>(start) >= length) return 0;
   std::int64_t result = 0;
-  each_occurrence(folded, starts, rt::text::upper(sought), static_cast<std::size_t>(start), false,
+  each_occurrence(index, rt::text::upper(sought), static_cast<std::size_t>(start) + 1, false,
                   [&](std::size_t first, std::size_t) {
-                    result = static_cast<std::int64_t>(first) + 1;
+                    result = static_cast<std::int64_t>(first);
                     return false;
                   });
   return result;
@@ -73,9 +63,9 @@ std::int64_t scr_position_insensitive(std::string_view sought, std::string_view 
 std::int64_t scr_count_insensitive(std::string_view sought, std::string_view text) {
   const std::string folded = rt::text::upper(text);
   if (sought.empty()) return static_cast<std::int64_t>(folded.size());
-  const std::vector<std::size_t> starts = char_starts(folded);
+  const Utf8Index index(folded);
   std::int64_t count = 0;
-  each_occurrence(folded, starts, rt::text::upper(sought), 0, true, [&](std::size_t, std::size_t) {
+  each_occurrence(index, rt::text::upper(sought), 1, true, [&](std::size_t, std::size_t) {
     ++count;
     return true;
   });
@@ -90,21 +80,21 @@ namespace {
 std::string replace_folded(std::string_view text, std::string_view sought, std::string_view with, bool all) {
   if (sought.empty()) return std::string(text);
   const std::string folded = rt::text::upper(text);
-  const std::vector<std::size_t> folded_starts = char_starts(folded);
-  const std::vector<std::size_t> starts = char_starts(text);
+  const Utf8Index folded_index(folded);
+  const Utf8Index index(text);
   std::string out;
-  std::size_t copied = 0;  // characters of the original copied or replaced so far
+  std::size_t copied = 0;  // byte offset in the original up to which it is copied or replaced
   bool replaced = false;
-  each_occurrence(folded, folded_starts, rt::text::upper(sought), 0, false,
-                  [&](std::size_t first, std::size_t end) {
-                    out.append(text.substr(starts[copied], starts[first] - starts[copied]));
-                    out.append(with);
-                    copied = end;
-                    replaced = true;
-                    return all;
-                  });
+  each_occurrence(folded_index, rt::text::upper(sought), 1, false, [&](std::size_t first, std::size_t end) {
+    const std::size_t begin = index.offset(static_cast<std::int64_t>(first));
+    out.append(text.substr(copied, begin - copied));
+    out.append(with);
+    copied = index.offset(static_cast<std::int64_t>(end));
+    replaced = true;
+    return all;
+  });
   if (!replaced) return std::string(text);
-  out.append(text.substr(starts[copied]));
+  out.append(text.substr(copied));
   return out;
 }
 
@@ -141,12 +131,12 @@ rt::Value SplitString(std::string_view text, std::string_view delimiter) {
 
 std::int64_t string_pos_count(std::string_view text, std::string_view substring, std::int64_t n) {
   if (n <= 0) return 0;
-  const std::vector<std::size_t> starts = char_starts(text);
+  const Utf8Index index(text);
   std::int64_t seen = 0;
   std::int64_t result = 0;
-  each_occurrence(text, starts, substring, 0, true, [&](std::size_t first, std::size_t) {
+  each_occurrence(index, substring, 1, true, [&](std::size_t first, std::size_t) {
     if (++seen < n) return true;
-    result = static_cast<std::int64_t>(first) + 1;
+    result = static_cast<std::int64_t>(first);
     return false;
   });
   return result;
@@ -162,9 +152,9 @@ std::int64_t string_pos_count(std::string_view text, std::string_view substring,
 
 rt::Value string_all_pos(std::string_view text, std::string_view substring) {
   rt::Array positions;
-  const std::vector<std::size_t> starts = char_starts(text);
-  each_occurrence(text, starts, substring, 0, true, [&](std::size_t first, std::size_t) {
-    positions.emplace_back(static_cast<double>(first + 1));
+  const Utf8Index index(text);
+  each_occurrence(index, substring, 1, true, [&](std::size_t first, std::size_t) {
+    positions.emplace_back(static_cast<double>(first));
     return true;
   });
   if (positions.empty()) positions.emplace_back(0);
