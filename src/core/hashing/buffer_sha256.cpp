@@ -11,6 +11,22 @@ namespace core {
 
 namespace detail = sha256_detail;
 
+namespace {
+
+// An offset or size as a whole number, cut toward zero. Values that no
+// buffer could reach are held to a range whose sums cannot overflow, and
+// not-a-number reads as 0.
+std::int64_t whole_number(const rt::Value& value) {
+  constexpr double kLimit = 9007199254740992.0;  // 2^53
+  const double v = value.real();
+  if (!(v == v)) return 0;
+  if (v > kLimit) return static_cast<std::int64_t>(kLimit);
+  if (v < -kLimit) return -static_cast<std::int64_t>(kLimit);
+  return static_cast<std::int64_t>(v);
+}
+
+}  // namespace
+
 std::array<std::uint32_t, 8> sha256_words(std::span<const std::uint8_t> bytes) {
   detail::HashState h = detail::kInitialHash;
   const std::size_t whole = bytes.size() / 64;
@@ -32,10 +48,10 @@ rt::Value buffer_sha256(const rt::Value& buffer, const rt::Value& offset, const 
                         const rt::Value& in_place, const rt::Value& as_text) {
   rt::BufferStore& buffers = rt::current().buffers();
   const rt::Handle handle = buffer.handle();
-  const std::int64_t from = offset.is_undefined() ? 0 : static_cast<std::int64_t>(offset.real());
+  const std::int64_t from = offset.is_undefined() ? 0 : whole_number(offset);
   const std::int64_t count = size.is_undefined()
                                  ? static_cast<std::int64_t>(buffers.size(handle)) - from
-                                 : static_cast<std::int64_t>(size.real());
+                                 : whole_number(size);
   const bool consume = !in_place.is_undefined() && in_place.truthy();
   const bool text = as_text.is_undefined() || as_text.truthy();
 

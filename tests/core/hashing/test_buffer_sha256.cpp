@@ -2,6 +2,7 @@
 // in-place consumption and the argument checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -111,6 +112,7 @@ TEST_F(BufferSha256Test, ArgumentChecksRaiseTheLocalizedTexts) {
       {rt::Value(h), 11, rt::Value(), "Attempting to read outside buffer (offset + size = 10, buffer size = 10)"},
       {rt::Value(h), -1, 4, "Attempting to read outside buffer (offset + size = 3, buffer size = 10)"},
       {rt::Value(h), 2, -1, "Attempting to read outside buffer (offset + size = 1, buffer size = 10)"},
+      {rt::Value(h), 0, 1e300, "Attempting to read outside buffer (offset + size = 9007199254740992, buffer size = 10)"},
   };
   for (const Case& c : cases) {
     for (bool in_place : {false, true}) {
@@ -126,6 +128,8 @@ TEST_F(BufferSha256Test, ArgumentChecksRaiseTheLocalizedTexts) {
       EXPECT_EQ(buffers.size(h), 10u);
     }
   }
+  // Not-a-number reads as 0.
+  EXPECT_EQ(core::buffer_sha256(rt::Value(h), std::nan("")).string(), openssl_sha256("0123456789"));
   // With size left out the size is asked first: the runtime's own error.
   EXPECT_THROW(core::buffer_sha256(rt::Value(999)), rt::RuntimeError);
 }
