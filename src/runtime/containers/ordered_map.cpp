@@ -89,7 +89,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const Value& key) {
     position = free_;
     free_ = at(position).next;
   } else {
-    if (used_ == chunks_.size() * kChunkSize) chunks_.push_back(std::make_unique<Entry[]>(kChunkSize));
+    if (used_ == chunk_capacity(chunks_.size())) add_chunk(chunks_);
     position = static_cast<std::int32_t>(used_++);
   }
   Entry& entry = at(position);
@@ -138,15 +138,15 @@ void OrderedMap::erase(std::int32_t position) {
   --size_;
 
   // A map that once held many keys gives the memory back once most are gone.
-  if (used_ >= 4 * kChunkSize && size_ * 4 < used_) compact();
+  if (used_ >= kCompactFrom && size_ * 4 < used_) compact();
 }
 
 void OrderedMap::compact() {
-  std::vector<std::unique_ptr<Entry[]>> chunks;
+  Chunks chunks;
   std::size_t used = 0;
   for (std::int32_t i = head_; i != kNone; i = at(i).next) {
-    if (used == chunks.size() * kChunkSize) chunks.push_back(std::make_unique<Entry[]>(kChunkSize));
-    Entry& moved = chunks[used >> kChunkBits][used & (kChunkSize - 1)];
+    if (used == chunk_capacity(chunks.size())) add_chunk(chunks);
+    Entry& moved = entry_in(chunks, used);
     moved = std::move(at(i));
     moved.prev = used == 0 ? kNone : static_cast<std::int32_t>(used - 1);
     moved.next = used + 1 == size_ ? kNone : static_cast<std::int32_t>(used + 1);

@@ -3,6 +3,7 @@
 // value) or texts; 12 and "12" are different keys.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,13 +39,9 @@ class OrderedMap {
   void erase(std::int32_t position);
   void clear();
 
-  Entry& at(std::int32_t position) {
-    auto p = static_cast<std::size_t>(position);
-    return chunks_[p >> kChunkBits][p & (kChunkSize - 1)];
-  }
+  Entry& at(std::int32_t position) { return entry_in(chunks_, static_cast<std::size_t>(position)); }
   const Entry& at(std::int32_t position) const {
-    auto p = static_cast<std::size_t>(position);
-    return chunks_[p >> kChunkBits][p & (kChunkSize - 1)];
+    return entry_in(chunks_, static_cast<std::size_t>(position));
   }
   std::int32_t head() const { return head_; }
   std::int32_t tail() const { return tail_; }
@@ -63,11 +60,25 @@ class OrderedMap {
   void compact();
   void place(std::uint32_t entry, std::uint32_t hash);
 
-  // Entries live in fixed chunks: growing never moves them, and freed
-  // chunks are small enough for the allocator to hand out again.
-  static constexpr std::size_t kChunkBits = 8;
-  static constexpr std::size_t kChunkSize = std::size_t{1} << kChunkBits;
-  std::vector<std::unique_ptr<Entry[]>> chunks_;
+  // Entries live in chunks that double in size (4, 4, 8, 16, ...): growing
+  // never moves them, and the many small maps of a decoded document stay
+  // small.
+  using Chunks = std::vector<std::unique_ptr<Entry[]>>;
+  static constexpr std::size_t kFirstChunk = 4;
+  static constexpr std::size_t kCompactFrom = 1024;
+  static std::size_t chunk_capacity(std::size_t chunk_count) {
+    return chunk_count == 0 ? 0 : kFirstChunk << (chunk_count - 1);
+  }
+  static void add_chunk(Chunks& chunks) {
+    std::size_t n = chunks.size();
+    chunks.push_back(std::make_unique<Entry[]>(n == 0 ? kFirstChunk : kFirstChunk << (n - 1)));
+  }
+  static Entry& entry_in(const Chunks& chunks, std::size_t p) {
+    if (p < kFirstChunk) return chunks[0][p];
+    unsigned top = static_cast<unsigned>(std::bit_width(p)) - 1;  // p >= 4, so top >= 2
+    return chunks[top - 1][p - (std::size_t{1} << top)];
+  }
+  Chunks chunks_;
   std::size_t used_ = 0;  // entries ever taken from the chunks
   std::vector<Slot> slots_;  // size is zero or a power of two
   std::int32_t head_ = kNone;
