@@ -1,0 +1,175 @@
+#include "app/begin_step.h"
+
+#include <cmath>
+#include <limits>
+
+#include "app/scheduler.h"
+#include "engine/triggers/trigger_runs.h"
+#include "platform/key_state.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kEpsilon = 0.00001;
+constexpr double kTabNoNext = 999999;
+constexpr double kTabNoPrevious = -1;
+constexpr std::int64_t kWindowPart = 0xFFFFF;
+constexpr int kBoxShift = 24;
+
+constexpr int kHoldCtrl = 1;
+constexpr int kHoldAlt = 2;
+constexpr int kHoldShift = 4;
+
+void settle_click(int& click) {
+  if (click == 2) click = 1;
+}
+
+void set_global(rt::Runtime& runtime, const rt::Handle* global_variable, const char* key, rt::Value value) {
+  if (global_variable && runtime.maps().exists(*global_variable))
+    runtime.maps().set(*global_variable, key, std::move(value));
+}
+
+void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle event = maps.create();
+  // The release event names its type with a space and capitals.
+  maps.set(event, release ? "Trigger Type" : "trigger_type", engine::trigger_type::kHotkey);
+  triggers.scr_trigger_button(button_id, event, -1, release);
+  maps.destroy(event);
+}
+
+}  // namespace
+
+bool drawing_throttle(bool focused, double current_time, double fps) {
+  if (focused) return true;
+  // fps 0 gives an infinite period and a frame that is drawn.
+  const double d = std::fmod(current_time, 500.0) - 1.5 * (1000.0 / fps);
+  return !(d > kEpsilon + kEpsilon);
+}
+
+void apply_tab_move(InterfaceState& state) {
+  if (state.text_box_tab == -1) return;
+  const double found = state.text_box_tab_min;
+  if (found != kTabNoNext && found != kTabNoPrevious) {
+    const std::int64_t box = found >= 0 ? static_cast<std::int64_t>(found) : static_cast<std::int64_t>(std::abs(found + 2));
+    state.text_box_id = (box << kBoxShift) | (state.text_box_id & kWindowPart);
+    state.text_cursor[0] = state.text_box_tab_max;
+    state.text_cursor[1] = state.text_box_tab_max;
+  }
+  state.text_box_tab = -1;
+}
+
+double deck_grid_rows(double window_width, double bigger, std::size_t deck_count) {
+  const double free_width = window_width - (80 + 120 * bigger) - 200;
+  std::int64_t w = 0;
+  if (std::isfinite(free_width) && std::abs(free_width) < 9.0e18) w = static_cast<std::int64_t>(free_width);
+  std::int64_t columns = w / 200 + 1;
+  // Narrower than the side menu: one column, never a division by zero.
+  if (columns < 1) columns = 1;
+  return static_cast<double>(static_cast<std::int64_t>(deck_count) / columns + 1);
+}
+
+rt::Cursor cursor_for_number(double number) {
+  switch (static_cast<int>(number)) {
+    case -4: return rt::Cursor::IBeam;
+    case -6: return rt::Cursor::ResizeDiagonalUp;
+    case -7: return rt::Cursor::ResizeVertical;
+    case -8: return rt::Cursor::ResizeDiagonalDown;
+    case -9: return rt::Cursor::ResizeHorizontal;
+    case -21: return rt::Cursor::Hand;
+    case -22: return rt::Cursor::Move;
+    default: return rt::Cursor::Arrow;
+  }
+}
+
+void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
+                  engine::Triggers& triggers, InterfaceState& state) {
+  rt::ListStore& lists = runtime.lists();
+  rt::MapStore& maps = runtime.maps();
+  if (!lists.exists(trigger_hotkey_list)) return;
+  const std::size_t groups = lists.size(trigger_hotkey_list);
+  if (groups == 0) return;
+  state.hold_extra_button = (keys.key_down(rt::vk::kControl) ? kHoldCtrl : 0) +
+                            (keys.key_down(rt::vk::kAlt) ? kHoldAlt : 0) +
+                            (keys.key_down(rt::vk::kShift) ? kHoldShift : 0);
+  for (std::size_t g = 0; g < groups; ++g) {
+    // A run started here may rebuild the index and free these lists.
+    if (!lists.exists(trigger_hotkey_list) || g >= lists.size(trigger_hotkey_list)) return;
+    const rt::Handle group = lists.get(trigger_hotkey_list, static_cast<std::ptrdiff_t>(g)).handle();
+    if (!lists.exists(group)) continue;
+    const std::size_t records = lists.size(group);
+    if (records == 0) continue;
+    const rt::Handle first = lists.get(group, 0).handle();
+    if (!maps.exists(first)) continue;
+    const rt::Value key = maps.find(first, "key");
+    const bool down = key.is_number() && keys.key_down(static_cast<int>(key.real()));
+    for (std::size_t r = 0; r < records; ++r) {
+      if (!lists.exists(group) || r >= lists.size(group)) break;
+      const rt::Handle record = lists.get(group, static_cast<std::ptrdiff_t>(r)).handle();
+      if (!maps.exists(record)) continue;
+      const bool on = maps.find(record, "on").truthy();
+      if (down) {
+        const rt::Value wanted = maps.find(record, "extrakeys");
+        // A held hotkey does not repeat.
+        if (on || !wanted.is_number() || wanted.real() != static_cast<double>(state.hold_extra_button)) continue;
+        maps.set(record, "on", 1);
+        fire_hotkey(runtime, triggers, maps.find(record, "button_id"), false);
+      } else if (on) {
+        maps.set(record, "on", 0);
+        fire_hotkey(runtime, triggers, maps.find(record, "button_id"), true);
+      }
+    }
+  }
+}
+
+void run_begin_step(rt::Runtime& runtime, const BeginStepLinks& links) {
+  if (!links.interface) return;
+  InterfaceState& state = *links.interface;
+  rt::InstanceSystem& instances = runtime.instances();
+  rt::Input& input = runtime.input();
+  const std::int64_t now = instances.current_time();
+
+  state.update_visual = drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
+  apply_tab_move(state);
+  settle_click(state.text_left_click);
+  settle_click(state.text_right_click);
+  state.m_x = std::nearbyint(input.mouse_x() * state.interface_zoom);
+  state.m_y = std::nearbyint(input.mouse_y() * state.interface_zoom);
+  state.text_add_char.clear();
+  state.text_action = 0;
+
+  int screen_x = input.mouse_x(), screen_y = input.mouse_y();
+  if (links.keys) links.keys->pointer_position(screen_x, screen_y);
+  set_global(runtime, links.global_variable, "since_2020", state.kv_start_time + static_cast<double>(now / 1000));
+  set_global(runtime, links.global_variable, "elapsed_time", static_cast<double>(now) / 1000.0);
+  set_global(runtime, links.global_variable, "mouse_x", screen_x);
+  set_global(runtime, links.global_variable, "mouse_y", screen_y);
+
+  // The cursor the last drawing pass asked for; the window is told only of
+  // changes, and the widgets of this frame must ask again.
+  if (state.last_cursor != state.current_cursor) {
+    state.last_cursor = state.current_cursor;
+    runtime.display().set_cursor(cursor_for_number(state.current_cursor));
+  }
+  state.current_cursor = 0;
+
+  std::size_t decks = 0;
+  if (links.main_json && runtime.lists().exists(*links.main_json)) decks = runtime.lists().size(*links.main_json);
+  state.total_height = deck_grid_rows(state.window_width, state.bigger, decks);
+  state.LMBDoubleTap = false;
+
+  if (links.scheduler) links.scheduler->drain();
+
+  if (links.deck_editor_open || !links.keys || !links.triggers || !links.trigger_hotkey_list) return;
+  links.keys->refresh();
+  fire_hotkeys(runtime, *links.trigger_hotkey_list, *links.keys, *links.triggers, state);
+}
+
+}  // namespace app

@@ -1,0 +1,248 @@
+#include "app/keep_alive.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "integrations/twitch/chat_connect.h"
+#include "net/sockets/connections.h"
+#include "platform/desktop.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/files/files.h"
+#include "runtime/files/text_files.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "runtime/system/random.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kObsFirstCheck = 10000;
+constexpr double kObsInterval = 20000;
+constexpr double kAppClientFirstCheck = 10000;
+constexpr double kAppClientInterval = 30000;
+constexpr double kAuthenticationTimeout = 30000;
+constexpr double kChatFirstWatch = 5000;
+constexpr double kChatWatchInterval = 20000;
+constexpr double kChatReconnectDelay = 5000;
+constexpr double kChatPongInterval = 120000;
+constexpr double kPubSubFirstCheck = 10000;
+constexpr double kPubSubInterval = 30000;
+constexpr double kPubSubJitterMin = 1000;
+constexpr double kPubSubJitterMax = 5000;
+constexpr double kPubSubReconnectDelay = 10000;
+
+int kind_of(TimerAction action) { return static_cast<int>(action); }
+
+double later(const Scheduler& scheduler, double ms) { return static_cast<double>(scheduler.current_time()) + ms; }
+
+// The record of the socket when it still belongs to the connection the
+// chain was started for.
+bool same_connection(const net::Connections& connections, double socket, const rt::Value& serial) {
+  if (connections.record(socket) == rt::kNoHandle) return false;
+  return serial.is_number() && connections.serial(socket) == serial.real();
+}
+
+rt::Handle send_buffer(rt::Runtime& runtime, const net::Connections& connections, double socket) {
+  const rt::Handle buffer = connections.field(socket, net::slot::kSendBuffer).handle();
+  return runtime.buffers().exists(buffer) ? buffer : rt::kNoHandle;
+}
+
+void show_balloon(rt::Runtime& runtime, std::string_view key) {
+  runtime.desktop().ShowBubbleInfo(kBalloonTitle, core::src_lan_message("Twitch", key));
+}
+
+void log_pubsub_ping(Scheduler& scheduler) {
+  rt::Runtime& runtime = scheduler.runtime();
+  const SchedulerLinks& links = scheduler.links();
+  double since_2020 = 0;
+  if (links.global_variable && runtime.maps().exists(*links.global_variable))
+    since_2020 = runtime.maps().find(*links.global_variable, "since_2020").real();
+  const double stamp = since_2020 + static_cast<double>(scheduler.current_time() % 1000) / 1000.0;
+  char stamp_text[64];
+  std::snprintf(stamp_text, sizeof stamp_text, "%.3f", stamp);
+  std::string folder;
+  if (core::has_state()) folder = core::state().real_directory;
+  rt::TextFiles& files = runtime.files().text();
+  const rt::Handle file = files.open_append(folder + "record_pubsub.txt");
+  if (file == rt::kNoHandle) return;
+  files.write_string(file, std::string("<----") + stamp_text + "---->\r\nPing sent!\r\n");
+  files.close(file);
+}
+
+}  // namespace
+
+// ---- Starting the chains ----
+
+void start_obs_keep_alive(Scheduler& scheduler, double socket) {
+  const net::Connections* connections = scheduler.links().connections;
+  if (!connections) return;
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::ObsKeepAlive), later(scheduler, kObsFirstCheck), socket,
+                                   connections->serial(socket));
+}
+
+void start_app_client_keep_alive(Scheduler& scheduler, double socket) {
+  const net::Connections* connections = scheduler.links().connections;
+  if (!connections) return;
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::AppClientKeepAlive), later(scheduler, kAppClientFirstCheck),
+                                   socket, connections->serial(socket));
+}
+
+void start_app_client_auth_timeout(Scheduler& scheduler, double socket) {
+  const net::Connections* connections = scheduler.links().connections;
+  if (!connections) return;
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::AppClientAuthTimeout),
+                                   later(scheduler, kAuthenticationTimeout), socket, connections->serial(socket));
+}
+
+void start_chat_chains(Scheduler& scheduler) {
+  const net::Connections* connections = scheduler.links().connections;
+  if (!connections || connections->twitch_chat_socket < 0) return;
+  const double serial = connections->serial(connections->twitch_chat_socket);
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatWatchdog), later(scheduler, kChatFirstWatch), serial);
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatKeepAlive), later(scheduler, kChatPongInterval), serial);
+}
+
+void start_pubsub_keep_alive(Scheduler& scheduler) {
+  const net::Connections* connections = scheduler.links().connections;
+  if (!connections || connections->twitch_pubsub_socket < 0) return;
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::PubSubKeepAlive), later(scheduler, kPubSubFirstCheck),
+                                   connections->serial(connections->twitch_pubsub_socket));
+}
+
+// ---- The actions ----
+
+void obs_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
+  net::Connections* connections = scheduler.links().connections;
+  if (!connections) return;
+  const double socket = arguments.a2.real();
+  if (!same_connection(*connections, socket, arguments.a3)) return;
+  if (!connections->alive(socket)) {
+    connections->scr_close_socket(socket, false);
+    return;
+  }
+  const int kind = static_cast<int>(connections->field(socket, net::slot::kKind).real());
+  const char* ping = nullptr;
+  if (kind == static_cast<int>(net::ConnectionKind::Obs4)) ping = kObs4Ping;
+  if (kind == static_cast<int>(net::ConnectionKind::Obs5)) ping = kObs5Ping;
+  // Chat connections and OBS connections still detecting their protocol
+  // end their chain here.
+  if (!ping) return;
+  rt::BufferStore& buffers = scheduler.runtime().buffers();
+  const rt::Handle buffer = buffers.create(4, rt::BufferKind::Grow, 1);
+  buffers.write(buffer, rt::BufferType::Text, ping);
+  connections->scr_send_websocket(socket, buffer);
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::ObsKeepAlive), later(scheduler, kObsInterval), socket,
+                                   arguments.a3);
+  connections->set_alive(socket, false);
+  buffers.destroy(buffer);
+}
+
+void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
+  net::Connections* connections = scheduler.links().connections;
+  if (!connections) return;
+  const double socket = arguments.a2.real();
+  if (!same_connection(*connections, socket, arguments.a3)) return;
+  if (!connections->alive(socket)) {
+    connections->scr_close_socket(socket, false);
+    return;
+  }
+  connections->set_alive(socket, false);
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::AppClientKeepAlive), later(scheduler, kAppClientInterval),
+                                   socket, arguments.a3);
+  rt::BufferStore& buffers = scheduler.runtime().buffers();
+  const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
+  if (buffer == rt::kNoHandle) return;
+  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  buffers.write(buffer, rt::BufferType::Text, kAppClientPing);
+  connections->send_raw(socket, buffer, buffers.tell(buffer));
+}
+
+void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& arguments) {
+  net::Connections* connections = scheduler.links().connections;
+  if (!connections) return;
+  const double socket = arguments.a2.real();
+  if (!same_connection(*connections, socket, arguments.a3)) return;
+  if (static_cast<int>(connections->field(socket, net::slot::kKind).real()) !=
+      static_cast<int>(net::ConnectionKind::AppClientUnauthenticated))
+    return;
+  connections->scr_close_socket(socket, false);
+}
+
+void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments) {
+  net::Connections* connections = scheduler.links().connections;
+  if (!connections || connections->twitch_chat_socket < 0) return;
+  const double socket = connections->twitch_chat_socket;
+  if (!same_connection(*connections, socket, arguments.a2)) return;
+  rt::Runtime& runtime = scheduler.runtime();
+  if (!connections->alive(socket)) {
+    connections->scr_close_socket(socket, false);
+    show_balloon(runtime, "chatDisconnected");
+    scheduler.scr_add_priority_queue(kind_of(TimerAction::ReconnectChat), later(scheduler, kChatReconnectDelay),
+                                     arguments.a2);
+    return;
+  }
+  connections->set_alive(socket, false);
+  const rt::Handle buffer = send_buffer(runtime, *connections, socket);
+  if (buffer != rt::kNoHandle && scheduler.links().twitch) {
+    const integrations::twitch::ChatServiceNames& names = scheduler.links().twitch->names;
+    runtime.buffers().write(buffer, rt::BufferType::Text,
+                            "CAP REQ :" + names.tags_capability + " " + names.commands_capability + "\r\n");
+    connections->scr_send_websocket(socket, buffer);
+  }
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatWatchdog), later(scheduler, kChatWatchInterval),
+                                   arguments.a2);
+}
+
+void chat_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
+  net::Connections* connections = scheduler.links().connections;
+  if (!connections || connections->twitch_chat_socket < 0) return;
+  const double socket = connections->twitch_chat_socket;
+  if (!same_connection(*connections, socket, arguments.a2)) return;
+  const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
+  if (buffer != rt::kNoHandle && scheduler.links().twitch) {
+    scheduler.runtime().buffers().write(buffer, rt::BufferType::Text,
+                                        "PONG :" + scheduler.links().twitch->names.server_name);
+    connections->scr_send_websocket(socket, buffer);
+  }
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatKeepAlive), later(scheduler, kChatPongInterval),
+                                   arguments.a2);
+}
+
+void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
+  net::Connections* connections = scheduler.links().connections;
+  if (!connections || connections->twitch_pubsub_socket < 0) return;
+  const double socket = connections->twitch_pubsub_socket;
+  if (!same_connection(*connections, socket, arguments.a2)) return;
+  rt::Runtime& runtime = scheduler.runtime();
+  const SchedulerLinks& links = scheduler.links();
+  if (!connections->alive(socket)) {
+    connections->scr_close_socket(socket, false);
+    show_balloon(runtime, "pubsubConnectFailed");
+    if (links.global_variable && runtime.maps().exists(*links.global_variable))
+      runtime.maps().set(*links.global_variable, "twitch_pubsub_connected", false);
+    scheduler.scr_add_priority_queue(kind_of(TimerAction::ReconnectPubSub), later(scheduler, kPubSubReconnectDelay),
+                                     arguments.a2);
+    return;
+  }
+  connections->set_alive(socket, false);
+  const double jitter = runtime.random().random_range(kPubSubJitterMin, kPubSubJitterMax);
+  const rt::Handle buffer = send_buffer(runtime, *connections, socket);
+  if (buffer != rt::kNoHandle) {
+    rt::BufferStore& buffers = runtime.buffers();
+    rt::Value ping = rt::Value::structure();
+    ping.struct_ref()->set("type", "PING");
+    buffers.write(buffer, rt::BufferType::Text, rt::json::encode_value(ping));
+    connections->send_raw(socket, buffer, buffers.tell(buffer), true);
+    buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  }
+  if (links.record_pubsub && *links.record_pubsub) log_pubsub_ping(scheduler);
+  scheduler.scr_add_priority_queue(kind_of(TimerAction::PubSubKeepAlive),
+                                   later(scheduler, kPubSubInterval + jitter), arguments.a2);
+}
+
+}  // namespace app

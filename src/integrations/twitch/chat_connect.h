@@ -1,0 +1,50 @@
+// Twitch chat and PubSub as the scheduler sees them, in their least form
+// until the chat subsystem lands: the chat service's fixed names, the host
+// marks, and the connect requests kept in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace integrations::twitch {
+
+// Names the chat service defines; kept with the chat connection's settings.
+struct ChatServiceNames {
+  std::string server_name = "tmi.twitch.tv";
+  std::string tags_capability = "twitch.tv/tags";
+  std::string commands_capability = "twitch.tv/commands";
+};
+
+struct ConnectRequest {
+  bool pubsub = false;
+  bool chat = false;
+};
+
+class TwitchChat {
+ public:
+  explicit TwitchChat(rt::Runtime& runtime);
+  ~TwitchChat();
+  TwitchChat(const TwitchChat&) = delete;
+  TwitchChat& operator=(const TwitchChat&) = delete;
+
+  // `host_check_list`: display name to its host (1) or raid (0) mark.
+  rt::Handle host_check_list() const { return host_check_list_; }
+  ChatServiceNames names;
+
+  // `twitch_connect`: a left-out or undefined wish counts as false.
+  void twitch_connect(const rt::Value& pubsub_wanted, const rt::Value& chat_wanted = {});
+  const std::vector<ConnectRequest>& connect_requests() const { return requests_; }
+
+ private:
+  rt::Runtime& runtime_;
+  rt::Handle host_check_list_;
+  std::vector<ConnectRequest> requests_;
+};
+
+}  // namespace integrations::twitch

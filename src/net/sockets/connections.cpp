@@ -1,0 +1,113 @@
+#include "net/sockets/connections.h"
+
+#include <algorithm>
+
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+#include "runtime/system/random.h"
+
+namespace net {
+
+namespace {
+
+constexpr std::int64_t kSerialLimit = 2000000000;
+constexpr std::int64_t kSendBufferSize = 256;
+
+rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>(handle)); }
+
+}  // namespace
+
+Connections::Connections(rt::Runtime& runtime) : runtime_(runtime), connection_list_(runtime.maps().create()) {}
+
+Connections::~Connections() {
+  rt::MapStore& maps = runtime_.maps();
+  if (!maps.exists(connection_list_)) return;
+  std::vector<rt::Value> sockets;
+  for (rt::Value key = maps.first(connection_list_); !key.is_undefined(); key = maps.next(connection_list_, key))
+    sockets.push_back(key);
+  for (const rt::Value& socket : sockets) {
+    const rt::Handle list = maps.find(connection_list_, socket).handle();
+    if (!runtime_.lists().exists(list)) continue;
+    const rt::Handle buffer = runtime_.lists().get(list, slot::kSendBuffer).handle();
+    if (runtime_.buffers().exists(buffer)) runtime_.buffers().destroy(buffer);
+  }
+  maps.destroy(connection_list_);
+}
+
+rt::Handle Connections::add_record(double socket, ConnectionKind kind) {
+  if (record(socket) != rt::kNoHandle) scr_close_socket(socket, true);
+  rt::ListStore& lists = runtime_.lists();
+  const rt::Handle list = lists.create();
+  for (int i = 0; i < slot::kCount; ++i) lists.add(list, 0);
+  lists.set(list, slot::kSocket, socket);
+  lists.set(list, slot::kKind, static_cast<int>(kind));
+  lists.set(list, slot::kSendBuffer, handle_value(runtime_.buffers().create(kSendBufferSize, rt::BufferKind::Grow, 1)));
+  lists.set(list, slot::kAlive, 1);
+  std::int64_t serial = 0;
+  do {
+    serial = runtime_.random().irandom(kSerialLimit - 1);
+  } while (serials_used_.contains(serial));
+  serials_used_.insert(serial);
+  lists.set(list, slot::kSerial, static_cast<double>(serial));
+  runtime_.maps().add_list(connection_list_, socket, list);
+  return list;
+}
+
+rt::Handle Connections::record(double socket) const {
+  const rt::MapStore& maps = runtime_.maps();
+  if (!maps.has(connection_list_, socket)) return rt::kNoHandle;
+  const rt::Handle list = maps.find(connection_list_, socket).handle();
+  return runtime_.lists().exists(list) ? list : rt::kNoHandle;
+}
+
+rt::Value Connections::field(double socket, int position) const {
+  const rt::Handle list = record(socket);
+  if (list == rt::kNoHandle) return {};
+  return runtime_.lists().get(list, position);
+}
+
+void Connections::set_field(double socket, int position, rt::Value value) {
+  const rt::Handle list = record(socket);
+  if (list != rt::kNoHandle) runtime_.lists().set(list, position, std::move(value));
+}
+
+double Connections::serial(double socket) const {
+  const rt::Handle list = record(socket);
+  return list == rt::kNoHandle ? -1 : runtime_.lists().get(list, slot::kSerial).real();
+}
+
+void Connections::scr_close_socket(double socket, bool no_reconnect) {
+  const rt::Handle list = record(socket);
+  if (list == rt::kNoHandle) return;
+  closed_.push_back({socket, no_reconnect});
+  const rt::Handle buffer = runtime_.lists().get(list, slot::kSendBuffer).handle();
+  if (runtime_.buffers().exists(buffer)) runtime_.buffers().destroy(buffer);
+  if (socket == twitch_chat_socket) twitch_chat_socket = -1;
+  if (socket == twitch_pubsub_socket) twitch_pubsub_socket = -1;
+  runtime_.maps().remove(connection_list_, socket);  // frees the nested record
+}
+
+void Connections::scr_send_websocket(double socket, rt::Handle buffer) {
+  rt::BufferStore& buffers = runtime_.buffers();
+  const std::size_t length = buffers.tell(buffer);
+  const auto bytes = buffers.bytes(buffer);
+  sent_.push_back({socket, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()))),
+                   SentMessage::Way::WebSocketText});
+  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+}
+
+void Connections::send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text) {
+  const auto bytes = runtime_.buffers().bytes(buffer);
+  length = std::min(length, bytes.size());
+  sent_.push_back({socket, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)),
+                   as_text ? SentMessage::Way::RawText : SentMessage::Way::Raw});
+}
+
+void Connections::clear_logs() {
+  sent_.clear();
+  closed_.clear();
+}
+
+}  // namespace net
