@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "runtime/system/datetime.h"
 #include "runtime/value.h"
 
 namespace core {
@@ -16,15 +17,6 @@ namespace core {
 struct CoreState {
   // Set once at start-up; the developer log writes only while it is true.
   bool running_from_ide = false;
-  // The handler running now, as the developer log names it: its object and
-  // the runtime's name of the event ("begin step", "alarm 3", "user event 2",
-  // "async http"). Kept by whoever runs handlers (see RunningHandlerScope in
-  // core/utils/dev_log.h); empty outside any handler.
-  struct RunningHandler {
-    std::string object_name;
-    std::string event;
-  };
-  RunningHandler running_handler;
   // The program folder, ending with '/': `real_directory` as the program
   // uses it, and the same folder in its real letter case.
   std::string real_directory;
@@ -51,6 +43,10 @@ struct CoreState {
   // Texts already recorded as missing in this run, so a label drawn every
   // frame writes the file once.
   std::set<std::pair<std::string, std::string>> recorded_missing_texts;
+
+  // --- Dates and times ---------------------------------------------------
+  // The clock and the time-zone setting (local or UTC) of the date functions.
+  rt::DateTime date_time;
 };
 
 // The core state of the running program. Calling it with none current is a

@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <cstdio>
-#include <utility>
 
 #include "platform/environment.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
 
 namespace core {
 
@@ -59,7 +60,8 @@ std::string log_prefix(std::string_view object_name, std::string_view event) {
 
 void log_values(std::span<const rt::Value> values) {
   if (!has_state() || !state().running_from_ide) return;
-  const CoreState::RunningHandler& handler = state().running_handler;
+  rt::InstanceSystem::RunningEvent handler;
+  if (rt::has_current()) handler = rt::current().instances().running_event();
   std::string line = log_prefix(handler.object_name, handler.event);
   for (const rt::Value& value : values) {
     line += " | ";
@@ -69,17 +71,6 @@ void log_values(std::span<const rt::Value> values) {
   // One write for the whole line, however long, so lines never interleave.
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-}
-
-RunningHandlerScope::RunningHandlerScope(std::string_view object_name, std::string_view event) {
-  if (!has_state()) return;
-  CoreState::RunningHandler& running = state().running_handler;
-  previous_ = std::exchange(running, {std::string(object_name), std::string(event)});
-  active_ = true;
-}
-
-RunningHandlerScope::~RunningHandlerScope() {
-  if (active_ && has_state()) state().running_handler = std::move(previous_);
 }
 
 }  // namespace core

@@ -46,18 +46,4 @@ void log(const V&... values) {
   }
 }
 
-// Names the running handler for the log while it lives, restoring the one
-// it replaced (handlers run inside each other: user events, create).
-class RunningHandlerScope {
- public:
-  RunningHandlerScope(std::string_view object_name, std::string_view event);
-  ~RunningHandlerScope();
-  RunningHandlerScope(const RunningHandlerScope&) = delete;
-  RunningHandlerScope& operator=(const RunningHandlerScope&) = delete;
-
- private:
-  CoreState::RunningHandler previous_;
-  bool active_ = false;
-};
-
 }  // namespace core

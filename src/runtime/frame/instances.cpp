@@ -167,6 +167,12 @@ void InstanceSystem::invoke(Instance* instance, std::string_view event, const st
   active_.pop_back();
 }
 
+InstanceSystem::RunningEvent InstanceSystem::running_event() const {
+  if (active_.empty()) return {};
+  const ActiveEvent& innermost = active_.back();
+  return {innermost.instance ? innermost.instance->object_name() : std::string(), innermost.event};
+}
+
 std::string InstanceSystem::describe(const ActiveEvent& event) const {
   if (!event.instance) return "frame: " + std::string(event.event);
   return event.instance->object_name() + ": " + std::string(event.event) + " (instance " +

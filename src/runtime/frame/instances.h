@@ -226,6 +226,15 @@ class InstanceSystem {
   // ends the program with exit code 1.
   void set_unhandled_error_handler(UnhandledErrorHandler handler);
 
+  // The innermost handler running now, for logs: the object's name (empty
+  // for a frame hook or outside any handler) and the event ("begin step",
+  // "alarm 3", "user event 2", "async http" ...).
+  struct RunningEvent {
+    std::string object_name;
+    std::string_view event;
+  };
+  RunningEvent running_event() const;
+
  private:
   struct ActiveEvent {
     Instance* instance;  // null for a hook

@@ -2,11 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/environment.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
 
 namespace {
+
+// An object whose handlers log what the test hands them.
+class LoggingObject : public rt::Instance {
+ public:
+  LoggingObject(std::string name, std::function<void()> body) : name_(std::move(name)), body_(std::move(body)) {}
+  std::string object_name() const override { return name_; }
+  void on_begin_step() override { body_(); }
+  void on_step() override { body_(); }
+  void on_user_event(int) override { body_(); }
+
+ private:
+  std::string name_;
+  std::function<void()> body_;
+};
 
 class DevLog : public ::testing::Test {
  protected:
@@ -19,6 +38,8 @@ class DevLog : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
 
+  rt::Runtime runtime_;
+  rt::RuntimeScope runtime_scope_{runtime_};
   core::CoreState core_;
   core::CoreStateScope scope_{core_};
 };
@@ -29,29 +50,50 @@ TEST_F(DevLog, WritesNothingOutsideDevelopment) {
   EXPECT_EQ(logged(), "");
 }
 
+TEST_F(DevLog, OutsideAnyHandlerTheObjectIsADash) { EXPECT_EQ(logged("x"), "- | Other 0 | x\n"); }
+
 TEST_F(DevLog, NamesTheRunningHandlerAndJoinsTheValues) {
-  core::RunningHandlerScope handler("obj_main", "begin step");
-  EXPECT_EQ(logged("Attempting to trigger a button from a disabled deck."),
-            "obj_main | Step 1 | Attempting to trigger a button from a disabled deck.\n");
-  EXPECT_EQ(logged(), "obj_main | Step 1\n");
-  EXPECT_EQ(logged("a", 2.5, true), "obj_main | Step 1 | a | 2.50 | 1\n");
-  EXPECT_EQ(logged(std::size_t{4}, std::string("s"), rt::Value()), "obj_main | Step 1 | 4 | s | undefined\n");
+  std::vector<std::string> lines;
+  auto& object = runtime_.instances().create<LoggingObject>("obj_main", [&] {
+    lines.push_back(logged("Attempting to trigger a button from a disabled deck."));
+    lines.push_back(logged());
+    lines.push_back(logged("a", 2.5, true));
+    lines.push_back(logged(std::size_t{4}, std::string("s"), rt::Value()));
+  });
+  runtime_.instances().run_frame();
+  ASSERT_GE(lines.size(), 4u);  // begin step comes first
+  EXPECT_EQ(lines[0], "obj_main | Step 1 | Attempting to trigger a button from a disabled deck.\n");
+  EXPECT_EQ(lines[1], "obj_main | Step 1\n");
+  EXPECT_EQ(lines[2], "obj_main | Step 1 | a | 2.50 | 1\n");
+  EXPECT_EQ(lines[3], "obj_main | Step 1 | 4 | s | undefined\n");
+  object.destroy();
 }
 
 TEST_F(DevLog, KeepsLineBreaksAndLongLinesWhole) {
-  core::RunningHandlerScope handler("obj_active_button", "step");
-  EXPECT_EQ(logged("one\ntwo"), "obj_active_button | Step 0 | one\ntwo\n");
   const std::string long_text(5000, 'x');
-  EXPECT_EQ(logged(long_text), "obj_active_button | Step 0 | " + long_text + "\n");
+  std::vector<std::string> lines;
+  runtime_.instances().create<LoggingObject>("obj_active_button", [&] {
+    lines.push_back(logged("one\ntwo"));
+    lines.push_back(logged(long_text));
+  });
+  runtime_.instances().run_frame();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2], "obj_active_button | Step 0 | one\ntwo\n");
+  EXPECT_EQ(lines[3], "obj_active_button | Step 0 | " + long_text + "\n");
 }
 
 TEST_F(DevLog, NestedHandlersRestoreTheOuterOne) {
-  core::RunningHandlerScope outer("obj_main", "async http");
-  {
-    core::RunningHandlerScope inner("obj_alert", "user event 0");
-    EXPECT_EQ(logged("x"), "obj_alert | Other 10 | x\n");
-  }
-  EXPECT_EQ(logged("y"), "obj_main | Other 62 | y\n");
+  std::vector<std::string> lines;
+  auto& inner = runtime_.instances().create<LoggingObject>("obj_alert", [&] { lines.push_back(logged("x")); });
+  auto& outer = runtime_.instances().create<LoggingObject>("obj_main", [&] {
+    runtime_.instances().user_event(inner, 0);
+    lines.push_back(logged("y"));
+  });
+  lines.clear();
+  runtime_.instances().user_event(outer, 2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "obj_alert | Other 10 | x\n");
+  EXPECT_EQ(lines[1], "obj_main | Other 12 | y\n");
 }
 
 TEST(DevLogKinds, RuntimeEventNamesMapToKindAndNumber) {
