@@ -12,10 +12,32 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/value.h"
 #include "ui/widgets/alert.h"
+
+namespace platform {
+class InstanceLock;
+}
+namespace engine {
+class Triggers;
+}
+namespace net {
+class Connections;
+class HttpRequests;
+}
+namespace integrations::twitch {
+class TwitchChat;
+}
+namespace integrations::obs {
+class ObsConnector;
+}
+namespace integrations::youtube {
+class YouTubePolling;
+}
 
 namespace app {
 
@@ -62,8 +84,39 @@ struct ObjMainVars {
   double total_height = 0;
 };
 
+class Scheduler;
+
+// Opening a local server at start-up: its handle, or below 0 with the
+// reason in error.
+enum class LocalServer { AppServer, RawTcp };
+struct LocalServerResult {
+  double handle = -1;
+  std::string error;
+};
+using LocalServerOpener = std::function<LocalServerResult(LocalServer, double port, int max_clients)>;
+
 struct Globals {
-  // ---- Containers made by start-up, in the order made ----
+  Globals();
+  ~Globals();
+  Globals(const Globals&) = delete;
+  Globals& operator=(const Globals&) = delete;
+
+  // ---- Services that own part of this state, made by start-up at the
+  // step where their containers are made; null before ----
+  std::unique_ptr<net::Connections> connections;  // connection_list, the Twitch sockets
+  std::unique_ptr<integrations::twitch::TwitchChat> twitch_chat;  // host_check_list
+  std::unique_ptr<Scheduler> scheduler;  // timer_action_list, repeat_on_a_timer_id
+  std::unique_ptr<engine::Triggers> triggers;  // ongoing_button, button_queue_list ...
+  std::unique_ptr<integrations::obs::ObsConnector> obs;
+  std::unique_ptr<integrations::youtube::YouTubePolling> youtube;
+  std::unique_ptr<net::HttpRequests> http;
+  // How the local servers are opened; the socket layer fills it in. While
+  // it is empty a server that the settings ask for cannot be opened, and
+  // the user is told.
+  LocalServerOpener open_local_server;
+
+  // ---- Containers made by start-up, in the order made (those of the
+  // services above are the same handles) ----
   rt::Handle connection_list = rt::kNoHandle;
   rt::Handle websocket_header_buffer = rt::kNoHandle;
   rt::Handle obs_connection_list = rt::kNoHandle;
@@ -109,7 +162,11 @@ struct Globals {
   rt::Handle copy_button = rt::kNoHandle;
   rt::Handle keyboard_buttons = rt::kNoHandle;
   rt::Handle keypress_list = rt::kNoHandle;
-  double repeat_on_a_timer_id = 0;
+  // The older generation of the deck store that start-up loaded because the
+  // newest one was unusable ("_old" or "_veryold"), empty when it loaded
+  // the newest. While set, the next save must not rotate the good
+  // generations away.
+  std::string deck_store_fallback;
 
   // ---- Values ----
   double current_cursor = 0;
@@ -124,8 +181,6 @@ struct Globals {
   double udp_send_socket = -1;
   double twitch_allow_whisper = 0;
   double total_youtube_quota_used = 0;
-  double twitch_chat_socket = -1;
-  double twitch_pubsub_socket = -1;
   double text_box_tab = -1;
   double text_box_tab_min = 0;
   double text_box_tab_max = 0;
@@ -149,11 +204,11 @@ struct Globals {
   std::string bridge_path;
   double sprite_resize_length = 256;
   double shadows = 1;
-  double record_twitchchat = 0;
-  double record_http = 0;
-  double record_pubsub = 0;
-  double record_bridge = 0;
-  double record_obs = 0;
+  bool record_twitchchat = false;
+  bool record_http = false;
+  bool record_pubsub = false;
+  bool record_bridge = false;
+  bool record_obs = false;
   // Outside services, settings so that tests can point them at fakes. An
   // empty address means the service is not asked.
   std::string update_address;        // release base of the update host
@@ -163,6 +218,9 @@ struct Globals {
   // ---- Local servers (handles, or below 0 when not open) ----
   double tuvimpanel_socket = -1;
   double server_socket = -1;
+
+  // Held while this copy runs, so that a further copy knows of it.
+  std::shared_ptr<platform::InstanceLock> instance_lock;
 
   // ---- obj_main ----
   ObjMainVars obj_main;

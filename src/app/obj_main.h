@@ -1,5 +1,6 @@
 // `obj_main`: the main controller. The program makes exactly one when it
-// starts; it lives for the whole run and owns the program's shared state.
+// starts; it lives for the whole run. Its create handler is start-up; the
+// program's shared state it works on is the Globals it is given.
 #pragma once
 
 #include <string>
@@ -8,25 +9,33 @@
 
 namespace app {
 
+struct Globals;
+
 class ObjMain : public rt::Instance {
  public:
   // User event 3 is the program's Shutdown action.
   static constexpr int kShutdownEvent = 3;
 
-  // The program folder, ending with '/'.
-  explicit ObjMain(std::string program_folder);
+  // The program folder, ending with '/'; the state outlives the instance.
+  ObjMain(std::string program_folder, Globals& globals);
 
   const std::string& program_folder() const { return program_folder_; }
+  Globals& globals() const { return globals_; }
   std::string object_name() const override { return "obj_main"; }
 
   // Ends the program the way the user's quit does (user event 3).
   void request_shutdown();
 
  protected:
+  void on_create() override;
+  void on_begin_step() override;
+  void on_alarm(int index) override;
   void on_user_event(int index) override;
+  void on_game_end() override;
 
  private:
   std::string program_folder_;
+  Globals& globals_;
 };
 
 }  // namespace app

@@ -14,6 +14,8 @@
 #include "app/obj_main.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 
@@ -123,6 +125,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
 Program::Program(ProgramOptions options, std::unique_ptr<rt::Clock> clock) : options_(std::move(options)) {
   if (clock) runtime_.instances().set_clock(std::move(clock));
+  runtime_.files().set_program_directory(options_.home);
+  runtime_.dialogs().set_title(kWindowTitle);
 }
 
 Program::~Program() = default;
@@ -130,7 +134,7 @@ Program::~Program() = default;
 bool Program::start() {
   if (main_id_ != 0) throw rt::RuntimeError("the program has already started");
   connect_window();
-  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home);
+  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, *globals_);
   main_id_ = made.id();
   return running() && !runtime_.instances().end_requested();
 }

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "app/globals.h"
 #include "core/core_state.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "ui/widgets/alert.h"
 
 namespace app {
 
@@ -63,6 +65,8 @@ class Program {
   const ProgramOptions& options() const { return options_; }
   rt::Runtime& runtime() { return runtime_; }
   core::CoreState& core_state() { return core_; }
+  // The program-wide state start-up makes.
+  Globals& globals() { return *globals_; }
   // Null before start() and after obj_main is gone.
   ObjMain* main();
 
@@ -74,6 +78,9 @@ class Program {
   core::CoreStateScope core_scope_{core_};
   rt::Runtime runtime_;
   rt::RuntimeScope runtime_scope_{runtime_};
+  // After the runtime: its services free their containers first.
+  std::unique_ptr<Globals> globals_ = std::make_unique<Globals>();
+  ui::AlertStateScope alert_scope_{globals_->alerts};
   rt::InstanceId main_id_ = 0;
 };
 

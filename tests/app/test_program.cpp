@@ -175,7 +175,7 @@ TEST(ProgramTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
   ASSERT_TRUE(harness.start());
   harness.step_frames(1);
   harness.runtime().input().inject_close_request();
-  EXPECT_EQ(harness.step_frames(3), 0);
+  EXPECT_EQ(harness.step_frames(10), 5);  // the Shutdown buttons get 5 frames
   EXPECT_FALSE(harness.running());
   EXPECT_EQ(harness.exit_code(), 0);
 }
@@ -185,8 +185,8 @@ TEST(ProgramTest, ShutdownEndsTheProgramWithExitCodeZero) {
   ASSERT_TRUE(harness.start());
   harness.step_frames(2);
   harness.main().request_shutdown();
-  EXPECT_TRUE(harness.running());  // asked for between frames: ends at the next step
-  EXPECT_EQ(harness.step_frames(5), 0);
+  EXPECT_TRUE(harness.running());  // the Shutdown buttons get 5 frames
+  EXPECT_EQ(harness.step_frames(10), 5);
   EXPECT_FALSE(harness.running());
   EXPECT_EQ(harness.exit_code(), 0);
 }
@@ -213,7 +213,7 @@ TEST_P(SignalTest, ASignalEndsTheProgramThroughTheShutdownPath) {
     harness.step_frames(3);
     std::raise(GetParam());
     EXPECT_TRUE(harness.running());  // the handler only takes note
-    EXPECT_EQ(harness.step_frames(10), 0);
+    EXPECT_EQ(harness.step_frames(10), 5);
     EXPECT_FALSE(harness.running());
     EXPECT_EQ(harness.exit_code(), 0);
   }

@@ -1,0 +1,216 @@
+#include "app/deck_loading.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "model/decks/deck_store.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/graphics/display.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "ui/widgets/alert.h"
+
+namespace app {
+
+namespace {
+
+constexpr const char* kGenerations[] = {"", "_old", "_veryold"};
+
+bool starts_with_object(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string_view::npos && text[first] == '{';
+}
+
+// The decoded root of one generation, or kNoHandle with the reason.
+rt::Handle read_generation(const std::string& path, std::string& reason) {
+  rt::Runtime& runtime = rt::current();
+  rt::Files& files = runtime.files();
+  if (!files.file_exists(path)) {
+    reason = "missing";
+    return rt::kNoHandle;
+  }
+  std::string error;
+  const auto text = files.read_file(path, &error);
+  if (!text) {
+    reason = "cannot be read (" + error + ")";
+    return rt::kNoHandle;
+  }
+  if (text->empty()) {
+    reason = "empty";
+    return rt::kNoHandle;
+  }
+  const rt::Handle root = starts_with_object(*text) ? rt::json::decode(runtime, *text) : rt::kNoHandle;
+  if (root == rt::kNoHandle) {
+    reason = "not JSON";
+    return rt::kNoHandle;
+  }
+  if (!runtime.maps().is_list(root, "default")) {
+    runtime.maps().destroy(root);
+    reason = "holds no deck list";
+    return rt::kNoHandle;
+  }
+  return root;
+}
+
+// Takes a nested child out of the root so it outlives it.
+rt::Handle detach(rt::Handle root, const char* key) {
+  rt::MapStore& maps = rt::current().maps();
+  const rt::Handle child = maps.find(root, key).handle();
+  maps.set(root, key, -1);  // unmarked: destroying the root leaves the child
+  return child;
+}
+
+bool letters_are_v(std::string_view key) {
+  std::string letters;
+  for (char c : key)
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters += c;
+  return letters == "v";
+}
+
+std::string file_name_of(const std::string& image) {
+  const std::size_t cut = image.find_last_of("/\\");
+  return cut == std::string::npos ? image : image.substr(cut + 1);
+}
+
+void fill_parameters(Globals& g, rt::Handle command) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Value cmd = maps.find(command, "cmd");
+  if (!cmd.is_number() || !lists.exists(g.command_list)) return;
+  const double id = cmd.real();
+  if (id < 0 || id >= static_cast<double>(lists.size(g.command_list)) || id != static_cast<double>(static_cast<long>(id)))
+    return;
+  if (!lists.is_map(g.command_list, static_cast<long>(id))) return;
+  const rt::Handle entry = lists.get(g.command_list, static_cast<long>(id)).handle();
+  const int amount = static_cast<int>(maps.find(entry, "amount").real());
+  for (int p = 0; p < amount; ++p) {
+    const std::string key = maps.find(entry, "ud_t" + std::to_string(p)).to_text();
+    if (maps.has(command, key)) continue;
+    const std::string default_key = "ud_d" + std::to_string(p);
+    if (maps.has(entry, default_key))
+      maps.set(command, key, maps.find(entry, default_key));
+    else if (letters_are_v(key))
+      maps.set(command, key, 0);
+    else
+      maps.set(command, key, "");
+  }
+}
+
+void load_button_image(Globals& g, rt::Handle button) {
+  rt::Runtime& runtime = rt::current();
+  const rt::Value image = runtime.maps().find(button, "image");
+  if (!image.is_string() || image.string().empty()) return;
+  const std::string name = file_name_of(image.string());
+  if (name.empty() || runtime.maps().has(g.loaded_sprites, name)) return;
+  const std::string path = core::state().real_directory + "image/" + name;
+  if (!runtime.files().file_exists(path)) return;
+  const rt::Handle sprite = runtime.display().sprite_add(path, 1, 0, 0);
+  if (sprite >= 0) runtime.maps().set(g.loaded_sprites, name, sprite);
+}
+
+}  // namespace
+
+DeckLoadOutcome load_decks(Globals& g) {
+  rt::Runtime& runtime = rt::current();
+  rt::Files& files = runtime.files();
+  rt::MapStore& maps = runtime.maps();
+  g.obj_main.deck_picture = runtime.lists().create();
+  g.obj_main.bigger = 0;
+  g.deck_store_fallback.clear();
+
+  std::vector<std::string> paths;
+  for (const char* suffix : kGenerations) paths.push_back(model::deck_store_path(g.obj_main.deck_profile, suffix));
+  if (!files.file_exists(paths[0]) && !files.file_exists(paths[1]) && !files.file_exists(paths[2])) {
+    g.crc_list = maps.create();
+    g.main_json = runtime.lists().create();
+    return DeckLoadOutcome::Continue;
+  }
+
+  std::vector<std::string> reasons;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::string reason;
+    const rt::Handle root = read_generation(paths[i], reason);
+    if (root == rt::kNoHandle) {
+      reasons.push_back(paths[i] + " " + reason);
+      if (i == 0) ui::scr_alert(core::src_lan_message("generalAlerts", "decksEmpty"));
+      continue;
+    }
+    if (i > 0) {
+      g.deck_store_fallback = kGenerations[i];
+      std::string told;
+      for (const auto& r : reasons) told += (told.empty() ? "" : ", ") + r;
+      std::fprintf(stderr, "druvo: the decks come from %s: %s\n", paths[i].c_str(), told.c_str());
+    }
+    g.main_json = detach(root, "default");
+    g.crc_list = maps.is_map(root, "crc_list") ? detach(root, "crc_list") : maps.create();
+    maps.destroy(root);
+    repair_decks(g);
+    return DeckLoadOutcome::Continue;
+  }
+
+  std::string told;
+  for (const auto& r : reasons) told += (told.empty() ? "" : ", ") + r;
+  std::fprintf(stderr, "druvo: no deck file can be used (%s); the files are left as they are\n", told.c_str());
+  runtime.dialogs().show_message(core::src_lan_message("generalAlerts", "decksGone"));
+  return DeckLoadOutcome::EndProgram;
+}
+
+void repair_decks(Globals& g) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const std::size_t decks = lists.size(g.main_json);
+  for (std::size_t i = 0; i < decks; ++i) {
+    const rt::Value element = lists.get(g.main_json, i);
+    rt::Handle deck = rt::kNoHandle;
+    if (element.is_string()) {
+      const std::string text = model::scr_encrypt_deck(element.string(), false);
+      deck = starts_with_object(text) ? rt::json::decode(runtime, text) : rt::kNoHandle;
+      // A deck that does not unscramble stays stored as it was: saving
+      // writes current_encryption back unchanged.
+      if (deck == rt::kNoHandle) deck = maps.create();
+      maps.set(deck, "encrypted", true);
+      maps.set(deck, "current_encryption", element);
+      lists.set(g.main_json, i, deck);
+      lists.mark_map(g.main_json, i);
+    } else if (lists.is_map(g.main_json, i)) {
+      deck = element.handle();
+      maps.set(deck, "encrypted", false);
+    } else {
+      continue;  // neither a deck nor a protected deck: left alone
+    }
+    if (!maps.has(deck, "stretch")) maps.set(deck, "stretch", false);
+    if (!maps.is_list(deck, "button_list")) continue;
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; b < lists.size(buttons); ++b) {
+      if (!lists.is_map(buttons, b)) continue;
+      const rt::Handle button = lists.get(buttons, b).handle();
+      maps.set(button, "deck", static_cast<double>(i));
+      if (!maps.has(button, "stretch")) maps.set(button, "stretch", false);
+      if (maps.is_list(button, "command_list")) {
+        const rt::Handle commands = maps.find(button, "command_list").handle();
+        for (std::size_t c = 0; c < lists.size(commands); ++c) {
+          if (!lists.is_map(commands, c)) continue;
+          const rt::Handle command = lists.get(commands, c).handle();
+          if (!maps.has(command, "cmd")) {
+            ui::scr_alert(core::src_lan_message("generalAlerts", "invalidCommands", maps.find(button, "button_id")));
+            break;
+          }
+          fill_parameters(g, command);
+        }
+      }
+      load_button_image(g, button);
+    }
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,49 @@
+// settings.ini, section "settings", as start-up reads it: every key in its
+// fixed order with its default, the single-instance marker in the middle of
+// the pass, and the frame rate last.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/value.h"
+
+namespace app {
+
+struct Globals;
+
+inline constexpr std::string_view kSettingsFile = "settings.ini";
+inline constexpr std::string_view kSettingsSection = "settings";
+inline constexpr std::string_view kCrashSection = "last_crash_data";
+
+// What the pass keeps only for opening the servers.
+struct StartupSettings {
+  bool open_tuvimpanel = false;
+  bool open_server = false;
+};
+
+// A key read at start-up and its default, for the settings window and for
+// tests: a number default or a text default.
+struct SettingDefault {
+  std::string_view key;
+  bool is_text;
+  double number;
+  std::string_view text;
+};
+const std::vector<SettingDefault>& setting_defaults();
+
+// How the pass ended.
+enum class SettingsOutcome { Continue, EndProgram };
+
+// Reads the keys, runs the marker step, unscrambles the app-server
+// password, sets the frame rate and closes (saving) the file. A damaged
+// file is copied aside before anything is written to it, and the user is
+// told; a file that cannot be saved is reported.
+SettingsOutcome read_settings(Globals& globals, StartupSettings& local);
+
+// The page-path rule: a setting naming an existing file wins, else the
+// default page when it exists, else the setting as read.
+std::string page_path(std::string_view setting, std::string_view default_page);
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#include "app/single_instance.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "app/startup_messages.h"
+#include "app/updates/patch_notes.h"
+#include "core/texts/texts.h"
+#include "platform/probes.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/files/ini.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+#include "ui/widgets/alert.h"
+
+namespace app {
+
+namespace {
+
+bool equal(double a, double b) { return std::fabs(a - b) <= 0.00001; }
+
+void write_marker(double value) { rt::current().ini().ini_write_real(kSettingsSection, "already_running", value); }
+
+}  // namespace
+
+MarkerOutcome run_marker_step(Globals& g) {
+  rt::Runtime& runtime = rt::current();
+  ObjMainVars& main = g.obj_main;
+  main.failed_start_up = 0;
+
+  std::unique_ptr<platform::InstanceLock> lock;
+  std::string error;
+  const auto result = platform::InstanceLock::acquire(runtime.files().resolve(kInstanceLockFile), lock, &error);
+  if (result == platform::InstanceLock::Result::Acquired) g.instance_lock = std::move(lock);
+  if (result == platform::InstanceLock::Result::Failed)
+    report_startup_problem("Cannot tell whether DRUVO already runs (" + error + "); going by settings.ini alone.");
+  const bool other_copy_runs = result == platform::InstanceLock::Result::HeldElsewhere;
+  // Without the lock's word the marker's own meaning stands.
+  const bool other_copy_may_run = result != platform::InstanceLock::Result::Acquired;
+
+  const auto ask_to_start_anyway = [&]() {
+    if (!runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "alreadyRunning"))) return false;
+    write_marker(4);
+    return true;
+  };
+
+  const double value = main.already_running;
+  if (!(value > 0.5)) {
+    if (other_copy_runs) {
+      if (!ask_to_start_anyway()) return MarkerOutcome::EndProgram;
+    } else {
+      write_marker(1);
+    }
+  } else if (equal(value, 2)) {
+    write_marker(1);
+    open_patch_notes();
+    main.allow_click = 0;
+  } else if (equal(value, 1)) {
+    // With the lock free, 1 only says the last copy did not end cleanly.
+    if (other_copy_may_run && !ask_to_start_anyway()) return MarkerOutcome::EndProgram;
+  } else if (equal(value, 3)) {
+    main.failed_start_up = 1;
+  } else if (equal(value, 4)) {
+    if (other_copy_may_run)
+      ui::scr_alert(core::src_lan_message("generalAlerts", "multipleRunning"));
+    else
+      write_marker(1);  // the copies it spoke of are gone
+  }
+  main.already_running = 2;
+  return MarkerOutcome::Continue;
+}
+
+}  // namespace app

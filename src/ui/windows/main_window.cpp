@@ -1,0 +1,57 @@
+#include "ui/windows/main_window.h"
+
+#include <cmath>
+#include <string>
+
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/files/files.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+
+namespace ui {
+
+void main_window_size_alarm(app::Globals& g, rt::Instance& obj_main) {
+  obj_main.set_alarm(0, 2);
+  rt::Display& display = rt::current().display();
+  const int width = display.window_width();
+  const int height = display.window_height();
+  if (width <= 0 || height <= 0) return;
+  const double zoom = g.obj_main.interface_zoom;
+  const double logical_width = std::nearbyint(width * zoom);
+  const double logical_height = std::nearbyint(height * zoom);
+  if (logical_width == g.obj_main.window_width && logical_height == g.obj_main.window_height) return;
+  g.obj_main.window_width = logical_width;
+  g.obj_main.window_height = logical_height;
+  g.obj_main.bigger = logical_width > 820 ? 1 : 0;
+}
+
+void load_deck_thumbnails(app::Globals& g) {
+  rt::Runtime& runtime = rt::current();
+  rt::ListStore& lists = runtime.lists();
+  rt::MapStore& maps = runtime.maps();
+  rt::Display& display = runtime.display();
+  if (!lists.exists(g.obj_main.deck_picture)) g.obj_main.deck_picture = lists.create();
+  const rt::Handle pictures = g.obj_main.deck_picture;
+  for (std::size_t i = 0; i < lists.size(pictures); ++i) {
+    const rt::Handle sprite = lists.get(pictures, i).handle();
+    if (sprite >= 0 && display.sprite_exists(sprite)) display.sprite_delete(sprite);
+  }
+  lists.clear(pictures);
+  if (!lists.exists(g.main_json)) return;
+  for (std::size_t i = 0; i < lists.size(g.main_json); ++i) {
+    rt::Handle sprite = -1;
+    if (lists.is_map(g.main_json, i)) {
+      const rt::Handle deck = lists.get(g.main_json, i).handle();
+      const std::string path =
+          core::state().real_directory + "thumbnail/" + maps.find(deck, "unique_id").to_text() + ".png";
+      if (runtime.files().file_exists(path)) sprite = display.sprite_add(path, 1, 0, 0);
+    }
+    lists.add(pictures, sprite < 0 ? -1 : sprite);
+  }
+}
+
+}  // namespace ui
