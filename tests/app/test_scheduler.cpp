@@ -1,0 +1,352 @@
+// The delayed-action scheduler on a manual clock: due order, entries added
+// while draining, stale and unknown entries, and the effect of every action
+// kind that is not a keep-alive.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/scheduler.h"
+#include "runtime/containers/queues.h"
+#include "test_scheduler_world.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using scheduler_test::World;
+
+constexpr int kYouTubePoll = static_cast<int>(app::TimerAction::YouTubePoll);
+constexpr int kRepeatTimer = static_cast<int>(app::TimerAction::RepeatTimer);
+
+// ---- Due order ----
+
+TEST(SchedulerDrain, EmptyQueueRunsNothing) {
+  World world;
+  EXPECT_EQ(world.drain_at(1000), 0u);
+}
+
+TEST(SchedulerDrain, RunsDueEntriesLowestFirstAndLeavesTheRest) {
+  World world;
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 100, "at100");
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 50, "at50");
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 75, "at75");
+  EXPECT_EQ(world.drain_at(80), 2u);
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("at50", "at75"));
+  EXPECT_EQ(world.scheduler.pending(), 1u);
+  world.drain_at(100);
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("at50", "at75", "at100"));
+}
+
+TEST(SchedulerDrain, EqualDueTimesRunInTheOrderAdded) {
+  World world;
+  for (const char* key : {"first", "second", "third", "fourth"}) world.scheduler.scr_add_priority_queue(kYouTubePoll, 10, key);
+  world.drain_at(10);
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("first", "second", "third", "fourth"));
+}
+
+TEST(SchedulerDrain, EntryDueNowRunsAndOneMillisecondLaterWaits) {
+  World world;
+  world.drain_at(500);
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 500, "now");
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 501, "later");
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 500.000005, "within tolerance");
+  world.scheduler.drain();
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("now", "within tolerance"));
+  world.drain_at(501);
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("now", "within tolerance", "later"));
+}
+
+TEST(SchedulerDrain, EntriesAddedWhileDrainingRunWhenAlreadyDue) {
+  World world;
+  // Each connect request schedules one more entry: one already due, one not.
+  world.obs.set_request_observer([&world](const std::string& name) {
+    if (name == "Main") {
+      world.scheduler.scr_add_priority_queue(kYouTubePoll, world.now() - 5, "past");
+      world.scheduler.scr_add_priority_queue(kYouTubePoll, world.now() + 1, "future");
+    }
+  });
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ConnectObs), 100, "Main");
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 100, "behind");
+  EXPECT_EQ(world.drain_at(100), 3u);
+  // The new entry due at 95 comes before the one due at 100.
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("past", "behind"));
+  EXPECT_EQ(world.scheduler.pending(), 1u);
+}
+
+TEST(SchedulerDrain, LeftOutArgumentsAreUndefined) {
+  World world;
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 10);
+  const rt::Value entry = world.runtime.priority_queues().find_min(world.scheduler.timer_action_list());
+  ASSERT_TRUE(entry.is_array());
+  ASSERT_EQ(entry.array_ref()->size(), 5u);
+  EXPECT_EQ((*entry.array_ref())[0], rt::Value(kYouTubePoll));
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_TRUE((*entry.array_ref())[i].is_undefined()) << i;
+}
+
+TEST(SchedulerDrain, UnknownKindsAreDroppedWithoutEffect) {
+  World world;
+  const rt::Value kinds[] = {15, -1, "2", 2.5, rt::Value(), std::nan("")};
+  for (const rt::Value& kind : kinds) world.scheduler.scr_add_priority_queue(kind, 10, "Main");
+  EXPECT_EQ(world.drain_at(10), std::size(kinds));
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_THAT(world.obs.requests(), IsEmpty());
+  EXPECT_THAT(world.youtube.steps(), IsEmpty());
+}
+
+TEST(SchedulerDrain, DueTimeThatIsNotANumberIsRefused) {
+  World world;
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, std::nan(""), "nan");
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, "soon", "text");
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.scheduler.refused(), 2u);
+}
+
+// ---- Kinds 0, 2, 9, 12, 14: calls into the services ----
+
+TEST(SchedulerActions, CloseSocketNeverReconnects) {
+  World world;
+  world.connections.add_record(7, net::ConnectionKind::OauthPage);
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::CloseSocket), 1000, 7);
+  world.drain_at(1000);
+  ASSERT_EQ(world.connections.closed().size(), 1u);
+  EXPECT_EQ(world.connections.closed()[0].socket, 7);
+  EXPECT_TRUE(world.connections.closed()[0].no_reconnect);
+  EXPECT_EQ(world.connections.record(7), rt::kNoHandle);
+}
+
+TEST(SchedulerActions, ConnectObsAndYouTubeStepAndReconnectsCallTheirServices) {
+  World world;
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ConnectObs), 10, "Main");
+  world.scheduler.scr_add_priority_queue(kYouTubePoll, 20, "channel-key");
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ReconnectChat), 30);
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ReconnectPubSub), 40);
+  world.drain_at(40);
+  EXPECT_THAT(world.obs.requests(), ElementsAre("Main"));
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("channel-key"));
+  const auto& requests = world.twitch.connect_requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_FALSE(requests[0].pubsub);
+  EXPECT_TRUE(requests[0].chat);
+  EXPECT_TRUE(requests[1].pubsub);
+  EXPECT_FALSE(requests[1].chat);
+}
+
+// ---- Kind 3: repeating timer triggers ----
+
+TEST(SchedulerTimers, TicksOnWholeMultiplesOfTheInterval) {
+  World world;
+  const rt::Handle list = world.make_list();
+  world.add_record(list, "timer-button");
+  world.drain_at(1234);
+  ASSERT_TRUE(world.scheduler.start_timer_chain(list, 5000));
+  world.drain_at(4999);
+  EXPECT_THAT(world.started_buttons(), IsEmpty());
+  world.drain_at(5000);
+  world.drain_at(10000);
+  EXPECT_EQ(world.triggers.started().size(), 2u);
+  // A late frame does not shift later ticks.
+  world.drain_at(15003);
+  EXPECT_EQ(world.triggers.started().size(), 3u);
+  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.scheduler.timer_action_list()), rt::Value(20000));
+}
+
+TEST(SchedulerTimers, NextTickTable) {
+  struct Case {
+    std::int64_t now;
+    rt::Value interval;
+    std::optional<double> next;
+  };
+  const Case cases[] = {
+      {12345, 5000, 15000},
+      {15003, 5000, 20000},
+      {15000, 5000, 20000},
+      {0, 1, 1},
+      {10, 2.5, 15},  // the division cuts the interval, the product does not
+      {10, 0, std::nullopt},
+      {10, -5000, std::nullopt},
+      {10, 0.5, std::nullopt},
+      {10, std::nan(""), std::nullopt},
+      {10, std::numeric_limits<double>::infinity(), std::nullopt},
+      {10, 1e300, std::nullopt},
+      {10, "5000", std::nullopt},
+      {10, rt::Value(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(app::Scheduler::next_timer_tick(c.now, c.interval), c.next) << c.interval.to_text() << " at " << c.now;
+  }
+}
+
+TEST(SchedulerTimers, IntervalThatCannotProgressIsSkippedAndItsListFreed) {
+  World world;
+  for (const rt::Value& interval : {rt::Value(0), rt::Value(-1), rt::Value(0.25), rt::Value(std::nan(""))}) {
+    const std::size_t lists_before = world.runtime.lists().count();
+    const rt::Handle list = world.make_list();
+    world.add_record(list, "b");
+    EXPECT_FALSE(world.scheduler.start_timer_chain(list, interval)) << interval.to_text();
+    EXPECT_FALSE(world.runtime.lists().exists(list));
+    EXPECT_EQ(world.runtime.lists().count(), lists_before);
+  }
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.scheduler.refused(), 4u);
+}
+
+TEST(SchedulerTimers, ChainWithABadIntervalInItsEntryEndsWithinTheFrame) {
+  World world;
+  for (const rt::Value& interval : {rt::Value(0), rt::Value(-3), rt::Value(0.5), rt::Value("x")}) {
+    const rt::Handle list = world.make_list();
+    world.add_record(list, "b");
+    world.scheduler.scr_add_priority_queue(kRepeatTimer, 0, world.scheduler.repeat_on_a_timer_id(),
+                                           static_cast<double>(list), interval);
+    EXPECT_EQ(world.scheduler.drain(), 1u) << interval.to_text();
+    EXPECT_FALSE(world.runtime.lists().exists(list));
+  }
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_THAT(world.started_buttons(), IsEmpty());
+}
+
+TEST(SchedulerTimers, AllRecordsOfOneIntervalFireInListOrderWithEventType8) {
+  World world;
+  const rt::Handle list = world.make_list();
+  for (const char* id : {"a", "b", "c"}) world.add_record(list, id);
+  world.scheduler.start_timer_chain(list, 1000);
+  world.drain_at(1000);
+  EXPECT_THAT(world.started_buttons(), ElementsAre("a", "b", "c"));
+  for (const engine::StartedRun& run : world.triggers.started()) {
+    EXPECT_FALSE(run.release);
+    EXPECT_EQ(run.event_json, R"({ "trigger_type": 8.0 })");
+  }
+}
+
+TEST(SchedulerTimers, RebuildStopsOldChainsAtTheirNextTick) {
+  World world;
+  const rt::Handle old_list = world.make_list();
+  world.add_record(old_list, "old");
+  world.scheduler.start_timer_chain(old_list, 1000);
+  world.drain_at(1000);
+  EXPECT_THAT(world.started_buttons(), ElementsAre("old"));
+
+  world.scheduler.raise_timer_generation();
+  const rt::Handle new_list = world.make_list();
+  world.add_record(new_list, "new");
+  world.scheduler.start_timer_chain(new_list, 1000);
+  world.drain_at(2000);
+  EXPECT_THAT(world.started_buttons(), ElementsAre("old", "new"));
+  EXPECT_FALSE(world.runtime.lists().exists(old_list));
+  EXPECT_EQ(world.scheduler.pending(), 1u);
+}
+
+TEST(SchedulerTimers, DelayAfterACrashedRunComesOnTopOfTheNextTick) {
+  World world;
+  const rt::Handle list = world.make_list();
+  world.add_record(list, "a");
+  world.scheduler.start_timer_chain(list, 5000, 30000);
+  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.scheduler.timer_action_list()), rt::Value(35000));
+}
+
+// ---- Kind 6: delayed Trigger Button ----
+
+TEST(SchedulerTriggerButton, RunningButtonBlocksUnlessRunWhileRunning) {
+  World world;
+  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false);
+  world.triggers.mark_ongoing("busy", world.triggers.started().back().run);
+  world.triggers.clear_logs();
+
+  constexpr int kDelayed = static_cast<int>(app::TimerAction::DelayedTriggerButton);
+  world.scheduler.scr_add_priority_queue(kDelayed, 10, "busy", false);
+  world.scheduler.scr_add_priority_queue(kDelayed, 10, "busy", 0.4);
+  world.drain_at(10);
+  EXPECT_THAT(world.started_buttons(), IsEmpty());
+
+  world.scheduler.scr_add_priority_queue(kDelayed, 20, "busy", true);
+  world.scheduler.scr_add_priority_queue(kDelayed, 20, "idle", false);
+  world.drain_at(20);
+  EXPECT_THAT(world.started_buttons(), ElementsAre("busy", "idle"));
+  EXPECT_EQ(world.triggers.started()[0].event_json, R"({ "trigger_type": 25.0 })");
+}
+
+TEST(SchedulerTriggerButton, AnOngoingEntryOfAnEndedRunDoesNotBlock) {
+  World world;
+  world.triggers.scr_trigger_button("b", rt::kNoHandle, -1, false);
+  const rt::InstanceId run = world.triggers.started().back().run;
+  // The entry names the run by id; a destroyed run is not found by it.
+  world.runtime.maps().set(world.triggers.ongoing_button, "b", static_cast<double>(run));
+  world.runtime.instances().find(run)->destroy();
+  world.runtime.maps().set(world.triggers.ongoing_button, "b", static_cast<double>(run));
+  world.triggers.clear_logs();
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::DelayedTriggerButton), 10, "b", false);
+  world.drain_at(10);
+  EXPECT_THAT(world.started_buttons(), ElementsAre("b"));
+}
+
+// ---- Kind 10: host notice ----
+
+TEST(SchedulerHostNotice, HostMarkFiresTheHostTriggerAndToast) {
+  World world;
+  world.runtime.maps().set(world.twitch.host_check_list(), "Ann", 1);
+  world.triggers.add_trigger(engine::trigger_type::kTwitchHost, "host-button");
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::HostNotice), 1000, "Ann", 12);
+  world.drain_at(1000);
+  EXPECT_THAT(world.alerts.alerts, ElementsAre("Ann hosted you for 12 of viewers."));
+  ASSERT_EQ(world.triggers.fired().size(), 1u);
+  EXPECT_EQ(world.triggers.fired()[0].type, 14);
+  EXPECT_EQ(world.triggers.fired()[0].event_json,
+            R"({ "trigger_data": { "amount": 12.0, "display_name": "Ann", "trigger_type": 14.0 }, "type": 14.0, "amount": 12.0 })");
+  EXPECT_THAT(world.started_buttons(), ElementsAre("host-button"));
+  EXPECT_FALSE(world.runtime.maps().has(world.twitch.host_check_list(), "Ann"));
+  // Every event map made for the action is freed again.
+  EXPECT_EQ(world.runtime.instances().count(), 1u);
+}
+
+TEST(SchedulerHostNotice, RaidMarkOrNoMarkOnlyClearsTheMark) {
+  World world;
+  world.runtime.maps().set(world.twitch.host_check_list(), "Raider", 0);
+  constexpr int kHost = static_cast<int>(app::TimerAction::HostNotice);
+  world.scheduler.scr_add_priority_queue(kHost, 10, "Raider", 50);
+  world.scheduler.scr_add_priority_queue(kHost, 10, "Nobody", 5);
+  const std::size_t maps_before = world.runtime.maps().count();
+  world.drain_at(10);
+  EXPECT_THAT(world.alerts.alerts, IsEmpty());
+  EXPECT_THAT(world.triggers.fired(), IsEmpty());
+  EXPECT_EQ(world.runtime.maps().size(world.twitch.host_check_list()), 0u);
+  EXPECT_EQ(world.runtime.maps().count(), maps_before);
+}
+
+// ---- Kind 11: delayed Startup trigger ----
+
+TEST(SchedulerStartup, FiresTheStartupEventAndSaysTriggersResumed) {
+  World world;
+  world.triggers.add_trigger(engine::trigger_type::kSystem, "on-start", "DRUVO Startup");
+  world.triggers.add_trigger(engine::trigger_type::kSystem, "on-reset", "DRUVO Reset");
+  const std::size_t maps_before = world.runtime.maps().count();
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::DelayedStartup), 30000);
+  world.drain_at(29999);
+  EXPECT_THAT(world.triggers.fired(), IsEmpty());
+  world.drain_at(30000);
+  ASSERT_EQ(world.triggers.fired().size(), 1u);
+  EXPECT_EQ(world.triggers.fired()[0].type, 10);
+  EXPECT_EQ(world.triggers.fired()[0].event_json,
+            R"({ "trigger_data": { "name": "", "trigger_type": 10.0 }, "type": "Kaltozvirex Startup" })");
+  EXPECT_THAT(world.started_buttons(), ElementsAre("on-start"));
+  EXPECT_THAT(world.alerts.alerts, ElementsAre("Repeat Interval and DRUVO Startup triggers have been resumed."));
+  // Only the run's own copy of the event data is left.
+  EXPECT_EQ(world.runtime.maps().count(), maps_before + 1);
+}
+
+TEST(SchedulerLifetime, PendingTimerChainsGiveTheirListsBack) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  const std::size_t lists_before = runtime.lists().count();
+  {
+    app::Scheduler scheduler(runtime);
+    const rt::Handle list = runtime.lists().create();
+    scheduler.start_timer_chain(list, 1000);
+  }
+  EXPECT_EQ(runtime.lists().count(), lists_before);
+  EXPECT_EQ(runtime.priority_queues().count(), 0u);
+}
+
+}  // namespace
