@@ -17,6 +17,7 @@
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/containers/queues.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"

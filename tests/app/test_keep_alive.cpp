@@ -1,0 +1,352 @@
+// Keep-alive, authentication time-out and reconnect chains on a manual
+// clock: what goes out when, what is closed, and that a chain never touches
+// a newer connection on the same socket.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/keep_alive.h"
+#include "platform/desktop.h"
+#include "test_scheduler_world.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using net::ConnectionKind;
+using net::SentMessage;
+using scheduler_test::World;
+
+std::vector<std::string> texts_sent_to(const World& world, double socket) {
+  std::vector<std::string> texts;
+  for (const SentMessage& message : world.connections.sent())
+    if (message.socket == socket) texts.push_back(message.bytes);
+  return texts;
+}
+
+std::vector<std::string> balloon_texts(World& world) {
+  std::vector<std::string> texts;
+  for (const platform::Balloon& balloon : world.runtime.desktop().balloons()) {
+    EXPECT_EQ(balloon.title, "DRUVO Core");
+    texts.push_back(balloon.text);
+  }
+  return texts;
+}
+
+// ---- OBS (kind 1) ----
+
+TEST(ObsKeepAlive, AnsweringPeerGetsARequestEvery20Seconds) {
+  World world;
+  world.connections.add_record(3, ConnectionKind::Obs5);
+  app::start_obs_keep_alive(world.scheduler, 3);
+  world.drain_at(9999);
+  EXPECT_THAT(world.connections.sent(), IsEmpty());
+  world.drain_at(10000);
+  EXPECT_THAT(texts_sent_to(world, 3), ElementsAre(app::kObs5Ping));
+  EXPECT_EQ(world.connections.sent()[0].way, SentMessage::Way::WebSocketText);
+  EXPECT_FALSE(world.connections.alive(3));
+  world.connections.set_alive(3, true);  // the answer came
+  world.drain_at(30000);
+  world.connections.set_alive(3, true);
+  world.drain_at(50000);
+  EXPECT_EQ(texts_sent_to(world, 3).size(), 3u);
+  EXPECT_THAT(world.connections.closed(), IsEmpty());
+}
+
+TEST(ObsKeepAlive, ProtocolFourPingAndSilentPeerIsClosedForReconnect) {
+  World world;
+  world.connections.add_record(3, ConnectionKind::Obs4);
+  app::start_obs_keep_alive(world.scheduler, 3);
+  world.drain_at(10000);
+  EXPECT_THAT(texts_sent_to(world, 3), ElementsAre(app::kObs4Ping));
+  world.drain_at(30000);  // no answer in between
+  ASSERT_EQ(world.connections.closed().size(), 1u);
+  EXPECT_FALSE(world.connections.closed()[0].no_reconnect);
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+}
+
+TEST(ObsKeepAlive, ChatConnectionEndsTheChainOrIsClosedWhenDead) {
+  World world;
+  world.connections.add_record(5, ConnectionKind::TwitchChat);
+  app::start_obs_keep_alive(world.scheduler, 5);
+  world.drain_at(10000);
+  EXPECT_THAT(world.connections.sent(), IsEmpty());
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+
+  world.connections.set_alive(5, false);
+  app::start_obs_keep_alive(world.scheduler, 5);
+  world.drain_at(20000);
+  EXPECT_EQ(world.connections.closed().size(), 1u);
+}
+
+TEST(ObsKeepAlive, OldChainLeavesANewConnectionOnTheSameSocketAlone) {
+  World world;
+  world.connections.add_record(3, ConnectionKind::Obs5);
+  app::start_obs_keep_alive(world.scheduler, 3);
+  world.drain_at(5000);
+  // The connection goes away and a new one gets the same socket number.
+  world.connections.scr_close_socket(3, true);
+  world.connections.add_record(3, ConnectionKind::Obs5);
+  world.connections.set_alive(3, false);  // would be closed by a check
+  world.connections.clear_logs();
+  world.drain_at(10000);
+  EXPECT_THAT(world.connections.sent(), IsEmpty());
+  EXPECT_THAT(world.connections.closed(), IsEmpty());
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+}
+
+TEST(ObsKeepAlive, EntryWithoutASerialOrForAMissingSocketDoesNothing) {
+  World world;
+  world.connections.add_record(3, ConnectionKind::Obs5);
+  constexpr int kObs = static_cast<int>(app::TimerAction::ObsKeepAlive);
+  world.scheduler.scr_add_priority_queue(kObs, 10, 3);
+  world.scheduler.scr_add_priority_queue(kObs, 10, 4, 1.0);
+  world.drain_at(10);
+  EXPECT_THAT(world.connections.sent(), IsEmpty());
+  EXPECT_THAT(world.connections.closed(), IsEmpty());
+}
+
+// ---- App clients (kinds 4 and 5) ----
+
+TEST(AppClientKeepAlive, PingEvery30SecondsAndCloseWithoutPong) {
+  World world;
+  world.connections.add_record(9, ConnectionKind::AppClient);
+  app::start_app_client_keep_alive(world.scheduler, 9);
+  world.drain_at(10000);
+  EXPECT_THAT(texts_sent_to(world, 9), ElementsAre(app::kAppClientPing));
+  EXPECT_EQ(world.connections.sent()[0].way, SentMessage::Way::Raw);
+  world.connections.set_alive(9, true);  // "Pong"
+  world.drain_at(40000);
+  EXPECT_THAT(texts_sent_to(world, 9), ElementsAre(app::kAppClientPing, app::kAppClientPing));
+  world.drain_at(70000);
+  ASSERT_EQ(world.connections.closed().size(), 1u);
+  EXPECT_FALSE(world.connections.closed()[0].no_reconnect);
+}
+
+TEST(AppClientKeepAlive, NewClientOnTheSameSocketIsNotPingedByTheOldChain) {
+  World world;
+  world.connections.add_record(9, ConnectionKind::AppClient);
+  app::start_app_client_keep_alive(world.scheduler, 9);
+  world.connections.scr_close_socket(9, false);
+  world.connections.add_record(9, ConnectionKind::AppClient);
+  world.connections.clear_logs();
+  world.drain_at(10000);
+  EXPECT_THAT(world.connections.sent(), IsEmpty());
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+}
+
+TEST(AppClientAuthTimeout, OnlyUnauthenticatedAppClientsOfThisConnectionAreDropped) {
+  struct Case {
+    ConnectionKind kind_at_timeout;
+    bool replaced;  // another client took the socket before the time-out
+    bool closed;
+  };
+  const Case cases[] = {
+      {ConnectionKind::AppClientUnauthenticated, false, true},
+      {ConnectionKind::AppClient, false, false},
+      {ConnectionKind::OauthPage, false, false},
+      {ConnectionKind::RawTcp, false, false},
+      {ConnectionKind::AppClientUnauthenticated, true, false},
+  };
+  for (const Case& c : cases) {
+    World world;
+    world.connections.add_record(11, ConnectionKind::AppClientUnauthenticated);
+    app::start_app_client_auth_timeout(world.scheduler, 11);
+    if (c.replaced) {
+      world.drain_at(20000);
+      world.connections.scr_close_socket(11, false);
+      world.connections.add_record(11, c.kind_at_timeout);
+      world.connections.clear_logs();
+    } else {
+      world.connections.set_field(11, net::slot::kKind, static_cast<int>(c.kind_at_timeout));
+    }
+    world.drain_at(29999);
+    EXPECT_THAT(world.connections.closed(), IsEmpty());
+    world.drain_at(30000);
+    EXPECT_EQ(world.connections.closed().size(), c.closed ? 1u : 0u)
+        << static_cast<int>(c.kind_at_timeout) << (c.replaced ? " replaced" : "");
+  }
+}
+
+// ---- Twitch chat (kinds 7, 8, 9) ----
+
+struct ChatWorld : World {
+  ChatWorld() { open_chat(21); }
+  void open_chat(double socket) {
+    connections.add_record(socket, ConnectionKind::TwitchChat);
+    connections.twitch_chat_socket = socket;
+    app::start_chat_chains(scheduler);
+  }
+};
+
+TEST(ChatKeepAlive, CapabilityRequestAfter5SecondsThenCloseBalloonAndReconnect) {
+  ChatWorld world;
+  world.drain_at(5000);
+  EXPECT_THAT(texts_sent_to(world, 21), ElementsAre("CAP REQ :twitch.tv/tags twitch.tv/commands\r\n"));
+  world.drain_at(25000);  // no answer
+  ASSERT_EQ(world.connections.closed().size(), 1u);
+  EXPECT_FALSE(world.connections.closed()[0].no_reconnect);
+  EXPECT_EQ(world.connections.twitch_chat_socket, -1);
+  EXPECT_THAT(balloon_texts(world),
+              ElementsAre("Twitch Chat got disconnected. Will attempt to reconnect in 5 seconds."));
+  world.drain_at(29999);
+  EXPECT_THAT(world.twitch.connect_requests(), IsEmpty());
+  world.drain_at(30000);
+  ASSERT_EQ(world.twitch.connect_requests().size(), 1u);
+  EXPECT_TRUE(world.twitch.connect_requests()[0].chat);
+  EXPECT_FALSE(world.twitch.connect_requests()[0].pubsub);
+}
+
+TEST(ChatKeepAlive, AnsweredCapabilityRequestsRepeatEvery20Seconds) {
+  ChatWorld world;
+  for (std::int64_t t = 5000; t <= 65000; t += 20000) {
+    world.drain_at(t);
+    world.connections.set_alive(21, true);
+  }
+  EXPECT_EQ(texts_sent_to(world, 21).size(), 4u);
+  EXPECT_THAT(world.connections.closed(), IsEmpty());
+}
+
+TEST(ChatKeepAlive, PongEvery120SecondsWhetherOrNotTheChatAnswers) {
+  ChatWorld world;
+  world.twitch.names.server_name = "chat.example";
+  // Keep the watchdog content so only the PONG chain is under test.
+  for (std::int64_t t = 5000; t <= 245000; t += 20000) {
+    world.connections.set_alive(21, true);
+    world.drain_at(t);
+  }
+  std::vector<std::string> pongs;
+  for (const std::string& text : texts_sent_to(world, 21))
+    if (text.rfind("PONG", 0) == 0) pongs.push_back(text);
+  EXPECT_THAT(pongs, ElementsAre("PONG :chat.example", "PONG :chat.example"));
+}
+
+TEST(ChatKeepAlive, ChainsOfAnEarlierChatConnectionEndWithoutSending) {
+  ChatWorld world;
+  world.drain_at(1000);
+  world.connections.scr_close_socket(21, false);
+  world.open_chat(21);  // same socket number, new serial, new chains
+  world.connections.clear_logs();
+  world.drain_at(6000);
+  // Only the new chain's request goes out.
+  EXPECT_EQ(texts_sent_to(world, 21).size(), 1u);
+  world.connections.set_alive(21, true);
+  world.drain_at(121000);
+  std::size_t pongs = 0;
+  for (const std::string& text : texts_sent_to(world, 21)) pongs += text.rfind("PONG", 0) == 0;
+  EXPECT_EQ(pongs, 1u);
+}
+
+TEST(ChatKeepAlive, NoChatConnectionEndsTheChains) {
+  ChatWorld world;
+  world.connections.scr_close_socket(21, true);
+  world.drain_at(200000);
+  EXPECT_THAT(world.connections.sent(), IsEmpty());
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+}
+
+// ---- Twitch PubSub (kinds 13 and 14) ----
+
+struct PubSubWorld : World {
+  std::filesystem::path folder;
+  PubSubWorld() {
+    folder = std::filesystem::temp_directory_path() / ("druvo_keep_alive_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    core.real_directory = folder.string() + "/";
+    open_pubsub(31);
+  }
+  ~PubSubWorld() { std::filesystem::remove_all(folder); }
+  void open_pubsub(double socket) {
+    connections.add_record(socket, ConnectionKind::TwitchPubSub);
+    connections.twitch_pubsub_socket = socket;
+    app::start_pubsub_keep_alive(scheduler);
+  }
+  std::string log_text() const {
+    std::ifstream in(folder / "record_pubsub.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+};
+
+TEST(PubSubKeepAlive, PingsAre31To35SecondsApart) {
+  PubSubWorld world;
+  std::vector<std::int64_t> ping_times;
+  for (std::int64_t t = 0; t <= 200000; t += 1) {
+    const std::size_t before = world.connections.sent().size();
+    if (world.now() < t) world.clock->advance_ms(t - world.now());
+    world.scheduler.drain();
+    if (world.connections.sent().size() > before) {
+      ping_times.push_back(t);
+      world.connections.set_alive(31, true);
+    }
+  }
+  ASSERT_GE(ping_times.size(), 5u);
+  EXPECT_EQ(ping_times[0], 10000);
+  for (std::size_t i = 1; i < ping_times.size(); ++i) {
+    const std::int64_t gap = ping_times[i] - ping_times[i - 1];
+    EXPECT_GE(gap, 31000);
+    EXPECT_LE(gap, 35001);
+  }
+  const SentMessage& first = world.connections.sent()[0];
+  EXPECT_EQ(first.bytes, R"({ "type": "PING" })");
+  EXPECT_EQ(first.way, SentMessage::Way::RawText);
+}
+
+TEST(PubSubKeepAlive, TrafficLogGetsOneEntryPerPingOnlyWhileOn) {
+  PubSubWorld world;
+  world.runtime.maps().set(world.global_variable, "since_2020", 1000);
+  world.drain_at(10000);
+  EXPECT_FALSE(std::filesystem::exists(world.folder / "record_pubsub.txt"));
+  world.connections.set_alive(31, true);
+  world.record_pubsub = true;
+  world.drain_at(50000);
+  const std::string log = world.log_text();
+  EXPECT_TRUE(std::regex_match(log, std::regex(R"(<----1000\.\d{3}---->\r\nPing sent!\r\n)"))) << log;
+}
+
+TEST(PubSubKeepAlive, DeadConnectionIsClosedAndReconnected10SecondsLater) {
+  PubSubWorld world;
+  world.runtime.maps().set(world.global_variable, "twitch_pubsub_connected", true);
+  world.drain_at(10000);
+  world.drain_at(50000);  // nothing arrived since the ping
+  ASSERT_EQ(world.connections.closed().size(), 1u);
+  EXPECT_EQ(world.connections.twitch_pubsub_socket, -1);
+  EXPECT_EQ(world.runtime.maps().find(world.global_variable, "twitch_pubsub_connected"), rt::Value(false));
+  EXPECT_THAT(balloon_texts(world),
+              ElementsAre("Failed to connect to Twitch Pubsub, will attempt to reconnect in 20 seconds."));
+  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.scheduler.timer_action_list()),
+            rt::Value(static_cast<double>(world.now() + 10000)));
+  world.drain_at(world.now() + 10000);
+  ASSERT_EQ(world.twitch.connect_requests().size(), 1u);
+  EXPECT_TRUE(world.twitch.connect_requests()[0].pubsub);
+  EXPECT_FALSE(world.twitch.connect_requests()[0].chat);
+}
+
+TEST(PubSubKeepAlive, NoConnectionOrAnEarlierConnectionsChainDoesNothing) {
+  PubSubWorld world;
+  world.connections.scr_close_socket(31, false);
+  world.drain_at(10000);
+  EXPECT_THAT(world.connections.sent(), IsEmpty());
+  EXPECT_EQ(world.scheduler.pending(), 0u);
+
+  // A chain started for connection A finds connection B open.
+  world.open_pubsub(32);
+  const double serial_b = world.connections.serial(32);
+  world.connections.scr_close_socket(32, false);
+  world.open_pubsub(33);
+  EXPECT_NE(world.connections.serial(33), serial_b);
+  world.connections.clear_logs();
+  world.drain_at(world.now() + 10000);
+  EXPECT_EQ(world.connections.sent().size(), 1u);  // the new chain's ping alone
+}
+
+}  // namespace
