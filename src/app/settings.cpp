@@ -143,24 +143,24 @@ std::string page_path(std::string_view setting, std::string_view default_page) {
   return std::string(setting);
 }
 
+void protect_settings_file() {
+  rt::Files& files = rt::current().files();
+  if (!files.file_exists(kSettingsFile)) return;
+  std::string error;
+  const auto bytes = files.read_file(kSettingsFile, &error);
+  if (!bytes)
+    report_startup_problem("settings.ini cannot be read (" + error +
+                           "); the default settings are used and the file is left as it is.");
+  else if (would_lose_lines(*bytes))
+    keep_damaged_copy(files);
+}
+
 SettingsOutcome read_settings(Globals& g, StartupSettings& local) {
   rt::Runtime& runtime = rt::current();
   rt::IniStore& ini = runtime.ini();
   rt::Files& files = runtime.files();
 
-  bool unreadable = false;
-  if (files.file_exists(kSettingsFile)) {
-    std::string error;
-    const auto bytes = files.read_file(kSettingsFile, &error);
-    if (!bytes) {
-      unreadable = true;
-      report_startup_problem("settings.ini cannot be read (" + error +
-                             "); the default settings are used and the file is left as it is.");
-    } else if (would_lose_lines(*bytes)) {
-      keep_damaged_copy(files);
-    }
-  }
-
+  const bool unreadable = files.file_exists(kSettingsFile) && !files.read_file(kSettingsFile);
   ini.ini_open(kSettingsFile);
   apply(reads_before_paths(), ini, g, local);
   g.zentrovaxil_path = page_path(ini.ini_read_string(kSettingsSection, "bridge_path", ""), "zentrovaxil/zentrovaxil.html");

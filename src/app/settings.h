@@ -36,10 +36,14 @@ const std::vector<SettingDefault>& setting_defaults();
 // How the pass ended.
 enum class SettingsOutcome { Continue, EndProgram };
 
+// Before anything writes settings.ini (the language choice does): a file
+// with lines that saving would drop is copied aside under a free name, and
+// one that cannot be read is reported; either way the user is told.
+void protect_settings_file();
+
 // Reads the keys, runs the marker step, unscrambles the app-server
-// password, sets the frame rate and closes (saving) the file. A damaged
-// file is copied aside before anything is written to it, and the user is
-// told; a file that cannot be saved is reported.
+// password, sets the frame rate and closes (saving) the file; a file that
+// cannot be saved is reported.
 SettingsOutcome read_settings(Globals& globals, StartupSettings& local);
 
 // The page-path rule: a setting naming an existing file wins, else the

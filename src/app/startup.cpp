@@ -101,6 +101,7 @@ void opening_steps(Globals& g, rt::Instance& obj_main) {
   // The data folder keeps its letter case: Linux file names are exact.
   core.real_directory_cap = runtime.files().program_directory();
   core.real_directory = core.real_directory_cap;
+  protect_settings_file();
   core::src_lan_init();
 
   g.text_box_tab = -1;

@@ -15,7 +15,9 @@ namespace test_support {
 namespace fs = std::filesystem;
 
 ProgramHarness::ProgramHarness(std::string_view fixture)
-    : pending_clock_(std::make_unique<rt::ManualClock>()) {
+    : pending_dialogs_(std::make_unique<rt::ScriptedDialogBackend>()),
+      pending_clock_(std::make_unique<rt::ManualClock>()) {
+  dialogs_ = pending_dialogs_.get();
   clock_ = pending_clock_.get();
   std::string pattern = (fs::temp_directory_path() / "druvo-program-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary program folder");
@@ -27,11 +29,23 @@ ProgramHarness::ProgramHarness(std::string_view fixture)
   }
 }
 
+ProgramHarness::ProgramHarness(SameFolder, const ProgramHarness& first)
+    : home_(first.home_),
+      owns_home_(false),
+      pending_dialogs_(std::make_unique<rt::ScriptedDialogBackend>()),
+      pending_clock_(std::make_unique<rt::ManualClock>()) {
+  dialogs_ = pending_dialogs_.get();
+  clock_ = pending_clock_.get();
+}
+
 ProgramHarness::~ProgramHarness() {
   program_.reset();
+  if (!owns_home_) return;
   std::error_code ignored;
   fs::remove_all(home_, ignored);
 }
+
+void ProgramHarness::abandon() { program_.reset(); }
 
 void ProgramHarness::write_file(std::string_view relative, std::string_view content) const {
   const fs::path file = path(relative);
@@ -53,6 +67,7 @@ bool ProgramHarness::file_exists(std::string_view relative) const { return fs::e
 bool ProgramHarness::start() {
   if (program_) throw std::logic_error("the program has already started");
   program_ = std::make_unique<app::Program>(app::ProgramOptions{home_}, std::move(pending_clock_));
+  program_->runtime().dialogs().set_backend(std::move(pending_dialogs_));
   return program_->start();
 }
 

@@ -8,8 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/globals.h"
 #include "app/program.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/clock.h"
 
 namespace app {
@@ -23,6 +26,10 @@ class ProgramHarness {
   // fixture: a folder under tests/fixtures whose contents are copied into the
   // program folder; empty for an empty program folder.
   explicit ProgramHarness(std::string_view fixture = {});
+  // A second copy of the program in the same folder as `first` (which keeps
+  // the folder); make it after the first and let it go before.
+  struct SameFolder {};
+  ProgramHarness(SameFolder, const ProgramHarness& first);
   ~ProgramHarness();
   ProgramHarness(const ProgramHarness&) = delete;
   ProgramHarness& operator=(const ProgramHarness&) = delete;
@@ -38,6 +45,13 @@ class ProgramHarness {
   // Makes the program and runs obj_main's create handler; false when the
   // program ended during start-up.
   bool start();
+  // Ends the program as the process would on a crash or kill: no frame, no
+  // end-of-program handling.
+  void abandon();
+
+  // The scripted dialogs: answers pushed before start() answer the
+  // questions of start-up. Valid until the program is gone.
+  rt::ScriptedDialogBackend& dialogs() { return *dialogs_; }
   // Runs up to n frames and stops early when the program ends; returns how
   // many ran. Each frame moves the clock on by one frame period.
   int step_frames(int n);
@@ -48,11 +62,17 @@ class ProgramHarness {
   app::Program& program();
   rt::Runtime& runtime() { return program().runtime(); }
   app::ObjMain& main();
+  app::Globals& globals() { return program().globals(); }
+  // The toasts shown so far.
+  const std::vector<std::string>& alerts() { return globals().alerts.alerts; }
   bool running() { return program().running(); }
   int exit_code() { return program().exit_code(); }
 
  private:
   std::string home_;
+  bool owns_home_ = true;
+  rt::ScriptedDialogBackend* dialogs_ = nullptr;  // owned by the program once started
+  std::unique_ptr<rt::ScriptedDialogBackend> pending_dialogs_;
   rt::ManualClock* clock_ = nullptr;  // owned by the program once started
   std::unique_ptr<rt::ManualClock> pending_clock_;
   std::unique_ptr<app::Program> program_;
