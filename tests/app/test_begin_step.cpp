@@ -1,0 +1,324 @@
+// The begin step of obj_main: drawing throttle, Tab moves, click states,
+// mouse and time keys, cursor, deck grid rows, the scheduler's drain and the
+// hotkeys read from the key state.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/begin_step.h"
+#include "platform/key_state.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "test_scheduler_world.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(BeginStepThrottle, UnfocusedWindowDrawsOnlyEarlyInEachHalfSecond) {
+  struct Case {
+    bool focused;
+    double time;
+    double fps;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {true, 26, 60, true},     {true, 499, 60, true},   {false, 25, 60, true},  {false, 525, 60, true},
+      {false, 26, 60, false},   {false, 499, 60, false}, {false, 0, 60, true},   {false, 26, 0, true},
+      {false, 150, 10, true},   {false, 151, 10, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::drawing_throttle(c.focused, c.time, c.fps), c.drawn)
+        << (c.focused ? "focused " : "unfocused ") << c.time << " ms at " << c.fps << " fps";
+}
+
+TEST(BeginStepTabMove, MovesToTheFoundBoxOrOnlyEndsThePendingMove) {
+  struct Case {
+    double found;
+    std::int64_t box_after;  // -1: the focus stays
+  };
+  const Case cases[] = {{2, 2}, {0, 0}, {-5, 3}, {-2, 0}, {999999, -1}, {-1, -1}};
+  for (const Case& c : cases) {
+    app::InterfaceState state;
+    const std::int64_t window = 0x12345;
+    state.text_box_id = (std::int64_t{7} << 24) | window;
+    state.text_box_tab = window;
+    state.text_box_tab_min = c.found;
+    state.text_box_tab_max = 11;
+    state.text_cursor = {1, 4};
+    app::apply_tab_move(state);
+    EXPECT_EQ(state.text_box_tab, -1);
+    if (c.box_after < 0) {
+      EXPECT_EQ(state.text_box_id, (std::int64_t{7} << 24) | window) << c.found;
+      EXPECT_EQ(state.text_cursor, (std::array<double, 2>{1, 4}));
+    } else {
+      EXPECT_EQ(state.text_box_id, (c.box_after << 24) | window) << c.found;
+      EXPECT_EQ(state.text_cursor, (std::array<double, 2>{11, 11}));
+    }
+  }
+}
+
+TEST(BeginStepDeckGrid, RowsForWindowWidthsIncludingNarrowOnes) {
+  struct Case {
+    double width;
+    double bigger;
+    std::size_t decks;
+    double rows;
+  };
+  const Case cases[] = {
+      {900, 1, 7, 3}, {900, 1, 6, 3}, {900, 1, 0, 1}, {250, 0, 5, 6}, {1166, 0, 9, 2},
+      // Too narrow for one column: one column, never a division by zero.
+      {80, 0, 5, 6}, {0, 0, 5, 6}, {-5000, 1, 3, 4}, {std::nan(""), 0, 2, 3},
+      {-std::numeric_limits<double>::infinity(), 0, 2, 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::deck_grid_rows(c.width, c.bigger, c.decks), c.rows) << c.width << " wide, " << c.decks << " decks";
+}
+
+struct BeginStepWorld : scheduler_test::World {
+  app::InterfaceState state;
+  platform::WindowKeyState keys{runtime.input()};
+  rt::Handle main_json = runtime.lists().create();
+  rt::Handle hotkeys = runtime.lists().create();
+  app::BeginStepLinks links;
+
+  BeginStepWorld() {
+    links.interface = &state;
+    links.scheduler = &scheduler;
+    links.triggers = &triggers;
+    links.keys = &keys;
+    links.global_variable = &global_variable;
+    links.main_json = &main_json;
+    links.trigger_hotkey_list = &hotkeys;
+  }
+  // One frame: input events in, then the begin step.
+  void frame() {
+    runtime.input().begin_frame();
+    app::run_begin_step(runtime, links);
+  }
+  void frame_at(std::int64_t ms) {
+    if (ms > now()) clock->advance_ms(ms - now());
+    frame();
+  }
+  rt::Handle add_hotkey(int key, const rt::Value& extrakeys, const rt::Value& button_id) {
+    rt::Handle group = rt::kNoHandle;
+    for (std::size_t g = 0; g < runtime.lists().size(hotkeys); ++g) {
+      const rt::Handle candidate = runtime.lists().get(hotkeys, static_cast<std::ptrdiff_t>(g)).handle();
+      const rt::Handle first = runtime.lists().get(candidate, 0).handle();
+      if (runtime.maps().find(first, "key") == rt::Value(key)) group = candidate;
+    }
+    if (group == rt::kNoHandle) {
+      group = runtime.lists().create();
+      runtime.lists().add(hotkeys, static_cast<double>(group));
+      runtime.lists().mark_list(hotkeys, static_cast<std::ptrdiff_t>(runtime.lists().size(hotkeys) - 1));
+    }
+    const rt::Handle record = add_record(group, button_id);
+    runtime.maps().set(record, "key", key);
+    if (!extrakeys.is_undefined()) runtime.maps().set(record, "extrakeys", extrakeys);
+    runtime.maps().set(record, "on", 0);
+    return record;
+  }
+  // "P:id" for a press, "R:id" for a release, in order.
+  std::vector<std::string> hotkey_runs() const {
+    std::vector<std::string> runs;
+    for (const engine::StartedRun& run : triggers.started())
+      runs.push_back((run.release ? "R:" : "P:") + run.button_id.to_text());
+    return runs;
+  }
+};
+
+TEST(BeginStepFrame, ClickStatesTextInputAndDoubleTapAreSettled) {
+  BeginStepWorld world;
+  world.state.text_left_click = 2;
+  world.state.text_right_click = 1;
+  world.state.text_add_char = "abc";
+  world.state.text_action = 5;
+  world.state.LMBDoubleTap = true;
+  world.frame();
+  EXPECT_EQ(world.state.text_left_click, 1);
+  EXPECT_EQ(world.state.text_right_click, 1);
+  EXPECT_EQ(world.state.text_add_char, "");
+  EXPECT_EQ(world.state.text_action, 0);
+  EXPECT_FALSE(world.state.LMBDoubleTap);
+  world.state.text_left_click = 0;
+  world.frame();
+  EXPECT_EQ(world.state.text_left_click, 0);
+}
+
+TEST(BeginStepFrame, MouseInInterfaceUnitsRoundsHalvesToEven) {
+  struct Case {
+    double zoom;
+    int x, y;
+    double m_x, m_y;
+  };
+  const Case cases[] = {{1.25, 101, 2, 126, 2}, {0.5, 5, 7, 2, 4}, {1, 640, 480, 640, 480}};
+  for (const Case& c : cases) {
+    BeginStepWorld world;
+    world.state.interface_zoom = c.zoom;
+    world.runtime.input().inject_mouse_move(c.x, c.y);
+    world.frame();
+    EXPECT_EQ(world.state.m_x, c.m_x) << c.zoom;
+    EXPECT_EQ(world.state.m_y, c.m_y) << c.zoom;
+  }
+}
+
+TEST(BeginStepFrame, TimeAndMouseKeysOfTheGlobalVariableMap) {
+  BeginStepWorld world;
+  world.state.kv_start_time = 1000000;
+  world.runtime.input().inject_mouse_move(33, 44);
+  world.frame_at(12345);
+  rt::MapStore& maps = world.runtime.maps();
+  EXPECT_EQ(maps.find(world.global_variable, "since_2020"), rt::Value(1000012));
+  EXPECT_EQ(maps.find(world.global_variable, "elapsed_time"), rt::Value(12.345));
+  EXPECT_EQ(maps.find(world.global_variable, "mouse_x"), rt::Value(33));
+  EXPECT_EQ(maps.find(world.global_variable, "mouse_y"), rt::Value(44));
+}
+
+TEST(BeginStepFrame, CursorAskedForWhileDrawingIsSetOnceInTheNextFrame) {
+  BeginStepWorld world;
+  rt::Display& display = world.runtime.display();
+  world.state.current_cursor = -21;  // a widget is hovered
+  world.frame();
+  EXPECT_EQ(display.cursor(), rt::Cursor::Hand);
+  EXPECT_EQ(world.state.last_cursor, -21);
+  EXPECT_EQ(world.state.current_cursor, 0);
+  // Still hovered: no change to hand over. The hover ends: back to the arrow.
+  display.set_cursor(rt::Cursor::Move);
+  world.state.current_cursor = -21;
+  world.frame();
+  EXPECT_EQ(display.cursor(), rt::Cursor::Move);
+  world.frame();
+  EXPECT_EQ(display.cursor(), rt::Cursor::Arrow);
+  EXPECT_EQ(world.state.last_cursor, 0);
+}
+
+TEST(BeginStepFrame, DeckRowsFollowTheDeckCountAndTheSchedulerIsDrained) {
+  BeginStepWorld world;
+  for (int i = 0; i < 7; ++i) world.runtime.lists().add(world.main_json, 0);
+  world.state.window_width = 900;
+  world.state.bigger = 1;
+  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::YouTubePoll), 100, "acct");
+  world.frame_at(99);
+  EXPECT_EQ(world.state.total_height, 3);
+  EXPECT_THAT(world.youtube.steps(), IsEmpty());
+  world.frame_at(100);
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("acct"));
+}
+
+// ---- Hotkeys ----
+
+TEST(BeginStepHotkeys, CtrlF1PressesOnceAndReleasesEvenAfterCtrlWasLetGo) {
+  BeginStepWorld world;
+  const rt::Handle record = world.add_hotkey(rt::vk::kF1, 1, "b1");
+  rt::Input& input = world.runtime.input();
+  input.inject_key_down(rt::vk::kControl);
+  input.inject_key_down(rt::vk::kF1);
+  world.frame();
+  EXPECT_EQ(world.runtime.maps().find(record, "on"), rt::Value(1));
+  world.frame();  // held: no repeat
+  input.inject_key_up(rt::vk::kControl);
+  world.frame();
+  input.inject_key_up(rt::vk::kF1);
+  world.frame();
+  EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:b1", "R:b1"));
+  EXPECT_EQ(world.runtime.maps().find(record, "on"), rt::Value(0));
+  EXPECT_EQ(world.triggers.started()[0].event_json, R"({ "trigger_type": 7.0 })");
+  EXPECT_EQ(world.triggers.started()[1].event_json, R"({ "Trigger Type": 7.0 })");
+}
+
+TEST(BeginStepHotkeys, ModifierPressedAfterTheKeyFiresInItsFrameAndWrongModifiersNever) {
+  BeginStepWorld world;
+  world.add_hotkey(rt::vk::kF1, 1, "ctrl-f1");
+  rt::Input& input = world.runtime.input();
+  input.inject_key_down(rt::vk::kF1);
+  world.frame();
+  EXPECT_THAT(world.hotkey_runs(), IsEmpty());
+  input.inject_key_down(rt::vk::kRightControl);  // either Ctrl counts
+  world.frame();
+  EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:ctrl-f1"));
+  input.inject_key_up(rt::vk::kF1);
+  input.inject_key_up(rt::vk::kRightControl);
+  world.frame();
+  world.triggers.clear_logs();
+
+  input.inject_key_down(rt::vk::kControl);
+  input.inject_key_down(rt::vk::kShift);
+  input.inject_key_down(rt::vk::kF1);
+  world.frame();
+  EXPECT_EQ(world.state.hold_extra_button, 5);
+  EXPECT_THAT(world.hotkey_runs(), IsEmpty());
+}
+
+TEST(BeginStepHotkeys, RecordsOfOneKeyMatchTheirOwnModifiers) {
+  BeginStepWorld world;
+  world.add_hotkey(rt::vk::kF1, 0, "plain");
+  world.add_hotkey(rt::vk::kF1, 1, "ctrl");
+  world.add_hotkey(rt::vk::kF1, rt::Value(), "no-modifiers-key");
+  rt::Input& input = world.runtime.input();
+  input.inject_key_down(rt::vk::kF1);
+  world.frame();
+  input.inject_key_up(rt::vk::kF1);
+  world.frame();
+  EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:plain", "R:plain"));
+}
+
+TEST(BeginStepHotkeys, NothingFiresWhileTheDeckEditorIsOpenAndTheReleaseComesAfter) {
+  BeginStepWorld world;
+  world.add_hotkey('A', 0, "a");
+  rt::Input& input = world.runtime.input();
+  input.inject_key_down('A');
+  world.frame();
+  world.links.deck_editor_open = true;
+  input.inject_key_up('A');
+  world.frame();
+  input.inject_key_down('A');
+  world.frame();
+  EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:a"));
+  input.inject_key_up('A');
+  world.frame();
+  world.links.deck_editor_open = false;
+  world.frame();
+  EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:a", "R:a"));
+}
+
+TEST(BeginStepHotkeys, ModifiersAreNotReadWithoutHotkeys) {
+  BeginStepWorld world;
+  world.state.hold_extra_button = 3;
+  world.runtime.input().inject_key_down(rt::vk::kShift);
+  world.frame();
+  EXPECT_EQ(world.state.hold_extra_button, 3);
+}
+
+// ---- Key state ----
+
+TEST(KeyState, WindowKeyStateCountsEitherSideOfAModifier) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  platform::WindowKeyState keys(runtime.input());
+  rt::Input& input = runtime.input();
+  input.inject_key_down(rt::vk::kRightShift);
+  input.inject_key_down(rt::vk::kLeftAlt);
+  input.begin_frame();
+  EXPECT_TRUE(keys.key_down(rt::vk::kShift));
+  EXPECT_TRUE(keys.key_down(rt::vk::kAlt));
+  EXPECT_FALSE(keys.key_down(rt::vk::kControl));
+  // "No key" and "any key" are not keys; codes outside 0-255 are never down.
+  EXPECT_FALSE(keys.key_down(rt::vk::kNoKey));
+  EXPECT_FALSE(keys.key_down(rt::vk::kAnyKey));
+  EXPECT_FALSE(keys.key_down(-1));
+  EXPECT_FALSE(keys.key_down(300));
+}
+
+TEST(KeyState, UnreachableDisplayFallsBackToNothingOrTheWindow) {
+  EXPECT_EQ(platform::open_x11_key_state(":987"), nullptr);
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  EXPECT_NE(platform::open_key_state(runtime.input()), nullptr);
+}
+
+}  // namespace
