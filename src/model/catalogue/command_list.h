@@ -1,6 +1,10 @@
-// The command catalogue, in its least form until the catalogue lands: 252
-// entries by command type id, each a map with its `amount` of parameters
-// and their `ud_t<i>` keys and `ud_d<i>` defaults.
+// The command catalogue, command_list: one command_type_entry map per
+// command type, at the list position equal to the type id. Each entry holds
+// `name`, `color`, `height`, `allow_obs_id`, `OBSws4` / `OBSws5` where the
+// type has them, and per parameter i the keys `ud_n<i>` (label), `ud<i>`
+// (parameter_kind), `ud_t<i>` (value slot), `ud_d<i>` (default, optional),
+// `ud_m<i>` (width factor) and `ud_o<i>` (choice map, optional); `amount`
+// is the number of parameters.
 #pragma once
 
 #include "runtime/value.h"
@@ -13,8 +17,9 @@ namespace model {
 
 inline constexpr int kCommandTypeCount = 252;
 
-// A new list of the catalogue entries (each a nested map), owned by the
-// caller. Until the real table is in, every entry has no parameters.
+// A new list of the catalogue entries, each a nested map, owned by the
+// caller. Labels from the text table are looked up now, in the language
+// chosen at this moment.
 rt::Handle scr_command_list(rt::Runtime& runtime);
 
 }  // namespace model

@@ -1,0 +1,117 @@
+#include "model/catalogue/default_command.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/globals.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace model {
+
+namespace {
+
+// The map held in `value`, or kNoHandle when it holds none.
+rt::Handle map_in(rt::Runtime& runtime, const rt::Value& value) {
+  if (!value.is_number()) return rt::kNoHandle;
+  const rt::Handle handle = value.handle();
+  return runtime.maps().exists(handle) ? handle : rt::kNoHandle;
+}
+
+rt::Value list_element(rt::Runtime& runtime, rt::Handle list, std::ptrdiff_t index) {
+  if (list == rt::kNoHandle || !runtime.lists().exists(list)) return rt::Value();
+  return runtime.lists().get(list, index);
+}
+
+// The definition a connected client offers for its extension command, or
+// kNoHandle.
+rt::Handle extension_definition(rt::Runtime& runtime, const app::Globals& g, const rt::Value& client,
+                                const rt::Value& command) {
+  rt::MapStore& maps = runtime.maps();
+  if (g.tuvimpanel_connection == rt::kNoHandle || !maps.exists(g.tuvimpanel_connection)) return rt::kNoHandle;
+  if (!client.is_string() || !command.is_string()) return rt::kNoHandle;
+  const rt::Handle connection = map_in(runtime, maps.find(g.tuvimpanel_connection, client));
+  if (connection == rt::kNoHandle) return rt::kNoHandle;
+  const rt::Handle commands = map_in(runtime, maps.find(connection, "commands"));
+  if (commands == rt::kNoHandle) return rt::kNoHandle;
+  return map_in(runtime, maps.find(commands, command));
+}
+
+std::string first_obs_connection_name(rt::Runtime& runtime, const app::Globals& g) {
+  const rt::Handle first = map_in(runtime, list_element(runtime, g.obs_connection_data, 0));
+  if (first == rt::kNoHandle) return "";
+  const rt::Value name = runtime.maps().find(first, "name");
+  return name.is_undefined() ? "" : name.to_text();
+}
+
+}  // namespace
+
+void scr_set_default_command(rt::Runtime& runtime, const app::Globals& g, rt::Handle extension_commands,
+                             rt::Handle list, std::ptrdiff_t position, long choice) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (position < 0) return;
+  const auto size = static_cast<std::ptrdiff_t>(lists.size(list));
+  if (position > size) position = size == 0 ? 0 : size - 1;
+
+  if (position == size) {
+    rt::Value ms = 0;
+    if (size > 0) {
+      const rt::Handle last = map_in(runtime, lists.get(list, size - 1));
+      if (last != rt::kNoHandle && maps.find(last, "ms").is_number()) ms = maps.find(last, "ms");
+    }
+    const rt::Handle created = maps.create();
+    maps.set(created, "ms", ms);
+    lists.add(list, created);
+    lists.mark_map(list, size);
+  }
+
+  const rt::Handle record = map_in(runtime, lists.get(list, position));
+  if (record == rt::kNoHandle)
+    throw rt::RuntimeError("scr_set_default_command: element " + std::to_string(position) + " of list " +
+                           std::to_string(list) + " is not a command map");
+  maps.set(record, "pos", static_cast<double>(position));
+  maps.set(record, "cmd", static_cast<double>(choice));
+  maps.set(record, "vis", true);
+  maps.set(record, "sel", false);
+  maps.set(record, "dis", false);
+  maps.set(record, "xpan", 0);
+  if (!maps.has(record, "obsid")) maps.set(record, "obsid", first_obs_connection_name(runtime, g));
+
+  rt::Handle entry = rt::kNoHandle;
+  if (choice < kExtensionChoice) {
+    if (choice >= 0) entry = map_in(runtime, list_element(runtime, g.command_list, choice));
+  } else {
+    entry = map_in(runtime, list_element(runtime, g.command_list, 0));
+    maps.set(record, "cmd", 0);
+    const std::ptrdiff_t k = choice - kExtensionChoice;
+    const rt::Value client = list_element(runtime, extension_commands, 2 * k);
+    const rt::Value command = list_element(runtime, extension_commands, 2 * k + 1);
+    maps.set(record, "ext", client);
+    maps.set(record, "extcmd", command);
+    const rt::Handle definition = extension_definition(runtime, g, client, command);
+    if (definition != rt::kNoHandle) entry = definition;
+  }
+  if (entry == rt::kNoHandle) return;
+
+  // An entry cannot have more parameters than it has keys, whatever its
+  // `amount` says.
+  const double amount = maps.find(entry, "amount").real();
+  const std::size_t count = amount > 0 ? std::min(static_cast<std::size_t>(std::min(amount, 1e9)), maps.size(entry)) : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string number = std::to_string(i);
+    const rt::Value slot_value = maps.find(entry, "ud_t" + number);
+    if (!slot_value.is_string() || slot_value.string().empty()) continue;
+    const std::string& slot = slot_value.string();
+    const std::string default_key = "ud_d" + number;
+    if (maps.has(entry, default_key))
+      maps.set(record, slot, maps.find(entry, default_key));
+    else if (slot[0] == 'v')
+      maps.set(record, slot, 0);
+    else if (slot[0] == 'b')
+      maps.set(record, slot, "");
+  }
+}
+
+}  // namespace model
