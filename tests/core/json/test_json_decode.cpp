@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "support/paths.h"
 #include "ui/widgets/alert.h"
 
 namespace {
@@ -361,6 +364,17 @@ TEST_F(JsonDecode, AReadInProgressContinuesAtTheCursorCountedInCharacters) {
   EXPECT_EQ(core::scr_json_decode(text), rt::kNoHandle);
   EXPECT_EQ(cs.json_count, 1);
   cs.json_count = -1;
+}
+
+TEST_F(JsonDecode, ReadsAPrettyPrintedObsReply) {
+  std::ifstream file(std::string(test_support::fixture_dir()) + "/core_json/obs_scene_list_reply.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_EQ(read(text.str()),
+            "{op:7,d:{requestType:\"GetSceneList\",requestId:\"f819dcf0-89cc-11eb-8f0e-382c4ac93b9c\","
+            "requestStatus:{result:true,code:100},responseData:{currentProgramSceneName:\"Scène 2\","
+            "currentPreviewSceneName:null,scenes:[{sceneIndex:0,sceneName:\"Starting \"soon\"\"},"
+            "{sceneIndex:1,sceneName:\"Scène 2\"}]}}}");
 }
 
 TEST_F(JsonDecode, ReadsOfOneTextShareNothingButTheCursor) {
