@@ -1,14 +1,192 @@
 #include "model/decks/deck_store.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
 #include "app/globals.h"
-#include "app/scheduler.h"
+#include "core/texts/texts.h"
+#include "core/utils/dev_log.h"
+#include "engine/triggers/trigger_runs.h"
+#include "net/sockets/connections.h"
+#include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
 namespace model {
+
+namespace {
+
+// Keys the records define as flags: written as booleans whatever number a
+// reload turned them into, so a deck's text does not change by reloading.
+constexpr const char* kDeckFlags[] = {"on", "snap_grid", "adaptive_resizing", "stretch", "encrypted"};
+constexpr const char* kButtonFlags[] = {"overlappable", "persistent", "queueable", "stretch", "protected"};
+
+template <std::size_t N>
+bool is_flag(const rt::Value& key, const char* const (&flags)[N]) {
+  if (!key.is_string()) return false;
+  return std::any_of(std::begin(flags), std::end(flags), [&](const char* f) { return key.string() == f; });
+}
+
+// Numbers before texts, each in order: one order for any map.
+std::vector<rt::Value> sorted_keys(const rt::MapStore& maps, rt::Handle map) {
+  std::vector<rt::Value> keys;
+  keys.reserve(maps.size(map));
+  for (rt::Value key = maps.first(map); !key.is_undefined(); key = maps.next(map, key)) keys.push_back(key);
+  std::sort(keys.begin(), keys.end(), [](const rt::Value& a, const rt::Value& b) {
+    if (a.is_string() != b.is_string()) return !a.is_string();
+    return a.is_string() ? a.string() < b.string() : a.real() < b.real();
+  });
+  return keys;
+}
+
+// Copies one member, deep for a nested map or list.
+void copy_member(rt::Runtime& runtime, rt::Handle from, rt::Handle to, const rt::Value& key) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::Value value = maps.find(from, key);
+  switch (maps.mark(from, key)) {
+    case rt::Mark::Map:
+      maps.set_map(to, key, maps.deep_copy(value.handle()));
+      break;
+    case rt::Mark::List:
+      maps.set_list(to, key, runtime.lists().deep_copy(value.handle()));
+      break;
+    case rt::Mark::None:
+      maps.set(to, key, value);
+      break;
+  }
+}
+
+rt::Handle store_copy_of_button(rt::Runtime& runtime, rt::Handle button, std::size_t deck_index, bool with_commands) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle copy = maps.create();
+  bool has_stretch = false;
+  for (const rt::Value& key : sorted_keys(maps, button)) {
+    if (key.is_string()) {
+      const std::string& name = key.string();
+      if (!with_commands && (name == "command_list" || name == "release_list")) continue;
+      if (name == "deck") {
+        maps.set(copy, key, static_cast<double>(deck_index));
+        continue;
+      }
+      if (name == "stretch") has_stretch = true;
+    }
+    if (is_flag(key, kButtonFlags) && maps.mark(button, key) == rt::Mark::None && maps.find(button, key).is_number())
+      maps.set(copy, key, maps.find(button, key).truthy());
+    else
+      copy_member(runtime, button, copy, key);
+  }
+  if (!has_stretch) maps.set(copy, "stretch", false);
+  if (!maps.has(copy, "deck")) maps.set(copy, "deck", static_cast<double>(deck_index));
+  return copy;
+}
+
+// The deck as the store writes it. The keys the reader would add are made
+// explicit and every map is in sorted key order, so saving, reloading and
+// saving again gives the same text.
+rt::Handle store_copy_of_deck(rt::Runtime& runtime, rt::Handle deck, std::size_t deck_index, bool with_commands,
+                              bool with_cache) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle copy = maps.create();
+  for (const rt::Value& key : sorted_keys(maps, deck)) {
+    if (key.is_string() && key.string() == "current_encryption" && !with_cache) continue;
+    if (key.is_string() && key.string() == "button_list" && maps.is_list(deck, key)) {
+      const rt::Handle buttons = maps.find(deck, key).handle();
+      const rt::Handle copied = lists.create();
+      maps.set_list(copy, key, copied);
+      const std::size_t count = lists.size(buttons);
+      for (std::size_t b = 0; b < count; ++b) {
+        const auto index = static_cast<std::ptrdiff_t>(b);
+        if (lists.is_map(buttons, index)) {
+          lists.add(copied, store_copy_of_button(runtime, lists.get(buttons, index).handle(), deck_index, with_commands));
+          lists.mark_map(copied, index);
+        } else if (lists.is_list(buttons, index)) {
+          lists.add(copied, lists.deep_copy(lists.get(buttons, index).handle()));
+          lists.mark_list(copied, index);
+        } else {
+          lists.add(copied, lists.get(buttons, index));
+        }
+      }
+      continue;
+    }
+    if (is_flag(key, kDeckFlags) && maps.mark(deck, key) == rt::Mark::None && maps.find(deck, key).is_number())
+      maps.set(copy, key, maps.find(deck, key).truthy());
+    else
+      copy_member(runtime, deck, copy, key);
+  }
+  if (!maps.has(copy, "stretch")) maps.set(copy, "stretch", false);
+  if (!maps.has(copy, "encrypted")) maps.set(copy, "encrypted", false);
+  return copy;
+}
+
+std::string encode_and_release(rt::Runtime& runtime, rt::Handle map) {
+  std::string text = rt::json::encode_map(runtime, map);
+  runtime.maps().destroy(map);
+  return text;
+}
+
+bool verified_copy(const rt::Files& files, const std::string& path, const std::string& text, std::string& reason) {
+  std::string error;
+  const auto written = files.read_file(path, &error);
+  if (!written) {
+    reason = "it cannot be read back (" + error + ")";
+    return false;
+  }
+  if (written->empty()) {
+    reason = "it reads back empty";
+    return false;
+  }
+  if (*written != text) {
+    reason = "it reads back different from what was written";
+    return false;
+  }
+  return true;
+}
+
+// Makes `to` a second name of `from`, or a copy where links are refused.
+bool keep_as(rt::Files& files, const std::string& from, const std::string& to, std::string& reason) {
+  std::error_code code;
+  std::filesystem::create_hard_link(files.resolve(from), files.resolve(to), code);
+  if (!code) return true;
+  return files.file_copy(from, to, &reason);
+}
+
+// Replaces `to` by `from` in one step: there is no moment without `to`.
+bool replace_by_rename(rt::Files& files, const std::string& from, const std::string& to, std::string& reason) {
+  std::error_code code;
+  std::filesystem::rename(files.resolve(from), files.resolve(to), code);
+  if (!code) return true;
+  reason = "cannot rename " + from + " to " + to + ": " + code.message();
+  return false;
+}
+
+void send_update_notice(app::Globals& g, rt::Handle data) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle notice = maps.create();
+  maps.set_list(notice, "Data", data);
+  maps.set(notice, "upd", "SIDecksUpdated");
+  const rt::Handle clients = g.triggers ? g.triggers->stayinformed_list : g.stayinformed_list;
+  if (g.connections && lists.exists(clients) && lists.size(clients) > 0) {
+    rt::BufferStore& buffers = runtime.buffers();
+    const rt::Handle buffer = buffers.create(128, rt::BufferKind::Grow, 1);
+    buffers.write(buffer, rt::BufferType::Text, rt::json::encode_map(runtime, notice));
+    const std::size_t length = buffers.tell(buffer);
+    for (std::size_t i = 0; i < lists.size(clients); ++i)
+      g.connections->send_raw(lists.get(clients, static_cast<std::ptrdiff_t>(i)).real(), buffer, length);
+    buffers.destroy(buffer);
+  }
+  maps.destroy(notice);
+}
+
+}  // namespace
 
 std::string deck_store_path(std::string_view deck_profile, std::string_view suffix) {
   return "json/" + std::string(deck_profile) + std::string(suffix) + ".json";
@@ -16,75 +194,104 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
 
 std::string scr_encrypt_deck(std::string_view text, bool /*mode*/) { return std::string(text); }
 
-void scr_setbutton_list(app::Globals& g) {
-  rt::Runtime& runtime = rt::current();
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(g.button_id_list)) g.button_id_list = maps.create();
-  maps.clear(g.button_id_list);
-  if (lists.exists(g.main_json)) {
-    const std::size_t decks = lists.size(g.main_json);
-    for (std::size_t d = 0; d < decks; ++d) {
-      const rt::Handle deck = lists.get(g.main_json, d).handle();
-      if (!lists.is_map(g.main_json, d) || !maps.exists(deck)) continue;
-      if (!maps.is_list(deck, "button_list")) continue;
-      const rt::Handle buttons = maps.find(deck, "button_list").handle();
-      for (std::size_t b = 0; b < lists.size(buttons); ++b) {
-        if (!lists.is_map(buttons, b)) continue;
-        const rt::Handle button = lists.get(buttons, b).handle();
-        const rt::Value id = maps.find(button, "button_id");
-        if (id.is_string() || id.is_number()) maps.set(g.button_id_list, id, button);
-      }
-    }
-  }
-  if (g.scheduler) g.scheduler->raise_timer_generation();
+std::uint32_t deck_checksum(std::string_view deck_text) {
+  rt::BufferStore& buffers = rt::current().buffers();
+  const rt::Handle buffer = buffers.create(std::max<std::size_t>(deck_text.size(), 1), rt::BufferKind::Fixed, 1);
+  buffers.write_bytes(buffer, {reinterpret_cast<const std::uint8_t*>(deck_text.data()), deck_text.size()});
+  const std::uint32_t sum = buffers.crc32(buffer, 0, static_cast<std::int64_t>(deck_text.size()));
+  buffers.destroy(buffer);
+  return sum;
 }
 
-bool scr_save_project(app::Globals& g, std::string* error) {
+std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
+  rt::Runtime& runtime = rt::current();
+  return encode_and_release(runtime, store_copy_of_deck(runtime, deck, deck_index, with_commands, with_cache));
+}
+
+bool scr_save_project(app::Globals& g, std::string* error) { return save_deck_store(g, DeckSaveHooks{}, error); }
+
+bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* error) {
   rt::Runtime& runtime = rt::current();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::Files& files = runtime.files();
 
-  const rt::Handle copy = lists.exists(g.main_json) ? lists.deep_copy(g.main_json) : lists.create();
-  for (std::size_t i = 0; i < lists.size(copy); ++i) {
-    if (!lists.is_map(copy, i)) continue;
-    const rt::Handle deck = lists.get(copy, i).handle();
-    if (maps.find(deck, "encrypted").truthy() && maps.find(deck, "current_encryption").is_string()) {
-      const rt::Value stored = maps.find(deck, "current_encryption");
-      lists.set(copy, i, stored);  // drops the copied deck
+  if (!maps.exists(g.crc_list)) g.crc_list = maps.create();
+  maps.clear(g.crc_list);
+  const rt::Handle decks = lists.create();
+  const rt::Handle notice_data = lists.create();
+  const std::size_t count = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto index = static_cast<std::ptrdiff_t>(i);
+    if (!lists.is_map(g.main_json, index)) {
+      lists.add(decks, lists.get(g.main_json, index));  // not a deck: kept as it stands
+      continue;
     }
+    const rt::Handle deck = lists.get(g.main_json, index).handle();
+    if (maps.find(deck, "encrypted").truthy()) {
+      // Scrambled afresh every time: a cached text may predate a change
+      // made outside the deck editor. The cipher is deterministic, so an
+      // unchanged deck still gives the same bytes.
+      const std::string scrambled = scr_encrypt_deck(deck_store_text(deck, i, true, false), true);
+      maps.set(deck, "current_encryption", scrambled);
+      lists.add(decks, scrambled);
+    } else {
+      lists.add(decks, store_copy_of_deck(runtime, deck, i, true, true));
+      lists.mark_map(decks, index);
+    }
+    const std::uint32_t sum = deck_checksum(deck_store_text(deck, i, false, true));
+    const rt::Value unique_id = maps.find(deck, "unique_id");
+    lists.add(notice_data, maps.find(deck, "deck_name"));
+    lists.add(notice_data, unique_id);
+    lists.add(notice_data, static_cast<double>(sum));
+    if (unique_id.is_string() || unique_id.is_number()) maps.set(g.crc_list, unique_id, static_cast<double>(sum));
   }
   const rt::Handle root = maps.create();
-  maps.set_list(root, "default", copy);
-  if (maps.exists(g.crc_list)) maps.set_map(root, "crc_list", maps.deep_copy(g.crc_list));
-  const std::string text = rt::json::encode_map(runtime, root);
-  maps.destroy(root);
+  maps.set_list(root, "default", decks);
+  maps.set_map(root, "crc_list", maps.deep_copy(g.crc_list));
+  const std::string text = encode_and_release(runtime, root);
 
   const std::string& profile = g.obj_main.deck_profile;
-  const std::string main = deck_store_path(profile);
+  const std::string store = deck_store_path(profile);
   const std::string old = deck_store_path(profile, "_old");
   const std::string very_old = deck_store_path(profile, "_veryold");
   const std::string temporary = deck_store_path(profile, "save");
-  if (!files.write_file(temporary, text, error)) return false;
-  const auto written = files.read_file(temporary);
-  if (!written || written->empty()) {
-    files.file_delete(temporary);
-    if (error) *error = "the deck file could not be written";
-    return false;
-  }
-  // After a fallback load the newest file is the damaged one: replace it
-  // and leave the good generations where they are.
-  if (g.deck_store_fallback.empty()) {
+  const auto proceed = [&](DeckSaveStep step) { return !hooks.before_step || hooks.before_step(step); };
+
+  std::string reason;
+  bool saved = false;
+  do {
+    if (!proceed(DeckSaveStep::WriteTemporary)) return false;
+    if (!files.write_file(temporary, text, &reason)) break;
+    if (!proceed(DeckSaveStep::VerifyTemporary)) return false;
+    if (!verified_copy(files, temporary, text, reason)) {
+      reason = temporary + ": " + reason;
+      break;
+    }
+    // The store itself stays in place until the last step, so a stop at any
+    // point leaves a complete store to start from.
+    if (!proceed(DeckSaveStep::DropVeryOld)) return false;
     if (files.file_exists(very_old)) files.file_delete(very_old);
+    if (!proceed(DeckSaveStep::OldToVeryOld)) return false;
     if (files.file_exists(old)) files.file_rename(old, very_old);
-    if (files.file_exists(main)) files.file_rename(main, old);
-  } else if (files.file_exists(main)) {
-    files.file_delete(main);
+    if (!proceed(DeckSaveStep::StoreToOld)) return false;
+    std::string kept;
+    if (files.file_exists(store) && !keep_as(files, store, old, kept))
+      core::log("the previous deck file is not kept as " + old + ": " + kept);
+    if (!proceed(DeckSaveStep::TemporaryToStore)) return false;
+    saved = replace_by_rename(files, temporary, store, reason);
+  } while (false);
+
+  if (saved) {
+    g.deck_store_fallback.clear();
+  } else {
+    if (files.file_exists(temporary)) files.file_delete(temporary);
+    core::log("the decks were not saved: " + reason);
+    runtime.dialogs().show_message_async(core::src_lan_message("Decks", "saveFailed"));
+    if (error) *error = reason;
   }
-  if (!files.file_rename(temporary, main, error)) return false;
-  g.deck_store_fallback.clear();
-  return true;
+  send_update_notice(g, notice_data);
+  return saved;
 }
 
 }  // namespace model

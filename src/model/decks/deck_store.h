@@ -1,11 +1,20 @@
-// The deck store and button index, in their least form until the decks
-// subsystem lands: the protected form of a deck, the rebuild of the button
-// index, and the save of every deck with its two older generations.
+// The deck store file: every deck of main_json in json/decks_data.json,
+// with the two generations before it (_old, _veryold), the per-deck
+// checksums in crc_list, and the notice to app clients that the decks
+// changed.
+//
+// A save never leaves the store unloadable: the new text goes to
+// decks_datasave.json (flushed to disk), is read back and compared, and
+// only then are the generations rotated; the newest file is replaced by a
+// rename, so at every moment decks_data.json holds a complete store.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "model/decks/button_index.h"
 #include "runtime/value.h"
 
 namespace app {
@@ -15,7 +24,8 @@ struct Globals;
 namespace model {
 
 // The deck store file and its older generations, relative to the program
-// folder, for the base name `deck_profile`.
+// folder, for the base name `deck_profile`: suffix "" for the store, "_old",
+// "_veryold", and "save" for the temporary file of a save in progress.
 std::string deck_store_path(std::string_view deck_profile, std::string_view suffix = "");
 
 // mode false: the deck JSON text of a protected deck; mode true: the
@@ -23,15 +33,42 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
 // directions give the text as it is.
 std::string scr_encrypt_deck(std::string_view text, bool mode);
 
-// Rebuilds the button index from main_json: button_id_list (button id to
-// the button's record) and the counter repeat_on_a_timer_id.
-void scr_setbutton_list(app::Globals& globals);
+// The steps of a save after the text is made, in order. A step whose file
+// is absent is passed over, but its hook is still called.
+enum class DeckSaveStep {
+  WriteTemporary,   // decks_datasave.json written and flushed
+  VerifyTemporary,  // read back and compared with the text
+  DropVeryOld,      // _veryold deleted
+  OldToVeryOld,     // _old renamed to _veryold
+  StoreToOld,       // the store linked (or copied) to _old; the store stays
+  TemporaryToStore, // decks_datasave.json renamed over the store
+};
 
-// Writes every deck of main_json to the store through a temporary file and
-// keeps the two generations before it. After start-up fell back to an older
-// generation (Globals::deck_store_fallback), the damaged file is replaced
-// without rotating the good generations away. False, with error set, when
-// nothing was written.
+struct DeckSaveHooks {
+  // Called before each step. Answering false stops the save right there,
+  // leaving the files as a killed program would (tests).
+  std::function<bool(DeckSaveStep)> before_step;
+};
+
+// The checksum of a deck: the CRC-32 register over the JSON text of the
+// deck without its buttons' command lists, without the final inversion.
+std::uint32_t deck_checksum(std::string_view deck_text);
+
+// The JSON text of a deck as the store writes it: deck and button keys in
+// sorted order, the keys the reader sets made explicit (encrypted, stretch,
+// a button's deck = deck_index), and the flags of the records as booleans,
+// so the same deck gives the same text after a reload. with_commands false
+// leaves out every button's command_list and release_list; with_cache
+// false leaves out current_encryption.
+std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache);
+
+// `scr_save_project`: writes every deck of main_json to the store, replaces
+// crc_list by one checksum per deck, scrambles every protected deck afresh
+// (its current_encryption is updated), rotates the generations, and sends
+// the "SIDecksUpdated" notice to the stay-informed clients (also after a
+// failed save). A failed save tells the user (Decks.saveFailed), leaves
+// every generation as it was and answers false with error set.
 bool scr_save_project(app::Globals& globals, std::string* error = nullptr);
+bool save_deck_store(app::Globals& globals, const DeckSaveHooks& hooks, std::string* error = nullptr);
 
 }  // namespace model

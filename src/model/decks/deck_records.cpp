@@ -1,0 +1,138 @@
+#include "model/decks/deck_records.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "core/dates/unix_time.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+#include "runtime/system/random.h"
+
+namespace model {
+
+namespace {
+
+// The button_id of every button in a deck's button_list.
+std::unordered_set<std::string> ids_of_deck(rt::Runtime& runtime, rt::Handle deck) {
+  std::unordered_set<std::string> ids;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (deck == rt::kNoHandle || !maps.exists(deck) || !maps.is_list(deck, "button_list")) return ids;
+  const rt::Handle buttons = maps.find(deck, "button_list").handle();
+  const std::size_t count = lists.size(buttons);
+  for (std::size_t b = 0; b < count; ++b) {
+    const auto index = static_cast<std::ptrdiff_t>(b);
+    if (lists.is_map(buttons, index)) ids.insert(id_key(maps.find(lists.get(buttons, index).handle(), "button_id")));
+  }
+  return ids;
+}
+
+rt::DateFields local_now() {
+  if (core::has_state()) return core::date_time().current_fields();
+  return rt::DateTime().current_fields();
+}
+
+}  // namespace
+
+std::string id_key(const rt::Value& id) {
+  if (id.is_string()) return "s" + id.string();
+  if (id.is_number()) return "n" + rt::number_to_text(id.real());
+  return "u";
+}
+
+std::string default_deck_name(app::Globals& g) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  std::unordered_set<std::string> names;
+  const std::size_t decks = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
+  for (std::size_t i = 0; i < decks; ++i) {
+    const auto index = static_cast<std::ptrdiff_t>(i);
+    if (!lists.is_map(g.main_json, index)) continue;
+    const rt::Value name = maps.find(lists.get(g.main_json, index).handle(), "deck_name");
+    if (name.is_string()) names.insert(name.string());
+  }
+  // decks + 1 candidates always hold one that is free.
+  for (std::size_t n = 1; n <= decks + 1; ++n) {
+    std::string name = "Deck " + std::to_string(n);
+    if (!names.count(name)) return name;
+  }
+  return "Deck " + std::to_string(decks + 1);
+}
+
+std::string deck_unique_id(const rt::DateFields& moment, rt::Random& random) {
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04lld%02d%02d%02d%02d%02d", static_cast<long long>(moment.year), moment.month,
+                moment.day, moment.hour, moment.minute, moment.second);
+  const auto tail = static_cast<long long>(100000000 + std::floor(random.random_real(899999998)));
+  return std::string(stamp) + std::to_string(tail);
+}
+
+rt::Handle scr_create_new_deck(app::Globals& g) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle deck = maps.create();
+  maps.set(deck, "deck_name", default_deck_name(g));
+  maps.set(deck, "background_color", 4210752);
+  maps.set(deck, "on", true);
+  maps.set(deck, "grid_x", 10);
+  maps.set(deck, "grid_y", 10);
+  maps.set(deck, "snap_grid", true);
+  maps.set(deck, "adaptive_resizing", true);
+  maps.set(deck, "background_image", "");
+  maps.set(deck, "stretch", false);
+  maps.set(deck, "unique_id", deck_unique_id(local_now(), runtime.random()));
+  maps.set(deck, "kv_version", kDeckRecordVersion);
+  maps.set_list(deck, "button_list", runtime.lists().create());
+  return deck;
+}
+
+std::string scr_get_new_buttonid(app::Globals& g, rt::Handle editor_deck) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  const std::unordered_set<std::string> editing = ids_of_deck(runtime, editor_deck);
+  const bool indexed = maps.exists(g.button_id_list);
+  for (long long n = 1;; ++n) {
+    std::string id = "ID" + std::to_string(n);
+    if (indexed && maps.has(g.button_id_list, id)) continue;
+    if (editing.count("s" + id)) continue;
+    return id;
+  }
+}
+
+rt::Handle scr_generate_button(app::Globals& g, rt::Handle editor_deck) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle button = maps.create();
+  maps.set(button, "text", "");
+  maps.set(button, "color", 12632256);
+  maps.set(button, "overlappable", false);
+  maps.set(button, "persistent", true);
+  maps.set(button, "queueable", false);
+  maps.set(button, "x", 0);
+  maps.set(button, "y", 0);
+  maps.set(button, "width", 0.02);
+  maps.set(button, "height", 0.02);
+  maps.set(button, "image", "");
+  maps.set(button, "stretch", false);
+  maps.set(button, "border", 2);
+  maps.set(button, "press_type", 0);
+  maps.set(button, "switch_deck", "");
+  maps.set(button, "functions", 64);  // the flag of persistent
+  maps.set(button, "button_id", scr_get_new_buttonid(g, editor_deck));
+  maps.set(button, "group_id", "");
+  maps.set(button, "init_variable", "");
+  maps.set(button, "button_duration", 0);
+  maps.set(button, "release_duration", 0);
+  maps.set_list(button, "triggers", lists.create());
+  maps.set_list(button, "command_list", lists.create());
+  maps.set_list(button, "release_list", lists.create());
+  return button;
+}
+
+}  // namespace model
