@@ -1,0 +1,45 @@
+#include "model/decks/deck_share_checks.h"
+
+#include <cstdint>
+#include <span>
+
+#include "runtime/buffers/buffers.h"
+#include "runtime/runtime.h"
+
+namespace model {
+
+bool is_safe_unique_id(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (const char c : id) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+                    c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool is_plain_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string base64_of(std::string_view bytes) {
+  rt::BufferStore& buffers = rt::current().buffers();
+  const rt::Handle buffer = buffers.create(0, rt::BufferKind::Grow);
+  buffers.write_bytes(buffer, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  std::string text = buffers.base64_encode(buffer, 0, static_cast<std::int64_t>(bytes.size()));
+  buffers.destroy(buffer);
+  return text;
+}
+
+std::optional<std::string> bytes_of_base64(std::string_view text) {
+  rt::BufferStore& buffers = rt::current().buffers();
+  const rt::Handle buffer = buffers.base64_decode(text);
+  if (buffer == rt::kNoHandle) return std::nullopt;
+  const std::span<const std::uint8_t> bytes = buffers.bytes(buffer);
+  std::string out(reinterpret_cast<const char*>(bytes.data()), buffers.used_size(buffer));
+  buffers.destroy(buffer);
+  return out;
+}
+
+}  // namespace model
