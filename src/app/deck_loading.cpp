@@ -60,12 +60,16 @@ rt::Handle read_generation(const std::string& path, std::string& reason) {
   return root;
 }
 
-// Takes a nested child out of the root so it outlives it.
-rt::Handle detach(rt::Handle root, const char* key) {
+// A copy of a nested child that outlives the root (replacing a marked
+// child would destroy it).
+rt::Handle detach_list(rt::Handle root, const char* key) {
+  rt::Runtime& runtime = rt::current();
+  return runtime.lists().deep_copy(runtime.maps().find(root, key).handle());
+}
+
+rt::Handle detach_map(rt::Handle root, const char* key) {
   rt::MapStore& maps = rt::current().maps();
-  const rt::Handle child = maps.find(root, key).handle();
-  maps.set(root, key, -1);  // unmarked: destroying the root leaves the child
-  return child;
+  return maps.deep_copy(maps.find(root, key).handle());
 }
 
 bool letters_are_v(std::string_view key) {
@@ -150,8 +154,8 @@ DeckLoadOutcome load_decks(Globals& g) {
       for (const auto& r : reasons) told += (told.empty() ? "" : ", ") + r;
       std::fprintf(stderr, "druvo: the decks come from %s: %s\n", paths[i].c_str(), told.c_str());
     }
-    g.main_json = detach(root, "default");
-    g.crc_list = maps.is_map(root, "crc_list") ? detach(root, "crc_list") : maps.create();
+    g.main_json = detach_list(root, "default");
+    g.crc_list = maps.is_map(root, "crc_list") ? detach_map(root, "crc_list") : maps.create();
     maps.destroy(root);
     repair_decks(g);
     return DeckLoadOutcome::Continue;

@@ -302,10 +302,8 @@ void load_obs_connections(Globals& g) {
   g.obs_connection_data = rt::kNoHandle;
   const rt::Handle root = read_json_object("json/obsinfo.json");
   if (root != rt::kNoHandle) {
-    if (maps.is_list(root, "default")) {
-      g.obs_connection_data = maps.find(root, "default").handle();
-      maps.set(root, "default", -1);
-    }
+    // A copy outlives the root; replacing the marked list would free it.
+    if (maps.is_list(root, "default")) g.obs_connection_data = lists.deep_copy(maps.find(root, "default").handle());
     maps.destroy(root);
   }
   if (g.obs_connection_data == rt::kNoHandle) g.obs_connection_data = lists.create();

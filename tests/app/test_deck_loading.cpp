@@ -1,0 +1,216 @@
+// The decks at start-up: the deck store's generations, the repairs of what
+// was loaded, and the end of start-up that follows.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/deck_loading.h"
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "model/decks/deck_store.h"
+#include "runtime/runtime.h"
+#include "engine/triggers/trigger_runs.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using test_support::ProgramHarness;
+
+std::string store_named(const std::string& name) {
+  return R"({"default": [{"deck_name": ")" + name + R"(", "unique_id": "u1", "on": true, "button_list": []}], "crc_list": {"u1": 1}})";
+}
+
+// The deck name of the first deck, "" when there is none.
+std::string first_deck_name(ProgramHarness& harness) {
+  rt::ListStore& lists = harness.runtime().lists();
+  const rt::Handle decks = harness.globals().main_json;
+  if (!lists.exists(decks) || lists.size(decks) == 0) return "";
+  return harness.runtime().maps().find(lists.get(decks, 0).handle(), "deck_name").to_text();
+}
+
+TEST(DeckLoadingTest, WithoutAnyStoreFileTheProgramStartsWithNoDecksAndNoMessage) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  EXPECT_EQ(harness.runtime().lists().size(harness.globals().main_json), 0u);
+  EXPECT_EQ(harness.runtime().maps().size(harness.globals().crc_list), 0u);
+  EXPECT_TRUE(harness.alerts().empty());
+  EXPECT_EQ(harness.runtime().lists().size(harness.globals().truckers), 30u);
+}
+
+TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
+  // nullptr: the file is missing.
+  const char* kEmpty = "";
+  const char* kBad = "{ this is not json";
+  const char* kNoDecks = R"({"crc_list": {}})";
+  const std::string main = store_named("main"), old = store_named("old"), very_old = store_named("veryold");
+  const struct {
+    const char* what;
+    const char* main;
+    const char* old;
+    const char* very_old;
+    const char* loaded;  // nullptr: the program ends
+    const char* fallback;
+  } cases[] = {
+      {"a good main file", main.c_str(), old.c_str(), very_old.c_str(), "main", ""},
+      {"main empty", kEmpty, old.c_str(), very_old.c_str(), "old", "_old"},
+      {"main not JSON", kBad, old.c_str(), nullptr, "old", "_old"},
+      {"main without decks", kNoDecks, old.c_str(), nullptr, "old", "_old"},
+      {"main and old empty", kEmpty, kEmpty, very_old.c_str(), "veryold", "_veryold"},
+      {"main empty, old missing", kEmpty, nullptr, very_old.c_str(), "veryold", "_veryold"},
+      {"main missing, old present", nullptr, old.c_str(), very_old.c_str(), "old", "_old"},
+      {"main bad, old bad, veryold missing", kBad, kBad, nullptr, nullptr, ""},
+      {"all three empty", kEmpty, kEmpty, kEmpty, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    ProgramHarness harness;
+    if (c.main) harness.write_file("json/decks_data.json", c.main);
+    if (c.old) harness.write_file("json/decks_data_old.json", c.old);
+    if (c.very_old) harness.write_file("json/decks_data_veryold.json", c.very_old);
+    const bool started = harness.start();
+    EXPECT_EQ(started, c.loaded != nullptr) << c.what;
+    if (c.loaded) {
+      EXPECT_EQ(first_deck_name(harness), c.loaded) << c.what;
+      EXPECT_EQ(harness.globals().deck_store_fallback, c.fallback) << c.what;
+      EXPECT_EQ(harness.alerts().size(), std::string(c.fallback).empty() ? 0u : 1u) << c.what;
+      EXPECT_EQ(harness.runtime().maps().find(harness.globals().crc_list, "u1").real(), 1) << c.what;
+    } else {
+      ASSERT_EQ(harness.dialogs().asked().size(), 1u) << c.what;
+      EXPECT_THAT(harness.dialogs().asked()[0].text, HasSubstr("All your decks seem to be gone"));
+      EXPECT_EQ(harness.globals().triggers->fired().size(), 0u) << "no Startup trigger";
+      EXPECT_EQ(harness.step_frames(2), 0);
+      EXPECT_FALSE(harness.running());
+    }
+    // Whatever happened, the store files are as they were.
+    if (c.main) {
+      EXPECT_EQ(harness.read_file("json/decks_data.json"), c.main) << c.what;
+    }
+    if (c.old) {
+      EXPECT_EQ(harness.read_file("json/decks_data_old.json"), c.old) << c.what;
+    }
+  }
+}
+
+TEST(DeckLoadingTest, AFallbackLoadTouchesNoGenerationAndIsRememberedForTheNextSave) {
+  ProgramHarness harness;
+  harness.write_file("json/decks_data.json", "{ broken");
+  harness.write_file("json/decks_data_veryold.json", store_named("veryold"));
+  ASSERT_TRUE(harness.start());
+  ASSERT_EQ(first_deck_name(harness), "veryold");
+  EXPECT_EQ(harness.globals().deck_store_fallback, "_veryold");
+  harness.step_frames(3);
+  EXPECT_EQ(harness.read_file("json/decks_data.json"), "{ broken");
+  EXPECT_FALSE(harness.file_exists("json/decks_data_old.json"));
+  EXPECT_EQ(harness.read_file("json/decks_data_veryold.json"), store_named("veryold"));
+}
+
+// The fixture's store with its third deck in the protected form.
+std::string protect_third_deck(ProgramHarness& harness) {
+  std::string scrambled;
+  {
+    rt::Runtime runtime;
+    rt::RuntimeScope runtime_scope(runtime);
+    core::CoreState state;
+    core::CoreStateScope scope(state);
+    scrambled = model::scr_encrypt_deck(
+        R"({"deck_name": "Secret", "unique_id": "d3", "on": true, "button_list": [{"button_id": "b30", "deck": 7}]})",
+        true);
+  }
+  std::string quoted = "\"";
+  for (char c : scrambled) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string store = harness.read_file("json/decks_data.json");
+  store.replace(store.find("\"PROTECTED_DECK\""), 16, quoted);
+  harness.write_file("json/decks_data.json", store);
+  return scrambled;
+}
+
+TEST(DeckLoadingTest, LoadedDecksAreRepairedAndTheirImagesLoadedOnce) {
+  ProgramHarness harness("app/decks");
+  const std::string scrambled = protect_third_deck(harness);
+  ASSERT_TRUE(harness.start());
+  rt::MapStore& maps = harness.runtime().maps();
+  rt::ListStore& lists = harness.runtime().lists();
+  app::Globals& g = harness.globals();
+  ASSERT_EQ(lists.size(g.main_json), 4u);
+  const auto deck = [&](int i) { return lists.get(g.main_json, i).handle(); };
+  const auto button = [&](int d, int b) { return lists.get(maps.find(deck(d), "button_list").handle(), b).handle(); };
+
+  // The protected deck became a map that remembers its stored form.
+  ASSERT_TRUE(lists.is_map(g.main_json, 2));
+  EXPECT_EQ(maps.find(deck(2), "deck_name").string(), "Secret");
+  EXPECT_EQ(maps.find(deck(2), "encrypted"), rt::Value(true));
+  EXPECT_EQ(maps.find(deck(2), "current_encryption").string(), scrambled);
+  for (int d : {0, 1, 3}) EXPECT_EQ(maps.find(deck(d), "encrypted"), rt::Value(false)) << d;
+
+  // stretch: kept when stored, false when missing; every button knows its deck.
+  EXPECT_EQ(maps.find(deck(0), "stretch").real(), 1);
+  EXPECT_EQ(maps.find(deck(1), "stretch"), rt::Value(false));
+  EXPECT_EQ(maps.find(button(0, 0), "stretch"), rt::Value(false));
+  EXPECT_EQ(maps.find(button(0, 1), "stretch").real(), 1);
+  EXPECT_EQ(maps.find(button(0, 0), "deck").real(), 0);
+  EXPECT_EQ(maps.find(button(2, 0), "deck").real(), 2);
+
+  // A command without a type: one toast naming the button.
+  EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(
+                                    "Button b10 has invalid commands, delete it and recreate your button."));
+  // A full path and a bare name of the same file share one image.
+  EXPECT_EQ(maps.size(g.loaded_sprites), 1u);
+  EXPECT_TRUE(maps.has(g.loaded_sprites, "logo.png"));
+
+  // The end of start-up: switched-off decks, the index, one Startup trigger.
+  EXPECT_TRUE(maps.has(g.disabled_deck_list, "d2"));
+  EXPECT_TRUE(maps.has(g.disabled_deck_list, "d4"));
+  EXPECT_FALSE(maps.has(g.disabled_deck_list, "d1"));
+  EXPECT_TRUE(maps.has(g.button_id_list, "b30"));
+  EXPECT_EQ(lists.size(g.obj_main.deck_picture), 4u);
+  ASSERT_EQ(g.triggers->fired().size(), 1u);
+  EXPECT_EQ(g.triggers->fired()[0].type, 10);
+  EXPECT_THAT(g.triggers->fired()[0].event_json, HasSubstr("\"Kaltozvirex Startup\""));
+  EXPECT_THAT(g.triggers->fired()[0].event_json, HasSubstr("\"name\": \"\""));
+}
+
+// A list from the JSON text of an array, detached from its wrapper.
+rt::Handle list_from_json(rt::Runtime& runtime, const std::string& array) {
+  const rt::Handle root = rt::json::decode(runtime, R"({"default": )" + array + "}");
+  const rt::Handle list = runtime.lists().deep_copy(runtime.maps().find(root, "default").handle());
+  runtime.maps().destroy(root);
+  return list;
+}
+
+TEST(DeckLoadingTest, MissingParameterKeysAreFilledFromTheCatalogue) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  rt::Runtime& runtime = harness.runtime();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  app::Globals& g = harness.globals();
+  runtime.lists().destroy(g.command_list);
+  g.command_list = list_from_json(runtime, R"([{"amount": 0},
+      {"amount": 3, "ud_t0": "b0", "ud_d0": "hello", "ud_t1": "v1", "ud_t2": "b2"}])");
+  runtime.lists().destroy(g.main_json);
+  g.main_json = list_from_json(runtime, R"([{"unique_id": "u", "button_list": [{"button_id": "x",
+      "command_list": [{"cmd": 1}, {"cmd": 1, "b0": "", "v1": 5}, {"cmd": 9999}, {"cmd": "1"}],
+      "release_list": [{"cmd": 1}]}]}])");
+  app::repair_decks(g);
+
+  const rt::Handle button = lists.get(maps.find(lists.get(g.main_json, 0).handle(), "button_list").handle(), 0).handle();
+  const rt::Handle commands = maps.find(button, "command_list").handle();
+  const auto command = [&](int i) { return rt::json::encode_map(runtime, lists.get(commands, i).handle()); };
+  EXPECT_EQ(command(0), R"({ "cmd": 1.0, "b0": "hello", "v1": 0.0, "b2": "" })");
+  EXPECT_EQ(command(1), R"({ "cmd": 1.0, "b0": "", "v1": 5.0, "b2": "" })");  // present keys stay
+  EXPECT_EQ(command(2), R"({ "cmd": 9999.0 })");                             // beyond the catalogue
+  EXPECT_EQ(command(3), R"({ "cmd": "1" })");                                // not a number
+  const rt::Handle release = maps.find(button, "release_list").handle();
+  EXPECT_EQ(rt::json::encode_map(runtime, lists.get(release, 0).handle()), R"({ "cmd": 1.0 })");
+  EXPECT_TRUE(harness.alerts().empty());
+}
+
+}  // namespace
