@@ -1,0 +1,145 @@
+#include "model/decks/backup.h"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "app/globals.h"
+#include "core/texts/texts.h"
+#include "model/decks/deck_share_checks.h"
+#include "runtime/containers/lists.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+#include "ui/widgets/alert.h"
+
+namespace model {
+namespace {
+
+constexpr const char* kJsonFiles[] = {"json/decks_data.json", "json/global_variable.json", "json/obsinfo.json",
+                                      "json/twitch.json", "json/youtube.json"};
+constexpr const char* kFolders[] = {"thumbnail", "image"};
+
+void put_string(std::string& out, std::string_view text) {
+  out += text;
+  out += '\0';
+}
+
+// The strings of a backup, one at a time, never past the end of the data.
+class BackupReader {
+ public:
+  explicit BackupReader(std::string_view content) : content_(content) {}
+  std::optional<std::string_view> next() {
+    const std::size_t end = content_.find('\0', position_);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view field = content_.substr(position_, end - position_);
+    position_ = end + 1;
+    return field;
+  }
+
+ private:
+  std::string_view content_;
+  std::size_t position_ = 0;
+};
+
+struct RestoredFile {
+  std::string path;
+  std::string bytes;
+};
+
+}  // namespace
+
+std::string backup_content() {
+  rt::Files& files = rt::current().files();
+  std::string out;
+  put_string(out, kBackupVersion);
+  for (const char* path : kJsonFiles) {
+    const std::optional<std::string> bytes = files.file_exists(path) ? files.read_file(path) : std::nullopt;
+    put_string(out, bytes ? base64_of(*bytes) : "");
+  }
+  for (const char* folder : kFolders) {
+    for (const std::string& name : files.list_directory(folder, "*.*")) {
+      const std::optional<std::string> bytes = files.read_file(std::string(folder) + "/" + name);
+      if (!bytes) continue;
+      put_string(out, name);
+      put_string(out, base64_of(*bytes));
+    }
+    put_string(out, "");
+  }
+  return out;
+}
+
+bool restore_backup_content(std::string_view content, std::string* reason) {
+  auto fail = [&](std::string why) {
+    if (reason) *reason = std::move(why);
+    return false;
+  };
+  BackupReader reader(content);
+  if (!reader.next()) return fail("the backup ends before its version");
+  std::vector<RestoredFile> restored;
+  for (const char* path : kJsonFiles) {
+    const std::optional<std::string_view> data = reader.next();
+    if (!data) return fail(std::string("the backup ends before ") + path);
+    if (data->empty()) continue;
+    std::optional<std::string> bytes = bytes_of_base64(*data);
+    if (!bytes) return fail(std::string("the data of ") + path + " is not Base64");
+    restored.push_back({path, std::move(*bytes)});
+  }
+  for (const char* folder : kFolders) {
+    for (std::size_t count = 0;; ++count) {
+      const std::optional<std::string_view> name = reader.next();
+      if (!name) return fail(std::string("the backup ends inside the files of ") + folder);
+      if (name->empty()) break;
+      if (count == kMaxBackupFolderFiles) return fail(std::string("too many files for ") + folder);
+      if (!is_plain_file_name(*name)) return fail("the file name \"" + std::string(*name) + "\" is not a plain name");
+      const std::optional<std::string_view> data = reader.next();
+      if (!data) return fail("the backup ends before the data of " + std::string(*name));
+      std::optional<std::string> bytes = bytes_of_base64(*data);
+      if (!bytes) return fail("the data of " + std::string(*name) + " is not Base64");
+      restored.push_back({std::string(folder) + "/" + std::string(*name), std::move(*bytes)});
+    }
+  }
+
+  rt::Files& files = rt::current().files();
+  bool all_written = true;
+  for (const char* folder : {"json", "thumbnail", "image"}) files.directory_create(folder);
+  for (const RestoredFile& file : restored) {
+    std::string error;
+    if (files.write_file(file.path, file.bytes, &error)) continue;
+    all_written = false;
+    if (reason && reason->empty()) *reason = error;
+  }
+  return all_written;
+}
+
+bool scr_backup_save(app::Globals& /*globals*/) {
+  rt::Runtime& runtime = rt::current();
+  const std::string path = runtime.dialogs().get_save_filename("DRUVO backup file|*.dvb", "");
+  if (path.empty()) return false;
+  std::string error;
+  if (runtime.files().write_file(path, backup_content(), &error)) return true;
+  std::fprintf(stderr, "druvo: the backup was not written: %s\n", error.c_str());
+  return false;
+}
+
+void scr_backup_load(app::Globals& g) {
+  rt::Runtime& runtime = rt::current();
+  rt::DialogService& dialogs = runtime.dialogs();
+  if (runtime.lists().exists(g.main_json) && runtime.lists().size(g.main_json) > 0 &&
+      !dialogs.show_question(core::src_lan_message("BackUp", "loadWarning")))
+    return;
+  const std::string path = dialogs.get_open_filename("DRUVO backup file|*.kvb;*.dvb", "");
+  if (path.empty()) return;
+  std::string reason;
+  const std::optional<std::string> content = runtime.files().read_file(path, &reason);
+  if (!content || !restore_backup_content(*content, &reason)) {
+    std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), reason.c_str());
+    ui::scr_alert(core::src_lan_message("generalAlerts", "improperFormat"));
+    return;
+  }
+  dialogs.show_message(core::src_lan_message("BackUp", "loadDone"));
+  runtime.instances().end_program();
+}
+
+}  // namespace model

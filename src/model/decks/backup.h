@@ -1,0 +1,47 @@
+// Backup files (.dvb; older .kvb files read the same way): the five JSON
+// files of json/, every deck thumbnail and every button image in one file,
+// written from the main window's menu and restored from it. A restore puts
+// the files back in place and ends the program, so the next start loads
+// them.
+//
+// Layout: zero-terminated strings, nothing else: the version, the Base64 of
+// each JSON file (empty when it did not exist), then for thumbnail/ and for
+// image/ a name and the Base64 of its bytes per file, each list ended by an
+// empty string.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+struct Globals;
+}
+
+namespace model {
+
+inline constexpr const char* kBackupVersion = "2022.4.0.alpha";
+// A backup naming more files than this in one folder is refused.
+inline constexpr std::size_t kMaxBackupFolderFiles = 10000;
+
+// The content of a backup of the program folder as it is now.
+std::string backup_content();
+
+// Puts the files of a backup back in place. Everything is checked first: a
+// backup that ends early, holds data that is not Base64, names a file that
+// is not a plain file name or names too many files is refused whole (false
+// with the reason) and nothing is written. A JSON file held as the empty
+// string keeps its current content.
+bool restore_backup_content(std::string_view content, std::string* reason = nullptr);
+
+// `scr_backup_save`: asks for a file name and writes the backup there.
+// False when cancelled or not written.
+bool scr_backup_save(app::Globals& globals);
+
+// `scr_backup_load`: with decks loaded, asks whether to erase them; asks for
+// a backup file, restores it, says so and ends the program. A backup that
+// cannot be read or is refused is reported with a toast, nothing is
+// written and the program goes on.
+void scr_backup_load(app::Globals& globals);
+
+}  // namespace model

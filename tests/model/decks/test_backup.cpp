@@ -1,0 +1,158 @@
+// Backup files: what a backup holds, writing one through the save dialog,
+// and restoring one (also an older .kvb) with every hostile form refused
+// before anything is written.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/globals.h"
+#include "model/decks/backup.h"
+#include "model/decks/deck_share_checks.h"
+#include "runtime/containers/lists.h"
+#include "runtime/dialogs/dialogs.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+using namespace std::string_literals;
+
+const std::string kPng = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"s;  // bytes with zeros in them
+
+class Backup : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(harness.start()); }
+  ProgramHarness harness;
+};
+
+TEST_F(Backup, EmptyFoldersEndTheFileWithTwoEmptyLists) {
+  harness.write_file("json/decks_data.json", "D");
+  harness.write_file("json/global_variable.json", "G");
+  harness.write_file("json/obsinfo.json", "[]");
+  std::filesystem::remove(harness.path("json/twitch.json"));
+  harness.write_file("json/youtube.json", "Y");
+  std::filesystem::create_directories(harness.path("thumbnail"));
+  std::filesystem::create_directories(harness.path("image"));
+  EXPECT_EQ(model::backup_content(), "2022.4.0.alpha\0RA==\0Rw==\0W10=\0\0WQ==\0\0\0"s);
+}
+
+TEST_F(Backup, RestoreBringsBackEveryFileAndKeepsWhatTheBackupLacks) {
+  harness.write_file("json/decks_data.json", R"({"default": [], "crc_list": {}})");
+  harness.write_file("json/global_variable.json", R"({"g": 1})");
+  harness.write_file("json/twitch.json", "scrambled tokens");
+  harness.write_file("thumbnail/123.png", kPng);
+  harness.write_file("image/logo.gif", "GIF89a\0\x01"s);
+  const std::string content = model::backup_content();
+
+  harness.write_file("json/decks_data.json", "changed");
+  harness.write_file("json/twitch.json", "changed");
+  harness.write_file("json/youtube.json", "kept: the backup had none");
+  harness.write_file("thumbnail/123.png", "changed");
+  harness.write_file("image/other.png", "kept: not in the backup");
+  std::string reason;
+  ASSERT_TRUE(model::restore_backup_content(content, &reason)) << reason;
+
+  EXPECT_EQ(harness.read_file("json/decks_data.json"), R"({"default": [], "crc_list": {}})");
+  EXPECT_EQ(harness.read_file("json/global_variable.json"), R"({"g": 1})");
+  EXPECT_EQ(harness.read_file("json/twitch.json"), "scrambled tokens");
+  EXPECT_EQ(harness.read_file("json/youtube.json"), "kept: the backup had none");
+  EXPECT_EQ(harness.read_file("thumbnail/123.png"), kPng);
+  EXPECT_EQ(harness.read_file("image/logo.gif"), "GIF89a\0\x01"s);
+  EXPECT_EQ(harness.read_file("image/other.png"), "kept: not in the backup");
+}
+
+TEST_F(Backup, SaveWritesTheBackupWhereTheUserChose) {
+  harness.write_file("image/a.png", kPng);
+  harness.dialogs().push_answer({true, harness.path("mine.dvb")});
+  EXPECT_TRUE(model::scr_backup_save(harness.globals()));
+  EXPECT_EQ(harness.read_file("mine.dvb"), model::backup_content());
+  const rt::DialogRequest& asked = harness.dialogs().asked().back();
+  EXPECT_EQ(asked.kind, rt::DialogKind::SaveFile);
+  EXPECT_EQ(asked.filter, "DRUVO backup file|*.dvb");
+
+  harness.dialogs().push_answer({false, ""});
+  EXPECT_FALSE(model::scr_backup_save(harness.globals()));
+}
+
+TEST_F(Backup, LoadRestoresAnOlderKvbFileAndEndsTheProgram) {
+  harness.write_file("json/obsinfo.json", R"([{"name": "studio"}])");
+  harness.write_file("old.kvb", model::backup_content());
+  harness.write_file("json/obsinfo.json", "[]");
+  ASSERT_EQ(harness.runtime().lists().size(harness.globals().main_json), 0u);
+
+  harness.dialogs().push_answer({true, harness.path("old.kvb")});
+  harness.dialogs().push_answer({true, ""});  // the final message
+  const std::size_t asked_before = harness.dialogs().asked().size();
+  model::scr_backup_load(harness.globals());
+
+  const auto& asked = harness.dialogs().asked();
+  ASSERT_EQ(asked.size(), asked_before + 2);  // no warning without decks
+  EXPECT_EQ(asked[asked_before].kind, rt::DialogKind::OpenFile);
+  EXPECT_EQ(asked[asked_before].filter, "DRUVO backup file|*.kvb;*.dvb");
+  EXPECT_EQ(asked[asked_before + 1].text, "Done loading backup decks.\nPlease restart DRUVO.");
+  EXPECT_EQ(harness.read_file("json/obsinfo.json"), R"([{"name": "studio"}])");
+  harness.step_frames(1);
+  EXPECT_FALSE(harness.running());
+}
+
+TEST(BackupWithDecks, NoToTheWarningLeavesEverythingAsItWas) {
+  ProgramHarness harness;
+  harness.write_file("json/decks_data.json",
+                     R"({"default": [{"deck_name": "D", "unique_id": "u1", "button_list": []}], "crc_list": {}})");
+  ASSERT_TRUE(harness.start());
+  harness.write_file("json/obsinfo.json", "backed up");
+  harness.write_file("b.dvb", model::backup_content());
+  harness.write_file("json/obsinfo.json", "current");
+
+  harness.dialogs().push_answer({false, ""});
+  const std::size_t asked_before = harness.dialogs().asked().size();
+  model::scr_backup_load(harness.globals());
+  ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
+  EXPECT_EQ(harness.dialogs().asked().back().kind, rt::DialogKind::Question);
+  EXPECT_EQ(harness.read_file("json/obsinfo.json"), "current");
+  harness.step_frames(1);
+  EXPECT_TRUE(harness.running());
+}
+
+TEST_F(Backup, HostileBackupsAreRefusedWholeAndNothingIsWritten) {
+  const std::string head = "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0\0\0\0\0"s;
+  std::string many;
+  for (std::size_t i = 0; i <= model::kMaxBackupFolderFiles; ++i) many += "t" + std::to_string(i) + "\0\0"s;
+  const struct {
+    const char* what;
+    std::string content;
+  } cases[] = {
+      {"empty file", ""},
+      {"ends inside the JSON files", "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0"s},
+      {"ends before the last zero byte", head + "a.png\0"s + model::base64_of(kPng) + "\0\0"s + "b.png"},
+      {"ends before an image's data", head + "\0"s + "b.png\0"s},
+      {"parent step as a name", head + "..\0"s + model::base64_of("x") + "\0\0\0"s},
+      {"path in a name", head + "../../evil.sh\0"s + model::base64_of("x") + "\0\0\0"s},
+      {"folder in a name", head + "\0"s + "sub/evil.png\0"s + model::base64_of("x") + "\0\0"s},
+      {"backslash in a name", head + "\0"s + "..\\evil.png\0"s + model::base64_of("x") + "\0\0"s},
+      {"truncated Base64", head + "a.png\0"s + model::base64_of(kPng).substr(0, 6) + "\0\0\0"s},
+      {"JSON data not Base64", "2022.4.0.alpha\0"s + "not base64!\0\0\0\0\0\0\0"s},
+      {"too many files", head + many + "\0\0"s},
+  };
+  for (const auto& c : cases) {
+    harness.write_file("json/decks_data.json", "current");
+    std::string reason;
+    EXPECT_FALSE(model::restore_backup_content(c.content, &reason)) << c.what;
+    EXPECT_FALSE(reason.empty()) << c.what;
+    EXPECT_EQ(harness.read_file("json/decks_data.json"), "current") << c.what;
+    EXPECT_FALSE(harness.file_exists("thumbnail/a.png")) << c.what;
+    EXPECT_FALSE(harness.file_exists("thumbnail/t0")) << c.what;
+    EXPECT_FALSE(harness.file_exists("evil.sh")) << c.what;
+  }
+
+  harness.write_file("bad.dvb", cases[5].content);
+  harness.dialogs().push_answer({true, harness.path("bad.dvb")});
+  model::scr_backup_load(harness.globals());
+  ASSERT_FALSE(harness.alerts().empty());
+  EXPECT_EQ(harness.alerts().back(), "Invalid format detected.");
+  harness.step_frames(1);
+  EXPECT_TRUE(harness.running());
+}
+
+}  // namespace
