@@ -64,10 +64,13 @@ std::string ProgramHarness::read_file(std::string_view relative) const {
 
 bool ProgramHarness::file_exists(std::string_view relative) const { return fs::exists(path(relative)); }
 
-bool ProgramHarness::start() {
+bool ProgramHarness::start() { return start_with({}); }
+
+bool ProgramHarness::start_with(const std::function<void(app::Globals&)>& prepare) {
   if (program_) throw std::logic_error("the program has already started");
   program_ = std::make_unique<app::Program>(app::ProgramOptions{home_}, std::move(pending_clock_));
   program_->runtime().dialogs().set_backend(std::move(pending_dialogs_));
+  if (prepare) prepare(program_->globals());
   return program_->start();
 }
 

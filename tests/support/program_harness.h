@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,9 @@ class ProgramHarness {
   // Makes the program and runs obj_main's create handler; false when the
   // program ended during start-up.
   bool start();
+  // The same, with the program's state prepared first (as the socket layer
+  // would set its hooks).
+  bool start_with(const std::function<void(app::Globals&)>& prepare);
   // Ends the program as the process would on a crash or kill: no frame, no
   // end-of-program handling.
   void abandon();

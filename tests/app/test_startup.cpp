@@ -1,0 +1,243 @@
+// Start-up as a whole and its stages that reach outside: the local servers,
+// the update check, the Twitch and YouTube accounts and the OBS connections.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/globals.h"
+#include "app/obj_main.h"
+#include "app/scheduler.h"
+#include "core/core_state.h"
+#include "core/dates/unix_time.h"
+#include "core/hashing/scramble.h"
+#include "engine/triggers/trigger_runs.h"
+#include "integrations/twitch/chat_connect.h"
+#include "net/http/http_requests.h"
+#include "platform/desktop.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/containers/queues.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using test_support::ProgramHarness;
+
+std::string scrambled(const std::string& clear) {
+  rt::Runtime runtime;
+  rt::RuntimeScope runtime_scope(runtime);
+  core::CoreState state;
+  core::CoreStateScope scope(state);
+  return core::scr_hide_password(clear, true);
+}
+
+// The connect-to-OBS entries of the scheduler as (due, name), earliest first.
+std::vector<std::pair<double, std::string>> scheduled_obs_connections(ProgramHarness& harness) {
+  rt::PriorityQueueStore& queues = harness.runtime().priority_queues();
+  const rt::Handle copy = queues.create();
+  std::vector<std::pair<double, std::string>> found;
+  const rt::Handle queue = harness.globals().timer_action_list;
+  while (!queues.empty(queue)) {
+    const double due = queues.min_priority(queue).real();
+    const rt::Value entry = queues.delete_min(queue);
+    const auto& values = *entry.array_ref();
+    if (values[0].real() == static_cast<int>(app::TimerAction::ConnectObs)) found.emplace_back(due, values[1].to_text());
+    queues.add(copy, entry, due);
+  }
+  while (!queues.empty(copy)) {
+    const double due = queues.min_priority(copy).real();
+    queues.add(queue, queues.delete_min(copy), due);
+  }
+  queues.destroy(copy);
+  return found;
+}
+
+TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  app::Globals& g = harness.globals();
+  rt::MapStore& maps = harness.runtime().maps();
+  rt::ListStore& lists = harness.runtime().lists();
+  EXPECT_TRUE(harness.runtime().desktop().icon_shown());
+  EXPECT_TRUE(harness.file_exists("settings.ini"));
+  EXPECT_TRUE(harness.file_exists("json/global_variable.json"));
+  EXPECT_EQ(maps.size(g.twitch_connection), 0u);
+  EXPECT_EQ(maps.size(g.youtube_connection), 0u);
+  EXPECT_FALSE(g.any_pubsub_listen);
+  EXPECT_TRUE(g.http->sent().empty());
+  // Only the default OBS connection, which does not connect by itself.
+  ASSERT_EQ(lists.size(g.obs_connection_data), 1u);
+  const rt::Handle main = lists.get(g.obs_connection_data, 0).handle();
+  EXPECT_EQ(maps.find(main, "name").string(), "Main");
+  EXPECT_EQ(maps.find(main, "port").real(), 4444);
+  EXPECT_EQ(maps.find(main, "protocol_type").string(), "OBSws4");
+  EXPECT_TRUE(scheduled_obs_connections(harness).empty());
+  // The bottom bar in the chosen language, the main window's first size.
+  EXPECT_EQ(g.obj_main.bottom_option[0], "Settings");
+  EXPECT_EQ(g.obj_main.bottom_option[1], "Quest Tutorial");
+  EXPECT_EQ(g.obj_main.bottom_icon[6], 27);
+  EXPECT_EQ(g.obj_main.window_width, 1166);
+  EXPECT_EQ(g.obj_main.failed_start_up, 0);
+  EXPECT_EQ(g.triggers->fired().size(), 1u);  // Startup
+  EXPECT_TRUE(harness.alerts().empty());
+  EXPECT_EQ(harness.step_frames(30), 30);
+}
+
+TEST(StartupTest, TwitchAccountsGiveTheirLoginsDefaultFirstAndClearTokens) {
+  ProgramHarness harness;
+  harness.write_file("json/twitch.json", R"({"first": {"login": "alice", "token": ")" + scrambled("tok-a") +
+                                             R"(", "default_chat": false},
+      "second": {"login": "bob", "token": ")" + scrambled("tok-b") + R"(", "default_chat": true, "listen_bits": 1}})");
+  ASSERT_TRUE(harness.start());
+  app::Globals& g = harness.globals();
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle logins = maps.find(g.global_variable, "twitch_accounts").handle();
+  EXPECT_EQ(rt::json::encode_list(harness.runtime(), logins), R"([ "bob", "alice" ])");
+  EXPECT_TRUE(g.any_pubsub_listen);
+  EXPECT_EQ(maps.find(maps.find(g.twitch_connection, "first").handle(), "token").string(), "tok-a");
+  EXPECT_EQ(maps.find(maps.find(g.twitch_connection, "second").handle(), "token").string(), "tok-b");
+  // The file keeps the scrambled tokens.
+  EXPECT_THAT(harness.read_file("json/twitch.json"), ::testing::Not(HasSubstr("tok-a")));
+}
+
+TEST(StartupTest, ChatConnectsAtStartWhenTheSettingAsks) {
+  ProgramHarness harness;
+  harness.write_file("settings.ini", "[settings]\r\nauto_connect_twitch_chat=\"1.000000\"\r\n");
+  ASSERT_TRUE(harness.start());
+  const auto& requests = harness.globals().twitch_chat->connect_requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(requests[0].chat);
+  EXPECT_TRUE(requests[0].pubsub);
+}
+
+TEST(StartupTest, YouTubeAccountsAskTheConfiguredTokenServiceOnly) {
+  const std::string youtube = R"({"yt": {"refresh_token": ")" + scrambled("refresh-1") + R"(", "online": true, "quota": 77}})";
+  {
+    ProgramHarness harness;
+    harness.write_file("json/youtube.json", youtube);
+    harness.write_file("settings.ini", "[settings]\r\ntoken_service_address=\"http://127.0.0.1:9/\"\r\n");
+    ASSERT_TRUE(harness.start());
+    app::Globals& g = harness.globals();
+    rt::MapStore& maps = harness.runtime().maps();
+    const rt::Handle account = maps.find(g.youtube_connection, "yt").handle();
+    EXPECT_EQ(maps.find(account, "refresh_token").string(), "refresh-1");
+    EXPECT_EQ(maps.find(account, "online"), rt::Value(false));
+    EXPECT_EQ(maps.find(account, "quota").real(), 0);
+    ASSERT_EQ(g.http->sent().size(), 1u);
+    const net::HttpRequest& sent = g.http->sent()[0];
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.url, "http://127.0.0.1:9/main/accesstoken");
+    EXPECT_EQ(sent.headers[0], (std::pair<std::string, std::string>{"Authorization", "refresh-1"}));
+    const rt::Handle demand = maps.find(g.http_demands, static_cast<double>(sent.id)).handle();
+    EXPECT_EQ(maps.find(demand, "type").string(), "youtube first token");
+    EXPECT_EQ(maps.find(demand, "refresh_token").string(), "refresh-1");
+  }
+  {  // no token service named: the token goes nowhere
+    ProgramHarness harness;
+    harness.write_file("json/youtube.json", youtube);
+    ASSERT_TRUE(harness.start());
+    EXPECT_TRUE(harness.globals().http->sent().empty());
+  }
+}
+
+TEST(StartupTest, OBSConnectionsWithAutoConnectAreScheduledByTheirPosition) {
+  const std::string obs = R"({"default": [
+      {"name": "A", "password": ")" + scrambled("pw") + R"(", "auto_connect": true},
+      {"name": "B", "password": "", "auto_connect": false},
+      {"name": "C", "password": "", "auto_connect": 1}]})";
+  for (const bool crashed : {false, true}) {
+    ProgramHarness harness;
+    harness.write_file("json/obsinfo.json", obs);
+    harness.write_file("json/global_variable.json", R"({"A": {"connected": true, "mine": 1}})");
+    if (crashed) harness.write_file("settings.ini", "[settings]\r\nalready_running=\"3.000000\"\r\n");
+    ASSERT_TRUE(harness.start());
+    const double delay = crashed ? 30000 : 0;
+    EXPECT_EQ(scheduled_obs_connections(harness),
+              (std::vector<std::pair<double, std::string>>{{1000 + delay, "A"}, {2000 + delay, "C"}}));
+    rt::MapStore& maps = harness.runtime().maps();
+    const rt::Handle a = maps.find(harness.globals().global_variable, "A").handle();
+    EXPECT_EQ(maps.find(a, "connected"), rt::Value(false));
+    EXPECT_EQ(maps.find(a, "mine").real(), 1);  // the map stays, only its state keys are reset
+    const rt::Handle first = harness.runtime().lists().get(harness.globals().obs_connection_data, 0).handle();
+    EXPECT_EQ(maps.find(first, "password").string(), "pw");
+  }
+}
+
+TEST(StartupTest, AnOBSFileThatIsNotJsonGivesTheDefaultConnectionAndAMessage) {
+  ProgramHarness harness;
+  harness.write_file("json/obsinfo.json", "not json at all");
+  ASSERT_TRUE(harness.start());
+  ASSERT_EQ(harness.runtime().lists().size(harness.globals().obs_connection_data), 1u);
+  EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("obsinfo.json")));
+  EXPECT_EQ(harness.read_file("json/obsinfo.json"), "not json at all");
+}
+
+TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
+  const double now = [] {
+    rt::Runtime runtime;
+    rt::RuntimeScope runtime_scope(runtime);
+    core::CoreState state;
+    core::CoreStateScope scope(state);
+    return core::unix_timestamp();
+  }();
+  const struct {
+    std::string settings;
+    bool checked;
+  } cases[] = {
+      {"update_address=\"http://127.0.0.1:9/releases\"\r\n", true},
+      {"update_address=\"http://127.0.0.1:9/releases\"\r\nautoCheckUpdates=\"2.000000\"\r\n", false},
+      {"update_address=\"http://127.0.0.1:9/releases\"\r\nautoCheckUpdatesLast=\"" + std::to_string(now + 3600) + "\"\r\n",
+       false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    ProgramHarness harness;
+    harness.write_file("settings.ini", "[settings]\r\n" + c.settings);
+    ASSERT_TRUE(harness.start());
+    app::Globals& g = harness.globals();
+    EXPECT_EQ(g.checkVersionStartup, c.checked ? 1 : 0) << c.settings;
+    ASSERT_EQ(g.http->sent().size(), c.checked ? 1u : 0u) << c.settings;
+    if (c.checked) {
+      EXPECT_EQ(g.http->sent()[0].url, "http://127.0.0.1:9/releases/latest/update.txt");
+      const rt::Handle demand = harness.runtime().maps().find(g.http_demands, 1.0).handle();
+      EXPECT_EQ(harness.runtime().maps().find(demand, "type").string(), "Get Version");
+    }
+  }
+}
+
+TEST(StartupTest, ServersThatCannotBeOpenedAreNamedWithTheReason) {
+  ProgramHarness harness;
+  harness.write_file("settings.ini",
+                     "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\nopen_server=\"1.000000\"\r\n");
+  ASSERT_TRUE(harness.start());  // no socket layer in this build
+  EXPECT_EQ(harness.globals().tuvimpanel_socket, -1);
+  EXPECT_EQ(harness.globals().server_socket, -1);
+  EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("app server could not be opened on port 9425"),
+                                                       HasSubstr("TCP server could not be opened on port 80")));
+  EXPECT_THAT(harness.alerts()[1], HasSubstr("Ports below 1024 need administrator rights"));
+}
+
+TEST(StartupTest, TheSocketLayersAnswerDecidesTheServerHandles) {
+  // The opener is the socket layer's; here it refuses port 80 as Linux does.
+  ProgramHarness harness;
+  harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\nopen_server=\"1.000000\"\r\n");
+  std::vector<double> ports;
+  const app::LocalServerOpener opener = [&](app::LocalServer kind, double port, int clients) {
+    ports.push_back(port);
+    EXPECT_EQ(clients, 128);
+    if (kind == app::LocalServer::AppServer) return app::LocalServerResult{7, ""};
+    return app::LocalServerResult{-1, "Permission denied"};
+  };
+  // Set before obj_main's create handler runs: the Globals exist with the program.
+  harness.start_with([&](app::Globals& g) { g.open_local_server = opener; });
+  EXPECT_EQ(ports, (std::vector<double>{9425, 80}));
+  EXPECT_EQ(harness.globals().tuvimpanel_socket, 7);
+  EXPECT_EQ(harness.globals().server_socket, -1);
+  EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("port 80: Permission denied")));
+}
+
+}  // namespace
