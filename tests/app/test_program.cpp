@@ -292,6 +292,12 @@ TEST(ExecutableTest, RunsHeadlessAndExitsWithZeroOnSigterm) {
   const Finished finished = run_druvo({"--home", home.path()}, true);
   EXPECT_TRUE(finished.exited) << finished.stderr_text;
   EXPECT_EQ(finished.code, 0) << finished.stderr_text;
+  // It started up in the folder and ended cleanly.
+  std::ifstream settings(home.path() + "/settings.ini");
+  std::ostringstream text;
+  text << settings.rdbuf();
+  EXPECT_THAT(text.str(), HasSubstr("already_running=\"0.000000\""));
+  EXPECT_TRUE(fs::exists(home.path() + "/json/global_variable.json"));
 }
 
 TEST(ExecutableTest, ABadHomeIsAClearErrorWithExitCodeTwo) {
