@@ -1,0 +1,317 @@
+#include "model/decks/deck_share.h"
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "core/hashing/sha256_text.h"
+#include "core/texts/texts.h"
+#include "engine/triggers/trigger_runs.h"
+#include "model/decks/deck_cipher.h"
+#include "model/decks/deck_records.h"
+#include "model/decks/deck_share_checks.h"
+#include "model/decks/deck_store.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "runtime/system/random.h"
+#include "ui/widgets/alert.h"
+
+namespace model {
+namespace {
+
+// Appended to the deck text before hashing; every build that exchanges
+// share strings must use this very text.
+constexpr std::string_view kVerificationText = "DrvDeckVerify_4kQ9xT2mW7pL5nZ8rB3";
+static_assert(kVerificationText.size() == 33);
+
+constexpr std::string_view kPieces[3] = {" ", "\t", "\r\n"};
+
+// Keys a deck must hold to be imported, in the order they are reported.
+constexpr const char* kDeckKeys[] = {"deck_name",         "unique_id", "background_color", "on",
+                                     "grid_x",            "grid_y",    "snap_grid",        "adaptive_resizing",
+                                     "background_image",  "kv_version", "button_list"};
+
+std::string file_name_part(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// A map of a JSON object text; kNoHandle for any other text (the runtime's
+// reader would wrap it in a "default" member).
+rt::Handle decode_object(std::string_view text) {
+  const std::optional<rt::Value> value = rt::json::decode_value(text);
+  if (!value || !value->is_struct()) return rt::kNoHandle;
+  return rt::json::decode(rt::current(), text);
+}
+
+// Writer padding, from the private secure source so that copying a deck
+// never disturbs the program's seeded generator.
+std::string writer_padding(rt::Random& random) {
+  const std::vector<std::uint8_t> bytes = random.secure_bytes(50);
+  std::string padding;
+  const unsigned count = bytes[0] % 50;
+  for (unsigned i = 0; i < count; ++i) padding += kPieces[bytes[1 + i % 49] % 3];
+  return padding;
+}
+
+// Image names of a deck in the order they are offered.
+std::vector<std::string> image_names(rt::Handle deck) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  std::vector<std::string> names;
+  auto offer = [&](const rt::Value& value) {
+    if (value.is_string() && !value.string().empty()) names.push_back(file_name_part(value.string()));
+  };
+  offer(maps.find(deck, "background_image"));
+  if (!maps.is_list(deck, "button_list")) return names;
+  const rt::Handle buttons = maps.find(deck, "button_list").handle();
+  for (std::size_t b = 0; b < lists.size(buttons); ++b) {
+    if (!lists.is_map(buttons, b)) continue;
+    const rt::Handle button = lists.get(buttons, b).handle();
+    offer(maps.find(button, "image"));
+    for (const char* key : {"command_list", "release_list"}) {
+      if (!maps.is_list(button, key)) continue;
+      const rt::Handle commands = maps.find(button, key).handle();
+      for (std::size_t c = 0; c < lists.size(commands); ++c) {
+        if (!lists.is_map(commands, c)) continue;
+        const rt::Handle command = lists.get(commands, c).handle();
+        if (maps.find(command, "cmd").real() == 28) offer(maps.find(command, "b2"));  // Modify Button/Group
+      }
+    }
+  }
+  return names;
+}
+
+// Whether the unscrambled text of a protected deck is an unchanged export:
+// the scrambler's padding is known from the length of what it scrambled,
+// so each length that fits is tried.
+bool protected_deck_verifies(const std::string& unscrambled, const std::string& code) {
+  const std::size_t total = unscrambled.size();
+  for (std::size_t padding_bytes = 2; padding_bytes <= 202 && padding_bytes <= total; ++padding_bytes) {
+    const std::string padding = cipher::deck_cipher_padding(total - padding_bytes);
+    if (padding.size() != padding_bytes || unscrambled.compare(0, padding_bytes, padding) != 0) continue;
+    if (deck_verification_code(std::string_view(unscrambled).substr(padding_bytes)) == code) return true;
+  }
+  return false;
+}
+
+struct IncomingImage {
+  std::string name;
+  std::string bytes;
+};
+
+// The images of a share string, all checked before any is written; false
+// when one of them is not acceptable.
+bool read_images(rt::Handle share, std::vector<IncomingImage>& images) {
+  rt::MapStore& maps = rt::current().maps();
+  if (!maps.is_map(share, "include_image")) return true;  // anything else brings no image
+  const rt::Handle included = maps.find(share, "include_image").handle();
+  if (maps.size(included) > kMaxShareImages) return false;
+  for (rt::Value key = maps.first(included); !key.is_undefined(); key = maps.next(included, key)) {
+    const rt::Value data = maps.find(included, key);
+    if (!key.is_string() || !is_plain_file_name(key.string()) || !data.is_string()) return false;
+    if (data.string().size() / 4 * 3 > kMaxShareImageBytes) return false;
+    std::optional<std::string> bytes = bytes_of_base64(data.string());
+    if (!bytes) return false;
+    images.push_back({key.string(), std::move(*bytes)});
+  }
+  return true;
+}
+
+void refuse(rt::Handle share, rt::Handle deck, const char* key) {
+  rt::MapStore& maps = rt::current().maps();
+  ui::scr_alert(core::src_lan_message("generalAlerts", key));
+  if (deck != rt::kNoHandle) maps.destroy(deck);
+  maps.destroy(share);
+}
+
+}  // namespace
+
+std::string deck_verification_code(std::string_view deck_text) {
+  std::string hashed(deck_text);
+  hashed += kVerificationText;
+  return rt::current().buffers().sha1_text(hashed);
+}
+
+std::string deck_share_string(rt::Handle deck, bool include_images) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle share = maps.create();
+  maps.set(share, "unique_id", maps.find(deck, "unique_id"));
+
+  const bool held = maps.has(deck, "current_encryption");
+  const rt::Value cache = maps.find(deck, "current_encryption");
+  if (held) maps.remove(deck, "current_encryption");
+  std::string text = rt::json::encode_map(runtime, deck);
+  if (held) maps.set(deck, "current_encryption", cache);
+
+  const bool protect = maps.find(deck, "encrypted").truthy();
+  if (protect) text = writer_padding(runtime.random()) + text;
+  maps.set(share, "deck_verification_code", deck_verification_code(text));
+  if (protect) {
+    maps.set(share, "deck_data", cipher::scr_encrypt_deck(text, true));
+    maps.set(share, "encrypted", true);
+  } else {
+    maps.set(share, "deck_data", text);
+  }
+
+  const rt::Handle images = maps.create();
+  maps.set_map(share, "include_image", images);
+  if (include_images) {
+    for (const std::string& name : image_names(deck)) {
+      if (!is_plain_file_name(name) || maps.has(images, name)) continue;
+      const std::optional<std::string> bytes = runtime.files().read_file("image/" + name);
+      if (bytes) maps.set(images, name, base64_of(*bytes));
+    }
+  }
+  std::string out = rt::json::encode_map(runtime, share);
+  maps.destroy(share);
+  return out;
+}
+
+bool copy_deck_to_clipboard(app::Globals& g, double selected_deck) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(g.main_json) || !(selected_deck >= 0) ||
+      selected_deck >= static_cast<double>(lists.size(g.main_json)))
+    return false;
+  const auto at = static_cast<std::ptrdiff_t>(selected_deck);
+  if (!lists.is_map(g.main_json, at)) return false;
+  const rt::Handle deck = lists.get(g.main_json, at).handle();
+  if (maps.find(deck, "encrypted").truthy()) {
+    const std::string answer =
+        runtime.dialogs().get_string(core::src_lan_message("generalAlerts", "copyKeyRequired"), "");
+    if (core::sha256(answer) != maps.find(deck, "encryption_key").to_text()) {
+      ui::scr_alert(core::src_lan_message("generalAlerts", "copyKeyWrong"));
+      return false;
+    }
+  }
+  const bool images = runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "copyIncludeImages"));
+  runtime.clipboard().set_text(deck_share_string(deck, images));
+  ui::scr_alert(core::src_lan_message("generalAlerts", "jsonCopied"));
+  return true;
+}
+
+void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::Value& quiet,
+                      const DeckReloadLinks& links) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+
+  const rt::Handle share = decode_object(share_string);
+  if (share == rt::kNoHandle) {
+    ui::scr_alert(core::src_lan_message("generalAlerts", "notProperJSON"));
+    return;
+  }
+  for (const char* key : {"deck_data", "include_image", "unique_id", "deck_verification_code"}) {
+    if (maps.has(share, key)) continue;
+    runtime.dialogs().show_message_async(core::src_lan_message("generalAlerts", "dataMissing"));
+    maps.destroy(share);
+    return;
+  }
+  const rt::Value data = maps.find(share, "deck_data");
+  if (!data.is_string()) return refuse(share, rt::kNoHandle, "dataWrong");
+  const bool scrambled = maps.find(share, "encrypted").truthy();
+  const std::string deck_text = scrambled ? cipher::scr_encrypt_deck(data.string(), false) : data.string();
+
+  const std::string code = maps.find(share, "deck_verification_code").to_text();
+  const bool verified = scrambled ? protected_deck_verifies(deck_text, code) : deck_verification_code(deck_text) == code;
+  // A deck whose code does not match may have been altered on the way; it
+  // is refused rather than imported with a warning.
+  if (!verified) return refuse(share, rt::kNoHandle, "manuallyEdited");
+
+  const rt::Handle deck = decode_object(deck_text);
+  if (deck == rt::kNoHandle) return refuse(share, rt::kNoHandle, "dataWrong");
+  bool missing = false;
+  for (const char* key : kDeckKeys) {
+    if (maps.has(deck, key)) continue;
+    ui::scr_alert(core::src_lan_message("generalAlerts", "keyIsMissing", key));
+    missing = true;
+  }
+  if (missing) {
+    maps.destroy(deck);
+    maps.destroy(share);
+    return;
+  }
+  if (!maps.is_list(deck, "button_list")) return refuse(share, deck, "buttonListNotArray");
+  std::vector<IncomingImage> images;
+  if (!read_images(share, images)) return refuse(share, deck, "dataWrong");
+  // The cache is the store's own: a share string must not choose the bytes
+  // that stand for this deck in the store file.
+  maps.remove(deck, "current_encryption");
+  const rt::Value incoming_id = maps.find(deck, "unique_id");
+  if (!incoming_id.is_string() || !is_safe_unique_id(incoming_id.string()))
+    maps.set(deck, "unique_id", deck_unique_id(core::state().date_time.current_fields(), runtime.random()));
+  const rt::Value unique_id = maps.find(deck, "unique_id");
+
+  runtime.instances().each<engine::ObjActiveButton>([](engine::ObjActiveButton& run) { run.user_event(0); });
+
+  if (!lists.exists(g.main_json)) g.main_json = lists.create();
+  std::ptrdiff_t found = -1;
+  for (std::size_t i = 0; i < lists.size(g.main_json) && found < 0; ++i) {
+    if (lists.is_map(g.main_json, i) && maps.find(lists.get(g.main_json, i).handle(), "unique_id") == unique_id)
+      found = static_cast<std::ptrdiff_t>(i);
+  }
+  if (found >= 0 && !quiet.truthy()) {
+    const rt::Value name = maps.find(lists.get(g.main_json, found).handle(), "deck_name");
+    if (!runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "alreadyExists", name))) {
+      maps.destroy(deck);
+      maps.destroy(share);
+      return;
+    }
+  }
+  if (found >= 0) {
+    lists.set(g.main_json, found, deck);
+    lists.mark_map(g.main_json, found);
+  } else {
+    lists.add(g.main_json, deck);
+    lists.mark_map(g.main_json, static_cast<std::ptrdiff_t>(lists.size(g.main_json)) - 1);
+  }
+
+  // Ids already indexed (the replaced copy's included) give way to free ones.
+  const bool indexed = maps.exists(g.button_id_list);
+  const rt::Handle buttons = maps.find(deck, "button_list").handle();
+  std::set<std::string> given;
+  long long n = 1;
+  for (std::size_t b = 0; b < lists.size(buttons) && indexed; ++b) {
+    if (!lists.is_map(buttons, b)) continue;
+    const rt::Handle button = lists.get(buttons, b).handle();
+    if (!maps.has(g.button_id_list, maps.find(button, "button_id"))) continue;
+    while (maps.has(g.button_id_list, "ID" + std::to_string(n)) || given.count("ID" + std::to_string(n))) ++n;
+    const std::string id = "ID" + std::to_string(n);
+    given.insert(id);
+    maps.set(button, "button_id", id);
+  }
+
+  rt::Files& files = runtime.files();
+  for (const IncomingImage& image : images) {
+    const std::string path = "image/" + image.name;
+    if (files.file_exists(path)) continue;
+    std::string error;
+    if (!files.directory_create("image", &error) || !files.write_file(path, image.bytes, &error)) {
+      std::fprintf(stderr, "druvo: the image %s of the imported deck was not written: %s\n", image.name.c_str(),
+                   error.c_str());
+      continue;
+    }
+    const rt::Handle sprite = runtime.display().sprite_add(files.resolve(path), 1, 0, 0);
+    if (sprite >= 0 && maps.exists(g.loaded_sprites)) maps.set(g.loaded_sprites, image.name, sprite);
+  }
+
+  maps.destroy(share);
+  scr_save_project(g);
+  scr_reinit_decks(g, links);
+}
+
+}  // namespace model

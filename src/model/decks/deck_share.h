@@ -1,0 +1,50 @@
+// Decks between installations: the deck share string that the main
+// window's copy action puts on the clipboard, and `scr_install_deck`, which
+// checks one and adds its deck to main_json (replacing the deck with the
+// same unique_id). Protected decks travel scrambled and only someone who
+// knows the deck's password can copy one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/decks/button_index.h"
+#include "runtime/value.h"
+
+namespace app {
+struct Globals;
+}
+
+namespace model {
+
+// Limits on what a share string may bring in; more is refused whole.
+inline constexpr std::size_t kMaxShareImages = 1000;
+inline constexpr std::size_t kMaxShareImageBytes = std::size_t{64} * 1024 * 1024;
+
+// The share string of a deck (a deck_record map; current_encryption is
+// left out). A protected deck (encrypted true) is padded and scrambled.
+// With include_images, the images the deck names (background, buttons, and
+// "Modify Button/Group" commands) that exist in image/ travel along.
+std::string deck_share_string(rt::Handle deck, bool include_images);
+
+// The main window's copy action on main_json[selected_deck]: asks a
+// protected deck's password, asks whether images go along, puts the share
+// string on the clipboard and says so. False when nothing was copied.
+bool copy_deck_to_clipboard(app::Globals& globals, double selected_deck);
+
+// `scr_install_deck`: imports one share string. quiet true replaces a deck
+// with the same unique_id without asking. Everything is checked before
+// anything changes: a string that is not a share string, a deck that does
+// not read, an image name that is not a plain file name or image data that
+// is not Base64 is refused with a toast and nothing is written. A unique_id
+// that cannot name a file gets a new one (the deck then comes in as a new
+// deck). A verification code that does not match refuses the deck too.
+// Ends with the decks saved and reloaded.
+void scr_install_deck(app::Globals& globals, std::string_view share_string, const rt::Value& quiet = rt::Value(),
+                      const DeckReloadLinks& links = {});
+
+// The SHA-1 verification code of a (padded) deck text.
+std::string deck_verification_code(std::string_view deck_text);
+
+}  // namespace model

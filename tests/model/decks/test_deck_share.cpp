@@ -1,0 +1,227 @@
+// Deck share strings: copying a deck (plain and protected, with and without
+// images) and importing one, including every way a share string can be
+// wrong or hostile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/globals.h"
+#include "core/hashing/sha256_text.h"
+#include "model/decks/deck_cipher.h"
+#include "model/decks/deck_share.h"
+#include "model/decks/deck_share_checks.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/json/json.h"
+#include "runtime/system/clipboard.h"
+#include "runtime/system/random.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+using namespace std::string_literals;
+
+constexpr const char* kStreamId = "20240101120000123456789";
+
+class DeckShare : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(harness.start()); }
+
+  rt::MapStore& maps() { return harness.runtime().maps(); }
+  rt::ListStore& lists() { return harness.runtime().lists(); }
+  std::size_t deck_count() { return lists().size(harness.globals().main_json); }
+  rt::Handle deck(std::size_t i) { return lists().get(harness.globals().main_json, i).handle(); }
+  std::string deck_text(std::size_t i, const char* key) { return maps().find(deck(i), key).to_text(); }
+  std::vector<std::string> button_ids(std::size_t i) {
+    std::vector<std::string> ids;
+    const rt::Handle buttons = maps().find(deck(i), "button_list").handle();
+    for (std::size_t b = 0; b < lists().size(buttons); ++b)
+      ids.push_back(maps().find(lists().get(buttons, b).handle(), "button_id").to_text());
+    return ids;
+  }
+  bool alerted(const std::string& text) {
+    const auto& alerts = harness.alerts();
+    return std::find(alerts.begin(), alerts.end(), text) != alerts.end();
+  }
+  // A share string for a deck text, with a matching code.
+  static std::string share_of(const std::string& deck_json, const std::string& images = "{}") {
+    return R"({"unique_id": "x", "deck_data": )" + rt::json::encode_value(rt::Value(deck_json)) +
+           R"(, "deck_verification_code": ")" + model::deck_verification_code(deck_json) +
+           R"(", "include_image": )" + images + "}";
+  }
+  static std::string deck_json(const std::string& unique_id, const std::string& extra = "") {
+    return R"({"deck_name": "Shared", "unique_id": ")" + unique_id +
+           R"(", "background_color": 0, "on": true, "grid_x": 10, "grid_y": 10, "snap_grid": true,)"
+           R"( "adaptive_resizing": true, "background_image": "", "kv_version": "2022.4.0.alpha",)"
+           R"( "button_list": [{"button_id": "ID1", "text": "a"}])" +
+           extra + "}";
+  }
+
+  ProgramHarness harness{"deckshare/two_decks"};
+};
+
+TEST_F(DeckShare, UnchangedCopyReplacesTheDeckInPlaceAfterAskingWithNewButtonIds) {
+  ASSERT_EQ(deck_count(), 2u);
+  const std::string share = model::deck_share_string(deck(0), false);
+  harness.dialogs().push_answer({true, "1"});
+  const std::size_t asked_before = harness.dialogs().asked().size();
+  model::scr_install_deck(harness.globals(), share);
+
+  ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
+  EXPECT_EQ(harness.dialogs().asked().back().text,
+            "This deck already exists under the name Stream.\n\nDo you wish to replace it? This can't be undone.");
+  EXPECT_FALSE(alerted("This deck was manually edited."));
+  ASSERT_EQ(deck_count(), 2u);
+  EXPECT_EQ(deck_text(0, "unique_id"), kStreamId);
+  EXPECT_EQ(deck_text(1, "deck_name"), "Other");
+  // ID1..ID3 are indexed, so the replaced copy's buttons take ID4 and ID5.
+  EXPECT_EQ(button_ids(0), (std::vector<std::string>{"ID4", "ID5"}));
+  EXPECT_NE(harness.read_file("json/decks_data.json").find("ID5"), std::string::npos);
+}
+
+TEST_F(DeckShare, QuietImportReplacesWithoutAskingAndNoKeepsEverything) {
+  const std::string share = model::deck_share_string(deck(0), false);
+  const std::string store = harness.read_file("json/decks_data.json");
+  harness.dialogs().push_answer({false, ""});
+  model::scr_install_deck(harness.globals(), share);
+  EXPECT_EQ(button_ids(0), (std::vector<std::string>{"ID1", "ID2"}));
+  EXPECT_EQ(harness.read_file("json/decks_data.json"), store);
+
+  const std::size_t asked_before = harness.dialogs().asked().size();
+  model::scr_install_deck(harness.globals(), share, true);
+  EXPECT_EQ(harness.dialogs().asked().size(), asked_before);
+  EXPECT_EQ(deck_count(), 2u);
+  EXPECT_EQ(button_ids(0), (std::vector<std::string>{"ID4", "ID5"}));
+}
+
+TEST_F(DeckShare, ImagesTravelAndLandOnlyWhereNoneIsYet) {
+  const std::string share = model::deck_share_string(deck(0), true);
+  const rt::Handle parsed = rt::json::decode(harness.runtime(), share);
+  const rt::Handle images = maps().find(parsed, "include_image").handle();
+  // Background first, then the button's image and its Modify Button/Group
+  // images (folders stripped); names with no file are left out.
+  std::vector<std::string> names;
+  for (rt::Value k = maps().first(images); !k.is_undefined(); k = maps().next(images, k)) names.push_back(k.string());
+  EXPECT_EQ(names, (std::vector<std::string>{"bg.png", "pic.png", "mod.png"}));
+  EXPECT_EQ(model::bytes_of_base64(maps().find(images, "pic.png").string()), "PIC\0bytes"s);
+  maps().destroy(parsed);
+
+  ProgramHarness other;
+  ASSERT_TRUE(other.start());
+  other.write_file("image/pic.png", "theirs");
+  model::scr_install_deck(other.globals(), share);
+  EXPECT_EQ(other.runtime().lists().size(other.globals().main_json), 1u);
+  EXPECT_EQ(other.read_file("image/bg.png"), "BG-IMAGE\0bytes"s);
+  EXPECT_EQ(other.read_file("image/mod.png"), "MOD\0bytes"s);
+  EXPECT_EQ(other.read_file("image/pic.png"), "theirs");
+}
+
+TEST_F(DeckShare, ProtectedDeckNeedsItsPasswordAndStaysProtected) {
+  maps().set(deck(0), "encrypted", true);
+  maps().set(deck(0), "encryption_key", core::sha256("hunter2"));
+  maps().set(deck(0), "current_encryption", "cached");
+  harness.runtime().clipboard().set_text("before");
+
+  harness.dialogs().push_answer({true, "wrong"});
+  EXPECT_FALSE(model::copy_deck_to_clipboard(harness.globals(), 0));
+  EXPECT_EQ(harness.alerts().back(), "You have entered the wrong key.");
+  EXPECT_EQ(harness.runtime().clipboard().text(), "before");
+
+  rt::Random& random = harness.runtime().random();
+  random.set_seed(77);
+  const double first = random.random_real(1);
+  random.set_seed(77);
+  harness.dialogs().push_answer({true, "hunter2"});
+  harness.dialogs().push_answer({false, ""});  // no images
+  EXPECT_TRUE(model::copy_deck_to_clipboard(harness.globals(), 0));
+  EXPECT_EQ(harness.alerts().back(), "Deck's JSON has been copied to clipboard.");
+  EXPECT_EQ(random.seed(), 77);
+  EXPECT_EQ(random.random_real(1), first);
+  EXPECT_EQ(deck_text(0, "current_encryption"), "cached");
+
+  const std::string share = harness.runtime().clipboard().text();
+  EXPECT_EQ(share.find("Intro"), std::string::npos);
+  EXPECT_EQ(share.find("cached"), std::string::npos);
+  ProgramHarness other;
+  ASSERT_TRUE(other.start());
+  model::scr_install_deck(other.globals(), share);
+  EXPECT_EQ(std::count(other.alerts().begin(), other.alerts().end(), "This deck was manually edited."), 0);
+  ASSERT_EQ(other.runtime().lists().size(other.globals().main_json), 1u);
+  const rt::Handle imported = other.runtime().lists().get(other.globals().main_json, 0).handle();
+  EXPECT_TRUE(other.runtime().maps().find(imported, "encrypted").truthy());
+  EXPECT_EQ(other.runtime().maps().find(imported, "encryption_key").to_text(), core::sha256("hunter2"));
+  EXPECT_EQ(other.runtime().maps().find(imported, "deck_name").to_text(), "Stream");
+}
+
+TEST_F(DeckShare, AnIdThatCannotNameAFileIsReplaced) {
+  model::scr_install_deck(harness.globals(), share_of(deck_json("../../outside")), true);
+  ASSERT_EQ(deck_count(), 3u);
+  const std::string id = deck_text(2, "unique_id");
+  EXPECT_TRUE(model::is_safe_unique_id(id)) << id;
+  EXPECT_EQ(id.size(), 23u);
+}
+
+TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
+  std::string many_images = "{";
+  for (std::size_t i = 0; i <= model::kMaxShareImages; ++i)
+    many_images += (i ? ", " : "") + ("\"i" + std::to_string(i) + ".png\": \"\"");
+  many_images += "}";
+  const std::string good = deck_json("new1");
+  const std::string tampered = R"({"unique_id": "x", "deck_data": )" + rt::json::encode_value(rt::Value(good)) +
+                               R"(, "deck_verification_code": "0000000000000000000000000000000000000000",)"
+                               R"( "include_image": {}})";
+  const struct {
+    const char* what;
+    std::string share;
+    std::vector<std::string> toasts;
+  } cases[] = {
+      {"not JSON", "{broken", {"This string is not a properly formatted JSON string."}},
+      {"a JSON array", "[1, 2]", {"This string is not a properly formatted JSON string."}},
+      {"a plain word", "hello", {"This string is not a properly formatted JSON string."}},
+      {"deck data not JSON", share_of("{nope"), {"Incorrect deck data detected."}},
+      {"deck data an array", share_of("[]"), {"Incorrect deck data detected."}},
+      {"deck keys missing",
+       share_of(R"({"deck_name": "a", "unique_id": "b", "on": true, "grid_x": 1, "grid_y": 1, "snap_grid": true,)"
+                R"( "adaptive_resizing": true, "background_image": "", "button_list": []})"),
+       {"background_color key is missing from your Deck Data.", "kv_version key is missing from your Deck Data."}},
+      {"button_list not a list", share_of(deck_json("new1", R"(, "button_list": {"a": 1})")),
+       {"button_list is not an array."}},
+      {"verification code wrong", tampered, {"This deck was manually edited."}},
+      {"image name with a path", share_of(good, R"({"../evil.png": "QUJD"})"), {"Incorrect deck data detected."}},
+      {"image name with a folder", share_of(good, R"({"sub/evil.png": "QUJD"})"), {"Incorrect deck data detected."}},
+      {"image name a parent step", share_of(good, R"({"..": "QUJD"})"), {"Incorrect deck data detected."}},
+      {"image name empty", share_of(good, R"({"": "QUJD"})"), {"Incorrect deck data detected."}},
+      {"image data truncated", share_of(good, R"({"ok.png": "QUJ"})"), {"Incorrect deck data detected."}},
+      {"image data not a text", share_of(good, R"({"ok.png": 5})"), {"Incorrect deck data detected."}},
+      {"too many images", share_of(good, many_images), {"Incorrect deck data detected."}},
+  };
+  const std::string store = harness.read_file("json/decks_data.json");
+  for (const auto& c : cases) {
+    const std::size_t before = harness.alerts().size();
+    model::scr_install_deck(harness.globals(), c.share, true);
+    const std::vector<std::string> shown(harness.alerts().begin() + before, harness.alerts().end());
+    EXPECT_EQ(shown, c.toasts) << c.what;
+    EXPECT_EQ(deck_count(), 2u) << c.what;
+    EXPECT_EQ(harness.read_file("json/decks_data.json"), store) << c.what;
+    EXPECT_FALSE(harness.file_exists("evil.png")) << c.what;
+    EXPECT_FALSE(harness.file_exists("image/ok.png")) << c.what;
+    EXPECT_FALSE(harness.file_exists("image/i0.png")) << c.what;
+  }
+
+  const std::size_t asked_before = harness.dialogs().asked().size();
+  model::scr_install_deck(harness.globals(), R"({"deck_data": "{}", "unique_id": "x", "include_image": {}})");
+  ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
+  EXPECT_EQ(harness.dialogs().asked().back().text, "Missing deck data.");
+  EXPECT_EQ(deck_count(), 2u);
+}
+
+TEST_F(DeckShare, IncludeImageThatIsAListBringsNoImage) {
+  model::scr_install_deck(harness.globals(), share_of(deck_json("new2"), R"(["x.png"])"), true);
+  EXPECT_EQ(deck_count(), 3u);
+  EXPECT_FALSE(harness.file_exists("image/x.png"));
+}
+
+}  // namespace
