@@ -1,0 +1,276 @@
+#include "model/decks/deck_edit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "core/hashing/sha256_text.h"
+#include "core/json/json_convert.h"
+#include "core/texts/texts.h"
+#include "core/utils/numbers.h"
+#include "engine/triggers/trigger_runs.h"
+#include "model/decks/button_index.h"
+#include "model/decks/deck_records.h"
+#include "model/decks/deck_share_checks.h"
+#include "model/decks/deck_store.h"
+#include "model/decks/thumbnail.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+#include "ui/widgets/alert.h"
+
+namespace model {
+namespace {
+
+// The parameter whose text gives a timed command's duration in ms.
+const char* duration_parameter(int cmd) {
+  switch (cmd) {
+    case 3:    // Keyboard Simulate Press
+    case 137:  // Overtime
+      return "b0";
+    case 19:  // Variable Transition
+    case 39:  // Motion: Source Volume
+      return "b3";
+    case 23:  // Motion: Source Position
+    case 38:  // Motion: Source Scale
+      return "b6";
+    case 40:  // Motion: Alpha Filter, whose b4 is its "Duration (ms)"
+    case 41:  // Motion: Source Rotation
+      return "b4";
+    case 42:  // Motion: Filter Settings
+      return "b5";
+    case 67:  // Motion: Position Curve
+      return "b7";
+    case 145:  // Motion: Change Cropping
+      return "b10";
+    default:
+      return nullptr;
+  }
+}
+
+// "0" followed by the digits of the text, so "1.5 s" counts 15.
+double digits_of(const rt::Value& value) {
+  std::string digits = "0";
+  for (const char c : value.to_text())
+    if (c >= '0' && c <= '9') digits += c;
+  const double number = core::scr_real(digits);
+  return std::isfinite(number) ? number : std::numeric_limits<double>::max();
+}
+
+bool is_text_set(const rt::Value& value) { return value.is_string() && !value.string().empty(); }
+
+int command_bits(rt::Handle list, int list_bit) {
+  rt::Runtime& runtime = rt::current();
+  if (!runtime.lists().exists(list)) return 0;
+  int flags = 0;
+  for (std::size_t i = 0; i < runtime.lists().size(list); ++i) {
+    flags |= list_bit;
+    if (!runtime.lists().is_map(list, i)) continue;
+    const double cmd = runtime.maps().find(runtime.lists().get(list, i).handle(), "cmd").real();
+    if (cmd == 2) flags |= button_flag::kPlaysSound;
+    if (cmd == 3) flags |= button_flag::kSimulatesKeys;
+    if (cmd == 146) flags |= button_flag::kStopsSound;
+  }
+  return flags;
+}
+
+rt::Handle stored_list(rt::Handle button, const char* key) {
+  rt::MapStore& maps = rt::current().maps();
+  return maps.is_list(button, key) ? maps.find(button, key).handle() : rt::kNoHandle;
+}
+
+int own_bits(rt::Handle button) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  int flags = 0;
+  const rt::Handle triggers = stored_list(button, "triggers");
+  if (triggers != rt::kNoHandle && runtime.lists().size(triggers) > 0) flags |= button_flag::kHasTriggers;
+  if (maps.find(button, "overlappable").truthy()) flags |= button_flag::kOverlappable;
+  if (maps.find(button, "persistent").truthy()) flags |= button_flag::kPersistent;
+  if (maps.find(button, "queueable").truthy()) flags |= button_flag::kQueueable;
+  if (maps.find(button, "press_type").real() != 0) flags |= button_flag::kDragPress;
+  if (is_text_set(maps.find(button, "switch_deck"))) flags |= button_flag::kSwitchesDeck;
+  if (is_text_set(maps.find(button, "init_variable"))) flags |= button_flag::kInitVariables;
+  if (maps.find(button, "protected").truthy()) flags |= button_flag::kProtected;
+  return flags;
+}
+
+// The button being edited in the working copy, or kNoHandle.
+rt::Handle edited_button(const DeckEditorState& editor) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(editor.deck_json) || !maps.is_list(editor.deck_json, "button_list")) return rt::kNoHandle;
+  const rt::Handle buttons = maps.find(editor.deck_json, "button_list").handle();
+  const double index = editor.selected_button;
+  if (!(index >= 0) || index >= static_cast<double>(lists.size(buttons))) return rt::kNoHandle;
+  const auto at = static_cast<std::ptrdiff_t>(index);
+  return lists.is_map(buttons, at) ? lists.get(buttons, at).handle() : rt::kNoHandle;
+}
+
+// Where the deck being edited stands in main_json now: the deck with its
+// unique_id, preferring the position it was opened at (copies of a deck
+// may share an id); -1 when it is gone.
+std::ptrdiff_t stored_position(const app::Globals& g, const rt::Value& unique_id, double opened_at) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(g.main_json)) return -1;
+  auto same = [&](std::ptrdiff_t i) {
+    return lists.is_map(g.main_json, i) && maps.find(lists.get(g.main_json, i).handle(), "unique_id") == unique_id;
+  };
+  const auto decks = static_cast<std::ptrdiff_t>(lists.size(g.main_json));
+  if (opened_at >= 0 && opened_at < static_cast<double>(decks) && same(static_cast<std::ptrdiff_t>(opened_at)))
+    return static_cast<std::ptrdiff_t>(opened_at);
+  for (std::ptrdiff_t i = 0; i < decks; ++i)
+    if (same(i)) return i;
+  return -1;
+}
+
+void apply_deck_password(DeckEditorState& editor) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle deck = editor.deck_json;
+  if (maps.find(deck, "encrypted").truthy() || !editor.lock_deck) return;
+  const rt::Value typed = maps.find(deck, "encryption_key");
+  if (typed.is_string() && typed.string().empty()) maps.remove(deck, "encryption_key");
+  if (maps.has(deck, "encryption_key")) {
+    const std::string answer =
+        runtime.dialogs().get_string(core::src_lan_message("DeckEditor", "encryptDeck"), "");
+    if (answer != typed.to_text()) {
+      ui::scr_alert(core::src_lan_message("DeckEditor", "encryptFail"));
+      maps.remove(deck, "encryption_key");
+    } else {
+      maps.set(deck, "encryption_key", core::sha256(answer));
+      maps.set(deck, "encrypted", true);
+      ui::scr_alert(core::src_lan_message("DeckEditor", "encryptSuccess"));
+    }
+  }
+  if (!maps.has(deck, "encryption_key")) editor.lock_deck = false;
+}
+
+void release_editor_maps(DeckEditorState& editor, bool working_copy_kept) {
+  rt::MapStore& maps = rt::current().maps();
+  if (!working_copy_kept && editor.deck_json != editor.changes && maps.exists(editor.deck_json))
+    maps.destroy(editor.deck_json);
+  if (maps.exists(editor.changes)) maps.destroy(editor.changes);
+  editor.deck_json = rt::kNoHandle;
+  editor.changes = rt::kNoHandle;
+}
+
+}  // namespace
+
+int button_function_flags(rt::Handle button) {
+  return command_bits(stored_list(button, "command_list"), button_flag::kHasCommands) |
+         command_bits(stored_list(button, "release_list"), button_flag::kHasReleaseCommands) | own_bits(button);
+}
+
+bool save_button(const DeckEditorState& editor, rt::Handle commands, bool release_type,
+                 const std::function<bool()>& check_email_scope) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle button = edited_button(editor);
+  if (button == rt::kNoHandle || !lists.exists(commands)) return false;
+
+  const rt::Handle press = release_type ? stored_list(button, "command_list") : commands;
+  const rt::Handle release = release_type ? commands : stored_list(button, "release_list");
+  int flags = command_bits(press, button_flag::kHasCommands) |
+              command_bits(release, button_flag::kHasReleaseCommands);
+
+  double duration = 0;
+  bool asks_user_info = false;
+  for (std::size_t i = 0; i < lists.size(commands); ++i) {
+    if (!lists.is_map(commands, i)) continue;
+    const rt::Handle command = lists.get(commands, i).handle();
+    const int cmd = static_cast<int>(maps.find(command, "cmd").real());
+    double length = 0;
+    if (const char* parameter = duration_parameter(cmd)) length = digits_of(maps.find(command, parameter));
+    if (cmd == 171) asks_user_info = true;  // Twitch: Get User Info
+    const rt::Value ms = maps.find(command, "ms");
+    const double start = ms.is_string() && ms.string().empty() ? 0 : core::scr_real(ms);
+    maps.set(command, "ms", start);
+    // Notes (Warning Important, Instruction, Information) take no time.
+    if (start + length > duration && cmd != 4 && cmd != 5 && cmd != 6) duration = start + length;
+    maps.set(command, "sel", false);
+    maps.set(command, "pos", static_cast<double>(i));
+  }
+
+  const rt::Handle copy = core::scr_copy_json(commands, 2);
+  maps.set_list(button, release_type ? "release_list" : "command_list", copy);
+  maps.set(button, release_type ? "release_duration" : "button_duration", duration);
+  flags |= own_bits(button);
+  maps.set(button, "functions", static_cast<double>(flags));
+  if (!asks_user_info) return true;
+  return check_email_scope ? check_email_scope() : false;
+}
+
+void save_deck(app::Globals& g, DeckEditorState& editor) {
+  rt::Runtime& runtime = rt::current();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(editor.deck_json)) {
+    release_editor_maps(editor, false);
+    return;
+  }
+  apply_deck_password(editor);
+
+  const rt::Handle deck = editor.deck_json;
+  const bool edited = deck != editor.changes;
+  if (!edited && editor.typed_name == maps.find(deck, "deck_name").to_text() && !editor.lock_deck) {
+    ui::scr_alert(core::src_lan_message("DeckEditor", "noChanges"));
+    release_editor_maps(editor, false);
+    return;
+  }
+
+  const rt::Value opened_id = maps.find(deck, "unique_id");
+  const std::ptrdiff_t position = stored_position(g, opened_id, editor.selected_deck);
+  const rt::Handle stored = position >= 0 ? lists.get(g.main_json, position).handle() : rt::kNoHandle;
+  // The id names the thumbnail file, so one that could leave the folder
+  // (or is no text at all) is replaced.
+  if (!opened_id.is_string() || !is_safe_unique_id(opened_id.string())) {
+    const std::string fresh = deck_unique_id(core::state().date_time.current_fields(), runtime.random());
+    maps.set(deck, "unique_id", fresh);
+    if (stored != rt::kNoHandle && stored != deck) maps.set(stored, "unique_id", fresh);
+  }
+
+  std::string error;
+  if (!render_deck_thumbnail(g, deck, thumbnail_path(maps.find(deck, "unique_id").string()), &error))
+    std::fprintf(stderr, "druvo: the deck thumbnail was not saved: %s\n", error.c_str());
+
+  // Runs keep private copies of their commands before the old deck goes.
+  runtime.instances().each<engine::ObjActiveButton>([](engine::ObjActiveButton& run) { run.user_event(0); });
+
+  if (!lists.exists(g.main_json)) g.main_json = lists.create();
+  rt::Handle target = stored;
+  bool working_copy_kept = false;
+  if (edited || stored == rt::kNoHandle) {
+    maps.remove(deck, "current_encryption");
+    if (position >= 0) {
+      lists.set(g.main_json, position, deck);
+      lists.mark_map(g.main_json, position);
+    } else {
+      lists.add(g.main_json, deck);
+      lists.mark_map(g.main_json, static_cast<std::ptrdiff_t>(lists.size(g.main_json)) - 1);
+    }
+    target = deck;
+    working_copy_kept = true;
+    if (!edited) editor.changes = rt::kNoHandle;  // the same map, now stored
+  } else if (editor.lock_deck) {
+    for (const char* key : {"encryption_key", "encrypted"})
+      if (maps.has(deck, key)) maps.set(stored, key, maps.find(deck, key));
+  }
+  maps.set(target, "deck_name", editor.typed_name);
+
+  scr_save_project(g);
+  DeckReloadLinks links;
+  links.obj_main = editor.obj_main;
+  scr_reinit_decks(g, links);
+  release_editor_maps(editor, working_copy_kept);
+}
+
+}  // namespace model

@@ -1,0 +1,122 @@
+#include "model/decks/thumbnail.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/globals.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/files/files.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+
+namespace model {
+namespace {
+
+std::string file_name_part(const std::string& path) {
+  const std::size_t cut = path.find_last_of("/\\");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The sprite loaded for an image name, or -1.
+rt::Handle loaded_sprite(const app::Globals& g, const rt::Value& image) {
+  rt::Runtime& runtime = rt::current();
+  if (!image.is_string() || image.string().empty() || !runtime.maps().exists(g.loaded_sprites)) return -1;
+  const rt::Value sprite = runtime.maps().find(g.loaded_sprites, file_name_part(image.string()));
+  if (!sprite.is_number()) return -1;
+  return runtime.display().sprite_exists(sprite.handle()) ? sprite.handle() : -1;
+}
+
+// Hand-edited decks may hold anything; only finite numbers are drawn, and
+// none far beyond the canvas.
+double number_or(const rt::Value& value, double fallback, double low = -4, double high = 4) {
+  if (!value.is_number() || !std::isfinite(value.real())) return fallback;
+  return std::clamp(value.real(), low, high);
+}
+
+rt::Colour colour_of(const rt::Value& value) {
+  const double colour = value.is_number() && std::isfinite(value.real()) ? value.real() : 0xC0C0C0;
+  return static_cast<rt::Colour>(std::clamp(colour, 0.0, double{0xFFFFFF}));
+}
+
+// One deck button as the deck shows it: its colour, its image (stretched or
+// fitted), a darker border and its label centred.
+void draw_button(rt::Display& display, double x, double y, double width, double height, double border,
+                 rt::Handle image, rt::Colour colour, const std::string& text, bool stretch) {
+  if (width < 1 || height < 1) return;
+  display.set_alpha(1);
+  display.set_colour(colour);
+  display.draw_rectangle(x, y, x + width - 1, y + height - 1, false);
+  if (image >= 0) {
+    const double image_width = display.sprite_width(image);
+    const double image_height = display.sprite_height(image);
+    if (stretch || image_width <= 0 || image_height <= 0) {
+      display.draw_sprite_stretched(image, 0, x, y, width, height);
+    } else {
+      const double scale = std::min(width / image_width, height / image_height);
+      const double w = image_width * scale, h = image_height * scale;
+      display.draw_sprite_stretched(image, 0, x + (width - w) / 2, y + (height - h) / 2, w, h);
+    }
+  }
+  display.set_colour(rt::merge_colour(colour, rt::kColourBlack, 0.5));
+  const int edge = static_cast<int>(std::clamp(border, 0.0, std::min(width, height) / 2));
+  for (int i = 0; i < edge; ++i) display.draw_rectangle(x + i, y + i, x + width - 1 - i, y + height - 1 - i, true);
+  if (!text.empty()) {
+    const int brightness = rt::colour_red(colour) * 299 + rt::colour_green(colour) * 587 + rt::colour_blue(colour) * 114;
+    display.set_colour(brightness > 128000 ? rt::kColourBlack : rt::kColourWhite);
+    display.draw_text_ext(x + width / 2, y + height / 2, text, -1, width);
+  }
+}
+
+}  // namespace
+
+std::string thumbnail_path(const std::string& unique_id) { return "thumbnail/" + unique_id + ".png"; }
+
+bool render_deck_thumbnail(app::Globals& g, rt::Handle deck, const std::string& path, std::string* error) {
+  rt::Runtime& runtime = rt::current();
+  rt::Display& display = runtime.display();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+
+  const rt::Handle canvas = display.surface_create(kDeckCanvasWidth, kDeckCanvasHeight);
+  display.surface_set_target(canvas);
+  const rt::Handle background = loaded_sprite(g, maps.find(deck, "background_image"));
+  if (background >= 0) display.draw_sprite_stretched(background, 0, 0, 0, kDeckCanvasWidth, kDeckCanvasHeight);
+
+  display.set_font(-1);
+  display.set_halign(rt::HAlign::Center);
+  display.set_valign(rt::VAlign::Middle);
+  if (maps.is_list(deck, "button_list")) {
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; b < lists.size(buttons); ++b) {
+      if (!lists.is_map(buttons, b)) continue;
+      const rt::Handle button = lists.get(buttons, b).handle();
+      draw_button(display, number_or(maps.find(button, "x"), 0) * kDeckCanvasWidth,
+                  number_or(maps.find(button, "y"), 0) * kDeckCanvasHeight,
+                  number_or(maps.find(button, "width"), 0.02) * kDeckCanvasWidth,
+                  number_or(maps.find(button, "height"), 0.02) * kDeckCanvasHeight,
+                  number_or(maps.find(button, "border"), 2, 0, kDeckCanvasWidth), loaded_sprite(g, maps.find(button, "image")),
+                  colour_of(maps.find(button, "color")),
+                  maps.find(button, "text").to_text(), maps.find(button, "stretch").truthy());
+    }
+  }
+  display.set_halign(rt::HAlign::Left);
+  display.set_valign(rt::VAlign::Top);
+  display.surface_reset_target();
+
+  const rt::Handle thumbnail = display.surface_create(kThumbnailWidth, kThumbnailHeight);
+  display.surface_set_target(thumbnail);
+  display.draw_surface_ext(canvas, 0, 0, 0.25, 0.25, 0, rt::kColourWhite, 1);
+  display.surface_reset_target();
+
+  rt::Files& files = runtime.files();
+  const std::string target = files.resolve(path);
+  const std::size_t folder = target.find_last_of('/');
+  bool saved = folder == std::string::npos || files.directory_create(target.substr(0, folder), error);
+  saved = saved && display.surface_save(thumbnail, target, error);
+  display.surface_free(thumbnail);
+  display.surface_free(canvas);
+  return saved;
+}
+
+}  // namespace model

@@ -1,0 +1,73 @@
+// Deck thumbnails: a quarter-size PNG of the deck drawn at 1024 x 768.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/globals.h"
+#include "model/decks/thumbnail.h"
+#include "runtime/containers/maps.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/json/json.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+
+class Thumbnail : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(harness.start()); }
+
+  rt::Image render(const std::string& deck_json) {
+    const rt::Handle deck = rt::json::decode(harness.runtime(), deck_json);
+    std::string error;
+    EXPECT_TRUE(model::render_deck_thumbnail(harness.globals(), deck, model::thumbnail_path("t1"), &error)) << error;
+    harness.runtime().maps().destroy(deck);
+    rt::Image image;
+    EXPECT_TRUE(rt::load_image_file(harness.path("thumbnail/t1.png"), image, &error)) << error;
+    return image;
+  }
+  static rt::Rgba at(const rt::Image& image, int x, int y) {
+    return rt::unpack_rgba(image.pixels[static_cast<std::size_t>(y * image.width + x)]);
+  }
+
+  ProgramHarness harness;
+};
+
+TEST_F(Thumbnail, ButtonsAreDrawnAtAQuarterOfTheirDeckPlace) {
+  // Red is 255 in the stored blue-green-red order.
+  const rt::Image image = render(
+      R"({"unique_id": "t1", "background_image": "", "button_list": [)"
+      R"({"x": 0.5, "y": 0.25, "width": 0.25, "height": 0.25, "color": 255, "border": 0, "text": "", "image": ""}]})");
+  ASSERT_EQ(image.width, 256);
+  ASSERT_EQ(image.height, 192);
+  const rt::Rgba red{255, 0, 0, 255};
+  EXPECT_EQ(at(image, 128, 48), red);
+  EXPECT_EQ(at(image, 191, 95), red);
+  EXPECT_EQ(at(image, 160, 70), red);
+  EXPECT_EQ(at(image, 127, 48).a, 0);  // the background colour is not drawn
+  EXPECT_EQ(at(image, 192, 95).a, 0);
+  EXPECT_EQ(at(image, 128, 96).a, 0);
+}
+
+TEST_F(Thumbnail, BackgroundImageFillsTheDeckWhenLoaded) {
+  rt::Image green;
+  green.width = 4;
+  green.height = 3;
+  green.pixels.assign(12, rt::pack_rgba(0, 255, 0, 255));
+  const rt::Handle sprite = harness.runtime().display().sprite_create(green);
+  harness.runtime().maps().set(harness.globals().loaded_sprites, "bg.png", sprite);
+  const rt::Image image = render(R"({"unique_id": "t1", "background_image": "C:\\pics\\bg.png", "button_list": []})");
+  EXPECT_EQ(at(image, 0, 0), (rt::Rgba{0, 255, 0, 255}));
+  EXPECT_EQ(at(image, 255, 191), (rt::Rgba{0, 255, 0, 255}));
+}
+
+TEST_F(Thumbnail, ADeckWithNothingLoadedStillGivesAThumbnail) {
+  const rt::Image image = render(R"({"unique_id": "t1", "background_image": "not_loaded.png", "button_list": [)"
+                                 R"({"x": "bad", "width": 1e300, "color": -5, "border": 1e20, "text": "Go"}]})");
+  EXPECT_EQ(image.width, 256);
+  EXPECT_EQ(image.height, 192);
+}
+
+}  // namespace
