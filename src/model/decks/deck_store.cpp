@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 #include <vector>
 
@@ -33,11 +34,15 @@ bool is_flag(const rt::Value& key, const char* const (&flags)[N]) {
   return std::any_of(std::begin(flags), std::end(flags), [&](const char* f) { return key.string() == f; });
 }
 
-// Numbers before texts, each in order: one order for any map.
-std::vector<rt::Value> sorted_keys(const rt::MapStore& maps, rt::Handle map) {
+// Numbers before texts, each in order: one order for any map. `implied`
+// are keys the reader adds when they are missing; they take their sorted
+// place too.
+std::vector<rt::Value> sorted_keys(const rt::MapStore& maps, rt::Handle map, std::initializer_list<const char*> implied) {
   std::vector<rt::Value> keys;
-  keys.reserve(maps.size(map));
+  keys.reserve(maps.size(map) + implied.size());
   for (rt::Value key = maps.first(map); !key.is_undefined(); key = maps.next(map, key)) keys.push_back(key);
+  for (const char* key : implied)
+    if (!maps.has(map, key)) keys.emplace_back(key);
   std::sort(keys.begin(), keys.end(), [](const rt::Value& a, const rt::Value& b) {
     if (a.is_string() != b.is_string()) return !a.is_string();
     return a.is_string() ? a.string() < b.string() : a.real() < b.real();
@@ -65,8 +70,7 @@ void copy_member(rt::Runtime& runtime, rt::Handle from, rt::Handle to, const rt:
 rt::Handle store_copy_of_button(rt::Runtime& runtime, rt::Handle button, std::size_t deck_index, bool with_commands) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle copy = maps.create();
-  bool has_stretch = false;
-  for (const rt::Value& key : sorted_keys(maps, button)) {
+  for (const rt::Value& key : sorted_keys(maps, button, {"deck", "stretch"})) {
     if (key.is_string()) {
       const std::string& name = key.string();
       if (!with_commands && (name == "command_list" || name == "release_list")) continue;
@@ -74,15 +78,16 @@ rt::Handle store_copy_of_button(rt::Runtime& runtime, rt::Handle button, std::si
         maps.set(copy, key, static_cast<double>(deck_index));
         continue;
       }
-      if (name == "stretch") has_stretch = true;
+      if (name == "stretch" && !maps.has(button, key)) {
+        maps.set(copy, key, false);
+        continue;
+      }
     }
     if (is_flag(key, kButtonFlags) && maps.mark(button, key) == rt::Mark::None && maps.find(button, key).is_number())
       maps.set(copy, key, maps.find(button, key).truthy());
     else
       copy_member(runtime, button, copy, key);
   }
-  if (!has_stretch) maps.set(copy, "stretch", false);
-  if (!maps.has(copy, "deck")) maps.set(copy, "deck", static_cast<double>(deck_index));
   return copy;
 }
 
@@ -94,8 +99,12 @@ rt::Handle store_copy_of_deck(rt::Runtime& runtime, rt::Handle deck, std::size_t
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const rt::Handle copy = maps.create();
-  for (const rt::Value& key : sorted_keys(maps, deck)) {
+  for (const rt::Value& key : sorted_keys(maps, deck, {"encrypted", "stretch"})) {
     if (key.is_string() && key.string() == "current_encryption" && !with_cache) continue;
+    if (!maps.has(deck, key)) {
+      maps.set(copy, key, false);  // what the reader would set
+      continue;
+    }
     if (key.is_string() && key.string() == "button_list" && maps.is_list(deck, key)) {
       const rt::Handle buttons = maps.find(deck, key).handle();
       const rt::Handle copied = lists.create();
@@ -120,8 +129,6 @@ rt::Handle store_copy_of_deck(rt::Runtime& runtime, rt::Handle deck, std::size_t
     else
       copy_member(runtime, deck, copy, key);
   }
-  if (!maps.has(copy, "stretch")) maps.set(copy, "stretch", false);
-  if (!maps.has(copy, "encrypted")) maps.set(copy, "encrypted", false);
   return copy;
 }
 

@@ -1,0 +1,242 @@
+// The button index rebuilt from the decks: ids and their repair, persistent
+// variables, trigger lists, hotkey groups, OBS event names, timer ticks, and
+// the deck reload.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "app/scheduler.h"
+#include "core/core_state.h"
+#include "engine/triggers/trigger_runs.h"
+#include "model/decks/button_index.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+struct World {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  core::CoreState core;
+  core::CoreStateScope core_scope{core};
+  app::Globals g;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  rt::ManualClock* clock = nullptr;
+
+  World() {
+    auto manual = std::make_unique<rt::ManualClock>();
+    clock = manual.get();
+    runtime.instances().set_clock(std::move(manual));
+    g.triggers = std::make_unique<engine::Triggers>(runtime);
+    g.scheduler = std::make_unique<app::Scheduler>(runtime);
+    g.main_json = lists.create();
+    g.global_variable = maps.create();
+    app::SchedulerLinks links;
+    links.triggers = g.triggers.get();
+    links.global_variable = &g.global_variable;
+    g.scheduler->set_links(links);
+  }
+  ~World() {
+    g.scheduler.reset();
+    g.triggers.reset();
+  }
+
+  // Decks from JSON text: a list of decks, each a list of buttons.
+  void load(const std::string& decks_json) {
+    const rt::Handle root = rt::json::decode(runtime, "{\"default\": " + decks_json + "}");
+    ASSERT_NE(root, rt::kNoHandle);
+    lists.destroy(g.main_json);
+    g.main_json = lists.deep_copy(maps.find(root, "default").handle());
+    maps.destroy(root);
+  }
+  rt::Handle button(std::size_t deck, std::size_t index) {
+    const rt::Handle d = lists.get(g.main_json, static_cast<std::ptrdiff_t>(deck)).handle();
+    return lists.get(maps.find(d, "button_list").handle(), static_cast<std::ptrdiff_t>(index)).handle();
+  }
+  std::string id_of(std::size_t deck, std::size_t index) { return maps.find(button(deck, index), "button_id").to_text(); }
+  rt::Handle trigger(std::size_t deck, std::size_t index, std::size_t t) {
+    return lists.get(maps.find(button(deck, index), "triggers").handle(), static_cast<std::ptrdiff_t>(t)).handle();
+  }
+  std::size_t truckers_size(int type) { return lists.size(lists.get(g.truckers, type).handle()); }
+  rt::Handle persistent_local() { return g.triggers->persistent_local; }
+};
+
+std::string deck_of(const std::vector<std::string>& buttons) {
+  std::string out = "{\"deck_name\": \"D\", \"button_list\": [";
+  for (std::size_t i = 0; i < buttons.size(); ++i) out += (i ? ", " : "") + buttons[i];
+  return out + "]}";
+}
+
+std::string plain(const std::string& id, const std::string& more = "") {
+  return "{\"button_id\": \"" + id + "\", \"persistent\": false, \"group_id\": \"g\"" + more + "}";
+}
+
+TEST(ButtonIndexTest, DuplicateIdsAreRenamedToIdsFreeInAllDecks) {
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> decks;  // ids, by deck
+    std::vector<std::vector<std::string>> expected;
+  } cases[] = {
+      {"two with ID1", {{"ID1", "ID1"}}, {{"ID1", "ID2"}}},
+      {"the free id is owned by a later button", {{"ID1", "ID1"}, {"ID2"}}, {{"ID1", "ID3"}, {"ID2"}}},
+      {"across decks", {{"A", "ID1"}, {"A", "ID1", "ID3"}}, {{"A", "ID1"}, {"ID2", "ID4", "ID3"}}},
+      {"unique ids stay", {{"x", "y"}, {"ID7"}}, {{"x", "y"}, {"ID7"}}},
+  };
+  for (const auto& c : cases) {
+    World w;
+    std::string decks = "[";
+    for (std::size_t d = 0; d < c.decks.size(); ++d) {
+      std::vector<std::string> buttons;
+      for (const auto& id : c.decks[d]) buttons.push_back(plain(id, ", \"triggers\": [{\"trg\": 3}]"));
+      decks += (d ? ", " : "") + deck_of(buttons);
+    }
+    w.load(decks + "]");
+    model::scr_setbutton_list(w.g);
+    std::size_t total = 0;
+    for (std::size_t d = 0; d < c.expected.size(); ++d)
+      for (std::size_t b = 0; b < c.expected[d].size(); ++b, ++total) {
+        EXPECT_EQ(w.id_of(d, b), c.expected[d][b]) << c.what;
+        EXPECT_EQ(w.maps.find(w.trigger(d, b, 0), "button_id").to_text(), c.expected[d][b]) << c.what;
+        EXPECT_EQ(w.maps.find(w.g.button_id_list, c.expected[d][b]).handle(), w.button(d, b)) << c.what;
+        EXPECT_EQ(w.maps.find(w.button(d, b), "deck").real(), static_cast<double>(d)) << c.what;
+      }
+    EXPECT_EQ(w.maps.size(w.g.button_id_list), total) << c.what;
+    EXPECT_EQ(w.truckers_size(3), total) << c.what;
+  }
+}
+
+TEST(ButtonIndexTest, AButtonWithoutAnIdGetsAFreeOne) {
+  World w;
+  w.load("[" + deck_of({"{\"persistent\": false}", plain("ID1")}) + "]");
+  model::scr_setbutton_list(w.g);
+  EXPECT_EQ(w.id_of(0, 0), "ID2");
+  EXPECT_EQ(w.id_of(0, 1), "ID1");
+}
+
+TEST(ButtonIndexTest, PersistentVariablesFollowTheFinalIdAndThePersistentFlag) {
+  World w;
+  w.load("[" +
+         deck_of({R"({"button_id": "ID1", "persistent": true, "init_variable": "{\"count\": 1}"})",
+                  R"({"button_id": "ID1", "persistent": true, "init_variable": "{\"count\": 2}"})",
+                  R"({"button_id": "B", "persistent": true, "init_variable": "[1, 2]"})"}) +
+         "]");
+  model::scr_setbutton_list(w.g);
+  const rt::Handle vars = w.persistent_local();
+  ASSERT_EQ(w.maps.size(vars), 3u);
+  const rt::Handle first = w.maps.find(vars, "ID1").handle();
+  const rt::Handle second = w.maps.find(vars, "ID2").handle();
+  EXPECT_EQ(w.maps.find(first, "count").real(), 1);
+  EXPECT_EQ(w.maps.find(second, "count").real(), 2) << "the repaired button keeps its own variables";
+  EXPECT_EQ(w.maps.find(first, "local").real(), static_cast<double>(first));
+  EXPECT_EQ(w.maps.find(first, "global").real(), static_cast<double>(w.g.global_variable));
+  const rt::Handle not_an_object = w.maps.find(vars, "B").handle();
+  EXPECT_EQ(w.maps.size(not_an_object), 2u) << "only global and local";
+
+  // Kept across a rebuild while persistent, dropped when not, fresh when back.
+  w.maps.set(first, "count", 41);
+  model::scr_setbutton_list(w.g);
+  EXPECT_EQ(w.maps.find(w.maps.find(vars, "ID1").handle(), "count").real(), 41);
+  w.maps.set(w.button(0, 0), "persistent", false);
+  model::scr_setbutton_list(w.g);
+  EXPECT_FALSE(w.maps.has(vars, "ID1"));
+  w.maps.set(w.button(0, 0), "persistent", true);
+  model::scr_setbutton_list(w.g);
+  EXPECT_EQ(w.maps.find(w.maps.find(vars, "ID1").handle(), "count").real(), 1);
+}
+
+TEST(ButtonIndexTest, HotkeysAreGroupedByKeyAndObsEventsNamed) {
+  World w;
+  w.load("[" +
+         deck_of({plain("A", R"(, "triggers": [{"trg": 7, "key": "F1", "on": 1}, {"trg": 7, "key": "F2"}])"),
+                  plain("B", R"(, "triggers": [{"trg": 7, "key": "F1"}, {"trg": 9, "updatetype": "SceneChanged"}])")}) +
+         "]");
+  model::scr_setbutton_list(w.g);
+  ASSERT_EQ(w.lists.size(w.g.trigger_hotkey_list), 2u);
+  EXPECT_EQ(w.lists.size(w.lists.get(w.g.trigger_hotkey_list, 0).handle()), 2u);
+  EXPECT_EQ(w.lists.size(w.lists.get(w.g.trigger_hotkey_list, 1).handle()), 1u);
+  EXPECT_EQ(w.maps.find(w.trigger(0, 0, 0), "on").real(), 0);
+  EXPECT_EQ(w.maps.find(w.trigger(0, 1, 0), "group_id").to_text(), "g");
+  EXPECT_EQ(w.truckers_size(7), 0u);
+  EXPECT_EQ(w.truckers_size(9), 1u);
+  EXPECT_TRUE(w.maps.find(w.g.obs_trigger_list, "SceneChanged").truthy());
+  EXPECT_EQ(w.lists.size(w.g.truckers), 30u);
+
+  // A rebuild replaces the groups instead of adding to them.
+  model::scr_setbutton_list(w.g);
+  EXPECT_EQ(w.lists.size(w.g.trigger_hotkey_list), 2u);
+  EXPECT_EQ(w.truckers_size(9), 1u);
+}
+
+TEST(ButtonIndexTest, TimerTriggersGetOneTickPerIntervalAtTheNextMultiple) {
+  for (const bool crashed : {false, true}) {
+    World w;
+    w.g.obj_main.failed_start_up = crashed ? 1 : 0;
+    w.clock->advance_ms(12345);
+    w.load("[" +
+           deck_of({plain("A", R"(, "triggers": [{"trg": 8, "timer": 5000}, {"trg": 8, "timer": 1000}])"),
+                    plain("B", R"(, "triggers": [{"trg": 8, "timer": 5000}])")}) +
+           "]");
+    const double generation = w.g.scheduler->repeat_on_a_timer_id();
+    model::scr_setbutton_list(w.g);
+    EXPECT_EQ(w.g.scheduler->repeat_on_a_timer_id(), generation + 1);
+    EXPECT_EQ(w.truckers_size(8), 0u);
+    ASSERT_EQ(w.g.scheduler->pending(), 2u);
+    const std::int64_t delay = crashed ? 30000 : 0;
+    const std::int64_t first_due = 13000 + delay, second_due = 15000 + delay;
+    w.clock->advance_ms(first_due - 1 - 12345);
+    EXPECT_EQ(w.g.scheduler->drain(), 0u);
+    w.clock->advance_ms(1);
+    EXPECT_EQ(w.g.scheduler->drain(), 1u) << "the 1000 ms tick";
+    EXPECT_EQ(w.g.triggers->started().size(), 1u);
+    w.clock->advance_ms(second_due - first_due);
+    // The 1000 ms chain ticks again at the same moment as the 5000 ms one.
+    w.g.scheduler->drain();
+    EXPECT_EQ(w.g.triggers->started().size(), 1u + 1u + 2u);
+  }
+}
+
+TEST(ButtonIndexTest, TriggersThatCannotBeIndexedAreSkipped) {
+  const char* bad[] = {
+      R"({"trg": 30})",  R"({"trg": -1})",          R"({"trg": 2.5})",          R"({"trg": "3"})",
+      R"({"x": 1})",     R"({"trg": 8, "timer": 0})", R"({"trg": 8, "timer": 2.5})", R"({"trg": 8, "timer": "1000"})",
+      R"({"trg": 8})",   R"({"trg": 7})",          R"({"trg": 9})",
+  };
+  for (const char* trigger : bad) {
+    World w;
+    w.load("[" + deck_of({plain("A", std::string(R"(, "triggers": [)") + trigger + R"(, {"trg": 3}, 5])")}) + "]");
+    model::scr_setbutton_list(w.g);
+    EXPECT_FALSE(w.maps.has(w.trigger(0, 0, 0), "button_id")) << trigger;
+    EXPECT_EQ(w.truckers_size(3), 1u) << trigger << ": the good one is indexed";
+    EXPECT_EQ(w.g.scheduler->pending(), 0u) << trigger;
+    EXPECT_EQ(w.lists.size(w.g.trigger_hotkey_list), 0u) << trigger;
+    EXPECT_TRUE(w.maps.has(w.g.button_id_list, "A")) << trigger;
+  }
+}
+
+TEST(ButtonIndexTest, ReloadDropsSoundsRebuildsAndFiresTheDeckReloadTrigger) {
+  World w;
+  w.g.sound_list = w.maps.create();
+  w.maps.set(w.g.sound_list, "a.ogg", 11);
+  w.maps.set(w.g.sound_list, "b.ogg", 12);
+  w.load("[" + deck_of({plain("A")}) + "]");
+  std::vector<double> destroyed;
+  model::DeckReloadLinks links;
+  links.destroy_audio_stream = [&](const rt::Value& stream) { destroyed.push_back(stream.real()); };
+  model::scr_reinit_decks(w.g, links);
+  EXPECT_EQ(destroyed, (std::vector<double>{11, 12}));
+  EXPECT_EQ(w.maps.size(w.g.sound_list), 0u);
+  EXPECT_TRUE(w.maps.has(w.g.button_id_list, "A"));
+  ASSERT_EQ(w.g.triggers->fired().size(), 1u);
+  EXPECT_EQ(w.g.triggers->fired()[0].type, 10);
+  EXPECT_NE(w.g.triggers->fired()[0].event_json.find("Kaltozvirex Deck Reload"), std::string::npos);
+}
+
+}  // namespace

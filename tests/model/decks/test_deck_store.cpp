@@ -1,0 +1,356 @@
+// The deck store file: its format and checksums, the generations, protected
+// decks, the notice to app clients, failed saves, a save stopped at any
+// step, and the round trip through start-up.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "engine/triggers/trigger_runs.h"
+#include "model/decks/deck_records.h"
+#include "model/decks/deck_store.h"
+#include "net/sockets/connections.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "support/program_harness.h"
+#include "ui/widgets/alert.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+constexpr const char* kStore = "json/decks_data.json";
+constexpr const char* kOld = "json/decks_data_old.json";
+constexpr const char* kVeryOld = "json/decks_data_veryold.json";
+constexpr const char* kTemporary = "json/decks_datasave.json";
+
+const char* kButtons = R"([
+  {"button_id": "ID1", "text": "Go", "persistent": 1, "triggers": [{"trg": 3}],
+   "command_list": [{"cmd": 0, "ms": 0, "b0": "hello"}], "release_list": [{"cmd": 1}]},
+  {"button_id": "ID2", "x": 0.5, "command_list": [], "release_list": []}])";
+
+struct World {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  core::CoreState core;
+  core::CoreStateScope core_scope{core};
+  ui::AlertState alerts;
+  ui::AlertStateScope alert_scope{alerts};
+  app::Globals g;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  rt::Files& files = runtime.files();
+  rt::ScriptedDialogBackend* dialogs = nullptr;
+  std::string home;
+
+  World() {
+    std::string pattern = (fs::temp_directory_path() / "druvo-decks-XXXXXX").string();
+    home = std::string(::mkdtemp(pattern.data())) + "/";
+    fs::create_directories(home + "json");
+    files.set_program_directory(home);
+    auto scripted = std::make_unique<rt::ScriptedDialogBackend>();
+    dialogs = scripted.get();
+    runtime.dialogs().set_backend(std::move(scripted));
+    g.main_json = lists.create();
+    g.crc_list = maps.create();
+    g.connections = std::make_unique<net::Connections>(runtime);
+    g.stayinformed_list = lists.create();
+  }
+  ~World() {
+    g.connections.reset();
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+  }
+
+  rt::Handle add_deck(const std::string& name, const std::string& unique_id, bool is_protected = false) {
+    const rt::Handle deck = rt::json::decode(runtime, R"({"deck_name": ")" + name + R"(", "unique_id": ")" +
+                                                          unique_id + R"(", "on": true, "button_list": )" + kButtons + "}");
+    if (is_protected) {
+      maps.set(deck, "encrypted", true);
+      maps.set(deck, "encryption_key", std::string(64, 'a'));
+    }
+    lists.add(g.main_json, deck);
+    lists.mark_map(g.main_json, static_cast<std::ptrdiff_t>(lists.size(g.main_json) - 1));
+    return deck;
+  }
+  rt::Handle deck(std::size_t i) { return lists.get(g.main_json, static_cast<std::ptrdiff_t>(i)).handle(); }
+  std::string read(const char* relative) const {
+    std::ifstream in(home + relative, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool exists(const char* relative) const { return fs::exists(home + relative); }
+  // The deck names of a store text, or {"unreadable"}.
+  std::vector<std::string> names_in(const std::string& text) {
+    const rt::Handle root = rt::json::decode(runtime, text);
+    if (root == rt::kNoHandle || !maps.is_list(root, "default")) {
+      if (root != rt::kNoHandle) maps.destroy(root);
+      return {"unreadable"};
+    }
+    std::vector<std::string> names;
+    const rt::Handle decks = maps.find(root, "default").handle();
+    for (std::size_t i = 0; i < lists.size(decks); ++i) {
+      const auto index = static_cast<std::ptrdiff_t>(i);
+      names.push_back(lists.is_map(decks, index) ? maps.find(lists.get(decks, index).handle(), "deck_name").to_text()
+                                                 : "(protected)");
+    }
+    maps.destroy(root);
+    return names;
+  }
+  void rename_deck(std::size_t i, const std::string& name) { maps.set(deck(i), "deck_name", name); }
+};
+
+TEST(DeckStoreTest, ChecksumIsTheCrcRegisterWithoutTheFinalInversion) {
+  World w;
+  EXPECT_EQ(model::deck_checksum("abc"), 3403398717u);
+  EXPECT_EQ(model::deck_checksum(""), 0xFFFFFFFFu);
+}
+
+TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
+  World w;
+  w.add_deck("Open", "u1");
+  w.add_deck("Locked", "u2", true);
+  w.add_deck("Third", "u3");
+  w.maps.set(w.g.crc_list, "picture.png", 5);  // an image sum from between saves
+  w.lists.add(w.g.stayinformed_list, 7);
+  w.lists.add(w.g.stayinformed_list, 8);
+  ASSERT_TRUE(model::scr_save_project(w.g));
+
+  const std::string text = w.read(kStore);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.front(), '{') << "no byte-order mark";
+  EXPECT_FALSE(w.exists(kTemporary));
+  const rt::Handle root = rt::json::decode(w.runtime, text);
+  const rt::Handle decks = w.maps.find(root, "default").handle();
+  ASSERT_EQ(w.lists.size(decks), 3u);
+  EXPECT_TRUE(w.lists.is_map(decks, 0));
+  EXPECT_TRUE(w.lists.get(decks, 1).is_string());
+  const rt::Handle open = w.lists.get(decks, 0).handle();
+  const rt::Handle first_button = w.lists.get(w.maps.find(open, "button_list").handle(), 0).handle();
+  EXPECT_EQ(w.lists.size(w.maps.find(first_button, "command_list").handle()), 1u);
+  EXPECT_EQ(w.lists.size(w.maps.find(first_button, "release_list").handle()), 1u);
+
+  // The protected deck: the whole deck, scrambled, never with its cache.
+  const std::string scrambled = w.lists.get(decks, 1).string();
+  EXPECT_EQ(w.maps.find(w.deck(1), "current_encryption").to_text(), scrambled);
+  const std::string unscrambled = model::scr_encrypt_deck(scrambled, false);
+  EXPECT_THAT(unscrambled, HasSubstr("\"command_list\""));
+  EXPECT_THAT(unscrambled, ::testing::Not(HasSubstr("current_encryption")));
+
+  // One checksum per deck, over the deck without its command lists.
+  const rt::Handle sums = w.maps.find(root, "crc_list").handle();
+  EXPECT_EQ(w.maps.size(sums), 3u);
+  EXPECT_EQ(w.maps.size(w.g.crc_list), 3u) << "the image sum is gone";
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string without = model::deck_store_text(w.deck(i), i, false, true);
+    if (i != 1) {
+      EXPECT_THAT(without, ::testing::Not(HasSubstr("command_list")));
+    }
+    const double sum = model::deck_checksum(without);
+    const rt::Value id = w.maps.find(w.deck(i), "unique_id");
+    EXPECT_EQ(w.maps.find(sums, id).real(), sum) << i;
+    EXPECT_EQ(w.maps.find(w.g.crc_list, id).real(), sum) << i;
+  }
+  w.maps.destroy(root);
+
+  // The notice: name, id and sum per deck, to every stay-informed client.
+  const auto& sent = w.g.connections->sent();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].socket, 7);
+  EXPECT_EQ(sent[1].socket, 8);
+  EXPECT_EQ(sent[0].bytes, sent[1].bytes);
+  const rt::Handle notice = rt::json::decode(w.runtime, sent[0].bytes);
+  EXPECT_EQ(w.maps.find(notice, "upd").to_text(), "SIDecksUpdated");
+  const rt::Handle data = w.maps.find(notice, "Data").handle();
+  ASSERT_EQ(w.lists.size(data), 9u);
+  EXPECT_EQ(w.lists.get(data, 3).to_text(), "Locked");
+  EXPECT_EQ(w.lists.get(data, 4).to_text(), "u2");
+  EXPECT_EQ(w.lists.get(data, 5).real(), w.maps.find(w.g.crc_list, "u2").real());
+  w.maps.destroy(notice);
+}
+
+TEST(DeckStoreTest, GenerationsRotateAndAnUnchangedDeckKeepsItsBytesAndSum) {
+  World w;
+  w.add_deck("S1", "u1");
+  w.add_deck("P", "u2", true);
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  const std::string first = w.read(kStore);
+  const double open_sum = w.maps.find(w.g.crc_list, "u1").real();
+  const double locked_sum = w.maps.find(w.g.crc_list, "u2").real();
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  EXPECT_EQ(w.read(kStore), first) << "same decks, same bytes (the scrambled one too)";
+  EXPECT_EQ(w.read(kOld), first);
+  EXPECT_FALSE(w.exists(kVeryOld));
+  EXPECT_EQ(w.maps.find(w.g.crc_list, "u1").real(), open_sum);
+  EXPECT_EQ(w.maps.find(w.g.crc_list, "u2").real(), locked_sum) << "the protected deck's sum does not change once";
+
+  w.rename_deck(0, "S3");
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  EXPECT_EQ(w.names_in(w.read(kStore))[0], "S3");
+  EXPECT_EQ(w.read(kOld), first);
+  EXPECT_EQ(w.read(kVeryOld), first);
+  EXPECT_NE(w.maps.find(w.g.crc_list, "u1").real(), open_sum);
+  EXPECT_FALSE(w.exists(kTemporary));
+}
+
+TEST(DeckStoreTest, AProtectedDeckIsScrambledAfreshSoAStaleCacheIsNeverWritten) {
+  World w;
+  w.add_deck("P", "u1", true);
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  const std::string before = w.maps.find(w.deck(0), "current_encryption").to_text();
+  // A change that does not go through the deck editor keeps the old cache.
+  const rt::Handle button = w.lists.get(w.maps.find(w.deck(0), "button_list").handle(), 0).handle();
+  const rt::Handle command = w.lists.get(w.maps.find(button, "command_list").handle(), 0).handle();
+  w.maps.set(command, "b0", "changed");
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  const rt::Handle root = rt::json::decode(w.runtime, w.read(kStore));
+  const std::string stored = w.lists.get(w.maps.find(root, "default").handle(), 0).to_text();
+  w.maps.destroy(root);
+  EXPECT_NE(stored, before);
+  EXPECT_THAT(model::scr_encrypt_deck(stored, false), HasSubstr("changed"));
+  EXPECT_EQ(w.maps.find(w.deck(0), "current_encryption").to_text(), stored);
+}
+
+TEST(DeckStoreTest, AFailedSaveLeavesEveryGenerationAndTellsTheUser) {
+  const struct {
+    const char* what;
+    std::function<void(World&)> spoil;  // before the read-back
+  } cases[] = {
+      {"the temporary file reads back different", [](World& w) { std::ofstream(w.home + kTemporary) << "{\"default\": []}"; }},
+      {"the temporary file reads back empty", [](World& w) { std::ofstream(w.home + kTemporary).close(); }},
+      {"the temporary file is gone", [](World& w) { fs::remove(w.home + kTemporary); }},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.add_deck("A", "u1");
+    ASSERT_TRUE(model::scr_save_project(w.g));
+    w.rename_deck(0, "B");
+    ASSERT_TRUE(model::scr_save_project(w.g));
+    const std::string store = w.read(kStore), old = w.read(kOld);
+    w.lists.add(w.g.stayinformed_list, 3);
+    w.rename_deck(0, "C");
+    model::DeckSaveHooks hooks;
+    hooks.before_step = [&](model::DeckSaveStep step) {
+      if (step == model::DeckSaveStep::VerifyTemporary) c.spoil(w);
+      return true;
+    };
+    std::string error;
+    EXPECT_FALSE(model::save_deck_store(w.g, hooks, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_EQ(w.read(kStore), store) << c.what;
+    EXPECT_EQ(w.read(kOld), old) << c.what;
+    EXPECT_FALSE(w.exists(kVeryOld)) << c.what;
+    EXPECT_FALSE(w.exists(kTemporary)) << c.what;
+    ASSERT_EQ(w.dialogs->asked().size(), 1u) << c.what;
+    EXPECT_THAT(w.dialogs->asked()[0].text, HasSubstr("failed to save the deck file")) << c.what;
+    EXPECT_EQ(w.g.connections->sent().size(), 1u) << c.what << ": the notice goes out all the same";
+  }
+}
+
+TEST(DeckStoreTest, AFolderThatCannotTakeTheFileFailsTheSave) {
+  World w;
+  w.add_deck("A", "u1");
+  fs::remove_all(w.home + "json");
+  std::ofstream(w.home + "json") << "a file where the folder should be";
+  std::string error;
+  EXPECT_FALSE(model::scr_save_project(w.g, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(w.dialogs->asked().size(), 1u);
+}
+
+// A store made by three saves (G1, G2, G3), then a save of G4 stopped
+// before the given step, as if the program were killed there.
+TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
+  using Step = model::DeckSaveStep;
+  const Step steps[] = {Step::WriteTemporary, Step::VerifyTemporary, Step::DropVeryOld,
+                        Step::OldToVeryOld,   Step::StoreToOld,      Step::TemporaryToStore};
+  for (const Step stop : steps) {
+    const int step = static_cast<int>(stop);
+    World w;
+    w.add_deck("G1", "u1");
+    for (const char* name : {"G1", "G2", "G3"}) {
+      w.rename_deck(0, name);
+      ASSERT_TRUE(model::scr_save_project(w.g));
+    }
+    w.rename_deck(0, "G4");
+    model::DeckSaveHooks hooks;
+    hooks.before_step = [&](Step at) { return at != stop; };
+    EXPECT_FALSE(model::save_deck_store(w.g, hooks)) << step;
+    EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"G3"}) << step;
+
+    // Start-up finds the last complete store.
+    {
+      test_support::ProgramHarness harness;
+      for (const char* file : {kStore, kOld, kVeryOld})
+        if (w.exists(file)) harness.write_file(file, w.read(file));
+      ASSERT_TRUE(harness.start()) << step;
+      const rt::Handle decks = harness.globals().main_json;
+      ASSERT_EQ(harness.runtime().lists().size(decks), 1u) << step;
+      EXPECT_EQ(harness.runtime().maps().find(harness.runtime().lists().get(decks, 0).handle(), "deck_name").to_text(),
+                "G3")
+          << step;
+      EXPECT_TRUE(harness.alerts().empty()) << step;
+    }
+
+    // The next save completes the rotation.
+    ASSERT_TRUE(model::scr_save_project(w.g)) << step;
+    EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"G4"}) << step;
+    EXPECT_EQ(w.names_in(w.read(kOld)), std::vector<std::string>{"G3"}) << step;
+    EXPECT_FALSE(w.exists(kTemporary)) << step;
+  }
+}
+
+TEST(DeckStoreTest, DecksAndChecksumsSurviveASaveAndAStart) {
+  test_support::ProgramHarness first;
+  ASSERT_TRUE(first.start());
+  app::Globals& g = first.globals();
+  rt::MapStore& maps = first.runtime().maps();
+  rt::ListStore& lists = first.runtime().lists();
+  for (int d = 0; d < 2; ++d) {
+    const rt::Handle deck = model::scr_create_new_deck(g);
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (int b = 0; b < 3; ++b) {
+      lists.add(buttons, model::scr_generate_button(g, deck));
+      lists.mark_map(buttons, b);
+    }
+    if (d == 1) {
+      maps.set(deck, "encrypted", true);
+      maps.set(deck, "encryption_key", std::string(64, 'b'));
+    }
+    lists.add(g.main_json, deck);
+    lists.mark_map(g.main_json, d);
+  }
+  model::scr_setbutton_list(g);
+  ASSERT_TRUE(model::scr_save_project(g));
+  const std::string crc = rt::json::encode_map(first.runtime(), g.crc_list);
+  const std::string decks = model::deck_store_text(lists.get(g.main_json, 0).handle(), 0, true, false);
+  first.abandon();
+
+  test_support::ProgramHarness second(test_support::ProgramHarness::SameFolder{}, first);
+  ASSERT_TRUE(second.start());
+  app::Globals& again = second.globals();
+  ASSERT_EQ(second.runtime().lists().size(again.main_json), 2u);
+  const rt::Handle locked = second.runtime().lists().get(again.main_json, 1).handle();
+  EXPECT_TRUE(second.runtime().maps().find(locked, "encrypted").truthy());
+  EXPECT_EQ(rt::json::encode_map(second.runtime(), again.crc_list), crc);
+  EXPECT_EQ(model::deck_store_text(second.runtime().lists().get(again.main_json, 0).handle(), 0, true, false), decks);
+  EXPECT_TRUE(second.runtime().maps().has(again.button_id_list, "ID6"));
+  ASSERT_TRUE(model::scr_save_project(again));
+  EXPECT_EQ(rt::json::encode_map(second.runtime(), again.crc_list), crc) << "the same sums after a reload";
+}
+
+}  // namespace
