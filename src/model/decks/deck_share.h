@@ -5,7 +5,7 @@
 // knows the deck's password can copy one.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 

@@ -224,4 +224,12 @@ TEST_F(DeckShare, IncludeImageThatIsAListBringsNoImage) {
   EXPECT_FALSE(harness.file_exists("image/x.png"));
 }
 
+TEST_F(DeckShare, EncryptedFalseReadsTheDeckAsPlainJson) {
+  std::string share = share_of(deck_json("new3"));
+  share.insert(1, R"("encrypted": false, )");
+  model::scr_install_deck(harness.globals(), share, true);
+  ASSERT_EQ(deck_count(), 3u);
+  EXPECT_EQ(deck_text(2, "unique_id"), "new3");
+}
+
 }  // namespace
