@@ -6,8 +6,10 @@
 #include "platform/environment.h"
 #include "platform/shell.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/window_dialogs.h"
 #include "runtime/dialogs/zenity.h"
 #include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -33,12 +35,15 @@ double leading_number(const std::string& text) {
   return end == start ? 0.0 : value;
 }
 
-std::unique_ptr<DialogBackend> desktop_backend() {
+// zenity where it and a display exist; else the program's own window when
+// one is open (the offscreen one too); else none.
+std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
   bool has_display = !platform::env_get("DISPLAY").empty() || !platform::env_get("WAYLAND_DISPLAY").empty();
-  if (!has_display) return std::make_unique<UnavailableDialogBackend>("no display");
   auto zenity = platform::find_program("zenity");
-  if (!zenity) return std::make_unique<UnavailableDialogBackend>("zenity is not installed");
-  return std::make_unique<ZenityDialogBackend>(*zenity);
+  if (zenity && has_display) return std::make_unique<ZenityDialogBackend>(*zenity);
+  if (runtime.display().window_open()) return std::make_unique<WindowDialogBackend>(runtime);
+  return std::make_unique<UnavailableDialogBackend>(has_display ? "zenity is not installed and no window is open"
+                                                                : "no display");
 }
 
 }  // namespace
@@ -88,7 +93,7 @@ DialogService::~DialogService() {
 void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) { backend_ = std::move(backend); }
 
 DialogBackend& DialogService::backend() {
-  if (!backend_) backend_ = desktop_backend();
+  if (!backend_) backend_ = default_backend(runtime_);
   return *backend_;
 }
 

@@ -14,8 +14,9 @@
 // delivered at that frame's asynchronous events.
 //
 // Backends: the desktop one (zenity, run without a shell) where zenity and a
-// display exist, else one that answers Cancel and says so on stderr; tests
-// install a scripted backend.
+// display exist, else dialogs drawn in the program's window when one is open
+// (window_dialogs.h), else one that answers Cancel and says so on stderr;
+// tests install a scripted backend.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,571 @@
+#include "runtime/dialogs/window_dialogs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "runtime/files/files.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMargin = 16;   // between the box and the screen's edge
+constexpr double kPadding = 14;  // inside the box
+constexpr double kGap = 10;      // between the parts of the box
+constexpr double kMaxBoxWidth = 480;
+constexpr auto kModalTick = std::chrono::milliseconds(16);
+
+constexpr Colour kShade = kColourBlack;
+constexpr Colour kBoxFill = make_colour_rgb(240, 240, 240);
+constexpr Colour kBoxBorder = make_colour_rgb(90, 90, 90);
+constexpr Colour kTitleFill = make_colour_rgb(52, 84, 134);
+constexpr Colour kTextColour = make_colour_rgb(20, 20, 20);
+constexpr Colour kFieldBorder = make_colour_rgb(120, 120, 120);
+constexpr Colour kButtonFill = make_colour_rgb(222, 222, 222);
+constexpr Colour kDefaultBorder = make_colour_rgb(52, 84, 134);
+constexpr Colour kHintColour = make_colour_rgb(85, 85, 85);
+constexpr Colour kNoteColour = make_colour_rgb(170, 30, 30);
+
+bool has_field(DialogKind kind) {
+  return kind == DialogKind::TextInput || kind == DialogKind::OpenFile || kind == DialogKind::SaveFile;
+}
+bool is_file(DialogKind kind) { return kind == DialogKind::OpenFile || kind == DialogKind::SaveFile; }
+
+std::string default_title(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::Message: return "Message";
+    case DialogKind::Question: return "Question";
+    case DialogKind::TextInput: return "Input";
+    case DialogKind::OpenFile: return "Open file";
+    case DialogKind::SaveFile: return "Save file";
+  }
+  return "Dialog";
+}
+
+// The program breaks lines with carriage returns, as Windows boxes do.
+std::string display_text(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// "Images|*.png;*.jpg|All|*.*" as "Images (*.png;*.jpg), All (*.*)".
+std::string filter_label(const std::string& filter) {
+  if (filter.empty()) return {};
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= filter.size()) {
+    std::size_t bar = filter.find('|', start);
+    if (bar == std::string::npos) bar = filter.size();
+    parts.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  if (parts.size() == 1) return "File types: " + parts[0];
+  std::string out;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+    if (!out.empty()) out += ", ";
+    out += parts[i].empty() ? parts[i + 1] : parts[i] + " (" + parts[i + 1] + ")";
+  }
+  return "File types: " + out;
+}
+
+void pop_character(std::string& text) {
+  if (text.empty()) return;
+  std::size_t at = text.size() - 1;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  text.erase(at);
+}
+
+std::string program_folder(Runtime& runtime) {
+  std::string folder = runtime.files().program_directory();
+  if (folder.empty()) {
+    std::error_code error;
+    folder = fs::current_path(error).string();
+  }
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// One dialog on the screen: what it asks and what the user has done so far.
+struct Session {
+  DialogRequest request;
+  std::string field;
+  std::string folder;  // file dialogs: relative paths are taken from here
+  std::string note;    // why OK did not answer yet
+  bool confirm_replace = false;
+  int armed = -1;  // the button the mouse went down on
+  std::optional<DialogAnswer> answer;
+};
+
+Session start_session(Runtime& runtime, const DialogRequest& request) {
+  Session session;
+  session.request = request;
+  if (request.kind == DialogKind::TextInput) session.field = request.default_text;
+  if (is_file(request.kind)) {
+    session.folder = program_folder(runtime);
+    const std::string& name = request.default_text;
+    session.field = !name.empty() && name.front() == '/' ? name : session.folder + name;
+  }
+  return session;
+}
+
+// OK on a file dialog: the path if it will do, else a note saying why not.
+void accept_path(Session& session) {
+  std::string path = session.field;
+  if (path.empty() || path.back() == '/') {
+    session.note = "Type a file name.";
+    return;
+  }
+  if (path.front() != '/') path = session.folder + path;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::is_directory(status)) {
+    session.note = "That is a folder; type a file name in it.";
+    return;
+  }
+  if (session.request.kind == DialogKind::OpenFile) {
+    if (!fs::is_regular_file(status)) {
+      session.note = "There is no such file.";
+      return;
+    }
+  } else {
+    const fs::path parent = fs::path(path).parent_path();
+    if (!fs::is_directory(parent, error)) {
+      session.note = "There is no such folder.";
+      return;
+    }
+    if (fs::exists(status) && !session.confirm_replace) {
+      session.note = "The file exists; OK again replaces it.";
+      session.confirm_replace = true;
+      return;
+    }
+  }
+  session.answer = DialogAnswer{true, path};
+}
+
+void press(Session& session, DialogButton button) {
+  switch (button) {
+    case DialogButton::Ok:
+    case DialogButton::Yes:
+      if (is_file(session.request.kind))
+        accept_path(session);
+      else
+        session.answer = DialogAnswer{true, session.request.kind == DialogKind::TextInput ? session.field : ""};
+      break;
+    case DialogButton::Cancel:
+    case DialogButton::No:
+      session.answer = DialogAnswer{};
+      break;
+  }
+}
+
+WindowDialogLayout make_layout(Display& display, const DialogRequest& request) {
+  display.set_font(-1);
+  const double gui_width = display.gui_width();
+  const double gui_height = display.gui_height();
+  const double line = std::max(1.0, display.string_height("Ag"));
+
+  WindowDialogLayout layout;
+  const double box_width = std::max(120.0, std::min(kMaxBoxWidth, gui_width - 2 * kMargin));
+  const double inner = box_width - 2 * kPadding;
+
+  std::vector<std::pair<DialogButton, std::string>> roles;
+  switch (request.kind) {
+    case DialogKind::Message: roles = {{DialogButton::Ok, "OK"}}; break;
+    case DialogKind::Question: roles = {{DialogButton::Yes, "Yes"}, {DialogButton::No, "No"}}; break;
+    default: roles = {{DialogButton::Ok, "OK"}, {DialogButton::Cancel, "Cancel"}}; break;
+  }
+
+  const double title_height = line + 8;
+  const std::string text = display_text(request.text);
+  const double text_height = text.empty() ? 0 : display.string_height_ext(text, -1, inner);
+  const double field_height = has_field(request.kind) ? line + 10 : 0;
+  // File dialogs keep a line for the file types and one for notes.
+  const double extra_height = is_file(request.kind) ? 2 * (line + 4) : has_field(request.kind) ? line + 4 : 0;
+  const double button_height = line + 12;
+
+  double height = title_height + kPadding;
+  if (text_height > 0) height += text_height + kGap;
+  if (field_height > 0) height += field_height + kGap;
+  height += extra_height + button_height + kPadding;
+
+  const double x1 = std::floor(std::max(0.0, (gui_width - box_width) / 2));
+  const double y1 = std::floor(std::max(0.0, (gui_height - height) / 2));
+  layout.box = {x1, y1, x1 + box_width - 1, y1 + height - 1};
+
+  double y = y1 + title_height + kPadding;
+  if (text_height > 0) {
+    layout.text = {x1 + kPadding, y, x1 + kPadding + inner - 1, y + text_height - 1};
+    y += text_height + kGap;
+  }
+  if (field_height > 0) {
+    layout.field = {x1 + kPadding, y, x1 + kPadding + inner - 1, y + field_height - 1};
+    y += field_height + kGap;
+  }
+  y += extra_height;
+
+  double right = layout.box.x2 - kPadding;
+  for (auto it = roles.rbegin(); it != roles.rend(); ++it) {
+    const double width = std::max(80.0, std::ceil(display.string_width(it->second)) + 24);
+    WindowDialogLayout::Button button{it->first, it->second, {right - width + 1, y, right, y + button_height - 1}};
+    layout.buttons.insert(layout.buttons.begin(), std::move(button));
+    right -= width + 8;
+  }
+  return layout;
+}
+
+// Keeps the program's drawing state as it was.
+class SavedDrawState {
+ public:
+  explicit SavedDrawState(Display& display)
+      : display_(display),
+        colour_(display.colour()),
+        alpha_(display.alpha()),
+        blend_(display.blend_mode()),
+        font_(display.font()),
+        halign_(display.halign()),
+        valign_(display.valign()) {
+    display.set_colour(kColourWhite);
+    display.set_alpha(1);
+    display.set_blend_mode(BlendMode::Normal);
+  }
+  ~SavedDrawState() {
+    display_.reset_clip();
+    display_.set_colour(colour_);
+    display_.set_alpha(alpha_);
+    display_.set_blend_mode(blend_);
+    display_.set_font(display_.font_exists(font_) ? font_ : -1);
+    display_.set_halign(halign_);
+    display_.set_valign(valign_);
+  }
+  SavedDrawState(const SavedDrawState&) = delete;
+  SavedDrawState& operator=(const SavedDrawState&) = delete;
+
+ private:
+  Display& display_;
+  Colour colour_;
+  double alpha_;
+  BlendMode blend_;
+  int font_;
+  HAlign halign_;
+  VAlign valign_;
+};
+
+void fill(Display& display, const DialogRect& rect, Colour colour) {
+  display.set_colour(colour);
+  display.draw_rectangle(rect.x1, rect.y1, rect.x2, rect.y2, false);
+}
+void outline(Display& display, const DialogRect& rect, Colour colour) {
+  display.set_colour(colour);
+  display.draw_rectangle(rect.x1, rect.y1, rect.x2, rect.y2, true);
+}
+
+void draw_dialog(Display& display, const Session& session, const WindowDialogLayout& layout) {
+  const DialogRequest& request = session.request;
+  display.set_font(-1);
+  display.set_halign(HAlign::Left);
+  display.set_valign(VAlign::Top);
+  display.reset_clip();
+  const double line = std::max(1.0, display.string_height("Ag"));
+
+  // The program behind, shaded.
+  display.set_alpha(0.45);
+  fill(display, {0, 0, static_cast<double>(display.gui_width()) - 1, static_cast<double>(display.gui_height()) - 1},
+       kShade);
+  display.set_alpha(1);
+
+  const DialogRect& box = layout.box;
+  fill(display, box, kBoxFill);
+  fill(display, {box.x1, box.y1, box.x2, box.y1 + line + 7}, kTitleFill);
+  outline(display, box, kBoxBorder);
+  display.set_colour(kColourWhite);
+  display.set_clip(box.x1, box.y1, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1);
+  display.draw_text(box.x1 + 8, box.y1 + 4, request.title.empty() ? default_title(request.kind) : request.title);
+
+  if (!layout.text.empty()) {
+    display.set_colour(kTextColour);
+    display.draw_text_ext(layout.text.x1, layout.text.y1, display_text(request.text), -1,
+                          layout.text.x2 - layout.text.x1 + 1);
+  }
+
+  if (!layout.field.empty()) {
+    const DialogRect& field = layout.field;
+    fill(display, field, kColourWhite);
+    outline(display, field, kFieldBorder);
+    // A text wider than the field shows its end, where the caret is.
+    const double room = field.x2 - field.x1 - 10;
+    const double width = display.string_width(session.field);
+    const double text_x = field.x1 + 5 - std::max(0.0, width - room);
+    display.set_clip(field.x1 + 1, field.y1 + 1, field.x2 - field.x1 - 1, field.y2 - field.y1 - 1);
+    display.set_colour(kTextColour);
+    display.draw_text(text_x, field.y1 + 5, session.field);
+    const double caret = text_x + width + 1;
+    display.draw_line(caret, field.y1 + 4, caret, field.y2 - 4);
+    display.set_clip(box.x1, box.y1, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1);
+
+    double y = field.y2 + 1 + kGap;
+    if (is_file(request.kind)) {
+      display.set_colour(kHintColour);
+      display.draw_text(field.x1, y, filter_label(request.filter));
+      y += line + 4;
+    }
+    display.set_colour(kNoteColour);
+    display.draw_text(field.x1, y, session.note);
+  }
+
+  display.set_halign(HAlign::Center);
+  display.set_valign(VAlign::Middle);
+  for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+    const auto& button = layout.buttons[i];
+    fill(display, button.rect, kButtonFill);
+    outline(display, button.rect, i == 0 ? kDefaultBorder : kBoxBorder);
+    display.set_colour(kTextColour);
+    display.draw_text(std::round(button.rect.centre_x()), std::round(button.rect.centre_y()), button.label);
+  }
+  display.reset_clip();
+}
+
+// One frame of input for the dialog. With `typing_buffer` the field is the
+// input's typed-text buffer (a modal dialog has it to itself); otherwise it
+// takes this frame's typed text and Backspace.
+void handle_input(Input& input, Display& display, Session& session, const WindowDialogLayout& layout,
+                  bool typing_buffer) {
+  const DialogKind kind = session.request.kind;
+  if (has_field(kind)) {
+    std::string before = session.field;
+    if (typing_buffer) {
+      session.field = input.typed_text();
+    } else {
+      if (input.key_pressed(vk::kBackspace)) pop_character(session.field);
+      session.field += input.frame_text();
+    }
+    if (session.field != before) {
+      session.note.clear();
+      session.confirm_replace = false;
+    }
+  }
+
+  if (input.key_pressed(vk::kEnter)) {
+    press(session, layout.buttons.front().role);
+  } else if (input.key_pressed(vk::kEscape)) {
+    session.answer = DialogAnswer{};
+  } else if (kind == DialogKind::Question && input.key_pressed('Y')) {
+    press(session, DialogButton::Yes);
+  } else if (kind == DialogKind::Question && input.key_pressed('N')) {
+    press(session, DialogButton::No);
+  } else if (kind == DialogKind::Message && input.key_pressed(vk::kSpace)) {
+    press(session, DialogButton::Ok);
+  }
+  if (session.answer) return;
+
+  double x = 0, y = 0;
+  display.window_to_gui(input.mouse_x(), input.mouse_y(), x, y);
+  int hit = -1;
+  for (std::size_t i = 0; i < layout.buttons.size(); ++i)
+    if (layout.buttons[i].rect.contains(x, y)) hit = static_cast<int>(i);
+  if (input.mouse_pressed(MouseButton::Left)) session.armed = hit;
+  if (input.mouse_released(MouseButton::Left)) {
+    // A button answers when the mouse goes down and up on it.
+    if (hit >= 0 && hit == session.armed) press(session, layout.buttons[static_cast<std::size_t>(hit)].role);
+    session.armed = -1;
+  }
+}
+
+DialogAnswer cancelled(const DialogRequest& request) {
+  return UnavailableDialogBackend("no window is open").ask(request);
+}
+
+// While a modal dialog runs: the screen as the program left it is shown
+// behind the dialog, and given back with the drawing targets afterwards.
+class ModalScreen {
+ public:
+  explicit ModalScreen(Display& display) : display_(display), state_(display) {
+    while (display.current_target() != -1) {
+      targets_.push_back(display.current_target());
+      display.surface_reset_target();
+    }
+    Image screen = display.read_screen();
+    if (screen.width > 0 && screen.height > 0) backdrop_ = display.sprite_create(screen);
+  }
+  ~ModalScreen() {
+    display_.begin_frame();
+    draw_backdrop();
+    if (backdrop_ > 0) display_.sprite_delete(backdrop_);
+    for (auto it = targets_.rbegin(); it != targets_.rend(); ++it)
+      if (display_.surface_exists(*it)) display_.surface_set_target(*it);
+  }
+  ModalScreen(const ModalScreen&) = delete;
+  ModalScreen& operator=(const ModalScreen&) = delete;
+
+  void draw_backdrop() {
+    if (backdrop_ <= 0) return;
+    display_.set_colour(kColourWhite);
+    display_.set_alpha(1);
+    display_.draw_sprite(backdrop_, 0, 0, 0);
+  }
+
+ private:
+  Display& display_;
+  SavedDrawState state_;
+  std::vector<Handle> targets_;
+  Handle backdrop_ = -1;
+};
+
+}  // namespace
+
+// ---- Shared between the backend and its overlay ----
+
+struct WindowDialogBackend::Shared {
+  struct Open {
+    Session session;
+    AnswerFn answer;
+  };
+  explicit Shared(Runtime& runtime) : runtime(runtime) {}
+  Runtime& runtime;
+  std::deque<Open> open;
+  InstanceId overlay = 0;
+  WindowDialogLayout shown;  // where the front dialog was last drawn
+  bool drawn = false;
+};
+
+// Draws the oldest open asynchronous dialog on top of each frame and answers
+// it from the frame's input.
+class WindowDialogBackend::Overlay : public Instance {
+ public:
+  explicit Overlay(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  std::string object_name() const override { return "window dialog"; }
+
+ protected:
+  void on_create() override { set_depth(std::numeric_limits<double>::lowest()); }
+
+  void on_step() override {
+    Shared& shared = *shared_;
+    Display& display = runtime().display();
+    if (!display.window_open()) {
+      while (!shared.open.empty()) answer_front(cancelled(shared.open.front().session.request));
+    }
+    if (!shared.open.empty() && shared.drawn) {
+      Session& session = shared.open.front().session;
+      handle_input(runtime().input(), display, session, shared.shown, false);
+      if (session.answer) answer_front(std::move(*session.answer));
+    }
+    if (shared.open.empty()) destroy();
+  }
+
+  void on_draw() override {
+    Shared& shared = *shared_;
+    if (shared.open.empty()) return;
+    Display& display = runtime().display();
+    SavedDrawState state(display);
+    const Session& session = shared.open.front().session;
+    shared.shown = make_layout(display, session.request);
+    shared.drawn = true;
+    draw_dialog(display, session, shared.shown);
+  }
+
+  void on_destroy() override {
+    // Gone before the user answered: what is still open is cancelled.
+    while (!shared_->open.empty()) answer_front(DialogAnswer{});
+    if (shared_->overlay == id()) shared_->overlay = 0;
+  }
+
+ private:
+  void answer_front(DialogAnswer answer) {
+    AnswerFn deliver = std::move(shared_->open.front().answer);
+    shared_->open.pop_front();
+    shared_->drawn = false;  // the next one is answered once it has been seen
+    deliver(std::move(answer));
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
+
+// ---- The backend ----
+
+WindowDialogBackend::WindowDialogBackend(Runtime& runtime)
+    : runtime_(runtime), shared_(std::make_shared<Shared>(runtime)) {}
+
+WindowDialogBackend::~WindowDialogBackend() {
+  // The frame may already be gone; the overlay finds nothing left and goes.
+  shared_->open.clear();
+}
+
+WindowDialogLayout WindowDialogBackend::layout(const DialogRequest& request) {
+  Display& display = runtime_.display();
+  SavedDrawState state(display);
+  return make_layout(display, request);
+}
+
+std::size_t WindowDialogBackend::open_dialogs() const { return shared_->open.size(); }
+
+DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
+  Display& display = runtime_.display();
+  Input& input = runtime_.input();
+  if (!display.window_open()) return cancelled(request);
+
+  Session session = start_session(runtime_, request);
+  // The typed-text buffer is lent to the field and given back afterwards.
+  const std::string program_typing = input.typed_text();
+  input.set_typed_text(session.field);
+  {
+    ModalScreen screen(display);
+    WindowDialogLayout shown = make_layout(display, request);
+    while (!session.answer) {
+      input.pump_sdl_events();
+      input.begin_frame();
+      if (!display.window_open()) {
+        session.answer = cancelled(request);
+        break;
+      }
+      // Closing the window cancels; the program still sees the request.
+      if (input.close_requested()) {
+        session.answer = DialogAnswer{};
+        break;
+      }
+      handle_input(input, display, session, shown, true);
+      if (session.answer) break;
+      display.begin_frame();
+      screen.draw_backdrop();
+      shown = make_layout(display, request);
+      draw_dialog(display, session, shown);
+      display.present();
+      std::this_thread::sleep_for(kModalTick);
+    }
+  }
+  input.set_typed_text(program_typing);
+  return *session.answer;
+}
+
+void WindowDialogBackend::ask_async(const DialogRequest& request, AnswerFn answer) {
+  if (!runtime_.display().window_open()) {
+    answer(cancelled(request));
+    return;
+  }
+  shared_->open.push_back({start_session(runtime_, request), std::move(answer)});
+  InstanceSystem& instances = runtime_.instances();
+  if (shared_->overlay == 0 || !instances.exists(shared_->overlay))
+    shared_->overlay = instances.create<Overlay>(shared_).id();
+}
+
+}  // namespace rt
