@@ -41,6 +41,7 @@ std::string src_format_ordinal(double n) {
 }
 
 std::optional<std::string> src_date_replace_token(std::string_view token, double date) {
+  if (!std::isfinite(date)) return std::nullopt;
   const rt::DateFields f = date_time().fields(date);
   const DateNames names = src_date_format_init();
   const std::string_view month_name = names.months[f.month - 1];
@@ -86,6 +87,7 @@ std::optional<std::string> src_date_replace_token(std::string_view token, double
 
 std::optional<std::string> src_format_date(std::string_view date_template, double date) {
   using namespace date_chars;
+  if (!std::isfinite(date)) return std::nullopt;
   Chars text = decode(date_template);
   const std::size_t passes = std::count(text.begin(), text.end(), U'{');
   std::size_t pos = 0;

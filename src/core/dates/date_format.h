@@ -34,12 +34,13 @@ DateNames src_date_format_init();
 std::string src_format_ordinal(double n);
 
 // The text of one token (its name without braces) for a date; nullopt for a
-// name that is no token.
+// name that is no token and for a date that is not a finite number.
 std::optional<std::string> src_date_replace_token(std::string_view token, double date);
 
 // The template with every token replaced. Braces that do not pair up around
 // a name stay as literal text; a pair around a name that is no token ({yyyy},
-// {}) gives nullopt for the whole template.
+// {}) gives nullopt for the whole template, as does a date that is not a
+// finite number.
 std::optional<std::string> src_format_date(std::string_view date_template, double date);
 
 }  // namespace core

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -105,6 +107,12 @@ TEST_F(DateFormat, OneUnknownTokenSpoilsTheWholeResult) {
           {"{DDDD}", std::nullopt},
       },
       date);
+}
+
+TEST_F(DateFormat, DatesThatAreNoNumberCannotBeWritten) {
+  EXPECT_FALSE(core::src_format_date("{YYYY}", std::nan("")));
+  EXPECT_FALSE(core::src_format_date("plain", std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(core::src_date_replace_token("X", -std::numeric_limits<double>::infinity()));
 }
 
 TEST_F(DateFormat, OffsetIsTheOneInForceNowNotAtTheDate) {
