@@ -10,6 +10,7 @@
 #include "core/texts/texts.h"
 #include "core/utils/dev_log.h"
 #include "engine/triggers/trigger_runs.h"
+#include "model/decks/deck_cipher.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
@@ -199,7 +200,7 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
   return "json/" + std::string(deck_profile) + std::string(suffix) + ".json";
 }
 
-std::string scr_encrypt_deck(std::string_view text, bool /*mode*/) { return std::string(text); }
+std::string scr_encrypt_deck(std::string_view text, bool mode) { return cipher::scr_encrypt_deck(text, mode); }
 
 std::uint32_t deck_checksum(std::string_view deck_text) {
   rt::BufferStore& buffers = rt::current().buffers();

@@ -28,9 +28,9 @@ namespace model {
 // "_veryold", and "save" for the temporary file of a save in progress.
 std::string deck_store_path(std::string_view deck_profile, std::string_view suffix = "");
 
-// mode false: the deck JSON text of a protected deck; mode true: the
-// protected form of a deck JSON text. Until the deck cipher is in, both
-// directions give the text as it is.
+// The deck protection cipher (model::cipher) under the name the store's
+// reader and writer call: mode true scrambles a deck's JSON text, mode
+// false gives it back (with whitespace padding in front).
 std::string scr_encrypt_deck(std::string_view text, bool mode);
 
 // The steps of a save after the text is made, in order. A step whose file
