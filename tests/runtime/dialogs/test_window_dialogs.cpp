@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/dialogs/window_dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+
+namespace fs = std::filesystem;
+using rt::DialogButton;
+using rt::DialogKind;
+using rt::DialogRequest;
+
+namespace {
+
+using EventContents = std::map<std::string, rt::Value>;
+
+class DialogWatcher : public rt::Instance {
+ public:
+  std::vector<EventContents> events;
+
+ protected:
+  void on_async_dialog(rt::Handle event_map) override {
+    auto& maps = runtime().maps();
+    EventContents contents;
+    for (rt::Value key = maps.first(event_map); !key.is_undefined(); key = maps.next(event_map, key))
+      contents[key.string()] = maps.find(event_map, key);
+    events.push_back(contents);
+  }
+};
+
+// Sets an environment variable for the test's length.
+class EnvironmentVariable {
+ public:
+  EnvironmentVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvironmentVariable() {
+    if (old_)
+      setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// A runtime with an offscreen window and the frame wired as the program
+// wires it; input is injected.
+class WindowDialogTest : public ::testing::Test {
+ protected:
+  WindowDialogTest() : scope_(runtime_) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    runtime_.instances().set_clock(std::make_unique<rt::ManualClock>());
+  }
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(display().open_window(480, 320, "dialogs", &error)) << error;
+    auto& instances = runtime_.instances();
+    instances.add_hook(rt::FramePoint::Input, [this] {
+      input().pump_sdl_events();
+      input().begin_frame();
+    });
+    instances.add_hook(rt::FramePoint::BeforeDraw, [this] { display().begin_frame(); });
+    instances.add_hook(rt::FramePoint::Present, [this] { display().present(); });
+    auto backend = std::make_unique<rt::WindowDialogBackend>(runtime_);
+    backend_ = backend.get();
+    dialogs().set_backend(std::move(backend));
+    watcher_ = &instances.create<DialogWatcher>();
+  }
+
+  rt::DialogService& dialogs() { return runtime_.dialogs(); }
+  rt::Display& display() { return runtime_.display(); }
+  rt::Input& input() { return runtime_.input(); }
+  void frame() { runtime_.instances().run_frame(); }
+
+  void key(int code) {
+    input().inject_key_down(code);
+    input().inject_key_up(code);
+  }
+  void click(const rt::DialogRect& rect) {
+    input().inject_mouse_move(static_cast<int>(rect.centre_x()), static_cast<int>(rect.centre_y()));
+    input().inject_mouse_button(rt::MouseButton::Left, true);
+    input().inject_mouse_button(rt::MouseButton::Left, false);
+  }
+  rt::DialogRect button(DialogKind kind, DialogButton role) {
+    DialogRequest request;
+    request.kind = kind;
+    request.text = "Sure?";
+    for (const auto& each : backend_->layout(request).buttons)
+      if (each.role == role) return each.rect;
+    ADD_FAILURE() << "no such button";
+    return {};
+  }
+
+  rt::Runtime runtime_;
+  rt::RuntimeScope scope_;
+  rt::WindowDialogBackend* backend_ = nullptr;
+  DialogWatcher* watcher_ = nullptr;
+};
+
+// Pixels inside the rectangle that are not `colour`.
+int pixels_unlike(const rt::Image& image, const rt::DialogRect& rect, rt::Colour colour) {
+  int count = 0;
+  for (int y = static_cast<int>(rect.y1); y <= static_cast<int>(rect.y2); ++y)
+    for (int x = static_cast<int>(rect.x1); x <= static_cast<int>(rect.x2); ++x) {
+      rt::Rgba p = rt::unpack_rgba(image.pixels[static_cast<std::size_t>(y * image.width + x)]);
+      if (p.r != rt::colour_red(colour) || p.g != rt::colour_green(colour) || p.b != rt::colour_blue(colour))
+        ++count;
+    }
+  return count;
+}
+
+}  // namespace
+
+TEST_F(WindowDialogTest, ModalQuestionIsAnsweredByKeysAndClicks) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"Enter", [this] { key(rt::vk::kEnter); }, true},
+      {"Y", [this] { key('Y'); }, true},
+      {"Escape", [this] { key(rt::vk::kEscape); }, false},
+      {"N", [this] { key('N'); }, false},
+      {"click Yes", [this] { click(button(DialogKind::Question, DialogButton::Yes)); }, true},
+      {"click No", [this] { click(button(DialogKind::Question, DialogButton::No)); }, false},
+      // A click beside the buttons answers nothing; the key after it does.
+      {"click beside, then N",
+       [this] {
+         click({2, 2, 4, 4});
+         key('N');
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.act();
+    EXPECT_EQ(dialogs().show_question("Sure?"), c.yes);
+  }
+}
+
+TEST_F(WindowDialogTest, ModalTextInputTakesTypingAndGivesTheProgramItsTypedTextBack) {
+  input().set_typed_text("program's own");
+  key(rt::vk::kBackspace);
+  input().inject_text("mo 1");
+  key(rt::vk::kEnter);
+  EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "Demo 1");
+  EXPECT_EQ(input().typed_text(), "program's own");
+
+  input().inject_text("typed, then cancelled");
+  key(rt::vk::kEscape);
+  EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "");
+
+  input().inject_text("!");
+  click(button(DialogKind::TextInput, DialogButton::Ok));
+  EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "Dec!");
+
+  input().inject_text("ignored");
+  click(button(DialogKind::TextInput, DialogButton::Cancel));
+  EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "");
+}
+
+TEST_F(WindowDialogTest, FileDialogsStartInTheProgramFolder) {
+  const fs::path folder = fs::temp_directory_path() / ("druvo_window_dialogs_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "in.png") << "x";
+  runtime_.files().set_program_directory(folder.string());
+  const std::string base = runtime_.files().program_directory();
+
+  key(rt::vk::kEnter);
+  EXPECT_EQ(dialogs().get_open_filename("Images|*.png", "in.png"), base + "in.png");
+  key(rt::vk::kEscape);
+  EXPECT_EQ(dialogs().get_open_filename("Images|*.png", "in.png"), "");
+
+  // A name typed after the prefilled folder.
+  input().inject_text("backup.dvb");
+  key(rt::vk::kEnter);
+  EXPECT_EQ(dialogs().get_save_filename("Backups|*.dvb", ""), base + "backup.dvb");
+  key(rt::vk::kEscape);
+  EXPECT_EQ(dialogs().get_save_filename("Backups|*.dvb", "backup.dvb"), "");
+  fs::remove_all(folder);
+}
+
+TEST_F(WindowDialogTest, AsynchronousQuestionIsDrawnAndAnsweredOverFrames) {
+  frame();
+  const rt::Image before = display().read_screen();
+
+  const std::int64_t id = dialogs().show_question_async("Start the stream now?");
+  DialogRequest request;
+  request.kind = DialogKind::Question;
+  request.text = "Start the stream now?";
+  const rt::WindowDialogLayout layout = backend_->layout(request);
+  frame();
+  const rt::Image shown = display().read_screen();
+  ASSERT_EQ(shown.width, before.width);
+  EXPECT_EQ(pixels_unlike(before, layout.text, rt::kColourBlack), 0);
+  // The question's words stand out from the box around them.
+  EXPECT_GT(pixels_unlike(shown, layout.text, rt::make_colour_rgb(240, 240, 240)), 20);
+  EXPECT_EQ(backend_->open_dialogs(), 1u);
+
+  key('Y');
+  frame();
+  EXPECT_EQ(backend_->open_dialogs(), 0u);
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 1u);
+  EventContents event = watcher_->events[0];
+  EXPECT_EQ(event["id"], rt::Value(id));
+  EXPECT_EQ(event["status"], rt::Value(1));
+  EXPECT_EQ(event["result"], rt::Value("1"));
+  EXPECT_EQ(event["value"], rt::Value(1));
+  // The dialog is gone from the screen.
+  frame();
+  EXPECT_EQ(pixels_unlike(display().read_screen(), layout.box, rt::kColourBlack), 0);
+}
+
+TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
+  const std::int64_t first = dialogs().get_string_async("Volume", "4");
+  const std::int64_t second = dialogs().show_question_async("Mute?");
+  // Typing before the dialog was ever drawn does not reach it.
+  input().inject_text("9");
+  frame();
+  input().inject_text("2");
+  key(rt::vk::kEnter);
+  frame();
+  EXPECT_EQ(backend_->open_dialogs(), 1u);
+  click(button(DialogKind::Question, DialogButton::No));  // the second is drawn in the same place
+  frame();
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 2u);
+  EXPECT_EQ(watcher_->events[0]["id"], rt::Value(first));
+  EXPECT_EQ(watcher_->events[0]["status"], rt::Value(1));
+  EXPECT_EQ(watcher_->events[0]["result"], rt::Value("42"));
+  EXPECT_EQ(watcher_->events[0]["value"], rt::Value(42));
+  EXPECT_EQ(watcher_->events[1]["id"], rt::Value(second));
+  EXPECT_EQ(watcher_->events[1]["status"], rt::Value(0));
+  EXPECT_EQ(watcher_->events[1]["result"], rt::Value(""));
+
+  const std::int64_t third = dialogs().show_message_async("Saved.");
+  frame();
+  key(rt::vk::kEscape);
+  frame();
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 3u);
+  EXPECT_EQ(watcher_->events[2]["id"], rt::Value(third));
+  EXPECT_EQ(watcher_->events[2]["status"], rt::Value(0));
+}
+
+TEST_F(WindowDialogTest, OpenAsynchronousDialogsAreCancelledWhenTheOverlayIsDestroyed) {
+  const std::int64_t id = dialogs().show_question_async("Quit?");
+  frame();
+  runtime_.instances().each<rt::Instance>([this](rt::Instance& each) {
+    if (&each != watcher_) each.destroy();
+  });
+  EXPECT_EQ(backend_->open_dialogs(), 0u);
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 1u);
+  EXPECT_EQ(watcher_->events[0]["id"], rt::Value(id));
+  EXPECT_EQ(watcher_->events[0]["status"], rt::Value(0));
+  // A new dialog gets a new overlay.
+  dialogs().show_message_async("Again");
+  frame();
+  key(rt::vk::kEnter);
+  frame();
+  frame();
+  ASSERT_EQ(watcher_->events.size(), 2u);
+  EXPECT_EQ(watcher_->events[1]["status"], rt::Value(1));
+}
+
+TEST(WindowDialogs, WithoutAWindowEveryDialogIsCancelledAndSaysSo) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+  runtime.dialogs().set_backend(std::make_unique<rt::WindowDialogBackend>(runtime));
+  auto& watcher = runtime.instances().create<DialogWatcher>();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(runtime.dialogs().show_question("Delete everything?"));
+  EXPECT_EQ(runtime.dialogs().get_string("Name", "default"), "");
+  EXPECT_EQ(runtime.dialogs().get_save_filename("All|*.*", "a.txt"), "");
+  const std::int64_t id = runtime.dialogs().show_question_async("Later?");
+  std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("Delete everything?"), std::string::npos);
+  EXPECT_NE(said.find("no window"), std::string::npos);
+  runtime.instances().run_frame();
+  ASSERT_EQ(watcher.events.size(), 1u);
+  EXPECT_EQ(watcher.events[0]["id"], rt::Value(id));
+  EXPECT_EQ(watcher.events[0]["status"], rt::Value(0));
+}
+
+TEST(WindowDialogs, TheWindowIsUsedWhereNoDesktopDialogCanBeShown) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  EnvironmentVariable display("DISPLAY", nullptr);
+  EnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
+  {
+    rt::Runtime runtime;
+    rt::RuntimeScope scope(runtime);
+    EXPECT_NE(dynamic_cast<rt::UnavailableDialogBackend*>(&runtime.dialogs().backend()), nullptr);
+  }
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  ASSERT_TRUE(runtime.display().open_window(200, 150, "choice"));
+  EXPECT_NE(dynamic_cast<rt::WindowDialogBackend*>(&runtime.dialogs().backend()), nullptr);
+}
