@@ -1,6 +1,7 @@
 #include "model/catalogue/default_command.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "app/globals.h"
@@ -85,9 +86,11 @@ void scr_set_default_command(rt::Runtime& runtime, const app::Globals& g, rt::Ha
   } else {
     entry = map_in(runtime, list_element(runtime, g.command_list, 0));
     maps.set(record, "cmd", 0);
-    const std::ptrdiff_t k = choice - kExtensionChoice;
-    const rt::Value client = list_element(runtime, extension_commands, 2 * k);
-    const rt::Value command = list_element(runtime, extension_commands, 2 * k + 1);
+    const long k = choice - kExtensionChoice;
+    // A code far past any pair the editor offers names no pair.
+    const std::ptrdiff_t pair = k < std::numeric_limits<std::ptrdiff_t>::max() / 2 ? 2 * k : -2;
+    const rt::Value client = list_element(runtime, extension_commands, pair);
+    const rt::Value command = list_element(runtime, extension_commands, pair + 1);
     maps.set(record, "ext", client);
     maps.set(record, "extcmd", command);
     const rt::Handle definition = extension_definition(runtime, g, client, command);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "app/globals.h"
@@ -245,6 +246,10 @@ TEST_F(ExtensionCommand, ACommandItsClientNoLongerOffersIsTypeZeroWithoutParamet
   EXPECT_EQ(at(1, "cmd"), Value(0.0));
   EXPECT_EQ(at(1, "extcmd"), Value("Confetti"));
   EXPECT_FALSE(maps().has(command(1), "b0"));
+
+  add(2, std::numeric_limits<long>::max());  // a code past every pair
+  EXPECT_EQ(at(2, "cmd"), Value(0.0));
+  EXPECT_TRUE(at(2, "extcmd").is_undefined());
 }
 
 TEST_F(ExtensionCommand, ADefinitionClaimingMoreParametersThanItHoldsStopsAtItsKeys) {
