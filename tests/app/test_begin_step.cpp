@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/begin_step.h"
+#include "app/begin_step_main.h"
+#include "app/globals.h"
 #include "platform/key_state.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
@@ -319,6 +321,72 @@ TEST(KeyState, UnreachableDisplayFallsBackToNothingOrTheWindow) {
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
   EXPECT_NE(platform::open_key_state(runtime.input()), nullptr);
+}
+
+}  // namespace
+
+// ---- Over the program's Globals ----
+
+namespace {
+
+TEST(BeginStepMain, GlobalsGoThroughTheBeginStepAndBack) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  core::CoreState core;
+  core::CoreStateScope core_scope(core);
+  auto clock = std::make_unique<rt::ManualClock>();
+  rt::ManualClock& manual = *clock;
+  runtime.instances().set_clock(std::move(clock));
+
+  app::Globals g;
+  g.triggers = std::make_unique<engine::Triggers>(runtime);
+  g.scheduler = std::make_unique<app::Scheduler>(runtime);
+  g.youtube = std::make_unique<integrations::youtube::YouTubePolling>();
+  app::SchedulerLinks scheduler_links;
+  scheduler_links.youtube = g.youtube.get();
+  g.scheduler->set_links(scheduler_links);
+  g.global_variable = runtime.maps().create();
+  g.main_json = runtime.lists().create();
+  g.trigger_hotkey_list = runtime.lists().create();
+  const rt::Handle group = runtime.lists().create();
+  runtime.lists().add(g.trigger_hotkey_list, static_cast<double>(group));
+  runtime.lists().mark_list(g.trigger_hotkey_list, 0);
+  const rt::Handle record = runtime.maps().create();
+  runtime.maps().set(record, "key", 'K');
+  runtime.maps().set(record, "extrakeys", 0);
+  runtime.maps().set(record, "button_id", "k-button");
+  runtime.lists().add(group, static_cast<double>(record));
+  runtime.lists().mark_map(group, 0);
+
+  g.text_left_click = 2;
+  g.current_cursor = -21;
+  g.text_box_id = static_cast<double>((std::int64_t{1} << 24) | 5);
+  g.text_box_tab = 5;
+  g.text_box_tab_min = 4;
+  g.text_box_tab_max = 9;
+  g.obj_main.window_width = 250;
+  g.obj_main.interface_zoom = 2;
+  g.scheduler->scr_add_priority_queue(static_cast<int>(app::TimerAction::YouTubePoll), 0, "acct");
+  manual.advance_ms(2500);
+  runtime.input().inject_mouse_move(10, 20);
+  runtime.input().inject_key_down('K');
+  runtime.input().begin_frame();
+
+  app::BeginStepKeep keep;
+  app::obj_main_begin_step(g, keep, false);
+  EXPECT_EQ(g.text_left_click, 1);
+  EXPECT_EQ(g.obj_main.last_cursor, -21);
+  EXPECT_EQ(g.current_cursor, 0);
+  EXPECT_EQ(g.text_box_id, static_cast<double>((std::int64_t{4} << 24) | 5));
+  EXPECT_EQ(g.text_box_tab, -1);
+  EXPECT_EQ(keep.text_cursor, (std::array<double, 2>{9, 9}));
+  EXPECT_EQ(keep.m_x, 20);
+  EXPECT_EQ(keep.m_y, 40);
+  EXPECT_EQ(g.obj_main.total_height, 1);
+  EXPECT_EQ(runtime.maps().find(g.global_variable, "elapsed_time"), rt::Value(2.5));
+  EXPECT_THAT(g.youtube->steps(), ElementsAre("acct"));
+  ASSERT_EQ(g.triggers->started().size(), 1u);
+  EXPECT_EQ(g.triggers->started()[0].button_id, rt::Value("k-button"));
 }
 
 }  // namespace

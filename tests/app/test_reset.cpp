@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/reset.h"
+#include "app/reset_main.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/grids.h"
 #include "test_scheduler_world.h"
@@ -208,6 +210,46 @@ TEST(Reset, KeepsGlobalsDecksSchedulerAndReplacesTheModifications) {
   EXPECT_FALSE(maps.exists(old_modifications));
   EXPECT_TRUE(maps.exists(world.modified_button_list));
   EXPECT_EQ(maps.size(world.modified_button_list), 0u);
+}
+
+}  // namespace
+
+// ---- Over the program's Globals ----
+
+namespace {
+
+TEST(ResetMain, GlobalsNameTheContainersResetMadeAnew) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  core::CoreState core;
+  core::CoreStateScope core_scope(core);
+  app::Globals g;
+  ui::AlertStateScope alert_scope(g.alerts);
+  g.triggers = std::make_unique<engine::Triggers>(runtime);
+  g.connections = std::make_unique<net::Connections>(runtime);
+  g.button_queue_list = g.triggers->button_queue_list;
+  g.persistent_local = g.triggers->persistent_local;
+  g.modified_button_list = runtime.maps().create();
+  g.sound_list = runtime.maps().create();
+  runtime.maps().set(g.sound_list, "jingle", 3);
+  const rt::Handle old_queue = g.button_queue_list;
+  const rt::Handle old_persistent = g.persistent_local;
+  const rt::Handle old_modifications = g.modified_button_list;
+  int stopped = 0;
+  std::vector<std::string> freed;
+
+  app::obj_main_reset(g, {[&] { ++stopped; }, [&](const rt::Value& stream) { freed.push_back(stream.to_text()); }});
+  EXPECT_NE(g.button_queue_list, old_queue);
+  EXPECT_EQ(g.button_queue_list, g.triggers->button_queue_list);
+  EXPECT_NE(g.persistent_local, old_persistent);
+  EXPECT_EQ(g.persistent_local, g.triggers->persistent_local);
+  EXPECT_NE(g.modified_button_list, old_modifications);
+  EXPECT_TRUE(runtime.maps().exists(g.modified_button_list));
+  EXPECT_EQ(stopped, 1);
+  EXPECT_THAT(freed, ElementsAre("3"));
+  EXPECT_EQ(g.alerts.alerts.size(), 1u);
+  runtime.maps().destroy(g.modified_button_list);
+  runtime.maps().destroy(g.sound_list);
 }
 
 }  // namespace
