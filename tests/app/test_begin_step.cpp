@@ -296,33 +296,6 @@ TEST(BeginStepHotkeys, ModifiersAreNotReadWithoutHotkeys) {
   EXPECT_EQ(world.state.hold_extra_button, 3);
 }
 
-// ---- Key state ----
-
-TEST(KeyState, WindowKeyStateCountsEitherSideOfAModifier) {
-  rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
-  platform::WindowKeyState keys(runtime.input());
-  rt::Input& input = runtime.input();
-  input.inject_key_down(rt::vk::kRightShift);
-  input.inject_key_down(rt::vk::kLeftAlt);
-  input.begin_frame();
-  EXPECT_TRUE(keys.key_down(rt::vk::kShift));
-  EXPECT_TRUE(keys.key_down(rt::vk::kAlt));
-  EXPECT_FALSE(keys.key_down(rt::vk::kControl));
-  // "No key" and "any key" are not keys; codes outside 0-255 are never down.
-  EXPECT_FALSE(keys.key_down(rt::vk::kNoKey));
-  EXPECT_FALSE(keys.key_down(rt::vk::kAnyKey));
-  EXPECT_FALSE(keys.key_down(-1));
-  EXPECT_FALSE(keys.key_down(300));
-}
-
-TEST(KeyState, UnreachableDisplayFallsBackToNothingOrTheWindow) {
-  EXPECT_EQ(platform::open_x11_key_state(":987"), nullptr);
-  rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
-  EXPECT_NE(platform::open_key_state(runtime.input()), nullptr);
-}
-
 }  // namespace
 
 // ---- Over the program's Globals ----

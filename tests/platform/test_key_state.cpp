@@ -1,0 +1,117 @@
+// The physical key state: the window's keys where no X display is reachable,
+// and the X server's keymap where one is (a private Xvfb driven by XTest).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/input_synthesis.h"
+#include "platform/key_state.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WindowKeyState, CountsEitherSideOfAModifierAndOnlyRealKeys) {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  platform::WindowKeyState keys(runtime.input());
+  rt::Input& input = runtime.input();
+  input.inject_key_down(rt::vk::kRightShift);
+  input.inject_key_down(rt::vk::kLeftAlt);
+  input.inject_mouse_move(12, 34);
+  input.begin_frame();
+  EXPECT_TRUE(keys.key_down(rt::vk::kShift));
+  EXPECT_TRUE(keys.key_down(rt::vk::kAlt));
+  EXPECT_FALSE(keys.key_down(rt::vk::kControl));
+  // "No key" and "any key" are not keys; codes outside 0-255 are never down.
+  EXPECT_FALSE(keys.key_down(rt::vk::kNoKey));
+  EXPECT_FALSE(keys.key_down(rt::vk::kAnyKey));
+  EXPECT_FALSE(keys.key_down(-1));
+  EXPECT_FALSE(keys.key_down(300));
+  int x = 0, y = 0;
+  keys.pointer_position(x, y);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(y, 34);
+}
+
+TEST(X11KeyState, UnreachableDisplayGivesNoneAndTheWindowStandsIn) {
+  EXPECT_EQ(platform::open_x11_key_state(":987"), nullptr);
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  EXPECT_NE(platform::open_key_state(runtime.input()), nullptr);
+}
+
+// Polls until the server shows the keys as expected (XTest and the keymap
+// query travel on different connections).
+bool eventually(platform::KeyState& keys, int virtual_key, bool down) {
+  for (int i = 0; i < 100; ++i) {
+    keys.refresh();
+    if (keys.key_down(virtual_key) == down) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
+  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  const std::string display = ":" + std::to_string(260 + ::getpid() % 100);
+  const pid_t server = ::fork();
+  if (server == 0) {
+    ::execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(server, 0);
+  std::unique_ptr<platform::InputSynthesizer> synthesizer;
+  for (int i = 0; i < 200 && !synthesizer; ++i) {
+    std::this_thread::sleep_for(25ms);
+    synthesizer = platform::open_xtest_synthesizer(display);
+  }
+  std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(display) : nullptr;
+  auto stop_server = [&] {
+    keys.reset();
+    synthesizer.reset();
+    ::kill(server, SIGTERM);
+    int status;
+    ::waitpid(server, &status, 0);
+  };
+  if (!synthesizer || !keys) {
+    stop_server();
+    GTEST_SKIP() << "Xvfb did not start";
+  }
+
+  EXPECT_TRUE(eventually(*keys, rt::vk::kF1, false));
+  synthesizer->key(platform::keysym_for_virtual_key(rt::vk::kF1), true);
+  EXPECT_TRUE(eventually(*keys, rt::vk::kF1, true));
+  EXPECT_FALSE(keys->key_down('A'));
+  // Either Ctrl counts as Ctrl.
+  synthesizer->key(platform::keysym_for_virtual_key(rt::vk::kRightControl), true);
+  EXPECT_TRUE(eventually(*keys, rt::vk::kControl, true));
+  EXPECT_TRUE(keys->key_down(rt::vk::kRightControl));
+  EXPECT_FALSE(keys->key_down(rt::vk::kLeftControl));
+  synthesizer->key(platform::keysym_for_virtual_key(rt::vk::kRightControl), false);
+  synthesizer->key(platform::keysym_for_virtual_key(rt::vk::kF1), false);
+  EXPECT_TRUE(eventually(*keys, rt::vk::kControl, false));
+  EXPECT_TRUE(eventually(*keys, rt::vk::kF1, false));
+
+  synthesizer->move_pointer(100, 200);
+  int x = -1, y = -1;
+  for (int i = 0; i < 100 && (x != 100 || y != 200); ++i) {
+    keys->pointer_position(x, y);
+    if (x != 100 || y != 200) std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 200);
+  stop_server();
+}
+
+}  // namespace
