@@ -51,6 +51,25 @@ class MapUnderConstruction {
   rt::Handle handle_;
 };
 
+// A list whose elements are read and then thrown away, with everything
+// nested in it.
+class DiscardedList {
+ public:
+  explicit DiscardedList(rt::ListStore& lists) : lists_(lists) {}
+  ~DiscardedList() { reset(rt::kNoHandle); }
+  DiscardedList(const DiscardedList&) = delete;
+  DiscardedList& operator=(const DiscardedList&) = delete;
+
+  void reset(rt::Handle list) {
+    if (handle_ != rt::kNoHandle) lists_.destroy(handle_);
+    handle_ = list;
+  }
+
+ private:
+  rt::ListStore& lists_;
+  rt::Handle handle_ = rt::kNoHandle;
+};
+
 // One pass over the bytes of the text. Every character the reader acts on
 // is ASCII, and no byte of a multi-byte UTF-8 character is, so bytes can be
 // examined one by one; only an escaped character is taken whole.
@@ -67,6 +86,7 @@ class Reader {
   rt::Handle object(int depth) {
     if (depth > kJsonMaxDepth) return rt::kNoHandle;
     MapUnderConstruction map(maps_);
+    DiscardedList discarded(lists_);
     Expect expect = Expect::OpeningBrace;
     rt::Value key{std::string()};
     rt::Handle list = rt::kNoHandle;
@@ -101,12 +121,23 @@ class Reader {
           if (c == '{') {
             const rt::Handle child = object(depth + 1);
             if (child == rt::kNoHandle) return rt::kNoHandle;
-            // Replacing destroys a container the key held before.
-            maps_.set_map(map.handle(), key, child);
+            // A later object under a key that holds a value is dropped; the
+            // earlier value stays.
+            if (!maps_.add_map(map.handle(), key, child)) maps_.destroy(child);
           } else if (c == '[') {
             if (depth + 1 > kJsonMaxDepth) return rt::kNoHandle;
-            list = lists_.create();
-            maps_.set_list(map.handle(), key, list);
+            if (!maps_.has(map.handle(), key)) {
+              list = lists_.create();
+              maps_.add_list(map.handle(), key, list);
+            } else if (maps_.is_list(map.handle(), key)) {
+              // Two arrays under one key become one list.
+              list = maps_.find(map.handle(), key).handle();
+            } else {
+              // The key holds no list of its own: the elements are read into
+              // a scratch list and dropped, never into another container.
+              list = lists_.create();
+              discarded.reset(list);
+            }
             expect = Expect::Element;
             break;
           } else if (!scalar(c, '}', value)) {

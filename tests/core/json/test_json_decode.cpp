@@ -273,16 +273,19 @@ TEST_F(JsonDecode, TextAfterTheRootObjectIsIgnored) {
   });
 }
 
-TEST_F(JsonDecode, ARepeatedKeyTakesItsLastValue) {
+TEST_F(JsonDecode, RepeatedKeys) {
   check({
+      // A later text, number or literal replaces whatever the key held.
       {"{\"a\":1,\"a\":2}", "{a:2}"},
-      {"{\"a\":[1],\"a\":[2,3]}", "{a:[2,3]}"},
-      {"{\"a\":{\"x\":1},\"a\":{\"y\":2}}", "{a:{y:2}}"},
-      {"{\"a\":1,\"a\":[2]}", "{a:[2]}"},
       {"{\"a\":[1],\"a\":\"x\"}", "{a:\"x\"}"},
-      {"{\"a\":{\"x\":1},\"a\":[2]}", "{a:[2]}"},
       {"{\"a\":[{\"x\":[1]}],\"a\":null}", "{a:null}"},
-      {"{\"a\":[1],\"b\":2,\"a\":[3]}", "{a:[3],b:2}"},
+      // Two arrays under one key become one list.
+      {"{\"a\":[1],\"a\":[2,3]}", "{a:[1,2,3]}"},
+      {"{\"a\":[1],\"b\":2,\"a\":[3]}", "{a:[1,3],b:2}"},
+      // A later object, or an array under a key holding no list, is dropped.
+      {"{\"a\":{\"x\":1},\"a\":{\"y\":2}}", "{a:{x:1}}"},
+      {"{\"a\":1,\"a\":[2,{\"z\":[3]}]}", "{a:1}"},
+      {"{\"a\":{\"x\":1},\"a\":[2]}", "{a:{x:1}}"},
   });
 }
 
@@ -290,7 +293,7 @@ TEST_F(JsonDecode, ALaterArrayNeverWritesIntoAContainerItsKeyDoesNotOwn) {
   // A number under the key that happens to be another list's handle.
   const rt::Handle other = runtime.lists().create();
   const std::string text = "{\"a\":" + std::to_string(other) + ",\"a\":[9]}";
-  EXPECT_EQ(read(text), "{a:[9]}");
+  EXPECT_EQ(read(text), "{a:" + std::to_string(other) + "}");
   EXPECT_EQ(runtime.lists().size(other), 0u);
   runtime.lists().destroy(other);
 }
