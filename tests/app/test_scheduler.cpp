@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/globals.h"
 #include "app/scheduler.h"
 #include "runtime/containers/queues.h"
+#include "support/program_harness.h"
 #include "test_scheduler_world.h"
 
 namespace {
@@ -347,6 +349,28 @@ TEST(SchedulerLifetime, PendingTimerChainsGiveTheirListsBack) {
   }
   EXPECT_EQ(runtime.lists().count(), lists_before);
   EXPECT_EQ(runtime.priority_queues().count(), 0u);
+}
+
+}  // namespace
+
+// ---- In the running program ----
+
+namespace {
+
+TEST(SchedulerInProgram, DueActionsRunInTheBeginStepOfTheFrameThatReachesThem) {
+  test_support::ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  app::Globals& g = harness.globals();
+  ASSERT_TRUE(g.scheduler && g.youtube);
+  const std::int64_t start = g.scheduler->current_time();
+  g.scheduler->scr_add_priority_queue(kYouTubePoll, start + 1000, "acct");
+  harness.step_frames(1);
+  EXPECT_THAT(g.youtube->steps(), IsEmpty());
+  harness.advance_ms(1000);
+  harness.step_frames(1);
+  EXPECT_THAT(g.youtube->steps(), ElementsAre("acct"));
+  harness.step_frames(3);
+  EXPECT_EQ(g.youtube->steps().size(), 1u);
 }
 
 }  // namespace
