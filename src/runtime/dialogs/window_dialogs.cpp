@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
 
@@ -406,6 +408,11 @@ class ModalScreen {
       display.surface_reset_target();
     }
     Image screen = display.read_screen();
+    // The window shows the screen without its alpha; so does the backdrop.
+    for (std::uint32_t& pixel : screen.pixels) {
+      const Rgba p = unpack_rgba(pixel);
+      pixel = pack_rgba(p.r, p.g, p.b, 255);
+    }
     if (screen.width > 0 && screen.height > 0) backdrop_ = display.sprite_create(screen);
   }
   ~ModalScreen() {
@@ -525,6 +532,9 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
   if (!display.window_open()) return cancelled(request);
 
   Session session = start_session(runtime_, request);
+  // Everything waits for the answer, so the dialog must be seen.
+  const bool was_hidden = !display.window_visible();
+  if (was_hidden) display.show_window();
   // The typed-text buffer is lent to the field and given back afterwards.
   const std::string program_typing = input.typed_text();
   input.set_typed_text(session.field);
@@ -554,6 +564,7 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
     }
   }
   input.set_typed_text(program_typing);
+  if (was_hidden && display.window_open()) display.hide_window();
   return *session.answer;
 }
 
