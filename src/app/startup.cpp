@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/crash/crash_handler.h"
 #include "app/deck_loading.h"
 #include "app/global_variables.h"
 #include "app/globals.h"
@@ -33,6 +34,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "runtime/system/random.h"
 
 namespace app {
 
@@ -68,9 +70,11 @@ void opening_steps(Globals& g, rt::Instance& obj_main) {
 
   core.running_from_ide = core::detect_running_from_ide();
   core.json_count = -1;
+  runtime.random().randomise();
   g.error_type = -1;
   g.error_data = maps.create();
   g.osType = "os_linux";
+  scr_error_message(g);
   g.update_visual = 1;
 
   g.live_chat = lists.create();

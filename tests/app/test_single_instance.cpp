@@ -175,6 +175,27 @@ TEST(SingleInstanceTest, ACleanEndClearsTheMarkerAndTheCrashCountersAndAKillLeav
   }
 }
 
+class ObjFailing : public rt::Instance {
+ protected:
+  void on_step() override { throw rt::RuntimeError("list 99 does not exist"); }
+};
+
+TEST(SingleInstanceTest, AnUnhandledErrorLeavesTheCrashMarkerForTheNextStart) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  harness.runtime().instances().create<ObjFailing>();
+  ::testing::internal::CaptureStderr();
+  harness.step_frames(3);
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr("list 99 does not exist"));
+  EXPECT_FALSE(harness.running());
+  EXPECT_EQ(harness.exit_code(), 1);
+  EXPECT_EQ(marker_in(harness), "3.000000");
+
+  ProgramHarness next(ProgramHarness::SameFolder{}, harness);
+  ASSERT_TRUE(next.start());
+  EXPECT_EQ(startup_triggers(next), 0u);  // waits 30 s
+}
+
 TEST(SingleInstanceTest, TheUpdatersEndLeavesItsMarkerInTheFile) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());

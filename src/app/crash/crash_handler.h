@@ -1,0 +1,14 @@
+// The handler of unhandled errors, in its least form until crash handling
+// lands: it marks settings.ini with the crash marker (3), so that the next
+// start delays its automatic connections and Startup trigger, says what
+// happened on stderr and ends the program.
+#pragma once
+
+namespace app {
+
+struct Globals;
+
+// `scr_error_message`: registers the handler with the runtime.
+void scr_error_message(Globals& globals);
+
+}  // namespace app
