@@ -42,7 +42,7 @@ struct DeckWorld {
   rt::ListStore& lists = runtime.lists();
   std::string home;
 
-  DeckWorld() {
+  explicit DeckWorld(bool with_decks = true) {
     std::string pattern = (std::filesystem::temp_directory_path() / "druvo-bench-decks-XXXXXX").string();
     home = std::string(::mkdtemp(pattern.data())) + "/";
     std::filesystem::create_directories(home + "json");
@@ -52,7 +52,7 @@ struct DeckWorld {
     g.crc_list = maps.create();
     g.loaded_sprites = maps.create();
     g.global_variable = maps.create();
-    g.main_json = make_decks();
+    g.main_json = with_decks ? make_decks() : lists.create();
   }
   ~DeckWorld() {
     std::error_code ignored;
@@ -95,7 +95,6 @@ struct DeckWorld {
           const rt::Handle command = maps.create();
           maps.set(command, "cmd", (n + c) % 20);
           maps.set(command, "ms", c * 100);
-          maps.set(command, "b0", "Scene " + std::to_string(c));
           lists.add(commands, command);
           lists.mark_map(commands, c);
         }
@@ -127,9 +126,16 @@ void BM_deck_store_save(benchmark::State& state) {
 BENCHMARK(BM_deck_store_save)->Unit(benchmark::kMillisecond);
 
 void BM_deck_store_load(benchmark::State& state) {
-  DeckWorld world;
+  std::string store;
+  {
+    DeckWorld maker;
+    model::scr_save_project(maker.g);
+    store = *maker.runtime.files().read_file("json/decks_data.json");
+  }
+  // As at start-up: the decks are not in memory yet.
+  DeckWorld world(false);
+  world.runtime.files().write_file("json/decks_data.json", store);
   world.g.command_list = model::scr_command_list(world.runtime);
-  model::scr_save_project(world.g);
   for (auto _ : state) {
     state.PauseTiming();
     world.lists.destroy(world.g.main_json);
@@ -139,6 +145,7 @@ void BM_deck_store_load(benchmark::State& state) {
     if (app::load_decks(world.g) != app::DeckLoadOutcome::Continue) state.SkipWithError("load failed");
   }
   if (world.lists.size(world.g.main_json) != kDecks) state.SkipWithError("decks lost on the way");
+  state.counters["store_MB"] = static_cast<double>(store.size()) / 1e6;
 }
 BENCHMARK(BM_deck_store_load)->Unit(benchmark::kMillisecond);
 

@@ -51,93 +51,101 @@ std::vector<rt::Value> sorted_keys(const rt::MapStore& maps, rt::Handle map, std
   return keys;
 }
 
-// Copies one member, deep for a nested map or list.
-void copy_member(rt::Runtime& runtime, rt::Handle from, rt::Handle to, const rt::Value& key) {
-  rt::MapStore& maps = runtime.maps();
-  const rt::Value value = maps.find(from, key);
-  switch (maps.mark(from, key)) {
-    case rt::Mark::Map:
-      maps.set_map(to, key, maps.deep_copy(value.handle()));
-      break;
-    case rt::Mark::List:
-      maps.set_list(to, key, runtime.lists().deep_copy(value.handle()));
-      break;
-    case rt::Mark::None:
-      maps.set(to, key, value);
-      break;
-  }
-}
+// The deck and button levels are framed here, in the platform encoder's
+// spaced form, so that keys can be put in order and command lists left out
+// without copying anything; every value inside is the encoder's own text.
+class StoreWriter {
+ public:
+  StoreWriter(rt::Runtime& runtime, std::string& out) : runtime_(runtime), maps_(runtime.maps()), out_(out) {}
 
-rt::Handle store_copy_of_button(rt::Runtime& runtime, rt::Handle button, std::size_t deck_index, bool with_commands) {
-  rt::MapStore& maps = runtime.maps();
-  const rt::Handle copy = maps.create();
-  for (const rt::Value& key : sorted_keys(maps, button, {"deck", "stretch"})) {
-    if (key.is_string()) {
-      const std::string& name = key.string();
-      if (!with_commands && (name == "command_list" || name == "release_list")) continue;
-      if (name == "deck") {
-        maps.set(copy, key, static_cast<double>(deck_index));
-        continue;
-      }
-      if (name == "stretch" && !maps.has(button, key)) {
-        maps.set(copy, key, false);
-        continue;
-      }
-    }
-    if (is_flag(key, kButtonFlags) && maps.mark(button, key) == rt::Mark::None && maps.find(button, key).is_number())
-      maps.set(copy, key, maps.find(button, key).truthy());
-    else
-      copy_member(runtime, button, copy, key);
-  }
-  return copy;
-}
-
-// The deck as the store writes it. The keys the reader would add are made
-// explicit and every map is in sorted key order, so saving, reloading and
-// saving again gives the same text.
-rt::Handle store_copy_of_deck(rt::Runtime& runtime, rt::Handle deck, std::size_t deck_index, bool with_commands,
-                              bool with_cache) {
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  const rt::Handle copy = maps.create();
-  for (const rt::Value& key : sorted_keys(maps, deck, {"encrypted", "stretch"})) {
-    if (key.is_string() && key.string() == "current_encryption" && !with_cache) continue;
-    if (!maps.has(deck, key)) {
-      maps.set(copy, key, false);  // what the reader would set
-      continue;
-    }
-    if (key.is_string() && key.string() == "button_list" && maps.is_list(deck, key)) {
-      const rt::Handle buttons = maps.find(deck, key).handle();
-      const rt::Handle copied = lists.create();
-      maps.set_list(copy, key, copied);
-      const std::size_t count = lists.size(buttons);
-      for (std::size_t b = 0; b < count; ++b) {
-        const auto index = static_cast<std::ptrdiff_t>(b);
-        if (lists.is_map(buttons, index)) {
-          lists.add(copied, store_copy_of_button(runtime, lists.get(buttons, index).handle(), deck_index, with_commands));
-          lists.mark_map(copied, index);
-        } else if (lists.is_list(buttons, index)) {
-          lists.add(copied, lists.deep_copy(lists.get(buttons, index).handle()));
-          lists.mark_list(copied, index);
-        } else {
-          lists.add(copied, lists.get(buttons, index));
+  void deck(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
+    rt::ListStore& lists = runtime_.lists();
+    open_object();
+    for (const rt::Value& key : sorted_keys(maps_, deck, {"encrypted", "stretch"})) {
+      if (key.is_string() && key.string() == "current_encryption" && !with_cache) continue;
+      member_key(key);
+      if (!maps_.has(deck, key)) {
+        out_ += "false";  // what the reader would set
+      } else if (key.is_string() && key.string() == "button_list" && maps_.is_list(deck, key)) {
+        const rt::Handle buttons = maps_.find(deck, key).handle();
+        const std::size_t count = lists.size(buttons);
+        out_ += count ? "[ " : "[ ]";
+        for (std::size_t b = 0; b < count; ++b) {
+          const auto index = static_cast<std::ptrdiff_t>(b);
+          if (b) out_ += ", ";
+          if (lists.is_map(buttons, index))
+            button(lists.get(buttons, index).handle(), deck_index, with_commands);
+          else
+            element(buttons, index);
         }
+        if (count) out_ += " ]";
+      } else {
+        member_value(deck, key, kDeckFlags);
       }
-      continue;
     }
-    if (is_flag(key, kDeckFlags) && maps.mark(deck, key) == rt::Mark::None && maps.find(deck, key).is_number())
-      maps.set(copy, key, maps.find(deck, key).truthy());
-    else
-      copy_member(runtime, deck, copy, key);
+    close_object();
   }
-  return copy;
-}
 
-std::string encode_and_release(rt::Runtime& runtime, rt::Handle map) {
-  std::string text = rt::json::encode_map(runtime, map);
-  runtime.maps().destroy(map);
-  return text;
-}
+  void element(rt::Handle list, std::ptrdiff_t index) {
+    rt::ListStore& lists = runtime_.lists();
+    const rt::Value value = lists.get(list, index);
+    switch (lists.mark(list, index)) {
+      case rt::Mark::Map: out_ += rt::json::encode_map(runtime_, value.handle()); break;
+      case rt::Mark::List: out_ += rt::json::encode_list(runtime_, value.handle()); break;
+      case rt::Mark::None: out_ += rt::json::encode_value(value); break;
+    }
+  }
+
+ private:
+  void button(rt::Handle button, std::size_t deck_index, bool with_commands) {
+    open_object();
+    for (const rt::Value& key : sorted_keys(maps_, button, {"deck", "stretch"})) {
+      const bool named = key.is_string();
+      if (named && !with_commands && (key.string() == "command_list" || key.string() == "release_list")) continue;
+      member_key(key);
+      if (named && key.string() == "deck")
+        out_ += rt::json::encode_value(static_cast<double>(deck_index));
+      else if (!maps_.has(button, key))
+        out_ += "false";  // stretch, as the reader would set it
+      else
+        member_value(button, key, kButtonFlags);
+    }
+    close_object();
+  }
+
+  template <std::size_t N>
+  void member_value(rt::Handle map, const rt::Value& key, const char* const (&flags)[N]) {
+    const rt::Value value = maps_.find(map, key);
+    switch (maps_.mark(map, key)) {
+      case rt::Mark::Map: out_ += rt::json::encode_map(runtime_, value.handle()); return;
+      case rt::Mark::List: out_ += rt::json::encode_list(runtime_, value.handle()); return;
+      case rt::Mark::None: break;
+    }
+    if (is_flag(key, flags) && value.is_number())
+      out_ += value.truthy() ? "true" : "false";
+    else
+      out_ += rt::json::encode_value(value);
+  }
+
+  void open_object() {
+    out_ += "{ ";
+    members_.push_back(0);
+  }
+  void close_object() {
+    out_ += members_.back() ? " }" : "}";
+    members_.pop_back();
+  }
+  void member_key(const rt::Value& key) {
+    if (members_.back()++) out_ += ", ";
+    out_ += rt::json::encode_value(key.is_string() ? key : rt::Value(key.to_text()));
+    out_ += ": ";
+  }
+
+  rt::Runtime& runtime_;
+  rt::MapStore& maps_;
+  std::string& out_;
+  std::vector<std::size_t> members_;
+};
 
 bool verified_copy(const rt::Files& files, const std::string& path, const std::string& text, std::string& reason) {
   std::string error;
@@ -212,8 +220,9 @@ std::uint32_t deck_checksum(std::string_view deck_text) {
 }
 
 std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
-  rt::Runtime& runtime = rt::current();
-  return encode_and_release(runtime, store_copy_of_deck(runtime, deck, deck_index, with_commands, with_cache));
+  std::string text;
+  StoreWriter(rt::current(), text).deck(deck, deck_index, with_commands, with_cache);
+  return text;
 }
 
 bool scr_save_project(app::Globals& g, std::string* error) { return save_deck_store(g, DeckSaveHooks{}, error); }
@@ -226,13 +235,15 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
 
   if (!maps.exists(g.crc_list)) g.crc_list = maps.create();
   maps.clear(g.crc_list);
-  const rt::Handle decks = lists.create();
   const rt::Handle notice_data = lists.create();
+  std::string text = "{ \"default\": [ ";
+  StoreWriter writer(runtime, text);
   const std::size_t count = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::ptrdiff_t>(i);
+    if (i) text += ", ";
     if (!lists.is_map(g.main_json, index)) {
-      lists.add(decks, lists.get(g.main_json, index));  // not a deck: kept as it stands
+      writer.element(g.main_json, index);  // not a deck: kept as it stands
       continue;
     }
     const rt::Handle deck = lists.get(g.main_json, index).handle();
@@ -242,10 +253,9 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
       // unchanged deck still gives the same bytes.
       const std::string scrambled = scr_encrypt_deck(deck_store_text(deck, i, true, false), true);
       maps.set(deck, "current_encryption", scrambled);
-      lists.add(decks, scrambled);
+      text += rt::json::encode_value(scrambled);
     } else {
-      lists.add(decks, store_copy_of_deck(runtime, deck, i, true, true));
-      lists.mark_map(decks, index);
+      writer.deck(deck, i, true, true);
     }
     const std::uint32_t sum = deck_checksum(deck_store_text(deck, i, false, true));
     const rt::Value unique_id = maps.find(deck, "unique_id");
@@ -254,10 +264,9 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
     lists.add(notice_data, static_cast<double>(sum));
     if (unique_id.is_string() || unique_id.is_number()) maps.set(g.crc_list, unique_id, static_cast<double>(sum));
   }
-  const rt::Handle root = maps.create();
-  maps.set_list(root, "default", decks);
-  maps.set_map(root, "crc_list", maps.deep_copy(g.crc_list));
-  const std::string text = encode_and_release(runtime, root);
+  text += count ? " ], \"crc_list\": " : "], \"crc_list\": ";
+  text += rt::json::encode_map(runtime, g.crc_list);
+  text += " }";
 
   const std::string& profile = g.obj_main.deck_profile;
   const std::string store = deck_store_path(profile);

@@ -120,6 +120,28 @@ TEST(DeckStoreTest, ChecksumIsTheCrcRegisterWithoutTheFinalInversion) {
   EXPECT_EQ(model::deck_checksum(""), 0xFFFFFFFFu);
 }
 
+TEST(DeckStoreTest, TheTextIsThePlatformEncodersTextOfTheDeck) {
+  World w;
+  // Keys already in order and flags already booleans: nothing to change.
+  const rt::Handle deck = rt::json::decode(
+      w.runtime, R"({"button_list": [{"button_id": "ID1", "command_list": [{"cmd": 1, "b0": "a \"q\" /"}], "deck": 0,
+      "release_list": [], "stretch": false, "triggers": [{"trg": 3}]}, {"deck": 0, "stretch": false}],
+      "deck_name": "N", "empty": {}, "encrypted": false, "list": [], "stretch": false, "x": 0.25})");
+  w.maps.set(deck, "encrypted", false);
+  w.maps.set(deck, "stretch", false);
+  const rt::Handle buttons = w.maps.find(deck, "button_list").handle();
+  for (std::ptrdiff_t b = 0; b < 2; ++b) w.maps.set(w.lists.get(buttons, b).handle(), "stretch", false);
+  EXPECT_EQ(model::deck_store_text(deck, 0, true, true), rt::json::encode_map(w.runtime, deck));
+  w.maps.destroy(deck);
+
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  const rt::Handle empty = w.maps.create();
+  w.maps.set_list(empty, "default", w.lists.create());
+  w.maps.set_map(empty, "crc_list", w.maps.create());
+  EXPECT_EQ(w.read(kStore), rt::json::encode_map(w.runtime, empty));
+  w.maps.destroy(empty);
+}
+
 TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   World w;
   w.add_deck("Open", "u1");
