@@ -37,6 +37,14 @@ int days_in_month_before(double year, double month) {
   return rt::DateTime::days_in_month(static_cast<std::int64_t>(y), m);
 }
 
+// Days of the twelve months before `month` of `year`: 366 when their
+// February is a leap one.
+double days_in_year_before(double year, double month) {
+  const double absolute = year * 12 + (std::floor(month) - 1);
+  const double february_year = std::floor((absolute - 2) / 12);
+  return rt::DateTime::is_leap_year(static_cast<std::int64_t>(february_year)) ? 366 : 365;
+}
+
 // How many times `step` must be added to a negative field to bring it to 0
 // or above: what "while below 0, add step" does, without the loop.
 double borrows(double field, double step) { return field < 0 ? -std::floor(field / step) : 0; }
@@ -78,11 +86,17 @@ std::optional<double> src_math_date(double date, double amount, std::string_view
   hour += 24 * k;
   day -= k;
   if (day <= 0) {
-    // Whole cycles first, so a long way back takes few steps; the day stays
-    // at 0 or below, as it would through every month of those cycles.
+    // Whole cycles, then whole years, then months, so a long way back takes
+    // few steps; the day stays at 0 or below, as it would through every
+    // month skipped.
     k = std::floor(-day / kCycleDays);
     day += kCycleDays * k;
     month -= kCycleMonths * k;
+    for (double year_days = days_in_year_before(year, month); day + year_days <= 0;
+         year_days = days_in_year_before(year, month)) {
+      day += year_days;
+      month -= 12;
+    }
     while (day <= 0) {
       day += days_in_month_before(year, month);
       month -= 1;

@@ -34,6 +34,9 @@ TEST(SrcMathDate, BackwardBorrowsFromTheLargerUnits) {
                         {2024, 3, 1, 0, 30, 0, -1, "hour", "2024-02-29 23:30:00"},
                         {2023, 3, 1, 0, 0, 30, -45, "second", "2023-02-28 23:59:45"},
                         {2024, 1, 10, 0, 0, 0, -45, "day", "2023-11-26 00:00:00"},
+                        {2024, 3, 5, 0, 0, 0, -366, "day", "2023-03-05 00:00:00"},
+                        {2024, 2, 15, 0, 0, 0, -365, "day", "2023-02-15 00:00:00"},
+                        {2024, 3, 5, 0, 0, 0, -1000, "day", "2021-06-09 00:00:00"},
                         {2024, 1, 15, 0, 0, 0, -13, "month", "2022-12-15 00:00:00"},
                         {2024, 1, 15, 0, 0, 0, -24, "month", "2022-01-15 00:00:00"},
                         {2024, 3, 31, 0, 0, 0, -1, "month", "2024-03-02 00:00:00"},
@@ -136,6 +139,7 @@ TEST(SrcMathDate, LongWaysBackStayExact) {
   EXPECT_EQ(env.text(core::src_math_date(late, -146097, "day")), "2500-06-15 08:00:00");
   EXPECT_EQ(env.text(core::src_math_date(late, -146097 - 30, "day")), "2500-05-16 08:00:00");
   EXPECT_EQ(env.text(core::src_math_date(late, -2 * 146097 + 1, "day")), "2100-06-16 08:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(late, -146097 - 400, "day")), "2499-05-11 08:00:00");
   EXPECT_EQ(env.text(core::src_math_date(late, -4800 * 2, "month")), "2100-06-15 08:00:00");
   EXPECT_EQ(env.text(core::src_math_date(late, -8 * 146097 * 24, "hour")), "undefined");
 }
