@@ -262,6 +262,9 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     else
       EXPECT_FALSE(m.has(after, "encryption_key")) << c.what;
     EXPECT_EQ(fresh.read_file("json/decks_data.json").find("\"pw\""), std::string::npos) << c.what;
+    // A protected deck is stored scrambled at the same save.
+    EXPECT_EQ(fresh.read_file("json/decks_data.json").find("Intro") == std::string::npos, c.protected_after)
+        << c.what;
   }
 }
 
