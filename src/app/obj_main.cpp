@@ -2,9 +2,10 @@
 
 #include <utility>
 
+#include "app/begin_step_main.h"
 #include "app/globals.h"
 #include "app/probes.h"
-#include "app/scheduler.h"
+#include "app/reset_main.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/updates/patch_notes.h"
@@ -15,7 +16,9 @@
 namespace app {
 
 ObjMain::ObjMain(std::string program_folder, Globals& globals)
-    : program_folder_(std::move(program_folder)), globals_(globals) {}
+    : program_folder_(std::move(program_folder)), globals_(globals), begin_step_keep_(std::make_unique<BeginStepKeep>()) {}
+
+ObjMain::~ObjMain() = default;
 
 void ObjMain::request_shutdown() { user_event(kShutdownEvent); }
 
@@ -24,7 +27,8 @@ void ObjMain::on_create() {
 }
 
 void ObjMain::on_begin_step() {
-  if (globals_.scheduler) globals_.scheduler->drain();
+  // No deck editor exists yet to hold the hotkeys back.
+  obj_main_begin_step(globals_, *begin_step_keep_, false);
 }
 
 void ObjMain::on_alarm(int index) {
@@ -51,6 +55,7 @@ void ObjMain::on_alarm(int index) {
 
 void ObjMain::on_user_event(int index) {
   if (index == 0) ui::load_deck_thumbnails(globals_);
+  if (index == kResetEvent) obj_main_reset(globals_);
   if (index == kShutdownEvent) shutdown_action(globals_, *this);
 }
 

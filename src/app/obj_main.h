@@ -3,6 +3,7 @@
 // program's shared state it works on is the Globals it is given.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "runtime/frame/instances.h"
@@ -10,14 +11,17 @@
 namespace app {
 
 struct Globals;
+struct BeginStepKeep;
 
 class ObjMain : public rt::Instance {
  public:
-  // User event 3 is the program's Shutdown action.
+  // User event 2 is the Reset action, user event 3 the Shutdown action.
+  static constexpr int kResetEvent = 2;
   static constexpr int kShutdownEvent = 3;
 
   // The program folder, ending with '/'; the state outlives the instance.
   ObjMain(std::string program_folder, Globals& globals);
+  ~ObjMain() override;
 
   const std::string& program_folder() const { return program_folder_; }
   Globals& globals() const { return globals_; }
@@ -36,6 +40,7 @@ class ObjMain : public rt::Instance {
  private:
   std::string program_folder_;
   Globals& globals_;
+  std::unique_ptr<BeginStepKeep> begin_step_keep_;
 };
 
 }  // namespace app

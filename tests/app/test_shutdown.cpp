@@ -58,4 +58,13 @@ TEST(ShutdownTest, TheTraysQuitGoesTheSameWay) {
   EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr("already_running=\"0.000000\""));
 }
 
+TEST(ShutdownTest, ResetIsUserEventTwoAndLeavesTheProgramRunning) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  harness.main().user_event(app::ObjMain::kResetEvent);
+  EXPECT_THAT(harness.alerts(), ::testing::Contains(HasSubstr("have been cleared")));
+  EXPECT_EQ(harness.step_frames(10), 10);
+  EXPECT_EQ(shutdown_triggers(harness), 0u);
+}
+
 }  // namespace
