@@ -564,6 +564,8 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
     }
   }
   input.set_typed_text(program_typing);
+  // The keys and clicks that answered are not the program's to see.
+  input.begin_frame();
   if (was_hidden && display.window_open()) display.hide_window();
   return *session.answer;
 }

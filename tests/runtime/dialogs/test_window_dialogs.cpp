@@ -157,7 +157,14 @@ TEST_F(WindowDialogTest, ModalQuestionIsAnsweredByKeysAndClicks) {
     SCOPED_TRACE(c.name);
     c.act();
     EXPECT_EQ(dialogs().show_question("Sure?"), c.yes);
+    // What answered the dialog is not left for the program.
+    EXPECT_FALSE(input().key_pressed(rt::vk::kAnyKey));
+    EXPECT_FALSE(input().mouse_released(rt::MouseButton::Left));
   }
+  // Closing the window cancels, and the program still hears of the close.
+  input().inject_close_request();
+  EXPECT_FALSE(dialogs().show_question("Sure?"));
+  EXPECT_TRUE(input().close_requested());
 }
 
 TEST_F(WindowDialogTest, ModalTextInputTakesTypingAndGivesTheProgramItsTypedTextBack) {
