@@ -103,7 +103,11 @@ TEST(SingleInstanceTest, ASecondCopyAsksAndEndsOnNoWithoutTouchingTheMarker) {
     EXPECT_FALSE(second.start());
     ASSERT_EQ(second.dialogs().asked().size(), 1u);
     EXPECT_THAT(second.dialogs().asked()[0].text, HasSubstr("still running"));
-    // Nothing after the marker step ran: no deck, no Startup trigger.
+    // Nothing after the marker step ran: no server, account, connection or
+    // deck, no Startup trigger.
+    EXPECT_EQ(second.globals().tuvimpanel_socket, -1);
+    EXPECT_EQ(second.globals().twitch_connection, rt::kNoHandle);
+    EXPECT_EQ(second.globals().obs_connection_data, rt::kNoHandle);
     EXPECT_EQ(second.globals().main_json, rt::kNoHandle);
     EXPECT_EQ(startup_triggers(second), 0u);
     EXPECT_EQ(second.step_frames(3), 0);

@@ -18,6 +18,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
+#include "runtime/frame/instances.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "support/program_harness.h"
@@ -85,6 +86,18 @@ TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
   EXPECT_EQ(g.triggers->fired().size(), 1u);  // Startup
   EXPECT_TRUE(harness.alerts().empty());
   EXPECT_EQ(harness.step_frames(30), 30);
+}
+
+TEST(StartupTest, AFixtureFolderIsTakenAsItIs) {
+  ProgramHarness harness("app/program_folder");
+  ASSERT_TRUE(harness.start());
+  EXPECT_EQ(harness.runtime().instances().frame_rate(), 30);
+  EXPECT_EQ(harness.read_file("json/global_variable.json"), "{ }");
+  EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr("fps_speed=\"30.000000\""));
+  EXPECT_TRUE(harness.alerts().empty());
+  harness.main().request_shutdown();
+  EXPECT_EQ(harness.step_frames(10), 5);
+  EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr("already_running=\"0.000000\""));
 }
 
 TEST(StartupTest, TwitchAccountsGiveTheirLoginsDefaultFirstAndClearTokens) {
