@@ -448,8 +448,6 @@ struct WindowDialogBackend::Shared {
     Session session;
     AnswerFn answer;
   };
-  explicit Shared(Runtime& runtime) : runtime(runtime) {}
-  Runtime& runtime;
   std::deque<Open> open;
   InstanceId overlay = 0;
   WindowDialogLayout shown;  // where the front dialog was last drawn
@@ -511,7 +509,7 @@ class WindowDialogBackend::Overlay : public Instance {
 // ---- The backend ----
 
 WindowDialogBackend::WindowDialogBackend(Runtime& runtime)
-    : runtime_(runtime), shared_(std::make_shared<Shared>(runtime)) {}
+    : runtime_(runtime), shared_(std::make_shared<Shared>()) {}
 
 WindowDialogBackend::~WindowDialogBackend() {
   // The frame may already be gone; the overlay finds nothing left and goes.
