@@ -135,35 +135,15 @@ Session start_session(Runtime& runtime, const DialogRequest& request) {
 // OK on a file dialog: the path if it will do, else a note saying why not.
 void accept_path(Session& session) {
   std::string path = session.field;
-  if (path.empty() || path.back() == '/') {
-    session.note = "Type a file name.";
+  if (!path.empty() && path.front() != '/') path = session.folder + path;
+  std::string problem = window_dialog_path_problem(session.request.kind, path, session.confirm_replace);
+  if (problem.empty()) {
+    session.answer = DialogAnswer{true, path};
     return;
   }
-  if (path.front() != '/') path = session.folder + path;
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (fs::is_directory(status)) {
-    session.note = "That is a folder; type a file name in it.";
-    return;
-  }
-  if (session.request.kind == DialogKind::OpenFile) {
-    if (!fs::is_regular_file(status)) {
-      session.note = "There is no such file.";
-      return;
-    }
-  } else {
-    const fs::path parent = fs::path(path).parent_path();
-    if (!fs::is_directory(parent, error)) {
-      session.note = "There is no such folder.";
-      return;
-    }
-    if (fs::exists(status) && !session.confirm_replace) {
-      session.note = "The file exists; OK again replaces it.";
-      session.confirm_replace = true;
-      return;
-    }
-  }
-  session.answer = DialogAnswer{true, path};
+  // A file that exists is replaced on the second OK.
+  session.confirm_replace = session.request.kind == DialogKind::SaveFile && fs::exists(path);
+  session.note = std::move(problem);
 }
 
 void press(Session& session, DialogButton button) {
@@ -440,6 +420,17 @@ class ModalScreen {
 };
 
 }  // namespace
+
+std::string window_dialog_path_problem(DialogKind kind, const std::string& path, bool replace_confirmed) {
+  if (path.empty() || path.back() == '/') return "Type a file name.";
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (fs::is_directory(status)) return "That is a folder; type a file name in it.";
+  if (kind == DialogKind::OpenFile) return fs::is_regular_file(status) ? "" : "There is no such file.";
+  if (!fs::is_directory(fs::path(path).parent_path(), error)) return "There is no such folder.";
+  if (fs::exists(status) && !replace_confirmed) return "The file exists; OK again replaces it.";
+  return {};
+}
 
 // ---- Shared between the backend and its overlay ----
 

@@ -48,6 +48,11 @@ struct WindowDialogLayout {
   std::vector<Button> buttons;
 };
 
+// Why OK on a file dialog cannot take `path` (absolute) yet, or "" when it
+// can. Open wants an existing file; Save an existing folder, and an existing
+// file only once its replacing is confirmed.
+std::string window_dialog_path_problem(DialogKind kind, const std::string& path, bool replace_confirmed);
+
 class WindowDialogBackend : public DialogBackend {
  public:
   explicit WindowDialogBackend(Runtime& runtime);

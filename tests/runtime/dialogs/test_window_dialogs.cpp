@@ -209,6 +209,40 @@ TEST_F(WindowDialogTest, FileDialogsStartInTheProgramFolder) {
   fs::remove_all(folder);
 }
 
+TEST(WindowDialogs, FilePathsAreCheckedBeforeOkTakesThem) {
+  const fs::path folder = fs::temp_directory_path() / ("druvo_window_paths_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "there.txt") << "x";
+  const std::string dir = folder.string() + "/";
+  struct Case {
+    DialogKind kind;
+    std::string path;
+    bool confirmed;
+    std::string problem;  // a word of it; "" when OK takes the path
+  };
+  const Case cases[] = {
+      {DialogKind::OpenFile, dir + "there.txt", false, ""},
+      {DialogKind::OpenFile, dir + "missing.txt", false, "no such file"},
+      {DialogKind::OpenFile, dir, false, "file name"},
+      {DialogKind::OpenFile, folder.string(), false, "folder"},
+      {DialogKind::OpenFile, "", false, "file name"},
+      {DialogKind::SaveFile, dir + "new.txt", false, ""},
+      {DialogKind::SaveFile, dir + "there.txt", false, "replaces"},
+      {DialogKind::SaveFile, dir + "there.txt", true, ""},
+      {DialogKind::SaveFile, dir + "no/such/new.txt", false, "no such folder"},
+      {DialogKind::SaveFile, folder.string(), true, "folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string problem = rt::window_dialog_path_problem(c.kind, c.path, c.confirmed);
+    if (c.problem.empty())
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+  fs::remove_all(folder);
+}
+
 TEST_F(WindowDialogTest, AsynchronousQuestionIsDrawnAndAnsweredOverFrames) {
   frame();
   const rt::Image before = display().read_screen();
