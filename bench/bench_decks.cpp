@@ -82,13 +82,13 @@ struct DeckWorld {
         maps.set(button, "y", 0.2 * (b / 10));
         maps.set(button, "width", 0.08);
         maps.set(button, "height", 0.15);
-        maps.set(button, "button_id", "ID" + std::to_string(n % 5 == 4 ? n : n + 1));
+        maps.set(button, "button_id", std::string("ID").append(std::to_string(n % 5 == 4 ? n : n + 1)));
         maps.set(button, "group_id", "");
         maps.set(button, "init_variable", "");
         const rt::Handle triggers = lists.create();
         maps.set_list(button, "triggers", triggers);
         add_trigger(triggers, 2, "chat");
-        if (n % 10 == 0) add_trigger(triggers, 7, "F" + std::to_string(n % 12 + 1));
+        if (n % 10 == 0) add_trigger(triggers, 7, std::string("F").append(std::to_string(n % 12 + 1)));
         const rt::Handle commands = lists.create();
         maps.set_list(button, "command_list", commands);
         for (int c = 0; c < kCommands; ++c) {

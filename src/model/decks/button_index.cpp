@@ -8,6 +8,7 @@
 
 #include "app/globals.h"
 #include "app/scheduler.h"
+#include "core/core_state.h"
 #include "core/utils/dev_log.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/deck_records.h"
@@ -119,12 +120,18 @@ void keep_persistent_variables(app::Globals& g, rt::Handle button, const rt::Val
   maps.set(variables, "local", handle_value(variables));
 }
 
-template <typename Visit>
-void each_button(app::Globals& g, Visit visit) {
+struct IndexedButton {
+  std::size_t deck;
+  rt::Handle button;
+};
+
+// Every button map of every deck, in deck and button order.
+std::vector<IndexedButton> all_buttons(app::Globals& g) {
   rt::Runtime& runtime = rt::current();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!lists.exists(g.main_json)) return;
+  std::vector<IndexedButton> found;
+  if (!lists.exists(g.main_json)) return found;
   const std::size_t decks = lists.size(g.main_json);
   for (std::size_t d = 0; d < decks; ++d) {
     if (!lists.is_map(g.main_json, static_cast<std::ptrdiff_t>(d))) continue;
@@ -132,12 +139,15 @@ void each_button(app::Globals& g, Visit visit) {
     if (!maps.is_list(deck, "button_list")) continue;
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
     const std::size_t count = lists.size(buttons);
-    for (std::size_t b = 0; b < count; ++b) {
-      if (!lists.is_map(buttons, static_cast<std::ptrdiff_t>(b))) continue;
-      visit(d, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
-    }
+    for (std::size_t b = 0; b < count; ++b)
+      if (lists.is_map(buttons, static_cast<std::ptrdiff_t>(b)))
+        found.push_back({d, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle()});
   }
+  return found;
 }
+
+// The log line is built only when it will be written.
+bool logging() { return core::has_state() && core::state().running_from_ide; }
 
 }  // namespace
 
@@ -164,8 +174,10 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
 
   // Every id first, so that a repaired id is free in all decks, not only
   // among the buttons indexed so far.
+  const std::vector<IndexedButton> buttons = all_buttons(g);
   std::unordered_set<std::string> taken;
-  each_button(g, [&](std::size_t, rt::Handle button) { taken.insert(id_key(maps.find(button, "button_id"))); });
+  taken.reserve(buttons.size() * 2);
+  for (const IndexedButton& entry : buttons) taken.insert(id_key(maps.find(entry.button, "button_id")));
   if (editor_deck != rt::kNoHandle && maps.exists(editor_deck) && maps.is_list(editor_deck, "button_list")) {
     const rt::Handle buttons = maps.find(editor_deck, "button_list").handle();
     for (std::size_t b = 0; b < lists.size(buttons); ++b)
@@ -176,14 +188,14 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
   TriggerGroups timers;
   TriggerGroups hotkeys;
 
-  each_button(g, [&](std::size_t deck_index, rt::Handle button) {
+  for (const auto& [deck_index, button] : buttons) {
     rt::Value id = maps.find(button, "button_id");
     maps.set(button, "deck", static_cast<double>(deck_index));
     if (!is_key(id) || maps.has(button_id_list, id)) {
       const rt::Value old = id;
       id = free_ids.next();
       maps.set(button, "button_id", id);
-      core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
+      if (logging()) core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
     }
     keep_persistent_variables(g, button, id);
 
@@ -195,7 +207,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
         if (!lists.is_map(triggers, static_cast<std::ptrdiff_t>(t))) continue;
         const rt::Handle trigger = lists.get(triggers, static_cast<std::ptrdiff_t>(t)).handle();
         if (const std::string fault = trigger_fault(maps, trigger, type_count); !fault.empty()) {
-          core::log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + fault);
+          if (logging()) core::log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + fault);
           continue;
         }
         maps.set(trigger, "button_id", id);
@@ -215,7 +227,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
       }
     }
     maps.set(button_id_list, id, button);
-  });
+  }
 
   if (lists.exists(g.trigger_hotkey_list)) lists.destroy(g.trigger_hotkey_list);
   g.trigger_hotkey_list = lists.create();
