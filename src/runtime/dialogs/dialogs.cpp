@@ -36,12 +36,14 @@ double leading_number(const std::string& text) {
 }
 
 // zenity where it and a display exist; else the program's own window when
-// one is open (the offscreen one too); else none.
+// one is open on a display; else none. An offscreen window is no place for
+// a dialog: nobody could answer it, and a modal one would wait forever.
 std::unique_ptr<DialogBackend> default_backend(Runtime& runtime) {
   bool has_display = !platform::env_get("DISPLAY").empty() || !platform::env_get("WAYLAND_DISPLAY").empty();
   auto zenity = platform::find_program("zenity");
   if (zenity && has_display) return std::make_unique<ZenityDialogBackend>(*zenity);
-  if (runtime.display().window_open()) return std::make_unique<WindowDialogBackend>(runtime);
+  if (runtime.display().window_open() && !runtime.display().headless())
+    return std::make_unique<WindowDialogBackend>(runtime);
   return std::make_unique<UnavailableDialogBackend>(has_display ? "zenity is not installed and no window is open"
                                                                 : "no display");
 }

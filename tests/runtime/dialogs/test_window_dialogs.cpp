@@ -348,7 +348,7 @@ TEST(WindowDialogs, WithoutAWindowEveryDialogIsCancelledAndSaysSo) {
   EXPECT_EQ(watcher.events[0]["status"], rt::Value(0));
 }
 
-TEST(WindowDialogs, TheWindowIsUsedWhereNoDesktopDialogCanBeShown) {
+TEST(WindowDialogs, AnOffscreenWindowIsNoPlaceForADialog) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   EnvironmentVariable display("DISPLAY", nullptr);
   EnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
@@ -357,8 +357,11 @@ TEST(WindowDialogs, TheWindowIsUsedWhereNoDesktopDialogCanBeShown) {
     rt::RuntimeScope scope(runtime);
     EXPECT_NE(dynamic_cast<rt::UnavailableDialogBackend*>(&runtime.dialogs().backend()), nullptr);
   }
+  // Nobody sees an offscreen window: a modal dialog there would never be
+  // answered, so it is cancelled at once instead.
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
   ASSERT_TRUE(runtime.display().open_window(200, 150, "choice"));
-  EXPECT_NE(dynamic_cast<rt::WindowDialogBackend*>(&runtime.dialogs().backend()), nullptr);
+  ASSERT_TRUE(runtime.display().headless());
+  EXPECT_NE(dynamic_cast<rt::UnavailableDialogBackend*>(&runtime.dialogs().backend()), nullptr);
 }
