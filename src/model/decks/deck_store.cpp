@@ -236,7 +236,11 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
   if (!maps.exists(g.crc_list)) g.crc_list = maps.create();
   maps.clear(g.crc_list);
   const rt::Handle notice_data = lists.create();
-  std::string text = "{ \"default\": [ ";
+  std::string text;
+  // About the size of the last save, so the text is not copied as it grows.
+  text.reserve(static_cast<std::size_t>(std::max<std::int64_t>(files.file_size(deck_store_path(g.obj_main.deck_profile)), 0)) +
+               4096);
+  text += "{ \"default\": [ ";
   StoreWriter writer(runtime, text);
   const std::size_t count = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
   for (std::size_t i = 0; i < count; ++i) {
