@@ -95,10 +95,9 @@ std::string trigger_fault(rt::MapStore& maps, rt::Handle trigger, std::size_t ty
   return {};
 }
 
-void keep_persistent_variables(app::Globals& g, rt::Handle button, const rt::Value& id) {
+void keep_persistent_variables(app::Globals& g, rt::Handle persistent_local, rt::Handle button, const rt::Value& id) {
   rt::Runtime& runtime = rt::current();
   rt::MapStore& maps = runtime.maps();
-  const rt::Handle persistent_local = ensure_map(persistent_local_of(g));
   const bool persistent = maps.find(button, "persistent").truthy();
   if (maps.has(persistent_local, id)) {
     if (!persistent) maps.remove(persistent_local, id);
@@ -167,9 +166,13 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
   }
   maps.clear(obs_trigger_list);
   const std::size_t type_count = lists.size(g.truckers);
-  for (std::size_t k = 0; k < type_count; ++k)
-    if (lists.is_list(g.truckers, static_cast<std::ptrdiff_t>(k)))
-      lists.clear(lists.get(g.truckers, static_cast<std::ptrdiff_t>(k)).handle());
+  std::vector<rt::Handle> trigger_lists(type_count, rt::kNoHandle);
+  for (std::size_t k = 0; k < type_count; ++k) {
+    if (!lists.is_list(g.truckers, static_cast<std::ptrdiff_t>(k))) continue;
+    trigger_lists[k] = lists.get(g.truckers, static_cast<std::ptrdiff_t>(k)).handle();
+    lists.clear(trigger_lists[k]);
+  }
+  const rt::Handle persistent_local = ensure_map(persistent_local_of(g));
   maps.clear(button_id_list);
 
   // Every id first, so that a repaired id is free in all decks, not only
@@ -197,7 +200,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
       maps.set(button, "button_id", id);
       if (logging()) core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
     }
-    keep_persistent_variables(g, button, id);
+    keep_persistent_variables(g, persistent_local, button, id);
 
     if (maps.is_list(button, "triggers")) {
       const rt::Value group = maps.find(button, "group_id");
@@ -223,7 +226,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
           continue;  // the hotkey check walks its groups instead
         }
         if (trg == kObsTrigger) maps.set(obs_trigger_list, maps.find(trigger, "updatetype"), true);
-        if (lists.is_list(g.truckers, trg)) lists.add(lists.get(g.truckers, trg).handle(), handle_value(trigger));
+        if (trigger_lists[trg] != rt::kNoHandle) lists.add(trigger_lists[trg], handle_value(trigger));
       }
     }
     maps.set(button_id_list, id, button);
