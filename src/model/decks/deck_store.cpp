@@ -290,15 +290,19 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
       break;
     }
     // The store itself stays in place until the last step, so a stop at any
-    // point leaves a complete store to start from.
-    if (!proceed(DeckSaveStep::DropVeryOld)) return false;
-    if (files.file_exists(very_old)) files.file_delete(very_old);
-    if (!proceed(DeckSaveStep::OldToVeryOld)) return false;
-    if (files.file_exists(old)) files.file_rename(old, very_old);
-    if (!proceed(DeckSaveStep::StoreToOld)) return false;
-    std::string kept;
-    if (files.file_exists(store) && !keep_as(files, store, old, kept))
-      core::log("the previous deck file is not kept as " + old + ": " + kept);
+    // point leaves a complete store to start from. After start-up fell back
+    // to an older generation the store is the damaged one: it is replaced,
+    // and the good generations are not rotated away.
+    if (g.deck_store_fallback.empty()) {
+      if (!proceed(DeckSaveStep::DropVeryOld)) return false;
+      if (files.file_exists(very_old)) files.file_delete(very_old);
+      if (!proceed(DeckSaveStep::OldToVeryOld)) return false;
+      if (files.file_exists(old)) files.file_rename(old, very_old);
+      if (!proceed(DeckSaveStep::StoreToOld)) return false;
+      std::string kept;
+      if (files.file_exists(store) && !keep_as(files, store, old, kept))
+        core::log("the previous deck file is not kept as " + old + ": " + kept);
+    }
     if (!proceed(DeckSaveStep::TemporaryToStore)) return false;
     saved = replace_by_rename(files, temporary, store, reason);
   } while (false);

@@ -229,6 +229,26 @@ TEST(DeckStoreTest, GenerationsRotateAndAnUnchangedDeckKeepsItsBytesAndSum) {
   EXPECT_FALSE(w.exists(kTemporary));
 }
 
+TEST(DeckStoreTest, AfterAFallbackLoadTheDamagedStoreIsReplacedAndTheGoodGenerationsKept) {
+  World w;
+  ASSERT_TRUE(w.files.write_file(kStore, "{ damaged"));
+  ASSERT_TRUE(w.files.write_file(kOld, "old generation"));
+  ASSERT_TRUE(w.files.write_file(kVeryOld, "very old generation"));
+  w.g.deck_store_fallback = "_old";
+  w.add_deck("S1", "u1");
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  EXPECT_EQ(w.names_in(w.read(kStore))[0], "S1");
+  EXPECT_EQ(w.read(kOld), "old generation");
+  EXPECT_EQ(w.read(kVeryOld), "very old generation");
+  EXPECT_TRUE(w.g.deck_store_fallback.empty());
+
+  // From then on the generations rotate as usual.
+  const std::string saved = w.read(kStore);
+  ASSERT_TRUE(model::scr_save_project(w.g));
+  EXPECT_EQ(w.read(kOld), saved);
+  EXPECT_EQ(w.read(kVeryOld), "old generation");
+}
+
 TEST(DeckStoreTest, AProtectedDeckIsScrambledAfreshSoAStaleCacheIsNeverWritten) {
   World w;
   w.add_deck("P", "u1", true);
