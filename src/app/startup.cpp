@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "core/dates/unix_time.h"
 #include "core/hashing/scramble.h"
+#include "core/hashing/sha256_text.h"
 #include "core/texts/languages.h"
 #include "core/texts/texts.h"
 #include "core/utils/dev_log.h"
@@ -91,7 +92,7 @@ void opening_steps(Globals& g, rt::Instance& obj_main) {
   g.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
   g.host_check_list = g.twitch_chat->host_check_list();
   core.chrsz = 8;
-  core.mathbuffer = buffers.create(64, rt::BufferKind::Fixed, 1);
+  core::make_mathbuffer();
   core.reinit = false;
 
   obj_main.set_alarm(1, 550);  // leftovers of a finished self-update

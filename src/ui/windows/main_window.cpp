@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "core/core_state.h"
+#include "model/decks/deck_share_checks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -46,9 +47,11 @@ void load_deck_thumbnails(app::Globals& g) {
     rt::Handle sprite = -1;
     if (lists.is_map(g.main_json, i)) {
       const rt::Handle deck = lists.get(g.main_json, i).handle();
-      const std::string path =
-          core::state().real_directory + "thumbnail/" + maps.find(deck, "unique_id").to_text() + ".png";
-      if (runtime.files().file_exists(path)) sprite = display.sprite_add(path, 1, 0, 0);
+      // An id from the file names a thumbnail only when it is a plain name.
+      const std::string id = maps.find(deck, "unique_id").to_text();
+      const std::string path = core::state().real_directory + "thumbnail/" + id + ".png";
+      if (model::is_safe_unique_id(id) && runtime.files().file_exists(path))
+        sprite = display.sprite_add(path, 1, 0, 0);
     }
     lists.add(pictures, sprite < 0 ? -1 : sprite);
   }
