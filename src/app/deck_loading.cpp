@@ -60,18 +60,6 @@ rt::Handle read_generation(const std::string& path, std::string& reason) {
   return root;
 }
 
-// A copy of a nested child that outlives the root (replacing a marked
-// child would destroy it).
-rt::Handle detach_list(rt::Handle root, const char* key) {
-  rt::Runtime& runtime = rt::current();
-  return runtime.lists().deep_copy(runtime.maps().find(root, key).handle());
-}
-
-rt::Handle detach_map(rt::Handle root, const char* key) {
-  rt::MapStore& maps = rt::current().maps();
-  return maps.deep_copy(maps.find(root, key).handle());
-}
-
 bool letters_are_v(std::string_view key) {
   std::string letters;
   for (char c : key)
@@ -154,8 +142,9 @@ DeckLoadOutcome load_decks(Globals& g) {
       for (const auto& r : reasons) told += (told.empty() ? "" : ", ") + r;
       std::fprintf(stderr, "druvo: the decks come from %s: %s\n", paths[i].c_str(), told.c_str());
     }
-    g.main_json = detach_list(root, "default");
-    g.crc_list = maps.is_map(root, "crc_list") ? detach_map(root, "crc_list") : maps.create();
+    // Taken out of the root, not copied: freeing the root leaves them alone.
+    g.main_json = maps.take(root, "default");
+    g.crc_list = maps.is_map(root, "crc_list") ? maps.take(root, "crc_list") : maps.create();
     maps.destroy(root);
     repair_decks(g);
     return DeckLoadOutcome::Continue;

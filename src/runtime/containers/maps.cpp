@@ -99,6 +99,16 @@ void MapStore::remove(Handle map, const Value& key) {
   if (removed.kind != Mark::None) ContainerTree::destroy(runtime_, removed);
 }
 
+Handle MapStore::take(Handle map, const Value& key) {
+  OrderedMap& data = impl_->table.get(map);
+  std::int32_t position = data.find(key);
+  if (position == OrderedMap::kNone) return kNoHandle;
+  const OrderedMap::Entry& entry = data.at(position);
+  const Handle child = entry.mark == Mark::None ? kNoHandle : entry.value.handle();
+  data.erase(position);
+  return child;
+}
+
 std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
 
 void MapStore::clear(Handle map) {

@@ -48,6 +48,10 @@ class MapStore {
   bool is_list(Handle map, const Value& key) const { return mark(map, key) == Mark::List; }
   // Removes the key; a marked child is destroyed with it.
   void remove(Handle map, const Value& key);
+  // Removes the key and hands over its marked child, which is not destroyed:
+  // the caller owns it from now on. kNoHandle when the key is absent or held
+  // no child (a plain value is removed all the same).
+  Handle take(Handle map, const Value& key);
   std::size_t size(Handle map) const;
   void clear(Handle map);
 

@@ -199,6 +199,35 @@ TEST_F(Maps, ReplacingRemovingOrClearingAMarkedEntryFreesTheChild) {
   EXPECT_EQ(lists.count(), 0u);
 }
 
+TEST_F(Maps, TakeHandsOverAMarkedChildWithoutFreeingIt) {
+  Handle map = maps.create();
+  Handle child = maps.create(), nested = lists.create(), sublist = lists.create();
+  maps.set_map(map, "child", child);
+  maps.set_list(child, "nested", nested);
+  maps.set_list(map, "list", sublist);
+  maps.set(map, "plain", 7);
+
+  EXPECT_EQ(maps.take(map, "child"), child);
+  EXPECT_FALSE(maps.has(map, "child"));
+  EXPECT_TRUE(maps.exists(child));
+  EXPECT_TRUE(lists.exists(nested));  // the child's own tree comes along
+  EXPECT_EQ(maps.take(map, "list"), sublist);
+  EXPECT_EQ(maps.take(map, "plain"), rt::kNoHandle);  // no child, but removed
+  EXPECT_FALSE(maps.has(map, "plain"));
+  EXPECT_EQ(maps.take(map, "absent"), rt::kNoHandle);
+  EXPECT_EQ(maps.take(map, Value()), rt::kNoHandle);
+
+  // Freeing the former parent leaves what was taken to the caller.
+  maps.destroy(map);
+  EXPECT_TRUE(maps.exists(child));
+  EXPECT_TRUE(lists.exists(sublist));
+  maps.destroy(child);
+  lists.destroy(sublist);
+  EXPECT_EQ(maps.count(), 0u);
+  EXPECT_EQ(lists.count(), 0u);
+  EXPECT_THROW(maps.take(map, "child"), rt::RuntimeError);
+}
+
 TEST_F(Maps, AddOfAMarkedChildOnlyWhenTheKeyIsFree) {
   Handle map = maps.create();
   Handle first = maps.create(), second = maps.create();
