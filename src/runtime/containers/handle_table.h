@@ -3,10 +3,12 @@
 // container.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -19,14 +21,21 @@ class HandleTable {
   explicit HandleTable(const char* kind) : kind_(kind) {}
 
   Handle add(std::unique_ptr<T> item) {
-    Handle handle = next_++;
-    items_.emplace(handle, std::move(item));
+    const Handle handle = next_++;
+    const auto index = static_cast<std::size_t>(handle - 1);
+    if (index / kPageSize == pages_.size()) pages_.push_back(std::make_unique<Page>());
+    Page& page = *pages_[index / kPageSize];
+    page.items[index % kPageSize] = std::move(item);
+    ++page.live;
+    ++size_;
     return handle;
   }
 
   T* find(Handle handle) const {
-    auto it = items_.find(handle);
-    return it == items_.end() ? nullptr : it->second.get();
+    if (handle < 1 || handle >= next_) return nullptr;
+    const auto index = static_cast<std::size_t>(handle - 1);
+    const Page* page = pages_[index / kPageSize].get();
+    return page ? page->items[index % kPageSize].get() : nullptr;
   }
 
   T& get(Handle handle) const {
@@ -36,19 +45,33 @@ class HandleTable {
 
   // Removes the container from the table and hands it over; null when absent.
   std::unique_ptr<T> take(Handle handle) {
-    auto it = items_.find(handle);
-    if (it == items_.end()) return nullptr;
-    std::unique_ptr<T> item = std::move(it->second);
-    items_.erase(it);
+    if (!find(handle)) return nullptr;
+    const auto index = static_cast<std::size_t>(handle - 1);
+    std::unique_ptr<Page>& page = pages_[index / kPageSize];
+    std::unique_ptr<T> item = std::move(page->items[index % kPageSize]);
+    --size_;
+    // A page whose handles are all spent and freed is never needed again.
+    const auto handed_out = static_cast<std::size_t>(next_ - 1);
+    if (--page->live == 0 && (index / kPageSize + 1) * kPageSize <= handed_out) page.reset();
     return item;
   }
 
-  std::size_t size() const { return items_.size(); }
+  std::size_t size() const { return size_; }
 
  private:
+  // Handles are dense, so a vector indexed by handle finds a container
+  // without hashing; pages keep a long run's freed handles from costing
+  // memory.
+  static constexpr std::size_t kPageSize = 1024;
+  struct Page {
+    std::array<std::unique_ptr<T>, kPageSize> items;
+    std::size_t live = 0;
+  };
+
   const char* kind_;
-  std::unordered_map<Handle, std::unique_ptr<T>> items_;
+  std::vector<std::unique_ptr<Page>> pages_;
   Handle next_ = 1;
+  std::size_t size_ = 0;
 };
 
 }  // namespace rt
