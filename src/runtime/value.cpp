@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace rt {
 
@@ -11,6 +12,47 @@ Value::Value(ArrayRef a) : kind_(Kind::Array), array_(std::move(a)) {
 
 Value::Value(StructRef s) : kind_(Kind::Struct), struct_(std::move(s)) {
   if (!struct_) struct_ = std::make_shared<Struct>();
+}
+
+void Value::copy_object(const Value& other) {
+  switch (other.kind_) {
+    case Kind::String: new (&string_) std::string(other.string_); break;
+    case Kind::Array: new (&array_) ArrayRef(other.array_); break;
+    case Kind::Struct: new (&struct_) StructRef(other.struct_); break;
+    default: bits_ = other.bits_; break;
+  }
+  kind_ = other.kind_;
+}
+
+void Value::move_object(Value&& other) noexcept {
+  switch (other.kind_) {
+    case Kind::String: new (&string_) std::string(std::move(other.string_)); break;
+    case Kind::Array: new (&array_) ArrayRef(std::move(other.array_)); break;
+    case Kind::Struct: new (&struct_) StructRef(std::move(other.struct_)); break;
+    default: bits_ = other.bits_; break;
+  }
+  kind_ = other.kind_;
+}
+
+void Value::assign_object(Value&& other) noexcept {
+  if (kind_ == Kind::String && other.kind_ == Kind::String) {
+    string_ = std::move(other.string_);
+    return;
+  }
+  Value taken(std::move(other));
+  if (holds_object()) release_object();
+  move_object(std::move(taken));
+}
+
+void Value::release_object() noexcept {
+  switch (kind_) {
+    case Kind::String: string_.~basic_string(); break;
+    case Kind::Array: array_.~ArrayRef(); break;
+    case Kind::Struct: struct_.~StructRef(); break;
+    default: break;
+  }
+  kind_ = Kind::Undefined;
+  real_ = 0.0;
 }
 
 Value Value::null() {

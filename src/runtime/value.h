@@ -36,7 +36,28 @@ class Value {
  public:
   enum class Kind : std::uint8_t { Undefined, Null, Real, Int64, String, Bool, Array, Struct };
 
-  Value() = default;  // undefined
+  Value() noexcept {}  // undefined
+  Value(const Value& other) {
+    if (other.holds_object()) copy_object(other);
+    else copy_plain(other);
+  }
+  Value(Value&& other) noexcept {
+    if (other.holds_object()) move_object(std::move(other));
+    else copy_plain(other);
+  }
+  Value& operator=(const Value& other) {
+    if (!holds_object() && !other.holds_object()) copy_plain(other);
+    else if (this != &other) assign_object(Value(other));
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    if (!holds_object() && !other.holds_object()) copy_plain(other);
+    else if (this != &other) assign_object(std::move(other));
+    return *this;
+  }
+  ~Value() {
+    if (holds_object()) release_object();
+  }
   Value(double v) : kind_(Kind::Real), real_(v) {}
   Value(int v) : kind_(Kind::Real), real_(v) {}
   Value(unsigned v) : kind_(Kind::Real), real_(v) {}
@@ -88,14 +109,29 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
+  // Only one of the payloads is alive, chosen by the kind: a value stays
+  // small, which matters in the containers that hold millions of them.
+  bool holds_object() const { return kind_ == Kind::String || kind_ == Kind::Array || kind_ == Kind::Struct; }
+  void copy_plain(const Value& other) noexcept {
+    kind_ = other.kind_;
+    bits_ = other.bits_;
+  }
+  void copy_object(const Value& other);
+  void move_object(Value&& other) noexcept;
+  // Takes other's payload in place of this one's, which is released after,
+  // so other may live inside it.
+  void assign_object(Value&& other) noexcept;
+  void release_object() noexcept;
+
   Kind kind_ = Kind::Undefined;
   union {
     double real_ = 0.0;
     std::int64_t int64_;
+    std::uint64_t bits_;  // the plain payload, copied whatever the kind
+    std::string string_;
+    ArrayRef array_;
+    StructRef struct_;
   };
-  std::string string_;
-  ArrayRef array_;
-  StructRef struct_;
 };
 
 // A struct: named members kept in the order they were first set.
