@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
@@ -86,6 +87,15 @@ class StoreWriter {
     close_object();
   }
 
+  // While set, each command or release list the writer puts out is noted
+  // here as [start, end) of the text, so the deck's text without them can
+  // be cut from the full one; `command_spans_exact()` tells whether it can.
+  void note_command_spans(std::vector<std::pair<std::size_t, std::size_t>>* spans) {
+    command_spans_ = spans;
+    command_spans_exact_ = true;
+  }
+  bool command_spans_exact() const { return command_spans_exact_; }
+
   void element(rt::Handle list, std::ptrdiff_t index) {
     rt::ListStore& lists = runtime_.lists();
     const rt::Value value = lists.get(list, index);
@@ -101,7 +111,19 @@ class StoreWriter {
     open_object();
     for (const rt::Value& key : sorted_keys(maps_, button, {"deck", "stretch"})) {
       const bool named = key.is_string();
-      if (named && !with_commands && (key.string() == "command_list" || key.string() == "release_list")) continue;
+      if (named && (key.string() == "command_list" || key.string() == "release_list")) {
+        if (!with_commands) continue;
+        if (command_spans_) {
+          // Cut out later with its separator; a first member has none, so
+          // its cut would leave the next member's.
+          if (members_.back() == 0) command_spans_exact_ = false;
+          const std::size_t start = out_.size();
+          member_key(key);
+          member_value(button, key, kButtonFlags);
+          command_spans_->push_back({start, out_.size()});
+          continue;
+        }
+      }
       member_key(key);
       if (named && key.string() == "deck")
         out_ += rt::json::encode_value(static_cast<double>(deck_index));
@@ -145,6 +167,8 @@ class StoreWriter {
   rt::MapStore& maps_;
   std::string& out_;
   std::vector<std::size_t> members_;
+  std::vector<std::pair<std::size_t, std::size_t>>* command_spans_ = nullptr;
+  bool command_spans_exact_ = true;
 };
 
 bool verified_copy(const rt::Files& files, const std::string& path, const std::string& text, std::string& reason) {
@@ -242,6 +266,8 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
                4096);
   text += "{ \"default\": [ ";
   StoreWriter writer(runtime, text);
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  std::string sum_text;
   const std::size_t count = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::ptrdiff_t>(i);
@@ -258,10 +284,27 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
       const std::string scrambled = scr_encrypt_deck(deck_store_text(deck, i, true, false), true);
       maps.set(deck, "current_encryption", scrambled);
       text += rt::json::encode_value(scrambled);
+      sum_text = deck_store_text(deck, i, false, true);
     } else {
+      // The summed text is the written one without its command lists.
+      const std::size_t begin = text.size();
+      spans.clear();
+      writer.note_command_spans(&spans);
       writer.deck(deck, i, true, true);
+      writer.note_command_spans(nullptr);
+      if (writer.command_spans_exact()) {
+        sum_text.clear();
+        std::size_t from = begin;
+        for (const auto& [start, end] : spans) {
+          sum_text.append(text, from, start - from);
+          from = end;
+        }
+        sum_text.append(text, from, std::string::npos);
+      } else {
+        sum_text = deck_store_text(deck, i, false, true);
+      }
     }
-    const std::uint32_t sum = deck_checksum(deck_store_text(deck, i, false, true));
+    const std::uint32_t sum = deck_checksum(sum_text);
     const rt::Value unique_id = maps.find(deck, "unique_id");
     lists.add(notice_data, maps.find(deck, "deck_name"));
     lists.add(notice_data, unique_id);
