@@ -11,30 +11,11 @@
 #include "core/core_state.h"
 #include "core/dates/unix_time.h"
 #include "runtime/system/datetime.h"
+#include "support/zone_scope.h"
 
 namespace dates_test {
 
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ZoneScope(const ZoneScope&) = delete;
-  ZoneScope& operator=(const ZoneScope&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
+using test_support::ZoneScope;
 
 class DateTestEnv {
  public:

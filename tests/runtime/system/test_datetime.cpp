@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "support/zone_scope.h"
+
 namespace {
 
 using rt::DateFields;
@@ -17,28 +19,7 @@ using rt::DateTime;
 using rt::DateUnit;
 using rt::TimeZoneSetting;
 
-// Pins the machine's zone for one test, so the results hold anywhere.
-class ZoneScope {
- public:
-  explicit ZoneScope(const char* zone) {
-    if (const char* old = std::getenv("TZ")) previous_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ZoneScope() {
-    if (previous_) {
-      setenv("TZ", previous_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  ZoneScope(const ZoneScope&) = delete;
-  ZoneScope& operator=(const ZoneScope&) = delete;
-
- private:
-  std::optional<std::string> previous_;
-};
+using test_support::ZoneScope;
 
 std::int64_t seconds(double date) { return static_cast<std::int64_t>(DateTime::unix_seconds_of(date)); }
 
