@@ -52,6 +52,16 @@ rt::Handle send_buffer(rt::Runtime& runtime, const net::Connections& connections
   return runtime.buffers().exists(buffer) ? buffer : rt::kNoHandle;
 }
 
+// The Twitch socket (chat or PubSub) when the chain with this serial still
+// belongs to it; the connections are then returned, else null.
+net::Connections* twitch_chain_socket(Scheduler& scheduler, double net::Connections::*socket_of,
+                                      const rt::Value& serial, double& socket) {
+  net::Connections* connections = scheduler.links().connections;
+  if (!connections || connections->*socket_of < 0) return nullptr;
+  socket = connections->*socket_of;
+  return same_connection(*connections, socket, serial) ? connections : nullptr;
+}
+
 void show_balloon(rt::Runtime& runtime, std::string_view key) {
   runtime.desktop().ShowBubbleInfo(kBalloonTitle, core::src_lan_message("Twitch", key));
 }
@@ -174,10 +184,10 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
 }
 
 void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments) {
-  net::Connections* connections = scheduler.links().connections;
-  if (!connections || connections->twitch_chat_socket < 0) return;
-  const double socket = connections->twitch_chat_socket;
-  if (!same_connection(*connections, socket, arguments.a2)) return;
+  double socket = -1;
+  net::Connections* connections =
+      twitch_chain_socket(scheduler, &net::Connections::twitch_chat_socket, arguments.a2, socket);
+  if (!connections) return;
   rt::Runtime& runtime = scheduler.runtime();
   if (!connections->alive(socket)) {
     connections->scr_close_socket(socket, false);
@@ -199,10 +209,10 @@ void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments) {
 }
 
 void chat_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
-  net::Connections* connections = scheduler.links().connections;
-  if (!connections || connections->twitch_chat_socket < 0) return;
-  const double socket = connections->twitch_chat_socket;
-  if (!same_connection(*connections, socket, arguments.a2)) return;
+  double socket = -1;
+  net::Connections* connections =
+      twitch_chain_socket(scheduler, &net::Connections::twitch_chat_socket, arguments.a2, socket);
+  if (!connections) return;
   const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
   if (buffer != rt::kNoHandle && scheduler.links().twitch) {
     scheduler.runtime().buffers().write(buffer, rt::BufferType::Text,
@@ -214,10 +224,10 @@ void chat_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
 }
 
 void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
-  net::Connections* connections = scheduler.links().connections;
-  if (!connections || connections->twitch_pubsub_socket < 0) return;
-  const double socket = connections->twitch_pubsub_socket;
-  if (!same_connection(*connections, socket, arguments.a2)) return;
+  double socket = -1;
+  net::Connections* connections =
+      twitch_chain_socket(scheduler, &net::Connections::twitch_pubsub_socket, arguments.a2, socket);
+  if (!connections) return;
   rt::Runtime& runtime = scheduler.runtime();
   const SchedulerLinks& links = scheduler.links();
   if (!connections->alive(socket)) {
