@@ -20,6 +20,7 @@
 #include "runtime/dialogs/zenity.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "support/dialog_watcher.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -30,22 +31,8 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-// The contents of one delivered Dialog event.
-using EventContents = std::map<std::string, rt::Value>;
-
-class DialogWatcher : public rt::Instance {
- public:
-  std::vector<EventContents> events;
-
- protected:
-  void on_async_dialog(rt::Handle event_map) override {
-    auto& maps = runtime().maps();
-    EventContents contents;
-    for (rt::Value key = maps.first(event_map); !key.is_undefined(); key = maps.next(event_map, key))
-      contents[key.string()] = maps.find(event_map, key);
-    events.push_back(contents);
-  }
-};
+using test_support::DialogWatcher;
+using test_support::EventContents;
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "support/dialog_watcher.h"
 
 namespace fs = std::filesystem;
 using rt::DialogButton;
@@ -25,21 +26,8 @@ using rt::DialogRequest;
 
 namespace {
 
-using EventContents = std::map<std::string, rt::Value>;
-
-class DialogWatcher : public rt::Instance {
- public:
-  std::vector<EventContents> events;
-
- protected:
-  void on_async_dialog(rt::Handle event_map) override {
-    auto& maps = runtime().maps();
-    EventContents contents;
-    for (rt::Value key = maps.first(event_map); !key.is_undefined(); key = maps.next(event_map, key))
-      contents[key.string()] = maps.find(event_map, key);
-    events.push_back(contents);
-  }
-};
+using test_support::DialogWatcher;
+using test_support::EventContents;
 
 // Sets an environment variable for the test's length.
 class EnvironmentVariable {
