@@ -72,30 +72,56 @@ std::string file_name_of(const std::string& image) {
   return cut == std::string::npos ? image : image.substr(cut + 1);
 }
 
-void fill_parameters(Globals& g, rt::Handle command) {
-  rt::Runtime& runtime = rt::current();
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  const rt::Value cmd = maps.find(command, "cmd");
-  if (!cmd.is_number() || !lists.exists(g.command_list)) return;
-  const double id = cmd.real();
-  if (id < 0 || id >= static_cast<double>(lists.size(g.command_list)) || id != static_cast<double>(static_cast<long>(id)))
-    return;
-  if (!lists.is_map(g.command_list, static_cast<long>(id))) return;
-  const rt::Handle entry = lists.get(g.command_list, static_cast<long>(id)).handle();
-  const int amount = static_cast<int>(maps.find(entry, "amount").real());
-  for (int p = 0; p < amount; ++p) {
-    const std::string key = maps.find(entry, "ud_t" + std::to_string(p)).to_text();
-    if (maps.has(command, key)) continue;
-    const std::string default_key = "ud_d" + std::to_string(p);
-    if (maps.has(entry, default_key))
-      maps.set(command, key, maps.find(entry, default_key));
-    else if (letters_are_v(key))
-      maps.set(command, key, 0);
-    else
-      maps.set(command, key, "");
+// Each command type's parameter keys with the value a missing one gets,
+// worked out once per load instead of once per command.
+class ParameterDefaults {
+ public:
+  explicit ParameterDefaults(Globals& g) : g_(g) {
+    rt::ListStore& lists = rt::current().lists();
+    if (lists.exists(g.command_list)) types_.resize(lists.size(g.command_list));
+    known_.resize(types_.size(), false);
   }
-}
+
+  void fill(rt::Handle command) {
+    rt::MapStore& maps = rt::current().maps();
+    const rt::Value cmd = maps.find(command, "cmd");
+    if (!cmd.is_number()) return;
+    const double id = cmd.real();
+    if (!(id >= 0 && id < static_cast<double>(types_.size())) || id != static_cast<double>(static_cast<long>(id))) return;
+    const Type& type = type_of(static_cast<std::size_t>(id));
+    maps.reserve(command, maps.size(command) + type.size());
+    for (const auto& [key, value] : type) maps.add(command, key, value);
+  }
+
+ private:
+  using Type = std::vector<std::pair<rt::Value, rt::Value>>;
+
+  const Type& type_of(std::size_t id) {
+    Type& type = types_[id];
+    if (known_[id]) return type;
+    known_[id] = true;
+    rt::MapStore& maps = rt::current().maps();
+    rt::ListStore& lists = rt::current().lists();
+    if (!lists.is_map(g_.command_list, static_cast<std::ptrdiff_t>(id))) return type;
+    const rt::Handle entry = lists.get(g_.command_list, static_cast<std::ptrdiff_t>(id)).handle();
+    const int amount = static_cast<int>(maps.find(entry, "amount").real());
+    for (int p = 0; p < amount; ++p) {
+      const std::string key = maps.find(entry, "ud_t" + std::to_string(p)).to_text();
+      const std::string default_key = "ud_d" + std::to_string(p);
+      if (maps.has(entry, default_key))
+        type.emplace_back(key, maps.find(entry, default_key));
+      else if (letters_are_v(key))
+        type.emplace_back(key, 0);
+      else
+        type.emplace_back(key, "");
+    }
+    return type;
+  }
+
+  Globals& g_;
+  std::vector<Type> types_;
+  std::vector<bool> known_;
+};
 
 void load_button_image(Globals& g, rt::Handle button) {
   rt::Runtime& runtime = rt::current();
@@ -162,6 +188,7 @@ void repair_decks(Globals& g) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const std::size_t decks = lists.size(g.main_json);
+  ParameterDefaults defaults(g);
   for (std::size_t i = 0; i < decks; ++i) {
     const rt::Value element = lists.get(g.main_json, i);
     rt::Handle deck = rt::kNoHandle;
@@ -198,7 +225,7 @@ void repair_decks(Globals& g) {
             ui::scr_alert(core::src_lan_message("generalAlerts", "invalidCommands", maps.find(button, "button_id")));
             break;
           }
-          fill_parameters(g, command);
+          defaults.fill(command);
         }
       }
       load_button_image(g, button);

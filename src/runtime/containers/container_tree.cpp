@@ -19,7 +19,7 @@ void ContainerTree::destroy(Runtime& runtime, std::vector<MarkedChild> pending) 
     if (child.kind == Mark::Map) {
       std::unique_ptr<OrderedMap> map = maps.take(child.handle);
       if (!map) continue;
-      for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->at(i).next) {
+      for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->next_of(i)) {
         const OrderedMap::Entry& entry = map->at(i);
         if (entry.mark != Mark::None) pending.push_back({entry.mark, entry.value.handle()});
       }
@@ -90,7 +90,8 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
     if (job.kind == Mark::Map) {
       const OrderedMap& source = maps.get(job.source);
       OrderedMap& target = maps.get(job.target);
-      for (std::int32_t i = source.head(); i != OrderedMap::kNone; i = source.at(i).next) {
+      target.reserve(source.size());
+      for (std::int32_t i = source.head(); i != OrderedMap::kNone; i = source.next_of(i)) {
         const OrderedMap::Entry& entry = source.at(i);
         OrderedMap::Entry& copied = target.at(target.insert(entry.key).first);
         copy_value(entry.value, entry.mark, copied.value, copied.mark);

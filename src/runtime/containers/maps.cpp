@@ -109,12 +109,16 @@ Handle MapStore::take(Handle map, const Value& key) {
   return child;
 }
 
+void MapStore::reserve(Handle map, std::size_t count) { impl_->table.get(map).reserve(count); }
+
+const OrderedMap& MapStore::entries(Handle map) const { return impl_->table.get(map); }
+
 std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
 
 void MapStore::clear(Handle map) {
   OrderedMap& data = impl_->table.get(map);
   std::vector<MarkedChild> children;
-  for (std::int32_t i = data.head(); i != OrderedMap::kNone; i = data.at(i).next)
+  for (std::int32_t i = data.head(); i != OrderedMap::kNone; i = data.next_of(i))
     if (data.at(i).mark != Mark::None) children.push_back({data.at(i).mark, data.at(i).value.handle()});
   data.clear();
   ContainerTree::destroy(runtime_, std::move(children));
@@ -134,7 +138,7 @@ Value MapStore::next(Handle map, const Value& key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return Value();
-  std::int32_t following = data.at(position).next;
+  std::int32_t following = data.next_of(position);
   return following == OrderedMap::kNone ? Value() : data.at(following).key;
 }
 
@@ -142,7 +146,7 @@ Value MapStore::previous(Handle map, const Value& key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return Value();
-  std::int32_t preceding = data.at(position).prev;
+  std::int32_t preceding = data.prev_of(position);
   return preceding == OrderedMap::kNone ? Value() : data.at(preceding).key;
 }
 

@@ -5,13 +5,11 @@
 
 #include <cstddef>
 
+#include "runtime/containers/ordered_map.h"
 #include "runtime/value.h"
 
 namespace rt {
 class Runtime;
-
-// Ownership mark of a value held in a map or list.
-enum class Mark : unsigned char { None, Map, List };
 
 class MapStore {
  public:
@@ -53,6 +51,11 @@ class MapStore {
   // no child (a plain value is removed all the same).
   Handle take(Handle map, const Value& key);
   std::size_t size(Handle map) const;
+  // Room for `count` keys in all, so adding known keys grows the map once.
+  void reserve(Handle map, std::size_t count);
+  // The entries in insertion order, read in place (walk them with head()
+  // and next_of()); valid until the map changes.
+  const OrderedMap& entries(Handle map) const;
   void clear(Handle map);
 
   // Iteration in insertion order, each step O(1). Undefined past the end.

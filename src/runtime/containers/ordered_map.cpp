@@ -43,19 +43,33 @@ bool OrderedMap::same_key(const Value& a, const Value& b) {
   return a.is_string() && b.is_string() && a.string() == b.string();
 }
 
+std::int32_t OrderedMap::scan(const Value& key) const {
+  const std::size_t used = entries_.size();
+  if (key.is_string()) {
+    const std::string& text = key.string();
+    for (std::size_t i = 0; i < used; ++i) {
+      const Value& candidate = entries_[i].key;
+      if (candidate.is_string() && candidate.string() == text) return static_cast<std::int32_t>(i);
+    }
+    return kNone;
+  }
+  for (std::size_t i = 0; i < used; ++i)
+    if (same_key(entries_[i].key, key)) return static_cast<std::int32_t>(i);
+  return kNone;
+}
+
 std::size_t OrderedMap::slot_of(const Value& key, std::uint32_t hash) const {
-  if (slots_.empty()) return kNoSlot;
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.entry_plus_one == 0) return kNoSlot;
-    if (slot.hash == hash && same_key(at(static_cast<std::int32_t>(slot.entry_plus_one - 1)).key, key))
-      return i;
+    if (slot.hash == hash && same_key(entries_[slot.entry_plus_one - 1].key, key)) return i;
   }
 }
 
 std::int32_t OrderedMap::find(const Value& key) const {
   if (!is_key(key)) return kNone;
+  if (slots_.empty()) return scan(key);
   std::size_t i = slot_of(key, hash_of(key));
   return i == kNoSlot ? kNone : static_cast<std::int32_t>(slots_[i].entry_plus_one - 1);
 }
@@ -67,108 +81,116 @@ void OrderedMap::place(std::uint32_t entry, std::uint32_t hash) {
   slots_[i] = Slot{entry + 1, hash};
 }
 
-void OrderedMap::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 8 : old.size() * 2, Slot{});
-  for (const Slot& slot : old)
-    if (slot.entry_plus_one != 0) place(slot.entry_plus_one - 1, slot.hash);
+// Hashes are kept from the moment a map has an index: small maps never hash.
+void OrderedMap::build_index(std::size_t capacity) {
+  const bool hashed = !slots_.empty();
+  slots_.assign(capacity, Slot{});
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    if (entry.key.is_undefined()) continue;
+    if (!hashed) entry.hash = hash_of(entry.key);
+    place(static_cast<std::uint32_t>(i), entry.hash);
+  }
 }
 
 std::pair<std::int32_t, bool> OrderedMap::insert(const Value& key) {
-  std::uint32_t hash = hash_of(key);
-  std::size_t found = slot_of(key, hash);
-  if (found != kNoSlot) return {static_cast<std::int32_t>(slots_[found].entry_plus_one - 1), false};
-  if (size_ >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
+  std::uint32_t hash = 0;
+  if (slots_.empty()) {
+    if (std::int32_t found = scan(key); found != kNone) return {found, false};
+  } else {
+    hash = hash_of(key);
+    if (std::size_t found = slot_of(key, hash); found != kNoSlot)
+      return {static_cast<std::int32_t>(slots_[found].entry_plus_one - 1), false};
+  }
+  if (entries_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
     throw RuntimeError("map is full");
 
-  // Linear probing stays short while the index is at most half full.
-  if ((size_ + 1) * 2 > slots_.size()) grow();
-
-  std::int32_t position;
-  if (free_ != kNone) {
-    position = free_;
-    free_ = at(position).next;
-  } else {
-    if (used_ == chunk_capacity(chunks_.size())) add_chunk(chunks_);
-    position = static_cast<std::int32_t>(used_++);
-  }
-  Entry& entry = at(position);
+  if (entries_.capacity() == 0) entries_.reserve(4);
+  const auto position = static_cast<std::int32_t>(entries_.size());
+  Entry& entry = entries_.emplace_back();
   entry.key = key;
-  entry.value = Value();
-  entry.mark = Mark::None;
-  entry.hash = hash;
-  entry.prev = tail_;
-  entry.next = kNone;
-  if (tail_ != kNone) at(tail_).next = position;
-  else head_ = position;
+  if (tail_ == kNone) head_ = position;
   tail_ = position;
-  place(static_cast<std::uint32_t>(position), hash);
   ++size_;
+
+  if (!slots_.empty()) {
+    entry.hash = hash;
+    // Linear probing stays short while the index is at most half full.
+    if (entries_.size() * 2 > slots_.size()) build_index(slots_.size() * 2);
+    else place(static_cast<std::uint32_t>(position), hash);
+  } else if (entries_.size() > kScanLimit) {
+    build_index(std::bit_ceil(entries_.size() * 2));
+  }
   return {position, true};
+}
+
+void OrderedMap::reserve(std::size_t count) {
+  if (count > entries_.capacity()) entries_.reserve(count);
 }
 
 void OrderedMap::erase(std::int32_t position) {
   Entry& entry = at(position);
-  std::size_t mask = slots_.size() - 1;
-  std::size_t hole = slot_of(entry.key, entry.hash);
-
-  // Backward-shift deletion: pull later members of the probe run into the
-  // hole so lookups never need tombstones.
-  for (std::size_t j = (hole + 1) & mask; slots_[j].entry_plus_one != 0; j = (j + 1) & mask) {
-    std::size_t home = slots_[j].hash & mask;
-    bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
-    if (movable) {
-      slots_[hole] = slots_[j];
-      hole = j;
+  if (!slots_.empty()) {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t hole = slot_of(entry.key, entry.hash);
+    // Backward-shift deletion: pull later members of the probe run into the
+    // hole so lookups never need tombstones.
+    for (std::size_t j = (hole + 1) & mask; slots_[j].entry_plus_one != 0; j = (j + 1) & mask) {
+      std::size_t home = slots_[j].hash & mask;
+      bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
+      if (movable) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
     }
+    slots_[hole] = Slot{};
   }
-  slots_[hole] = Slot{};
 
-  if (entry.prev != kNone) at(entry.prev).next = entry.next;
-  else head_ = entry.next;
-  if (entry.next != kNone) at(entry.next).prev = entry.prev;
-  else tail_ = entry.prev;
-
+  const std::int32_t following = next_of(position);
+  const std::int32_t preceding = prev_of(position);
   entry.key = Value();
   entry.value = Value();
   entry.mark = Mark::None;
-  entry.prev = kNone;
-  entry.next = free_;
-  free_ = position;
+  if (position == head_) head_ = following;
+  if (position == tail_) tail_ = preceding;
   --size_;
 
-  // A map that once held many keys gives the memory back once most are gone.
-  if (used_ >= kCompactFrom && size_ * 4 < used_) compact();
+  if (size_ == 0) {
+    clear();
+    return;
+  }
+  // Holes cost scans and iteration steps: at most half the entries are.
+  if (entries_.size() >= 2 * kScanLimit && size_ * 2 < entries_.size()) compact();
 }
 
 void OrderedMap::compact() {
-  Chunks chunks;
   std::size_t used = 0;
-  for (std::int32_t i = head_; i != kNone; i = at(i).next) {
-    if (used == chunk_capacity(chunks.size())) add_chunk(chunks);
-    Entry& moved = entry_in(chunks, used);
-    moved = std::move(at(i));
-    moved.prev = used == 0 ? kNone : static_cast<std::int32_t>(used - 1);
-    moved.next = used + 1 == size_ ? kNone : static_cast<std::int32_t>(used + 1);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].key.is_undefined()) continue;
+    if (i != used) entries_[used] = std::move(entries_[i]);
     ++used;
   }
-  chunks_ = std::move(chunks);
-  used_ = used;
-  free_ = kNone;
-  head_ = size_ == 0 ? kNone : 0;
-  tail_ = size_ == 0 ? kNone : static_cast<std::int32_t>(size_ - 1);
-
-  std::size_t capacity = 8;
-  while (capacity < size_ * 2 + 2) capacity *= 2;
+  entries_.resize(used);
+  // A map that once held many keys gives the memory back.
+  if (entries_.capacity() > 64 && used * 4 < entries_.capacity()) entries_.shrink_to_fit();
+  head_ = 0;
+  tail_ = static_cast<std::int32_t>(used - 1);
+  if (used <= kScanLimit) {
+    std::vector<Slot>().swap(slots_);
+    return;
+  }
+  std::size_t capacity = 16;
+  while (capacity < used * 2 + 2) capacity *= 2;
   std::vector<Slot>(capacity).swap(slots_);
-  for (std::size_t i = 0; i < used_; ++i) place(static_cast<std::uint32_t>(i), at(static_cast<std::int32_t>(i)).hash);
+  for (std::size_t i = 0; i < used; ++i) place(static_cast<std::uint32_t>(i), entries_[i].hash);
 }
 
 void OrderedMap::clear() {
-  decltype(chunks_)().swap(chunks_);
-  used_ = 0;
-  slots_ = {};
-  head_ = tail_ = free_ = kNone;
+  // Small maps keep their room; a big one gives it back.
+  if (entries_.capacity() > 64) std::vector<Entry>().swap(entries_);
+  else entries_.clear();
+  std::vector<Slot>().swap(slots_);
+  head_ = tail_ = kNone;
   size_ = 0;
 }
 

@@ -1,35 +1,36 @@
-// The storage of one map: entries in a slot vector chained in insertion order,
-// found through an open-addressing index. Keys are numbers (compared by
-// value) or texts; 12 and "12" are different keys.
+// The storage of one map: entries in one array in insertion order, found by
+// a short scan while the map is small and through an open-addressing index
+// once it grows. Keys are numbers (compared by value) or texts; 12 and "12"
+// are different keys.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
-#include "runtime/containers/maps.h"
 #include "runtime/value.h"
 
 namespace rt {
+
+// Ownership mark of a value held in a map or list.
+enum class Mark : unsigned char { None, Map, List };
 
 class OrderedMap {
  public:
   static constexpr std::int32_t kNone = -1;
 
+  // An erased entry stays as a hole (undefined key) until the map compacts.
   struct Entry {
     Value key;
     Value value;
+    std::uint32_t hash = 0;  // kept only while the map has an index
     Mark mark = Mark::None;
-    std::uint32_t hash = 0;
-    std::int32_t prev = kNone;
-    std::int32_t next = kNone;  // also links free slots
   };
 
   static bool is_key(const Value& key) { return key.is_number() || key.is_string(); }
 
-  // Positions stay valid until the next erase or clear: an erase may
-  // compact the entries once most of them are free.
+  // Positions stay valid until the next erase or clear (an erase may
+  // compact the entries); references to entries only until the next insert.
 
   // Position of the key's entry, kNone when absent (or not a key at all).
   std::int32_t find(const Value& key) const;
@@ -38,13 +39,26 @@ class OrderedMap {
   std::pair<std::int32_t, bool> insert(const Value& key);
   void erase(std::int32_t position);
   void clear();
+  // Room for `count` entries in all without growing again.
+  void reserve(std::size_t count);
 
-  Entry& at(std::int32_t position) { return entry_in(chunks_, static_cast<std::size_t>(position)); }
-  const Entry& at(std::int32_t position) const {
-    return entry_in(chunks_, static_cast<std::size_t>(position));
-  }
+  Entry& at(std::int32_t position) { return entries_[static_cast<std::size_t>(position)]; }
+  const Entry& at(std::int32_t position) const { return entries_[static_cast<std::size_t>(position)]; }
   std::int32_t head() const { return head_; }
   std::int32_t tail() const { return tail_; }
+  // The live entry after or before `position`, kNone at either end.
+  std::int32_t next_of(std::int32_t position) const {
+    if (position == tail_) return kNone;
+    do ++position;
+    while (entries_[static_cast<std::size_t>(position)].key.is_undefined());
+    return position;
+  }
+  std::int32_t prev_of(std::int32_t position) const {
+    if (position == head_) return kNone;
+    do --position;
+    while (entries_[static_cast<std::size_t>(position)].key.is_undefined());
+    return position;
+  }
   std::size_t size() const { return size_; }
 
  private:
@@ -52,38 +66,21 @@ class OrderedMap {
     std::uint32_t entry_plus_one = 0;  // 0: empty
     std::uint32_t hash = 0;
   };
+  // Up to this many entries (holes included) a scan beats hashing.
+  static constexpr std::size_t kScanLimit = 8;
 
   static std::uint32_t hash_of(const Value& key);
   static bool same_key(const Value& a, const Value& b);
+  std::int32_t scan(const Value& key) const;
   std::size_t slot_of(const Value& key, std::uint32_t hash) const;
-  void grow();
+  void build_index(std::size_t capacity);
   void compact();
   void place(std::uint32_t entry, std::uint32_t hash);
 
-  // Entries live in chunks that double in size (4, 4, 8, 16, ...): growing
-  // never moves them, and the many small maps of a decoded document stay
-  // small.
-  using Chunks = std::vector<std::unique_ptr<Entry[]>>;
-  static constexpr std::size_t kFirstChunk = 4;
-  static constexpr std::size_t kCompactFrom = 1024;
-  static std::size_t chunk_capacity(std::size_t chunk_count) {
-    return chunk_count == 0 ? 0 : kFirstChunk << (chunk_count - 1);
-  }
-  static void add_chunk(Chunks& chunks) {
-    std::size_t n = chunks.size();
-    chunks.push_back(std::make_unique<Entry[]>(n == 0 ? kFirstChunk : kFirstChunk << (n - 1)));
-  }
-  static Entry& entry_in(const Chunks& chunks, std::size_t p) {
-    if (p < kFirstChunk) return chunks[0][p];
-    unsigned top = static_cast<unsigned>(std::bit_width(p)) - 1;  // p >= 4, so top >= 2
-    return chunks[top - 1][p - (std::size_t{1} << top)];
-  }
-  Chunks chunks_;
-  std::size_t used_ = 0;  // entries ever taken from the chunks
-  std::vector<Slot> slots_;  // size is zero or a power of two
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;  // empty while the map is small, else a power of two
   std::int32_t head_ = kNone;
   std::int32_t tail_ = kNone;
-  std::int32_t free_ = kNone;
   std::size_t size_ = 0;
 };
 

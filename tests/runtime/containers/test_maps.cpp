@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -101,37 +102,49 @@ TEST_F(Maps, IterationFollowsInsertionOrderAcrossRemoveAndReAdd) {
   EXPECT_TRUE(maps.next(map, "d").is_undefined());  // a removed key leads nowhere
 }
 
-// Random operations against a plain model, enough to force index growth and
-// many removals from the middle of probe runs.
+// Random operations against a plain model. Small key ranges keep maps
+// crossing between scanned and indexed storage and compacting; the large
+// one forces index growth and removals from the middle of probe runs.
 TEST_F(Maps, AgreesWithAModelUnderRandomOperations) {
-  Handle map = maps.create();
-  std::unordered_map<std::string, int> model;
-  std::vector<std::string> order;
-  std::mt19937 generator(7);
-  auto key_text = [](int k) { return k % 2 ? std::to_string(k) : "k" + std::to_string(k); };
-  auto key_value = [](int k) { return k % 2 ? Value(k) : Value("k" + std::to_string(k)); };
-  for (int step = 0; step < 20000; ++step) {
-    int k = static_cast<int>(generator() % 3000);
-    if (generator() % 3 == 0) {
-      maps.remove(map, key_value(k));
-      if (model.erase(key_text(k))) std::erase(order, key_text(k));
-    } else {
-      maps.set(map, key_value(k), step);
-      if (model.emplace(key_text(k), step).second) order.push_back(key_text(k));
-      model[key_text(k)] = step;
+  for (int range : {6, 12, 40, 3000}) {
+    SCOPED_TRACE(range);
+    Handle map = maps.create();
+    std::unordered_map<std::string, int> model;
+    std::vector<std::string> order;
+    std::mt19937 generator(7);
+    auto key_text = [](int k) { return k % 2 ? std::to_string(k) : "k" + std::to_string(k); };
+    auto key_value = [](int k) { return k % 2 ? Value(k) : Value("k" + std::to_string(k)); };
+    for (int step = 0; step < 20000; ++step) {
+      int k = static_cast<int>(generator() % static_cast<unsigned>(range));
+      if (generator() % 3 == 0) {
+        maps.remove(map, key_value(k));
+        if (model.erase(key_text(k))) std::erase(order, key_text(k));
+      } else {
+        maps.set(map, key_value(k), step);
+        if (model.emplace(key_text(k), step).second) order.push_back(key_text(k));
+        model[key_text(k)] = step;
+      }
+      if (range < 100 && step % 97 == 0) {
+        std::vector<Value> expected;
+        for (const std::string& key : order)
+          expected.push_back(key[0] == 'k' ? Value(key) : Value(std::stoi(key)));
+        ASSERT_EQ(keys_in_order(map), expected) << step;
+        std::reverse(expected.begin(), expected.end());
+        ASSERT_EQ(keys_backwards(map), expected) << step;
+      }
     }
+    ASSERT_EQ(maps.size(map), model.size());
+    for (int k = 0; k < range; ++k) {
+      auto it = model.find(key_text(k));
+      Value found = maps.find(map, key_value(k));
+      if (it == model.end()) EXPECT_TRUE(found.is_undefined()) << k;
+      else EXPECT_EQ(found, Value(it->second)) << k;
+    }
+    std::vector<Value> expected;
+    for (const std::string& key : order)
+      expected.push_back(key[0] == 'k' ? Value(key) : Value(std::stoi(key)));
+    EXPECT_EQ(keys_in_order(map), expected);
   }
-  ASSERT_EQ(maps.size(map), model.size());
-  for (int k = 0; k < 3000; ++k) {
-    auto it = model.find(key_text(k));
-    Value found = maps.find(map, key_value(k));
-    if (it == model.end()) EXPECT_TRUE(found.is_undefined()) << k;
-    else EXPECT_EQ(found, Value(it->second)) << k;
-  }
-  std::vector<Value> expected;
-  for (const std::string& key : order)
-    expected.push_back(key[0] == 'k' ? Value(key) : Value(std::stoi(key)));
-  EXPECT_EQ(keys_in_order(map), expected);
 }
 
 // Removing most keys of a large map compacts its storage; order and
