@@ -22,6 +22,7 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
+#include "runtime/system/memory.h"
 #include "ui/widgets/alert.h"
 
 namespace {
@@ -43,6 +44,7 @@ struct DeckWorld {
   std::string home;
 
   explicit DeckWorld(bool with_decks = true) {
+    rt::keep_freed_memory();  // as the program does when it starts
     std::string pattern = (std::filesystem::temp_directory_path() / "druvo-bench-decks-XXXXXX").string();
     home = std::string(::mkdtemp(pattern.data())) + "/";
     std::filesystem::create_directories(home + "json");
