@@ -6,53 +6,32 @@
 
 namespace rt {
 
-Value::Value(ArrayRef a) : kind_(Kind::Array), array_(std::move(a)) {
-  if (!array_) array_ = std::make_shared<Array>();
+static_assert(sizeof(Value) == 16, "containers hold millions of values: keep them small");
+
+Value::Value(std::string s) : kind_(Kind::String) {
+  if (!s.empty()) text_ = new detail::TextRep(std::move(s));
 }
 
-Value::Value(StructRef s) : kind_(Kind::Struct), struct_(std::move(s)) {
-  if (!struct_) struct_ = std::make_shared<Struct>();
+Value::Value(std::string_view s) : kind_(Kind::String) {
+  if (!s.empty()) text_ = new detail::TextRep(std::string(s));
 }
 
-void Value::copy_object(const Value& other) {
-  switch (other.kind_) {
-    case Kind::String: new (&string_) std::string(other.string_); break;
-    case Kind::Array: new (&array_) ArrayRef(other.array_); break;
-    case Kind::Struct: new (&struct_) StructRef(other.struct_); break;
-    default: bits_ = other.bits_; break;
-  }
-  kind_ = other.kind_;
+Value::Value(ArrayRef a) : kind_(Kind::Array) {
+  array_ = new detail::ArrayRep(a ? std::move(a) : std::make_shared<Array>());
 }
 
-void Value::move_object(Value&& other) noexcept {
-  switch (other.kind_) {
-    case Kind::String: new (&string_) std::string(std::move(other.string_)); break;
-    case Kind::Array: new (&array_) ArrayRef(std::move(other.array_)); break;
-    case Kind::Struct: new (&struct_) StructRef(std::move(other.struct_)); break;
-    default: bits_ = other.bits_; break;
-  }
-  kind_ = other.kind_;
-}
-
-void Value::assign_object(Value&& other) noexcept {
-  if (kind_ == Kind::String && other.kind_ == Kind::String) {
-    string_ = std::move(other.string_);
-    return;
-  }
-  Value taken(std::move(other));
-  if (holds_object()) release_object();
-  move_object(std::move(taken));
+Value::Value(StructRef s) : kind_(Kind::Struct) {
+  struct_ = new detail::StructRep(s ? std::move(s) : std::make_shared<Struct>());
 }
 
 void Value::release_object() noexcept {
   switch (kind_) {
-    case Kind::String: string_.~basic_string(); break;
-    case Kind::Array: array_.~ArrayRef(); break;
-    case Kind::Struct: struct_.~StructRef(); break;
+    case Kind::String: delete text_; break;
+    case Kind::Array: delete array_; break;
+    case Kind::Struct: delete struct_; break;
     default: break;
   }
-  kind_ = Kind::Undefined;
-  real_ = 0.0;
+  object_ = nullptr;
 }
 
 Value Value::null() {
@@ -104,17 +83,17 @@ Handle Value::handle() const {
 
 const std::string& Value::string() const {
   static const std::string empty;
-  return kind_ == Kind::String ? string_ : empty;
+  return kind_ == Kind::String && text_ ? text_->text : empty;
 }
 
 const ArrayRef& Value::array_ref() const {
   static const ArrayRef none;
-  return kind_ == Kind::Array ? array_ : none;
+  return kind_ == Kind::Array && array_ ? array_->ref : none;
 }
 
 const StructRef& Value::struct_ref() const {
   static const StructRef none;
-  return kind_ == Kind::Struct ? struct_ : none;
+  return kind_ == Kind::Struct && struct_ ? struct_->ref : none;
 }
 
 bool Value::truthy() const { return is_number() && real() > 0.5; }
@@ -145,19 +124,22 @@ std::string Value::to_text() const {
     case Kind::Bool:
       return real_ > 0.5 ? "1" : "0";
     case Kind::String:
-      return string_;
+      return string();
     case Kind::Array: {
       std::string out = "[ ";
-      for (std::size_t i = 0; i < array_->size(); ++i) {
-        if (i) out += ",";
-        out += (*array_)[i].to_text();
+      if (const ArrayRef& array = array_ref()) {
+        for (std::size_t i = 0; i < array->size(); ++i) {
+          if (i) out += ",";
+          out += (*array)[i].to_text();
+        }
       }
       return out + " ]";
     }
     case Kind::Struct: {
       std::string out = "{ ";
       bool first = true;
-      for (const auto& [name, member] : struct_->members()) {
+      if (struct_ref())
+      for (const auto& [name, member] : struct_ref()->members()) {
         if (!first) out += ", ";
         first = false;
         out += name + " : " + member.to_text();
@@ -179,11 +161,11 @@ bool Value::operator==(const Value& other) const {
     case Kind::Null:
       return true;
     case Kind::String:
-      return string_ == other.string_;
+      return text_ == other.text_ || string() == other.string();
     case Kind::Array:
-      return array_ == other.array_;
+      return array_ref() == other.array_ref();
     case Kind::Struct:
-      return struct_ == other.struct_;
+      return struct_ref() == other.struct_ref();
     default:
       return false;
   }

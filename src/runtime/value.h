@@ -1,6 +1,7 @@
 // The one dynamic value of the program: every datum the program handles is one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,27 @@ using StructRef = std::shared_ptr<Struct>;
 using Handle = std::int64_t;
 constexpr Handle kNoHandle = -1;
 
+namespace detail {
+// The heap part of a text, array or struct value: shared by every copy of
+// the value and freed with the last one. Values are never changed in place,
+// so sharing is safe; the count is atomic so a copy may cross threads.
+struct Counted {
+  std::atomic<std::uint32_t> refs{1};
+};
+struct TextRep : Counted {
+  explicit TextRep(std::string t) : text(std::move(t)) {}
+  std::string text;
+};
+struct ArrayRep : Counted {
+  explicit ArrayRep(ArrayRef r) : ref(std::move(r)) {}
+  ArrayRef ref;
+};
+struct StructRep : Counted {
+  explicit StructRep(StructRef r) : ref(std::move(r)) {}
+  StructRef ref;
+};
+}  // namespace detail
+
 // Raised for misuse that the program treats as a runtime error (an unknown
 // container handle, a wrong argument); the frame catches it and hands it to
 // the crash handler.
@@ -37,26 +59,32 @@ class Value {
   enum class Kind : std::uint8_t { Undefined, Null, Real, Int64, String, Bool, Array, Struct };
 
   Value() noexcept {}  // undefined
-  Value(const Value& other) {
-    if (other.holds_object()) copy_object(other);
-    else copy_plain(other);
+  Value(const Value& other) noexcept : kind_(other.kind_), bits_(other.bits_) {
+    if (other.holds_object() && object_) object_->refs.fetch_add(1, std::memory_order_relaxed);
   }
-  Value(Value&& other) noexcept {
-    if (other.holds_object()) move_object(std::move(other));
-    else copy_plain(other);
+  Value(Value&& other) noexcept : kind_(other.kind_), bits_(other.bits_) {
+    // A moved-from text reads empty, as a moved-from std::string does.
+    if (other.holds_object()) other.object_ = nullptr;
   }
-  Value& operator=(const Value& other) {
-    if (!holds_object() && !other.holds_object()) copy_plain(other);
-    else if (this != &other) assign_object(Value(other));
+  Value& operator=(const Value& other) noexcept {
+    if (this == &other) return *this;
+    if (other.holds_object() && other.object_) other.object_->refs.fetch_add(1, std::memory_order_relaxed);
+    // Released after taking the new payload: other may live inside it.
+    const Value old(std::move(*this), Steal{});
+    kind_ = other.kind_;
+    bits_ = other.bits_;
     return *this;
   }
   Value& operator=(Value&& other) noexcept {
-    if (!holds_object() && !other.holds_object()) copy_plain(other);
-    else if (this != &other) assign_object(std::move(other));
+    if (this == &other) return *this;
+    const Value old(std::move(*this), Steal{});
+    kind_ = other.kind_;
+    bits_ = other.bits_;
+    if (other.holds_object()) other.object_ = nullptr;
     return *this;
   }
   ~Value() {
-    if (holds_object()) release_object();
+    if (holds_object() && object_ && object_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) release_object();
   }
   Value(double v) : kind_(Kind::Real), real_(v) {}
   Value(int v) : kind_(Kind::Real), real_(v) {}
@@ -64,9 +92,9 @@ class Value {
   Value(long v) : kind_(Kind::Real), real_(static_cast<double>(v)) {}
   Value(long long v) : kind_(Kind::Real), real_(static_cast<double>(v)) {}
   Value(bool v) : kind_(Kind::Bool), real_(v ? 1.0 : 0.0) {}
-  Value(const char* s) : kind_(Kind::String), string_(s) {}
-  Value(std::string s) : kind_(Kind::String), string_(std::move(s)) {}
-  Value(std::string_view s) : kind_(Kind::String), string_(s) {}
+  Value(const char* s) : Value(std::string_view(s)) {}
+  Value(std::string s);
+  Value(std::string_view s);
   Value(ArrayRef a);
   Value(StructRef s);
 
@@ -109,28 +137,27 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
-  // Only one of the payloads is alive, chosen by the kind: a value stays
-  // small, which matters in the containers that hold millions of them.
-  bool holds_object() const { return kind_ == Kind::String || kind_ == Kind::Array || kind_ == Kind::Struct; }
-  void copy_plain(const Value& other) noexcept {
-    kind_ = other.kind_;
-    bits_ = other.bits_;
+  struct Steal {};
+  // Takes other's payload and leaves other undefined.
+  Value(Value&& other, Steal) noexcept : kind_(other.kind_), bits_(other.bits_) {
+    other.kind_ = Kind::Undefined;
+    other.bits_ = 0;
   }
-  void copy_object(const Value& other);
-  void move_object(Value&& other) noexcept;
-  // Takes other's payload in place of this one's, which is released after,
-  // so other may live inside it.
-  void assign_object(Value&& other) noexcept;
+  bool holds_object() const { return kind_ == Kind::String || kind_ == Kind::Array || kind_ == Kind::Struct; }
+  // Frees the heap part once its last value is gone.
   void release_object() noexcept;
 
+  // One payload, chosen by the kind: a value is 16 bytes, which matters in
+  // the containers that hold millions of them. An empty text has no heap part.
   Kind kind_ = Kind::Undefined;
   union {
-    double real_ = 0.0;
+    double real_;
     std::int64_t int64_;
-    std::uint64_t bits_;  // the plain payload, copied whatever the kind
-    std::string string_;
-    ArrayRef array_;
-    StructRef struct_;
+    std::uint64_t bits_ = 0;  // the whole payload, copied whatever the kind
+    detail::Counted* object_;
+    detail::TextRep* text_;
+    detail::ArrayRep* array_;
+    detail::StructRep* struct_;
   };
 };
 

@@ -64,6 +64,38 @@ TEST(Value, ArraysAndStructsAreSharedByReference) {
   EXPECT_EQ(s.struct_ref()->get("x").real(), 2);
 }
 
+// Copies of a text share one heap part: each must live on after the
+// others go, and assignment must survive its source living inside the
+// value being replaced.
+TEST(Value, CopiesAndAssignmentsKeepEveryTextAlive) {
+  const std::string long_text(100, 'x');
+  Value a(long_text);
+  {
+    Value b = a;
+    Value c;
+    c = b;
+    c = c;  // self-assignment keeps the text
+    EXPECT_EQ(c.string(), long_text);
+  }
+  EXPECT_EQ(a.string(), long_text);
+
+  Value moved = std::move(a);
+  EXPECT_EQ(moved.string(), long_text);
+  EXPECT_TRUE(a.is_string());  // NOLINT(bugprone-use-after-move): a moved-from text reads empty
+  EXPECT_EQ(a.string(), "");
+
+  EXPECT_TRUE(Value("") == Value(std::string()));
+  EXPECT_TRUE(Value("abc") == Value(std::string_view("abc")));
+  EXPECT_FALSE(Value("abc") == Value("abd"));
+
+  Value holder = Value::array({Value(long_text), 2});
+  holder = (*holder.array_ref())[0];  // the source dies with the array it lives in
+  EXPECT_EQ(holder.string(), long_text);
+  Value other_holder = Value::array({Value(long_text)});
+  other_holder = std::move((*other_holder.array_ref())[0]);
+  EXPECT_EQ(other_holder.string(), long_text);
+}
+
 TEST(Value, StructKeepsOrderAndIndexAcrossRemoval) {
   rt::Struct s;
   s.set("a", 1);
