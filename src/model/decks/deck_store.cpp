@@ -31,30 +31,44 @@ constexpr const char* kDeckFlags[] = {"on", "snap_grid", "adaptive_resizing", "s
 constexpr const char* kButtonFlags[] = {"overlappable", "persistent", "queueable", "stretch", "protected"};
 
 template <std::size_t N>
-bool is_flag(const rt::Value& key, const char* const (&flags)[N]) {
-  if (!key.is_string()) return false;
-  return std::any_of(std::begin(flags), std::end(flags), [&](const char* f) { return key.string() == f; });
+bool is_flag(std::string_view name, const char* const (&flags)[N]) {
+  return std::any_of(std::begin(flags), std::end(flags), [&](const char* f) { return name == f; });
 }
+
+// A member of a deck or button as the store writes it: an entry of the map,
+// or (entry null) a key the reader adds when it is missing.
+struct Member {
+  std::string_view name;  // the key's text; empty for a number key
+  const rt::OrderedMap::Entry* entry;
+  bool named() const { return !entry || entry->key.is_string(); }
+};
 
 // Numbers before texts, each in order: one order for any map. `implied`
 // are keys the reader adds when they are missing; they take their sorted
-// place too.
-std::vector<rt::Value> sorted_keys(const rt::MapStore& maps, rt::Handle map, std::initializer_list<const char*> implied) {
-  std::vector<rt::Value> keys;
-  keys.reserve(maps.size(map) + implied.size());
-  for (rt::Value key = maps.first(map); !key.is_undefined(); key = maps.next(map, key)) keys.push_back(key);
-  for (const char* key : implied)
-    if (!maps.has(map, key)) keys.emplace_back(key);
-  std::sort(keys.begin(), keys.end(), [](const rt::Value& a, const rt::Value& b) {
-    if (a.is_string() != b.is_string()) return !a.is_string();
-    return a.is_string() ? a.string() < b.string() : a.real() < b.real();
+// place too. The entries are read in place, so the map must not change
+// while the members are in use.
+void sort_members(const rt::OrderedMap& entries, std::initializer_list<const char*> implied,
+                  std::vector<Member>& members) {
+  members.clear();
+  for (std::int32_t i = entries.head(); i != rt::OrderedMap::kNone; i = entries.next_of(i)) {
+    const rt::OrderedMap::Entry& entry = entries.at(i);
+    members.push_back({entry.key.is_string() ? std::string_view(entry.key.string()) : std::string_view(), &entry});
+  }
+  for (const char* key : implied) {
+    const bool present = std::any_of(members.begin(), members.end(),
+                                     [&](const Member& m) { return m.named() && m.name == key; });
+    if (!present) members.push_back({key, nullptr});
+  }
+  std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
+    if (a.named() != b.named()) return !a.named();
+    return a.named() ? a.name < b.name : a.entry->key.real() < b.entry->key.real();
   });
-  return keys;
 }
 
 // The deck and button levels are framed here, in the platform encoder's
 // spaced form, so that keys can be put in order and command lists left out
-// without copying anything; every value inside is the encoder's own text.
+// without copying anything; every value inside is the encoder's own text,
+// appended in place.
 class StoreWriter {
  public:
   StoreWriter(rt::Runtime& runtime, std::string& out) : runtime_(runtime), maps_(runtime.maps()), out_(out) {}
@@ -62,13 +76,14 @@ class StoreWriter {
   void deck(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
     rt::ListStore& lists = runtime_.lists();
     open_object();
-    for (const rt::Value& key : sorted_keys(maps_, deck, {"encrypted", "stretch"})) {
-      if (key.is_string() && key.string() == "current_encryption" && !with_cache) continue;
-      member_key(key);
-      if (!maps_.has(deck, key)) {
+    sort_members(maps_.entries(deck), {"encrypted", "stretch"}, deck_members_);
+    for (const Member& member : deck_members_) {
+      if (member.name == "current_encryption" && !with_cache) continue;
+      member_key(member);
+      if (!member.entry) {
         out_ += "false";  // what the reader would set
-      } else if (key.is_string() && key.string() == "button_list" && maps_.is_list(deck, key)) {
-        const rt::Handle buttons = maps_.find(deck, key).handle();
+      } else if (member.name == "button_list" && member.entry->mark == rt::Mark::List) {
+        const rt::Handle buttons = member.entry->value.handle();
         const std::size_t count = lists.size(buttons);
         out_ += count ? "[ " : "[ ]";
         for (std::size_t b = 0; b < count; ++b) {
@@ -81,7 +96,7 @@ class StoreWriter {
         }
         if (count) out_ += " ]";
       } else {
-        member_value(deck, key, kDeckFlags);
+        member_value(member, kDeckFlags);
       }
     }
     close_object();
@@ -100,53 +115,53 @@ class StoreWriter {
     rt::ListStore& lists = runtime_.lists();
     const rt::Value value = lists.get(list, index);
     switch (lists.mark(list, index)) {
-      case rt::Mark::Map: out_ += rt::json::encode_map(runtime_, value.handle()); break;
-      case rt::Mark::List: out_ += rt::json::encode_list(runtime_, value.handle()); break;
-      case rt::Mark::None: out_ += rt::json::encode_value(value); break;
+      case rt::Mark::Map: rt::json::encode_map_into(runtime_, value.handle(), out_); break;
+      case rt::Mark::List: rt::json::encode_list_into(runtime_, value.handle(), out_); break;
+      case rt::Mark::None: rt::json::encode_value_into(value, out_); break;
     }
   }
 
  private:
   void button(rt::Handle button, std::size_t deck_index, bool with_commands) {
     open_object();
-    for (const rt::Value& key : sorted_keys(maps_, button, {"deck", "stretch"})) {
-      const bool named = key.is_string();
-      if (named && (key.string() == "command_list" || key.string() == "release_list")) {
+    sort_members(maps_.entries(button), {"deck", "stretch"}, button_members_);
+    for (const Member& member : button_members_) {
+      if (member.name == "command_list" || member.name == "release_list") {
         if (!with_commands) continue;
         if (command_spans_) {
           // Cut out later with its separator; a first member has none, so
           // its cut would leave the next member's.
           if (members_.back() == 0) command_spans_exact_ = false;
           const std::size_t start = out_.size();
-          member_key(key);
-          member_value(button, key, kButtonFlags);
+          member_key(member);
+          member_value(member, kButtonFlags);
           command_spans_->push_back({start, out_.size()});
           continue;
         }
       }
-      member_key(key);
-      if (named && key.string() == "deck")
-        out_ += rt::json::encode_value(static_cast<double>(deck_index));
-      else if (!maps_.has(button, key))
+      member_key(member);
+      if (member.named() && member.name == "deck")
+        rt::json::encode_value_into(rt::Value(static_cast<double>(deck_index)), out_);
+      else if (!member.entry)
         out_ += "false";  // stretch, as the reader would set it
       else
-        member_value(button, key, kButtonFlags);
+        member_value(member, kButtonFlags);
     }
     close_object();
   }
 
   template <std::size_t N>
-  void member_value(rt::Handle map, const rt::Value& key, const char* const (&flags)[N]) {
-    const rt::Value value = maps_.find(map, key);
-    switch (maps_.mark(map, key)) {
-      case rt::Mark::Map: out_ += rt::json::encode_map(runtime_, value.handle()); return;
-      case rt::Mark::List: out_ += rt::json::encode_list(runtime_, value.handle()); return;
+  void member_value(const Member& member, const char* const (&flags)[N]) {
+    const rt::Value& value = member.entry->value;
+    switch (member.entry->mark) {
+      case rt::Mark::Map: rt::json::encode_map_into(runtime_, value.handle(), out_); return;
+      case rt::Mark::List: rt::json::encode_list_into(runtime_, value.handle(), out_); return;
       case rt::Mark::None: break;
     }
-    if (is_flag(key, flags) && value.is_number())
+    if (member.named() && is_flag(member.name, flags) && value.is_number())
       out_ += value.truthy() ? "true" : "false";
     else
-      out_ += rt::json::encode_value(value);
+      rt::json::encode_value_into(value, out_);
   }
 
   void open_object() {
@@ -157,9 +172,12 @@ class StoreWriter {
     out_ += members_.back() ? " }" : "}";
     members_.pop_back();
   }
-  void member_key(const rt::Value& key) {
+  void member_key(const Member& member) {
     if (members_.back()++) out_ += ", ";
-    out_ += rt::json::encode_value(key.is_string() ? key : rt::Value(key.to_text()));
+    if (member.named())
+      rt::json::encode_text_into(member.name, out_);
+    else
+      rt::json::encode_text_into(member.entry->key.to_text(), out_);
     out_ += ": ";
   }
 
@@ -167,6 +185,9 @@ class StoreWriter {
   rt::MapStore& maps_;
   std::string& out_;
   std::vector<std::size_t> members_;
+  // One list per level, kept for the next deck or button.
+  std::vector<Member> deck_members_;
+  std::vector<Member> button_members_;
   std::vector<std::pair<std::size_t, std::size_t>>* command_spans_ = nullptr;
   bool command_spans_exact_ = true;
 };
@@ -234,14 +255,7 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
 
 std::string scr_encrypt_deck(std::string_view text, bool mode) { return cipher::scr_encrypt_deck(text, mode); }
 
-std::uint32_t deck_checksum(std::string_view deck_text) {
-  rt::BufferStore& buffers = rt::current().buffers();
-  const rt::Handle buffer = buffers.create(std::max<std::size_t>(deck_text.size(), 1), rt::BufferKind::Fixed, 1);
-  buffers.write_bytes(buffer, {reinterpret_cast<const std::uint8_t*>(deck_text.data()), deck_text.size()});
-  const std::uint32_t sum = buffers.crc32(buffer, 0, static_cast<std::int64_t>(deck_text.size()));
-  buffers.destroy(buffer);
-  return sum;
-}
+std::uint32_t deck_checksum(std::string_view deck_text) { return rt::BufferStore::crc32_bytes(deck_text); }
 
 std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
   std::string text;
@@ -267,7 +281,6 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
   text += "{ \"default\": [ ";
   StoreWriter writer(runtime, text);
   std::vector<std::pair<std::size_t, std::size_t>> spans;
-  std::string sum_text;
   const std::size_t count = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::ptrdiff_t>(i);
@@ -277,34 +290,35 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
       continue;
     }
     const rt::Handle deck = lists.get(g.main_json, index).handle();
+    std::uint32_t sum = rt::BufferStore::kCrcSeed;
     if (maps.find(deck, "encrypted").truthy()) {
       // Scrambled afresh every time: a cached text may predate a change
       // made outside the deck editor. The cipher is deterministic, so an
       // unchanged deck still gives the same bytes.
       const std::string scrambled = scr_encrypt_deck(deck_store_text(deck, i, true, false), true);
       maps.set(deck, "current_encryption", scrambled);
-      text += rt::json::encode_value(scrambled);
-      sum_text = deck_store_text(deck, i, false, true);
+      rt::json::encode_text_into(scrambled, text);
+      sum = deck_checksum(deck_store_text(deck, i, false, true));
     } else {
-      // The summed text is the written one without its command lists.
+      // The summed text is the written one without its command lists: the
+      // register runs over the pieces between them.
       const std::size_t begin = text.size();
       spans.clear();
       writer.note_command_spans(&spans);
       writer.deck(deck, i, true, true);
       writer.note_command_spans(nullptr);
       if (writer.command_spans_exact()) {
-        sum_text.clear();
+        const std::string_view written(text);
         std::size_t from = begin;
         for (const auto& [start, end] : spans) {
-          sum_text.append(text, from, start - from);
+          sum = rt::BufferStore::crc32_bytes(written.substr(from, start - from), sum);
           from = end;
         }
-        sum_text.append(text, from, std::string::npos);
+        sum = rt::BufferStore::crc32_bytes(written.substr(from), sum);
       } else {
-        sum_text = deck_store_text(deck, i, false, true);
+        sum = deck_checksum(deck_store_text(deck, i, false, true));
       }
     }
-    const std::uint32_t sum = deck_checksum(sum_text);
     const rt::Value unique_id = maps.find(deck, "unique_id");
     lists.add(notice_data, maps.find(deck, "deck_name"));
     lists.add(notice_data, unique_id);
@@ -312,7 +326,7 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
     if (unique_id.is_string() || unique_id.is_number()) maps.set(g.crc_list, unique_id, static_cast<double>(sum));
   }
   text += count ? " ], \"crc_list\": " : "], \"crc_list\": ";
-  text += rt::json::encode_map(runtime, g.crc_list);
+  rt::json::encode_map_into(runtime, g.crc_list, text);
   text += " }";
 
   const std::string& profile = g.obj_main.deck_profile;

@@ -599,6 +599,11 @@ std::uint32_t BufferStore::crc32(Handle buffer, std::int64_t offset, std::int64_
   return buffer_detail::crc32(view(b, range), seed, final_inversion);
 }
 
+std::uint32_t BufferStore::crc32_bytes(std::string_view bytes, std::uint32_t seed, bool final_inversion) {
+  return buffer_detail::crc32({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, seed,
+                              final_inversion);
+}
+
 std::string BufferStore::md5_text(std::string_view text) const {
   return buffer_detail::md5_hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }

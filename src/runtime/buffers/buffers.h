@@ -126,6 +126,10 @@ class BufferStore {
   // final inversion; pass final_inversion for the standard CRC-32.
   std::uint32_t crc32(Handle buffer, std::int64_t offset, std::int64_t size, std::uint32_t seed = kCrcSeed,
                       bool final_inversion = false) const;
+  // The same register over bytes held elsewhere; a text in pieces gives the
+  // register of the whole when each piece is seeded with the one before.
+  static std::uint32_t crc32_bytes(std::string_view bytes, std::uint32_t seed = kCrcSeed,
+                                   bool final_inversion = false);
 
   // Digests of a text's UTF-8 bytes.
   std::string md5_text(std::string_view text) const;

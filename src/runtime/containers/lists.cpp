@@ -18,6 +18,9 @@ namespace {
 // for gigabytes.
 constexpr std::size_t kMaxListSize = std::size_t{1} << 24;
 
+// Elements a cleared list keeps room for.
+constexpr std::size_t kKeptRoom = std::size_t{1} << 16;
+
 void reserve_up_to(std::size_t size) {
   if (size > kMaxListSize)
     throw RuntimeError("list index " + std::to_string(size - 1) + " is too large");
@@ -93,9 +96,17 @@ std::size_t ListStore::size(Handle list) const { return impl_->table.get(list).s
 
 void ListStore::clear(Handle list) {
   ListData& data = impl_->table.get(list);
+  const auto marked = [](const ListElement& element) { return element.mark != Mark::None; };
+  if (std::none_of(data.begin(), data.end(), marked)) {
+    // A list cleared to be filled again (an index rebuilt) keeps its room;
+    // only a very large one gives it back.
+    if (data.capacity() > kKeptRoom) ListData().swap(data);
+    else data.clear();
+    return;
+  }
   std::vector<MarkedChild> children;
   for (const ListElement& element : data)
-    if (element.mark != Mark::None) children.push_back({element.mark, element.value.handle()});
+    if (marked(element)) children.push_back({element.mark, element.value.handle()});
   ListData().swap(data);
   ContainerTree::destroy(runtime_, std::move(children));
 }
@@ -139,6 +150,8 @@ Mark ListStore::mark(Handle list, std::ptrdiff_t index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= data.size()) return Mark::None;
   return data[static_cast<std::size_t>(index)].mark;
 }
+
+const ListData& ListStore::elements(Handle list) const { return impl_->table.get(list); }
 
 Handle ListStore::deep_copy(Handle list) {
   impl_->table.get(list);

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "runtime/containers/maps.h"
 #include "runtime/value.h"
 
 namespace rt {
+
+struct ListElement;  // in container_tree.h
+using ListData = std::vector<ListElement>;
 
 class ListStore {
  public:
@@ -47,6 +51,9 @@ class ListStore {
   Mark mark(Handle list, std::ptrdiff_t index) const;
   bool is_map(Handle list, std::ptrdiff_t index) const { return mark(list, index) == Mark::Map; }
   bool is_list(Handle list, std::ptrdiff_t index) const { return mark(list, index) == Mark::List; }
+  // The elements with their marks, read in place (for walks over large
+  // trees); valid until the list changes.
+  const ListData& elements(Handle list) const;
 
   Handle deep_copy(Handle list);
 

@@ -173,10 +173,19 @@ std::optional<std::string> Files::read_file(std::string_view path, std::string* 
     set_error(error, failure("read", native, errno));
     return std::nullopt;
   }
+  // A regular file is read straight into a text of its size; what its size
+  // does not tell (files of /proc, pipes, a file that grows meanwhile) comes
+  // in blocks after that, and a file that shrank is cut to what was read.
   std::string bytes;
+  struct stat status;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+    bytes.resize(static_cast<std::size_t>(status.st_size));
+  std::size_t filled = 0;
   char block[65536];
   while (true) {
-    ssize_t count = ::read(fd, block, sizeof block);
+    const bool into_text = filled < bytes.size();
+    ssize_t count = into_text ? ::read(fd, bytes.data() + filled, bytes.size() - filled)
+                              : ::read(fd, block, sizeof block);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
       // A folder opens but does not read (EISDIR).
@@ -185,9 +194,11 @@ std::optional<std::string> Files::read_file(std::string_view path, std::string* 
       return std::nullopt;
     }
     if (count == 0) break;
-    bytes.append(block, static_cast<std::size_t>(count));
+    if (!into_text) bytes.append(block, static_cast<std::size_t>(count));
+    filled += static_cast<std::size_t>(count);
   }
   ::close(fd);
+  bytes.resize(filled);
   return bytes;
 }
 

@@ -53,6 +53,11 @@ Handle decode(Runtime& runtime, std::string_view text);
 // RuntimeError.
 std::string encode_map(Runtime& runtime, Handle map);
 std::string encode_list(Runtime& runtime, Handle list);
+// The same texts appended to `out`, for writers that build one large text.
+// An unknown root appends nothing; an error further in leaves the text
+// written up to it.
+void encode_map_into(Runtime& runtime, Handle map, std::string& out);
+void encode_list_into(Runtime& runtime, Handle list, std::string& out);
 
 // --- Values ----------------------------------------------------------------------------
 
@@ -60,6 +65,9 @@ std::string encode_list(Runtime& runtime, Handle list);
 // arrays, numbers, texts, booleans, undefined and null as above. Nesting
 // deeper than kMaxDepth (a struct that holds itself) is a RuntimeError.
 std::string encode_value(const Value& value);
+void encode_value_into(const Value& value, std::string& out);
+// A text quoted and escaped as encode_value writes it, appended to `out`.
+void encode_text_into(std::string_view text, std::string& out);
 
 // The value of a JSON text: objects become structs and arrays arrays, of
 // whatever kind the top level is. Empty when the text cannot be read.

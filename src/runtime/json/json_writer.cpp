@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/containers/container_tree.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -16,11 +17,11 @@ namespace {
 // bit in the quoted 64-bit form.
 constexpr std::int64_t kExactIntegerLimit = std::int64_t{1} << 53;
 
+// Appends to the caller's text, so a large tree is written without
+// temporaries that would be copied in again.
 class Writer {
  public:
-  explicit Writer(Runtime* runtime) : runtime_(runtime) {}
-
-  std::string take() { return std::move(out_); }
+  Writer(Runtime* runtime, std::string& out) : runtime_(runtime), out_(out) {}
 
   void value(const Value& v, int depth) {
     switch (v.kind()) {
@@ -49,43 +50,91 @@ class Writer {
     }
   }
 
+  // The writer only reads, so the entries and elements are walked in place.
   void map(Handle handle, int depth) {
     enter(depth);
-    MapStore& maps = runtime_->maps();
-    std::size_t n = maps.size(handle);
-    if (n == 0) {
+    const OrderedMap& entries = runtime_->maps().entries(handle);
+    if (entries.size() == 0) {
       out_ += "{ }";
       return;
     }
     out_ += "{ ";
-    Value key = maps.first(handle);
-    for (std::size_t i = 0; i < n && !key.is_undefined(); ++i) {
-      if (i) out_ += ", ";
-      text(key.is_string() ? key.string() : key.to_text());
+    bool first = true;
+    for (std::int32_t i = entries.head(); i != OrderedMap::kNone; i = entries.next_of(i)) {
+      const OrderedMap::Entry& entry = entries.at(i);
+      if (!first) out_ += ", ";
+      first = false;
+      if (entry.key.is_string())
+        text(entry.key.string());
+      else
+        text(entry.key.to_text());
       out_ += ": ";
-      Value v = maps.find(handle, key);
-      // Only a number can be a marked handle: texts skip the second lookup.
-      member(v.is_number() ? maps.mark(handle, key) : Mark::None, v, depth);
-      key = maps.next(handle, key);
+      member(entry.mark, entry.value, depth);
     }
     out_ += " }";
   }
 
   void list(Handle handle, int depth) {
     enter(depth);
-    ListStore& lists = runtime_->lists();
-    std::size_t n = lists.size(handle);
-    if (n == 0) {
+    const ListData& elements = runtime_->lists().elements(handle);
+    if (elements.empty()) {
       out_ += "[ ]";
       return;
     }
     out_ += "[ ";
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i) out_ += ", ";
-      auto index = static_cast<std::ptrdiff_t>(i);
-      member(lists.mark(handle, index), lists.get(handle, index), depth);
+    bool first = true;
+    for (const ListElement& element : elements) {
+      if (!first) out_ += ", ";
+      first = false;
+      member(element.mark, element.value, depth);
     }
     out_ += " ]";
+  }
+
+  // Quoted and escaped as json-c does it: the usual escapes, "/" as "\/",
+  // other control characters as \u00xx; bytes from 0x7F on go through.
+  void text(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+      out_.append(s, run, i - run);
+      run = i + 1;
+      switch (c) {
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '/':
+          out_ += "\\/";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        default:
+          out_ += "\\u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 0xF];
+      }
+    }
+    out_.append(s, run, s.size() - run);
+    out_ += '"';
   }
 
  private:
@@ -148,6 +197,15 @@ class Writer {
       out_ += v > 0 ? "\"infinity\"" : "\"-infinity\"";
       return;
     }
+    // "%.32g" writes every digit of a whole number below 1e32, so those that
+    // fit an integer are written as one (negative zero keeps its sign below).
+    if (v == std::trunc(v) && std::fabs(v) < 9e18 && !(v == 0 && std::signbit(v))) {
+      char buffer[24];
+      auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::int64_t>(v));
+      out_.append(buffer, result.ptr);
+      out_ += ".0";
+      return;
+    }
     // "%.32g" in the "C" locale; a whole number gets ".0" as json-c gives it,
     // unless the exponent form is used.
     char buffer[64];
@@ -159,7 +217,9 @@ class Writer {
 
   void integer(std::int64_t v) {
     if (v >= -kExactIntegerLimit && v <= kExactIntegerLimit) {
-      out_ += std::to_string(v);
+      char buffer[24];
+      auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+      out_.append(buffer, result.ptr);
       return;
     }
     char buffer[40];
@@ -167,76 +227,42 @@ class Writer {
     out_ += buffer;
   }
 
-  // Quoted and escaped as json-c does it: the usual escapes, "/" as "\/",
-  // other control characters as \u00xx; bytes from 0x7F on go through.
-  void text(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out_ += '"';
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
-      out_.append(s, run, i - run);
-      run = i + 1;
-      switch (c) {
-        case '"':
-          out_ += "\\\"";
-          break;
-        case '\\':
-          out_ += "\\\\";
-          break;
-        case '/':
-          out_ += "\\/";
-          break;
-        case '\b':
-          out_ += "\\b";
-          break;
-        case '\f':
-          out_ += "\\f";
-          break;
-        case '\n':
-          out_ += "\\n";
-          break;
-        case '\r':
-          out_ += "\\r";
-          break;
-        case '\t':
-          out_ += "\\t";
-          break;
-        default:
-          out_ += "\\u00";
-          out_ += kHex[c >> 4];
-          out_ += kHex[c & 0xF];
-      }
-    }
-    out_.append(s, run, s.size() - run);
-    out_ += '"';
-  }
-
   Runtime* runtime_;
-  std::string out_;
+  std::string& out_;
 };
 
 }  // namespace
 
-std::string encode_map(Runtime& runtime, Handle map) {
+void encode_map_into(Runtime& runtime, Handle map, std::string& out) {
   if (!runtime.maps().exists(map)) throw RuntimeError("JSON of map " + std::to_string(map) + ": no such map");
-  Writer writer(&runtime);
-  writer.map(map, 1);
-  return writer.take();
+  Writer(&runtime, out).map(map, 1);
+}
+
+void encode_list_into(Runtime& runtime, Handle list, std::string& out) {
+  if (!runtime.lists().exists(list)) throw RuntimeError("JSON of list " + std::to_string(list) + ": no such list");
+  Writer(&runtime, out).list(list, 1);
+}
+
+void encode_value_into(const Value& value, std::string& out) { Writer(nullptr, out).value(value, 0); }
+
+void encode_text_into(std::string_view text, std::string& out) { Writer(nullptr, out).text(text); }
+
+std::string encode_map(Runtime& runtime, Handle map) {
+  std::string out;
+  encode_map_into(runtime, map, out);
+  return out;
 }
 
 std::string encode_list(Runtime& runtime, Handle list) {
-  if (!runtime.lists().exists(list)) throw RuntimeError("JSON of list " + std::to_string(list) + ": no such list");
-  Writer writer(&runtime);
-  writer.list(list, 1);
-  return writer.take();
+  std::string out;
+  encode_list_into(runtime, list, out);
+  return out;
 }
 
 std::string encode_value(const Value& value) {
-  Writer writer(nullptr);
-  writer.value(value, 0);
-  return writer.take();
+  std::string out;
+  encode_value_into(value, out);
+  return out;
 }
 
 }  // namespace rt::json
