@@ -9,8 +9,8 @@ namespace rt {
 
 namespace {
 
-void require_key(const Value& key) {
-  if (!OrderedMap::is_key(key)) throw RuntimeError("a map key must be a number or a text");
+void require_key(KeyView key) {
+  if (!key.is_key()) throw RuntimeError("a map key must be a number or a text");
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ void MapStore::destroy(Handle map) {
 
 bool MapStore::exists(Handle map) const { return impl_->table.find(map) != nullptr; }
 
-void MapStore::store(Handle map, const Value& key, Value value, Mark mark) {
+void MapStore::store(Handle map, KeyView key, Value value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
   if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
@@ -42,7 +42,7 @@ void MapStore::store(Handle map, const Value& key, Value value, Mark mark) {
   if (replaced.kind != Mark::None && !same_child) ContainerTree::destroy(runtime_, replaced);
 }
 
-bool MapStore::store_if_absent(Handle map, const Value& key, Value value, Mark mark) {
+bool MapStore::store_if_absent(Handle map, KeyView key, Value value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
   if (data.find(key) != OrderedMap::kNone) return false;
@@ -50,47 +50,47 @@ bool MapStore::store_if_absent(Handle map, const Value& key, Value value, Mark m
   return true;
 }
 
-void MapStore::set(Handle map, const Value& key, Value value) {
+void MapStore::set(Handle map, KeyView key, Value value) {
   store(map, key, std::move(value), Mark::None);
 }
 
-bool MapStore::add(Handle map, const Value& key, Value value) {
+bool MapStore::add(Handle map, KeyView key, Value value) {
   return store_if_absent(map, key, std::move(value), Mark::None);
 }
 
-bool MapStore::add_map(Handle map, const Value& key, Handle child) {
+bool MapStore::add_map(Handle map, KeyView key, Handle child) {
   return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::Map);
 }
 
-bool MapStore::add_list(Handle map, const Value& key, Handle child) {
+bool MapStore::add_list(Handle map, KeyView key, Handle child) {
   return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::List);
 }
 
-void MapStore::set_map(Handle map, const Value& key, Handle child) {
+void MapStore::set_map(Handle map, KeyView key, Handle child) {
   store(map, key, Value(static_cast<double>(child)), Mark::Map);
 }
 
-void MapStore::set_list(Handle map, const Value& key, Handle child) {
+void MapStore::set_list(Handle map, KeyView key, Handle child) {
   store(map, key, Value(static_cast<double>(child)), Mark::List);
 }
 
-Value MapStore::find(Handle map, const Value& key) const {
+Value MapStore::find(Handle map, KeyView key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   return position == OrderedMap::kNone ? Value() : data.at(position).value;
 }
 
-bool MapStore::has(Handle map, const Value& key) const {
+bool MapStore::has(Handle map, KeyView key) const {
   return impl_->table.get(map).find(key) != OrderedMap::kNone;
 }
 
-Mark MapStore::mark(Handle map, const Value& key) const {
+Mark MapStore::mark(Handle map, KeyView key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   return position == OrderedMap::kNone ? Mark::None : data.at(position).mark;
 }
 
-void MapStore::remove(Handle map, const Value& key) {
+void MapStore::remove(Handle map, KeyView key) {
   OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return;
@@ -99,7 +99,7 @@ void MapStore::remove(Handle map, const Value& key) {
   if (removed.kind != Mark::None) ContainerTree::destroy(runtime_, removed);
 }
 
-Handle MapStore::take(Handle map, const Value& key) {
+Handle MapStore::take(Handle map, KeyView key) {
   OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return kNoHandle;
@@ -134,7 +134,7 @@ Value MapStore::last(Handle map) const {
   return data.tail() == OrderedMap::kNone ? Value() : data.at(data.tail()).key;
 }
 
-Value MapStore::next(Handle map, const Value& key) const {
+Value MapStore::next(Handle map, KeyView key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return Value();
@@ -142,7 +142,7 @@ Value MapStore::next(Handle map, const Value& key) const {
   return following == OrderedMap::kNone ? Value() : data.at(following).key;
 }
 
-Value MapStore::previous(Handle map, const Value& key) const {
+Value MapStore::previous(Handle map, KeyView key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return Value();

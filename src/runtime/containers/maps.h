@@ -26,30 +26,30 @@ class MapStore {
   // Stores under the key, replacing any value there (and dropping its mark;
   // a replaced marked child is destroyed). A key that is neither a number
   // nor a text is a RuntimeError here; lookups simply find nothing for it.
-  void set(Handle map, const Value& key, Value value);
+  void set(Handle map, KeyView key, Value value);
   // Adds only when the key is absent; tells whether it added.
-  bool add(Handle map, const Value& key, Value value);
+  bool add(Handle map, KeyView key, Value value);
   // Adds a child map or list under the key with its mark, only when the key
   // is absent (the child then belongs to this map).
-  bool add_map(Handle map, const Value& key, Handle child);
-  bool add_list(Handle map, const Value& key, Handle child);
+  bool add_map(Handle map, KeyView key, Handle child);
+  bool add_list(Handle map, KeyView key, Handle child);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
-  void set_map(Handle map, const Value& key, Handle child);
-  void set_list(Handle map, const Value& key, Handle child);
+  void set_map(Handle map, KeyView key, Handle child);
+  void set_list(Handle map, KeyView key, Handle child);
 
   // The value under the key, undefined when absent.
-  Value find(Handle map, const Value& key) const;
-  bool has(Handle map, const Value& key) const;
-  Mark mark(Handle map, const Value& key) const;
-  bool is_map(Handle map, const Value& key) const { return mark(map, key) == Mark::Map; }
-  bool is_list(Handle map, const Value& key) const { return mark(map, key) == Mark::List; }
+  Value find(Handle map, KeyView key) const;
+  bool has(Handle map, KeyView key) const;
+  Mark mark(Handle map, KeyView key) const;
+  bool is_map(Handle map, KeyView key) const { return mark(map, key) == Mark::Map; }
+  bool is_list(Handle map, KeyView key) const { return mark(map, key) == Mark::List; }
   // Removes the key; a marked child is destroyed with it.
-  void remove(Handle map, const Value& key);
+  void remove(Handle map, KeyView key);
   // Removes the key and hands over its marked child, which is not destroyed:
   // the caller owns it from now on. kNoHandle when the key is absent or held
   // no child (a plain value is removed all the same).
-  Handle take(Handle map, const Value& key);
+  Handle take(Handle map, KeyView key);
   std::size_t size(Handle map) const;
   // Room for `count` keys in all, so adding known keys grows the map once.
   void reserve(Handle map, std::size_t count);
@@ -61,8 +61,8 @@ class MapStore {
   // Iteration in insertion order, each step O(1). Undefined past the end.
   Value first(Handle map) const;
   Value last(Handle map) const;
-  Value next(Handle map, const Value& key) const;
-  Value previous(Handle map, const Value& key) const;
+  Value next(Handle map, KeyView key) const;
+  Value previous(Handle map, KeyView key) const;
 
   // A new map tree equal to the source, with new children for every mark.
   Handle deep_copy(Handle map);
@@ -71,8 +71,8 @@ class MapStore {
 
  private:
   friend class ContainerTree;  // deep destroy and copy walk maps and lists together
-  void store(Handle map, const Value& key, Value value, Mark mark);
-  bool store_if_absent(Handle map, const Value& key, Value value, Mark mark);
+  void store(Handle map, KeyView key, Value value, Mark mark);
+  bool store_if_absent(Handle map, KeyView key, Value value, Mark mark);
 
   struct Impl;
   Impl* impl_;

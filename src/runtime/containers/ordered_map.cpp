@@ -23,42 +23,41 @@ std::uint64_t mix(std::uint64_t x) {
 
 }  // namespace
 
-std::uint32_t OrderedMap::hash_of(const Value& key) {
-  if (key.is_number()) {
-    double d = key.real();
+std::uint32_t OrderedMap::hash_of(KeyView key) {
+  if (key.kind() == KeyView::Kind::Number) {
+    double d = key.number();
     if (d == 0.0) d = 0.0;  // -0 and 0 are one key
     if (std::isnan(d)) d = std::numeric_limits<double>::quiet_NaN();
     return static_cast<std::uint32_t>(mix(std::bit_cast<std::uint64_t>(d)));
   }
   // Texts get a different mix so a text and a number rarely share a chain.
-  std::uint64_t h = std::hash<std::string_view>()(key.string());
+  std::uint64_t h = std::hash<std::string_view>()(key.text());
   return static_cast<std::uint32_t>(mix(h ^ 0x5bd1e9955bd1e995ULL) >> 32);
 }
 
-bool OrderedMap::same_key(const Value& a, const Value& b) {
-  if (a.is_number() && b.is_number()) {
-    double x = a.real(), y = b.real();
-    return x == y || (std::isnan(x) && std::isnan(y));
+bool OrderedMap::same_key(const Value& stored, KeyView key) {
+  switch (key.kind()) {
+    case KeyView::Kind::Number: {
+      if (!stored.is_number()) return false;
+      const double x = stored.real(), y = key.number();
+      return x == y || (std::isnan(x) && std::isnan(y));
+    }
+    case KeyView::Kind::Text:
+      return stored.is_string() && std::string_view(stored.string()) == key.text();
+    case KeyView::Kind::None:
+      break;
   }
-  return a.is_string() && b.is_string() && a.string() == b.string();
+  return false;
 }
 
-std::int32_t OrderedMap::scan(const Value& key) const {
+std::int32_t OrderedMap::scan(KeyView key) const {
   const std::size_t used = entries_.size();
-  if (key.is_string()) {
-    const std::string& text = key.string();
-    for (std::size_t i = 0; i < used; ++i) {
-      const Value& candidate = entries_[i].key;
-      if (candidate.is_string() && candidate.string() == text) return static_cast<std::int32_t>(i);
-    }
-    return kNone;
-  }
   for (std::size_t i = 0; i < used; ++i)
     if (same_key(entries_[i].key, key)) return static_cast<std::int32_t>(i);
   return kNone;
 }
 
-std::size_t OrderedMap::slot_of(const Value& key, std::uint32_t hash) const {
+std::size_t OrderedMap::slot_of(KeyView key, std::uint32_t hash) const {
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
@@ -67,8 +66,8 @@ std::size_t OrderedMap::slot_of(const Value& key, std::uint32_t hash) const {
   }
 }
 
-std::int32_t OrderedMap::find(const Value& key) const {
-  if (!is_key(key)) return kNone;
+std::int32_t OrderedMap::find(KeyView key) const {
+  if (!key.is_key()) return kNone;
   if (slots_.empty()) return scan(key);
   std::size_t i = slot_of(key, hash_of(key));
   return i == kNoSlot ? kNone : static_cast<std::int32_t>(slots_[i].entry_plus_one - 1);
@@ -93,7 +92,7 @@ void OrderedMap::build_index(std::size_t capacity) {
   }
 }
 
-std::pair<std::int32_t, bool> OrderedMap::insert(const Value& key) {
+std::pair<std::int32_t, bool> OrderedMap::insert(KeyView key) {
   std::uint32_t hash = 0;
   if (slots_.empty()) {
     if (std::int32_t found = scan(key); found != kNone) return {found, false};
@@ -108,7 +107,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const Value& key) {
   if (entries_.capacity() == 0) entries_.reserve(4);
   const auto position = static_cast<std::int32_t>(entries_.size());
   Entry& entry = entries_.emplace_back();
-  entry.key = key;
+  entry.key = key.to_value();
   if (tail_ == kNone) head_ = position;
   tail_ = position;
   ++size_;

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,49 @@ namespace rt {
 
 // Ownership mark of a value held in a map or list.
 enum class Mark : unsigned char { None, Map, List };
+
+// A key as a lookup is given it: borrowed, so finding a text key never
+// copies the text. Numbers and texts are keys; anything else finds nothing.
+class KeyView {
+ public:
+  enum class Kind : unsigned char { None, Number, Text };
+
+  KeyView(const Value& value) : value_(&value) {  // NOLINT(google-explicit-constructor)
+    if (value.is_number()) {
+      kind_ = Kind::Number;
+      number_ = value.real();
+    } else if (value.is_string()) {
+      kind_ = Kind::Text;
+      text_ = value.string();
+    }
+  }
+  KeyView(const char* text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
+  KeyView(std::string_view text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
+  KeyView(const std::string& text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  KeyView(T number)  // NOLINT(google-explicit-constructor)
+      : kind_(Kind::Number), boolean_(std::is_same_v<T, bool>), number_(static_cast<double>(number)) {}
+
+  Kind kind() const { return kind_; }
+  bool is_key() const { return kind_ != Kind::None; }
+  double number() const { return number_; }
+  std::string_view text() const { return text_; }
+  // The key as it is stored in a map.
+  Value to_value() const {
+    if (value_) return *value_;
+    if (kind_ == Kind::Text) return Value(text_);
+    if (boolean_) return Value(number_ != 0);
+    return Value(number_);
+  }
+
+ private:
+  const Value* value_ = nullptr;
+  Kind kind_ = Kind::None;
+  bool boolean_ = false;
+  double number_ = 0;
+  std::string_view text_;
+};
 
 class OrderedMap {
  public:
@@ -33,10 +79,10 @@ class OrderedMap {
   // compact the entries); references to entries only until the next insert.
 
   // Position of the key's entry, kNone when absent (or not a key at all).
-  std::int32_t find(const Value& key) const;
+  std::int32_t find(KeyView key) const;
   // Position of the key's entry, adding an undefined one at the end when
   // absent; the flag tells whether it was added. The key must pass is_key.
-  std::pair<std::int32_t, bool> insert(const Value& key);
+  std::pair<std::int32_t, bool> insert(KeyView key);
   void erase(std::int32_t position);
   void clear();
   // Room for `count` entries in all without growing again.
@@ -69,10 +115,10 @@ class OrderedMap {
   // Up to this many entries (holes included) a scan beats hashing.
   static constexpr std::size_t kScanLimit = 8;
 
-  static std::uint32_t hash_of(const Value& key);
-  static bool same_key(const Value& a, const Value& b);
-  std::int32_t scan(const Value& key) const;
-  std::size_t slot_of(const Value& key, std::uint32_t hash) const;
+  static std::uint32_t hash_of(KeyView key);
+  static bool same_key(const Value& stored, KeyView key);
+  std::int32_t scan(KeyView key) const;
+  std::size_t slot_of(KeyView key, std::uint32_t hash) const;
   void build_index(std::size_t capacity);
   void compact();
   void place(std::uint32_t entry, std::uint32_t hash);
