@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -25,14 +26,16 @@ namespace model {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 // Keys the records define as flags: written as booleans whatever number a
 // reload turned them into, so a deck's text does not change by reloading.
-constexpr const char* kDeckFlags[] = {"on", "snap_grid", "adaptive_resizing", "stretch", "encrypted"};
-constexpr const char* kButtonFlags[] = {"overlappable", "persistent", "queueable", "stretch", "protected"};
+constexpr std::string_view kDeckFlags[] = {"on", "snap_grid", "adaptive_resizing", "stretch", "encrypted"};
+constexpr std::string_view kButtonFlags[] = {"overlappable", "persistent", "queueable", "stretch", "protected"};
 
 template <std::size_t N>
-bool is_flag(std::string_view name, const char* const (&flags)[N]) {
-  return std::any_of(std::begin(flags), std::end(flags), [&](const char* f) { return name == f; });
+bool is_flag(std::string_view name, const std::string_view (&flags)[N]) {
+  return std::any_of(std::begin(flags), std::end(flags), [&](std::string_view f) { return name == f; });
 }
 
 // A member of a deck or button as the store writes it: an entry of the map,
@@ -47,21 +50,25 @@ struct Member {
 // are keys the reader adds when they are missing; they take their sorted
 // place too. The entries are read in place, so the map must not change
 // while the members are in use.
-void sort_members(const rt::OrderedMap& entries, std::initializer_list<const char*> implied,
+void sort_members(const rt::OrderedMap& entries, std::initializer_list<std::string_view> implied,
                   std::vector<Member>& members) {
   members.clear();
   for (std::int32_t i = entries.head(); i != rt::OrderedMap::kNone; i = entries.next_of(i)) {
     const rt::OrderedMap::Entry& entry = entries.at(i);
     members.push_back({entry.key.is_string() ? std::string_view(entry.key.string()) : std::string_view(), &entry});
   }
-  for (const char* key : implied) {
+  for (std::string_view key : implied) {
     const bool present = std::any_of(members.begin(), members.end(),
                                      [&](const Member& m) { return m.named() && m.name == key; });
     if (!present) members.push_back({key, nullptr});
   }
   std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
     if (a.named() != b.named()) return !a.named();
-    return a.named() ? a.name < b.name : a.entry->key.real() < b.entry->key.real();
+    if (!a.named()) return a.entry->key.real() < b.entry->key.real();
+    // Most keys differ in their first byte: no call to compare the rest.
+    if (!a.name.empty() && !b.name.empty() && a.name[0] != b.name[0])
+      return static_cast<unsigned char>(a.name[0]) < static_cast<unsigned char>(b.name[0]);
+    return a.name < b.name;
   });
 }
 
@@ -78,11 +85,11 @@ class StoreWriter {
     open_object();
     sort_members(maps_.entries(deck), {"encrypted", "stretch"}, deck_members_);
     for (const Member& member : deck_members_) {
-      if (member.name == "current_encryption" && !with_cache) continue;
+      if (member.name == "current_encryption"sv && !with_cache) continue;
       member_key(member);
       if (!member.entry) {
         out_ += "false";  // what the reader would set
-      } else if (member.name == "button_list" && member.entry->mark == rt::Mark::List) {
+      } else if (member.name == "button_list"sv && member.entry->mark == rt::Mark::List) {
         const rt::Handle buttons = member.entry->value.handle();
         const std::size_t count = lists.size(buttons);
         out_ += count ? "[ " : "[ ]";
@@ -104,7 +111,8 @@ class StoreWriter {
 
   // While set, each command or release list the writer puts out is noted
   // here as [start, end) of the text, so the deck's text without them can
-  // be cut from the full one; `command_spans_exact()` tells whether it can.
+  // be cut from the full one; `command_spans_exact()` tells whether it can
+  // (ask before the next call here, which starts afresh).
   void note_command_spans(std::vector<std::pair<std::size_t, std::size_t>>* spans) {
     command_spans_ = spans;
     command_spans_exact_ = true;
@@ -126,7 +134,7 @@ class StoreWriter {
     open_object();
     sort_members(maps_.entries(button), {"deck", "stretch"}, button_members_);
     for (const Member& member : button_members_) {
-      if (member.name == "command_list" || member.name == "release_list") {
+      if (member.name == "command_list"sv || member.name == "release_list"sv) {
         if (!with_commands) continue;
         if (command_spans_) {
           // Cut out later with its separator; a first member has none, so
@@ -140,7 +148,7 @@ class StoreWriter {
         }
       }
       member_key(member);
-      if (member.named() && member.name == "deck")
+      if (member.named() && member.name == "deck"sv)
         rt::json::encode_value_into(rt::Value(static_cast<double>(deck_index)), out_);
       else if (!member.entry)
         out_ += "false";  // stretch, as the reader would set it
@@ -151,7 +159,7 @@ class StoreWriter {
   }
 
   template <std::size_t N>
-  void member_value(const Member& member, const char* const (&flags)[N]) {
+  void member_value(const Member& member, const std::string_view (&flags)[N]) {
     const rt::Value& value = member.entry->value;
     switch (member.entry->mark) {
       case rt::Mark::Map: rt::json::encode_map_into(runtime_, value.handle(), out_); return;
@@ -306,8 +314,9 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
       spans.clear();
       writer.note_command_spans(&spans);
       writer.deck(deck, i, true, true);
+      const bool exact = writer.command_spans_exact();
       writer.note_command_spans(nullptr);
-      if (writer.command_spans_exact()) {
+      if (exact) {
         const std::string_view written(text);
         std::size_t from = begin;
         for (const auto& [start, end] : spans) {

@@ -1,4 +1,5 @@
 // Writing map trees and values as JSON text, in json-c's spaced form.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,14 @@ namespace {
 // Integers up to 2^53 are exact in a real; past that the writer keeps every
 // bit in the quoted 64-bit form.
 constexpr std::int64_t kExactIntegerLimit = std::int64_t{1} << 53;
+
+// The bytes a text writes as an escape: control characters, quote, backslash, slash.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (std::size_t c = 0; c < 0x20; ++c) escaped[c] = true;
+  escaped['"'] = escaped['\\'] = escaped['/'] = true;
+  return escaped;
+}();
 
 // Appends to the caller's text, so a large tree is written without
 // temporaries that would be copied in again.
@@ -99,7 +108,7 @@ class Writer {
     std::size_t run = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
       unsigned char c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+      if (!kEscaped[c]) continue;
       out_.append(s, run, i - run);
       run = i + 1;
       switch (c) {

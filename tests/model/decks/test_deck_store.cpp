@@ -205,6 +205,37 @@ TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   w.maps.destroy(notice);
 }
 
+TEST(DeckStoreTest, EveryShapeOfDeckIsWrittenAsItsTextWithTheSumOfItsTextWithoutCommands) {
+  World w;
+  w.add_deck("Plain", "u1");
+  // Number keys (they sort first), keys and texts that need escapes, and
+  // button list elements that are no buttons.
+  const rt::Handle odd = rt::json::decode(w.runtime, R"({"deck_name": "a/\"b\"", "unique_id": "u2", "on": 1,
+      "button_list": [{"text": "x", "command_list": [{"cmd": 1}]}, 5, [1, "/"], {"k/\"": {}, "release_list": []}]})");
+  w.maps.set(odd, 3, "three");
+  w.maps.set(odd, 0.5, true);
+  w.maps.set(w.lists.get(w.maps.find(odd, "button_list").handle(), 0).handle(), -1, "minus one");
+  w.lists.add(w.g.main_json, odd);
+  w.lists.mark_map(w.g.main_json, 1);
+  w.lists.add(w.g.main_json, "no deck");
+  // A button whose command list is its first member.
+  const rt::Handle first = rt::json::decode(w.runtime, R"({"deck_name": "C", "unique_id": "u3",
+      "button_list": [{"command_list": [{"cmd": 2}], "release_list": [{"cmd": 3}]}]})");
+  w.lists.add(w.g.main_json, first);
+  w.lists.mark_map(w.g.main_json, 3);
+  ASSERT_TRUE(model::scr_save_project(w.g));
+
+  const std::string text = w.read(kStore);
+  EXPECT_THAT(text, HasSubstr(", \"no deck\", "));
+  for (std::size_t i : {0u, 1u, 3u}) {
+    EXPECT_THAT(text, HasSubstr(model::deck_store_text(w.deck(i), i, true, true))) << i;
+    const double sum = model::deck_checksum(model::deck_store_text(w.deck(i), i, false, true));
+    EXPECT_EQ(w.maps.find(w.g.crc_list, w.maps.find(w.deck(i), "unique_id")).real(), sum) << i;
+  }
+  EXPECT_THAT(model::deck_store_text(odd, 1, true, true),
+              HasSubstr(R"({ "0.50": true, "3": "three", "button_list": [ { "-1": "minus one", "command_list": )"));
+}
+
 TEST(DeckStoreTest, GenerationsRotateAndAnUnchangedDeckKeepsItsBytesAndSum) {
   World w;
   w.add_deck("S1", "u1");

@@ -76,6 +76,22 @@ TEST_F(FilesTest, ReadAndWriteWholeFiles) {
   EXPECT_EQ(files_.read_file(folder_.path(), &error), std::nullopt);
 }
 
+TEST_F(FilesTest, ReadsFilesOfAnySizeWhole) {
+  // Around the block size of reads whose size is not known ahead.
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65535}, std::size_t{65536},
+                           std::size_t{65537}, std::size_t{300001}}) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    write_bytes(folder_ / "sized", bytes);
+    EXPECT_EQ(files_.read_file(folder_ / "sized"), bytes) << size;
+  }
+  // Files of /proc tell a size of 0 and still have text.
+  const auto status = files_.read_file("/proc/self/status");
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(status->rfind("Name:", 0), 0u);
+  EXPECT_EQ(status->back(), '\n');
+}
+
 TEST_F(FilesTest, CopyCreatesOrReplaces) {
   write_bytes(folder_ / "from.png", "image");
   std::string error;

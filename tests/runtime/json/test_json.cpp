@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -309,6 +310,37 @@ TEST_F(JsonTest, WritesTheSpacedFormWithJsonCsNumbersAndEscapes) {
             "\"huge64\": \"@i64@20000000000001$i64$\", \"negative64\": \"@i64@ffdfffffffffffff$i64$\", "
             "\"text\": \"a\\\"b\\\\c\\/d\\n\\t\\u0001\\u001f\x7f\xC3\xA9\", \"7\": \"number key\", "
             "\"2.50\": \"fractional key\", \"k\\/\\\"ey\": 1.0 }");
+}
+
+TEST(JsonValues, RealsAreWrittenAsTheirThirtyTwoDigitForm) {
+  // Whole numbers take a shorter way than the others; both must give the
+  // "%.32g" text, with ".0" where it has neither point nor exponent.
+  const double cases[] = {0.0, -0.0, 1.0, -1.0, 7.0, 4210752.0, 9007199254740992.0, 9007199254740994.0,
+                          1e17, -1e18, 8.999999999999999e18, 9e18, -9e18, 9.2e18, 1e19, 1.8446744073709552e19,
+                          1e21, 1e31, 1e32, -1e33, 0.5, -2.25, 0.1, 1.0 / 3, 123456.789, 1e-7, 5e-324};
+  for (double v : cases) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.32g", v);
+    std::string text = expected;
+    if (text.find_first_of(".e") == std::string::npos) text += ".0";
+    EXPECT_EQ(json::encode_value(v), text) << expected;
+  }
+}
+
+TEST_F(JsonTest, WritersIntoATextAppendToIt) {
+  Handle root = maps.create();
+  maps.set(root, "a", 1);
+  Handle list = lists.create();
+  lists.add(list, "x/y");
+  std::string out = "<";
+  json::encode_map_into(runtime, root, out);
+  json::encode_list_into(runtime, list, out);
+  json::encode_value_into(2.5, out);
+  json::encode_text_into("q\"\n", out);
+  EXPECT_EQ(out, R"(<{ "a": 1.0 }[ "x\/y" ]2.5"q\"\n")");
+  EXPECT_THROW(json::encode_map_into(runtime, 999, out), rt::RuntimeError);
+  EXPECT_THROW(json::encode_list_into(runtime, 999, out), rt::RuntimeError);
+  EXPECT_EQ(out, R"(<{ "a": 1.0 }[ "x\/y" ]2.5"q\"\n")") << "an unknown root appends nothing";
 }
 
 TEST_F(JsonTest, MarksDecideBetweenNestedContainersAndPlainNumbers) {
