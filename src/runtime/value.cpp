@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <new>
 
 namespace rt {
@@ -84,6 +85,17 @@ Handle Value::handle() const {
 const std::string& Value::string() const {
   static const std::string empty;
   return kind_ == Kind::String && text_ ? text_->text : empty;
+}
+
+std::uint32_t text_hash(std::string_view text) {
+  const std::uint64_t full = std::hash<std::string_view>()(text);
+  return static_cast<std::uint32_t>(full ^ (full >> 32)) | 1u;
+}
+
+std::uint32_t Value::text_hash() const {
+  if (kind_ != Kind::String || !text_) return rt::text_hash(std::string_view());
+  if (!text_->hash) text_->hash = rt::text_hash(text_->text);
+  return text_->hash;
 }
 
 const ArrayRef& Value::array_ref() const {

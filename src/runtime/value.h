@@ -1,7 +1,6 @@
 // The one dynamic value of the program: every datum the program handles is one.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -28,12 +27,15 @@ constexpr Handle kNoHandle = -1;
 namespace detail {
 // The heap part of a text, array or struct value: shared by every copy of
 // the value and freed with the last one. Values are never changed in place,
-// so sharing is safe; the count is atomic so a copy may cross threads.
+// so sharing is safe. Like the containers that hold them, values belong to
+// the runtime's thread: the count is plain, and a value handed to another
+// thread is moved there, never copied on both sides.
 struct Counted {
-  std::atomic<std::uint32_t> refs{1};
+  std::uint32_t refs = 1;
 };
 struct TextRep : Counted {
   explicit TextRep(std::string t) : text(std::move(t)) {}
+  std::uint32_t hash = 0;  // of the text, once asked for; 0: not yet
   std::string text;
 };
 struct ArrayRep : Counted {
@@ -60,7 +62,7 @@ class Value {
 
   Value() noexcept {}  // undefined
   Value(const Value& other) noexcept : kind_(other.kind_), bits_(other.bits_) {
-    if (other.holds_object() && object_) object_->refs.fetch_add(1, std::memory_order_relaxed);
+    if (other.holds_object() && object_) ++object_->refs;
   }
   Value(Value&& other) noexcept : kind_(other.kind_), bits_(other.bits_) {
     // A moved-from text reads empty, as a moved-from std::string does.
@@ -68,7 +70,7 @@ class Value {
   }
   Value& operator=(const Value& other) noexcept {
     if (this == &other) return *this;
-    if (other.holds_object() && other.object_) other.object_->refs.fetch_add(1, std::memory_order_relaxed);
+    if (other.holds_object() && other.object_) ++other.object_->refs;
     // Released after taking the new payload: other may live inside it.
     const Value old(std::move(*this), Steal{});
     kind_ = other.kind_;
@@ -84,7 +86,7 @@ class Value {
     return *this;
   }
   ~Value() {
-    if (holds_object() && object_ && object_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) release_object();
+    if (holds_object() && object_ && --object_->refs == 0) release_object();
   }
   Value(double v) : kind_(Kind::Real), real_(v) {}
   Value(int v) : kind_(Kind::Real), real_(v) {}
@@ -122,6 +124,8 @@ class Value {
   // A value taken as a container handle: its number, or kNoHandle.
   Handle handle() const;
   const std::string& string() const;  // empty text for non-texts
+  // A hash of the text, worked out once for all copies of it; never 0.
+  std::uint32_t text_hash() const;
   const ArrayRef& array_ref() const;  // null pointer for non-arrays
   const StructRef& struct_ref() const;
 
@@ -176,6 +180,9 @@ class Struct {
   std::vector<std::pair<std::string, Value>> members_;
   std::unordered_map<std::string, std::size_t> index_;
 };
+
+// The hash Value::text_hash gives, for any text.
+std::uint32_t text_hash(std::string_view text);
 
 // Number to text as the program writes numbers into texts.
 std::string number_to_text(double v);

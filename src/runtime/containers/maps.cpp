@@ -45,6 +45,11 @@ void MapStore::store(Handle map, KeyView key, Value value, Mark mark) {
 bool MapStore::store_if_absent(Handle map, KeyView key, Value value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
+  if (mark == Mark::None) {
+    const auto [position, added] = data.insert(key);
+    if (added) data.at(position).value = std::move(value);
+    return added;
+  }
   if (data.find(key) != OrderedMap::kNone) return false;
   store(map, key, std::move(value), mark);
   return true;

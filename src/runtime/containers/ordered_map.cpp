@@ -30,9 +30,9 @@ std::uint32_t OrderedMap::hash_of(KeyView key) {
     if (std::isnan(d)) d = std::numeric_limits<double>::quiet_NaN();
     return static_cast<std::uint32_t>(mix(std::bit_cast<std::uint64_t>(d)));
   }
-  // Texts get a different mix so a text and a number rarely share a chain.
-  std::uint64_t h = std::hash<std::string_view>()(key.text());
-  return static_cast<std::uint32_t>(mix(h ^ 0x5bd1e9955bd1e995ULL) >> 32);
+  // A text's hash is kept with the text, so a key shared by many maps is
+  // hashed once.
+  return key.text_hash();
 }
 
 bool OrderedMap::same_key(const Value& stored, KeyView key) {

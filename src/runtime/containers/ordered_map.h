@@ -45,6 +45,7 @@ class KeyView {
   bool is_key() const { return kind_ != Kind::None; }
   double number() const { return number_; }
   std::string_view text() const { return text_; }
+  std::uint32_t text_hash() const { return value_ ? value_->text_hash() : rt::text_hash(text_); }
   // The key as it is stored in a map.
   Value to_value() const {
     if (value_) return *value_;

@@ -7,6 +7,7 @@
 // give the same result for text they both read.
 #include <json-c/json.h>
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -70,16 +71,16 @@ class MapTreeBuilder {
 
   Object object_in_object(Object parent, std::string_view key) {
     Handle child = maps_.create();
-    maps_.set_map(parent, Value(key), child);
+    maps_.set_map(parent, shared_key(key), child);
     return child;
   }
   Array array_in_object(Object parent, std::string_view key) {
     Handle child = lists_.create();
-    maps_.set_list(parent, Value(key), child);
+    maps_.set_list(parent, shared_key(key), child);
     return child;
   }
   void value_in_object(Object parent, std::string_view key, Value value) {
-    maps_.set(parent, Value(key), std::move(value));
+    maps_.set(parent, shared_key(key), std::move(value));
   }
 
   Object object_in_array(Array parent, std::size_t index) {
@@ -97,6 +98,16 @@ class MapTreeBuilder {
   void value_in_array(Array parent, Value value) { lists_.add(parent, std::move(value)); }
 
  private:
+  // A document repeats its keys in every object: recent ones are kept, so
+  // every map holding a key shares one copy of its text.
+  const Value& shared_key(std::string_view key) {
+    const std::uint32_t hash = text_hash(key);
+    Value& kept = recent_keys_[hash % kRecentKeys];
+    if (!kept.is_string() || kept.text_hash() != hash || kept.string() != key) kept = Value(key);
+    return kept;
+  }
+  static constexpr std::size_t kRecentKeys = 256;
+  std::array<Value, kRecentKeys> recent_keys_;
   MapStore& maps_;
   ListStore& lists_;
   Handle root_ = kNoHandle;
