@@ -88,9 +88,7 @@ class ParameterDefaults {
     if (!cmd.is_number()) return;
     const double id = cmd.real();
     if (!(id >= 0 && id < static_cast<double>(types_.size())) || id != static_cast<double>(static_cast<long>(id))) return;
-    const Type& type = type_of(static_cast<std::size_t>(id));
-    maps.reserve(command, maps.size(command) + type.size());
-    for (const auto& [key, value] : type) maps.add(command, key, value);
+    maps.add_absent(command, type_of(static_cast<std::size_t>(id)));
   }
 
  private:

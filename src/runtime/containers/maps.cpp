@@ -63,6 +63,10 @@ bool MapStore::add(Handle map, KeyView key, Value value) {
   return store_if_absent(map, key, std::move(value), Mark::None);
 }
 
+void MapStore::add_absent(Handle map, std::span<const std::pair<Value, Value>> entries) {
+  impl_->table.get(map).add_absent(entries);
+}
+
 bool MapStore::add_map(Handle map, KeyView key, Handle child) {
   return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::Map);
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <utility>
 
 #include "runtime/containers/ordered_map.h"
 #include "runtime/value.h"
@@ -33,6 +35,9 @@ class MapStore {
   // is absent (the child then belongs to this map).
   bool add_map(Handle map, KeyView key, Handle child);
   bool add_list(Handle map, KeyView key, Handle child);
+  // Adds each (key, value) whose key is absent, in order, as add would one
+  // by one; a key that is neither a number nor a text is skipped.
+  void add_absent(Handle map, std::span<const std::pair<Value, Value>> entries);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
   void set_map(Handle map, KeyView key, Handle child);

@@ -50,9 +50,8 @@ bool OrderedMap::same_key(const Value& stored, KeyView key) {
   return false;
 }
 
-std::int32_t OrderedMap::scan(KeyView key) const {
-  const std::size_t used = entries_.size();
-  for (std::size_t i = 0; i < used; ++i)
+std::int32_t OrderedMap::scan_range(KeyView key, std::size_t from, std::size_t to) const {
+  for (std::size_t i = from; i < to; ++i)
     if (same_key(entries_[i].key, key)) return static_cast<std::int32_t>(i);
   return kNone;
 }
@@ -68,7 +67,7 @@ std::size_t OrderedMap::slot_of(KeyView key, std::uint32_t hash) const {
 
 std::int32_t OrderedMap::find(KeyView key) const {
   if (!key.is_key()) return kNone;
-  if (slots_.empty()) return scan(key);
+  if (slots_.empty()) return scan_range(key, 0, entries_.size());
   std::size_t i = slot_of(key, hash_of(key));
   return i == kNoSlot ? kNone : static_cast<std::int32_t>(slots_[i].entry_plus_one - 1);
 }
@@ -95,7 +94,7 @@ void OrderedMap::build_index(std::size_t capacity) {
 std::pair<std::int32_t, bool> OrderedMap::insert(KeyView key) {
   std::uint32_t hash = 0;
   if (slots_.empty()) {
-    if (std::int32_t found = scan(key); found != kNone) return {found, false};
+    if (std::int32_t found = scan_range(key, 0, entries_.size()); found != kNone) return {found, false};
   } else {
     hash = hash_of(key);
     if (std::size_t found = slot_of(key, hash); found != kNoSlot)
@@ -121,6 +120,35 @@ std::pair<std::int32_t, bool> OrderedMap::insert(KeyView key) {
     build_index(std::bit_ceil(entries_.size() * 2));
   }
   return {position, true};
+}
+
+void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
+  if (entries.empty()) return;
+  const std::size_t most = entries_.size() + entries.size();
+  if (most >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) throw RuntimeError("map is full");
+  reserve(most);
+  // The index is sized once for everything that may come.
+  if (most > kScanLimit && most * 2 > slots_.size()) build_index(std::bit_ceil(most * 2));
+  for (const auto& [key, value] : entries) {
+    const KeyView view(key);
+    if (!view.is_key()) continue;
+    std::uint32_t hash = 0;
+    if (slots_.empty()) {
+      if (scan_range(view, 0, entries_.size()) != kNone) continue;
+    } else {
+      hash = hash_of(view);
+      if (slot_of(view, hash) != kNoSlot) continue;
+    }
+    const auto position = static_cast<std::int32_t>(entries_.size());
+    Entry& entry = entries_.emplace_back();
+    entry.key = key;
+    entry.value = value;
+    entry.hash = hash;
+    if (!slots_.empty()) place(static_cast<std::uint32_t>(position), hash);
+    if (tail_ == kNone) head_ = position;
+    tail_ = position;
+    ++size_;
+  }
 }
 
 void OrderedMap::reserve(std::size_t count) {

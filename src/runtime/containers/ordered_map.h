@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -84,6 +85,9 @@ class OrderedMap {
   // Position of the key's entry, adding an undefined one at the end when
   // absent; the flag tells whether it was added. The key must pass is_key.
   std::pair<std::int32_t, bool> insert(KeyView key);
+  // Appends each (key, value) whose key the map does not hold yet, in
+  // order; a key repeated in `entries` is added once, with its first value.
+  void add_absent(std::span<const std::pair<Value, Value>> entries);
   void erase(std::int32_t position);
   void clear();
   // Room for `count` entries in all without growing again.
@@ -118,7 +122,7 @@ class OrderedMap {
 
   static std::uint32_t hash_of(KeyView key);
   static bool same_key(const Value& stored, KeyView key);
-  std::int32_t scan(KeyView key) const;
+  std::int32_t scan_range(KeyView key, std::size_t from, std::size_t to) const;
   std::size_t slot_of(KeyView key, std::uint32_t hash) const;
   void build_index(std::size_t capacity);
   void compact();

@@ -147,6 +147,38 @@ TEST_F(Maps, AgreesWithAModelUnderRandomOperations) {
   }
 }
 
+// Adding many absent keys at once must give the same map as adding them one
+// by one, whether the map is small, crosses into indexed storage, or is
+// indexed already; repeated keys keep their first value.
+TEST_F(Maps, AddAbsentMatchesAddingOneByOne) {
+  struct Case {
+    int held;   // keys the map holds before: "k0".."k<held-1>"
+    int added;  // keys offered: every other one already held
+  };
+  for (const Case& c : {Case{0, 3}, Case{2, 5}, Case{3, 30}, Case{20, 10}, Case{20, 200}}) {
+    SCOPED_TRACE(testing::Message() << c.held << " held, " << c.added << " offered");
+    Handle bulk = maps.create();
+    Handle single = maps.create();
+    for (int i = 0; i < c.held; ++i) {
+      maps.set(bulk, "k" + std::to_string(i * 2), i);
+      maps.set(single, "k" + std::to_string(i * 2), i);
+    }
+    std::vector<std::pair<Value, Value>> offered;
+    for (int i = 0; i < c.added; ++i) offered.emplace_back(Value("k" + std::to_string(i)), Value(-i));
+    offered.emplace_back(Value("k1"), Value("second k1"));  // repeated: the first value stays
+    offered.emplace_back(Value(7), Value("number"));
+    offered.emplace_back(Value::null(), Value("not a key"));  // skipped
+    maps.add_absent(bulk, offered);
+    for (const auto& [key, value] : offered)
+      if (key.is_string() || key.is_number()) maps.add(single, key, value);
+    EXPECT_EQ(keys_in_order(bulk), keys_in_order(single));
+    for (const Value& key : keys_in_order(single)) EXPECT_EQ(maps.find(bulk, key), maps.find(single, key));
+    maps.set(bulk, "after", 1);  // the index still finds everything afterwards
+    EXPECT_EQ(maps.find(bulk, "k1"), maps.find(single, "k1"));
+    EXPECT_EQ(maps.size(bulk), maps.size(single) + 1);
+  }
+}
+
 // Removing most keys of a large map compacts its storage; order and
 // lookups must come through unchanged.
 TEST_F(Maps, KeepsOrderWhenMostKeysAreRemoved) {
