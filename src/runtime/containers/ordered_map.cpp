@@ -59,9 +59,10 @@ std::int32_t OrderedMap::scan_range(KeyView key, std::size_t from, std::size_t t
 std::size_t OrderedMap::slot_of(KeyView key, std::uint32_t hash) const {
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.entry_plus_one == 0) return kNoSlot;
-    if (slot.hash == hash && same_key(entries_[slot.entry_plus_one - 1].key, key)) return i;
+    const Slot slot = slots_[i];
+    if (slot == 0) return kNoSlot;
+    const Entry& entry = entries_[slot - 1];
+    if (entry.hash == hash && same_key(entry.key, key)) return i;
   }
 }
 
@@ -69,20 +70,20 @@ std::int32_t OrderedMap::find(KeyView key) const {
   if (!key.is_key()) return kNone;
   if (slots_.empty()) return scan_range(key, 0, entries_.size());
   std::size_t i = slot_of(key, hash_of(key));
-  return i == kNoSlot ? kNone : static_cast<std::int32_t>(slots_[i].entry_plus_one - 1);
+  return i == kNoSlot ? kNone : static_cast<std::int32_t>(slots_[i] - 1);
 }
 
 void OrderedMap::place(std::uint32_t entry, std::uint32_t hash) {
   std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
-  while (slots_[i].entry_plus_one != 0) i = (i + 1) & mask;
-  slots_[i] = Slot{entry + 1, hash};
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = entry + 1;
 }
 
 // Hashes are kept from the moment a map has an index: small maps never hash.
 void OrderedMap::build_index(std::size_t capacity) {
   const bool hashed = !slots_.empty();
-  slots_.assign(capacity, Slot{});
+  slots_.assign(capacity, Slot{0});
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     if (entry.key.is_undefined()) continue;
@@ -98,7 +99,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(KeyView key) {
   } else {
     hash = hash_of(key);
     if (std::size_t found = slot_of(key, hash); found != kNoSlot)
-      return {static_cast<std::int32_t>(slots_[found].entry_plus_one - 1), false};
+      return {static_cast<std::int32_t>(slots_[found] - 1), false};
   }
   if (entries_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
     throw RuntimeError("map is full");
@@ -113,11 +114,10 @@ std::pair<std::int32_t, bool> OrderedMap::insert(KeyView key) {
 
   if (!slots_.empty()) {
     entry.hash = hash;
-    // Linear probing stays short while the index is at most half full.
-    if (entries_.size() * 2 > slots_.size()) build_index(slots_.size() * 2);
+    if (crowded(entries_.size(), slots_.size())) build_index(slots_.size() * 2);
     else place(static_cast<std::uint32_t>(position), hash);
   } else if (entries_.size() > kScanLimit) {
-    build_index(std::bit_ceil(entries_.size() * 2));
+    build_index(index_capacity(entries_.size()));
   }
   return {position, true};
 }
@@ -128,7 +128,7 @@ void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
   if (most >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) throw RuntimeError("map is full");
   reserve(most);
   // The index is sized once for everything that may come.
-  if (most > kScanLimit && most * 2 > slots_.size()) build_index(std::bit_ceil(most * 2));
+  if (most > kScanLimit && crowded(most, slots_.size())) build_index(index_capacity(most));
   for (const auto& [key, value] : entries) {
     const KeyView view(key);
     if (!view.is_key()) continue;
@@ -162,15 +162,15 @@ void OrderedMap::erase(std::int32_t position) {
     std::size_t hole = slot_of(entry.key, entry.hash);
     // Backward-shift deletion: pull later members of the probe run into the
     // hole so lookups never need tombstones.
-    for (std::size_t j = (hole + 1) & mask; slots_[j].entry_plus_one != 0; j = (j + 1) & mask) {
-      std::size_t home = slots_[j].hash & mask;
+    for (std::size_t j = (hole + 1) & mask; slots_[j] != 0; j = (j + 1) & mask) {
+      std::size_t home = entries_[slots_[j] - 1].hash & mask;
       bool movable = hole <= j ? (home <= hole || home > j) : (home <= hole && home > j);
       if (movable) {
         slots_[hole] = slots_[j];
         hole = j;
       }
     }
-    slots_[hole] = Slot{};
+    slots_[hole] = 0;
   }
 
   const std::int32_t following = next_of(position);
@@ -206,9 +206,7 @@ void OrderedMap::compact() {
     std::vector<Slot>().swap(slots_);
     return;
   }
-  std::size_t capacity = 16;
-  while (capacity < used * 2 + 2) capacity *= 2;
-  std::vector<Slot>(capacity).swap(slots_);
+  std::vector<Slot>(index_capacity(used)).swap(slots_);
   for (std::size_t i = 0; i < used; ++i) place(static_cast<std::uint32_t>(i), entries_[i].hash);
 }
 

@@ -4,6 +4,7 @@
 // are different keys.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -113,10 +114,12 @@ class OrderedMap {
   std::size_t size() const { return size_; }
 
  private:
-  struct Slot {
-    std::uint32_t entry_plus_one = 0;  // 0: empty
-    std::uint32_t hash = 0;
-  };
+  // An index slot holds its entry's position plus one; 0 is empty.
+  using Slot = std::uint32_t;
+  // Linear probing stays short while the index is at most three quarters
+  // full; a new index starts at most two thirds full.
+  static bool crowded(std::size_t count, std::size_t capacity) { return count * 4 > capacity * 3; }
+  static std::size_t index_capacity(std::size_t count) { return std::bit_ceil(count * 3 / 2 + 1); }
   // Up to this many entries (holes included) a scan beats hashing.
   static constexpr std::size_t kScanLimit = 8;
 
