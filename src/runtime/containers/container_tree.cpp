@@ -1,7 +1,7 @@
 #include "runtime/containers/container_tree.h"
 
 #include <map>
-#include <memory>
+#include <optional>
 #include <utility>
 
 #include "runtime/runtime.h"
@@ -17,14 +17,14 @@ void ContainerTree::destroy(Runtime& runtime, std::vector<MarkedChild> pending) 
     MarkedChild child = pending.back();
     pending.pop_back();
     if (child.kind == Mark::Map) {
-      std::unique_ptr<OrderedMap> map = maps.take(child.handle);
+      std::optional<OrderedMap> map = maps.take(child.handle);
       if (!map) continue;
       for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->next_of(i)) {
         const OrderedMap::Entry& entry = map->at(i);
         if (entry.mark != Mark::None) pending.push_back({entry.mark, entry.value.handle()});
       }
     } else if (child.kind == Mark::List) {
-      std::unique_ptr<ListData> list = lists.take(child.handle);
+      std::optional<ListData> list = lists.take(child.handle);
       if (!list) continue;
       for (const ListElement& element : *list)
         if (element.mark != Mark::None) pending.push_back({element.mark, element.value.handle()});
@@ -61,8 +61,7 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
   auto copy_of = [&](Mark kind, Handle source) -> Handle {
     auto [it, added] = copies.try_emplace({kind, source}, kNoHandle);
     if (added) {
-      it->second = kind == Mark::Map ? maps.add(std::make_unique<OrderedMap>())
-                                     : lists.add(std::make_unique<ListData>());
+      it->second = kind == Mark::Map ? maps.add() : lists.add();
       jobs.push_back({kind, source, it->second});
     }
     return it->second;

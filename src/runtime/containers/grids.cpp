@@ -94,10 +94,10 @@ GridStore::~GridStore() = default;
 
 Handle GridStore::create(std::ptrdiff_t width, std::ptrdiff_t height) {
   auto [w, h] = checked_size(width, height);
-  auto grid = std::make_unique<Grid>();
-  grid->width = w;
-  grid->height = h;
-  grid->cells.assign(w * h, Value(0));
+  Grid grid;
+  grid.width = w;
+  grid.height = h;
+  grid.cells.assign(w * h, Value(0));
   return impl_->table.add(std::move(grid));
 }
 

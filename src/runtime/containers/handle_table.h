@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,12 +21,12 @@ class HandleTable {
   // kind names the containers in error messages ("map", "list", ...).
   explicit HandleTable(const char* kind) : kind_(kind) {}
 
-  Handle add(std::unique_ptr<T> item) {
+  Handle add(T item = T()) {
     const Handle handle = next_++;
     const auto index = static_cast<std::size_t>(handle - 1);
     if (index / kPageSize == pages_.size()) pages_.push_back(std::make_unique<Page>());
     Page& page = *pages_[index / kPageSize];
-    page.items[index % kPageSize] = std::move(item);
+    page.items[index % kPageSize].emplace(std::move(item));
     ++page.live;
     ++size_;
     return handle;
@@ -34,8 +35,10 @@ class HandleTable {
   T* find(Handle handle) const {
     if (handle < 1 || handle >= next_) return nullptr;
     const auto index = static_cast<std::size_t>(handle - 1);
-    const Page* page = pages_[index / kPageSize].get();
-    return page ? page->items[index % kPageSize].get() : nullptr;
+    Page* page = pages_[index / kPageSize].get();
+    if (!page) return nullptr;
+    std::optional<T>& item = page->items[index % kPageSize];
+    return item ? &*item : nullptr;
   }
 
   T& get(Handle handle) const {
@@ -43,12 +46,13 @@ class HandleTable {
     throw RuntimeError(std::string(kind_) + " " + std::to_string(handle) + " does not exist");
   }
 
-  // Removes the container from the table and hands it over; null when absent.
-  std::unique_ptr<T> take(Handle handle) {
-    if (!find(handle)) return nullptr;
+  // Removes the container from the table and hands it over; empty when absent.
+  std::optional<T> take(Handle handle) {
+    if (!find(handle)) return std::nullopt;
     const auto index = static_cast<std::size_t>(handle - 1);
     std::unique_ptr<Page>& page = pages_[index / kPageSize];
-    std::unique_ptr<T> item = std::move(page->items[index % kPageSize]);
+    std::optional<T> item = std::move(page->items[index % kPageSize]);
+    page->items[index % kPageSize].reset();
     --size_;
     // A page whose handles are all spent and freed is never needed again.
     const auto handed_out = static_cast<std::size_t>(next_ - 1);
@@ -61,10 +65,10 @@ class HandleTable {
  private:
   // Handles are dense, so a vector indexed by handle finds a container
   // without hashing; pages keep a long run's freed handles from costing
-  // memory.
+  // memory. Containers live in the pages themselves, which never move.
   static constexpr std::size_t kPageSize = 1024;
   struct Page {
-    std::array<std::unique_ptr<T>, kPageSize> items;
+    std::array<std::optional<T>, kPageSize> items;
     std::size_t live = 0;
   };
 

@@ -31,7 +31,7 @@ void reserve_up_to(std::size_t size) {
 ListStore::ListStore(Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 ListStore::~ListStore() { delete impl_; }
 
-Handle ListStore::create() { return impl_->table.add(std::make_unique<ListData>()); }
+Handle ListStore::create() { return impl_->table.add(); }
 
 void ListStore::destroy(Handle list) {
   impl_->table.get(list);

@@ -18,7 +18,7 @@ void require_key(KeyView key) {
 MapStore::MapStore(Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 MapStore::~MapStore() { delete impl_; }
 
-Handle MapStore::create() { return impl_->table.add(std::make_unique<OrderedMap>()); }
+Handle MapStore::create() { return impl_->table.add(); }
 
 void MapStore::destroy(Handle map) {
   impl_->table.get(map);

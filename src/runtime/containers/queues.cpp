@@ -19,7 +19,7 @@ struct QueueStore::Impl {
 QueueStore::QueueStore(Runtime& runtime) : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
 QueueStore::~QueueStore() = default;
 
-Handle QueueStore::create() { return impl_->table.add(std::make_unique<std::deque<Value>>()); }
+Handle QueueStore::create() { return impl_->table.add(); }
 
 void QueueStore::destroy(Handle queue) {
   impl_->table.get(queue);
@@ -204,7 +204,7 @@ PriorityQueueStore::PriorityQueueStore(Runtime& runtime)
     : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
 PriorityQueueStore::~PriorityQueueStore() = default;
 
-Handle PriorityQueueStore::create() { return impl_->table.add(std::make_unique<PriorityHeap>()); }
+Handle PriorityQueueStore::create() { return impl_->table.add(); }
 
 void PriorityQueueStore::destroy(Handle queue) {
   impl_->table.get(queue);
@@ -281,7 +281,7 @@ struct StackStore::Impl {
 StackStore::StackStore(Runtime& runtime) : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
 StackStore::~StackStore() = default;
 
-Handle StackStore::create() { return impl_->table.add(std::make_unique<std::vector<Value>>()); }
+Handle StackStore::create() { return impl_->table.add(); }
 
 void StackStore::destroy(Handle stack) {
   impl_->table.get(stack);
