@@ -1,9 +1,10 @@
 #include "model/decks/button_index.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "app/globals.h"
@@ -14,6 +15,7 @@
 #include "model/decks/deck_records.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/containers/ordered_map.h"
 #include "runtime/frame/instances.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
@@ -63,49 +65,210 @@ class TriggerGroups {
   std::vector<Group> groups_;
 };
 
+// Keys read or written for every button and trigger, made once per
+// rebuild: a text key made per lookup costs an allocation.
+struct Keys {
+  rt::Value button_list{"button_list"};
+  rt::Value button_id{"button_id"};
+  rt::Value deck{"deck"};
+  rt::Value persistent{"persistent"};
+  rt::Value init_variable{"init_variable"};
+  rt::Value triggers{"triggers"};
+  rt::Value group_id{"group_id"};
+  rt::Value trg{"trg"};
+  rt::Value timer{"timer"};
+  rt::Value key{"key"};
+  rt::Value updatetype{"updatetype"};
+  rt::Value on{"on"};
+  rt::Value global{"global"};
+  rt::Value local{"local"};
+};
+
+constexpr std::int32_t kAbsent = rt::OrderedMap::kNone;
+
+// Finds a text key in records of one shape. Records made by the same code
+// keep their keys in the same order, so the position the key had in the
+// last record is tried first: one key read instead of a lookup. Positions
+// stay valid while keys are only added or replaced.
+std::int32_t find_hinted(const rt::OrderedMap& map, const rt::Value& key, std::int32_t& hint) {
+  if (hint != kAbsent && map.tail() != rt::OrderedMap::kNone && hint <= map.tail()) {
+    const rt::Value& there = map.at(hint).key;
+    if (there.is_string() && there.string() == key.string()) return hint;
+  }
+  const std::int32_t at = map.find(key);
+  if (at != kAbsent) hint = at;
+  return at;
+}
+
+rt::Value value_at(const rt::OrderedMap& map, std::int32_t at) { return at == kAbsent ? rt::Value() : map.at(at).value; }
+
+// Whether storing the value at `at` would change the map: rebuilding an
+// unchanged deck writes nothing.
+bool differs(const rt::OrderedMap& map, std::int32_t at, const rt::Value& value) {
+  return at == kAbsent || map.at(at).mark != rt::Mark::None || !(map.at(at).value == value);
+}
+
 // Hands out "ID<n>" in increasing n, skipping every id already taken. The
-// taken set only grows during a rebuild, so n never needs to go back.
+// taken set only grows during a rebuild, so n never needs to go back, and
+// only ids of that very form can be in the way.
 class FreeIds {
  public:
-  explicit FreeIds(std::unordered_set<std::string>& taken) : taken_(taken) {}
-  std::string next() {
-    for (;; ++n_) {
-      std::string id = "ID" + std::to_string(n_);
-      if (taken_.insert("s" + id).second) return id;
+  // Reaching n means every number below it was taken or handed out, so n
+  // never passes the ids there are plus the buttons that can be repaired:
+  // taken numbers beyond `limit` cannot be in the way.
+  explicit FreeIds(std::size_t limit) : bits_(limit / 64 + 1, 0) {}
+
+  void take(const rt::Value& id) {
+    if (!id.is_string()) return;
+    const std::string& text = id.string();
+    // "ID" and digits without a leading zero, as next() writes them.
+    if (text.size() < 3 || text.size() > 20 || text[0] != 'I' || text[1] != 'D' || text[2] == '0') return;
+    std::uint64_t n = 0;
+    for (std::size_t i = 2; i < text.size(); ++i) {
+      if (text[i] < '0' || text[i] > '9') return;
+      n = n * 10 + static_cast<std::uint64_t>(text[i] - '0');
     }
+    if (n / 64 < bits_.size()) bits_[n / 64] |= std::uint64_t{1} << (n % 64);
+  }
+  std::string next() {
+    while (n_ / 64 < bits_.size() && (bits_[n_ / 64] >> (n_ % 64) & 1) != 0) ++n_;
+    return "ID" + std::to_string(n_++);
   }
 
  private:
-  std::unordered_set<std::string>& taken_;
-  long long n_ = 1;
+  std::vector<std::uint64_t> bits_;
+  std::size_t n_ = 1;
 };
 
-// Why a trigger cannot be indexed, or empty when it can.
-std::string trigger_fault(rt::MapStore& maps, rt::Handle trigger, std::size_t type_count) {
-  const rt::Value type = maps.find(trigger, "trg");
-  if (!whole_number(type) || type.real() < 0 || type.real() >= static_cast<double>(type_count))
-    return "trigger type " + type.to_text() + " is not one of 0.." + std::to_string(type_count - 1);
-  const int trg = static_cast<int>(type.real());
-  if (trg == kRepeatIntervalTrigger) {
-    const rt::Value timer = maps.find(trigger, "timer");
-    if (!whole_number(timer) || timer.real() < 1) return "timer interval " + timer.to_text() + " is not a whole number of ms from 1";
+// button_id_list rewritten in place: a rebuild of decks whose ids have not
+// changed finds each id where it was and allocates nothing. From the first
+// id out of place on, the rest of the old index is dropped and ids are
+// added at the end, so the index always ends up in button order.
+class IdIndex {
+ public:
+  IdIndex(rt::MapStore& maps, rt::Handle map) : maps_(maps), map_(map), cursor_(maps.entries(map).head()) {}
+  // Indexes the button under the id unless an earlier button has it.
+  bool claim(const rt::Value& id, rt::Handle button) {
+    if (cursor_ != rt::OrderedMap::kNone) {
+      const rt::OrderedMap& entries = maps_.entries(map_);
+      const std::int32_t at = entries.find(id);
+      // Entries before the cursor are the ids of earlier buttons.
+      if (at != rt::OrderedMap::kNone && at < cursor_) return false;
+      if (at == cursor_) {
+        cursor_ = entries.next_of(at);
+        ++kept_;
+        if (differs(entries, at, handle_value(button))) maps_.set(map_, id, handle_value(button));
+        return true;
+      }
+      drop_rest();
+    }
+    return maps_.add(map_, id, handle_value(button));
   }
-  if (trg == kHotkeyTrigger && !is_key(maps.find(trigger, "key"))) return "hotkey trigger without a key";
-  if (trg == kObsTrigger && !is_key(maps.find(trigger, "updatetype"))) return "OBS trigger without an event name";
-  return {};
+  // Drops the ids no button has any more.
+  void finish() {
+    if (cursor_ != rt::OrderedMap::kNone) drop_rest();
+  }
+
+ private:
+  void drop_rest() {
+    cursor_ = rt::OrderedMap::kNone;
+    if (kept_ == 0) {
+      maps_.clear(map_);
+      return;
+    }
+    while (maps_.size(map_) > kept_) {
+      const rt::OrderedMap& entries = maps_.entries(map_);
+      const rt::Value last = entries.at(entries.tail()).key;
+      maps_.remove(map_, last);
+    }
+  }
+
+  rt::MapStore& maps_;
+  rt::Handle map_;
+  std::int32_t cursor_;
+  std::size_t kept_ = 0;
+};
+
+// One trigger record as the index reads it: where its keys are.
+struct TriggerFields {
+  enum { kTrg, kTimer, kKey, kUpdatetype, kButtonId, kGroupId, kOn, kCount };
+  std::array<std::int32_t, kCount> at;
+};
+
+// Finds the keys a trigger of its type needs; `hints` carries positions
+// from one trigger to the next.
+TriggerFields trigger_fields(const rt::OrderedMap& trigger, const Keys& keys, TriggerFields& hints) {
+  TriggerFields found;
+  found.at.fill(kAbsent);
+  auto find = [&](int which, const rt::Value& key) {
+    found.at[which] = find_hinted(trigger, key, hints.at[which]);
+  };
+  find(TriggerFields::kTrg, keys.trg);
+  const rt::Value& type = found.at[TriggerFields::kTrg] == kAbsent ? rt::Value() : trigger.at(found.at[TriggerFields::kTrg]).value;
+  if (!type.is_number()) return found;
+  const double trg = type.real();
+  if (trg == kRepeatIntervalTrigger) find(TriggerFields::kTimer, keys.timer);
+  if (trg == kHotkeyTrigger) {
+    find(TriggerFields::kKey, keys.key);
+    find(TriggerFields::kOn, keys.on);
+  }
+  if (trg == kObsTrigger) find(TriggerFields::kUpdatetype, keys.updatetype);
+  find(TriggerFields::kButtonId, keys.button_id);
+  find(TriggerFields::kGroupId, keys.group_id);
+  return found;
 }
 
-void keep_persistent_variables(app::Globals& g, rt::Handle persistent_local, rt::Handle button, const rt::Value& id) {
+// The trigger's type when it can be indexed, else -1 with the reason in
+// *why (when asked for). grouped_by gets the value its type is grouped by.
+int indexable_type(const rt::OrderedMap& trigger, const TriggerFields& fields, std::size_t type_count,
+                   rt::Value& grouped_by, std::string* why) {
+  const rt::Value type = value_at(trigger, fields.at[TriggerFields::kTrg]);
+  if (!whole_number(type) || type.real() < 0 || type.real() >= static_cast<double>(type_count)) {
+    if (why) *why = "trigger type " + type.to_text() + " is not one of 0.." + std::to_string(type_count - 1);
+    return -1;
+  }
+  const int trg = static_cast<int>(type.real());
+  if (trg == kRepeatIntervalTrigger) {
+    grouped_by = value_at(trigger, fields.at[TriggerFields::kTimer]);
+    if (!whole_number(grouped_by) || grouped_by.real() < 1) {
+      if (why) *why = "timer interval " + grouped_by.to_text() + " is not a whole number of ms from 1";
+      return -1;
+    }
+  } else if (trg == kHotkeyTrigger || trg == kObsTrigger) {
+    grouped_by = value_at(trigger, fields.at[trg == kHotkeyTrigger ? TriggerFields::kKey : TriggerFields::kUpdatetype]);
+    if (!is_key(grouped_by)) {
+      if (why) *why = trg == kHotkeyTrigger ? "hotkey trigger without a key" : "OBS trigger without an event name";
+      return -1;
+    }
+  }
+  return trg;
+}
+
+// Stores the button's id and group in an indexable trigger (and, for a
+// hotkey, clears its held state), writing only what changes.
+void stamp_trigger(rt::MapStore& maps, rt::Handle trigger, const TriggerFields& fields, const Keys& keys, bool hotkey,
+                   const rt::Value& id, const rt::Value& group) {
+  const rt::OrderedMap& entries = maps.entries(trigger);
+  const rt::Value off(0);
+  const bool new_id = differs(entries, fields.at[TriggerFields::kButtonId], id);
+  const bool new_group = differs(entries, fields.at[TriggerFields::kGroupId], group);
+  const bool new_on = hotkey && differs(entries, fields.at[TriggerFields::kOn], off);
+  // Room for every key about to be added, so the map grows once.
+  const std::size_t added = (fields.at[TriggerFields::kButtonId] == kAbsent ? 1u : 0u) +
+                            (fields.at[TriggerFields::kGroupId] == kAbsent ? 1u : 0u) +
+                            (hotkey && fields.at[TriggerFields::kOn] == kAbsent ? 1u : 0u);
+  if (added > 0) maps.reserve(trigger, entries.size() + added);
+  if (new_id) maps.set(trigger, keys.button_id, id);
+  if (new_group) maps.set(trigger, keys.group_id, group);
+  if (new_on) maps.set(trigger, keys.on, off);
+}
+
+// A persistent button's variables: its init_variable object, else an empty
+// map; with "global" and "local" added.
+rt::Handle new_variables(app::Globals& g, const Keys& keys, const rt::Value& init) {
   rt::Runtime& runtime = rt::current();
   rt::MapStore& maps = runtime.maps();
-  const bool persistent = maps.find(button, "persistent").truthy();
-  if (maps.has(persistent_local, id)) {
-    if (!persistent) maps.remove(persistent_local, id);
-    return;
-  }
-  if (!persistent) return;
   rt::Handle variables = rt::kNoHandle;
-  const rt::Value init = maps.find(button, "init_variable");
   if (init.is_string()) {
     const std::string& text = init.string();
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -113,36 +276,56 @@ void keep_persistent_variables(app::Globals& g, rt::Handle persistent_local, rt:
     if (first != std::string::npos && text[first] == '{') variables = rt::json::decode(runtime, text);
   }
   if (variables == rt::kNoHandle) variables = maps.create();
-  maps.set_map(persistent_local, id, variables);
+  maps.reserve(variables, maps.size(variables) + 2);
   // Plain handles, not nested marks: freeing the variables must not free these.
-  maps.set(variables, "global", handle_value(g.global_variable));
-  maps.set(variables, "local", handle_value(variables));
+  maps.set(variables, keys.global, handle_value(g.global_variable));
+  maps.set(variables, keys.local, handle_value(variables));
+  return variables;
 }
 
-struct IndexedButton {
-  std::size_t deck;
-  rt::Handle button;
-};
+// The button_list of a deck, or kNoHandle.
+rt::Handle button_list_of(rt::MapStore& maps, rt::Handle deck, const Keys& keys) {
+  const rt::OrderedMap& entries = maps.entries(deck);
+  const std::int32_t at = entries.find(keys.button_list);
+  if (at == kAbsent || entries.at(at).mark != rt::Mark::List) return rt::kNoHandle;
+  return entries.at(at).value.handle();
+}
 
-// Every button map of every deck, in deck and button order.
-std::vector<IndexedButton> all_buttons(app::Globals& g) {
+// Calls visit(deck index, button) for every button map of every deck, in
+// deck and button order.
+template <typename Visit>
+void for_each_button(app::Globals& g, const Keys& keys, Visit&& visit) {
   rt::Runtime& runtime = rt::current();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  std::vector<IndexedButton> found;
-  if (!lists.exists(g.main_json)) return found;
+  if (!lists.exists(g.main_json)) return;
   const std::size_t decks = lists.size(g.main_json);
   for (std::size_t d = 0; d < decks; ++d) {
     if (!lists.is_map(g.main_json, static_cast<std::ptrdiff_t>(d))) continue;
-    const rt::Handle deck = lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle();
-    if (!maps.is_list(deck, "button_list")) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    const rt::Handle buttons = button_list_of(maps, lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle(), keys);
+    if (buttons == rt::kNoHandle) continue;
     const std::size_t count = lists.size(buttons);
     for (std::size_t b = 0; b < count; ++b)
       if (lists.is_map(buttons, static_cast<std::ptrdiff_t>(b)))
-        found.push_back({d, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle()});
+        visit(d, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
   }
-  return found;
+}
+
+// Buttons in the button lists of main_json: at least as many as there are
+// button maps.
+std::size_t button_slots(app::Globals& g, const Keys& keys) {
+  rt::Runtime& runtime = rt::current();
+  rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(g.main_json)) return 0;
+  std::size_t slots = 0;
+  const std::size_t decks = lists.size(g.main_json);
+  for (std::size_t d = 0; d < decks; ++d) {
+    if (!lists.is_map(g.main_json, static_cast<std::ptrdiff_t>(d))) continue;
+    const rt::Handle buttons =
+        button_list_of(runtime.maps(), lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle(), keys);
+    if (buttons != rt::kNoHandle) slots += lists.size(buttons);
+  }
+  return slots;
 }
 
 // The log line is built only when it will be written.
@@ -154,6 +337,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
   rt::Runtime& runtime = rt::current();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
+  const Keys keys;
 
   const rt::Handle button_id_list = ensure_map(g.button_id_list);
   const rt::Handle obs_trigger_list = ensure_map(g.obs_trigger_list);
@@ -173,64 +357,95 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
     lists.clear(trigger_lists[k]);
   }
   const rt::Handle persistent_local = ensure_map(persistent_local_of(g));
-  maps.clear(button_id_list);
 
   // Every id first, so that a repaired id is free in all decks, not only
   // among the buttons indexed so far.
-  const std::vector<IndexedButton> buttons = all_buttons(g);
-  std::unordered_set<std::string> taken;
-  taken.reserve(buttons.size() * 2);
-  for (const IndexedButton& entry : buttons) taken.insert(id_key(maps.find(entry.button, "button_id")));
-  if (editor_deck != rt::kNoHandle && maps.exists(editor_deck) && maps.is_list(editor_deck, "button_list")) {
-    const rt::Handle buttons = maps.find(editor_deck, "button_list").handle();
-    for (std::size_t b = 0; b < lists.size(buttons); ++b)
-      if (lists.is_map(buttons, static_cast<std::ptrdiff_t>(b)))
-        taken.insert(id_key(maps.find(lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle(), "button_id")));
-  }
-  FreeIds free_ids(taken);
+  const rt::Handle editor_buttons =
+      editor_deck != rt::kNoHandle && maps.exists(editor_deck) ? button_list_of(maps, editor_deck, keys) : rt::kNoHandle;
+  const std::size_t editor_count = editor_buttons != rt::kNoHandle ? lists.size(editor_buttons) : 0;
+  FreeIds free_ids(2 * button_slots(g, keys) + editor_count + 1);
+  std::int32_t id_hint = kAbsent;
+  auto take_id = [&](rt::Handle button) {
+    const rt::OrderedMap& fields = maps.entries(button);
+    free_ids.take(value_at(fields, find_hinted(fields, keys.button_id, id_hint)));
+  };
+  for_each_button(g, keys, [&](std::size_t, rt::Handle button) { take_id(button); });
+  for (std::size_t b = 0; b < editor_count; ++b)
+    if (lists.is_map(editor_buttons, static_cast<std::ptrdiff_t>(b)))
+      take_id(lists.get(editor_buttons, static_cast<std::ptrdiff_t>(b)).handle());
+  IdIndex index(maps, button_id_list);
   TriggerGroups timers;
   TriggerGroups hotkeys;
 
-  for (const auto& [deck_index, button] : buttons) {
-    rt::Value id = maps.find(button, "button_id");
-    maps.set(button, "deck", static_cast<double>(deck_index));
-    if (!is_key(id) || maps.has(button_id_list, id)) {
+  enum { kButtonId, kDeck, kPersistent, kInitVariable, kTriggers, kGroupId, kButtonKeys };
+  const std::array<const rt::Value*, kButtonKeys> button_keys{&keys.button_id,     &keys.deck,     &keys.persistent,
+                                                              &keys.init_variable, &keys.triggers, &keys.group_id};
+  std::array<std::int32_t, kButtonKeys> button_hints;
+  button_hints.fill(kAbsent);
+  TriggerFields trigger_hints;
+  trigger_hints.at.fill(kAbsent);
+  for_each_button(g, keys, [&](std::size_t deck_index, rt::Handle button) {
+    std::array<std::int32_t, kButtonKeys> at;
+    at.fill(kAbsent);
+    for (std::size_t k = 0; k < kButtonKeys; ++k)
+      if (k != kInitVariable) at[k] = find_hinted(maps.entries(button), *button_keys[k], button_hints[k]);
+    rt::Value id = value_at(maps.entries(button), at[kButtonId]);
+    const rt::Value deck(static_cast<double>(deck_index));
+    if (differs(maps.entries(button), at[kDeck], deck)) {
+      if (at[kDeck] == kAbsent) maps.reserve(button, maps.entries(button).size() + 1);
+      maps.set(button, keys.deck, deck);
+    }
+    if (!is_key(id) || !index.claim(id, button)) {
       const rt::Value old = id;
       id = free_ids.next();
-      maps.set(button, "button_id", id);
+      maps.set(button, keys.button_id, id);
+      index.claim(id, button);
       if (logging()) core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
     }
-    keep_persistent_variables(g, persistent_local, button, id);
-
-    if (maps.is_list(button, "triggers")) {
-      const rt::Value group = maps.find(button, "group_id");
-      const rt::Handle triggers = maps.find(button, "triggers").handle();
-      const std::size_t count = lists.size(triggers);
-      for (std::size_t t = 0; t < count; ++t) {
-        if (!lists.is_map(triggers, static_cast<std::ptrdiff_t>(t))) continue;
-        const rt::Handle trigger = lists.get(triggers, static_cast<std::ptrdiff_t>(t)).handle();
-        if (const std::string fault = trigger_fault(maps, trigger, type_count); !fault.empty()) {
-          if (logging()) core::log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + fault);
-          continue;
-        }
-        maps.set(trigger, "button_id", id);
-        maps.set(trigger, "group_id", group);
-        const int trg = static_cast<int>(maps.find(trigger, "trg").real());
-        if (trg == kRepeatIntervalTrigger) {
-          lists.add(timers.list_for(maps.find(trigger, "timer")), handle_value(trigger));
-          continue;  // ticks run these, not the trigger lists
-        }
-        if (trg == kHotkeyTrigger) {
-          maps.set(trigger, "on", 0);
-          lists.add(hotkeys.list_for(maps.find(trigger, "key")), handle_value(trigger));
-          continue;  // the hotkey check walks its groups instead
-        }
-        if (trg == kObsTrigger) maps.set(obs_trigger_list, maps.find(trigger, "updatetype"), true);
-        if (trigger_lists[trg] != rt::kNoHandle) lists.add(trigger_lists[trg], handle_value(trigger));
-      }
+    // Persistent variables are kept under the final id.
+    const bool persistent = value_at(maps.entries(button), at[kPersistent]).truthy();
+    if (maps.has(persistent_local, id)) {
+      if (!persistent) maps.remove(persistent_local, id);
+    } else if (persistent) {
+      const rt::OrderedMap& fields = maps.entries(button);
+      const rt::Value init = value_at(fields, find_hinted(fields, keys.init_variable, button_hints[kInitVariable]));
+      maps.set_map(persistent_local, id, new_variables(g, keys, init));
     }
-    maps.set(button_id_list, id, button);
-  }
+
+    const rt::OrderedMap& fields = maps.entries(button);
+    if (at[kTriggers] == kAbsent || fields.at(at[kTriggers]).mark != rt::Mark::List) return;
+    const rt::Handle triggers = fields.at(at[kTriggers]).value.handle();
+    const rt::Value group = value_at(fields, at[kGroupId]);
+    const std::size_t count = lists.size(triggers);
+    rt::Value grouped_by;
+    for (std::size_t t = 0; t < count; ++t) {
+      if (!lists.is_map(triggers, static_cast<std::ptrdiff_t>(t))) continue;
+      const rt::Handle trigger = lists.get(triggers, static_cast<std::ptrdiff_t>(t)).handle();
+      const TriggerFields trigger_at = trigger_fields(maps.entries(trigger), keys, trigger_hints);
+      const int trg = indexable_type(maps.entries(trigger), trigger_at, type_count, grouped_by, nullptr);
+      if (trg < 0) {
+        if (logging()) {
+          std::string fault;
+          indexable_type(maps.entries(trigger), trigger_at, type_count, grouped_by, &fault);
+          core::log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + fault);
+        }
+        continue;
+      }
+      stamp_trigger(maps, trigger, trigger_at, keys, trg == kHotkeyTrigger, id, group);
+      if (trg == kRepeatIntervalTrigger) {
+        lists.add(timers.list_for(grouped_by), handle_value(trigger));
+        continue;  // ticks run these, not the trigger lists
+      }
+      if (trg == kHotkeyTrigger) {
+        lists.add(hotkeys.list_for(grouped_by), handle_value(trigger));
+        continue;  // the hotkey check walks its groups instead
+      }
+      if (trg == kObsTrigger) maps.set(obs_trigger_list, grouped_by, true);
+      if (trigger_lists[static_cast<std::size_t>(trg)] != rt::kNoHandle)
+        lists.add(trigger_lists[static_cast<std::size_t>(trg)], handle_value(trigger));
+    }
+  });
+  index.finish();
 
   if (lists.exists(g.trigger_hotkey_list)) lists.destroy(g.trigger_hotkey_list);
   g.trigger_hotkey_list = lists.create();

@@ -3,8 +3,10 @@
 // the deck reload.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/globals.h"
@@ -89,6 +91,9 @@ TEST(ButtonIndexTest, DuplicateIdsAreRenamedToIdsFreeInAllDecks) {
       {"the free id is owned by a later button", {{"ID1", "ID1"}, {"ID2"}}, {{"ID1", "ID3"}, {"ID2"}}},
       {"across decks", {{"A", "ID1"}, {"A", "ID1", "ID3"}}, {{"A", "ID1"}, {"ID2", "ID4", "ID3"}}},
       {"unique ids stay", {{"x", "y"}, {"ID7"}}, {{"x", "y"}, {"ID7"}}},
+      {"only ids written as a repair writes them are in the way",
+       {{"ID1", "ID02", "ID2x", "id3", "ID1"}},
+       {{"ID1", "ID02", "ID2x", "id3", "ID2"}}},
   };
   for (const auto& c : cases) {
     World w;
@@ -110,6 +115,86 @@ TEST(ButtonIndexTest, DuplicateIdsAreRenamedToIdsFreeInAllDecks) {
       }
     EXPECT_EQ(w.maps.size(w.g.button_id_list), total) << c.what;
     EXPECT_EQ(w.truckers_size(3), total) << c.what;
+  }
+}
+
+TEST(ButtonIndexTest, NumberIdsAreTheirOwnKeys) {
+  World w;
+  w.load("[" + deck_of({R"({"button_id": 2})", R"({"button_id": "ID1"})", R"({"button_id": "ID1"})",
+                        R"({"button_id": 2})"}) +
+         "]");
+  model::scr_setbutton_list(w.g);
+  // The number 2 is not the text "ID2", nor the text "2".
+  EXPECT_TRUE(w.maps.find(w.button(0, 0), "button_id").is_number());
+  EXPECT_EQ(w.maps.find(w.g.button_id_list, 2).handle(), w.button(0, 0));
+  EXPECT_EQ(w.id_of(0, 2), "ID2");
+  EXPECT_EQ(w.id_of(0, 3), "ID3");
+  EXPECT_FALSE(w.maps.has(w.g.button_id_list, "2"));
+}
+
+TEST(ButtonIndexTest, TheEditorDeckIdsAreNotHandedOutNorIndexed) {
+  World w;
+  w.load("[" + deck_of({plain("ID1"), plain("ID1")}) + "]");
+  const rt::Handle root = rt::json::decode(w.runtime, deck_of({plain("ID2"), plain("ID3")}));
+  ASSERT_NE(root, rt::kNoHandle);
+  model::scr_setbutton_list(w.g, root);
+  EXPECT_EQ(w.id_of(0, 1), "ID4");
+  EXPECT_FALSE(w.maps.has(w.g.button_id_list, "ID2"));
+  w.maps.destroy(root);
+}
+
+// The index of (id, button) pairs in its order.
+std::vector<std::pair<std::string, rt::Handle>> index_of(World& w) {
+  std::vector<std::pair<std::string, rt::Handle>> out;
+  for (rt::Value key = w.maps.first(w.g.button_id_list); !key.is_undefined(); key = w.maps.next(w.g.button_id_list, key))
+    out.emplace_back(key.to_text(), w.maps.find(w.g.button_id_list, key).handle());
+  return out;
+}
+
+// What the index must hold: every button's final id, in deck and button order.
+std::vector<std::pair<std::string, rt::Handle>> buttons_of(World& w) {
+  std::vector<std::pair<std::string, rt::Handle>> out;
+  for (std::size_t d = 0; d < w.lists.size(w.g.main_json); ++d) {
+    const rt::Handle deck = w.lists.get(w.g.main_json, static_cast<std::ptrdiff_t>(d)).handle();
+    for (std::size_t b = 0; b < w.lists.size(w.maps.find(deck, "button_list").handle()); ++b)
+      out.emplace_back(w.id_of(d, b), w.button(d, b));
+  }
+  return out;
+}
+
+TEST(ButtonIndexTest, ARebuildAfterEditsIndexesEveryButtonInOrder) {
+  const struct {
+    const char* what;
+    std::function<void(World&)> edit;
+    std::vector<std::string> ids;  // all decks, in order, after the rebuild
+  } cases[] = {
+      {"nothing changed", [](World&) {}, {"A", "B", "ID1", "C", "D"}},
+      {"a button removed",
+       [](World& w) { w.lists.remove(w.maps.find(w.lists.get(w.g.main_json, 0).handle(), "button_list").handle(), 1); },
+       {"A", "ID1", "C", "D"}},
+      {"a deck removed", [](World& w) { w.lists.remove(w.g.main_json, 0); }, {"C", "D"}},
+      {"an id changed", [](World& w) { w.maps.set(w.button(0, 0), "button_id", "Z"); }, {"Z", "B", "ID1", "C", "D"}},
+      {"an id now taken twice", [](World& w) { w.maps.set(w.button(1, 1), "button_id", "A"); },
+       {"A", "B", "ID1", "C", "ID2"}},
+      {"the last id gone", [](World& w) { w.maps.remove(w.button(1, 1), "button_id"); }, {"A", "B", "ID1", "C", "ID2"}},
+      {"the first ids swapped",
+       [](World& w) {
+         w.maps.set(w.button(0, 0), "button_id", "B");
+         w.maps.set(w.button(0, 1), "button_id", "A");
+       },
+       {"B", "A", "ID1", "C", "D"}},
+      {"no decks left", [](World& w) { w.lists.clear(w.g.main_json); }, {}},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.load("[" + deck_of({plain("A"), plain("B"), plain("A")}) + ", " + deck_of({plain("C"), plain("D")}) + "]");
+    model::scr_setbutton_list(w.g);
+    c.edit(w);
+    model::scr_setbutton_list(w.g);
+    std::vector<std::string> ids;
+    for (const auto& [id, button] : buttons_of(w)) ids.push_back(id);
+    EXPECT_EQ(ids, c.ids) << c.what;
+    EXPECT_EQ(index_of(w), buttons_of(w)) << c.what;
   }
 }
 

@@ -70,6 +70,8 @@ TEST_F(Lists, InsertRemoveAndFind) {
   EXPECT_EQ(lists.find_index(list, "missing"), -1);
   lists.clear(list);
   EXPECT_EQ(lists.size(list), 0u);
+  lists.add(list, "again");  // a cleared list fills from the start
+  EXPECT_EQ(contents(list), (std::vector<Value>{"again"}));
 }
 
 TEST_F(Lists, SortPutsNumbersBeforeTextsAndIsStable) {
