@@ -291,8 +291,9 @@ rt::Handle button_list_of(rt::MapStore& maps, rt::Handle deck, const Keys& keys)
   return entries.at(at).value.handle();
 }
 
-// Calls visit(deck index, button) for every button map of every deck, in
-// deck and button order.
+// Calls visit(deck index, button, next, after) for every button map of
+// every deck, in deck and button order; next and after are the following
+// two buttons of the same deck (kNoHandle past its end), to read ahead.
 template <typename Visit>
 void for_each_button(app::Globals& g, const Keys& keys, Visit&& visit) {
   rt::Runtime& runtime = rt::current();
@@ -305,9 +306,36 @@ void for_each_button(app::Globals& g, const Keys& keys, Visit&& visit) {
     const rt::Handle buttons = button_list_of(maps, lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle(), keys);
     if (buttons == rt::kNoHandle) continue;
     const std::size_t count = lists.size(buttons);
-    for (std::size_t b = 0; b < count; ++b)
-      if (lists.is_map(buttons, static_cast<std::ptrdiff_t>(b)))
-        visit(d, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
+    auto button_at = [&](std::size_t b) {
+      return b < count && lists.is_map(buttons, static_cast<std::ptrdiff_t>(b))
+                 ? lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle()
+                 : rt::kNoHandle;
+    };
+    rt::Handle current = button_at(0), next = button_at(1);
+    for (std::size_t b = 0; b < count; ++b) {
+      const rt::Handle after = button_at(b + 2);
+      if (current != rt::kNoHandle) visit(d, current, next, after);
+      current = next;
+      next = after;
+    }
+  }
+}
+
+// Memory is slow on the scale of thousands of records: the entries a
+// record will be read at are asked for two records ahead, and their key
+// texts one record ahead, so the reads of one record overlap the waits of
+// the next.
+template <std::size_t N>
+void read_ahead(rt::MapStore& maps, rt::Handle next, rt::Handle after, const std::array<std::int32_t, N>& hints) {
+  if (after != rt::kNoHandle && maps.exists(after)) {
+    const rt::OrderedMap& entries = maps.entries(after);
+    for (const std::int32_t at : hints)
+      if (at != kAbsent && at <= entries.tail()) __builtin_prefetch(&entries.at(at));
+  }
+  if (next != rt::kNoHandle && maps.exists(next)) {
+    const rt::OrderedMap& entries = maps.entries(next);
+    for (const std::int32_t at : hints)
+      if (at != kAbsent && at <= entries.tail()) __builtin_prefetch(&entries.at(at).key.string());
   }
 }
 
@@ -369,7 +397,10 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
     const rt::OrderedMap& fields = maps.entries(button);
     free_ids.take(value_at(fields, find_hinted(fields, keys.button_id, id_hint)));
   };
-  for_each_button(g, keys, [&](std::size_t, rt::Handle button) { take_id(button); });
+  for_each_button(g, keys, [&](std::size_t, rt::Handle button, rt::Handle next, rt::Handle after) {
+    read_ahead(maps, next, after, std::array<std::int32_t, 1>{id_hint});
+    take_id(button);
+  });
   for (std::size_t b = 0; b < editor_count; ++b)
     if (lists.is_map(editor_buttons, static_cast<std::ptrdiff_t>(b)))
       take_id(lists.get(editor_buttons, static_cast<std::ptrdiff_t>(b)).handle());
@@ -384,7 +415,8 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
   button_hints.fill(kAbsent);
   TriggerFields trigger_hints;
   trigger_hints.at.fill(kAbsent);
-  for_each_button(g, keys, [&](std::size_t deck_index, rt::Handle button) {
+  for_each_button(g, keys, [&](std::size_t deck_index, rt::Handle button, rt::Handle next, rt::Handle after) {
+    read_ahead(maps, next, after, button_hints);
     std::array<std::int32_t, kButtonKeys> at;
     at.fill(kAbsent);
     for (std::size_t k = 0; k < kButtonKeys; ++k)
