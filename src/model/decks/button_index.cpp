@@ -100,7 +100,9 @@ std::int32_t find_hinted(const rt::OrderedMap& map, const rt::Value& key, std::i
   return at;
 }
 
-rt::Value value_at(const rt::OrderedMap& map, std::int32_t at) { return at == kAbsent ? rt::Value() : map.at(at).value; }
+rt::Value value_at(const rt::OrderedMap& map, std::int32_t at) {
+  return at == kAbsent ? rt::Value() : map.at(at).value;
+}
 
 // Whether storing the value at `at` would change the map: rebuilding an
 // unchanged deck writes nothing.
@@ -204,7 +206,7 @@ TriggerFields trigger_fields(const rt::OrderedMap& trigger, const Keys& keys, Tr
     found.at[which] = find_hinted(trigger, key, hints.at[which]);
   };
   find(TriggerFields::kTrg, keys.trg);
-  const rt::Value& type = found.at[TriggerFields::kTrg] == kAbsent ? rt::Value() : trigger.at(found.at[TriggerFields::kTrg]).value;
+  const rt::Value type = value_at(trigger, found.at[TriggerFields::kTrg]);
   if (!type.is_number()) return found;
   const double trg = type.real();
   if (trg == kRepeatIntervalTrigger) find(TriggerFields::kTimer, keys.timer);
@@ -303,7 +305,8 @@ void for_each_button(app::Globals& g, const Keys& keys, Visit&& visit) {
   const std::size_t decks = lists.size(g.main_json);
   for (std::size_t d = 0; d < decks; ++d) {
     if (!lists.is_map(g.main_json, static_cast<std::ptrdiff_t>(d))) continue;
-    const rt::Handle buttons = button_list_of(maps, lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle(), keys);
+    const rt::Handle deck = lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle();
+    const rt::Handle buttons = button_list_of(maps, deck, keys);
     if (buttons == rt::kNoHandle) continue;
     const std::size_t count = lists.size(buttons);
     auto button_at = [&](std::size_t b) {
@@ -388,8 +391,8 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
 
   // Every id first, so that a repaired id is free in all decks, not only
   // among the buttons indexed so far.
-  const rt::Handle editor_buttons =
-      editor_deck != rt::kNoHandle && maps.exists(editor_deck) ? button_list_of(maps, editor_deck, keys) : rt::kNoHandle;
+  const bool editing = editor_deck != rt::kNoHandle && maps.exists(editor_deck);
+  const rt::Handle editor_buttons = editing ? button_list_of(maps, editor_deck, keys) : rt::kNoHandle;
   const std::size_t editor_count = editor_buttons != rt::kNoHandle ? lists.size(editor_buttons) : 0;
   FreeIds free_ids(2 * button_slots(g, keys) + editor_count + 1);
   std::int32_t id_hint = kAbsent;
@@ -432,7 +435,8 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
       id = free_ids.next();
       maps.set(button, keys.button_id, id);
       index.claim(id, button);
-      if (logging()) core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
+      if (logging())
+        core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
     }
     // Persistent variables are kept under the final id.
     const bool persistent = value_at(maps.entries(button), at[kPersistent]).truthy();

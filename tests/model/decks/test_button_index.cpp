@@ -146,8 +146,9 @@ TEST(ButtonIndexTest, TheEditorDeckIdsAreNotHandedOutNorIndexed) {
 // The index of (id, button) pairs in its order.
 std::vector<std::pair<std::string, rt::Handle>> index_of(World& w) {
   std::vector<std::pair<std::string, rt::Handle>> out;
-  for (rt::Value key = w.maps.first(w.g.button_id_list); !key.is_undefined(); key = w.maps.next(w.g.button_id_list, key))
-    out.emplace_back(key.to_text(), w.maps.find(w.g.button_id_list, key).handle());
+  const rt::Handle index = w.g.button_id_list;
+  for (rt::Value key = w.maps.first(index); !key.is_undefined(); key = w.maps.next(index, key))
+    out.emplace_back(key.to_text(), w.maps.find(index, key).handle());
   return out;
 }
 
