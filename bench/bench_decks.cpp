@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/deck_loading.h"
 #include "app/globals.h"
@@ -153,12 +155,21 @@ BENCHMARK(BM_deck_store_load)->Unit(benchmark::kMillisecond);
 
 void BM_button_index_rebuild(benchmark::State& state) {
   DeckWorld world;
-  const rt::Handle pristine = world.lists.deep_copy(world.g.main_json);
+  // Every round starts with the 2,000 repeated ids again. Only the ids are
+  // put back: freeing and copying the whole tree between rounds would leave
+  // the allocator's deferred work on freed blocks to the timed rebuild.
+  std::vector<std::pair<rt::Handle, rt::Value>> ids;
+  for (std::size_t d = 0; d < world.lists.size(world.g.main_json); ++d) {
+    const rt::Handle buttons = world.maps.find(world.lists.get(world.g.main_json, static_cast<std::ptrdiff_t>(d)).handle(),
+                                               "button_list").handle();
+    for (std::size_t b = 0; b < world.lists.size(buttons); ++b) {
+      const rt::Handle button = world.lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
+      ids.emplace_back(button, world.maps.find(button, "button_id"));
+    }
+  }
   for (auto _ : state) {
     state.PauseTiming();
-    // Every round starts with the 2,000 repeated ids again.
-    world.lists.destroy(world.g.main_json);
-    world.g.main_json = world.lists.deep_copy(pristine);
+    for (const auto& [button, id] : ids) world.maps.set(button, "button_id", id);
     state.ResumeTiming();
     model::scr_setbutton_list(world.g);
   }
