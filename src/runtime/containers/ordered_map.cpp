@@ -43,7 +43,10 @@ bool OrderedMap::same_key(const Value& stored, KeyView key) {
       return x == y || (std::isnan(x) && std::isnan(y));
     }
     case KeyView::Kind::Text:
-      return stored.is_string() && std::string_view(stored.string()) == key.text();
+      if (!stored.is_string()) return false;
+      // Copies of one text are equal without reading it.
+      if (key.value() && stored == *key.value()) return true;
+      return std::string_view(stored.string()) == key.text();
     case KeyView::Kind::None:
       break;
   }

@@ -47,6 +47,8 @@ class KeyView {
   bool is_key() const { return kind_ != Kind::None; }
   double number() const { return number_; }
   std::string_view text() const { return text_; }
+  // The value the view was made from, if any.
+  const Value* value() const { return value_; }
   std::uint32_t text_hash() const { return value_ ? value_->text_hash() : rt::text_hash(text_); }
   // The key as it is stored in a map.
   Value to_value() const {
