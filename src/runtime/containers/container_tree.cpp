@@ -1,12 +1,56 @@
 #include "runtime/containers/container_tree.h"
 
-#include <map>
+#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "runtime/runtime.h"
 
 namespace rt {
+
+namespace {
+
+// Open addressing over (kind, handle) keys; handles are never 0.
+class CopyTable {
+ public:
+  // The slot for the source's copy and whether it was just added.
+  std::pair<Handle&, bool> find_or_add(Mark kind, Handle source) {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    const Handle key = tagged(kind, source);
+    std::size_t i = home(key);
+    while (slots_[i].key != 0) {
+      if (slots_[i].key == key) return {slots_[i].copy, false};
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    slots_[i].key = key;
+    ++used_;
+    return {slots_[i].copy, true};
+  }
+
+ private:
+  struct Slot {
+    Handle key = 0;
+    Handle copy = kNoHandle;
+  };
+  static Handle tagged(Mark kind, Handle source) { return source * 2 + (kind == Mark::List ? 1 : 0); }
+  std::size_t home(Handle key) const {
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(key) * 0x9e3779b97f4a7c15ULL >> 32) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    for (const Slot& slot : old) {
+      if (slot.key == 0) continue;
+      std::size_t i = home(slot.key);
+      while (slots_[i].key != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace
 
 void ContainerTree::destroy(Runtime& runtime, std::vector<MarkedChild> pending) {
   auto& maps = runtime.maps().impl_->table;
@@ -49,8 +93,9 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
   auto& lists = runtime.lists().impl_->table;
 
   // Source (kind, handle) to its copy's handle: a child reached twice is
-  // copied once.
-  std::map<std::pair<Mark, Handle>, Handle> copies;
+  // copied once. A flat table: a tree of many small containers would
+  // otherwise cost a heap block per container twice over.
+  CopyTable copies;
   struct Job {
     Mark kind;
     Handle source;
@@ -59,12 +104,12 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
   std::vector<Job> jobs;
 
   auto copy_of = [&](Mark kind, Handle source) -> Handle {
-    auto [it, added] = copies.try_emplace({kind, source}, kNoHandle);
+    auto [copy, added] = copies.find_or_add(kind, source);
     if (added) {
-      it->second = kind == Mark::Map ? maps.add() : lists.add();
-      jobs.push_back({kind, source, it->second});
+      copy = kind == Mark::Map ? maps.add() : lists.add();
+      jobs.push_back({kind, source, copy});
     }
-    return it->second;
+    return copy;
   };
   // A marked value becomes the copy of its child; a mark whose child is
   // already gone is dropped and the number kept.
