@@ -142,15 +142,6 @@ class FreeIds {
   std::size_t n_ = 1;
 };
 
-// Whether a stored key is the id as a map key: texts by their text,
-// numbers by value (any NaN matches NaN).
-bool same_key(const rt::Value& stored, const rt::Value& id) {
-  if (stored.is_string() && id.is_string()) return stored.string() == id.string();
-  if (!stored.is_number() || !id.is_number()) return false;
-  const double x = stored.real(), y = id.real();
-  return x == y || (std::isnan(x) && std::isnan(y));
-}
-
 // button_id_list rewritten in place: a rebuild of decks whose ids have not
 // changed finds each id where it was and allocates nothing. From the first
 // id out of place on, the rest of the old index is dropped and ids are
@@ -163,7 +154,7 @@ class IdIndex {
     if (cursor_ != rt::OrderedMap::kNone) {
       const rt::OrderedMap& entries = maps_.entries(map_);
       // Mostly the id is the one at the cursor: one compare, no lookup.
-      const std::int32_t at = same_key(entries.at(cursor_).key, id) ? cursor_ : entries.find(id);
+      const std::int32_t at = rt::OrderedMap::same_key(entries.at(cursor_).key, id) ? cursor_ : entries.find(id);
       // Entries before the cursor are the ids of earlier buttons.
       if (at != rt::OrderedMap::kNone && at < cursor_) return false;
       if (at == cursor_) {

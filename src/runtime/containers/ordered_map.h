@@ -79,6 +79,9 @@ class OrderedMap {
   };
 
   static bool is_key(const Value& key) { return key.is_number() || key.is_string(); }
+  // Whether a stored key is the given one: texts by their text, numbers by
+  // value (NaN matches NaN).
+  static bool same_key(const Value& stored, KeyView key);
 
   // Positions stay valid until the next erase or clear (an erase may
   // compact the entries); references to entries only until the next insert.
@@ -126,7 +129,6 @@ class OrderedMap {
   static constexpr std::size_t kScanLimit = 8;
 
   static std::uint32_t hash_of(KeyView key);
-  static bool same_key(const Value& stored, KeyView key);
   std::int32_t scan_range(KeyView key, std::size_t from, std::size_t to) const;
   std::size_t slot_of(KeyView key, std::uint32_t hash) const;
   void build_index(std::size_t capacity);
