@@ -129,29 +129,46 @@ void BM_deck_store_save(benchmark::State& state) {
 }
 BENCHMARK(BM_deck_store_save)->Unit(benchmark::kMillisecond);
 
-void BM_deck_store_load(benchmark::State& state) {
-  std::string store;
-  {
-    DeckWorld maker;
-    model::scr_save_project(maker.g);
-    store = *maker.runtime.files().read_file("json/decks_data.json");
+// A world with the store on disk and no decks in memory, as at start-up.
+struct LoadWorld {
+  LoadWorld() {
+    {
+      DeckWorld maker;
+      model::scr_save_project(maker.g);
+      store = *maker.runtime.files().read_file("json/decks_data.json");
+    }
+    world.runtime.files().write_file("json/decks_data.json", store);
+    world.g.command_list = model::scr_command_list(world.runtime);
   }
-  // As at start-up: the decks are not in memory yet.
-  DeckWorld world(false);
-  world.runtime.files().write_file("json/decks_data.json", store);
-  world.g.command_list = model::scr_command_list(world.runtime);
-  for (auto _ : state) {
-    state.PauseTiming();
+  void drop_decks() {
     world.lists.destroy(world.g.main_json);
     world.maps.destroy(world.g.crc_list);
     if (world.lists.exists(world.g.obj_main.deck_picture)) world.lists.destroy(world.g.obj_main.deck_picture);
-    state.ResumeTiming();
-    if (app::load_decks(world.g) != app::DeckLoadOutcome::Continue) state.SkipWithError("load failed");
   }
-  if (world.lists.size(world.g.main_json) != kDecks) state.SkipWithError("decks lost on the way");
-  state.counters["store_MB"] = static_cast<double>(store.size()) / 1e6;
+  bool load() { return app::load_decks(world.g) == app::DeckLoadOutcome::Continue; }
+
+  std::string store;
+  DeckWorld world{false};
+};
+
+// Loading in a process whose heap has held the decks before (the untimed
+// first load). A process's very first load also pays for touching fresh
+// memory for the first time (the decks take about 140 MB), which depends on
+// the machine far more than on this code.
+void BM_deck_store_load(benchmark::State& state) {
+  LoadWorld load;
+  if (!load.load()) state.SkipWithError("load failed");
+  for (auto _ : state) {
+    state.PauseTiming();
+    load.drop_decks();
+    state.ResumeTiming();
+    if (!load.load()) state.SkipWithError("load failed");
+  }
+  if (load.world.lists.size(load.world.g.main_json) != kDecks) state.SkipWithError("decks lost on the way");
+  state.counters["store_MB"] = static_cast<double>(load.store.size()) / 1e6;
 }
 BENCHMARK(BM_deck_store_load)->Unit(benchmark::kMillisecond);
+
 
 void BM_button_index_rebuild(benchmark::State& state) {
   DeckWorld world;
