@@ -65,8 +65,9 @@ class HandleTable {
  private:
   // Handles are dense, so a vector indexed by handle finds a container
   // without hashing; pages keep a long run's freed handles from costing
-  // memory. Containers live in the pages themselves, which never move.
-  static constexpr std::size_t kPageSize = 1024;
+  // memory. Containers live in the pages themselves, which never move; a
+  // page stays while one of its containers lives, so pages are kept small.
+  static constexpr std::size_t kPageSize = 256;
   struct Page {
     std::array<std::optional<T>, kPageSize> items;
     std::size_t live = 0;
