@@ -9,6 +9,7 @@
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
 #include "engine/triggers/trigger_runs.h"
+#include "model/catalogue/command_types.h"
 #include "model/decks/deck_cipher.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/deck_share_checks.h"
@@ -86,7 +87,8 @@ std::vector<std::string> image_names(rt::Handle deck) {
       for (std::size_t c = 0; c < lists.size(commands); ++c) {
         if (!lists.is_map(commands, c)) continue;
         const rt::Handle command = lists.get(commands, c).handle();
-        if (maps.find(command, "cmd").real() == 28) offer(maps.find(command, "b2"));  // Modify Button/Group
+        if (maps.find(command, "cmd").real() == command_type_id(CommandType::ModifyButtonGroup))
+          offer(maps.find(command, "b2"));
       }
     }
   }
