@@ -273,6 +273,16 @@ TEST_F(FrameTest, EndingBeforeTheFirstFrameRunsNoFrame) {
   EXPECT_EQ(instances.frame_count(), 0);
 }
 
+TEST_F(FrameTest, AnEndWithAnExitCodeKeepsItThroughALaterPlainEnd) {
+  instances.create<Scripted>(&log, "a", [](Scripted& self) {
+    self.instances().end_program(1);
+    self.instances().end_program();  // a caller that only wants the end
+  });
+  EXPECT_EQ(instances.run(), 1);
+  EXPECT_EQ(instances.exit_code(), 1);
+  EXPECT_THAT(log, ElementsAre("a:create", "a:game end"));
+}
+
 TEST_F(FrameTest, RunGoesOnUntilTheProgramEnds) {
   Scripted& a = instances.create<Scripted>(&log, "a", [](Scripted& self) { self.set_alarm(3, 5); });
   a.do_alarm = [](Scripted& self, int) { self.instances().end_program(); };
