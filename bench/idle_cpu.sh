@@ -41,6 +41,15 @@ cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
+# Nanoseconds on a CPU as the scheduler counts them (exact, where utime and
+# stime are sampled at the timer tick); empty without schedstat.
+cpu_ns() {
+  local line
+  [[ -r /proc/$1/schedstat ]] || return 0
+  line=$(<"/proc/$1/schedstat")
+  echo "${line%% *}"
+}
+
 # One deck of 200 buttons, ten to a row, each with a short command list.
 write_deck_folder() {
   local home=$1 b
@@ -71,15 +80,20 @@ measure() {
     cat "$log" >&2
     return 1
   fi
-  local before after
+  local before after ns_before ns_after
   before=$(cpu_ticks "$pid")
+  ns_before=$(cpu_ns "$pid")
   sleep "$seconds"
   after=$(cpu_ticks "$pid")
+  ns_after=$(cpu_ns "$pid")
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  local used=$((after - before))
-  awk -v label="$label" -v used="$used" -v hz="$ticks_per_second" -v s="$seconds" \
-    'BEGIN { printf "%-34s %6.2f %% of one core (%d ticks in %d s)\n", label, 100 * used / hz / s, used, s }'
+  awk -v label="$label" -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
+    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" 'BEGIN {
+      printf "%-36s %6.2f %% of one core (utime+stime, %d ticks in %d s)", label, 100 * used / hz / s, used, s
+      if (ns > 0) printf "; %.2f %% on the CPU (schedstat)", 100 * (ns - ns0) / 1e9 / s
+      printf "\n"
+    }'
 }
 
 empty_home() {

@@ -300,6 +300,11 @@ struct Display::Impl {
     shown_known = true;
     list_drawn = list.size();
     if (!present_all) unpresented.insert(unpresented.end(), damage.begin(), damage.end());
+    // Frames drawn but not shown (the screen read while hidden) pile up no further.
+    if (unpresented.size() > 4 * kMaxDamageRectangles) {
+      unpresented.clear();
+      present_all = true;
+    }
   }
 
   bool window_shows() const {

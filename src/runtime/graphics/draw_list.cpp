@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 
 namespace rt::raster {
@@ -24,30 +23,24 @@ long long area_of(const Bounds& b) {
 
 int to_int(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
 
-// The pixels a shape spanning these points may touch. The margin covers the
-// rasteriser's rounding of pixel centres; a point that is not a finite
-// number may put pixels anywhere.
-Bounds box(std::initializer_list<float> xs, std::initializer_list<float> ys) {
-  constexpr double kMargin = 2;
-  constexpr double kInf = std::numeric_limits<double>::infinity();
-  auto span = [](std::initializer_list<float> values, double& lo, double& hi) {
-    lo = kInf;
-    hi = -kInf;
-    for (float v : values) {
-      if (!std::isfinite(v)) {
-        lo = -kInf;
-        hi = kInf;
-        return;
-      }
-      lo = std::min(lo, static_cast<double>(v));
-      hi = std::max(hi, static_cast<double>(v));
-    }
-  };
-  double x0, x1, y0, y1;
-  span(xs, x0, x1);
-  span(ys, y0, y1);
-  return {to_int(std::floor(x0 - kMargin)), to_int(std::floor(y0 - kMargin)), to_int(std::ceil(x1 + kMargin)),
-          to_int(std::ceil(y1 + kMargin))};
+// The pixels a shape spanning [x0, x1] x [y0, y1] may touch. The margin
+// covers the rasteriser's rounding of pixel centres; a coordinate that is
+// not a finite number may put pixels anywhere.
+Bounds box(float x0, float y0, float x1, float y1) {
+  constexpr int kMargin = 2;
+  if (!std::isfinite(x0 + y0 + x1 + y1)) return {-1'000'000'000, -1'000'000'000, 1'000'000'000, 1'000'000'000};
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  return {to_int(std::floor(x0)) - kMargin, to_int(std::floor(y0)) - kMargin, to_int(std::ceil(x1)) + kMargin,
+          to_int(std::ceil(y1)) + kMargin};
+}
+
+// The index of S among the shapes of a draw.
+template <class S, class... T>
+constexpr std::size_t kind_of(const std::variant<T...>*) {
+  std::size_t i = 0;
+  (void)((std::is_same_v<S, T> || (++i, false)) || ...);
+  return i;
 }
 
 Pen pen_of(const Canvas& canvas) {
@@ -88,33 +81,32 @@ void DrawList::reset(int width, int height) {
 template <class S>
 void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
   static_assert(sizeof(S) % 4 == 0 && alignof(S) == 4, "a draw hashes as four-byte words");
-  Draw& draw = draws_.emplace_back();
-  draw.shape = shape;
-  std::uint64_t h = 0xCBF29CE484222325ull ^ draw.shape.index();
+  std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
   h = hash_words(&shape, sizeof(S), h);
-  if (source) {
-    draw.texture = source->texture;
-    h = hash_words(&source->content, sizeof(source->content), h);
-  }
-  draw.hash = finish(h);
-  draw.bounds = intersect(bounds, whole_);
+  if (source) h = hash_words(&source->content, sizeof(source->content), h);
+  draws_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h),
+                    intersect(bounds, whole_)});
 }
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
 
 void DrawList::fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
-  add(RectDraw{pen_of(canvas), x0, y0, x1, y1, paint}, intersect(box({x0, x1}, {y0, y1}), canvas.clip));
+  add(RectDraw{pen_of(canvas), x0, y0, x1, y1, paint}, intersect(box(x0, y0, x1, y1), canvas.clip));
 }
 
 void DrawList::fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint top_left,
                                   Paint top_right, Paint bottom_right, Paint bottom_left) {
   add(GradientDraw{pen_of(canvas), x0, y0, x1, y1, top_left, top_right, bottom_right, bottom_left},
-      intersect(box({x0, x1}, {y0, y1}), canvas.clip));
+      intersect(box(x0, y0, x1, y1), canvas.clip));
 }
 
 void DrawList::fill_triangle(const Canvas& canvas, const Vertex& a, const Vertex& b, const Vertex& c,
                              const SharedSource& source) {
-  add(TriangleDraw{pen_of(canvas), a, b, c, source.part}, intersect(box({a.x, b.x, c.x}, {a.y, b.y, c.y}), canvas.clip),
+  add(TriangleDraw{pen_of(canvas), a, b, c, source.part}, intersect(std::isfinite(a.x + a.y + b.x + b.y + c.x + c.y)
+                    ? box(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                          std::max({a.y, b.y, c.y}))
+                    : box(a.x, a.y, a.x, a.y),  // not a number: anywhere
+                canvas.clip),
       source.texture ? &source : nullptr);
 }
 
@@ -122,12 +114,12 @@ void DrawList::blit(const Canvas& canvas, const SharedSource& source, float dest
                     float dest_y1, Paint tint) {
   if (!source.texture) return;  // draws nothing
   add(BlitDraw{pen_of(canvas), dest_x0, dest_y0, dest_x1, dest_y1, tint, source.part},
-      intersect(box({dest_x0, dest_x1}, {dest_y0, dest_y1}), canvas.clip), &source);
+      intersect(box(dest_x0, dest_y0, dest_x1, dest_y1), canvas.clip), &source);
 }
 
 void DrawList::fill_circle(const Canvas& canvas, float cx, float cy, float radius, Paint paint, bool outline) {
   add(CircleDraw{pen_of(canvas), cx, cy, radius, outline ? 1u : 0u, paint},
-      intersect(box({cx - radius, cx + radius}, {cy - radius, cy + radius}), canvas.clip));
+      intersect(box(cx - radius, cy - radius, cx + radius, cy + radius), canvas.clip));
 }
 
 void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
