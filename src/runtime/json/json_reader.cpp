@@ -198,9 +198,34 @@ class FastReader {
 
  private:
   Outcome finish(bool ok) {
-    if (ok) return Outcome::Read;
+    if (ok && trailing_text_accepted()) return Outcome::Read;
     builder_.discard();
     return too_deep_ ? Outcome::TooDeep : Outcome::Refused;
+  }
+
+  // json-c reads on after the top-level value through white space and
+  // comments (an open one runs to the end), and refuses a "/" that starts
+  // neither; whatever else follows is ignored.
+  bool trailing_text_accepted() {
+    while (true) {
+      skip_space();
+      if (p_ == end_ || *p_ != '/') return true;
+      if (end_ - p_ < 2) return false;
+      const std::string_view rest(p_ + 2, static_cast<std::size_t>(end_ - p_ - 2));
+      std::size_t close;
+      if (p_[1] == '*') {
+        close = rest.find("*/");
+        if (close == std::string_view::npos) return true;
+        close += 2;
+      } else if (p_[1] == '/') {
+        close = rest.find('\n');
+        if (close == std::string_view::npos) return true;
+        close += 1;
+      } else {
+        return false;
+      }
+      p_ = rest.data() + close;
+    }
   }
 
   void skip_space() {

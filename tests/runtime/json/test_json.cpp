@@ -563,6 +563,22 @@ TEST(JsonValues, ReadAnyTopLevelValue) {
   EXPECT_EQ(json::decode_value("/* lenient */ -7")->real(), -7);
 }
 
+TEST(JsonValues, TextAfterTheValueIsIgnoredUnlessAStrayCommentMarkBeginsIt) {
+  // As json-c reads on through white space and comments, on either path.
+  const struct {
+    const char* text;
+    bool read;
+  } cases[] = {
+      {R"({"a": 1} and more)", true}, {R"({"a": 1} /* note */ more /)", true}, {R"({"a": 1} // note)", true},
+      {R"({"a": 1} /* open)", true},  {R"("a" /)", false},                     {R"({"a": 1}/x)", false},
+      {"1 // note\n/", false},        {"[1] /* c */ /", false},                 {"null /", false},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& text : {std::string(c.text), "/**/" + std::string(c.text)})
+      EXPECT_EQ(json::decode_value(text).has_value(), c.read) << text;
+  }
+}
+
 TEST(JsonValues, RefuseBrokenOrTooDeepText) {
   for (const char* text : {"", "hello", "{\"a\": 1", "[1, 2", "{\"a\" 1}"})
     EXPECT_FALSE(json::decode_value(text).has_value()) << text;
