@@ -23,6 +23,7 @@ seeds_of() {
     fuzz_deck_loading) echo "$fixtures/app/decks/json $fixtures/deckshare/two_decks/json $fixtures/json" ;;
     fuzz_deck_share) echo "$seeds/deck_share" ;;
     fuzz_image) echo "$fixtures/images" ;;
+    fuzz_backup) echo "$seeds/backup" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
