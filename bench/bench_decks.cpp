@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/deck_loading.h"
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "core/core_state.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
@@ -40,7 +40,7 @@ struct DeckWorld {
   core::CoreStateScope core_scope{core};
   ui::AlertState alerts;
   ui::AlertStateScope alert_scope{alerts};
-  app::Globals g;
+  app::Subsystems g;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   std::string home;
@@ -53,10 +53,10 @@ struct DeckWorld {
     runtime.files().set_program_directory(home);
     core.real_directory = home;
     runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
-    g.crc_list = maps.create();
-    g.loaded_sprites = maps.create();
-    g.global_variable = maps.create();
-    g.main_json = with_decks ? make_decks() : lists.create();
+    g.decks.crc_list = maps.create();
+    g.decks.loaded_sprites = maps.create();
+    g.runs.global_variable = maps.create();
+    g.decks.main_json = with_decks ? make_decks() : lists.create();
   }
   ~DeckWorld() {
     std::error_code ignored;
@@ -138,12 +138,12 @@ struct LoadWorld {
       store = *maker.runtime.files().read_file("json/decks_data.json");
     }
     world.runtime.files().write_file("json/decks_data.json", store);
-    world.g.command_list = model::scr_command_list(world.runtime);
+    world.g.decks.command_list = model::scr_command_list(world.runtime);
   }
   void drop_decks() {
-    world.lists.destroy(world.g.main_json);
-    world.maps.destroy(world.g.crc_list);
-    if (world.lists.exists(world.g.obj_main.deck_picture)) world.lists.destroy(world.g.obj_main.deck_picture);
+    world.lists.destroy(world.g.decks.main_json);
+    world.maps.destroy(world.g.decks.crc_list);
+    if (world.lists.exists(world.g.interface.state.deck_picture)) world.lists.destroy(world.g.interface.state.deck_picture);
   }
   bool load() { return app::load_decks(world.g) == app::DeckLoadOutcome::Continue; }
 
@@ -164,7 +164,7 @@ void BM_deck_store_load(benchmark::State& state) {
     state.ResumeTiming();
     if (!load.load()) state.SkipWithError("load failed");
   }
-  if (load.world.lists.size(load.world.g.main_json) != kDecks) state.SkipWithError("decks lost on the way");
+  if (load.world.lists.size(load.world.g.decks.main_json) != kDecks) state.SkipWithError("decks lost on the way");
   state.counters["store_MB"] = static_cast<double>(load.store.size()) / 1e6;
 }
 BENCHMARK(BM_deck_store_load)->Unit(benchmark::kMillisecond);
@@ -176,8 +176,8 @@ void BM_button_index_rebuild(benchmark::State& state) {
   // put back: freeing and copying the whole tree between rounds would leave
   // the allocator's deferred work on freed blocks to the timed rebuild.
   std::vector<std::pair<rt::Handle, rt::Value>> ids;
-  for (std::size_t d = 0; d < world.lists.size(world.g.main_json); ++d) {
-    const rt::Handle buttons = world.maps.find(world.lists.get(world.g.main_json, static_cast<std::ptrdiff_t>(d)).handle(),
+  for (std::size_t d = 0; d < world.lists.size(world.g.decks.main_json); ++d) {
+    const rt::Handle buttons = world.maps.find(world.lists.get(world.g.decks.main_json, static_cast<std::ptrdiff_t>(d)).handle(),
                                                "button_list").handle();
     for (std::size_t b = 0; b < world.lists.size(buttons); ++b) {
       const rt::Handle button = world.lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
@@ -190,7 +190,7 @@ void BM_button_index_rebuild(benchmark::State& state) {
     state.ResumeTiming();
     model::scr_setbutton_list(world.g);
   }
-  state.counters["buttons"] = static_cast<double>(world.maps.size(world.g.button_id_list));
+  state.counters["buttons"] = static_cast<double>(world.maps.size(world.g.decks.button_id_list));
 }
 BENCHMARK(BM_button_index_rebuild)->Unit(benchmark::kMillisecond);
 
