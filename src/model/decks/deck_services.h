@@ -43,6 +43,10 @@ class DeckNotices {
 
 // The services the deck operations that save, reload or import use.
 struct DeckServices {
+  DeckServices(rt::Runtime& runtime, core::Alerts& alerts, Triggering& triggers, DeckNotices& notices,
+               core::TimerQueue& timers)
+      : runtime(runtime), alerts(alerts), triggers(triggers), notices(notices), timers(timers) {}
+
   rt::Runtime& runtime;
   core::Alerts& alerts;
   Triggering& triggers;
