@@ -1,5 +1,6 @@
 #include "model/decks/persistent_variables.h"
 
+#include <optional>
 #include <string>
 
 #include "runtime/containers/lists.h"
@@ -18,12 +19,12 @@ rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>
 rt::Handle new_persistent_variables(rt::Runtime& runtime, const rt::Value& init_variable, rt::Handle global_variable) {
   rt::MapStore& maps = runtime.maps();
   rt::Handle variables = rt::kNoHandle;
-  if (init_variable.is_string()) {
+  if (init_variable.is_string() && !init_variable.string().empty()) {
     const std::string& text = init_variable.string();
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    // Only an object gives variables; the reader would wrap anything else
-    // under "default".
-    if (first != std::string::npos && text[first] == '{') variables = rt::json::decode(runtime, text);
+    // Only the text of an object gives variables: the map reader would wrap
+    // anything else, broken JSON included, under "default".
+    const std::optional<rt::Value> value = rt::json::decode_value(text);
+    if (value && value->is_struct()) variables = rt::json::decode(runtime, text);
   }
   if (variables == rt::kNoHandle) variables = maps.create();
   // Plain handles, not nested marks: freeing the variables must not free these.

@@ -13,7 +13,7 @@ namespace model {
 
 // A new variable map for a persistent button, owned by the caller: the
 // members of the JSON object in init_variable (none when that is empty, not
-// JSON, or JSON of anything but an object), with "global" (the global
+// valid JSON, or JSON of anything but an object), with "global" (the global
 // variable map) and "local" (itself).
 rt::Handle new_persistent_variables(rt::Runtime& runtime, const rt::Value& init_variable, rt::Handle global_variable);
 
