@@ -5,6 +5,7 @@
 
 #include "app/crash/crash_handler.h"
 #include "app/deck_loading.h"
+#include "app/exit_codes.h"
 #include "app/global_variables.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
@@ -377,7 +378,11 @@ bool run_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) {
   load_youtube_accounts(runtime, g);
   load_obs_connections(runtime, g);
   if (g.settings.auto_connect_twitch_chat > 0.5) g.integrations.twitch_chat->twitch_connect(1, 1);
-  if (load_decks(runtime, g.decks, g.interface) == DeckLoadOutcome::EndProgram) return false;
+  if (load_decks(runtime, g.decks, g.interface) == DeckLoadOutcome::EndProgram) {
+    // A start without a usable deck file failed; whoever started us sees it.
+    obj_main.instances().end_program(kExitError);
+    return false;
+  }
   finish_startup(runtime, g, obj_main);
   return true;
 }

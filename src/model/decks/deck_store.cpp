@@ -232,6 +232,13 @@ bool replace_by_rename(rt::Files& files, const std::string& from, const std::str
   return false;
 }
 
+bool unscrambles(rt::Runtime& runtime, const std::string& stored) {
+  const rt::Handle deck = unscramble_deck(stored);
+  if (deck == rt::kNoHandle) return false;
+  runtime.maps().destroy(deck);
+  return true;
+}
+
 }  // namespace
 
 std::string deck_store_path(std::string_view deck_profile, std::string_view suffix) {
@@ -239,6 +246,14 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
 }
 
 std::string scr_encrypt_deck(std::string_view text, bool mode) { return cipher::scr_encrypt_deck(text, mode); }
+
+rt::Handle unscramble_deck(std::string_view stored) {
+  const std::string text = scr_encrypt_deck(stored, false);
+  // The reader would wrap any other value in a map of its own.
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{') return rt::kNoHandle;
+  return rt::json::decode(rt::current(), text);
+}
 
 std::uint32_t deck_checksum(std::string_view deck_text) { return rt::BufferStore::crc32_bytes(deck_text); }
 
@@ -281,10 +296,16 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
     if (maps.find(deck, "encrypted").truthy()) {
       // Scrambled afresh every time: a cached text may predate a change
       // made outside the deck editor. The cipher is deterministic, so an
-      // unchanged deck still gives the same bytes.
-      const std::string scrambled = scr_encrypt_deck(deck_store_text(runtime, deck, i, true, false), true);
-      maps.set(deck, "current_encryption", scrambled);
-      rt::json::encode_text_into(scrambled, text);
+      // unchanged deck still gives the same bytes. A stored text that does
+      // not unscramble is the only copy of that deck: it goes back as read.
+      const rt::Value cached = maps.find(deck, "current_encryption");
+      if (cached.is_string() && !unscrambles(runtime, cached.string())) {
+        rt::json::encode_text_into(cached.string(), text);
+      } else {
+        const std::string scrambled = scr_encrypt_deck(deck_store_text(runtime, deck, i, true, false), true);
+        maps.set(deck, "current_encryption", scrambled);
+        rt::json::encode_text_into(scrambled, text);
+      }
       sum = deck_checksum(deck_store_text(runtime, deck, i, false, true));
     } else {
       // The summed text is the written one without its command lists: the
