@@ -52,7 +52,8 @@ void BM_scr_json_decode(benchmark::State& state) {
   core::CoreState core_state;
   core::CoreStateScope core_scope(core_state);
   for (auto _ : state) {
-    rt::Handle root = core::scr_json_decode(text);
+    const core::Result<rt::Handle> decoded = core::scr_json_decode(runtime, text);
+    const rt::Handle root = decoded ? decoded.value() : rt::kNoHandle;
     benchmark::DoNotOptimize(root);
     state.PauseTiming();
     if (root == rt::kNoHandle) state.SkipWithError("the document did not read");

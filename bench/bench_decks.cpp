@@ -14,18 +14,20 @@
 #include <vector>
 
 #include "app/deck_loading.h"
-#include "app/globals.h"
 #include "core/core_state.h"
+#include "core/timers/timer_queue.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_store.h"
+#include "net/sockets/connections.h"
+#include "net/sockets/stay_informed.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
 #include "runtime/system/memory.h"
-#include "ui/widgets/alert.h"
+#include "ui/interface_state.h"
 
 namespace {
 
@@ -38,9 +40,12 @@ struct DeckWorld {
   rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
-  ui::AlertState alerts;
-  ui::AlertStateScope alert_scope{alerts};
-  app::Globals g;
+  model::Decks decks;
+  ui::Interface interface;
+  rt::Handle global_variable = rt::kNoHandle;
+  net::ConnectionRecords connections{runtime};
+  net::StayInformed stay_informed{runtime, connections};
+  core::TimerQueue timers{runtime};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   std::string home;
@@ -53,10 +58,10 @@ struct DeckWorld {
     runtime.files().set_program_directory(home);
     core.real_directory = home;
     runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
-    g.crc_list = maps.create();
-    g.loaded_sprites = maps.create();
-    g.global_variable = maps.create();
-    g.main_json = with_decks ? make_decks() : lists.create();
+    decks.crc_list = maps.create();
+    decks.loaded_sprites = maps.create();
+    global_variable = maps.create();
+    decks.main_json = with_decks ? make_decks() : lists.create();
   }
   ~DeckWorld() {
     std::error_code ignored;
@@ -123,7 +128,7 @@ struct DeckWorld {
 void BM_deck_store_save(benchmark::State& state) {
   DeckWorld world;
   for (auto _ : state) {
-    if (!model::scr_save_project(world.g)) state.SkipWithError("save failed");
+    if (!model::scr_save_project(world.runtime, world.decks, world.stay_informed)) state.SkipWithError("save failed");
   }
   state.counters["store_MB"] = static_cast<double>(world.runtime.files().file_size("json/decks_data.json")) / 1e6;
 }
@@ -134,18 +139,18 @@ struct LoadWorld {
   LoadWorld() {
     {
       DeckWorld maker;
-      model::scr_save_project(maker.g);
+      (void)model::scr_save_project(maker.runtime, maker.decks, maker.stay_informed);
       store = *maker.runtime.files().read_file("json/decks_data.json");
     }
     world.runtime.files().write_file("json/decks_data.json", store);
-    world.g.command_list = model::scr_command_list(world.runtime);
+    world.decks.command_list = model::scr_command_list(world.runtime);
   }
   void drop_decks() {
-    world.lists.destroy(world.g.main_json);
-    world.maps.destroy(world.g.crc_list);
-    if (world.lists.exists(world.g.obj_main.deck_picture)) world.lists.destroy(world.g.obj_main.deck_picture);
+    world.lists.destroy(world.decks.main_json);
+    world.maps.destroy(world.decks.crc_list);
+    if (world.lists.exists(world.interface.state.deck_picture)) world.lists.destroy(world.interface.state.deck_picture);
   }
-  bool load() { return app::load_decks(world.g) == app::DeckLoadOutcome::Continue; }
+  bool load() { return app::load_decks(world.runtime, world.decks, world.interface) == app::DeckLoadOutcome::Continue; }
 
   std::string store;
   DeckWorld world{false};
@@ -164,7 +169,7 @@ void BM_deck_store_load(benchmark::State& state) {
     state.ResumeTiming();
     if (!load.load()) state.SkipWithError("load failed");
   }
-  if (load.world.lists.size(load.world.g.main_json) != kDecks) state.SkipWithError("decks lost on the way");
+  if (load.world.lists.size(load.world.decks.main_json) != kDecks) state.SkipWithError("decks lost on the way");
   state.counters["store_MB"] = static_cast<double>(load.store.size()) / 1e6;
 }
 BENCHMARK(BM_deck_store_load)->Unit(benchmark::kMillisecond);
@@ -176,8 +181,8 @@ void BM_button_index_rebuild(benchmark::State& state) {
   // put back: freeing and copying the whole tree between rounds would leave
   // the allocator's deferred work on freed blocks to the timed rebuild.
   std::vector<std::pair<rt::Handle, rt::Value>> ids;
-  for (std::size_t d = 0; d < world.lists.size(world.g.main_json); ++d) {
-    const rt::Handle buttons = world.maps.find(world.lists.get(world.g.main_json, static_cast<std::ptrdiff_t>(d)).handle(),
+  for (std::size_t d = 0; d < world.lists.size(world.decks.main_json); ++d) {
+    const rt::Handle buttons = world.maps.find(world.lists.get(world.decks.main_json, static_cast<std::ptrdiff_t>(d)).handle(),
                                                "button_list").handle();
     for (std::size_t b = 0; b < world.lists.size(buttons); ++b) {
       const rt::Handle button = world.lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
@@ -188,9 +193,11 @@ void BM_button_index_rebuild(benchmark::State& state) {
     state.PauseTiming();
     for (const auto& [button, id] : ids) world.maps.set(button, "button_id", id);
     state.ResumeTiming();
-    model::scr_setbutton_list(world.g);
+    model::IndexBuild build;
+    build.global_variable = world.global_variable;
+    model::scr_setbutton_list(world.runtime, world.decks, world.timers, build);
   }
-  state.counters["buttons"] = static_cast<double>(world.maps.size(world.g.button_id_list));
+  state.counters["buttons"] = static_cast<double>(world.maps.size(world.decks.button_id_list));
 }
 BENCHMARK(BM_button_index_rebuild)->Unit(benchmark::kMillisecond);
 

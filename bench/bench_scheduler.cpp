@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/scheduler.h"
+#include "core/timers/timer_queue.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -14,9 +14,12 @@
 
 namespace {
 
-// A kind with no service linked: the drain takes it out and runs nothing,
-// so only the queue's own work is measured.
-constexpr int kIdleKind = static_cast<int>(app::TimerAction::YouTubePoll);
+// The actions do nothing, so only the queue's own work is measured.
+constexpr int kIdleKind = static_cast<int>(core::TimerAction::YouTubePoll);
+
+struct IdleActions final : core::TimerActions {
+  void run_timer_action(core::TimerAction, core::TimerArguments&) override {}
+};
 constexpr double kFarFuture = 1e12;
 
 rt::ManualClock& use_manual_clock(rt::Runtime& runtime) {
@@ -38,11 +41,12 @@ void BM_scheduler(benchmark::State& state) {
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
   use_manual_clock(runtime);  // stays at 0: the pending entries never fall due
-  app::Scheduler scheduler(runtime);
+  core::TimerQueue scheduler(runtime);
+  IdleActions idle;
   for (double due : due_times(runtime, state.range(0))) scheduler.scr_add_priority_queue(kIdleKind, due, "pending");
   for (auto _ : state) {
     scheduler.scr_add_priority_queue(kIdleKind, 0, "due now");
-    benchmark::DoNotOptimize(scheduler.drain());
+    benchmark::DoNotOptimize(scheduler.drain(idle));
   }
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations());
@@ -55,11 +59,12 @@ void BM_scheduler_fill_and_drain(benchmark::State& state) {
   rt::RuntimeScope scope(runtime);
   rt::ManualClock& clock = use_manual_clock(runtime);
   const std::vector<double> times = due_times(runtime, state.range(0));
-  app::Scheduler scheduler(runtime);
+  core::TimerQueue scheduler(runtime);
+  IdleActions idle;
   for (auto _ : state) {
     for (double due : times) scheduler.scr_add_priority_queue(kIdleKind, clock.now_ms() + due, "pending");
     clock.advance_ms(static_cast<std::int64_t>(kFarFuture) + 1);
-    benchmark::DoNotOptimize(scheduler.drain());
+    benchmark::DoNotOptimize(scheduler.drain(idle));
   }
   state.SetComplexityN(state.range(0));
   state.SetItemsProcessed(state.iterations() * state.range(0));

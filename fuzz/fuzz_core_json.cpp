@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Scope scope;
-  const rt::Handle map = core::scr_json_decode(fuzz::text_of(data, size));
-  if (map != rt::kNoHandle) scope.runtime.maps().destroy(map);
+  const core::Result<rt::Handle> map = core::scr_json_decode(scope.runtime, fuzz::text_of(data, size));
+  if (map) scope.runtime.maps().destroy(map.value());
   // A refused text leaves nothing behind, an accepted one frees with its root.
   fuzz::check(scope.runtime.maps().count() == 0 && scope.runtime.lists().count() == 0);
   return 0;

@@ -1,7 +1,7 @@
 // Deck share strings as they arrive from the clipboard. An input that is no
 // share string is taken as the deck text of one, with its verification code
 // made right, so the fuzzer gets past the check to the deck and its images.
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "fuzz_program.h"
 #include "fuzz_support.h"
 #include "model/decks/deck_share.h"
@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     share = rt::json::encode_map(harness.runtime(), made);
     maps.destroy(made);
   }
-  model::scr_install_deck(harness.globals(), share, true);
+  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::scr_install_deck(services, harness.subsystems().decks, share, true);
   return 0;
 }

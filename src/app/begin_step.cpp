@@ -31,16 +31,15 @@ void settle_click(int& click) {
   if (click == 2) click = 1;
 }
 
-void set_global(rt::Runtime& runtime, const rt::Handle* global_variable, const char* key, rt::Value value) {
-  if (global_variable && runtime.maps().exists(*global_variable))
-    runtime.maps().set(*global_variable, key, std::move(value));
+void set_global(rt::Runtime& runtime, rt::Handle global_variable, const char* key, rt::Value value) {
+  if (runtime.maps().exists(global_variable)) runtime.maps().set(global_variable, key, std::move(value));
 }
 
 void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle event = maps.create();
   // The release event names its type with a space and capitals.
-  maps.set(event, release ? "Trigger Type" : "trigger_type", engine::trigger_type::kHotkey);
+  maps.set(event, release ? "Trigger Type" : "trigger_type", model::id_of(model::TriggerType::Hotkey));
   triggers.scr_trigger_button(button_id, event, -1, release);
   maps.destroy(event);
 }
@@ -54,7 +53,7 @@ bool drawing_throttle(bool focused, double current_time, double fps) {
   return !(d > kEpsilon + kEpsilon);
 }
 
-void apply_tab_move(InterfaceState& state) {
+void apply_tab_move(ui::InterfaceState& state) {
   if (state.text_box_tab == -1) return;
   const double found = state.text_box_tab_min;
   if (found != kTabNoNext && found != kTabNoPrevious) {
@@ -90,7 +89,7 @@ rt::Cursor cursor_for_number(double number) {
 }
 
 void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
-                  engine::Triggers& triggers, InterfaceState& state) {
+                  engine::Triggers& triggers, ui::InterfaceState& state) {
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
   if (!lists.exists(trigger_hotkey_list)) return;
@@ -129,9 +128,8 @@ void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const pl
   }
 }
 
-void run_begin_step(rt::Runtime& runtime, const BeginStepLinks& links) {
-  if (!links.interface) return;
-  InterfaceState& state = *links.interface;
+void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
+  ui::InterfaceState& state = step.interface;
   rt::InstanceSystem& instances = runtime.instances();
   rt::Input& input = runtime.input();
   const std::int64_t now = instances.current_time();
@@ -146,11 +144,11 @@ void run_begin_step(rt::Runtime& runtime, const BeginStepLinks& links) {
   state.text_action = 0;
 
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
-  if (links.keys) links.keys->pointer_position(screen_x, screen_y);
-  set_global(runtime, links.global_variable, "since_2020", state.kv_start_time + static_cast<double>(now / 1000));
-  set_global(runtime, links.global_variable, "elapsed_time", static_cast<double>(now) / 1000.0);
-  set_global(runtime, links.global_variable, "mouse_x", screen_x);
-  set_global(runtime, links.global_variable, "mouse_y", screen_y);
+  if (step.keys) step.keys->pointer_position(screen_x, screen_y);
+  set_global(runtime, step.global_variable, "since_2020", step.kv_start_time + static_cast<double>(now / 1000));
+  set_global(runtime, step.global_variable, "elapsed_time", static_cast<double>(now) / 1000.0);
+  set_global(runtime, step.global_variable, "mouse_x", screen_x);
+  set_global(runtime, step.global_variable, "mouse_y", screen_y);
 
   // The cursor the last drawing pass asked for; the window is told only of
   // changes, and the widgets of this frame must ask again.
@@ -161,15 +159,15 @@ void run_begin_step(rt::Runtime& runtime, const BeginStepLinks& links) {
   state.current_cursor = 0;
 
   std::size_t decks = 0;
-  if (links.main_json && runtime.lists().exists(*links.main_json)) decks = runtime.lists().size(*links.main_json);
+  if (runtime.lists().exists(step.decks.main_json)) decks = runtime.lists().size(step.decks.main_json);
   state.total_height = deck_grid_rows(state.window_width, state.bigger, decks);
   state.LMBDoubleTap = false;
 
-  if (links.scheduler) links.scheduler->drain();
+  step.scheduler.drain();
 
-  if (links.deck_editor_open || !links.keys || !links.triggers || !links.trigger_hotkey_list) return;
-  links.keys->refresh();
-  fire_hotkeys(runtime, *links.trigger_hotkey_list, *links.keys, *links.triggers, state);
+  if (step.deck_editor_open || !step.keys) return;
+  step.keys->refresh();
+  fire_hotkeys(runtime, step.decks.trigger_hotkey_list, *step.keys, step.triggers, state);
 }
 
 }  // namespace app

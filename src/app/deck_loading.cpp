@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "model/decks/deck_store.h"
@@ -15,7 +14,9 @@
 #include "runtime/graphics/display.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
-#include "ui/widgets/alert.h"
+#include "core/utils/alerts.h"
+#include "model/decks/decks.h"
+#include "ui/interface_state.h"
 
 namespace app {
 
@@ -41,8 +42,7 @@ bool starts_with_object(std::string_view text) {
 }
 
 // The decoded root of one generation, or kNoHandle with the reason.
-rt::Handle read_generation(const std::string& path, std::string& reason) {
-  rt::Runtime& runtime = rt::current();
+rt::Handle read_generation(rt::Runtime& runtime, const std::string& path, std::string& reason) {
   rt::Files& files = runtime.files();
   if (files.directory_exists(path)) {
     reason = "is a folder, not a file";
@@ -91,14 +91,14 @@ std::string file_name_of(const std::string& image) {
 // worked out once per load instead of once per command.
 class ParameterDefaults {
  public:
-  explicit ParameterDefaults(Globals& g) : g_(g) {
-    rt::ListStore& lists = rt::current().lists();
-    if (lists.exists(g.command_list)) types_.resize(lists.size(g.command_list));
+  ParameterDefaults(rt::Runtime& runtime, rt::Handle command_list) : runtime_(runtime), command_list_(command_list) {
+    rt::ListStore& lists = runtime.lists();
+    if (lists.exists(command_list)) types_.resize(lists.size(command_list));
     known_.resize(types_.size(), false);
   }
 
   void fill(rt::Handle command) {
-    rt::MapStore& maps = rt::current().maps();
+    rt::MapStore& maps = runtime_.maps();
     const rt::Value cmd = maps.find(command, "cmd");
     if (!cmd.is_number()) return;
     const double id = cmd.real();
@@ -113,10 +113,10 @@ class ParameterDefaults {
     Type& type = types_[id];
     if (known_[id]) return type;
     known_[id] = true;
-    rt::MapStore& maps = rt::current().maps();
-    rt::ListStore& lists = rt::current().lists();
-    if (!lists.is_map(g_.command_list, static_cast<std::ptrdiff_t>(id))) return type;
-    const rt::Handle entry = lists.get(g_.command_list, static_cast<std::ptrdiff_t>(id)).handle();
+    rt::MapStore& maps = runtime_.maps();
+    rt::ListStore& lists = runtime_.lists();
+    if (!lists.is_map(command_list_, static_cast<std::ptrdiff_t>(id))) return type;
+    const rt::Handle entry = lists.get(command_list_, static_cast<std::ptrdiff_t>(id)).handle();
     const int amount = static_cast<int>(maps.find(entry, "amount").real());
     for (int p = 0; p < amount; ++p) {
       const std::string key = maps.find(entry, "ud_t" + std::to_string(p)).to_text();
@@ -131,65 +131,64 @@ class ParameterDefaults {
     return type;
   }
 
-  Globals& g_;
+  rt::Runtime& runtime_;
+  rt::Handle command_list_;
   std::vector<Type> types_;
   std::vector<bool> known_;
 };
 
-void load_button_image(Globals& g, rt::Handle button) {
-  rt::Runtime& runtime = rt::current();
+void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle button) {
   const rt::Value image = runtime.maps().find(button, "image");
   if (!image.is_string() || image.string().empty()) return;
   const std::string name = file_name_of(image.string());
-  if (name.empty() || runtime.maps().has(g.loaded_sprites, name)) return;
+  if (name.empty() || runtime.maps().has(decks.loaded_sprites, name)) return;
   const std::string path = core::state().real_directory + "image/" + name;
   if (!runtime.files().file_exists(path)) return;
   const rt::Handle sprite = runtime.display().sprite_add(path, 1, 0, 0);
-  if (sprite >= 0) runtime.maps().set(g.loaded_sprites, name, sprite);
+  if (sprite >= 0) runtime.maps().set(decks.loaded_sprites, name, sprite);
 }
 
 }  // namespace
 
-DeckLoadOutcome load_decks(Globals& g) {
-  rt::Runtime& runtime = rt::current();
+DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interface& interface) {
   rt::Files& files = runtime.files();
   rt::MapStore& maps = runtime.maps();
-  g.obj_main.deck_picture = runtime.lists().create();
-  g.obj_main.bigger = 0;
-  g.deck_store_fallback.clear();
+  interface.state.deck_picture = runtime.lists().create();
+  interface.state.bigger = 0;
+  decks.deck_store_fallback.clear();
 
   std::vector<std::string> paths;
-  for (const char* suffix : kGenerations) paths.push_back(model::deck_store_path(g.obj_main.deck_profile, suffix));
+  for (const char* suffix : kGenerations) paths.push_back(model::deck_store_path(decks.deck_profile, suffix));
   // A folder in a store file's place is no store, but it is not "no file".
   const auto present = [&files](const std::string& path) {
     return files.file_exists(path) || files.directory_exists(path);
   };
   if (!present(paths[0]) && !present(paths[1]) && !present(paths[2])) {
-    g.crc_list = maps.create();
-    g.main_json = runtime.lists().create();
+    decks.crc_list = maps.create();
+    decks.main_json = runtime.lists().create();
     return DeckLoadOutcome::Continue;
   }
 
   std::vector<std::string> reasons;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     std::string reason;
-    const rt::Handle root = read_generation(paths[i], reason);
+    const rt::Handle root = read_generation(runtime, paths[i], reason);
     if (root == rt::kNoHandle) {
       reasons.push_back(paths[i] + " " + reason);
-      if (i == 0) ui::scr_alert(core::src_lan_message("generalAlerts", fallback_toast(reason)));
+      if (i == 0) interface.alerts.scr_alert(core::src_lan_message("generalAlerts", fallback_toast(reason)));
       continue;
     }
     if (i > 0) {
-      g.deck_store_fallback = kGenerations[i];
+      decks.deck_store_fallback = kGenerations[i];
       std::string told;
       for (const auto& r : reasons) told += (told.empty() ? "" : ", ") + r;
       std::fprintf(stderr, "druvo: the decks come from %s: %s\n", paths[i].c_str(), told.c_str());
     }
     // Taken out of the root, not copied: freeing the root leaves them alone.
-    g.main_json = maps.take(root, "default");
-    g.crc_list = maps.is_map(root, "crc_list") ? maps.take(root, "crc_list") : maps.create();
+    decks.main_json = maps.take(root, "default");
+    decks.crc_list = maps.is_map(root, "crc_list") ? maps.take(root, "crc_list") : maps.create();
     maps.destroy(root);
-    repair_decks(g);
+    repair_decks(runtime, decks, interface.alerts);
     return DeckLoadOutcome::Continue;
   }
 
@@ -200,14 +199,13 @@ DeckLoadOutcome load_decks(Globals& g) {
   return DeckLoadOutcome::EndProgram;
 }
 
-void repair_decks(Globals& g) {
-  rt::Runtime& runtime = rt::current();
+void repair_decks(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alerts) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  const std::size_t decks = lists.size(g.main_json);
-  ParameterDefaults defaults(g);
-  for (std::size_t i = 0; i < decks; ++i) {
-    const rt::Value element = lists.get(g.main_json, i);
+  const std::size_t count = lists.size(decks.main_json);
+  ParameterDefaults defaults(runtime, decks.command_list);
+  for (std::size_t i = 0; i < count; ++i) {
+    const rt::Value element = lists.get(decks.main_json, i);
     rt::Handle deck = rt::kNoHandle;
     if (element.is_string()) {
       deck = model::unscramble_deck(element.string());
@@ -216,9 +214,9 @@ void repair_decks(Globals& g) {
       if (deck == rt::kNoHandle) deck = maps.create();
       maps.set(deck, "encrypted", true);
       maps.set(deck, "current_encryption", element);
-      lists.set(g.main_json, i, deck);
-      lists.mark_map(g.main_json, i);
-    } else if (lists.is_map(g.main_json, i)) {
+      lists.set(decks.main_json, i, deck);
+      lists.mark_map(decks.main_json, i);
+    } else if (lists.is_map(decks.main_json, i)) {
       deck = element.handle();
       maps.set(deck, "encrypted", false);
     } else {
@@ -238,13 +236,13 @@ void repair_decks(Globals& g) {
           if (!lists.is_map(commands, c)) continue;
           const rt::Handle command = lists.get(commands, c).handle();
           if (!maps.has(command, "cmd")) {
-            ui::scr_alert(core::src_lan_message("generalAlerts", "invalidCommands", maps.find(button, "button_id")));
+            alerts.scr_alert(core::src_lan_message("generalAlerts", "invalidCommands", maps.find(button, "button_id")));
             break;
           }
           defaults.fill(command);
         }
       }
-      load_button_image(g, button);
+      load_button_image(runtime, decks, button);
     }
   }
 }

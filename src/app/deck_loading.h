@@ -7,9 +7,20 @@
 
 #include "runtime/value.h"
 
-namespace app {
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+}
+namespace model {
+struct Decks;
+}
+namespace ui {
+struct Interface;
+}
 
-struct Globals;
+namespace app {
 
 enum class DeckLoadOutcome { Continue, EndProgram };
 
@@ -17,14 +28,14 @@ enum class DeckLoadOutcome { Continue, EndProgram };
 // be read and holds a deck list; otherwise "_old", then "_veryold" are
 // tried (each whether or not the one before exists), with one toast that
 // says whether the newest was missing, empty or unreadable, and the
-// generation used is remembered in Globals::deck_store_fallback. No store
+// generation used is remembered in Decks::deck_store_fallback. No store
 // file at all means no decks (a folder in a file's place is an unusable
 // store). When none of them can be used, the user is told in a modal
 // message and the program is to end.
-DeckLoadOutcome load_decks(Globals& globals);
+DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interface& interface);
 
 // The repairs of the loaded decks, in deck order (also for tests with a
 // catalogue of their own).
-void repair_decks(Globals& globals);
+void repair_decks(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alerts);
 
 }  // namespace app

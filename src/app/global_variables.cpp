@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
+#include "model/decks/trigger_types.h"
 #include "app/startup_messages.h"
 #include "core/core_state.h"
 #include "runtime/containers/lists.h"
@@ -25,38 +26,36 @@ char first_meaningful(std::string_view text) {
 
 }  // namespace
 
-void load_global_variables(Globals& g) {
-  rt::Runtime& runtime = rt::current();
+void load_global_variables(rt::Runtime& runtime, engine::Runs& runs, core::Alerts& alerts) {
   rt::Files& files = runtime.files();
   const std::string path(kGlobalVariableFile);
   if (!files.file_exists(path) && !files.directory_exists(path)) {
     std::string error;
     if (!files.directory_create("json", &error) || !files.write_file(path, "{}", &error))
-      report_startup_problem("Could not create " + path + ": " + error);
+      report_startup_problem(alerts, "Could not create " + path + ": " + error);
   }
 
   rt::Handle loaded = rt::kNoHandle;
   std::string error;
   const auto text = files.read_file(path, &error);
   if (!text) {
-    report_startup_problem("Could not read " + path + " (" + error +
+    report_startup_problem(alerts, "Could not read " + path + " (" + error +
                            "); the global variables start empty and the file is left as it is.");
   } else {
     // The runtime's reader would wrap a bare array or word into an object;
     // only an object is a map of variables.
     if (first_meaningful(*text) == '{') loaded = rt::json::decode(runtime, *text);
     if (loaded == rt::kNoHandle)
-      report_startup_problem(path + " does not hold a JSON object; the global variables start empty and the "
+      report_startup_problem(alerts, path + " does not hold a JSON object; the global variables start empty and the "
                              "file is left as it is.");
   }
-  g.global_variable = loaded != rt::kNoHandle ? loaded : runtime.maps().create();
+  runs.global_variable = loaded != rt::kNoHandle ? loaded : runtime.maps().create();
 }
 
-void reset_fixed_global_keys(Globals& g) {
-  rt::Runtime& runtime = rt::current();
+void reset_fixed_global_keys(rt::Runtime& runtime, Subsystems& g) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  const rt::Handle map = g.global_variable;
+  const rt::Handle map = g.runs.global_variable;
   maps.set(map, "main_directory", core::state().real_directory);
   maps.set(map, "since_2020", g.obj_main.kv_start_time);
   maps.set_list(map, "twitch_accounts", lists.create());
@@ -65,8 +64,8 @@ void reset_fixed_global_keys(Globals& g) {
   maps.set(map, "deck_connected", false);
   const rt::Handle names = lists.create();
   maps.set_list(map, "trigger_type", names);
-  for (std::string_view name : kTriggerTypeNames) lists.add(names, std::string(name));
-  maps.set(map, "twitch_client_id", g.twitch_client_id);
+  for (std::string_view name : model::kTriggerTypeNames) lists.add(names, std::string(name));
+  maps.set(map, "twitch_client_id", g.integrations.twitch_client_id);
 }
 
 }  // namespace app

@@ -36,9 +36,9 @@ constexpr double kPubSubJitterMin = 1000;
 constexpr double kPubSubJitterMax = 5000;
 constexpr double kPubSubReconnectDelay = 10000;
 
-int kind_of(TimerAction action) { return static_cast<int>(action); }
-
-double later(const Scheduler& scheduler, double ms) { return static_cast<double>(scheduler.current_time()) + ms; }
+double later(const Scheduler& scheduler, double ms) {
+  return static_cast<double>(scheduler.timers().current_time()) + ms;
+}
 
 // The record of the socket when it still belongs to the connection the
 // chain was started for.
@@ -56,10 +56,10 @@ rt::Handle send_buffer(rt::Runtime& runtime, const net::Connections& connections
 // belongs to it; the connections are then returned, else null.
 net::Connections* twitch_chain_socket(Scheduler& scheduler, double net::Connections::*socket_of,
                                       const rt::Value& serial, double& socket) {
-  net::Connections* connections = scheduler.links().connections;
-  if (!connections || connections->*socket_of < 0) return nullptr;
-  socket = connections->*socket_of;
-  return same_connection(*connections, socket, serial) ? connections : nullptr;
+  net::Connections& connections = scheduler.services().connections;
+  if (connections.*socket_of < 0) return nullptr;
+  socket = connections.*socket_of;
+  return same_connection(connections, socket, serial) ? &connections : nullptr;
 }
 
 void show_balloon(rt::Runtime& runtime, std::string_view key) {
@@ -68,11 +68,10 @@ void show_balloon(rt::Runtime& runtime, std::string_view key) {
 
 void log_pubsub_ping(Scheduler& scheduler) {
   rt::Runtime& runtime = scheduler.runtime();
-  const SchedulerLinks& links = scheduler.links();
+  const rt::Handle global_variable = scheduler.services().global_variable;
   double since_2020 = 0;
-  if (links.global_variable && runtime.maps().exists(*links.global_variable))
-    since_2020 = runtime.maps().find(*links.global_variable, "since_2020").real();
-  const double stamp = since_2020 + static_cast<double>(scheduler.current_time() % 1000) / 1000.0;
+  if (runtime.maps().exists(global_variable)) since_2020 = runtime.maps().find(global_variable, "since_2020").real();
+  const double stamp = since_2020 + static_cast<double>(scheduler.timers().current_time() % 1000) / 1000.0;
   char stamp_text[64];
   std::snprintf(stamp_text, sizeof stamp_text, "%.3f", stamp);
   std::string folder;
@@ -89,46 +88,42 @@ void log_pubsub_ping(Scheduler& scheduler) {
 // ---- Starting the chains ----
 
 void start_obs_keep_alive(Scheduler& scheduler, double socket) {
-  const net::Connections* connections = scheduler.links().connections;
-  if (!connections) return;
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::ObsKeepAlive), later(scheduler, kObsFirstCheck), socket,
+  const net::Connections* connections = &scheduler.services().connections;
+  scheduler.timers().scr_add_priority_queue(TimerAction::ObsKeepAlive, later(scheduler, kObsFirstCheck), socket,
                                    connections->serial(socket));
 }
 
 void start_app_client_keep_alive(Scheduler& scheduler, double socket) {
-  const net::Connections* connections = scheduler.links().connections;
-  if (!connections) return;
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::AppClientKeepAlive), later(scheduler, kAppClientFirstCheck),
+  const net::Connections* connections = &scheduler.services().connections;
+  scheduler.timers().scr_add_priority_queue(TimerAction::AppClientKeepAlive, later(scheduler, kAppClientFirstCheck),
                                    socket, connections->serial(socket));
 }
 
 void start_app_client_auth_timeout(Scheduler& scheduler, double socket) {
-  const net::Connections* connections = scheduler.links().connections;
-  if (!connections) return;
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::AppClientAuthTimeout),
+  const net::Connections* connections = &scheduler.services().connections;
+  scheduler.timers().scr_add_priority_queue(TimerAction::AppClientAuthTimeout,
                                    later(scheduler, kAuthenticationTimeout), socket, connections->serial(socket));
 }
 
 void start_chat_chains(Scheduler& scheduler) {
-  const net::Connections* connections = scheduler.links().connections;
-  if (!connections || connections->twitch_chat_socket < 0) return;
+  const net::Connections* connections = &scheduler.services().connections;
+  if (connections->twitch_chat_socket < 0) return;
   const double serial = connections->serial(connections->twitch_chat_socket);
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatWatchdog), later(scheduler, kChatFirstWatch), serial);
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatKeepAlive), later(scheduler, kChatPongInterval), serial);
+  scheduler.timers().scr_add_priority_queue(TimerAction::ChatWatchdog, later(scheduler, kChatFirstWatch), serial);
+  scheduler.timers().scr_add_priority_queue(TimerAction::ChatKeepAlive, later(scheduler, kChatPongInterval), serial);
 }
 
 void start_pubsub_keep_alive(Scheduler& scheduler) {
-  const net::Connections* connections = scheduler.links().connections;
-  if (!connections || connections->twitch_pubsub_socket < 0) return;
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::PubSubKeepAlive), later(scheduler, kPubSubFirstCheck),
+  const net::Connections* connections = &scheduler.services().connections;
+  if (connections->twitch_pubsub_socket < 0) return;
+  scheduler.timers().scr_add_priority_queue(TimerAction::PubSubKeepAlive, later(scheduler, kPubSubFirstCheck),
                                    connections->serial(connections->twitch_pubsub_socket));
 }
 
 // ---- The actions ----
 
 void obs_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
-  net::Connections* connections = scheduler.links().connections;
-  if (!connections) return;
+  net::Connections* connections = &scheduler.services().connections;
   const double socket = arguments.a2.real();
   if (!same_connection(*connections, socket, arguments.a3)) return;
   if (!connections->alive(socket)) {
@@ -146,15 +141,14 @@ void obs_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
   const rt::Handle buffer = buffers.create(4, rt::BufferKind::Grow, 1);
   buffers.write(buffer, rt::BufferType::Text, ping);
   connections->scr_send_websocket(socket, buffer);
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::ObsKeepAlive), later(scheduler, kObsInterval), socket,
+  scheduler.timers().scr_add_priority_queue(TimerAction::ObsKeepAlive, later(scheduler, kObsInterval), socket,
                                    arguments.a3);
   connections->set_alive(socket, false);
   buffers.destroy(buffer);
 }
 
 void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
-  net::Connections* connections = scheduler.links().connections;
-  if (!connections) return;
+  net::Connections* connections = &scheduler.services().connections;
   const double socket = arguments.a2.real();
   if (!same_connection(*connections, socket, arguments.a3)) return;
   if (!connections->alive(socket)) {
@@ -162,7 +156,7 @@ void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments
     return;
   }
   connections->set_alive(socket, false);
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::AppClientKeepAlive), later(scheduler, kAppClientInterval),
+  scheduler.timers().scr_add_priority_queue(TimerAction::AppClientKeepAlive, later(scheduler, kAppClientInterval),
                                    socket, arguments.a3);
   rt::BufferStore& buffers = scheduler.runtime().buffers();
   const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
@@ -173,8 +167,7 @@ void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments
 }
 
 void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& arguments) {
-  net::Connections* connections = scheduler.links().connections;
-  if (!connections) return;
+  net::Connections* connections = &scheduler.services().connections;
   const double socket = arguments.a2.real();
   if (!same_connection(*connections, socket, arguments.a3)) return;
   if (static_cast<int>(connections->field(socket, net::slot::kKind).real()) !=
@@ -192,19 +185,19 @@ void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments) {
   if (!connections->alive(socket)) {
     connections->scr_close_socket(socket, false);
     show_balloon(runtime, "chatDisconnected");
-    scheduler.scr_add_priority_queue(kind_of(TimerAction::ReconnectChat), later(scheduler, kChatReconnectDelay),
+    scheduler.timers().scr_add_priority_queue(TimerAction::ReconnectChat, later(scheduler, kChatReconnectDelay),
                                      arguments.a2);
     return;
   }
   connections->set_alive(socket, false);
   const rt::Handle buffer = send_buffer(runtime, *connections, socket);
-  if (buffer != rt::kNoHandle && scheduler.links().twitch) {
-    const integrations::twitch::ChatServiceNames& names = scheduler.links().twitch->names;
+  if (buffer != rt::kNoHandle) {
+    const integrations::twitch::ChatServiceNames& names = scheduler.services().twitch.names;
     runtime.buffers().write(buffer, rt::BufferType::Text,
                             "CAP REQ :" + names.tags_capability + " " + names.commands_capability + "\r\n");
     connections->scr_send_websocket(socket, buffer);
   }
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatWatchdog), later(scheduler, kChatWatchInterval),
+  scheduler.timers().scr_add_priority_queue(TimerAction::ChatWatchdog, later(scheduler, kChatWatchInterval),
                                    arguments.a2);
 }
 
@@ -214,12 +207,12 @@ void chat_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
       twitch_chain_socket(scheduler, &net::Connections::twitch_chat_socket, arguments.a2, socket);
   if (!connections) return;
   const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
-  if (buffer != rt::kNoHandle && scheduler.links().twitch) {
+  if (buffer != rt::kNoHandle) {
     scheduler.runtime().buffers().write(buffer, rt::BufferType::Text,
-                                        "PONG :" + scheduler.links().twitch->names.server_name);
+                                        "PONG :" + scheduler.services().twitch.names.server_name);
     connections->scr_send_websocket(socket, buffer);
   }
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::ChatKeepAlive), later(scheduler, kChatPongInterval),
+  scheduler.timers().scr_add_priority_queue(TimerAction::ChatKeepAlive, later(scheduler, kChatPongInterval),
                                    arguments.a2);
 }
 
@@ -229,13 +222,13 @@ void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
       twitch_chain_socket(scheduler, &net::Connections::twitch_pubsub_socket, arguments.a2, socket);
   if (!connections) return;
   rt::Runtime& runtime = scheduler.runtime();
-  const SchedulerLinks& links = scheduler.links();
+  const SchedulerServices& services = scheduler.services();
   if (!connections->alive(socket)) {
     connections->scr_close_socket(socket, false);
     show_balloon(runtime, "pubsubConnectFailed");
-    if (links.global_variable && runtime.maps().exists(*links.global_variable))
-      runtime.maps().set(*links.global_variable, "twitch_pubsub_connected", false);
-    scheduler.scr_add_priority_queue(kind_of(TimerAction::ReconnectPubSub), later(scheduler, kPubSubReconnectDelay),
+    if (runtime.maps().exists(services.global_variable))
+      runtime.maps().set(services.global_variable, "twitch_pubsub_connected", false);
+    scheduler.timers().scr_add_priority_queue(TimerAction::ReconnectPubSub, later(scheduler, kPubSubReconnectDelay),
                                      arguments.a2);
     return;
   }
@@ -250,8 +243,8 @@ void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
     connections->send_raw(socket, buffer, buffers.tell(buffer), true);
     buffers.seek(buffer, rt::BufferSeek::Start, 0);
   }
-  if (links.record_pubsub && *links.record_pubsub) log_pubsub_ping(scheduler);
-  scheduler.scr_add_priority_queue(kind_of(TimerAction::PubSubKeepAlive),
+  if (services.record_pubsub) log_pubsub_ping(scheduler);
+  scheduler.timers().scr_add_priority_queue(TimerAction::PubSubKeepAlive,
                                    later(scheduler, kPubSubInterval + jitter), arguments.a2);
 }
 

@@ -3,50 +3,51 @@
 #include <utility>
 
 #include "app/begin_step_main.h"
-#include "app/globals.h"
 #include "app/probes.h"
-#include "app/reset_main.h"
+#include "app/reset.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "app/subsystems.h"
 #include "app/updates/patch_notes.h"
-#include "core/utils/dev_log.h"
-#include "ui/widgets/alert.h"
 #include "ui/windows/main_window.h"
 
 namespace app {
 
-ObjMain::ObjMain(std::string program_folder, Globals& globals)
-    : program_folder_(std::move(program_folder)), globals_(globals), begin_step_keep_(std::make_unique<BeginStepKeep>()) {}
+ObjMain::ObjMain(std::string program_folder, Subsystems& subsystems)
+    : program_folder_(std::move(program_folder)),
+      subsystems_(subsystems),
+      begin_step_keep_(std::make_unique<BeginStepKeep>()) {}
 
 ObjMain::~ObjMain() = default;
 
-void ObjMain::request_shutdown() { user_event(kShutdownEvent); }
+void ObjMain::request_shutdown() { user_event(ObjMainEvent::Shutdown); }
 
 void ObjMain::on_create() {
-  if (!run_startup(globals_, *this)) instances().end_program();
+  if (!run_startup(runtime(), subsystems_, *this)) instances().end_program();
 }
 
 void ObjMain::on_begin_step() {
   // No deck editor exists yet to hold the hotkeys back.
-  obj_main_begin_step(globals_, *begin_step_keep_, false);
+  obj_main_begin_step(runtime(), subsystems_, *begin_step_keep_, false);
 }
 
 void ObjMain::on_alarm(int index) {
   switch (index) {
-    case 0:
-      ui::main_window_size_alarm(globals_, *this);
+    case ObjMainAlarm::WindowSize:
+      set_alarm(ObjMainAlarm::WindowSize, 2);
+      ui::main_window_size_alarm(runtime(), subsystems_.interface.state);
       break;
-    case 1:
-      delete_update_leftovers();
+    case ObjMainAlarm::UpdateLeftovers:
+      delete_update_leftovers(runtime());
       break;
-    case kShutdownAlarm:
+    case ObjMainAlarm::Shutdown:
       instances().end_program();
       break;
-    case 4:
-      probe_alarm_tick(globals_);
+    case ObjMainAlarm::Probes:
+      probe_alarm_tick(runtime(), subsystems_);
       break;
-    case 11:
-      globals_.obj_main.allow_click = 1;
+    case ObjMainAlarm::AllowClick:
+      subsystems_.obj_main.allow_click = 1;
       break;
     default:
       break;
@@ -54,11 +55,12 @@ void ObjMain::on_alarm(int index) {
 }
 
 void ObjMain::on_user_event(int index) {
-  if (index == 0) ui::load_deck_thumbnails(globals_);
-  if (index == kResetEvent) obj_main_reset(globals_);
-  if (index == kShutdownEvent) shutdown_action(globals_, *this);
+  if (index == ObjMainEvent::LoadThumbnails)
+    ui::load_deck_thumbnails(runtime(), subsystems_.interface.state, subsystems_.decks.main_json);
+  if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), subsystems_);
+  if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
 }
 
-void ObjMain::on_game_end() { end_of_program(globals_); }
+void ObjMain::on_game_end() { end_of_program(runtime(), subsystems_); }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 // `obj_main`: the main controller. The program makes exactly one when it
 // starts; it lives for the whole run. Its create handler is start-up; the
-// program's shared state it works on is the Globals it is given.
+// program's state it works on is the Subsystems it is given.
 #pragma once
 
 #include <memory>
@@ -10,21 +10,37 @@
 
 namespace app {
 
-struct Globals;
+struct Subsystems;
 struct BeginStepKeep;
+
+// obj_main's alarms, by number.
+struct ObjMainAlarm {
+  enum : int {
+    WindowSize = 0,       // the main window's logical size, every 2 frames
+    UpdateLeftovers = 1,  // the leftovers of a finished self-update
+    Shutdown = 3,         // the end of the shutdown countdown
+    Probes = 4,           // the administrator and LAN address probes
+    AllowClick = 11,      // clicks are taken again
+  };
+};
+
+// obj_main's user events, by number.
+struct ObjMainEvent {
+  enum : int {
+    LoadThumbnails = 0,
+    Reset = 2,
+    Shutdown = 3,
+  };
+};
 
 class ObjMain : public rt::Instance {
  public:
-  // User event 2 is the Reset action, user event 3 the Shutdown action.
-  static constexpr int kResetEvent = 2;
-  static constexpr int kShutdownEvent = 3;
-
   // The program folder, ending with '/'; the state outlives the instance.
-  ObjMain(std::string program_folder, Globals& globals);
+  ObjMain(std::string program_folder, Subsystems& subsystems);
   ~ObjMain() override;
 
   const std::string& program_folder() const { return program_folder_; }
-  Globals& globals() const { return globals_; }
+  Subsystems& subsystems() const { return subsystems_; }
   std::string object_name() const override { return "obj_main"; }
 
   // Ends the program the way the user's quit does (user event 3).
@@ -39,7 +55,7 @@ class ObjMain : public rt::Instance {
 
  private:
   std::string program_folder_;
-  Globals& globals_;
+  Subsystems& subsystems_;
   std::unique_ptr<BeginStepKeep> begin_step_keep_;
 };
 

@@ -136,7 +136,7 @@ Program::~Program() = default;
 bool Program::start() {
   if (main_id_ != 0) throw rt::RuntimeError("the program has already started");
   connect_window();
-  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, *globals_);
+  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, *subsystems_);
   main_id_ = made.id();
   return running() && !runtime_.instances().end_requested();
 }

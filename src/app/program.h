@@ -6,12 +6,11 @@
 #include <string>
 
 #include "app/exit_codes.h"
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "core/core_state.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
-#include "ui/widgets/alert.h"
 
 namespace app {
 
@@ -61,8 +60,8 @@ class Program {
   const ProgramOptions& options() const { return options_; }
   rt::Runtime& runtime() { return runtime_; }
   core::CoreState& core_state() { return core_; }
-  // The program-wide state start-up makes.
-  Globals& globals() { return *globals_; }
+  // The program's state by owner, which start-up fills.
+  Subsystems& subsystems() { return *subsystems_; }
   // Null before start() and after obj_main is gone.
   ObjMain* main();
 
@@ -75,8 +74,7 @@ class Program {
   rt::Runtime runtime_;
   rt::RuntimeScope runtime_scope_{runtime_};
   // After the runtime: its services free their containers first.
-  std::unique_ptr<Globals> globals_ = std::make_unique<Globals>();
-  ui::AlertStateScope alert_scope_{globals_->alerts};
+  std::unique_ptr<Subsystems> subsystems_ = std::make_unique<Subsystems>();
   rt::InstanceId main_id_ = 0;
 };
 

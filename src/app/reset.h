@@ -13,41 +13,43 @@
 namespace rt {
 class Runtime;
 }
+namespace core {
+class Alerts;
+}
+namespace model {
+struct Decks;
+}
 namespace engine {
 class Triggers;
+struct Runs;
 }
 namespace net {
-class Connections;
+class StayInformed;
 }
 
 namespace app {
 
-// The notice the stay-informed clients get, byte for byte.
-inline constexpr const char* kModifyClearNotice = R"({ "upd": "SIModifyClear" })";
+struct Subsystems;
 
-// What reset reaches. Handles that reset replaces are pointers into their
-// owner; a missing one skips its step.
-struct ResetLinks {
-  engine::Triggers* triggers = nullptr;  // runs, queue, persistent variables, stay-informed clients
-  net::Connections* connections = nullptr;
-  rt::Handle* modified_button_list = nullptr;
-  const rt::Handle* main_json = nullptr;
-  const rt::Handle* global_variable = nullptr;
-  // The containers commands made, by name.
-  rt::Handle* sound_list = nullptr;
-  rt::Handle* CSV_grid_list = nullptr;
-  rt::Handle* buffer_list = nullptr;
-  // Sound playback: stop everything; free one stream of sound_list.
-  std::function<void()> stop_all_sounds;
-  std::function<void(const rt::Value&)> destroy_audio_stream;
+// Sound playback as reset needs it, until the sound commands land.
+struct ResetSounds {
+  std::function<void()> stop_all;
+  std::function<void(const rt::Value&)> destroy_stream;
 };
 
-void run_reset(rt::Runtime& runtime, const ResetLinks& links);
+// What reset works on.
+struct Reset {
+  engine::Triggers& triggers;
+  net::StayInformed& stay_informed;
+  model::Decks& decks;  // modified_button_list, persistent_local
+  engine::Runs& runs;   // the containers commands made, global_variable
+  core::Alerts& alerts;
+  ResetSounds sounds;
+};
 
-// Rebuilds persistent_local from the decks: every persistent button gets
-// the variables of its init_variable (none when that is empty or not JSON)
-// with "global" (the global variable map) and "local" (itself).
-void rebuild_persistent_variables(rt::Runtime& runtime, rt::Handle persistent_local, rt::Handle main_json,
-                                  rt::Handle global_variable);
+void run_reset(rt::Runtime& runtime, const Reset& reset);
+
+// The reset over the program's subsystems.
+void obj_main_reset(rt::Runtime& runtime, Subsystems& subsystems, const ResetSounds& sounds = {});
 
 }  // namespace app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/single_instance.h"
 #include "app/startup_messages.h"
 #include "core/core_state.h"
@@ -17,7 +17,7 @@ namespace app {
 
 namespace {
 
-using Store = void (*)(Globals&, StartupSettings&, const rt::Value&);
+using Store = void (*)(Subsystems&, StartupSettings&, const rt::Value&);
 
 struct Read {
   SettingDefault setting;
@@ -30,20 +30,20 @@ Read text(std::string_view key, std::string_view fallback, Store store) { return
 // Reads 1 to 14, in the order the file is read.
 const std::vector<Read>& reads_before_paths() {
   static const std::vector<Read> table = {
-      number("open_tuvimpanel", 0, [](Globals&, StartupSettings& l, const rt::Value& v) { l.open_tuvimpanel = v.truthy(); }),
-      number("open_server", 0, [](Globals&, StartupSettings& l, const rt::Value& v) { l.open_server = v.truthy(); }),
-      number("tuvimpanel_port", 9425, [](Globals& g, StartupSettings&, const rt::Value& v) { g.tuvimpanel_port = v.real(); }),
-      number("server_port", 80, [](Globals& g, StartupSettings&, const rt::Value& v) { g.server_port = v.real(); }),
-      text("tuvimpanel_password", "", [](Globals& g, StartupSettings&, const rt::Value& v) { g.tuvimpanel_password = v.string(); }),
-      number("interface_zoom", 1, [](Globals& g, StartupSettings&, const rt::Value& v) { g.obj_main.interface_zoom = v.real(); }),
-      number("minimize_totray", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.obj_main.minimize_totray = v.real(); }),
-      number("auto_connect_twitch_chat", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.auto_connect_twitch_chat = v.real(); }),
-      number("autoRestart", 1, [](Globals& g, StartupSettings&, const rt::Value& v) { g.obj_main.autoRestart = v.real(); }),
-      number("autoWrap", 1, [](Globals& g, StartupSettings&, const rt::Value& v) { g.autoWrap = v.real(); }),
-      number("autoCheckUpdates", 1, [](Globals& g, StartupSettings&, const rt::Value& v) { g.obj_main.autoCheckUpdates = v.real(); }),
-      number("autoCheckUpdatesLast", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.obj_main.autoCheckUpdatesLast = v.real(); }),
-      number("dev_mode", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.obj_main.dev_mode = v.real(); }),
-      number("enhancedProtection", 1, [](Globals& g, StartupSettings&, const rt::Value& v) { g.enhancedProtection = v.real(); }),
+      number("open_tuvimpanel", 0, [](Subsystems&, StartupSettings& l, const rt::Value& v) { l.open_tuvimpanel = v.truthy(); }),
+      number("open_server", 0, [](Subsystems&, StartupSettings& l, const rt::Value& v) { l.open_server = v.truthy(); }),
+      number("tuvimpanel_port", 9425, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_port = v.real(); }),
+      number("server_port", 80, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.server_port = v.real(); }),
+      text("tuvimpanel_password", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_password = v.string(); }),
+      number("interface_zoom", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.interface.state.interface_zoom = v.real(); }),
+      number("minimize_totray", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.minimize_totray = v.real(); }),
+      number("auto_connect_twitch_chat", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.auto_connect_twitch_chat = v.real(); }),
+      number("autoRestart", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoRestart = v.real(); }),
+      number("autoWrap", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoWrap = v.real(); }),
+      number("autoCheckUpdates", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoCheckUpdates = v.real(); }),
+      number("autoCheckUpdatesLast", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoCheckUpdatesLast = v.real(); }),
+      number("dev_mode", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.dev_mode = v.real(); }),
+      number("enhancedProtection", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.enhancedProtection = v.real(); }),
   };
   return table;
 }
@@ -52,29 +52,29 @@ const std::vector<Read>& reads_before_paths() {
 // the outside services.
 const std::vector<Read>& reads_after_paths() {
   static const std::vector<Read> table = {
-      number("already_running", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.obj_main.already_running = v.real(); }),
-      number("sprite_resize_length", 256, [](Globals& g, StartupSettings&, const rt::Value& v) { g.sprite_resize_length = v.real(); }),
-      number("shadows", 1, [](Globals& g, StartupSettings&, const rt::Value& v) { g.shadows = v.real(); }),
-      number("record_twitchchat", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.record_twitchchat = v.truthy(); }),
-      number("record_http", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.record_http = v.truthy(); }),
-      number("record_pubsub", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.record_pubsub = v.truthy(); }),
+      number("already_running", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.obj_main.already_running = v.real(); }),
+      number("sprite_resize_length", 256, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.sprite_resize_length = v.real(); }),
+      number("shadows", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.shadows = v.real(); }),
+      number("record_twitchchat", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_twitchchat = v.truthy(); }),
+      number("record_http", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_http = v.truthy(); }),
+      number("record_pubsub", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_pubsub = v.truthy(); }),
   };
   return table;
 }
 
 const std::vector<Read>& reads_of_services() {
   static const std::vector<Read> table = {
-      number("record_obs", 0, [](Globals& g, StartupSettings&, const rt::Value& v) { g.record_obs = v.truthy(); }),
-      text("twitch_client_id", kDefaultTwitchClientId, [](Globals& g, StartupSettings&, const rt::Value& v) { g.twitch_client_id = v.string(); }),
-      text("update_address", "", [](Globals& g, StartupSettings&, const rt::Value& v) { g.update_address = v.string(); }),
-      text("token_service_address", "", [](Globals& g, StartupSettings&, const rt::Value& v) { g.token_service_address = v.string(); }),
+      number("record_obs", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_obs = v.truthy(); }),
+      text("twitch_client_id", integrations::kDefaultTwitchClientId, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.twitch_client_id = v.string(); }),
+      text("update_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_address = v.string(); }),
+      text("token_service_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.token_service_address = v.string(); }),
       text("token_service_api_key", "Rk7PqW2mZt9LbVx4NcJ8hYs3GfD6uE1aTo5iKw0Q",
-           [](Globals& g, StartupSettings&, const rt::Value& v) { g.token_service_api_key = v.string(); }),
+           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.token_service_api_key = v.string(); }),
   };
   return table;
 }
 
-void apply(const std::vector<Read>& table, rt::IniStore& ini, Globals& g, StartupSettings& local) {
+void apply(const std::vector<Read>& table, rt::IniStore& ini, Subsystems& g, StartupSettings& local) {
   for (const Read& read : table) {
     const SettingDefault& s = read.setting;
     const rt::Value value = s.is_text ? rt::Value(ini.ini_read_string(kSettingsSection, s.key, s.text))
@@ -103,16 +103,16 @@ bool would_lose_lines(std::string_view text) {
 }
 
 // Keeps a damaged settings file beside it under a name not yet taken.
-void keep_damaged_copy(rt::Files& files) {
+void keep_damaged_copy(rt::Files& files, core::Alerts& alerts) {
   const std::string base = std::string(kSettingsFile) + ".damaged";
   std::string name = base;
   for (int n = 2; files.file_exists(name) && n < 100; ++n) name = base + "-" + std::to_string(n);
   std::string error;
   if (files.file_copy(kSettingsFile, name, &error)) {
-    report_startup_problem("settings.ini has lines that cannot be read; the settings that could be read are used, "
+    report_startup_problem(alerts, "settings.ini has lines that cannot be read; the settings that could be read are used, "
                            "and the file as it was is kept as " + name + ".");
   } else {
-    report_startup_problem("settings.ini has lines that cannot be read, and no copy of it could be kept (" + error +
+    report_startup_problem(alerts, "settings.ini has lines that cannot be read, and no copy of it could be kept (" + error +
                            "); it is left as it is.");
   }
 }
@@ -135,56 +135,53 @@ const std::vector<SettingDefault>& setting_defaults() {
   return all;
 }
 
-std::string page_path(std::string_view setting, std::string_view default_page) {
-  rt::Files& files = rt::current().files();
+std::string page_path(rt::Files& files, std::string_view setting, std::string_view default_page) {
   if (!setting.empty() && files.file_exists(setting)) return std::string(setting);
   const std::string page = core::state().real_directory + std::string(default_page);
   if (files.file_exists(page)) return page;
   return std::string(setting);
 }
 
-void protect_settings_file() {
-  rt::Files& files = rt::current().files();
+void protect_settings_file(rt::Files& files, core::Alerts& alerts) {
   if (!files.file_exists(kSettingsFile)) return;
   std::string error;
   const auto bytes = files.read_file(kSettingsFile, &error);
   if (!bytes)
-    report_startup_problem("settings.ini cannot be read (" + error +
+    report_startup_problem(alerts, "settings.ini cannot be read (" + error +
                            "); the default settings are used and the file is left as it is.");
   else if (would_lose_lines(*bytes))
-    keep_damaged_copy(files);
+    keep_damaged_copy(files, alerts);
 }
 
-SettingsOutcome read_settings(Globals& g, StartupSettings& local) {
-  rt::Runtime& runtime = rt::current();
+SettingsOutcome read_settings(rt::Runtime& runtime, Subsystems& g, StartupSettings& local) {
   rt::IniStore& ini = runtime.ini();
   rt::Files& files = runtime.files();
 
   const bool unreadable = files.file_exists(kSettingsFile) && !files.read_file(kSettingsFile);
   ini.ini_open(kSettingsFile);
   apply(reads_before_paths(), ini, g, local);
-  g.zentrovaxil_path = page_path(ini.ini_read_string(kSettingsSection, "bridge_path", ""), "zentrovaxil/zentrovaxil.html");
-  g.bridge_path = page_path(ini.ini_read_string(kSettingsSection, "bridge_path", ""), "bridge/bridge.html");
+  g.settings.zentrovaxil_path = page_path(files, ini.ini_read_string(kSettingsSection, "bridge_path", ""), "zentrovaxil/zentrovaxil.html");
+  g.settings.bridge_path = page_path(files, ini.ini_read_string(kSettingsSection, "bridge_path", ""), "bridge/bridge.html");
   apply(reads_after_paths(), ini, g, local);
   double record_bridge = ini.ini_read_real(kSettingsSection, "record_zentrovaxil", 0);
   if (record_bridge == 0) record_bridge = ini.ini_read_real(kSettingsSection, "record_bridge", 0);
-  g.record_bridge = record_bridge != 0;
+  g.settings.record_bridge = record_bridge != 0;
   apply(reads_of_services(), ini, g, local);
 
-  if (run_marker_step(g) == MarkerOutcome::EndProgram) {
+  if (run_marker_step(runtime, g) == MarkerOutcome::EndProgram) {
     // Nothing is written: the running copy's marker stays as it is.
     ini.ini_close();
     return SettingsOutcome::EndProgram;
   }
 
-  if (!g.tuvimpanel_password.empty()) g.tuvimpanel_password = core::scr_hide_password(g.tuvimpanel_password, false);
-  g.tuvimpanel_salt = ini.ini_read_string(kSettingsSection, "tuvimpanel_salt", "");
+  if (!g.settings.tuvimpanel_password.empty()) g.settings.tuvimpanel_password = core::scr_hide_password(g.settings.tuvimpanel_password, false);
+  g.settings.tuvimpanel_salt = ini.ini_read_string(kSettingsSection, "tuvimpanel_salt", "");
   const double fps = ini.ini_read_real(kSettingsSection, "fps_speed", 60);
   runtime.instances().set_frame_rate(std::clamp(fps, rt::InstanceSystem::kMinFrameRate, rt::InstanceSystem::kMaxFrameRate));
 
   std::string error;
   ini.ini_close(&error);
-  if (!error.empty() && !unreadable) report_startup_problem("settings.ini could not be saved: " + error);
+  if (!error.empty() && !unreadable) report_startup_problem(g.interface.alerts, "settings.ini could not be saved: " + error);
   return SettingsOutcome::Continue;
 }
 

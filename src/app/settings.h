@@ -9,9 +9,17 @@
 
 #include "runtime/value.h"
 
+namespace rt {
+class Files;
+class Runtime;
+}
+namespace core {
+class Alerts;
+}
+
 namespace app {
 
-struct Globals;
+struct Subsystems;
 
 inline constexpr std::string_view kSettingsFile = "settings.ini";
 inline constexpr std::string_view kSettingsSection = "settings";
@@ -39,15 +47,15 @@ enum class SettingsOutcome { Continue, EndProgram };
 // Before anything writes settings.ini (the language choice does): a file
 // with lines that saving would drop is copied aside under a free name, and
 // one that cannot be read is reported; either way the user is told.
-void protect_settings_file();
+void protect_settings_file(rt::Files& files, core::Alerts& alerts);
 
 // Reads the keys, runs the marker step, unscrambles the app-server
 // password, sets the frame rate and closes (saving) the file; a file that
 // cannot be saved is reported.
-SettingsOutcome read_settings(Globals& globals, StartupSettings& local);
+SettingsOutcome read_settings(rt::Runtime& runtime, Subsystems& subsystems, StartupSettings& local);
 
 // The page-path rule: a setting naming an existing file wins, else the
 // default page when it exists, else the setting as read.
-std::string page_path(std::string_view setting, std::string_view default_page);
+std::string page_path(rt::Files& files, std::string_view setting, std::string_view default_page);
 
 }  // namespace app

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/settings.h"
-#include "app/startup.h"
+#include "app/obj_main.h"
 #include "app/startup_messages.h"
+#include "model/decks/deck_services.h"
 #include "platform/desktop.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
@@ -14,14 +15,13 @@
 
 namespace app {
 
-void shutdown_action(Globals& g, rt::Instance& obj_main) {
-  if (obj_main.alarm(kShutdownAlarm) != rt::kAlarmOff) return;
-  obj_main.set_alarm(kShutdownAlarm, kShutdownFrames);
-  fire_program_trigger(g, "Kaltozvirex Shutdown");
+void shutdown_action(rt::Runtime& runtime, Subsystems& s, rt::Instance& obj_main) {
+  if (obj_main.alarm(ObjMainAlarm::Shutdown) != rt::kAlarmOff) return;
+  obj_main.set_alarm(ObjMainAlarm::Shutdown, kShutdownFrames);
+  model::fire_system_trigger(runtime, *s.runs.triggers, "Kaltozvirex Shutdown");
 }
 
-void end_of_program(Globals& g) {
-  rt::Runtime& runtime = rt::current();
+void end_of_program(rt::Runtime& runtime, Subsystems& g) {
   runtime.desktop().DeleteIcon();
   if (!(std::fabs(g.obj_main.already_running - 2) <= 0.00001)) return;
   rt::IniStore& ini = runtime.ini();
@@ -30,7 +30,7 @@ void end_of_program(Globals& g) {
   ini.write_real(file, kCrashSection, "crash_number", 0);
   ini.write_real(file, kCrashSection, "crash_timestamp", 0);
   std::string error;
-  if (!ini.close(file, &error)) report_startup_problem("settings.ini could not be saved at the end: " + error);
+  if (!ini.close(file, &error)) report_startup_problem(g.interface.alerts, "settings.ini could not be saved at the end: " + error);
   g.instance_lock.reset();
 }
 

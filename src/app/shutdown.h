@@ -6,19 +6,19 @@
 
 namespace rt {
 class Instance;
+class Runtime;
 }
 
 namespace app {
 
-struct Globals;
+struct Subsystems;
 
-inline constexpr int kShutdownAlarm = 3;
 inline constexpr int kShutdownFrames = 5;
 
 // User event 3. A second request while the countdown runs does nothing.
-void shutdown_action(Globals& globals, rt::Instance& obj_main);
+void shutdown_action(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
 
 // The game-end handler of obj_main.
-void end_of_program(Globals& globals);
+void end_of_program(rt::Runtime& runtime, Subsystems& subsystems);
 
 }  // namespace app

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/settings.h"
 #include "app/startup_messages.h"
 #include "app/updates/patch_notes.h"
@@ -15,7 +15,6 @@
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
-#include "ui/widgets/alert.h"
 
 namespace app {
 
@@ -23,12 +22,13 @@ namespace {
 
 bool equal(double a, double b) { return std::fabs(a - b) <= 0.00001; }
 
-void write_marker(double value) { rt::current().ini().ini_write_real(kSettingsSection, "already_running", value); }
+void write_marker(rt::Runtime& runtime, double value) {
+  runtime.ini().ini_write_real(kSettingsSection, "already_running", value);
+}
 
 }  // namespace
 
-MarkerOutcome run_marker_step(Globals& g) {
-  rt::Runtime& runtime = rt::current();
+MarkerOutcome run_marker_step(rt::Runtime& runtime, Subsystems& g) {
   ObjMainVars& main = g.obj_main;
   main.failed_start_up = 0;
 
@@ -37,14 +37,14 @@ MarkerOutcome run_marker_step(Globals& g) {
   const auto result = platform::InstanceLock::acquire(runtime.files().resolve(kInstanceLockFile), lock, &error);
   if (result == platform::InstanceLock::Result::Acquired) g.instance_lock = std::move(lock);
   if (result == platform::InstanceLock::Result::Failed)
-    report_startup_problem("Cannot tell whether DRUVO already runs (" + error + "); going by settings.ini alone.");
+    report_startup_problem(g.interface.alerts, "Cannot tell whether DRUVO already runs (" + error + "); going by settings.ini alone.");
   const bool other_copy_runs = result == platform::InstanceLock::Result::HeldElsewhere;
   // Without the lock's word the marker's own meaning stands.
   const bool other_copy_may_run = result != platform::InstanceLock::Result::Acquired;
 
   const auto ask_to_start_anyway = [&]() {
     if (!runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "alreadyRunning"))) return false;
-    write_marker(4);
+    write_marker(runtime, 4);
     return true;
   };
 
@@ -53,11 +53,11 @@ MarkerOutcome run_marker_step(Globals& g) {
     if (other_copy_runs) {
       if (!ask_to_start_anyway()) return MarkerOutcome::EndProgram;
     } else {
-      write_marker(1);
+      write_marker(runtime, 1);
     }
   } else if (equal(value, 2)) {
-    write_marker(1);
-    open_patch_notes();
+    write_marker(runtime, 1);
+    open_patch_notes(runtime);
     main.allow_click = 0;
   } else if (equal(value, 1)) {
     // With the lock free, 1 only says the last copy did not end cleanly.
@@ -66,9 +66,9 @@ MarkerOutcome run_marker_step(Globals& g) {
     main.failed_start_up = 1;
   } else if (equal(value, 4)) {
     if (other_copy_may_run)
-      ui::scr_alert(core::src_lan_message("generalAlerts", "multipleRunning"));
+      g.interface.alerts.scr_alert(core::src_lan_message("generalAlerts", "multipleRunning"));
     else
-      write_marker(1);  // the copies it spoke of are gone
+      write_marker(runtime, 1);  // the copies it spoke of are gone
   }
   main.already_running = 2;
   return MarkerOutcome::Continue;

@@ -6,9 +6,13 @@
 
 #include <string_view>
 
+namespace rt {
+class Runtime;
+}
+
 namespace app {
 
-struct Globals;
+struct Subsystems;
 
 // In the program folder; a running copy holds an exclusive lock on it.
 inline constexpr std::string_view kInstanceLockFile = "already_running.lock";
@@ -20,6 +24,6 @@ enum class MarkerOutcome { Continue, EndProgram };
 // the open file; asks the user when another copy runs (No ends the program
 // and writes nothing). Afterwards already_running is 2: this copy clears
 // the marker when it ends.
-MarkerOutcome run_marker_step(Globals& globals);
+MarkerOutcome run_marker_step(rt::Runtime& runtime, Subsystems& subsystems);
 
 }  // namespace app

@@ -7,28 +7,34 @@
 
 namespace rt {
 class Instance;
+class Runtime;
+}
+namespace core {
+class Alerts;
+}
+namespace net {
+struct Network;
 }
 
 namespace app {
 
-struct Globals;
+struct Subsystems;
+struct Settings;
 struct StartupSettings;
 
 // The whole sequence, in order. False when the program is to end (the user
 // declined a further copy, or no deck file could be used); the stages after
-// that point do not run.
-bool run_startup(Globals& globals, rt::Instance& obj_main);
+// that point do not run. Services already in place (tests put recording
+// forms there) are kept; the others are made.
+bool run_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
 
 // The stages, for tests that run one of them on prepared state.
-void open_local_servers(Globals& globals, const StartupSettings& local);
-void start_update_check(Globals& globals);
-void load_twitch_accounts(Globals& globals);
-void load_youtube_accounts(Globals& globals);
-void load_obs_connections(Globals& globals);
-void finish_startup(Globals& globals, rt::Instance& obj_main);
-
-// The event map of a program trigger ("Kaltozvirex Startup", ...) handed to
-// the trigger engine and freed afterwards.
-void fire_program_trigger(Globals& globals, const char* type);
+void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
+                        const StartupSettings& local);
+void start_update_check(rt::Runtime& runtime, Subsystems& subsystems);
+void load_twitch_accounts(rt::Runtime& runtime, Subsystems& subsystems);
+void load_youtube_accounts(rt::Runtime& runtime, Subsystems& subsystems);
+void load_obs_connections(rt::Runtime& runtime, Subsystems& subsystems);
+void finish_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
 
 }  // namespace app

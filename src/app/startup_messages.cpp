@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "ui/widgets/alert.h"
+#include "core/utils/alerts.h"
 
 namespace app {
 
-void report_startup_problem(const std::string& text) {
-  ui::scr_alert(text);
+void report_startup_problem(core::Alerts& alerts, const std::string& text) {
+  alerts.scr_alert(text);
   std::fprintf(stderr, "druvo: %s\n", text.c_str());
 }
 

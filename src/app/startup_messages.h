@@ -5,8 +5,12 @@
 
 #include <string>
 
+namespace core {
+class Alerts;
+}
+
 namespace app {
 
-void report_startup_problem(const std::string& text);
+void report_startup_problem(core::Alerts& alerts, const std::string& text);
 
 }  // namespace app

@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <fstream>
 
-#include "runtime/containers/maps.h"
-#include "runtime/frame/instances.h"
-#include "runtime/runtime.h"
 
 namespace platform {
 
@@ -68,7 +65,7 @@ bool whole(double value, int& out) {
 
 }  // namespace
 
-Desktop::Desktop(rt::Runtime& runtime) : runtime_(runtime) {}
+Desktop::Desktop() = default;
 
 Desktop::~Desktop() = default;
 
@@ -85,13 +82,12 @@ void Desktop::ShowBubbleInfo(const std::string& title, const std::string& text) 
 }
 
 void Desktop::tray_choice(TrayChoice choice) {
-  auto& maps = runtime_.maps();
-  rt::Handle event = maps.create();
-  maps.set(event, "Type", static_cast<int>(choice));
-  runtime_.instances().queue_async(rt::AsyncEvent::System, event);
+  if (tray_listener_) tray_listener_(choice);
 }
 
 void Desktop::set_window_hooks(WindowHooks hooks) { hooks_ = std::move(hooks); }
+
+void Desktop::set_tray_listener(std::function<void(TrayChoice)> listener) { tray_listener_ = std::move(listener); }
 
 void Desktop::window_hide(double visible) {
   window_visible_ = visible > 0.5;

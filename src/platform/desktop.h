@@ -18,10 +18,6 @@
 #include "platform/input_synthesis.h"
 #include "platform/shell.h"
 
-namespace rt {
-class Runtime;
-}
-
 namespace platform {
 
 // The values of "Type" in the tray's System events.
@@ -56,7 +52,7 @@ struct ShellOutcome {
 
 class Desktop {
  public:
-  explicit Desktop(rt::Runtime& runtime);
+  Desktop();
   ~Desktop();
   Desktop(const Desktop&) = delete;
   Desktop& operator=(const Desktop&) = delete;
@@ -67,8 +63,10 @@ class Desktop {
   void DeleteIcon();
   void ShowBubbleInfo(const std::string& title, const std::string& text);
   // The user chose something at the tray (or the window's close button):
-  // queues a System event with {"Type": choice}. Frame thread only.
+  // tells the listener (the runtime queues a System event with
+  // {"Type": choice}). Frame thread only.
   void tray_choice(TrayChoice choice);
+  void set_tray_listener(std::function<void(TrayChoice)> listener);
 
   std::int64_t window_handle() const { return window_handle_; }
   bool icon_shown() const { return icon_shown_; }
@@ -114,7 +112,7 @@ class Desktop {
   void send_button(double button, bool down);
   void send_key(double virtual_key, bool down);
 
-  rt::Runtime& runtime_;
+  std::function<void(TrayChoice)> tray_listener_;
   std::int64_t window_handle_ = 0;
   bool icon_shown_ = false;
   bool window_visible_ = true;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/input_synthesis.h"
-#include "runtime/graphics/input.h"
 
 // After our headers: Xlib defines macros such as None.
 #include <X11/Xlib.h>
@@ -13,8 +12,6 @@
 namespace platform {
 
 namespace {
-
-constexpr int kVirtualKeys = 256;
 
 // Generic modifiers count either key of the pair.
 constexpr int kSideKeys[][3] = {{16, 160, 161}, {17, 162, 163}, {18, 164, 165}};
@@ -67,17 +64,6 @@ class X11KeyState final : public KeyState {
 
 }  // namespace
 
-bool WindowKeyState::key_down(int virtual_key) const {
-  // 0 and 1 mean "no key" and "any key" to the window, not keys.
-  if (virtual_key < 2 || virtual_key >= kVirtualKeys) return false;
-  return input_.key_down(virtual_key);
-}
-
-void WindowKeyState::pointer_position(int& x, int& y) const {
-  x = input_.mouse_x();
-  y = input_.mouse_y();
-}
-
 std::unique_ptr<KeyState> open_x11_key_state(const std::string& display_name) {
   if (display_name.empty()) {
     const char* variable = std::getenv("DISPLAY");
@@ -86,11 +72,6 @@ std::unique_ptr<KeyState> open_x11_key_state(const std::string& display_name) {
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (!display) return nullptr;
   return std::make_unique<X11KeyState>(display);
-}
-
-std::unique_ptr<KeyState> open_key_state(const rt::Input& input) {
-  if (auto x11 = open_x11_key_state()) return x11;
-  return std::make_unique<WindowKeyState>(input);
 }
 
 }  // namespace platform

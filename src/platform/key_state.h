@@ -3,17 +3,17 @@
 // pointer's place on the screen.
 //
 // Where an X display is reachable the X server's keymap is read; elsewhere
-// (no display, tests) the window's own key state stands in.
+// (no display, tests) the window's own key state stands in (the runtime's
+// rt::WindowKeyState).
 #pragma once
 
 #include <memory>
 #include <string>
 
-namespace rt {
-class Input;
-}
-
 namespace platform {
+
+// Virtual-key codes run from 0 to kVirtualKeys - 1.
+inline constexpr int kVirtualKeys = 256;
 
 class KeyState {
  public:
@@ -27,22 +27,8 @@ class KeyState {
   virtual void pointer_position(int& x, int& y) const = 0;
 };
 
-// The window's keyboard and mouse as the frame last saw them.
-class WindowKeyState final : public KeyState {
- public:
-  explicit WindowKeyState(const rt::Input& input) : input_(input) {}
-  bool key_down(int virtual_key) const override;
-  void pointer_position(int& x, int& y) const override;
-
- private:
-  const rt::Input& input_;
-};
-
 // The X server's keymap; nullptr when the display cannot be opened (empty
 // name: $DISPLAY).
 std::unique_ptr<KeyState> open_x11_key_state(const std::string& display_name = {});
-
-// The X server's keymap where a display is reachable, else the window's.
-std::unique_ptr<KeyState> open_key_state(const rt::Input& input);
 
 }  // namespace platform

@@ -36,8 +36,14 @@ Runtime::Runtime()
       input_(std::make_unique<Input>(*this)),
       display_(std::make_unique<Display>(*this)),
       dialogs_(std::make_unique<DialogService>(*this)),
-      desktop_(std::make_unique<platform::Desktop>(*this)),
-      instances_(std::make_unique<InstanceSystem>(*this)) {}
+      desktop_(std::make_unique<platform::Desktop>()),
+      instances_(std::make_unique<InstanceSystem>(*this)) {
+  desktop_->set_tray_listener([this](platform::TrayChoice choice) {
+    const Handle event = maps_->create();
+    maps_->set(event, "Type", static_cast<int>(choice));
+    instances_->queue_async(AsyncEvent::System, event);
+  });
+}
 
 Runtime::~Runtime() {
   // Instances first: their destroy handlers may still free containers.

@@ -11,10 +11,12 @@
 
 #include "app/begin_step.h"
 #include "app/begin_step_main.h"
-#include "app/globals.h"
+#include "app/subsystems.h"
+#include "support/program_harness.h"
 #include "platform/key_state.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
+#include "runtime/graphics/window_keys.h"
 #include "test_scheduler_world.h"
 
 namespace {
@@ -46,7 +48,7 @@ TEST(BeginStepTabMove, MovesToTheFoundBoxOrOnlyEndsThePendingMove) {
   };
   const Case cases[] = {{2, 2}, {0, 0}, {-5, 3}, {-2, 0}, {999999, -1}, {-1, -1}};
   for (const Case& c : cases) {
-    app::InterfaceState state;
+    ui::InterfaceState state;
     const std::int64_t window = 0x12345;
     state.text_box_id = (std::int64_t{7} << 24) | window;
     state.text_box_tab = window;
@@ -83,25 +85,21 @@ TEST(BeginStepDeckGrid, RowsForWindowWidthsIncludingNarrowOnes) {
 }
 
 struct BeginStepWorld : scheduler_test::World {
-  app::InterfaceState state;
-  platform::WindowKeyState keys{runtime.input()};
-  rt::Handle main_json = runtime.lists().create();
-  rt::Handle hotkeys = runtime.lists().create();
-  app::BeginStepLinks links;
+  ui::InterfaceState state;
+  rt::WindowKeyState keys{runtime.input()};
+  model::Decks decks;
+  rt::Handle& main_json = decks.main_json;
+  rt::Handle& hotkeys = decks.trigger_hotkey_list;
+  app::BeginStep step{state, scheduler, triggers, decks, global_variable, 0, &keys, false};
 
   BeginStepWorld() {
-    links.interface = &state;
-    links.scheduler = &scheduler;
-    links.triggers = &triggers;
-    links.keys = &keys;
-    links.global_variable = &global_variable;
-    links.main_json = &main_json;
-    links.trigger_hotkey_list = &hotkeys;
+    main_json = runtime.lists().create();
+    hotkeys = runtime.lists().create();
   }
   // One frame: input events in, then the begin step.
   void frame() {
     runtime.input().begin_frame();
-    app::run_begin_step(runtime, links);
+    app::run_begin_step(runtime, step);
   }
   void frame_at(std::int64_t ms) {
     if (ms > now()) clock->advance_ms(ms - now());
@@ -128,7 +126,7 @@ struct BeginStepWorld : scheduler_test::World {
   // "P:id" for a press, "R:id" for a release, in order.
   std::vector<std::string> hotkey_runs() const {
     std::vector<std::string> runs;
-    for (const engine::StartedRun& run : triggers.started())
+    for (const test_support::StartedRun& run : triggers.started())
       runs.push_back((run.release ? "R:" : "P:") + run.button_id.to_text());
     return runs;
   }
@@ -171,7 +169,7 @@ TEST(BeginStepFrame, MouseInInterfaceUnitsRoundsHalvesToEven) {
 
 TEST(BeginStepFrame, TimeAndMouseKeysOfTheGlobalVariableMap) {
   BeginStepWorld world;
-  world.state.kv_start_time = 1000000;
+  world.step.kv_start_time = 1000000;
   world.runtime.input().inject_mouse_move(33, 44);
   world.frame_at(12345);
   rt::MapStore& maps = world.runtime.maps();
@@ -204,7 +202,7 @@ TEST(BeginStepFrame, DeckRowsFollowTheDeckCountAndTheSchedulerIsDrained) {
   for (int i = 0; i < 7; ++i) world.runtime.lists().add(world.main_json, 0);
   world.state.window_width = 900;
   world.state.bigger = 1;
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::YouTubePoll), 100, "acct");
+  world.timers.scr_add_priority_queue(app::TimerAction::YouTubePoll, 100, "acct");
   world.frame_at(99);
   EXPECT_EQ(world.state.total_height, 3);
   EXPECT_THAT(world.youtube.steps(), IsEmpty());
@@ -275,7 +273,7 @@ TEST(BeginStepHotkeys, NothingFiresWhileTheDeckEditorIsOpenAndTheReleaseComesAft
   rt::Input& input = world.runtime.input();
   input.inject_key_down('A');
   world.frame();
-  world.links.deck_editor_open = true;
+  world.step.deck_editor_open = true;
   input.inject_key_up('A');
   world.frame();
   input.inject_key_down('A');
@@ -283,7 +281,7 @@ TEST(BeginStepHotkeys, NothingFiresWhileTheDeckEditorIsOpenAndTheReleaseComesAft
   EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:a"));
   input.inject_key_up('A');
   world.frame();
-  world.links.deck_editor_open = false;
+  world.step.deck_editor_open = false;
   world.frame();
   EXPECT_THAT(world.hotkey_runs(), ElementsAre("P:a", "R:a"));
 }
@@ -298,11 +296,11 @@ TEST(BeginStepHotkeys, ModifiersAreNotReadWithoutHotkeys) {
 
 }  // namespace
 
-// ---- Over the program's Globals ----
+// ---- Over the program's subsystems ----
 
 namespace {
 
-TEST(BeginStepMain, GlobalsGoThroughTheBeginStepAndBack) {
+TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
   core::CoreState core;
@@ -311,19 +309,15 @@ TEST(BeginStepMain, GlobalsGoThroughTheBeginStepAndBack) {
   rt::ManualClock& manual = *clock;
   runtime.instances().set_clock(std::move(clock));
 
-  app::Globals g;
-  g.triggers = std::make_unique<engine::Triggers>(runtime);
-  g.scheduler = std::make_unique<app::Scheduler>(runtime);
-  g.youtube = std::make_unique<integrations::youtube::YouTubePolling>();
-  app::SchedulerLinks scheduler_links;
-  scheduler_links.youtube = g.youtube.get();
-  g.scheduler->set_links(scheduler_links);
-  g.global_variable = runtime.maps().create();
-  g.main_json = runtime.lists().create();
-  g.trigger_hotkey_list = runtime.lists().create();
+  app::Subsystems g;
+  g.runs.global_variable = runtime.maps().create();
+  test_support::install_recorders(runtime, g);
+  test_support::make_scheduler(runtime, g);
+  g.decks.main_json = runtime.lists().create();
+  g.decks.trigger_hotkey_list = runtime.lists().create();
   const rt::Handle group = runtime.lists().create();
-  runtime.lists().add(g.trigger_hotkey_list, static_cast<double>(group));
-  runtime.lists().mark_list(g.trigger_hotkey_list, 0);
+  runtime.lists().add(g.decks.trigger_hotkey_list, static_cast<double>(group));
+  runtime.lists().mark_list(g.decks.trigger_hotkey_list, 0);
   const rt::Handle record = runtime.maps().create();
   runtime.maps().set(record, "key", 'K');
   runtime.maps().set(record, "extrakeys", 0);
@@ -331,35 +325,37 @@ TEST(BeginStepMain, GlobalsGoThroughTheBeginStepAndBack) {
   runtime.lists().add(group, static_cast<double>(record));
   runtime.lists().mark_map(group, 0);
 
-  g.text_left_click = 2;
-  g.current_cursor = -21;
-  g.text_box_id = static_cast<double>((std::int64_t{1} << 24) | 5);
-  g.text_box_tab = 5;
-  g.text_box_tab_min = 4;
-  g.text_box_tab_max = 9;
-  g.obj_main.window_width = 250;
-  g.obj_main.interface_zoom = 2;
-  g.scheduler->scr_add_priority_queue(static_cast<int>(app::TimerAction::YouTubePoll), 0, "acct");
+  ui::InterfaceState& state = g.interface.state;
+  state.text_left_click = 2;
+  state.current_cursor = -21;
+  state.text_box_id = (std::int64_t{1} << 24) | 5;
+  state.text_box_tab = 5;
+  state.text_box_tab_min = 4;
+  state.text_box_tab_max = 9;
+  state.window_width = 250;
+  state.interface_zoom = 2;
+  g.timers->scr_add_priority_queue(app::TimerAction::YouTubePoll, 0, "acct");
   manual.advance_ms(2500);
   runtime.input().inject_mouse_move(10, 20);
   runtime.input().inject_key_down('K');
   runtime.input().begin_frame();
 
   app::BeginStepKeep keep;
-  app::obj_main_begin_step(g, keep, false);
-  EXPECT_EQ(g.text_left_click, 1);
-  EXPECT_EQ(g.obj_main.last_cursor, -21);
-  EXPECT_EQ(g.current_cursor, 0);
-  EXPECT_EQ(g.text_box_id, static_cast<double>((std::int64_t{4} << 24) | 5));
-  EXPECT_EQ(g.text_box_tab, -1);
-  EXPECT_EQ(keep.text_cursor, (std::array<double, 2>{9, 9}));
-  EXPECT_EQ(keep.m_x, 20);
-  EXPECT_EQ(keep.m_y, 40);
-  EXPECT_EQ(g.obj_main.total_height, 1);
-  EXPECT_EQ(runtime.maps().find(g.global_variable, "elapsed_time"), rt::Value(2.5));
-  EXPECT_THAT(g.youtube->steps(), ElementsAre("acct"));
-  ASSERT_EQ(g.triggers->started().size(), 1u);
-  EXPECT_EQ(g.triggers->started()[0].button_id, rt::Value("k-button"));
+  app::obj_main_begin_step(runtime, g, keep, false);
+  EXPECT_EQ(state.text_left_click, 1);
+  EXPECT_EQ(state.last_cursor, -21);
+  EXPECT_EQ(state.current_cursor, 0);
+  EXPECT_EQ(state.text_box_id, (std::int64_t{4} << 24) | 5);
+  EXPECT_EQ(state.text_box_tab, -1);
+  EXPECT_EQ(state.text_cursor, (std::array<double, 2>{9, 9}));
+  EXPECT_EQ(state.m_x, 20);
+  EXPECT_EQ(state.m_y, 40);
+  EXPECT_EQ(state.total_height, 1);
+  EXPECT_EQ(runtime.maps().find(g.runs.global_variable, "elapsed_time"), rt::Value(2.5));
+  EXPECT_THAT(static_cast<test_support::RecordingYouTubePolling&>(*g.integrations.youtube).steps(), ElementsAre("acct"));
+  const auto& started = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers).started();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].button_id, rt::Value("k-button"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "app/deck_loading.h"
 #include "app/exit_codes.h"
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "core/core_state.h"
 #include "model/decks/deck_store.h"
 #include "runtime/runtime.h"
@@ -31,7 +31,7 @@ std::string store_named(const std::string& name) {
 // The deck name of the first deck, "" when there is none.
 std::string first_deck_name(ProgramHarness& harness) {
   rt::ListStore& lists = harness.runtime().lists();
-  const rt::Handle decks = harness.globals().main_json;
+  const rt::Handle decks = harness.subsystems().decks.main_json;
   if (!lists.exists(decks) || lists.size(decks) == 0) return "";
   return harness.runtime().maps().find(lists.get(decks, 0).handle(), "deck_name").to_text();
 }
@@ -39,10 +39,10 @@ std::string first_deck_name(ProgramHarness& harness) {
 TEST(DeckLoadingTest, WithoutAnyStoreFileTheProgramStartsWithNoDecksAndNoMessage) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
-  EXPECT_EQ(harness.runtime().lists().size(harness.globals().main_json), 0u);
-  EXPECT_EQ(harness.runtime().maps().size(harness.globals().crc_list), 0u);
+  EXPECT_EQ(harness.runtime().lists().size(harness.subsystems().decks.main_json), 0u);
+  EXPECT_EQ(harness.runtime().maps().size(harness.subsystems().decks.crc_list), 0u);
   EXPECT_TRUE(harness.alerts().empty());
-  EXPECT_EQ(harness.runtime().lists().size(harness.globals().truckers), 30u);
+  EXPECT_EQ(harness.runtime().lists().size(harness.subsystems().decks.truckers), 30u);
 }
 
 TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
@@ -101,12 +101,12 @@ TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
     }
     if (c.loaded) {
       EXPECT_EQ(first_deck_name(harness), c.loaded) << c.what;
-      EXPECT_EQ(harness.globals().deck_store_fallback, c.fallback) << c.what;
-      EXPECT_EQ(harness.runtime().maps().find(harness.globals().crc_list, "u1").real(), 1) << c.what;
+      EXPECT_EQ(harness.subsystems().decks.deck_store_fallback, c.fallback) << c.what;
+      EXPECT_EQ(harness.runtime().maps().find(harness.subsystems().decks.crc_list, "u1").real(), 1) << c.what;
     } else {
       ASSERT_EQ(harness.dialogs().asked().size(), 1u) << c.what;
       EXPECT_THAT(harness.dialogs().asked()[0].text, HasSubstr("All your decks seem to be gone"));
-      EXPECT_EQ(harness.globals().triggers->fired().size(), 0u) << "no Startup trigger";
+      EXPECT_EQ(harness.triggers().fired().size(), 0u) << "no Startup trigger";
       EXPECT_EQ(harness.step_frames(2), 0);
       EXPECT_FALSE(harness.running());
       EXPECT_EQ(harness.exit_code(), app::kExitError) << c.what << ": a failed start";
@@ -127,7 +127,7 @@ TEST(DeckLoadingTest, AFallbackLoadTouchesNoGenerationAndIsRememberedForTheNextS
   harness.write_file("json/decks_data_veryold.json", store_named("veryold"));
   ASSERT_TRUE(harness.start());
   ASSERT_EQ(first_deck_name(harness), "veryold");
-  EXPECT_EQ(harness.globals().deck_store_fallback, "_veryold");
+  EXPECT_EQ(harness.subsystems().decks.deck_store_fallback, "_veryold");
   harness.step_frames(3);
   EXPECT_EQ(harness.read_file("json/decks_data.json"), "{ broken");
   EXPECT_FALSE(harness.file_exists("json/decks_data_old.json"));
@@ -164,13 +164,13 @@ TEST(DeckLoadingTest, LoadedDecksAreRepairedAndTheirImagesLoadedOnce) {
   ASSERT_TRUE(harness.start());
   rt::MapStore& maps = harness.runtime().maps();
   rt::ListStore& lists = harness.runtime().lists();
-  app::Globals& g = harness.globals();
-  ASSERT_EQ(lists.size(g.main_json), 4u);
-  const auto deck = [&](int i) { return lists.get(g.main_json, i).handle(); };
+  app::Subsystems& g = harness.subsystems();
+  ASSERT_EQ(lists.size(g.decks.main_json), 4u);
+  const auto deck = [&](int i) { return lists.get(g.decks.main_json, i).handle(); };
   const auto button = [&](int d, int b) { return lists.get(maps.find(deck(d), "button_list").handle(), b).handle(); };
 
   // The protected deck became a map that remembers its stored form.
-  ASSERT_TRUE(lists.is_map(g.main_json, 2));
+  ASSERT_TRUE(lists.is_map(g.decks.main_json, 2));
   EXPECT_EQ(maps.find(deck(2), "deck_name").string(), "Secret");
   EXPECT_EQ(maps.find(deck(2), "encrypted"), rt::Value(true));
   EXPECT_EQ(maps.find(deck(2), "current_encryption").string(), scrambled);
@@ -188,19 +188,19 @@ TEST(DeckLoadingTest, LoadedDecksAreRepairedAndTheirImagesLoadedOnce) {
   EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(
                                     "Button b10 has invalid commands, delete it and recreate your button."));
   // A full path and a bare name of the same file share one image.
-  EXPECT_EQ(maps.size(g.loaded_sprites), 1u);
-  EXPECT_TRUE(maps.has(g.loaded_sprites, "logo.png"));
+  EXPECT_EQ(maps.size(g.decks.loaded_sprites), 1u);
+  EXPECT_TRUE(maps.has(g.decks.loaded_sprites, "logo.png"));
 
   // The end of start-up: switched-off decks, the index, one Startup trigger.
-  EXPECT_TRUE(maps.has(g.disabled_deck_list, "d2"));
-  EXPECT_TRUE(maps.has(g.disabled_deck_list, "d4"));
-  EXPECT_FALSE(maps.has(g.disabled_deck_list, "d1"));
-  EXPECT_TRUE(maps.has(g.button_id_list, "b30"));
-  EXPECT_EQ(lists.size(g.obj_main.deck_picture), 4u);
-  ASSERT_EQ(g.triggers->fired().size(), 1u);
-  EXPECT_EQ(g.triggers->fired()[0].type, 10);
-  EXPECT_THAT(g.triggers->fired()[0].event_json, HasSubstr("\"Kaltozvirex Startup\""));
-  EXPECT_THAT(g.triggers->fired()[0].event_json, HasSubstr("\"name\": \"\""));
+  EXPECT_TRUE(maps.has(g.decks.disabled_deck_list, "d2"));
+  EXPECT_TRUE(maps.has(g.decks.disabled_deck_list, "d4"));
+  EXPECT_FALSE(maps.has(g.decks.disabled_deck_list, "d1"));
+  EXPECT_TRUE(maps.has(g.decks.button_id_list, "b30"));
+  EXPECT_EQ(lists.size(g.interface.state.deck_picture), 4u);
+  ASSERT_EQ(harness.triggers().fired().size(), 1u);
+  EXPECT_EQ(harness.triggers().fired()[0].type, 10);
+  EXPECT_THAT(harness.triggers().fired()[0].event_json, HasSubstr("\"Kaltozvirex Startup\""));
+  EXPECT_THAT(harness.triggers().fired()[0].event_json, HasSubstr("\"name\": \"\""));
 }
 
 // A list from the JSON text of an array, detached from its wrapper.
@@ -217,17 +217,17 @@ TEST(DeckLoadingTest, MissingParameterKeysAreFilledFromTheCatalogue) {
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  app::Globals& g = harness.globals();
-  runtime.lists().destroy(g.command_list);
-  g.command_list = list_from_json(runtime, R"([{"amount": 0},
+  app::Subsystems& g = harness.subsystems();
+  runtime.lists().destroy(g.decks.command_list);
+  g.decks.command_list = list_from_json(runtime, R"([{"amount": 0},
       {"amount": 3, "ud_t0": "b0", "ud_d0": "hello", "ud_t1": "v1", "ud_t2": "b2"}])");
-  runtime.lists().destroy(g.main_json);
-  g.main_json = list_from_json(runtime, R"([{"unique_id": "u", "button_list": [{"button_id": "x",
+  runtime.lists().destroy(g.decks.main_json);
+  g.decks.main_json = list_from_json(runtime, R"([{"unique_id": "u", "button_list": [{"button_id": "x",
       "command_list": [{"cmd": 1}, {"cmd": 1, "b0": "", "v1": 5}, {"cmd": 9999}, {"cmd": "1"}],
       "release_list": [{"cmd": 1}]}]}])");
-  app::repair_decks(g);
+  app::repair_decks(runtime, g.decks, g.interface.alerts);
 
-  const rt::Handle button = lists.get(maps.find(lists.get(g.main_json, 0).handle(), "button_list").handle(), 0).handle();
+  const rt::Handle button = lists.get(maps.find(lists.get(g.decks.main_json, 0).handle(), "button_list").handle(), 0).handle();
   const rt::Handle commands = maps.find(button, "command_list").handle();
   const auto command = [&](int i) { return rt::json::encode_map(runtime, lists.get(commands, i).handle()); };
   EXPECT_EQ(command(0), R"({ "cmd": 1.0, "b0": "hello", "v1": 0.0, "b2": "" })");

@@ -7,7 +7,7 @@
 
 #include "app/global_variables.h"
 #include "app/obj_main.h"
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "core/core_state.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -37,12 +37,12 @@ TEST(GlobalVariablesTest, AFirstStartCreatesTheFileAsTwoBytesAndTheMapHoldsOnlyT
   ASSERT_TRUE(harness.start());
   EXPECT_EQ(harness.read_file("json/global_variable.json"), "{}");
   rt::MapStore& maps = harness.runtime().maps();
-  const rt::Handle map = harness.globals().global_variable;
+  const rt::Handle map = harness.subsystems().runs.global_variable;
   EXPECT_EQ(keys_of(maps, map), kFixedKeys);
   EXPECT_EQ(maps.find(map, "main_directory").string(), harness.home());
-  EXPECT_EQ(maps.find(map, "since_2020").real(), harness.globals().obj_main.kv_start_time);
+  EXPECT_EQ(maps.find(map, "since_2020").real(), harness.subsystems().obj_main.kv_start_time);
   EXPECT_GT(maps.find(map, "since_2020").real(), 0);
-  EXPECT_EQ(maps.find(map, "twitch_client_id").string(), app::kDefaultTwitchClientId);
+  EXPECT_EQ(maps.find(map, "twitch_client_id").string(), integrations::kDefaultTwitchClientId);
   for (const char* flag : {"bridge_connected", "zentrovaxil_connected", "deck_connected", "twitch_chat_connected"})
     EXPECT_EQ(maps.find(map, flag), rt::Value(false)) << flag;
   EXPECT_TRUE(harness.alerts().empty());
@@ -53,8 +53,8 @@ TEST(GlobalVariablesTest, TheTriggerTypeNamesArePositionedByTheirId) {
   ASSERT_TRUE(harness.start());
   rt::MapStore& maps = harness.runtime().maps();
   rt::ListStore& lists = harness.runtime().lists();
-  ASSERT_TRUE(maps.is_list(harness.globals().global_variable, "trigger_type"));
-  const rt::Handle names = maps.find(harness.globals().global_variable, "trigger_type").handle();
+  ASSERT_TRUE(maps.is_list(harness.subsystems().runs.global_variable, "trigger_type"));
+  const rt::Handle names = maps.find(harness.subsystems().runs.global_variable, "trigger_type").handle();
   ASSERT_EQ(lists.size(names), 26u);
   EXPECT_EQ(lists.get(names, 0).string(), "twitchchat");
   EXPECT_EQ(lists.get(names, 10).string(), "druvo");
@@ -68,7 +68,7 @@ TEST(GlobalVariablesTest, TheUsersVariablesStayAndTheFixedKeysAreReplaced) {
                      R"({"score": 5, "trigger_type": "mine", "main_directory": 7, "twitch_accounts": {"a": 1}})");
   ASSERT_TRUE(harness.start());
   rt::MapStore& maps = harness.runtime().maps();
-  const rt::Handle map = harness.globals().global_variable;
+  const rt::Handle map = harness.subsystems().runs.global_variable;
   EXPECT_EQ(maps.find(map, "score").real(), 5);
   EXPECT_TRUE(maps.is_list(map, "trigger_type"));
   EXPECT_TRUE(maps.is_list(map, "twitch_accounts"));
@@ -85,7 +85,7 @@ TEST(GlobalVariablesTest, AFileThatIsNotAJsonObjectGivesAnEmptyMapAMessageAndSta
     harness.write_file("json/global_variable.json", text);
     ASSERT_TRUE(harness.start()) << text;
     rt::MapStore& maps = harness.runtime().maps();
-    EXPECT_EQ(keys_of(maps, harness.globals().global_variable), kFixedKeys) << text;
+    EXPECT_EQ(keys_of(maps, harness.subsystems().runs.global_variable), kFixedKeys) << text;
     ASSERT_EQ(harness.alerts().size(), 1u) << text;
     EXPECT_THAT(harness.alerts()[0], HasSubstr("global_variable.json"));
     EXPECT_EQ(harness.read_file("json/global_variable.json"), text);

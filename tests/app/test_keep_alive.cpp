@@ -22,7 +22,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using net::ConnectionKind;
-using net::SentMessage;
+using test_support::SentMessage;
 using scheduler_test::World;
 
 std::vector<std::string> texts_sent_to(const World& world, double socket) {
@@ -70,7 +70,7 @@ TEST(ObsKeepAlive, ProtocolFourPingAndSilentPeerIsClosedForReconnect) {
   world.drain_at(30000);  // no answer in between
   ASSERT_EQ(world.connections.closed().size(), 1u);
   EXPECT_FALSE(world.connections.closed()[0].no_reconnect);
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
 }
 
 TEST(ObsKeepAlive, ChatConnectionEndsTheChainOrIsClosedWhenDead) {
@@ -79,7 +79,7 @@ TEST(ObsKeepAlive, ChatConnectionEndsTheChainOrIsClosedWhenDead) {
   app::start_obs_keep_alive(world.scheduler, 5);
   world.drain_at(10000);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
 
   world.connections.set_alive(5, false);
   app::start_obs_keep_alive(world.scheduler, 5);
@@ -100,15 +100,15 @@ TEST(ObsKeepAlive, OldChainLeavesANewConnectionOnTheSameSocketAlone) {
   world.drain_at(10000);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
   EXPECT_THAT(world.connections.closed(), IsEmpty());
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
 }
 
 TEST(ObsKeepAlive, EntryWithoutASerialOrForAMissingSocketDoesNothing) {
   World world;
   world.connections.add_record(3, ConnectionKind::Obs5);
   constexpr int kObs = static_cast<int>(app::TimerAction::ObsKeepAlive);
-  world.scheduler.scr_add_priority_queue(kObs, 10, 3);
-  world.scheduler.scr_add_priority_queue(kObs, 10, 4, 1.0);
+  world.timers.scr_add_priority_queue(kObs, 10, 3);
+  world.timers.scr_add_priority_queue(kObs, 10, 4, 1.0);
   world.drain_at(10);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
   EXPECT_THAT(world.connections.closed(), IsEmpty());
@@ -140,7 +140,7 @@ TEST(AppClientKeepAlive, NewClientOnTheSameSocketIsNotPingedByTheOldChain) {
   world.connections.clear_logs();
   world.drain_at(10000);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
 }
 
 TEST(AppClientAuthTimeout, OnlyUnauthenticatedAppClientsOfThisConnectionAreDropped) {
@@ -250,7 +250,7 @@ TEST(ChatKeepAlive, NoChatConnectionEndsTheChains) {
   world.connections.scr_close_socket(21, true);
   world.drain_at(200000);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
 }
 
 // ---- Twitch PubSub (kinds 13 and 14) ----
@@ -323,7 +323,7 @@ TEST(PubSubKeepAlive, DeadConnectionIsClosedAndReconnected10SecondsLater) {
   EXPECT_EQ(world.runtime.maps().find(world.global_variable, "twitch_pubsub_connected"), rt::Value(false));
   EXPECT_THAT(balloon_texts(world),
               ElementsAre("Failed to connect to Twitch Pubsub, will attempt to reconnect in 20 seconds."));
-  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.scheduler.timer_action_list()),
+  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.timers.timer_action_list()),
             rt::Value(static_cast<double>(world.now() + 10000)));
   world.drain_at(world.now() + 10000);
   ASSERT_EQ(world.twitch.connect_requests().size(), 1u);
@@ -336,7 +336,7 @@ TEST(PubSubKeepAlive, NoConnectionOrAnEarlierConnectionsChainDoesNothing) {
   world.connections.scr_close_socket(31, false);
   world.drain_at(10000);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
 
   // A chain started for connection A finds connection B open.
   world.open_pubsub(32);

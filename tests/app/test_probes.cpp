@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/obj_main.h"
 #include "app/probes.h"
 #include "platform/probes.h"
@@ -29,13 +29,13 @@ TEST(ProbesTest, AdministratorModeIsKnownTenFramesAfterStartUpWithoutTheClipboar
   ASSERT_TRUE(harness.start());
   harness.runtime().clipboard().set_text("hello");
   rt::MapStore& maps = harness.runtime().maps();
-  const rt::Handle map = harness.globals().global_variable;
+  const rt::Handle map = harness.subsystems().runs.global_variable;
   EXPECT_EQ(maps.find(map, "Architecture").string(), app::architecture_name(platform::machine_architecture()));
   EXPECT_EQ(maps.find(map, "administrator_mode"), rt::Value(false));
-  EXPECT_EQ(harness.globals().obj_main.check_admin, 1);
+  EXPECT_EQ(harness.subsystems().obj_main.check_admin, 1);
   harness.step_frames(10);
   EXPECT_EQ(maps.find(map, "administrator_mode"), rt::Value(::geteuid() == 0));
-  EXPECT_EQ(harness.globals().obj_main.check_admin, 0);
+  EXPECT_EQ(harness.subsystems().obj_main.check_admin, 0);
   EXPECT_EQ(harness.runtime().clipboard().text(), "hello");
   EXPECT_TRUE(harness.alerts().empty());
 }
@@ -44,7 +44,7 @@ TEST(ProbesTest, TheLanAddressGoesToTheClipboardWithAToast) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
   // Asked while the start-up probe still waits: both are answered.
-  app::request_lan_ip(harness.globals(), harness.main());
+  app::request_lan_ip(harness.subsystems(), harness.main());
   harness.step_frames(4);
   const std::string address = platform::lan_ipv4_address();
   ASSERT_EQ(harness.alerts().size(), 1u);

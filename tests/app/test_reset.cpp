@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/reset.h"
-#include "app/reset_main.h"
+#include "engine/runs.h"
+#include "model/decks/decks.h"
+#include "net/sockets/stay_informed.h"
+#include "support/program_harness.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/grids.h"
 #include "test_scheduler_world.h"
@@ -21,29 +24,29 @@ using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 struct ResetWorld : scheduler_test::World {
-  rt::Handle modified_button_list = runtime.maps().create();
-  rt::Handle main_json = runtime.lists().create();
-  rt::Handle sound_list = runtime.maps().create();
-  rt::Handle CSV_grid_list = runtime.maps().create();
-  rt::Handle buffer_list = runtime.maps().create();
+  model::Decks decks;
+  engine::Runs runs;
+  net::StayInformed stay_informed{runtime, connections};
+  rt::Handle& modified_button_list = decks.modified_button_list;
+  rt::Handle& main_json = decks.main_json;
+  rt::Handle& persistent_local = decks.persistent_local;
+  rt::Handle& sound_list = runs.sound_list;
+  rt::Handle& CSV_grid_list = runs.CSV_grid_list;
+  rt::Handle& buffer_list = runs.buffer_list;
   int sounds_stopped = 0;
   std::vector<std::string> streams_destroyed;
-  app::ResetLinks links;
 
   ResetWorld() {
-    links.triggers = &triggers;
-    links.connections = &connections;
-    links.modified_button_list = &modified_button_list;
-    links.main_json = &main_json;
-    links.global_variable = &global_variable;
-    links.sound_list = &sound_list;
-    links.CSV_grid_list = &CSV_grid_list;
-    links.buffer_list = &buffer_list;
-    links.stop_all_sounds = [this] { ++sounds_stopped; };
-    links.destroy_audio_stream = [this](const rt::Value& stream) { streams_destroyed.push_back(stream.to_text()); };
+    modified_button_list = runtime.maps().create();
+    main_json = runtime.lists().create();
+    persistent_local = runtime.maps().create();
+    sound_list = runtime.maps().create();
+    CSV_grid_list = runtime.maps().create();
+    buffer_list = runtime.maps().create();
+    runs.global_variable = global_variable;
   }
   ~ResetWorld() {
-    for (rt::Handle map : {modified_button_list, sound_list, CSV_grid_list, buffer_list})
+    for (rt::Handle map : {modified_button_list, persistent_local, sound_list, CSV_grid_list, buffer_list})
       if (runtime.maps().exists(map)) runtime.maps().destroy(map);
   }
 
@@ -62,11 +65,15 @@ struct ResetWorld : scheduler_test::World {
     runtime.lists().add(main_json, static_cast<double>(deck));
     runtime.lists().mark_map(main_json, static_cast<std::ptrdiff_t>(runtime.lists().size(main_json) - 1));
   }
-  void reset() { app::run_reset(runtime, links); }
+  void reset() {
+    app::ResetSounds sounds{[this] { ++sounds_stopped; },
+                            [this](const rt::Value& stream) { streams_destroyed.push_back(stream.to_text()); }};
+    app::run_reset(runtime, app::Reset{triggers, stay_informed, decks, runs, alerts, sounds});
+  }
 
   std::vector<std::string> variable_names(const rt::Value& button_id) {
     std::vector<std::string> names;
-    const rt::Handle variables = runtime.maps().find(triggers.persistent_local, button_id).handle();
+    const rt::Handle variables = runtime.maps().find(persistent_local, button_id).handle();
     for (rt::Value key = runtime.maps().first(variables); !key.is_undefined(); key = runtime.maps().next(variables, key))
       names.push_back(key.to_text());
     return names;
@@ -75,17 +82,17 @@ struct ResetWorld : scheduler_test::World {
 
 TEST(Reset, StayInformedClientsGetTheNoticeBeforeAnythingElse) {
   ResetWorld world;
-  world.runtime.lists().add(world.triggers.stayinformed_list, 40);
-  world.runtime.lists().add(world.triggers.stayinformed_list, 41);
+  world.runtime.lists().add(world.stay_informed.stayinformed_list(), 40);
+  world.runtime.lists().add(world.stay_informed.stayinformed_list(), 41);
   const std::size_t buffers_before = world.runtime.buffers().count();
   world.reset();
   ASSERT_EQ(world.connections.sent().size(), 2u);
   EXPECT_EQ(world.connections.sent()[0].socket, 40);
   EXPECT_EQ(world.connections.sent()[1].socket, 41);
-  for (const net::SentMessage& message : world.connections.sent()) {
-    EXPECT_EQ(message.bytes, app::kModifyClearNotice);
+  for (const test_support::SentMessage& message : world.connections.sent()) {
+    EXPECT_EQ(message.bytes, net::kModifyClearNotice);
     EXPECT_EQ(message.bytes.size(), 26u);
-    EXPECT_EQ(message.way, net::SentMessage::Way::Raw);
+    EXPECT_EQ(message.way, test_support::SentMessage::Way::Raw);
   }
   EXPECT_EQ(world.runtime.buffers().count(), buffers_before);
 }
@@ -134,11 +141,11 @@ TEST(Reset, PersistentButtonsGetFreshVariablesFromTheirInitialVariables) {
   // Leftovers of earlier runs go.
   const rt::Handle stale = world.runtime.maps().create();
   world.runtime.maps().set(stale, "count", 99);
-  world.runtime.maps().add_map(world.triggers.persistent_local, "counter", stale);
+  world.runtime.maps().add_map(world.persistent_local, "counter", stale);
 
   world.reset();
   rt::MapStore& maps = world.runtime.maps();
-  const rt::Handle persistent = world.triggers.persistent_local;
+  const rt::Handle persistent = world.persistent_local;
   EXPECT_FALSE(maps.exists(stale));
   EXPECT_EQ(maps.size(persistent), 4u);
   EXPECT_THAT(world.variable_names("empty"), ElementsAre("global", "local"));
@@ -154,7 +161,7 @@ TEST(Reset, PersistentButtonsGetFreshVariablesFromTheirInitialVariables) {
   EXPECT_EQ(maps.find(counter, "local").handle(), counter);
   // Freeing the variables leaves the global variable map alone.
   maps.destroy(persistent);
-  world.triggers.persistent_local = maps.create();
+  world.persistent_local = maps.create();
   EXPECT_TRUE(maps.exists(world.global_variable));
 }
 
@@ -181,8 +188,8 @@ TEST(Reset, CommandContainersAreFreedAndTheirNamesFree) {
 
 TEST(Reset, FiresTheResetTriggerWhoseRunsSurviveAndShowsTheToast) {
   ResetWorld world;
-  world.triggers.add_trigger(engine::trigger_type::kSystem, "on-reset", "DRUVO Reset");
-  world.triggers.add_trigger(engine::trigger_type::kSystem, "on-shutdown", "DRUVO Shutdown");
+  world.triggers.add_trigger(engine::TriggerType::System, "on-reset", "DRUVO Reset");
+  world.triggers.add_trigger(engine::TriggerType::System, "on-shutdown", "DRUVO Shutdown");
   world.reset();
   ASSERT_EQ(world.triggers.fired().size(), 1u);
   EXPECT_EQ(world.triggers.fired()[0].type, 10);
@@ -201,12 +208,12 @@ TEST(Reset, KeepsGlobalsDecksSchedulerAndReplacesTheModifications) {
   maps.set(world.modified_button_list, "b1", "changed");
   const rt::Handle old_modifications = world.modified_button_list;
   world.add_deck({{{"button_id", "b1"}}});
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::YouTubePoll), 5000, "acct");
+  world.timers.scr_add_priority_queue(app::TimerAction::YouTubePoll, 5000, "acct");
 
   world.reset();
   EXPECT_EQ(maps.find(world.global_variable, "score"), rt::Value(42));
   EXPECT_EQ(world.runtime.lists().size(world.main_json), 1u);
-  EXPECT_EQ(world.scheduler.pending(), 1u);
+  EXPECT_EQ(world.timers.pending(), 1u);
   EXPECT_FALSE(maps.exists(old_modifications));
   EXPECT_TRUE(maps.exists(world.modified_button_list));
   EXPECT_EQ(maps.size(world.modified_button_list), 0u);
@@ -214,42 +221,41 @@ TEST(Reset, KeepsGlobalsDecksSchedulerAndReplacesTheModifications) {
 
 }  // namespace
 
-// ---- Over the program's Globals ----
+// ---- Over the program's subsystems ----
 
 namespace {
 
-TEST(ResetMain, GlobalsNameTheContainersResetMadeAnew) {
+TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
   core::CoreState core;
   core::CoreStateScope core_scope(core);
-  app::Globals g;
-  ui::AlertStateScope alert_scope(g.alerts);
-  g.triggers = std::make_unique<engine::Triggers>(runtime);
-  g.connections = std::make_unique<net::Connections>(runtime);
-  g.button_queue_list = g.triggers->button_queue_list;
-  g.persistent_local = g.triggers->persistent_local;
-  g.modified_button_list = runtime.maps().create();
-  g.sound_list = runtime.maps().create();
-  runtime.maps().set(g.sound_list, "jingle", 3);
-  const rt::Handle old_queue = g.button_queue_list;
-  const rt::Handle old_persistent = g.persistent_local;
-  const rt::Handle old_modifications = g.modified_button_list;
+  app::Subsystems g;
+  test_support::install_recorders(runtime, g);
+  auto& triggers = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers);
+  g.decks.persistent_local = runtime.maps().create();
+  g.decks.modified_button_list = runtime.maps().create();
+  g.runs.sound_list = runtime.maps().create();
+  runtime.maps().set(g.runs.sound_list, "jingle", 3);
+  const rt::Handle old_queue = triggers.button_queue_list;
+  const rt::Handle old_persistent = g.decks.persistent_local;
+  const rt::Handle old_modifications = g.decks.modified_button_list;
   int stopped = 0;
   std::vector<std::string> freed;
 
-  app::obj_main_reset(g, {[&] { ++stopped; }, [&](const rt::Value& stream) { freed.push_back(stream.to_text()); }});
-  EXPECT_NE(g.button_queue_list, old_queue);
-  EXPECT_EQ(g.button_queue_list, g.triggers->button_queue_list);
-  EXPECT_NE(g.persistent_local, old_persistent);
-  EXPECT_EQ(g.persistent_local, g.triggers->persistent_local);
-  EXPECT_NE(g.modified_button_list, old_modifications);
-  EXPECT_TRUE(runtime.maps().exists(g.modified_button_list));
+  app::obj_main_reset(runtime, g,
+                      {[&] { ++stopped; }, [&](const rt::Value& stream) { freed.push_back(stream.to_text()); }});
+  EXPECT_NE(triggers.button_queue_list, old_queue);
+  EXPECT_TRUE(runtime.maps().exists(triggers.button_queue_list));
+  EXPECT_NE(g.decks.persistent_local, old_persistent);
+  EXPECT_TRUE(runtime.maps().exists(g.decks.persistent_local));
+  EXPECT_NE(g.decks.modified_button_list, old_modifications);
+  EXPECT_TRUE(runtime.maps().exists(g.decks.modified_button_list));
   EXPECT_EQ(stopped, 1);
   EXPECT_THAT(freed, ElementsAre("3"));
-  EXPECT_EQ(g.alerts.alerts.size(), 1u);
-  runtime.maps().destroy(g.modified_button_list);
-  runtime.maps().destroy(g.sound_list);
+  EXPECT_EQ(g.interface.alerts.alerts.size(), 1u);
+  runtime.maps().destroy(g.decks.modified_button_list);
+  runtime.maps().destroy(g.runs.sound_list);
 }
 
 }  // namespace

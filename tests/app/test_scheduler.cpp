@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/scheduler.h"
 #include "runtime/containers/queues.h"
 #include "support/program_harness.h"
@@ -33,19 +33,19 @@ TEST(SchedulerDrain, EmptyQueueRunsNothing) {
 
 TEST(SchedulerDrain, RunsDueEntriesLowestFirstAndLeavesTheRest) {
   World world;
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 100, "at100");
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 50, "at50");
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 75, "at75");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 100, "at100");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 50, "at50");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 75, "at75");
   EXPECT_EQ(world.drain_at(80), 2u);
   EXPECT_THAT(world.youtube.steps(), ElementsAre("at50", "at75"));
-  EXPECT_EQ(world.scheduler.pending(), 1u);
+  EXPECT_EQ(world.timers.pending(), 1u);
   world.drain_at(100);
   EXPECT_THAT(world.youtube.steps(), ElementsAre("at50", "at75", "at100"));
 }
 
 TEST(SchedulerDrain, EqualDueTimesRunInTheOrderAdded) {
   World world;
-  for (const char* key : {"first", "second", "third", "fourth"}) world.scheduler.scr_add_priority_queue(kYouTubePoll, 10, key);
+  for (const char* key : {"first", "second", "third", "fourth"}) world.timers.scr_add_priority_queue(kYouTubePoll, 10, key);
   world.drain_at(10);
   EXPECT_THAT(world.youtube.steps(), ElementsAre("first", "second", "third", "fourth"));
 }
@@ -53,9 +53,9 @@ TEST(SchedulerDrain, EqualDueTimesRunInTheOrderAdded) {
 TEST(SchedulerDrain, EntryDueNowRunsAndOneMillisecondLaterWaits) {
   World world;
   world.drain_at(500);
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 500, "now");
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 501, "later");
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 500.000005, "within tolerance");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 500, "now");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 501, "later");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 500.000005, "within tolerance");
   world.scheduler.drain();
   EXPECT_THAT(world.youtube.steps(), ElementsAre("now", "within tolerance"));
   world.drain_at(501);
@@ -67,22 +67,22 @@ TEST(SchedulerDrain, EntriesAddedWhileDrainingRunWhenAlreadyDue) {
   // Each connect request schedules one more entry: one already due, one not.
   world.obs.set_request_observer([&world](const std::string& name) {
     if (name == "Main") {
-      world.scheduler.scr_add_priority_queue(kYouTubePoll, world.now() - 5, "past");
-      world.scheduler.scr_add_priority_queue(kYouTubePoll, world.now() + 1, "future");
+      world.timers.scr_add_priority_queue(kYouTubePoll, world.now() - 5, "past");
+      world.timers.scr_add_priority_queue(kYouTubePoll, world.now() + 1, "future");
     }
   });
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ConnectObs), 100, "Main");
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 100, "behind");
+  world.timers.scr_add_priority_queue(app::TimerAction::ConnectObs, 100, "Main");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 100, "behind");
   EXPECT_EQ(world.drain_at(100), 3u);
   // The new entry due at 95 comes before the one due at 100.
   EXPECT_THAT(world.youtube.steps(), ElementsAre("past", "behind"));
-  EXPECT_EQ(world.scheduler.pending(), 1u);
+  EXPECT_EQ(world.timers.pending(), 1u);
 }
 
 TEST(SchedulerDrain, LeftOutArgumentsAreUndefined) {
   World world;
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 10);
-  const rt::Value entry = world.runtime.priority_queues().find_min(world.scheduler.timer_action_list());
+  world.timers.scr_add_priority_queue(kYouTubePoll, 10);
+  const rt::Value entry = world.runtime.priority_queues().find_min(world.timers.timer_action_list());
   ASSERT_TRUE(entry.is_array());
   ASSERT_EQ(entry.array_ref()->size(), 5u);
   EXPECT_EQ((*entry.array_ref())[0], rt::Value(kYouTubePoll));
@@ -92,19 +92,19 @@ TEST(SchedulerDrain, LeftOutArgumentsAreUndefined) {
 TEST(SchedulerDrain, UnknownKindsAreDroppedWithoutEffect) {
   World world;
   const rt::Value kinds[] = {15, -1, "2", 2.5, rt::Value(), std::nan("")};
-  for (const rt::Value& kind : kinds) world.scheduler.scr_add_priority_queue(kind, 10, "Main");
+  for (const rt::Value& kind : kinds) world.timers.scr_add_priority_queue(kind, 10, "Main");
   EXPECT_EQ(world.drain_at(10), std::size(kinds));
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
   EXPECT_THAT(world.obs.requests(), IsEmpty());
   EXPECT_THAT(world.youtube.steps(), IsEmpty());
 }
 
 TEST(SchedulerDrain, DueTimeThatIsNotANumberIsRefused) {
   World world;
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, std::nan(""), "nan");
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, "soon", "text");
-  EXPECT_EQ(world.scheduler.pending(), 0u);
-  EXPECT_EQ(world.scheduler.refused(), 2u);
+  world.timers.scr_add_priority_queue(kYouTubePoll, std::nan(""), "nan");
+  world.timers.scr_add_priority_queue(kYouTubePoll, "soon", "text");
+  EXPECT_EQ(world.timers.pending(), 0u);
+  EXPECT_EQ(world.timers.refused(), 2u);
 }
 
 // ---- Kinds 0, 2, 9, 12, 14: calls into the services ----
@@ -112,7 +112,7 @@ TEST(SchedulerDrain, DueTimeThatIsNotANumberIsRefused) {
 TEST(SchedulerActions, CloseSocketNeverReconnects) {
   World world;
   world.connections.add_record(7, net::ConnectionKind::OauthPage);
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::CloseSocket), 1000, 7);
+  world.timers.scr_add_priority_queue(app::TimerAction::CloseSocket, 1000, 7);
   world.drain_at(1000);
   ASSERT_EQ(world.connections.closed().size(), 1u);
   EXPECT_EQ(world.connections.closed()[0].socket, 7);
@@ -122,10 +122,10 @@ TEST(SchedulerActions, CloseSocketNeverReconnects) {
 
 TEST(SchedulerActions, ConnectObsAndYouTubeStepAndReconnectsCallTheirServices) {
   World world;
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ConnectObs), 10, "Main");
-  world.scheduler.scr_add_priority_queue(kYouTubePoll, 20, "channel-key");
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ReconnectChat), 30);
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::ReconnectPubSub), 40);
+  world.timers.scr_add_priority_queue(app::TimerAction::ConnectObs, 10, "Main");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 20, "channel-key");
+  world.timers.scr_add_priority_queue(app::TimerAction::ReconnectChat, 30);
+  world.timers.scr_add_priority_queue(app::TimerAction::ReconnectPubSub, 40);
   world.drain_at(40);
   EXPECT_THAT(world.obs.requests(), ElementsAre("Main"));
   EXPECT_THAT(world.youtube.steps(), ElementsAre("channel-key"));
@@ -144,7 +144,7 @@ TEST(SchedulerTimers, TicksOnWholeMultiplesOfTheInterval) {
   const rt::Handle list = world.make_list();
   world.add_record(list, "timer-button");
   world.drain_at(1234);
-  ASSERT_TRUE(world.scheduler.start_timer_chain(list, 5000));
+  ASSERT_TRUE(world.timers.start_timer_chain(list, 5000));
   world.drain_at(4999);
   EXPECT_THAT(world.started_buttons(), IsEmpty());
   world.drain_at(5000);
@@ -153,7 +153,7 @@ TEST(SchedulerTimers, TicksOnWholeMultiplesOfTheInterval) {
   // A late frame does not shift later ticks.
   world.drain_at(15003);
   EXPECT_EQ(world.triggers.started().size(), 3u);
-  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.scheduler.timer_action_list()), rt::Value(20000));
+  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.timers.timer_action_list()), rt::Value(20000));
 }
 
 TEST(SchedulerTimers, NextTickTable) {
@@ -178,7 +178,7 @@ TEST(SchedulerTimers, NextTickTable) {
       {10, rt::Value(), std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(app::Scheduler::next_timer_tick(c.now, c.interval), c.next) << c.interval.to_text() << " at " << c.now;
+    EXPECT_EQ(core::TimerQueue::next_timer_tick(c.now, c.interval), c.next) << c.interval.to_text() << " at " << c.now;
   }
 }
 
@@ -188,12 +188,12 @@ TEST(SchedulerTimers, IntervalThatCannotProgressIsSkippedAndItsListFreed) {
     const std::size_t lists_before = world.runtime.lists().count();
     const rt::Handle list = world.make_list();
     world.add_record(list, "b");
-    EXPECT_FALSE(world.scheduler.start_timer_chain(list, interval)) << interval.to_text();
+    EXPECT_FALSE(world.timers.start_timer_chain(list, interval)) << interval.to_text();
     EXPECT_FALSE(world.runtime.lists().exists(list));
     EXPECT_EQ(world.runtime.lists().count(), lists_before);
   }
-  EXPECT_EQ(world.scheduler.pending(), 0u);
-  EXPECT_EQ(world.scheduler.refused(), 4u);
+  EXPECT_EQ(world.timers.pending(), 0u);
+  EXPECT_EQ(world.timers.refused(), 4u);
 }
 
 TEST(SchedulerTimers, ChainWithABadIntervalInItsEntryEndsWithinTheFrame) {
@@ -201,12 +201,12 @@ TEST(SchedulerTimers, ChainWithABadIntervalInItsEntryEndsWithinTheFrame) {
   for (const rt::Value& interval : {rt::Value(0), rt::Value(-3), rt::Value(0.5), rt::Value("x")}) {
     const rt::Handle list = world.make_list();
     world.add_record(list, "b");
-    world.scheduler.scr_add_priority_queue(kRepeatTimer, 0, world.scheduler.repeat_on_a_timer_id(),
+    world.timers.scr_add_priority_queue(kRepeatTimer, 0, world.timers.repeat_on_a_timer_id(),
                                            static_cast<double>(list), interval);
     EXPECT_EQ(world.scheduler.drain(), 1u) << interval.to_text();
     EXPECT_FALSE(world.runtime.lists().exists(list));
   }
-  EXPECT_EQ(world.scheduler.pending(), 0u);
+  EXPECT_EQ(world.timers.pending(), 0u);
   EXPECT_THAT(world.started_buttons(), IsEmpty());
 }
 
@@ -214,10 +214,10 @@ TEST(SchedulerTimers, AllRecordsOfOneIntervalFireInListOrderWithEventType8) {
   World world;
   const rt::Handle list = world.make_list();
   for (const char* id : {"a", "b", "c"}) world.add_record(list, id);
-  world.scheduler.start_timer_chain(list, 1000);
+  world.timers.start_timer_chain(list, 1000);
   world.drain_at(1000);
   EXPECT_THAT(world.started_buttons(), ElementsAre("a", "b", "c"));
-  for (const engine::StartedRun& run : world.triggers.started()) {
+  for (const test_support::StartedRun& run : world.triggers.started()) {
     EXPECT_FALSE(run.release);
     EXPECT_EQ(run.event_json, R"({ "trigger_type": 8.0 })");
   }
@@ -227,26 +227,26 @@ TEST(SchedulerTimers, RebuildStopsOldChainsAtTheirNextTick) {
   World world;
   const rt::Handle old_list = world.make_list();
   world.add_record(old_list, "old");
-  world.scheduler.start_timer_chain(old_list, 1000);
+  world.timers.start_timer_chain(old_list, 1000);
   world.drain_at(1000);
   EXPECT_THAT(world.started_buttons(), ElementsAre("old"));
 
-  world.scheduler.raise_timer_generation();
+  world.timers.raise_timer_generation();
   const rt::Handle new_list = world.make_list();
   world.add_record(new_list, "new");
-  world.scheduler.start_timer_chain(new_list, 1000);
+  world.timers.start_timer_chain(new_list, 1000);
   world.drain_at(2000);
   EXPECT_THAT(world.started_buttons(), ElementsAre("old", "new"));
   EXPECT_FALSE(world.runtime.lists().exists(old_list));
-  EXPECT_EQ(world.scheduler.pending(), 1u);
+  EXPECT_EQ(world.timers.pending(), 1u);
 }
 
 TEST(SchedulerTimers, DelayAfterACrashedRunComesOnTopOfTheNextTick) {
   World world;
   const rt::Handle list = world.make_list();
   world.add_record(list, "a");
-  world.scheduler.start_timer_chain(list, 5000, 30000);
-  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.scheduler.timer_action_list()), rt::Value(35000));
+  world.timers.start_timer_chain(list, 5000, 30000);
+  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.timers.timer_action_list()), rt::Value(35000));
 }
 
 // ---- Kind 6: delayed Trigger Button ----
@@ -258,13 +258,13 @@ TEST(SchedulerTriggerButton, RunningButtonBlocksUnlessRunWhileRunning) {
   world.triggers.clear_logs();
 
   constexpr int kDelayed = static_cast<int>(app::TimerAction::DelayedTriggerButton);
-  world.scheduler.scr_add_priority_queue(kDelayed, 10, "busy", false);
-  world.scheduler.scr_add_priority_queue(kDelayed, 10, "busy", 0.4);
+  world.timers.scr_add_priority_queue(kDelayed, 10, "busy", false);
+  world.timers.scr_add_priority_queue(kDelayed, 10, "busy", 0.4);
   world.drain_at(10);
   EXPECT_THAT(world.started_buttons(), IsEmpty());
 
-  world.scheduler.scr_add_priority_queue(kDelayed, 20, "busy", true);
-  world.scheduler.scr_add_priority_queue(kDelayed, 20, "idle", false);
+  world.timers.scr_add_priority_queue(kDelayed, 20, "busy", true);
+  world.timers.scr_add_priority_queue(kDelayed, 20, "idle", false);
   world.drain_at(20);
   EXPECT_THAT(world.started_buttons(), ElementsAre("busy", "idle"));
   EXPECT_EQ(world.triggers.started()[0].event_json, R"({ "trigger_type": 25.0 })");
@@ -279,7 +279,7 @@ TEST(SchedulerTriggerButton, AnOngoingEntryOfAnEndedRunDoesNotBlock) {
   world.runtime.instances().find(run)->destroy();
   world.runtime.maps().set(world.triggers.ongoing_button, "b", static_cast<double>(run));
   world.triggers.clear_logs();
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::DelayedTriggerButton), 10, "b", false);
+  world.timers.scr_add_priority_queue(app::TimerAction::DelayedTriggerButton, 10, "b", false);
   world.drain_at(10);
   EXPECT_THAT(world.started_buttons(), ElementsAre("b"));
 }
@@ -289,8 +289,8 @@ TEST(SchedulerTriggerButton, AnOngoingEntryOfAnEndedRunDoesNotBlock) {
 TEST(SchedulerHostNotice, HostMarkFiresTheHostTriggerAndToast) {
   World world;
   world.runtime.maps().set(world.twitch.host_check_list(), "Ann", 1);
-  world.triggers.add_trigger(engine::trigger_type::kTwitchHost, "host-button");
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::HostNotice), 1000, "Ann", 12);
+  world.triggers.add_trigger(engine::TriggerType::TwitchHost, "host-button");
+  world.timers.scr_add_priority_queue(app::TimerAction::HostNotice, 1000, "Ann", 12);
   world.drain_at(1000);
   EXPECT_THAT(world.alerts.alerts, ElementsAre("Ann hosted you for 12 of viewers."));
   ASSERT_EQ(world.triggers.fired().size(), 1u);
@@ -307,8 +307,8 @@ TEST(SchedulerHostNotice, RaidMarkOrNoMarkOnlyClearsTheMark) {
   World world;
   world.runtime.maps().set(world.twitch.host_check_list(), "Raider", 0);
   constexpr int kHost = static_cast<int>(app::TimerAction::HostNotice);
-  world.scheduler.scr_add_priority_queue(kHost, 10, "Raider", 50);
-  world.scheduler.scr_add_priority_queue(kHost, 10, "Nobody", 5);
+  world.timers.scr_add_priority_queue(kHost, 10, "Raider", 50);
+  world.timers.scr_add_priority_queue(kHost, 10, "Nobody", 5);
   const std::size_t maps_before = world.runtime.maps().count();
   world.drain_at(10);
   EXPECT_THAT(world.alerts.alerts, IsEmpty());
@@ -321,10 +321,10 @@ TEST(SchedulerHostNotice, RaidMarkOrNoMarkOnlyClearsTheMark) {
 
 TEST(SchedulerStartup, FiresTheStartupEventAndSaysTriggersResumed) {
   World world;
-  world.triggers.add_trigger(engine::trigger_type::kSystem, "on-start", "DRUVO Startup");
-  world.triggers.add_trigger(engine::trigger_type::kSystem, "on-reset", "DRUVO Reset");
+  world.triggers.add_trigger(engine::TriggerType::System, "on-start", "DRUVO Startup");
+  world.triggers.add_trigger(engine::TriggerType::System, "on-reset", "DRUVO Reset");
   const std::size_t maps_before = world.runtime.maps().count();
-  world.scheduler.scr_add_priority_queue(static_cast<int>(app::TimerAction::DelayedStartup), 30000);
+  world.timers.scr_add_priority_queue(app::TimerAction::DelayedStartup, 30000);
   world.drain_at(29999);
   EXPECT_THAT(world.triggers.fired(), IsEmpty());
   world.drain_at(30000);
@@ -343,9 +343,9 @@ TEST(SchedulerLifetime, PendingTimerChainsGiveTheirListsBack) {
   rt::RuntimeScope scope(runtime);
   const std::size_t lists_before = runtime.lists().count();
   {
-    app::Scheduler scheduler(runtime);
+    core::TimerQueue timers(runtime);
     const rt::Handle list = runtime.lists().create();
-    scheduler.start_timer_chain(list, 1000);
+    timers.start_timer_chain(list, 1000);
   }
   EXPECT_EQ(runtime.lists().count(), lists_before);
   EXPECT_EQ(runtime.priority_queues().count(), 0u);
@@ -360,17 +360,17 @@ namespace {
 TEST(SchedulerInProgram, DueActionsRunInTheBeginStepOfTheFrameThatReachesThem) {
   test_support::ProgramHarness harness;
   ASSERT_TRUE(harness.start());
-  app::Globals& g = harness.globals();
-  ASSERT_TRUE(g.scheduler && g.youtube);
-  const std::int64_t start = g.scheduler->current_time();
-  g.scheduler->scr_add_priority_queue(kYouTubePoll, start + 1000, "acct");
+  app::Subsystems& g = harness.subsystems();
+  ASSERT_TRUE(g.scheduler && g.timers);
+  const std::int64_t start = g.timers->current_time();
+  g.timers->scr_add_priority_queue(kYouTubePoll, start + 1000, "acct");
   harness.step_frames(1);
-  EXPECT_THAT(g.youtube->steps(), IsEmpty());
+  EXPECT_THAT(harness.youtube().steps(), IsEmpty());
   harness.advance_ms(1000);
   harness.step_frames(1);
-  EXPECT_THAT(g.youtube->steps(), ElementsAre("acct"));
+  EXPECT_THAT(harness.youtube().steps(), ElementsAre("acct"));
   harness.step_frames(3);
-  EXPECT_EQ(g.youtube->steps().size(), 1u);
+  EXPECT_EQ(harness.youtube().steps().size(), 1u);
 }
 
 }  // namespace

@@ -10,17 +10,14 @@
 
 #include "app/scheduler.h"
 #include "core/core_state.h"
-#include "engine/triggers/trigger_runs.h"
-#include "integrations/obs/obs_connect.h"
-#include "integrations/twitch/chat_connect.h"
-#include "integrations/youtube/youtube_polling.h"
-#include "net/sockets/connections.h"
+#include "core/timers/timer_queue.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "support/recording_services.h"
 #include "ui/widgets/alert.h"
 
 namespace scheduler_test {
@@ -31,26 +28,26 @@ struct World {
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   ui::AlertState alerts;
-  ui::AlertStateScope alert_scope{alerts};
   rt::ManualClock* clock = nullptr;
 
-  engine::Triggers triggers{runtime};
-  net::Connections connections{runtime};
-  integrations::twitch::TwitchChat twitch{runtime};
-  integrations::obs::ObsConnector obs;
-  integrations::youtube::YouTubePolling youtube;
+  test_support::RecordingTriggers triggers{runtime};
+  test_support::RecordingConnections connections{runtime};
+  test_support::RecordingTwitchChat twitch{runtime};
+  test_support::RecordingObsConnector obs;
+  test_support::RecordingYouTubePolling youtube;
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
-  app::Scheduler scheduler{runtime};
+  core::TimerQueue timers{runtime};
+  app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts,
+                                                           global_variable, record_pubsub}};
 
   World() {
     auto manual = std::make_unique<rt::ManualClock>();
     clock = manual.get();
     runtime.instances().set_clock(std::move(manual));
-    scheduler.set_links({&triggers, &connections, &twitch, &obs, &youtube, &global_variable, &record_pubsub});
   }
 
-  std::int64_t now() const { return scheduler.current_time(); }
+  std::int64_t now() const { return timers.current_time(); }
   // Moves the clock to the millisecond and drains, as a frame's begin step does.
   std::size_t drain_at(std::int64_t ms) {
     if (ms > now()) clock->advance_ms(ms - now());
@@ -73,7 +70,7 @@ struct World {
 
   std::vector<std::string> started_buttons() const {
     std::vector<std::string> ids;
-    for (const engine::StartedRun& run : triggers.started()) ids.push_back(run.button_id.to_text());
+    for (const test_support::StartedRun& run : triggers.started()) ids.push_back(run.button_id.to_text());
     return ids;
   }
 };

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/settings.h"
 #include "core/core_state.h"
 #include "core/hashing/scramble.h"
@@ -22,33 +22,33 @@ using ::testing::HasSubstr;
 using test_support::ProgramHarness;
 
 // What start-up made of each key, as the settings window would read it back.
-rt::Value stored_value(app::Globals& g, std::string_view key, rt::Runtime& runtime) {
+rt::Value stored_value(app::Subsystems& g, std::string_view key, rt::Runtime& runtime) {
   const std::map<std::string_view, rt::Value> values = {
-      {"tuvimpanel_port", g.tuvimpanel_port},
-      {"server_port", g.server_port},
-      {"tuvimpanel_password", g.tuvimpanel_password},
-      {"interface_zoom", g.obj_main.interface_zoom},
-      {"minimize_totray", g.obj_main.minimize_totray},
-      {"auto_connect_twitch_chat", g.auto_connect_twitch_chat},
-      {"autoRestart", g.obj_main.autoRestart},
-      {"autoWrap", g.autoWrap},
-      {"autoCheckUpdates", g.obj_main.autoCheckUpdates},
-      {"autoCheckUpdatesLast", g.obj_main.autoCheckUpdatesLast},
-      {"dev_mode", g.obj_main.dev_mode},
-      {"enhancedProtection", g.enhancedProtection},
-      {"bridge_path", g.bridge_path},
-      {"sprite_resize_length", g.sprite_resize_length},
-      {"shadows", g.shadows},
-      {"record_twitchchat", g.record_twitchchat ? 1 : 0},
-      {"record_http", g.record_http ? 1 : 0},
-      {"record_pubsub", g.record_pubsub ? 1 : 0},
-      {"record_bridge", g.record_bridge ? 1 : 0},
-      {"record_obs", g.record_obs ? 1 : 0},
-      {"twitch_client_id", g.twitch_client_id},
-      {"update_address", g.update_address},
-      {"token_service_address", g.token_service_address},
-      {"token_service_api_key", g.token_service_api_key},
-      {"tuvimpanel_salt", g.tuvimpanel_salt},
+      {"tuvimpanel_port", g.settings.tuvimpanel_port},
+      {"server_port", g.settings.server_port},
+      {"tuvimpanel_password", g.settings.tuvimpanel_password},
+      {"interface_zoom", g.interface.state.interface_zoom},
+      {"minimize_totray", g.settings.minimize_totray},
+      {"auto_connect_twitch_chat", g.settings.auto_connect_twitch_chat},
+      {"autoRestart", g.settings.autoRestart},
+      {"autoWrap", g.settings.autoWrap},
+      {"autoCheckUpdates", g.settings.autoCheckUpdates},
+      {"autoCheckUpdatesLast", g.settings.autoCheckUpdatesLast},
+      {"dev_mode", g.settings.dev_mode},
+      {"enhancedProtection", g.settings.enhancedProtection},
+      {"bridge_path", g.settings.bridge_path},
+      {"sprite_resize_length", g.settings.sprite_resize_length},
+      {"shadows", g.settings.shadows},
+      {"record_twitchchat", g.settings.record_twitchchat ? 1 : 0},
+      {"record_http", g.settings.record_http ? 1 : 0},
+      {"record_pubsub", g.settings.record_pubsub ? 1 : 0},
+      {"record_bridge", g.settings.record_bridge ? 1 : 0},
+      {"record_obs", g.settings.record_obs ? 1 : 0},
+      {"twitch_client_id", g.integrations.twitch_client_id},
+      {"update_address", g.settings.update_address},
+      {"token_service_address", g.settings.token_service_address},
+      {"token_service_api_key", g.settings.token_service_api_key},
+      {"tuvimpanel_salt", g.settings.tuvimpanel_salt},
       {"fps_speed", runtime.instances().frame_rate()},
   };
   auto found = values.find(key);
@@ -58,7 +58,7 @@ rt::Value stored_value(app::Globals& g, std::string_view key, rt::Runtime& runti
 TEST(SettingsTest, WithoutAFileEveryKeyTakesItsDefault) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
-  app::Globals& g = harness.globals();
+  app::Subsystems& g = harness.subsystems();
   // Keys that only pass through start-up (the servers' switches, the
   // marker, the older logging switch) are checked where they act.
   for (const app::SettingDefault& s : app::setting_defaults()) {
@@ -69,12 +69,12 @@ TEST(SettingsTest, WithoutAFileEveryKeyTakesItsDefault) {
     else
       EXPECT_DOUBLE_EQ(value.real(), s.number) << s.key;
   }
-  EXPECT_EQ(g.tuvimpanel_port, 9425);
-  EXPECT_EQ(g.server_port, 80);
+  EXPECT_EQ(g.settings.tuvimpanel_port, 9425);
+  EXPECT_EQ(g.settings.server_port, 80);
   EXPECT_EQ(harness.runtime().instances().frame_rate(), 60);
-  EXPECT_EQ(g.tuvimpanel_socket, -1);  // servers closed by default
-  EXPECT_EQ(g.server_socket, -1);
-  EXPECT_EQ(g.twitch_client_id, app::kDefaultTwitchClientId);
+  EXPECT_EQ(g.network.tuvimpanel_socket, -1);  // servers closed by default
+  EXPECT_EQ(g.network.server_socket, -1);
+  EXPECT_EQ(g.integrations.twitch_client_id, integrations::kDefaultTwitchClientId);
   EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr("already_running=\"1.000000\"\r\n"));
   EXPECT_TRUE(harness.alerts().empty());
 }
@@ -97,7 +97,7 @@ TEST(SettingsTest, NumbersAreReadByTheirLeadingNumberAndTheFrameRateIsClamped) {
                                            c.port + "\"\r\n");
     ASSERT_TRUE(harness.start());
     EXPECT_EQ(harness.runtime().instances().frame_rate(), c.frame_rate) << c.fps;
-    EXPECT_EQ(harness.globals().tuvimpanel_port, c.tuvimpanel_port) << c.port;
+    EXPECT_EQ(harness.subsystems().settings.tuvimpanel_port, c.tuvimpanel_port) << c.port;
   }
 }
 
@@ -107,23 +107,23 @@ TEST(SettingsTest, PagePathsFollowTheSettingThenTheDefaultPages) {
     harness.write_file("pages/my bridge.html", "<!--Bridge V1-->");
     harness.write_file("settings.ini", "[settings]\r\nbridge_path=\"" + harness.path("pages/my bridge.html") + "\"\r\n");
     ASSERT_TRUE(harness.start());
-    EXPECT_EQ(harness.globals().bridge_path, harness.path("pages/my bridge.html"));
-    EXPECT_EQ(harness.globals().zentrovaxil_path, harness.path("pages/my bridge.html"));
+    EXPECT_EQ(harness.subsystems().settings.bridge_path, harness.path("pages/my bridge.html"));
+    EXPECT_EQ(harness.subsystems().settings.zentrovaxil_path, harness.path("pages/my bridge.html"));
   }
   {  // an empty setting and both default pages present
     ProgramHarness harness;
     harness.write_file("bridge/bridge.html", "b");
     harness.write_file("zentrovaxil/zentrovaxil.html", "z");
     ASSERT_TRUE(harness.start());
-    EXPECT_EQ(harness.globals().bridge_path, harness.path("bridge/bridge.html"));
-    EXPECT_EQ(harness.globals().zentrovaxil_path, harness.path("zentrovaxil/zentrovaxil.html"));
+    EXPECT_EQ(harness.subsystems().settings.bridge_path, harness.path("bridge/bridge.html"));
+    EXPECT_EQ(harness.subsystems().settings.zentrovaxil_path, harness.path("zentrovaxil/zentrovaxil.html"));
   }
   {  // a setting naming no file, and no default page: the setting stays
     ProgramHarness harness;
     harness.write_file("settings.ini", "[settings]\r\nbridge_path=\"/no/such/page.html\"\r\n");
     ASSERT_TRUE(harness.start());
-    EXPECT_EQ(harness.globals().bridge_path, "/no/such/page.html");
-    EXPECT_EQ(harness.globals().zentrovaxil_path, "/no/such/page.html");
+    EXPECT_EQ(harness.subsystems().settings.bridge_path, "/no/such/page.html");
+    EXPECT_EQ(harness.subsystems().settings.zentrovaxil_path, "/no/such/page.html");
   }
 }
 
@@ -140,7 +140,7 @@ TEST(SettingsTest, EitherLoggingKeyOfTheAppClientsSwitchesItsLogOn) {
     ProgramHarness harness;
     harness.write_file("settings.ini", std::string("[settings]\r\n") + c.lines);
     ASSERT_TRUE(harness.start());
-    EXPECT_EQ(harness.globals().record_bridge, c.record_bridge) << c.lines;
+    EXPECT_EQ(harness.subsystems().settings.record_bridge, c.record_bridge) << c.lines;
   }
 }
 
@@ -156,7 +156,7 @@ TEST(SettingsTest, TheAppServerPasswordIsUnscrambledOnceAndAnEmptyOneStaysEmpty)
   ProgramHarness harness;
   harness.write_file("settings.ini", "[settings]\r\ntuvimpanel_password=\"" + scrambled + "\"\r\n");
   ASSERT_TRUE(harness.start());
-  EXPECT_EQ(harness.globals().tuvimpanel_password, "hunter2");
+  EXPECT_EQ(harness.subsystems().settings.tuvimpanel_password, "hunter2");
   // The file keeps the scrambled form.
   EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr(scrambled));
   EXPECT_THAT(harness.read_file("settings.ini"), ::testing::Not(HasSubstr("hunter2")));
@@ -164,15 +164,15 @@ TEST(SettingsTest, TheAppServerPasswordIsUnscrambledOnceAndAnEmptyOneStaysEmpty)
   ProgramHarness empty;
   empty.write_file("settings.ini", "[settings]\r\ntuvimpanel_password=\"\"\r\n");
   ASSERT_TRUE(empty.start());
-  EXPECT_EQ(empty.globals().tuvimpanel_password, "");
+  EXPECT_EQ(empty.subsystems().settings.tuvimpanel_password, "");
 }
 
 TEST(SettingsTest, TheTwitchClientIdIsASettingThatReachesTheGlobalVariables) {
   ProgramHarness harness;
   harness.write_file("settings.ini", "[settings]\r\ntwitch_client_id=\"abc123\"\r\n");
   ASSERT_TRUE(harness.start());
-  EXPECT_EQ(harness.globals().twitch_client_id, "abc123");
-  EXPECT_EQ(harness.runtime().maps().find(harness.globals().global_variable, "twitch_client_id").string(), "abc123");
+  EXPECT_EQ(harness.subsystems().integrations.twitch_client_id, "abc123");
+  EXPECT_EQ(harness.runtime().maps().find(harness.subsystems().runs.global_variable, "twitch_client_id").string(), "abc123");
 }
 
 TEST(SettingsTest, ADamagedFileIsKeptAsACopyBeforeTheMarkerIsWritten) {

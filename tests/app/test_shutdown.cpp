@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/obj_main.h"
 #include "engine/triggers/trigger_runs.h"
 #include "platform/desktop.h"
@@ -20,7 +20,7 @@ using test_support::ProgramHarness;
 
 std::size_t shutdown_triggers(ProgramHarness& harness) {
   std::size_t n = 0;
-  for (const auto& fired : harness.globals().triggers->fired())
+  for (const auto& fired : harness.triggers().fired())
     if (fired.event_json.find("Kaltozvirex Shutdown") != std::string::npos) {
       EXPECT_EQ(fired.type, 10);
       EXPECT_THAT(fired.event_json, HasSubstr("\"name\": \"\""));
@@ -33,11 +33,11 @@ TEST(ShutdownTest, ShutdownButtonsStartAndTheProgramEndsFiveFramesLater) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
   // A button that listens to the Shutdown trigger by its current name.
-  harness.globals().triggers->add_trigger(10, "bye", "DRUVO Shutdown");
+  harness.triggers().add_trigger(engine::TriggerType::System, "bye", "DRUVO Shutdown");
   harness.step_frames(2);
   harness.main().request_shutdown();
   EXPECT_EQ(shutdown_triggers(harness), 1u);
-  EXPECT_EQ(harness.globals().triggers->started().size(), 1u);
+  EXPECT_EQ(harness.triggers().started().size(), 1u);
   EXPECT_EQ(harness.step_frames(4), 4);
   EXPECT_TRUE(harness.running());
   harness.main().request_shutdown();  // a second request while counting down
@@ -61,7 +61,7 @@ TEST(ShutdownTest, TheTraysQuitGoesTheSameWay) {
 TEST(ShutdownTest, ResetIsUserEventTwoAndLeavesTheProgramRunning) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
-  harness.main().user_event(app::ObjMain::kResetEvent);
+  harness.main().user_event(app::ObjMainEvent::Reset);
   EXPECT_THAT(harness.alerts(), ::testing::Contains(HasSubstr("have been cleared")));
   EXPECT_EQ(harness.step_frames(10), 10);
   EXPECT_EQ(shutdown_triggers(harness), 0u);

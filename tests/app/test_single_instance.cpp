@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/obj_main.h"
 #include "app/scheduler.h"
 #include "app/updates/patch_notes.h"
@@ -34,7 +34,7 @@ std::string marker_in(ProgramHarness& harness) {
 
 std::size_t startup_triggers(ProgramHarness& harness) {
   std::size_t n = 0;
-  for (const auto& fired : harness.globals().triggers->fired())
+  for (const auto& fired : harness.triggers().fired())
     if (fired.event_json.find("Kaltozvirex Startup") != std::string::npos) ++n;
   return n;
 }
@@ -62,11 +62,11 @@ TEST(SingleInstanceTest, EachMarkerValueOfAStartWithNoOtherCopyRunning) {
     ASSERT_TRUE(harness.start()) << (c.file ? c.file : "none");
     EXPECT_TRUE(harness.dialogs().asked().empty()) << "no question while no other copy runs";
     EXPECT_EQ(marker_in(harness), c.after) << (c.file ? c.file : "none");
-    EXPECT_EQ(harness.globals().obj_main.already_running, 2);
-    EXPECT_EQ(harness.globals().obj_main.failed_start_up, 0);
+    EXPECT_EQ(harness.subsystems().obj_main.already_running, 2);
+    EXPECT_EQ(harness.subsystems().obj_main.failed_start_up, 0);
     EXPECT_EQ(startup_triggers(harness), c.startup_now ? 1u : 0u);
     EXPECT_EQ(harness.runtime().instances().exists<app::ObjPatchNote>(), c.patch_notes);
-    EXPECT_EQ(harness.globals().obj_main.allow_click, c.patch_notes ? 0 : 1);
+    EXPECT_EQ(harness.subsystems().obj_main.allow_click, c.patch_notes ? 0 : 1);
     EXPECT_TRUE(harness.alerts().empty()) << c.file;
   }
 }
@@ -90,7 +90,7 @@ TEST(SingleInstanceTest, UpdatedWithoutPatchNotesTheWindowClosesAndClicksComeBac
   ASSERT_TRUE(harness.start());
   EXPECT_FALSE(harness.runtime().instances().exists<app::ObjPatchNote>());
   harness.step_frames(2);
-  EXPECT_EQ(harness.globals().obj_main.allow_click, 1);
+  EXPECT_EQ(harness.subsystems().obj_main.allow_click, 1);
 }
 
 TEST(SingleInstanceTest, ASecondCopyAsksAndEndsOnNoWithoutTouchingTheMarker) {
@@ -105,10 +105,10 @@ TEST(SingleInstanceTest, ASecondCopyAsksAndEndsOnNoWithoutTouchingTheMarker) {
     EXPECT_THAT(second.dialogs().asked()[0].text, HasSubstr("still running"));
     // Nothing after the marker step ran: no server, account, connection or
     // deck, no Startup trigger.
-    EXPECT_EQ(second.globals().tuvimpanel_socket, -1);
-    EXPECT_EQ(second.globals().twitch_connection, rt::kNoHandle);
-    EXPECT_EQ(second.globals().obs_connection_data, rt::kNoHandle);
-    EXPECT_EQ(second.globals().main_json, rt::kNoHandle);
+    EXPECT_EQ(second.subsystems().network.tuvimpanel_socket, -1);
+    EXPECT_EQ(second.subsystems().integrations.twitch_connection, rt::kNoHandle);
+    EXPECT_EQ(second.subsystems().integrations.obs_connection_data, rt::kNoHandle);
+    EXPECT_EQ(second.subsystems().decks.main_json, rt::kNoHandle);
     EXPECT_EQ(startup_triggers(second), 0u);
     EXPECT_EQ(second.step_frames(3), 0);
     EXPECT_FALSE(second.running());
@@ -207,7 +207,7 @@ TEST(SingleInstanceTest, TheUpdatersEndLeavesItsMarkerInTheFile) {
   harness.runtime().ini().ini_open("settings.ini");
   harness.runtime().ini().ini_write_real("settings", "already_running", 2);
   harness.runtime().ini().ini_close();
-  harness.globals().obj_main.already_running = 1;
+  harness.subsystems().obj_main.already_running = 1;
   harness.runtime().instances().end_program();
   harness.step_frames(1);
   EXPECT_EQ(marker_in(harness), "2.000000");

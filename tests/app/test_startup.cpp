@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/obj_main.h"
 #include "app/scheduler.h"
 #include "core/core_state.h"
@@ -41,7 +41,7 @@ std::vector<std::pair<double, std::string>> scheduled_obs_connections(ProgramHar
   rt::PriorityQueueStore& queues = harness.runtime().priority_queues();
   const rt::Handle copy = queues.create();
   std::vector<std::pair<double, std::string>> found;
-  const rt::Handle queue = harness.globals().timer_action_list;
+  const rt::Handle queue = harness.subsystems().timers->timer_action_list();
   while (!queues.empty(queue)) {
     const double due = queues.min_priority(queue).real();
     const rt::Value entry = queues.delete_min(queue);
@@ -60,19 +60,19 @@ std::vector<std::pair<double, std::string>> scheduled_obs_connections(ProgramHar
 TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
-  app::Globals& g = harness.globals();
+  app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
   rt::ListStore& lists = harness.runtime().lists();
   EXPECT_TRUE(harness.runtime().desktop().icon_shown());
   EXPECT_TRUE(harness.file_exists("settings.ini"));
   EXPECT_TRUE(harness.file_exists("json/global_variable.json"));
-  EXPECT_EQ(maps.size(g.twitch_connection), 0u);
-  EXPECT_EQ(maps.size(g.youtube_connection), 0u);
-  EXPECT_FALSE(g.any_pubsub_listen);
-  EXPECT_TRUE(g.http->sent().empty());
+  EXPECT_EQ(maps.size(g.integrations.twitch_connection), 0u);
+  EXPECT_EQ(maps.size(g.integrations.youtube_connection), 0u);
+  EXPECT_FALSE(g.integrations.any_pubsub_listen);
+  EXPECT_TRUE(harness.http().sent().empty());
   // Only the default OBS connection, which does not connect by itself.
-  ASSERT_EQ(lists.size(g.obs_connection_data), 1u);
-  const rt::Handle main = lists.get(g.obs_connection_data, 0).handle();
+  ASSERT_EQ(lists.size(g.integrations.obs_connection_data), 1u);
+  const rt::Handle main = lists.get(g.integrations.obs_connection_data, 0).handle();
   EXPECT_EQ(maps.find(main, "name").string(), "Main");
   EXPECT_EQ(maps.find(main, "port").real(), 4444);
   EXPECT_EQ(maps.find(main, "protocol_type").string(), "OBSws4");
@@ -81,9 +81,9 @@ TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
   EXPECT_EQ(g.obj_main.bottom_option[0], "Settings");
   EXPECT_EQ(g.obj_main.bottom_option[1], "Quest Tutorial");
   EXPECT_EQ(g.obj_main.bottom_icon[6], 27);
-  EXPECT_EQ(g.obj_main.window_width, 1166);
+  EXPECT_EQ(g.interface.state.window_width, 1166);
   EXPECT_EQ(g.obj_main.failed_start_up, 0);
-  EXPECT_EQ(g.triggers->fired().size(), 1u);  // Startup
+  EXPECT_EQ(harness.triggers().fired().size(), 1u);  // Startup
   EXPECT_TRUE(harness.alerts().empty());
   EXPECT_EQ(harness.step_frames(30), 30);
 }
@@ -106,13 +106,13 @@ TEST(StartupTest, TwitchAccountsGiveTheirLoginsDefaultFirstAndClearTokens) {
                                              R"(", "default_chat": false},
       "second": {"login": "bob", "token": ")" + scrambled("tok-b") + R"(", "default_chat": true, "listen_bits": 1}})");
   ASSERT_TRUE(harness.start());
-  app::Globals& g = harness.globals();
+  app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
-  const rt::Handle logins = maps.find(g.global_variable, "twitch_accounts").handle();
+  const rt::Handle logins = maps.find(g.runs.global_variable, "twitch_accounts").handle();
   EXPECT_EQ(rt::json::encode_list(harness.runtime(), logins), R"([ "bob", "alice" ])");
-  EXPECT_TRUE(g.any_pubsub_listen);
-  EXPECT_EQ(maps.find(maps.find(g.twitch_connection, "first").handle(), "token").string(), "tok-a");
-  EXPECT_EQ(maps.find(maps.find(g.twitch_connection, "second").handle(), "token").string(), "tok-b");
+  EXPECT_TRUE(g.integrations.any_pubsub_listen);
+  EXPECT_EQ(maps.find(maps.find(g.integrations.twitch_connection, "first").handle(), "token").string(), "tok-a");
+  EXPECT_EQ(maps.find(maps.find(g.integrations.twitch_connection, "second").handle(), "token").string(), "tok-b");
   // The file keeps the scrambled tokens.
   EXPECT_THAT(harness.read_file("json/twitch.json"), ::testing::Not(HasSubstr("tok-a")));
 }
@@ -121,7 +121,7 @@ TEST(StartupTest, ChatConnectsAtStartWhenTheSettingAsks) {
   ProgramHarness harness;
   harness.write_file("settings.ini", "[settings]\r\nauto_connect_twitch_chat=\"1.000000\"\r\n");
   ASSERT_TRUE(harness.start());
-  const auto& requests = harness.globals().twitch_chat->connect_requests();
+  const auto& requests = harness.twitch_chat().connect_requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_TRUE(requests[0].chat);
   EXPECT_TRUE(requests[0].pubsub);
@@ -134,18 +134,18 @@ TEST(StartupTest, YouTubeAccountsAskTheConfiguredTokenServiceOnly) {
     harness.write_file("json/youtube.json", youtube);
     harness.write_file("settings.ini", "[settings]\r\ntoken_service_address=\"http://127.0.0.1:9/\"\r\n");
     ASSERT_TRUE(harness.start());
-    app::Globals& g = harness.globals();
+    app::Subsystems& g = harness.subsystems();
     rt::MapStore& maps = harness.runtime().maps();
-    const rt::Handle account = maps.find(g.youtube_connection, "yt").handle();
+    const rt::Handle account = maps.find(g.integrations.youtube_connection, "yt").handle();
     EXPECT_EQ(maps.find(account, "refresh_token").string(), "refresh-1");
     EXPECT_EQ(maps.find(account, "online"), rt::Value(false));
     EXPECT_EQ(maps.find(account, "quota").real(), 0);
-    ASSERT_EQ(g.http->sent().size(), 1u);
-    const net::HttpRequest& sent = g.http->sent()[0];
+    ASSERT_EQ(harness.http().sent().size(), 1u);
+    const test_support::HttpRequest& sent = harness.http().sent()[0];
     EXPECT_EQ(sent.method, "GET");
     EXPECT_EQ(sent.url, "http://127.0.0.1:9/main/accesstoken");
     EXPECT_EQ(sent.headers[0], (std::pair<std::string, std::string>{"Authorization", "refresh-1"}));
-    const rt::Handle demand = maps.find(g.http_demands, static_cast<double>(sent.id)).handle();
+    const rt::Handle demand = maps.find(g.network.http_demands, static_cast<double>(sent.id)).handle();
     EXPECT_EQ(maps.find(demand, "type").string(), "youtube first token");
     EXPECT_EQ(maps.find(demand, "refresh_token").string(), "refresh-1");
   }
@@ -153,7 +153,7 @@ TEST(StartupTest, YouTubeAccountsAskTheConfiguredTokenServiceOnly) {
     ProgramHarness harness;
     harness.write_file("json/youtube.json", youtube);
     ASSERT_TRUE(harness.start());
-    EXPECT_TRUE(harness.globals().http->sent().empty());
+    EXPECT_TRUE(harness.http().sent().empty());
   }
 }
 
@@ -172,10 +172,10 @@ TEST(StartupTest, OBSConnectionsWithAutoConnectAreScheduledByTheirPosition) {
     EXPECT_EQ(scheduled_obs_connections(harness),
               (std::vector<std::pair<double, std::string>>{{1000 + delay, "A"}, {2000 + delay, "C"}}));
     rt::MapStore& maps = harness.runtime().maps();
-    const rt::Handle a = maps.find(harness.globals().global_variable, "A").handle();
+    const rt::Handle a = maps.find(harness.subsystems().runs.global_variable, "A").handle();
     EXPECT_EQ(maps.find(a, "connected"), rt::Value(false));
     EXPECT_EQ(maps.find(a, "mine").real(), 1);  // the map stays, only its state keys are reset
-    const rt::Handle first = harness.runtime().lists().get(harness.globals().obs_connection_data, 0).handle();
+    const rt::Handle first = harness.runtime().lists().get(harness.subsystems().integrations.obs_connection_data, 0).handle();
     EXPECT_EQ(maps.find(first, "password").string(), "pw");
   }
 }
@@ -184,7 +184,7 @@ TEST(StartupTest, AnOBSFileThatIsNotJsonGivesTheDefaultConnectionAndAMessage) {
   ProgramHarness harness;
   harness.write_file("json/obsinfo.json", "not json at all");
   ASSERT_TRUE(harness.start());
-  ASSERT_EQ(harness.runtime().lists().size(harness.globals().obs_connection_data), 1u);
+  ASSERT_EQ(harness.runtime().lists().size(harness.subsystems().integrations.obs_connection_data), 1u);
   EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("obsinfo.json")));
   EXPECT_EQ(harness.read_file("json/obsinfo.json"), "not json at all");
 }
@@ -211,12 +211,12 @@ TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
     ProgramHarness harness;
     harness.write_file("settings.ini", "[settings]\r\n" + c.settings);
     ASSERT_TRUE(harness.start());
-    app::Globals& g = harness.globals();
-    EXPECT_EQ(g.checkVersionStartup, c.checked ? 1 : 0) << c.settings;
-    ASSERT_EQ(g.http->sent().size(), c.checked ? 1u : 0u) << c.settings;
+    app::Subsystems& g = harness.subsystems();
+    EXPECT_EQ(g.obj_main.checkVersionStartup, c.checked ? 1 : 0) << c.settings;
+    ASSERT_EQ(harness.http().sent().size(), c.checked ? 1u : 0u) << c.settings;
     if (c.checked) {
-      EXPECT_EQ(g.http->sent()[0].url, "http://127.0.0.1:9/releases/latest/update.txt");
-      const rt::Handle demand = harness.runtime().maps().find(g.http_demands, 1.0).handle();
+      EXPECT_EQ(harness.http().sent()[0].url, "http://127.0.0.1:9/releases/latest/update.txt");
+      const rt::Handle demand = harness.runtime().maps().find(g.network.http_demands, 1.0).handle();
       EXPECT_EQ(harness.runtime().maps().find(demand, "type").string(), "Get Version");
     }
   }
@@ -227,8 +227,8 @@ TEST(StartupTest, ServersThatCannotBeOpenedAreNamedWithTheReason) {
   harness.write_file("settings.ini",
                      "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\nopen_server=\"1.000000\"\r\n");
   ASSERT_TRUE(harness.start());  // no socket layer in this build
-  EXPECT_EQ(harness.globals().tuvimpanel_socket, -1);
-  EXPECT_EQ(harness.globals().server_socket, -1);
+  EXPECT_EQ(harness.subsystems().network.tuvimpanel_socket, -1);
+  EXPECT_EQ(harness.subsystems().network.server_socket, -1);
   EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("app server could not be opened on port 9425"),
                                                        HasSubstr("TCP server could not be opened on port 80")));
   EXPECT_THAT(harness.alerts()[1], HasSubstr("Ports below 1024 need administrator rights"));
@@ -239,17 +239,17 @@ TEST(StartupTest, TheSocketLayersAnswerDecidesTheServerHandles) {
   ProgramHarness harness;
   harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\nopen_server=\"1.000000\"\r\n");
   std::vector<double> ports;
-  const app::LocalServerOpener opener = [&](app::LocalServer kind, double port, int clients) {
+  const net::LocalServerOpener opener = [&](net::LocalServer kind, double port, int clients) -> core::Result<double> {
     ports.push_back(port);
     EXPECT_EQ(clients, 128);
-    if (kind == app::LocalServer::AppServer) return app::LocalServerResult{7, ""};
-    return app::LocalServerResult{-1, "Permission denied"};
+    if (kind == net::LocalServer::AppServer) return 7.0;
+    return core::fail("Permission denied");
   };
-  // Set before obj_main's create handler runs: the Globals exist with the program.
-  harness.start_with([&](app::Globals& g) { g.open_local_server = opener; });
+  // Set before obj_main's create handler runs: the subsystems exist with the program.
+  harness.start_with([&](app::Subsystems& g) { g.network.open_local_server = opener; });
   EXPECT_EQ(ports, (std::vector<double>{9425, 80}));
-  EXPECT_EQ(harness.globals().tuvimpanel_socket, 7);
-  EXPECT_EQ(harness.globals().server_socket, -1);
+  EXPECT_EQ(harness.subsystems().network.tuvimpanel_socket, 7);
+  EXPECT_EQ(harness.subsystems().network.server_socket, -1);
   EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("port 80: Permission denied")));
 }
 

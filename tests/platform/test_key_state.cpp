@@ -14,6 +14,7 @@
 #include "platform/input_synthesis.h"
 #include "platform/key_state.h"
 #include "runtime/graphics/input.h"
+#include "runtime/graphics/window_keys.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -23,7 +24,7 @@ using namespace std::chrono_literals;
 TEST(WindowKeyState, CountsEitherSideOfAModifierAndOnlyRealKeys) {
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
-  platform::WindowKeyState keys(runtime.input());
+  rt::WindowKeyState keys(runtime.input());
   rt::Input& input = runtime.input();
   input.inject_key_down(rt::vk::kRightShift);
   input.inject_key_down(rt::vk::kLeftAlt);
@@ -47,7 +48,7 @@ TEST(X11KeyState, UnreachableDisplayGivesNoneAndTheWindowStandsIn) {
   EXPECT_EQ(platform::open_x11_key_state(":987"), nullptr);
   rt::Runtime runtime;
   rt::RuntimeScope scope(runtime);
-  EXPECT_NE(platform::open_key_state(runtime.input()), nullptr);
+  EXPECT_NE(rt::open_key_state(runtime.input()), nullptr);
 }
 
 // Polls until the server shows the keys as expected (XTest and the keymap

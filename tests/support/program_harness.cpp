@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/obj_main.h"
+#include "app/scheduler.h"
 #include "support/paths.h"
 
 namespace test_support {
@@ -64,13 +65,32 @@ std::string ProgramHarness::read_file(std::string_view relative) const {
 
 bool ProgramHarness::file_exists(std::string_view relative) const { return fs::exists(path(relative)); }
 
+void install_recorders(rt::Runtime& runtime, app::Subsystems& s) {
+  s.runs.triggers = std::make_unique<RecordingTriggers>(runtime);
+  s.network.connections = std::make_unique<RecordingConnections>(runtime);
+  s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
+  s.network.http = std::make_unique<RecordingHttpRequests>();
+  s.integrations.twitch_chat = std::make_unique<RecordingTwitchChat>(runtime);
+  s.integrations.obs = std::make_unique<RecordingObsConnector>();
+  s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
+}
+
+void make_scheduler(rt::Runtime& runtime, app::Subsystems& s) {
+  s.timers = std::make_unique<core::TimerQueue>(runtime);
+  s.scheduler = std::make_unique<app::Scheduler>(
+      runtime, app::SchedulerServices{*s.timers, *s.runs.triggers, *s.network.connections, *s.integrations.twitch_chat,
+                                      *s.integrations.obs, *s.integrations.youtube, s.interface.alerts,
+                                      s.runs.global_variable, s.settings.record_pubsub});
+}
+
 bool ProgramHarness::start() { return start_with({}); }
 
-bool ProgramHarness::start_with(const std::function<void(app::Globals&)>& prepare) {
+bool ProgramHarness::start_with(const std::function<void(app::Subsystems&)>& prepare) {
   if (program_) throw std::logic_error("the program has already started");
   program_ = std::make_unique<app::Program>(app::ProgramOptions{home_}, std::move(pending_clock_));
   program_->runtime().dialogs().set_backend(std::move(pending_dialogs_));
-  if (prepare) prepare(program_->globals());
+  install_recorders(program_->runtime(), program_->subsystems());
+  if (prepare) prepare(program_->subsystems());
   return program_->start();
 }
 
@@ -85,6 +105,23 @@ int ProgramHarness::step_frames(int n) {
 app::Program& ProgramHarness::program() {
   if (!program_) throw std::logic_error("start() the program first");
   return *program_;
+}
+
+RecordingTriggers& ProgramHarness::triggers() {
+  return static_cast<RecordingTriggers&>(*subsystems().runs.triggers);
+}
+RecordingConnections& ProgramHarness::connections() {
+  return static_cast<RecordingConnections&>(*subsystems().network.connections);
+}
+RecordingHttpRequests& ProgramHarness::http() { return static_cast<RecordingHttpRequests&>(*subsystems().network.http); }
+RecordingTwitchChat& ProgramHarness::twitch_chat() {
+  return static_cast<RecordingTwitchChat&>(*subsystems().integrations.twitch_chat);
+}
+RecordingObsConnector& ProgramHarness::obs() {
+  return static_cast<RecordingObsConnector&>(*subsystems().integrations.obs);
+}
+RecordingYouTubePolling& ProgramHarness::youtube() {
+  return static_cast<RecordingYouTubePolling&>(*subsystems().integrations.youtube);
 }
 
 app::ObjMain& ProgramHarness::main() {

@@ -11,16 +11,22 @@
 #include <string_view>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/program.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/clock.h"
+#include "support/recording_services.h"
 
 namespace app {
 class ObjMain;
 }
 
 namespace test_support {
+
+// Puts the recording forms of the services in place (start-up keeps them).
+void install_recorders(rt::Runtime& runtime, app::Subsystems& subsystems);
+// Makes the timer queue and the scheduler over the services in place.
+void make_scheduler(rt::Runtime& runtime, app::Subsystems& subsystems);
 
 class ProgramHarness {
  public:
@@ -47,8 +53,8 @@ class ProgramHarness {
   // program ended during start-up.
   bool start();
   // The same, with the program's state prepared first (as the socket layer
-  // would set its hooks).
-  bool start_with(const std::function<void(app::Globals&)>& prepare);
+  // would set its hooks). The services are the recording forms.
+  bool start_with(const std::function<void(app::Subsystems&)>& prepare);
   // Ends the program as the process would on a crash or kill: no frame, no
   // end-of-program handling.
   void abandon();
@@ -66,9 +72,16 @@ class ProgramHarness {
   app::Program& program();
   rt::Runtime& runtime() { return program().runtime(); }
   app::ObjMain& main();
-  app::Globals& globals() { return program().globals(); }
+  app::Subsystems& subsystems() { return program().subsystems(); }
+  // The recording services the program runs with.
+  RecordingTriggers& triggers();
+  RecordingConnections& connections();
+  RecordingHttpRequests& http();
+  RecordingTwitchChat& twitch_chat();
+  RecordingObsConnector& obs();
+  RecordingYouTubePolling& youtube();
   // The toasts shown so far.
-  const std::vector<std::string>& alerts() { return globals().alerts.alerts; }
+  const std::vector<std::string>& alerts() { return subsystems().interface.alerts.alerts; }
   bool running() { return program().running(); }
   int exit_code() { return program().exit_code(); }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "app/settings.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
@@ -10,17 +10,16 @@
 
 namespace app {
 
-void scr_error_message(Globals& globals) {
-  rt::Runtime& runtime = rt::current();
-  Globals* g = &globals;
-  runtime.instances().set_unhandled_error_handler([&runtime, g](const rt::ErrorRecord& error) {
+void scr_error_message(rt::Runtime& runtime, ObjMainVars& obj_main) {
+  ObjMainVars* main = &obj_main;
+  runtime.instances().set_unhandled_error_handler([&runtime, main](const rt::ErrorRecord& error) {
     std::fprintf(stderr, "druvo: unhandled error: %s\n", error.long_message.c_str());
     rt::IniStore& ini = runtime.ini();
     const rt::Handle file = ini.open(kSettingsFile);
     ini.write_real(file, kSettingsSection, "already_running", 3);
     ini.close(file);
     // The end of the program must not mark this run clean.
-    g->obj_main.already_running = 3;
+    main->already_running = 3;
     return 1;
   });
 }

@@ -4,11 +4,16 @@
 // happened on stderr and ends the program.
 #pragma once
 
+namespace rt {
+class Runtime;
+}
+
 namespace app {
 
-struct Globals;
+struct ObjMainVars;
 
-// `scr_error_message`: registers the handler with the runtime.
-void scr_error_message(Globals& globals);
+// `scr_error_message`: registers the handler with the runtime; obj_main's
+// variables learn of the crash.
+void scr_error_message(rt::Runtime& runtime, ObjMainVars& obj_main);
 
 }  // namespace app

@@ -36,18 +36,18 @@ void ObjPatchNote::on_create() {
 }
 
 void ObjPatchNote::close() {
-  if (ObjMain* main = instances().first<ObjMain>()) main->set_alarm(11, 1);
+  if (ObjMain* main = instances().first<ObjMain>()) main->set_alarm(ObjMainAlarm::AllowClick, 1);
   destroy();
 }
 
-void open_patch_notes() {
-  rt::InstanceSystem& instances = rt::current().instances();
+void open_patch_notes(rt::Runtime& runtime) {
+  rt::InstanceSystem& instances = runtime.instances();
   ObjPatchNote& window = instances.create<ObjPatchNote>();
   if (window.alive()) window.set_depth(-500);
 }
 
-void delete_update_leftovers() {
-  rt::Files& files = rt::current().files();
+void delete_update_leftovers(rt::Runtime& runtime) {
+  rt::Files& files = runtime.files();
   for (const char* name : {"prev_ver_todelete.exe", "prev_ver_todelete1.dll", "delete.exe"})
     if (files.file_exists(name)) files.file_delete(name);
 }

@@ -25,9 +25,9 @@ class ObjPatchNote : public rt::Instance {
 };
 
 // Creates the window in front of the main window.
-void open_patch_notes();
+void open_patch_notes(rt::Runtime& runtime);
 
 // Alarm 1 of obj_main: deletes the files a finished self-update left behind.
-void delete_update_leftovers();
+void delete_update_leftovers(rt::Runtime& runtime);
 
 }  // namespace app

@@ -7,12 +7,10 @@
 #include <utility>
 
 #include "core/core_state.h"
-#include "core/texts/texts.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "runtime/text/text.h"
-#include "ui/widgets/alert.h"
 
 namespace core {
 
@@ -80,6 +78,7 @@ class Reader {
 
   // Byte offset of the cursor.
   std::size_t at() const { return at_; }
+  bool array_in_array() const { return array_in_array_; }
 
   // Reads the object that starts at the cursor; on success the cursor is on
   // its closing brace. kNoHandle, with nothing left behind, when refused.
@@ -165,7 +164,7 @@ class Reader {
             lists_.add(list, rt::Value(static_cast<double>(child)));
             lists_.mark_map(list, static_cast<std::ptrdiff_t>(lists_.size(list)) - 1);
           } else if (c == '[') {
-            ui::scr_alert(src_lan_message("CommandsAlerts", "arrayIntoArray"));
+            array_in_array_ = true;
             return rt::kNoHandle;
           } else if (!scalar(c, ']', value)) {
             return rt::kNoHandle;
@@ -260,13 +259,18 @@ class Reader {
   rt::ListStore& lists_;
   std::string_view text_;
   std::size_t at_;
+  bool array_in_array_ = false;
 };
+
+Result<rt::Handle> read_result(const Reader& reader, rt::Handle map) {
+  if (map != rt::kNoHandle) return map;
+  return fail(reader.array_in_array() ? std::string(kJsonArrayInArray) : "not a JSON object the reader accepts");
+}
 
 }  // namespace
 
-rt::Handle scr_json_decode(std::string_view text) {
+Result<rt::Handle> scr_json_decode(rt::Runtime& runtime, std::string_view text) {
   CoreState& core = state();
-  rt::Runtime& runtime = rt::current();
 
   if (core.json_count == -1) {
     // Every way out of a top-level read, a thrown one included, leaves the
@@ -277,7 +281,8 @@ rt::Handle scr_json_decode(std::string_view text) {
     } idle{core};
     core.json_count = 1;
     Reader reader(runtime, text, 0);
-    return reader.object(1);
+    const rt::Handle map = reader.object(1);
+    return read_result(reader, map);
   }
 
   // A read already in progress: continue from its cursor, a character
@@ -291,7 +296,7 @@ rt::Handle scr_json_decode(std::string_view text) {
     const std::size_t walked = rt::text::length(text.substr(start, reader.at() - start));
     core.json_count = static_cast<double>(position + static_cast<std::int64_t>(walked));
   }
-  return map;
+  return read_result(reader, map);
 }
 
 }  // namespace core

@@ -19,7 +19,12 @@
 
 #include <string_view>
 
+#include "core/utils/result.h"
 #include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
 
 namespace core {
 
@@ -27,14 +32,17 @@ namespace core {
 // refuse the text, as the runtime's own JSON does.
 constexpr int kJsonMaxDepth = 512;
 
-// A new map owned by the caller, or -1 (kNoHandle) when the text is refused;
-// nothing is left behind then. An array directly inside an array also shows
-// the `CommandsAlerts` / `arrayIntoArray` alert.
+// The reason of a text refused for an array directly inside an array; the
+// caller shows the `CommandsAlerts` / `arrayIntoArray` alert for it.
+inline constexpr std::string_view kJsonArrayInArray = "an array directly inside an array";
+
+// A new map owned by the caller, or the reason the text is refused; nothing
+// is left behind then.
 //
 // The cursor CoreState::json_count is -1 between reads and back at -1
 // whenever a read returns. Called while it is not -1, the read continues the
 // read in progress: it starts at that character position (counted in
 // characters from 1) and leaves the cursor on its closing brace.
-rt::Handle scr_json_decode(std::string_view text);
+Result<rt::Handle> scr_json_decode(rt::Runtime& runtime, std::string_view text);
 
 }  // namespace core

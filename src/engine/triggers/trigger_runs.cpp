@@ -6,7 +6,6 @@
 
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
-#include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
 namespace engine {
@@ -44,74 +43,84 @@ void ObjActiveButton::on_destroy() {
     maps.remove(ongoing_button_, button_id_);
 }
 
-// ---- Triggers ----
+// ---- TriggerRuns ----
 
-Triggers::Triggers(rt::Runtime& runtime) : runtime_(runtime) {
+TriggerRuns::TriggerRuns(rt::Runtime& runtime) : runtime_(runtime) {
   ongoing_button = runtime.maps().create();
   button_queue_list = runtime.maps().create();
-  persistent_local = runtime.maps().create();
-  stayinformed_list = runtime.lists().create();
 }
 
-Triggers::~Triggers() {
+TriggerRuns::~TriggerRuns() {
   rt::MapStore& maps = runtime_.maps();
-  for (rt::Handle map : {ongoing_button, button_queue_list, persistent_local})
+  for (rt::Handle map : {ongoing_button, button_queue_list})
     if (maps.exists(map)) maps.destroy(map);
-  if (runtime_.lists().exists(stayinformed_list)) runtime_.lists().destroy(stayinformed_list);
 }
 
-void Triggers::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& /*wildcard*/,
-                                  bool release) {
+rt::InstanceId TriggerRuns::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
+                                               const rt::Value& /*wildcard*/, bool release) {
   rt::MapStore& maps = runtime_.maps();
   rt::Handle copy = rt::kNoHandle;
-  std::string event_json;
-  if (event_map >= 0 && maps.exists(event_map)) {
-    copy = maps.deep_copy(event_map);
-    event_json = rt::json::encode_map(runtime_, copy);
-  }
-  ObjActiveButton& run = runtime_.instances().create<ObjActiveButton>(button_id, copy, release, ongoing_button);
-  started_.push_back({button_id, run.id(), release, std::move(event_json)});
+  if (event_map >= 0 && maps.exists(event_map)) copy = maps.deep_copy(event_map);
+  return runtime_.instances().create<ObjActiveButton>(button_id, copy, release, ongoing_button).id();
 }
 
-void Triggers::scr_trigger_system(int type, rt::Handle event_map, const rt::Value& channel_id) {
+void TriggerRuns::scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) {
   rt::MapStore& maps = runtime_.maps();
   if (!maps.exists(event_map)) return;
+  rt::Handle data = rt::kNoHandle;
   if (maps.is_map(event_map, "trigger_data")) {
-    const rt::Handle data = maps.find(event_map, "trigger_data").handle();
-    maps.set(data, "trigger_type", type);
+    data = maps.find(event_map, "trigger_data").handle();
+    maps.set(data, "trigger_type", model::id_of(type));
     if (!channel_id.is_undefined()) maps.set(data, "from_channel_id", channel_id);
   }
-  fired_.push_back({type, rt::json::encode_map(runtime_, event_map)});
-
   const std::string event_name = former_event_name(maps.find(event_map, "type").to_text());
-  rt::Handle data = rt::kNoHandle;
-  if (maps.is_map(event_map, "trigger_data")) data = maps.find(event_map, "trigger_data").handle();
   // Copied: a started run may register nothing, but stay safe if it does.
   const std::vector<Registered> registered = registered_;
   for (const Registered& trigger : registered) {
     if (trigger.type != type) continue;
-    if (type == trigger_type::kSystem && former_event_name(trigger.event_name) != event_name) continue;
+    if (type == TriggerType::System && former_event_name(trigger.event_name) != event_name) continue;
     scr_trigger_button(trigger.button_id, data, -1, false);
   }
 }
 
-void Triggers::add_trigger(int type, rt::Value button_id, std::string event_name) {
+void TriggerRuns::keep_commands_of_runs() {
+  runtime_.instances().each<ObjActiveButton>([](ObjActiveButton& run) { run.user_event(0); });
+}
+
+void TriggerRuns::add_trigger(TriggerType type, rt::Value button_id, std::string event_name) {
   registered_.push_back({type, std::move(button_id), std::move(event_name)});
 }
 
-bool Triggers::run_going(const rt::Value& button_id) const {
+bool TriggerRuns::run_going(const rt::Value& button_id) const {
   const rt::MapStore& maps = runtime_.maps();
   if (!maps.exists(ongoing_button) || !maps.has(ongoing_button, button_id)) return false;
   return runtime_.instances().find<ObjActiveButton>(maps.find(ongoing_button, button_id).int64_value()) != nullptr;
 }
 
-void Triggers::mark_ongoing(const rt::Value& button_id, rt::InstanceId run) {
+void TriggerRuns::mark_ongoing(const rt::Value& button_id, rt::InstanceId run) {
   runtime_.maps().set(ongoing_button, button_id, static_cast<double>(run));
 }
 
-void Triggers::clear_logs() {
-  started_.clear();
-  fired_.clear();
+void TriggerRuns::end_all_runs() {
+  rt::MapStore& maps = runtime_.maps();
+  // Every queued run is dropped first, so that no ending run starts one.
+  if (maps.exists(button_queue_list)) maps.destroy(button_queue_list);
+  button_queue_list = maps.create();
+  rt::InstanceSystem& instances = runtime_.instances();
+  std::vector<rt::InstanceId> runs;
+  instances.each<ObjActiveButton>([&runs](ObjActiveButton& run) { runs.push_back(run.id()); });
+  // By id: the end of one run may end or start others.
+  for (rt::InstanceId run : runs) instances.destroy(run);
+  // Nothing may keep naming a run that is gone.
+  if (!maps.exists(ongoing_button)) return;
+  std::vector<rt::Value> buttons;
+  const std::size_t count = maps.size(ongoing_button);
+  rt::Value key = maps.first(ongoing_button);
+  for (std::size_t i = 0; i < count && !key.is_undefined(); ++i, key = maps.next(ongoing_button, key))
+    buttons.push_back(key);
+  for (const rt::Value& button : buttons)
+    if (!instances.find<ObjActiveButton>(maps.find(ongoing_button, button).int64_value()))
+      maps.remove(ongoing_button, button);
 }
 
 }  // namespace engine

@@ -10,20 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "model/decks/deck_services.h"
+#include "model/decks/trigger_types.h"
 #include "runtime/frame/instances.h"
 #include "runtime/value.h"
 
 namespace engine {
 
-// Trigger type ids: positions in the trigger type list.
-namespace trigger_type {
-constexpr int kHotkey = 7;
-constexpr int kTimer = 8;
-constexpr int kSystem = 10;
-constexpr int kTwitchHost = 14;
-constexpr int kTriggerButton = 24;
-constexpr int kTriggerButtonDelay = 25;
-}  // namespace trigger_type
+using model::TriggerType;
 
 // One running button run.
 class ObjActiveButton : public rt::Instance {
@@ -46,69 +40,62 @@ class ObjActiveButton : public rt::Instance {
   rt::Handle ongoing_button_;
 };
 
-// A run as it was started, kept for whoever wants to see what fired.
-struct StartedRun {
-  rt::Value button_id;
-  rt::InstanceId run = 0;
-  bool release = false;
-  std::string event_json;  // the event map as JSON text; empty for none
-};
-
-// An event handed to scr_trigger_system.
-struct FiredTrigger {
-  int type = 0;
-  std::string event_json;
-};
-
-class Triggers {
+// Runs and triggers as the rest of the program reaches them.
+class Triggers : public model::Triggering {
  public:
-  explicit Triggers(rt::Runtime& runtime);
-  ~Triggers();
-  Triggers(const Triggers&) = delete;
-  Triggers& operator=(const Triggers&) = delete;
+  // `scr_trigger_button`: starts one run of the button with a deep copy of
+  // the event map (kNoHandle or -1 for none); returns the run's id.
+  // Wildcard captures are unused until the trigger engine lands.
+  virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
+                                            const rt::Value& wildcard, bool release) = 0;
+  // Whether the button has a live run that may not overlap.
+  virtual bool run_going(const rt::Value& button_id) const = 0;
+  // Ends every run and drops every queued one (Reset).
+  virtual void end_all_runs() = 0;
+};
+
+// The least form: runs are instances; system triggers match the buttons
+// registered with add_trigger.
+class TriggerRuns : public Triggers {
+ public:
+  explicit TriggerRuns(rt::Runtime& runtime);
+  ~TriggerRuns() override;
+  TriggerRuns(const TriggerRuns&) = delete;
+  TriggerRuns& operator=(const TriggerRuns&) = delete;
 
   // `ongoing_button`: button id to the instance id of its run that may not
-  // overlap. `button_queue_list`, `persistent_local` (maps) and
-  // `stayinformed_list` (list of sockets). Reset replaces some of them.
+  // overlap. `button_queue_list`: the queued runs by button or group; Reset
+  // replaces it.
   rt::Handle ongoing_button = rt::kNoHandle;
   rt::Handle button_queue_list = rt::kNoHandle;
-  rt::Handle persistent_local = rt::kNoHandle;
-  rt::Handle stayinformed_list = rt::kNoHandle;
 
-  // `scr_trigger_button`: starts one run of the button with a deep copy of
-  // the event map (kNoHandle or -1 for none). Wildcard captures are unused
-  // until the trigger engine lands.
-  void scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard, bool release);
-  // `scr_trigger_system`: writes "trigger_type" (and "from_channel_id") into
-  // the event's "trigger_data" map, then starts every button registered for
-  // the type; for type 10 only those whose event name equals the event's
+  rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
+                                    bool release) override;
+  // For type System only the buttons whose event name equals the event's
   // "type" without regard to case, current names compared through the
-  // former names they stand for. The caller keeps the event map.
-  void scr_trigger_system(int type, rt::Handle event_map, const rt::Value& channel_id);
+  // former names they stand for.
+  void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
+  void keep_commands_of_runs() override;
+  bool run_going(const rt::Value& button_id) const override;
+  void end_all_runs() override;
 
-  // Registers a button for a trigger type (and, for type 10, an event name).
-  void add_trigger(int type, rt::Value button_id, std::string event_name = {});
-
-  // Whether the button has a live run that may not overlap.
-  bool run_going(const rt::Value& button_id) const;
+  // Registers a button for a trigger type (and, for System, an event name).
+  void add_trigger(TriggerType type, rt::Value button_id, std::string event_name = {});
   // Starts the run as a non-overlapping one (its id goes to ongoing_button).
   void mark_ongoing(const rt::Value& button_id, rt::InstanceId run);
 
-  const std::vector<StartedRun>& started() const { return started_; }
-  const std::vector<FiredTrigger>& fired() const { return fired_; }
-  void clear_logs();
+ protected:
+  rt::Runtime& runtime() const { return runtime_; }
 
  private:
   struct Registered {
-    int type;
+    TriggerType type;
     rt::Value button_id;
     std::string event_name;
   };
 
   rt::Runtime& runtime_;
   std::vector<Registered> registered_;
-  std::vector<StartedRun> started_;
-  std::vector<FiredTrigger> fired_;
 };
 
 }  // namespace engine

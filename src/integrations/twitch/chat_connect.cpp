@@ -11,8 +11,6 @@ TwitchChat::~TwitchChat() {
   if (runtime_.maps().exists(host_check_list_)) runtime_.maps().destroy(host_check_list_);
 }
 
-void TwitchChat::twitch_connect(const rt::Value& pubsub_wanted, const rt::Value& chat_wanted) {
-  requests_.push_back({pubsub_wanted.truthy(), chat_wanted.truthy()});
-}
+void TwitchChat::twitch_connect(const rt::Value& /*pubsub_wanted*/, const rt::Value& /*chat_wanted*/) {}
 
 }  // namespace integrations::twitch

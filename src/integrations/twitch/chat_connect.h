@@ -1,10 +1,9 @@
 // Twitch chat and PubSub as the scheduler sees them, in their least form
 // until the chat subsystem lands: the chat service's fixed names, the host
-// marks, and the connect requests kept in order.
+// marks, and connect requests that go nowhere yet.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "runtime/value.h"
 
@@ -21,15 +20,10 @@ struct ChatServiceNames {
   std::string commands_capability = "twitch.tv/commands";
 };
 
-struct ConnectRequest {
-  bool pubsub = false;
-  bool chat = false;
-};
-
 class TwitchChat {
  public:
   explicit TwitchChat(rt::Runtime& runtime);
-  ~TwitchChat();
+  virtual ~TwitchChat();
   TwitchChat(const TwitchChat&) = delete;
   TwitchChat& operator=(const TwitchChat&) = delete;
 
@@ -38,13 +32,11 @@ class TwitchChat {
   ChatServiceNames names;
 
   // `twitch_connect`: a left-out or undefined wish counts as false.
-  void twitch_connect(const rt::Value& pubsub_wanted, const rt::Value& chat_wanted = {});
-  const std::vector<ConnectRequest>& connect_requests() const { return requests_; }
+  virtual void twitch_connect(const rt::Value& pubsub_wanted, const rt::Value& chat_wanted = {});
 
  private:
   rt::Runtime& runtime_;
   rt::Handle host_check_list_;
-  std::vector<ConnectRequest> requests_;
 };
 
 }  // namespace integrations::twitch

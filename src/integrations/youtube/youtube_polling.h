@@ -1,9 +1,5 @@
-// The YouTube polling step of one linked account, in its least form until
-// the YouTube API lands: the steps asked for are kept in order.
+// The YouTube polling step of one linked account.
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "runtime/value.h"
 
@@ -11,12 +7,15 @@ namespace integrations::youtube {
 
 class YouTubePolling {
  public:
+  virtual ~YouTubePolling() = default;
   // `youtubeapi_main_loop`: one polling step for the account key.
-  void youtubeapi_main_loop(const rt::Value& account_key) { steps_.push_back(account_key.to_text()); }
-  const std::vector<std::string>& steps() const { return steps_; }
+  virtual void youtubeapi_main_loop(const rt::Value& account_key) = 0;
+};
 
- private:
-  std::vector<std::string> steps_;
+// The least form until the YouTube API lands: a step does nothing.
+class IdleYouTubePolling : public YouTubePolling {
+ public:
+  void youtubeapi_main_loop(const rt::Value& /*account_key*/) override {}
 };
 
 }  // namespace integrations::youtube

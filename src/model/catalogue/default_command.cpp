@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "app/globals.h"
 #include "model/catalogue/command_types.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -28,20 +27,20 @@ rt::Value list_element(rt::Runtime& runtime, rt::Handle list, std::ptrdiff_t ind
 
 // The definition a connected client offers for its extension command, or
 // kNoHandle.
-rt::Handle extension_definition(rt::Runtime& runtime, const app::Globals& g, const rt::Value& client,
+rt::Handle extension_definition(rt::Runtime& runtime, const CommandSources& sources, const rt::Value& client,
                                 const rt::Value& command) {
   rt::MapStore& maps = runtime.maps();
-  if (g.tuvimpanel_connection == rt::kNoHandle || !maps.exists(g.tuvimpanel_connection)) return rt::kNoHandle;
+  if (sources.tuvimpanel_connection == rt::kNoHandle || !maps.exists(sources.tuvimpanel_connection)) return rt::kNoHandle;
   if (!client.is_string() || !command.is_string()) return rt::kNoHandle;
-  const rt::Handle connection = map_in(runtime, maps.find(g.tuvimpanel_connection, client));
+  const rt::Handle connection = map_in(runtime, maps.find(sources.tuvimpanel_connection, client));
   if (connection == rt::kNoHandle) return rt::kNoHandle;
   const rt::Handle commands = map_in(runtime, maps.find(connection, "commands"));
   if (commands == rt::kNoHandle) return rt::kNoHandle;
   return map_in(runtime, maps.find(commands, command));
 }
 
-std::string first_obs_connection_name(rt::Runtime& runtime, const app::Globals& g) {
-  const rt::Handle first = map_in(runtime, list_element(runtime, g.obs_connection_data, 0));
+std::string first_obs_connection_name(rt::Runtime& runtime, const CommandSources& sources) {
+  const rt::Handle first = map_in(runtime, list_element(runtime, sources.obs_connection_data, 0));
   if (first == rt::kNoHandle) return "";
   const rt::Value name = runtime.maps().find(first, "name");
   return name.is_undefined() ? "" : name.to_text();
@@ -49,7 +48,7 @@ std::string first_obs_connection_name(rt::Runtime& runtime, const app::Globals& 
 
 }  // namespace
 
-void scr_set_default_command(rt::Runtime& runtime, const app::Globals& g, rt::Handle extension_commands,
+void scr_set_default_command(rt::Runtime& runtime, const CommandSources& sources, rt::Handle extension_commands,
                              rt::Handle list, std::ptrdiff_t position, long choice) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -79,14 +78,14 @@ void scr_set_default_command(rt::Runtime& runtime, const app::Globals& g, rt::Ha
   maps.set(record, "sel", false);
   maps.set(record, "dis", false);
   maps.set(record, "xpan", 0);
-  if (!maps.has(record, "obsid")) maps.set(record, "obsid", first_obs_connection_name(runtime, g));
+  if (!maps.has(record, "obsid")) maps.set(record, "obsid", first_obs_connection_name(runtime, sources));
 
   rt::Handle entry = rt::kNoHandle;
   if (choice < kExtensionChoice) {
-    if (choice >= 0) entry = map_in(runtime, list_element(runtime, g.command_list, choice));
+    if (choice >= 0) entry = map_in(runtime, list_element(runtime, sources.command_list, choice));
   } else {
     constexpr int kSendToExtension = command_type_id(CommandType::SendToExtension);
-    entry = map_in(runtime, list_element(runtime, g.command_list, kSendToExtension));
+    entry = map_in(runtime, list_element(runtime, sources.command_list, kSendToExtension));
     maps.set(record, "cmd", kSendToExtension);
     const long k = choice - kExtensionChoice;
     // A code far past any pair the editor offers names no pair.
@@ -95,7 +94,7 @@ void scr_set_default_command(rt::Runtime& runtime, const app::Globals& g, rt::Ha
     const rt::Value command = list_element(runtime, extension_commands, pair + 1);
     maps.set(record, "ext", client);
     maps.set(record, "extcmd", command);
-    const rt::Handle definition = extension_definition(runtime, g, client, command);
+    const rt::Handle definition = extension_definition(runtime, sources, client, command);
     if (definition != rt::kNoHandle) entry = definition;
   }
   if (entry == rt::kNoHandle) return;

@@ -9,11 +9,16 @@
 namespace rt {
 class Runtime;
 }
-namespace app {
-struct Globals;
-}
-
 namespace model {
+
+// What a new command's defaults are read from.
+struct CommandSources {
+  rt::Handle command_list = rt::kNoHandle;  // the catalogue
+  // The app clients by name, with the extension commands they offer.
+  rt::Handle tuvimpanel_connection = rt::kNoHandle;
+  // The OBS connections; the first one's name is the default connection.
+  rt::Handle obs_connection_data = rt::kNoHandle;
+};
 
 // Menu codes from this value on name the editor's extension commands:
 // kExtensionChoice + k is the k-th pair of its extension_commands list.
@@ -28,7 +33,7 @@ inline constexpr long kExtensionChoice = 100000;
 // or definition is gone becomes type 0 with `ext` and `extcmd` and no
 // parameters. `extension_commands` is the editor's flat list of client and
 // command names. A negative position changes nothing.
-void scr_set_default_command(rt::Runtime& runtime, const app::Globals& g, rt::Handle extension_commands,
+void scr_set_default_command(rt::Runtime& runtime, const CommandSources& sources, rt::Handle extension_commands,
                              rt::Handle list, std::ptrdiff_t position, long choice);
 
 }  // namespace model

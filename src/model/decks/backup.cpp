@@ -4,15 +4,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
 #include "core/texts/texts.h"
+#include "core/utils/alerts.h"
 #include "model/decks/deck_share_checks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
-#include "ui/widgets/alert.h"
 
 namespace model {
 namespace {
@@ -125,8 +124,7 @@ bool restore_backup_content(std::string_view content, std::string* reason) {
   return all_written;
 }
 
-bool scr_backup_save(app::Globals& /*globals*/) {
-  rt::Runtime& runtime = rt::current();
+bool scr_backup_save(rt::Runtime& runtime) {
   const std::string path = runtime.dialogs().get_save_filename("DRUVO backup file|*.dvb", "");
   if (path.empty()) return false;
   std::string error;
@@ -135,10 +133,9 @@ bool scr_backup_save(app::Globals& /*globals*/) {
   return false;
 }
 
-void scr_backup_load(app::Globals& g) {
-  rt::Runtime& runtime = rt::current();
+void scr_backup_load(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts) {
   rt::DialogService& dialogs = runtime.dialogs();
-  if (runtime.lists().exists(g.main_json) && runtime.lists().size(g.main_json) > 0 &&
+  if (runtime.lists().exists(decks.main_json) && runtime.lists().size(decks.main_json) > 0 &&
       !dialogs.show_question(core::src_lan_message("BackUp", "loadWarning")))
     return;
   const std::string path = dialogs.get_open_filename("DRUVO backup file|*.kvb;*.dvb", "");
@@ -147,7 +144,7 @@ void scr_backup_load(app::Globals& g) {
   const std::optional<std::string> content = runtime.files().read_file(path, &reason);
   if (!content || !restore_backup_content(*content, &reason)) {
     std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), reason.c_str());
-    ui::scr_alert(core::src_lan_message("generalAlerts", "improperFormat"));
+    alerts.scr_alert(core::src_lan_message("generalAlerts", "improperFormat"));
     return;
   }
   dialogs.show_message(core::src_lan_message("BackUp", "loadDone"));

@@ -14,8 +14,13 @@
 #include <string>
 #include <string_view>
 
-namespace app {
-struct Globals;
+#include "model/decks/decks.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
 }
 
 namespace model {
@@ -38,12 +43,12 @@ bool restore_backup_content(std::string_view content, std::string* reason = null
 
 // `scr_backup_save`: asks for a file name and writes the backup there.
 // False when cancelled or not written.
-bool scr_backup_save(app::Globals& globals);
+bool scr_backup_save(rt::Runtime& runtime);
 
 // `scr_backup_load`: with decks loaded, asks whether to erase them; asks for
 // a backup file, restores it, says so and ends the program. A backup that
 // cannot be read or is refused is reported with a toast, nothing is
 // written and the program goes on.
-void scr_backup_load(app::Globals& globals);
+void scr_backup_load(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts);
 
 }  // namespace model

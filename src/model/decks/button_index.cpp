@@ -7,12 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/globals.h"
-#include "app/scheduler.h"
 #include "core/core_state.h"
+#include "core/timers/timer_queue.h"
 #include "core/utils/dev_log.h"
-#include "engine/triggers/trigger_runs.h"
 #include "model/decks/deck_records.h"
+#include "model/decks/persistent_variables.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/containers/ordered_map.h"
@@ -34,14 +33,11 @@ bool whole_number(const rt::Value& v) {
   return std::isfinite(d) && d == std::floor(d);
 }
 
-// The trigger engine and reset may have replaced these; the services hold
-// the live handles.
-rt::Handle& persistent_local_of(app::Globals& g) {
-  return g.triggers ? g.triggers->persistent_local : g.persistent_local;
-}
+constexpr int kHotkeyTrigger = id_of(TriggerType::Hotkey);
+constexpr int kRepeatIntervalTrigger = id_of(TriggerType::RepeatInterval);
+constexpr int kObsTrigger = id_of(TriggerType::Obs);
 
-rt::Handle ensure_map(rt::Handle& map) {
-  rt::MapStore& maps = rt::current().maps();
+rt::Handle ensure_map(rt::MapStore& maps, rt::Handle& map) {
   if (!maps.exists(map)) map = maps.create();
   return map;
 }
@@ -49,9 +45,10 @@ rt::Handle ensure_map(rt::Handle& map) {
 // Groups of triggers under a key, in the order the keys first appear.
 class TriggerGroups {
  public:
+  explicit TriggerGroups(rt::ListStore& lists) : lists_(lists) {}
   rt::Handle list_for(const rt::Value& key) {
     auto [it, added] = index_.try_emplace(id_key(key), groups_.size());
-    if (added) groups_.push_back({key, rt::current().lists().create()});
+    if (added) groups_.push_back({key, lists_.create()});
     return groups_[it->second].list;
   }
   struct Group {
@@ -61,6 +58,7 @@ class TriggerGroups {
   const std::vector<Group>& groups() const { return groups_; }
 
  private:
+  rt::ListStore& lists_;
   std::unordered_map<std::string, std::size_t> index_;
   std::vector<Group> groups_;
 };
@@ -80,8 +78,6 @@ struct Keys {
   rt::Value key{"key"};
   rt::Value updatetype{"updatetype"};
   rt::Value on{"on"};
-  rt::Value global{"global"};
-  rt::Value local{"local"};
 };
 
 constexpr std::int32_t kAbsent = rt::OrderedMap::kNone;
@@ -266,26 +262,6 @@ void stamp_trigger(rt::MapStore& maps, rt::Handle trigger, const TriggerFields& 
   if (new_on) maps.set(trigger, keys.on, off);
 }
 
-// A persistent button's variables: its init_variable object, else an empty
-// map; with "global" and "local" added.
-rt::Handle new_variables(app::Globals& g, const Keys& keys, const rt::Value& init) {
-  rt::Runtime& runtime = rt::current();
-  rt::MapStore& maps = runtime.maps();
-  rt::Handle variables = rt::kNoHandle;
-  if (init.is_string()) {
-    const std::string& text = init.string();
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    // Only an object gives variables; the reader would wrap anything else.
-    if (first != std::string::npos && text[first] == '{') variables = rt::json::decode(runtime, text);
-  }
-  if (variables == rt::kNoHandle) variables = maps.create();
-  maps.reserve(variables, maps.size(variables) + 2);
-  // Plain handles, not nested marks: freeing the variables must not free these.
-  maps.set(variables, keys.global, handle_value(g.global_variable));
-  maps.set(variables, keys.local, handle_value(variables));
-  return variables;
-}
-
 // The button_list of a deck, or kNoHandle.
 rt::Handle button_list_of(rt::MapStore& maps, rt::Handle deck, const Keys& keys) {
   const rt::OrderedMap& entries = maps.entries(deck);
@@ -298,15 +274,14 @@ rt::Handle button_list_of(rt::MapStore& maps, rt::Handle deck, const Keys& keys)
 // every deck, in deck and button order; next and after are the following
 // two buttons of the same deck (kNoHandle past its end), to read ahead.
 template <typename Visit>
-void for_each_button(app::Globals& g, const Keys& keys, Visit&& visit) {
-  rt::Runtime& runtime = rt::current();
+void for_each_button(rt::Runtime& runtime, rt::Handle main_json, const Keys& keys, Visit&& visit) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!lists.exists(g.main_json)) return;
-  const std::size_t decks = lists.size(g.main_json);
+  if (!lists.exists(main_json)) return;
+  const std::size_t decks = lists.size(main_json);
   for (std::size_t d = 0; d < decks; ++d) {
-    if (!lists.is_map(g.main_json, static_cast<std::ptrdiff_t>(d))) continue;
-    const rt::Handle deck = lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle();
+    if (!lists.is_map(main_json, static_cast<std::ptrdiff_t>(d))) continue;
+    const rt::Handle deck = lists.get(main_json, static_cast<std::ptrdiff_t>(d)).handle();
     const rt::Handle buttons = button_list_of(maps, deck, keys);
     if (buttons == rt::kNoHandle) continue;
     const std::size_t count = lists.size(buttons);
@@ -345,16 +320,15 @@ void read_ahead(rt::MapStore& maps, rt::Handle next, rt::Handle after, const std
 
 // Buttons in the button lists of main_json: at least as many as there are
 // button maps.
-std::size_t button_slots(app::Globals& g, const Keys& keys) {
-  rt::Runtime& runtime = rt::current();
+std::size_t button_slots(rt::Runtime& runtime, rt::Handle main_json, const Keys& keys) {
   rt::ListStore& lists = runtime.lists();
-  if (!lists.exists(g.main_json)) return 0;
+  if (!lists.exists(main_json)) return 0;
   std::size_t slots = 0;
-  const std::size_t decks = lists.size(g.main_json);
+  const std::size_t decks = lists.size(main_json);
   for (std::size_t d = 0; d < decks; ++d) {
-    if (!lists.is_map(g.main_json, static_cast<std::ptrdiff_t>(d))) continue;
+    if (!lists.is_map(main_json, static_cast<std::ptrdiff_t>(d))) continue;
     const rt::Handle buttons =
-        button_list_of(runtime.maps(), lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle(), keys);
+        button_list_of(runtime.maps(), lists.get(main_json, static_cast<std::ptrdiff_t>(d)).handle(), keys);
     if (buttons != rt::kNoHandle) slots += lists.size(buttons);
   }
   return slots;
@@ -365,43 +339,43 @@ bool logging() { return core::has_state() && core::state().running_from_ide; }
 
 }  // namespace
 
-void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
-  rt::Runtime& runtime = rt::current();
+void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const IndexBuild& build) {
+  const rt::Handle editor_deck = build.editor_deck;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const Keys keys;
 
-  const rt::Handle button_id_list = ensure_map(g.button_id_list);
-  const rt::Handle obs_trigger_list = ensure_map(g.obs_trigger_list);
-  if (!lists.exists(g.truckers)) {
-    g.truckers = lists.create();
+  const rt::Handle button_id_list = ensure_map(maps, decks.button_id_list);
+  const rt::Handle obs_trigger_list = ensure_map(maps, decks.obs_trigger_list);
+  if (!lists.exists(decks.truckers)) {
+    decks.truckers = lists.create();
     for (int k = 0; k < kTriggerTypeCount; ++k) {
-      lists.add(g.truckers, lists.create());
-      lists.mark_list(g.truckers, k);
+      lists.add(decks.truckers, lists.create());
+      lists.mark_list(decks.truckers, k);
     }
   }
   maps.clear(obs_trigger_list);
-  const std::size_t type_count = lists.size(g.truckers);
+  const std::size_t type_count = lists.size(decks.truckers);
   std::vector<rt::Handle> trigger_lists(type_count, rt::kNoHandle);
   for (std::size_t k = 0; k < type_count; ++k) {
-    if (!lists.is_list(g.truckers, static_cast<std::ptrdiff_t>(k))) continue;
-    trigger_lists[k] = lists.get(g.truckers, static_cast<std::ptrdiff_t>(k)).handle();
+    if (!lists.is_list(decks.truckers, static_cast<std::ptrdiff_t>(k))) continue;
+    trigger_lists[k] = lists.get(decks.truckers, static_cast<std::ptrdiff_t>(k)).handle();
     lists.clear(trigger_lists[k]);
   }
-  const rt::Handle persistent_local = ensure_map(persistent_local_of(g));
+  const rt::Handle persistent_local = ensure_map(maps, decks.persistent_local);
 
   // Every id first, so that a repaired id is free in all decks, not only
   // among the buttons indexed so far.
   const bool editing = editor_deck != rt::kNoHandle && maps.exists(editor_deck);
   const rt::Handle editor_buttons = editing ? button_list_of(maps, editor_deck, keys) : rt::kNoHandle;
   const std::size_t editor_count = editor_buttons != rt::kNoHandle ? lists.size(editor_buttons) : 0;
-  FreeIds free_ids(2 * button_slots(g, keys) + editor_count + 1);
+  FreeIds free_ids(2 * button_slots(runtime, decks.main_json, keys) + editor_count + 1);
   std::int32_t id_hint = kAbsent;
   auto take_id = [&](rt::Handle button) {
     const rt::OrderedMap& fields = maps.entries(button);
     free_ids.take(value_at(fields, find_hinted(fields, keys.button_id, id_hint)));
   };
-  for_each_button(g, keys, [&](std::size_t, rt::Handle button, rt::Handle next, rt::Handle after) {
+  for_each_button(runtime, decks.main_json, keys, [&](std::size_t, rt::Handle button, rt::Handle next, rt::Handle after) {
     read_ahead(maps, next, after, std::array<std::int32_t, 1>{id_hint});
     take_id(button);
   });
@@ -409,8 +383,8 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
     if (lists.is_map(editor_buttons, static_cast<std::ptrdiff_t>(b)))
       take_id(lists.get(editor_buttons, static_cast<std::ptrdiff_t>(b)).handle());
   IdIndex index(maps, button_id_list);
-  TriggerGroups timers;
-  TriggerGroups hotkeys;
+  TriggerGroups timer_groups(lists);
+  TriggerGroups hotkeys(lists);
 
   enum { kButtonId, kDeck, kPersistent, kInitVariable, kTriggers, kGroupId, kButtonKeys };
   const std::array<const rt::Value*, kButtonKeys> button_keys{&keys.button_id,     &keys.deck,     &keys.persistent,
@@ -419,7 +393,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
   button_hints.fill(kAbsent);
   TriggerFields trigger_hints;
   trigger_hints.at.fill(kAbsent);
-  for_each_button(g, keys, [&](std::size_t deck_index, rt::Handle button, rt::Handle next, rt::Handle after) {
+  for_each_button(runtime, decks.main_json, keys, [&](std::size_t deck_index, rt::Handle button, rt::Handle next, rt::Handle after) {
     read_ahead(maps, next, after, button_hints);
     std::array<std::int32_t, kButtonKeys> at;
     at.fill(kAbsent);
@@ -446,7 +420,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
     } else if (persistent) {
       const rt::OrderedMap& fields = maps.entries(button);
       const rt::Value init = value_at(fields, find_hinted(fields, keys.init_variable, button_hints[kInitVariable]));
-      maps.set_map(persistent_local, id, new_variables(g, keys, init));
+      maps.set_map(persistent_local, id, new_persistent_variables(runtime, init, build.global_variable));
     }
 
     const rt::OrderedMap& fields = maps.entries(button);
@@ -470,7 +444,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
       }
       stamp_trigger(maps, trigger, trigger_at, keys, trg == kHotkeyTrigger, id, group);
       if (trg == kRepeatIntervalTrigger) {
-        lists.add(timers.list_for(grouped_by), handle_value(trigger));
+        lists.add(timer_groups.list_for(grouped_by), handle_value(trigger));
         continue;  // ticks run these, not the trigger lists
       }
       if (trg == kHotkeyTrigger) {
@@ -484,40 +458,32 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
   });
   index.finish();
 
-  if (lists.exists(g.trigger_hotkey_list)) lists.destroy(g.trigger_hotkey_list);
-  g.trigger_hotkey_list = lists.create();
+  if (lists.exists(decks.trigger_hotkey_list)) lists.destroy(decks.trigger_hotkey_list);
+  decks.trigger_hotkey_list = lists.create();
   for (const auto& group : hotkeys.groups()) {
-    lists.add(g.trigger_hotkey_list, handle_value(group.list));
-    lists.mark_list(g.trigger_hotkey_list, static_cast<std::ptrdiff_t>(lists.size(g.trigger_hotkey_list) - 1));
+    lists.add(decks.trigger_hotkey_list, handle_value(group.list));
+    lists.mark_list(decks.trigger_hotkey_list, static_cast<std::ptrdiff_t>(lists.size(decks.trigger_hotkey_list) - 1));
   }
 
-  if (!g.scheduler) {
-    for (const auto& group : timers.groups()) lists.destroy(group.list);
-    return;
-  }
-  g.scheduler->raise_timer_generation();
-  const double delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
-  for (const auto& group : timers.groups()) g.scheduler->start_timer_chain(group.list, group.key, delay);
+  timers.raise_timer_generation();
+  for (const auto& group : timer_groups.groups()) timers.start_timer_chain(group.list, group.key, build.timer_delay);
 }
 
-void scr_reinit_decks(app::Globals& g, const DeckReloadLinks& links) {
-  rt::Runtime& runtime = rt::current();
+void scr_reinit_decks(DeckServices& services, Decks& decks, rt::Handle editor_deck) {
+  rt::Runtime& runtime = services.runtime;
   rt::MapStore& maps = runtime.maps();
-  if (maps.exists(g.sound_list)) {
-    if (links.destroy_audio_stream)
-      for (rt::Value key = maps.first(g.sound_list); !key.is_undefined(); key = maps.next(g.sound_list, key))
-        links.destroy_audio_stream(maps.find(g.sound_list, key));
-    maps.clear(g.sound_list);
+  if (maps.exists(services.sound_list)) {
+    if (services.destroy_audio_stream)
+      for (rt::Value key = maps.first(services.sound_list); !key.is_undefined(); key = maps.next(services.sound_list, key))
+        services.destroy_audio_stream(maps.find(services.sound_list, key));
+    maps.clear(services.sound_list);
   }
-  scr_setbutton_list(g, links.editor_deck);
-  if (links.obj_main) links.obj_main->user_event(0);
-  const rt::Handle event = maps.create();
-  const rt::Handle data = maps.create();
-  maps.add_map(event, "trigger_data", data);
-  maps.set(event, "type", "Kaltozvirex Deck Reload");
-  maps.set(data, "name", "");
-  if (g.triggers) g.triggers->scr_trigger_system(kSystemTrigger, event, rt::Value());
-  maps.destroy(event);
+  IndexBuild build;
+  build.global_variable = services.global_variable;
+  build.editor_deck = editor_deck;
+  scr_setbutton_list(runtime, decks, services.timers, build);
+  if (services.reload_thumbnails) services.reload_thumbnails();
+  fire_system_trigger(runtime, services.triggers, "Kaltozvirex Deck Reload");
 }
 
 }  // namespace model

@@ -4,25 +4,30 @@
 // repeating timer ticks. The rebuild also repairs duplicate button ids.
 #pragma once
 
-#include <functional>
-
+#include "model/decks/decks.h"
+#include "model/decks/deck_services.h"
+#include "model/decks/trigger_types.h"
 #include "runtime/value.h"
 
 namespace rt {
-class Instance;
+class Runtime;
 }
-namespace app {
-struct Globals;
+namespace core {
+class TimerQueue;
 }
 
 namespace model {
 
-// Trigger type ids the index treats apart.
-inline constexpr int kHotkeyTrigger = 7;
-inline constexpr int kRepeatIntervalTrigger = 8;
-inline constexpr int kObsTrigger = 9;
-inline constexpr int kSystemTrigger = 10;
-inline constexpr int kTriggerTypeCount = 30;
+// What a rebuild reads beside the decks.
+struct IndexBuild {
+  // The global variable map, which new persistent variables name.
+  rt::Handle global_variable = rt::kNoHandle;
+  // Added to the first tick of every timer chain (30000 after a crashed run).
+  double timer_delay = 0;
+  // The deck editor's working copy while it is open (its ids are not handed
+  // out), kNoHandle otherwise.
+  rt::Handle editor_deck = rt::kNoHandle;
+};
 
 // `scr_setbutton_list`: rebuilds every index from main_json.
 //
@@ -33,22 +38,12 @@ inline constexpr int kTriggerTypeCount = 30;
 // variables are kept under the final id. A trigger whose type is not a
 // whole number 0..29, a Repeat Interval trigger whose interval is not a
 // whole number of at least 1 ms, or one without the key its type is
-// grouped by, is left out of the index with a log line.
-//
-// editor_deck: the deck editor's working copy while it is open (its ids
-// are not handed out), kNoHandle otherwise.
-void scr_setbutton_list(app::Globals& globals, rt::Handle editor_deck = rt::kNoHandle);
-
-struct DeckReloadLinks {
-  // Destroys one streamed sound of sound_list.
-  std::function<void(const rt::Value& stream)> destroy_audio_stream;
-  // obj_main, whose user event 0 reloads the deck thumbnails.
-  rt::Instance* obj_main = nullptr;
-  rt::Handle editor_deck = rt::kNoHandle;
-};
+// grouped by, is left out of the index with a log line. The timer chains
+// start in a new generation of the timer queue.
+void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const IndexBuild& build = {});
 
 // `scr_reinit_decks`: drops the streamed sounds, rebuilds the indexes,
 // reloads the thumbnails and fires the "Kaltozvirex Deck Reload" trigger.
-void scr_reinit_decks(app::Globals& globals, const DeckReloadLinks& links = {});
+void scr_reinit_decks(DeckServices& services, Decks& decks, rt::Handle editor_deck = rt::kNoHandle);
 
 }  // namespace model

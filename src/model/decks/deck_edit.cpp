@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/globals.h"
 #include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/json/json_convert.h"
 #include "core/texts/texts.h"
+#include "core/utils/alerts.h"
 #include "core/utils/numbers.h"
-#include "engine/triggers/trigger_runs.h"
 #include "model/catalogue/command_types.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_records.h"
@@ -22,7 +21,6 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
-#include "ui/widgets/alert.h"
 
 namespace model {
 namespace {
@@ -64,8 +62,7 @@ double digits_of(const rt::Value& value) {
 
 bool is_text_set(const rt::Value& value) { return value.is_string() && !value.string().empty(); }
 
-int command_bits(rt::Handle list, int list_bit) {
-  rt::Runtime& runtime = rt::current();
+int command_bits(rt::Runtime& runtime, rt::Handle list, int list_bit) {
   if (!runtime.lists().exists(list)) return 0;
   int flags = 0;
   for (std::size_t i = 0; i < runtime.lists().size(list); ++i) {
@@ -79,16 +76,14 @@ int command_bits(rt::Handle list, int list_bit) {
   return flags;
 }
 
-rt::Handle stored_list(rt::Handle button, const char* key) {
-  rt::MapStore& maps = rt::current().maps();
+rt::Handle stored_list(rt::MapStore& maps, rt::Handle button, const char* key) {
   return maps.is_list(button, key) ? maps.find(button, key).handle() : rt::kNoHandle;
 }
 
-int own_bits(rt::Handle button) {
-  rt::Runtime& runtime = rt::current();
+int own_bits(rt::Runtime& runtime, rt::Handle button) {
   rt::MapStore& maps = runtime.maps();
   int flags = 0;
-  const rt::Handle triggers = stored_list(button, "triggers");
+  const rt::Handle triggers = stored_list(maps, button, "triggers");
   if (triggers != rt::kNoHandle && runtime.lists().size(triggers) > 0) flags |= button_flag::kHasTriggers;
   if (maps.find(button, "overlappable").truthy()) flags |= button_flag::kOverlappable;
   if (maps.find(button, "persistent").truthy()) flags |= button_flag::kPersistent;
@@ -101,8 +96,7 @@ int own_bits(rt::Handle button) {
 }
 
 // The button being edited in the working copy, or kNoHandle.
-rt::Handle edited_button(const DeckEditorState& editor) {
-  rt::Runtime& runtime = rt::current();
+rt::Handle edited_button(rt::Runtime& runtime, const DeckEditorState& editor) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   if (!maps.exists(editor.deck_json) || !maps.is_list(editor.deck_json, "button_list")) return rt::kNoHandle;
@@ -116,24 +110,23 @@ rt::Handle edited_button(const DeckEditorState& editor) {
 // Where the deck being edited stands in main_json now: the deck with its
 // unique_id, preferring the position it was opened at (copies of a deck
 // may share an id); -1 when it is gone.
-std::ptrdiff_t stored_position(const app::Globals& g, const rt::Value& unique_id, double opened_at) {
-  rt::Runtime& runtime = rt::current();
+std::ptrdiff_t stored_position(rt::Runtime& runtime, const Decks& decks, const rt::Value& unique_id,
+                               double opened_at) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!lists.exists(g.main_json)) return -1;
+  if (!lists.exists(decks.main_json)) return -1;
   auto same = [&](std::ptrdiff_t i) {
-    return lists.is_map(g.main_json, i) && maps.find(lists.get(g.main_json, i).handle(), "unique_id") == unique_id;
+    return lists.is_map(decks.main_json, i) && maps.find(lists.get(decks.main_json, i).handle(), "unique_id") == unique_id;
   };
-  const auto decks = static_cast<std::ptrdiff_t>(lists.size(g.main_json));
-  if (opened_at >= 0 && opened_at < static_cast<double>(decks) && same(static_cast<std::ptrdiff_t>(opened_at)))
+  const auto count = static_cast<std::ptrdiff_t>(lists.size(decks.main_json));
+  if (opened_at >= 0 && opened_at < static_cast<double>(count) && same(static_cast<std::ptrdiff_t>(opened_at)))
     return static_cast<std::ptrdiff_t>(opened_at);
-  for (std::ptrdiff_t i = 0; i < decks; ++i)
+  for (std::ptrdiff_t i = 0; i < count; ++i)
     if (same(i)) return i;
   return -1;
 }
 
-void apply_deck_password(DeckEditorState& editor) {
-  rt::Runtime& runtime = rt::current();
+void apply_deck_password(rt::Runtime& runtime, core::Alerts& alerts, DeckEditorState& editor) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle deck = editor.deck_json;
   if (maps.find(deck, "encrypted").truthy() || !editor.lock_deck) return;
@@ -143,19 +136,18 @@ void apply_deck_password(DeckEditorState& editor) {
     const std::string answer =
         runtime.dialogs().get_string(core::src_lan_message("DeckEditor", "encryptDeck"), "");
     if (answer != typed.to_text()) {
-      ui::scr_alert(core::src_lan_message("DeckEditor", "encryptFail"));
+      alerts.scr_alert(core::src_lan_message("DeckEditor", "encryptFail"));
       maps.remove(deck, "encryption_key");
     } else {
       maps.set(deck, "encryption_key", core::sha256(answer));
       maps.set(deck, "encrypted", true);
-      ui::scr_alert(core::src_lan_message("DeckEditor", "encryptSuccess"));
+      alerts.scr_alert(core::src_lan_message("DeckEditor", "encryptSuccess"));
     }
   }
   if (!maps.has(deck, "encryption_key")) editor.lock_deck = false;
 }
 
-void release_editor_maps(DeckEditorState& editor, bool working_copy_kept) {
-  rt::MapStore& maps = rt::current().maps();
+void release_editor_maps(rt::MapStore& maps, DeckEditorState& editor, bool working_copy_kept) {
   if (!working_copy_kept && editor.deck_json != editor.changes && maps.exists(editor.deck_json))
     maps.destroy(editor.deck_json);
   if (maps.exists(editor.changes)) maps.destroy(editor.changes);
@@ -165,23 +157,24 @@ void release_editor_maps(DeckEditorState& editor, bool working_copy_kept) {
 
 }  // namespace
 
-int button_function_flags(rt::Handle button) {
-  return command_bits(stored_list(button, "command_list"), button_flag::kHasCommands) |
-         command_bits(stored_list(button, "release_list"), button_flag::kHasReleaseCommands) | own_bits(button);
+int button_function_flags(rt::Runtime& runtime, rt::Handle button) {
+  rt::MapStore& maps = runtime.maps();
+  return command_bits(runtime, stored_list(maps, button, "command_list"), button_flag::kHasCommands) |
+         command_bits(runtime, stored_list(maps, button, "release_list"), button_flag::kHasReleaseCommands) |
+         own_bits(runtime, button);
 }
 
-bool save_button(const DeckEditorState& editor, rt::Handle commands, bool release_type,
+bool save_button(rt::Runtime& runtime, const DeckEditorState& editor, rt::Handle commands, bool release_type,
                  const std::function<bool()>& check_email_scope) {
-  rt::Runtime& runtime = rt::current();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  const rt::Handle button = edited_button(editor);
+  const rt::Handle button = edited_button(runtime, editor);
   if (button == rt::kNoHandle || !lists.exists(commands)) return false;
 
-  const rt::Handle press = release_type ? stored_list(button, "command_list") : commands;
-  const rt::Handle release = release_type ? commands : stored_list(button, "release_list");
-  int flags = command_bits(press, button_flag::kHasCommands) |
-              command_bits(release, button_flag::kHasReleaseCommands);
+  const rt::Handle press = release_type ? stored_list(maps, button, "command_list") : commands;
+  const rt::Handle release = release_type ? commands : stored_list(maps, button, "release_list");
+  int flags = command_bits(runtime, press, button_flag::kHasCommands) |
+              command_bits(runtime, release, button_flag::kHasReleaseCommands);
 
   double duration = 0;
   bool asks_user_info = false;
@@ -206,33 +199,33 @@ bool save_button(const DeckEditorState& editor, rt::Handle commands, bool releas
   const rt::Handle copy = core::scr_copy_json(commands, 2);
   maps.set_list(button, release_type ? "release_list" : "command_list", copy);
   maps.set(button, release_type ? "release_duration" : "button_duration", duration);
-  flags |= own_bits(button);
+  flags |= own_bits(runtime, button);
   maps.set(button, "functions", static_cast<double>(flags));
   if (!asks_user_info) return true;
   return check_email_scope ? check_email_scope() : false;
 }
 
-void save_deck(app::Globals& g, DeckEditorState& editor) {
-  rt::Runtime& runtime = rt::current();
+void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
+  rt::Runtime& runtime = services.runtime;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   if (!maps.exists(editor.deck_json)) {
-    release_editor_maps(editor, false);
+    release_editor_maps(maps, editor, false);
     return;
   }
-  apply_deck_password(editor);
+  apply_deck_password(runtime, services.alerts, editor);
 
   const rt::Handle deck = editor.deck_json;
   const bool edited = deck != editor.changes;
   if (!edited && editor.typed_name == maps.find(deck, "deck_name").to_text() && !editor.lock_deck) {
-    ui::scr_alert(core::src_lan_message("DeckEditor", "noChanges"));
-    release_editor_maps(editor, false);
+    services.alerts.scr_alert(core::src_lan_message("DeckEditor", "noChanges"));
+    release_editor_maps(maps, editor, false);
     return;
   }
 
   const rt::Value opened_id = maps.find(deck, "unique_id");
-  const std::ptrdiff_t position = stored_position(g, opened_id, editor.selected_deck);
-  const rt::Handle stored = position >= 0 ? lists.get(g.main_json, position).handle() : rt::kNoHandle;
+  const std::ptrdiff_t position = stored_position(runtime, decks, opened_id, editor.selected_deck);
+  const rt::Handle stored = position >= 0 ? lists.get(decks.main_json, position).handle() : rt::kNoHandle;
   // The id names the thumbnail file, so one that could leave the folder
   // (or is no text at all) is replaced.
   if (!opened_id.is_string() || !is_safe_unique_id(opened_id.string())) {
@@ -241,24 +234,24 @@ void save_deck(app::Globals& g, DeckEditorState& editor) {
     if (stored != rt::kNoHandle && stored != deck) maps.set(stored, "unique_id", fresh);
   }
 
-  std::string error;
-  if (!render_deck_thumbnail(g, deck, thumbnail_path(maps.find(deck, "unique_id").string()), &error))
-    std::fprintf(stderr, "druvo: the deck thumbnail was not saved: %s\n", error.c_str());
+  const core::Result<> thumbnail =
+      render_deck_thumbnail(runtime, decks, deck, thumbnail_path(maps.find(deck, "unique_id").string()));
+  if (!thumbnail) std::fprintf(stderr, "druvo: the deck thumbnail was not saved: %s\n", thumbnail.reason().c_str());
 
   // Runs keep private copies of their commands before the old deck goes.
-  runtime.instances().each<engine::ObjActiveButton>([](engine::ObjActiveButton& run) { run.user_event(0); });
+  services.triggers.keep_commands_of_runs();
 
-  if (!lists.exists(g.main_json)) g.main_json = lists.create();
+  if (!lists.exists(decks.main_json)) decks.main_json = lists.create();
   rt::Handle target = stored;
   bool working_copy_kept = false;
   if (edited || stored == rt::kNoHandle) {
     maps.remove(deck, "current_encryption");
     if (position >= 0) {
-      lists.set(g.main_json, position, deck);
-      lists.mark_map(g.main_json, position);
+      lists.set(decks.main_json, position, deck);
+      lists.mark_map(decks.main_json, position);
     } else {
-      lists.add(g.main_json, deck);
-      lists.mark_map(g.main_json, static_cast<std::ptrdiff_t>(lists.size(g.main_json)) - 1);
+      lists.add(decks.main_json, deck);
+      lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json)) - 1);
     }
     target = deck;
     working_copy_kept = true;
@@ -269,11 +262,10 @@ void save_deck(app::Globals& g, DeckEditorState& editor) {
   }
   maps.set(target, "deck_name", editor.typed_name);
 
-  scr_save_project(g);
-  DeckReloadLinks links;
-  links.obj_main = editor.obj_main;
-  scr_reinit_decks(g, links);
-  release_editor_maps(editor, working_copy_kept);
+  // A failed save has told the user already.
+  (void)scr_save_project(runtime, decks, services.notices);
+  scr_reinit_decks(services, decks);
+  release_editor_maps(maps, editor, working_copy_kept);
 }
 
 }  // namespace model

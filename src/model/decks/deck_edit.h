@@ -10,12 +10,8 @@
 
 #include "runtime/value.h"
 
-namespace rt {
-class Instance;
-}
-namespace app {
-struct Globals;
-}
+#include "model/decks/deck_services.h"
+#include "model/decks/decks.h"
 
 namespace model {
 
@@ -29,8 +25,6 @@ struct DeckEditorState {
   std::string typed_name;     // element 2 of text_box
   double selected_deck = -1;  // position of the deck in main_json when opened
   double selected_button = -1;
-  // obj_main, whose user event 0 reloads the thumbnails after a save.
-  rt::Instance* obj_main = nullptr;
 };
 
 // Bits of a button's `functions` (button_function_flags).
@@ -51,7 +45,7 @@ inline constexpr int kProtected = 4096;
 }  // namespace button_flag
 
 // The button_function_flags of a button from its stored lists and keys.
-int button_function_flags(rt::Handle button);
+int button_function_flags(rt::Runtime& runtime, rt::Handle button);
 
 // `save_button`: writes the command editor's list `commands` (a copy of it;
 // the editor keeps its own) into the button `selected_button` of the
@@ -60,7 +54,7 @@ int button_function_flags(rt::Handle button);
 // numbers the commands' `pos` and clears `sel`. True, unless the list holds
 // "Twitch: Get User Info": then the answer of check_email_scope. False, and
 // nothing changed, when the editor's button does not exist.
-bool save_button(const DeckEditorState& editor, rt::Handle commands, bool release_type,
+bool save_button(rt::Runtime& runtime, const DeckEditorState& editor, rt::Handle commands, bool release_type,
                  const std::function<bool()>& check_email_scope);
 
 // `save_deck`: applies a deck password just set, renders the thumbnail,
@@ -70,6 +64,6 @@ bool save_button(const DeckEditorState& editor, rt::Handle commands, bool releas
 // while the editor was open); a deck no longer there is added at the end.
 // A unique_id that cannot name a file is replaced by a new one. Releases
 // `changes`; the editor's handles are kNoHandle afterwards.
-void save_deck(app::Globals& globals, DeckEditorState& editor);
+void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor);
 
 }  // namespace model

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "app/globals.h"
 #include "core/core_state.h"
 #include "core/dates/unix_time.h"
 #include "runtime/containers/lists.h"
@@ -44,24 +43,23 @@ std::string id_key(const rt::Value& id) {
   return "u";
 }
 
-std::string default_deck_name(app::Globals& g) {
-  rt::Runtime& runtime = rt::current();
+std::string default_deck_name(rt::Runtime& runtime, const Decks& decks) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   std::unordered_set<std::string> names;
-  const std::size_t decks = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
-  for (std::size_t i = 0; i < decks; ++i) {
+  const std::size_t count = lists.exists(decks.main_json) ? lists.size(decks.main_json) : 0;
+  for (std::size_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::ptrdiff_t>(i);
-    if (!lists.is_map(g.main_json, index)) continue;
-    const rt::Value name = maps.find(lists.get(g.main_json, index).handle(), "deck_name");
+    if (!lists.is_map(decks.main_json, index)) continue;
+    const rt::Value name = maps.find(lists.get(decks.main_json, index).handle(), "deck_name");
     if (name.is_string()) names.insert(name.string());
   }
-  // decks + 1 candidates always hold one that is free.
-  for (std::size_t n = 1; n <= decks + 1; ++n) {
+  // count + 1 candidates always hold one that is free.
+  for (std::size_t n = 1; n <= count + 1; ++n) {
     std::string name = "Deck " + std::to_string(n);
     if (!names.count(name)) return name;
   }
-  return "Deck " + std::to_string(decks + 1);
+  return "Deck " + std::to_string(count + 1);
 }
 
 std::string deck_unique_id(const rt::DateFields& moment, rt::Random& random) {
@@ -72,11 +70,10 @@ std::string deck_unique_id(const rt::DateFields& moment, rt::Random& random) {
   return std::string(stamp) + std::to_string(tail);
 }
 
-rt::Handle scr_create_new_deck(app::Globals& g) {
-  rt::Runtime& runtime = rt::current();
+rt::Handle scr_create_new_deck(rt::Runtime& runtime, const Decks& decks) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle deck = maps.create();
-  maps.set(deck, "deck_name", default_deck_name(g));
+  maps.set(deck, "deck_name", default_deck_name(runtime, decks));
   maps.set(deck, "background_color", 4210752);
   maps.set(deck, "on", true);
   maps.set(deck, "grid_x", 10);
@@ -91,21 +88,19 @@ rt::Handle scr_create_new_deck(app::Globals& g) {
   return deck;
 }
 
-std::string scr_get_new_buttonid(app::Globals& g, rt::Handle editor_deck) {
-  rt::Runtime& runtime = rt::current();
+std::string scr_get_new_buttonid(rt::Runtime& runtime, const Decks& decks, rt::Handle editor_deck) {
   rt::MapStore& maps = runtime.maps();
   const std::unordered_set<std::string> editing = ids_of_deck(runtime, editor_deck);
-  const bool indexed = maps.exists(g.button_id_list);
+  const bool indexed = maps.exists(decks.button_id_list);
   for (long long n = 1;; ++n) {
     std::string id = "ID" + std::to_string(n);
-    if (indexed && maps.has(g.button_id_list, id)) continue;
+    if (indexed && maps.has(decks.button_id_list, id)) continue;
     if (editing.count("s" + id)) continue;
     return id;
   }
 }
 
-rt::Handle scr_generate_button(app::Globals& g, rt::Handle editor_deck) {
-  rt::Runtime& runtime = rt::current();
+rt::Handle scr_generate_button(rt::Runtime& runtime, const Decks& decks, rt::Handle editor_deck) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const rt::Handle button = maps.create();
@@ -124,7 +119,7 @@ rt::Handle scr_generate_button(app::Globals& g, rt::Handle editor_deck) {
   maps.set(button, "press_type", 0);
   maps.set(button, "switch_deck", "");
   maps.set(button, "functions", 64);  // the flag of persistent
-  maps.set(button, "button_id", scr_get_new_buttonid(g, editor_deck));
+  maps.set(button, "button_id", scr_get_new_buttonid(runtime, decks, editor_deck));
   maps.set(button, "group_id", "");
   maps.set(button, "init_variable", "");
   maps.set(button, "button_duration", 0);

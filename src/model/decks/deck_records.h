@@ -8,11 +8,11 @@
 #include "runtime/system/datetime.h"
 #include "runtime/value.h"
 
+#include "model/decks/decks.h"
+
 namespace rt {
 class Random;
-}
-namespace app {
-struct Globals;
+class Runtime;
 }
 
 namespace model {
@@ -23,19 +23,19 @@ inline constexpr const char* kDeckRecordVersion = "2022.4.0.alpha";
 // `scr_create_new_deck`: a new deck_record map owned by the caller, named
 // "Deck n" with the first n not taken in main_json. It is not added to
 // main_json.
-rt::Handle scr_create_new_deck(app::Globals& globals);
+rt::Handle scr_create_new_deck(rt::Runtime& runtime, const Decks& decks);
 
 // `scr_generate_button`: a new button_record map owned by the caller, with
 // a free button_id. editor_deck is the deck editor's working copy while it
 // is open (its ids are skipped too), kNoHandle otherwise.
-rt::Handle scr_generate_button(app::Globals& globals, rt::Handle editor_deck = rt::kNoHandle);
+rt::Handle scr_generate_button(rt::Runtime& runtime, const Decks& decks, rt::Handle editor_deck = rt::kNoHandle);
 
 // `scr_get_new_buttonid`: the first "ID<n>" that is neither indexed in
 // button_id_list nor used in editor_deck's button_list.
-std::string scr_get_new_buttonid(app::Globals& globals, rt::Handle editor_deck = rt::kNoHandle);
+std::string scr_get_new_buttonid(rt::Runtime& runtime, const Decks& decks, rt::Handle editor_deck = rt::kNoHandle);
 
 // The first "Deck <n>" (n from 1) that no deck of main_json is named.
-std::string default_deck_name(app::Globals& globals);
+std::string default_deck_name(rt::Runtime& runtime, const Decks& decks);
 
 // 14 digits of the moment (year, then two each for month to second)
 // followed by nine random digits, 100000000..999999997.

@@ -4,15 +4,15 @@
 #include <set>
 #include <vector>
 
-#include "app/globals.h"
 #include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
-#include "engine/triggers/trigger_runs.h"
+#include "core/utils/alerts.h"
 #include "model/catalogue/command_types.h"
 #include "model/decks/deck_cipher.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/deck_share_checks.h"
+#include "model/decks/button_index.h"
 #include "model/decks/deck_store.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
@@ -25,7 +25,6 @@
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/random.h"
-#include "ui/widgets/alert.h"
 
 namespace model {
 namespace {
@@ -141,9 +140,8 @@ bool read_images(rt::Handle share, std::vector<IncomingImage>& images) {
   return true;
 }
 
-void refuse(rt::Handle share, rt::Handle deck, const char* key) {
-  rt::MapStore& maps = rt::current().maps();
-  ui::scr_alert(core::src_lan_message("generalAlerts", key));
+void refuse(rt::MapStore& maps, core::Alerts& alerts, rt::Handle share, rt::Handle deck, const char* key) {
+  alerts.scr_alert(core::src_lan_message("generalAlerts", key));
   if (deck != rt::kNoHandle) maps.destroy(deck);
   maps.destroy(share);
 }
@@ -192,39 +190,39 @@ std::string deck_share_string(rt::Handle deck, bool include_images) {
   return out;
 }
 
-bool copy_deck_to_clipboard(app::Globals& g, double selected_deck) {
-  rt::Runtime& runtime = rt::current();
+bool copy_deck_to_clipboard(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts, double selected_deck) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!lists.exists(g.main_json) || !(selected_deck >= 0) ||
-      selected_deck >= static_cast<double>(lists.size(g.main_json)))
+  if (!lists.exists(decks.main_json) || !(selected_deck >= 0) ||
+      selected_deck >= static_cast<double>(lists.size(decks.main_json)))
     return false;
   const auto at = static_cast<std::ptrdiff_t>(selected_deck);
-  if (!lists.is_map(g.main_json, at)) return false;
-  const rt::Handle deck = lists.get(g.main_json, at).handle();
+  if (!lists.is_map(decks.main_json, at)) return false;
+  const rt::Handle deck = lists.get(decks.main_json, at).handle();
   if (maps.find(deck, "encrypted").truthy()) {
     const std::string answer =
         runtime.dialogs().get_string(core::src_lan_message("generalAlerts", "copyKeyRequired"), "");
     if (core::sha256(answer) != maps.find(deck, "encryption_key").to_text()) {
-      ui::scr_alert(core::src_lan_message("generalAlerts", "copyKeyWrong"));
+      alerts.scr_alert(core::src_lan_message("generalAlerts", "copyKeyWrong"));
       return false;
     }
   }
   const bool images = runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "copyIncludeImages"));
   runtime.clipboard().set_text(deck_share_string(deck, images));
-  ui::scr_alert(core::src_lan_message("generalAlerts", "jsonCopied"));
+  alerts.scr_alert(core::src_lan_message("generalAlerts", "jsonCopied"));
   return true;
 }
 
-void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::Value& quiet,
-                      const DeckReloadLinks& links) {
-  rt::Runtime& runtime = rt::current();
+void scr_install_deck(DeckServices& services, Decks& decks, std::string_view share_string, const rt::Value& quiet,
+                      rt::Handle editor_deck) {
+  rt::Runtime& runtime = services.runtime;
+  core::Alerts& alerts = services.alerts;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
 
   const rt::Handle share = decode_object(share_string);
   if (share == rt::kNoHandle) {
-    ui::scr_alert(core::src_lan_message("generalAlerts", "notProperJSON"));
+    alerts.scr_alert(core::src_lan_message("generalAlerts", "notProperJSON"));
     return;
   }
   for (const char* key : {"deck_data", "include_image", "unique_id", "deck_verification_code"}) {
@@ -234,7 +232,7 @@ void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::
     return;
   }
   const rt::Value data = maps.find(share, "deck_data");
-  if (!data.is_string()) return refuse(share, rt::kNoHandle, "dataWrong");
+  if (!data.is_string()) return refuse(maps, alerts, share, rt::kNoHandle, "dataWrong");
   const bool scrambled = maps.find(share, "encrypted").truthy();
   const std::string deck_text = scrambled ? cipher::scr_encrypt_deck(data.string(), false) : data.string();
 
@@ -242,14 +240,14 @@ void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::
   const bool verified = scrambled ? protected_deck_verifies(deck_text, code) : deck_verification_code(deck_text) == code;
   // The code is made with a text every copy of the program holds, so it
   // guards nothing: a hand-edited deck is imported with a warning.
-  if (!verified) ui::scr_alert(core::src_lan_message("generalAlerts", "manuallyEdited"));
+  if (!verified) alerts.scr_alert(core::src_lan_message("generalAlerts", "manuallyEdited"));
 
   const rt::Handle deck = decode_object(deck_text);
-  if (deck == rt::kNoHandle) return refuse(share, rt::kNoHandle, "dataWrong");
+  if (deck == rt::kNoHandle) return refuse(maps, alerts, share, rt::kNoHandle, "dataWrong");
   bool missing = false;
   for (const char* key : kDeckKeys) {
     if (maps.has(deck, key)) continue;
-    ui::scr_alert(core::src_lan_message("generalAlerts", "keyIsMissing", key));
+    alerts.scr_alert(core::src_lan_message("generalAlerts", "keyIsMissing", key));
     missing = true;
   }
   if (missing) {
@@ -257,9 +255,9 @@ void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::
     maps.destroy(share);
     return;
   }
-  if (!maps.is_list(deck, "button_list")) return refuse(share, deck, "buttonListNotArray");
+  if (!maps.is_list(deck, "button_list")) return refuse(maps, alerts, share, deck, "buttonListNotArray");
   std::vector<IncomingImage> images;
-  if (!read_images(share, images)) return refuse(share, deck, "dataWrong");
+  if (!read_images(share, images)) return refuse(maps, alerts, share, deck, "dataWrong");
   // The cache is the store's own: a share string must not choose the bytes
   // that stand for this deck in the store file.
   maps.remove(deck, "current_encryption");
@@ -268,16 +266,16 @@ void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::
     maps.set(deck, "unique_id", deck_unique_id(core::state().date_time.current_fields(), runtime.random()));
   const rt::Value unique_id = maps.find(deck, "unique_id");
 
-  runtime.instances().each<engine::ObjActiveButton>([](engine::ObjActiveButton& run) { run.user_event(0); });
+  services.triggers.keep_commands_of_runs();
 
-  if (!lists.exists(g.main_json)) g.main_json = lists.create();
+  if (!lists.exists(decks.main_json)) decks.main_json = lists.create();
   std::ptrdiff_t found = -1;
-  for (std::size_t i = 0; i < lists.size(g.main_json) && found < 0; ++i) {
-    if (lists.is_map(g.main_json, i) && maps.find(lists.get(g.main_json, i).handle(), "unique_id") == unique_id)
+  for (std::size_t i = 0; i < lists.size(decks.main_json) && found < 0; ++i) {
+    if (lists.is_map(decks.main_json, i) && maps.find(lists.get(decks.main_json, i).handle(), "unique_id") == unique_id)
       found = static_cast<std::ptrdiff_t>(i);
   }
   if (found >= 0 && !quiet.truthy()) {
-    const rt::Value name = maps.find(lists.get(g.main_json, found).handle(), "deck_name");
+    const rt::Value name = maps.find(lists.get(decks.main_json, found).handle(), "deck_name");
     if (!runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "alreadyExists", name))) {
       maps.destroy(deck);
       maps.destroy(share);
@@ -285,23 +283,23 @@ void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::
     }
   }
   if (found >= 0) {
-    lists.set(g.main_json, found, deck);
-    lists.mark_map(g.main_json, found);
+    lists.set(decks.main_json, found, deck);
+    lists.mark_map(decks.main_json, found);
   } else {
-    lists.add(g.main_json, deck);
-    lists.mark_map(g.main_json, static_cast<std::ptrdiff_t>(lists.size(g.main_json)) - 1);
+    lists.add(decks.main_json, deck);
+    lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json)) - 1);
   }
 
   // Ids already indexed (the replaced copy's included) give way to free ones.
-  const bool indexed = maps.exists(g.button_id_list);
+  const bool indexed = maps.exists(decks.button_id_list);
   const rt::Handle buttons = maps.find(deck, "button_list").handle();
   std::set<std::string> given;
   long long n = 1;
   for (std::size_t b = 0; b < lists.size(buttons) && indexed; ++b) {
     if (!lists.is_map(buttons, b)) continue;
     const rt::Handle button = lists.get(buttons, b).handle();
-    if (!maps.has(g.button_id_list, maps.find(button, "button_id"))) continue;
-    while (maps.has(g.button_id_list, "ID" + std::to_string(n)) || given.count("ID" + std::to_string(n))) ++n;
+    if (!maps.has(decks.button_id_list, maps.find(button, "button_id"))) continue;
+    while (maps.has(decks.button_id_list, "ID" + std::to_string(n)) || given.count("ID" + std::to_string(n))) ++n;
     const std::string id = "ID" + std::to_string(n);
     given.insert(id);
     maps.set(button, "button_id", id);
@@ -318,12 +316,13 @@ void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::
       continue;
     }
     const rt::Handle sprite = runtime.display().sprite_add(files.resolve(path), 1, 0, 0);
-    if (sprite >= 0 && maps.exists(g.loaded_sprites)) maps.set(g.loaded_sprites, image.name, sprite);
+    if (sprite >= 0 && maps.exists(decks.loaded_sprites)) maps.set(decks.loaded_sprites, image.name, sprite);
   }
 
   maps.destroy(share);
-  scr_save_project(g);
-  scr_reinit_decks(g, links);
+  // A failed save has told the user already.
+  (void)scr_save_project(runtime, decks, services.notices);
+  scr_reinit_decks(services, decks, editor_deck);
 }
 
 }  // namespace model

@@ -9,11 +9,15 @@
 #include <string>
 #include <string_view>
 
-#include "model/decks/button_index.h"
+#include "model/decks/deck_services.h"
+#include "model/decks/decks.h"
 #include "runtime/value.h"
 
-namespace app {
-struct Globals;
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
 }
 
 namespace model {
@@ -31,7 +35,7 @@ std::string deck_share_string(rt::Handle deck, bool include_images);
 // The main window's copy action on main_json[selected_deck]: asks a
 // protected deck's password, asks whether images go along, puts the share
 // string on the clipboard and says so. False when nothing was copied.
-bool copy_deck_to_clipboard(app::Globals& globals, double selected_deck);
+bool copy_deck_to_clipboard(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts, double selected_deck);
 
 // `scr_install_deck`: imports one share string. quiet true replaces a deck
 // with the same unique_id without asking. Everything is checked before
@@ -42,8 +46,8 @@ bool copy_deck_to_clipboard(app::Globals& globals, double selected_deck);
 // gets a new one (the deck then comes in as a new deck). A verification
 // code that does not match only warns (manuallyEdited). Ends with the decks
 // saved and reloaded.
-void scr_install_deck(app::Globals& globals, std::string_view share_string, const rt::Value& quiet = rt::Value(),
-                      const DeckReloadLinks& links = {});
+void scr_install_deck(DeckServices& services, Decks& decks, std::string_view share_string,
+                      const rt::Value& quiet = rt::Value(), rt::Handle editor_deck = rt::kNoHandle);
 
 // The SHA-1 verification code of a (padded) deck text.
 std::string deck_verification_code(std::string_view deck_text);

@@ -8,12 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
 #include "core/texts/texts.h"
 #include "core/utils/dev_log.h"
-#include "engine/triggers/trigger_runs.h"
 #include "model/decks/deck_cipher.h"
-#include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -235,30 +232,10 @@ bool replace_by_rename(rt::Files& files, const std::string& from, const std::str
   return false;
 }
 
-void send_update_notice(app::Globals& g, rt::Handle data) {
-  rt::Runtime& runtime = rt::current();
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  const rt::Handle notice = maps.create();
-  maps.set_list(notice, "Data", data);
-  maps.set(notice, "upd", "SIDecksUpdated");
-  const rt::Handle clients = g.triggers ? g.triggers->stayinformed_list : g.stayinformed_list;
-  if (g.connections && lists.exists(clients) && lists.size(clients) > 0) {
-    rt::BufferStore& buffers = runtime.buffers();
-    const rt::Handle buffer = buffers.create(128, rt::BufferKind::Grow, 1);
-    buffers.write(buffer, rt::BufferType::Text, rt::json::encode_map(runtime, notice));
-    const std::size_t length = buffers.tell(buffer);
-    for (std::size_t i = 0; i < lists.size(clients); ++i)
-      g.connections->send_raw(lists.get(clients, static_cast<std::ptrdiff_t>(i)).real(), buffer, length);
-    buffers.destroy(buffer);
-  }
-  maps.destroy(notice);
-}
-
-bool unscrambles(const std::string& stored) {
+bool unscrambles(rt::Runtime& runtime, const std::string& stored) {
   const rt::Handle deck = unscramble_deck(stored);
   if (deck == rt::kNoHandle) return false;
-  rt::current().maps().destroy(deck);
+  runtime.maps().destroy(deck);
   return true;
 }
 
@@ -280,39 +257,41 @@ rt::Handle unscramble_deck(std::string_view stored) {
 
 std::uint32_t deck_checksum(std::string_view deck_text) { return rt::BufferStore::crc32_bytes(deck_text); }
 
-std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
+std::string deck_store_text(rt::Runtime& runtime, rt::Handle deck, std::size_t deck_index, bool with_commands,
+                            bool with_cache) {
   std::string text;
-  StoreWriter(rt::current(), text).deck(deck, deck_index, with_commands, with_cache);
+  StoreWriter(runtime, text).deck(deck, deck_index, with_commands, with_cache);
   return text;
 }
 
-bool scr_save_project(app::Globals& g, std::string* error) { return save_deck_store(g, DeckSaveHooks{}, error); }
+core::Result<> scr_save_project(rt::Runtime& runtime, Decks& decks, DeckNotices& notices) {
+  return save_deck_store(runtime, decks, notices, DeckSaveHooks{});
+}
 
-bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* error) {
-  rt::Runtime& runtime = rt::current();
+core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& notices, const DeckSaveHooks& hooks) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::Files& files = runtime.files();
 
-  if (!maps.exists(g.crc_list)) g.crc_list = maps.create();
-  maps.clear(g.crc_list);
+  if (!maps.exists(decks.crc_list)) decks.crc_list = maps.create();
+  maps.clear(decks.crc_list);
   const rt::Handle notice_data = lists.create();
   std::string text;
   // About the size of the last save, so the text is not copied as it grows.
-  text.reserve(static_cast<std::size_t>(std::max<std::int64_t>(files.file_size(deck_store_path(g.obj_main.deck_profile)), 0)) +
+  text.reserve(static_cast<std::size_t>(std::max<std::int64_t>(files.file_size(deck_store_path(decks.deck_profile)), 0)) +
                4096);
   text += "{ \"default\": [ ";
   StoreWriter writer(runtime, text);
   std::vector<std::pair<std::size_t, std::size_t>> spans;
-  const std::size_t count = lists.exists(g.main_json) ? lists.size(g.main_json) : 0;
+  const std::size_t count = lists.exists(decks.main_json) ? lists.size(decks.main_json) : 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::ptrdiff_t>(i);
     if (i) text += ", ";
-    if (!lists.is_map(g.main_json, index)) {
-      writer.element(g.main_json, index);  // not a deck: kept as it stands
+    if (!lists.is_map(decks.main_json, index)) {
+      writer.element(decks.main_json, index);  // not a deck: kept as it stands
       continue;
     }
-    const rt::Handle deck = lists.get(g.main_json, index).handle();
+    const rt::Handle deck = lists.get(decks.main_json, index).handle();
     std::uint32_t sum = rt::BufferStore::kCrcSeed;
     if (maps.find(deck, "encrypted").truthy()) {
       // Scrambled afresh every time: a cached text may predate a change
@@ -320,14 +299,14 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
       // unchanged deck still gives the same bytes. A stored text that does
       // not unscramble is the only copy of that deck: it goes back as read.
       const rt::Value cached = maps.find(deck, "current_encryption");
-      if (cached.is_string() && !unscrambles(cached.string())) {
+      if (cached.is_string() && !unscrambles(runtime, cached.string())) {
         rt::json::encode_text_into(cached.string(), text);
       } else {
-        const std::string scrambled = scr_encrypt_deck(deck_store_text(deck, i, true, false), true);
+        const std::string scrambled = scr_encrypt_deck(deck_store_text(runtime, deck, i, true, false), true);
         maps.set(deck, "current_encryption", scrambled);
         rt::json::encode_text_into(scrambled, text);
       }
-      sum = deck_checksum(deck_store_text(deck, i, false, true));
+      sum = deck_checksum(deck_store_text(runtime, deck, i, false, true));
     } else {
       // The summed text is the written one without its command lists: the
       // register runs over the pieces between them.
@@ -346,20 +325,20 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
         }
         sum = rt::BufferStore::crc32_bytes(written.substr(from), sum);
       } else {
-        sum = deck_checksum(deck_store_text(deck, i, false, true));
+        sum = deck_checksum(deck_store_text(runtime, deck, i, false, true));
       }
     }
     const rt::Value unique_id = maps.find(deck, "unique_id");
     lists.add(notice_data, maps.find(deck, "deck_name"));
     lists.add(notice_data, unique_id);
     lists.add(notice_data, static_cast<double>(sum));
-    if (unique_id.is_string() || unique_id.is_number()) maps.set(g.crc_list, unique_id, static_cast<double>(sum));
+    if (unique_id.is_string() || unique_id.is_number()) maps.set(decks.crc_list, unique_id, static_cast<double>(sum));
   }
   text += count ? " ], \"crc_list\": " : "], \"crc_list\": ";
-  rt::json::encode_map_into(runtime, g.crc_list, text);
+  rt::json::encode_map_into(runtime, decks.crc_list, text);
   text += " }";
 
-  const std::string& profile = g.obj_main.deck_profile;
+  const std::string& profile = decks.deck_profile;
   const std::string store = deck_store_path(profile);
   const std::string old = deck_store_path(profile, "_old");
   const std::string very_old = deck_store_path(profile, "_veryold");
@@ -369,9 +348,9 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
   std::string reason;
   bool saved = false;
   do {
-    if (!proceed(DeckSaveStep::WriteTemporary)) return false;
+    if (!proceed(DeckSaveStep::WriteTemporary)) return core::fail("stopped before writing " + temporary);
     if (!files.write_file(temporary, text, &reason)) break;
-    if (!proceed(DeckSaveStep::VerifyTemporary)) return false;
+    if (!proceed(DeckSaveStep::VerifyTemporary)) return core::fail("stopped before verifying " + temporary);
     if (!verified_copy(files, temporary, text, reason)) {
       reason = temporary + ": " + reason;
       break;
@@ -380,30 +359,31 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
     // point leaves a complete store to start from. After start-up fell back
     // to an older generation the store is the damaged one: it is replaced,
     // and the good generations are not rotated away.
-    if (g.deck_store_fallback.empty()) {
-      if (!proceed(DeckSaveStep::DropVeryOld)) return false;
+    if (decks.deck_store_fallback.empty()) {
+      if (!proceed(DeckSaveStep::DropVeryOld)) return core::fail("stopped before dropping " + very_old);
       if (files.file_exists(very_old)) files.file_delete(very_old);
-      if (!proceed(DeckSaveStep::OldToVeryOld)) return false;
+      if (!proceed(DeckSaveStep::OldToVeryOld)) return core::fail("stopped before renaming " + old);
       if (files.file_exists(old)) files.file_rename(old, very_old);
-      if (!proceed(DeckSaveStep::StoreToOld)) return false;
+      if (!proceed(DeckSaveStep::StoreToOld)) return core::fail("stopped before keeping " + store);
       std::string kept;
       if (files.file_exists(store) && !keep_as(files, store, old, kept))
         core::log("the previous deck file is not kept as " + old + ": " + kept);
     }
-    if (!proceed(DeckSaveStep::TemporaryToStore)) return false;
+    if (!proceed(DeckSaveStep::TemporaryToStore)) return core::fail("stopped before replacing " + store);
     saved = replace_by_rename(files, temporary, store, reason);
   } while (false);
 
   if (saved) {
-    g.deck_store_fallback.clear();
+    decks.deck_store_fallback.clear();
   } else {
     if (files.file_exists(temporary)) files.file_delete(temporary);
     core::log("the decks were not saved: " + reason);
     runtime.dialogs().show_message_async(core::src_lan_message("Decks", "saveFailed"));
-    if (error) *error = reason;
   }
-  send_update_notice(g, notice_data);
-  return saved;
+  notices.decks_updated(notice_data);
+  lists.destroy(notice_data);
+  if (!saved) return core::fail(reason);
+  return {};
 }
 
 }  // namespace model

@@ -14,11 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "model/decks/button_index.h"
+#include "core/utils/result.h"
+#include "model/decks/deck_services.h"
+#include "model/decks/decks.h"
 #include "runtime/value.h"
 
-namespace app {
-struct Globals;
+namespace rt {
+class Runtime;
 }
 
 namespace model {
@@ -64,7 +66,7 @@ std::uint32_t deck_checksum(std::string_view deck_text);
 // so the same deck gives the same text after a reload. with_commands false
 // leaves out every button's command_list and release_list; with_cache
 // false leaves out current_encryption.
-std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache);
+std::string deck_store_text(rt::Runtime& runtime, rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache);
 
 // `scr_save_project`: writes every deck of main_json to the store, replaces
 // crc_list by one checksum per deck, scrambles every protected deck afresh
@@ -73,8 +75,8 @@ std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_c
 // generations, and sends
 // the "SIDecksUpdated" notice to the stay-informed clients (also after a
 // failed save). A failed save tells the user (Decks.saveFailed), leaves
-// every generation as it was and answers false with error set.
-bool scr_save_project(app::Globals& globals, std::string* error = nullptr);
-bool save_deck_store(app::Globals& globals, const DeckSaveHooks& hooks, std::string* error = nullptr);
+// every generation as it was and fails with the reason.
+core::Result<> scr_save_project(rt::Runtime& runtime, Decks& decks, DeckNotices& notices);
+core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& notices, const DeckSaveHooks& hooks);
 
 }  // namespace model

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -19,10 +18,9 @@ std::string file_name_part(const std::string& path) {
 }
 
 // The sprite loaded for an image name, or -1.
-rt::Handle loaded_sprite(const app::Globals& g, const rt::Value& image) {
-  rt::Runtime& runtime = rt::current();
-  if (!image.is_string() || image.string().empty() || !runtime.maps().exists(g.loaded_sprites)) return -1;
-  const rt::Value sprite = runtime.maps().find(g.loaded_sprites, file_name_part(image.string()));
+rt::Handle loaded_sprite(rt::Runtime& runtime, const Decks& decks, const rt::Value& image) {
+  if (!image.is_string() || image.string().empty() || !runtime.maps().exists(decks.loaded_sprites)) return -1;
+  const rt::Value sprite = runtime.maps().find(decks.loaded_sprites, file_name_part(image.string()));
   if (!sprite.is_number()) return -1;
   return runtime.display().sprite_exists(sprite.handle()) ? sprite.handle() : -1;
 }
@@ -72,15 +70,15 @@ void draw_button(rt::Display& display, double x, double y, double width, double 
 
 std::string thumbnail_path(const std::string& unique_id) { return "thumbnail/" + unique_id + ".png"; }
 
-bool render_deck_thumbnail(app::Globals& g, rt::Handle deck, const std::string& path, std::string* error) {
-  rt::Runtime& runtime = rt::current();
+core::Result<> render_deck_thumbnail(rt::Runtime& runtime, const Decks& decks, rt::Handle deck,
+                                     const std::string& path) {
   rt::Display& display = runtime.display();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
 
   const rt::Handle canvas = display.surface_create(kDeckCanvasWidth, kDeckCanvasHeight);
   display.surface_set_target(canvas);
-  const rt::Handle background = loaded_sprite(g, maps.find(deck, "background_image"));
+  const rt::Handle background = loaded_sprite(runtime, decks, maps.find(deck, "background_image"));
   if (background >= 0) display.draw_sprite_stretched(background, 0, 0, 0, kDeckCanvasWidth, kDeckCanvasHeight);
 
   display.set_font(-1);
@@ -95,7 +93,7 @@ bool render_deck_thumbnail(app::Globals& g, rt::Handle deck, const std::string& 
                   number_or(maps.find(button, "y"), 0) * kDeckCanvasHeight,
                   number_or(maps.find(button, "width"), 0.02) * kDeckCanvasWidth,
                   number_or(maps.find(button, "height"), 0.02) * kDeckCanvasHeight,
-                  number_or(maps.find(button, "border"), 2, 0, kDeckCanvasWidth), loaded_sprite(g, maps.find(button, "image")),
+                  number_or(maps.find(button, "border"), 2, 0, kDeckCanvasWidth), loaded_sprite(runtime, decks, maps.find(button, "image")),
                   colour_of(maps.find(button, "color")),
                   maps.find(button, "text").to_text(), maps.find(button, "stretch").truthy());
     }
@@ -112,11 +110,13 @@ bool render_deck_thumbnail(app::Globals& g, rt::Handle deck, const std::string& 
   rt::Files& files = runtime.files();
   const std::string target = files.resolve(path);
   const std::size_t folder = target.find_last_of('/');
-  bool saved = folder == std::string::npos || files.directory_create(target.substr(0, folder), error);
-  saved = saved && display.surface_save(thumbnail, target, error);
+  std::string error;
+  bool saved = folder == std::string::npos || files.directory_create(target.substr(0, folder), &error);
+  saved = saved && display.surface_save(thumbnail, target, &error);
   display.surface_free(thumbnail);
   display.surface_free(canvas);
-  return saved;
+  if (!saved) return core::fail(error);
+  return {};
 }
 
 }  // namespace model

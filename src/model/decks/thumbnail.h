@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "core/utils/result.h"
+#include "model/decks/decks.h"
 #include "runtime/value.h"
 
-namespace app {
-struct Globals;
+namespace rt {
+class Runtime;
 }
+
 
 namespace model {
 
@@ -24,8 +27,8 @@ std::string thumbnail_path(const std::string& unique_id);
 // Draws the deck (its background image when loaded in loaded_sprites, then
 // every button in list order; the background colour is not drawn) and saves
 // the 256 x 192 PNG at path (relative to the program folder), replacing any
-// file there. False with error set when it could not be written.
-bool render_deck_thumbnail(app::Globals& globals, rt::Handle deck, const std::string& path,
-                           std::string* error = nullptr);
+// file there. Fails when it could not be written.
+core::Result<> render_deck_thumbnail(rt::Runtime& runtime, const Decks& decks, rt::Handle deck,
+                                     const std::string& path);
 
 }  // namespace model

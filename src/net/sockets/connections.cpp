@@ -1,7 +1,5 @@
 #include "net/sockets/connections.h"
 
-#include <algorithm>
-
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -19,9 +17,9 @@ rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>
 
 }  // namespace
 
-Connections::Connections(rt::Runtime& runtime) : runtime_(runtime), connection_list_(runtime.maps().create()) {}
+ConnectionRecords::ConnectionRecords(rt::Runtime& runtime) : runtime_(runtime), connection_list_(runtime.maps().create()) {}
 
-Connections::~Connections() {
+ConnectionRecords::~ConnectionRecords() {
   rt::MapStore& maps = runtime_.maps();
   if (!maps.exists(connection_list_)) return;
   std::vector<rt::Value> sockets;
@@ -36,7 +34,7 @@ Connections::~Connections() {
   maps.destroy(connection_list_);
 }
 
-rt::Handle Connections::add_record(double socket, ConnectionKind kind) {
+rt::Handle ConnectionRecords::add_record(double socket, ConnectionKind kind) {
   if (record(socket) != rt::kNoHandle) scr_close_socket(socket, true);
   rt::ListStore& lists = runtime_.lists();
   const rt::Handle list = lists.create();
@@ -55,33 +53,32 @@ rt::Handle Connections::add_record(double socket, ConnectionKind kind) {
   return list;
 }
 
-rt::Handle Connections::record(double socket) const {
+rt::Handle ConnectionRecords::record(double socket) const {
   const rt::MapStore& maps = runtime_.maps();
   if (!maps.has(connection_list_, socket)) return rt::kNoHandle;
   const rt::Handle list = maps.find(connection_list_, socket).handle();
   return runtime_.lists().exists(list) ? list : rt::kNoHandle;
 }
 
-rt::Value Connections::field(double socket, int position) const {
+rt::Value ConnectionRecords::field(double socket, int position) const {
   const rt::Handle list = record(socket);
   if (list == rt::kNoHandle) return {};
   return runtime_.lists().get(list, position);
 }
 
-void Connections::set_field(double socket, int position, rt::Value value) {
+void ConnectionRecords::set_field(double socket, int position, rt::Value value) {
   const rt::Handle list = record(socket);
   if (list != rt::kNoHandle) runtime_.lists().set(list, position, std::move(value));
 }
 
-double Connections::serial(double socket) const {
+double ConnectionRecords::serial(double socket) const {
   const rt::Handle list = record(socket);
   return list == rt::kNoHandle ? -1 : runtime_.lists().get(list, slot::kSerial).real();
 }
 
-void Connections::scr_close_socket(double socket, bool no_reconnect) {
+void ConnectionRecords::scr_close_socket(double socket, bool /*no_reconnect*/) {
   const rt::Handle list = record(socket);
   if (list == rt::kNoHandle) return;
-  closed_.push_back({socket, no_reconnect});
   const rt::Handle buffer = runtime_.lists().get(list, slot::kSendBuffer).handle();
   if (runtime_.buffers().exists(buffer)) runtime_.buffers().destroy(buffer);
   if (socket == twitch_chat_socket) twitch_chat_socket = -1;
@@ -89,25 +86,11 @@ void Connections::scr_close_socket(double socket, bool no_reconnect) {
   runtime_.maps().remove(connection_list_, socket);  // frees the nested record
 }
 
-void Connections::scr_send_websocket(double socket, rt::Handle buffer) {
-  rt::BufferStore& buffers = runtime_.buffers();
-  const std::size_t length = buffers.tell(buffer);
-  const auto bytes = buffers.bytes(buffer);
-  sent_.push_back({socket, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size()))),
-                   SentMessage::Way::WebSocketText});
-  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+void ConnectionRecords::scr_send_websocket(double /*socket*/, rt::Handle buffer) {
+  // No socket layer yet: the frame goes nowhere.
+  runtime_.buffers().seek(buffer, rt::BufferSeek::Start, 0);
 }
 
-void Connections::send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text) {
-  const auto bytes = runtime_.buffers().bytes(buffer);
-  length = std::min(length, bytes.size());
-  sent_.push_back({socket, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)),
-                   as_text ? SentMessage::Way::RawText : SentMessage::Way::Raw});
-}
-
-void Connections::clear_logs() {
-  sent_.clear();
-  closed_.clear();
-}
+void ConnectionRecords::send_raw(double /*socket*/, rt::Handle /*buffer*/, std::size_t /*length*/, bool /*as_text*/) {}
 
 }  // namespace net

@@ -1,14 +1,12 @@
 // Connection records by socket, and the sends and closes the rest of the
-// program asks for. This is the least the scheduler and reset need until the
-// socket layer itself lands: records are made by whoever opens a connection
-// (tests do it directly), sends are kept as a log of what went out, and a
-// close forgets the record.
+// program asks for. The production form is the least the scheduler and
+// reset need until the socket layer itself lands: records are made by
+// whoever opens a connection (tests do it directly), a send goes nowhere yet,
+// and a close forgets the record.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "runtime/value.h"
 
@@ -41,64 +39,65 @@ enum class ConnectionKind : int {
   TwitchPubSub = 8,
 };
 
-// One message that left on a socket.
-struct SentMessage {
-  enum class Way { WebSocketText, Raw, RawText };
-  double socket = -1;
-  std::string bytes;
-  Way way = Way::Raw;
-};
-
-struct ClosedSocket {
-  double socket = -1;
-  bool no_reconnect = false;
-};
-
 class Connections {
  public:
-  explicit Connections(rt::Runtime& runtime);
-  ~Connections();
-  Connections(const Connections&) = delete;
-  Connections& operator=(const Connections&) = delete;
+  virtual ~Connections() = default;
 
   // `connection_list`: socket to its record.
-  rt::Handle connection_list() const { return connection_list_; }
+  virtual rt::Handle connection_list() const = 0;
+  // The sockets of the program's own Twitch chat and PubSub connections, or
+  // -1; a close of either sets it back to -1.
   double twitch_chat_socket = -1;
   double twitch_pubsub_socket = -1;
 
   // Makes the record of a new connection: its kind, a growing send buffer,
   // the alive flag set, and a serial below two thousand million that no
   // other record of this run has had. Replaces a record left on the socket.
-  rt::Handle add_record(double socket, ConnectionKind kind);
+  virtual rt::Handle add_record(double socket, ConnectionKind kind) = 0;
   // The record list of the socket, or kNoHandle.
-  rt::Handle record(double socket) const;
-  rt::Value field(double socket, int position) const;
-  void set_field(double socket, int position, rt::Value value);
+  virtual rt::Handle record(double socket) const = 0;
+  virtual rt::Value field(double socket, int position) const = 0;
+  virtual void set_field(double socket, int position, rt::Value value) = 0;
   bool alive(double socket) const { return field(socket, slot::kAlive).truthy(); }
   void set_alive(double socket, bool alive) { set_field(socket, slot::kAlive, alive ? 1 : 0); }
   // The record's serial, or -1 without a record.
-  double serial(double socket) const;
+  virtual double serial(double socket) const = 0;
 
   // `scr_close_socket`: frees the record and its buffer and forgets the
-  // socket; the Twitch sockets read -1 afterwards.
-  void scr_close_socket(double socket, bool no_reconnect);
+  // socket.
+  virtual void scr_close_socket(double socket, bool no_reconnect) = 0;
   // `scr_send_websocket`: one text frame of the buffer's bytes up to its
   // write position; the position goes back to the start.
-  void scr_send_websocket(double socket, rt::Handle buffer);
+  virtual void scr_send_websocket(double socket, rt::Handle buffer) = 0;
   // The first `length` bytes of the buffer as one message to a client, or
   // as a text message of the secure WebSocket client.
-  void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false);
+  virtual void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false) = 0;
+};
 
-  const std::vector<SentMessage>& sent() const { return sent_; }
-  const std::vector<ClosedSocket>& closed() const { return closed_; }
-  void clear_logs();
+class ConnectionRecords : public Connections {
+ public:
+  explicit ConnectionRecords(rt::Runtime& runtime);
+  ~ConnectionRecords() override;
+  ConnectionRecords(const ConnectionRecords&) = delete;
+  ConnectionRecords& operator=(const ConnectionRecords&) = delete;
+
+  rt::Handle connection_list() const override { return connection_list_; }
+  rt::Handle add_record(double socket, ConnectionKind kind) override;
+  rt::Handle record(double socket) const override;
+  rt::Value field(double socket, int position) const override;
+  void set_field(double socket, int position, rt::Value value) override;
+  double serial(double socket) const override;
+  void scr_close_socket(double socket, bool no_reconnect) override;
+  void scr_send_websocket(double socket, rt::Handle buffer) override;
+  void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false) override;
+
+ protected:
+  rt::Runtime& runtime() const { return runtime_; }
 
  private:
   rt::Runtime& runtime_;
   rt::Handle connection_list_;
   std::unordered_set<std::int64_t> serials_used_;
-  std::vector<SentMessage> sent_;
-  std::vector<ClosedSocket> closed_;
 };
 
 }  // namespace net

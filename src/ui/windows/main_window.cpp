@@ -3,50 +3,47 @@
 #include <cmath>
 #include <string>
 
-#include "app/globals.h"
 #include "core/core_state.h"
 #include "model/decks/deck_share_checks.h"
+#include "ui/interface_state.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
-#include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 
 namespace ui {
 
-void main_window_size_alarm(app::Globals& g, rt::Instance& obj_main) {
-  obj_main.set_alarm(0, 2);
-  rt::Display& display = rt::current().display();
+void main_window_size_alarm(rt::Runtime& runtime, InterfaceState& state) {
+  rt::Display& display = runtime.display();
   const int width = display.window_width();
   const int height = display.window_height();
   if (width <= 0 || height <= 0) return;
-  const double zoom = g.obj_main.interface_zoom;
+  const double zoom = state.interface_zoom;
   const double logical_width = std::nearbyint(width * zoom);
   const double logical_height = std::nearbyint(height * zoom);
-  if (logical_width == g.obj_main.window_width && logical_height == g.obj_main.window_height) return;
-  g.obj_main.window_width = logical_width;
-  g.obj_main.window_height = logical_height;
-  g.obj_main.bigger = logical_width > 820 ? 1 : 0;
+  if (logical_width == state.window_width && logical_height == state.window_height) return;
+  state.window_width = logical_width;
+  state.window_height = logical_height;
+  state.bigger = logical_width > 820 ? 1 : 0;
 }
 
-void load_deck_thumbnails(app::Globals& g) {
-  rt::Runtime& runtime = rt::current();
+void load_deck_thumbnails(rt::Runtime& runtime, InterfaceState& state, rt::Handle main_json) {
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
   rt::Display& display = runtime.display();
-  if (!lists.exists(g.obj_main.deck_picture)) g.obj_main.deck_picture = lists.create();
-  const rt::Handle pictures = g.obj_main.deck_picture;
+  if (!lists.exists(state.deck_picture)) state.deck_picture = lists.create();
+  const rt::Handle pictures = state.deck_picture;
   for (std::size_t i = 0; i < lists.size(pictures); ++i) {
     const rt::Handle sprite = lists.get(pictures, i).handle();
     if (sprite >= 0 && display.sprite_exists(sprite)) display.sprite_delete(sprite);
   }
   lists.clear(pictures);
-  if (!lists.exists(g.main_json)) return;
-  for (std::size_t i = 0; i < lists.size(g.main_json); ++i) {
+  if (!lists.exists(main_json)) return;
+  for (std::size_t i = 0; i < lists.size(main_json); ++i) {
     rt::Handle sprite = -1;
-    if (lists.is_map(g.main_json, i)) {
-      const rt::Handle deck = lists.get(g.main_json, i).handle();
+    if (lists.is_map(main_json, i)) {
+      const rt::Handle deck = lists.get(main_json, i).handle();
       // An id from the file names a thumbnail only when it is a plain name.
       const std::string id = maps.find(deck, "unique_id").to_text();
       const std::string path = core::state().real_directory + "thumbnail/" + id + ".png";

@@ -3,23 +3,23 @@
 // 0) and the quit requests of the tray.
 #pragma once
 
+#include "runtime/value.h"
+
 namespace rt {
-class Instance;
-}
-namespace app {
-struct Globals;
+class Runtime;
 }
 
 namespace ui {
 
-// Alarm 0 of obj_main: takes the window's logical size (client pixels times
-// interface_zoom) into window_width/window_height and sets itself again to
-// 2 frames.
-void main_window_size_alarm(app::Globals& globals, rt::Instance& obj_main);
+struct InterfaceState;
+
+// Alarm 0 of obj_main (every 2 frames): takes the window's logical size
+// (client pixels times interface_zoom) into window_width/window_height.
+void main_window_size_alarm(rt::Runtime& runtime, InterfaceState& state);
 
 // User event 0 of obj_main: one thumbnail per deck of main_json in
 // deck_picture, from thumbnail/<unique_id>.png where that file exists, else
 // the placeholder (-1).
-void load_deck_thumbnails(app::Globals& globals);
+void load_deck_thumbnails(rt::Runtime& runtime, InterfaceState& state, rt::Handle main_json);
 
 }  // namespace ui

@@ -13,7 +13,6 @@
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "support/paths.h"
-#include "ui/widgets/alert.h"
 
 namespace {
 
@@ -28,12 +27,14 @@ class JsonDecode : public ::testing::Test {
   std::string read(const std::string& text) {
     const std::size_t maps_before = runtime.maps().count();
     const std::size_t lists_before = runtime.lists().count();
-    const rt::Handle map = core::scr_json_decode(text);
+    const core::Result<rt::Handle> decoded = core::scr_json_decode(runtime, text);
     EXPECT_EQ(cs.json_count, -1) << text;
     std::string result = kRefused;
-    if (map != rt::kNoHandle) {
-      result = dump_map(runtime, map);
-      runtime.maps().destroy(map);
+    if (decoded) {
+      result = dump_map(runtime, decoded.value());
+      runtime.maps().destroy(decoded.value());
+    } else if (decoded.reason() == core::kJsonArrayInArray) {
+      ++arrays_in_arrays;
     }
     EXPECT_EQ(runtime.maps().count(), maps_before) << text;
     EXPECT_EQ(runtime.lists().count(), lists_before) << text;
@@ -52,8 +53,9 @@ class JsonDecode : public ::testing::Test {
   rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
-  ui::AlertState alerts;
-  ui::AlertStateScope alert_scope{alerts};
+  // Texts refused for an array directly inside an array, which the caller
+  // tells the user of.
+  int arrays_in_arrays = 0;
 };
 
 // Each character in each state where the reader expects something other than
@@ -78,7 +80,7 @@ TEST_F(JsonDecode, BeforeTheOpeningBraceOnlyBlanksAndEscapesMayComeFirst) {
       {"x{}", kRefused},
       {"\xEF\xBB\xBF{}", kRefused},  // byte-order mark
   });
-  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_EQ(arrays_in_arrays, 0);
 }
 
 TEST_F(JsonDecode, WhereAKeyIsExpected) {
@@ -172,7 +174,7 @@ TEST_F(JsonDecode, InsideAnArray) {
       {"{\"a\":[", kRefused},
       {"{\"a\":[1", kRefused},
   });
-  EXPECT_TRUE(alerts.alerts.empty());
+  EXPECT_EQ(arrays_in_arrays, 0);
 }
 
 TEST_F(JsonDecode, TextsTakeEveryCharacterButQuoteAndBackslashAsTheyStand) {
@@ -202,7 +204,7 @@ TEST_F(JsonDecode, EscapesInTexts) {
 }
 
 TEST_F(JsonDecode, LiteralsAreBooleansAndNullWrittenInLowerCase) {
-  const rt::Handle map = core::scr_json_decode(R"({"t":true,"f":false,"n":null})");
+  const rt::Handle map = core::scr_json_decode(runtime, R"({"t":true,"f":false,"n":null})").value();
   ASSERT_NE(map, rt::kNoHandle);
   EXPECT_TRUE(runtime.maps().find(map, "t").is_bool());
   EXPECT_TRUE(runtime.maps().find(map, "t").truthy());
@@ -247,7 +249,7 @@ TEST_F(JsonDecode, NumbersKeepTheLongestPrefixStrtodReads) {
 }
 
 TEST_F(JsonDecode, TheTreeMarksEveryNestedMapAndList) {
-  const rt::Handle map = core::scr_json_decode(R"({"a":[{"b":null}],"c":{"d":1}})");
+  const rt::Handle map = core::scr_json_decode(runtime, R"({"a":[{"b":null}],"c":{"d":1}})").value();
   ASSERT_NE(map, rt::kNoHandle);
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -298,21 +300,15 @@ TEST_F(JsonDecode, ALaterArrayNeverWritesIntoAContainerItsKeyDoesNotOwn) {
   runtime.lists().destroy(other);
 }
 
-TEST_F(JsonDecode, AnArrayInsideAnArrayAlertsAndIsRefused) {
+TEST_F(JsonDecode, AnArrayInsideAnArrayIsRefusedWithItsOwnReason) {
   EXPECT_EQ(read("{\"a\":[1,[2]]}"), kRefused);
-  ASSERT_EQ(alerts.alerts.size(), 1u);
-  EXPECT_EQ(alerts.alerts[0], "Array inside arrays aren't currently supported.");
-
-  // Hidden to the tray: refused all the same, without an alert.
-  alerts.window_visible = false;
   EXPECT_EQ(read("{\"a\":[[]]}"), kRefused);
-  EXPECT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(arrays_in_arrays, 2);
 
-  // An array as the root is refused before any array is read: no alert.
-  alerts.window_visible = true;
+  // An array as the root is refused before any array is read.
   EXPECT_EQ(read("[[1]]"), kRefused);
   EXPECT_EQ(read("{\"a\":[\"[\"]}"), "{a:[\"[\"]}");
-  EXPECT_EQ(alerts.alerts.size(), 1u);
+  EXPECT_EQ(arrays_in_arrays, 2);
 }
 
 TEST_F(JsonDecode, FailuresDeepInsideNestedObjectsFreeEverythingAndResetTheCursor) {
@@ -356,7 +352,7 @@ TEST_F(JsonDecode, DeepInputIsRefusedWithoutExhaustingTheStack) {
 TEST_F(JsonDecode, AReadInProgressContinuesAtTheCursorCountedInCharacters) {
   const std::string text = "éé{\"a\":\"ü\"}yy";
   cs.json_count = 3;
-  const rt::Handle map = core::scr_json_decode(text);
+  const rt::Handle map = core::scr_json_decode(runtime, text).value();
   ASSERT_NE(map, rt::kNoHandle);
   EXPECT_EQ(dump_map(runtime, map), "{a:\"ü\"}");
   EXPECT_EQ(cs.json_count, 11);  // on the closing brace
@@ -364,7 +360,7 @@ TEST_F(JsonDecode, AReadInProgressContinuesAtTheCursorCountedInCharacters) {
 
   // A refused continued read leaves the cursor where it was.
   cs.json_count = 1;
-  EXPECT_EQ(core::scr_json_decode(text), rt::kNoHandle);
+  EXPECT_FALSE(core::scr_json_decode(runtime, text));
   EXPECT_EQ(cs.json_count, 1);
   cs.json_count = -1;
 }

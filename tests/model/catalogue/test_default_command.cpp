@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "app/globals.h"
 #include "core/core_state.h"
 #include "model/catalogue/command_list.h"
 #include "runtime/containers/lists.h"
@@ -50,7 +49,7 @@ class DefaultCommand : public ::testing::Test {
   rt::RuntimeScope runtime_scope_{runtime_};
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};
-  app::Globals g_;
+  model::CommandSources g_;
   rt::Handle commands_ = rt::kNoHandle;
   rt::Handle extension_commands_ = rt::kNoHandle;
 };

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "model/decks/backup.h"
 #include "model/decks/deck_share_checks.h"
 #include "runtime/containers/lists.h"
@@ -65,26 +65,26 @@ TEST_F(Backup, RestoreBringsBackEveryFileAndKeepsWhatTheBackupLacks) {
 TEST_F(Backup, SaveWritesTheBackupWhereTheUserChose) {
   harness.write_file("image/a.png", kPng);
   harness.dialogs().push_answer({true, harness.path("mine.dvb")});
-  EXPECT_TRUE(model::scr_backup_save(harness.globals()));
+  EXPECT_TRUE(model::scr_backup_save(harness.runtime()));
   EXPECT_EQ(harness.read_file("mine.dvb"), model::backup_content());
   const rt::DialogRequest& asked = harness.dialogs().asked().back();
   EXPECT_EQ(asked.kind, rt::DialogKind::SaveFile);
   EXPECT_EQ(asked.filter, "DRUVO backup file|*.dvb");
 
   harness.dialogs().push_answer({false, ""});
-  EXPECT_FALSE(model::scr_backup_save(harness.globals()));
+  EXPECT_FALSE(model::scr_backup_save(harness.runtime()));
 }
 
 TEST_F(Backup, LoadRestoresAnOlderKvbFileAndEndsTheProgram) {
   harness.write_file("json/obsinfo.json", R"([{"name": "studio"}])");
   harness.write_file("old.kvb", model::backup_content());
   harness.write_file("json/obsinfo.json", "[]");
-  ASSERT_EQ(harness.runtime().lists().size(harness.globals().main_json), 0u);
+  ASSERT_EQ(harness.runtime().lists().size(harness.subsystems().decks.main_json), 0u);
 
   harness.dialogs().push_answer({true, harness.path("old.kvb")});
   harness.dialogs().push_answer({true, ""});  // the final message
   const std::size_t asked_before = harness.dialogs().asked().size();
-  model::scr_backup_load(harness.globals());
+  model::scr_backup_load(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts);
 
   const auto& asked = harness.dialogs().asked();
   ASSERT_EQ(asked.size(), asked_before + 2);  // no warning without decks
@@ -107,7 +107,7 @@ TEST(BackupWithDecks, NoToTheWarningLeavesEverythingAsItWas) {
 
   harness.dialogs().push_answer({false, ""});
   const std::size_t asked_before = harness.dialogs().asked().size();
-  model::scr_backup_load(harness.globals());
+  model::scr_backup_load(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts);
   ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
   EXPECT_EQ(harness.dialogs().asked().back().kind, rt::DialogKind::Question);
   EXPECT_EQ(harness.read_file("json/obsinfo.json"), "current");
@@ -143,7 +143,7 @@ TEST_F(Backup, BrokenBackupsAreRefusedWholeAndNothingIsWritten) {
 
   harness.write_file("bad.dvb", cases[4].content);
   harness.dialogs().push_answer({true, harness.path("bad.dvb")});
-  model::scr_backup_load(harness.globals());
+  model::scr_backup_load(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts);
   ASSERT_FALSE(harness.alerts().empty());
   EXPECT_EQ(harness.alerts().back(), "Invalid format detected.");
   harness.step_frames(1);

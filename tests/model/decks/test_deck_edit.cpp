@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/json/json_convert.h"
@@ -73,7 +73,7 @@ TEST_F(SaveButton, DurationIsTheLatestEndOfATimedCommand) {
   };
   for (const auto& c : cases) {
     const rt::Handle commands = list(c.commands);
-    EXPECT_TRUE(model::save_button(editor, commands, false, {})) << c.what;
+    EXPECT_TRUE(model::save_button(runtime, editor, commands, false, {})) << c.what;
     EXPECT_EQ(key("button_duration").real(), c.duration) << c.what;
     runtime.lists().destroy(commands);
   }
@@ -81,7 +81,7 @@ TEST_F(SaveButton, DurationIsTheLatestEndOfATimedCommand) {
 
 TEST_F(SaveButton, CommandsGetNumericStartsPositionsAndNoSelection) {
   const rt::Handle commands = list(R"([{"cmd": 1, "ms": "", "sel": true}, {"cmd": 1, "ms": "250", "sel": true}])");
-  model::save_button(editor, commands, false, {});
+  model::save_button(runtime, editor, commands, false, {});
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(command_key("command_list", i, "pos").real(), static_cast<double>(i));
     EXPECT_EQ(command_key("command_list", i, "sel"), rt::Value(false));
@@ -97,7 +97,7 @@ TEST_F(SaveButton, FlagsSummariseBothListsAndTheButton) {
   namespace f = model::button_flag;
   // The stored press list plays a sound; the edited release list is saved.
   const rt::Handle release = list(R"([{"cmd": 146, "ms": 0}])");
-  model::save_button(editor, release, true, {});
+  model::save_button(runtime, editor, release, true, {});
   EXPECT_EQ(key("functions").real(), f::kHasCommands | f::kPlaysSound | f::kStopsSound | f::kHasReleaseCommands |
                                          f::kPersistent);
   EXPECT_EQ(key("release_duration").real(), 0);
@@ -114,29 +114,29 @@ TEST_F(SaveButton, FlagsSummariseBothListsAndTheButton) {
   runtime.lists().add(triggers, 0);
   runtime.maps().set_list(b, "triggers", triggers);
   const rt::Handle press = list(R"([{"cmd": 3, "ms": 0, "b0": "10"}])");
-  model::save_button(editor, press, false, {});
+  model::save_button(runtime, editor, press, false, {});
   EXPECT_EQ(key("functions").real(), f::kHasCommands | f::kSimulatesKeys | f::kStopsSound | f::kHasReleaseCommands |
                                          f::kHasTriggers | f::kOverlappable | f::kQueueable | f::kDragPress |
                                          f::kSwitchesDeck | f::kInitVariables | f::kProtected);
-  EXPECT_EQ(model::button_function_flags(b), key("functions").real());
+  EXPECT_EQ(model::button_function_flags(runtime, b), key("functions").real());
 
   const rt::Handle empty = list("[]");
-  model::save_button(editor, empty, false, {});
+  model::save_button(runtime, editor, empty, false, {});
   EXPECT_FALSE(static_cast<int>(key("functions").real()) & f::kHasCommands);
 }
 
 TEST_F(SaveButton, GetUserInfoAnswersTheEmailScopeCheck) {
   const rt::Handle with = list(R"([{"cmd": 171, "ms": 0}])");
-  EXPECT_FALSE(model::save_button(editor, with, false, [] { return false; }));
-  EXPECT_TRUE(model::save_button(editor, with, false, [] { return true; }));
+  EXPECT_FALSE(model::save_button(runtime, editor, with, false, [] { return false; }));
+  EXPECT_TRUE(model::save_button(runtime, editor, with, false, [] { return true; }));
   const rt::Handle without = list(R"([{"cmd": 1, "ms": 0}])");
-  EXPECT_TRUE(model::save_button(editor, without, false, [] { return false; }));
+  EXPECT_TRUE(model::save_button(runtime, editor, without, false, [] { return false; }));
 }
 
 TEST_F(SaveButton, NoSuchButtonChangesNothing) {
   const rt::Handle commands = list(R"([{"cmd": 1, "ms": 0}])");
   editor.selected_button = 3;
-  EXPECT_FALSE(model::save_button(editor, commands, false, {}));
+  EXPECT_FALSE(model::save_button(runtime, editor, commands, false, {}));
   EXPECT_EQ(runtime.lists().size(key("command_list").handle()), 1u);
 }
 
@@ -148,7 +148,7 @@ class SaveDeck : public ::testing::Test {
 
   rt::MapStore& maps() { return harness.runtime().maps(); }
   rt::ListStore& lists() { return harness.runtime().lists(); }
-  rt::Handle decks() { return harness.globals().main_json; }
+  rt::Handle decks() { return harness.subsystems().decks.main_json; }
   rt::Handle deck(std::size_t i) { return lists().get(decks(), i).handle(); }
   std::string deck_key(std::size_t i, const char* k) { return maps().find(deck(i), k).to_text(); }
 
@@ -180,7 +180,8 @@ class SaveDeck : public ::testing::Test {
 TEST_F(SaveDeck, NothingEditedSaysSoAndWritesNothing) {
   const std::string store = harness.read_file("json/decks_data.json");
   DeckEditorState editor = open(0);
-  model::save_deck(harness.globals(), editor);
+  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::save_deck(services, harness.subsystems().decks, editor);
   EXPECT_EQ(harness.alerts().back(), "No changes detected.");
   EXPECT_EQ(harness.read_file("json/decks_data.json"), store);
   EXPECT_FALSE(harness.file_exists(thumbnail(0)));
@@ -190,7 +191,8 @@ TEST_F(SaveDeck, NothingEditedSaysSoAndWritesNothing) {
 TEST_F(SaveDeck, RenamingAloneSavesAndDrawsTheThumbnail) {
   DeckEditorState editor = open(1);
   editor.typed_name = "Renamed";
-  model::save_deck(harness.globals(), editor);
+  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::save_deck(services, harness.subsystems().decks, editor);
   EXPECT_EQ(deck_key(1, "deck_name"), "Renamed");
   EXPECT_NE(harness.read_file("json/decks_data.json").find("Renamed"), std::string::npos);
   EXPECT_TRUE(harness.file_exists(thumbnail(1)));
@@ -207,7 +209,8 @@ TEST_F(SaveDeck, EditedDeckLandsWhereItsIdIsNowNotWhereItWasOpened) {
   lists().insert(decks(), 0, arrived);
   lists().mark_map(decks(), 0);
 
-  model::save_deck(harness.globals(), editor);
+  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::save_deck(services, harness.subsystems().decks, editor);
   ASSERT_EQ(lists().size(decks()), 3u);
   EXPECT_EQ(deck_key(0, "deck_name"), "Arrived");
   EXPECT_EQ(deck_key(1, "deck_name"), "Stream");
@@ -220,7 +223,8 @@ TEST_F(SaveDeck, ADeckRemovedWhileEditedIsKeptAtTheEnd) {
   DeckEditorState editor = open(0);
   edit(editor);
   lists().remove(decks(), 0);
-  model::save_deck(harness.globals(), editor);
+  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::save_deck(services, harness.subsystems().decks, editor);
   ASSERT_EQ(lists().size(decks()), 2u);
   EXPECT_EQ(deck_key(1, "deck_name"), "Stream");
 }
@@ -241,7 +245,7 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     ProgramHarness fresh("deckshare/two_decks");
     ASSERT_TRUE(fresh.start());
     rt::MapStore& m = fresh.runtime().maps();
-    const rt::Handle stored = fresh.runtime().lists().get(fresh.globals().main_json, 0).handle();
+    const rt::Handle stored = fresh.runtime().lists().get(fresh.subsystems().decks.main_json, 0).handle();
     DeckEditorState editor;
     editor.deck_json = core::scr_copy_json(stored, 1);
     editor.changes = editor.deck_json;  // nothing else edited
@@ -251,11 +255,12 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     m.set(editor.deck_json, "encryption_key", c.typed);
     if (c.confirmed) fresh.dialogs().push_answer({true, c.confirmed});
     const std::size_t asked_before = fresh.dialogs().asked().size();
-    model::save_deck(fresh.globals(), editor);
+    model::DeckServices services = app::deck_services(fresh.runtime(), fresh.subsystems());
+  model::save_deck(services, fresh.subsystems().decks, editor);
 
     EXPECT_EQ(fresh.dialogs().asked().size(), asked_before + (c.confirmed ? 1 : 0)) << c.what;
     EXPECT_EQ(std::count(fresh.alerts().begin(), fresh.alerts().end(), c.toast), 1) << c.what;
-    const rt::Handle after = fresh.runtime().lists().get(fresh.globals().main_json, 0).handle();
+    const rt::Handle after = fresh.runtime().lists().get(fresh.subsystems().decks.main_json, 0).handle();
     EXPECT_EQ(m.find(after, "encrypted").truthy(), c.protected_after) << c.what;
     if (c.protected_after)
       EXPECT_EQ(m.find(after, "encryption_key").to_text(), core::sha256(c.typed)) << c.what;
@@ -272,7 +277,8 @@ TEST_F(SaveDeck, AnIdThatCannotNameAFileIsReplacedBeforeTheThumbnail) {
   maps().set(deck(1), "unique_id", "../../escape");
   DeckEditorState editor = open(1);
   edit(editor);
-  model::save_deck(harness.globals(), editor);
+  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::save_deck(services, harness.subsystems().decks, editor);
   const std::string id = deck_key(1, "unique_id");
   EXPECT_TRUE(model::is_safe_unique_id(id)) << id;
   EXPECT_TRUE(harness.file_exists("thumbnail/" + id + ".png"));

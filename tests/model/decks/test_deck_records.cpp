@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "core/core_state.h"
 #include "model/decks/deck_records.h"
 #include "runtime/containers/lists.h"
@@ -21,19 +20,19 @@ struct World {
   rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
-  app::Globals g;
+  model::Decks decks;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
 
   World() {
-    g.main_json = lists.create();
-    g.button_id_list = maps.create();
+    decks.main_json = lists.create();
+    decks.button_id_list = maps.create();
   }
   void add_deck(const std::string& name) {
     const rt::Handle deck = maps.create();
     maps.set(deck, "deck_name", name);
-    lists.add(g.main_json, deck);
-    lists.mark_map(g.main_json, static_cast<std::ptrdiff_t>(lists.size(g.main_json) - 1));
+    lists.add(decks.main_json, deck);
+    lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json) - 1));
   }
   rt::Handle deck_with_ids(const std::vector<std::string>& ids) {
     const rt::Handle deck = maps.create();
@@ -62,15 +61,15 @@ TEST(DeckRecordsTest, DefaultDeckNameTakesTheFirstFreeNumber) {
   for (const auto& c : cases) {
     World w;
     for (const auto& name : c.decks) w.add_deck(name);
-    EXPECT_EQ(model::default_deck_name(w.g), c.expected);
+    EXPECT_EQ(model::default_deck_name(w.runtime, w.decks), c.expected);
   }
 }
 
 TEST(DeckRecordsTest, NewDeckHasTheRecordDefaultsAndIsNotAdded) {
   World w;
-  const rt::Handle first = model::scr_create_new_deck(w.g);
-  const rt::Handle second = model::scr_create_new_deck(w.g);
-  EXPECT_EQ(w.lists.size(w.g.main_json), 0u);
+  const rt::Handle first = model::scr_create_new_deck(w.runtime, w.decks);
+  const rt::Handle second = model::scr_create_new_deck(w.runtime, w.decks);
+  EXPECT_EQ(w.lists.size(w.decks.main_json), 0u);
   EXPECT_EQ(w.maps.find(first, "deck_name").to_text(), "Deck 1");
   EXPECT_EQ(w.maps.find(second, "deck_name").to_text(), "Deck 1") << "not added, so the name is still free";
   EXPECT_EQ(w.maps.find(first, "background_color").real(), 4210752);
@@ -113,7 +112,7 @@ TEST(DeckRecordsTest, UniqueIdWritesEveryFieldWithTwoDigitsAndNineRandomOnes) {
 
 TEST(DeckRecordsTest, NewButtonHasTheRecordDefaults) {
   World w;
-  const rt::Handle button = model::scr_generate_button(w.g);
+  const rt::Handle button = model::scr_generate_button(w.runtime, w.decks);
   EXPECT_EQ(w.maps.find(button, "button_id").to_text(), "ID1");
   EXPECT_EQ(w.maps.find(button, "functions").real(), 64) << "persistent is on";
   EXPECT_TRUE(w.maps.find(button, "persistent").truthy());
@@ -128,10 +127,10 @@ TEST(DeckRecordsTest, NewButtonHasTheRecordDefaults) {
 
 TEST(DeckRecordsTest, NewButtonIdSkipsIndexedIdsAndTheEditorsWorkingCopy) {
   World w;
-  for (const char* id : {"ID1", "ID2", "ID4", "custom"}) w.maps.set(w.g.button_id_list, id, 1);
-  EXPECT_EQ(model::scr_get_new_buttonid(w.g), "ID3");
+  for (const char* id : {"ID1", "ID2", "ID4", "custom"}) w.maps.set(w.decks.button_id_list, id, 1);
+  EXPECT_EQ(model::scr_get_new_buttonid(w.runtime, w.decks), "ID3");
   const rt::Handle editing = w.deck_with_ids({"ID3", "ID9"});
-  EXPECT_EQ(model::scr_get_new_buttonid(w.g, editing), "ID5");
+  EXPECT_EQ(model::scr_get_new_buttonid(w.runtime, w.decks, editing), "ID5");
   w.maps.destroy(editing);
 }
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "core/hashing/sha256_text.h"
 #include "model/decks/deck_cipher.h"
 #include "model/decks/deck_share.h"
@@ -23,6 +23,12 @@
 
 namespace {
 
+// scr_install_deck with the program's own services.
+void install(test_support::ProgramHarness& harness, std::string_view share, const rt::Value& quiet = rt::Value()) {
+  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::scr_install_deck(services, harness.subsystems().decks, share, quiet);
+}
+
 using test_support::ProgramHarness;
 using namespace std::string_literals;
 
@@ -34,8 +40,8 @@ class DeckShare : public ::testing::Test {
 
   rt::MapStore& maps() { return harness.runtime().maps(); }
   rt::ListStore& lists() { return harness.runtime().lists(); }
-  std::size_t deck_count() { return lists().size(harness.globals().main_json); }
-  rt::Handle deck(std::size_t i) { return lists().get(harness.globals().main_json, i).handle(); }
+  std::size_t deck_count() { return lists().size(harness.subsystems().decks.main_json); }
+  rt::Handle deck(std::size_t i) { return lists().get(harness.subsystems().decks.main_json, i).handle(); }
   std::string deck_text(std::size_t i, const char* key) { return maps().find(deck(i), key).to_text(); }
   std::vector<std::string> button_ids(std::size_t i) {
     std::vector<std::string> ids;
@@ -70,7 +76,7 @@ TEST_F(DeckShare, UnchangedCopyReplacesTheDeckInPlaceAfterAskingWithNewButtonIds
   const std::string share = model::deck_share_string(deck(0), false);
   harness.dialogs().push_answer({true, "1"});
   const std::size_t asked_before = harness.dialogs().asked().size();
-  model::scr_install_deck(harness.globals(), share);
+  install(harness, share);
 
   ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
   EXPECT_EQ(harness.dialogs().asked().back().text,
@@ -88,12 +94,12 @@ TEST_F(DeckShare, QuietImportReplacesWithoutAskingAndNoKeepsEverything) {
   const std::string share = model::deck_share_string(deck(0), false);
   const std::string store = harness.read_file("json/decks_data.json");
   harness.dialogs().push_answer({false, ""});
-  model::scr_install_deck(harness.globals(), share);
+  install(harness, share);
   EXPECT_EQ(button_ids(0), (std::vector<std::string>{"ID1", "ID2"}));
   EXPECT_EQ(harness.read_file("json/decks_data.json"), store);
 
   const std::size_t asked_before = harness.dialogs().asked().size();
-  model::scr_install_deck(harness.globals(), share, true);
+  install(harness, share, true);
   EXPECT_EQ(harness.dialogs().asked().size(), asked_before);
   EXPECT_EQ(deck_count(), 2u);
   EXPECT_EQ(button_ids(0), (std::vector<std::string>{"ID4", "ID5"}));
@@ -114,8 +120,8 @@ TEST_F(DeckShare, ImagesTravelAndLandOnlyWhereNoneIsYet) {
   ProgramHarness other;
   ASSERT_TRUE(other.start());
   other.write_file("image/pic.png", "theirs");
-  model::scr_install_deck(other.globals(), share);
-  EXPECT_EQ(other.runtime().lists().size(other.globals().main_json), 1u);
+  install(other, share);
+  EXPECT_EQ(other.runtime().lists().size(other.subsystems().decks.main_json), 1u);
   EXPECT_EQ(other.read_file("image/bg.png"), "BG-IMAGE\0bytes"s);
   EXPECT_EQ(other.read_file("image/mod.png"), "MOD\0bytes"s);
   EXPECT_EQ(other.read_file("image/pic.png"), "theirs");
@@ -128,7 +134,7 @@ TEST_F(DeckShare, ProtectedDeckNeedsItsPasswordAndStaysProtected) {
   harness.runtime().clipboard().set_text("before");
 
   harness.dialogs().push_answer({true, "wrong"});
-  EXPECT_FALSE(model::copy_deck_to_clipboard(harness.globals(), 0));
+  EXPECT_FALSE(model::copy_deck_to_clipboard(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts, 0));
   EXPECT_EQ(harness.alerts().back(), "You have entered the wrong key.");
   EXPECT_EQ(harness.runtime().clipboard().text(), "before");
 
@@ -138,7 +144,7 @@ TEST_F(DeckShare, ProtectedDeckNeedsItsPasswordAndStaysProtected) {
   random.set_seed(77);
   harness.dialogs().push_answer({true, "hunter2"});
   harness.dialogs().push_answer({false, ""});  // no images
-  EXPECT_TRUE(model::copy_deck_to_clipboard(harness.globals(), 0));
+  EXPECT_TRUE(model::copy_deck_to_clipboard(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts, 0));
   EXPECT_EQ(harness.alerts().back(), "Deck's JSON has been copied to clipboard.");
   EXPECT_EQ(random.seed(), 77);
   EXPECT_EQ(random.random_real(1), first);
@@ -149,17 +155,17 @@ TEST_F(DeckShare, ProtectedDeckNeedsItsPasswordAndStaysProtected) {
   EXPECT_EQ(share.find("cached"), std::string::npos);
   ProgramHarness other;
   ASSERT_TRUE(other.start());
-  model::scr_install_deck(other.globals(), share);
+  install(other, share);
   EXPECT_EQ(std::count(other.alerts().begin(), other.alerts().end(), "This deck was manually edited."), 0);
-  ASSERT_EQ(other.runtime().lists().size(other.globals().main_json), 1u);
-  const rt::Handle imported = other.runtime().lists().get(other.globals().main_json, 0).handle();
+  ASSERT_EQ(other.runtime().lists().size(other.subsystems().decks.main_json), 1u);
+  const rt::Handle imported = other.runtime().lists().get(other.subsystems().decks.main_json, 0).handle();
   EXPECT_TRUE(other.runtime().maps().find(imported, "encrypted").truthy());
   EXPECT_EQ(other.runtime().maps().find(imported, "encryption_key").to_text(), core::sha256("hunter2"));
   EXPECT_EQ(other.runtime().maps().find(imported, "deck_name").to_text(), "Stream");
 }
 
 TEST_F(DeckShare, AnIdThatCannotNameAFileIsReplaced) {
-  model::scr_install_deck(harness.globals(), share_of(deck_json("../../outside")), true);
+  install(harness, share_of(deck_json("../../outside")), true);
   ASSERT_EQ(deck_count(), 3u);
   const std::string id = deck_text(2, "unique_id");
   EXPECT_TRUE(model::is_safe_unique_id(id)) << id;
@@ -193,7 +199,7 @@ TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
   const std::string store = harness.read_file("json/decks_data.json");
   for (const auto& c : cases) {
     const std::size_t before = harness.alerts().size();
-    model::scr_install_deck(harness.globals(), c.share, true);
+    install(harness, c.share, true);
     const std::vector<std::string> shown(harness.alerts().begin() + before, harness.alerts().end());
     EXPECT_EQ(shown, c.toasts) << c.what;
     EXPECT_EQ(deck_count(), 2u) << c.what;
@@ -203,7 +209,7 @@ TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
   }
 
   const std::size_t asked_before = harness.dialogs().asked().size();
-  model::scr_install_deck(harness.globals(), R"({"deck_data": "{}", "unique_id": "x", "include_image": {}})");
+  install(harness, R"({"deck_data": "{}", "unique_id": "x", "include_image": {}})");
   ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
   EXPECT_EQ(harness.dialogs().asked().back().text, "Missing deck data.");
   EXPECT_EQ(deck_count(), 2u);
@@ -214,7 +220,7 @@ TEST_F(DeckShare, AWrongVerificationCodeOnlyWarns) {
   const std::string tampered = R"({"unique_id": "x", "deck_data": )" + rt::json::encode_value(rt::Value(good)) +
                                R"(, "deck_verification_code": "0000000000000000000000000000000000000000",)"
                                R"( "include_image": {}})";
-  model::scr_install_deck(harness.globals(), tampered, true);
+  install(harness, tampered, true);
   EXPECT_EQ(harness.alerts(), std::vector<std::string>{"This deck was manually edited."});
   ASSERT_EQ(deck_count(), 3u);
   EXPECT_EQ(deck_text(2, "unique_id"), "new1");
@@ -236,7 +242,7 @@ TEST_F(DeckShare, AnImageWithABadNameOrDataIsSkippedAndTheRestImported) {
   };
   for (const auto& c : cases) {
     std::filesystem::remove(harness.path("image/ok.png"));
-    model::scr_install_deck(harness.globals(), share_of(deck_json("new1"), c.images), true);
+    install(harness, share_of(deck_json("new1"), c.images), true);
     EXPECT_TRUE(harness.alerts().empty()) << c.what;
     ASSERT_EQ(deck_count(), 3u) << c.what;
     EXPECT_EQ(deck_text(2, "unique_id"), "new1") << c.what;
@@ -251,7 +257,7 @@ TEST_F(DeckShare, AnImageWithABadNameOrDataIsSkippedAndTheRestImported) {
 }
 
 TEST_F(DeckShare, IncludeImageThatIsAListBringsNoImage) {
-  model::scr_install_deck(harness.globals(), share_of(deck_json("new2"), R"(["x.png"])"), true);
+  install(harness, share_of(deck_json("new2"), R"(["x.png"])"), true);
   EXPECT_EQ(deck_count(), 3u);
   EXPECT_FALSE(harness.file_exists("image/x.png"));
 }
@@ -259,7 +265,7 @@ TEST_F(DeckShare, IncludeImageThatIsAListBringsNoImage) {
 TEST_F(DeckShare, EncryptedFalseReadsTheDeckAsPlainJson) {
   std::string share = share_of(deck_json("new3"));
   share.insert(1, R"("encrypted": false, )");
-  model::scr_install_deck(harness.globals(), share, true);
+  install(harness, share, true);
   ASSERT_EQ(deck_count(), 3u);
   EXPECT_EQ(deck_text(2, "unique_id"), "new3");
 }

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "core/core_state.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/deck_store.h"
-#include "net/sockets/connections.h"
+#include "model/decks/button_index.h"
+#include "net/sockets/stay_informed.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -25,7 +26,6 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "support/program_harness.h"
-#include "ui/widgets/alert.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ struct World {
   rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
-  ui::AlertState alerts;
-  ui::AlertStateScope alert_scope{alerts};
-  app::Globals g;
+  model::Decks decks;
+  test_support::RecordingConnections connections{runtime};
+  net::StayInformed stay_informed{runtime, connections};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::Files& files = runtime.files();
@@ -64,13 +64,10 @@ struct World {
     auto scripted = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = scripted.get();
     runtime.dialogs().set_backend(std::move(scripted));
-    g.main_json = lists.create();
-    g.crc_list = maps.create();
-    g.connections = std::make_unique<net::Connections>(runtime);
-    g.stayinformed_list = lists.create();
+    decks.main_json = lists.create();
+    decks.crc_list = maps.create();
   }
   ~World() {
-    g.connections.reset();
     std::error_code ignored;
     fs::remove_all(home, ignored);
   }
@@ -82,11 +79,11 @@ struct World {
       maps.set(deck, "encrypted", true);
       maps.set(deck, "encryption_key", std::string(64, 'a'));
     }
-    lists.add(g.main_json, deck);
-    lists.mark_map(g.main_json, static_cast<std::ptrdiff_t>(lists.size(g.main_json) - 1));
+    lists.add(decks.main_json, deck);
+    lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json) - 1));
     return deck;
   }
-  rt::Handle deck(std::size_t i) { return lists.get(g.main_json, static_cast<std::ptrdiff_t>(i)).handle(); }
+  rt::Handle deck(std::size_t i) { return lists.get(decks.main_json, static_cast<std::ptrdiff_t>(i)).handle(); }
   std::string read(const char* relative) const {
     std::ifstream in(home + relative, std::ios::binary);
     std::stringstream s;
@@ -131,10 +128,10 @@ TEST(DeckStoreTest, TheTextIsThePlatformEncodersTextOfTheDeck) {
   w.maps.set(deck, "stretch", false);
   const rt::Handle buttons = w.maps.find(deck, "button_list").handle();
   for (std::ptrdiff_t b = 0; b < 2; ++b) w.maps.set(w.lists.get(buttons, b).handle(), "stretch", false);
-  EXPECT_EQ(model::deck_store_text(deck, 0, true, true), rt::json::encode_map(w.runtime, deck));
+  EXPECT_EQ(model::deck_store_text(w.runtime, deck, 0, true, true), rt::json::encode_map(w.runtime, deck));
   w.maps.destroy(deck);
 
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   const rt::Handle empty = w.maps.create();
   w.maps.set_list(empty, "default", w.lists.create());
   w.maps.set_map(empty, "crc_list", w.maps.create());
@@ -147,10 +144,10 @@ TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   w.add_deck("Open", "u1");
   w.add_deck("Locked", "u2", true);
   w.add_deck("Third", "u3");
-  w.maps.set(w.g.crc_list, "picture.png", 5);  // an image sum from between saves
-  w.lists.add(w.g.stayinformed_list, 7);
-  w.lists.add(w.g.stayinformed_list, 8);
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  w.maps.set(w.decks.crc_list, "picture.png", 5);  // an image sum from between saves
+  w.lists.add(w.stay_informed.stayinformed_list(), 7);
+  w.lists.add(w.stay_informed.stayinformed_list(), 8);
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
 
   const std::string text = w.read(kStore);
   ASSERT_FALSE(text.empty());
@@ -176,21 +173,21 @@ TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   // One checksum per deck, over the deck without its command lists.
   const rt::Handle sums = w.maps.find(root, "crc_list").handle();
   EXPECT_EQ(w.maps.size(sums), 3u);
-  EXPECT_EQ(w.maps.size(w.g.crc_list), 3u) << "the image sum is gone";
+  EXPECT_EQ(w.maps.size(w.decks.crc_list), 3u) << "the image sum is gone";
   for (std::size_t i = 0; i < 3; ++i) {
-    const std::string without = model::deck_store_text(w.deck(i), i, false, true);
+    const std::string without = model::deck_store_text(w.runtime, w.deck(i), i, false, true);
     if (i != 1) {
       EXPECT_THAT(without, ::testing::Not(HasSubstr("command_list")));
     }
     const double sum = model::deck_checksum(without);
     const rt::Value id = w.maps.find(w.deck(i), "unique_id");
     EXPECT_EQ(w.maps.find(sums, id).real(), sum) << i;
-    EXPECT_EQ(w.maps.find(w.g.crc_list, id).real(), sum) << i;
+    EXPECT_EQ(w.maps.find(w.decks.crc_list, id).real(), sum) << i;
   }
   w.maps.destroy(root);
 
   // The notice: name, id and sum per deck, to every stay-informed client.
-  const auto& sent = w.g.connections->sent();
+  const auto& sent = w.connections.sent();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[0].socket, 7);
   EXPECT_EQ(sent[1].socket, 8);
@@ -201,7 +198,7 @@ TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   ASSERT_EQ(w.lists.size(data), 9u);
   EXPECT_EQ(w.lists.get(data, 3).to_text(), "Locked");
   EXPECT_EQ(w.lists.get(data, 4).to_text(), "u2");
-  EXPECT_EQ(w.lists.get(data, 5).real(), w.maps.find(w.g.crc_list, "u2").real());
+  EXPECT_EQ(w.lists.get(data, 5).real(), w.maps.find(w.decks.crc_list, "u2").real());
   w.maps.destroy(notice);
 }
 
@@ -215,24 +212,24 @@ TEST(DeckStoreTest, EveryShapeOfDeckIsWrittenAsItsTextWithTheSumOfItsTextWithout
   w.maps.set(odd, 3, "three");
   w.maps.set(odd, 0.5, true);
   w.maps.set(w.lists.get(w.maps.find(odd, "button_list").handle(), 0).handle(), -1, "minus one");
-  w.lists.add(w.g.main_json, odd);
-  w.lists.mark_map(w.g.main_json, 1);
-  w.lists.add(w.g.main_json, "no deck");
+  w.lists.add(w.decks.main_json, odd);
+  w.lists.mark_map(w.decks.main_json, 1);
+  w.lists.add(w.decks.main_json, "no deck");
   // A button whose command list is its first member.
   const rt::Handle first = rt::json::decode(w.runtime, R"({"deck_name": "C", "unique_id": "u3",
       "button_list": [{"command_list": [{"cmd": 2}], "release_list": [{"cmd": 3}]}]})");
-  w.lists.add(w.g.main_json, first);
-  w.lists.mark_map(w.g.main_json, 3);
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  w.lists.add(w.decks.main_json, first);
+  w.lists.mark_map(w.decks.main_json, 3);
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
 
   const std::string text = w.read(kStore);
   EXPECT_THAT(text, HasSubstr(", \"no deck\", "));
   for (std::size_t i : {0u, 1u, 3u}) {
-    EXPECT_THAT(text, HasSubstr(model::deck_store_text(w.deck(i), i, true, true))) << i;
-    const double sum = model::deck_checksum(model::deck_store_text(w.deck(i), i, false, true));
-    EXPECT_EQ(w.maps.find(w.g.crc_list, w.maps.find(w.deck(i), "unique_id")).real(), sum) << i;
+    EXPECT_THAT(text, HasSubstr(model::deck_store_text(w.runtime, w.deck(i), i, true, true))) << i;
+    const double sum = model::deck_checksum(model::deck_store_text(w.runtime, w.deck(i), i, false, true));
+    EXPECT_EQ(w.maps.find(w.decks.crc_list, w.maps.find(w.deck(i), "unique_id")).real(), sum) << i;
   }
-  EXPECT_THAT(model::deck_store_text(odd, 1, true, true),
+  EXPECT_THAT(model::deck_store_text(w.runtime, odd, 1, true, true),
               HasSubstr(R"({ "0.50": true, "3": "three", "button_list": [ { "-1": "minus one", "command_list": )"));
 }
 
@@ -242,7 +239,7 @@ TEST(DeckStoreTest, KeysComeOutInUnsignedByteOrder) {
   const rt::Handle deck = rt::json::decode(w.runtime, "{\"\xC3\xA9t\xC3\xA9\": 1, \"zone\": 2, \"\xC3\xA0\": 3, "
                                                       "\"deck_name\": \"D\", \"unique_id\": \"u1\", \"button_list\": "
                                                       "[{\"\xC3\xA9\": 1, \"z\": 2, \"button_id\": \"b\"}]}");
-  const std::string text = model::deck_store_text(deck, 0, true, true);
+  const std::string text = model::deck_store_text(w.runtime, deck, 0, true, true);
   const std::vector<std::string> in_order = {"\"zone\"", "\"\xC3\xA0\"", "\"\xC3\xA9t\xC3\xA9\""};
   for (std::size_t i = 1; i < in_order.size(); ++i)
     EXPECT_LT(text.find(in_order[i - 1]), text.find(in_order[i])) << in_order[i - 1] << " before " << in_order[i];
@@ -254,23 +251,23 @@ TEST(DeckStoreTest, GenerationsRotateAndAnUnchangedDeckKeepsItsBytesAndSum) {
   World w;
   w.add_deck("S1", "u1");
   w.add_deck("P", "u2", true);
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   const std::string first = w.read(kStore);
-  const double open_sum = w.maps.find(w.g.crc_list, "u1").real();
-  const double locked_sum = w.maps.find(w.g.crc_list, "u2").real();
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  const double open_sum = w.maps.find(w.decks.crc_list, "u1").real();
+  const double locked_sum = w.maps.find(w.decks.crc_list, "u2").real();
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   EXPECT_EQ(w.read(kStore), first) << "same decks, same bytes (the scrambled one too)";
   EXPECT_EQ(w.read(kOld), first);
   EXPECT_FALSE(w.exists(kVeryOld));
-  EXPECT_EQ(w.maps.find(w.g.crc_list, "u1").real(), open_sum);
-  EXPECT_EQ(w.maps.find(w.g.crc_list, "u2").real(), locked_sum) << "the protected deck's sum does not change once";
+  EXPECT_EQ(w.maps.find(w.decks.crc_list, "u1").real(), open_sum);
+  EXPECT_EQ(w.maps.find(w.decks.crc_list, "u2").real(), locked_sum) << "the protected deck's sum does not change once";
 
   w.rename_deck(0, "S3");
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   EXPECT_EQ(w.names_in(w.read(kStore))[0], "S3");
   EXPECT_EQ(w.read(kOld), first);
   EXPECT_EQ(w.read(kVeryOld), first);
-  EXPECT_NE(w.maps.find(w.g.crc_list, "u1").real(), open_sum);
+  EXPECT_NE(w.maps.find(w.decks.crc_list, "u1").real(), open_sum);
   EXPECT_FALSE(w.exists(kTemporary));
 }
 
@@ -279,17 +276,17 @@ TEST(DeckStoreTest, AfterAFallbackLoadTheDamagedStoreIsReplacedAndTheGoodGenerat
   ASSERT_TRUE(w.files.write_file(kStore, "{ damaged"));
   ASSERT_TRUE(w.files.write_file(kOld, "old generation"));
   ASSERT_TRUE(w.files.write_file(kVeryOld, "very old generation"));
-  w.g.deck_store_fallback = "_old";
+  w.decks.deck_store_fallback = "_old";
   w.add_deck("S1", "u1");
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   EXPECT_EQ(w.names_in(w.read(kStore))[0], "S1");
   EXPECT_EQ(w.read(kOld), "old generation");
   EXPECT_EQ(w.read(kVeryOld), "very old generation");
-  EXPECT_TRUE(w.g.deck_store_fallback.empty());
+  EXPECT_TRUE(w.decks.deck_store_fallback.empty());
 
   // From then on the generations rotate as usual.
   const std::string saved = w.read(kStore);
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   EXPECT_EQ(w.read(kOld), saved);
   EXPECT_EQ(w.read(kVeryOld), "old generation");
 }
@@ -297,13 +294,13 @@ TEST(DeckStoreTest, AfterAFallbackLoadTheDamagedStoreIsReplacedAndTheGoodGenerat
 TEST(DeckStoreTest, AProtectedDeckIsScrambledAfreshSoAStaleCacheIsNeverWritten) {
   World w;
   w.add_deck("P", "u1", true);
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   const std::string before = w.maps.find(w.deck(0), "current_encryption").to_text();
   // A change that does not go through the deck editor keeps the old cache.
   const rt::Handle button = w.lists.get(w.maps.find(w.deck(0), "button_list").handle(), 0).handle();
   const rt::Handle command = w.lists.get(w.maps.find(button, "command_list").handle(), 0).handle();
   w.maps.set(command, "b0", "changed");
-  ASSERT_TRUE(model::scr_save_project(w.g));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
   const rt::Handle root = rt::json::decode(w.runtime, w.read(kStore));
   const std::string stored = w.lists.get(w.maps.find(root, "default").handle(), 0).to_text();
   w.maps.destroy(root);
@@ -320,8 +317,8 @@ TEST(DeckStoreTest, AProtectedDeckThatDoesNotUnscrambleIsWrittenBackAsItWasRead)
   test_support::ProgramHarness harness;
   harness.write_file(kStore, store);
   ASSERT_TRUE(harness.start());
-  ASSERT_TRUE(model::scr_save_project(harness.globals()));
-  ASSERT_TRUE(model::scr_save_project(harness.globals())) << "a second save must not lose it either";
+  ASSERT_TRUE(model::scr_save_project(harness.runtime(), harness.subsystems().decks, *harness.subsystems().network.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(harness.runtime(), harness.subsystems().decks, *harness.subsystems().network.stay_informed)) << "a second save must not lose it either";
 
   rt::Runtime& runtime = harness.runtime();
   const rt::Handle root = rt::json::decode(runtime, harness.read_file(kStore));
@@ -351,27 +348,27 @@ TEST(DeckStoreTest, AFailedSaveLeavesEveryGenerationAndTellsTheUser) {
   for (const auto& c : cases) {
     World w;
     w.add_deck("A", "u1");
-    ASSERT_TRUE(model::scr_save_project(w.g));
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
     w.rename_deck(0, "B");
-    ASSERT_TRUE(model::scr_save_project(w.g));
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
     const std::string store = w.read(kStore), old = w.read(kOld);
-    w.lists.add(w.g.stayinformed_list, 3);
+    w.lists.add(w.stay_informed.stayinformed_list(), 3);
     w.rename_deck(0, "C");
     model::DeckSaveHooks hooks;
     hooks.before_step = [&](model::DeckSaveStep step) {
       if (step == model::DeckSaveStep::VerifyTemporary) c.spoil(w);
       return true;
     };
-    std::string error;
-    EXPECT_FALSE(model::save_deck_store(w.g, hooks, &error)) << c.what;
-    EXPECT_FALSE(error.empty()) << c.what;
+    const core::Result<> saved = model::save_deck_store(w.runtime, w.decks, w.stay_informed, hooks);
+    EXPECT_FALSE(saved) << c.what;
+    EXPECT_FALSE(saved.reason().empty()) << c.what;
     EXPECT_EQ(w.read(kStore), store) << c.what;
     EXPECT_EQ(w.read(kOld), old) << c.what;
     EXPECT_FALSE(w.exists(kVeryOld)) << c.what;
     EXPECT_FALSE(w.exists(kTemporary)) << c.what;
     ASSERT_EQ(w.dialogs->asked().size(), 1u) << c.what;
     EXPECT_THAT(w.dialogs->asked()[0].text, HasSubstr("failed to save the deck file")) << c.what;
-    EXPECT_EQ(w.g.connections->sent().size(), 1u) << c.what << ": the notice goes out all the same";
+    EXPECT_EQ(w.connections.sent().size(), 1u) << c.what << ": the notice goes out all the same";
   }
 }
 
@@ -380,9 +377,9 @@ TEST(DeckStoreTest, AFolderThatCannotTakeTheFileFailsTheSave) {
   w.add_deck("A", "u1");
   fs::remove_all(w.home + "json");
   std::ofstream(w.home + "json") << "a file where the folder should be";
-  std::string error;
-  EXPECT_FALSE(model::scr_save_project(w.g, &error));
-  EXPECT_FALSE(error.empty());
+  const core::Result<> saved = model::scr_save_project(w.runtime, w.decks, w.stay_informed);
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(saved.reason().empty());
   EXPECT_EQ(w.dialogs->asked().size(), 1u);
 }
 
@@ -398,12 +395,12 @@ TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
     w.add_deck("G1", "u1");
     for (const char* name : {"G1", "G2", "G3"}) {
       w.rename_deck(0, name);
-      ASSERT_TRUE(model::scr_save_project(w.g));
+      ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
     }
     w.rename_deck(0, "G4");
     model::DeckSaveHooks hooks;
     hooks.before_step = [&](Step at) { return at != stop; };
-    EXPECT_FALSE(model::save_deck_store(w.g, hooks)) << step;
+    EXPECT_FALSE(model::save_deck_store(w.runtime, w.decks, w.stay_informed, hooks)) << step;
     EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"G3"}) << step;
 
     // Start-up finds the last complete store.
@@ -412,7 +409,7 @@ TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
       for (const char* file : {kStore, kOld, kVeryOld})
         if (w.exists(file)) harness.write_file(file, w.read(file));
       ASSERT_TRUE(harness.start()) << step;
-      const rt::Handle decks = harness.globals().main_json;
+      const rt::Handle decks = harness.subsystems().decks.main_json;
       ASSERT_EQ(harness.runtime().lists().size(decks), 1u) << step;
       EXPECT_EQ(harness.runtime().maps().find(harness.runtime().lists().get(decks, 0).handle(), "deck_name").to_text(),
                 "G3")
@@ -421,7 +418,7 @@ TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
     }
 
     // The next save completes the rotation.
-    ASSERT_TRUE(model::scr_save_project(w.g)) << step;
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed)) << step;
     EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"G4"}) << step;
     EXPECT_EQ(w.names_in(w.read(kOld)), std::vector<std::string>{"G3"}) << step;
     EXPECT_FALSE(w.exists(kTemporary)) << step;
@@ -431,40 +428,42 @@ TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
 TEST(DeckStoreTest, DecksAndChecksumsSurviveASaveAndAStart) {
   test_support::ProgramHarness first;
   ASSERT_TRUE(first.start());
-  app::Globals& g = first.globals();
+  app::Subsystems& g = first.subsystems();
   rt::MapStore& maps = first.runtime().maps();
   rt::ListStore& lists = first.runtime().lists();
   for (int d = 0; d < 2; ++d) {
-    const rt::Handle deck = model::scr_create_new_deck(g);
+    const rt::Handle deck = model::scr_create_new_deck(first.runtime(), g.decks);
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
     for (int b = 0; b < 3; ++b) {
-      lists.add(buttons, model::scr_generate_button(g, deck));
+      lists.add(buttons, model::scr_generate_button(first.runtime(), g.decks, deck));
       lists.mark_map(buttons, b);
     }
     if (d == 1) {
       maps.set(deck, "encrypted", true);
       maps.set(deck, "encryption_key", std::string(64, 'b'));
     }
-    lists.add(g.main_json, deck);
-    lists.mark_map(g.main_json, d);
+    lists.add(g.decks.main_json, deck);
+    lists.mark_map(g.decks.main_json, d);
   }
-  model::scr_setbutton_list(g);
-  ASSERT_TRUE(model::scr_save_project(g));
-  const std::string crc = rt::json::encode_map(first.runtime(), g.crc_list);
-  const std::string decks = model::deck_store_text(lists.get(g.main_json, 0).handle(), 0, true, false);
+  model::IndexBuild build;
+  build.global_variable = g.runs.global_variable;
+  model::scr_setbutton_list(first.runtime(), g.decks, *g.timers, build);
+  ASSERT_TRUE(model::scr_save_project(first.runtime(), g.decks, *g.network.stay_informed));
+  const std::string crc = rt::json::encode_map(first.runtime(), g.decks.crc_list);
+  const std::string decks = model::deck_store_text(first.runtime(), lists.get(g.decks.main_json, 0).handle(), 0, true, false);
   first.abandon();
 
   test_support::ProgramHarness second(test_support::ProgramHarness::SameFolder{}, first);
   ASSERT_TRUE(second.start());
-  app::Globals& again = second.globals();
-  ASSERT_EQ(second.runtime().lists().size(again.main_json), 2u);
-  const rt::Handle locked = second.runtime().lists().get(again.main_json, 1).handle();
+  app::Subsystems& again = second.subsystems();
+  ASSERT_EQ(second.runtime().lists().size(again.decks.main_json), 2u);
+  const rt::Handle locked = second.runtime().lists().get(again.decks.main_json, 1).handle();
   EXPECT_TRUE(second.runtime().maps().find(locked, "encrypted").truthy());
-  EXPECT_EQ(rt::json::encode_map(second.runtime(), again.crc_list), crc);
-  EXPECT_EQ(model::deck_store_text(second.runtime().lists().get(again.main_json, 0).handle(), 0, true, false), decks);
-  EXPECT_TRUE(second.runtime().maps().has(again.button_id_list, "ID6"));
-  ASSERT_TRUE(model::scr_save_project(again));
-  EXPECT_EQ(rt::json::encode_map(second.runtime(), again.crc_list), crc) << "the same sums after a reload";
+  EXPECT_EQ(rt::json::encode_map(second.runtime(), again.decks.crc_list), crc);
+  EXPECT_EQ(model::deck_store_text(second.runtime(), second.runtime().lists().get(again.decks.main_json, 0).handle(), 0, true, false), decks);
+  EXPECT_TRUE(second.runtime().maps().has(again.decks.button_id_list, "ID6"));
+  ASSERT_TRUE(model::scr_save_project(second.runtime(), again.decks, *again.network.stay_informed));
+  EXPECT_EQ(rt::json::encode_map(second.runtime(), again.decks.crc_list), crc) << "the same sums after a reload";
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "app/subsystems.h"
 #include "model/decks/thumbnail.h"
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/display.h"
@@ -21,8 +21,10 @@ class Thumbnail : public ::testing::Test {
 
   rt::Image render(const std::string& deck_json) {
     const rt::Handle deck = rt::json::decode(harness.runtime(), deck_json);
+    const core::Result<> rendered =
+        model::render_deck_thumbnail(harness.runtime(), harness.subsystems().decks, deck, model::thumbnail_path("t1"));
+    EXPECT_TRUE(rendered) << rendered.reason();
     std::string error;
-    EXPECT_TRUE(model::render_deck_thumbnail(harness.globals(), deck, model::thumbnail_path("t1"), &error)) << error;
     harness.runtime().maps().destroy(deck);
     rt::Image image;
     EXPECT_TRUE(rt::load_image_file(harness.path("thumbnail/t1.png"), image, &error)) << error;
@@ -57,7 +59,7 @@ TEST_F(Thumbnail, BackgroundImageFillsTheDeckWhenLoaded) {
   green.height = 3;
   green.pixels.assign(12, rt::pack_rgba(0, 255, 0, 255));
   const rt::Handle sprite = harness.runtime().display().sprite_create(green);
-  harness.runtime().maps().set(harness.globals().loaded_sprites, "bg.png", sprite);
+  harness.runtime().maps().set(harness.subsystems().decks.loaded_sprites, "bg.png", sprite);
   const rt::Image image = render(R"({"unique_id": "t1", "background_image": "C:\\pics\\bg.png", "button_list": []})");
   EXPECT_EQ(at(image, 0, 0), (rt::Rgba{0, 255, 0, 255}));
   EXPECT_EQ(at(image, 255, 191), (rt::Rgba{0, 255, 0, 255}));

@@ -1,0 +1,36 @@
+#include "app/subsystems.h"
+
+#include "app/scheduler.h"
+#include "platform/probes.h"
+#include "ui/windows/main_window.h"
+
+namespace app {
+
+Subsystems::Subsystems() = default;
+
+// The services go before the runtime does (Program holds the runtime
+// longer), each freeing its own containers; the scheduler first, as it
+// reaches the others.
+Subsystems::~Subsystems() {
+  scheduler.reset();
+  timers.reset();
+  network.http.reset();
+  runs.triggers.reset();
+  integrations.youtube.reset();
+  integrations.obs.reset();
+  integrations.twitch_chat.reset();
+  network.stay_informed.reset();
+  network.connections.reset();
+}
+
+model::DeckServices deck_services(rt::Runtime& runtime, Subsystems& s) {
+  model::DeckServices services{runtime, s.interface.alerts, *s.runs.triggers, *s.network.stay_informed, *s.timers};
+  services.global_variable = s.runs.global_variable;
+  services.sound_list = s.runs.sound_list;
+  services.reload_thumbnails = [&runtime, &s] {
+    ui::load_deck_thumbnails(runtime, s.interface.state, s.decks.main_json);
+  };
+  return services;
+}
+
+}  // namespace app

@@ -1,0 +1,116 @@
+// The program's state by owner: each subsystem owns its part, and the
+// program owns the subsystems (Program holds one Subsystems and hands
+// obj_main the parts). Start-up fills them; tests build fresh ones.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/timers/timer_queue.h"
+#include "engine/runs.h"
+#include "integrations/integrations.h"
+#include "model/decks/deck_services.h"
+#include "model/decks/decks.h"
+#include "net/network.h"
+#include "runtime/value.h"
+#include "ui/interface_state.h"
+
+namespace platform {
+class InstanceLock;
+}
+namespace rt {
+class Runtime;
+}
+
+namespace app {
+
+class Scheduler;
+
+// settings.ini, section "settings", as read at start-up.
+struct Settings {
+  double tuvimpanel_port = 9425;
+  double server_port = 80;
+  std::string tuvimpanel_password;  // clear after start-up; never logged
+  std::string tuvimpanel_salt;
+  double auto_connect_twitch_chat = 0;
+  double autoWrap = 1;
+  double enhancedProtection = 1;
+  std::string zentrovaxil_path;
+  std::string bridge_path;
+  double sprite_resize_length = 256;
+  double shadows = 1;
+  bool record_twitchchat = false;
+  bool record_http = false;
+  bool record_pubsub = false;
+  bool record_bridge = false;
+  bool record_obs = false;
+  // Outside services, settings so that tests can point them at fakes. An
+  // empty address means the service is not asked.
+  std::string update_address;        // release base of the update host
+  std::string token_service_address; // base of the YouTube token service
+  std::string token_service_api_key = "Rk7PqW2mZt9LbVx4NcJ8hYs3GfD6uE1aTo5iKw0Q";
+
+  // obj_main's settings.
+  double minimize_totray = 0;
+  double autoRestart = 1;
+  double autoCheckUpdates = 1;
+  double autoCheckUpdatesLast = 0;
+  double dev_mode = 0;
+};
+
+// obj_main's own variables.
+struct ObjMainVars {
+  std::string paste_deck_string;
+  std::string real_keyboard_lastchar;
+  double drag_x = -1, drag_y = -1, drop_at = -1;
+  std::array<std::string, 9> but_array{};
+  std::array<std::string, 7> bottom_option{};
+  std::array<int, 7> bottom_icon{};
+  double allow_click = 1;
+  double selected_deck = -1;
+  double previously_selected_deck = -1;
+  double kv_start_time = 0;  // whole seconds since 2020 at start-up
+  double check_admin = 0;
+  double check_lanip = 0;
+  rt::Handle local_variable = rt::kNoHandle;
+  // The single-instance marker: the value read, then 2 once this copy owns
+  // it (only then does the end of the program clear it).
+  double already_running = 0;
+  // 1 from the marker step to the end of start-up after a crashed run.
+  double failed_start_up = 0;
+
+  double checkVersionStartup = 0;
+  double error_type = -1;
+  rt::Handle error_data = rt::kNoHandle;
+  std::string osType;
+  rt::Value lan_restart;  // undefined: no restart is asked for
+};
+
+struct Subsystems {
+  Subsystems();
+  ~Subsystems();
+  Subsystems(const Subsystems&) = delete;
+  Subsystems& operator=(const Subsystems&) = delete;
+
+  // `timer_action_list` and `repeat_on_a_timer_id`; made by start-up.
+  std::unique_ptr<core::TimerQueue> timers;
+  model::Decks decks;
+  engine::Runs runs;
+  net::Network network;
+  integrations::Integrations integrations;
+  ui::Interface interface;
+  Settings settings;
+  ObjMainVars obj_main;
+  // Runs the timer queue's actions; made at the end of start-up's opening
+  // steps, once every service it reaches exists.
+  std::unique_ptr<Scheduler> scheduler;
+  // Held while this copy runs, so that a further copy knows of it.
+  std::shared_ptr<platform::InstanceLock> instance_lock;
+};
+
+// The deck services over the program's subsystems, for the deck operations
+// that save, reload or import (a reload also reloads the thumbnails).
+model::DeckServices deck_services(rt::Runtime& runtime, Subsystems& subsystems);
+
+}  // namespace app

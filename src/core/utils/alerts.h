@@ -1,0 +1,15 @@
+// Toast alerts as every layer shows them; the interface layer draws them.
+#pragma once
+
+#include <string_view>
+
+namespace core {
+
+class Alerts {
+ public:
+  virtual ~Alerts() = default;
+  // Shows a toast with the text; never fails.
+  virtual void scr_alert(std::string_view text) = 0;
+};
+
+}  // namespace core

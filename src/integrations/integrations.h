@@ -1,0 +1,46 @@
+// Twitch, OBS and YouTube: the one owner of the integrations' share of the
+// program's state. The program owns one; tests build a fresh one.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "integrations/obs/obs_connect.h"
+#include "integrations/twitch/chat_connect.h"
+#include "integrations/youtube/youtube_polling.h"
+#include "runtime/value.h"
+
+namespace integrations {
+
+// The program's registered Twitch application; a setting may name another.
+inline constexpr const char* kDefaultTwitchClientId = "qm4kd7rtz2pw9hnvc61jyfaub3es0g";
+
+struct Integrations {
+  // Made by start-up; null before.
+  std::unique_ptr<twitch::TwitchChat> twitch_chat;  // host_check_list
+  std::unique_ptr<obs::ObsConnector> obs;
+  std::unique_ptr<youtube::YouTubePolling> youtube;
+
+  // ---- Twitch ----
+  rt::Handle twitch_connection = rt::kNoHandle;  // account key -> twitch_account
+  rt::Handle already_followed = rt::kNoHandle;
+  rt::Handle communitygift_sub_list = rt::kNoHandle;
+  std::string twitch_client_id = kDefaultTwitchClientId;
+  bool any_pubsub_listen = false;
+  double twitch_allow_whisper = 0;
+
+  // ---- OBS ----
+  rt::Handle obs_connection_data = rt::kNoHandle;  // list of obs_connection
+  rt::Handle obs_connection_list = rt::kNoHandle;
+  rt::Handle fetch_obs_data = rt::kNoHandle;
+  double obs_fetch_count = 0;
+
+  // ---- YouTube ----
+  rt::Handle youtube_connection = rt::kNoHandle;  // account key -> youtube_account
+  rt::Handle live_chat = rt::kNoHandle;
+  rt::Handle youtube_users = rt::kNoHandle;
+  rt::Handle youtube_message_sent = rt::kNoHandle;
+  double total_youtube_quota_used = 0;
+};
+
+}  // namespace integrations

@@ -1,0 +1,69 @@
+// What the decks reach beyond themselves. The model declares these; the
+// layers above implement them (the engine the triggers, the network layer
+// the notices to app clients) and tests use recorders.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "model/decks/trigger_types.h"
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+class TimerQueue;
+}
+
+namespace model {
+
+// Firing triggers and the runs they start.
+class Triggering {
+ public:
+  virtual ~Triggering() = default;
+  // `scr_trigger_system`: writes "trigger_type" (and "from_channel_id") into
+  // the event's "trigger_data" map and starts every button with a trigger
+  // of the type that matches. The caller keeps the event map.
+  virtual void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) = 0;
+  // Runs take private copies of the commands they run, before the deck
+  // those came from is replaced.
+  virtual void keep_commands_of_runs() = 0;
+};
+
+// Notices to the app clients that asked to stay informed.
+class DeckNotices {
+ public:
+  virtual ~DeckNotices() = default;
+  // "SIDecksUpdated" with Data: name, unique_id and checksum of every deck.
+  // The list stays the caller's.
+  virtual void decks_updated(rt::Handle data) = 0;
+};
+
+// The services the deck operations that save, reload or import use.
+struct DeckServices {
+  DeckServices(rt::Runtime& runtime, core::Alerts& alerts, Triggering& triggers, DeckNotices& notices,
+               core::TimerQueue& timers)
+      : runtime(runtime), alerts(alerts), triggers(triggers), notices(notices), timers(timers) {}
+
+  rt::Runtime& runtime;
+  core::Alerts& alerts;
+  Triggering& triggers;
+  DeckNotices& notices;
+  core::TimerQueue& timers;
+  // The global variable map, which persistent button variables name.
+  rt::Handle global_variable = rt::kNoHandle;
+  // The streamed sounds of the sound commands, dropped by a reload.
+  rt::Handle sound_list = rt::kNoHandle;
+  std::function<void(const rt::Value& stream)> destroy_audio_stream;
+  // obj_main's user event 0, which reloads the deck thumbnails.
+  std::function<void()> reload_thumbnails;
+};
+
+// Fires a program event ("Kaltozvirex Startup", "Kaltozvirex Reset" ...) as
+// a System trigger: an event map of that type with empty trigger data,
+// freed afterwards.
+void fire_system_trigger(rt::Runtime& runtime, Triggering& triggers, std::string_view event_type);
+
+}  // namespace model

@@ -1,0 +1,44 @@
+// The decks and what is built from them: the one owner of the program's
+// deck state. The program owns one; tests build a fresh one. Container
+// fields hold handles, kNoHandle until start-up (or a test) makes them.
+#pragma once
+
+#include <string>
+
+#include "runtime/value.h"
+
+namespace model {
+
+struct Decks {
+  // `main_json`: the list of deck_record maps, in deck order.
+  rt::Handle main_json = rt::kNoHandle;
+  // Checksum by deck unique_id, as last saved or loaded.
+  rt::Handle crc_list = rt::kNoHandle;
+  // Unique ids of the decks that are switched off.
+  rt::Handle disabled_deck_list = rt::kNoHandle;
+  // Button images loaded as sprites, by file name.
+  rt::Handle loaded_sprites = rt::kNoHandle;
+  // Buttons the app clients changed, by button id.
+  rt::Handle modified_button_list = rt::kNoHandle;
+  // The command catalogue the buttons' commands are read against.
+  rt::Handle command_list = rt::kNoHandle;
+
+  // ---- The run-time index (see button_index.h) ----
+  rt::Handle button_id_list = rt::kNoHandle;
+  // The variables of the persistent buttons, by button id.
+  rt::Handle persistent_local = rt::kNoHandle;
+  rt::Handle truckers = rt::kNoHandle;  // list of kTriggerTypeCount lists, by trigger type
+  rt::Handle trigger_hotkey_list = rt::kNoHandle;
+  rt::Handle obs_trigger_list = rt::kNoHandle;
+
+  // ---- The deck store file ----
+  // `deck_profile`: the base name of the store in json/.
+  std::string deck_profile = "decks_data";
+  // The older generation of the deck store that start-up loaded because the
+  // newest one was unusable ("_old" or "_veryold"), empty when it loaded
+  // the newest. While set, the next save must not rotate the good
+  // generations away.
+  std::string deck_store_fallback;
+};
+
+}  // namespace model

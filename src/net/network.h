@@ -1,0 +1,45 @@
+// Connections, the local servers and HTTP: the one owner of the network
+// layer's share of the program's state. The program owns one; tests build a
+// fresh one.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "core/utils/result.h"
+#include "net/http/http_requests.h"
+#include "net/sockets/connections.h"
+#include "net/sockets/stay_informed.h"
+#include "runtime/value.h"
+
+namespace net {
+
+// Opening a local server at start-up: its handle, or why it could not be
+// opened.
+enum class LocalServer { AppServer, RawTcp };
+using LocalServerOpener = std::function<core::Result<double>(LocalServer, double port, int max_clients)>;
+
+struct Network {
+  // Made by start-up; null before. stay_informed sends through connections.
+  std::unique_ptr<Connections> connections;
+  std::unique_ptr<StayInformed> stay_informed;
+  std::unique_ptr<HttpRequests> http;
+  // How the local servers are opened; the socket layer fills it in. While
+  // it is empty a server that the settings ask for cannot be opened, and
+  // the user is told.
+  LocalServerOpener open_local_server;
+
+  rt::Handle websocket_header_buffer = rt::kNoHandle;
+  rt::Handle waiting_connection = rt::kNoHandle;
+  // Requests waiting for their reply, by request id.
+  rt::Handle http_demands = rt::kNoHandle;
+  // The app clients by name (`tuvimpanel_connection`).
+  rt::Handle tuvimpanel_connection = rt::kNoHandle;
+
+  // Local servers and the UDP socket: handles, or below 0 when not open.
+  double tuvimpanel_socket = -1;
+  double server_socket = -1;
+  double udp_send_socket = -1;
+};
+
+}  // namespace net

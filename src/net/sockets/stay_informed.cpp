@@ -1,0 +1,48 @@
+#include "net/sockets/stay_informed.h"
+
+#include "net/sockets/connections.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+
+namespace net {
+
+StayInformed::StayInformed(rt::Runtime& runtime, Connections& connections)
+    : runtime_(runtime), connections_(connections), stayinformed_list_(runtime.lists().create()) {}
+
+StayInformed::~StayInformed() {
+  if (runtime_.lists().exists(stayinformed_list_)) runtime_.lists().destroy(stayinformed_list_);
+}
+
+void StayInformed::decks_updated(rt::Handle data) {
+  rt::MapStore& maps = runtime_.maps();
+  const rt::Handle notice = maps.create();
+  maps.set_list(notice, "Data", runtime_.lists().deep_copy(data));
+  maps.set(notice, "upd", "SIDecksUpdated");
+  send_to_all(notice);
+}
+
+void StayInformed::modify_clear() {
+  rt::MapStore& maps = runtime_.maps();
+  const rt::Handle notice = maps.create();
+  maps.set(notice, "upd", "SIModifyClear");
+  send_to_all(notice);
+}
+
+void StayInformed::send_to_all(rt::Handle notice) {
+  rt::ListStore& lists = runtime_.lists();
+  rt::BufferStore& buffers = runtime_.buffers();
+  const rt::Handle buffer = buffers.create(128, rt::BufferKind::Grow, 1);
+  buffers.write(buffer, rt::BufferType::Text, rt::json::encode_map(runtime_, notice));
+  const std::size_t length = buffers.tell(buffer);
+  // The count is taken first: a send never adds a client.
+  const std::size_t count = lists.exists(stayinformed_list_) ? lists.size(stayinformed_list_) : 0;
+  for (std::size_t i = 0; i < count; ++i)
+    connections_.send_raw(lists.get(stayinformed_list_, static_cast<std::ptrdiff_t>(i)).real(), buffer, length);
+  buffers.destroy(buffer);
+  runtime_.maps().destroy(notice);
+}
+
+}  // namespace net

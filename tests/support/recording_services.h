@@ -1,0 +1,137 @@
+// Recording forms of the program's services for tests: each does what the
+// production form does and keeps a log of what it was asked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/triggers/trigger_runs.h"
+#include "integrations/obs/obs_connect.h"
+#include "integrations/twitch/chat_connect.h"
+#include "integrations/youtube/youtube_polling.h"
+#include "net/http/http_requests.h"
+#include "net/sockets/connections.h"
+#include "runtime/value.h"
+
+namespace test_support {
+
+// A run as it was started.
+struct StartedRun {
+  rt::Value button_id;
+  rt::InstanceId run = 0;
+  bool release = false;
+  std::string event_json;  // the event map as JSON text; empty for none
+};
+
+// An event handed to scr_trigger_system.
+struct FiredTrigger {
+  int type = 0;
+  std::string event_json;
+};
+
+class RecordingTriggers final : public engine::TriggerRuns {
+ public:
+  using TriggerRuns::TriggerRuns;
+  rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
+                                    bool release) override;
+  void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
+
+  const std::vector<StartedRun>& started() const { return started_; }
+  const std::vector<FiredTrigger>& fired() const { return fired_; }
+  void clear_logs();
+
+ private:
+  std::vector<StartedRun> started_;
+  std::vector<FiredTrigger> fired_;
+};
+
+// One message that left on a socket.
+struct SentMessage {
+  enum class Way { WebSocketText, Raw, RawText };
+  double socket = -1;
+  std::string bytes;
+  Way way = Way::Raw;
+};
+
+struct ClosedSocket {
+  double socket = -1;
+  bool no_reconnect = false;
+};
+
+class RecordingConnections final : public net::ConnectionRecords {
+ public:
+  using ConnectionRecords::ConnectionRecords;
+  void scr_close_socket(double socket, bool no_reconnect) override;
+  void scr_send_websocket(double socket, rt::Handle buffer) override;
+  void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false) override;
+
+  const std::vector<SentMessage>& sent() const { return sent_; }
+  const std::vector<ClosedSocket>& closed() const { return closed_; }
+  void clear_logs();
+
+ private:
+  std::vector<SentMessage> sent_;
+  std::vector<ClosedSocket> closed_;
+};
+
+struct HttpRequest {
+  std::int64_t id = 0;
+  std::string method;
+  std::string url;
+  net::HttpHeaders headers;
+  std::string body;
+};
+
+class RecordingHttpRequests final : public net::HttpRequests {
+ public:
+  std::int64_t request(const std::string& method, const std::string& url, net::HttpHeaders headers,
+                       const std::string& body) override;
+  const std::vector<HttpRequest>& sent() const { return sent_; }
+
+ private:
+  std::int64_t next_id_ = 1;
+  std::vector<HttpRequest> sent_;
+};
+
+class RecordingObsConnector final : public integrations::obs::ObsConnector {
+ public:
+  void scr_connect_obs(const rt::Value& name) override;
+  const std::vector<std::string>& requests() const { return requests_; }
+  // Told of every request as it is made.
+  void set_request_observer(std::function<void(const std::string&)> observer) { on_request_ = std::move(observer); }
+
+ private:
+  std::vector<std::string> requests_;
+  std::function<void(const std::string&)> on_request_;
+};
+
+class RecordingYouTubePolling final : public integrations::youtube::YouTubePolling {
+ public:
+  void youtubeapi_main_loop(const rt::Value& account_key) override { steps_.push_back(account_key.to_text()); }
+  const std::vector<std::string>& steps() const { return steps_; }
+
+ private:
+  std::vector<std::string> steps_;
+};
+
+struct ConnectRequest {
+  bool pubsub = false;
+  bool chat = false;
+};
+
+class RecordingTwitchChat final : public integrations::twitch::TwitchChat {
+ public:
+  using TwitchChat::TwitchChat;
+  void twitch_connect(const rt::Value& pubsub_wanted, const rt::Value& chat_wanted = {}) override {
+    requests_.push_back({pubsub_wanted.truthy(), chat_wanted.truthy()});
+  }
+  const std::vector<ConnectRequest>& connect_requests() const { return requests_; }
+
+ private:
+  std::vector<ConnectRequest> requests_;
+};
+
+}  // namespace test_support
