@@ -26,8 +26,9 @@ test: build
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target druvo_bench
+	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
+	./build-bench/bench/druvo_deck_memory
 
 clean:
 	rm -rf build build-sanitize build-bench

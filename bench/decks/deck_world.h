@@ -1,0 +1,142 @@
+// The decks of a large installation, generated: 200 decks x 50 buttons x
+// 20 commands (a store of about 10 MB). Shared by the deck benchmarks and
+// the memory driver.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/deck_loading.h"
+#include "app/globals.h"
+#include "core/core_state.h"
+#include "model/catalogue/command_list.h"
+#include "model/decks/deck_store.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/runtime.h"
+#include "runtime/system/memory.h"
+#include "ui/widgets/alert.h"
+
+namespace bench_decks {
+
+constexpr int kDecks = 200;
+constexpr int kButtons = 50;
+constexpr int kCommands = 20;
+
+struct DeckWorld {
+  rt::Runtime runtime;
+  rt::RuntimeScope scope{runtime};
+  core::CoreState core;
+  core::CoreStateScope core_scope{core};
+  ui::AlertState alerts;
+  ui::AlertStateScope alert_scope{alerts};
+  app::Globals g;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  std::string home;
+
+  explicit DeckWorld(bool with_decks = true) {
+    rt::keep_freed_memory();  // as the program does when it starts
+    std::string pattern = (std::filesystem::temp_directory_path() / "druvo-bench-decks-XXXXXX").string();
+    home = std::string(::mkdtemp(pattern.data())) + "/";
+    std::filesystem::create_directories(home + "json");
+    runtime.files().set_program_directory(home);
+    core.real_directory = home;
+    runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
+    g.crc_list = maps.create();
+    g.loaded_sprites = maps.create();
+    g.global_variable = maps.create();
+    g.main_json = with_decks ? make_decks() : lists.create();
+  }
+  ~DeckWorld() {
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  }
+
+  // Every fifth button repeats the id of the button before it: 2,000 of
+  // 10,000. Each button has a chat trigger, every tenth a hotkey.
+  rt::Handle make_decks() {
+    const rt::Handle decks = lists.create();
+    for (int d = 0; d < kDecks; ++d) {
+      const rt::Handle deck = maps.create();
+      maps.set(deck, "deck_name", "Deck " + std::to_string(d + 1));
+      maps.set(deck, "background_color", 4210752);
+      maps.set(deck, "on", true);
+      maps.set(deck, "unique_id", "20260101000000" + std::to_string(100000000 + d));
+      maps.set(deck, "kv_version", "2022.4.0.alpha");
+      const rt::Handle buttons = lists.create();
+      maps.set_list(deck, "button_list", buttons);
+      for (int b = 0; b < kButtons; ++b) {
+        const int n = d * kButtons + b;
+        const rt::Handle button = maps.create();
+        maps.set(button, "text", "Button " + std::to_string(n));
+        maps.set(button, "color", 12632256);
+        maps.set(button, "persistent", n % 2 == 0);
+        maps.set(button, "x", 0.1 * (b % 10));
+        maps.set(button, "y", 0.2 * (b / 10));
+        maps.set(button, "width", 0.08);
+        maps.set(button, "height", 0.15);
+        maps.set(button, "button_id", std::string("ID").append(std::to_string(n % 5 == 4 ? n : n + 1)));
+        maps.set(button, "group_id", "");
+        maps.set(button, "init_variable", "");
+        const rt::Handle triggers = lists.create();
+        maps.set_list(button, "triggers", triggers);
+        add_trigger(triggers, 2, "chat");
+        if (n % 10 == 0) add_trigger(triggers, 7, std::string("F").append(std::to_string(n % 12 + 1)));
+        const rt::Handle commands = lists.create();
+        maps.set_list(button, "command_list", commands);
+        for (int c = 0; c < kCommands; ++c) {
+          const rt::Handle command = maps.create();
+          maps.set(command, "cmd", (n + c) % 20);
+          maps.set(command, "ms", c * 100);
+          lists.add(commands, command);
+          lists.mark_map(commands, c);
+        }
+        maps.set_list(button, "release_list", lists.create());
+        lists.add(buttons, button);
+        lists.mark_map(buttons, b);
+      }
+      lists.add(decks, deck);
+      lists.mark_map(decks, d);
+    }
+    return decks;
+  }
+  void add_trigger(rt::Handle triggers, int type, const std::string& key) {
+    const rt::Handle trigger = maps.create();
+    maps.set(trigger, "trg", type);
+    maps.set(trigger, type == 7 ? "key" : "message", key);
+    lists.add(triggers, trigger);
+    lists.mark_map(triggers, static_cast<std::ptrdiff_t>(lists.size(triggers) - 1));
+  }
+};
+
+// The store text the generated decks save to.
+inline std::string generated_store() {
+  DeckWorld maker;
+  model::scr_save_project(maker.g);
+  return *maker.runtime.files().read_file("json/decks_data.json");
+}
+
+// A world with the store on disk and no decks in memory, as at start-up.
+struct LoadWorld {
+  explicit LoadWorld(const std::string& store) {
+    world.runtime.files().write_file("json/decks_data.json", store);
+    world.g.command_list = model::scr_command_list(world.runtime);
+  }
+  void drop_decks() {
+    world.lists.destroy(world.g.main_json);
+    world.maps.destroy(world.g.crc_list);
+    if (world.lists.exists(world.g.obj_main.deck_picture)) world.lists.destroy(world.g.obj_main.deck_picture);
+  }
+  bool load() { return app::load_decks(world.g) == app::DeckLoadOutcome::Continue; }
+
+  DeckWorld world{false};
+};
+
+}  // namespace bench_decks
