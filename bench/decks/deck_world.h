@@ -20,7 +20,6 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
-#include "runtime/system/memory.h"
 #include "ui/widgets/alert.h"
 
 namespace bench_decks {
@@ -42,7 +41,6 @@ struct DeckWorld {
   std::string home;
 
   explicit DeckWorld(bool with_decks = true) {
-    rt::keep_freed_memory();  // as the program does when it starts
     std::string pattern = (std::filesystem::temp_directory_path() / "druvo-bench-decks-XXXXXX").string();
     home = std::string(::mkdtemp(pattern.data())) + "/";
     std::filesystem::create_directories(home + "json");

@@ -1,5 +1,6 @@
 #include "model/decks/button_index.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -173,15 +174,13 @@ void for_each_button(app::Globals& g, const Keys& keys, Visit&& visit) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   if (!lists.exists(g.main_json)) return;
-  const std::size_t decks = lists.size(g.main_json);
-  for (std::size_t d = 0; d < decks; ++d) {
-    if (!lists.is_map(g.main_json, static_cast<std::ptrdiff_t>(d))) continue;
-    const rt::Handle buttons = button_list_of(maps, lists.get(g.main_json, static_cast<std::ptrdiff_t>(d)).handle(), keys);
+  const rt::ListData& decks = lists.elements(g.main_json);
+  for (std::size_t d = 0; d < decks.size(); ++d) {
+    if (decks[d].mark != rt::Mark::Map) continue;
+    const rt::Handle buttons = button_list_of(maps, decks[d].value.handle(), keys);
     if (buttons == rt::kNoHandle) continue;
-    const std::size_t count = lists.size(buttons);
-    for (std::size_t b = 0; b < count; ++b)
-      if (lists.is_map(buttons, static_cast<std::ptrdiff_t>(b)))
-        visit(d, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
+    for (const rt::ListElement& button : lists.elements(buttons))
+      if (button.mark == rt::Mark::Map) visit(d, button.value.handle());
   }
 }
 
@@ -235,9 +234,15 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
   TriggerGroups hotkeys;
   const rt::Value off(0);
   rt::Value grouped_by;
+  // The fields read from every button, found together.
+  enum { kButtonId, kPersistent, kGroupId, kTriggers, kButtonFields };
+  const std::array<rt::Value, kButtonFields> button_fields{keys.button_id, keys.persistent, keys.group_id,
+                                                           keys.triggers};
+  std::array<rt::Value, kButtonFields> field;
   for_each_button(g, keys, [&](std::size_t deck_index, rt::Handle button) {
+    maps.find_each(button, button_fields, field);
     maps.set_unless_equal(button, keys.deck, static_cast<double>(deck_index));
-    rt::Value id = maps.find(button, keys.button_id);
+    rt::Value id = field[kButtonId];
     if (!is_key(id) || !maps.add(button_id_list, id, handle_value(button))) {
       const rt::Value old = id;
       id = free_ids.next();
@@ -247,7 +252,7 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
         core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
     }
     // Persistent variables are kept under the final id.
-    const bool persistent = maps.find(button, keys.persistent).truthy();
+    const bool persistent = field[kPersistent].truthy();
     if (maps.has(persistent_local, id)) {
       if (!persistent) maps.remove(persistent_local, id);
     } else if (persistent) {
@@ -255,8 +260,8 @@ void scr_setbutton_list(app::Globals& g, rt::Handle editor_deck) {
     }
 
     if (!maps.is_list(button, keys.triggers)) return;
-    const rt::Handle triggers = maps.find(button, keys.triggers).handle();
-    const rt::Value group = maps.find(button, keys.group_id);
+    const rt::Handle triggers = field[kTriggers].handle();
+    const rt::Value& group = field[kGroupId];
     const std::size_t count = lists.size(triggers);
     for (std::size_t t = 0; t < count; ++t) {
       if (!lists.is_map(triggers, static_cast<std::ptrdiff_t>(t))) continue;

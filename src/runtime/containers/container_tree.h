@@ -15,12 +15,6 @@
 
 namespace rt {
 
-struct ListElement {
-  Value value;
-  Mark mark = Mark::None;
-};
-using ListData = std::vector<ListElement>;
-
 struct MapStore::Impl {
   HandleTable<OrderedMap> table{"map"};
 

@@ -99,6 +99,15 @@ Value MapStore::find(Handle map, KeyView key) const {
   return position == OrderedMap::kNone ? Value() : data.at(position).value;
 }
 
+void MapStore::find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const {
+  if (keys.size() != found.size()) throw RuntimeError("find_each needs one place for each key");
+  const OrderedMap& data = impl_->table.get(map);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::int32_t position = impl_->find(data, keys[i]);
+    found[i] = position == OrderedMap::kNone ? Value() : data.at(position).value;
+  }
+}
+
 bool MapStore::has(Handle map, KeyView key) const {
   return impl_->find(impl_->table.get(map), key) != OrderedMap::kNone;
 }

@@ -51,6 +51,11 @@ class MapStore {
 
   // The value under the key, undefined when absent.
   Value find(Handle map, KeyView key) const;
+  // The values under several keys of one map at once (undefined where
+  // absent): found[i] for keys[i], with one handle lookup for all and the
+  // reads of the entries overlapping, which matters in walks over
+  // thousands of maps. The spans have the same size.
+  void find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const;
   bool has(Handle map, KeyView key) const;
   Mark mark(Handle map, KeyView key) const;
   bool is_map(Handle map, KeyView key) const { return mark(map, key) == Mark::Map; }
