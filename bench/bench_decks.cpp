@@ -29,8 +29,13 @@ benchmark::Counter per_round(double count) { return benchmark::Counter(count, be
 
 using bench_decks::kDecks;
 
+// Saving in a program whose store is on disk (the untimed first save): the
+// text is then made at the size of the last save. The very first save
+// grows its text from nothing into fresh memory, and whether that round
+// alone crossed the benchmark's 0.5 s mark decided what was reported.
 void BM_deck_store_save(benchmark::State& state) {
   DeckWorld world;
+  if (!model::scr_save_project(world.g)) state.SkipWithError("save failed");
   const double faults = page_faults();
   for (auto _ : state) {
     if (!model::scr_save_project(world.g)) state.SkipWithError("save failed");
