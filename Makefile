@@ -26,9 +26,10 @@ test: build
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory
+	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
 	./build-bench/bench/druvo_deck_memory
+	./bench/idle_cpu.sh build-bench/druvo
 
 clean:
 	rm -rf build build-sanitize build-bench

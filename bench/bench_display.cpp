@@ -1,8 +1,10 @@
 // Drawing cost of a typical frame: a full-size window area with a few
 // hundred widgets (panel, outline, label) and a sprite each. The goal is a
-// frame well inside 16 ms on one core.
+// frame well inside 16 ms on one core, and a frame that changes nothing far
+// below that.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "runtime/graphics/display.h"
@@ -69,5 +71,61 @@ void BM_RotatedSprites(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RotatedSprites)->Unit(benchmark::kMillisecond);
+
+// A 1280x720 window (offscreen, so the software path all the way) showing a
+// deck of 200 buttons; what one frame costs from begin_frame to present when
+// it is drawn in full, when it changes nothing and when one button blinks.
+enum class FrameChange { Everything, Nothing, OneButton };
+
+void BM_WindowFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  rt::Runtime runtime;
+  rt::RuntimeScope scope(runtime);
+  rt::Display& display = runtime.display();
+  if (!display.open_window(1280, 720, "bench")) {
+    state.SkipWithError("no window");
+    return;
+  }
+  const auto change = static_cast<FrameChange>(state.range(0));
+  const int font = display.add_font("DejaVuSans.ttf", 14);
+  const rt::Handle icon = display.sprite_create(icon_image());
+  std::vector<std::string> labels;
+  for (int i = 0; i < 200; ++i) labels.push_back("Button " + std::to_string(i));
+  long long frame = 0;
+  for (auto _ : state) {
+    ++frame;
+    display.begin_frame();
+    // A new background every frame changes every pixel.
+    if (change == FrameChange::Everything) display.clear(frame % 2 ? 0x202020 : 0x282828);
+    display.set_font(font);
+    for (int i = 0; i < 200; ++i) {
+      const double x = (i % 20) * 63 + 10, y = (i / 20) * 70 + 10;
+      const bool lit = change == FrameChange::OneButton && i == 57 && frame % 2;
+      display.set_colour(lit ? 0x3355AA : 0x333333);
+      display.draw_rectangle(x, y, x + 58, y + 62, false);
+      display.set_colour(0xBBBBBB);
+      display.draw_rectangle(x, y, x + 58, y + 62, true);
+      display.draw_sprite(icon, 0, x + 17, y + 6);
+      display.set_colour(0xEEEEEE);
+      display.draw_text(x + 4, y + 40, labels[static_cast<std::size_t>(i)]);
+    }
+    display.present();
+  }
+  state.counters["presented"] = static_cast<double>(display.frames_presented());
+  state.counters["pixels_per_frame"] =
+      benchmark::Counter(static_cast<double>(display.screen_area_drawn()), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_WindowFrame)
+    ->ArgName("full_redraw")
+    ->Arg(static_cast<int>(FrameChange::Everything))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowFrame)
+    ->ArgName("unchanged")
+    ->Arg(static_cast<int>(FrameChange::Nothing))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowFrame)
+    ->ArgName("one_button_blinks")
+    ->Arg(static_cast<int>(FrameChange::OneButton))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

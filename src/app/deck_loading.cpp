@@ -23,6 +23,17 @@ namespace {
 
 constexpr const char* kGenerations[] = {"", "_old", "_veryold"};
 
+// Why a generation cannot be used, as told on stderr.
+constexpr const char* kMissing = "missing";
+constexpr const char* kEmpty = "empty";
+
+// The toast when the newest store cannot be used, saying what is wrong.
+const char* fallback_toast(const std::string& reason) {
+  if (reason == kMissing) return "decksMissing";
+  if (reason == kEmpty) return "decksEmpty";
+  return "decksUnreadable";
+}
+
 bool starts_with_object(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -33,8 +44,12 @@ bool starts_with_object(std::string_view text) {
 rt::Handle read_generation(const std::string& path, std::string& reason) {
   rt::Runtime& runtime = rt::current();
   rt::Files& files = runtime.files();
+  if (files.directory_exists(path)) {
+    reason = "is a folder, not a file";
+    return rt::kNoHandle;
+  }
   if (!files.file_exists(path)) {
-    reason = "missing";
+    reason = kMissing;
     return rt::kNoHandle;
   }
   std::string error;
@@ -44,7 +59,7 @@ rt::Handle read_generation(const std::string& path, std::string& reason) {
     return rt::kNoHandle;
   }
   if (text->empty()) {
-    reason = "empty";
+    reason = kEmpty;
     return rt::kNoHandle;
   }
   const rt::Handle root = starts_with_object(*text) ? rt::json::decode(runtime, *text) : rt::kNoHandle;
@@ -145,7 +160,11 @@ DeckLoadOutcome load_decks(Globals& g) {
 
   std::vector<std::string> paths;
   for (const char* suffix : kGenerations) paths.push_back(model::deck_store_path(g.obj_main.deck_profile, suffix));
-  if (!files.file_exists(paths[0]) && !files.file_exists(paths[1]) && !files.file_exists(paths[2])) {
+  // A folder in a store file's place is no store, but it is not "no file".
+  const auto present = [&files](const std::string& path) {
+    return files.file_exists(path) || files.directory_exists(path);
+  };
+  if (!present(paths[0]) && !present(paths[1]) && !present(paths[2])) {
     g.crc_list = maps.create();
     g.main_json = runtime.lists().create();
     return DeckLoadOutcome::Continue;
@@ -157,7 +176,7 @@ DeckLoadOutcome load_decks(Globals& g) {
     const rt::Handle root = read_generation(paths[i], reason);
     if (root == rt::kNoHandle) {
       reasons.push_back(paths[i] + " " + reason);
-      if (i == 0) ui::scr_alert(core::src_lan_message("generalAlerts", "decksEmpty"));
+      if (i == 0) ui::scr_alert(core::src_lan_message("generalAlerts", fallback_toast(reason)));
       continue;
     }
     if (i > 0) {
@@ -191,8 +210,7 @@ void repair_decks(Globals& g) {
     const rt::Value element = lists.get(g.main_json, i);
     rt::Handle deck = rt::kNoHandle;
     if (element.is_string()) {
-      const std::string text = model::scr_encrypt_deck(element.string(), false);
-      deck = starts_with_object(text) ? rt::json::decode(runtime, text) : rt::kNoHandle;
+      deck = model::unscramble_deck(element.string());
       // A deck that does not unscramble stays stored as it was: saving
       // writes current_encryption back unchanged.
       if (deck == rt::kNoHandle) deck = maps.create();

@@ -15,10 +15,12 @@ enum class DeckLoadOutcome { Continue, EndProgram };
 
 // Fills main_json and crc_list. The newest store file is used when it can
 // be read and holds a deck list; otherwise "_old", then "_veryold" are
-// tried (each whether or not the one before exists), with one toast, and
-// the generation used is remembered in Globals::deck_store_fallback. No
-// store file at all means no decks. When none of them can be used, the
-// user is told in a modal message and the program is to end.
+// tried (each whether or not the one before exists), with one toast that
+// says whether the newest was missing, empty or unreadable, and the
+// generation used is remembered in Globals::deck_store_fallback. No store
+// file at all means no decks (a folder in a file's place is an unusable
+// store). When none of them can be used, the user is told in a modal
+// message and the program is to end.
 DeckLoadOutcome load_decks(Globals& globals);
 
 // The repairs of the loaded decks, in deck order (also for tests with a

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/obj_main.h"
+#include "core/version.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "runtime/dialogs/dialogs.h"
@@ -225,8 +226,18 @@ int run_program(int argc, char** argv) {
     ShutdownSignals signals;
     Program program(line.options);
     program.runtime().desktop().arguments().capture(argc, argv);
-    program.start();
-    return program.run();
+    // A newcomer at a terminal sees that it runs, where, and how to stop it.
+    if (program.start())
+      std::printf("DRUVO Core %.*s is running in %s (press Ctrl+C to stop it)\n",
+                  static_cast<int>(core::kProgramVersion.size()), core::kProgramVersion.data(), line.options.home.c_str());
+    std::fflush(stdout);
+    const int code = program.run();
+    if (code == kExitOk)
+      std::printf("DRUVO Core has ended\n");
+    else
+      std::printf("DRUVO Core has ended with exit status %d\n", code);
+    std::fflush(stdout);
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "druvo: %s\n", e.what());
     return kExitError;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/exit_codes.h"
 #include "app/globals.h"
 #include "core/core_state.h"
 #include "runtime/frame/clock.h"
@@ -34,11 +35,6 @@ struct CommandLine {
 // --home it is the executable's folder.
 CommandLine parse_command_line(int argc, const char* const* argv);
 std::string usage_text();
-
-// Exit codes of the process.
-constexpr int kExitOk = 0;
-constexpr int kExitError = 1;
-constexpr int kExitUsage = 2;
 
 // One run of the program: its runtime (made current), the core state and
 // obj_main, driven frame by frame. The program runs it on the real clock;

@@ -5,6 +5,7 @@
 
 #include "app/crash/crash_handler.h"
 #include "app/deck_loading.h"
+#include "app/exit_codes.h"
 #include "app/global_variables.h"
 #include "app/globals.h"
 #include "app/probes.h"
@@ -386,7 +387,11 @@ bool run_startup(Globals& g, rt::Instance& obj_main) {
   load_youtube_accounts(g);
   load_obs_connections(g);
   if (g.auto_connect_twitch_chat > 0.5) g.twitch_chat->twitch_connect(1, 1);
-  if (load_decks(g) == DeckLoadOutcome::EndProgram) return false;
+  if (load_decks(g) == DeckLoadOutcome::EndProgram) {
+    // A start without a usable deck file failed; whoever started us sees it.
+    obj_main.instances().end_program(kExitError);
+    return false;
+  }
   finish_startup(g, obj_main);
   return true;
 }

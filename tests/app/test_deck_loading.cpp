@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/deck_loading.h"
+#include "app/exit_codes.h"
 #include "app/globals.h"
 #include "core/core_state.h"
 #include "model/decks/deck_store.h"
@@ -43,11 +46,16 @@ TEST(DeckLoadingTest, WithoutAnyStoreFileTheProgramStartsWithNoDecksAndNoMessage
 }
 
 TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
-  // nullptr: the file is missing.
+  // nullptr: the file is missing; kFolder: a folder stands in its place.
+  const char* kFolder = "<folder>";
   const char* kEmpty = "";
   const char* kBad = "{ this is not json";
   const char* kNoDecks = R"({"crc_list": {}})";
   const std::string main = store_named("main"), old = store_named("old"), very_old = store_named("veryold");
+  const std::string empty_toast = "Your main decks_data.json file seems to be empty, defaulting to older version instead.";
+  const std::string missing_toast =
+      "Your main decks_data.json file seems to be missing, defaulting to older version instead.";
+  const std::string unreadable_toast = "Your main decks_data.json file could not be read, defaulting to older version instead.";
   const struct {
     const char* what;
     const char* main;
@@ -55,28 +63,45 @@ TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
     const char* very_old;
     const char* loaded;  // nullptr: the program ends
     const char* fallback;
+    std::string toast;  // empty: none
+    const char* told;   // on stderr, nullptr: not looked at
   } cases[] = {
-      {"a good main file", main.c_str(), old.c_str(), very_old.c_str(), "main", ""},
-      {"main empty", kEmpty, old.c_str(), very_old.c_str(), "old", "_old"},
-      {"main not JSON", kBad, old.c_str(), nullptr, "old", "_old"},
-      {"main without decks", kNoDecks, old.c_str(), nullptr, "old", "_old"},
-      {"main and old empty", kEmpty, kEmpty, very_old.c_str(), "veryold", "_veryold"},
-      {"main empty, old missing", kEmpty, nullptr, very_old.c_str(), "veryold", "_veryold"},
-      {"main missing, old present", nullptr, old.c_str(), very_old.c_str(), "old", "_old"},
-      {"main bad, old bad, veryold missing", kBad, kBad, nullptr, nullptr, ""},
-      {"all three empty", kEmpty, kEmpty, kEmpty, nullptr, ""},
+      {"a good main file", main.c_str(), old.c_str(), very_old.c_str(), "main", "", "", nullptr},
+      {"main empty", kEmpty, old.c_str(), very_old.c_str(), "old", "_old", empty_toast, nullptr},
+      {"main not JSON", kBad, old.c_str(), nullptr, "old", "_old", unreadable_toast, nullptr},
+      {"main without decks", kNoDecks, old.c_str(), nullptr, "old", "_old", unreadable_toast, nullptr},
+      {"main and old empty", kEmpty, kEmpty, very_old.c_str(), "veryold", "_veryold", empty_toast, nullptr},
+      {"main empty, old missing", kEmpty, nullptr, very_old.c_str(), "veryold", "_veryold", empty_toast, nullptr},
+      {"main missing, old present", nullptr, old.c_str(), very_old.c_str(), "old", "_old", missing_toast,
+       "decks_data.json missing"},
+      {"main a folder, old present", kFolder, old.c_str(), nullptr, "old", "_old", unreadable_toast,
+       "decks_data.json is a folder, not a file"},
+      {"main a folder, nothing else", kFolder, nullptr, nullptr, nullptr, "", unreadable_toast,
+       "decks_data.json is a folder, not a file"},
+      {"main bad, old bad, veryold missing", kBad, kBad, nullptr, nullptr, "", unreadable_toast, nullptr},
+      {"all three empty", kEmpty, kEmpty, kEmpty, nullptr, "", empty_toast, nullptr},
   };
   for (const auto& c : cases) {
     ProgramHarness harness;
-    if (c.main) harness.write_file("json/decks_data.json", c.main);
-    if (c.old) harness.write_file("json/decks_data_old.json", c.old);
-    if (c.very_old) harness.write_file("json/decks_data_veryold.json", c.very_old);
+    for (const auto& [file, content] : {std::pair{"json/decks_data.json", c.main}, {"json/decks_data_old.json", c.old},
+                                        {"json/decks_data_veryold.json", c.very_old}}) {
+      if (content == kFolder)
+        harness.write_file(std::string(file) + "/inside", "");
+      else if (content)
+        harness.write_file(file, content);
+    }
+    ::testing::internal::CaptureStderr();
     const bool started = harness.start();
+    const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(started, c.loaded != nullptr) << c.what;
+    EXPECT_EQ(harness.alerts(), c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast})
+        << c.what;
+    if (c.told) {
+      EXPECT_THAT(told, HasSubstr(c.told)) << c.what;
+    }
     if (c.loaded) {
       EXPECT_EQ(first_deck_name(harness), c.loaded) << c.what;
       EXPECT_EQ(harness.globals().deck_store_fallback, c.fallback) << c.what;
-      EXPECT_EQ(harness.alerts().size(), std::string(c.fallback).empty() ? 0u : 1u) << c.what;
       EXPECT_EQ(harness.runtime().maps().find(harness.globals().crc_list, "u1").real(), 1) << c.what;
     } else {
       ASSERT_EQ(harness.dialogs().asked().size(), 1u) << c.what;
@@ -84,9 +109,10 @@ TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
       EXPECT_EQ(harness.globals().triggers->fired().size(), 0u) << "no Startup trigger";
       EXPECT_EQ(harness.step_frames(2), 0);
       EXPECT_FALSE(harness.running());
+      EXPECT_EQ(harness.exit_code(), app::kExitError) << c.what << ": a failed start";
     }
     // Whatever happened, the store files are as they were.
-    if (c.main) {
+    if (c.main && c.main != kFolder) {
       EXPECT_EQ(harness.read_file("json/decks_data.json"), c.main) << c.what;
     }
     if (c.old) {

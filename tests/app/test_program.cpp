@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -235,13 +236,22 @@ std::string druvo_executable() {
 struct Finished {
   bool exited = false;
   int code = -1;
+  std::string stdout_text;
   std::string stderr_text;
 };
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 // Starts druvo with SIGTERM pending (blocked until its handlers stand) when
 // asked, and waits up to 60 s for it to end.
 Finished run_druvo(const std::vector<std::string>& arguments, bool send_sigterm) {
   TempFolder output;
+  const std::string stdout_path = output.path() + "/stdout.txt";
   const std::string stderr_path = output.path() + "/stderr.txt";
   std::vector<std::string> words = {druvo_executable()};
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -251,7 +261,15 @@ Finished run_druvo(const std::vector<std::string>& arguments, bool send_sigterm)
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  // No display: a dialog the program shows must not wait for a person.
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string_view text = *variable;
+    if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=")) environment.push_back(*variable);
+  }
+  environment.push_back(nullptr);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t blocked;
@@ -260,7 +278,7 @@ Finished run_druvo(const std::vector<std::string>& arguments, bool send_sigterm)
   posix_spawnattr_setsigmask(&attributes, &blocked);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   Finished finished;
@@ -279,10 +297,8 @@ Finished run_druvo(const std::vector<std::string>& arguments, bool send_sigterm)
   }
   finished.exited = WIFEXITED(status);
   finished.code = finished.exited ? WEXITSTATUS(status) : -1;
-  std::ifstream in(stderr_path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  finished.stderr_text = text.str();
+  finished.stdout_text = file_text(stdout_path);
+  finished.stderr_text = file_text(stderr_path);
   return finished;
 }
 
@@ -292,12 +308,27 @@ TEST(ExecutableTest, RunsHeadlessAndExitsWithZeroOnSigterm) {
   const Finished finished = run_druvo({"--home", home.path()}, true);
   EXPECT_TRUE(finished.exited) << finished.stderr_text;
   EXPECT_EQ(finished.code, 0) << finished.stderr_text;
+  // One line says that it runs and how to stop it, one that it ended.
+  const std::string folder = fs::path(home.path()).lexically_normal().string() + "/";
+  EXPECT_EQ(finished.stdout_text, "DRUVO Core 2022.4.0.alpha is running in " + folder +
+                                      " (press Ctrl+C to stop it)\nDRUVO Core has ended\n");
   // It started up in the folder and ended cleanly.
   std::ifstream settings(home.path() + "/settings.ini");
   std::ostringstream text;
   text << settings.rdbuf();
   EXPECT_THAT(text.str(), HasSubstr("already_running=\"0.000000\""));
   EXPECT_TRUE(fs::exists(home.path() + "/json/global_variable.json"));
+}
+
+TEST(ExecutableTest, AStartWithoutAUsableDeckFileEndsWithExitCodeOne) {
+  if (druvo_executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
+  TempFolder home;
+  fs::create_directories(home.path() + "/json/decks_data.json");
+  const Finished finished = run_druvo({"--home", home.path()}, false);
+  EXPECT_TRUE(finished.exited) << finished.stderr_text;
+  EXPECT_EQ(finished.code, 1) << finished.stderr_text;
+  EXPECT_THAT(finished.stderr_text, HasSubstr("json/decks_data.json is a folder, not a file"));
+  EXPECT_EQ(finished.stdout_text, "DRUVO Core has ended with exit status 1\n");
 }
 
 TEST(ExecutableTest, ABadHomeIsAClearErrorWithExitCodeTwo) {

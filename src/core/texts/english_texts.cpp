@@ -10,6 +10,8 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "dataWrong", "Incorrect deck data detected."},
     {"generalAlerts", "noChangesDetected", "No changes detected."},
     {"generalAlerts", "decksEmpty", "Your main decks_data.json file seems to be empty, defaulting to older version instead."},
+    {"generalAlerts", "decksMissing", "Your main decks_data.json file seems to be missing, defaulting to older version instead."},
+    {"generalAlerts", "decksUnreadable", "Your main decks_data.json file could not be read, defaulting to older version instead."},
     {"generalAlerts", "allReset", "All button variables, CSVs, Buffers, and Active or Queued Buttons have been cleared."},
     {"generalAlerts", "lanIPFail", "Failed to get LAN IP."},
     {"generalAlerts", "copyIncludeImages", "Do you want to include all images with the deck?"},

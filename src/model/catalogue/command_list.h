@@ -7,6 +7,7 @@
 // is the number of parameters.
 #pragma once
 
+#include "model/catalogue/command_types.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -14,8 +15,6 @@ class Runtime;
 }
 
 namespace model {
-
-inline constexpr int kCommandTypeCount = 252;
 
 // A new list of the catalogue entries, each a nested map, owned by the
 // caller. Labels from the text table are looked up now, in the language

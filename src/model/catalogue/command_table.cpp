@@ -22,260 +22,260 @@ constexpr DefaultDef text(std::string_view value) { return {DefaultKind::Text, v
 constexpr DefaultDef number(double value) { return {DefaultKind::Number, {}, value}; }
 constexpr DefaultDef boolean(bool value) { return {DefaultKind::Boolean, {}, value ? 1.0 : 0.0}; }
 
-// name, colour, height, allow_obs_id, OBSws4, OBSws5
+// type, name, colour, height, allow_obs_id, OBSws4, OBSws5
 constexpr CommandTypeDef kCommandTypes[] = {
-    {"Send to Extension", 0x333333, 60, false, kAbsent, kAbsent},  // 0
-    {"OBS Custom Packet", 0x442A44, 135, true, kAbsent, kAbsent},  // 1
-    {"Play Sound Effect", 0x333333, 50, false, kAbsent, kAbsent},  // 2
-    {"Keyboard Simulate Press", 0x333333, 50, false, kAbsent, kAbsent},  // 3
-    {"Warning Important", 0x2030B0, 75, false, kAbsent, kAbsent},  // 4
-    {"Instruction", 0x309020, 75, false, kAbsent, kAbsent},  // 5
-    {"Information", 0x906040, 75, false, kAbsent, kAbsent},  // 6
-    {"If Statement", 0x2070A0, 50, false, kAbsent, kAbsent},  // 7
-    {"Re-enable", 0x708040, 52, false, kAbsent, kAbsent},  // 8
-    {"Repeat", 0x906090, 50, false, kAbsent, kAbsent},  // 9
-    {"Repeat inserted(code only)", 0xC05070, 50, false, kAbsent, kAbsent},  // 10
-    {"Break", 0x305070, 52, false, kAbsent, kAbsent},  // 11
-    {"Exit", 0x203850, 52, false, kAbsent, kAbsent},  // 12
-    {"re-enable start code only", 0x333333, 52, false, kAbsent, kAbsent},  // 13
-    {"re-enable end code only", 0x333333, 52, false, kAbsent, kAbsent},  // 14
-    {"Set Local Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 15
-    {"Create Object", 0x333333, 52, false, kAbsent, kAbsent},  // 16
-    {"Create Array", 0x333333, 52, false, kAbsent, kAbsent},  // 17
-    {"Stringify Object", 0x333333, 52, false, kAbsent, kAbsent},  // 18
-    {"Variable Transition", 0x333333, 52, false, kAbsent, kAbsent},  // 19
-    {"Set String Variable", 0x333333, 72, false, kAbsent, kAbsent},  // 20
-    {"Change Studio Mode", 0x333333, 52, true, request("DisableStudioMode"), request("SetStudioModeEnabled")},  // 21
-    {"Source Change Position", 0x333333, 52, true, request("SetSceneItemProperties"), request("SetSceneItemTransform")},  // 22
-    {"Motion: Source Position", 0x333333, 52, true, request("SetSceneItemProperties"), kAbsent},  // 23
-    {"Switch Statement", 0x8080A0, 50, false, kAbsent, kAbsent},  // 24
-    {"Switch inserted(code only)", 0x8080B0, 50, false, kAbsent, kAbsent},  // 25
-    {"Case Statement", 0x585888, 52, false, kAbsent, kAbsent},  // 26
-    {"White Card", 0xD0D0D0, 50, false, kAbsent, kAbsent},  // 27
-    {"Modify Button/Group", 0x333333, 70, false, kAbsent, kAbsent},  // 28
-    {"Filter Change Visibility", 0x333333, 50, true, request("SetSourceFilterVisibility"), request("SetSourceFilterEnabled")},  // 29
-    {"Source Change Visibility", 0x333333, 50, true, request("visibility"), request("SetSceneItemEnabled")},  // 30
-    {"Source Change Volume", 0x333333, 50, true, request("SetVolume"), request("SetInputVolume")},  // 31
-    {"Source Change Scale", 0x333333, 50, true, request("scale"), request("scale")},  // 32
-    {"Source Change Rotation", 0x333333, 50, true, request("rotation"), request("rotation")},  // 33
-    {"Source Change Settings", 0x333333, 85, true, request("SetSourceSettings"), request("SetInputSettings")},  // 34
-    {"Source Change Text(GDI+)", 0x333333, 75, true, request("SetTextGDIPlusProperties"), request("SetText")},  // 35
-    {"Source Change Text (FT2)", 0x333333, 75, true, request("SetTextFreetype2Properties"), request("SetText")},  // 36
-    {"Filter Change Settings", 0x333333, 85, true, request("SetSourceFilterSettings"), request("SetSourceFilterSettings")},  // 37
-    {"Motion: Source Scale", 0x333333, 52, true, request("scale"), request("scale")},  // 38
-    {"Motion: Source Volume", 0x333333, 52, true, request("SetVolume"), request("SetInputVolume")},  // 39
-    {"Motion: Alpha Filter", 0x333333, 52, true, request("alphafilter"), request("alphafilter")},  // 40
-    {"Motion: Source Rotation", 0x333333, 52, true, request("rotation"), request("rotation")},  // 41
-    {"Motion: Filter Settings", 0x333333, 81, true, request("alphafilter"), kAbsent},  // 42
-    {"Scene Switch", 0x333333, 52, true, request("SetCurrentScene"), request("SetCurrentProgramScene")},  // 43
-    {"Source Mute", 0x333333, 52, true, request("SetMute"), request("SetInputMute")},  // 44
-    {"Source Toggle Mute", 0x333333, 52, true, request("ToggleMute"), request("ToggleInputMute")},  // 45
-    {"Change Audio Monitor Type", 0x333333, 52, true, request("SetAudioMonitorType"), request("SetInputAudioMonitorType")},  // 46
-    {"Create Source", 0x333333, 75, true, request("CreateSource"), request("CreateInput")},  // 47
-    {"Delete Source", 0x333333, 52, true, request("DeleteSceneItem"), request("RemoveSceneItem")},  // 48
-    {"Duplicate Source (OBSws 4.9.1)", 0x333333, 52, true, request("AddSceneItem"), kAbsent},  // 49
-    {"Create Scene", 0x333333, 52, true, request("CreateScene"), request("CreateScene")},  // 50
-    {"Media Resume/Pause", 0x333333, 52, true, request("PlayPauseMedia"), request("MediaPlayPause")},  // 51
-    {"Media Restart", 0x333333, 52, true, request("RestartMedia"), request("MediaRestart")},  // 52
-    {"Media Stop", 0x333333, 52, true, request("StopMedia"), request("MediaStop")},  // 53
-    {"Media Next", 0x333333, 52, true, request("NextMedia"), request("MediaNext")},  // 54
-    {"Media Previous", 0x333333, 52, true, request("PreviousMedia"), request("MediaPrevious")},  // 55
-    {"Media Set Time", 0x333333, 52, true, request("SetMediaTime"), request("SetMediaInputCursor")},  // 56
-    {"Toggle Streaming", 0x333333, 52, true, request("StartStopStreaming"), request("ToggleStream")},  // 57
-    {"Start Streaming", 0x333333, 52, true, request("StartStreaming"), request("StartStream")},  // 58
-    {"Stop Streaming", 0x333333, 52, true, request("StopStreaming"), request("StopStream")},  // 59
-    {"Toggle Recording", 0x333333, 52, true, request("StartStopRecording"), request("ToggleRecord")},  // 60
-    {"Start Recording", 0x333333, 52, true, request("StartRecording"), request("StartRecord")},  // 61
-    {"Stop Recording", 0x333333, 52, true, request("StopRecording"), request("StopRecord")},  // 62
-    {"Resume Recording", 0x333333, 52, true, request("ResumeRecording"), request("ResumeRecord")},  // 63
-    {"Pause Recording", 0x333333, 52, true, request("PauseRecording"), request("PauseRecord")},  // 64
-    {"Send OBS Request", 0x442A44, 115, true, request(""), kAbsent},  // 65
-    {"Trigger Pull Data", 0x333333, 50, false, kAbsent, kAbsent},  // 66
-    {"Motion: Position Curve", 0x333333, 50, true, kAbsent, kAbsent},  // 67
-    {"Change Scene Transition", 0x333333, 50, true, request("SetSceneTransitionOverride"), request("SetSceneSceneTransitionOverride")},  // 68
-    {"Remove Scene Transition", 0x333333, 50, true, request("RemoveSceneTransitionOverride"), request("SetSceneSceneTransitionOverride")},  // 69
-    {"Set Transition", 0x333333, 50, true, request("SetCurrentTransition"), request("SetCurrentSceneTransition")},  // 70
-    {"Set Transition Duration", 0x333333, 52, true, request("SetTransitionDuration"), request("SetCurrentSceneTransitionDuration")},  // 71
-    {"Set Transition Settings", 0x333333, 115, true, request("SetTransitionSettings"), request("SetCurrentSceneTransitionSettings")},  // 72
-    {"Trigger OBS Hotkey Name", 0x333333, 52, true, request("TriggerHotkeyByName"), request("TriggerHotkeyByName")},  // 73
-    {"Trigger OBS Hotkey Sequence", 0x333333, 52, true, request("TriggerHotkeyBySequence"), request("TriggerHotkeyByKeySequence")},  // 74
-    {"Source Change Center Point", 0x333333, 52, true, request("centerpoint"), request("centerpoint")},  // 75
-    {"Clamp", 0x333333, 52, false, kAbsent, kAbsent},  // 76
-    {"Random", 0x333333, 52, false, kAbsent, kAbsent},  // 77
-    {"Delete Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 78
-    {"String to Number", 0x333333, 52, false, kAbsent, kAbsent},  // 79
-    {"Hex String to Number", 0x333333, 52, false, kAbsent, kAbsent},  // 80
-    {"Type of Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 81
-    {"Set Boolean", 0x333333, 52, false, kAbsent, kAbsent},  // 82
-    {"String Get Length", 0x333333, 75, false, kAbsent, kAbsent},  // 83
-    {"String Digits Only", 0x333333, 75, false, kAbsent, kAbsent},  // 84
-    {"String Letters Only", 0x333333, 75, false, kAbsent, kAbsent},  // 85
-    {"String Letters & Digits Only", 0x333333, 75, false, kAbsent, kAbsent},  // 86
-    {"String Replace", 0x333333, 75, false, kAbsent, kAbsent},  // 87
-    {"String Replace All", 0x333333, 75, false, kAbsent, kAbsent},  // 88
-    {"String Upper Case", 0x333333, 75, false, kAbsent, kAbsent},  // 89
-    {"String Lower Case", 0x333333, 75, false, kAbsent, kAbsent},  // 90
-    {"String Position", 0x333333, 75, false, kAbsent, kAbsent},  // 91
-    {"String Count", 0x333333, 75, false, kAbsent, kAbsent},  // 92
-    {"String Clamp", 0x333333, 75, false, kAbsent, kAbsent},  // 93
-    {"String Remove Section", 0x333333, 75, false, kAbsent, kAbsent},  // 94
-    {"Number to String", 0x333333, 52, false, kAbsent, kAbsent},  // 95
-    {"Array Insert", 0x333333, 52, false, kAbsent, kAbsent},  // 96
-    {"Array Remove", 0x333333, 52, false, kAbsent, kAbsent},  // 97
-    {"Array Pull", 0x333333, 52, false, kAbsent, kAbsent},  // 98
-    {"Array Replace", 0x333333, 52, false, kAbsent, kAbsent},  // 99
-    {"Array Get Size", 0x333333, 52, false, kAbsent, kAbsent},  // 100
-    {"Array Random", 0x333333, 52, false, kAbsent, kAbsent},  // 101
-    {"Array Shuffle", 0x333333, 52, false, kAbsent, kAbsent},  // 102
-    {"Array Sort", 0x333333, 52, false, kAbsent, kAbsent},  // 103
-    {"Array Concat", 0x333333, 52, false, kAbsent, kAbsent},  // 104
-    {"Get Twitch Connection Info", 0x333333, 52, false, kAbsent, kAbsent},  // 105
-    {"Set Clipboard", 0x333333, 75, false, kAbsent, kAbsent},  // 106
-    {"Load Clipboard", 0x333333, 52, false, kAbsent, kAbsent},  // 107
-    {"Buffer Create", 0x333333, 52, false, kAbsent, kAbsent},  // 108
-    {"Buffer Delete", 0x333333, 52, false, kAbsent, kAbsent},  // 109
-    {"Buffer Load", 0x333333, 52, false, kAbsent, kAbsent},  // 110
-    {"Buffer Save", 0x333333, 52, false, kAbsent, kAbsent},  // 111
-    {"Buffer Set Size", 0x333333, 52, false, kAbsent, kAbsent},  // 112
-    {"Buffer Get Size", 0x333333, 52, false, kAbsent, kAbsent},  // 113
-    {"Buffer Set Position", 0x333333, 52, false, kAbsent, kAbsent},  // 114
-    {"Buffer Get Position", 0x333333, 52, false, kAbsent, kAbsent},  // 115
-    {"Buffer Exists", 0x333333, 52, false, kAbsent, kAbsent},  // 116
-    {"Buffer Base64 Encode", 0x333333, 52, false, kAbsent, kAbsent},  // 117
-    {"Buffer Base64 Decode", 0x333333, 52, false, kAbsent, kAbsent},  // 118
-    {"Buffer Write", 0x333333, 52, false, kAbsent, kAbsent},  // 119
-    {"Buffer Read", 0x333333, 52, false, kAbsent, kAbsent},  // 120
-    {"Buffer Poke", 0x333333, 52, false, kAbsent, kAbsent},  // 121
-    {"Buffer Peek", 0x333333, 52, false, kAbsent, kAbsent},  // 122
-    {"Buffer Hash SHA1", 0x333333, 52, false, kAbsent, kAbsent},  // 123
-    {"File: Save Number", 0x333333, 52, false, kAbsent, kAbsent},  // 124
-    {"File: Load Number", 0x333333, 52, false, kAbsent, kAbsent},  // 125
-    {"File: Save Text", 0x333333, 80, false, kAbsent, kAbsent},  // 126
-    {"File: Load Text", 0x333333, 52, false, kAbsent, kAbsent},  // 127
-    {"File: Delete Section", 0x333333, 52, false, kAbsent, kAbsent},  // 128
-    {"File: Delete Key", 0x333333, 52, false, kAbsent, kAbsent},  // 129
-    {"File: Section Exists", 0x333333, 52, false, kAbsent, kAbsent},  // 130
-    {"File: Key Exists", 0x333333, 52, false, kAbsent, kAbsent},  // 131
-    {"Trigger Button", 0x333333, 52, false, kAbsent, kAbsent},  // 132
-    {"Stop Button/Group", 0x333333, 52, false, kAbsent, kAbsent},  // 133
-    {"Execute Program", 0x333333, 52, false, kAbsent, kAbsent},  // 134
-    {"Command Line", 0x333333, 52, false, kAbsent, kAbsent},  // 135
-    {"Open URL", 0x333333, 52, false, kAbsent, kAbsent},  // 136
-    {"Overtime", 0x333333, 52, false, kAbsent, kAbsent},  // 137
-    {"Get Date/Time", 0x333333, 52, false, kAbsent, kAbsent},  // 138
-    {"Get File SHA1 Hash", 0x333333, 52, false, kAbsent, kAbsent},  // 139
-    {"File Copy", 0x333333, 52, false, kAbsent, kAbsent},  // 140
-    {"Popup Message", 0x333333, 75, false, kAbsent, kAbsent},  // 141
-    {"Alert Message", 0x333333, 75, false, kAbsent, kAbsent},  // 142
-    {"OBS Pull Source Value", 0x333333, 52, true, kAbsent, kAbsent},  // 143
-    {"Source Change Cropping", 0x333333, 52, true, request("cropping"), request("cropping")},  // 144
-    {"Motion: Change Cropping", 0x333333, 52, true, request("cropping"), kAbsent},  // 145
-    {"Stop Sound Effect", 0x333333, 52, false, kAbsent, kAbsent},  // 146
-    {"Pull Wildcard", 0x333333, 52, false, kAbsent, kAbsent},  // 147
-    {"Twitch: Send Chat Message", 0x333333, 52, false, kAbsent, kAbsent},  // 148
-    {"Twitch: Open Whispers", 0x333333, 52, false, kAbsent, kAbsent},  // 149
-    {"Twitch: Join Channel", 0x333333, 52, false, kAbsent, kAbsent},  // 150
-    {"Twitch: Leave Channel", 0x333333, 52, false, kAbsent, kAbsent},  // 151
-    {"Check Keyboard Button Status", 0x333333, 52, false, kAbsent, kAbsent},  // 152
-    {"Wait Until Variable Exists", 0xA0A0A0, 52, false, kAbsent, kAbsent},  // 153
-    {"Mouse Change Position", 0x333333, 52, false, kAbsent, kAbsent},  // 154
-    {"Mouse Simulate Click", 0x333333, 52, false, kAbsent, kAbsent},  // 155
-    {"Wait Until Variable Is", 0xA0A0A0, 52, false, kAbsent, kAbsent},  // 156
-    {"Wait For Keyboard Button Status", 0xA0A0A0, 52, false, kAbsent, kAbsent},  // 157
-    {"Notification Message", 0x333333, 80, false, kAbsent, kAbsent},  // 158
-    {"String Hash", 0x333333, 80, false, kAbsent, kAbsent},  // 159
-    {"Set Button Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 160
-    {"Set Global Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 161
-    {"Get Button Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 162
-    {"Get Global Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 163
-    {"Get Object Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 164
-    {"Set Object Variable", 0x333333, 52, false, kAbsent, kAbsent},  // 165
-    {"Array Find Value", 0x333333, 52, false, kAbsent, kAbsent},  // 166
-    {"Stringify Array", 0x333333, 52, false, kAbsent, kAbsent},  // 167
-    {"Parse Array/Object", 0x333333, 80, false, kAbsent, kAbsent},  // 168
-    {"HTTP request", 0x442A44, 52, false, kAbsent, kAbsent},  // 169
-    {"Swap Red & Blue", 0x333333, 52, false, kAbsent, kAbsent},  // 170
-    {"Twitch: Get User Info", 0x442A44, 52, false, kAbsent, kAbsent},  // 171
-    {"Twitch: Change Stream Status", 0x333333, 52, false, kAbsent, kAbsent},  // 172
-    {"Twitch: Get Game Info", 0x442A44, 52, false, kAbsent, kAbsent},  // 173
-    {"Twitch: Get Channel Info", 0x442A44, 52, false, kAbsent, kAbsent},  // 174
-    {"Twitch: Get Stream Info", 0x442A44, 52, false, kAbsent, kAbsent},  // 175
-    {"Twitch: Get Subscription Status", 0x442A44, 52, false, kAbsent, kAbsent},  // 176
-    {"Twitch: Get Subscriber Count", 0x442A44, 52, false, kAbsent, kAbsent},  // 177
-    {"Twitch: Get Follower Count", 0x442A44, 52, false, kAbsent, kAbsent},  // 178
-    {"Twitch: Create Marker", 0x333333, 80, false, kAbsent, kAbsent},  // 179
-    {"Twitch: Create Poll", 0x333333, 52, false, kAbsent, kAbsent},  // 180
-    {"Twitch: End Poll", 0x333333, 52, false, kAbsent, kAbsent},  // 181
-    {"Twitch: Create Prediction 2 Outcomes", 0x333333, 52, false, kAbsent, kAbsent},  // 182
-    {"Twitch: End Prediction", 0x333333, 52, false, kAbsent, kAbsent},  // 183
-    {"Get Latest Poll/Prediction ID", 0x442A44, 52, false, kAbsent, kAbsent},  // 184
-    {"Twitch: Get Poll/Prediction Result", 0x442A44, 52, false, kAbsent, kAbsent},  // 185
-    {"Twitch: Edit Reward", 0x333333, 52, false, kAbsent, kAbsent},  // 186
-    {"Twitch: Update Redemption Status", 0x333333, 52, false, kAbsent, kAbsent},  // 187
-    {"Twitch: Create Clip", 0x442A44, 52, false, kAbsent, kAbsent},  // 188
-    {"Block Button/Group", 0x333333, 52, false, kAbsent, kAbsent},  // 189
-    {"Wait For Timeout", 0xA0A0A0, 52, false, kAbsent, kAbsent},  // 190
-    {"Sound Effect Change Speed", 0x333333, 52, false, kAbsent, kAbsent},  // 191
-    {"Sound Effect Change Volume", 0x333333, 52, false, kAbsent, kAbsent},  // 192
-    {"Trigger Extension Triggers", 0x333333, 52, false, kAbsent, kAbsent},  // 193
-    {"Object Get Size", 0x333333, 52, false, kAbsent, kAbsent},  // 194
-    {"Object Get First Key", 0x333333, 52, false, kAbsent, kAbsent},  // 195
-    {"Object Get Next Key", 0x333333, 52, false, kAbsent, kAbsent},  // 196
-    {"Button Get Own ID", 0x333333, 52, false, kAbsent, kAbsent},  // 197
-    {"CSV Create", 0x333333, 52, false, kAbsent, kAbsent},  // 198
-    {"CSV Add Columns", 0x333333, 52, false, kAbsent, kAbsent},  // 199
-    {"CSV Add Row", 0x333333, 52, false, kAbsent, kAbsent},  // 200
-    {"CSV Save", 0x333333, 52, false, kAbsent, kAbsent},  // 201
-    {"CSV Load", 0x333333, 52, false, kAbsent, kAbsent},  // 202
-    {"CSV Move Row", 0x333333, 52, false, kAbsent, kAbsent},  // 203
-    {"CSV Move Column", 0x333333, 52, false, kAbsent, kAbsent},  // 204
-    {"CSV Sort", 0x333333, 52, false, kAbsent, kAbsent},  // 205
-    {"CSV Get Box", 0x333333, 52, false, kAbsent, kAbsent},  // 206
-    {"CSV Set Box", 0x333333, 52, false, kAbsent, kAbsent},  // 207
-    {"CSV Column Find Value", 0x333333, 52, false, kAbsent, kAbsent},  // 208
-    {"CSV Delete Row", 0x333333, 52, false, kAbsent, kAbsent},  // 209
-    {"CSV Delete Column", 0x333333, 52, false, kAbsent, kAbsent},  // 210
-    {"CSV Delete", 0x333333, 52, false, kAbsent, kAbsent},  // 211
-    {"CSV Row Find Value", 0x333333, 52, false, kAbsent, kAbsent},  // 212
-    {"Wait For User Choice", 0xA0A0A0, 80, false, kAbsent, kAbsent},  // 213
-    {"Wait For User Input", 0xA0A0A0, 80, false, kAbsent, kAbsent},  // 214
-    {"String Format", 0x333333, 80, false, kAbsent, kAbsent},  // 215
-    {"CSV Get Size", 0x333333, 52, false, kAbsent, kAbsent},  // 216
-    {"String Split to Array", 0x333333, 80, false, kAbsent, kAbsent},  // 217
-    {"Array Format to String", 0x333333, 80, false, kAbsent, kAbsent},  // 218
-    {"Modify Button/Group From Object", 0x333333, 52, false, kAbsent, kAbsent},  // 219
-    {"File Exists", 0x333333, 52, false, kAbsent, kAbsent},  // 220
-    {"YouTube: Send Chat Message", 0x333333, 52, false, kAbsent, kAbsent},  // 221
-    {"YouTube: Change Status", 0x333333, 80, false, kAbsent, kAbsent},  // 222
-    {"YouTube: Ban User", 0x442A44, 52, false, kAbsent, kAbsent},  // 223
-    {"YouTube: Unban User", 0x333333, 52, false, kAbsent, kAbsent},  // 224
-    {"YouTube: User Subscription Status", 0x442A44, 52, false, kAbsent, kAbsent},  // 225
-    {"YouTube: Get Stats", 0x442A44, 52, false, kAbsent, kAbsent},  // 226
-    {"File Delete", 0x333333, 52, false, kAbsent, kAbsent},  // 227
-    {"Send UDP Packet", 0x333333, 52, false, kAbsent, kAbsent},  // 228
-    {"Twitch: Create Reward", 0x442A44, 80, false, kAbsent, kAbsent},  // 229
-    {"Twitch: Delete Reward", 0x333333, 52, false, kAbsent, kAbsent},  // 230
-    {"Twitch: Extra Edit Reward", 0x333333, 80, false, kAbsent, kAbsent},  // 231
-    {"Duplicate Source (OBSws 5.0.0)", 0x333333, 52, true, kAbsent, request("DuplicateSceneItem")},  // 232
-    {"Source Change Blend Mode", 0x333333, 52, true, kAbsent, request("SetSceneItemBlendMode")},  // 233
-    {"Array Clear", 0x333333, 52, false, kAbsent, kAbsent},  // 234
-    {"CSV Exists", 0x333333, 52, false, kAbsent, kAbsent},  // 235
-    {"Number to Hex String", 0x333333, 52, false, kAbsent, kAbsent},  // 236
-    {"URL Encode String", 0x333333, 80, false, kAbsent, kAbsent},  // 237
-    {"Unknown Command", 0x333333, 52, false, kAbsent, kAbsent},  // 238
-    {"OBS Event Subscription", 0x333333, 52, true, kAbsent, kAbsent},  // 239
-    {"Twitch: Create Prediction", 0x333333, 52, false, kAbsent, kAbsent},  // 240
-    {"Twitch: Send Announcent", 0x333333, 52, false, kAbsent, kAbsent},  // 241
-    {"Array Map", 0x333333, 52, false, kAbsent, kAbsent},  // 242
-    {"Array Filter", 0x333333, 48, false, kAbsent, kAbsent},  // 243
-    {"Object to Array", 0x333333, 52, false, kAbsent, kAbsent},  // 244
-    {"CSV Column Exists", 0x333333, 52, false, kAbsent, kAbsent},  // 245
-    {"CSV Math", 0x333333, 52, false, kAbsent, kAbsent},  // 246
-    {"Get Date/Time", 0x333333, 52, false, kAbsent, kAbsent},  // 247
-    {"Date/Time Math", 0x333333, 52, false, kAbsent, kAbsent},  // 248
-    {"Date/Time Diff", 0x333333, 52, false, kAbsent, kAbsent},  // 249
-    {"File: Object to INI", 0x333333, 52, false, kAbsent, kAbsent},  // 250
-    {"File: INI to Object", 0x333333, 52, false, kAbsent, kAbsent},  // 251
+    {CommandType::SendToExtension, "Send to Extension", 0x333333, 60, false, kAbsent, kAbsent},
+    {CommandType::ObsCustomPacket, "OBS Custom Packet", 0x442A44, 135, true, kAbsent, kAbsent},
+    {CommandType::PlaySoundEffect, "Play Sound Effect", 0x333333, 50, false, kAbsent, kAbsent},
+    {CommandType::KeyboardSimulatePress, "Keyboard Simulate Press", 0x333333, 50, false, kAbsent, kAbsent},
+    {CommandType::WarningImportant, "Warning Important", 0x2030B0, 75, false, kAbsent, kAbsent},
+    {CommandType::Instruction, "Instruction", 0x309020, 75, false, kAbsent, kAbsent},
+    {CommandType::Information, "Information", 0x906040, 75, false, kAbsent, kAbsent},
+    {CommandType::IfStatement, "If Statement", 0x2070A0, 50, false, kAbsent, kAbsent},
+    {CommandType::ReEnable, "Re-enable", 0x708040, 52, false, kAbsent, kAbsent},
+    {CommandType::Repeat, "Repeat", 0x906090, 50, false, kAbsent, kAbsent},
+    {CommandType::RepeatInsertedCodeOnly, "Repeat inserted(code only)", 0xC05070, 50, false, kAbsent, kAbsent},
+    {CommandType::Break, "Break", 0x305070, 52, false, kAbsent, kAbsent},
+    {CommandType::Exit, "Exit", 0x203850, 52, false, kAbsent, kAbsent},
+    {CommandType::ReEnableStartCodeOnly, "re-enable start code only", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ReEnableEndCodeOnly, "re-enable end code only", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SetLocalVariable, "Set Local Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CreateObject, "Create Object", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CreateArray, "Create Array", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::StringifyObject, "Stringify Object", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::VariableTransition, "Variable Transition", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SetStringVariable, "Set String Variable", 0x333333, 72, false, kAbsent, kAbsent},
+    {CommandType::ChangeStudioMode, "Change Studio Mode", 0x333333, 52, true, request("DisableStudioMode"), request("SetStudioModeEnabled")},
+    {CommandType::SourceChangePosition, "Source Change Position", 0x333333, 52, true, request("SetSceneItemProperties"), request("SetSceneItemTransform")},
+    {CommandType::MotionSourcePosition, "Motion: Source Position", 0x333333, 52, true, request("SetSceneItemProperties"), kAbsent},
+    {CommandType::SwitchStatement, "Switch Statement", 0x8080A0, 50, false, kAbsent, kAbsent},
+    {CommandType::SwitchInsertedCodeOnly, "Switch inserted(code only)", 0x8080B0, 50, false, kAbsent, kAbsent},
+    {CommandType::CaseStatement, "Case Statement", 0x585888, 52, false, kAbsent, kAbsent},
+    {CommandType::WhiteCard, "White Card", 0xD0D0D0, 50, false, kAbsent, kAbsent},
+    {CommandType::ModifyButtonGroup, "Modify Button/Group", 0x333333, 70, false, kAbsent, kAbsent},
+    {CommandType::FilterChangeVisibility, "Filter Change Visibility", 0x333333, 50, true, request("SetSourceFilterVisibility"), request("SetSourceFilterEnabled")},
+    {CommandType::SourceChangeVisibility, "Source Change Visibility", 0x333333, 50, true, request("visibility"), request("SetSceneItemEnabled")},
+    {CommandType::SourceChangeVolume, "Source Change Volume", 0x333333, 50, true, request("SetVolume"), request("SetInputVolume")},
+    {CommandType::SourceChangeScale, "Source Change Scale", 0x333333, 50, true, request("scale"), request("scale")},
+    {CommandType::SourceChangeRotation, "Source Change Rotation", 0x333333, 50, true, request("rotation"), request("rotation")},
+    {CommandType::SourceChangeSettings, "Source Change Settings", 0x333333, 85, true, request("SetSourceSettings"), request("SetInputSettings")},
+    {CommandType::SourceChangeTextGdiPlus, "Source Change Text(GDI+)", 0x333333, 75, true, request("SetTextGDIPlusProperties"), request("SetText")},
+    {CommandType::SourceChangeTextFt2, "Source Change Text (FT2)", 0x333333, 75, true, request("SetTextFreetype2Properties"), request("SetText")},
+    {CommandType::FilterChangeSettings, "Filter Change Settings", 0x333333, 85, true, request("SetSourceFilterSettings"), request("SetSourceFilterSettings")},
+    {CommandType::MotionSourceScale, "Motion: Source Scale", 0x333333, 52, true, request("scale"), request("scale")},
+    {CommandType::MotionSourceVolume, "Motion: Source Volume", 0x333333, 52, true, request("SetVolume"), request("SetInputVolume")},
+    {CommandType::MotionAlphaFilter, "Motion: Alpha Filter", 0x333333, 52, true, request("alphafilter"), request("alphafilter")},
+    {CommandType::MotionSourceRotation, "Motion: Source Rotation", 0x333333, 52, true, request("rotation"), request("rotation")},
+    {CommandType::MotionFilterSettings, "Motion: Filter Settings", 0x333333, 81, true, request("alphafilter"), kAbsent},
+    {CommandType::SceneSwitch, "Scene Switch", 0x333333, 52, true, request("SetCurrentScene"), request("SetCurrentProgramScene")},
+    {CommandType::SourceMute, "Source Mute", 0x333333, 52, true, request("SetMute"), request("SetInputMute")},
+    {CommandType::SourceToggleMute, "Source Toggle Mute", 0x333333, 52, true, request("ToggleMute"), request("ToggleInputMute")},
+    {CommandType::ChangeAudioMonitorType, "Change Audio Monitor Type", 0x333333, 52, true, request("SetAudioMonitorType"), request("SetInputAudioMonitorType")},
+    {CommandType::CreateSource, "Create Source", 0x333333, 75, true, request("CreateSource"), request("CreateInput")},
+    {CommandType::DeleteSource, "Delete Source", 0x333333, 52, true, request("DeleteSceneItem"), request("RemoveSceneItem")},
+    {CommandType::DuplicateSourceObsWs491, "Duplicate Source (OBSws 4.9.1)", 0x333333, 52, true, request("AddSceneItem"), kAbsent},
+    {CommandType::CreateScene, "Create Scene", 0x333333, 52, true, request("CreateScene"), request("CreateScene")},
+    {CommandType::MediaResumePause, "Media Resume/Pause", 0x333333, 52, true, request("PlayPauseMedia"), request("MediaPlayPause")},
+    {CommandType::MediaRestart, "Media Restart", 0x333333, 52, true, request("RestartMedia"), request("MediaRestart")},
+    {CommandType::MediaStop, "Media Stop", 0x333333, 52, true, request("StopMedia"), request("MediaStop")},
+    {CommandType::MediaNext, "Media Next", 0x333333, 52, true, request("NextMedia"), request("MediaNext")},
+    {CommandType::MediaPrevious, "Media Previous", 0x333333, 52, true, request("PreviousMedia"), request("MediaPrevious")},
+    {CommandType::MediaSetTime, "Media Set Time", 0x333333, 52, true, request("SetMediaTime"), request("SetMediaInputCursor")},
+    {CommandType::ToggleStreaming, "Toggle Streaming", 0x333333, 52, true, request("StartStopStreaming"), request("ToggleStream")},
+    {CommandType::StartStreaming, "Start Streaming", 0x333333, 52, true, request("StartStreaming"), request("StartStream")},
+    {CommandType::StopStreaming, "Stop Streaming", 0x333333, 52, true, request("StopStreaming"), request("StopStream")},
+    {CommandType::ToggleRecording, "Toggle Recording", 0x333333, 52, true, request("StartStopRecording"), request("ToggleRecord")},
+    {CommandType::StartRecording, "Start Recording", 0x333333, 52, true, request("StartRecording"), request("StartRecord")},
+    {CommandType::StopRecording, "Stop Recording", 0x333333, 52, true, request("StopRecording"), request("StopRecord")},
+    {CommandType::ResumeRecording, "Resume Recording", 0x333333, 52, true, request("ResumeRecording"), request("ResumeRecord")},
+    {CommandType::PauseRecording, "Pause Recording", 0x333333, 52, true, request("PauseRecording"), request("PauseRecord")},
+    {CommandType::SendObsRequest, "Send OBS Request", 0x442A44, 115, true, request(""), kAbsent},
+    {CommandType::TriggerPullData, "Trigger Pull Data", 0x333333, 50, false, kAbsent, kAbsent},
+    {CommandType::MotionPositionCurve, "Motion: Position Curve", 0x333333, 50, true, kAbsent, kAbsent},
+    {CommandType::ChangeSceneTransition, "Change Scene Transition", 0x333333, 50, true, request("SetSceneTransitionOverride"), request("SetSceneSceneTransitionOverride")},
+    {CommandType::RemoveSceneTransition, "Remove Scene Transition", 0x333333, 50, true, request("RemoveSceneTransitionOverride"), request("SetSceneSceneTransitionOverride")},
+    {CommandType::SetTransition, "Set Transition", 0x333333, 50, true, request("SetCurrentTransition"), request("SetCurrentSceneTransition")},
+    {CommandType::SetTransitionDuration, "Set Transition Duration", 0x333333, 52, true, request("SetTransitionDuration"), request("SetCurrentSceneTransitionDuration")},
+    {CommandType::SetTransitionSettings, "Set Transition Settings", 0x333333, 115, true, request("SetTransitionSettings"), request("SetCurrentSceneTransitionSettings")},
+    {CommandType::TriggerObsHotkeyName, "Trigger OBS Hotkey Name", 0x333333, 52, true, request("TriggerHotkeyByName"), request("TriggerHotkeyByName")},
+    {CommandType::TriggerObsHotkeySequence, "Trigger OBS Hotkey Sequence", 0x333333, 52, true, request("TriggerHotkeyBySequence"), request("TriggerHotkeyByKeySequence")},
+    {CommandType::SourceChangeCenterPoint, "Source Change Center Point", 0x333333, 52, true, request("centerpoint"), request("centerpoint")},
+    {CommandType::Clamp, "Clamp", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::Random, "Random", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::DeleteVariable, "Delete Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::StringToNumber, "String to Number", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::HexStringToNumber, "Hex String to Number", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TypeOfVariable, "Type of Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SetBoolean, "Set Boolean", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::StringGetLength, "String Get Length", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringDigitsOnly, "String Digits Only", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringLettersOnly, "String Letters Only", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringLettersAndDigitsOnly, "String Letters & Digits Only", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringReplace, "String Replace", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringReplaceAll, "String Replace All", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringUpperCase, "String Upper Case", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringLowerCase, "String Lower Case", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringPosition, "String Position", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringCount, "String Count", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringClamp, "String Clamp", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::StringRemoveSection, "String Remove Section", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::NumberToString, "Number to String", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayInsert, "Array Insert", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayRemove, "Array Remove", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayPull, "Array Pull", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayReplace, "Array Replace", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayGetSize, "Array Get Size", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayRandom, "Array Random", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayShuffle, "Array Shuffle", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArraySort, "Array Sort", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayConcat, "Array Concat", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetTwitchConnectionInfo, "Get Twitch Connection Info", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SetClipboard, "Set Clipboard", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::LoadClipboard, "Load Clipboard", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferCreate, "Buffer Create", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferDelete, "Buffer Delete", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferLoad, "Buffer Load", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferSave, "Buffer Save", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferSetSize, "Buffer Set Size", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferGetSize, "Buffer Get Size", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferSetPosition, "Buffer Set Position", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferGetPosition, "Buffer Get Position", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferExists, "Buffer Exists", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferBase64Encode, "Buffer Base64 Encode", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferBase64Decode, "Buffer Base64 Decode", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferWrite, "Buffer Write", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferRead, "Buffer Read", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferPoke, "Buffer Poke", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferPeek, "Buffer Peek", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::BufferHashSha1, "Buffer Hash SHA1", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileSaveNumber, "File: Save Number", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileLoadNumber, "File: Load Number", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileSaveText, "File: Save Text", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::FileLoadText, "File: Load Text", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileDeleteSection, "File: Delete Section", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileDeleteKey, "File: Delete Key", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileSectionExists, "File: Section Exists", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileKeyExists, "File: Key Exists", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TriggerButton, "Trigger Button", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::StopButtonGroup, "Stop Button/Group", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ExecuteProgram, "Execute Program", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CommandLine, "Command Line", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::OpenUrl, "Open URL", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::Overtime, "Overtime", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetDateTime, "Get Date/Time", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetFileSha1Hash, "Get File SHA1 Hash", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileCopy, "File Copy", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::PopupMessage, "Popup Message", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::AlertMessage, "Alert Message", 0x333333, 75, false, kAbsent, kAbsent},
+    {CommandType::ObsPullSourceValue, "OBS Pull Source Value", 0x333333, 52, true, kAbsent, kAbsent},
+    {CommandType::SourceChangeCropping, "Source Change Cropping", 0x333333, 52, true, request("cropping"), request("cropping")},
+    {CommandType::MotionChangeCropping, "Motion: Change Cropping", 0x333333, 52, true, request("cropping"), kAbsent},
+    {CommandType::StopSoundEffect, "Stop Sound Effect", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::PullWildcard, "Pull Wildcard", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchSendChatMessage, "Twitch: Send Chat Message", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchOpenWhispers, "Twitch: Open Whispers", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchJoinChannel, "Twitch: Join Channel", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchLeaveChannel, "Twitch: Leave Channel", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CheckKeyboardButtonStatus, "Check Keyboard Button Status", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::WaitUntilVariableExists, "Wait Until Variable Exists", 0xA0A0A0, 52, false, kAbsent, kAbsent},
+    {CommandType::MouseChangePosition, "Mouse Change Position", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::MouseSimulateClick, "Mouse Simulate Click", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::WaitUntilVariableIs, "Wait Until Variable Is", 0xA0A0A0, 52, false, kAbsent, kAbsent},
+    {CommandType::WaitForKeyboardButtonStatus, "Wait For Keyboard Button Status", 0xA0A0A0, 52, false, kAbsent, kAbsent},
+    {CommandType::NotificationMessage, "Notification Message", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::StringHash, "String Hash", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::SetButtonVariable, "Set Button Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SetGlobalVariable, "Set Global Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetButtonVariable, "Get Button Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetGlobalVariable, "Get Global Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetObjectVariable, "Get Object Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SetObjectVariable, "Set Object Variable", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayFindValue, "Array Find Value", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::StringifyArray, "Stringify Array", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ParseArrayObject, "Parse Array/Object", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::HttpRequest, "HTTP request", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::SwapRedAndBlue, "Swap Red & Blue", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetUserInfo, "Twitch: Get User Info", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchChangeStreamStatus, "Twitch: Change Stream Status", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetGameInfo, "Twitch: Get Game Info", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetChannelInfo, "Twitch: Get Channel Info", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetStreamInfo, "Twitch: Get Stream Info", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetSubscriptionStatus, "Twitch: Get Subscription Status", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetSubscriberCount, "Twitch: Get Subscriber Count", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetFollowerCount, "Twitch: Get Follower Count", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchCreateMarker, "Twitch: Create Marker", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::TwitchCreatePoll, "Twitch: Create Poll", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchEndPoll, "Twitch: End Poll", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchCreatePrediction2Outcomes, "Twitch: Create Prediction 2 Outcomes", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchEndPrediction, "Twitch: End Prediction", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetLatestPollPredictionId, "Get Latest Poll/Prediction ID", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchGetPollPredictionResult, "Twitch: Get Poll/Prediction Result", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchEditReward, "Twitch: Edit Reward", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchUpdateRedemptionStatus, "Twitch: Update Redemption Status", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchCreateClip, "Twitch: Create Clip", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::BlockButtonGroup, "Block Button/Group", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::WaitForTimeout, "Wait For Timeout", 0xA0A0A0, 52, false, kAbsent, kAbsent},
+    {CommandType::SoundEffectChangeSpeed, "Sound Effect Change Speed", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SoundEffectChangeVolume, "Sound Effect Change Volume", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TriggerExtensionTriggers, "Trigger Extension Triggers", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ObjectGetSize, "Object Get Size", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ObjectGetFirstKey, "Object Get First Key", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ObjectGetNextKey, "Object Get Next Key", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ButtonGetOwnId, "Button Get Own ID", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvCreate, "CSV Create", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvAddColumns, "CSV Add Columns", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvAddRow, "CSV Add Row", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvSave, "CSV Save", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvLoad, "CSV Load", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvMoveRow, "CSV Move Row", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvMoveColumn, "CSV Move Column", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvSort, "CSV Sort", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvGetBox, "CSV Get Box", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvSetBox, "CSV Set Box", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvColumnFindValue, "CSV Column Find Value", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvDeleteRow, "CSV Delete Row", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvDeleteColumn, "CSV Delete Column", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvDelete, "CSV Delete", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvRowFindValue, "CSV Row Find Value", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::WaitForUserChoice, "Wait For User Choice", 0xA0A0A0, 80, false, kAbsent, kAbsent},
+    {CommandType::WaitForUserInput, "Wait For User Input", 0xA0A0A0, 80, false, kAbsent, kAbsent},
+    {CommandType::StringFormat, "String Format", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::CsvGetSize, "CSV Get Size", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::StringSplitToArray, "String Split to Array", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::ArrayFormatToString, "Array Format to String", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::ModifyButtonGroupFromObject, "Modify Button/Group From Object", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileExists, "File Exists", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::YouTubeSendChatMessage, "YouTube: Send Chat Message", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::YouTubeChangeStatus, "YouTube: Change Status", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::YouTubeBanUser, "YouTube: Ban User", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::YouTubeUnbanUser, "YouTube: Unban User", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::YouTubeUserSubscriptionStatus, "YouTube: User Subscription Status", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::YouTubeGetStats, "YouTube: Get Stats", 0x442A44, 52, false, kAbsent, kAbsent},
+    {CommandType::FileDelete, "File Delete", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::SendUdpPacket, "Send UDP Packet", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchCreateReward, "Twitch: Create Reward", 0x442A44, 80, false, kAbsent, kAbsent},
+    {CommandType::TwitchDeleteReward, "Twitch: Delete Reward", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchExtraEditReward, "Twitch: Extra Edit Reward", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::DuplicateSourceObsWs500, "Duplicate Source (OBSws 5.0.0)", 0x333333, 52, true, kAbsent, request("DuplicateSceneItem")},
+    {CommandType::SourceChangeBlendMode, "Source Change Blend Mode", 0x333333, 52, true, kAbsent, request("SetSceneItemBlendMode")},
+    {CommandType::ArrayClear, "Array Clear", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvExists, "CSV Exists", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::NumberToHexString, "Number to Hex String", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::UrlEncodeString, "URL Encode String", 0x333333, 80, false, kAbsent, kAbsent},
+    {CommandType::UnknownCommand, "Unknown Command", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ObsEventSubscription, "OBS Event Subscription", 0x333333, 52, true, kAbsent, kAbsent},
+    {CommandType::TwitchCreatePrediction, "Twitch: Create Prediction", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::TwitchSendAnnouncement, "Twitch: Send Announcent", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayMap, "Array Map", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::ArrayFilter, "Array Filter", 0x333333, 48, false, kAbsent, kAbsent},
+    {CommandType::ObjectToArray, "Object to Array", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvColumnExists, "CSV Column Exists", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::CsvMath, "CSV Math", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::GetDateTimeFormatted, "Get Date/Time", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::DateTimeMath, "Date/Time Math", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::DateTimeDiff, "Date/Time Diff", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileObjectToIni, "File: Object to INI", 0x333333, 52, false, kAbsent, kAbsent},
+    {CommandType::FileIniToObject, "File: INI to Object", 0x333333, 52, false, kAbsent, kAbsent},
 };
 
 // command, number, slot, kind, label, default, width [, shares the choices of]
@@ -1456,7 +1456,16 @@ constexpr bool options_are_well_formed() {
   return true;
 }
 
-static_assert(std::size(kCommandTypes) == kCommandTypeCount, "one row per command type");
+// Each row carries the CommandType whose id is its position, so a name
+// cannot come to stand for another row's command.
+constexpr bool rows_carry_their_ids() {
+  for (std::size_t id = 0; id < std::size(kCommandTypes); ++id)
+    if (command_type_id(kCommandTypes[id].type) != static_cast<int>(id)) return false;
+  return true;
+}
+
+static_assert(std::size(kCommandTypes) == kCommandTypeCount, "one row per command type, one name per row");
+static_assert(rows_carry_their_ids(), "row i of the catalogue carries the CommandType whose id is i");
 static_assert(parameters_are_well_formed(), "parameter rows sorted, numbered without gaps, with valid slots and kinds");
 static_assert(options_are_well_formed(), "choice rows sorted, valued 0, 1, 2, ... per map, on option kinds");
 

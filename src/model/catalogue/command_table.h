@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "model/catalogue/command_types.h"
+
 namespace model {
 
 // Where a label's text comes from. A label of the text table is looked up
@@ -25,6 +27,7 @@ struct RequestName {
 };
 
 struct CommandTypeDef {
+  CommandType type;  // the row's own id, checked against its position
   std::string_view name;
   std::uint32_t color;  // 0xBBGGRR
   int height;

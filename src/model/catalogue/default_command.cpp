@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "model/catalogue/command_types.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -84,8 +85,9 @@ void scr_set_default_command(rt::Runtime& runtime, const app::Globals& g, rt::Ha
   if (choice < kExtensionChoice) {
     if (choice >= 0) entry = map_in(runtime, list_element(runtime, g.command_list, choice));
   } else {
-    entry = map_in(runtime, list_element(runtime, g.command_list, 0));
-    maps.set(record, "cmd", 0);
+    constexpr int kSendToExtension = command_type_id(CommandType::SendToExtension);
+    entry = map_in(runtime, list_element(runtime, g.command_list, kSendToExtension));
+    maps.set(record, "cmd", kSendToExtension);
     const long k = choice - kExtensionChoice;
     // A code far past any pair the editor offers names no pair.
     const std::ptrdiff_t pair = k < std::numeric_limits<std::ptrdiff_t>::max() / 2 ? 2 * k : -2;

@@ -43,6 +43,11 @@ class BackupReader {
   std::size_t position_ = 0;
 };
 
+void skipped(std::string_view folder, std::string_view name, const char* why) {
+  std::fprintf(stderr, "druvo: the backup's file \"%.*s\" for %.*s/ is skipped: %s\n", static_cast<int>(name.size()),
+               name.data(), static_cast<int>(folder.size()), folder.data(), why);
+}
+
 struct RestoredFile {
   std::string path;
   std::string bytes;
@@ -92,11 +97,18 @@ bool restore_backup_content(std::string_view content, std::string* reason) {
       if (!name) return fail(std::string("the backup ends inside the files of ") + folder);
       if (name->empty()) break;
       if (count == kMaxBackupFolderFiles) return fail(std::string("too many files for ") + folder);
-      if (!is_plain_file_name(*name)) return fail("the file name \"" + std::string(*name) + "\" is not a plain name");
       const std::optional<std::string_view> data = reader.next();
       if (!data) return fail("the backup ends before the data of " + std::string(*name));
+      // A member that cannot be put back is skipped; the others still are.
+      if (!is_plain_file_name(*name)) {
+        skipped(folder, *name, "not a plain file name");
+        continue;
+      }
       std::optional<std::string> bytes = bytes_of_base64(*data);
-      if (!bytes) return fail("the data of " + std::string(*name) + " is not Base64");
+      if (!bytes) {
+        skipped(folder, *name, "its data is not Base64");
+        continue;
+      }
       restored.push_back({std::string(folder) + "/" + std::string(*name), std::move(*bytes)});
     }
   }

@@ -28,10 +28,12 @@ inline constexpr std::size_t kMaxBackupFolderFiles = 10000;
 std::string backup_content();
 
 // Puts the files of a backup back in place. Everything is checked first: a
-// backup that ends early, holds data that is not Base64, names a file that
-// is not a plain file name or names too many files is refused whole (false
-// with the reason) and nothing is written. A JSON file held as the empty
-// string keeps its current content.
+// backup that ends early, holds JSON file data that is not Base64 or names
+// too many files is refused whole (false with the reason) and nothing is
+// written. A thumbnail or image whose name is not a plain file name or
+// whose data is not Base64 is skipped with its data; nothing is ever written
+// outside its folder. A JSON file held as the empty string keeps its
+// current content.
 bool restore_backup_content(std::string_view content, std::string* reason = nullptr);
 
 // `scr_backup_save`: asks for a file name and writes the backup there.

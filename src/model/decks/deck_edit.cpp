@@ -11,6 +11,7 @@
 #include "core/texts/texts.h"
 #include "core/utils/numbers.h"
 #include "engine/triggers/trigger_runs.h"
+#include "model/catalogue/command_types.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/deck_share_checks.h"
@@ -28,24 +29,24 @@ namespace {
 
 // The parameter whose text gives a timed command's duration in ms.
 const char* duration_parameter(int cmd) {
-  switch (cmd) {
-    case 3:    // Keyboard Simulate Press
-    case 137:  // Overtime
+  switch (static_cast<CommandType>(cmd)) {
+    case CommandType::KeyboardSimulatePress:
+    case CommandType::Overtime:
       return "b0";
-    case 19:  // Variable Transition
-    case 39:  // Motion: Source Volume
+    case CommandType::VariableTransition:
+    case CommandType::MotionSourceVolume:
       return "b3";
-    case 23:  // Motion: Source Position
-    case 38:  // Motion: Source Scale
+    case CommandType::MotionSourcePosition:
+    case CommandType::MotionSourceScale:
       return "b6";
-    case 40:  // Motion: Alpha Filter, whose b4 is its "Duration (ms)"
-    case 41:  // Motion: Source Rotation
+    case CommandType::MotionAlphaFilter:  // whose b4 is its "Duration (ms)"
+    case CommandType::MotionSourceRotation:
       return "b4";
-    case 42:  // Motion: Filter Settings
+    case CommandType::MotionFilterSettings:
       return "b5";
-    case 67:  // Motion: Position Curve
+    case CommandType::MotionPositionCurve:
       return "b7";
-    case 145:  // Motion: Change Cropping
+    case CommandType::MotionChangeCropping:
       return "b10";
     default:
       return nullptr;
@@ -71,9 +72,9 @@ int command_bits(rt::Handle list, int list_bit) {
     flags |= list_bit;
     if (!runtime.lists().is_map(list, i)) continue;
     const double cmd = runtime.maps().find(runtime.lists().get(list, i).handle(), "cmd").real();
-    if (cmd == 2) flags |= button_flag::kPlaysSound;
-    if (cmd == 3) flags |= button_flag::kSimulatesKeys;
-    if (cmd == 146) flags |= button_flag::kStopsSound;
+    if (cmd == command_type_id(CommandType::PlaySoundEffect)) flags |= button_flag::kPlaysSound;
+    if (cmd == command_type_id(CommandType::KeyboardSimulatePress)) flags |= button_flag::kSimulatesKeys;
+    if (cmd == command_type_id(CommandType::StopSoundEffect)) flags |= button_flag::kStopsSound;
   }
   return flags;
 }
@@ -190,12 +191,14 @@ bool save_button(const DeckEditorState& editor, rt::Handle commands, bool releas
     const int cmd = static_cast<int>(maps.find(command, "cmd").real());
     double length = 0;
     if (const char* parameter = duration_parameter(cmd)) length = digits_of(maps.find(command, parameter));
-    if (cmd == 171) asks_user_info = true;  // Twitch: Get User Info
+    if (cmd == command_type_id(CommandType::TwitchGetUserInfo)) asks_user_info = true;
     const rt::Value ms = maps.find(command, "ms");
     const double start = ms.is_string() && ms.string().empty() ? 0 : core::scr_real(ms);
     maps.set(command, "ms", start);
-    // Notes (Warning Important, Instruction, Information) take no time.
-    if (start + length > duration && cmd != 4 && cmd != 5 && cmd != 6) duration = start + length;
+    const bool note = cmd == command_type_id(CommandType::WarningImportant) ||
+                      cmd == command_type_id(CommandType::Instruction) ||
+                      cmd == command_type_id(CommandType::Information);
+    if (start + length > duration && !note) duration = start + length;  // notes take no time
     maps.set(command, "sel", false);
     maps.set(command, "pos", static_cast<double>(i));
   }

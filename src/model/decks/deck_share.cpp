@@ -9,6 +9,7 @@
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
 #include "engine/triggers/trigger_runs.h"
+#include "model/catalogue/command_types.h"
 #include "model/decks/deck_cipher.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/deck_share_checks.h"
@@ -86,7 +87,8 @@ std::vector<std::string> image_names(rt::Handle deck) {
       for (std::size_t c = 0; c < lists.size(commands); ++c) {
         if (!lists.is_map(commands, c)) continue;
         const rt::Handle command = lists.get(commands, c).handle();
-        if (maps.find(command, "cmd").real() == 28) offer(maps.find(command, "b2"));  // Modify Button/Group
+        if (maps.find(command, "cmd").real() == command_type_id(CommandType::ModifyButtonGroup))
+          offer(maps.find(command, "b2"));
       }
     }
   }
@@ -111,8 +113,9 @@ struct IncomingImage {
   std::string bytes;
 };
 
-// The images of a share string, all checked before any is written; false
-// when one of them is not acceptable.
+// The images of a share string, all checked before any is written. A
+// member whose name is not a plain file name or whose data is not Base64 is
+// skipped with its data; false when there are too many or one is too big.
 bool read_images(rt::Handle share, std::vector<IncomingImage>& images) {
   rt::MapStore& maps = rt::current().maps();
   if (!maps.is_map(share, "include_image")) return true;  // anything else brings no image
@@ -120,11 +123,20 @@ bool read_images(rt::Handle share, std::vector<IncomingImage>& images) {
   if (maps.size(included) > kMaxShareImages) return false;
   for (rt::Value key = maps.first(included); !key.is_undefined(); key = maps.next(included, key)) {
     const rt::Value data = maps.find(included, key);
-    if (!key.is_string() || !is_plain_file_name(key.string()) || !data.is_string()) return false;
-    if (data.string().size() / 4 * 3 > kMaxShareImageBytes) return false;
-    std::optional<std::string> bytes = bytes_of_base64(data.string());
-    if (!bytes) return false;
-    images.push_back({key.string(), std::move(*bytes)});
+    const std::string name = key.to_text();
+    if (!key.is_string() || !is_plain_file_name(name)) {
+      std::fprintf(stderr, "druvo: the image \"%s\" of the imported deck is skipped: not a plain file name\n",
+                   name.c_str());
+      continue;
+    }
+    if (data.is_string() && data.string().size() / 4 * 3 > kMaxShareImageBytes) return false;
+    std::optional<std::string> bytes = data.is_string() ? bytes_of_base64(data.string()) : std::nullopt;
+    if (!bytes) {
+      std::fprintf(stderr, "druvo: the image %s of the imported deck is skipped: its data is not Base64\n",
+                   name.c_str());
+      continue;
+    }
+    images.push_back({name, std::move(*bytes)});
   }
   return true;
 }
@@ -228,9 +240,9 @@ void scr_install_deck(app::Globals& g, std::string_view share_string, const rt::
 
   const std::string code = maps.find(share, "deck_verification_code").to_text();
   const bool verified = scrambled ? protected_deck_verifies(deck_text, code) : deck_verification_code(deck_text) == code;
-  // A deck whose code does not match may have been altered on the way; it
-  // is refused rather than imported with a warning.
-  if (!verified) return refuse(share, rt::kNoHandle, "manuallyEdited");
+  // The code is made with a text every copy of the program holds, so it
+  // guards nothing: a hand-edited deck is imported with a warning.
+  if (!verified) ui::scr_alert(core::src_lan_message("generalAlerts", "manuallyEdited"));
 
   const rt::Handle deck = decode_object(deck_text);
   if (deck == rt::kNoHandle) return refuse(share, rt::kNoHandle, "dataWrong");

@@ -35,12 +35,13 @@ bool copy_deck_to_clipboard(app::Globals& globals, double selected_deck);
 
 // `scr_install_deck`: imports one share string. quiet true replaces a deck
 // with the same unique_id without asking. Everything is checked before
-// anything changes: a string that is not a share string, a deck that does
-// not read, an image name that is not a plain file name or image data that
-// is not Base64 is refused with a toast and nothing is written. A unique_id
-// that cannot name a file gets a new one (the deck then comes in as a new
-// deck). A verification code that does not match refuses the deck too.
-// Ends with the decks saved and reloaded.
+// anything changes: a string that is not a share string or a deck that does
+// not read is refused with a toast and nothing is written. An image whose
+// name is not a plain file name or whose data is not Base64 is skipped; no
+// image is ever written outside image/. A unique_id that cannot name a file
+// gets a new one (the deck then comes in as a new deck). A verification
+// code that does not match only warns (manuallyEdited). Ends with the decks
+// saved and reloaded.
 void scr_install_deck(app::Globals& globals, std::string_view share_string, const rt::Value& quiet = rt::Value(),
                       const DeckReloadLinks& links = {});
 

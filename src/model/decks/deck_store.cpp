@@ -232,6 +232,13 @@ void send_update_notice(app::Globals& g, rt::Handle data) {
   maps.destroy(notice);
 }
 
+bool unscrambles(const std::string& stored) {
+  const rt::Handle deck = unscramble_deck(stored);
+  if (deck == rt::kNoHandle) return false;
+  rt::current().maps().destroy(deck);
+  return true;
+}
+
 }  // namespace
 
 std::string deck_store_path(std::string_view deck_profile, std::string_view suffix) {
@@ -239,6 +246,14 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
 }
 
 std::string scr_encrypt_deck(std::string_view text, bool mode) { return cipher::scr_encrypt_deck(text, mode); }
+
+rt::Handle unscramble_deck(std::string_view stored) {
+  const std::string text = scr_encrypt_deck(stored, false);
+  // The reader would wrap any other value in a map of its own.
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || text[first] != '{') return rt::kNoHandle;
+  return rt::json::decode(rt::current(), text);
+}
 
 std::uint32_t deck_checksum(std::string_view deck_text) { return rt::BufferStore::crc32_bytes(deck_text); }
 
@@ -277,10 +292,16 @@ bool save_deck_store(app::Globals& g, const DeckSaveHooks& hooks, std::string* e
     if (maps.find(deck, "encrypted").truthy()) {
       // Scrambled afresh every time: a cached text may predate a change
       // made outside the deck editor. The cipher is deterministic, so an
-      // unchanged deck still gives the same bytes.
-      const std::string scrambled = scr_encrypt_deck(deck_store_text(deck, i, true, false), true);
-      maps.set(deck, "current_encryption", scrambled);
-      rt::json::encode_text_into(scrambled, text);
+      // unchanged deck still gives the same bytes. A stored text that does
+      // not unscramble is the only copy of that deck: it goes back as read.
+      const rt::Value cached = maps.find(deck, "current_encryption");
+      if (cached.is_string() && !unscrambles(cached.string())) {
+        rt::json::encode_text_into(cached.string(), text);
+      } else {
+        const std::string scrambled = scr_encrypt_deck(deck_store_text(deck, i, true, false), true);
+        maps.set(deck, "current_encryption", scrambled);
+        rt::json::encode_text_into(scrambled, text);
+      }
     } else {
       writer.deck(deck, i, true, true);
     }

@@ -33,6 +33,10 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
 // false gives it back (with whitespace padding in front).
 std::string scr_encrypt_deck(std::string_view text, bool mode);
 
+// The deck map of a protected deck's stored (scrambled) text, owned by the
+// caller; kNoHandle when the text does not unscramble to a JSON object.
+rt::Handle unscramble_deck(std::string_view stored);
+
 // The steps of a save after the text is made, in order. A step whose file
 // is absent is passed over, but its hook is still called.
 enum class DeckSaveStep {
@@ -64,7 +68,9 @@ std::string deck_store_text(rt::Handle deck, std::size_t deck_index, bool with_c
 
 // `scr_save_project`: writes every deck of main_json to the store, replaces
 // crc_list by one checksum per deck, scrambles every protected deck afresh
-// (its current_encryption is updated), rotates the generations, and sends
+// (its current_encryption is updated) except one whose stored text does not
+// unscramble, which is written back as it was read, rotates the
+// generations, and sends
 // the "SIDecksUpdated" notice to the stay-informed clients (also after a
 // failed save). A failed save tells the user (Decks.saveFailed), leaves
 // every generation as it was and answers false with error set.

@@ -1,13 +1,19 @@
 #include "runtime/frame/clock.h"
 
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <thread>
+#include <cstdint>
 
 #include "runtime/value.h"
 
 namespace rt {
 
 namespace {
+static_assert(std::chrono::steady_clock::is_steady);
+// glibc's steady clock reads CLOCK_MONOTONIC, which sleep_until sleeps on.
 std::int64_t steady_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -20,9 +26,13 @@ RealClock::RealClock() : start_ns_(steady_ns()) {}
 std::int64_t RealClock::now_us() const { return (steady_ns() - start_ns_) / 1000; }
 
 void RealClock::sleep_until(std::int64_t us) {
-  // A sleep may end a little early on the steady clock's rounding.
-  for (std::int64_t left = us - now_us(); left > 0; left = us - now_us())
-    std::this_thread::sleep_for(std::chrono::microseconds(left));
+  // One sleep to an absolute time of the clock the steady clock reads
+  // (CLOCK_MONOTONIC), so the thread wakes once per frame, never early.
+  if (us <= now_us()) return;
+  const std::int64_t wake_ns = start_ns_ + std::min<std::int64_t>(us, INT64_MAX / 2000) * 1000;
+  const timespec wake{static_cast<time_t>(wake_ns / 1'000'000'000), static_cast<long>(wake_ns % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
+  }
 }
 
 void ManualClock::sleep_until(std::int64_t us) {

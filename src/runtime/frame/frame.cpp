@@ -210,6 +210,11 @@ int InstanceSystem::run() {
 
 void InstanceSystem::end_program() { end_requested_ = true; }
 
+void InstanceSystem::end_program(int exit_code) {
+  exit_code_ = exit_code;
+  end_requested_ = true;
+}
+
 void InstanceSystem::finish_program() {
   const std::size_t n = instances_.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {

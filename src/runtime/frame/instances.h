@@ -217,6 +217,8 @@ class InstanceSystem {
   // The current event runs on; the program ends at the end of this frame
   // (at once when no frame runs yet), after the game-end handlers.
   void end_program();
+  // The same, with the exit code the process is to end with.
+  void end_program(int exit_code);
   bool end_requested() const { return end_requested_; }
   // False once the program has ended, on request or by an unhandled error.
   bool running() const { return !ended_; }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "runtime/graphics/draw_list.h"
 #include "runtime/graphics/draw_raster.h"
 #include "runtime/graphics/fonts.h"
 
@@ -22,6 +23,8 @@ namespace rt {
 namespace {
 
 constexpr int kMaxSurfaceSide = 16384;
+// A frame that differs in more rectangles is redrawn in fewer, larger ones.
+constexpr std::size_t kMaxDamageRectangles = 8;
 constexpr double kPi = 3.14159265358979323846;
 
 raster::Paint paint_of(Colour colour, double alpha) {
@@ -64,11 +67,51 @@ struct Placement {
   }
 };
 
+// Where a draw lands: straight into a surface (or into the screen outside a
+// frame), or on the screen's draw list while a frame is open.
+struct Painter {
+  raster::Canvas canvas;
+  raster::DrawList* list = nullptr;
+
+  void fill_rect(float x0, float y0, float x1, float y1, raster::Paint paint) const {
+    if (list)
+      list->fill_rect(canvas, x0, y0, x1, y1, paint);
+    else
+      raster::fill_rect(canvas, x0, y0, x1, y1, paint);
+  }
+  void fill_rect_gradient(float x0, float y0, float x1, float y1, raster::Paint top_left, raster::Paint top_right,
+                          raster::Paint bottom_right, raster::Paint bottom_left) const {
+    if (list)
+      list->fill_rect_gradient(canvas, x0, y0, x1, y1, top_left, top_right, bottom_right, bottom_left);
+    else
+      raster::fill_rect_gradient(canvas, x0, y0, x1, y1, top_left, top_right, bottom_right, bottom_left);
+  }
+  void fill_triangle(const raster::Vertex& a, const raster::Vertex& b, const raster::Vertex& c,
+                     const raster::SharedSource& source = {}) const {
+    if (list)
+      list->fill_triangle(canvas, a, b, c, source);
+    else
+      raster::fill_triangle(canvas, a, b, c, source.source());
+  }
+  void blit(const raster::SharedSource& source, float x0, float y0, float x1, float y1, raster::Paint tint) const {
+    if (list)
+      list->blit(canvas, source, x0, y0, x1, y1, tint);
+    else
+      raster::blit(canvas, source.source(), x0, y0, x1, y1, tint);
+  }
+  void fill_circle(float cx, float cy, float radius, raster::Paint paint, bool outline) const {
+    if (list)
+      list->fill_circle(canvas, cx, cy, radius, paint, outline);
+    else
+      raster::fill_circle(canvas, cx, cy, radius, paint, outline);
+  }
+};
+
 // Scaled, turned part of a texture: one blit when upright, two triangles otherwise.
-void draw_quad(const raster::Canvas& canvas, const raster::Source& source, const Placement& at, double lx0,
+void draw_quad(const Painter& painter, const raster::SharedSource& source, const Placement& at, double lx0,
                double ly0, double lx1, double ly1, raster::Paint top, raster::Paint bottom, bool upright) {
   if (upright && top.r == bottom.r && top.g == bottom.g && top.b == bottom.b && top.a == bottom.a) {
-    raster::blit(canvas, source, static_cast<float>(at.x + lx0), static_cast<float>(at.y + ly0),
+    painter.blit(source, static_cast<float>(at.x + lx0), static_cast<float>(at.y + ly0),
                  static_cast<float>(at.x + lx1), static_cast<float>(at.y + ly1), top);
     return;
   }
@@ -84,16 +127,16 @@ void draw_quad(const raster::Canvas& canvas, const raster::Source& source, const
   v[2].v = v[3].v = static_cast<float>(p.y1);
   v[0].paint = v[1].paint = top;
   v[2].paint = v[3].paint = bottom;
-  raster::fill_triangle(canvas, v[0], v[1], v[2], source);
-  raster::fill_triangle(canvas, v[0], v[2], v[3], source);
+  painter.fill_triangle(v[0], v[1], v[2], source);
+  painter.fill_triangle(v[0], v[2], v[3], source);
 }
 
-raster::Texture texture_from(const Image& image, int x, int width) {
-  raster::Texture t;
-  t.resize(width, image.height);
+std::shared_ptr<const raster::Texture> texture_from(const Image& image, int x, int width) {
+  auto t = std::make_shared<raster::Texture>();
+  t->resize(width, image.height);
   for (int row = 0; row < image.height; ++row) {
     const auto* from = &image.pixels[static_cast<std::size_t>(row) * image.width + x];
-    std::copy(from, from + width, &t.pixels[static_cast<std::size_t>(row) * width]);
+    std::copy(from, from + width, &t->pixels[static_cast<std::size_t>(row) * width]);
   }
   return t;
 }
@@ -103,11 +146,36 @@ bool image_is_whole(const Image& image) {
          image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
 }
 
+// Frames never change once made (a replaced sprite gets new ones), so a draw
+// list may keep reading one after the sprite has moved on.
 struct Sprite {
-  std::vector<raster::Texture> frames;
+  struct Frame {
+    std::shared_ptr<const raster::Texture> texture;
+    std::uint64_t content = 0;
+  };
+  std::vector<Frame> frames;
   int width = 0, height = 0;
   int x_origin = 0, y_origin = 0;
 };
+
+// Copied before a write while a draw list still reads it, so the list keeps
+// what the surface held when it was drawn.
+struct Surface {
+  std::shared_ptr<raster::Texture> texture;
+  std::uint64_t content = 0;
+};
+
+raster::SharedSource whole(std::shared_ptr<const raster::Texture> texture, std::uint64_t content) {
+  const raster::Bounds part{0, 0, texture ? texture->width : 0, texture ? texture->height : 0};
+  return {std::move(texture), part, content};
+}
+
+// The content of a text line's texture: the same font and text always give
+// the same pixels. The top bit keeps these apart from counted contents.
+std::uint64_t text_content(int font, const std::string& line) {
+  const std::uint64_t h = std::hash<std::string>{}(line) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(font);
+  return h | (1ull << 63);
+}
 
 }  // namespace
 
@@ -123,11 +191,27 @@ struct Display::Impl {
   Cursor cursor = Cursor::Arrow;
   std::array<SDL_Cursor*, 8> system_cursors{};
 
+  // The screen: its pixels, the draw list of the open frame, and what the
+  // pixels show. While a frame is open its draws only go on the list; they
+  // reach the pixels when the frame is shown or the screen is read, and then
+  // only where the list differs from what the pixels already show.
   raster::Texture screen;
+  raster::DrawList list;
+  bool frame_open = false;
+  std::size_t list_drawn = 0;  // draws of the list already in the pixels
+  raster::DrawList::Shown shown;
+  bool shown_known = false;  // false: the pixels match no list (new, resized, drawn directly)
+  // What the window lacks of the screen: rectangles to copy, or all of it.
+  std::vector<raster::Bounds> unpresented;
+  bool present_all = true;
+  long long frames_presented = 0;
+  long long area_drawn = 0;
+
   std::unordered_map<Handle, Sprite> sprites;
   Handle next_sprite = 1;
-  std::unordered_map<Handle, raster::Texture> surfaces;
+  std::unordered_map<Handle, Surface> surfaces;
   Handle next_surface = 1;
+  std::uint64_t next_content = 1;
 
   // The target stack: the screen at the bottom, each entry with its own clip.
   struct Target {
@@ -147,26 +231,138 @@ struct Display::Impl {
 
   fonts::FontLibrary fonts{DRUVO_FONT_DIR};
 
-  raster::Texture* target_texture(const Target& t) {
-    if (t.surface < 0) return &screen;
+  // The target's pixels, about to be written: a surface a draw list still
+  // reads is copied first and gets a new content; the screen outside a
+  // frame is drawn on directly, and then matches no list any more.
+  raster::Texture* writable(const Target& t) {
+    if (t.surface < 0) {
+      if (!frame_open) {
+        draw_list();
+        forget_shown();
+      }
+      return &screen;
+    }
     auto it = surfaces.find(t.surface);
-    return it == surfaces.end() ? nullptr : &it->second;
+    if (it == surfaces.end()) return nullptr;
+    Surface& s = it->second;
+    if (s.texture.use_count() > 1) s.texture = std::make_shared<raster::Texture>(*s.texture);
+    s.content = next_content++;
+    return s.texture.get();
   }
 
-  raster::Canvas canvas() {
-    raster::Canvas c;
+  // For a draw on the top target. Take the sources of the draw first: a
+  // surface drawn on itself is then read as it was before the draw.
+  Painter painter() {
     const Target& top = targets.back();
-    c.target = target_texture(top);
-    if (c.target) {
-      c.clip = {0, 0, c.target->width, c.target->height};
-      if (top.clipped) c.clip = intersect(c.clip, top.clip);
+    Painter p;
+    p.canvas.target = writable(top);
+    if (p.canvas.target) {
+      p.canvas.clip = {0, 0, p.canvas.target->width, p.canvas.target->height};
+      if (top.clipped) p.canvas.clip = intersect(p.canvas.clip, top.clip);
     }
-    c.blend = blend_of(blend);
-    c.linear_filter = linear_filter;
-    return c;
+    p.canvas.blend = blend_of(blend);
+    p.canvas.linear_filter = linear_filter;
+    if (top.surface < 0 && frame_open) p.list = &list;
+    return p;
   }
 
   raster::Paint paint() const { return paint_of(colour, alpha); }
+
+  // ---- The screen's pixels and the window ----
+
+  void forget_shown() {
+    shown_known = false;
+    shown.hashes.clear();
+    shown.bounds.clear();
+    present_all = true;
+  }
+
+  // Brings the screen's pixels up to the draw list, redrawing only the
+  // rectangles where the list differs from what they show, or all of it
+  // when that is about as cheap.
+  void draw_list() {
+    if (list_drawn >= list.size()) return;
+    const raster::Bounds all{0, 0, screen.width, screen.height};
+    std::vector<raster::Bounds> damage;
+    if (shown_known) damage = list.damage(shown, kMaxDamageRectangles);
+    long long area = 0;
+    for (const raster::Bounds& b : damage) area += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+    if (!shown_known || 2 * area > static_cast<long long>(screen.width) * screen.height) damage.assign(1, all);
+    // The list starts with a clear of the whole screen, so a rectangle
+    // replayed from its start is drawn afresh whatever it held.
+    for (const raster::Bounds& b : damage) {
+      list.replay(screen, b);
+      area_drawn += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+    }
+    shown.hashes.clear();
+    shown.bounds.clear();
+    list.describe(shown);
+    shown_known = true;
+    list_drawn = list.size();
+    if (!present_all) unpresented.insert(unpresented.end(), damage.begin(), damage.end());
+    // Frames drawn but not shown (the screen read while hidden) pile up no further.
+    if (unpresented.size() > 4 * kMaxDamageRectangles) {
+      unpresented.clear();
+      present_all = true;
+    }
+  }
+
+  bool window_shows() const {
+    return window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+  }
+
+  // Copies what changed into the window's texture and shows it; nothing at
+  // all when nothing changed.
+  void present_screen() {
+    if (!present_all && unpresented.empty()) return;
+    if (!screen_texture || texture_width != screen.width || texture_height != screen.height) {
+      if (screen_texture) SDL_DestroyTexture(screen_texture);
+      screen_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, screen.width,
+                                         screen.height);
+      if (!screen_texture) return;
+      texture_width = screen.width;
+      texture_height = screen.height;
+      SDL_SetTextureBlendMode(screen_texture, SDL_BLENDMODE_NONE);
+      present_all = true;
+    }
+    if (present_all) unpresented.assign(1, {0, 0, screen.width, screen.height});
+    const int pitch = screen.width * 4;
+    for (const raster::Bounds& b : unpresented) {
+      const raster::Bounds r = intersect(b, {0, 0, screen.width, screen.height});
+      if (r.empty()) continue;
+      const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+      SDL_UpdateTexture(screen_texture, &rect, &screen.pixels[static_cast<std::size_t>(r.y0) * screen.width + r.x0],
+                        pitch);
+    }
+    unpresented.clear();
+    present_all = false;
+    SDL_SetTextureScaleMode(screen_texture, zoom == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+    ++frames_presented;
+  }
+
+  // The window's contents were lost or it came back into view: show it all again.
+  static int watch_window(void* data, SDL_Event* event) {
+    auto* d = static_cast<Impl*>(data);
+    if (event->type != SDL_WINDOWEVENT || !d->window || event->window.windowID != SDL_GetWindowID(d->window)) return 0;
+    switch (event->window.event) {
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        d->present_all = true;
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+
+  // ---- Sprites and surfaces ----
 
   const Sprite* sprite(Handle handle, const char* what) const {
     if (handle < 0) return nullptr;
@@ -179,28 +375,26 @@ struct Display::Impl {
     if (it == sprites.end()) throw RuntimeError(std::string(what) + ": sprite " + std::to_string(handle) + " does not exist");
     return it->second;
   }
-  const raster::Texture* frame(const Sprite* s, double index) const {
-    if (!s || s->frames.empty()) return nullptr;
+  raster::SharedSource frame(const Sprite* s, double index) const {
+    if (!s || s->frames.empty()) return {};
     const auto count = static_cast<long long>(s->frames.size());
     long long i = std::isfinite(index) ? static_cast<long long>(std::floor(std::clamp(index, -1e15, 1e15))) : 0;
     i %= count;
     if (i < 0) i += count;
-    return &s->frames[static_cast<std::size_t>(i)];
+    const Sprite::Frame& f = s->frames[static_cast<std::size_t>(i)];
+    return whole(f.texture, f.content);
   }
-  const raster::Texture* surface(Handle handle, const char* what) const {
+  const raster::Texture* surface_pixels(Handle handle, const char* what) const {
     if (handle < 0) return nullptr;
     auto it = surfaces.find(handle);
     if (it == surfaces.end()) throw RuntimeError(std::string(what) + ": surface " + std::to_string(handle) + " does not exist");
-    return &it->second;
+    return it->second.texture.get();
   }
-
-  // Drawing a surface onto itself reads a copy taken before the draw.
-  const raster::Texture* readable(const raster::Texture* source, raster::Texture& copy) {
-    if (source && source == canvas().target) {
-      copy = *source;
-      return &copy;
-    }
-    return source;
+  raster::SharedSource surface(Handle handle, const char* what) const {
+    if (handle < 0) return {};
+    surface_pixels(handle, what);
+    const Surface& s = surfaces.at(handle);
+    return whole(s.texture, s.content);
   }
 
   void make_sprite_frames(Sprite& s, const Image& image, int frame_count) {
@@ -211,7 +405,7 @@ struct Display::Impl {
     const int width = image.width / count;
     auto cut = [&](const Image& picture) {
       if (!image_is_whole(picture) || picture.width != image.width || picture.height != image.height) return;
-      for (int i = 0; i < count; ++i) s.frames.push_back(texture_from(picture, i * width, width));
+      for (int i = 0; i < count; ++i) s.frames.push_back({texture_from(picture, i * width, width), next_content++});
     };
     cut(image);
     for (const Image& more : image.frames_extra) cut(more);
@@ -221,16 +415,15 @@ struct Display::Impl {
 
   // Shared by every sprite and surface draw: a part of a texture with its
   // anchor at (x, y).
-  void draw_texture(const raster::Texture* texture, raster::Bounds part, double x, double y, double origin_x,
+  void draw_texture(raster::SharedSource source, raster::Bounds part, double x, double y, double origin_x,
                     double origin_y, double x_scale, double y_scale, double angle, Colour tint, double draw_alpha) {
+    const raster::Texture* texture = source.texture.get();
     if (!texture || texture->empty()) return;
-    part = intersect(part, {0, 0, texture->width, texture->height});
-    if (part.empty()) return;
-    raster::Texture copy;
-    const raster::Source source{readable(texture, copy), part};
+    source.part = intersect(part, {0, 0, texture->width, texture->height});
+    if (source.part.empty()) return;
     const raster::Paint p = paint_of(tint, draw_alpha);
-    const double w = part.x1 - part.x0, h = part.y1 - part.y0;
-    draw_quad(canvas(), source, Placement(x, y, angle), -origin_x * x_scale, -origin_y * y_scale,
+    const double w = source.part.x1 - source.part.x0, h = source.part.y1 - source.part.y0;
+    draw_quad(painter(), source, Placement(x, y, angle), -origin_x * x_scale, -origin_y * y_scale,
               (w - origin_x) * x_scale, (h - origin_y) * y_scale, p, p, zero_angle(angle));
   }
 
@@ -241,25 +434,21 @@ struct Display::Impl {
     return {l, t, l + std::max(0, to_int(std::floor(width))), t + std::max(0, to_int(std::floor(height)))};
   }
 
-  void draw_texture_part(const raster::Texture* texture, double left, double top, double width, double height,
+  void draw_texture_part(const raster::SharedSource& source, double left, double top, double width, double height,
                          double x, double y, double x_scale, double y_scale, Colour tint, double draw_alpha) {
+    const raster::Texture* texture = source.texture.get();
     if (!texture) return;
     raster::Bounds part = part_of(left, top, width, height);
     const raster::Bounds inside = intersect(part, {0, 0, texture->width, texture->height});
     x += (inside.x0 - part.x0) * x_scale;
     y += (inside.y0 - part.y0) * y_scale;
-    draw_texture(texture, inside, x, y, 0, 0, x_scale, y_scale, 0, tint, draw_alpha);
+    draw_texture(source, inside, x, y, 0, 0, x_scale, y_scale, 0, tint, draw_alpha);
   }
 
-  void draw_triangles(const raster::Texture* texture, const std::vector<TriangleVertex>& vertices) {
-    raster::Texture copy;
-    raster::Source source;
-    if (texture) {
-      if (texture->empty()) return;
-      source.texture = readable(texture, copy);
-      source.part = {0, 0, texture->width, texture->height};
-    }
-    const raster::Canvas c = canvas();
+  void draw_triangles(const raster::SharedSource& source, const std::vector<TriangleVertex>& vertices) {
+    const raster::Texture* texture = source.texture.get();
+    if (texture && texture->empty()) return;
+    const Painter p = painter();
     const float tw = texture ? static_cast<float>(texture->width) : 0.0f;
     const float th = texture ? static_cast<float>(texture->height) : 0.0f;
     auto convert = [&](const TriangleVertex& in) {
@@ -272,7 +461,7 @@ struct Display::Impl {
       return v;
     };
     for (std::size_t i = 0; i + 2 < vertices.size(); i += 3)
-      raster::fill_triangle(c, convert(vertices[i]), convert(vertices[i + 1]), convert(vertices[i + 2]), source);
+      p.fill_triangle(convert(vertices[i]), convert(vertices[i + 1]), convert(vertices[i + 2]), source);
   }
 
   double line_step(double separation) {
@@ -292,7 +481,7 @@ struct Display::Impl {
     const double height = text_height(*layout, separation);
     const double offset_y = valign == VAlign::Top ? 0 : valign == VAlign::Middle ? -height / 2 : -height;
     const bool upright = x_scale == 1 && y_scale == 1 && zero_angle(angle);
-    const raster::Canvas c = canvas();
+    const Painter p = painter();
     const Placement at(upright ? std::round(x) : x, upright ? std::round(y) : y, angle);
     for (std::size_t i = 0; i < layout->lines.size(); ++i) {
       const fonts::TextLine& line = layout->lines[i];
@@ -305,8 +494,7 @@ struct Display::Impl {
         lx = std::floor(lx);
         ly = std::floor(ly);
       }
-      const raster::Source source{texture.get(), {0, 0, texture->width, texture->height}};
-      draw_quad(c, source, at, lx * x_scale, ly * y_scale, (lx + texture->width) * x_scale,
+      draw_quad(p, whole(texture, text_content(font, line.text)), at, lx * x_scale, ly * y_scale, (lx + texture->width) * x_scale,
                 (ly + texture->height) * y_scale, top, bottom, upright);
     }
   }
@@ -332,7 +520,15 @@ struct Display::Impl {
     if (window) SDL_GetWindowSize(window, &w, &h);
     const int gw = static_cast<int>(std::nearbyint(w * zoom));
     const int gh = static_cast<int>(std::nearbyint(h * zoom));
-    if (gw != screen.width || gh != screen.height) screen.resize(gw, gh);
+    if (gw == screen.width && gh == screen.height) return;
+    draw_list();  // a frame open at the old size is done with it
+    screen.resize(gw, gh);
+    forget_shown();
+    list.reset(gw, gh);
+    list_drawn = 0;
+    // The rest of an open frame goes on a list that starts, like every
+    // list, from the whole screen: here the new, transparent one.
+    if (frame_open) list.clear(raster::Paint{0, 0, 0, 0});
   }
 };
 
@@ -412,6 +608,8 @@ bool Display::open_window(int width, int height, const std::string& title, std::
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  d.present_all = true;
+  SDL_AddEventWatch(&Impl::watch_window, &d);
   d.apply_cursor();
   d.follow_window_size();
   return true;
@@ -420,6 +618,7 @@ bool Display::open_window(int width, int height, const std::string& title, std::
 void Display::close_window() {
   Impl& d = *impl_;
   if (!d.window) return;
+  SDL_DelEventWatch(&Impl::watch_window, &d);
   if (d.screen_texture) SDL_DestroyTexture(d.screen_texture);
   d.screen_texture = nullptr;
   d.texture_width = d.texture_height = 0;
@@ -504,31 +703,29 @@ void Display::begin_frame() {
   Impl& d = *impl_;
   d.follow_window_size();
   d.targets.assign(1, Impl::Target{});
-  raster::clear(d.screen, raster::Paint{0, 0, 0, 1});
+  d.list.reset(d.screen.width, d.screen.height);
+  d.list_drawn = 0;
+  d.frame_open = true;
+  d.list.clear(raster::Paint{0, 0, 0, 1});
 }
 
 void Display::present() {
   Impl& d = *impl_;
   d.targets.resize(1);  // a target left pushed is given up, as the frame is over
-  if (!d.window || !d.renderer || d.screen.empty()) return;
-  if (!d.screen_texture || d.texture_width != d.screen.width || d.texture_height != d.screen.height) {
-    if (d.screen_texture) SDL_DestroyTexture(d.screen_texture);
-    d.screen_texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                         d.screen.width, d.screen.height);
-    if (!d.screen_texture) return;
-    d.texture_width = d.screen.width;
-    d.texture_height = d.screen.height;
-    SDL_SetTextureBlendMode(d.screen_texture, SDL_BLENDMODE_NONE);
-  }
-  SDL_SetTextureScaleMode(d.screen_texture, d.zoom == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  SDL_UpdateTexture(d.screen_texture, nullptr, d.screen.pixels.data(), d.screen.width * 4);
-  SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(d.renderer);
-  SDL_RenderCopy(d.renderer, d.screen_texture, nullptr, nullptr);
-  SDL_RenderPresent(d.renderer);
+  d.frame_open = false;
+  // Hidden, minimised or without a window, nothing is drawn: the list waits
+  // for a reading of the screen or the next frame.
+  if (!d.window || !d.renderer || d.screen.empty() || !d.window_shows()) return;
+  d.draw_list();
+  d.list.release_sources();
+  d.present_screen();
 }
 
+long long Display::frames_presented() const { return impl_->frames_presented; }
+long long Display::screen_area_drawn() const { return impl_->area_drawn; }
+
 Image Display::read_screen() const {
+  impl_->draw_list();
   Image image;
   image.width = impl_->screen.width;
   image.height = impl_->screen.height;
@@ -570,13 +767,16 @@ void Display::reset_clip() { impl_->targets.back().clipped = false; }
 // ---- Shapes --------------------------------------------------------------------
 
 void Display::clear(Colour colour, double alpha) {
-  if (raster::Texture* target = impl_->target_texture(impl_->targets.back()))
-    raster::clear(*target, paint_of(colour, alpha));
+  const Painter p = impl_->painter();
+  if (p.list)
+    p.list->clear(paint_of(colour, alpha));
+  else if (p.canvas.target)
+    raster::clear(*p.canvas.target, paint_of(colour, alpha));
 }
 
 void Display::draw_point(double x, double y) {
-  raster::fill_rect(impl_->canvas(), static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
-                    static_cast<float>(y + 1), impl_->paint());
+  impl_->painter().fill_rect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + 1),
+                             static_cast<float>(y + 1), impl_->paint());
 }
 
 void Display::draw_rectangle(double x1, double y1, double x2, double y2, bool outline) {
@@ -585,7 +785,7 @@ void Display::draw_rectangle(double x1, double y1, double x2, double y2, bool ou
 
 void Display::draw_rectangle_colour(double x1, double y1, double x2, double y2, Colour top_left, Colour top_right,
                                     Colour bottom_right, Colour bottom_left, bool outline) {
-  const raster::Canvas c = impl_->canvas();
+  const Painter c = impl_->painter();
   const double a = impl_->alpha;
   const raster::Paint tl = paint_of(top_left, a), tr = paint_of(top_right, a), br = paint_of(bottom_right, a),
                       bl = paint_of(bottom_left, a);
@@ -595,9 +795,9 @@ void Display::draw_rectangle_colour(double x1, double y1, double x2, double y2, 
   auto fill = [&](float x0, float y0, float xe, float ye, raster::Paint p0, raster::Paint p1, raster::Paint p2,
                   raster::Paint p3) {
     if (flat)
-      raster::fill_rect(c, x0, y0, xe, ye, p0);
+      c.fill_rect(x0, y0, xe, ye, p0);
     else
-      raster::fill_rect_gradient(c, x0, y0, xe, ye, p0, p1, p2, p3);
+      c.fill_rect_gradient(x0, y0, xe, ye, p0, p1, p2, p3);
   };
   if (!outline) {
     fill(left, top, right, bottom, tl, tr, br, bl);
@@ -613,18 +813,18 @@ void Display::draw_rectangle_colour(double x1, double y1, double x2, double y2, 
 }
 
 void Display::draw_line(double x1, double y1, double x2, double y2, double width) {
-  const raster::Canvas c = impl_->canvas();
-  const raster::Paint p = impl_->paint();
   if (!(width > 0)) return;
+  const Painter c = impl_->painter();
+  const raster::Paint p = impl_->paint();
   const double half = width / 2;
   if (y1 == y2 || x1 == x2) {
     // Upright lines are rectangles: the common case, kept exact.
     if (y1 == y2)
-      raster::fill_rect(c, static_cast<float>(std::min(x1, x2)), static_cast<float>(y1 + 0.5 - half),
-                        static_cast<float>(std::max(x1, x2) + 1), static_cast<float>(y1 + 0.5 + half), p);
+      c.fill_rect(static_cast<float>(std::min(x1, x2)), static_cast<float>(y1 + 0.5 - half),
+                  static_cast<float>(std::max(x1, x2) + 1), static_cast<float>(y1 + 0.5 + half), p);
     else
-      raster::fill_rect(c, static_cast<float>(x1 + 0.5 - half), static_cast<float>(std::min(y1, y2)),
-                        static_cast<float>(x1 + 0.5 + half), static_cast<float>(std::max(y1, y2) + 1), p);
+      c.fill_rect(static_cast<float>(x1 + 0.5 - half), static_cast<float>(std::min(y1, y2)),
+                  static_cast<float>(x1 + 0.5 + half), static_cast<float>(std::max(y1, y2) + 1), p);
     return;
   }
   // A band along the line between pixel centres, its ends squared off.
@@ -642,8 +842,8 @@ void Display::draw_line(double x1, double y1, double x2, double y2, double width
   set(v[1], bx + dx - dy, by + dy + dx, p);
   set(v[2], bx + dx + dy, by + dy - dx, p);
   set(v[3], ax - dx + dy, ay - dy - dx, p);
-  raster::fill_triangle(c, v[0], v[1], v[2], {});
-  raster::fill_triangle(c, v[0], v[2], v[3], {});
+  c.fill_triangle(v[0], v[1], v[2]);
+  c.fill_triangle(v[0], v[2], v[3]);
 }
 
 void Display::draw_triangle(double x1, double y1, double x2, double y2, double x3, double y3, bool outline) {
@@ -668,26 +868,26 @@ void Display::draw_triangle_colour(double x1, double y1, double x2, double y2, d
   v[0] = {static_cast<float>(x1), static_cast<float>(y1), 0, 0, paint_of(c1, a)};
   v[1] = {static_cast<float>(x2), static_cast<float>(y2), 0, 0, paint_of(c2, a)};
   v[2] = {static_cast<float>(x3), static_cast<float>(y3), 0, 0, paint_of(c3, a)};
-  raster::fill_triangle(impl_->canvas(), v[0], v[1], v[2], {});
+  impl_->painter().fill_triangle(v[0], v[1], v[2]);
 }
 
 void Display::draw_circle(double x, double y, double radius, bool outline) {
-  raster::fill_circle(impl_->canvas(), static_cast<float>(x + 0.5), static_cast<float>(y + 0.5),
-                      static_cast<float>(radius), impl_->paint(), outline);
+  impl_->painter().fill_circle(static_cast<float>(x + 0.5), static_cast<float>(y + 0.5),
+                               static_cast<float>(radius), impl_->paint(), outline);
 }
 
 void Display::draw_triangle_list(const std::vector<TriangleVertex>& vertices) {
-  impl_->draw_triangles(nullptr, vertices);
+  impl_->draw_triangles({}, vertices);
 }
 
 void Display::draw_triangle_list_sprite(Handle sprite, double frame, const std::vector<TriangleVertex>& vertices) {
-  const raster::Texture* t = impl_->frame(impl_->sprite(sprite, "draw_triangle_list_sprite"), frame);
-  if (t) impl_->draw_triangles(t, vertices);
+  const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_triangle_list_sprite"), frame);
+  if (t.texture) impl_->draw_triangles(t, vertices);
 }
 
 void Display::draw_triangle_list_surface(Handle surface, const std::vector<TriangleVertex>& vertices) {
-  const raster::Texture* t = impl_->surface(surface, "draw_triangle_list_surface");
-  if (t) impl_->draw_triangles(t, vertices);
+  const raster::SharedSource t = impl_->surface(surface, "draw_triangle_list_surface");
+  if (t.texture) impl_->draw_triangles(t, vertices);
 }
 
 // ---- Sprites -----------------------------------------------------------------
@@ -752,10 +952,9 @@ void Display::draw_sprite(Handle sprite, double frame, double x, double y) {
 void Display::draw_sprite_ext(Handle sprite, double frame, double x, double y, double x_scale, double y_scale,
                               double angle, Colour tint, double alpha) {
   const Sprite* s = impl_->sprite(sprite, "draw_sprite");
-  const raster::Texture* t = impl_->frame(s, frame);
-  if (!t) return;
-  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, s->x_origin, s->y_origin, x_scale, y_scale, angle, tint,
-                      alpha);
+  const raster::SharedSource t = impl_->frame(s, frame);
+  if (!t.texture) return;
+  impl_->draw_texture(t, t.part, x, y, s->x_origin, s->y_origin, x_scale, y_scale, angle, tint, alpha);
 }
 
 void Display::draw_sprite_stretched(Handle sprite, double frame, double x, double y, double width, double height) {
@@ -764,10 +963,9 @@ void Display::draw_sprite_stretched(Handle sprite, double frame, double x, doubl
 
 void Display::draw_sprite_stretched_ext(Handle sprite, double frame, double x, double y, double width,
                                         double height, Colour tint, double alpha) {
-  const raster::Texture* t = impl_->frame(impl_->sprite(sprite, "draw_sprite_stretched"), frame);
-  if (!t || t->empty()) return;
-  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, 0, 0, width / t->width, height / t->height, 0, tint,
-                      alpha);
+  const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_sprite_stretched"), frame);
+  if (!t.texture || t.texture->empty()) return;
+  impl_->draw_texture(t, t.part, x, y, 0, 0, width / t.texture->width, height / t.texture->height, 0, tint, alpha);
 }
 
 void Display::draw_sprite_part(Handle sprite, double frame, double left, double top, double width, double height,
@@ -778,7 +976,7 @@ void Display::draw_sprite_part(Handle sprite, double frame, double left, double 
 void Display::draw_sprite_part_ext(Handle sprite, double frame, double left, double top, double width,
                                    double height, double x, double y, double x_scale, double y_scale, Colour tint,
                                    double alpha) {
-  const raster::Texture* t = impl_->frame(impl_->sprite(sprite, "draw_sprite_part"), frame);
+  const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_sprite_part"), frame);
   impl_->draw_texture_part(t, left, top, width, height, x, y, x_scale, y_scale, tint, alpha);
 }
 
@@ -789,7 +987,10 @@ Handle Display::surface_create(int width, int height) {
     throw RuntimeError("surface_create: size " + std::to_string(width) + "x" + std::to_string(height) +
                        " is out of range (1 to " + std::to_string(kMaxSurfaceSide) + ")");
   const Handle handle = impl_->next_surface++;
-  impl_->surfaces[handle].resize(width, height);
+  Surface& s = impl_->surfaces[handle];
+  s.texture = std::make_shared<raster::Texture>();
+  s.texture->resize(width, height);
+  s.content = impl_->next_content++;
   return handle;
 }
 
@@ -798,8 +999,10 @@ bool Display::surface_exists(Handle surface) const { return impl_->surfaces.coun
 // A lost surface is already gone; freeing it again is harmless.
 void Display::surface_free(Handle surface) { impl_->surfaces.erase(surface); }
 
-int Display::surface_width(Handle surface) const { return impl_->surface(surface, "surface_width")->width; }
-int Display::surface_height(Handle surface) const { return impl_->surface(surface, "surface_height")->height; }
+int Display::surface_width(Handle surface) const { return impl_->surface_pixels(surface, "surface_width")->width; }
+int Display::surface_height(Handle surface) const {
+  return impl_->surface_pixels(surface, "surface_height")->height;
+}
 
 bool Display::surface_set_target(Handle surface) {
   if (!surface_exists(surface)) return false;
@@ -821,33 +1024,33 @@ void Display::draw_surface(Handle surface, double x, double y) {
 
 void Display::draw_surface_ext(Handle surface, double x, double y, double x_scale, double y_scale, double angle,
                                Colour tint, double alpha) {
-  const raster::Texture* t = impl_->surface(surface, "draw_surface");
-  if (!t) return;
-  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, 0, 0, x_scale, y_scale, angle, tint, alpha);
+  const raster::SharedSource t = impl_->surface(surface, "draw_surface");
+  if (!t.texture) return;
+  impl_->draw_texture(t, t.part, x, y, 0, 0, x_scale, y_scale, angle, tint, alpha);
 }
 
 void Display::draw_surface_stretched(Handle surface, double x, double y, double width, double height) {
-  const raster::Texture* t = impl_->surface(surface, "draw_surface_stretched");
-  if (!t) return;
-  impl_->draw_texture(t, {0, 0, t->width, t->height}, x, y, 0, 0, width / t->width, height / t->height, 0,
-                      kColourWhite, impl_->alpha);
+  const raster::SharedSource t = impl_->surface(surface, "draw_surface_stretched");
+  if (!t.texture) return;
+  impl_->draw_texture(t, t.part, x, y, 0, 0, width / t.texture->width, height / t.texture->height, 0, kColourWhite,
+                      impl_->alpha);
 }
 
 void Display::draw_surface_part(Handle surface, double left, double top, double width, double height, double x,
                                 double y) {
-  const raster::Texture* t = impl_->surface(surface, "draw_surface_part");
+  const raster::SharedSource t = impl_->surface(surface, "draw_surface_part");
   impl_->draw_texture_part(t, left, top, width, height, x, y, 1, 1, kColourWhite, impl_->alpha);
 }
 
 Rgba Display::surface_get_pixel(Handle surface, int x, int y) const {
-  const raster::Texture* t = impl_->surface(surface, "surface_get_pixel");
+  const raster::Texture* t = impl_->surface_pixels(surface, "surface_get_pixel");
   if (!t || x < 0 || y < 0 || x >= t->width || y >= t->height) return {};
   return unpack_rgba(t->pixels[static_cast<std::size_t>(y) * t->width + x]);
 }
 
 Image Display::surface_read_pixels(Handle surface) const {
   Image image;
-  if (const raster::Texture* t = impl_->surface(surface, "surface_read_pixels")) {
+  if (const raster::Texture* t = impl_->surface_pixels(surface, "surface_read_pixels")) {
     image.width = t->width;
     image.height = t->height;
     image.pixels = t->pixels;

@@ -105,11 +105,18 @@ class Display {
   void window_to_gui(double window_x, double window_y, double& gui_x, double& gui_y) const;
 
   // Starts a frame: follows the window's size, clears the screen to black,
-  // empties the target stack and the clip.
+  // empties the target stack and the clip. Until present, what is drawn on
+  // the screen is kept as a list of draws rather than drawn at once.
   void begin_frame();
-  // Shows the frame in the window.
+  // Shows the frame in the window. Only what differs from the frame shown
+  // before is drawn and copied to the window; a frame that changes nothing
+  // costs neither, and a hidden or minimised window is not drawn at all.
   void present();
-  // The screen's drawing area as it is now.
+  // Frames handed to the window so far (frames that changed nothing are not).
+  long long frames_presented() const;
+  // Pixels of the screen drawn from frames so far: what the frames changed.
+  long long screen_area_drawn() const;
+  // The screen's drawing area as it is now, with everything drawn so far.
   Image read_screen() const;
 
   // Applied at once where a display exists, else only remembered.

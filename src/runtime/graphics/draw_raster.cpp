@@ -148,7 +148,9 @@ void Texture::resize(int w, int h) {
   pixels.assign(static_cast<std::size_t>(width) * height, 0u);
 }
 
-void clear(Texture& target, Paint paint) {
+void clear(Texture& target, Paint paint) { clear(target, {0, 0, target.width, target.height}, paint); }
+
+void clear(Texture& target, Bounds area, Paint paint) {
   const Fragment f = fragment_of(paint);
   std::uint32_t value;
   std::uint8_t* bytes = reinterpret_cast<std::uint8_t*>(&value);
@@ -156,7 +158,13 @@ void clear(Texture& target, Paint paint) {
   bytes[1] = static_cast<std::uint8_t>(f.g);
   bytes[2] = static_cast<std::uint8_t>(f.b);
   bytes[3] = static_cast<std::uint8_t>(f.a);
-  std::fill(target.pixels.begin(), target.pixels.end(), value);
+  const int x0 = std::max(area.x0, 0), x1 = std::min(area.x1, target.width);
+  const int y0 = std::max(area.y0, 0), y1 = std::min(area.y1, target.height);
+  if (x0 >= x1 || y0 >= y1) return;
+  for (int y = y0; y < y1; ++y) {
+    auto row = target.pixels.begin() + static_cast<std::ptrdiff_t>(y) * target.width;
+    std::fill(row + x0, row + x1, value);
+  }
 }
 
 void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {

@@ -60,6 +60,8 @@ struct Source {
 
 // Every pixel of the target becomes this colour, blend and clip ignored.
 void clear(Texture& target, Paint paint);
+// The same over the pixels of area that lie in the target.
+void clear(Texture& target, Bounds area, Paint paint);
 
 // Pixels whose centres lie in [x0, x1) x [y0, y1).
 void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint);

@@ -28,7 +28,7 @@ class EnglishTable : public ::testing::Test {
 
 TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
   const std::pair<const char*, std::size_t> expected[] = {
-      {"generalAlerts", 45},      {"VariableViewer", 11},      {"Bridge", 38},
+      {"generalAlerts", 47},      {"VariableViewer", 11},      {"Bridge", 38},
       {"buttonAppearance", 12},   {"VersionCheck", 20},        {"CommandsList", 9},
       {"ButtonEdit", 24},         {"Menu", 8},                 {"Tuvimpanel", 3},
       {"Twitch", 36},             {"mainMenu", 6},             {"InitVariables", 11},
@@ -52,9 +52,9 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 837u);
+  EXPECT_EQ(keys, 839u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 837u);
+  EXPECT_EQ(core::english_texts().size(), 839u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {

@@ -344,7 +344,7 @@ TEST_F(CommandCatalogue, HeightsByFamily) {
   for (int id = 0; id < 252; ++id) EXPECT_EQ(height(id) == 48, id == 243) << id;
 }
 
-// ---- Parameters the Parts single out ------------------------------------------
+// ---- Parameters with slots, defaults and kinds of their own --------------------
 
 TEST_F(CommandCatalogue, ConditionRowsOfIfStatement) {
   EXPECT_EQ(get(7, "ud_t0"), Value("v0"));

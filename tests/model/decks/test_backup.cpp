@@ -1,6 +1,6 @@
 // Backup files: what a backup holds, writing one through the save dialog,
-// and restoring one (also an older .kvb) with every hostile form refused
-// before anything is written.
+// and restoring one (also an older .kvb): a broken backup is refused before
+// anything is written, a file that cannot be put back is skipped.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -115,7 +115,7 @@ TEST(BackupWithDecks, NoToTheWarningLeavesEverythingAsItWas) {
   EXPECT_TRUE(harness.running());
 }
 
-TEST_F(Backup, HostileBackupsAreRefusedWholeAndNothingIsWritten) {
+TEST_F(Backup, BrokenBackupsAreRefusedWholeAndNothingIsWritten) {
   const std::string head = "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0\0\0\0\0"s;
   std::string many;
   for (std::size_t i = 0; i <= model::kMaxBackupFolderFiles; ++i) many += "t" + std::to_string(i) + "\0\0"s;
@@ -127,11 +127,6 @@ TEST_F(Backup, HostileBackupsAreRefusedWholeAndNothingIsWritten) {
       {"ends inside the JSON files", "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0"s},
       {"ends before the last zero byte", head + "a.png\0"s + model::base64_of(kPng) + "\0\0"s + "b.png"},
       {"ends before an image's data", head + "\0"s + "b.png\0"s},
-      {"parent step as a name", head + "..\0"s + model::base64_of("x") + "\0\0\0"s},
-      {"path in a name", head + "../../evil.sh\0"s + model::base64_of("x") + "\0\0\0"s},
-      {"folder in a name", head + "\0"s + "sub/evil.png\0"s + model::base64_of("x") + "\0\0"s},
-      {"backslash in a name", head + "\0"s + "..\\evil.png\0"s + model::base64_of("x") + "\0\0"s},
-      {"truncated Base64", head + "a.png\0"s + model::base64_of(kPng).substr(0, 6) + "\0\0\0"s},
       {"JSON data not Base64", "2022.4.0.alpha\0"s + "not base64!\0\0\0\0\0\0\0"s},
       {"too many files", head + many + "\0\0"s},
   };
@@ -146,13 +141,51 @@ TEST_F(Backup, HostileBackupsAreRefusedWholeAndNothingIsWritten) {
     EXPECT_FALSE(harness.file_exists("evil.sh")) << c.what;
   }
 
-  harness.write_file("bad.dvb", cases[5].content);
+  harness.write_file("bad.dvb", cases[4].content);
   harness.dialogs().push_answer({true, harness.path("bad.dvb")});
   model::scr_backup_load(harness.globals());
   ASSERT_FALSE(harness.alerts().empty());
   EXPECT_EQ(harness.alerts().back(), "Invalid format detected.");
   harness.step_frames(1);
   EXPECT_TRUE(harness.running());
+}
+
+TEST_F(Backup, AFileWithABadNameOrDataIsSkippedAndTheRestRestored) {
+  const struct {
+    const char* what;
+    std::string name;
+    std::string data;
+  } cases[] = {
+      {"parent step as a name", "..", model::base64_of("x")},
+      {"path in a name", "../../evil.sh", model::base64_of("x")},
+      {"folder in a name", "sub/evil.png", model::base64_of("x")},
+      {"backslash in a name", "..\\evil.png", model::base64_of("x")},
+      {"truncated Base64", "bad.png", model::base64_of(kPng).substr(0, 6)},
+      {"data not Base64", "bad.png", "not base64!"},
+  };
+  const std::string head = "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0\0\0\0\0"s;
+  const std::string good = model::base64_of(kPng);
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(harness.path("thumbnail"));
+    std::filesystem::remove_all(harness.path("image"));
+    harness.write_file("json/decks_data.json", "current");
+    const std::string bad = c.name + "\0"s + c.data + "\0"s;
+    const std::string content = head + bad + "a.png\0"s + good + "\0\0"s + bad + "b.png\0"s + good + "\0\0"s;
+    std::string reason;
+    EXPECT_TRUE(model::restore_backup_content(content, &reason)) << c.what << ": " << reason;
+    EXPECT_EQ(harness.read_file("json/decks_data.json"), "restored") << c.what;
+    EXPECT_EQ(harness.read_file("thumbnail/a.png"), kPng) << c.what;
+    EXPECT_EQ(harness.read_file("image/b.png"), kPng) << c.what;
+    EXPECT_FALSE(harness.file_exists("evil.sh")) << c.what;
+    for (const char* folder : {"thumbnail", "image"}) {
+      std::size_t files = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(harness.path(folder))) {
+        EXPECT_TRUE(entry.is_regular_file()) << c.what << ": " << entry.path();
+        ++files;
+      }
+      EXPECT_EQ(files, 1u) << c.what << ": " << folder;
+    }
+  }
 }
 
 }  // namespace

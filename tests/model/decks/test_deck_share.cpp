@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/globals.h"
@@ -170,9 +172,6 @@ TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
     many_images += (i ? ", " : "") + ("\"i" + std::to_string(i) + ".png\": \"\"");
   many_images += "}";
   const std::string good = deck_json("new1");
-  const std::string tampered = R"({"unique_id": "x", "deck_data": )" + rt::json::encode_value(rt::Value(good)) +
-                               R"(, "deck_verification_code": "0000000000000000000000000000000000000000",)"
-                               R"( "include_image": {}})";
   const struct {
     const char* what;
     std::string share;
@@ -189,13 +188,6 @@ TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
        {"background_color key is missing from your Deck Data.", "kv_version key is missing from your Deck Data."}},
       {"button_list not a list", share_of(deck_json("new1", R"(, "button_list": {"a": 1})")),
        {"button_list is not an array."}},
-      {"verification code wrong", tampered, {"This deck was manually edited."}},
-      {"image name with a path", share_of(good, R"({"../evil.png": "QUJD"})"), {"Incorrect deck data detected."}},
-      {"image name with a folder", share_of(good, R"({"sub/evil.png": "QUJD"})"), {"Incorrect deck data detected."}},
-      {"image name a parent step", share_of(good, R"({"..": "QUJD"})"), {"Incorrect deck data detected."}},
-      {"image name empty", share_of(good, R"({"": "QUJD"})"), {"Incorrect deck data detected."}},
-      {"image data truncated", share_of(good, R"({"ok.png": "QUJ"})"), {"Incorrect deck data detected."}},
-      {"image data not a text", share_of(good, R"({"ok.png": 5})"), {"Incorrect deck data detected."}},
       {"too many images", share_of(good, many_images), {"Incorrect deck data detected."}},
   };
   const std::string store = harness.read_file("json/decks_data.json");
@@ -207,7 +199,6 @@ TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(deck_count(), 2u) << c.what;
     EXPECT_EQ(harness.read_file("json/decks_data.json"), store) << c.what;
     EXPECT_FALSE(harness.file_exists("evil.png")) << c.what;
-    EXPECT_FALSE(harness.file_exists("image/ok.png")) << c.what;
     EXPECT_FALSE(harness.file_exists("image/i0.png")) << c.what;
   }
 
@@ -216,6 +207,47 @@ TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
   ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
   EXPECT_EQ(harness.dialogs().asked().back().text, "Missing deck data.");
   EXPECT_EQ(deck_count(), 2u);
+}
+
+TEST_F(DeckShare, AWrongVerificationCodeOnlyWarns) {
+  const std::string good = deck_json("new1");
+  const std::string tampered = R"({"unique_id": "x", "deck_data": )" + rt::json::encode_value(rt::Value(good)) +
+                               R"(, "deck_verification_code": "0000000000000000000000000000000000000000",)"
+                               R"( "include_image": {}})";
+  model::scr_install_deck(harness.globals(), tampered, true);
+  EXPECT_EQ(harness.alerts(), std::vector<std::string>{"This deck was manually edited."});
+  ASSERT_EQ(deck_count(), 3u);
+  EXPECT_EQ(deck_text(2, "unique_id"), "new1");
+}
+
+TEST_F(DeckShare, AnImageWithABadNameOrDataIsSkippedAndTheRestImported) {
+  const struct {
+    const char* what;
+    const char* images;
+  } cases[] = {
+      {"name with a path", R"({"../evil.png": "QUJD", "ok.png": "QUJD"})"},
+      {"name with a folder", R"({"sub/evil.png": "QUJD", "ok.png": "QUJD"})"},
+      {"name with a backslash", R"({"..\\evil.png": "QUJD", "ok.png": "QUJD"})"},
+      {"name a parent step", R"({"..": "QUJD", "ok.png": "QUJD"})"},
+      {"name empty", R"({"": "QUJD", "ok.png": "QUJD"})"},
+      {"data truncated", R"({"bad.png": "QUJ", "ok.png": "QUJD"})"},
+      {"data not Base64", R"({"bad.png": "!!!!", "ok.png": "QUJD"})"},
+      {"data not a text", R"({"bad.png": 5, "ok.png": "QUJD"})"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(harness.path("image/ok.png"));
+    model::scr_install_deck(harness.globals(), share_of(deck_json("new1"), c.images), true);
+    EXPECT_TRUE(harness.alerts().empty()) << c.what;
+    ASSERT_EQ(deck_count(), 3u) << c.what;
+    EXPECT_EQ(deck_text(2, "unique_id"), "new1") << c.what;
+    EXPECT_EQ(harness.read_file("image/ok.png"), "ABC") << c.what;
+    EXPECT_FALSE(harness.file_exists("evil.png")) << c.what;
+    // The fixture's images and the good one, nothing else, no folder.
+    std::set<std::string> in_folder;
+    for (const auto& entry : std::filesystem::directory_iterator(harness.path("image")))
+      in_folder.insert(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    EXPECT_EQ(in_folder, (std::set<std::string>{"bg.png", "mod.png", "ok.png", "pic.png"})) << c.what;
+  }
 }
 
 TEST_F(DeckShare, IncludeImageThatIsAListBringsNoImage) {

@@ -298,6 +298,26 @@ TEST(DeckStoreTest, AProtectedDeckIsScrambledAfreshSoAStaleCacheIsNeverWritten) 
   EXPECT_EQ(w.maps.find(w.deck(0), "current_encryption").to_text(), stored);
 }
 
+TEST(DeckStoreTest, AProtectedDeckThatDoesNotUnscrambleIsWrittenBackAsItWasRead) {
+  // Base64 that unscrambles to bytes that are no deck.
+  const std::string unreadable = "bm90IGEgc2NyYW1ibGVkIGRlY2s=";
+  const std::string store = R"({"default": [{"deck_name": "Open", "unique_id": "u1", "button_list": []}, ")" +
+                            unreadable + R"("], "crc_list": {"u1": 1}})";
+  test_support::ProgramHarness harness;
+  harness.write_file(kStore, store);
+  ASSERT_TRUE(harness.start());
+  ASSERT_TRUE(model::scr_save_project(harness.globals()));
+  ASSERT_TRUE(model::scr_save_project(harness.globals())) << "a second save must not lose it either";
+
+  rt::Runtime& runtime = harness.runtime();
+  const rt::Handle root = rt::json::decode(runtime, harness.read_file(kStore));
+  ASSERT_NE(root, rt::kNoHandle);
+  const rt::Handle decks = runtime.maps().find(root, "default").handle();
+  ASSERT_EQ(runtime.lists().size(decks), 2u);
+  EXPECT_EQ(runtime.lists().get(decks, 1), rt::Value(unreadable));
+  runtime.maps().destroy(root);
+}
+
 TEST(DeckStoreTest, AFailedSaveLeavesEveryGenerationAndTellsTheUser) {
   const struct {
     const char* what;

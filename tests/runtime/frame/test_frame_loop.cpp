@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "scripted_instance.h"
 
@@ -208,6 +210,31 @@ TEST_F(FrameTest, FramesArePacedOnTheClock) {
   EXPECT_EQ(instances.current_time(), 250);
 }
 
+TEST_F(FrameTest, FramesThatShowNothingNewKeepTheirTiming) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  rt::Display& display = runtime.display();
+  ASSERT_TRUE(display.open_window(64, 48, "timing"));
+  instances.add_hook(rt::FramePoint::BeforeDraw, [&] { display.begin_frame(); });
+  instances.add_hook(rt::FramePoint::Present, [&] { display.present(); });
+  std::vector<std::int64_t> alarms;
+  Scripted& a = instances.create<Scripted>(nullptr, "a", [](Scripted& self) { self.set_alarm(0, 3); });
+  a.do_alarm = [&](Scripted& self, int) {
+    alarms.push_back(self.instances().get_timer());
+    self.set_alarm(0, 3);
+  };
+  a.do_draw = [&](Scripted&) { display.draw_rectangle(5, 5, 20, 20, false); };
+
+  for (int i = 0; i < 6; ++i) instances.run_frame();
+  display.hide_window();
+  for (int i = 0; i < 6; ++i) instances.run_frame();
+  // Every frame ran on time; only the first was drawn and shown.
+  EXPECT_THAT(alarms, ElementsAre(33333, 83333, 133333, 183333));
+  EXPECT_EQ(instances.frame_count(), 12);
+  EXPECT_EQ(instances.get_timer(), 183333);
+  EXPECT_EQ(display.frames_presented(), 1);
+  EXPECT_EQ(display.screen_area_drawn(), 64 * 48);
+}
+
 TEST_F(FrameTest, ALateFrameRunsAtOnceWithoutCatchingUp) {
   std::vector<std::int64_t> times;
   instances.create<Scripted>(&log, "a").do_begin_step = [&](Scripted& self) {
@@ -271,6 +298,16 @@ TEST_F(FrameTest, EndingBeforeTheFirstFrameRunsNoFrame) {
   EXPECT_EQ(instances.run(), 0);
   EXPECT_THAT(log, ElementsAre("a:create", "a:game end"));
   EXPECT_EQ(instances.frame_count(), 0);
+}
+
+TEST_F(FrameTest, AnEndWithAnExitCodeKeepsItThroughALaterPlainEnd) {
+  instances.create<Scripted>(&log, "a", [](Scripted& self) {
+    self.instances().end_program(1);
+    self.instances().end_program();  // a caller that only wants the end
+  });
+  EXPECT_EQ(instances.run(), 1);
+  EXPECT_EQ(instances.exit_code(), 1);
+  EXPECT_THAT(log, ElementsAre("a:create", "a:game end"));
 }
 
 TEST_F(FrameTest, RunGoesOnUntilTheProgramEnds) {

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Idle CPU: the program left alone with nothing to do, as a streamer leaves it
+# beside OBS and a game. Starts it with an empty program folder and with a
+# 200-button deck, headless (SDL's offscreen driver) and, where Xvfb exists,
+# with its window shown on an X server; lets start-up finish, samples the
+# process's CPU time (utime + stime) from /proc over a window and prints the
+# share of one core. Builds nothing: it runs the executable it is given.
+#
+#   bench/idle_cpu.sh [path/to/druvo]     (default: build-bench/druvo)
+#   IDLE_SECONDS=30 IDLE_SETTLE=3         sampling window and start-up allowance
+set -euo pipefail
+
+program=${1:-build-bench/druvo}
+seconds=${IDLE_SECONDS:-30}
+settle=${IDLE_SETTLE:-3}
+
+if [[ ! -x $program ]]; then
+  echo "idle_cpu: no program at $program (build it first)" >&2
+  exit 2
+fi
+
+ticks_per_second=$(getconf CLK_TCK)
+work=$(mktemp -d "${TMPDIR:-/tmp}/druvo-idle-XXXXXX")
+children=()
+
+cleanup() {
+  for pid in "${children[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${children[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# utime + stime in clock ticks; the command name may hold spaces and
+# parentheses, so the fields are counted after the last ')'.
+cpu_ticks() {
+  local stat
+  stat=$(<"/proc/$1/stat")
+  stat=${stat##*) }
+  read -r -a fields <<<"$stat"
+  # fields[0] is the state (field 3): utime is field 14, stime field 15.
+  echo $((fields[11] + fields[12]))
+}
+
+# Nanoseconds on a CPU as the scheduler counts them (exact, where utime and
+# stime are sampled at the timer tick); empty without schedstat.
+cpu_ns() {
+  local line
+  [[ -r /proc/$1/schedstat ]] || return 0
+  line=$(<"/proc/$1/schedstat")
+  echo "${line%% *}"
+}
+
+# One deck of 200 buttons, ten to a row, each with a short command list.
+write_deck_folder() {
+  local home=$1 b
+  mkdir -p "$home/json"
+  {
+    printf '{"default": [{"deck_name": "Idle", "unique_id": "idle1", "on": true, "button_list": ['
+    for ((b = 0; b < 200; b++)); do
+      ((b > 0)) && printf ', '
+      printf '{"button_id": "ID%d", "text": "Button %d", "color": 12632256, ' "$b" "$b"
+      printf '"x": %d.%02d, "y": %d.%02d, "width": 0.09, "height": 0.04, ' \
+        $((b % 10 / 10)) $((b % 10 * 10)) $((b / 10 * 5 / 100)) $((b / 10 * 5 % 100))
+      printf '"command_list": [{"cmd": 1}, {"cmd": 2, "ms": 100}], "release_list": []}'
+    done
+    printf ']}], "crc_list": {}, "image_list": []}\n'
+  } >"$home/json/decks_data.json"
+}
+
+measure() {
+  local label=$1 home=$2
+  shift 2
+  local log="$work/$(echo "$label" | tr -c 'a-z0-9' '-').log"
+  env "$@" "$program" --home "$home" >"$log" 2>&1 &
+  local pid=$!
+  children+=("$pid")
+  sleep "$settle"
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "$label: the program ended during start-up:" >&2
+    cat "$log" >&2
+    return 1
+  fi
+  local before after ns_before ns_after
+  before=$(cpu_ticks "$pid")
+  ns_before=$(cpu_ns "$pid")
+  sleep "$seconds"
+  after=$(cpu_ticks "$pid")
+  ns_after=$(cpu_ns "$pid")
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  awk -v label="$label" -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
+    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" 'BEGIN {
+      printf "%-36s %6.2f %% of one core (utime+stime, %d ticks in %d s)", label, 100 * used / hz / s, used, s
+      if (ns > 0) printf "; %.2f %% on the CPU (schedstat)", 100 * (ns - ns0) / 1e9 / s
+      printf "\n"
+    }'
+}
+
+empty_home() {
+  local home
+  home=$(mktemp -d "$work/home-XXXXXX")
+  echo "$home"
+}
+
+deck_home() {
+  local home
+  home=$(empty_home)
+  write_deck_folder "$home"
+  echo "$home"
+}
+
+echo "Idle CPU over ${seconds} s after ${settle} s of start-up ($program)"
+measure "empty folder, headless" "$(empty_home)" SDL_VIDEODRIVER=offscreen
+measure "200-button deck, headless" "$(deck_home)" SDL_VIDEODRIVER=offscreen
+
+if command -v Xvfb >/dev/null; then
+  # Xvfb picks a free display number and writes it to descriptor 3.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  children+=("$!")
+  for ((i = 0; i < 100; i++)); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+  done
+  display_number=$(<"$work/display")
+  if [[ -z $display_number ]]; then
+    echo "idle_cpu: Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  measure "empty folder, Xvfb, window shown" "$(empty_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
+  measure "200-button deck, Xvfb, window shown" "$(deck_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
+else
+  echo "(no Xvfb here: the cases with a window shown are left out)"
+fi

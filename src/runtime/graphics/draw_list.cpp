@@ -1,0 +1,205 @@
+#include "runtime/graphics/draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace rt::raster {
+
+namespace {
+
+Bounds intersect(const Bounds& a, const Bounds& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+Bounds unite(const Bounds& a, const Bounds& b) {
+  return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+long long area_of(const Bounds& b) {
+  return b.empty() ? 0 : static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+}
+
+int to_int(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+// The pixels a shape spanning [x0, x1] x [y0, y1] may touch. The margin
+// covers the rasteriser's rounding of pixel centres; a coordinate that is
+// not a finite number may put pixels anywhere.
+Bounds box(float x0, float y0, float x1, float y1) {
+  constexpr int kMargin = 2;
+  if (!std::isfinite(x0 + y0 + x1 + y1)) return {-1'000'000'000, -1'000'000'000, 1'000'000'000, 1'000'000'000};
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  return {to_int(std::floor(x0)) - kMargin, to_int(std::floor(y0)) - kMargin, to_int(std::ceil(x1)) + kMargin,
+          to_int(std::ceil(y1)) + kMargin};
+}
+
+// The index of S among the shapes of a draw.
+template <class S, class... T>
+constexpr std::size_t kind_of(const std::variant<T...>*) {
+  std::size_t i = 0;
+  (void)((std::is_same_v<S, T> || (++i, false)) || ...);
+  return i;
+}
+
+Pen pen_of(const Canvas& canvas) {
+  return {canvas.clip, static_cast<std::uint32_t>(canvas.blend), canvas.linear_filter ? 1u : 0u};
+}
+
+Canvas canvas_of(Texture& target, const Pen& pen, const Bounds& area) {
+  return {&target, intersect(pen.clip, area), static_cast<Blend>(pen.blend), pen.linear_filter != 0};
+}
+
+// 64-bit hash of the bytes of a draw, four at a time (every member is four
+// bytes wide).
+std::uint64_t hash_words(const void* data, std::size_t size, std::uint64_t h) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i + 4 <= size; i += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + i, 4);
+    h = (h ^ word) * 0x100000001B3ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+std::uint64_t finish(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+}  // namespace
+
+void DrawList::reset(int width, int height) {
+  draws_.clear();
+  whole_ = {0, 0, std::max(0, width), std::max(0, height)};
+}
+
+template <class S>
+void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
+  static_assert(sizeof(S) % 4 == 0 && alignof(S) == 4, "a draw hashes as four-byte words");
+  std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
+  h = hash_words(&shape, sizeof(S), h);
+  if (source) h = hash_words(&source->content, sizeof(source->content), h);
+  draws_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h),
+                    intersect(bounds, whole_)});
+}
+
+void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
+
+void DrawList::fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
+  add(RectDraw{pen_of(canvas), x0, y0, x1, y1, paint}, intersect(box(x0, y0, x1, y1), canvas.clip));
+}
+
+void DrawList::fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint top_left,
+                                  Paint top_right, Paint bottom_right, Paint bottom_left) {
+  add(GradientDraw{pen_of(canvas), x0, y0, x1, y1, top_left, top_right, bottom_right, bottom_left},
+      intersect(box(x0, y0, x1, y1), canvas.clip));
+}
+
+void DrawList::fill_triangle(const Canvas& canvas, const Vertex& a, const Vertex& b, const Vertex& c,
+                             const SharedSource& source) {
+  add(TriangleDraw{pen_of(canvas), a, b, c, source.part}, intersect(std::isfinite(a.x + a.y + b.x + b.y + c.x + c.y)
+                    ? box(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
+                          std::max({a.y, b.y, c.y}))
+                    : box(a.x, a.y, a.x, a.y),  // not a number: anywhere
+                canvas.clip),
+      source.texture ? &source : nullptr);
+}
+
+void DrawList::blit(const Canvas& canvas, const SharedSource& source, float dest_x0, float dest_y0, float dest_x1,
+                    float dest_y1, Paint tint) {
+  if (!source.texture) return;  // draws nothing
+  add(BlitDraw{pen_of(canvas), dest_x0, dest_y0, dest_x1, dest_y1, tint, source.part},
+      intersect(box(dest_x0, dest_y0, dest_x1, dest_y1), canvas.clip), &source);
+}
+
+void DrawList::fill_circle(const Canvas& canvas, float cx, float cy, float radius, Paint paint, bool outline) {
+  add(CircleDraw{pen_of(canvas), cx, cy, radius, outline ? 1u : 0u, paint},
+      intersect(box(cx - radius, cy - radius, cx + radius, cy + radius), canvas.clip));
+}
+
+void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
+  area = intersect(area, {0, 0, target.width, target.height});
+  for (std::size_t i = first; i < draws_.size(); ++i) {
+    const Draw& draw = draws_[i];
+    if (intersect(draw.bounds, area).empty()) continue;
+    const Source source{draw.texture.get(), {}};
+    std::visit(
+        [&](const auto& s) {
+          using S = std::decay_t<decltype(s)>;
+          if constexpr (std::is_same_v<S, ClearDraw>) {
+            raster::clear(target, area, s.paint);
+          } else if constexpr (std::is_same_v<S, RectDraw>) {
+            raster::fill_rect(canvas_of(target, s.pen, area), s.x0, s.y0, s.x1, s.y1, s.paint);
+          } else if constexpr (std::is_same_v<S, GradientDraw>) {
+            raster::fill_rect_gradient(canvas_of(target, s.pen, area), s.x0, s.y0, s.x1, s.y1, s.top_left,
+                                       s.top_right, s.bottom_right, s.bottom_left);
+          } else if constexpr (std::is_same_v<S, TriangleDraw>) {
+            raster::fill_triangle(canvas_of(target, s.pen, area), s.a, s.b, s.c, {source.texture, s.part});
+          } else if constexpr (std::is_same_v<S, BlitDraw>) {
+            raster::blit(canvas_of(target, s.pen, area), {source.texture, s.part}, s.x0, s.y0, s.x1, s.y1, s.tint);
+          } else {
+            raster::fill_circle(canvas_of(target, s.pen, area), s.cx, s.cy, s.radius, s.paint, s.outline != 0);
+          }
+        },
+        draw.shape);
+  }
+}
+
+std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectangles) const {
+  const std::size_t old_size = shown.hashes.size(), new_size = draws_.size();
+  std::size_t start = 0;
+  while (start < old_size && start < new_size && shown.hashes[start] == draws_[start].hash) ++start;
+  std::size_t end = 0;
+  while (end < old_size - start && end < new_size - start &&
+         shown.hashes[old_size - 1 - end] == draws_[new_size - 1 - end].hash)
+    ++end;
+
+  std::vector<Bounds> rectangles;
+  auto add = [&](const Bounds& b) {
+    if (b.empty()) return;
+    for (Bounds& r : rectangles) {
+      if (!intersect(r, b).empty()) {
+        r = unite(r, b);
+        return;
+      }
+    }
+    rectangles.push_back(b);
+    if (rectangles.size() <= std::max<std::size_t>(max_rectangles, 1)) return;
+    // One too many: join the two whose union adds the fewest pixels.
+    std::size_t best_a = 0, best_b = 1;
+    long long best_growth = std::numeric_limits<long long>::max();
+    for (std::size_t i = 0; i < rectangles.size(); ++i)
+      for (std::size_t j = i + 1; j < rectangles.size(); ++j) {
+        const long long growth =
+            area_of(unite(rectangles[i], rectangles[j])) - area_of(rectangles[i]) - area_of(rectangles[j]);
+        if (growth < best_growth) {
+          best_growth = growth;
+          best_a = i;
+          best_b = j;
+        }
+      }
+    rectangles[best_a] = unite(rectangles[best_a], rectangles[best_b]);
+    rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(best_b));
+  };
+  for (std::size_t i = start; i < old_size - end; ++i) add(shown.bounds[i]);
+  for (std::size_t i = start; i < new_size - end; ++i) add(draws_[i].bounds);
+  return rectangles;
+}
+
+void DrawList::describe(Shown& shown, std::size_t first) const {
+  for (std::size_t i = first; i < draws_.size(); ++i) {
+    shown.hashes.push_back(draws_[i].hash);
+    shown.bounds.push_back(draws_[i].bounds);
+  }
+}
+
+void DrawList::release_sources() {
+  for (Draw& draw : draws_) draw.texture.reset();
+}
+
+}  // namespace rt::raster
