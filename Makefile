@@ -7,7 +7,9 @@ BUILD := build-sanitize
 CMAKE_FLAGS += -DDRUVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 endif
 
-.PHONY: deps configure build run test bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps configure build run test bench fuzz clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -31,5 +33,12 @@ bench: deps
 	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo
 
+# Every target of fuzz/ built with clang (libFuzzer, ASan, UBSan) and run
+# FUZZ_SECONDS each.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUVO_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-sanitize build-bench
+	rm -rf build build-sanitize build-bench build-fuzz

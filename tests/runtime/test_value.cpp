@@ -74,7 +74,8 @@ TEST(Value, CopiesAndAssignmentsKeepEveryTextAlive) {
     Value b = a;
     Value c;
     c = b;
-    c = c;  // self-assignment keeps the text
+    const Value& same = c;  // through a reference, as real self-assignment comes
+    c = same;               // self-assignment keeps the text
     EXPECT_EQ(c.string(), long_text);
   }
   EXPECT_EQ(a.string(), long_text);

@@ -62,7 +62,11 @@ std::optional<std::string> src_date_replace_token(std::string_view token, double
   if (token == "dd") return std::string(day_name.substr(0, 2));
   if (token == "ddd") return std::string(day_name.substr(0, 3));
   if (token == "dddd") return std::string(day_name);
-  if (token == "YY") return number(f.year).substr(2, 2);
+  if (token == "YY") {
+    // Years below 100 have no third character: they give an empty text.
+    const std::string year = number(f.year);
+    return year.size() > 2 ? year.substr(2, 2) : std::string();
+  }
   if (token == "YYYY") return number(f.year);
   if (token == "A") return std::string(f.hour < 12 ? "AM" : "PM");
   if (token == "a") return std::string(f.hour < 12 ? "am" : "pm");

@@ -1,10 +1,14 @@
 #include "runtime/files/atomic_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -48,16 +52,59 @@ mode_t process_umask() {
   return static_cast<mode_t>(strtol(line + 6, nullptr, 8)) & 0777;
 }
 
-void sync_folder(const std::string& folder) {
-  // The rename has already happened; a folder that cannot be flushed (some
-  // file systems refuse) does not make the save a failure.
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)fsync(fd);
-  ::close(fd);
+class SystemSync final : public SyncCalls {
+ public:
+  bool sync_file(int fd) override { return fsync(fd) == 0; }
+  void sync_folder(const std::string& folder) override {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)fsync(fd);
+    ::close(fd);
+  }
+};
+
+constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomPart = 6;  // as mkostemp's XXXXXX
+
+// ".<name>." with at most 64 bytes of the name, so the temporary name fits
+// whatever name the target has.
+std::string temporary_prefix(const std::string& name) { return "." + name.substr(0, 64) + "."; }
+
+// Named temporary files that a killed save of the same target left behind.
+// Only names of exactly our own pattern are touched.
+void remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) continue;
+    if (name.substr(prefix.size()).find_first_not_of(kNameLetters) != std::string_view::npos) continue;
+    const std::string path = (folder == "/" ? "" : folder) + "/" + std::string(name);
+    struct stat status;
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
+std::string random_part() {
+  unsigned char bytes[kRandomPart];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    // No entropy source: the clock still makes a collision unlikely, and a
+    // taken name is retried.
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(now >>= 5);
+  }
+  std::string part;
+  for (unsigned char b : bytes) part += kNameLetters[b % kNameLetters.size()];
+  return part;
 }
 
 }  // namespace
+
+SyncCalls& SyncCalls::system() {
+  static SystemSync calls;
+  return calls;
+}
 
 bool atomic_write(const std::string& path, std::string_view bytes, std::string* error) {
   AtomicWriter writer;
@@ -77,28 +124,41 @@ bool AtomicWriter::open(const std::string& path, std::string* error) {
 
   struct stat target_status;
   bool target_exists = stat(target_.c_str(), &target_status) == 0;
+  if (!target_exists && errno != ENOENT) {
+    set_error(error, failure(shown_, errno));
+    return false;
+  }
   if (target_exists && S_ISDIR(target_status.st_mode)) {
     set_error(error, failure(shown_, EISDIR));
     return false;
   }
 
   std::string::size_type slash = target_.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
+  folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
   std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  // Keep the temporary name short enough for any name the target may have.
-  temporary_ = (folder == "/" ? "" : folder) + "/." + name.substr(0, 64) + ".XXXXXX";
-  std::vector<char> pattern(temporary_.begin(), temporary_.end());
-  pattern.push_back('\0');
-  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    set_error(error, failure(shown_, errno));
-    temporary_.clear();
-    return false;
-  }
-  temporary_ = pattern.data();
+  const std::string prefix = temporary_prefix(name);
+  remove_stale_temporaries(folder_, prefix);
+  stem_ = (folder_ == "/" ? "" : folder_) + "/" + prefix;
+
   // A replaced file keeps its permissions; a new one gets the usual ones.
   mode_t mode = target_exists ? (target_status.st_mode & 07777) : 0666;
   if (!target_exists) mode &= ~process_umask();
+
+  fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  unnamed_ = fd_ >= 0;
+  if (!unnamed_) {
+    // No unnamed files here (an older kernel, some network file systems).
+    temporary_ = stem_ + std::string(kRandomPart, 'X');
+    std::vector<char> pattern(temporary_.begin(), temporary_.end());
+    pattern.push_back('\0');
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      set_error(error, failure(shown_, errno));
+      temporary_.clear();
+      return false;
+    }
+    temporary_ = pattern.data();
+  }
   (void)fchmod(fd_, mode);
   return true;
 }
@@ -121,16 +181,38 @@ bool AtomicWriter::write(std::string_view bytes, std::string* error) {
   return true;
 }
 
+// Gives the unnamed file a temporary name beside the target. rename()
+// cannot take a file without a name, and linkat() cannot replace one.
+bool AtomicWriter::link_unnamed(std::string* error) {
+  const std::string own = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string candidate = stem_ + random_part();
+    int linked = linkat(AT_FDCWD, own.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc, linking the descriptor itself needs more privilege.
+    if (linked != 0 && errno == ENOENT) linked = linkat(fd_, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH);
+    if (linked == 0) {
+      temporary_ = std::move(candidate);
+      unnamed_ = false;
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  set_error(error, failure(shown_, errno));
+  abort();
+  return false;
+}
+
 bool AtomicWriter::commit(std::string* error) {
   if (fd_ < 0) {
     set_error(error, "Could not save \"" + shown_ + "\": the file is not open");
     return false;
   }
-  if (fsync(fd_) != 0) {
+  if (!sync_->sync_file(fd_)) {
     set_error(error, failure(shown_, errno));
     abort();
     return false;
   }
+  if (unnamed_ && !link_unnamed(error)) return false;
   int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
@@ -146,8 +228,7 @@ bool AtomicWriter::commit(std::string* error) {
     return false;
   }
   temporary_.clear();
-  std::string::size_type slash = target_.rfind('/');
-  sync_folder(slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash)));
+  sync_->sync_folder(folder_);
   return true;
 }
 
@@ -156,6 +237,7 @@ void AtomicWriter::abort() {
     ::close(fd_);
     fd_ = -1;
   }
+  unnamed_ = false;
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());
     temporary_.clear();

@@ -1,12 +1,32 @@
 // Saving a file so that a crash, a full disk or an unwritable folder never
 // leaves it half-written: the bytes go to a temporary file in the same
 // folder, which is flushed to disk and then renamed over the target.
+//
+// The temporary file has no name (O_TMPFILE) where the file system allows,
+// so a killed save leaves nothing behind; it is given a name only for the
+// rename. Named temporary files of the target (".<name>.XXXXXX") that an
+// earlier, interrupted save left are removed when the file is next saved.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace rt {
+
+// The calls that make a save durable, apart so that a test can watch when
+// they happen.
+class SyncCalls {
+ public:
+  virtual ~SyncCalls() = default;
+  // Flushes a written file's data; false (errno set) when it failed.
+  virtual bool sync_file(int fd) = 0;
+  // Flushes a folder's entries, after the rename; failure is not reported,
+  // since some file systems refuse it and the rename has happened anyway.
+  virtual void sync_folder(const std::string& folder) = 0;
+
+  // fsync(2).
+  static SyncCalls& system();
+};
 
 // Replaces the file at path with bytes. On failure the old file is
 // untouched, no temporary file is left behind, and error (when given)
@@ -18,7 +38,7 @@ bool atomic_write(const std::string& path, std::string_view bytes, std::string* 
 // destroying a writer that was not committed throws its temporary file away.
 class AtomicWriter {
  public:
-  AtomicWriter() = default;
+  explicit AtomicWriter(SyncCalls& sync = SyncCalls::system()) : sync_(&sync) {}
   ~AtomicWriter();
   AtomicWriter(const AtomicWriter&) = delete;
   AtomicWriter& operator=(const AtomicWriter&) = delete;
@@ -35,9 +55,15 @@ class AtomicWriter {
   const std::string& target() const { return target_; }
 
  private:
+  bool link_unnamed(std::string* error);
+
+  SyncCalls* sync_;
   int fd_ = -1;
+  bool unnamed_ = false;   // fd_ has no name in the folder yet
+  std::string folder_;     // where the target lives
+  std::string stem_;       // the temporary name but its random part
   std::string target_;     // the file to replace (a symbolic link resolved)
-  std::string temporary_;  // the temporary file beside it
+  std::string temporary_;  // the named temporary file beside it, if any
   std::string shown_;      // the path as the caller named it, for messages
 };
 

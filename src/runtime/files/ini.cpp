@@ -89,6 +89,8 @@ struct IniFile {
   }
 };
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -98,7 +100,7 @@ std::string_view trim(std::string_view text) {
 // Reads whatever makes sense and skips the rest: a damaged or binary file
 // gives what it can, never an error.
 void parse(IniFile& file, std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   Section* current = nullptr;
   while (!text.empty()) {
     std::size_t end = text.find_first_of("\r\n");
@@ -147,6 +149,9 @@ std::string render(const IniFile& file) {
       text += "\"\r\n";
     }
   }
+  // Reading strips one byte-order mark at the start; a first key that begins
+  // with one must keep it, so it gets a mark of its own in front.
+  if (text.starts_with(kByteOrderMark)) text.insert(0, kByteOrderMark);
   return text;
 }
 

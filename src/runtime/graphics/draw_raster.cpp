@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace rt::raster {
@@ -171,8 +172,10 @@ void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Pai
   if (!usable(canvas)) return;
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  auto [px0, px1] = covered(x0, x1);
-  auto [py0, py1] = covered(y0, y1);
+  int px0, px1;
+  std::tie(px0, px1) = covered(x0, x1);
+  int py0, py1;
+  std::tie(py0, py1) = covered(y0, y1);
   px0 = std::max(px0, canvas.clip.x0);
   py0 = std::max(py0, canvas.clip.y0);
   px1 = std::min(px1, canvas.clip.x1);
@@ -192,8 +195,9 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
   if (!usable(canvas)) return;
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  const auto [fx0, fx1] = covered(x0, x1);
-  const auto [fy0, fy1] = covered(y0, y1);
+  // Plain ints rather than structured bindings: the lambda below captures them.
+  const std::pair<int, int> fx = covered(x0, x1), fy = covered(y0, y1);
+  const int fx0 = fx.first, fx1 = fx.second, fy0 = fy.first, fy1 = fy.second;
   const int px0 = std::max(fx0, canvas.clip.x0), px1 = std::min(fx1, canvas.clip.x1);
   const int py0 = std::max(fy0, canvas.clip.y0), py1 = std::min(fy1, canvas.clip.y1);
   if (px0 >= px1 || py0 >= py1) return;
@@ -242,8 +246,10 @@ void fill_triangle(const Canvas& canvas, const Vertex& va, const Vertex& vb, con
 
   const float min_x = std::min({a->x, b->x, c->x}), max_x = std::max({a->x, b->x, c->x});
   const float min_y = std::min({a->y, b->y, c->y}), max_y = std::max({a->y, b->y, c->y});
-  auto [px0, px1] = covered(min_x, max_x + 1);
-  auto [py0, py1] = covered(min_y, max_y + 1);
+  int px0, px1;
+  std::tie(px0, px1) = covered(min_x, max_x + 1);
+  int py0, py1;
+  std::tie(py0, py1) = covered(min_y, max_y + 1);
   px0 = std::max(px0, canvas.clip.x0);
   py0 = std::max(py0, canvas.clip.y0);
   px1 = std::min(px1, canvas.clip.x1);
@@ -309,8 +315,10 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
   if (!usable(canvas) || !source.texture || source.texture->empty() || source.part.empty()) return;
   if (dest_x0 == dest_x1 || dest_y0 == dest_y1) return;
   if (!std::isfinite(dest_x0) || !std::isfinite(dest_y0) || !std::isfinite(dest_x1) || !std::isfinite(dest_y1)) return;
-  auto [px0, px1] = covered(std::min(dest_x0, dest_x1), std::max(dest_x0, dest_x1));
-  auto [py0, py1] = covered(std::min(dest_y0, dest_y1), std::max(dest_y0, dest_y1));
+  int px0, px1;
+  std::tie(px0, px1) = covered(std::min(dest_x0, dest_x1), std::max(dest_x0, dest_x1));
+  int py0, py1;
+  std::tie(py0, py1) = covered(std::min(dest_y0, dest_y1), std::max(dest_y0, dest_y1));
   px0 = std::max(px0, canvas.clip.x0);
   py0 = std::max(py0, canvas.clip.y0);
   px1 = std::min(px1, canvas.clip.x1);
@@ -362,8 +370,10 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
 void fill_circle(const Canvas& canvas, float cx, float cy, float radius, Paint paint, bool outline) {
   if (!usable(canvas) || !(radius >= 0.0f)) return;
   const float reach = radius + 0.5f;
-  auto [py0, py1] = covered(cy - reach - 1, cy + reach + 1);
-  auto [px0, px1] = covered(cx - reach - 1, cx + reach + 1);
+  int py0, py1;
+  std::tie(py0, py1) = covered(cy - reach - 1, cy + reach + 1);
+  int px0, px1;
+  std::tie(px0, px1) = covered(cx - reach - 1, cx + reach + 1);
   py0 = std::max(py0, canvas.clip.y0);
   py1 = std::min(py1, canvas.clip.y1);
   px0 = std::max(px0, canvas.clip.x0);

@@ -7,6 +7,7 @@
 // give the same result for text they both read.
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -197,9 +198,34 @@ class FastReader {
 
  private:
   Outcome finish(bool ok) {
-    if (ok) return Outcome::Read;
+    if (ok && trailing_text_accepted()) return Outcome::Read;
     builder_.discard();
     return too_deep_ ? Outcome::TooDeep : Outcome::Refused;
+  }
+
+  // json-c reads on after the top-level value through white space and
+  // comments (an open one runs to the end), and refuses a "/" that starts
+  // neither; whatever else follows is ignored.
+  bool trailing_text_accepted() {
+    while (true) {
+      skip_space();
+      if (p_ == end_ || *p_ != '/') return true;
+      if (end_ - p_ < 2) return false;
+      const std::string_view rest(p_ + 2, static_cast<std::size_t>(end_ - p_ - 2));
+      std::size_t close;
+      if (p_[1] == '*') {
+        close = rest.find("*/");
+        if (close == std::string_view::npos) return true;
+        close += 2;
+      } else if (p_[1] == '/') {
+        close = rest.find('\n');
+        if (close == std::string_view::npos) return true;
+        close += 1;
+      } else {
+        return false;
+      }
+      p_ = rest.data() + close;
+    }
   }
 
   void skip_space() {
@@ -223,6 +249,9 @@ class FastReader {
       if (p_ == end_ || *p_ != '"') return false;
       std::string_view key;
       if (!string_token(key, key_buffer_)) return false;
+      // json-c keeps keys as C texts, cut at a "\u0000"; so does this reader,
+      // or a document would read differently by the path it takes.
+      key = key.substr(0, key.find('\0'));
       skip_space();
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
@@ -329,6 +358,9 @@ class FastReader {
     if (!digit(q)) return false;
     if (*q == '0') {
       ++q;
+      // "02" is no JSON; json-c reads the digits as a decimal number, and
+      // handing it over keeps one reading at every level.
+      if (digit(q)) return false;
     } else {
       while (digit(q)) ++q;
     }
@@ -477,6 +509,46 @@ struct TreeRelease {
 };
 using JsonTree = std::unique_ptr<json_object, TreeRelease>;
 
+// json-c saturates a whole number beyond 64 bits (1e20 becomes 2^64 - 1)
+// where the fast reader reads the nearest real. A ".0" after every whole
+// number of 19 digits or more makes json-c read it as a real too: both
+// readings round the exact number to the nearest real, so nothing else
+// changes. Texts and comments are passed over as json-c's tokener sees them.
+std::string with_long_wholes_as_reals(std::string_view text) {
+  constexpr std::size_t kLongWhole = 19;
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i)
+        if (text[i] == '\\') ++i;
+      ++i;
+    } else if (c == '/' && text.substr(i, 2) == "//") {
+      i = std::min(text.size(), text.find('\n', i));
+    } else if (c == '/' && text.substr(i, 2) == "/*") {
+      const std::size_t close = text.find("*/", i + 2);
+      i = close == std::string_view::npos ? text.size() : close + 2;
+    } else if (is_digit(c)) {
+      const std::size_t start = i;
+      while (i < text.size() && is_digit(text[i])) ++i;
+      const bool whole = i == text.size() || (text[i] != '.' && text[i] != 'e' && text[i] != 'E');
+      if (whole && i - start >= kLongWhole) {
+        out.append(text.substr(copied, i - copied)).append(".0");
+        copied = i;
+      }
+      while (i < text.size() && (is_digit(text[i]) || text[i] == '.' || text[i] == 'e' || text[i] == 'E' ||
+                                 text[i] == '+' || text[i] == '-'))
+        ++i;
+    } else {
+      ++i;
+    }
+  }
+  out.append(text.substr(std::min(copied, text.size())));
+  return out;
+}
+
 // json-c's tree of a text, or why there is none. A JSON null gives a null
 // tree with Outcome::Read.
 Outcome jsonc_parse(std::string_view text, JsonTree& tree) {
@@ -485,7 +557,7 @@ Outcome jsonc_parse(std::string_view text, JsonTree& tree) {
   if (!tokener) return Outcome::Refused;
   // With the terminating zero, as json_tokener_parse gives it: a number at the
   // very end is complete only once json-c sees what follows it.
-  std::string terminated(text);
+  std::string terminated = with_long_wholes_as_reals(text);
   tree.reset(json_tokener_parse_ex(tokener, terminated.c_str(), static_cast<int>(terminated.size() + 1)));
   json_tokener_error error = json_tokener_get_error(tokener);
   json_tokener_free(tokener);

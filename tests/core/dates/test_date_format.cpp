@@ -133,6 +133,20 @@ TEST_F(DateFormat, UnusualFirstAndLastDates) {
             "Wed 31st Dec 00 23");
 }
 
+TEST_F(DateFormat, EveryYearFormatsWithItsThirdAndFourthDigits) {
+  core::TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
+  // About the middle of a year, in days from 30 December 1899.
+  const auto mid_year = [](int year) { return (year - 1900) * 365.2425 + 182; };
+  const struct {
+    int year;
+    const char* expected;
+  } cases[] = {{1, "1 "}, {9, "9 "}, {10, "10 "}, {99, "99 "}, {100, "100 0"}, {999, "999 9"}, {1000, "1000 00"},
+               {2024, "2024 24"}, {9999, "9999 99"}};
+  for (const auto& c : cases) EXPECT_EQ(core::src_format_date("{YYYY} {YY}", mid_year(c.year)), c.expected) << c.year;
+  for (int year = 1; year <= 9999; ++year)
+    ASSERT_TRUE(core::src_format_date("{YY}", mid_year(year)).has_value()) << year;
+}
+
 TEST(SrcFormatOrdinal, SuffixesByTheLastDigitExceptTheTeens) {
   const struct {
     double n;

@@ -236,6 +236,20 @@ TEST(DeckStoreTest, EveryShapeOfDeckIsWrittenAsItsTextWithTheSumOfItsTextWithout
               HasSubstr(R"({ "0.50": true, "3": "three", "button_list": [ { "-1": "minus one", "command_list": )"));
 }
 
+TEST(DeckStoreTest, KeysComeOutInUnsignedByteOrder) {
+  World w;
+  // "é" starts with the byte C3: after every ASCII key, whatever the sign of char.
+  const rt::Handle deck = rt::json::decode(w.runtime, "{\"\xC3\xA9t\xC3\xA9\": 1, \"zone\": 2, \"\xC3\xA0\": 3, "
+                                                      "\"deck_name\": \"D\", \"unique_id\": \"u1\", \"button_list\": "
+                                                      "[{\"\xC3\xA9\": 1, \"z\": 2, \"button_id\": \"b\"}]}");
+  const std::string text = model::deck_store_text(deck, 0, true, true);
+  const std::vector<std::string> in_order = {"\"zone\"", "\"\xC3\xA0\"", "\"\xC3\xA9t\xC3\xA9\""};
+  for (std::size_t i = 1; i < in_order.size(); ++i)
+    EXPECT_LT(text.find(in_order[i - 1]), text.find(in_order[i])) << in_order[i - 1] << " before " << in_order[i];
+  EXPECT_LT(text.find("\"z\""), text.find("\"\xC3\xA9\"")) << "in a button too";
+  w.maps.destroy(deck);
+}
+
 TEST(DeckStoreTest, GenerationsRotateAndAnUnchangedDeckKeepsItsBytesAndSum) {
   World w;
   w.add_deck("S1", "u1");
@@ -325,6 +339,13 @@ TEST(DeckStoreTest, AFailedSaveLeavesEveryGenerationAndTellsTheUser) {
   } cases[] = {
       {"the temporary file reads back different", [](World& w) { std::ofstream(w.home + kTemporary) << "{\"default\": []}"; }},
       {"the temporary file reads back empty", [](World& w) { std::ofstream(w.home + kTemporary).close(); }},
+      {"the temporary file reads back as long but different",
+       [](World& w) {
+         std::string text = w.read(kTemporary);
+         char& middle = text[text.size() / 2];
+         middle = middle == 'x' ? 'y' : 'x';
+         std::ofstream(w.home + kTemporary, std::ios::binary) << text;
+       }},
       {"the temporary file is gone", [](World& w) { fs::remove(w.home + kTemporary); }},
   };
   for (const auto& c : cases) {

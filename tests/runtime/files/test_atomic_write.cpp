@@ -4,8 +4,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "runtime/files/temp_folder.h"
 
@@ -121,7 +126,8 @@ TEST(AtomicWriter, NothingReachesTheTargetWithoutCommit) {
     ASSERT_TRUE(writer.open(path));
     ASSERT_TRUE(writer.write("new"));
     EXPECT_EQ(read_bytes(path), "old");
-    EXPECT_EQ(folder.entry_count(), 2u);  // the temporary file sits beside it
+    // A named temporary file only where the file system has no unnamed ones.
+    EXPECT_LE(folder.entry_count(), 2u);
   }
   EXPECT_EQ(read_bytes(path), "old");
   EXPECT_EQ(folder.entry_count(), 1u);
@@ -136,6 +142,70 @@ TEST(AtomicWriter, NothingReachesTheTargetWithoutCommit) {
   std::string error;
   EXPECT_FALSE(writer.write("late", &error));
   EXPECT_FALSE(error.empty());
+}
+
+// Sees, at each sync call, whether the target already holds the new bytes.
+class RecordingSync final : public rt::SyncCalls {
+ public:
+  explicit RecordingSync(std::string target) : target_(std::move(target)) {}
+  bool sync_file(int fd) override {
+    calls.push_back("file, target holds \"" + read_bytes(target_) + "\"");
+    return rt::SyncCalls::system().sync_file(fd);
+  }
+  void sync_folder(const std::string& folder) override {
+    calls.push_back("folder " + folder + ", target holds \"" + read_bytes(target_) + "\"");
+  }
+  std::vector<std::string> calls;
+
+ private:
+  std::string target_;
+};
+
+TEST(AtomicWriter, SyncsTheFileBeforeTheRenameAndTheFolderAfterIt) {
+  TempFolder folder;
+  std::string path = folder / "decks_data.json";
+  write_bytes(path, "old");
+  RecordingSync sync(path);
+  rt::AtomicWriter writer(sync);
+  ASSERT_TRUE(writer.open(path));
+  ASSERT_TRUE(writer.write("new"));
+  ASSERT_TRUE(writer.commit());
+  std::string parent = folder.path();
+  parent.pop_back();
+  EXPECT_EQ(sync.calls,
+            (std::vector<std::string>{"file, target holds \"old\"", "folder " + parent + ", target holds \"new\""}));
+}
+
+TEST(AtomicWrite, ASaveKilledMidwayLeavesNoTemporaryFileForLong) {
+  TempFolder folder;
+  std::string path = folder / "settings.ini";
+  write_bytes(path, "old");
+  // Left over by killed saves of this file, as mkostemp names them; the
+  // others are not ours to remove.
+  const std::vector<std::string> stale = {".settings.ini.a1B2c3", ".settings.ini.ZZZZZZ"};
+  const std::vector<std::string> foreign = {".settings.ini.abc", ".settings.ini.abcdef.bak", "settings.ini.abcdef",
+                                            ".other.ini.abcdef", ".settings.ini.ab-def"};
+  for (const std::string& name : stale) write_bytes(folder / name, "a full copy");
+  for (const std::string& name : foreign) write_bytes(folder / name, "someone else's");
+  std::filesystem::create_directory(folder / ".settings.ini.folder");
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rt::AtomicWriter writer;
+    bool written = writer.open(path) && writer.write("half");
+    _exit(written ? 0 : 1);  // killed before the commit: no destructor runs
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  ASSERT_TRUE(rt::atomic_write(path, "new"));
+  EXPECT_EQ(read_bytes(path), "new");
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  for (const std::string& name : foreign) EXPECT_EQ(read_bytes(folder / name), "someone else's") << name;
+  EXPECT_TRUE(std::filesystem::is_directory(folder / ".settings.ini.folder"));
+  EXPECT_EQ(folder.entry_count(), 1 + foreign.size() + 1);
 }
 
 }  // namespace

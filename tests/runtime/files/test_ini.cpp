@@ -120,6 +120,34 @@ TEST_F(IniTest, ReadsHandWrittenFilesLeniently) {
   ini_.close(file);
 }
 
+TEST_F(IniTest, NamesSurviveASaveAndAReload) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string texts[] = {
+      mark + "k=\"1\"\r\n",
+      mark + mark + "k=\"1\"\r\n",
+      mark + "k=\"1\"\r\n[s]\r\n" + mark + "j=\"2\"\r\n",
+      "[" + mark + "s]\r\nk=\"1\"\r\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::string path = folder_ / "names.ini";
+    write_bytes(path, text);
+    rt::Handle before = ini_.open(path);
+    const std::vector<std::string> sections = ini_.sections(before);
+    std::vector<std::vector<std::string>> keys;
+    for (const std::string& section : sections) keys.push_back(ini_.keys(before, section));
+    ini_.write_string(before, "added", "key", "forces a save");
+    ASSERT_TRUE(ini_.close(before));
+
+    rt::Handle after = ini_.open(path);
+    EXPECT_EQ(ini_.keys(after, "added"), std::vector<std::string>{"key"});
+    ini_.section_delete(after, "added");
+    EXPECT_EQ(ini_.sections(after), sections);
+    for (std::size_t i = 0; i < sections.size(); ++i) EXPECT_EQ(ini_.keys(after, sections[i]), keys[i]);
+    ini_.close(after);
+  }
+}
+
 TEST_F(IniTest, CorruptFileReadsWhatItCan) {
   std::string path = folder_ / "corrupt.ini";
   std::filesystem::copy_file(fixture("corrupt.ini"), path);

@@ -276,6 +276,60 @@ TEST_F(JsonTest, TheLenientReaderAgreesWithTheStandardOne) {
   }
 }
 
+TEST_F(JsonTest, EitherReaderGivesTheOneChosenReading) {
+  // Each text is read plainly (the single-pass reader), after a comment and
+  // with a trailing comma (both send the whole text to json-c).
+  const struct {
+    const char* member;  // inside an object and as a one-member array
+    const char* expected;
+  } cases[] = {
+      // Whole numbers beyond 64 bits are the nearest real, not json-c's
+      // saturated 2^64 - 1.
+      {R"("n": 100000000000000000000)", "100000000000000000000.0"},
+      {R"("n": -100000000000000000000)", "-100000000000000000000.0"},
+      {R"("n": 18446744073709551616)", "18446744073709551616.0"},
+      {R"("n": 18446744073709551615)", "18446744073709551616.0"},
+      {R"("n": 9223372036854775808)", "9223372036854775808.0"},
+      {R"("n": 123456789012345678901234567890e-10)", "12345678901234567168.0"},
+      // A leading zero is json-c's decimal reading.
+      {R"("n": 02)", "2.0"},
+      {R"("n": -007)", "-7.0"},
+      // "-0" is the integer 0 as json-c reads it; a real keeps its sign.
+      {R"("n": -0)", "0.0"},
+      {R"("n": -0.0)", "-0.0"},
+      {R"("n": -0e0)", "-0.0"},
+      // Long digit runs inside texts and comments stay as they are.
+      {R"("n": "100000000000000000000")", "\"100000000000000000000\""},
+      {R"("n": /* 100000000000000000000 */ 1)", "1.0"},
+  };
+  for (const auto& c : cases) {
+    const std::string object = std::string("{") + c.member + "}";
+    const std::string expected = std::string("{ \"n\": ") + c.expected + " }";
+    for (const std::string& text : {object, "/* c */" + object, std::string("{") + c.member + ",}"}) {
+      Handle root = decode(text);
+      ASSERT_NE(root, rt::kNoHandle) << text;
+      EXPECT_EQ(encode(root), expected) << text;
+      std::optional<Value> value = json::decode_value(text);
+      ASSERT_TRUE(value.has_value()) << text;
+      EXPECT_EQ(json::encode_value(*value), expected) << text;
+    }
+    // The same value at the top level.
+    const std::string scalar = std::string(c.member).substr(5);
+    for (const std::string& text : {scalar, "/* c */" + scalar}) {
+      std::optional<Value> value = json::decode_value(text);
+      ASSERT_TRUE(value.has_value()) << text;
+      EXPECT_EQ(json::encode_value(*value), c.expected) << text;
+    }
+  }
+  // json-c keeps keys as C texts: a "\u0000" in a key ends it on both paths.
+  for (const std::string& text : {std::string(R"({"a\u0000b": 1, "c\u0000": 2})"),
+                                  std::string(R"(/* c */ {"a\u0000b": 1, "c\u0000": 2})")}) {
+    Handle root = decode(text);
+    ASSERT_NE(root, rt::kNoHandle) << text;
+    EXPECT_EQ(encode(root), R"({ "a": 1.0, "c": 2.0 })") << text;
+  }
+}
+
 // --- Writing map trees ----------------------------------------------------------------------
 
 TEST_F(JsonTest, WritesTheSpacedFormWithJsonCsNumbersAndEscapes) {
@@ -507,6 +561,22 @@ TEST(JsonValues, ReadAnyTopLevelValue) {
   EXPECT_EQ(json::decode_value("\xEF\xBB\xBF true ")->real(), 1);
   EXPECT_EQ(json::decode_value("[1, 2,]")->array_ref()->size(), 2u);
   EXPECT_EQ(json::decode_value("/* lenient */ -7")->real(), -7);
+}
+
+TEST(JsonValues, TextAfterTheValueIsIgnoredUnlessAStrayCommentMarkBeginsIt) {
+  // As json-c reads on through white space and comments, on either path.
+  const struct {
+    const char* text;
+    bool read;
+  } cases[] = {
+      {R"({"a": 1} and more)", true}, {R"({"a": 1} /* note */ more /)", true}, {R"({"a": 1} // note)", true},
+      {R"({"a": 1} /* open)", true},  {R"("a" /)", false},                     {R"({"a": 1}/x)", false},
+      {"1 // note\n/", false},        {"[1] /* c */ /", false},                 {"null /", false},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& text : {std::string(c.text), "/**/" + std::string(c.text)})
+      EXPECT_EQ(json::decode_value(text).has_value(), c.read) << text;
+  }
 }
 
 TEST(JsonValues, RefuseBrokenOrTooDeepText) {

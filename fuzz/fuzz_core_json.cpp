@@ -1,0 +1,14 @@
+// The program's own JSON reader, as app clients and OBS speak to us.
+#include "core/json/json_decode.h"
+#include "fuzz_support.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::Scope scope;
+  const rt::Handle map = core::scr_json_decode(fuzz::text_of(data, size));
+  if (map != rt::kNoHandle) scope.runtime.maps().destroy(map);
+  // A refused text leaves nothing behind, an accepted one frees with its root.
+  fuzz::check(scope.runtime.maps().count() == 0 && scope.runtime.lists().count() == 0);
+  return 0;
+}

@@ -1,0 +1,28 @@
+// Deck share strings as they arrive from the clipboard. An input that is no
+// share string is taken as the deck text of one, with its verification code
+// made right, so the fuzzer gets past the check to the deck and its images.
+#include "app/globals.h"
+#include "fuzz_program.h"
+#include "fuzz_support.h"
+#include "model/decks/deck_share.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fuzz::Program program("deckshare/two_decks", 100);
+  test_support::ProgramHarness& harness = program.next();
+  const std::string_view text = fuzz::text_of(data, size);
+  std::string share(text);
+  if (text.find("deck_verification_code") == std::string_view::npos) {
+    rt::MapStore& maps = harness.runtime().maps();
+    const rt::Handle made = maps.create();
+    maps.set(made, "unique_id", "fuzzdeck");
+    maps.set(made, "deck_verification_code", model::deck_verification_code(text));
+    maps.set(made, "deck_data", std::string(text));
+    maps.set_map(made, "include_image", maps.create());
+    share = rt::json::encode_map(harness.runtime(), made);
+    maps.destroy(made);
+  }
+  model::scr_install_deck(harness.globals(), share, true);
+  return 0;
+}

@@ -1,0 +1,58 @@
+// What the fuzz targets share: a fresh runtime and core state per input for
+// the readers that need them, and a scratch folder for those that read files.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "core/core_state.h"
+#include "runtime/runtime.h"
+
+namespace fuzz {
+
+inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Everything a reader may reach through the current runtime and core state.
+struct Scope {
+  rt::Runtime runtime;
+  rt::RuntimeScope runtime_scope{runtime};
+  core::CoreState core;
+  core::CoreStateScope core_scope{core};
+};
+
+// One folder for the whole run, removed at exit. Never freed itself, so the
+// removal at exit can still name it.
+inline const std::string& scratch_folder() {
+  static const std::string* folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "druvo-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(scratch_folder(), ignored);
+    });
+    return new std::string(pattern + "/");
+  }();
+  return *folder;
+}
+
+inline std::string write_scratch(const std::string& name, std::string_view bytes) {
+  const std::string path = scratch_folder() + name;
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+// Stops the run with a report when a property of the reader does not hold.
+inline void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+}  // namespace fuzz
