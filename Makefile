@@ -2,9 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?=
+# What `make test` builds: everything, so nothing stops compiling unseen.
+TEST_TARGET := all
 ifeq ($(SANITIZE),1)
 BUILD := build-sanitize
 CMAKE_FLAGS += -DDRUVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+# The second pass builds only what the tests run.
+TEST_TARGET := druvo_tests
 endif
 
 FUZZ_SECONDS ?= 60
@@ -23,7 +27,8 @@ build: configure
 run: build
 	./$(BUILD)/druvo $(if $(HOME_DIR),--home "$(HOME_DIR)")
 
-test: build
+test: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(TEST_TARGET)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: deps
