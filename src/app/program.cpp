@@ -19,7 +19,6 @@
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
-#include "runtime/system/memory.h"
 
 namespace app {
 
@@ -223,7 +222,6 @@ int run_program(int argc, char** argv) {
     std::fprintf(stderr, "druvo: %s\nTry 'druvo --help' for more information.\n", line.error.c_str());
     return kExitUsage;
   }
-  rt::keep_freed_memory();
   try {
     ShutdownSignals signals;
     Program program(line.options);
