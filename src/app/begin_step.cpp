@@ -166,6 +166,10 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   step.scheduler.drain();
 
   if (step.deck_editor_open || !step.keys) return;
+  // Reading the desktop's keymap is a round trip to the X server every
+  // frame; without hotkeys nothing would look at it.
+  const rt::Handle hotkeys = step.decks.trigger_hotkey_list;
+  if (!runtime.lists().exists(hotkeys) || runtime.lists().size(hotkeys) == 0) return;
   step.keys->refresh();
   fire_hotkeys(runtime, step.decks.trigger_hotkey_list, *step.keys, step.triggers, state);
 }

@@ -84,9 +84,22 @@ TEST(BeginStepDeckGrid, RowsForWindowWidthsIncludingNarrowOnes) {
     EXPECT_EQ(app::deck_grid_rows(c.width, c.bigger, c.decks), c.rows) << c.width << " wide, " << c.decks << " decks";
 }
 
+// The window's keys, counting the readings taken.
+struct CountedKeys : platform::KeyState {
+  explicit CountedKeys(rt::Input& input) : window(input) {}
+  void refresh() override {
+    ++readings;
+    window.refresh();
+  }
+  bool key_down(int virtual_key) const override { return window.key_down(virtual_key); }
+  void pointer_position(int& x, int& y) const override { window.pointer_position(x, y); }
+  rt::WindowKeyState window;
+  int readings = 0;
+};
+
 struct BeginStepWorld : scheduler_test::World {
   ui::InterfaceState state;
-  rt::WindowKeyState keys{runtime.input()};
+  CountedKeys keys{runtime.input()};
   model::Decks decks;
   rt::Handle& main_json = decks.main_json;
   rt::Handle& hotkeys = decks.trigger_hotkey_list;
@@ -292,6 +305,10 @@ TEST(BeginStepHotkeys, ModifiersAreNotReadWithoutHotkeys) {
   world.runtime.input().inject_key_down(rt::vk::kShift);
   world.frame();
   EXPECT_EQ(world.state.hold_extra_button, 3);
+  EXPECT_EQ(world.keys.readings, 0) << "no keymap is read while no hotkey exists";
+  world.add_hotkey(rt::vk::kF1, 0, "a");
+  world.frame();
+  EXPECT_EQ(world.keys.readings, 1);
 }
 
 }  // namespace
