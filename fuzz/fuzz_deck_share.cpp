@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rt::MapStore& maps = harness.runtime().maps();
     const rt::Handle made = maps.create();
     maps.set(made, "unique_id", "fuzzdeck");
-    maps.set(made, "deck_verification_code", model::deck_verification_code(text));
+    maps.set(made, "deck_verification_code", model::deck_verification_code(harness.runtime().buffers(), text));
     maps.set(made, "deck_data", std::string(text));
     maps.set_map(made, "include_image", maps.create());
     share = rt::json::encode_map(harness.runtime(), made);

@@ -208,7 +208,7 @@ void repair_decks(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alert
     const rt::Value element = lists.get(decks.main_json, i);
     rt::Handle deck = rt::kNoHandle;
     if (element.is_string()) {
-      deck = model::unscramble_deck(element.string());
+      deck = model::unscramble_deck(runtime, element.string());
       // A deck that does not unscramble stays stored as it was: saving
       // writes current_encryption back unchanged.
       if (deck == rt::kNoHandle) deck = maps.create();

@@ -174,7 +174,7 @@ SettingsOutcome read_settings(rt::Runtime& runtime, Subsystems& g, StartupSettin
     return SettingsOutcome::EndProgram;
   }
 
-  if (!g.settings.tuvimpanel_password.empty()) g.settings.tuvimpanel_password = core::scr_hide_password(g.settings.tuvimpanel_password, false);
+  if (!g.settings.tuvimpanel_password.empty()) g.settings.tuvimpanel_password = core::scr_hide_password(runtime.buffers(), g.settings.tuvimpanel_password, false);
   g.settings.tuvimpanel_salt = ini.ini_read_string(kSettingsSection, "tuvimpanel_salt", "");
   const double fps = ini.ini_read_real(kSettingsSection, "fps_speed", 60);
   runtime.instances().set_frame_rate(std::clamp(fps, rt::InstanceSystem::kMinFrameRate, rt::InstanceSystem::kMaxFrameRate));

@@ -151,7 +151,7 @@ TEST(SettingsTest, TheAppServerPasswordIsUnscrambledOnceAndAnEmptyOneStaysEmpty)
     rt::RuntimeScope runtime_scope(runtime);
     core::CoreState state;
     core::CoreStateScope scope(state);
-    scrambled = core::scr_hide_password("hunter2", true);
+    scrambled = core::scr_hide_password(runtime.buffers(), "hunter2", true);
   }
   ProgramHarness harness;
   harness.write_file("settings.ini", "[settings]\r\ntuvimpanel_password=\"" + scrambled + "\"\r\n");

@@ -33,7 +33,7 @@ std::string scrambled(const std::string& clear) {
   rt::RuntimeScope runtime_scope(runtime);
   core::CoreState state;
   core::CoreStateScope scope(state);
-  return core::scr_hide_password(clear, true);
+  return core::scr_hide_password(runtime.buffers(), clear, true);
 }
 
 // The connect-to-OBS entries of the scheduler as (due, name), earliest first.

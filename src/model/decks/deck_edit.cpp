@@ -196,7 +196,7 @@ bool save_button(rt::Runtime& runtime, const DeckEditorState& editor, rt::Handle
     maps.set(command, "pos", static_cast<double>(i));
   }
 
-  const rt::Handle copy = core::scr_copy_json(commands, 2);
+  const rt::Handle copy = core::scr_copy_json(runtime, commands, 2);
   maps.set_list(button, release_type ? "release_list" : "command_list", copy);
   maps.set(button, release_type ? "release_duration" : "button_duration", duration);
   flags |= own_bits(runtime, button);

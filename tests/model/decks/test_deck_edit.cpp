@@ -155,7 +155,7 @@ class SaveDeck : public ::testing::Test {
   // What the deck editor does when it opens a deck.
   DeckEditorState open(std::size_t position) {
     DeckEditorState editor;
-    editor.deck_json = core::scr_copy_json(deck(position), 1);
+    editor.deck_json = core::scr_copy_json(harness.runtime(), deck(position), 1);
     maps().remove(editor.deck_json, "current_encryption");
     editor.changes = editor.deck_json;
     editor.typed_name = maps().find(editor.deck_json, "deck_name").to_text();
@@ -165,7 +165,7 @@ class SaveDeck : public ::testing::Test {
   // One edit: the working copy becomes a fresh copy.
   void edit(DeckEditorState& editor) {
     const rt::Handle before = editor.deck_json;
-    editor.deck_json = core::scr_copy_json(before, 1);
+    editor.deck_json = core::scr_copy_json(harness.runtime(), before, 1);
     if (before != editor.changes) maps().destroy(before);
   }
   bool alerted(const std::string& text) {
@@ -247,7 +247,7 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     rt::MapStore& m = fresh.runtime().maps();
     const rt::Handle stored = fresh.runtime().lists().get(fresh.subsystems().decks.main_json, 0).handle();
     DeckEditorState editor;
-    editor.deck_json = core::scr_copy_json(stored, 1);
+    editor.deck_json = core::scr_copy_json(fresh.runtime(), stored, 1);
     editor.changes = editor.deck_json;  // nothing else edited
     editor.typed_name = "Stream";
     editor.selected_deck = 0;

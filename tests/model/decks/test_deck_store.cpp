@@ -166,7 +166,7 @@ TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   // The protected deck: the whole deck, scrambled, never with its cache.
   const std::string scrambled = w.lists.get(decks, 1).string();
   EXPECT_EQ(w.maps.find(w.deck(1), "current_encryption").to_text(), scrambled);
-  const std::string unscrambled = model::scr_encrypt_deck(scrambled, false);
+  const std::string unscrambled = model::scr_encrypt_deck(w.runtime.buffers(), scrambled, false);
   EXPECT_THAT(unscrambled, HasSubstr("\"command_list\""));
   EXPECT_THAT(unscrambled, ::testing::Not(HasSubstr("current_encryption")));
 
@@ -305,7 +305,7 @@ TEST(DeckStoreTest, AProtectedDeckIsScrambledAfreshSoAStaleCacheIsNeverWritten) 
   const std::string stored = w.lists.get(w.maps.find(root, "default").handle(), 0).to_text();
   w.maps.destroy(root);
   EXPECT_NE(stored, before);
-  EXPECT_THAT(model::scr_encrypt_deck(stored, false), HasSubstr("changed"));
+  EXPECT_THAT(model::scr_encrypt_deck(w.runtime.buffers(), stored, false), HasSubstr("changed"));
   EXPECT_EQ(w.maps.find(w.deck(0), "current_encryption").to_text(), stored);
 }
 
