@@ -33,8 +33,9 @@ test: configure
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo
+	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
+	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo
 
 # Every target of fuzz/ built with clang (libFuzzer, ASan, UBSan) and run

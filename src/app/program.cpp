@@ -19,7 +19,6 @@
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
-#include "runtime/system/memory.h"
 
 namespace app {
 
@@ -209,7 +208,6 @@ int run_program(int argc, char** argv) {
     std::fputs(usage_text().c_str(), stdout);
     return kExitOk;
   }
-  rt::keep_freed_memory();
   try {
     ShutdownSignals signals;
     Program program(line.options);

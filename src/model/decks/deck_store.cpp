@@ -36,32 +36,33 @@ bool is_flag(std::string_view name, const std::string_view (&flags)[N]) {
 }
 
 // A member of a deck or button as the store writes it: an entry of the map,
-// or (entry null) a key the reader adds when it is missing.
+// or (key null) a key the reader adds when it is missing.
 struct Member {
   std::string_view name;  // the key's text; empty for a number key
-  const rt::OrderedMap::Entry* entry;
-  bool named() const { return !entry || entry->key.is_string(); }
+  const rt::Value* key = nullptr;
+  const rt::Value* value = nullptr;
+  rt::Mark mark = rt::Mark::None;
+  bool named() const { return !key || key->is_string(); }
 };
 
 // Numbers before texts, each in order: one order for any map. `implied`
 // are keys the reader adds when they are missing; they take their sorted
 // place too. The entries are read in place, so the map must not change
 // while the members are in use.
-void sort_members(const rt::OrderedMap& entries, std::initializer_list<std::string_view> implied,
+void sort_members(const rt::MapStore& maps, rt::Handle map, std::initializer_list<std::string_view> implied,
                   std::vector<Member>& members) {
   members.clear();
-  for (std::int32_t i = entries.head(); i != rt::OrderedMap::kNone; i = entries.next_of(i)) {
-    const rt::OrderedMap::Entry& entry = entries.at(i);
-    members.push_back({entry.key.is_string() ? std::string_view(entry.key.string()) : std::string_view(), &entry});
-  }
+  for (const rt::MapStore::Item item : maps.items(map))
+    members.push_back({item.key.is_string() ? std::string_view(item.key.string()) : std::string_view(), &item.key,
+                       &item.value, item.mark});
   for (std::string_view key : implied) {
     const bool present = std::any_of(members.begin(), members.end(),
                                      [&](const Member& m) { return m.named() && m.name == key; });
-    if (!present) members.push_back({key, nullptr});
+    if (!present) members.push_back({key});
   }
   std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
     if (a.named() != b.named()) return !a.named();
-    if (!a.named()) return a.entry->key.real() < b.entry->key.real();
+    if (!a.named()) return a.key->real() < b.key->real();
     // Most keys differ in their first byte: no call to compare the rest.
     if (!a.name.empty() && !b.name.empty() && a.name[0] != b.name[0])
       return static_cast<unsigned char>(a.name[0]) < static_cast<unsigned char>(b.name[0]);
@@ -80,14 +81,14 @@ class StoreWriter {
   void deck(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
     rt::ListStore& lists = runtime_.lists();
     open_object();
-    sort_members(maps_.entries(deck), {"encrypted", "stretch"}, deck_members_);
+    sort_members(maps_, deck, {"encrypted", "stretch"}, deck_members_);
     for (const Member& member : deck_members_) {
       if (member.name == "current_encryption"sv && !with_cache) continue;
       member_key(member);
-      if (!member.entry) {
+      if (!member.key) {
         out_ += "false";  // what the reader would set
-      } else if (member.name == "button_list"sv && member.entry->mark == rt::Mark::List) {
-        const rt::Handle buttons = member.entry->value.handle();
+      } else if (member.name == "button_list"sv && member.mark == rt::Mark::List) {
+        const rt::Handle buttons = member.value->handle();
         const std::size_t count = lists.size(buttons);
         out_ += count ? "[ " : "[ ]";
         for (std::size_t b = 0; b < count; ++b) {
@@ -106,16 +107,6 @@ class StoreWriter {
     close_object();
   }
 
-  // While set, each command or release list the writer puts out is noted
-  // here as [start, end) of the text, so the deck's text without them can
-  // be cut from the full one; `command_spans_exact()` tells whether it can
-  // (ask before the next call here, which starts afresh).
-  void note_command_spans(std::vector<std::pair<std::size_t, std::size_t>>* spans) {
-    command_spans_ = spans;
-    command_spans_exact_ = true;
-  }
-  bool command_spans_exact() const { return command_spans_exact_; }
-
   void element(rt::Handle list, std::ptrdiff_t index) {
     rt::ListStore& lists = runtime_.lists();
     const rt::Value value = lists.get(list, index);
@@ -129,25 +120,13 @@ class StoreWriter {
  private:
   void button(rt::Handle button, std::size_t deck_index, bool with_commands) {
     open_object();
-    sort_members(maps_.entries(button), {"deck", "stretch"}, button_members_);
+    sort_members(maps_, button, {"deck", "stretch"}, button_members_);
     for (const Member& member : button_members_) {
-      if (member.name == "command_list"sv || member.name == "release_list"sv) {
-        if (!with_commands) continue;
-        if (command_spans_) {
-          // Cut out later with its separator; a first member has none, so
-          // its cut would leave the next member's.
-          if (members_.back() == 0) command_spans_exact_ = false;
-          const std::size_t start = out_.size();
-          member_key(member);
-          member_value(member, kButtonFlags);
-          command_spans_->push_back({start, out_.size()});
-          continue;
-        }
-      }
+      if (!with_commands && (member.name == "command_list"sv || member.name == "release_list"sv)) continue;
       member_key(member);
       if (member.named() && member.name == "deck"sv)
         rt::json::encode_value_into(rt::Value(static_cast<double>(deck_index)), out_);
-      else if (!member.entry)
+      else if (!member.key)
         out_ += "false";  // stretch, as the reader would set it
       else
         member_value(member, kButtonFlags);
@@ -157,8 +136,8 @@ class StoreWriter {
 
   template <std::size_t N>
   void member_value(const Member& member, const std::string_view (&flags)[N]) {
-    const rt::Value& value = member.entry->value;
-    switch (member.entry->mark) {
+    const rt::Value& value = *member.value;
+    switch (member.mark) {
       case rt::Mark::Map: rt::json::encode_map_into(runtime_, value.handle(), out_); return;
       case rt::Mark::List: rt::json::encode_list_into(runtime_, value.handle(), out_); return;
       case rt::Mark::None: break;
@@ -182,7 +161,7 @@ class StoreWriter {
     if (member.named())
       rt::json::encode_text_into(member.name, out_);
     else
-      rt::json::encode_text_into(member.entry->key.to_text(), out_);
+      rt::json::encode_text_into(member.key->to_text(), out_);
     out_ += ": ";
   }
 
@@ -193,8 +172,6 @@ class StoreWriter {
   // One list per level, kept for the next deck or button.
   std::vector<Member> deck_members_;
   std::vector<Member> button_members_;
-  std::vector<std::pair<std::size_t, std::size_t>>* command_spans_ = nullptr;
-  bool command_spans_exact_ = true;
 };
 
 bool verified_copy(const rt::Files& files, const std::string& path, const std::string& text, std::string& reason) {
@@ -284,7 +261,6 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
                4096);
   text += "{ \"default\": [ ";
   StoreWriter writer(runtime, text);
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
   const std::size_t count = lists.exists(decks.main_json) ? lists.size(decks.main_json) : 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::ptrdiff_t>(i);
@@ -294,7 +270,6 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
       continue;
     }
     const rt::Handle deck = lists.get(decks.main_json, index).handle();
-    std::uint32_t sum = rt::BufferStore::kCrcSeed;
     if (maps.find(deck, "encrypted").truthy()) {
       // Scrambled afresh every time: a cached text may predate a change
       // made outside the deck editor. The cipher is deterministic, so an
@@ -308,28 +283,10 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
         maps.set(deck, "current_encryption", scrambled);
         rt::json::encode_text_into(scrambled, text);
       }
-      sum = deck_checksum(deck_store_text(runtime, deck, i, false, true));
     } else {
-      // The summed text is the written one without its command lists: the
-      // register runs over the pieces between them.
-      const std::size_t begin = text.size();
-      spans.clear();
-      writer.note_command_spans(&spans);
       writer.deck(deck, i, true, true);
-      const bool exact = writer.command_spans_exact();
-      writer.note_command_spans(nullptr);
-      if (exact) {
-        const std::string_view written(text);
-        std::size_t from = begin;
-        for (const auto& [start, end] : spans) {
-          sum = rt::BufferStore::crc32_bytes(written.substr(from, start - from), sum);
-          from = end;
-        }
-        sum = rt::BufferStore::crc32_bytes(written.substr(from), sum);
-      } else {
-        sum = deck_checksum(deck_store_text(runtime, deck, i, false, true));
-      }
     }
+    const std::uint32_t sum = deck_checksum(deck_store_text(runtime, deck, i, false, true));
     const rt::Value unique_id = maps.find(deck, "unique_id");
     lists.add(notice_data, maps.find(deck, "deck_name"));
     lists.add(notice_data, unique_id);

@@ -3,6 +3,8 @@
 // Internal to the containers.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/containers/handle_table.h"
@@ -13,14 +15,39 @@
 
 namespace rt {
 
-struct ListElement {
-  Value value;
-  Mark mark = Mark::None;
-};
-using ListData = std::vector<ListElement>;
-
 struct MapStore::Impl {
   HandleTable<OrderedMap> table{"map"};
+
+  // Programs store the same few text keys in thousands of maps: recent
+  // ones are kept, so those maps share one copy of each key's text (less
+  // memory, and lookups compare texts that are already in the cache).
+  KeyView shared(KeyView key) {
+    if (key.kind() != KeyView::Kind::Text || key.value() || key.text().size() > kSharedKeyLength) return key;
+    const std::uint32_t hash = text_hash(key.text());
+    Value& kept = recent_keys[hash % recent_keys.size()];
+    if (!kept.is_string() || kept.text_hash() != hash || kept.string() != key.text()) kept = Value(key.text());
+    return KeyView(kept);
+  }
+  static constexpr std::size_t kSharedKeyLength = 64;
+  std::array<Value, 1024> recent_keys;
+
+  // The position each recent lookup key was last found at, by the key's
+  // text: walks over many maps of one shape find most keys at the first
+  // try. Only a hint, checked on every use, so changes to maps need not
+  // touch it.
+  std::int32_t find(const OrderedMap& map, KeyView key) {
+    if (key.kind() != KeyView::Kind::Text || !key.value()) return map.find(key);
+    const void* text = &key.value()->string();
+    Hint& hint = hints[(reinterpret_cast<std::uintptr_t>(text) >> 4) % hints.size()];
+    const std::int32_t position = map.find(key, hint.text == text ? hint.position : OrderedMap::kNone);
+    if (position != OrderedMap::kNone) hint = {text, position};
+    return position;
+  }
+  struct Hint {
+    const void* text = nullptr;
+    std::int32_t position = OrderedMap::kNone;
+  };
+  std::array<Hint, 64> hints;
 };
 
 struct ListStore::Impl {

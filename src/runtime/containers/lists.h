@@ -9,7 +9,11 @@
 
 namespace rt {
 
-struct ListElement;  // in container_tree.h
+// One element of a list with its mark, as elements() shows it.
+struct ListElement {
+  Value value;
+  Mark mark = Mark::None;
+};
 using ListData = std::vector<ListElement>;
 
 class ListStore {

@@ -33,7 +33,7 @@ void MapStore::store(Handle map, KeyView key, Value value, Mark mark) {
   if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
     throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + value.to_text() +
                        " does not exist");
-  OrderedMap::Entry& entry = data.at(data.insert(key).first);
+  OrderedMap::Entry& entry = data.at(data.insert(impl_->shared(key)).first);
   MarkedChild replaced{entry.mark, entry.value.handle()};
   bool same_child = mark != Mark::None && replaced.kind == mark && replaced.handle == value.handle();
   entry.value = std::move(value);
@@ -46,7 +46,7 @@ bool MapStore::store_if_absent(Handle map, KeyView key, Value value, Mark mark) 
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
   if (mark == Mark::None) {
-    const auto [position, added] = data.insert(key);
+    const auto [position, added] = data.insert(impl_->shared(key));
     if (added) data.at(position).value = std::move(value);
     return added;
   }
@@ -57,6 +57,16 @@ bool MapStore::store_if_absent(Handle map, KeyView key, Value value, Mark mark) 
 
 void MapStore::set(Handle map, KeyView key, Value value) {
   store(map, key, std::move(value), Mark::None);
+}
+
+bool MapStore::set_unless_equal(Handle map, KeyView key, Value value) {
+  require_key(key);
+  const OrderedMap& data = impl_->table.get(map);
+  const std::int32_t position = impl_->find(data, key);
+  if (position != OrderedMap::kNone && data.at(position).mark == Mark::None && data.at(position).value == value)
+    return false;
+  store(map, key, std::move(value), Mark::None);
+  return true;
 }
 
 bool MapStore::add(Handle map, KeyView key, Value value) {
@@ -85,17 +95,26 @@ void MapStore::set_list(Handle map, KeyView key, Handle child) {
 
 Value MapStore::find(Handle map, KeyView key) const {
   const OrderedMap& data = impl_->table.get(map);
-  std::int32_t position = data.find(key);
+  std::int32_t position = impl_->find(data, key);
   return position == OrderedMap::kNone ? Value() : data.at(position).value;
 }
 
+void MapStore::find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const {
+  if (keys.size() != found.size()) throw RuntimeError("find_each needs one place for each key");
+  const OrderedMap& data = impl_->table.get(map);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::int32_t position = impl_->find(data, keys[i]);
+    found[i] = position == OrderedMap::kNone ? Value() : data.at(position).value;
+  }
+}
+
 bool MapStore::has(Handle map, KeyView key) const {
-  return impl_->table.get(map).find(key) != OrderedMap::kNone;
+  return impl_->find(impl_->table.get(map), key) != OrderedMap::kNone;
 }
 
 Mark MapStore::mark(Handle map, KeyView key) const {
   const OrderedMap& data = impl_->table.get(map);
-  std::int32_t position = data.find(key);
+  std::int32_t position = impl_->find(data, key);
   return position == OrderedMap::kNone ? Mark::None : data.at(position).mark;
 }
 

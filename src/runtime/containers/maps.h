@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <utility>
 
@@ -38,6 +39,11 @@ class MapStore {
   // Adds each (key, value) whose key is absent, in order, as add would one
   // by one; a key that is neither a number nor a text is skipped.
   void add_absent(Handle map, std::span<const std::pair<Value, Value>> entries);
+  // Stores like set, unless the key already holds an equal plain value (by
+  // Value's ==, so true and 1 are equal and the stored one stays); tells
+  // whether it stored. Rebuilding derived fields with it leaves unchanged
+  // ones, and the text they save to, exactly as they were.
+  bool set_unless_equal(Handle map, KeyView key, Value value);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
   void set_map(Handle map, KeyView key, Handle child);
@@ -45,6 +51,11 @@ class MapStore {
 
   // The value under the key, undefined when absent.
   Value find(Handle map, KeyView key) const;
+  // The values under several keys of one map at once (undefined where
+  // absent): found[i] for keys[i], with one handle lookup for all and the
+  // reads of the entries overlapping, which matters in walks over
+  // thousands of maps. The spans have the same size.
+  void find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const;
   bool has(Handle map, KeyView key) const;
   Mark mark(Handle map, KeyView key) const;
   bool is_map(Handle map, KeyView key) const { return mark(map, key) == Mark::Map; }
@@ -58,10 +69,22 @@ class MapStore {
   std::size_t size(Handle map) const;
   // Room for `count` keys in all, so adding known keys grows the map once.
   void reserve(Handle map, std::size_t count);
-  // The entries in insertion order, read in place (walk them with head()
-  // and next_of()); valid until the map changes.
+  // The entries in insertion order, read in place: for the runtime's own
+  // walks (the JSON writer). Program code walks a map with items().
   const OrderedMap& entries(Handle map) const;
   void clear(Handle map);
+
+  // One entry as items() shows it, read in place.
+  struct Item {
+    const Value& key;
+    const Value& value;
+    Mark mark;
+  };
+  class Items;
+  // Every entry in insertion order, for a range-for; nothing is copied and
+  // no lookup is made per step. The map must not change during the walk:
+  // items and the walk are valid until it does.
+  Items items(Handle map) const;
 
   // Iteration in insertion order, each step O(1). Undefined past the end.
   Value first(Handle map) const;
@@ -83,5 +106,36 @@ class MapStore {
   Impl* impl_;
   Runtime& runtime_;
 };
+
+class MapStore::Items {
+ public:
+  class iterator {
+   public:
+    iterator(const OrderedMap* map, std::int32_t position) : map_(map), position_(position) {}
+    Item operator*() const {
+      const OrderedMap::Entry& entry = map_->at(position_);
+      return {entry.key, entry.value, entry.mark};
+    }
+    iterator& operator++() {
+      position_ = map_->next_of(position_);
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return position_ != other.position_; }
+
+   private:
+    const OrderedMap* map_;
+    std::int32_t position_;
+  };
+
+  explicit Items(const OrderedMap& map) : map_(&map) {}
+  iterator begin() const { return {map_, map_->head()}; }
+  iterator end() const { return {map_, OrderedMap::kNone}; }
+  std::size_t size() const { return map_->size(); }
+
+ private:
+  const OrderedMap* map_;
+};
+
+inline MapStore::Items MapStore::items(Handle map) const { return Items(entries(map)); }
 
 }  // namespace rt

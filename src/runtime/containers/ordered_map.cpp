@@ -156,6 +156,7 @@ void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
 
 void OrderedMap::reserve(std::size_t count) {
   if (count > entries_.capacity()) entries_.reserve(count);
+  if (count > kScanLimit && crowded(count, slots_.size())) build_index(index_capacity(count));
 }
 
 void OrderedMap::erase(std::int32_t position) {

@@ -88,6 +88,15 @@ class OrderedMap {
 
   // Position of the key's entry, kNone when absent (or not a key at all).
   std::int32_t find(KeyView key) const;
+  // As find, trying `hint` first: maps made by the same code keep their
+  // keys at the same positions, and one compare there saves the index
+  // probe. Any hint is safe; a wrong one only costs that compare.
+  std::int32_t find(KeyView key, std::int32_t hint) const {
+    if (hint >= 0 && static_cast<std::size_t>(hint) < entries_.size() &&
+        same_key(entries_[static_cast<std::size_t>(hint)].key, key))
+      return hint;
+    return find(key);
+  }
   // Position of the key's entry, adding an undefined one at the end when
   // absent; the flag tells whether it was added. The key must pass is_key.
   std::pair<std::int32_t, bool> insert(KeyView key);

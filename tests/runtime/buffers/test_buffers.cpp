@@ -400,6 +400,30 @@ TEST_F(Buffers, Crc32RegisterWithoutFinalInversion) {
   EXPECT_EQ(buffers.crc32(buffer, 9, 1), rt::BufferStore::kCrcSeed);
 }
 
+// Eight bytes are summed at a time: every length and every split point
+// around those blocks must give the bit-by-bit register.
+TEST_F(Buffers, Crc32OfLongerTextsAtEveryLengthAndSplit) {
+  const std::string text = "The quick brown fox jumps over the lazy dog";
+  EXPECT_EQ(rt::BufferStore::crc32_bytes(text, rt::BufferStore::kCrcSeed, true), 0x414FA339u);
+  auto bit_by_bit = [](std::string_view bytes) {
+    std::uint32_t crc = rt::BufferStore::kCrcSeed;
+    for (unsigned char byte : bytes) {
+      crc ^= byte;
+      for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc;
+  };
+  const std::string_view all(text);
+  for (std::size_t length = 0; length <= all.size(); ++length) {
+    const std::string_view part = all.substr(0, length);
+    ASSERT_EQ(rt::BufferStore::crc32_bytes(part), bit_by_bit(part)) << length;
+    for (std::size_t split = 0; split <= length; ++split)
+      ASSERT_EQ(rt::BufferStore::crc32_bytes(part.substr(split), rt::BufferStore::crc32_bytes(part.substr(0, split))),
+                bit_by_bit(part))
+          << length << " split at " << split;
+  }
+}
+
 TEST_F(BufferFiles, DigestsOfAFile) {
   write_file(folder / "abc.txt", "abc");
   EXPECT_EQ(buffers.md5_file((folder / "abc.txt").string()), "900150983cd24fb0d6963f7d28e17f72");

@@ -104,6 +104,23 @@ TEST_F(Lists, SortCarriesMarksWithTheirElements) {
   EXPECT_EQ(lists.mark(list, 1), Mark::None);
 }
 
+TEST_F(Lists, ElementsShowTheValuesWithTheirMarks) {
+  Handle list = lists.create();
+  const Handle child = runtime.maps().create();
+  lists.add(list, "text");
+  lists.add(list, static_cast<double>(child));
+  lists.mark_map(list, 1);
+  lists.add(list, 3);
+  std::vector<rt::Value> values;
+  std::vector<rt::Mark> marks;
+  for (const rt::ListElement& element : lists.elements(list)) {
+    values.push_back(element.value);
+    marks.push_back(element.mark);
+  }
+  EXPECT_EQ(values, (std::vector<rt::Value>{"text", static_cast<double>(child), 3}));
+  EXPECT_EQ(marks, (std::vector<rt::Mark>{rt::Mark::None, rt::Mark::Map, rt::Mark::None}));
+}
+
 TEST_F(Lists, ShuffleRepeatsWithTheSeedAndKeepsTheElements) {
   std::vector<Value> values;
   for (int i = 0; i < 50; ++i) values.push_back(i);

@@ -179,6 +179,158 @@ TEST_F(Maps, AddAbsentMatchesAddingOneByOne) {
   }
 }
 
+// items() walks the entries in place: order across removals, both kinds
+// of key, and each value's mark.
+TEST_F(Maps, ItemsWalkTheEntriesInOrderWithTheirMarks) {
+  Handle map = maps.create();
+  EXPECT_EQ(maps.items(map).begin() != maps.items(map).end(), false);
+  const Handle child = lists.create();
+  maps.set(map, "a", 1);
+  maps.set(map, 2, "two");
+  maps.set_list(map, "list", child);
+  maps.set(map, "gone", 0);
+  maps.set(map, "b", true);
+  maps.remove(map, "gone");
+  std::vector<Value> keys, values;
+  std::vector<Mark> marks;
+  for (const rt::MapStore::Item item : maps.items(map)) {
+    keys.push_back(item.key);
+    values.push_back(item.value);
+    marks.push_back(item.mark);
+  }
+  EXPECT_EQ(keys, (std::vector<Value>{"a", 2, "list", "b"}));
+  EXPECT_EQ(values, (std::vector<Value>{1, "two", static_cast<double>(child), true}));
+  EXPECT_EQ(marks, (std::vector<Mark>{Mark::None, Mark::None, Mark::List, Mark::None}));
+  EXPECT_EQ(maps.items(map).size(), 4u);
+  maps.destroy(map);
+  EXPECT_THROW(maps.items(map), rt::RuntimeError);
+}
+
+// set_unless_equal stores only what changes; an equal value (by Value's ==)
+// stays as it was stored, and a marked child is always replaced.
+TEST_F(Maps, SetUnlessEqualStoresOnlyChanges) {
+  Handle map = maps.create();
+  maps.set(map, "flag", false);
+  maps.set(map, "id", "ID1");
+  maps.set(map, "n", 3);
+  const Handle child = maps.create();
+  maps.set_map(map, "child", child);
+  struct Case {
+    const char* key;
+    Value value;
+    bool stores;
+    Value after;
+  };
+  const Case cases[] = {
+      {"flag", 0, false, false},           // false == 0: the boolean stays
+      {"id", "ID1", false, "ID1"},
+      {"id", "ID2", true, "ID2"},
+      {"n", "3", true, "3"},               // a text is not the number
+      {"absent", 5, true, 5},
+      {"child", static_cast<double>(child), true, static_cast<double>(child)},  // the mark goes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(maps.set_unless_equal(map, c.key, c.value), c.stores);
+    EXPECT_EQ(maps.find(map, c.key).kind(), c.after.kind());
+    EXPECT_EQ(maps.find(map, c.key), c.after);
+  }
+  EXPECT_EQ(maps.mark(map, "child"), Mark::None);
+  EXPECT_FALSE(maps.exists(child));  // replaced, so freed
+  EXPECT_THROW(maps.set_unless_equal(map, Value::null(), 1), rt::RuntimeError);
+}
+
+TEST_F(Maps, FindEachFindsWhatFindFinds) {
+  for (int size : {3, 40}) {  // scanned and indexed storage
+    SCOPED_TRACE(size);
+    Handle map = maps.create();
+    for (int i = 0; i < size; ++i) maps.set(map, "k" + std::to_string(i), i);
+    maps.set(map, 7, "seven");
+    const std::vector<Value> keys{"k2", "absent", 7, "k0", Value::null(), "k2"};
+    std::vector<Value> found(keys.size());
+    maps.find_each(map, keys, found);
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(found[i], maps.find(map, keys[i])) << i;
+    std::vector<Value> too_few(2);
+    EXPECT_THROW(maps.find_each(map, keys, too_few), rt::RuntimeError);
+  }
+}
+
+// Lookups in maps of one shape are sped up by trying where the key was
+// found last; maps of another order, with the key removed, compacted or
+// never there must still answer right.
+TEST_F(Maps, LookupsStayRightAcrossMapsOfDifferentShapes) {
+  const std::vector<std::string> names{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l"};
+  std::vector<Handle> shaped;
+  for (int m = 0; m < 6; ++m) {
+    Handle map = maps.create();
+    shaped.push_back(map);
+    for (std::size_t n = 0; n < names.size(); ++n) {
+      // Map 1 in reverse order; map 2 without "c"; map 3 with "c" removed
+      // and compacted away; map 4 small; map 5 with number keys in front.
+      const std::string& name = m == 1 ? names[names.size() - 1 - n] : names[n];
+      if (m == 2 && name == "c") continue;
+      if (m == 4 && n >= 3) break;
+      if (m == 5 && n == 0)
+        for (int k = 0; k < 20; ++k) maps.set(map, k, k);
+      maps.set(map, name, name + std::to_string(m));
+    }
+    if (m == 3) {
+      for (int k = 0; k < 30; ++k) maps.set(map, "x" + std::to_string(k), k);
+      for (int k = 0; k < 30; ++k) maps.remove(map, "x" + std::to_string(k));
+      maps.remove(map, "c");
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& name : names) {
+      const Value key(name);  // one key for every map, as a walk holds it
+      for (std::size_t m = 0; m < shaped.size(); ++m) {
+        const bool held = !((m == 2 || m == 3) && name == "c") && !(m == 4 && name > "c");
+        EXPECT_EQ(maps.find(shaped[m], key), held ? Value(name + std::to_string(m)) : Value()) << name << m;
+        EXPECT_EQ(maps.has(shaped[m], key), held) << name << m;
+      }
+    }
+  }
+}
+
+// Keys given as text (not as a value) in many maps: each map keeps its own
+// entries whatever text the others hold, long keys included.
+TEST_F(Maps, TextKeysInManyMapsStayApart) {
+  std::vector<Handle> made;
+  const std::string long_key(100, 'z');
+  for (int m = 0; m < 50; ++m) {
+    Handle map = maps.create();
+    made.push_back(map);
+    for (int k = 0; k < 2000; k += 1 + m) maps.set(map, std::string("key") + std::to_string(k), m);
+    maps.set(map, long_key, m);
+  }
+  for (int m = 0; m < 50; ++m) {
+    std::size_t expected = 1;
+    for (int k = 0; k < 2000; k += 1 + m) {
+      ++expected;
+      ASSERT_EQ(maps.find(made[static_cast<std::size_t>(m)], "key" + std::to_string(k)), Value(m)) << k;
+    }
+    EXPECT_EQ(maps.size(made[static_cast<std::size_t>(m)]), expected);
+    EXPECT_EQ(maps.last(made[static_cast<std::size_t>(m)]), Value(long_key));
+  }
+}
+
+// reserve() makes room ahead, index included: what is added afterwards is
+// found and kept in order, also after room was made in a map with holes.
+TEST_F(Maps, ReservedRoomKeepsLookupsAndOrder) {
+  Handle map = maps.create();
+  maps.set(map, "first", 0);
+  maps.reserve(map, 500);
+  for (int i = 0; i < 300; ++i) maps.set(map, i, i);
+  for (int i = 0; i < 300; i += 3) maps.remove(map, i);
+  maps.reserve(map, 2000);
+  for (int i = 300; i < 1000; ++i) maps.set(map, i, i);
+  std::vector<Value> expected{"first"};
+  for (int i = 0; i < 1000; ++i)
+    if (i >= 300 || i % 3 != 0) expected.push_back(i);
+  EXPECT_EQ(keys_in_order(map), expected);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(maps.has(map, i), i >= 300 || i % 3 != 0) << i;
+}
+
 // Removing most keys of a large map compacts its storage; order and
 // lookups must come through unchanged.
 TEST_F(Maps, KeepsOrderWhenMostKeysAreRemoved) {
