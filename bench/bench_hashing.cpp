@@ -24,7 +24,6 @@ std::string generated_text(std::size_t size) {
 
 void BM_sha256(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope rs(runtime);
   core::CoreState cs;
   core::CoreStateScope scope(cs);
   const std::string text = generated_text(static_cast<std::size_t>(state.range(0)));
@@ -35,7 +34,6 @@ BENCHMARK(BM_sha256)->Arg(64)->Arg(1 << 20);
 
 void BM_buffer_sha256(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope rs(runtime);
   core::CoreState cs;
   core::CoreStateScope scope(cs);
   rt::BufferStore& buffers = runtime.buffers();
@@ -49,7 +47,6 @@ BENCHMARK(BM_buffer_sha256)->Arg(64)->Arg(1 << 20);
 
 void BM_hmac_sha256(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope rs(runtime);
   core::CoreState cs;
   core::CoreStateScope scope(cs);
   const std::string key = generated_text(40);
@@ -62,7 +59,6 @@ BENCHMARK(BM_hmac_sha256)->Arg(64)->Arg(1 << 20);
 // A stored token, as start-up unscrambles each linked account's.
 void BM_scr_hide_password(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope rs(runtime);
   core::CoreState cs;
   core::CoreStateScope scope(cs);
   const std::string scrambled = core::scr_hide_password(runtime.buffers(), generated_text(30), true);

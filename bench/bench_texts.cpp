@@ -91,7 +91,6 @@ class TextsBench {
  private:
   std::string folder_;
   rt::Runtime runtime_;
-  rt::RuntimeScope runtime_scope_{runtime_};
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};
   std::vector<Lookup> lookups_;

@@ -113,9 +113,11 @@ Program::Program(ProgramOptions options, std::unique_ptr<rt::Clock> clock) : opt
   if (clock) runtime_.instances().set_clock(std::move(clock));
   runtime_.files().set_program_directory(options_.home);
   runtime_.dialogs().set_title(kWindowTitle);
+  core_.runtime = &runtime_;
 }
 
-Program::~Program() = default;
+// The core state outlives the runtime: it must not reach it once it goes.
+Program::~Program() { core_.runtime = nullptr; }
 
 bool Program::start() {
   if (main_id_ != 0) throw rt::RuntimeError("the program has already started");

@@ -73,7 +73,6 @@ class Program {
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};
   rt::Runtime runtime_;
-  rt::RuntimeScope runtime_scope_{runtime_};
   // After the runtime: its services free their containers first.
   std::unique_ptr<Subsystems> subsystems_ = std::make_unique<Subsystems>();
   rt::InstanceId main_id_ = 0;

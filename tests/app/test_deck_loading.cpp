@@ -139,7 +139,6 @@ std::string protect_third_deck(ProgramHarness& harness) {
   std::string scrambled;
   {
     rt::Runtime runtime;
-    rt::RuntimeScope runtime_scope(runtime);
     core::CoreState state;
     core::CoreStateScope scope(state);
     scrambled = model::scr_encrypt_deck(runtime.buffers(), 

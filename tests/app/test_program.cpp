@@ -153,8 +153,7 @@ TEST(ProgramTest, StartsWithObjMainInItsFolderAndRunsFrames) {
   EXPECT_EQ(harness.main().program_folder(), harness.home());
   EXPECT_EQ(harness.main().object_name(), "obj_main");
   EXPECT_EQ(harness.runtime().instances().count<app::ObjMain>(), 1u);
-  EXPECT_TRUE(rt::has_current());
-  EXPECT_EQ(&rt::current(), &harness.runtime());
+  EXPECT_EQ(harness.program().core_state().runtime, &harness.runtime());
 
   EXPECT_EQ(harness.step_frames(10), 10);
   EXPECT_TRUE(harness.running());

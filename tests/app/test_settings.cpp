@@ -148,7 +148,6 @@ TEST(SettingsTest, TheAppServerPasswordIsUnscrambledOnceAndAnEmptyOneStaysEmpty)
   std::string scrambled;
   {
     rt::Runtime runtime;
-    rt::RuntimeScope runtime_scope(runtime);
     core::CoreState state;
     core::CoreStateScope scope(state);
     scrambled = core::scr_hide_password(runtime.buffers(), "hunter2", true);

@@ -42,7 +42,6 @@ class BufferSha256Test : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
   rt::BufferStore& buffers = runtime.buffers();

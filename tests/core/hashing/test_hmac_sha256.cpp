@@ -15,7 +15,6 @@ namespace {
 class HmacSha256Test : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
 };

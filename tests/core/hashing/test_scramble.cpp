@@ -52,7 +52,6 @@ class ScrambleTest : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
 };

@@ -23,7 +23,6 @@ class Sha256TextTest : public ::testing::Test {
   void TearDown() override { ::unsetenv("DRUVO_KEY_SUFFIX"); }
 
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
 };

@@ -20,7 +20,6 @@ using json_test::dump_map;
 class JsonConvert : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
   rt::MapStore& maps = runtime.maps();

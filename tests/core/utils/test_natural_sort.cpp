@@ -46,7 +46,6 @@ class NaturalSort : public ::testing::Test {
   }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_{runtime_};
 };
 
 TEST_F(NaturalSort, LettersDecideThenTheNumberOfAllDigits) {

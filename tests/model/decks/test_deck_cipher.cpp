@@ -17,7 +17,6 @@ using model::cipher::scr_encrypt_deck;
 class DeckCipher : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core_state;
   core::CoreStateScope core_scope{core_state};
 };

@@ -51,7 +51,6 @@ class SaveButton : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core_state;
   core::CoreStateScope core_scope{core_state};
   DeckEditorState editor;

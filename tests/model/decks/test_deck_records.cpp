@@ -17,7 +17,6 @@ namespace {
 
 struct World {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   model::Decks decks;

@@ -44,7 +44,6 @@ const char* kButtons = R"([
 
 struct World {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   model::Decks decks;
