@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "model/decks/deck_store.h"
 #include "runtime/containers/lists.h"
@@ -142,7 +141,7 @@ void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle but
   if (!image.is_string() || image.string().empty()) return;
   const std::string name = file_name_of(image.string());
   if (name.empty() || runtime.maps().has(decks.loaded_sprites, name)) return;
-  const std::string path = core::state().real_directory + "image/" + name;
+  const std::string path = runtime.files().program_directory() + "image/" + name;
   if (!runtime.files().file_exists(path)) return;
   const rt::Handle sprite = runtime.display().sprite_add(path, 1, 0, 0);
   if (sprite >= 0) runtime.maps().set(decks.loaded_sprites, name, sprite);

@@ -6,7 +6,6 @@
 #include "app/subsystems.h"
 #include "app/single_instance.h"
 #include "app/startup_messages.h"
-#include "core/core_state.h"
 #include "core/hashing/scramble.h"
 #include "runtime/files/files.h"
 #include "runtime/files/ini.h"
@@ -137,7 +136,7 @@ const std::vector<SettingDefault>& setting_defaults() {
 
 std::string page_path(rt::Files& files, std::string_view setting, std::string_view default_page) {
   if (!setting.empty() && files.file_exists(setting)) return std::string(setting);
-  const std::string page = core::state().real_directory + std::string(default_page);
+  const std::string page = files.program_directory() + std::string(default_page);
   if (files.file_exists(page)) return page;
   return std::string(setting);
 }
