@@ -14,6 +14,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "core/utils/alerts.h"
+#include "core/utils/result.h"
 #include "model/decks/decks.h"
 #include "ui/interface_state.h"
 
@@ -40,36 +41,21 @@ bool starts_with_object(std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
-// The decoded root of one generation, or kNoHandle with the reason.
-rt::Handle read_generation(rt::Runtime& runtime, const std::string& path, std::string& reason) {
+// The decoded root of one generation.
+core::Result<rt::Handle> read_generation(rt::Runtime& runtime, const std::string& path) {
+  using core::fail;
   rt::Files& files = runtime.files();
-  if (files.directory_exists(path)) {
-    reason = "is a folder, not a file";
-    return rt::kNoHandle;
-  }
-  if (!files.file_exists(path)) {
-    reason = kMissing;
-    return rt::kNoHandle;
-  }
+  if (files.directory_exists(path)) return fail("is a folder, not a file");
+  if (!files.file_exists(path)) return fail(kMissing);
   std::string error;
   const auto text = files.read_file(path, &error);
-  if (!text) {
-    reason = "cannot be read (" + error + ")";
-    return rt::kNoHandle;
-  }
-  if (text->empty()) {
-    reason = kEmpty;
-    return rt::kNoHandle;
-  }
+  if (!text) return fail("cannot be read (" + error + ")");
+  if (text->empty()) return fail(kEmpty);
   const rt::Handle root = starts_with_object(*text) ? rt::json::decode(runtime, *text) : rt::kNoHandle;
-  if (root == rt::kNoHandle) {
-    reason = "not JSON";
-    return rt::kNoHandle;
-  }
+  if (root == rt::kNoHandle) return fail("not JSON");
   if (!runtime.maps().is_list(root, "default")) {
     runtime.maps().destroy(root);
-    reason = "holds no deck list";
-    return rt::kNoHandle;
+    return fail("holds no deck list");
   }
   return root;
 }
@@ -170,13 +156,13 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interf
 
   std::vector<std::string> reasons;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string reason;
-    const rt::Handle root = read_generation(runtime, paths[i], reason);
-    if (root == rt::kNoHandle) {
-      reasons.push_back(paths[i] + " " + reason);
-      if (i == 0) interface.alerts.scr_alert(core::src_lan_message("generalAlerts", fallback_toast(reason)));
+    const core::Result<rt::Handle> read = read_generation(runtime, paths[i]);
+    if (!read) {
+      reasons.push_back(paths[i] + " " + read.reason());
+      if (i == 0) interface.alerts.scr_alert(core::src_lan_message("generalAlerts", fallback_toast(read.reason())));
       continue;
     }
+    const rt::Handle root = read.value();
     if (i > 0) {
       decks.deck_store_fallback = kGenerations[i];
       std::string told;
