@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     share = rt::json::encode_map(harness.runtime(), made);
     maps.destroy(made);
   }
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::scr_install_deck(services, harness.subsystems().decks, share, true);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
@@ -24,6 +23,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "runtime/system/datetime.h"
 #include "runtime/system/random.h"
 
 namespace model {
@@ -262,7 +262,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   maps.remove(deck, "current_encryption");
   const rt::Value incoming_id = maps.find(deck, "unique_id");
   if (!incoming_id.is_string() || !is_safe_unique_id(incoming_id.string()))
-    maps.set(deck, "unique_id", deck_unique_id(core::state().date_time.current_fields(), runtime.random()));
+    maps.set(deck, "unique_id", deck_unique_id(services.clock.current_fields(), runtime.random()));
   const rt::Value unique_id = maps.find(deck, "unique_id");
 
   services.triggers.keep_commands_of_runs();

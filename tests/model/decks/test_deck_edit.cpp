@@ -179,7 +179,7 @@ class SaveDeck : public ::testing::Test {
 TEST_F(SaveDeck, NothingEditedSaysSoAndWritesNothing) {
   const std::string store = harness.read_file("json/decks_data.json");
   DeckEditorState editor = open(0);
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   EXPECT_EQ(harness.alerts().back(), "No changes detected.");
   EXPECT_EQ(harness.read_file("json/decks_data.json"), store);
@@ -190,7 +190,7 @@ TEST_F(SaveDeck, NothingEditedSaysSoAndWritesNothing) {
 TEST_F(SaveDeck, RenamingAloneSavesAndDrawsTheThumbnail) {
   DeckEditorState editor = open(1);
   editor.typed_name = "Renamed";
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   EXPECT_EQ(deck_key(1, "deck_name"), "Renamed");
   EXPECT_NE(harness.read_file("json/decks_data.json").find("Renamed"), std::string::npos);
@@ -208,7 +208,7 @@ TEST_F(SaveDeck, EditedDeckLandsWhereItsIdIsNowNotWhereItWasOpened) {
   lists().insert(decks(), 0, arrived);
   lists().mark_map(decks(), 0);
 
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   ASSERT_EQ(lists().size(decks()), 3u);
   EXPECT_EQ(deck_key(0, "deck_name"), "Arrived");
@@ -222,7 +222,7 @@ TEST_F(SaveDeck, ADeckRemovedWhileEditedIsKeptAtTheEnd) {
   DeckEditorState editor = open(0);
   edit(editor);
   lists().remove(decks(), 0);
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   ASSERT_EQ(lists().size(decks()), 2u);
   EXPECT_EQ(deck_key(1, "deck_name"), "Stream");
@@ -254,7 +254,7 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     m.set(editor.deck_json, "encryption_key", c.typed);
     if (c.confirmed) fresh.dialogs().push_answer({true, c.confirmed});
     const std::size_t asked_before = fresh.dialogs().asked().size();
-    model::DeckServices services = app::deck_services(fresh.runtime(), fresh.subsystems());
+    model::DeckServices services = fresh.deck_services();
   model::save_deck(services, fresh.subsystems().decks, editor);
 
     EXPECT_EQ(fresh.dialogs().asked().size(), asked_before + (c.confirmed ? 1 : 0)) << c.what;
@@ -276,7 +276,7 @@ TEST_F(SaveDeck, AnIdThatCannotNameAFileIsReplacedBeforeTheThumbnail) {
   maps().set(deck(1), "unique_id", "../../escape");
   DeckEditorState editor = open(1);
   edit(editor);
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   const std::string id = deck_key(1, "unique_id");
   EXPECT_TRUE(model::is_safe_unique_id(id)) << id;

@@ -25,7 +25,7 @@ namespace {
 
 // scr_install_deck with the program's own services.
 void install(test_support::ProgramHarness& harness, std::string_view share, const rt::Value& quiet = rt::Value()) {
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::scr_install_deck(services, harness.subsystems().decks, share, quiet);
 }
 

@@ -431,7 +431,7 @@ TEST(DeckStoreTest, DecksAndChecksumsSurviveASaveAndAStart) {
   rt::MapStore& maps = first.runtime().maps();
   rt::ListStore& lists = first.runtime().lists();
   for (int d = 0; d < 2; ++d) {
-    const rt::Handle deck = model::scr_create_new_deck(first.runtime(), g.decks);
+    const rt::Handle deck = model::scr_create_new_deck(first.runtime(), first.program().core_state().date_time, g.decks);
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
     for (int b = 0; b < 3; ++b) {
       lists.add(buttons, model::scr_generate_button(first.runtime(), g.decks, deck));
