@@ -122,7 +122,7 @@ Program::~Program() { core_.runtime = nullptr; }
 bool Program::start() {
   if (main_id_ != 0) throw rt::RuntimeError("the program has already started");
   connect_window();
-  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, *subsystems_);
+  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, core_, *subsystems_);
   main_id_ = made.id();
   return running() && !runtime_.instances().end_requested();
 }

@@ -60,11 +60,10 @@ constexpr BottomEntry kBottomBar[7] = {{29, "settings"},          {33, nullptr},
 
 // The opening steps: containers, flags, the data folder, texts, catalogue,
 // global variables and the probes.
-void opening_steps(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) {
+void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::BufferStore& buffers = runtime.buffers();
-  core::CoreState& core = core::state();
   ObjMainVars& main = g.obj_main;
 
   // Tests may have put recording forms of the services in place.
@@ -367,8 +366,8 @@ void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main)
   g.obj_main.failed_start_up = 0;
 }
 
-bool run_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) {
-  opening_steps(runtime, g, obj_main);
+bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
+  opening_steps(runtime, core, g, obj_main);
   StartupSettings local;
   if (read_settings(runtime, g, local) == SettingsOutcome::EndProgram) return false;
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
