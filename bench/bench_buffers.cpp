@@ -10,7 +10,6 @@ namespace {
 
 void write_values(benchmark::State& state, rt::BufferType type, const rt::Value& value) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   rt::BufferStore& buffers = runtime.buffers();
   const auto count = state.range(0);
   for (auto _ : state) {

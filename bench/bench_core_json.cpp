@@ -48,7 +48,6 @@ const std::string& document(std::int64_t megabytes) {
 void BM_scr_json_decode(benchmark::State& state) {
   const std::string& text = document(state.range(0));
   rt::Runtime runtime;
-  rt::RuntimeScope runtime_scope(runtime);
   core::CoreState core_state;
   core::CoreStateScope core_scope(core_state);
   for (auto _ : state) {

@@ -27,7 +27,6 @@ rt::Image icon_image() {
 
 void BM_WidgetFrame(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   rt::Display& display = runtime.display();
   const int widgets = static_cast<int>(state.range(0));
   const rt::Handle screen = display.surface_create(1166, 924);
@@ -58,7 +57,6 @@ BENCHMARK(BM_WidgetFrame)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_RotatedSprites(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   rt::Display& display = runtime.display();
   const rt::Handle target = display.surface_create(1024, 768);
   const rt::Handle icon = display.sprite_create(icon_image(), 1, 12, 12);
@@ -80,7 +78,6 @@ enum class FrameChange { Everything, Nothing, OneButton };
 void BM_WindowFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   rt::Display& display = runtime.display();
   if (!display.open_window(1280, 720, "bench")) {
     state.SkipWithError("no window");

@@ -61,7 +61,6 @@ BENCHMARK(BM_jsonc_parse_only)->Unit(benchmark::kMillisecond);
 void BM_platform_json_decode(benchmark::State& state) {
   const std::string& document = deck_document();
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   for (auto _ : state) {
     rt::Handle root = rt::json::decode(runtime, document);
     benchmark::DoNotOptimize(root);
@@ -111,7 +110,6 @@ BENCHMARK(BM_jsonc_to_string)->Unit(benchmark::kMillisecond);
 
 void BM_platform_json_encode(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   rt::Handle root = rt::json::decode(runtime, deck_document());
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -39,7 +39,6 @@ std::vector<double> due_times(rt::Runtime& runtime, std::int64_t count) {
 // One action added and one drained while n others wait (all later).
 void BM_scheduler(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   use_manual_clock(runtime);  // stays at 0: the pending entries never fall due
   core::TimerQueue scheduler(runtime);
   IdleActions idle;
@@ -56,7 +55,6 @@ BENCHMARK(BM_scheduler)->RangeMultiplier(10)->Range(10000, 1000000)->Complexity(
 // n actions at random due times added, then all drained in one frame.
 void BM_scheduler_fill_and_drain(benchmark::State& state) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   rt::ManualClock& clock = use_manual_clock(runtime);
   const std::vector<double> times = due_times(runtime, state.range(0));
   core::TimerQueue scheduler(runtime);

@@ -61,9 +61,9 @@ class TextsBench {
       }
     }
     german.struct_ref()->get("language").struct_ref()->set("code", rt::Value("de"));
-    core::struct_to_ini(german, folder_ + "languages/de.ini");
+    core::struct_to_ini(runtime_.ini(), german, folder_ + "languages/de.ini");
     std::ofstream(folder_ + "settings.ini") << "[settings]\r\nlanguage=\"de\"\r\n";
-    core::src_lan_init();
+    core::src_lan_init(runtime_);
 
     for (std::size_t i = 0; lookups_.size() < kMissing; ++i)
       lookups_.push_back({"generalAlerts", "unknownKey" + std::to_string(i), {rt::Value("x")}});
@@ -91,7 +91,6 @@ class TextsBench {
  private:
   std::string folder_;
   rt::Runtime runtime_;
-  rt::RuntimeScope runtime_scope_{runtime_};
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};
   std::vector<Lookup> lookups_;

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string home = fuzz::scratch_folder() + "home/";
   std::filesystem::create_directories(home + "json");
   scope.runtime.files().set_program_directory(home);
-  std::string reason;
-  if (!model::restore_backup_content(fuzz::text_of(data, size), &reason)) fuzz::check(!reason.empty());
+  const core::Result<> restored = model::restore_backup_content(scope.runtime, fuzz::text_of(data, size));
+  if (!restored) fuzz::check(!restored.reason().empty());
   return 0;
 }

@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rt::MapStore& maps = harness.runtime().maps();
     const rt::Handle made = maps.create();
     maps.set(made, "unique_id", "fuzzdeck");
-    maps.set(made, "deck_verification_code", model::deck_verification_code(text));
+    maps.set(made, "deck_verification_code", model::deck_verification_code(harness.runtime().buffers(), text));
     maps.set(made, "deck_data", std::string(text));
     maps.set_map(made, "include_image", maps.create());
     share = rt::json::encode_map(harness.runtime(), made);
     maps.destroy(made);
   }
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::scr_install_deck(services, harness.subsystems().decks, share, true);
   return 0;
 }

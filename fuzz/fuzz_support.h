@@ -24,7 +24,6 @@ inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {
 // Everything a reader may reach through the current runtime and core state.
 struct Scope {
   rt::Runtime runtime;
-  rt::RuntimeScope runtime_scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
 };

@@ -33,7 +33,6 @@ constexpr int kCommands = 20;
 
 struct DeckWorld {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   model::Decks decks;

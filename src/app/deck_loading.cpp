@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "model/decks/deck_store.h"
 #include "runtime/containers/lists.h"
@@ -15,6 +14,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "core/utils/alerts.h"
+#include "core/utils/result.h"
 #include "model/decks/decks.h"
 #include "ui/interface_state.h"
 
@@ -41,36 +41,21 @@ bool starts_with_object(std::string_view text) {
   return first != std::string_view::npos && text[first] == '{';
 }
 
-// The decoded root of one generation, or kNoHandle with the reason.
-rt::Handle read_generation(rt::Runtime& runtime, const std::string& path, std::string& reason) {
+// The decoded root of one generation.
+core::Result<rt::Handle> read_generation(rt::Runtime& runtime, const std::string& path) {
+  using core::fail;
   rt::Files& files = runtime.files();
-  if (files.directory_exists(path)) {
-    reason = "is a folder, not a file";
-    return rt::kNoHandle;
-  }
-  if (!files.file_exists(path)) {
-    reason = kMissing;
-    return rt::kNoHandle;
-  }
+  if (files.directory_exists(path)) return fail("is a folder, not a file");
+  if (!files.file_exists(path)) return fail(kMissing);
   std::string error;
   const auto text = files.read_file(path, &error);
-  if (!text) {
-    reason = "cannot be read (" + error + ")";
-    return rt::kNoHandle;
-  }
-  if (text->empty()) {
-    reason = kEmpty;
-    return rt::kNoHandle;
-  }
+  if (!text) return fail("cannot be read (" + error + ")");
+  if (text->empty()) return fail(kEmpty);
   const rt::Handle root = starts_with_object(*text) ? rt::json::decode(runtime, *text) : rt::kNoHandle;
-  if (root == rt::kNoHandle) {
-    reason = "not JSON";
-    return rt::kNoHandle;
-  }
+  if (root == rt::kNoHandle) return fail("not JSON");
   if (!runtime.maps().is_list(root, "default")) {
     runtime.maps().destroy(root);
-    reason = "holds no deck list";
-    return rt::kNoHandle;
+    return fail("holds no deck list");
   }
   return root;
 }
@@ -142,7 +127,7 @@ void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle but
   if (!image.is_string() || image.string().empty()) return;
   const std::string name = file_name_of(image.string());
   if (name.empty() || runtime.maps().has(decks.loaded_sprites, name)) return;
-  const std::string path = core::state().real_directory + "image/" + name;
+  const std::string path = runtime.files().program_directory() + "image/" + name;
   if (!runtime.files().file_exists(path)) return;
   const rt::Handle sprite = runtime.display().sprite_add(path, 1, 0, 0);
   if (sprite >= 0) runtime.maps().set(decks.loaded_sprites, name, sprite);
@@ -171,13 +156,13 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interf
 
   std::vector<std::string> reasons;
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::string reason;
-    const rt::Handle root = read_generation(runtime, paths[i], reason);
-    if (root == rt::kNoHandle) {
-      reasons.push_back(paths[i] + " " + reason);
-      if (i == 0) interface.alerts.scr_alert(core::src_lan_message("generalAlerts", fallback_toast(reason)));
+    const core::Result<rt::Handle> read = read_generation(runtime, paths[i]);
+    if (!read) {
+      reasons.push_back(paths[i] + " " + read.reason());
+      if (i == 0) interface.alerts.scr_alert(core::src_lan_message("generalAlerts", fallback_toast(read.reason())));
       continue;
     }
+    const rt::Handle root = read.value();
     if (i > 0) {
       decks.deck_store_fallback = kGenerations[i];
       std::string told;
@@ -208,7 +193,7 @@ void repair_decks(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alert
     const rt::Value element = lists.get(decks.main_json, i);
     rt::Handle deck = rt::kNoHandle;
     if (element.is_string()) {
-      deck = model::unscramble_deck(element.string());
+      deck = model::unscramble_deck(runtime, element.string());
       // A deck that does not unscramble stays stored as it was: saving
       // writes current_encryption back unchanged.
       if (deck == rt::kNoHandle) deck = maps.create();

@@ -5,7 +5,6 @@
 #include "app/subsystems.h"
 #include "model/decks/trigger_types.h"
 #include "app/startup_messages.h"
-#include "core/core_state.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -56,7 +55,7 @@ void reset_fixed_global_keys(rt::Runtime& runtime, Subsystems& g) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const rt::Handle map = g.runs.global_variable;
-  maps.set(map, "main_directory", core::state().real_directory);
+  maps.set(map, "main_directory", runtime.files().program_directory());
   maps.set(map, "since_2020", g.obj_main.kv_start_time);
   maps.set_list(map, "twitch_accounts", lists.create());
   maps.set(map, "bridge_connected", false);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "integrations/twitch/chat_connect.h"
 #include "net/sockets/connections.h"
@@ -74,10 +73,8 @@ void log_pubsub_ping(Scheduler& scheduler) {
   const double stamp = since_2020 + static_cast<double>(scheduler.timers().current_time() % 1000) / 1000.0;
   char stamp_text[64];
   std::snprintf(stamp_text, sizeof stamp_text, "%.3f", stamp);
-  std::string folder;
-  if (core::has_state()) folder = core::state().real_directory;
   rt::TextFiles& files = runtime.files().text();
-  const rt::Handle file = files.open_append(folder + "record_pubsub.txt");
+  const rt::Handle file = files.open_append(runtime.files().program_directory() + "record_pubsub.txt");
   if (file == rt::kNoHandle) return;
   files.write_string(file, std::string("<----") + stamp_text + "---->\r\nPing sent!\r\n");
   files.close(file);

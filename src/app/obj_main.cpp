@@ -13,8 +13,9 @@
 
 namespace app {
 
-ObjMain::ObjMain(std::string program_folder, Subsystems& subsystems)
+ObjMain::ObjMain(std::string program_folder, core::CoreState& core, Subsystems& subsystems)
     : program_folder_(std::move(program_folder)),
+      core_(core),
       subsystems_(subsystems),
       begin_step_keep_(std::make_unique<BeginStepKeep>()) {}
 
@@ -23,7 +24,7 @@ ObjMain::~ObjMain() = default;
 void ObjMain::request_shutdown() { user_event(ObjMainEvent::Shutdown); }
 
 void ObjMain::on_create() {
-  if (!run_startup(runtime(), subsystems_, *this)) instances().end_program();
+  if (!run_startup(runtime(), core_, subsystems_, *this)) instances().end_program();
 }
 
 void ObjMain::on_begin_step() {

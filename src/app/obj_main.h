@@ -8,6 +8,10 @@
 
 #include "runtime/frame/instances.h"
 
+namespace core {
+struct CoreState;
+}
+
 namespace app {
 
 struct Subsystems;
@@ -35,8 +39,8 @@ struct ObjMainEvent {
 
 class ObjMain : public rt::Instance {
  public:
-  // The program folder, ending with '/'; the state outlives the instance.
-  ObjMain(std::string program_folder, Subsystems& subsystems);
+  // The program folder, ending with '/'; the states outlive the instance.
+  ObjMain(std::string program_folder, core::CoreState& core, Subsystems& subsystems);
   ~ObjMain() override;
 
   const std::string& program_folder() const { return program_folder_; }
@@ -55,6 +59,7 @@ class ObjMain : public rt::Instance {
 
  private:
   std::string program_folder_;
+  core::CoreState& core_;
   Subsystems& subsystems_;
   std::unique_ptr<BeginStepKeep> begin_step_keep_;
 };

@@ -40,35 +40,19 @@ bool take_shutdown_signal() {
   return true;
 }
 
-// The folder as an absolute path ending with '/', or an error text.
-std::string check_home(const std::string& given, std::string& error) {
+// The folder as an absolute path ending with '/'.
+core::Result<std::string> check_home(const std::string& given) {
   namespace fs = std::filesystem;
   std::error_code code;
   fs::path path = fs::absolute(fs::path(given), code);
-  if (code) {
-    error = "cannot use the program folder '" + given + "': " + code.message();
-    return {};
-  }
+  if (code) return core::fail("cannot use the program folder '" + given + "': " + code.message());
   path = path.lexically_normal();
   const fs::file_status status = fs::status(path, code);
-  if (!fs::exists(status)) {
-    error = "the program folder '" + given + "' does not exist";
-    return {};
-  }
-  if (!fs::is_directory(status)) {
-    error = "the program folder '" + given + "' is not a folder";
-    return {};
-  }
+  if (!fs::exists(status)) return core::fail("the program folder '" + given + "' does not exist");
+  if (!fs::is_directory(status)) return core::fail("the program folder '" + given + "' is not a folder");
   std::string home = path.string();
   if (home.empty() || home.back() != '/') home += '/';
   return home;
-}
-
-CommandLine fail(std::string error) {
-  CommandLine line;
-  line.action = CommandLine::Action::Error;
-  line.error = std::move(error);
-  return line;
 }
 
 }  // namespace
@@ -84,7 +68,8 @@ std::string usage_text() {
          "  -h, --help   show this help and exit\n";
 }
 
-CommandLine parse_command_line(int argc, const char* const* argv) {
+core::Result<CommandLine> parse_command_line(int argc, const char* const* argv) {
+  using core::fail;
   std::string home;
   bool home_given = false;
   for (int i = 1; i < argc; ++i) {
@@ -115,10 +100,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
     home = platform::executable_dir();
     if (home.empty()) return fail("cannot tell the folder of the program; name it with --home");
   }
-  std::string error;
+  core::Result<std::string> checked = check_home(home);
+  if (!checked) return checked.failure();
   CommandLine line;
-  line.options.home = check_home(home, error);
-  if (!error.empty()) return fail(error);
+  line.options.home = std::move(checked).value();
   return line;
 }
 
@@ -128,14 +113,16 @@ Program::Program(ProgramOptions options, std::unique_ptr<rt::Clock> clock) : opt
   if (clock) runtime_.instances().set_clock(std::move(clock));
   runtime_.files().set_program_directory(options_.home);
   runtime_.dialogs().set_title(kWindowTitle);
+  core_.runtime = &runtime_;
 }
 
-Program::~Program() = default;
+// The core state outlives the runtime: it must not reach it once it goes.
+Program::~Program() { core_.runtime = nullptr; }
 
 bool Program::start() {
   if (main_id_ != 0) throw rt::RuntimeError("the program has already started");
   connect_window();
-  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, *subsystems_);
+  ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, core_, *subsystems_);
   main_id_ = made.id();
   return running() && !runtime_.instances().end_requested();
 }
@@ -213,14 +200,15 @@ ShutdownSignals::~ShutdownSignals() {
 // ---- Entry ----
 
 int run_program(int argc, char** argv) {
-  const CommandLine line = parse_command_line(argc, argv);
+  const core::Result<CommandLine> parsed = parse_command_line(argc, argv);
+  if (!parsed) {
+    std::fprintf(stderr, "druvo: %s\nTry 'druvo --help' for more information.\n", parsed.reason().c_str());
+    return kExitUsage;
+  }
+  const CommandLine& line = parsed.value();
   if (line.action == CommandLine::Action::Help) {
     std::fputs(usage_text().c_str(), stdout);
     return kExitOk;
-  }
-  if (line.action == CommandLine::Action::Error) {
-    std::fprintf(stderr, "druvo: %s\nTry 'druvo --help' for more information.\n", line.error.c_str());
-    return kExitUsage;
   }
   try {
     ShutdownSignals signals;

@@ -8,6 +8,7 @@
 #include "app/exit_codes.h"
 #include "app/subsystems.h"
 #include "core/core_state.h"
+#include "core/utils/result.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -24,15 +25,15 @@ struct ProgramOptions {
 
 // What the command line asks for.
 struct CommandLine {
-  enum class Action { Run, Help, Error };
+  enum class Action { Run, Help };
   Action action = Action::Run;
   ProgramOptions options;
-  std::string error;  // for Action::Error, one line
 };
 
 // Reads `druvo [--home DIR] [--help]`. The program folder must exist; without
-// --home it is the executable's folder.
-CommandLine parse_command_line(int argc, const char* const* argv);
+// --home it is the executable's folder. A bad command line fails with one
+// line saying what is wrong.
+core::Result<CommandLine> parse_command_line(int argc, const char* const* argv);
 std::string usage_text();
 
 // One run of the program: its runtime (made current), the core state and
@@ -72,7 +73,6 @@ class Program {
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};
   rt::Runtime runtime_;
-  rt::RuntimeScope runtime_scope_{runtime_};
   // After the runtime: its services free their containers first.
   std::unique_ptr<Subsystems> subsystems_ = std::make_unique<Subsystems>();
   rt::InstanceId main_id_ = 0;

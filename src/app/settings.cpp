@@ -6,7 +6,6 @@
 #include "app/subsystems.h"
 #include "app/single_instance.h"
 #include "app/startup_messages.h"
-#include "core/core_state.h"
 #include "core/hashing/scramble.h"
 #include "runtime/files/files.h"
 #include "runtime/files/ini.h"
@@ -137,7 +136,7 @@ const std::vector<SettingDefault>& setting_defaults() {
 
 std::string page_path(rt::Files& files, std::string_view setting, std::string_view default_page) {
   if (!setting.empty() && files.file_exists(setting)) return std::string(setting);
-  const std::string page = core::state().real_directory + std::string(default_page);
+  const std::string page = files.program_directory() + std::string(default_page);
   if (files.file_exists(page)) return page;
   return std::string(setting);
 }
@@ -174,7 +173,7 @@ SettingsOutcome read_settings(rt::Runtime& runtime, Subsystems& g, StartupSettin
     return SettingsOutcome::EndProgram;
   }
 
-  if (!g.settings.tuvimpanel_password.empty()) g.settings.tuvimpanel_password = core::scr_hide_password(g.settings.tuvimpanel_password, false);
+  if (!g.settings.tuvimpanel_password.empty()) g.settings.tuvimpanel_password = core::scr_hide_password(runtime.buffers(), g.settings.tuvimpanel_password, false);
   g.settings.tuvimpanel_salt = ini.ini_read_string(kSettingsSection, "tuvimpanel_salt", "");
   const double fps = ini.ini_read_real(kSettingsSection, "fps_speed", 60);
   runtime.instances().set_frame_rate(std::clamp(fps, rt::InstanceSystem::kMinFrameRate, rt::InstanceSystem::kMaxFrameRate));

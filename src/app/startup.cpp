@@ -60,11 +60,10 @@ constexpr BottomEntry kBottomBar[7] = {{29, "settings"},          {33, nullptr},
 
 // The opening steps: containers, flags, the data folder, texts, catalogue,
 // global variables and the probes.
-void opening_steps(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) {
+void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::BufferStore& buffers = runtime.buffers();
-  core::CoreState& core = core::state();
   ObjMainVars& main = g.obj_main;
 
   // Tests may have put recording forms of the services in place.
@@ -96,7 +95,7 @@ void opening_steps(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) 
   g.runs.blocked_button = maps.create();
   if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
   core.chrsz = 8;
-  core::make_mathbuffer();
+  core::make_mathbuffer(buffers);
   core.reinit = false;
 
   obj_main.set_alarm(1, 550);  // leftovers of a finished self-update
@@ -111,7 +110,7 @@ void opening_steps(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) 
   core.real_directory_cap = runtime.files().program_directory();
   core.real_directory = core.real_directory_cap;
   protect_settings_file(runtime.files(), g.interface.alerts);
-  core::src_lan_init();
+  core::src_lan_init(runtime);
 
   g.interface.state.text_box_tab = -1;
   g.interface.state.text_box_tab_min = 0;
@@ -244,7 +243,7 @@ void load_twitch_accounts(rt::Runtime& runtime, Subsystems& g) {
     }
     for (const char* flag : kListenFlags)
       if (maps.find(account, flag).truthy()) g.integrations.any_pubsub_listen = true;
-    maps.set(account, "token", core::scr_hide_password(maps.find(account, "token").string(), false));
+    maps.set(account, "token", core::scr_hide_password(runtime.buffers(), maps.find(account, "token").string(), false));
   }
 }
 
@@ -257,7 +256,7 @@ void load_youtube_accounts(rt::Runtime& runtime, Subsystems& g) {
   for (std::size_t i = 0; i < count && !key.is_undefined(); ++i, key = maps.next(g.integrations.youtube_connection, key)) {
     if (!maps.is_map(g.integrations.youtube_connection, key)) continue;
     const rt::Handle account = maps.find(g.integrations.youtube_connection, key).handle();
-    const std::string refresh = core::scr_hide_password(maps.find(account, "refresh_token").string(), false);
+    const std::string refresh = core::scr_hide_password(runtime.buffers(), maps.find(account, "refresh_token").string(), false);
     maps.set(account, "refresh_token", refresh);
     // The clear token goes only to the configured token service.
     if (!g.settings.token_service_address.empty() && g.network.http) {
@@ -305,7 +304,7 @@ void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   for (std::size_t i = 0; i < count; ++i) {
     if (!lists.is_map(g.integrations.obs_connection_data, i)) continue;
     const rt::Handle record = lists.get(g.integrations.obs_connection_data, i).handle();
-    maps.set(record, "password", core::scr_hide_password(maps.find(record, "password").string(), false));
+    maps.set(record, "password", core::scr_hide_password(runtime.buffers(), maps.find(record, "password").string(), false));
     reset_state_map(maps.find(record, "name"));
   }
   if (lists.size(g.integrations.obs_connection_data) == 0) {
@@ -367,8 +366,8 @@ void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main)
   g.obj_main.failed_start_up = 0;
 }
 
-bool run_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) {
-  opening_steps(runtime, g, obj_main);
+bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
+  opening_steps(runtime, core, g, obj_main);
   StartupSettings local;
   if (read_settings(runtime, g, local) == SettingsOutcome::EndProgram) return false;
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);

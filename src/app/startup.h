@@ -11,6 +11,7 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+struct CoreState;
 }
 namespace net {
 struct Network;
@@ -26,7 +27,7 @@ struct StartupSettings;
 // declined a further copy, or no deck file could be used); the stages after
 // that point do not run. Services already in place (tests put recording
 // forms there) are kept; the others are made.
-bool run_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
+bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems, rt::Instance& obj_main);
 
 // The stages, for tests that run one of them on prepared state.
 void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,

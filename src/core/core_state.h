@@ -12,11 +12,19 @@
 #include "runtime/system/datetime.h"
 #include "runtime/value.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace core {
 
 struct CoreState {
   // Set once at start-up; the developer log writes only while it is true.
   bool running_from_ide = false;
+  // The runtime this state's owner runs on, or none (tests of texts alone):
+  // texts missing from a translation are recorded, and developer log lines
+  // name their handler, through it.
+  rt::Runtime* runtime = nullptr;
   // The program folder, ending with '/': `real_directory` as the program
   // uses it, and the same folder in its real letter case.
   std::string real_directory;

@@ -17,10 +17,6 @@
 
 namespace rt {
 
-namespace {
-Runtime* g_current = nullptr;  // the one pointer to the running runtime
-}
-
 Runtime::Runtime()
     : maps_(std::make_unique<MapStore>(*this)),
       lists_(std::make_unique<ListStore>(*this)),
@@ -51,18 +47,6 @@ Runtime::~Runtime() {
   desktop_.reset();
   dialogs_.reset();
   display_.reset();
-  if (g_current == this) g_current = nullptr;
 }
-
-Runtime& current() {
-  if (!g_current) throw RuntimeError("no runtime is running");
-  return *g_current;
-}
-
-bool has_current() { return g_current != nullptr; }
-
-RuntimeScope::RuntimeScope(Runtime& runtime) : previous_(g_current) { g_current = &runtime; }
-
-RuntimeScope::~RuntimeScope() { g_current = previous_; }
 
 }  // namespace rt

@@ -1,8 +1,8 @@
 // The 2-D application runtime: one owner of every runtime service.
 //
-// The program builds one Runtime and makes it current; tests build a fresh
-// one per test. Services reach their siblings through the Runtime they were
-// made with, never through statics.
+// The program builds one Runtime and hands it to the code that uses it; tests
+// build a fresh one per test. Services reach their siblings through the
+// Runtime they were made with, never through statics.
 #pragma once
 
 #include <memory>
@@ -73,23 +73,6 @@ class Runtime {
   std::unique_ptr<DialogService> dialogs_;
   std::unique_ptr<platform::Desktop> desktop_;
   std::unique_ptr<InstanceSystem> instances_;
-};
-
-// The runtime the program runs on. Calling it with none current is a
-// RuntimeError.
-Runtime& current();
-bool has_current();
-
-// Makes a runtime current for a scope (the program's main, each test).
-class RuntimeScope {
- public:
-  explicit RuntimeScope(Runtime& runtime);
-  ~RuntimeScope();
-  RuntimeScope(const RuntimeScope&) = delete;
-  RuntimeScope& operator=(const RuntimeScope&) = delete;
-
- private:
-  Runtime* previous_;
 };
 
 }  // namespace rt

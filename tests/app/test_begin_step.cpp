@@ -319,7 +319,6 @@ namespace {
 
 TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   core::CoreState core;
   core::CoreStateScope core_scope(core);
   auto clock = std::make_unique<rt::ManualClock>();

@@ -15,6 +15,7 @@
 
 #include "app/keep_alive.h"
 #include "platform/desktop.h"
+#include "runtime/files/files.h"
 #include "test_scheduler_world.h"
 
 namespace {
@@ -260,7 +261,7 @@ struct PubSubWorld : World {
   PubSubWorld() {
     folder = std::filesystem::temp_directory_path() / ("druvo_keep_alive_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    core.real_directory = folder.string() + "/";
+    runtime.files().set_program_directory(folder.string());
     open_pubsub(31);
   }
   ~PubSubWorld() { std::filesystem::remove_all(folder); }

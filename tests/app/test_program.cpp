@@ -52,7 +52,7 @@ class TempFolder {
   std::string path_;
 };
 
-app::CommandLine parse(std::vector<std::string> words) {
+core::Result<app::CommandLine> parse(std::vector<std::string> words) {
   words.insert(words.begin(), "druvo");
   std::vector<const char*> argv;
   for (const auto& word : words) argv.push_back(word.c_str());
@@ -74,28 +74,31 @@ TEST(CommandLineTest, HomeNamesAnExistingFolder) {
   for (const auto& words : {std::vector<std::string>{"--home", home.path()},
                             std::vector<std::string>{"--home=" + home.path()},
                             std::vector<std::string>{"--home", home.path() + "/"}}) {
-    const app::CommandLine line = parse(words);
-    ASSERT_EQ(line.action, app::CommandLine::Action::Run) << line.error;
-    EXPECT_EQ(line.options.home, home.path() + "/");
+    const core::Result<app::CommandLine> line = parse(words);
+    ASSERT_TRUE(line) << line.reason();
+    EXPECT_EQ(line.value().action, app::CommandLine::Action::Run);
+    EXPECT_EQ(line.value().options.home, home.path() + "/");
   }
 }
 
 TEST(CommandLineTest, ARelativeHomeBecomesAbsolute) {
-  const app::CommandLine line = parse({"--home", "."});
-  ASSERT_EQ(line.action, app::CommandLine::Action::Run) << line.error;
-  EXPECT_EQ(line.options.home, fs::current_path().string() + "/");
+  const core::Result<app::CommandLine> line = parse({"--home", "."});
+  ASSERT_TRUE(line) << line.reason();
+  EXPECT_EQ(line.value().action, app::CommandLine::Action::Run);
+  EXPECT_EQ(line.value().options.home, fs::current_path().string() + "/");
 }
 
 TEST(CommandLineTest, WithoutHomeTheProgramFolderIsTheExecutablesFolder) {
-  const app::CommandLine line = parse({});
-  ASSERT_EQ(line.action, app::CommandLine::Action::Run) << line.error;
-  EXPECT_EQ(line.options.home, fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
+  const core::Result<app::CommandLine> line = parse({});
+  ASSERT_TRUE(line) << line.reason();
+  EXPECT_EQ(line.value().action, app::CommandLine::Action::Run);
+  EXPECT_EQ(line.value().options.home, fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
 }
 
 TEST(CommandLineTest, HelpWinsOverEverythingElse) {
-  EXPECT_EQ(parse({"--help"}).action, app::CommandLine::Action::Help);
-  EXPECT_EQ(parse({"-h"}).action, app::CommandLine::Action::Help);
-  EXPECT_EQ(parse({"--home", "/no/such/folder", "--help"}).action, app::CommandLine::Action::Help);
+  EXPECT_EQ(parse({"--help"}).value().action, app::CommandLine::Action::Help);
+  EXPECT_EQ(parse({"-h"}).value().action, app::CommandLine::Action::Help);
+  EXPECT_EQ(parse({"--home", "/no/such/folder", "--help"}).value().action, app::CommandLine::Action::Help);
 }
 
 TEST(CommandLineTest, BadCommandLinesSayWhatIsWrong) {
@@ -116,9 +119,9 @@ TEST(CommandLineTest, BadCommandLinesSayWhatIsWrong) {
       {{"--home", home.path(), "--home", home.path()}, "more than once"},
   };
   for (const auto& c : cases) {
-    const app::CommandLine line = parse(c.words);
-    EXPECT_EQ(line.action, app::CommandLine::Action::Error) << c.error;
-    EXPECT_THAT(line.error, HasSubstr(c.error));
+    const core::Result<app::CommandLine> line = parse(c.words);
+    EXPECT_FALSE(line) << c.error;
+    EXPECT_THAT(line.reason(), HasSubstr(c.error));
   }
 }
 
@@ -150,8 +153,7 @@ TEST(ProgramTest, StartsWithObjMainInItsFolderAndRunsFrames) {
   EXPECT_EQ(harness.main().program_folder(), harness.home());
   EXPECT_EQ(harness.main().object_name(), "obj_main");
   EXPECT_EQ(harness.runtime().instances().count<app::ObjMain>(), 1u);
-  EXPECT_TRUE(rt::has_current());
-  EXPECT_EQ(&rt::current(), &harness.runtime());
+  EXPECT_EQ(harness.program().core_state().runtime, &harness.runtime());
 
   EXPECT_EQ(harness.step_frames(10), 10);
   EXPECT_TRUE(harness.running());

@@ -227,7 +227,6 @@ namespace {
 
 TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   core::CoreState core;
   core::CoreStateScope core_scope(core);
   app::Subsystems g;

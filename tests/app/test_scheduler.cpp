@@ -340,7 +340,6 @@ TEST(SchedulerStartup, FiresTheStartupEventAndSaysTriggersResumed) {
 
 TEST(SchedulerLifetime, PendingTimerChainsGiveTheirListsBack) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   const std::size_t lists_before = runtime.lists().count();
   {
     core::TimerQueue timers(runtime);

@@ -24,7 +24,6 @@ namespace scheduler_test {
 
 struct World {
   rt::Runtime runtime;
-  rt::RuntimeScope runtime_scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   ui::AlertState alerts;

@@ -148,10 +148,9 @@ TEST(SettingsTest, TheAppServerPasswordIsUnscrambledOnceAndAnEmptyOneStaysEmpty)
   std::string scrambled;
   {
     rt::Runtime runtime;
-    rt::RuntimeScope runtime_scope(runtime);
     core::CoreState state;
     core::CoreStateScope scope(state);
-    scrambled = core::scr_hide_password("hunter2", true);
+    scrambled = core::scr_hide_password(runtime.buffers(), "hunter2", true);
   }
   ProgramHarness harness;
   harness.write_file("settings.ini", "[settings]\r\ntuvimpanel_password=\"" + scrambled + "\"\r\n");

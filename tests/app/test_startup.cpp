@@ -30,10 +30,9 @@ using test_support::ProgramHarness;
 
 std::string scrambled(const std::string& clear) {
   rt::Runtime runtime;
-  rt::RuntimeScope runtime_scope(runtime);
   core::CoreState state;
   core::CoreStateScope scope(state);
-  return core::scr_hide_password(clear, true);
+  return core::scr_hide_password(runtime.buffers(), clear, true);
 }
 
 // The connect-to-OBS entries of the scheduler as (due, name), earliest first.
@@ -192,7 +191,6 @@ TEST(StartupTest, AnOBSFileThatIsNotJsonGivesTheDefaultConnectionAndAMessage) {
 TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
   const double now = [] {
     rt::Runtime runtime;
-    rt::RuntimeScope runtime_scope(runtime);
     core::CoreState state;
     core::CoreStateScope scope(state);
     return core::unix_timestamp();

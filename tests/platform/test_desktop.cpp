@@ -62,7 +62,7 @@ void write_script(const std::string& path, const std::string& body) {
 
 class DesktopTest : public ::testing::Test {
  protected:
-  DesktopTest() : scope_(runtime_) {
+  DesktopTest() {
     auto recorder = std::make_unique<platform::RecordingSynthesizer>();
     recorder_ = recorder.get();
     desktop().set_synthesizer(std::move(recorder));
@@ -70,7 +70,6 @@ class DesktopTest : public ::testing::Test {
   platform::Desktop& desktop() { return runtime_.desktop(); }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_;
   platform::RecordingSynthesizer* recorder_ = nullptr;
 };
 

@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 
 TEST(WindowKeyState, CountsEitherSideOfAModifierAndOnlyRealKeys) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   rt::WindowKeyState keys(runtime.input());
   rt::Input& input = runtime.input();
   input.inject_key_down(rt::vk::kRightShift);
@@ -47,7 +46,6 @@ TEST(WindowKeyState, CountsEitherSideOfAModifierAndOnlyRealKeys) {
 TEST(X11KeyState, UnreachableDisplayGivesNoneAndTheWindowStandsIn) {
   EXPECT_EQ(platform::open_x11_key_state(":987"), nullptr);
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   EXPECT_NE(rt::open_key_state(runtime.input()), nullptr);
 }
 

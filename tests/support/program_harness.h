@@ -73,6 +73,10 @@ class ProgramHarness {
   rt::Runtime& runtime() { return program().runtime(); }
   app::ObjMain& main();
   app::Subsystems& subsystems() { return program().subsystems(); }
+  // The deck services over this program's subsystems and clock.
+  model::DeckServices deck_services() {
+    return app::deck_services(runtime(), program().core_state().date_time, subsystems());
+  }
   // The recording services the program runs with.
   RecordingTriggers& triggers();
   RecordingConnections& connections();

@@ -44,9 +44,8 @@ std::array<std::uint32_t, 8> sha256_words(std::span<const std::uint8_t> bytes) {
   return h;
 }
 
-rt::Value buffer_sha256(const rt::Value& buffer, const rt::Value& offset, const rt::Value& size,
+rt::Value buffer_sha256(rt::BufferStore& buffers, const rt::Value& buffer, const rt::Value& offset, const rt::Value& size,
                         const rt::Value& in_place, const rt::Value& as_text) {
-  rt::BufferStore& buffers = rt::current().buffers();
   const rt::Handle handle = buffer.handle();
   const std::int64_t from = offset.is_undefined() ? 0 : whole_number(offset);
   const std::int64_t count = size.is_undefined()

@@ -7,6 +7,10 @@
 
 #include "runtime/value.h"
 
+namespace rt {
+class BufferStore;
+}
+
 namespace core {
 
 // The digest of `size` bytes from `offset` of `buffer`, as 64 lowercase
@@ -23,7 +27,7 @@ namespace core {
 // (CommandsAlerts bufferNotExists / readOutsideBuffer); the caller's buffer
 // is then untouched. With size left out, an unknown buffer already fails
 // with the runtime's own error while its size is read.
-rt::Value buffer_sha256(const rt::Value& buffer, const rt::Value& offset = rt::Value(),
+rt::Value buffer_sha256(rt::BufferStore& buffers, const rt::Value& buffer, const rt::Value& offset = rt::Value(),
                         const rt::Value& size = rt::Value(), const rt::Value& in_place = rt::Value(),
                         const rt::Value& as_text = rt::Value());
 

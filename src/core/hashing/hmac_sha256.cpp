@@ -23,8 +23,7 @@ std::span<const std::uint8_t> bytes_of(std::string_view text) {
 
 }  // namespace
 
-std::string hmac_sha256(std::string_view key, std::string_view message) {
-  rt::BufferStore& buffers = rt::current().buffers();
+std::string hmac_sha256(rt::BufferStore& buffers, std::string_view key, std::string_view message) {
   const rt::Handle inner = buffers.create(static_cast<std::int64_t>(kBlockSize + message.size()), rt::BufferKind::Fixed);
   const rt::Handle outer = buffers.create(static_cast<std::int64_t>(kBlockSize + 32), rt::BufferKind::Fixed);
 
@@ -49,7 +48,7 @@ std::string hmac_sha256(std::string_view key, std::string_view message) {
 
   // Each buffer is hashed in place, which consumes it.
   const rt::Value inner_digest =
-      buffer_sha256(rt::Value(inner), rt::Value(0), rt::Value(static_cast<double>(buffers.tell(inner))), rt::Value(true),
+      buffer_sha256(buffers, rt::Value(inner), rt::Value(0), rt::Value(static_cast<double>(buffers.tell(inner))), rt::Value(true),
                     rt::Value(false));
   std::uint8_t inner_bytes[32];
   for (std::size_t k = 0; k < 8; ++k) {
@@ -57,7 +56,7 @@ std::string hmac_sha256(std::string_view key, std::string_view message) {
     for (std::size_t b = 0; b < 4; ++b) inner_bytes[4 * k + b] = static_cast<std::uint8_t>(word >> (24 - 8 * b));
   }
   buffers.write_bytes(outer, inner_bytes);
-  return buffer_sha256(rt::Value(outer), rt::Value(0), rt::Value(static_cast<double>(buffers.tell(outer))),
+  return buffer_sha256(buffers, rt::Value(outer), rt::Value(0), rt::Value(static_cast<double>(buffers.tell(outer))),
                        rt::Value(true))
       .string();
 }

@@ -63,8 +63,7 @@ std::vector<std::uint8_t> keystream(const std::string& key, std::size_t n) {
   return stream;
 }
 
-std::string scramble(std::string_view text, const std::string& key) {
-  rt::BufferStore& buffers = rt::current().buffers();
+std::string scramble(rt::BufferStore& buffers, std::string_view text, const std::string& key) {
   ScratchBuffer buffer(buffers, buffers.create(128, rt::BufferKind::Grow, 1));
   std::vector<std::uint8_t> payload(text.begin(), text.end());
   payload.push_back(0);  // the terminator is scrambled too
@@ -77,8 +76,7 @@ std::string scramble(std::string_view text, const std::string& key) {
   return buffers.base64_encode(buffer.handle(), 0, static_cast<std::int64_t>(payload.size()));
 }
 
-std::string unscramble(std::string_view text, const std::string& key) {
-  rt::BufferStore& buffers = rt::current().buffers();
+std::string unscramble(rt::BufferStore& buffers, std::string_view text, const std::string& key) {
   ReinitSpan reinit;
   // Text that is not padded Base64 decodes to no bytes, so to the empty text.
   ScratchBuffer buffer(buffers, buffers.base64_decode(text));
@@ -95,19 +93,20 @@ std::string unscramble(std::string_view text, const std::string& key) {
   return clear;
 }
 
-std::string hide(std::string_view text, const rt::Value& scramble_flag, const std::string& key) {
+std::string hide(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble_flag,
+                 const std::string& key) {
   if (text.empty()) return {};
-  return scramble_flag.truthy() ? scramble(text, key) : unscramble(text, key);
+  return scramble_flag.truthy() ? scramble(buffers, text, key) : unscramble(buffers, text, key);
 }
 
 }  // namespace
 
-std::string scr_hide_password(std::string_view text, const rt::Value& scramble) {
-  return hide(text, scramble, password_key());
+std::string scr_hide_password(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble) {
+  return hide(buffers, text, scramble, password_key());
 }
 
-std::string scr_hide_update(std::string_view text, const rt::Value& scramble) {
-  return hide(text, scramble, update_key());
+std::string scr_hide_update(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble) {
+  return hide(buffers, text, scramble, update_key());
 }
 
 }  // namespace core

@@ -13,6 +13,10 @@
 
 #include "runtime/value.h"
 
+namespace rt {
+class BufferStore;
+}
+
 namespace core {
 
 // `scramble` true (or a number above 0.5) turns a clear text into its
@@ -20,8 +24,8 @@ namespace core {
 // empty text gives the empty text. Unscrambling never fails: a text made
 // with another key gives other bytes up to the first that comes out zero,
 // and a text that is not padded Base64 gives the empty text.
-std::string scr_hide_password(std::string_view text, const rt::Value& scramble = rt::Value());
+std::string scr_hide_password(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble = rt::Value());
 // The same with the update key; the program only unscrambles with it.
-std::string scr_hide_update(std::string_view text, const rt::Value& scramble = rt::Value());
+std::string scr_hide_update(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble = rt::Value());
 
 }  // namespace core

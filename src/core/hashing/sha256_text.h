@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace rt {
+class BufferStore;
+}
+
 namespace core {
 
 // The digest of the text (after the key-suffix rule).
@@ -41,6 +45,6 @@ std::int64_t Gamma1256(std::int64_t x);
 // Makes the 64-byte fixed scratch buffer `mathbuffer` of the core state, as
 // start-up does once; the digests are computed in native words and do not
 // depend on it.
-void make_mathbuffer();
+void make_mathbuffer(rt::BufferStore& buffers);
 
 }  // namespace core

@@ -10,21 +10,18 @@
 
 namespace core {
 
-rt::Handle scr_copy_json(rt::Handle source, const rt::Value& kind) {
-  rt::Runtime& runtime = rt::current();
+rt::Handle scr_copy_json(rt::Runtime& runtime, rt::Handle source, const rt::Value& kind) {
   const bool list = kind.is_number() && kind.real() == 2;
   return list ? runtime.lists().deep_copy(source) : runtime.maps().deep_copy(source);
 }
 
-rt::Value map_to_struct(rt::Handle map) {
-  rt::Runtime& runtime = rt::current();
+rt::Value map_to_struct(rt::Runtime& runtime, rt::Handle map) {
   if (!runtime.maps().exists(map)) return rt::Value();
   std::optional<rt::Value> value = rt::json::decode_value(rt::json::encode_map(runtime, map));
   return value ? std::move(*value) : rt::Value();
 }
 
-rt::Handle struct_to_map(const rt::Value& value) {
-  rt::Runtime& runtime = rt::current();
+rt::Handle struct_to_map(rt::Runtime& runtime, const rt::Value& value) {
   return rt::json::decode(runtime, rt::json::encode_value(value));
 }
 

@@ -3,6 +3,10 @@
 // program runs it.
 #pragma once
 
+namespace rt {
+class Runtime;
+}
+
 namespace core {
 
 // Entries written, each under its section: a key the file lacks as the
@@ -10,6 +14,6 @@ namespace core {
 // + "(MODIFIED LINE)", a key only the file has as "KEY TO DELETE", and a
 // section only the file has as delete="DELETE COMPLETE SECTION". A missing
 // en.ini counts as empty; one that does not read is left alone (logged).
-void src_lang_changes();
+void src_lang_changes(rt::Runtime& runtime);
 
 }  // namespace core

@@ -53,10 +53,9 @@ std::string system_language_code() {
   return "";
 }
 
-void src_lan_init() {
+void src_lan_init(rt::Runtime& runtime) {
   src_lan_default();
   CoreState& core = state();
-  rt::Runtime& runtime = rt::current();
   rt::IniStore& ini = runtime.ini();
   const std::string settings_path = core.real_directory + std::string(kSettingsFile);
   // A handle of its own: the caller may have settings.ini open as its
@@ -69,7 +68,7 @@ void src_lan_init() {
   if (usable_code(code)) {
     const std::string path = language_file_path(code + ".ini");
     if (runtime.files().file_exists(path)) {
-      rt::Value table = ini_to_struct(path);
+      rt::Value table = ini_to_struct(runtime.files(), path);
       if (table.is_struct()) {
         core.kv_lan = std::move(table);
         ini.write_string(settings, "settings", "language", ini_safe_name(code));
@@ -83,7 +82,7 @@ void src_lan_init() {
 
   const std::string english = language_file_path("en.ini");
   if (runtime.files().file_exists(english)) {
-    rt::Value table = ini_to_struct(english);
+    rt::Value table = ini_to_struct(runtime.files(), english);
     if (table.is_struct()) {
       core.kv_lan = std::move(table);
       return;
@@ -93,8 +92,7 @@ void src_lan_init() {
   core.kv_lan = core.kv_lan_default;
 }
 
-rt::Value src_lan_dropDown(std::string_view current_code) {
-  rt::Runtime& runtime = rt::current();
+rt::Value src_lan_dropDown(rt::Runtime& runtime, std::string_view current_code) {
   // Code to display name, in the order found.
   std::vector<std::pair<std::string, rt::Value>> offered{{"en", rt::Value("English")}};
   auto find_offered = [&offered](std::string_view code) -> rt::Value* {

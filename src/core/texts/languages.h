@@ -8,6 +8,10 @@
 
 #include "runtime/value.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace core {
 
 // The path of a file in the folder languages of the program folder.
@@ -22,11 +26,11 @@ std::string system_language_code();
 // (default: the system's) into CoreState::kv_lan: its file when it reads,
 // else languages/en.ini, else the built-in table itself. settings.ini gets
 // the code loaded, or "en". Called once at start-up.
-void src_lan_init();
+void src_lan_init(rt::Runtime& runtime);
 
 // The language menu: a new list (the caller frees it) of display name and
 // code pairs, the current code's pair first (its name undefined when no file
 // offers it), then English and every languages/xx.ini with a dropdown name.
-rt::Value src_lan_dropDown(std::string_view current_code);
+rt::Value src_lan_dropDown(rt::Runtime& runtime, std::string_view current_code);
 
 }  // namespace core

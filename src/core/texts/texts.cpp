@@ -34,8 +34,8 @@ void record_missing_text(const rt::Value& chosen, std::string_view section, std:
   // A translator's working file (code "default") wants no notes.
   const rt::Value code = find_text(chosen, "language", "code");
   if (code.is_string() && code.string() == "default") return;
-  if (!rt::has_current()) return;
-  rt::IniStore& ini = rt::current().ini();
+  if (!core.runtime) return;
+  rt::IniStore& ini = core.runtime->ini();
   // A handle of its own: start-up looks texts up while settings.ini is open.
   const rt::Handle file = ini.open(language_file_path("newStrings.ini"));
   // One entry stays one line, and a name cannot start a section of its own.

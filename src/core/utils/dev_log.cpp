@@ -61,7 +61,7 @@ std::string log_prefix(std::string_view object_name, std::string_view event) {
 void log_values(std::span<const rt::Value> values) {
   if (!has_state() || !state().running_from_ide) return;
   rt::InstanceSystem::RunningEvent handler;
-  if (rt::has_current()) handler = rt::current().instances().running_event();
+  if (state().runtime) handler = state().runtime->instances().running_event();
   std::string line = log_prefix(handler.object_name, handler.event);
   for (const rt::Value& value : values) {
     line += " | ";

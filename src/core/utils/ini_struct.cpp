@@ -84,8 +84,8 @@ bool read_line(std::string_view line, rt::Struct& table, rt::StructRef& section)
 
 }  // namespace
 
-rt::Value ini_to_struct(std::string_view path) {
-  std::optional<std::string> bytes = rt::current().files().read_file(path);
+rt::Value ini_to_struct(rt::Files& files, std::string_view path) {
+  std::optional<std::string> bytes = files.read_file(path);
   if (!bytes) return rt::Value();
   std::string_view text(*bytes);
   text = text.substr(0, text.find('\0'));
@@ -133,9 +133,8 @@ std::string ini_safe_name(std::string_view name) {
   return out;
 }
 
-void struct_to_ini(const rt::Value& table, std::string_view path) {
+void struct_to_ini(rt::IniStore& ini, const rt::Value& table, std::string_view path) {
   if (!table.is_struct()) return;
-  rt::IniStore& ini = rt::current().ini();
   // A handle of its own: an INI file the caller has open stays untouched.
   const rt::Handle file = ini.open(path);
   for (const auto& [section_name, section] : table.struct_ref()->members()) {

@@ -8,6 +8,11 @@
 
 #include "runtime/value.h"
 
+namespace rt {
+class Files;
+class IniStore;
+}  // namespace rt
+
 namespace core {
 
 // The file as a table, or undefined when it cannot be loaded or a line is
@@ -15,13 +20,13 @@ namespace core {
 // comment, an entry nor a section header). In values, \n and \r become line
 // feeds; values of digits with six decimals become numbers. Entries before
 // the first section header are dropped.
-rt::Value ini_to_struct(std::string_view path);
+rt::Value ini_to_struct(rt::Files& files, std::string_view path);
 
 // Writes the table into the file, keeping the file's other sections and
 // keys: texts escaped (line breaks as \n), numbers and booleans as numbers.
 // Values of other kinds are skipped; a section that is not a struct ends the
 // writing (the sections before it are kept).
-void struct_to_ini(const rt::Value& table, std::string_view path);
+void struct_to_ini(rt::IniStore& ini, const rt::Value& table, std::string_view path);
 
 // A text as one INI value line: every CR, then every LF, as the two
 // characters \n.

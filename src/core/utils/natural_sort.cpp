@@ -71,9 +71,9 @@ std::vector<SortKey> sorted_keys(const std::vector<std::string>& texts, Rule rul
 
 }  // namespace
 
-rt::Value scr_true_alphaorder(const rt::Value& list, const rt::Value& type_first, const rt::Value& skip_first) {
+rt::Value scr_true_alphaorder(rt::ListStore& lists, const rt::Value& list, const rt::Value& type_first,
+                              const rt::Value& skip_first) {
   if (list.is_undefined()) return list;
-  rt::ListStore& lists = rt::current().lists();
   const rt::Handle handle = list.handle();
   const std::size_t size = lists.size(handle);
   if (size == 0) return list;

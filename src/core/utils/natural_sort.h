@@ -5,6 +5,10 @@
 
 #include "runtime/value.h"
 
+namespace rt {
+class ListStore;
+}
+
 namespace core {
 
 // A sorted copy of a list of texts (a new list the caller frees), without the
@@ -12,7 +16,7 @@ namespace core {
 // list is returned as it is. type_first sorts on the first character (the
 // viewer's type marker) before the rest; skip_first leaves the first
 // character out of the comparison. The given list is left unchanged.
-rt::Value scr_true_alphaorder(const rt::Value& list, const rt::Value& type_first = rt::Value(),
+rt::Value scr_true_alphaorder(rt::ListStore& lists, const rt::Value& list, const rt::Value& type_first = rt::Value(),
                               const rt::Value& skip_first = rt::Value());
 
 // Sorts the array in place by letters, then by the number its digits make,

@@ -54,31 +54,30 @@ struct RestoredFile {
 
 }  // namespace
 
-std::string backup_content() {
-  rt::Files& files = rt::current().files();
+std::string backup_content(rt::Runtime& runtime) {
+  rt::Files& files = runtime.files();
+  rt::BufferStore& buffers = runtime.buffers();
   std::string out;
   put_string(out, kBackupVersion);
   for (const char* path : kJsonFiles) {
     const std::optional<std::string> bytes = files.file_exists(path) ? files.read_file(path) : std::nullopt;
-    put_string(out, bytes ? base64_of(*bytes) : "");
+    put_string(out, bytes ? base64_of(buffers, *bytes) : "");
   }
   for (const char* folder : kFolders) {
     for (const std::string& name : files.list_directory(folder, "*.*")) {
       const std::optional<std::string> bytes = files.read_file(std::string(folder) + "/" + name);
       if (!bytes) continue;
       put_string(out, name);
-      put_string(out, base64_of(*bytes));
+      put_string(out, base64_of(buffers, *bytes));
     }
     put_string(out, "");
   }
   return out;
 }
 
-bool restore_backup_content(std::string_view content, std::string* reason) {
-  auto fail = [&](std::string why) {
-    if (reason) *reason = std::move(why);
-    return false;
-  };
+core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content) {
+  using core::fail;
+  rt::BufferStore& buffers = runtime.buffers();
   BackupReader reader(content);
   if (!reader.next()) return fail("the backup ends before its version");
   std::vector<RestoredFile> restored;
@@ -86,7 +85,7 @@ bool restore_backup_content(std::string_view content, std::string* reason) {
     const std::optional<std::string_view> data = reader.next();
     if (!data) return fail(std::string("the backup ends before ") + path);
     if (data->empty()) continue;
-    std::optional<std::string> bytes = bytes_of_base64(*data);
+    std::optional<std::string> bytes = bytes_of_base64(buffers, *data);
     if (!bytes) return fail(std::string("the data of ") + path + " is not Base64");
     restored.push_back({path, std::move(*bytes)});
   }
@@ -103,7 +102,7 @@ bool restore_backup_content(std::string_view content, std::string* reason) {
         skipped(folder, *name, "not a plain file name");
         continue;
       }
-      std::optional<std::string> bytes = bytes_of_base64(*data);
+      std::optional<std::string> bytes = bytes_of_base64(buffers, *data);
       if (!bytes) {
         skipped(folder, *name, "its data is not Base64");
         continue;
@@ -112,23 +111,24 @@ bool restore_backup_content(std::string_view content, std::string* reason) {
     }
   }
 
-  rt::Files& files = rt::current().files();
-  bool all_written = true;
+  rt::Files& files = runtime.files();
+  std::string first_error;
   for (const char* folder : {"json", "thumbnail", "image"}) files.directory_create(folder);
   for (const RestoredFile& file : restored) {
     std::string error;
     if (files.write_file(file.path, file.bytes, &error)) continue;
-    all_written = false;
-    if (reason && reason->empty()) *reason = error;
+    // The others are still written; the first reason is the one reported.
+    if (first_error.empty()) first_error = error.empty() ? "a file was not written" : error;
   }
-  return all_written;
+  if (!first_error.empty()) return fail(first_error);
+  return {};
 }
 
 bool scr_backup_save(rt::Runtime& runtime) {
   const std::string path = runtime.dialogs().get_save_filename("DRUVO backup file|*.dvb", "");
   if (path.empty()) return false;
   std::string error;
-  if (runtime.files().write_file(path, backup_content(), &error)) return true;
+  if (runtime.files().write_file(path, backup_content(runtime), &error)) return true;
   std::fprintf(stderr, "druvo: the backup was not written: %s\n", error.c_str());
   return false;
 }
@@ -142,8 +142,9 @@ void scr_backup_load(rt::Runtime& runtime, const Decks& decks, core::Alerts& ale
   if (path.empty()) return;
   std::string reason;
   const std::optional<std::string> content = runtime.files().read_file(path, &reason);
-  if (!content || !restore_backup_content(*content, &reason)) {
-    std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), reason.c_str());
+  const core::Result<> restored = content ? restore_backup_content(runtime, *content) : core::fail(reason);
+  if (!restored) {
+    std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), restored.reason().c_str());
     alerts.scr_alert(core::src_lan_message("generalAlerts", "improperFormat"));
     return;
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/utils/result.h"
 #include "model/decks/decks.h"
 
 namespace rt {
@@ -30,16 +31,16 @@ inline constexpr const char* kBackupVersion = "2022.4.0.alpha";
 inline constexpr std::size_t kMaxBackupFolderFiles = 10000;
 
 // The content of a backup of the program folder as it is now.
-std::string backup_content();
+std::string backup_content(rt::Runtime& runtime);
 
 // Puts the files of a backup back in place. Everything is checked first: a
 // backup that ends early, holds JSON file data that is not Base64 or names
-// too many files is refused whole (false with the reason) and nothing is
+// too many files is refused whole (a failure with the reason) and nothing is
 // written. A thumbnail or image whose name is not a plain file name or
 // whose data is not Base64 is skipped with its data; nothing is ever written
 // outside its folder. A JSON file held as the empty string keeps its
 // current content.
-bool restore_backup_content(std::string_view content, std::string* reason = nullptr);
+core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content);
 
 // `scr_backup_save`: asks for a file name and writes the backup there.
 // False when cancelled or not written.

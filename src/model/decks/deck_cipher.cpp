@@ -106,14 +106,14 @@ void deck_cipher_transform(std::string& bytes) {
   }
 }
 
-std::string scr_encrypt_deck(std::string_view text, bool mode) {
+std::string scr_encrypt_deck(rt::BufferStore& buffers, std::string_view text, bool mode) {
   if (mode) {
     std::string bytes = deck_cipher_padding(text.size());
     bytes += text;
     deck_cipher_transform(bytes);
-    return base64_of(bytes);
+    return base64_of(buffers, bytes);
   }
-  std::optional<std::string> bytes = bytes_of_base64(text);
+  std::optional<std::string> bytes = bytes_of_base64(buffers, text);
   if (!bytes) return {};
   deck_cipher_transform(*bytes);
   const std::size_t zero = bytes->find('\0');

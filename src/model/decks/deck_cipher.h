@@ -8,13 +8,17 @@
 #include <string>
 #include <string_view>
 
+namespace rt {
+class BufferStore;
+}
+
 namespace model::cipher {
 
 // mode true: the scrambled Base64 text of `text` (whitespace padding first,
 // then the text). mode false: the unscrambled text of a scrambled Base64
 // text, padding included, cut at the first zero byte; the empty text when
 // it is not Base64. Never touches the program's seeded random generator.
-std::string scr_encrypt_deck(std::string_view text, bool mode);
+std::string scr_encrypt_deck(rt::BufferStore& buffers, std::string_view text, bool mode);
 
 // The whitespace the scrambler puts in front of a text of that many bytes
 // (2 to 101 pieces of " ", "\t" or "\r\n"). The same length always gets the

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/json/json_convert.h"
 #include "core/texts/texts.h"
@@ -21,6 +20,7 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "runtime/system/datetime.h"
 
 namespace model {
 namespace {
@@ -196,7 +196,7 @@ bool save_button(rt::Runtime& runtime, const DeckEditorState& editor, rt::Handle
     maps.set(command, "pos", static_cast<double>(i));
   }
 
-  const rt::Handle copy = core::scr_copy_json(commands, 2);
+  const rt::Handle copy = core::scr_copy_json(runtime, commands, 2);
   maps.set_list(button, release_type ? "release_list" : "command_list", copy);
   maps.set(button, release_type ? "release_duration" : "button_duration", duration);
   flags |= own_bits(runtime, button);
@@ -229,7 +229,7 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
   // The id names the thumbnail file, so one that could leave the folder
   // (or is no text at all) is replaced.
   if (!opened_id.is_string() || !is_safe_unique_id(opened_id.string())) {
-    const std::string fresh = deck_unique_id(core::state().date_time.current_fields(), runtime.random());
+    const std::string fresh = deck_unique_id(services.clock.current_fields(), runtime.random());
     maps.set(deck, "unique_id", fresh);
     if (stored != rt::kNoHandle && stored != deck) maps.set(stored, "unique_id", fresh);
   }

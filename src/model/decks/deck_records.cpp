@@ -4,11 +4,10 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "core/core_state.h"
-#include "core/dates/unix_time.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "runtime/system/datetime.h"
 #include "runtime/system/random.h"
 
 namespace model {
@@ -28,11 +27,6 @@ std::unordered_set<std::string> ids_of_deck(rt::Runtime& runtime, rt::Handle dec
     if (lists.is_map(buttons, index)) ids.insert(id_key(maps.find(lists.get(buttons, index).handle(), "button_id")));
   }
   return ids;
-}
-
-rt::DateFields local_now() {
-  if (core::has_state()) return core::date_time().current_fields();
-  return rt::DateTime().current_fields();
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ std::string deck_unique_id(const rt::DateFields& moment, rt::Random& random) {
   return std::string(stamp) + std::to_string(tail);
 }
 
-rt::Handle scr_create_new_deck(rt::Runtime& runtime, const Decks& decks) {
+rt::Handle scr_create_new_deck(rt::Runtime& runtime, const rt::DateTime& clock, const Decks& decks) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle deck = maps.create();
   maps.set(deck, "deck_name", default_deck_name(runtime, decks));
@@ -82,7 +76,7 @@ rt::Handle scr_create_new_deck(rt::Runtime& runtime, const Decks& decks) {
   maps.set(deck, "adaptive_resizing", true);
   maps.set(deck, "background_image", "");
   maps.set(deck, "stretch", false);
-  maps.set(deck, "unique_id", deck_unique_id(local_now(), runtime.random()));
+  maps.set(deck, "unique_id", deck_unique_id(clock.current_fields(), runtime.random()));
   maps.set(deck, "kv_version", kDeckRecordVersion);
   maps.set_list(deck, "button_list", runtime.lists().create());
   return deck;

@@ -11,6 +11,7 @@
 #include "model/decks/decks.h"
 
 namespace rt {
+class DateTime;
 class Random;
 class Runtime;
 }
@@ -23,7 +24,7 @@ inline constexpr const char* kDeckRecordVersion = "2022.4.0.alpha";
 // `scr_create_new_deck`: a new deck_record map owned by the caller, named
 // "Deck n" with the first n not taken in main_json. It is not added to
 // main_json.
-rt::Handle scr_create_new_deck(rt::Runtime& runtime, const Decks& decks);
+rt::Handle scr_create_new_deck(rt::Runtime& runtime, const rt::DateTime& clock, const Decks& decks);
 
 // `scr_generate_button`: a new button_record map owned by the caller, with
 // a free button_id. editor_deck is the deck editor's working copy while it

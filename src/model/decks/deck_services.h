@@ -10,6 +10,7 @@
 #include "runtime/value.h"
 
 namespace rt {
+class DateTime;
 class Runtime;
 }
 namespace core {
@@ -43,11 +44,13 @@ class DeckNotices {
 
 // The services the deck operations that save, reload or import use.
 struct DeckServices {
-  DeckServices(rt::Runtime& runtime, core::Alerts& alerts, Triggering& triggers, DeckNotices& notices,
-               core::TimerQueue& timers)
-      : runtime(runtime), alerts(alerts), triggers(triggers), notices(notices), timers(timers) {}
+  DeckServices(rt::Runtime& runtime, const rt::DateTime& clock, core::Alerts& alerts, Triggering& triggers,
+               DeckNotices& notices, core::TimerQueue& timers)
+      : runtime(runtime), clock(clock), alerts(alerts), triggers(triggers), notices(notices), timers(timers) {}
 
   rt::Runtime& runtime;
+  // The date functions' clock and time zone, which new deck ids are made from.
+  const rt::DateTime& clock;
   core::Alerts& alerts;
   Triggering& triggers;
   DeckNotices& notices;

@@ -4,7 +4,6 @@
 #include <set>
 #include <vector>
 
-#include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
@@ -24,6 +23,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "runtime/system/datetime.h"
 #include "runtime/system/random.h"
 
 namespace model {
@@ -48,10 +48,10 @@ std::string file_name_part(const std::string& path) {
 
 // A map of a JSON object text; kNoHandle for any other text (the runtime's
 // reader would wrap it in a "default" member).
-rt::Handle decode_object(std::string_view text) {
+rt::Handle decode_object(rt::Runtime& runtime, std::string_view text) {
   const std::optional<rt::Value> value = rt::json::decode_value(text);
   if (!value || !value->is_struct()) return rt::kNoHandle;
-  return rt::json::decode(rt::current(), text);
+  return rt::json::decode(runtime, text);
 }
 
 // Writer padding, from the private secure source so that copying a deck
@@ -65,8 +65,7 @@ std::string writer_padding(rt::Random& random) {
 }
 
 // Image names of a deck in the order they are offered.
-std::vector<std::string> image_names(rt::Handle deck) {
-  rt::Runtime& runtime = rt::current();
+std::vector<std::string> image_names(rt::Runtime& runtime, rt::Handle deck) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   std::vector<std::string> names;
@@ -97,12 +96,12 @@ std::vector<std::string> image_names(rt::Handle deck) {
 // Whether the unscrambled text of a protected deck is an unchanged export:
 // the scrambler's padding is known from the length of what it scrambled,
 // so each length that fits is tried.
-bool protected_deck_verifies(const std::string& unscrambled, const std::string& code) {
+bool protected_deck_verifies(rt::BufferStore& buffers, const std::string& unscrambled, const std::string& code) {
   const std::size_t total = unscrambled.size();
   for (std::size_t padding_bytes = 2; padding_bytes <= 202 && padding_bytes <= total; ++padding_bytes) {
     const std::string padding = cipher::deck_cipher_padding(total - padding_bytes);
     if (padding.size() != padding_bytes || unscrambled.compare(0, padding_bytes, padding) != 0) continue;
-    if (deck_verification_code(std::string_view(unscrambled).substr(padding_bytes)) == code) return true;
+    if (deck_verification_code(buffers, std::string_view(unscrambled).substr(padding_bytes)) == code) return true;
   }
   return false;
 }
@@ -115,8 +114,8 @@ struct IncomingImage {
 // The images of a share string, all checked before any is written. A
 // member whose name is not a plain file name or whose data is not Base64 is
 // skipped with its data; false when there are too many or one is too big.
-bool read_images(rt::Handle share, std::vector<IncomingImage>& images) {
-  rt::MapStore& maps = rt::current().maps();
+bool read_images(rt::Runtime& runtime, rt::Handle share, std::vector<IncomingImage>& images) {
+  rt::MapStore& maps = runtime.maps();
   if (!maps.is_map(share, "include_image")) return true;  // anything else brings no image
   const rt::Handle included = maps.find(share, "include_image").handle();
   if (maps.size(included) > kMaxShareImages) return false;
@@ -129,7 +128,7 @@ bool read_images(rt::Handle share, std::vector<IncomingImage>& images) {
       continue;
     }
     if (data.is_string() && data.string().size() / 4 * 3 > kMaxShareImageBytes) return false;
-    std::optional<std::string> bytes = data.is_string() ? bytes_of_base64(data.string()) : std::nullopt;
+    std::optional<std::string> bytes = data.is_string() ? bytes_of_base64(runtime.buffers(), data.string()) : std::nullopt;
     if (!bytes) {
       std::fprintf(stderr, "druvo: the image %s of the imported deck is skipped: its data is not Base64\n",
                    name.c_str());
@@ -148,14 +147,13 @@ void refuse(rt::MapStore& maps, core::Alerts& alerts, rt::Handle share, rt::Hand
 
 }  // namespace
 
-std::string deck_verification_code(std::string_view deck_text) {
+std::string deck_verification_code(const rt::BufferStore& buffers, std::string_view deck_text) {
   std::string hashed(deck_text);
   hashed += kVerificationText;
-  return rt::current().buffers().sha1_text(hashed);
+  return buffers.sha1_text(hashed);
 }
 
-std::string deck_share_string(rt::Handle deck, bool include_images) {
-  rt::Runtime& runtime = rt::current();
+std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool include_images) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle share = maps.create();
   maps.set(share, "unique_id", maps.find(deck, "unique_id"));
@@ -168,9 +166,9 @@ std::string deck_share_string(rt::Handle deck, bool include_images) {
 
   const bool protect = maps.find(deck, "encrypted").truthy();
   if (protect) text = writer_padding(runtime.random()) + text;
-  maps.set(share, "deck_verification_code", deck_verification_code(text));
+  maps.set(share, "deck_verification_code", deck_verification_code(runtime.buffers(), text));
   if (protect) {
-    maps.set(share, "deck_data", cipher::scr_encrypt_deck(text, true));
+    maps.set(share, "deck_data", cipher::scr_encrypt_deck(runtime.buffers(), text, true));
     maps.set(share, "encrypted", true);
   } else {
     maps.set(share, "deck_data", text);
@@ -179,10 +177,10 @@ std::string deck_share_string(rt::Handle deck, bool include_images) {
   const rt::Handle images = maps.create();
   maps.set_map(share, "include_image", images);
   if (include_images) {
-    for (const std::string& name : image_names(deck)) {
+    for (const std::string& name : image_names(runtime, deck)) {
       if (!is_plain_file_name(name) || maps.has(images, name)) continue;
       const std::optional<std::string> bytes = runtime.files().read_file("image/" + name);
-      if (bytes) maps.set(images, name, base64_of(*bytes));
+      if (bytes) maps.set(images, name, base64_of(runtime.buffers(), *bytes));
     }
   }
   std::string out = rt::json::encode_map(runtime, share);
@@ -208,7 +206,7 @@ bool copy_deck_to_clipboard(rt::Runtime& runtime, const Decks& decks, core::Aler
     }
   }
   const bool images = runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "copyIncludeImages"));
-  runtime.clipboard().set_text(deck_share_string(deck, images));
+  runtime.clipboard().set_text(deck_share_string(runtime, deck, images));
   alerts.scr_alert(core::src_lan_message("generalAlerts", "jsonCopied"));
   return true;
 }
@@ -220,7 +218,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
 
-  const rt::Handle share = decode_object(share_string);
+  const rt::Handle share = decode_object(runtime, share_string);
   if (share == rt::kNoHandle) {
     alerts.scr_alert(core::src_lan_message("generalAlerts", "notProperJSON"));
     return;
@@ -234,15 +232,16 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   const rt::Value data = maps.find(share, "deck_data");
   if (!data.is_string()) return refuse(maps, alerts, share, rt::kNoHandle, "dataWrong");
   const bool scrambled = maps.find(share, "encrypted").truthy();
-  const std::string deck_text = scrambled ? cipher::scr_encrypt_deck(data.string(), false) : data.string();
+  const std::string deck_text = scrambled ? cipher::scr_encrypt_deck(runtime.buffers(), data.string(), false) : data.string();
 
   const std::string code = maps.find(share, "deck_verification_code").to_text();
-  const bool verified = scrambled ? protected_deck_verifies(deck_text, code) : deck_verification_code(deck_text) == code;
+  const bool verified = scrambled ? protected_deck_verifies(runtime.buffers(), deck_text, code)
+                                 : deck_verification_code(runtime.buffers(), deck_text) == code;
   // The code is made with a text every copy of the program holds, so it
   // guards nothing: a hand-edited deck is imported with a warning.
   if (!verified) alerts.scr_alert(core::src_lan_message("generalAlerts", "manuallyEdited"));
 
-  const rt::Handle deck = decode_object(deck_text);
+  const rt::Handle deck = decode_object(runtime, deck_text);
   if (deck == rt::kNoHandle) return refuse(maps, alerts, share, rt::kNoHandle, "dataWrong");
   bool missing = false;
   for (const char* key : kDeckKeys) {
@@ -257,13 +256,13 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   }
   if (!maps.is_list(deck, "button_list")) return refuse(maps, alerts, share, deck, "buttonListNotArray");
   std::vector<IncomingImage> images;
-  if (!read_images(share, images)) return refuse(maps, alerts, share, deck, "dataWrong");
+  if (!read_images(runtime, share, images)) return refuse(maps, alerts, share, deck, "dataWrong");
   // The cache is the store's own: a share string must not choose the bytes
   // that stand for this deck in the store file.
   maps.remove(deck, "current_encryption");
   const rt::Value incoming_id = maps.find(deck, "unique_id");
   if (!incoming_id.is_string() || !is_safe_unique_id(incoming_id.string()))
-    maps.set(deck, "unique_id", deck_unique_id(core::state().date_time.current_fields(), runtime.random()));
+    maps.set(deck, "unique_id", deck_unique_id(services.clock.current_fields(), runtime.random()));
   const rt::Value unique_id = maps.find(deck, "unique_id");
 
   services.triggers.keep_commands_of_runs();

@@ -14,6 +14,7 @@
 #include "runtime/value.h"
 
 namespace rt {
+class BufferStore;
 class Runtime;
 }
 namespace core {
@@ -30,7 +31,7 @@ inline constexpr std::size_t kMaxShareImageBytes = std::size_t{64} * 1024 * 1024
 // left out). A protected deck (encrypted true) is padded and scrambled.
 // With include_images, the images the deck names (background, buttons, and
 // "Modify Button/Group" commands) that exist in image/ travel along.
-std::string deck_share_string(rt::Handle deck, bool include_images);
+std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool include_images);
 
 // The main window's copy action on main_json[selected_deck]: asks a
 // protected deck's password, asks whether images go along, puts the share
@@ -50,6 +51,6 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
                       const rt::Value& quiet = rt::Value(), rt::Handle editor_deck = rt::kNoHandle);
 
 // The SHA-1 verification code of a (padded) deck text.
-std::string deck_verification_code(std::string_view deck_text);
+std::string deck_verification_code(const rt::BufferStore& buffers, std::string_view deck_text);
 
 }  // namespace model

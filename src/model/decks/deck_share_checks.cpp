@@ -23,8 +23,7 @@ bool is_plain_file_name(std::string_view name) {
   return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
-std::string base64_of(std::string_view bytes) {
-  rt::BufferStore& buffers = rt::current().buffers();
+std::string base64_of(rt::BufferStore& buffers, std::string_view bytes) {
   const rt::Handle buffer = buffers.create(0, rt::BufferKind::Grow);
   buffers.write_bytes(buffer, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
   std::string text = buffers.base64_encode(buffer, 0, static_cast<std::int64_t>(bytes.size()));
@@ -32,8 +31,7 @@ std::string base64_of(std::string_view bytes) {
   return text;
 }
 
-std::optional<std::string> bytes_of_base64(std::string_view text) {
-  rt::BufferStore& buffers = rt::current().buffers();
+std::optional<std::string> bytes_of_base64(rt::BufferStore& buffers, std::string_view text) {
   const rt::Handle buffer = buffers.base64_decode(text);
   if (buffer == rt::kNoHandle) return std::nullopt;
   const std::span<const std::uint8_t> bytes = buffers.bytes(buffer);

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace rt {
+class BufferStore;
+}
+
 namespace model {
 
 // A deck's unique_id may name its thumbnail file only when it is 1 to 64
@@ -18,7 +22,7 @@ bool is_plain_file_name(std::string_view name);
 
 // Standard Base64 (RFC 4648, padded) of bytes, and back; nothing for a text
 // that is not complete padded Base64.
-std::string base64_of(std::string_view bytes);
-std::optional<std::string> bytes_of_base64(std::string_view text);
+std::string base64_of(rt::BufferStore& buffers, std::string_view bytes);
+std::optional<std::string> bytes_of_base64(rt::BufferStore& buffers, std::string_view text);
 
 }  // namespace model

@@ -210,7 +210,7 @@ bool replace_by_rename(rt::Files& files, const std::string& from, const std::str
 }
 
 bool unscrambles(rt::Runtime& runtime, const std::string& stored) {
-  const rt::Handle deck = unscramble_deck(stored);
+  const rt::Handle deck = unscramble_deck(runtime, stored);
   if (deck == rt::kNoHandle) return false;
   runtime.maps().destroy(deck);
   return true;
@@ -222,14 +222,16 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
   return "json/" + std::string(deck_profile) + std::string(suffix) + ".json";
 }
 
-std::string scr_encrypt_deck(std::string_view text, bool mode) { return cipher::scr_encrypt_deck(text, mode); }
+std::string scr_encrypt_deck(rt::BufferStore& buffers, std::string_view text, bool mode) {
+  return cipher::scr_encrypt_deck(buffers, text, mode);
+}
 
-rt::Handle unscramble_deck(std::string_view stored) {
-  const std::string text = scr_encrypt_deck(stored, false);
+rt::Handle unscramble_deck(rt::Runtime& runtime, std::string_view stored) {
+  const std::string text = scr_encrypt_deck(runtime.buffers(), stored, false);
   // The reader would wrap any other value in a map of its own.
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos || text[first] != '{') return rt::kNoHandle;
-  return rt::json::decode(rt::current(), text);
+  return rt::json::decode(runtime, text);
 }
 
 std::uint32_t deck_checksum(std::string_view deck_text) { return rt::BufferStore::crc32_bytes(deck_text); }
@@ -277,7 +279,7 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
       if (cached.is_string() && !unscrambles(runtime, cached.string())) {
         rt::json::encode_text_into(cached.string(), text);
       } else {
-        const std::string scrambled = scr_encrypt_deck(deck_store_text(runtime, deck, i, true, false), true);
+        const std::string scrambled = scr_encrypt_deck(runtime.buffers(), deck_store_text(runtime, deck, i, true, false), true);
         maps.set(deck, "current_encryption", scrambled);
         rt::json::encode_text_into(scrambled, text);
       }

@@ -20,6 +20,7 @@
 #include "runtime/value.h"
 
 namespace rt {
+class BufferStore;
 class Runtime;
 }
 
@@ -33,11 +34,11 @@ std::string deck_store_path(std::string_view deck_profile, std::string_view suff
 // The deck protection cipher (model::cipher) under the name the store's
 // reader and writer call: mode true scrambles a deck's JSON text, mode
 // false gives it back (with whitespace padding in front).
-std::string scr_encrypt_deck(std::string_view text, bool mode);
+std::string scr_encrypt_deck(rt::BufferStore& buffers, std::string_view text, bool mode);
 
 // The deck map of a protected deck's stored (scrambled) text, owned by the
 // caller; kNoHandle when the text does not unscramble to a JSON object.
-rt::Handle unscramble_deck(std::string_view stored);
+rt::Handle unscramble_deck(rt::Runtime& runtime, std::string_view stored);
 
 // The steps of a save after the text is made, in order. A step whose file
 // is absent is passed over, but its hook is still called.

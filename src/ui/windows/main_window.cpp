@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/core_state.h"
 #include "model/decks/deck_share_checks.h"
 #include "ui/interface_state.h"
 #include "runtime/containers/lists.h"
@@ -46,7 +45,7 @@ void load_deck_thumbnails(rt::Runtime& runtime, InterfaceState& state, rt::Handl
       const rt::Handle deck = lists.get(main_json, i).handle();
       // An id from the file names a thumbnail only when it is a plain name.
       const std::string id = maps.find(deck, "unique_id").to_text();
-      const std::string path = core::state().real_directory + "thumbnail/" + id + ".png";
+      const std::string path = runtime.files().program_directory() + "thumbnail/" + id + ".png";
       if (model::is_safe_unique_id(id) && runtime.files().file_exists(path))
         sprite = display.sprite_add(path, 1, 0, 0);
     }

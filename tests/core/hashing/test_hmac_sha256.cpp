@@ -15,7 +15,6 @@ namespace {
 class HmacSha256Test : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
 };
@@ -42,7 +41,7 @@ TEST_F(HmacSha256Test, Rfc4231TestCases) {
        "9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2"},
   };
   for (const Case& c : cases) {
-    const std::string hmac = core::hmac_sha256(c.key, c.data);
+    const std::string hmac = core::hmac_sha256(runtime.buffers(), c.key, c.data);
     ASSERT_EQ(hmac.size(), 64u);
     EXPECT_EQ(hmac.substr(0, c.hmac.size()), c.hmac) << c.data;
   }
@@ -57,12 +56,12 @@ TEST_F(HmacSha256Test, EqualsOpenSslAcrossKeyAndMessageLengthsAndLeavesNoBuffer)
     for (std::size_t size = 0; size <= 300; size += (key_size == 64 ? 1 : 7)) {
       const std::string key = hashing_test::random_bytes(gen, key_size);
       const std::string message = hashing_test::random_bytes(gen, size);
-      ASSERT_EQ(core::hmac_sha256(key, message), hashing_test::openssl_hmac_sha256(key, message))
+      ASSERT_EQ(core::hmac_sha256(runtime.buffers(), key, message), hashing_test::openssl_hmac_sha256(key, message))
           << "key " << key_size << ", message " << size;
     }
     const std::string key = hashing_test::random_utf8(gen, key_size);
     const std::string message = hashing_test::random_utf8(gen, 50);
-    EXPECT_EQ(core::hmac_sha256(key, message), hashing_test::openssl_hmac_sha256(key, message));
+    EXPECT_EQ(core::hmac_sha256(runtime.buffers(), key, message), hashing_test::openssl_hmac_sha256(key, message));
   }
   EXPECT_EQ(runtime.buffers().count(), buffers_before);
 }

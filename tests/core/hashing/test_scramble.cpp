@@ -52,7 +52,6 @@ class ScrambleTest : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
 };
@@ -78,11 +77,11 @@ TEST_F(ScrambleTest, RoundTripsWithBothKeysAndBothSchedules) {
   for (bool fast : {false, true}) {
     cs.fast_encrypt = fast;
     for (const std::string& text : sample_texts()) {
-      const std::string stored = core::scr_hide_password(text, true);
+      const std::string stored = core::scr_hide_password(runtime.buffers(), text, true);
       EXPECT_NE(stored, text);
-      EXPECT_EQ(core::scr_hide_password(stored, false), text);
-      EXPECT_EQ(core::scr_hide_password(stored), text);  // the flag left out unscrambles
-      EXPECT_EQ(core::scr_hide_update(core::scr_hide_update(text, true), false), text);
+      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), stored, false), text);
+      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), stored), text);  // the flag left out unscrambles
+      EXPECT_EQ(core::scr_hide_update(runtime.buffers(), core::scr_hide_update(runtime.buffers(), text, true), false), text);
       EXPECT_FALSE(cs.reinit);
     }
   }
@@ -92,8 +91,8 @@ TEST_F(ScrambleTest, StoredFormEqualsTheReference) {
   for (bool fast : {false, true}) {
     cs.fast_encrypt = fast;
     for (const std::string& text : sample_texts()) {
-      EXPECT_EQ(core::scr_hide_password(text, true), reference_scramble(text, core::password_key(), fast)) << text;
-      EXPECT_EQ(core::scr_hide_update(text, true), reference_scramble(text, core::update_key(), fast)) << text;
+      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), text, true), reference_scramble(text, core::password_key(), fast)) << text;
+      EXPECT_EQ(core::scr_hide_update(runtime.buffers(), text, true), reference_scramble(text, core::update_key(), fast)) << text;
     }
   }
 }
@@ -101,16 +100,16 @@ TEST_F(ScrambleTest, StoredFormEqualsTheReference) {
 // Stored files depend on these: a change of the built-in keys, the suffix
 // or the algorithm must show here.
 TEST_F(ScrambleTest, FixedValuesUnderTheBuiltInKeys) {
-  EXPECT_EQ(core::scr_hide_password("hunter2", true), "yIVotnCueVo=");
-  EXPECT_EQ(core::scr_hide_update("{\"version\":\"1.0.0\"}", true), "0CKNT6V4u0FPPqe8DfrpzJKCTiw=");
-  EXPECT_EQ(core::scr_hide_password("yIVotnCueVo="), "hunter2");
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "hunter2", true), "yIVotnCueVo=");
+  EXPECT_EQ(core::scr_hide_update(runtime.buffers(), "{\"version\":\"1.0.0\"}", true), "0CKNT6V4u0FPPqe8DfrpzJKCTiw=");
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "yIVotnCueVo="), "hunter2");
 }
 
 TEST_F(ScrambleTest, EmptyTextGivesEmptyTextWithoutTouchingReinit) {
   cs.reinit = true;  // not cleared either: nothing happens at all
-  EXPECT_EQ(core::scr_hide_password("", true), "");
-  EXPECT_EQ(core::scr_hide_password("", false), "");
-  EXPECT_EQ(core::scr_hide_update(""), "");
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "", true), "");
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "", false), "");
+  EXPECT_EQ(core::scr_hide_update(runtime.buffers(), ""), "");
   EXPECT_TRUE(cs.reinit);
   EXPECT_EQ(runtime.buffers().count(), 0u);
 }
@@ -122,7 +121,7 @@ TEST_F(ScrambleTest, StoredLengthFollowsThePayload) {
   // The payload is the text's bytes and the terminator.
   const Case cases[] = {{1, 4, 1}, {2, 4, 0}, {3, 8, 2}, {4, 8, 1}, {5, 8, 0}, {100, 136, 1}};
   for (const Case& c : cases) {
-    const std::string stored = core::scr_hide_password(std::string(c.bytes, 'p'), true);
+    const std::string stored = core::scr_hide_password(runtime.buffers(), std::string(c.bytes, 'p'), true);
     EXPECT_EQ(stored.size(), c.length) << c.bytes;
     EXPECT_EQ(stored.size() - stored.find_last_not_of('=') - 1, c.padding) << c.bytes;
     EXPECT_EQ(stored_bytes(stored).size(), c.bytes + 1);
@@ -130,20 +129,20 @@ TEST_F(ScrambleTest, StoredLengthFollowsThePayload) {
 }
 
 TEST_F(ScrambleTest, SameTextSameFormAndTheTwoKeysDiffer) {
-  EXPECT_EQ(core::scr_hide_password("secret", true), core::scr_hide_password("secret", true));
-  EXPECT_NE(core::scr_hide_password("secret", true), core::scr_hide_update("secret", true));
-  EXPECT_EQ(core::scr_hide_password("secret", 1), core::scr_hide_password("secret", true));
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "secret", true), core::scr_hide_password(runtime.buffers(), "secret", true));
+  EXPECT_NE(core::scr_hide_password(runtime.buffers(), "secret", true), core::scr_hide_update(runtime.buffers(), "secret", true));
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "secret", 1), core::scr_hide_password(runtime.buffers(), "secret", true));
   // 0.5 is not true: that unscrambles.
-  EXPECT_EQ(core::scr_hide_password(core::scr_hide_password("secret", true), 0.5), "secret");
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), core::scr_hide_password(runtime.buffers(), "secret", true), 0.5), "secret");
   EXPECT_EQ(runtime.buffers().count(), 0u);
 }
 
 TEST_F(ScrambleTest, FastScheduleRepeatsDigestsAfterTheSecondBlock) {
   const std::string text(100, 'z');
   cs.fast_encrypt = true;
-  const auto fast = stored_bytes(core::scr_hide_password(text, true));
+  const auto fast = stored_bytes(core::scr_hide_password(runtime.buffers(), text, true));
   cs.fast_encrypt = false;
-  const auto plain = stored_bytes(core::scr_hide_password(text, true));
+  const auto plain = stored_bytes(core::scr_hide_password(runtime.buffers(), text, true));
   ASSERT_EQ(fast.size(), 101u);
   EXPECT_TRUE(std::equal(fast.begin() + 32, fast.begin() + 64, fast.begin() + 64));
   EXPECT_FALSE(std::equal(plain.begin() + 32, plain.begin() + 64, plain.begin() + 64));
@@ -154,16 +153,16 @@ TEST_F(ScrambleTest, FastScheduleRepeatsDigestsAfterTheSecondBlock) {
 TEST_F(ScrambleTest, ShortValuesReadUnderEitherScheduleLongOnesOnlyUnderTheirOwn) {
   const std::string short_text(63, 's'), long_text(100, 'l');
   cs.fast_encrypt = true;
-  const std::string short_stored = core::scr_hide_password(short_text, true);
-  const std::string long_stored = core::scr_hide_password(long_text, true);
+  const std::string short_stored = core::scr_hide_password(runtime.buffers(), short_text, true);
+  const std::string long_stored = core::scr_hide_password(runtime.buffers(), long_text, true);
   cs.fast_encrypt = false;
-  EXPECT_EQ(core::scr_hide_password(short_stored), short_text);
-  EXPECT_NE(core::scr_hide_password(long_stored), long_text);
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), short_stored), short_text);
+  EXPECT_NE(core::scr_hide_password(runtime.buffers(), long_stored), long_text);
 }
 
 TEST_F(ScrambleTest, AValueOfTheOtherKeyReadsAsOtherBytesWithoutError) {
-  const std::string stored = core::scr_hide_password("a password of some length", true);
-  EXPECT_NE(core::scr_hide_update(stored), "a password of some length");
+  const std::string stored = core::scr_hide_password(runtime.buffers(), "a password of some length", true);
+  EXPECT_NE(core::scr_hide_update(runtime.buffers(), stored), "a password of some length");
   EXPECT_FALSE(cs.reinit);
 }
 
@@ -180,7 +179,7 @@ TEST_F(ScrambleTest, InputThatIsNoScrambledValueNeverFails) {
     inputs.push_back(hashing_test::openssl_base64(bytes));
   }
   for (const std::string& input : inputs) {
-    const std::string clear = core::scr_hide_password(input);
+    const std::string clear = core::scr_hide_password(runtime.buffers(), input);
     EXPECT_EQ(clear.find('\0'), std::string::npos);
     EXPECT_FALSE(cs.reinit);
   }
@@ -188,31 +187,31 @@ TEST_F(ScrambleTest, InputThatIsNoScrambledValueNeverFails) {
 
   // Text that is not padded Base64 decodes to no bytes: the empty text.
   for (const char* not_base64 : {"!", "a", "abc", "QUJD=", "not base64 at all"})
-    EXPECT_EQ(core::scr_hide_password(not_base64), "") << not_base64;
+    EXPECT_EQ(core::scr_hide_password(runtime.buffers(), not_base64), "") << not_base64;
 }
 
 TEST_F(ScrambleTest, KeysFromTheEnvironmentChangeTheStoredForm) {
-  const std::string by_default = core::scr_hide_password("hunter2", true);
-  const std::string update_by_default = core::scr_hide_update("hunter2", true);
+  const std::string by_default = core::scr_hide_password(runtime.buffers(), "hunter2", true);
+  const std::string update_by_default = core::scr_hide_update(runtime.buffers(), "hunter2", true);
 
   ::setenv("DRUVO_PASSWORD_KEY", "Q8w3nT0pLx5Vr2mZc7Hb9Ks4Yd1Gf6Je0", 1);
-  const std::string by_environment = core::scr_hide_password("hunter2", true);
+  const std::string by_environment = core::scr_hide_password(runtime.buffers(), "hunter2", true);
   EXPECT_NE(by_environment, by_default);
   EXPECT_EQ(by_environment, reference_scramble("hunter2", "Q8w3nT0pLx5Vr2mZc7Hb9Ks4Yd1Gf6Je0", false));
-  EXPECT_EQ(core::scr_hide_password(by_environment), "hunter2");
-  EXPECT_EQ(core::scr_hide_update("hunter2", true), update_by_default);
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), by_environment), "hunter2");
+  EXPECT_EQ(core::scr_hide_update(runtime.buffers(), "hunter2", true), update_by_default);
 
   ::setenv("DRUVO_UPDATE_KEY", "Mm4Tq9Wz2Rc7Lv1Np6Bx3Hs8Kd0Fg5Yj2", 1);
-  EXPECT_NE(core::scr_hide_update("hunter2", true), update_by_default);
+  EXPECT_NE(core::scr_hide_update(runtime.buffers(), "hunter2", true), update_by_default);
 
   ::unsetenv("DRUVO_PASSWORD_KEY");
   ::setenv("DRUVO_KEY_SUFFIX", "zZ9", 1);
-  EXPECT_NE(core::scr_hide_password("hunter2", true), by_default);
+  EXPECT_NE(core::scr_hide_password(runtime.buffers(), "hunter2", true), by_default);
 
   // Overrides not of the key's form leave the built-in keys in force.
   ::setenv("DRUVO_KEY_SUFFIX", "toolong", 1);
   ::setenv("DRUVO_PASSWORD_KEY", "short", 1);
-  EXPECT_EQ(core::scr_hide_password("hunter2", true), by_default);
+  EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "hunter2", true), by_default);
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ class Sha256TextTest : public ::testing::Test {
   void TearDown() override { ::unsetenv("DRUVO_KEY_SUFFIX"); }
 
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
 };
@@ -145,12 +144,12 @@ TEST_F(Sha256TextTest, RoundFunctionsPresentTheirResultsAsDocumented) {
 }
 
 TEST_F(Sha256TextTest, MathbufferIsMadeOnceAsFixedSixtyFourBytes) {
-  core::make_mathbuffer();
+  core::make_mathbuffer(runtime.buffers());
   const rt::Handle made = cs.mathbuffer;
   ASSERT_TRUE(runtime.buffers().exists(made));
   EXPECT_EQ(runtime.buffers().size(made), 64u);
   EXPECT_EQ(runtime.buffers().kind(made), rt::BufferKind::Fixed);
-  core::make_mathbuffer();
+  core::make_mathbuffer(runtime.buffers());
   EXPECT_EQ(cs.mathbuffer, made);
 }
 

@@ -20,7 +20,6 @@ using json_test::dump_map;
 class JsonConvert : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
   rt::MapStore& maps = runtime.maps();
@@ -29,13 +28,13 @@ class JsonConvert : public ::testing::Test {
 
 TEST_F(JsonConvert, CopiesOfEmptyContainersAreNewAndEmpty) {
   const rt::Handle map = maps.create();
-  const rt::Handle map_copy = core::scr_copy_json(map, 1);
+  const rt::Handle map_copy = core::scr_copy_json(runtime, map, 1);
   EXPECT_NE(map_copy, map);
   EXPECT_TRUE(maps.exists(map_copy));
   EXPECT_EQ(maps.size(map_copy), 0u);
 
   const rt::Handle list = lists.create();
-  const rt::Handle list_copy = core::scr_copy_json(list, 2);
+  const rt::Handle list_copy = core::scr_copy_json(runtime, list, 2);
   EXPECT_NE(list_copy, list);
   EXPECT_TRUE(lists.exists(list_copy));
   EXPECT_EQ(lists.size(list_copy), 0u);
@@ -47,18 +46,18 @@ TEST_F(JsonConvert, OnlyKindTwoCopiesAList) {
   // Any kind but 2 means a map, a missing one included.
   const rt::Value map_kinds[] = {rt::Value(1), rt::Value(), rt::Value(0), rt::Value(3), rt::Value("2")};
   for (const rt::Value& kind : map_kinds) {
-    const rt::Handle copy = core::scr_copy_json(map, kind);
+    const rt::Handle copy = core::scr_copy_json(runtime, map, kind);
     EXPECT_EQ(dump_map(runtime, copy), "{k:\"v\"}") << kind.to_text();
     maps.destroy(copy);
   }
-  EXPECT_EQ(dump_map(runtime, core::scr_copy_json(map)), "{k:\"v\"}");
+  EXPECT_EQ(dump_map(runtime, core::scr_copy_json(runtime, map)), "{k:\"v\"}");
 
   const rt::Handle list = lists.create();
   lists.add(list, 5);
-  EXPECT_EQ(dump_list(runtime, core::scr_copy_json(list, 2)), "[5]");
+  EXPECT_EQ(dump_list(runtime, core::scr_copy_json(runtime, list, 2)), "[5]");
   // A source that names no container of the kind is misuse.
-  EXPECT_THROW(core::scr_copy_json(999, 1), rt::RuntimeError);
-  EXPECT_THROW(core::scr_copy_json(999, 2), rt::RuntimeError);
+  EXPECT_THROW(core::scr_copy_json(runtime, 999, 1), rt::RuntimeError);
+  EXPECT_THROW(core::scr_copy_json(runtime, 999, 2), rt::RuntimeError);
 }
 
 TEST_F(JsonConvert, ADeepCopyOwnsNewChildrenWithTheSameMarks) {
@@ -85,7 +84,7 @@ TEST_F(JsonConvert, ADeepCopyOwnsNewChildrenWithTheSameMarks) {
   const std::size_t maps_before = maps.count();
   const std::size_t lists_before = lists.count();
 
-  const rt::Handle copy = core::scr_copy_json(source, 1);
+  const rt::Handle copy = core::scr_copy_json(runtime, source, 1);
   EXPECT_EQ(dump_map(runtime, copy), before);
   EXPECT_EQ(maps.count(), 2 * maps_before);
   EXPECT_EQ(lists.count(), 2 * lists_before);
@@ -107,7 +106,7 @@ TEST_F(JsonConvert, ADeepCopyOwnsNewChildrenWithTheSameMarks) {
   EXPECT_EQ(lists.count(), lists_before);
 
   // A list tree copies the same way.
-  const rt::Handle list_copy = core::scr_copy_json(buttons, 2);
+  const rt::Handle list_copy = core::scr_copy_json(runtime, buttons, 2);
   EXPECT_EQ(dump_list(runtime, list_copy), dump_list(runtime, buttons));
   EXPECT_NE(lists.get(list_copy, 1).handle(), lists.get(buttons, 1).handle());
 }
@@ -124,7 +123,7 @@ TEST_F(JsonConvert, UnmarkedHandlesArraysAndStructsAreSharedNotCopied) {
   maps.set(source, "flag", true);
 
   const std::size_t maps_before = maps.count();
-  const rt::Handle copy = core::scr_copy_json(source);
+  const rt::Handle copy = core::scr_copy_json(runtime, source);
   EXPECT_EQ(maps.count(), maps_before + 1);  // the copy's root alone
   EXPECT_EQ(maps.find(copy, "handle").handle(), shared);
   EXPECT_EQ(maps.mark(copy, "handle"), rt::Mark::None);
@@ -158,7 +157,7 @@ TEST_F(JsonConvert, MapToStructGoesThroughJsonText) {
   lists.add(list, 2);
   maps.set_list(map, "list", list);
 
-  const rt::Value result = core::map_to_struct(map);
+  const rt::Value result = core::map_to_struct(runtime, map);
   ASSERT_TRUE(result.is_struct());
   const rt::Struct& s = *result.struct_ref();
   EXPECT_EQ(s.get("text"), rt::Value("é \"q\""));
@@ -182,11 +181,11 @@ TEST_F(JsonConvert, MapToStructGoesThroughJsonText) {
 }
 
 TEST_F(JsonConvert, MapToStructOfNoMapIsUndefined) {
-  EXPECT_TRUE(core::map_to_struct(12345).is_undefined());
+  EXPECT_TRUE(core::map_to_struct(runtime, 12345).is_undefined());
   const rt::Handle map = maps.create();
   maps.destroy(map);
-  EXPECT_TRUE(core::map_to_struct(map).is_undefined());
-  EXPECT_TRUE(core::map_to_struct(rt::kNoHandle).is_undefined());
+  EXPECT_TRUE(core::map_to_struct(runtime, map).is_undefined());
+  EXPECT_TRUE(core::map_to_struct(runtime, rt::kNoHandle).is_undefined());
 }
 
 TEST_F(JsonConvert, StructToMapMarksEveryNestedContainer) {
@@ -199,7 +198,7 @@ TEST_F(JsonConvert, StructToMapMarksEveryNestedContainer) {
   root.struct_ref()->set("inner", rt::Value::structure());
   root.struct_ref()->set("nothing", rt::Value());
 
-  const rt::Handle map = core::struct_to_map(root);
+  const rt::Handle map = core::struct_to_map(runtime, root);
   ASSERT_NE(map, rt::kNoHandle);
   EXPECT_EQ(dump_map(runtime, map), "{items:[{name:\"a\"},{on:1},[3]],inner:{},nothing:null}");
   ASSERT_TRUE(maps.is_list(map, "items"));
@@ -214,9 +213,9 @@ TEST_F(JsonConvert, StructToMapMarksEveryNestedContainer) {
 }
 
 TEST_F(JsonConvert, StructToMapOfAnythingElseWrapsItUnderDefault) {
-  const rt::Handle from_undefined = core::struct_to_map(rt::Value());
+  const rt::Handle from_undefined = core::struct_to_map(runtime, rt::Value());
   EXPECT_EQ(dump_map(runtime, from_undefined), "{default:\"null\"}");
-  const rt::Handle from_array = core::struct_to_map(rt::Value::array({rt::Value(1), rt::Value("x")}));
+  const rt::Handle from_array = core::struct_to_map(runtime, rt::Value::array({rt::Value(1), rt::Value("x")}));
   EXPECT_EQ(dump_map(runtime, from_array), "{default:[1,\"x\"]}");
   EXPECT_TRUE(maps.is_list(from_array, "default"));
 }
@@ -227,8 +226,8 @@ TEST_F(JsonConvert, AStructSurvivesTheRoundTrip) {
   rt::Value inner = rt::Value::structure();
   inner.struct_ref()->set("b", rt::Value::array({rt::Value("c")}));
   root.struct_ref()->set("inner", inner);
-  const rt::Handle map = core::struct_to_map(root);
-  const rt::Value back = core::map_to_struct(map);
+  const rt::Handle map = core::struct_to_map(runtime, root);
+  const rt::Value back = core::map_to_struct(runtime, map);
   ASSERT_TRUE(back.is_struct());
   EXPECT_EQ(back.struct_ref()->get("a"), rt::Value(1.25));
   const rt::Value b = back.struct_ref()->get("inner").struct_ref()->get("b");

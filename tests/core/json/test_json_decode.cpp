@@ -50,7 +50,6 @@ class JsonDecode : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope rs{runtime};
   core::CoreState cs;
   core::CoreStateScope scope{cs};
   // Texts refused for an array directly inside an array, which the caller

@@ -44,15 +44,15 @@ class Languages : public ::testing::Test {
   void install(std::string_view fixture_name, std::string_view as) {
     env_.write("languages/" + std::string(as), fixture(fixture_name));
   }
-  std::string setting() const {
-    rt::Value settings = core::ini_to_struct(env_.path("settings.ini"));
+  std::string setting() {
+    rt::Value settings = core::ini_to_struct(env_.runtime.files(), env_.path("settings.ini"));
     return settings.struct_ref()->get("settings").struct_ref()->get("language").string();
   }
   std::string chosen_code() const {
     return env_.core.kv_lan.struct_ref()->get("language").struct_ref()->get("code").to_text();
   }
   std::vector<rt::Value> menu(std::string_view current) {
-    rt::Value list = core::src_lan_dropDown(current);
+    rt::Value list = core::src_lan_dropDown(env_.runtime, current);
     std::vector<rt::Value> out;
     for (std::size_t i = 0; i < env_.runtime.lists().size(list.handle()); ++i)
       out.push_back(env_.runtime.lists().get(list.handle(), static_cast<std::ptrdiff_t>(i)));
@@ -71,7 +71,7 @@ class Languages : public ::testing::Test {
 TEST_F(Languages, FirstStartTakesTheSystemLanguage) {
   LocaleEnvironment locale("", "", "de_DE.UTF-8");
   install("de.ini", "de.ini");
-  core::src_lan_init();
+  core::src_lan_init(env_.runtime);
   EXPECT_EQ(chosen_code(), "de");
   EXPECT_EQ(setting(), "de");
   EXPECT_EQ(env_.core.kv_lan_default.struct_ref()->size(), 35u);
@@ -80,7 +80,7 @@ TEST_F(Languages, FirstStartTakesTheSystemLanguage) {
 TEST_F(Languages, AMissingLanguageFallsBackToTheEnglishFile) {
   env_.write("settings.ini", "[settings]\r\nlanguage=\"fr\"\r\nframe_rate=\"60\"\r\n");
   env_.write("languages/en.ini", "[language]\r\ncode=\"en\"\r\n[generalAlerts]\r\ndeckSaved=\"Saved!\"\r\n");
-  core::src_lan_init();
+  core::src_lan_init(env_.runtime);
   EXPECT_EQ(setting(), "en");
   EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved"), "Saved!");
   EXPECT_EQ(core::src_lan_message("generalAlerts", "dataMissing"), "Missing deck data.");
@@ -89,7 +89,7 @@ TEST_F(Languages, AMissingLanguageFallsBackToTheEnglishFile) {
 
 TEST_F(Languages, EnglishWithoutAFileUsesTheBuiltInTableItself) {
   env_.write("settings.ini", "[settings]\r\nlanguage=\"en\"\r\n");
-  core::src_lan_init();
+  core::src_lan_init(env_.runtime);
   EXPECT_EQ(env_.core.kv_lan.struct_ref(), env_.core.kv_lan_default.struct_ref());
   EXPECT_EQ(setting(), "en");
 }
@@ -98,7 +98,7 @@ TEST_F(Languages, UnreadableOrUnusableChoicesCountAsAbsent) {
   install("xx.ini", "xx.ini");
   for (const char* code : {"xx", "../languages/xx", "", "C:\\xx"}) {
     env_.write("settings.ini", std::string("[settings]\r\nlanguage=\"") + code + "\"\r\n");
-    core::src_lan_init();
+    core::src_lan_init(env_.runtime);
     EXPECT_EQ(env_.core.kv_lan.struct_ref(), env_.core.kv_lan_default.struct_ref()) << code;
     EXPECT_EQ(setting(), "en") << code;
   }
@@ -107,7 +107,7 @@ TEST_F(Languages, UnreadableOrUnusableChoicesCountAsAbsent) {
 TEST_F(Languages, ALongerCodeLoadsWhenTheSettingNamesIt) {
   install("de.ini", "pt-br.ini");
   env_.write("settings.ini", "[settings]\r\nlanguage=\"pt-br\"\r\n");
-  core::src_lan_init();
+  core::src_lan_init(env_.runtime);
   EXPECT_EQ(setting(), "pt-br");
   EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved"), "Deck wurde gespeichert.");
 }
@@ -116,7 +116,7 @@ TEST_F(Languages, TheCallersOpenIniFileIsLeftAlone) {
   rt::IniStore& ini = env_.runtime.ini();
   ASSERT_TRUE(ini.ini_open(env_.path("other.ini")));
   ini.ini_write_string("s", "k", "v");
-  core::src_lan_init();
+  core::src_lan_init(env_.runtime);
   ASSERT_TRUE(ini.ini_is_open());
   EXPECT_EQ(ini.ini_read_string("s", "k", ""), "v");
   ini.ini_close();
@@ -175,11 +175,11 @@ class LanguageChanges : public Languages {
  protected:
   LanguageChanges() { core::src_lan_default(); }
   // en.ini as the built-in table writes it.
-  void write_english_file() const {
+  void write_english_file() {
     env_.write("languages/en.ini", "");
-    core::struct_to_ini(env_.core.kv_lan_default, env_.path("languages/en.ini"));
+    core::struct_to_ini(env_.runtime.ini(), env_.core.kv_lan_default, env_.path("languages/en.ini"));
   }
-  rt::Value new_lines() const { return core::ini_to_struct(env_.path("languages/newLines.ini")); }
+  rt::Value new_lines() { return core::ini_to_struct(env_.runtime.files(), env_.path("languages/newLines.ini")); }
   static std::string entry(const rt::Value& table, std::string_view section, std::string_view key) {
     rt::Value s = table.struct_ref()->get(section);
     return s.is_struct() ? s.struct_ref()->get(key).to_text() : "<none>";
@@ -193,7 +193,7 @@ class LanguageChanges : public Languages {
 
 TEST_F(LanguageChanges, AFileWrittenFromTheTableDiffersOnlyWhereACarriageReturnWas) {
   write_english_file();
-  core::src_lang_changes();
+  core::src_lang_changes(env_.runtime);
   rt::Value lines = new_lines();
   ASSERT_TRUE(lines.is_struct());
   // A CR is written as \n and reads back as a line feed.
@@ -209,8 +209,8 @@ TEST_F(LanguageChanges, ListsNewModifiedAndObsoleteEntries) {
              "[language]\r\ndropdown=\"English\"\r\ncode=\"en\"\r\n"
              "[generalAlerts]\r\ndeckSaved=\"deck has been saved.\"\r\nretired=\"old\"\r\n"
              "[oldSection]\r\na=\"1\"\r\nb=\"2\"\r\n");
-  core::src_lang_changes();
-  core::src_lang_changes();  // a second run leaves one entry per key
+  core::src_lang_changes(env_.runtime);
+  core::src_lang_changes(env_.runtime);  // a second run leaves one entry per key
   rt::Value lines = new_lines();
   ASSERT_TRUE(lines.is_struct());
   EXPECT_EQ(entry(lines, "generalAlerts", "deckSaved"), "Deck has been saved.(MODIFIED LINE)");

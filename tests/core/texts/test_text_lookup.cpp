@@ -26,7 +26,7 @@ class TextLookup : public ::testing::Test {
   void start(std::string_view code) {
     if (code != "en") env_.write("languages/" + std::string(code) + ".ini", fixture(std::string(code) + ".ini"));
     env_.write("settings.ini", "[settings]\r\nlanguage=\"" + std::string(code) + "\"\r\n");
-    core::src_lan_init();
+    core::src_lan_init(env_.runtime);
   }
   std::string new_strings() const { return env_.read("languages/newStrings.ini"); }
   bool new_strings_exist() const { return env_.exists("languages/newStrings.ini"); }
@@ -131,7 +131,7 @@ TEST_F(TextLookup, RecordedTextsStayOneLinePerEntryAndAddToTheFile) {
             "you can still retrieve your latest error log from error_log.txt file in your DRUVO folder.\"\r\n"
             "[VersionCheck]\r\n"
             "newVersionStartUp=\"New Version Available!\\n\\nPress Yes to go to Download screen or No to get reminded later\"\r\n");
-  rt::Value back = core::ini_to_struct(env_.path("languages/newStrings.ini"));
+  rt::Value back = core::ini_to_struct(env_.runtime.files(), env_.path("languages/newStrings.ini"));
   ASSERT_TRUE(back.is_struct());
   EXPECT_EQ(back.struct_ref()->get("generalAlerts").struct_ref()->get("crashedThreeTimes").string(),
             "DRUVO has crashed 3 times in quick succession.\nAutomatic reopening has been suppressed.");

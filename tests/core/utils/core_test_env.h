@@ -1,4 +1,4 @@
-// A runtime and a core state made current, with a fresh program folder.
+// A runtime and a core state (made current) with a fresh program folder.
 #pragma once
 
 #include <filesystem>
@@ -14,7 +14,10 @@ namespace core_test {
 
 class CoreTestEnv {
  public:
-  CoreTestEnv() { runtime.files().set_program_directory(folder.path()); }
+  CoreTestEnv() {
+    runtime.files().set_program_directory(folder.path());
+    core.runtime = &runtime;
+  }
 
   // The path of a file in the program folder.
   std::string path(std::string_view name) const { return folder / name; }
@@ -27,7 +30,6 @@ class CoreTestEnv {
 
   files_test::TempFolder folder;
   rt::Runtime runtime;
-  rt::RuntimeScope runtime_scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
 };

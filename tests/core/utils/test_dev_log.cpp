@@ -29,7 +29,10 @@ class LoggingObject : public rt::Instance {
 
 class DevLog : public ::testing::Test {
  protected:
-  DevLog() { core_.running_from_ide = true; }
+  DevLog() {
+    core_.running_from_ide = true;
+    core_.runtime = &runtime_;
+  }
 
   template <class... V>
   std::string logged(const V&... values) {
@@ -39,7 +42,6 @@ class DevLog : public ::testing::Test {
   }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope runtime_scope_{runtime_};
   core::CoreState core_;
   core::CoreStateScope scope_{core_};
 };

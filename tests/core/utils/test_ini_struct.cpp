@@ -14,7 +14,7 @@ class IniStruct : public ::testing::Test {
   // The file's text read as a table.
   rt::Value read(std::string_view text) {
     env_.write("t.ini", text);
-    return core::ini_to_struct(env_.path("t.ini"));
+    return core::ini_to_struct(env_.runtime.files(), env_.path("t.ini"));
   }
   static rt::Value get(const rt::Value& table, std::string_view section, std::string_view key) {
     rt::Value s = table.struct_ref()->get(section);
@@ -71,7 +71,7 @@ TEST_F(IniStruct, MalformedLinesFailTheWholeReading) {
       "[s\r\n",
   };
   for (const char* text : bad) EXPECT_TRUE(read(text).is_undefined()) << text;
-  EXPECT_TRUE(core::ini_to_struct(env_.path("missing.ini")).is_undefined());
+  EXPECT_TRUE(core::ini_to_struct(env_.runtime.files(), env_.path("missing.ini")).is_undefined());
 }
 
 TEST_F(IniStruct, AByteOrderMarkBeforeTheFirstBracketIsIgnored) {
@@ -163,12 +163,12 @@ TEST_F(IniStruct, WrittenTablesReadBack) {
                                             {"no", rt::Value(false)},
                                             {"pi", rt::Value("3.141592")},
                                             {"skipped", rt::Value::array({})}})}});
-  core::struct_to_ini(written, env_.path("w.ini"));
+  core::struct_to_ini(env_.runtime.ini(), written, env_.path("w.ini"));
   EXPECT_EQ(env_.read("w.ini"),
             "[s]\r\ntext=\"say \"hi\"\"\r\nlf=\"a\\nb\"\r\ncrlf=\"a\\n\\nb\"\r\nslash=\"x\\ny\"\r\n"
             "number=\"2.500000\"\r\nsmall=\"0.000000\"\r\nyes=\"1.000000\"\r\nno=\"0.000000\"\r\n"
             "pi=\"3.141592\"\r\n");
-  rt::Value back = core::ini_to_struct(env_.path("w.ini"));
+  rt::Value back = core::ini_to_struct(env_.runtime.files(), env_.path("w.ini"));
   EXPECT_EQ(get(back, "s", "text").string(), "say \"hi\"");
   EXPECT_EQ(get(back, "s", "lf").string(), "a\nb");
   EXPECT_EQ(get(back, "s", "crlf").string(), "a\n\nb");
@@ -180,26 +180,26 @@ TEST_F(IniStruct, WrittenTablesReadBack) {
 }
 
 TEST_F(IniStruct, NamesCannotInjectLines) {
-  core::struct_to_ini(table({{"s]\r\n[evil", section({{"k\r\nother=\"x", rt::Value("v")}})}}), env_.path("w.ini"));
+  core::struct_to_ini(env_.runtime.ini(), table({{"s]\r\n[evil", section({{"k\r\nother=\"x", rt::Value("v")}})}}), env_.path("w.ini"));
   EXPECT_EQ(env_.read("w.ini"), "[sevil]\r\nkother\"x=\"v\"\r\n");
-  rt::Value back = core::ini_to_struct(env_.path("w.ini"));
+  rt::Value back = core::ini_to_struct(env_.runtime.files(), env_.path("w.ini"));
   ASSERT_TRUE(back.is_struct());
   EXPECT_EQ(sections(back), 1u);
 }
 
 TEST_F(IniStruct, WritingKeepsTheFilesOtherContent) {
   env_.write("w.ini", "[keep]\r\na=\"1\"\r\n[s]\r\nold=\"x\"\r\nk=\"before\"\r\n");
-  core::struct_to_ini(table({{"s", section({{"k", rt::Value("after")}})}, {"empty", section({})}}),
+  core::struct_to_ini(env_.runtime.ini(), table({{"s", section({{"k", rt::Value("after")}})}, {"empty", section({})}}),
                       env_.path("w.ini"));
   EXPECT_EQ(env_.read("w.ini"), "[keep]\r\na=\"1\"\r\n[s]\r\nold=\"x\"\r\nk=\"after\"\r\n");
 }
 
 TEST_F(IniStruct, NonStructsWriteNothingOrStopTheWriting) {
-  core::struct_to_ini(rt::Value("text"), env_.path("a.ini"));
+  core::struct_to_ini(env_.runtime.ini(), rt::Value("text"), env_.path("a.ini"));
   EXPECT_FALSE(env_.exists("a.ini"));
-  core::struct_to_ini(table({}), env_.path("b.ini"));
+  core::struct_to_ini(env_.runtime.ini(), table({}), env_.path("b.ini"));
   EXPECT_FALSE(env_.exists("b.ini"));
-  core::struct_to_ini(table({{"first", section({{"k", rt::Value("1")}})},
+  core::struct_to_ini(env_.runtime.ini(), table({{"first", section({{"k", rt::Value("1")}})},
                              {"bad", rt::Value(3)},
                              {"later", section({{"k", rt::Value("2")}})}}),
                       env_.path("c.ini"));
@@ -210,7 +210,7 @@ TEST_F(IniStruct, TheCallersOpenIniFileStaysOpenWithItsChanges) {
   rt::IniStore& ini = env_.runtime.ini();
   ASSERT_TRUE(ini.ini_open(env_.path("settings.ini")));
   ini.ini_write_string("settings", "pending", "yes");
-  core::struct_to_ini(table({{"s", section({{"k", rt::Value("v")}})}}), env_.path("other.ini"));
+  core::struct_to_ini(env_.runtime.ini(), table({{"s", section({{"k", rt::Value("v")}})}}), env_.path("other.ini"));
   ASSERT_TRUE(ini.ini_is_open());
   EXPECT_EQ(ini.ini_read_string("settings", "pending", ""), "yes");
   ini.ini_close();

@@ -25,7 +25,7 @@ class NaturalSort : public ::testing::Test {
   }
   std::vector<std::string> sorted(const std::vector<std::string>& in, bool type_first, bool skip_first) {
     rt::Value list = make_list(in);
-    rt::Value result = core::scr_true_alphaorder(list, rt::Value(type_first), rt::Value(skip_first));
+    rt::Value result = core::scr_true_alphaorder(runtime_.lists(), list, rt::Value(type_first), rt::Value(skip_first));
     EXPECT_NE(result.handle(), list.handle());
     EXPECT_EQ(entries(list), in) << "the given list is left as it was";
     std::vector<std::string> out = entries(result);
@@ -46,7 +46,6 @@ class NaturalSort : public ::testing::Test {
   }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_{runtime_};
 };
 
 TEST_F(NaturalSort, LettersDecideThenTheNumberOfAllDigits) {
@@ -90,14 +89,14 @@ TEST_F(NaturalSort, LeavesOutTheConnectionFlagOfTheVariableViewer) {
 }
 
 TEST_F(NaturalSort, UndefinedOrEmptyListsComeBackAsTheyAre) {
-  EXPECT_TRUE(core::scr_true_alphaorder(rt::Value()).is_undefined());
+  EXPECT_TRUE(core::scr_true_alphaorder(runtime_.lists(), rt::Value()).is_undefined());
   rt::Value empty = make_list({});
-  EXPECT_EQ(core::scr_true_alphaorder(empty).handle(), empty.handle());
+  EXPECT_EQ(core::scr_true_alphaorder(runtime_.lists(), empty).handle(), empty.handle());
   EXPECT_EQ(runtime_.lists().count(), 1u);
 }
 
 TEST_F(NaturalSort, AnUnknownListHandleIsARuntimeError) {
-  EXPECT_THROW(core::scr_true_alphaorder(rt::Value(12345.0)), rt::RuntimeError);
+  EXPECT_THROW(core::scr_true_alphaorder(runtime_.lists(), rt::Value(12345.0)), rt::RuntimeError);
 }
 
 }  // namespace

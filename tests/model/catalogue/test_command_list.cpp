@@ -37,7 +37,6 @@ class CommandCatalogue : public ::testing::Test {
   std::size_t option_count(int id, int i) const { return runtime_.maps().size(get(id, "ud_o", i).handle()); }
 
   mutable rt::Runtime runtime_;
-  rt::RuntimeScope runtime_scope_{runtime_};
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};
   rt::Handle list_ = rt::kNoHandle;

@@ -46,7 +46,6 @@ class DefaultCommand : public ::testing::Test {
   }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope runtime_scope_{runtime_};
   core::CoreState core_;
   core::CoreStateScope core_scope_{core_};
   model::CommandSources g_;

@@ -34,7 +34,7 @@ TEST_F(Backup, EmptyFoldersEndTheFileWithTwoEmptyLists) {
   harness.write_file("json/youtube.json", "Y");
   std::filesystem::create_directories(harness.path("thumbnail"));
   std::filesystem::create_directories(harness.path("image"));
-  EXPECT_EQ(model::backup_content(), "2022.4.0.alpha\0RA==\0Rw==\0W10=\0\0WQ==\0\0\0"s);
+  EXPECT_EQ(model::backup_content(harness.runtime()), "2022.4.0.alpha\0RA==\0Rw==\0W10=\0\0WQ==\0\0\0"s);
 }
 
 TEST_F(Backup, RestoreBringsBackEveryFileAndKeepsWhatTheBackupLacks) {
@@ -43,15 +43,15 @@ TEST_F(Backup, RestoreBringsBackEveryFileAndKeepsWhatTheBackupLacks) {
   harness.write_file("json/twitch.json", "scrambled tokens");
   harness.write_file("thumbnail/123.png", kPng);
   harness.write_file("image/logo.gif", "GIF89a\0\x01"s);
-  const std::string content = model::backup_content();
+  const std::string content = model::backup_content(harness.runtime());
 
   harness.write_file("json/decks_data.json", "changed");
   harness.write_file("json/twitch.json", "changed");
   harness.write_file("json/youtube.json", "kept: the backup had none");
   harness.write_file("thumbnail/123.png", "changed");
   harness.write_file("image/other.png", "kept: not in the backup");
-  std::string reason;
-  ASSERT_TRUE(model::restore_backup_content(content, &reason)) << reason;
+  const core::Result<> restored = model::restore_backup_content(harness.runtime(), content);
+  ASSERT_TRUE(restored) << restored.reason();
 
   EXPECT_EQ(harness.read_file("json/decks_data.json"), R"({"default": [], "crc_list": {}})");
   EXPECT_EQ(harness.read_file("json/global_variable.json"), R"({"g": 1})");
@@ -66,7 +66,7 @@ TEST_F(Backup, SaveWritesTheBackupWhereTheUserChose) {
   harness.write_file("image/a.png", kPng);
   harness.dialogs().push_answer({true, harness.path("mine.dvb")});
   EXPECT_TRUE(model::scr_backup_save(harness.runtime()));
-  EXPECT_EQ(harness.read_file("mine.dvb"), model::backup_content());
+  EXPECT_EQ(harness.read_file("mine.dvb"), model::backup_content(harness.runtime()));
   const rt::DialogRequest& asked = harness.dialogs().asked().back();
   EXPECT_EQ(asked.kind, rt::DialogKind::SaveFile);
   EXPECT_EQ(asked.filter, "DRUVO backup file|*.dvb");
@@ -77,7 +77,7 @@ TEST_F(Backup, SaveWritesTheBackupWhereTheUserChose) {
 
 TEST_F(Backup, LoadRestoresAnOlderKvbFileAndEndsTheProgram) {
   harness.write_file("json/obsinfo.json", R"([{"name": "studio"}])");
-  harness.write_file("old.kvb", model::backup_content());
+  harness.write_file("old.kvb", model::backup_content(harness.runtime()));
   harness.write_file("json/obsinfo.json", "[]");
   ASSERT_EQ(harness.runtime().lists().size(harness.subsystems().decks.main_json), 0u);
 
@@ -102,7 +102,7 @@ TEST(BackupWithDecks, NoToTheWarningLeavesEverythingAsItWas) {
                      R"({"default": [{"deck_name": "D", "unique_id": "u1", "button_list": []}], "crc_list": {}})");
   ASSERT_TRUE(harness.start());
   harness.write_file("json/obsinfo.json", "backed up");
-  harness.write_file("b.dvb", model::backup_content());
+  harness.write_file("b.dvb", model::backup_content(harness.runtime()));
   harness.write_file("json/obsinfo.json", "current");
 
   harness.dialogs().push_answer({false, ""});
@@ -116,7 +116,7 @@ TEST(BackupWithDecks, NoToTheWarningLeavesEverythingAsItWas) {
 }
 
 TEST_F(Backup, BrokenBackupsAreRefusedWholeAndNothingIsWritten) {
-  const std::string head = "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0\0\0\0\0"s;
+  const std::string head = "2022.4.0.alpha\0"s + model::base64_of(harness.runtime().buffers(), "restored") + "\0\0\0\0\0"s;
   std::string many;
   for (std::size_t i = 0; i <= model::kMaxBackupFolderFiles; ++i) many += "t" + std::to_string(i) + "\0\0"s;
   const struct {
@@ -124,17 +124,17 @@ TEST_F(Backup, BrokenBackupsAreRefusedWholeAndNothingIsWritten) {
     std::string content;
   } cases[] = {
       {"empty file", ""},
-      {"ends inside the JSON files", "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0"s},
-      {"ends before the last zero byte", head + "a.png\0"s + model::base64_of(kPng) + "\0\0"s + "b.png"},
+      {"ends inside the JSON files", "2022.4.0.alpha\0"s + model::base64_of(harness.runtime().buffers(), "restored") + "\0"s},
+      {"ends before the last zero byte", head + "a.png\0"s + model::base64_of(harness.runtime().buffers(), kPng) + "\0\0"s + "b.png"},
       {"ends before an image's data", head + "\0"s + "b.png\0"s},
       {"JSON data not Base64", "2022.4.0.alpha\0"s + "not base64!\0\0\0\0\0\0\0"s},
       {"too many files", head + many + "\0\0"s},
   };
   for (const auto& c : cases) {
     harness.write_file("json/decks_data.json", "current");
-    std::string reason;
-    EXPECT_FALSE(model::restore_backup_content(c.content, &reason)) << c.what;
-    EXPECT_FALSE(reason.empty()) << c.what;
+    const core::Result<> restored = model::restore_backup_content(harness.runtime(), c.content);
+    EXPECT_FALSE(restored) << c.what;
+    EXPECT_FALSE(restored.reason().empty()) << c.what;
     EXPECT_EQ(harness.read_file("json/decks_data.json"), "current") << c.what;
     EXPECT_FALSE(harness.file_exists("thumbnail/a.png")) << c.what;
     EXPECT_FALSE(harness.file_exists("thumbnail/t0")) << c.what;
@@ -156,23 +156,23 @@ TEST_F(Backup, AFileWithABadNameOrDataIsSkippedAndTheRestRestored) {
     std::string name;
     std::string data;
   } cases[] = {
-      {"parent step as a name", "..", model::base64_of("x")},
-      {"path in a name", "../../evil.sh", model::base64_of("x")},
-      {"folder in a name", "sub/evil.png", model::base64_of("x")},
-      {"backslash in a name", "..\\evil.png", model::base64_of("x")},
-      {"truncated Base64", "bad.png", model::base64_of(kPng).substr(0, 6)},
+      {"parent step as a name", "..", model::base64_of(harness.runtime().buffers(), "x")},
+      {"path in a name", "../../evil.sh", model::base64_of(harness.runtime().buffers(), "x")},
+      {"folder in a name", "sub/evil.png", model::base64_of(harness.runtime().buffers(), "x")},
+      {"backslash in a name", "..\\evil.png", model::base64_of(harness.runtime().buffers(), "x")},
+      {"truncated Base64", "bad.png", model::base64_of(harness.runtime().buffers(), kPng).substr(0, 6)},
       {"data not Base64", "bad.png", "not base64!"},
   };
-  const std::string head = "2022.4.0.alpha\0"s + model::base64_of("restored") + "\0\0\0\0\0"s;
-  const std::string good = model::base64_of(kPng);
+  const std::string head = "2022.4.0.alpha\0"s + model::base64_of(harness.runtime().buffers(), "restored") + "\0\0\0\0\0"s;
+  const std::string good = model::base64_of(harness.runtime().buffers(), kPng);
   for (const auto& c : cases) {
     std::filesystem::remove_all(harness.path("thumbnail"));
     std::filesystem::remove_all(harness.path("image"));
     harness.write_file("json/decks_data.json", "current");
     const std::string bad = c.name + "\0"s + c.data + "\0"s;
     const std::string content = head + bad + "a.png\0"s + good + "\0\0"s + bad + "b.png\0"s + good + "\0\0"s;
-    std::string reason;
-    EXPECT_TRUE(model::restore_backup_content(content, &reason)) << c.what << ": " << reason;
+    const core::Result<> restored = model::restore_backup_content(harness.runtime(), content);
+    EXPECT_TRUE(restored) << c.what << ": " << restored.reason();
     EXPECT_EQ(harness.read_file("json/decks_data.json"), "restored") << c.what;
     EXPECT_EQ(harness.read_file("thumbnail/a.png"), kPng) << c.what;
     EXPECT_EQ(harness.read_file("image/b.png"), kPng) << c.what;

@@ -26,7 +26,6 @@ namespace {
 
 struct World {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   app::Subsystems g;
@@ -317,8 +316,8 @@ TEST(ButtonIndexTest, ReloadDropsSoundsRebuildsAndFiresTheDeckReloadTrigger) {
   w.maps.set(w.g.runs.sound_list, "b.ogg", 12);
   w.load("[" + deck_of({plain("A")}) + "]");
   std::vector<double> destroyed;
-  model::DeckServices services{w.runtime, w.g.interface.alerts, *w.g.runs.triggers, *w.g.network.stay_informed,
-                               *w.g.timers};
+  model::DeckServices services{w.runtime, w.core.date_time, w.g.interface.alerts, *w.g.runs.triggers,
+                               *w.g.network.stay_informed, *w.g.timers};
   services.global_variable = w.g.runs.global_variable;
   services.sound_list = w.g.runs.sound_list;
   services.destroy_audio_stream = [&](const rt::Value& stream) { destroyed.push_back(stream.real()); };

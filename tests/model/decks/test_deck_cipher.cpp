@@ -17,7 +17,6 @@ using model::cipher::scr_encrypt_deck;
 class DeckCipher : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core_state;
   core::CoreStateScope core_scope{core_state};
 };
@@ -40,8 +39,8 @@ int count_pieces(const std::string& padding) {
 TEST_F(DeckCipher, UnscramblingGivesThePaddingThenTheText) {
   for (const std::string& text : {std::string(R"({ "deck_name": "Stream \u00e9", "on": true })"), std::string("x"),
                                  std::string(2000, 'q')}) {
-    const std::string scrambled = scr_encrypt_deck(text, true);
-    const std::string plain = scr_encrypt_deck(scrambled, false);
+    const std::string scrambled = scr_encrypt_deck(runtime.buffers(), text, true);
+    const std::string plain = scr_encrypt_deck(runtime.buffers(), scrambled, false);
     ASSERT_GE(plain.size(), text.size() + 2);
     const std::string padding = plain.substr(0, plain.size() - text.size());
     EXPECT_EQ(plain.substr(padding.size()), text);
@@ -54,21 +53,21 @@ TEST_F(DeckCipher, UnscramblingGivesThePaddingThenTheText) {
 
 TEST_F(DeckCipher, ScrambledDeckReadsBackAsTheSameJson) {
   const std::string text = R"({ "deck_name": "A", "button_list": [ { "text": "b" } ] })";
-  EXPECT_EQ(scr_encrypt_deck(text, true).find("deck_name"), std::string::npos);
-  const rt::Handle deck = rt::json::decode(runtime, scr_encrypt_deck(scr_encrypt_deck(text, true), false));
+  EXPECT_EQ(scr_encrypt_deck(runtime.buffers(), text, true).find("deck_name"), std::string::npos);
+  const rt::Handle deck = rt::json::decode(runtime, scr_encrypt_deck(runtime.buffers(), scr_encrypt_deck(runtime.buffers(), text, true), false));
   ASSERT_NE(deck, rt::kNoHandle);
   EXPECT_EQ(rt::json::encode_map(runtime, deck), rt::json::encode_map(runtime, rt::json::decode(runtime, text)));
 }
 
 TEST_F(DeckCipher, EmptyTextScramblesToThePaddingAlone) {
-  const std::string scrambled = scr_encrypt_deck("", true);
+  const std::string scrambled = scr_encrypt_deck(runtime.buffers(), "", true);
   EXPECT_FALSE(scrambled.empty());
-  EXPECT_EQ(scr_encrypt_deck(scrambled, false), deck_cipher_padding(0));
+  EXPECT_EQ(scr_encrypt_deck(runtime.buffers(), scrambled, false), deck_cipher_padding(0));
 }
 
 TEST_F(DeckCipher, SameTextScramblesTheSameWay) {
-  EXPECT_EQ(scr_encrypt_deck("{ }", true), scr_encrypt_deck("{ }", true));
-  EXPECT_NE(scr_encrypt_deck("{ }", true), scr_encrypt_deck("{  }", true));
+  EXPECT_EQ(scr_encrypt_deck(runtime.buffers(), "{ }", true), scr_encrypt_deck(runtime.buffers(), "{ }", true));
+  EXPECT_NE(scr_encrypt_deck(runtime.buffers(), "{ }", true), scr_encrypt_deck(runtime.buffers(), "{  }", true));
 }
 
 // Every build must scramble alike, or protected decks stop travelling: the
@@ -76,8 +75,8 @@ TEST_F(DeckCipher, SameTextScramblesTheSameWay) {
 // the slot table, the wrap-around key and the padding generator.
 TEST_F(DeckCipher, ScramblesAsEveryBuildDoes) {
   EXPECT_EQ(deck_cipher_padding(10), "\r\n \r\n\r\n\r\n");
-  EXPECT_EQ(scr_encrypt_deck(R"({ "a": 1 })", true), "tAog5UcNCvECeyCNGSI6cYsgfQ==");
-  EXPECT_EQ(scr_encrypt_deck("tAog5UcNCvECeyCNGSI6cYsgfQ==", false), "\r\n \r\n\r\n\r\n{ \"a\": 1 }");
+  EXPECT_EQ(scr_encrypt_deck(runtime.buffers(), R"({ "a": 1 })", true), "tAog5UcNCvECeyCNGSI6cYsgfQ==");
+  EXPECT_EQ(scr_encrypt_deck(runtime.buffers(), "tAog5UcNCvECeyCNGSI6cYsgfQ==", false), "\r\n \r\n\r\n\r\n{ \"a\": 1 }");
   std::string zeros(8, '\0');
   deck_cipher_transform(zeros);
   EXPECT_EQ(zeros, std::string("\xb9\x00\x00\xe8\x4d\x00\x00\xfc", 8));
@@ -90,7 +89,7 @@ TEST_F(DeckCipher, LeavesTheProgramsGeneratorAlone) {
   const double second = random.random_real(1000);
   random.set_seed(4242);
   EXPECT_EQ(random.random_real(1000), first);
-  scr_encrypt_deck(std::string(300, 'a'), true);
+  scr_encrypt_deck(runtime.buffers(), std::string(300, 'a'), true);
   EXPECT_EQ(random.seed(), 4242);
   EXPECT_EQ(random.random_real(1000), second);
 }
@@ -116,16 +115,16 @@ TEST_F(DeckCipher, KeyRepeatsWithElevenAddedAndTheRunningByteSteps) {
 
 TEST_F(DeckCipher, ZeroByteCutsTheText) {
   const std::string text("{ }\0tail", 8);
-  const std::string plain = scr_encrypt_deck(scr_encrypt_deck(text, true), false);
+  const std::string plain = scr_encrypt_deck(runtime.buffers(), scr_encrypt_deck(runtime.buffers(), text, true), false);
   EXPECT_EQ(plain, deck_cipher_padding(text.size()) + "{ }");
 }
 
 TEST_F(DeckCipher, TextThatIsNotBase64UnscramblesToNothing) {
   for (const char* text : {"not base64!", "QUJD=", "QUJ", "QUJDRA=="}) {
-    EXPECT_NO_THROW(scr_encrypt_deck(text, false)) << text;
+    EXPECT_NO_THROW(scr_encrypt_deck(runtime.buffers(), text, false)) << text;
   }
-  EXPECT_EQ(scr_encrypt_deck("not base64!", false), "");
-  EXPECT_EQ(scr_encrypt_deck("QUJ", false), "");
+  EXPECT_EQ(scr_encrypt_deck(runtime.buffers(), "not base64!", false), "");
+  EXPECT_EQ(scr_encrypt_deck(runtime.buffers(), "QUJ", false), "");
 }
 
 }  // namespace

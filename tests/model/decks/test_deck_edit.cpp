@@ -51,7 +51,6 @@ class SaveButton : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core_state;
   core::CoreStateScope core_scope{core_state};
   DeckEditorState editor;
@@ -155,7 +154,7 @@ class SaveDeck : public ::testing::Test {
   // What the deck editor does when it opens a deck.
   DeckEditorState open(std::size_t position) {
     DeckEditorState editor;
-    editor.deck_json = core::scr_copy_json(deck(position), 1);
+    editor.deck_json = core::scr_copy_json(harness.runtime(), deck(position), 1);
     maps().remove(editor.deck_json, "current_encryption");
     editor.changes = editor.deck_json;
     editor.typed_name = maps().find(editor.deck_json, "deck_name").to_text();
@@ -165,7 +164,7 @@ class SaveDeck : public ::testing::Test {
   // One edit: the working copy becomes a fresh copy.
   void edit(DeckEditorState& editor) {
     const rt::Handle before = editor.deck_json;
-    editor.deck_json = core::scr_copy_json(before, 1);
+    editor.deck_json = core::scr_copy_json(harness.runtime(), before, 1);
     if (before != editor.changes) maps().destroy(before);
   }
   bool alerted(const std::string& text) {
@@ -180,7 +179,7 @@ class SaveDeck : public ::testing::Test {
 TEST_F(SaveDeck, NothingEditedSaysSoAndWritesNothing) {
   const std::string store = harness.read_file("json/decks_data.json");
   DeckEditorState editor = open(0);
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   EXPECT_EQ(harness.alerts().back(), "No changes detected.");
   EXPECT_EQ(harness.read_file("json/decks_data.json"), store);
@@ -191,7 +190,7 @@ TEST_F(SaveDeck, NothingEditedSaysSoAndWritesNothing) {
 TEST_F(SaveDeck, RenamingAloneSavesAndDrawsTheThumbnail) {
   DeckEditorState editor = open(1);
   editor.typed_name = "Renamed";
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   EXPECT_EQ(deck_key(1, "deck_name"), "Renamed");
   EXPECT_NE(harness.read_file("json/decks_data.json").find("Renamed"), std::string::npos);
@@ -209,7 +208,7 @@ TEST_F(SaveDeck, EditedDeckLandsWhereItsIdIsNowNotWhereItWasOpened) {
   lists().insert(decks(), 0, arrived);
   lists().mark_map(decks(), 0);
 
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   ASSERT_EQ(lists().size(decks()), 3u);
   EXPECT_EQ(deck_key(0, "deck_name"), "Arrived");
@@ -223,7 +222,7 @@ TEST_F(SaveDeck, ADeckRemovedWhileEditedIsKeptAtTheEnd) {
   DeckEditorState editor = open(0);
   edit(editor);
   lists().remove(decks(), 0);
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   ASSERT_EQ(lists().size(decks()), 2u);
   EXPECT_EQ(deck_key(1, "deck_name"), "Stream");
@@ -247,7 +246,7 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     rt::MapStore& m = fresh.runtime().maps();
     const rt::Handle stored = fresh.runtime().lists().get(fresh.subsystems().decks.main_json, 0).handle();
     DeckEditorState editor;
-    editor.deck_json = core::scr_copy_json(stored, 1);
+    editor.deck_json = core::scr_copy_json(fresh.runtime(), stored, 1);
     editor.changes = editor.deck_json;  // nothing else edited
     editor.typed_name = "Stream";
     editor.selected_deck = 0;
@@ -255,7 +254,7 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     m.set(editor.deck_json, "encryption_key", c.typed);
     if (c.confirmed) fresh.dialogs().push_answer({true, c.confirmed});
     const std::size_t asked_before = fresh.dialogs().asked().size();
-    model::DeckServices services = app::deck_services(fresh.runtime(), fresh.subsystems());
+    model::DeckServices services = fresh.deck_services();
   model::save_deck(services, fresh.subsystems().decks, editor);
 
     EXPECT_EQ(fresh.dialogs().asked().size(), asked_before + (c.confirmed ? 1 : 0)) << c.what;
@@ -277,7 +276,7 @@ TEST_F(SaveDeck, AnIdThatCannotNameAFileIsReplacedBeforeTheThumbnail) {
   maps().set(deck(1), "unique_id", "../../escape");
   DeckEditorState editor = open(1);
   edit(editor);
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::save_deck(services, harness.subsystems().decks, editor);
   const std::string id = deck_key(1, "unique_id");
   EXPECT_TRUE(model::is_safe_unique_id(id)) << id;

@@ -17,7 +17,6 @@ namespace {
 
 struct World {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   model::Decks decks;
@@ -67,8 +66,8 @@ TEST(DeckRecordsTest, DefaultDeckNameTakesTheFirstFreeNumber) {
 
 TEST(DeckRecordsTest, NewDeckHasTheRecordDefaultsAndIsNotAdded) {
   World w;
-  const rt::Handle first = model::scr_create_new_deck(w.runtime, w.decks);
-  const rt::Handle second = model::scr_create_new_deck(w.runtime, w.decks);
+  const rt::Handle first = model::scr_create_new_deck(w.runtime, w.core.date_time, w.decks);
+  const rt::Handle second = model::scr_create_new_deck(w.runtime, w.core.date_time, w.decks);
   EXPECT_EQ(w.lists.size(w.decks.main_json), 0u);
   EXPECT_EQ(w.maps.find(first, "deck_name").to_text(), "Deck 1");
   EXPECT_EQ(w.maps.find(second, "deck_name").to_text(), "Deck 1") << "not added, so the name is still free";

@@ -25,7 +25,7 @@ namespace {
 
 // scr_install_deck with the program's own services.
 void install(test_support::ProgramHarness& harness, std::string_view share, const rt::Value& quiet = rt::Value()) {
-  model::DeckServices services = app::deck_services(harness.runtime(), harness.subsystems());
+  model::DeckServices services = harness.deck_services();
   model::scr_install_deck(services, harness.subsystems().decks, share, quiet);
 }
 
@@ -55,9 +55,9 @@ class DeckShare : public ::testing::Test {
     return std::find(alerts.begin(), alerts.end(), text) != alerts.end();
   }
   // A share string for a deck text, with a matching code.
-  static std::string share_of(const std::string& deck_json, const std::string& images = "{}") {
+  std::string share_of(const std::string& deck_json, const std::string& images = "{}") {
     return R"({"unique_id": "x", "deck_data": )" + rt::json::encode_value(rt::Value(deck_json)) +
-           R"(, "deck_verification_code": ")" + model::deck_verification_code(deck_json) +
+           R"(, "deck_verification_code": ")" + model::deck_verification_code(harness.runtime().buffers(), deck_json) +
            R"(", "include_image": )" + images + "}";
   }
   static std::string deck_json(const std::string& unique_id, const std::string& extra = "") {
@@ -73,7 +73,7 @@ class DeckShare : public ::testing::Test {
 
 TEST_F(DeckShare, UnchangedCopyReplacesTheDeckInPlaceAfterAskingWithNewButtonIds) {
   ASSERT_EQ(deck_count(), 2u);
-  const std::string share = model::deck_share_string(deck(0), false);
+  const std::string share = model::deck_share_string(harness.runtime(), deck(0), false);
   harness.dialogs().push_answer({true, "1"});
   const std::size_t asked_before = harness.dialogs().asked().size();
   install(harness, share);
@@ -91,7 +91,7 @@ TEST_F(DeckShare, UnchangedCopyReplacesTheDeckInPlaceAfterAskingWithNewButtonIds
 }
 
 TEST_F(DeckShare, QuietImportReplacesWithoutAskingAndNoKeepsEverything) {
-  const std::string share = model::deck_share_string(deck(0), false);
+  const std::string share = model::deck_share_string(harness.runtime(), deck(0), false);
   const std::string store = harness.read_file("json/decks_data.json");
   harness.dialogs().push_answer({false, ""});
   install(harness, share);
@@ -106,7 +106,7 @@ TEST_F(DeckShare, QuietImportReplacesWithoutAskingAndNoKeepsEverything) {
 }
 
 TEST_F(DeckShare, ImagesTravelAndLandOnlyWhereNoneIsYet) {
-  const std::string share = model::deck_share_string(deck(0), true);
+  const std::string share = model::deck_share_string(harness.runtime(), deck(0), true);
   const rt::Handle parsed = rt::json::decode(harness.runtime(), share);
   const rt::Handle images = maps().find(parsed, "include_image").handle();
   // Background first, then the button's image and its Modify Button/Group
@@ -114,7 +114,7 @@ TEST_F(DeckShare, ImagesTravelAndLandOnlyWhereNoneIsYet) {
   std::vector<std::string> names;
   for (rt::Value k = maps().first(images); !k.is_undefined(); k = maps().next(images, k)) names.push_back(k.string());
   EXPECT_EQ(names, (std::vector<std::string>{"bg.png", "pic.png", "mod.png"}));
-  EXPECT_EQ(model::bytes_of_base64(maps().find(images, "pic.png").string()), "PIC\0bytes"s);
+  EXPECT_EQ(model::bytes_of_base64(harness.runtime().buffers(), maps().find(images, "pic.png").string()), "PIC\0bytes"s);
   maps().destroy(parsed);
 
   ProgramHarness other;

@@ -44,7 +44,6 @@ const char* kButtons = R"([
 
 struct World {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   model::Decks decks;
@@ -166,7 +165,7 @@ TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   // The protected deck: the whole deck, scrambled, never with its cache.
   const std::string scrambled = w.lists.get(decks, 1).string();
   EXPECT_EQ(w.maps.find(w.deck(1), "current_encryption").to_text(), scrambled);
-  const std::string unscrambled = model::scr_encrypt_deck(scrambled, false);
+  const std::string unscrambled = model::scr_encrypt_deck(w.runtime.buffers(), scrambled, false);
   EXPECT_THAT(unscrambled, HasSubstr("\"command_list\""));
   EXPECT_THAT(unscrambled, ::testing::Not(HasSubstr("current_encryption")));
 
@@ -305,7 +304,7 @@ TEST(DeckStoreTest, AProtectedDeckIsScrambledAfreshSoAStaleCacheIsNeverWritten) 
   const std::string stored = w.lists.get(w.maps.find(root, "default").handle(), 0).to_text();
   w.maps.destroy(root);
   EXPECT_NE(stored, before);
-  EXPECT_THAT(model::scr_encrypt_deck(stored, false), HasSubstr("changed"));
+  EXPECT_THAT(model::scr_encrypt_deck(w.runtime.buffers(), stored, false), HasSubstr("changed"));
   EXPECT_EQ(w.maps.find(w.deck(0), "current_encryption").to_text(), stored);
 }
 
@@ -432,7 +431,7 @@ TEST(DeckStoreTest, DecksAndChecksumsSurviveASaveAndAStart) {
   rt::MapStore& maps = first.runtime().maps();
   rt::ListStore& lists = first.runtime().lists();
   for (int d = 0; d < 2; ++d) {
-    const rt::Handle deck = model::scr_create_new_deck(first.runtime(), g.decks);
+    const rt::Handle deck = model::scr_create_new_deck(first.runtime(), first.program().core_state().date_time, g.decks);
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
     for (int b = 0; b < 3; ++b) {
       lists.add(buttons, model::scr_generate_button(first.runtime(), g.decks, deck));

@@ -22,7 +22,6 @@ using ::testing::ElementsAre;
 
 struct World {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   core::CoreState core;
   core::CoreStateScope core_scope{core};
   rt::MapStore& maps = runtime.maps();

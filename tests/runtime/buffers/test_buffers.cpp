@@ -30,7 +30,6 @@ using Bytes = std::vector<std::uint8_t>;
 class Buffers : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::BufferStore& buffers = runtime.buffers();
 
   Bytes content(Handle buffer) {

@@ -13,7 +13,6 @@ using rt::Value;
 class Grids : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::GridStore& grids = runtime.grids();
 
   // A grid from rows of values.

@@ -18,7 +18,6 @@ using rt::Value;
 class Lists : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
 

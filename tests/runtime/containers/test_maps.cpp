@@ -20,7 +20,6 @@ using rt::Value;
 class Maps : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
 

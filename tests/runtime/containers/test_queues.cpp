@@ -15,7 +15,6 @@ using rt::Value;
 class Queues : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::QueueStore& queues = runtime.queues();
   rt::PriorityQueueStore& priority_queues = runtime.priority_queues();
   rt::StackStore& stacks = runtime.stacks();

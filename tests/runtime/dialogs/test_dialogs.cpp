@@ -36,7 +36,7 @@ using test_support::EventContents;
 
 class DialogTest : public ::testing::Test {
  protected:
-  DialogTest() : scope_(runtime_) {
+  DialogTest() {
     runtime_.instances().set_clock(std::make_unique<rt::ManualClock>());
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     scripted_ = backend.get();
@@ -47,7 +47,6 @@ class DialogTest : public ::testing::Test {
   void frame() { runtime_.instances().run_frame(); }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_;
   rt::ScriptedDialogBackend* scripted_ = nullptr;
   DialogWatcher* watcher_ = nullptr;
 };
@@ -147,7 +146,6 @@ TEST_F(DialogTest, AHeldDialogIsAnsweredInTheFrameAfterTheUserAnswers) {
 
 TEST(DialogService, WithoutADisplayEveryDialogIsCancelledAndSaysSo) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   runtime.dialogs().set_backend(std::make_unique<rt::UnavailableDialogBackend>("no display"));
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(runtime.dialogs().show_question("Delete everything?"));
@@ -207,7 +205,6 @@ TEST(ZenityBackend, AnswersFromAWorkerThreadThroughTheInbox) {
   std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
   fs::path dir = ::mkdtemp(pattern.data());
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   auto& watcher = runtime.instances().create<DialogWatcher>();
   runtime.dialogs().set_backend(
@@ -231,7 +228,6 @@ TEST(ZenityBackend, ClosesOpenDialogsWhenTheRuntimeEnds) {
   auto started = std::chrono::steady_clock::now();
   {
     rt::Runtime runtime;
-    rt::RuntimeScope scope(runtime);
     runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "exec sleep 60\n")));
     runtime.dialogs().show_message_async("Never answered");
     runtime.dialogs().show_question_async("Never answered either");

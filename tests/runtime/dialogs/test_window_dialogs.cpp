@@ -55,7 +55,7 @@ class EnvironmentVariable {
 // wires it; input is injected.
 class WindowDialogTest : public ::testing::Test {
  protected:
-  WindowDialogTest() : scope_(runtime_) {
+  WindowDialogTest() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     runtime_.instances().set_clock(std::make_unique<rt::ManualClock>());
   }
@@ -101,7 +101,6 @@ class WindowDialogTest : public ::testing::Test {
   }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_;
   rt::WindowDialogBackend* backend_ = nullptr;
   DialogWatcher* watcher_ = nullptr;
 };
@@ -318,7 +317,6 @@ TEST_F(WindowDialogTest, OpenAsynchronousDialogsAreCancelledWhenTheOverlayIsDest
 
 TEST(WindowDialogs, WithoutAWindowEveryDialogIsCancelledAndSaysSo) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   runtime.dialogs().set_backend(std::make_unique<rt::WindowDialogBackend>(runtime));
   auto& watcher = runtime.instances().create<DialogWatcher>();
@@ -342,13 +340,11 @@ TEST(WindowDialogs, AnOffscreenWindowIsNoPlaceForADialog) {
   EnvironmentVariable wayland("WAYLAND_DISPLAY", nullptr);
   {
     rt::Runtime runtime;
-    rt::RuntimeScope scope(runtime);
     EXPECT_NE(dynamic_cast<rt::UnavailableDialogBackend*>(&runtime.dialogs().backend()), nullptr);
   }
   // Nobody sees an offscreen window: a modal dialog there would never be
   // answered, so it is cancelled at once instead.
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   ASSERT_TRUE(runtime.display().open_window(200, 150, "choice"));
   ASSERT_TRUE(runtime.display().headless());
   EXPECT_NE(dynamic_cast<rt::UnavailableDialogBackend*>(&runtime.dialogs().backend()), nullptr);

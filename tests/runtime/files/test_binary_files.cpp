@@ -18,7 +18,6 @@ using files_test::write_bytes;
 class BinaryFilesTest : public ::testing::Test {
  protected:
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_{runtime_};
   rt::BinaryFiles& binary_ = runtime_.files().binary();
   TempFolder folder_;
 };

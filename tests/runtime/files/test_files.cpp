@@ -17,7 +17,6 @@ using files_test::write_bytes;
 class FilesTest : public ::testing::Test {
  protected:
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_{runtime_};
   rt::Files& files_ = runtime_.files();
   TempFolder folder_;
 };

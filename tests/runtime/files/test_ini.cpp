@@ -21,7 +21,6 @@ class IniTest : public ::testing::Test {
   std::string fixture(const char* name) { return std::string(test_support::fixture_dir()) + "/files/" + name; }
 
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_{runtime_};
   rt::IniStore& ini_ = runtime_.ini();
   TempFolder folder_;
 };
@@ -294,7 +293,6 @@ TEST(IniStoreLifetime, PendingChangesAreSavedWhenTheRuntimeEnds) {
   TempFolder folder;
   {
     rt::Runtime runtime;
-    rt::RuntimeScope scope(runtime);
     runtime.ini().ini_open(folder / "settings.ini");
     runtime.ini().ini_write_real("settings", "already_running", 0);
   }

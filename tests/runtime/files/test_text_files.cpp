@@ -17,7 +17,6 @@ using files_test::write_bytes;
 class TextFilesTest : public ::testing::Test {
  protected:
   rt::Runtime runtime_;
-  rt::RuntimeScope scope_{runtime_};
   rt::TextFiles& text_ = runtime_.files().text();
   TempFolder folder_;
 };
@@ -107,7 +106,6 @@ TEST(TextFilesLifetime, OpenFilesAreSavedWhenTheRuntimeEnds) {
   TempFolder folder;
   {
     rt::Runtime runtime;
-    rt::RuntimeScope scope(runtime);
     rt::Handle file = runtime.files().text().open_write(folder / "out.txt");
     runtime.files().text().write_line(file, "kept");
   }

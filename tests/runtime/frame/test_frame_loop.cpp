@@ -41,7 +41,6 @@ class FrameTest : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::InstanceSystem& instances = runtime.instances();
   rt::ManualClock* clock = nullptr;
   Log log;

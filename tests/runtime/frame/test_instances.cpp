@@ -24,7 +24,6 @@ class InstancesTest : public ::testing::Test {
   InstancesTest() { instances.set_clock(std::make_unique<rt::ManualClock>()); }
 
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::InstanceSystem& instances = runtime.instances();
   Log log;
 };

@@ -17,7 +17,6 @@ class DisplayTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
   }
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::Display& display = runtime.display();
 };
 
@@ -129,7 +128,6 @@ TEST(DisplayRuntimes, EachRuntimeOpensItsOwnWindow) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   for (int i = 0; i < 3; ++i) {
     rt::Runtime runtime;
-    rt::RuntimeScope scope(runtime);
     ASSERT_TRUE(runtime.display().open_window(50 + i, 40, "again"));
     runtime.display().begin_frame();
     runtime.display().present();

@@ -51,7 +51,6 @@ struct Scene {
 // Everything a scene draws with, made the same way in every runtime.
 struct Stage {
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::Display& display = runtime.display();
   rt::Handle icon = -1, panel = -1;
   int font = -1;

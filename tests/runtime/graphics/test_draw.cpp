@@ -21,7 +21,6 @@ using rt::Rgba;
 class DrawTest : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::Display& display = runtime.display();
 
   // A surface made the drawing target, cleared to a colour.

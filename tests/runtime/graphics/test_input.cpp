@@ -14,7 +14,6 @@ namespace vk = rt::vk;
 class InputTest : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::Input& input = runtime.input();
 };
 

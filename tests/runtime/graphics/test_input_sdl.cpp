@@ -84,7 +84,6 @@ class SdlInputTest : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::Input& input = runtime.input();
 };
 
@@ -162,7 +161,6 @@ TEST_F(SdlInputTest, QuitAndWindowCloseRequestClosingAndOtherEventsReachTheObser
 
 TEST(SdlInputDown, PumpingWithoutSdlDoesNothing) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   ASSERT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
   EXPECT_EQ(runtime.input().pump_sdl_events(), 0);
 }

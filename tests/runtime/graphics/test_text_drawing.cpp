@@ -22,7 +22,6 @@ struct Ink {
 class TextTest : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::Display& display = runtime.display();
   int font = -1;
 

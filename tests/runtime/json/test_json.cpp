@@ -32,7 +32,6 @@ std::string read_fixture(const std::string& name) {
 class JsonTest : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
 

@@ -20,7 +20,6 @@ void expect_round_trips(rt::Clipboard& clipboard) {
 
 TEST(Clipboard, WithoutVideoTheTextStaysInTheProcess) {
   rt::Runtime runtime;
-  rt::RuntimeScope scope(runtime);
   ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   expect_round_trips(runtime.clipboard());
 }
@@ -30,7 +29,6 @@ TEST(Clipboard, HeadlessVideoBehavesTheSame) {
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   {
     rt::Runtime runtime;
-    rt::RuntimeScope scope(runtime);
     expect_round_trips(runtime.clipboard());
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

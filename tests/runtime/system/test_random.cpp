@@ -12,7 +12,6 @@ namespace {
 class RandomTest : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  rt::RuntimeScope scope{runtime};
   rt::Random& random = runtime.random();
 
   std::vector<std::uint64_t> draws(int n) {
