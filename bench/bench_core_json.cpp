@@ -49,9 +49,8 @@ void BM_scr_json_decode(benchmark::State& state) {
   const std::string& text = document(state.range(0));
   rt::Runtime runtime;
   core::CoreState core_state;
-  core::CoreStateScope core_scope(core_state);
   for (auto _ : state) {
-    const core::Result<rt::Handle> decoded = core::scr_json_decode(runtime, text);
+    const core::Result<rt::Handle> decoded = core::scr_json_decode(runtime, core_state.json_count, text);
     const rt::Handle root = decoded ? decoded.value() : rt::kNoHandle;
     benchmark::DoNotOptimize(root);
     state.PauseTiming();

@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Scope scope;
-  const core::Result<rt::Handle> map = core::scr_json_decode(scope.runtime, fuzz::text_of(data, size));
+  const core::Result<rt::Handle> map = core::scr_json_decode(scope.runtime, scope.core.json_count, fuzz::text_of(data, size));
   if (map) scope.runtime.maps().destroy(map.value());
   // A refused text leaves nothing behind, an accepted one frees with its root.
   fuzz::check(scope.runtime.maps().count() == 0 && scope.runtime.lists().count() == 0);

@@ -6,7 +6,6 @@
 #include <string>
 #include <utility>
 
-#include "core/core_state.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -269,17 +268,15 @@ Result<rt::Handle> read_result(const Reader& reader, rt::Handle map) {
 
 }  // namespace
 
-Result<rt::Handle> scr_json_decode(rt::Runtime& runtime, std::string_view text) {
-  CoreState& core = state();
-
-  if (core.json_count == -1) {
+Result<rt::Handle> scr_json_decode(rt::Runtime& runtime, double& cursor, std::string_view text) {
+  if (cursor == -1) {
     // Every way out of a top-level read, a thrown one included, leaves the
     // cursor idle.
     struct IdleOnReturn {
-      CoreState& core;
-      ~IdleOnReturn() { core.json_count = -1; }
-    } idle{core};
-    core.json_count = 1;
+      double& cursor;
+      ~IdleOnReturn() { cursor = -1; }
+    } idle{cursor};
+    cursor = 1;
     Reader reader(runtime, text, 0);
     const rt::Handle map = reader.object(1);
     return read_result(reader, map);
@@ -287,14 +284,13 @@ Result<rt::Handle> scr_json_decode(rt::Runtime& runtime, std::string_view text) 
 
   // A read already in progress: continue from its cursor, a character
   // position from 1.
-  const double cursor = core.json_count;
   const std::int64_t position = cursor >= 1 ? static_cast<std::int64_t>(std::fmin(std::floor(cursor), 9e15)) : 1;
   const std::size_t start = rt::text::byte_offset(text, position);
   Reader reader(runtime, text, start);
   const rt::Handle map = reader.object(1);
   if (map != rt::kNoHandle) {
     const std::size_t walked = rt::text::length(text.substr(start, reader.at() - start));
-    core.json_count = static_cast<double>(position + static_cast<std::int64_t>(walked));
+    cursor = static_cast<double>(position + static_cast<std::int64_t>(walked));
   }
   return read_result(reader, map);
 }

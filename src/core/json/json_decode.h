@@ -39,10 +39,10 @@ inline constexpr std::string_view kJsonArrayInArray = "an array directly inside 
 // A new map owned by the caller, or the reason the text is refused; nothing
 // is left behind then.
 //
-// The cursor CoreState::json_count is -1 between reads and back at -1
+// The cursor (CoreState::json_count) is -1 between reads and back at -1
 // whenever a read returns. Called while it is not -1, the read continues the
 // read in progress: it starts at that character position (counted in
 // characters from 1) and leaves the cursor on its closing brace.
-Result<rt::Handle> scr_json_decode(rt::Runtime& runtime, std::string_view text);
+Result<rt::Handle> scr_json_decode(rt::Runtime& runtime, double& cursor, std::string_view text);
 
 }  // namespace core

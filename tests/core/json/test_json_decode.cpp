@@ -27,7 +27,7 @@ class JsonDecode : public ::testing::Test {
   std::string read(const std::string& text) {
     const std::size_t maps_before = runtime.maps().count();
     const std::size_t lists_before = runtime.lists().count();
-    const core::Result<rt::Handle> decoded = core::scr_json_decode(runtime, text);
+    const core::Result<rt::Handle> decoded = core::scr_json_decode(runtime, cs.json_count, text);
     EXPECT_EQ(cs.json_count, -1) << text;
     std::string result = kRefused;
     if (decoded) {
@@ -51,7 +51,6 @@ class JsonDecode : public ::testing::Test {
 
   rt::Runtime runtime;
   core::CoreState cs;
-  core::CoreStateScope scope{cs};
   // Texts refused for an array directly inside an array, which the caller
   // tells the user of.
   int arrays_in_arrays = 0;
@@ -203,7 +202,7 @@ TEST_F(JsonDecode, EscapesInTexts) {
 }
 
 TEST_F(JsonDecode, LiteralsAreBooleansAndNullWrittenInLowerCase) {
-  const rt::Handle map = core::scr_json_decode(runtime, R"({"t":true,"f":false,"n":null})").value();
+  const rt::Handle map = core::scr_json_decode(runtime, cs.json_count, R"({"t":true,"f":false,"n":null})").value();
   ASSERT_NE(map, rt::kNoHandle);
   EXPECT_TRUE(runtime.maps().find(map, "t").is_bool());
   EXPECT_TRUE(runtime.maps().find(map, "t").truthy());
@@ -248,7 +247,7 @@ TEST_F(JsonDecode, NumbersKeepTheLongestPrefixStrtodReads) {
 }
 
 TEST_F(JsonDecode, TheTreeMarksEveryNestedMapAndList) {
-  const rt::Handle map = core::scr_json_decode(runtime, R"({"a":[{"b":null}],"c":{"d":1}})").value();
+  const rt::Handle map = core::scr_json_decode(runtime, cs.json_count, R"({"a":[{"b":null}],"c":{"d":1}})").value();
   ASSERT_NE(map, rt::kNoHandle);
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -351,7 +350,7 @@ TEST_F(JsonDecode, DeepInputIsRefusedWithoutExhaustingTheStack) {
 TEST_F(JsonDecode, AReadInProgressContinuesAtTheCursorCountedInCharacters) {
   const std::string text = "éé{\"a\":\"ü\"}yy";
   cs.json_count = 3;
-  const rt::Handle map = core::scr_json_decode(runtime, text).value();
+  const rt::Handle map = core::scr_json_decode(runtime, cs.json_count, text).value();
   ASSERT_NE(map, rt::kNoHandle);
   EXPECT_EQ(dump_map(runtime, map), "{a:\"ü\"}");
   EXPECT_EQ(cs.json_count, 11);  // on the closing brace
@@ -359,7 +358,7 @@ TEST_F(JsonDecode, AReadInProgressContinuesAtTheCursorCountedInCharacters) {
 
   // A refused continued read leaves the cursor where it was.
   cs.json_count = 1;
-  EXPECT_FALSE(core::scr_json_decode(runtime, text));
+  EXPECT_FALSE(core::scr_json_decode(runtime, cs.json_count, text));
   EXPECT_EQ(cs.json_count, 1);
   cs.json_count = -1;
 }
