@@ -95,7 +95,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.runs.blocked_button = maps.create();
   if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
   core.chrsz = 8;
-  core::make_mathbuffer(buffers);
+  core::make_mathbuffer(buffers, core.mathbuffer);
   core.reinit = false;
 
   obj_main.set_alarm(1, 550);  // leftovers of a finished self-update

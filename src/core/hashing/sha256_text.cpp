@@ -94,10 +94,9 @@ std::int64_t Sigma1256(std::int64_t x) { return S(x, 6) ^ S(x, 11) ^ S(x, 25); }
 std::int64_t Gamma0256(std::int64_t x) { return S(x, 7) ^ S(x, 18) ^ R(x, 3); }
 std::int64_t Gamma1256(std::int64_t x) { return S(x, 17) ^ S(x, 19) ^ R(x, 10); }
 
-void make_mathbuffer(rt::BufferStore& buffers) {
-  CoreState& s = state();
-  if (s.mathbuffer != rt::kNoHandle && buffers.exists(s.mathbuffer)) return;
-  s.mathbuffer = buffers.create(64, rt::BufferKind::Fixed, 1);
+void make_mathbuffer(rt::BufferStore& buffers, rt::Handle& mathbuffer) {
+  if (mathbuffer != rt::kNoHandle && buffers.exists(mathbuffer)) return;
+  mathbuffer = buffers.create(64, rt::BufferKind::Fixed, 1);
 }
 
 }  // namespace core

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/value.h"
+
 namespace rt {
 class BufferStore;
 }
@@ -42,9 +44,9 @@ std::int64_t Sigma1256(std::int64_t x);
 std::int64_t Gamma0256(std::int64_t x);
 std::int64_t Gamma1256(std::int64_t x);
 
-// Makes the 64-byte fixed scratch buffer `mathbuffer` of the core state, as
-// start-up does once; the digests are computed in native words and do not
-// depend on it.
-void make_mathbuffer(rt::BufferStore& buffers);
+// Makes the 64-byte fixed scratch buffer `mathbuffer` (CoreState::mathbuffer)
+// unless it exists, as start-up does once; the digests are computed in native
+// words and do not depend on it.
+void make_mathbuffer(rt::BufferStore& buffers, rt::Handle& mathbuffer);
 
 }  // namespace core

@@ -144,12 +144,12 @@ TEST_F(Sha256TextTest, RoundFunctionsPresentTheirResultsAsDocumented) {
 }
 
 TEST_F(Sha256TextTest, MathbufferIsMadeOnceAsFixedSixtyFourBytes) {
-  core::make_mathbuffer(runtime.buffers());
+  core::make_mathbuffer(runtime.buffers(), cs.mathbuffer);
   const rt::Handle made = cs.mathbuffer;
   ASSERT_TRUE(runtime.buffers().exists(made));
   EXPECT_EQ(runtime.buffers().size(made), 64u);
   EXPECT_EQ(runtime.buffers().kind(made), rt::BufferKind::Fixed);
-  core::make_mathbuffer(runtime.buffers());
+  core::make_mathbuffer(runtime.buffers(), cs.mathbuffer);
   EXPECT_EQ(cs.mathbuffer, made);
 }
 
