@@ -17,7 +17,7 @@ void src_lang_changes(rt::Runtime& runtime) {
   CoreState& core = state();
   if (core.kv_lan_default.is_undefined()) src_lan_default();
 
-  const std::string english_path = language_file_path("en.ini");
+  const std::string english_path = language_file_path(core.real_directory, "en.ini");
   rt::Value english = rt::Value::structure();
   if (runtime.files().file_exists(english_path)) {
     english = ini_to_struct(runtime.files(), english_path);
@@ -28,7 +28,7 @@ void src_lang_changes(rt::Runtime& runtime) {
   }
 
   rt::IniStore& ini = runtime.ini();
-  const rt::Handle out = ini.open(language_file_path("newLines.ini"));
+  const rt::Handle out = ini.open(language_file_path(core.real_directory, "newLines.ini"));
   auto write = [&](std::string_view section, std::string_view key, const std::string& value) {
     ini.write_string(out, ini_safe_name(section), ini_safe_name(key), value);
   };

@@ -30,8 +30,8 @@ bool usable_code(std::string_view code) {
 
 }  // namespace
 
-std::string language_file_path(std::string_view name) {
-  std::string path = has_state() ? state().real_directory : std::string();
+std::string language_file_path(std::string_view program_directory, std::string_view name) {
+  std::string path(program_directory);
   path += "languages/";
   path += name;
   return path;
@@ -66,7 +66,7 @@ void src_lan_init(rt::Runtime& runtime) {
                          : system_language_code();
 
   if (usable_code(code)) {
-    const std::string path = language_file_path(code + ".ini");
+    const std::string path = language_file_path(core.real_directory, code + ".ini");
     if (runtime.files().file_exists(path)) {
       rt::Value table = ini_to_struct(runtime.files(), path);
       if (table.is_struct()) {
@@ -80,7 +80,7 @@ void src_lan_init(rt::Runtime& runtime) {
   ini.write_string(settings, "settings", "language", "en");
   ini.close(settings);
 
-  const std::string english = language_file_path("en.ini");
+  const std::string english = language_file_path(core.real_directory, "en.ini");
   if (runtime.files().file_exists(english)) {
     rt::Value table = ini_to_struct(runtime.files(), english);
     if (table.is_struct()) {
@@ -92,7 +92,7 @@ void src_lan_init(rt::Runtime& runtime) {
   core.kv_lan = core.kv_lan_default;
 }
 
-rt::Value src_lan_dropDown(rt::Runtime& runtime, std::string_view current_code) {
+rt::Value src_lan_dropDown(rt::Runtime& runtime, const CoreState& core, std::string_view current_code) {
   // Code to display name, in the order found.
   std::vector<std::pair<std::string, rt::Value>> offered{{"en", rt::Value("English")}};
   auto find_offered = [&offered](std::string_view code) -> rt::Value* {
@@ -101,7 +101,7 @@ rt::Value src_lan_dropDown(rt::Runtime& runtime, std::string_view current_code) 
     return nullptr;
   };
 
-  const std::string folder = language_file_path("");
+  const std::string folder = language_file_path(core.real_directory, "");
   const std::vector<std::string> names = runtime.files().list_directory(folder, "*.ini");
   if (names.empty()) log("No language files found!");
   rt::IniStore& ini = runtime.ini();

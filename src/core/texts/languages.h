@@ -14,8 +14,11 @@ class Runtime;
 
 namespace core {
 
-// The path of a file in the folder languages of the program folder.
-std::string language_file_path(std::string_view name);
+struct CoreState;
+
+// The path of a file in the folder languages of the program folder (which
+// ends with '/', as CoreState::real_directory).
+std::string language_file_path(std::string_view program_directory, std::string_view name);
 
 // The system's language as a lower-case ISO 639 code ("de" for de_DE.UTF-8),
 // from LC_ALL, LC_MESSAGES or LANG in that order; empty when the system does
@@ -31,6 +34,6 @@ void src_lan_init(rt::Runtime& runtime);
 // The language menu: a new list (the caller frees it) of display name and
 // code pairs, the current code's pair first (its name undefined when no file
 // offers it), then English and every languages/xx.ini with a dropdown name.
-rt::Value src_lan_dropDown(rt::Runtime& runtime, std::string_view current_code);
+rt::Value src_lan_dropDown(rt::Runtime& runtime, const CoreState& core, std::string_view current_code);
 
 }  // namespace core

@@ -37,7 +37,7 @@ void record_missing_text(const rt::Value& chosen, std::string_view section, std:
   if (!core.runtime) return;
   rt::IniStore& ini = core.runtime->ini();
   // A handle of its own: start-up looks texts up while settings.ini is open.
-  const rt::Handle file = ini.open(language_file_path("newStrings.ini"));
+  const rt::Handle file = ini.open(language_file_path(core.real_directory, "newStrings.ini"));
   // One entry stays one line, and a name cannot start a section of its own.
   ini.write_string(file, ini_safe_name(section), ini_safe_name(key), ini_escape(as_text(english)));
   ini.close(file);

@@ -52,7 +52,7 @@ class Languages : public ::testing::Test {
     return env_.core.kv_lan.struct_ref()->get("language").struct_ref()->get("code").to_text();
   }
   std::vector<rt::Value> menu(std::string_view current) {
-    rt::Value list = core::src_lan_dropDown(env_.runtime, current);
+    rt::Value list = core::src_lan_dropDown(env_.runtime, env_.core, current);
     std::vector<rt::Value> out;
     for (std::size_t i = 0; i < env_.runtime.lists().size(list.handle()); ++i)
       out.push_back(env_.runtime.lists().get(list.handle(), static_cast<std::ptrdiff_t>(i)));
