@@ -153,7 +153,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   main.local_variable = maps.create();
   g.interface.state.last_cursor = 0;
 
-  if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(runtime);
+  if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(runtime, &g.decks);
   g.runs.sound_list = maps.create();
   g.decks.persistent_local = maps.create();
   if (!g.network.stay_informed)

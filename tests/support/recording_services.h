@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/triggers/trigger_runs.h"
+#include "model/decks/decks.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/twitch/chat_connect.h"
 #include "integrations/youtube/youtube_polling.h"
@@ -31,6 +32,12 @@ struct FiredTrigger {
   int type = 0;
   std::string event_json;
 };
+
+// Puts a trigger of the type for the button into the decks' trigger index
+// (`truckers`, made when missing) as the button index would, with the
+// record's other keys; the index owns the record.
+rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,
+                         const std::vector<std::pair<std::string, rt::Value>>& fields = {});
 
 class RecordingTriggers final : public engine::TriggerRuns {
  public:

@@ -1,33 +1,14 @@
 #include "engine/triggers/trigger_runs.h"
 
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
+#include "engine/triggers/trigger_matching.h"
+#include "model/decks/decks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 
 namespace engine {
-
-namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
-// System events keep the names they had before the program was renamed; a
-// trigger stored under a current name is compared through the former one.
-std::string former_event_name(std::string_view name) {
-  constexpr std::string_view kCurrent = "druvo ";
-  std::string lowered = lower(name);
-  if (lowered.starts_with(kCurrent)) return "kaltozvirex " + lowered.substr(kCurrent.size());
-  return lowered;
-}
-
-}  // namespace
 
 // ---- ObjActiveButton ----
 
@@ -45,7 +26,7 @@ void ObjActiveButton::on_destroy() {
 
 // ---- TriggerRuns ----
 
-TriggerRuns::TriggerRuns(rt::Runtime& runtime) : runtime_(runtime) {
+TriggerRuns::TriggerRuns(rt::Runtime& runtime, const model::Decks* decks) : runtime_(runtime), decks_(decks) {
   ongoing_button = runtime.maps().create();
   button_queue_list = runtime.maps().create();
 }
@@ -57,38 +38,24 @@ TriggerRuns::~TriggerRuns() {
 }
 
 rt::InstanceId TriggerRuns::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
-                                               const rt::Value& /*wildcard*/, bool release) {
+                                               const rt::Value& wildcard, bool release) {
   rt::MapStore& maps = runtime_.maps();
+  // Taken over: runs keep no captures yet.
+  if (wildcard.is_number() && maps.exists(wildcard.handle())) maps.destroy(wildcard.handle());
   rt::Handle copy = rt::kNoHandle;
   if (event_map >= 0 && maps.exists(event_map)) copy = maps.deep_copy(event_map);
   return runtime_.instances().create<ObjActiveButton>(button_id, copy, release, ongoing_button).id();
 }
 
 void TriggerRuns::scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) {
-  rt::MapStore& maps = runtime_.maps();
-  if (!maps.exists(event_map)) return;
-  rt::Handle data = rt::kNoHandle;
-  if (maps.is_map(event_map, "trigger_data")) {
-    data = maps.find(event_map, "trigger_data").handle();
-    maps.set(data, "trigger_type", model::id_of(type));
-    if (!channel_id.is_undefined()) maps.set(data, "from_channel_id", channel_id);
-  }
-  const std::string event_name = former_event_name(maps.find(event_map, "type").to_text());
-  // Copied: a started run may register nothing, but stay safe if it does.
-  const std::vector<Registered> registered = registered_;
-  for (const Registered& trigger : registered) {
-    if (trigger.type != type) continue;
-    if (type == TriggerType::System && former_event_name(trigger.event_name) != event_name) continue;
-    scr_trigger_button(trigger.button_id, data, -1, false);
-  }
+  match_trigger_event(runtime_, decks_ ? decks_->truckers : rt::kNoHandle, type, event_map, channel_id,
+                      [this](const rt::Value& button_id, rt::Handle data, const rt::Value& wildcard, bool release) {
+                        scr_trigger_button(button_id, data, wildcard, release);
+                      });
 }
 
 void TriggerRuns::keep_commands_of_runs() {
   runtime_.instances().each<ObjActiveButton>([](ObjActiveButton& run) { run.user_event(0); });
-}
-
-void TriggerRuns::add_trigger(TriggerType type, rt::Value button_id, std::string event_name) {
-  registered_.push_back({type, std::move(button_id), std::move(event_name)});
 }
 
 bool TriggerRuns::run_going(const rt::Value& button_id) const {

@@ -1,7 +1,7 @@
 // Starting button runs and firing triggers, in the least form the scheduler,
-// the begin step and reset need until the trigger engine lands: a run is an
-// `obj_active_button` instance holding its own copy of the event data, and
-// system triggers match the buttons registered for an event name.
+// the begin step and reset need until the run engine lands: a run is an
+// `obj_active_button` instance holding its own copy of the event data;
+// events are matched against the button index (trigger_matching.h).
 //
 // Runs are referred to by their instance id everywhere (`ongoing_button`
 // holds ids, never pointers), so a destroyed run is simply not found.
@@ -14,6 +14,10 @@
 #include "model/decks/trigger_types.h"
 #include "runtime/frame/instances.h"
 #include "runtime/value.h"
+
+namespace model {
+struct Decks;
+}
 
 namespace engine {
 
@@ -44,8 +48,8 @@ class ObjActiveButton : public rt::Instance {
 class Triggers : public model::Triggering {
  public:
   // `scr_trigger_button`: starts one run of the button with a deep copy of
-  // the event map (kNoHandle or -1 for none); returns the run's id.
-  // Wildcard captures are unused until the trigger engine lands.
+  // the event map (kNoHandle or -1 for none); returns the run's id. It takes
+  // the wildcard map (a handle, or -1) over.
   virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
                                             const rt::Value& wildcard, bool release) = 0;
   // Whether the button has a live run that may not overlap.
@@ -54,11 +58,12 @@ class Triggers : public model::Triggering {
   virtual void end_all_runs() = 0;
 };
 
-// The least form: runs are instances; system triggers match the buttons
-// registered with add_trigger.
+// The least form: runs are instances; events match the triggers indexed in
+// the decks' `truckers`.
 class TriggerRuns : public Triggers {
  public:
-  explicit TriggerRuns(rt::Runtime& runtime);
+  // decks: read for their trigger index; none matches nothing.
+  explicit TriggerRuns(rt::Runtime& runtime, const model::Decks* decks = nullptr);
   ~TriggerRuns() override;
   TriggerRuns(const TriggerRuns&) = delete;
   TriggerRuns& operator=(const TriggerRuns&) = delete;
@@ -71,16 +76,12 @@ class TriggerRuns : public Triggers {
 
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
                                     bool release) override;
-  // For type System only the buttons whose event name equals the event's
-  // "type" without regard to case, current names compared through the
-  // former names they stand for.
+  // Takes the event map over (see match_trigger_event).
   void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
   void keep_commands_of_runs() override;
   bool run_going(const rt::Value& button_id) const override;
   void end_all_runs() override;
 
-  // Registers a button for a trigger type (and, for System, an event name).
-  void add_trigger(TriggerType type, rt::Value button_id, std::string event_name = {});
   // Starts the run as a non-overlapping one (its id goes to ongoing_button).
   void mark_ongoing(const rt::Value& button_id, rt::InstanceId run);
 
@@ -88,14 +89,8 @@ class TriggerRuns : public Triggers {
   rt::Runtime& runtime() const { return runtime_; }
 
  private:
-  struct Registered {
-    TriggerType type;
-    rt::Value button_id;
-    std::string event_name;
-  };
-
   rt::Runtime& runtime_;
-  std::vector<Registered> registered_;
+  const model::Decks* decks_;
 };
 
 }  // namespace engine
