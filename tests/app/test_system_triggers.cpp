@@ -1,6 +1,7 @@
 // The program's own events start the buttons whose system triggers listen
 // to them: a deck from a fixture file, the program started headless, and
-// start-up, a deck reload, Reset and shutdown each firing their trigger.
+// start-up, a deck reload, Reset and shutdown each firing their trigger;
+// and the key name tables start-up makes beside them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "app/reset.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/button_index.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "support/program_harness.h"
 
@@ -64,6 +67,14 @@ TEST(SystemTriggers, ADelayedStartupAfterACrashFiresLater) {
   harness.advance_ms(30000);
   harness.step_frames(2);
   EXPECT_THAT(started_runs(harness), ElementsAre("on-start"));
+}
+
+TEST(SystemTriggers, StartupBuildsTheKeyNameTables) {
+  ProgramHarness harness("app/system_triggers");
+  ASSERT_TRUE(harness.start());
+  const engine::KeyNames& tables = harness.subsystems().runs.key_names;
+  EXPECT_EQ(harness.runtime().maps().find(tables.keyboard_buttons, 27), rt::Value("Escape"));
+  EXPECT_EQ(harness.runtime().lists().size(tables.keypress_list), 28u);
 }
 
 }  // namespace
