@@ -47,7 +47,8 @@ bool above(const rt::Value& a, const rt::Value& b) { return below(b, a); }
 
 bool flag(const rt::Value& value) { return value.truthy(); }
 
-// A role flag as a number; a missing role is false, never "not below".
+// A role flag as a number; a missing role is false, so that it can never
+// open a trigger that asks for the role.
 double role(const rt::Value& value) { return number_of(value).value_or(0.0); }
 
 std::int64_t bits(double value) {
@@ -61,6 +62,14 @@ std::optional<std::string> text_of(const rt::Value& value) {
   if (value.is_string()) return value.string();
   if (value.is_number()) return value.to_text();
   return std::nullopt;
+}
+
+// The same as a view: texts in place, numbers through `scratch`.
+std::optional<std::string_view> text_view(const rt::Value& value, std::string& scratch) {
+  if (value.is_string()) return std::string_view(value.string());
+  if (!value.is_number()) return std::nullopt;
+  scratch = value.to_text();
+  return std::string_view(scratch);
 }
 
 // Equal by kind and content; numbers and booleans compared as numbers.
@@ -197,7 +206,8 @@ std::vector<Key> keys_of_rule(Rule rule) {
 
 // The event's filter values, read once per event.
 struct Event {
-  rt::Value broadcaster, moderator, sub, founder, vip, sponsor, verified;
+  bool broadcaster = false;
+  double moderator = 0, sub = 0, founder = 0, vip = 0, sponsor = 0, verified = 0;
   rt::Value communitygift, tier, subtype, month, amount;
   rt::Value obs, updatetype, sent;
   std::optional<std::string> message, redeemname, trigger;
@@ -213,13 +223,13 @@ class EventMatcher {
     for (Key key : wanted_) wanted_keys_.emplace_back(kTriggerKeys[key]);
     found_.resize(wanted_.size());
     const auto get = [&](std::string_view key) { return maps_.find(event_map, key); };
-    event_.broadcaster = get("broadcaster");
-    event_.moderator = get("moderator");
-    event_.sub = get("sub");
-    event_.founder = get("founder");
-    event_.vip = get("vip");
-    event_.sponsor = get("sponsor");
-    event_.verified = get("verified");
+    event_.broadcaster = flag(get("broadcaster"));
+    event_.moderator = role(get("moderator"));
+    event_.sub = role(get("sub"));
+    event_.founder = role(get("founder"));
+    event_.vip = role(get("vip"));
+    event_.sponsor = role(get("sponsor"));
+    event_.verified = role(get("verified"));
     event_.communitygift = get("communitygift");
     event_.tier = get("tier");
     event_.subtype = get("subtype");
@@ -247,13 +257,13 @@ class EventMatcher {
     wildcard = rt::Value(-1);
     switch (rule_) {
       case Rule::TwitchChat:
-        return roles_pass({{kModerator, &event_.moderator},
-                           {kSub, &event_.sub},
-                           {kFounder, &event_.founder},
-                           {kVip, &event_.vip}}) &&
+        return roles_pass({{kModerator, event_.moderator},
+                           {kSub, event_.sub},
+                           {kFounder, event_.founder},
+                           {kVip, event_.vip}}) &&
                pattern_fits(message_, event_.message, wildcard);
       case Rule::YouTubeChat:
-        return roles_pass({{kModerator, &event_.moderator}, {kSponsor, &event_.sponsor}, {kVerified, &event_.verified}}) &&
+        return roles_pass({{kModerator, event_.moderator}, {kSponsor, event_.sponsor}, {kVerified, event_.verified}}) &&
                pattern_fits(message_, event_.message, wildcard);
       case Rule::Subscription:
         return subscription_fits();
@@ -285,11 +295,11 @@ class EventMatcher {
  private:
   // The broadcaster passes every role test; anybody else needs each role
   // the trigger asks for.
-  bool roles_pass(std::initializer_list<std::pair<Key, const rt::Value*>> roles) const {
-    if (flag(event_.broadcaster)) return true;
+  bool roles_pass(std::initializer_list<std::pair<Key, double>> roles) const {
+    if (event_.broadcaster) return true;
     if (flag(t_[kBroadcaster])) return false;
     for (const auto& [key, from_event] : roles)
-      if (role(*from_event) < role(t_[key]) - kEpsilon) return false;
+      if (from_event < role(t_[key]) - kEpsilon) return false;
     return true;
   }
 
@@ -297,7 +307,7 @@ class EventMatcher {
   // or pattern fits nothing.
   bool pattern_fits(const std::optional<WildcardText>& text, const std::optional<std::string>& raw,
                     rt::Value& wildcard) {
-    const std::optional<std::string> pattern = text_of(t_[kMessage]);
+    const std::optional<std::string_view> pattern = text_view(t_[kMessage], scratch_);
     if (!text || !pattern) return false;
     comparer_.compare(*text, *pattern, flag(t_[kCaseSensitive]), flag(t_[kAllowEmptyWildcard]), fit_);
     if (!fit_.success) return false;
@@ -324,7 +334,7 @@ class EventMatcher {
   }
 
   bool redemption_fits(rt::Value& wildcard) {
-    const std::optional<std::string> reward = text_of(t_[kRedeemName]);
+    const std::optional<std::string_view> reward = text_view(t_[kRedeemName], scratch_);
     if (!redeem_name_ || !reward) return false;
     // Reward names: case ignored, no empty captures, captures not kept.
     comparer_.compare(*redeem_name_, *reward, false, false, fit_);
@@ -334,7 +344,7 @@ class EventMatcher {
   }
 
   bool event_name_fits() {
-    const std::optional<std::string> name = text_of(t_[kType]);
+    const std::optional<std::string_view> name = text_view(t_[kType], scratch_);
     if (!name || !event_.type_lowered) return false;
     if (rt::text::lower(fired_event_name(*name)) != *event_.type_lowered) return false;
     // Each run sees the name its own trigger holds.
@@ -359,6 +369,7 @@ class EventMatcher {
   std::optional<WildcardText> message_, trigger_name_, redeem_name_;
   WildcardComparer comparer_;
   WildcardFit fit_;
+  std::string scratch_;  // a number's text, when a pattern is a number
 };
 
 bool usable_key(const rt::Value& id) { return id.is_string() || id.is_real() || id.is_int64(); }

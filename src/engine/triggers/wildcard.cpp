@@ -1,5 +1,6 @@
 #include "engine/triggers/wildcard.h"
 
+#include <algorithm>
 #include <string>
 
 #include "runtime/containers/maps.h"
@@ -77,7 +78,8 @@ std::size_t WildcardComparer::find(const std::vector<std::uint32_t>& text, std::
   for (std::size_t i = from; i < text.size(); ++i) {
     if (matched == 0) {
       // Most characters do not even start the piece.
-      while (i < text.size() && text[i] != piece[0]) ++i;
+      i = static_cast<std::size_t>(std::find(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), piece[0]) -
+                                   text.begin());
       if (i == text.size()) break;
     }
     while (matched > 0 && text[i] != piece[matched]) matched = failure_[matched - 1];
