@@ -31,7 +31,9 @@ using StartButtonRun =
 // lists by type id; only read. The event map is taken over and freed here,
 // with the trigger data nested in it. A channel id other than undefined is
 // stored as a number under "from_channel_id". An event without a nested
-// "trigger_data" map gets an empty one, so its runs still learn their type.
+// "trigger_data" map gets an empty one, so its runs still learn their type;
+// a plain number there is never taken for a map handle, since outside
+// input could name any container with it.
 void match_trigger_event(rt::Runtime& runtime, rt::Handle truckers, model::TriggerType type, rt::Handle event_map,
                          const rt::Value& channel_id, const StartButtonRun& start_run);
 

@@ -102,6 +102,10 @@ TEST(WildcardCompare, PathologicalPatternsStayLinear) {
   EXPECT_TRUE(fit.success);
   EXPECT_EQ(fit.captures.size(), 50001u);
   EXPECT_EQ(fit.captures.back().size(), 150000u);
+  // Captures never overlap: however many stars, together they hold at most the text.
+  std::size_t captured = 0;
+  for (std::string_view capture : fit.captures) captured += capture.size();
+  EXPECT_EQ(captured, text.size() - 50000);
   comparer.compare(prepared, std::string(100000, '\\'), false, false, fit);
   EXPECT_FALSE(fit.success);
 }
