@@ -3,14 +3,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/triggers/trigger_matching.h"
+#include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "support/recording_services.h"
@@ -283,6 +287,22 @@ TEST_F(Matching, NoIndexOrAGoneEventStartsNothing) {
   const rt::Handle gone = maps.create();
   maps.destroy(gone);
   EXPECT_THAT(fire(TriggerType::TwitchFollower, gone), IsEmpty());
+}
+
+TEST_F(Matching, TheRunEngineStartsMatchesAndLeavesNoWildcardMapBehind) {
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+  trigger(TriggerType::TwitchChat, "shout", {{"message", "!so *"}});
+  engine::TriggerRuns runs(runtime, &decks);
+  const std::size_t before = maps.count();
+  runs.scr_trigger_system(TriggerType::TwitchChat, event({{"message", "!so Ann"}}, {{"user_name", "bob"}}), "42");
+  ASSERT_EQ(runtime.instances().count<engine::ObjActiveButton>(), 1u);
+  runtime.instances().each<engine::ObjActiveButton>([&](engine::ObjActiveButton& run) {
+    EXPECT_EQ(run.button_id(), rt::Value("shout"));
+    EXPECT_EQ(rt::json::encode_map(runtime, run.trigger_data()),
+              R"({ "user_name": "bob", "trigger_type": 0.0, "from_channel_id": 42.0 })");
+  });
+  // Only the run's own copy of the trigger data is left.
+  EXPECT_EQ(maps.count(), before + 1);
 }
 
 TEST(SystemTriggerNames, StoredNamesMapExactlyToFiredNames) {
