@@ -25,6 +25,7 @@ seeds_of() {
     fuzz_image) echo "$fixtures/images" ;;
     fuzz_backup) echo "$seeds/backup" ;;
     fuzz_wildcard) echo "$seeds/wildcard" ;;
+    fuzz_expression) echo "$seeds/expression" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
