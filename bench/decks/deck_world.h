@@ -40,7 +40,7 @@ struct DeckWorld {
   rt::Handle global_variable = rt::kNoHandle;
   net::ConnectionRecords connections{runtime};
   net::StayInformed stay_informed{runtime, connections};
-  core::TimerQueue timers{runtime};
+  core::TimerQueue timers{runtime, core.dev_log};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   std::string home;
@@ -110,11 +110,11 @@ struct DeckWorld {
     }
     return made;
   }
-  bool save() { return model::scr_save_project(runtime, decks, stay_informed).ok(); }
+  bool save() { return model::scr_save_project(runtime, decks, stay_informed, core.dev_log).ok(); }
   void rebuild_index() {
     model::IndexBuild build;
     build.global_variable = global_variable;
-    model::scr_setbutton_list(runtime, decks, timers, build);
+    model::scr_setbutton_list(runtime, decks, timers, core.dev_log, build);
   }
 
   void add_trigger(rt::Handle triggers, int type, const std::string& key) {

@@ -19,6 +19,7 @@
 #include "core/hashing/sha256_text.h"
 #include "core/texts/languages.h"
 #include "core/texts/texts.h"
+#include "core/hashing/secret_keys.h"
 #include "core/utils/dev_log.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
@@ -73,7 +74,8 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.runs.small_math_buffer = buffers.create(2048, rt::BufferKind::Fixed, 1);
   g.decks.loaded_sprites = maps.create();
 
-  core.running_from_ide = core::detect_running_from_ide();
+  core.dev_log.set_enabled(core::detect_running_from_ide());
+  core::log_unusable_keys(core.dev_log);
   core.json_count = -1;
   runtime.random().randomise();
   g.obj_main.error_type = -1;
@@ -122,7 +124,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.interface.copy_commands = lists.create();
   g.integrations.obs_fetch_count = 0;
   g.decks.obs_trigger_list = maps.create();
-  g.timers = std::make_unique<core::TimerQueue>(runtime);
+  g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   g.runs.buffer_list = maps.create();
   g.decks.modified_button_list = maps.create();
   g.network.tuvimpanel_connection = maps.create();
@@ -330,7 +332,7 @@ void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   }
 }
 
-void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) {
+void finish_startup(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g, rt::Instance& obj_main) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const std::size_t decks = lists.size(g.decks.main_json);
@@ -353,7 +355,7 @@ void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main)
   build.global_variable = g.runs.global_variable;
   // After a crashed run the timers start later, with the Startup trigger.
   build.timer_delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
-  model::scr_setbutton_list(runtime, g.decks, *g.timers, build);
+  model::scr_setbutton_list(runtime, g.decks, *g.timers, log, build);
   g.interface.copy_button = maps.create();
   obj_main.user_event(ObjMainEvent::LoadThumbnails);
   g.interface.state.position_y = 0;
@@ -382,7 +384,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
     obj_main.instances().end_program(kExitError);
     return false;
   }
-  finish_startup(runtime, g, obj_main);
+  finish_startup(runtime, core.dev_log, g, obj_main);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "core/utils/dev_log.h"
 #include "runtime/system/datetime.h"
 #include "runtime/value.h"
 
@@ -19,11 +20,10 @@ class Runtime;
 namespace core {
 
 struct CoreState {
-  // Set once at start-up; the developer log writes only while it is true.
-  bool running_from_ide = false;
+  // The developer log, enabled at start-up when running from the IDE.
+  DevLog dev_log;
   // The runtime this state's owner runs on, or none (tests of texts alone):
-  // texts missing from a translation are recorded, and developer log lines
-  // name their handler, through it.
+  // texts missing from a translation are recorded through it.
   rt::Runtime* runtime = nullptr;
   // The program folder, ending with '/': `real_directory` as the program
   // uses it, and the same folder in its real letter case.

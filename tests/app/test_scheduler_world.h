@@ -36,7 +36,7 @@ struct World {
   test_support::RecordingYouTubePolling youtube;
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
-  core::TimerQueue timers{runtime};
+  core::TimerQueue timers{runtime, core.dev_log};
   app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts,
                                                            global_variable, record_pubsub}};
 

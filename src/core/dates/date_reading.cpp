@@ -5,7 +5,7 @@
 #include "core/dates/date_chars.h"
 #include "core/dates/date_format.h"
 #include "core/dates/unix_time.h"
-#include "core/utils/dev_log.h"
+#include "core/core_state.h"
 #include "runtime/text/text.h"
 
 namespace core {
@@ -272,7 +272,7 @@ std::optional<double> src_date_timezone_to_number(std::string_view offset, std::
   } else if (form == "ZZ") {
     minutes_at = 3;
   } else {
-    log("Incorrect Token TimeZone");
+    state().dev_log.log("Incorrect Token TimeZone");
     return std::nullopt;
   }
   // ISO 8601 and RFC 3339 write UTC itself as the letter Z.

@@ -22,7 +22,7 @@ void src_lang_changes(rt::Runtime& runtime) {
   if (runtime.files().file_exists(english_path)) {
     english = ini_to_struct(runtime.files(), english_path);
     if (!english.is_struct()) {
-      log("languages/en.ini does not read; nothing compared.");
+      core.dev_log.log("languages/en.ini does not read; nothing compared.");
       return;
     }
   }

@@ -103,11 +103,11 @@ rt::Value src_lan_dropDown(rt::Runtime& runtime, const CoreState& core, std::str
 
   const std::string folder = language_file_path(core.real_directory, "");
   const std::vector<std::string> names = runtime.files().list_directory(folder, "*.ini");
-  if (names.empty()) log("No language files found!");
+  if (names.empty()) core.dev_log.log("No language files found!");
   rt::IniStore& ini = runtime.ini();
   for (const std::string& name : names) {
     if (rt::text::length(name) != 6) {
-      log("Incorrect file name: " + name);
+      core.dev_log.log("Incorrect file name: " + name);
       continue;
     }
     const std::string code = rt::text::copy(name, 1, 2);

@@ -159,12 +159,10 @@ void for_each_button(rt::Runtime& runtime, rt::Handle main_json, const Keys& key
   }
 }
 
-// The log line is built only when it will be written.
-bool logging() { return core::has_state() && core::state().running_from_ide; }
-
 }  // namespace
 
-void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const IndexBuild& build) {
+void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const core::DevLog& log,
+                        const IndexBuild& build) {
   const rt::Handle editor_deck = build.editor_deck;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -223,8 +221,7 @@ void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& ti
       id = free_ids.next();
       maps.set(button, keys.button_id, id);
       maps.add(button_id_list, id, handle_value(button));
-      if (logging())
-        core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
+      log.log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
     }
     // Persistent variables are kept under the final id.
     const bool persistent = field[kPersistent].truthy();
@@ -243,10 +240,11 @@ void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& ti
       const rt::Handle trigger = lists.get(triggers, static_cast<std::ptrdiff_t>(t)).handle();
       const int trg = indexable_type(maps, trigger, keys, type_count, grouped_by, nullptr);
       if (trg < 0) {
-        if (logging()) {
+        // The fault is worked out only when it will be written.
+        if (log.enabled()) {
           std::string fault;
           indexable_type(maps, trigger, keys, type_count, grouped_by, &fault);
-          core::log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + fault);
+          log.log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + fault);
         }
         continue;
       }
@@ -292,7 +290,7 @@ void scr_reinit_decks(DeckServices& services, Decks& decks, rt::Handle editor_de
   IndexBuild build;
   build.global_variable = services.global_variable;
   build.editor_deck = editor_deck;
-  scr_setbutton_list(runtime, decks, services.timers, build);
+  scr_setbutton_list(runtime, decks, services.timers, services.log, build);
   if (services.reload_thumbnails) services.reload_thumbnails();
   fire_system_trigger(runtime, services.triggers, "Kaltozvirex Deck Reload");
 }

@@ -263,7 +263,7 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
   maps.set(target, "deck_name", editor.typed_name);
 
   // A failed save has told the user already.
-  (void)scr_save_project(runtime, decks, services.notices);
+  (void)scr_save_project(runtime, decks, services.notices, services.log);
   scr_reinit_decks(services, decks);
   release_editor_maps(maps, editor, working_copy_kept);
 }

@@ -320,7 +320,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
 
   maps.destroy(share);
   // A failed save has told the user already.
-  (void)scr_save_project(runtime, decks, services.notices);
+  (void)scr_save_project(runtime, decks, services.notices, services.log);
   scr_reinit_decks(services, decks, editor_deck);
 }
 

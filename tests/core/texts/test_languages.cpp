@@ -144,7 +144,7 @@ TEST_F(Languages, TheMenuOffersTwoLetterFilesWithANameAndLogsTheRest) {
   install("de.ini", "pt-br.ini");
   env_.write("languages/en.ini", "[language]\r\ndropdown=\"English file\"\r\n");
   env_.write("languages/newStrings.ini", "[x]\r\ny=\"z\"\r\n");
-  env_.core.running_from_ide = true;
+  env_.core.dev_log.set_enabled(true);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(menu_texts("de"), (std::vector<std::string>{"Deutsch", "de", "English", "en"}));
   const std::string logged = ::testing::internal::GetCapturedStderr();
@@ -164,7 +164,7 @@ TEST_F(Languages, ACurrentCodeNoFileOffersComesFirstWithoutAName) {
 }
 
 TEST_F(Languages, WithoutLanguageFilesOnlyEnglishIsOffered) {
-  env_.core.running_from_ide = true;
+  env_.core.dev_log.set_enabled(true);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(menu_texts("en"), (std::vector<std::string>{"English", "en"}));
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("No language files found!"), std::string::npos);

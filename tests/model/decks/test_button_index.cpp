@@ -39,7 +39,7 @@ struct World {
     runtime.instances().set_clock(std::move(manual));
     g.runs.global_variable = maps.create();
     test_support::install_recorders(runtime, g);
-    test_support::make_scheduler(runtime, g);
+    test_support::make_scheduler(runtime, core.dev_log, g);
     g.decks.main_json = lists.create();
   }
 
@@ -49,7 +49,7 @@ struct World {
     build.global_variable = g.runs.global_variable;
     build.timer_delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
     build.editor_deck = editor_deck;
-    model::scr_setbutton_list(runtime, g.decks, *g.timers, build);
+    model::scr_setbutton_list(runtime, g.decks, *g.timers, core.dev_log, build);
   }
   test_support::RecordingTriggers& triggers() { return static_cast<test_support::RecordingTriggers&>(*g.runs.triggers); }
 
@@ -316,7 +316,7 @@ TEST(ButtonIndexTest, ReloadDropsSoundsRebuildsAndFiresTheDeckReloadTrigger) {
   w.maps.set(w.g.runs.sound_list, "b.ogg", 12);
   w.load("[" + deck_of({plain("A")}) + "]");
   std::vector<double> destroyed;
-  model::DeckServices services{w.runtime, w.core.date_time, w.g.interface.alerts, *w.g.runs.triggers,
+  model::DeckServices services{w.runtime, w.core.date_time, w.core.dev_log, w.g.interface.alerts, *w.g.runs.triggers,
                                *w.g.network.stay_informed, *w.g.timers};
   services.global_variable = w.g.runs.global_variable;
   services.sound_list = w.g.runs.sound_list;
