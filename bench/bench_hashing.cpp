@@ -24,8 +24,6 @@ std::string generated_text(std::size_t size) {
 
 void BM_sha256(benchmark::State& state) {
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope(cs);
   const std::string text = generated_text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(core::sha256(text));
   state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -59,8 +57,6 @@ BENCHMARK(BM_hmac_sha256)->Arg(64)->Arg(1 << 20);
 // A stored token, as start-up unscrambles each linked account's.
 void BM_scr_hide_password(benchmark::State& state) {
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope(cs);
   const std::string scrambled = core::scr_hide_password(runtime.buffers(), generated_text(30), true);
   for (auto _ : state) benchmark::DoNotOptimize(core::scr_hide_password(runtime.buffers(), scrambled));
 }

@@ -91,14 +91,12 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.integrations.youtube_message_sent = maps.create();
   core.turn_real_buffer = buffers.create(32, rt::BufferKind::Grow, 1);
   g.runs.CSV_grid_list = maps.create();
-  core.fast_encrypt = false;
 
   g.integrations.already_followed = maps.create();
   g.runs.blocked_button = maps.create();
   if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
   core.chrsz = 8;
   core::make_mathbuffer(buffers, core.mathbuffer);
-  core.reinit = false;
 
   obj_main.set_alarm(1, 550);  // leftovers of a finished self-update
   platform::Desktop& desktop = runtime.desktop();

@@ -40,9 +40,6 @@ struct CoreState {
   // Scratch byte buffers made at start-up (kNoHandle until then).
   rt::Handle mathbuffer = rt::kNoHandle;
   rt::Handle turn_real_buffer = rt::kNoHandle;
-  // Flags of the main controller that the scrambler and SHA-256 share.
-  bool reinit = false;
-  bool fast_encrypt = false;
 
   // The built-in English table and the chosen language's table (a struct
   // of section structs); kv_lan may be the very same table.
