@@ -141,7 +141,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.interface.state.window_height = 924;
   obj_main.set_alarm(0, 1);
   main.selected_deck = main.previously_selected_deck = -1;
-  main.kv_start_time = core::scr_time_since_2020();
+  main.kv_start_time = core::scr_time_since_2020(core.date_time);
 
   g.decks.command_list = model::scr_command_list(runtime);
   load_global_variables(runtime, g.runs, g.interface.alerts);
@@ -206,9 +206,9 @@ void open_local_servers(net::Network& network, const Settings& settings, core::A
   network.server_socket = open(net::LocalServer::RawTcp, local.open_server, settings.server_port, "TCP server");
 }
 
-void start_update_check(rt::Runtime& runtime, Subsystems& g) {
+void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsystems& g) {
   if (!(std::fabs(g.settings.autoCheckUpdates - 1) <= 0.00001)) return;
-  if (!(core::unix_timestamp() > g.settings.autoCheckUpdatesLast)) return;
+  if (!(core::unix_timestamp(clock) > g.settings.autoCheckUpdatesLast)) return;
   if (g.settings.update_address.empty() || !g.network.http) return;  // no update host configured
   g.obj_main.checkVersionStartup = 1;
   std::string url = g.settings.update_address;
@@ -372,7 +372,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   if (read_settings(runtime, g, local) == SettingsOutcome::EndProgram) return false;
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
-  start_update_check(runtime, g);
+  start_update_check(runtime, core.date_time, g);
   load_twitch_accounts(runtime, g);
   load_youtube_accounts(runtime, g);
   load_obs_connections(runtime, g);

@@ -189,12 +189,7 @@ TEST(StartupTest, AnOBSFileThatIsNotJsonGivesTheDefaultConnectionAndAMessage) {
 }
 
 TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
-  const double now = [] {
-    rt::Runtime runtime;
-    core::CoreState state;
-    core::CoreStateScope scope(state);
-    return core::unix_timestamp();
-  }();
+  const double now = core::unix_timestamp(rt::DateTime());
   const struct {
     std::string settings;
     bool checked;
