@@ -110,7 +110,7 @@ struct DeckWorld {
     }
     return made;
   }
-  bool save() { return model::scr_save_project(runtime, decks, stay_informed, core.dev_log).ok(); }
+  bool save() { return model::scr_save_project(runtime, core, decks, stay_informed).ok(); }
   void rebuild_index() {
     model::IndexBuild build;
     build.global_variable = global_variable;
@@ -137,14 +137,14 @@ inline std::string generated_store() {
 struct LoadWorld {
   explicit LoadWorld(const std::string& store) {
     world.runtime.files().write_file("json/decks_data.json", store);
-    world.decks.command_list = model::scr_command_list(world.runtime);
+    world.decks.command_list = model::scr_command_list(world.runtime, world.core);
   }
   void drop_decks() {
     world.lists.destroy(world.decks.main_json);
     world.maps.destroy(world.decks.crc_list);
     if (world.lists.exists(world.interface.state.deck_picture)) world.lists.destroy(world.interface.state.deck_picture);
   }
-  bool load() { return app::load_decks(world.runtime, world.decks, world.interface) == app::DeckLoadOutcome::Continue; }
+  bool load() { return app::load_decks(world.runtime, world.core, world.decks, world.interface) == app::DeckLoadOutcome::Continue; }
 
   DeckWorld world{false};
 };

@@ -110,7 +110,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   core.real_directory_cap = runtime.files().program_directory();
   core.real_directory = core.real_directory_cap;
   protect_settings_file(runtime.files(), g.interface.alerts);
-  core::src_lan_init(runtime);
+  core::src_lan_init(runtime, core);
 
   g.interface.state.text_box_tab = -1;
   g.interface.state.text_box_tab_min = 0;
@@ -133,7 +133,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   main.but_array.fill("");
   for (int i = 0; i < 7; ++i) {
     main.bottom_icon[i] = kBottomBar[i].icon;
-    main.bottom_option[i] = kBottomBar[i].key ? core::src_lan_message("mainMenu", kBottomBar[i].key) : "Quest Tutorial";
+    main.bottom_option[i] = kBottomBar[i].key ? core::src_lan_message(core, "mainMenu", kBottomBar[i].key) : "Quest Tutorial";
   }
   g.decks.deck_profile = "decks_data";
   main.allow_click = 1;
@@ -143,7 +143,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   main.selected_deck = main.previously_selected_deck = -1;
   main.kv_start_time = core::scr_time_since_2020(core.date_time);
 
-  g.decks.command_list = model::scr_command_list(runtime);
+  g.decks.command_list = model::scr_command_list(runtime, core);
   load_global_variables(runtime, g.runs, g.interface.alerts);
   reset_fixed_global_keys(runtime, g);
   g.obj_main.lan_restart = rt::Value();
@@ -165,7 +165,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   if (!g.network.http) g.network.http = std::make_unique<net::NumberedHttpRequests>();
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
-                                 *g.integrations.obs, *g.integrations.youtube, g.interface.alerts,
+                                 *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
                                  g.runs.global_variable, g.settings.record_pubsub});
 }
 
@@ -369,7 +369,7 @@ void finish_startup(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g
 bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
   opening_steps(runtime, core, g, obj_main);
   StartupSettings local;
-  if (read_settings(runtime, g, local) == SettingsOutcome::EndProgram) return false;
+  if (read_settings(runtime, core, g, local) == SettingsOutcome::EndProgram) return false;
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
   start_update_check(runtime, core.date_time, g);
@@ -377,7 +377,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   load_youtube_accounts(runtime, g);
   load_obs_connections(runtime, g);
   if (g.settings.auto_connect_twitch_chat > 0.5) g.integrations.twitch_chat->twitch_connect(1, 1);
-  if (load_decks(runtime, g.decks, g.interface) == DeckLoadOutcome::EndProgram) {
+  if (load_decks(runtime, core, g.decks, g.interface) == DeckLoadOutcome::EndProgram) {
     // A start without a usable deck file failed; whoever started us sees it.
     obj_main.instances().end_program(kExitError);
     return false;

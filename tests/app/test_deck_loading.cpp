@@ -224,7 +224,7 @@ TEST(DeckLoadingTest, MissingParameterKeysAreFilledFromTheCatalogue) {
   g.decks.main_json = list_from_json(runtime, R"([{"unique_id": "u", "button_list": [{"button_id": "x",
       "command_list": [{"cmd": 1}, {"cmd": 1, "b0": "", "v1": 5}, {"cmd": 9999}, {"cmd": "1"}],
       "release_list": [{"cmd": 1}]}]}])");
-  app::repair_decks(runtime, g.decks, g.interface.alerts);
+  app::repair_decks(runtime, harness.program().core_state(), g.decks, g.interface.alerts);
 
   const rt::Handle button = lists.get(maps.find(lists.get(g.decks.main_json, 0).handle(), "button_list").handle(), 0).handle();
   const rt::Handle commands = maps.find(button, "command_list").handle();

@@ -37,7 +37,7 @@ struct World {
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
   core::TimerQueue timers{runtime, core.dev_log};
-  app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts,
+  app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts, core,
                                                            global_variable, record_pubsub}};
 
   World() {

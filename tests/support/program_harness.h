@@ -26,7 +26,7 @@ namespace test_support {
 // Puts the recording forms of the services in place (start-up keeps them).
 void install_recorders(rt::Runtime& runtime, app::Subsystems& subsystems);
 // Makes the timer queue and the scheduler over the services in place.
-void make_scheduler(rt::Runtime& runtime, const core::DevLog& log, app::Subsystems& subsystems);
+void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 
 class ProgramHarness {
  public:
@@ -75,8 +75,7 @@ class ProgramHarness {
   app::Subsystems& subsystems() { return program().subsystems(); }
   // The deck services over this program's subsystems and clock.
   model::DeckServices deck_services() {
-    const core::CoreState& core = program().core_state();
-    return app::deck_services(runtime(), core.date_time, core.dev_log, subsystems());
+    return app::deck_services(runtime(), program().core_state(), subsystems());
   }
   // The recording services the program runs with.
   RecordingTriggers& triggers();

@@ -13,9 +13,8 @@
 
 namespace core {
 
-void src_lang_changes(rt::Runtime& runtime) {
-  CoreState& core = state();
-  if (core.kv_lan_default.is_undefined()) src_lan_default();
+void src_lang_changes(rt::Runtime& runtime, CoreState& core) {
+  if (core.kv_lan_default.is_undefined()) core.kv_lan_default = src_lan_default();
 
   const std::string english_path = language_file_path(core.real_directory, "en.ini");
   rt::Value english = rt::Value::structure();

@@ -53,9 +53,8 @@ std::string system_language_code() {
   return "";
 }
 
-void src_lan_init(rt::Runtime& runtime) {
-  src_lan_default();
-  CoreState& core = state();
+void src_lan_init(rt::Runtime& runtime, CoreState& core) {
+  core.kv_lan_default = src_lan_default();
   rt::IniStore& ini = runtime.ini();
   const std::string settings_path = core.real_directory + std::string(kSettingsFile);
   // A handle of its own: the caller may have settings.ini open as its

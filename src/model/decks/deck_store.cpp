@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/texts/texts.h"
-#include "core/utils/dev_log.h"
+#include "core/core_state.h"
 #include "model/decks/deck_cipher.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
@@ -243,11 +243,11 @@ std::string deck_store_text(rt::Runtime& runtime, rt::Handle deck, std::size_t d
   return text;
 }
 
-core::Result<> scr_save_project(rt::Runtime& runtime, Decks& decks, DeckNotices& notices, const core::DevLog& log) {
-  return save_deck_store(runtime, decks, notices, log, DeckSaveHooks{});
+core::Result<> scr_save_project(rt::Runtime& runtime, core::CoreState& core, Decks& decks, DeckNotices& notices) {
+  return save_deck_store(runtime, core, decks, notices, DeckSaveHooks{});
 }
 
-core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& notices, const core::DevLog& log,
+core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Decks& decks, DeckNotices& notices,
                                const DeckSaveHooks& hooks) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -327,7 +327,7 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
       if (!proceed(DeckSaveStep::StoreToOld)) return core::fail("stopped before keeping " + store);
       std::string kept;
       if (files.file_exists(store) && !keep_as(files, store, old, kept))
-        log.log("the previous deck file is not kept as " + old + ": " + kept);
+        core.dev_log.log("the previous deck file is not kept as " + old + ": " + kept);
     }
     if (!proceed(DeckSaveStep::TemporaryToStore)) return core::fail("stopped before replacing " + store);
     saved = replace_by_rename(files, temporary, store, reason);
@@ -337,8 +337,8 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
     decks.deck_store_fallback.clear();
   } else {
     if (files.file_exists(temporary)) files.file_delete(temporary);
-    log.log("the decks were not saved: " + reason);
-    runtime.dialogs().show_message_async(core::src_lan_message("Decks", "saveFailed"));
+    core.dev_log.log("the decks were not saved: " + reason);
+    runtime.dialogs().show_message_async(core::src_lan_message(core, "Decks", "saveFailed"));
   }
   notices.decks_updated(notice_data);
   lists.destroy(notice_data);

@@ -18,7 +18,7 @@ using rt::Value;
 class DefaultCommand : public ::testing::Test {
  protected:
   DefaultCommand() {
-    g_.command_list = model::scr_command_list(runtime_);
+    g_.command_list = model::scr_command_list(runtime_, core_);
     commands_ = lists().create();
   }
   ~DefaultCommand() override {

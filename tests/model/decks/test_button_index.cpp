@@ -39,7 +39,7 @@ struct World {
     runtime.instances().set_clock(std::move(manual));
     g.runs.global_variable = maps.create();
     test_support::install_recorders(runtime, g);
-    test_support::make_scheduler(runtime, core.dev_log, g);
+    test_support::make_scheduler(runtime, core, g);
     g.decks.main_json = lists.create();
   }
 
@@ -316,7 +316,7 @@ TEST(ButtonIndexTest, ReloadDropsSoundsRebuildsAndFiresTheDeckReloadTrigger) {
   w.maps.set(w.g.runs.sound_list, "b.ogg", 12);
   w.load("[" + deck_of({plain("A")}) + "]");
   std::vector<double> destroyed;
-  model::DeckServices services{w.runtime, w.core.date_time, w.core.dev_log, w.g.interface.alerts, *w.g.runs.triggers,
+  model::DeckServices services{w.runtime, w.core, w.g.interface.alerts, *w.g.runs.triggers,
                                *w.g.network.stay_informed, *w.g.timers};
   services.global_variable = w.g.runs.global_variable;
   services.sound_list = w.g.runs.sound_list;
