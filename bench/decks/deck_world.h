@@ -34,7 +34,6 @@ constexpr int kCommands = 20;
 struct DeckWorld {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   model::Decks decks;
   ui::Interface interface;
   rt::Handle global_variable = rt::kNoHandle;

@@ -1,7 +1,8 @@
 // What the core layer keeps between calls: the data directory, the text
-// tables and the scratch values of the JSON reader, hashing and number
-// reading. One CoreState belongs to the running program (tests make their
-// own); the core procedures reach it through core::state().
+// tables, the developer log, the date functions' clock and the scratch
+// values of the JSON reader, hashing and number reading. One CoreState
+// belongs to the running program (tests make their own); the core
+// procedures are handed it, or the parts of it they use.
 #pragma once
 
 #include <array>
@@ -52,23 +53,6 @@ struct CoreState {
   // --- Dates and times ---------------------------------------------------
   // The clock and the time-zone setting (local or UTC) of the date functions.
   rt::DateTime date_time;
-};
-
-// The core state of the running program. Calling it with none current is a
-// RuntimeError.
-CoreState& state();
-bool has_state();
-
-// Makes a core state current for a scope (the program, each test).
-class CoreStateScope {
- public:
-  explicit CoreStateScope(CoreState& s);
-  ~CoreStateScope();
-  CoreStateScope(const CoreStateScope&) = delete;
-  CoreStateScope& operator=(const CoreStateScope&) = delete;
-
- private:
-  CoreState* previous_;
 };
 
 }  // namespace core

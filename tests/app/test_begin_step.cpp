@@ -320,7 +320,6 @@ namespace {
 TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope(core);
   auto clock = std::make_unique<rt::ManualClock>();
   rt::ManualClock& manual = *clock;
   runtime.instances().set_clock(std::move(clock));

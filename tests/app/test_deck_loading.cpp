@@ -139,8 +139,6 @@ std::string protect_third_deck(ProgramHarness& harness) {
   std::string scrambled;
   {
     rt::Runtime runtime;
-    core::CoreState state;
-    core::CoreStateScope scope(state);
     scrambled = model::scr_encrypt_deck(runtime.buffers(), 
         R"({"deck_name": "Secret", "unique_id": "d3", "on": true, "button_list": [{"button_id": "b30", "deck": 7}]})",
         true);

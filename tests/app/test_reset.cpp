@@ -228,7 +228,6 @@ namespace {
 TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope(core);
   app::Subsystems g;
   test_support::install_recorders(runtime, g);
   auto& triggers = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers);

@@ -25,7 +25,6 @@ namespace scheduler_test {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   ui::AlertState alerts;
   rt::ManualClock* clock = nullptr;
 

@@ -38,7 +38,6 @@ class CommandCatalogue : public ::testing::Test {
 
   mutable rt::Runtime runtime_;
   core::CoreState core_;
-  core::CoreStateScope core_scope_{core_};
   rt::Handle list_ = rt::kNoHandle;
 };
 

@@ -47,7 +47,6 @@ class DefaultCommand : public ::testing::Test {
 
   rt::Runtime runtime_;
   core::CoreState core_;
-  core::CoreStateScope core_scope_{core_};
   model::CommandSources g_;
   rt::Handle commands_ = rt::kNoHandle;
   rt::Handle extension_commands_ = rt::kNoHandle;

@@ -27,7 +27,6 @@ namespace {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   app::Subsystems g;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();

@@ -45,7 +45,6 @@ const char* kButtons = R"([
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   model::Decks decks;
   test_support::RecordingConnections connections{runtime};
   net::StayInformed stay_informed{runtime, connections};

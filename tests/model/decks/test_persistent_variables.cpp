@@ -23,7 +23,6 @@ using ::testing::ElementsAre;
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   core::TimerQueue timers{runtime, core.dev_log};
