@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/timers/timer_queue.h"
+#include "core/utils/dev_log.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"

@@ -39,6 +39,9 @@ class TextsBench {
     folder_ = mkdtemp(pattern.data());
     folder_ += '/';
     runtime_.files().set_program_directory(folder_);
+    // Texts missing from the language are recorded through the runtime.
+    core_.runtime = &runtime_;
+    core_.real_directory = folder_;
     std::filesystem::create_directories(folder_ + "languages");
 
     // A full "translation" but for every 9th key, up to 100 keys.
