@@ -27,8 +27,8 @@ class TimeZoneSwitch {
 };
 
 // Whole seconds from 1970-01-01 00:00:00 UTC to the date (the distance, so
-// without sign); undefined or no argument means now. A date that is not a
-// number reads as now too.
+// without sign); an undefined date, or none, means now on `clock`. A date
+// that is not a number reads as now too.
 double unix_timestamp(const rt::DateTime& clock);
 double unix_timestamp(double date);
 double unix_timestamp(const rt::DateTime& clock, const rt::Value& date);

@@ -50,7 +50,7 @@ struct DeckServices {
                DeckNotices& notices, core::TimerQueue& timers);
 
   rt::Runtime& runtime;
-  // The texts; its clock and log are named below.
+  // The core state, for the texts of messages; its clock and log follow.
   core::CoreState& core;
   // The date functions' clock and time zone, which new deck ids are made from.
   const rt::DateTime& clock;
