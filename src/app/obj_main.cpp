@@ -45,7 +45,7 @@ void ObjMain::on_alarm(int index) {
       instances().end_program();
       break;
     case ObjMainAlarm::Probes:
-      probe_alarm_tick(runtime(), subsystems_);
+      probe_alarm_tick(runtime(), core_, subsystems_);
       break;
     case ObjMainAlarm::AllowClick:
       subsystems_.obj_main.allow_click = 1;
@@ -58,7 +58,7 @@ void ObjMain::on_alarm(int index) {
 void ObjMain::on_user_event(int index) {
   if (index == ObjMainEvent::LoadThumbnails)
     ui::load_deck_thumbnails(runtime(), subsystems_.interface.state, subsystems_.decks.main_json);
-  if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), subsystems_);
+  if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_);
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
 }
 

@@ -112,6 +112,6 @@ struct Subsystems {
 
 // The deck services over the program's subsystems, for the deck operations
 // that save, reload or import (a reload also reloads the thumbnails).
-model::DeckServices deck_services(rt::Runtime& runtime, const rt::DateTime& clock, Subsystems& subsystems);
+model::DeckServices deck_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 
 }  // namespace app

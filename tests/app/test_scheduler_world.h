@@ -26,7 +26,6 @@ namespace scheduler_test {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   ui::AlertState alerts;
   rt::ManualClock* clock = nullptr;
 
@@ -39,8 +38,8 @@ struct World {
   test_support::RecordingYouTubePolling youtube;
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
-  core::TimerQueue timers{runtime};
-  app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts,
+  core::TimerQueue timers{runtime, core.dev_log};
+  app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts, core,
                                                            global_variable, record_pubsub}};
 
   World() {

@@ -75,11 +75,11 @@ void install_recorders(rt::Runtime& runtime, app::Subsystems& s) {
   s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
 }
 
-void make_scheduler(rt::Runtime& runtime, app::Subsystems& s) {
-  s.timers = std::make_unique<core::TimerQueue>(runtime);
+void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
+  s.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   s.scheduler = std::make_unique<app::Scheduler>(
       runtime, app::SchedulerServices{*s.timers, *s.runs.triggers, *s.network.connections, *s.integrations.twitch_chat,
-                                      *s.integrations.obs, *s.integrations.youtube, s.interface.alerts,
+                                      *s.integrations.obs, *s.integrations.youtube, s.interface.alerts, core,
                                       s.runs.global_variable, s.settings.record_pubsub});
 }
 
