@@ -9,6 +9,8 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "app/updates/patch_notes.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
 #include "ui/windows/main_window.h"
 
 namespace app {
@@ -60,6 +62,12 @@ void ObjMain::on_user_event(int index) {
     ui::load_deck_thumbnails(runtime(), subsystems_.interface.state, subsystems_.decks.main_json);
   if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), subsystems_);
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
+}
+
+void ObjMain::on_async_dialog(rt::Handle event_map) {
+  rt::MapStore& maps = runtime().maps();
+  if (answer_language_restart(subsystems_, maps.find(event_map, "id"), maps.find(event_map, "result").to_text()))
+    instances().end_program();
 }
 
 void ObjMain::on_game_end() { end_of_program(runtime(), subsystems_); }

@@ -86,6 +86,8 @@ struct ObjMainVars {
   rt::Handle error_data = rt::kNoHandle;
   std::string osType;
   rt::Value lan_restart;  // undefined: no restart is asked for
+  // The user agreed to the restart: the end of the program starts it again.
+  bool restart_at_end = false;
 };
 
 struct Subsystems {

@@ -28,10 +28,6 @@ double leading_number(const std::string& text) {
   return std::strtod(text.c_str() + at, nullptr);
 }
 
-double operand_number(const Value& value) {
-  return value.is_string() ? leading_number(value.string()) : value.real();
-}
-
 bool arithmetic_kind(const Value& value) { return value.is_number() || value.is_string(); }
 
 std::string needs_numbers(AssignOperator op) {
@@ -69,8 +65,8 @@ core::Result<Value> numeric(AssignOperator op, const Value& current, const Value
   if (current.is_int64() && operand.is_int64())
     return integer_arithmetic(op, current.int64_value(), operand.int64_value());
   const bool text_read = current.is_string() || operand.is_string();
-  const double a = operand_number(current);
-  const double b = operand_number(operand);
+  const double a = assign_number(current);
+  const double b = assign_number(operand);
   double result = 0.0;
   switch (op) {
     case AssignOperator::Add:
@@ -150,6 +146,10 @@ core::Result<Value> integer_operator(AssignOperator op, const Value& current, co
 }
 
 }  // namespace
+
+double assign_number(const Value& value) {
+  return value.is_string() ? leading_number(value.string()) : value.real();
+}
 
 std::optional<AssignOperator> assign_operator(std::string_view text) {
   for (std::size_t i = 0; i < kAssignOperatorTexts.size(); ++i)

@@ -45,6 +45,10 @@ inline constexpr std::size_t kMaxRepeatedText = 64u << 20;
 core::Result<rt::Value> apply_assign_operator(AssignOperator op, const rt::Value& current,
                                               const rt::Value& operand);
 
+// A value as the arithmetic reads it: a number (booleans 1 or 0), a text the
+// number it begins with (0 when none), anything else 0.
+double assign_number(const rt::Value& value);
+
 // integer(x) of the operators: a real truncated toward zero, a boolean 1 or
 // 0, a 64-bit integer itself, a text the whole decimal number it begins
 // with. Fails for anything else and for reals outside the 64-bit range.

@@ -1,0 +1,308 @@
+// The variable family: Set Local / Button / Global Variable, Get Button /
+// Global Variable, Type of Variable, Delete Variable, Set String Variable,
+// Set Boolean and Variable Transition.
+#include "engine/commands/commands_variables.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "engine/commands/variable_operators.h"
+#include "engine/expressions/value_boxes.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+
+namespace engine {
+
+namespace {
+
+rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>(handle)); }
+
+// The element's position in its list, or -1 when the target is no element
+// or its index is no position.
+std::ptrdiff_t element_position(const VariableTarget& target) {
+  if (!target.element) return -1;
+  const double index = target.index.real();
+  if (!std::isfinite(index) || index < 0 || index > static_cast<double>(kMaxElementIndex)) return -1;
+  return static_cast<std::ptrdiff_t>(index);
+}
+
+// The list an element target lives in, kNoHandle when there is none.
+rt::Handle element_list(rt::Runtime& runtime, const VariableTarget& target) {
+  if (!runtime.maps().exists(target.container)) return rt::kNoHandle;
+  const rt::Value held = runtime.maps().find(target.container, target.key);
+  if (!held.is_number() || !runtime.lists().exists(held.handle())) return rt::kNoHandle;
+  return held.handle();
+}
+
+std::string raw_text(const VariableCall& call, std::string_view key) {
+  return call.scope.runtime.maps().find(call.command, key).to_text();
+}
+
+rt::Value raw_value(const VariableCall& call, std::string_view key) {
+  return call.scope.runtime.maps().find(call.command, key);
+}
+
+// A text box read in the given variables.
+std::string text_box(const EvalScope& scope, const VariableCall& call, std::string_view key) {
+  return scr_parse_box(scope, raw_value(call, key)).to_text();
+}
+
+rt::Value value_box(const VariableCall& call, std::string_view key) {
+  return scr_parse_parameters(call.scope, raw_value(call, key));
+}
+
+void alert_command(const VariableCall& call, std::string_view reason) {
+  call.scope.alerts.scr_alert(std::string(reason) +
+                              core::fill_placeholders(" in button {buttonID}, command {commandName} (#{commandPos})",
+                                                      std::initializer_list<rt::Value>{
+                                                          call.button_id, rt::Value(call.command_name),
+                                                          rt::Value(raw_value(call, "pos").to_text())}));
+}
+
+void alert_key(const VariableCall& call, std::string_view key, const rt::Value& first) {
+  call.scope.alerts.scr_alert(core::src_lan_message("CommandsAlerts", key, first, call.button_id,
+                                                    rt::Value(call.command_name),
+                                                    rt::Value(raw_value(call, "pos").to_text())));
+}
+
+void write_or_alert(const VariableCall& call, const VariableTarget& target, rt::Value value) {
+  const core::Result<> written = write_variable(call.scope.runtime, target, std::move(value));
+  if (!written) alert_command(call, written.reason());
+}
+
+// The variable map of a persistent button, kNoHandle for any other id.
+rt::Handle button_variables(const VariableCall& call, const std::string& button_id) {
+  rt::MapStore& maps = call.scope.runtime.maps();
+  if (!maps.exists(call.scope.persistent_local)) return rt::kNoHandle;
+  const rt::Value held = maps.find(call.scope.persistent_local, button_id);
+  if (!held.is_number() || !maps.exists(held.handle())) return rt::kNoHandle;
+  return held.handle();
+}
+
+// Empties a variable map down to its two names for the maps themselves.
+void reset_variables(rt::Runtime& runtime, rt::Handle variables, rt::Handle global_variable) {
+  rt::MapStore& maps = runtime.maps();
+  maps.clear(variables);
+  maps.set(variables, "global", handle_value(global_variable));
+  maps.set(variables, "local", handle_value(variables));
+}
+
+// ---- Truth and kinds ----
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool starts_with_number(const std::string& text) {
+  std::size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+  if (at < text.size() && text[at] == '.') ++at;
+  return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+}
+
+// The boolean of Set Boolean and of toggles read through a text box.
+bool boolean_of(const rt::Value& value) {
+  if (value.is_int64()) return value.int64_value() > 0;
+  if (!value.is_string()) return value.truthy();
+  const std::string& text = value.string();
+  if (starts_with_number(text)) return std::strtod(text.c_str(), nullptr) > 0.5;
+  return lower(text) == "true";
+}
+
+std::string kind_name(const rt::Value& value) {
+  if (value.is_string()) return "string";
+  if (value.is_real()) return "number";
+  if (value.is_bool()) return "boolean";
+  return "undefined";
+}
+
+// ---- Copies that own what they hold ----
+
+enum class Owned { Plain, Object, Array };
+
+struct TakenValue {
+  rt::Value value;
+  Owned kind = Owned::Plain;
+};
+
+// The source of Get Button / Global Variable: owned objects and arrays come
+// as deep copies, so the two variables stay apart.
+TakenValue take_source(rt::Runtime& runtime, const VariableTarget& source) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (source.element) {
+    const rt::Handle list = element_list(runtime, source);
+    const std::ptrdiff_t at = element_position(source);
+    if (list == rt::kNoHandle || at < 0 || static_cast<std::size_t>(at) >= lists.size(list)) return {};
+    const rt::Value value = lists.get(list, at);
+    if (lists.is_map(list, at)) return {handle_value(maps.deep_copy(value.handle())), Owned::Object};
+    // An array inside an array is copied too, so no two variables share it.
+    if (lists.is_list(list, at)) return {handle_value(lists.deep_copy(value.handle())), Owned::Array};
+    return {value, Owned::Plain};
+  }
+  if (!maps.exists(source.container)) return {};
+  const rt::Value value = maps.find(source.container, source.key);
+  if (maps.is_map(source.container, source.key)) return {handle_value(maps.deep_copy(value.handle())), Owned::Object};
+  if (maps.is_list(source.container, source.key))
+    return {handle_value(lists.deep_copy(value.handle())), Owned::Array};
+  return {value, Owned::Plain};
+}
+
+void destroy_owned(rt::Runtime& runtime, const TakenValue& taken) {
+  if (taken.kind == Owned::Object) runtime.maps().destroy(taken.value.handle());
+  if (taken.kind == Owned::Array) runtime.lists().destroy(taken.value.handle());
+}
+
+// Stores a taken value with its mark; a copy that finds no place is freed.
+void write_owned(const VariableCall& call, const VariableTarget& target, const TakenValue& taken) {
+  rt::Runtime& runtime = call.scope.runtime;
+  rt::MapStore& maps = runtime.maps();
+  // A key written anew moves to the end of its map's order.
+  if (!target.element && maps.exists(target.container)) maps.remove(target.container, target.key);
+  if (taken.kind == Owned::Plain) return write_or_alert(call, target, taken.value);
+  if (target.element) {
+    const rt::Handle list = element_list(runtime, target);
+    const std::ptrdiff_t at = element_position(target);
+    if (list == rt::kNoHandle || at < 0) return destroy_owned(runtime, taken);
+    rt::ListStore& lists = runtime.lists();
+    lists.set(list, at, taken.value);
+    if (taken.kind == Owned::Object) lists.mark_map(list, at);
+    else lists.mark_list(list, at);
+    return;
+  }
+  if (!maps.exists(target.container)) return destroy_owned(runtime, taken);
+  if (taken.kind == Owned::Object) maps.set_map(target.container, target.key, taken.value.handle());
+  else maps.set_list(target.container, target.key, taken.value.handle());
+}
+
+// ---- Bodies ----
+
+void assign(const VariableCall& call, rt::Handle start_map) {
+  rt::Runtime& runtime = call.scope.runtime;
+  const EvalScope name_scope = call.scope.with_variables(start_map);
+  const std::string name = text_box(name_scope, call, "b0");
+  // The index of an element is read in the run's own variables.
+  const VariableTarget target =
+      element_target(call.scope, scr_prepare_variable(name_scope, name), IndexForm::Expression);
+  const std::optional<AssignOperator> op = assign_operator(raw_text(call, "b1"));
+  if (!op) return;
+  const rt::Value operand = value_box(call, "b2");
+  const rt::Value current = read_variable(runtime, target);
+  core::Result<rt::Value> result = apply_assign_operator(*op, current, operand);
+  if (!result) return alert_command(call, result.reason());
+  // Storing a container's own handle over itself would free it.
+  if (!target.element && runtime.maps().exists(target.container) &&
+      runtime.maps().mark(target.container, target.key) != rt::Mark::None && result.value() == current)
+    return;
+  write_or_alert(call, target, std::move(result).value());
+}
+
+std::string type_of(const VariableCall& call, const VariableTarget& target) {
+  rt::Runtime& runtime = call.scope.runtime;
+  rt::MapStore& maps = runtime.maps();
+  if (target.element) {
+    const rt::Handle list = element_list(runtime, target);
+    const std::ptrdiff_t at = element_position(target);
+    if (list != rt::kNoHandle && at >= 0 && runtime.lists().is_map(list, at)) return "object";
+    return kind_name(read_variable(runtime, target));
+  }
+  if (!maps.exists(target.container)) return "undefined";
+  if (maps.is_map(target.container, target.key)) return "object";
+  if (maps.exists(call.button_id_list) && maps.has(call.button_id_list, target.key)) {
+    // The name of a button stands for that button's variables.
+    const rt::Handle button = maps.find(call.button_id_list, target.key).handle();
+    if (!maps.exists(button) || !runtime.lists().exists(call.main_json)) return "undefined";
+    const rt::Value deck = runtime.lists().get(call.main_json, static_cast<std::ptrdiff_t>(maps.find(button, "deck").real()));
+    const bool deck_on = maps.exists(deck.handle()) && boolean_of(maps.find(deck.handle(), "on"));
+    return deck_on && button_variables(call, target.key) != rt::kNoHandle ? "object" : "undefined";
+  }
+  if (maps.is_list(target.container, target.key)) return "array";
+  return kind_name(maps.find(target.container, target.key));
+}
+
+void delete_variable(const VariableCall& call) {
+  rt::Runtime& runtime = call.scope.runtime;
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle run_variables = call.scope.local_variable;
+  if (raw_text(call, "b0").empty()) {
+    if (maps.exists(run_variables)) reset_variables(runtime, run_variables, call.global_variable);
+    return;
+  }
+  const std::string name = text_box(call.scope, call, "b0");
+  if (!maps.has(run_variables, name) && name.find('.') == std::string::npos) {
+    const rt::Handle button = button_variables(call, name);
+    if (button != rt::kNoHandle) reset_variables(runtime, button, call.global_variable);
+    return;
+  }
+  const VariableTarget target = resolve_variable(call.scope, name, IndexForm::Expression);
+  if (target.element) {
+    const rt::Handle list = element_list(runtime, target);
+    const std::ptrdiff_t at = element_position(target);
+    if (list != rt::kNoHandle && at >= 0 && static_cast<std::size_t>(at) < runtime.lists().size(list))
+      runtime.lists().remove(list, at);
+    return;
+  }
+  if (maps.exists(target.container)) maps.remove(target.container, target.key);
+}
+
+}  // namespace
+
+// ---- The commands ----
+
+void set_local_variable(const VariableCall& call) { assign(call, call.scope.local_variable); }
+
+void set_button_variable(const VariableCall& call) {
+  const std::string id = text_box(call.scope, call, "b3");
+  const rt::Handle button = button_variables(call, id);
+  if (button == rt::kNoHandle) return alert_key(call, "setVariableError", rt::Value(id));
+  assign(call, button);
+}
+
+void set_global_variable(const VariableCall& call) { assign(call, call.global_variable); }
+
+void get_button_variable(const VariableCall& call) {
+  const std::string id = text_box(call.scope, call, "b0");
+  const rt::Handle button = button_variables(call, id);
+  if (button == rt::kNoHandle) return alert_key(call, "getVariableError", rt::Value(id));
+  const std::string name = text_box(call.scope, call, "b1");
+  // Read wholly in the button's variables, the index included.
+  const EvalScope button_scope = call.scope.with_variables(button);
+  const TakenValue taken = take_source(call.scope.runtime, resolve_variable(button_scope, name, IndexForm::Expression));
+  write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, "b2"), IndexForm::Expression), taken);
+}
+
+void get_global_variable(const VariableCall& call) {
+  const std::string name = text_box(call.scope, call, "b0");
+  const EvalScope global_scope = call.scope.with_variables(call.global_variable);
+  const TakenValue taken = take_source(call.scope.runtime, resolve_variable(global_scope, name, IndexForm::Expression));
+  write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, "b1"), IndexForm::Expression), taken);
+}
+
+void type_of_variable(const VariableCall& call) {
+  const VariableTarget checked = resolve_variable(call.scope, text_box(call.scope, call, "b1"), IndexForm::Expression);
+  const std::string kind = type_of(call, checked);
+  const core::Result<> written = scr_set_variable(call.scope, text_box(call.scope, call, "b0"), rt::Value(kind));
+  if (!written) alert_command(call, written.reason());
+}
+
+void delete_variable_command(const VariableCall& call) { delete_variable(call); }
+
+void set_string_variable(const VariableCall& call) {
+  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
+  const rt::Value text = scr_parse_box(call.scope, raw_value(call, "b1"));
+  if (!boolean_of(raw_value(call, "v0"))) return write_or_alert(call, target, text);
+  write_or_alert(call, target, rt::Value(read_variable(call.scope.runtime, target).to_text() + text.to_text()));
+}
+
+void set_boolean(const VariableCall& call) {
+  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
+  write_or_alert(call, target, rt::Value(boolean_of(value_box(call, "b1"))));
+}
+
+}  // namespace engine
