@@ -2,6 +2,7 @@
 // boxes (a text with its /$...$/ inserts filled in).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "engine/expressions/eval_scope.h"
@@ -17,6 +18,12 @@ namespace engine {
 // space, a missing "[", a broken expression).
 rt::Value scr_parse_parameters(const EvalScope& scope, const rt::Value& box);
 rt::Value scr_parse_parameters(const EvalScope& scope, std::string_view box);
+inline rt::Value scr_parse_parameters(const EvalScope& scope, const std::string& box) {
+  return scr_parse_parameters(scope, std::string_view(box));
+}
+inline rt::Value scr_parse_parameters(const EvalScope& scope, const char* box) {
+  return scr_parse_parameters(scope, std::string_view(box));
+}
 
 // `scr_parse_box`: a text with every "/$box$/" replaced by the text form of
 // that value box, left to right; inserted texts are not expanded again, an
