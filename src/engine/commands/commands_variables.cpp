@@ -1,15 +1,21 @@
 // The variable family: Set Local / Button / Global Variable, Get Button /
 // Global Variable, Type of Variable, Delete Variable, Set String Variable,
 // Set Boolean and Variable Transition.
-#include "engine/commands/commands_variables.h"
-
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "engine/commands/args.h"
+#include "engine/commands/command_registry.h"
+#include "engine/commands/command_services.h"
 #include "engine/commands/variable_operators.h"
+#include "engine/expressions/eval_scope.h"
 #include "engine/expressions/value_boxes.h"
+#include "engine/expressions/variable_paths.h"
+#include "engine/runs/run_state.h"
+#include "model/catalogue/command_table.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -18,6 +24,26 @@
 namespace engine {
 
 namespace {
+
+using model::CommandType;
+
+// What one variable command sees: the run's variables and the command.
+struct VariableCall {
+  explicit VariableCall(CommandCall& call)
+      : scope{call.services.runtime, call.services.alerts, call.run.local_variable, call.services.persistent_local},
+        command(call.args.record()),
+        button_id(call.run.button_id),
+        global_variable(call.services.global_variable),
+        button_id_list(call.services.button_id_list),
+        main_json(call.services.main_json) {}
+
+  EvalScope scope;  // the run's variables and persistent_local
+  rt::Handle command;
+  rt::Value button_id;  // the running button's, for alerts
+  rt::Handle global_variable;
+  rt::Handle button_id_list;
+  rt::Handle main_json;
+};
 
 rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>(handle)); }
 
@@ -55,18 +81,18 @@ rt::Value value_box(const VariableCall& call, std::string_view key) {
   return scr_parse_parameters(call.scope, raw_value(call, key));
 }
 
+// A problem the texts have no key for (a guarded operator, an index too
+// large), in the form of the command alerts.
 void alert_command(const VariableCall& call, std::string_view reason) {
-  call.scope.alerts.scr_alert(std::string(reason) +
-                              core::fill_placeholders(" in button {buttonID}, command {commandName} (#{commandPos})",
-                                                      std::initializer_list<rt::Value>{
-                                                          call.button_id, rt::Value(call.command_name),
-                                                          rt::Value(raw_value(call, "pos").to_text())}));
-}
-
-void alert_key(const VariableCall& call, std::string_view key, const rt::Value& first) {
-  call.scope.alerts.scr_alert(core::src_lan_message("CommandsAlerts", key, first, call.button_id,
-                                                    rt::Value(call.command_name),
-                                                    rt::Value(raw_value(call, "pos").to_text())));
+  const auto types = model::command_types();
+  const double type = raw_value(call, "cmd").real();
+  const bool known = type >= 0 && type < static_cast<double>(types.size());
+  const rt::Value arguments[] = {call.button_id,
+                                 known ? rt::Value(types[static_cast<std::size_t>(type)].name) : rt::Value("?"),
+                                 rt::Value(raw_value(call, "pos").to_text())};
+  call.scope.alerts.scr_alert(
+      std::string(reason) +
+      core::fill_placeholders(" in button {buttonID}, command {commandName} (#{commandPos})", arguments));
 }
 
 void write_or_alert(const VariableCall& call, const VariableTarget& target, rt::Value value) {
@@ -251,58 +277,97 @@ void delete_variable(const VariableCall& call) {
   if (maps.exists(target.container)) maps.remove(target.container, target.key);
 }
 
-}  // namespace
-
 // ---- The commands ----
 
-void set_local_variable(const VariableCall& call) { assign(call, call.scope.local_variable); }
-
-void set_button_variable(const VariableCall& call) {
-  const std::string id = text_box(call.scope, call, "b3");
-  const rt::Handle button = button_variables(call, id);
-  if (button == rt::kNoHandle) return alert_key(call, "setVariableError", rt::Value(id));
-  assign(call, button);
+CommandResult set_local_variable(CommandCall& command) {
+  const VariableCall call(command);
+  assign(call, call.scope.local_variable);
+  return CommandResult::go_on();
 }
 
-void set_global_variable(const VariableCall& call) { assign(call, call.global_variable); }
+CommandResult set_button_variable(CommandCall& command) {
+  const VariableCall call(command);
+  const std::string id = text_box(call.scope, call, "b3");
+  const rt::Handle button = button_variables(call, id);
+  if (button == rt::kNoHandle) return CommandResult::fail("setVariableError", {rt::Value(id)});
+  assign(call, button);
+  return CommandResult::go_on();
+}
 
-void get_button_variable(const VariableCall& call) {
+CommandResult set_global_variable(CommandCall& command) {
+  const VariableCall call(command);
+  assign(call, call.global_variable);
+  return CommandResult::go_on();
+}
+
+CommandResult get_button_variable(CommandCall& command) {
+  const VariableCall call(command);
   const std::string id = text_box(call.scope, call, "b0");
   const rt::Handle button = button_variables(call, id);
-  if (button == rt::kNoHandle) return alert_key(call, "getVariableError", rt::Value(id));
+  if (button == rt::kNoHandle) return CommandResult::fail("getVariableError", {rt::Value(id)});
   const std::string name = text_box(call.scope, call, "b1");
   // Read wholly in the button's variables, the index included.
   const EvalScope button_scope = call.scope.with_variables(button);
   const TakenValue taken = take_source(call.scope.runtime, resolve_variable(button_scope, name, IndexForm::Expression));
   write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, "b2"), IndexForm::Expression), taken);
+  return CommandResult::go_on();
 }
 
-void get_global_variable(const VariableCall& call) {
+CommandResult get_global_variable(CommandCall& command) {
+  const VariableCall call(command);
   const std::string name = text_box(call.scope, call, "b0");
   const EvalScope global_scope = call.scope.with_variables(call.global_variable);
   const TakenValue taken = take_source(call.scope.runtime, resolve_variable(global_scope, name, IndexForm::Expression));
   write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, "b1"), IndexForm::Expression), taken);
+  return CommandResult::go_on();
 }
 
-void type_of_variable(const VariableCall& call) {
+CommandResult type_of_variable(CommandCall& command) {
+  const VariableCall call(command);
   const VariableTarget checked = resolve_variable(call.scope, text_box(call.scope, call, "b1"), IndexForm::Expression);
   const std::string kind = type_of(call, checked);
   const core::Result<> written = scr_set_variable(call.scope, text_box(call.scope, call, "b0"), rt::Value(kind));
   if (!written) alert_command(call, written.reason());
+  return CommandResult::go_on();
 }
 
-void delete_variable_command(const VariableCall& call) { delete_variable(call); }
+CommandResult delete_variable_command(CommandCall& command) {
+  delete_variable(VariableCall(command));
+  return CommandResult::go_on();
+}
 
-void set_string_variable(const VariableCall& call) {
+CommandResult set_string_variable(CommandCall& command) {
+  const VariableCall call(command);
   const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
   const rt::Value text = scr_parse_box(call.scope, raw_value(call, "b1"));
-  if (!boolean_of(raw_value(call, "v0"))) return write_or_alert(call, target, text);
-  write_or_alert(call, target, rt::Value(read_variable(call.scope.runtime, target).to_text() + text.to_text()));
+  if (boolean_of(raw_value(call, "v0")))
+    write_or_alert(call, target, rt::Value(read_variable(call.scope.runtime, target).to_text() + text.to_text()));
+  else
+    write_or_alert(call, target, text);
+  return CommandResult::go_on();
 }
 
-void set_boolean(const VariableCall& call) {
+CommandResult set_boolean(CommandCall& command) {
+  const VariableCall call(command);
   const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
   write_or_alert(call, target, rt::Value(boolean_of(value_box(call, "b1"))));
+  return CommandResult::go_on();
+}
+
+}  // namespace
+
+void register_variable_commands(CommandRegistry& registry) {
+  constexpr std::string_view family = "variables";
+  registry.add(CommandType::SetLocalVariable, set_local_variable, family);
+  registry.add(CommandType::SetButtonVariable, set_button_variable, family);
+  registry.add(CommandType::SetGlobalVariable, set_global_variable, family);
+  registry.add(CommandType::GetButtonVariable, get_button_variable, family);
+  registry.add(CommandType::GetGlobalVariable, get_global_variable, family);
+  registry.add(CommandType::TypeOfVariable, type_of_variable, family);
+  registry.add(CommandType::DeleteVariable, delete_variable_command, family);
+  registry.add(CommandType::SetStringVariable, set_string_variable, family);
+  registry.add(CommandType::SetBoolean, set_boolean, family);
+  registry.add(CommandType::VariableTransition, command_not_available, family);
 }
 
 }  // namespace engine
