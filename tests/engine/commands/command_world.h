@@ -11,13 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/core_state.h"
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
 #include "engine/runs/run_state.h"
+#include "engine/expressions/expression_world.h"
 #include "model/catalogue/command_types.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -26,11 +24,6 @@
 #include "runtime/runtime.h"
 
 namespace commands_test {
-
-struct RecordedAlerts : core::Alerts {
-  std::vector<std::string> texts;
-  void scr_alert(std::string_view text) override { texts.emplace_back(text); }
-};
 
 struct HeldKeys : engine::RunInput {
   std::set<int> down;
@@ -42,56 +35,33 @@ struct HeldKeys : engine::RunInput {
 
 using Field = std::pair<std::string_view, rt::Value>;
 
-struct CommandWorld {
-  rt::Runtime runtime;
-  core::CoreState core;
-  core::CoreStateScope core_scope{core};
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
+// The variables of expressions_test::World, with a run and the services.
+struct CommandWorld : expressions_test::World {
   rt::ManualClock* clock = nullptr;
-  RecordedAlerts alerts;
   HeldKeys keys;
   engine::CommandServices services{runtime, alerts, keys};
   engine::RunState run;
   engine::CommandRegistry registry;
 
   CommandWorld() {
-    core::src_lan_default();
     auto manual = std::make_unique<rt::ManualClock>();
     clock = manual.get();
     runtime.instances().set_clock(std::move(manual));
-    services.global_variable = maps.create();
-    services.persistent_local = maps.create();
+    services.global_variable = global_variable;
+    services.persistent_local = persistent_local;
     services.dialog_requests = maps.create();
     run.id = 100001;
     run.button_id = "btn";
-    run.local_variable = variables();
+    run.local_variable = local_variable;
     run.transition_list = lists.create();
   }
 
-  // A variable map holding "global" and "local", as runs and persistent
-  // buttons have them.
-  rt::Handle variables() {
-    const rt::Handle map = maps.create();
-    maps.set(map, "global", static_cast<double>(services.global_variable));
-    maps.set(map, "local", static_cast<double>(map));
-    return map;
-  }
-  rt::Handle add_persistent_button(std::string_view id) {
-    const rt::Handle map = variables();
-    maps.set_map(services.persistent_local, id, map);
-    return map;
-  }
-  rt::Handle add_list(rt::Handle map, std::string_view key, std::initializer_list<rt::Value> values) {
+  // A list of these values owned by `map` under `key`.
+  rt::Handle add_values(rt::Handle map, std::string_view key, std::initializer_list<rt::Value> values) {
     const rt::Handle list = lists.create();
     for (const rt::Value& v : values) lists.add(list, v);
     maps.set_list(map, key, list);
     return list;
-  }
-  rt::Handle add_map(rt::Handle map, std::string_view key) {
-    const rt::Handle child = maps.create();
-    maps.set_map(map, key, child);
-    return child;
   }
 
   // Runs one command of the type with these fields; the record stays alive

@@ -70,7 +70,7 @@ TEST_F(VariablesTest, GuardedOperatorsLeaveTheVariableAndAlert) {
 }
 
 TEST_F(VariablesTest, ElementTargetsGrowTheirArrayAndTakeExpressions) {
-  const rt::Handle arr = add_list(run.local_variable, "arr", {Value(1)});
+  const rt::Handle arr = add_values(run.local_variable, "arr", {Value(1)});
   maps.set(run.local_variable, "i", 1);
   (void)set_local("arr[2]", "=", "7");
   (void)set_local("arr[i-1]", "+=", "10");
@@ -115,7 +115,7 @@ TEST_F(VariablesTest, SetButtonVariableNeedsAPersistentButton) {
 TEST_F(VariablesTest, GetGlobalVariableCopiesObjectsDeeply) {
   const rt::Handle object = add_map(services.global_variable, "cfg");
   maps.set(object, "a", 1);
-  add_list(services.global_variable, "gl", {Value(3), Value(4), Value(5)});
+  add_values(services.global_variable, "gl", {Value(3), Value(4), Value(5)});
   (void)run_command(CommandType::GetGlobalVariable, {{"b0", "cfg"}, {"b1", "mine"}});
   (void)run_command(CommandType::GetGlobalVariable, {{"b0", "gl[2]"}, {"b1", "five"}});
   (void)run_command(CommandType::GetGlobalVariable, {{"b0", "nothing"}, {"b1", "none"}});
@@ -137,9 +137,9 @@ TEST_F(VariablesTest, GetGlobalVariableCopiesObjectsDeeply) {
 
 TEST_F(VariablesTest, GetButtonVariableReplacesOwnedValuesAndMarksCopies) {
   const rt::Handle other = add_persistent_button("other");
-  add_list(other, "list", {Value(1), Value(2)});
+  add_values(other, "list", {Value(1), Value(2)});
   const rt::Handle old = add_map(run.local_variable, "target");
-  const rt::Handle arr = add_list(run.local_variable, "arr", {Value(0), Value(0)});
+  const rt::Handle arr = add_values(run.local_variable, "arr", {Value(0), Value(0)});
   (void)run_command(CommandType::GetButtonVariable, {{"b0", "other"}, {"b1", "list"}, {"b2", "target"}});
   (void)run_command(CommandType::GetButtonVariable, {{"b0", "other"}, {"b1", "list"}, {"b2", "arr[1]"}});
   (void)run_command(CommandType::GetButtonVariable, {{"b0", "other"}, {"b1", "missing"}, {"b2", "m"}});
@@ -157,7 +157,7 @@ TEST_F(VariablesTest, GetButtonVariableReplacesOwnedValuesAndMarksCopies) {
 
 TEST_F(VariablesTest, TypeOfVariableNamesTheKind) {
   add_map(run.local_variable, "obj");
-  const rt::Handle arr = add_list(run.local_variable, "arr", {Value("t"), Value(1)});
+  const rt::Handle arr = add_values(run.local_variable, "arr", {Value("t"), Value(1)});
   lists.add(arr, static_cast<double>(maps.create()));
   lists.mark_map(arr, 2);
   lists.add(arr, static_cast<double>(lists.create()));
@@ -199,7 +199,7 @@ TEST_F(VariablesTest, TypeOfVariableNamesTheKind) {
 }
 
 TEST_F(VariablesTest, DeleteVariableRemovesKeysElementsOrEverything) {
-  const rt::Handle arr = add_list(run.local_variable, "arr", {Value(1), Value(2), Value(3)});
+  const rt::Handle arr = add_values(run.local_variable, "arr", {Value(1), Value(2), Value(3)});
   (void)run_command(CommandType::DeleteVariable, {{"b0", "arr[1]"}});
   EXPECT_EQ(lists.size(arr), 3u);  // an element name without "." is no variable
   (void)run_command(CommandType::DeleteVariable, {{"b0", "local.arr[1]"}});
@@ -212,7 +212,7 @@ TEST_F(VariablesTest, DeleteVariableRemovesKeysElementsOrEverything) {
   (void)run_command(CommandType::DeleteVariable, {{"b0", "never"}});
 
   const rt::Handle other = add_persistent_button("other");
-  const rt::Handle owned = add_list(other, "l", {});
+  const rt::Handle owned = add_values(other, "l", {});
   (void)run_command(CommandType::DeleteVariable, {{"b0", "other"}});
   EXPECT_FALSE(lists.exists(owned));
   EXPECT_EQ(maps.size(other), 2u);
