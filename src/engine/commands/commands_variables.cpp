@@ -10,11 +10,13 @@
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
+#include "engine/commands/run_values.h"
 #include "engine/commands/variable_operators.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/value_boxes.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "engine/runs/variable_transition.h"
 #include "model/catalogue/command_table.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -354,6 +356,33 @@ CommandResult set_boolean(CommandCall& command) {
   return CommandResult::go_on();
 }
 
+CommandResult variable_transition(CommandCall& command) {
+  const VariableCall call(command);
+  rt::Runtime& runtime = call.scope.runtime;
+  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
+  const rt::Value start = value_box(call, "b1");
+  const rt::Value end = value_box(call, "b2");
+  const double duration = assign_number(value_box(call, "b3"));
+  const auto now = static_cast<double>(command.services.clock());
+  rt::Array entry(kVariableTransitionSize, rt::Value(0));
+  entry[0] = handle_value(call.command);
+  entry[1] = raw_value(call, "cmd");
+  entry[2] = now;
+  entry[3] = now + duration;
+  entry[4] = rt::Value(target.key);
+  entry[5] = start;
+  entry[6] = end;
+  entry[7] = duration;
+  entry[8] = handle_value(target.container);
+  entry[9] = target.element ? value_number(target.index) : -1.0;
+  entry[10] = raw_value(call, "v0");
+  entry[11] = raw_value(call, "v1");
+  write_or_alert(call, target, start);
+  if (runtime.lists().exists(command.run.transition_list))
+    runtime.lists().add(command.run.transition_list, rt::Value::array(std::move(entry)));
+  return CommandResult::go_on();
+}
+
 }  // namespace
 
 void register_variable_commands(CommandRegistry& registry) {
@@ -367,7 +396,7 @@ void register_variable_commands(CommandRegistry& registry) {
   registry.add(CommandType::DeleteVariable, delete_variable_command, family);
   registry.add(CommandType::SetStringVariable, set_string_variable, family);
   registry.add(CommandType::SetBoolean, set_boolean, family);
-  registry.add(CommandType::VariableTransition, command_not_available, family);
+  registry.add(CommandType::VariableTransition, variable_transition, family);
 }
 
 }  // namespace engine
