@@ -29,7 +29,9 @@ struct World {
   ui::AlertState alerts;
   rt::ManualClock* clock = nullptr;
 
-  test_support::RecordingTriggers triggers{runtime};
+  // The buttons runs may start; tests add them.
+  test_support::RunWorld run_world{runtime, alerts};
+  test_support::RecordingTriggers triggers{run_world.services()};
   test_support::RecordingConnections connections{runtime};
   test_support::RecordingTwitchChat twitch{runtime};
   test_support::RecordingObsConnector obs;

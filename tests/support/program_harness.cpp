@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/obj_main.h"
+#include "app/run_services.h"
 #include "app/scheduler.h"
 #include "support/paths.h"
 
@@ -66,7 +67,7 @@ std::string ProgramHarness::read_file(std::string_view relative) const {
 bool ProgramHarness::file_exists(std::string_view relative) const { return fs::exists(path(relative)); }
 
 void install_recorders(rt::Runtime& runtime, app::Subsystems& s) {
-  s.runs.triggers = std::make_unique<RecordingTriggers>(runtime);
+  s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
   s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
   s.network.http = std::make_unique<RecordingHttpRequests>();

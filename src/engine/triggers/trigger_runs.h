@@ -1,7 +1,6 @@
-// Starting button runs and firing triggers, in the least form the scheduler,
-// the begin step and reset need until the trigger engine lands: a run is an
-// `obj_active_button` instance holding its own copy of the event data, and
-// system triggers match the buttons registered for an event name.
+// Firing triggers and the runs they start: system triggers match the
+// buttons registered for an event name; runs start under the button rules
+// of ButtonRuns.
 //
 // Runs are referred to by their instance id everywhere (`ongoing_button`
 // holds ids, never pointers), so a destroyed run is simply not found.
@@ -12,6 +11,8 @@
 
 #include "model/decks/deck_services.h"
 #include "model/decks/trigger_types.h"
+#include "engine/runs/button_runs.h"
+#include "engine/runs/obj_active_button.h"
 #include "runtime/frame/instances.h"
 #include "runtime/value.h"
 
@@ -19,33 +20,12 @@ namespace engine {
 
 using model::TriggerType;
 
-// One running button run.
-class ObjActiveButton : public rt::Instance {
- public:
-  // trigger_data: a map the run owns from now on, or kNoHandle.
-  ObjActiveButton(rt::Value button_id, rt::Handle trigger_data, bool release, rt::Handle ongoing_button);
-
-  const rt::Value& button_id() const { return button_id_; }
-  rt::Handle trigger_data() const { return trigger_data_; }
-  bool release() const { return release_; }
-  std::string object_name() const override { return "obj_active_button"; }
-
- protected:
-  void on_destroy() override;
-
- private:
-  rt::Value button_id_;
-  rt::Handle trigger_data_;
-  bool release_;
-  rt::Handle ongoing_button_;
-};
-
 // Runs and triggers as the rest of the program reaches them.
 class Triggers : public model::Triggering {
  public:
   // `scr_trigger_button`: starts one run of the button with a deep copy of
   // the event map (kNoHandle or -1 for none); returns the run's id.
-  // Wildcard captures are unused until the trigger engine lands.
+  // The wildcard map (or -1) is handed over to the run or its queue entry.
   virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
                                             const rt::Value& wildcard, bool release) = 0;
   // Whether the button has a live run that may not overlap.
@@ -54,20 +34,16 @@ class Triggers : public model::Triggering {
   virtual void end_all_runs() = 0;
 };
 
-// The least form: runs are instances; system triggers match the buttons
-// registered with add_trigger.
+// System triggers match the buttons registered with add_trigger.
 class TriggerRuns : public Triggers {
  public:
-  explicit TriggerRuns(rt::Runtime& runtime);
+  explicit TriggerRuns(RunServices services);
   ~TriggerRuns() override;
   TriggerRuns(const TriggerRuns&) = delete;
   TriggerRuns& operator=(const TriggerRuns&) = delete;
 
-  // `ongoing_button`: button id to the instance id of its run that may not
-  // overlap. `button_queue_list`: the queued runs by button or group; Reset
-  // replaces it.
-  rt::Handle ongoing_button = rt::kNoHandle;
-  rt::Handle button_queue_list = rt::kNoHandle;
+  // The runs, their marks and queues.
+  ButtonRuns& runs() { return runs_; }
 
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
                                     bool release) override;
@@ -81,8 +57,6 @@ class TriggerRuns : public Triggers {
 
   // Registers a button for a trigger type (and, for System, an event name).
   void add_trigger(TriggerType type, rt::Value button_id, std::string event_name = {});
-  // Starts the run as a non-overlapping one (its id goes to ongoing_button).
-  void mark_ongoing(const rt::Value& button_id, rt::InstanceId run);
 
  protected:
   rt::Runtime& runtime() const { return runtime_; }
@@ -95,6 +69,7 @@ class TriggerRuns : public Triggers {
   };
 
   rt::Runtime& runtime_;
+  ButtonRuns runs_;
   std::vector<Registered> registered_;
 };
 
