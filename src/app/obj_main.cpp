@@ -9,6 +9,7 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "app/updates/patch_notes.h"
+#include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "ui/windows/main_window.h"
@@ -65,6 +66,9 @@ void ObjMain::on_user_event(int index) {
 }
 
 void ObjMain::on_async_dialog(rt::Handle event_map) {
+  engine::RunInstances runs(instances());
+  engine::deliver_dialog_answer(runtime(), subsystems_.runs.dialog_requests, event_map, runs,
+                                subsystems_.interface.alerts);
   rt::MapStore& maps = runtime().maps();
   if (answer_language_restart(subsystems_, maps.find(event_map, "id"), maps.find(event_map, "result").to_text()))
     instances().end_program();

@@ -10,13 +10,12 @@
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
-#include "engine/commands/run_values.h"
 #include "engine/commands/variable_operators.h"
+#include "engine/executor/conditions.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/value_boxes.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
-#include "engine/runs/variable_transition.h"
 #include "model/catalogue/command_table.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -119,29 +118,7 @@ void reset_variables(rt::Runtime& runtime, rt::Handle variables, rt::Handle glob
   maps.set(variables, "local", handle_value(variables));
 }
 
-// ---- Truth and kinds ----
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool starts_with_number(const std::string& text) {
-  std::size_t at = 0;
-  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
-  if (at < text.size() && text[at] == '.') ++at;
-  return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
-}
-
-// The boolean of Set Boolean and of toggles read through a text box.
-bool boolean_of(const rt::Value& value) {
-  if (value.is_int64()) return value.int64_value() > 0;
-  if (!value.is_string()) return value.truthy();
-  const std::string& text = value.string();
-  if (starts_with_number(text)) return std::strtod(text.c_str(), nullptr) > 0.5;
-  return lower(text) == "true";
-}
+// ---- Kinds ----
 
 std::string kind_name(const rt::Value& value) {
   if (value.is_string()) return "string";
@@ -247,7 +224,7 @@ std::string type_of(const VariableCall& call, const VariableTarget& target) {
     const rt::Handle button = maps.find(call.button_id_list, target.key).handle();
     if (!maps.exists(button) || !runtime.lists().exists(call.main_json)) return "undefined";
     const rt::Value deck = runtime.lists().get(call.main_json, static_cast<std::ptrdiff_t>(maps.find(button, "deck").real()));
-    const bool deck_on = maps.exists(deck.handle()) && boolean_of(maps.find(deck.handle(), "on"));
+    const bool deck_on = maps.exists(deck.handle()) && value_truth(maps.find(deck.handle(), "on"));
     return deck_on && button_variables(call, target.key) != rt::kNoHandle ? "object" : "undefined";
   }
   if (maps.is_list(target.container, target.key)) return "array";
@@ -342,7 +319,7 @@ CommandResult set_string_variable(CommandCall& command) {
   const VariableCall call(command);
   const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
   const rt::Value text = scr_parse_box(call.scope, raw_value(call, "b1"));
-  if (boolean_of(raw_value(call, "v0")))
+  if (value_truth(raw_value(call, "v0")))
     write_or_alert(call, target, rt::Value(read_variable(call.scope.runtime, target).to_text() + text.to_text()));
   else
     write_or_alert(call, target, text);
@@ -352,9 +329,15 @@ CommandResult set_string_variable(CommandCall& command) {
 CommandResult set_boolean(CommandCall& command) {
   const VariableCall call(command);
   const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
-  write_or_alert(call, target, rt::Value(boolean_of(value_box(call, "b1"))));
+  write_or_alert(call, target, rt::Value(value_truth(value_box(call, "b1"))));
   return CommandResult::go_on();
 }
+
+// Variable Transition's entry for the end step: 0 the command record, 1 its
+// type, 2 start and 3 end time, 4 the key, 5 start and 6 end value, 7 the
+// duration, 8 the map holding the key, 9 the element position or -1, 10
+// "allow decimals", 11 the easing.
+constexpr std::size_t kTransitionEntrySize = 12;
 
 CommandResult variable_transition(CommandCall& command) {
   const VariableCall call(command);
@@ -364,7 +347,7 @@ CommandResult variable_transition(CommandCall& command) {
   const rt::Value end = value_box(call, "b2");
   const double duration = assign_number(value_box(call, "b3"));
   const auto now = static_cast<double>(command.services.clock());
-  rt::Array entry(kVariableTransitionSize, rt::Value(0));
+  rt::Array entry(kTransitionEntrySize, rt::Value(0));
   entry[0] = handle_value(call.command);
   entry[1] = raw_value(call, "cmd");
   entry[2] = now;
@@ -374,7 +357,7 @@ CommandResult variable_transition(CommandCall& command) {
   entry[6] = end;
   entry[7] = duration;
   entry[8] = handle_value(target.container);
-  entry[9] = target.element ? value_number(target.index) : -1.0;
+  entry[9] = target.element ? assign_number(target.index) : -1.0;
   entry[10] = raw_value(call, "v0");
   entry[11] = raw_value(call, "v1");
   write_or_alert(call, target, start);

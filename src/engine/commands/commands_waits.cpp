@@ -1,6 +1,5 @@
 // Waits and prompts: a run waits for a variable, a key, a time or an answer
 // of the user, or shows a message.
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,7 +7,7 @@
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
-#include "engine/commands/run_values.h"
+#include "engine/executor/conditions.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/value_boxes.h"
 #include "engine/expressions/variable_paths.h"
@@ -42,10 +41,16 @@ rt::Value value_box(const CommandCall& call, std::string_view key) {
   return scr_parse_parameters(scope_of(call), call.args.raw(key));
 }
 
+// A value box as a number: a text by the number it begins with.
+double number_of(const rt::Value& value) {
+  if (value.is_string()) return leading_number(value.string()).value_or(0.0);
+  return value.real();
+}
+
 // The time-out moment on the clock: the box's milliseconds from now, or the
 // far time-out when the box is not true.
 double timeout_moment(const CommandCall& call, const rt::Value& timeout) {
-  const double length = value_truth(timeout) ? value_number(timeout) : kNoTimeout;
+  const double length = value_truth(timeout) ? number_of(timeout) : kNoTimeout;
   return length + static_cast<double>(call.services.clock());
 }
 
@@ -63,7 +68,7 @@ CommandResult start_wait(CommandCall& call, WaitKind kind, double timeout_at) {
 // The element of a list element target as a position; NaN when it is none.
 double element_index(const VariableTarget& target) {
   if (target.index.is_number()) return target.index.real();
-  if (target.index.is_string()) return value_number(target.index);
+  if (target.index.is_string()) return number_of(target.index);
   return std::nan("");
 }
 
@@ -118,7 +123,7 @@ CommandResult wait_until_variable_is(CommandCall& call) {
   VariableTarget target = scr_prepare_variable(scope, text_box(call, "b0"));
   const rt::Value compared = value_box(call, "b2");  // read once, at the start
   // An operator text that is none of the six counts as "==".
-  const int op = std::max(0, comparison_index(call.args.raw("b1").to_text()));
+  const Comparison comparison = comparison_of(call.args.raw("b1").to_text());
   target = element_target(scope, std::move(target), IndexForm::Expression);
   rt::Value current;
   int first_kind = static_cast<int>(WaitKind::VariableEqual);
@@ -136,9 +141,10 @@ CommandResult wait_until_variable_is(CommandCall& call) {
     run.vari = rt::Value(target.key);
     current = read_variable(runtime, target);
   }
-  if (compare_values(current, compared, op)) return CommandResult::go_on();
+  if (compare_values(current, comparison, compared)) return CommandResult::go_on();
   run.value[3] = compared;
-  return start_wait(call, static_cast<WaitKind>(first_kind + op), timeout_moment(call, value_box(call, "b3")));
+  return start_wait(call, static_cast<WaitKind>(first_kind + static_cast<int>(comparison)),
+                    timeout_moment(call, value_box(call, "b3")));
 }
 
 CommandResult wait_for_keyboard_button_status(CommandCall& call) {
@@ -153,7 +159,7 @@ CommandResult wait_for_keyboard_button_status(CommandCall& call) {
 CommandResult wait_for_timeout(CommandCall& call) {
   const rt::Value length = value_box(call, "b0");
   if (!value_truth(length)) return CommandResult::go_on();  // 0, empty or negative: no wait
-  return start_wait(call, WaitKind::Timeout, value_number(length) + static_cast<double>(call.services.clock()));
+  return start_wait(call, WaitKind::Timeout, number_of(length) + static_cast<double>(call.services.clock()));
 }
 
 // Wait For User Choice and Wait For User Input: the dialog is open, its

@@ -115,6 +115,8 @@ void Executor::step(ObjActiveButton& run) {
   command_services_.persistent_local = services_.decks.persistent_local;
   command_services_.dialog_requests = services_.runs.dialog_requests;
   command_services_.small_math_buffer = services_.runs.small_math_buffer;
+  command_services_.button_id_list = services_.decks.button_id_list;
+  command_services_.main_json = services_.decks.main_json;
   state.next_ms = kNothingPending;
 
   const rt::MapStore& maps = services_.runtime.maps();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/utils/alerts.h"
+#include "engine/runs/obj_active_button.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -37,6 +38,14 @@ std::string store_answer(rt::Runtime& runtime, const DialogTarget& target, const
 }
 
 }  // namespace
+
+bool RunInstances::dialog_answered(rt::InstanceId run) {
+  ObjActiveButton* waiting = instances_.find<ObjActiveButton>(run);
+  if (waiting == nullptr) return false;
+  // Whatever it waits for now: a late answer still lets the run go on.
+  waiting->state.wait_until = WaitKind::DialogAnswered;
+  return true;
+}
 
 void add_dialog_request(rt::Runtime& runtime, rt::Handle dialog_requests, std::int64_t dialog_id,
                         rt::InstanceId run, const DialogTarget& target, bool text_input) {

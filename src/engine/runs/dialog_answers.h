@@ -43,6 +43,16 @@ class WaitingRuns {
   virtual bool dialog_answered(rt::InstanceId run) = 0;
 };
 
+// The program's runs: the `obj_active_button` instances.
+class RunInstances final : public WaitingRuns {
+ public:
+  explicit RunInstances(rt::InstanceSystem& instances) : instances_(instances) {}
+  bool dialog_answered(rt::InstanceId run) override;
+
+ private:
+  rt::InstanceSystem& instances_;
+};
+
 // Stores a new request for the dialog; dialog_requests owns it from now on.
 void add_dialog_request(rt::Runtime& runtime, rt::Handle dialog_requests, std::int64_t dialog_id,
                         rt::InstanceId run, const DialogTarget& target, bool text_input);

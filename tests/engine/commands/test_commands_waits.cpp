@@ -5,7 +5,6 @@
 #include <string>
 
 #include "command_world.h"
-#include "engine/commands/run_values.h"
 #include "engine/runs/dialog_answers.h"
 #include "platform/desktop.h"
 #include "runtime/dialogs/dialogs.h"
@@ -160,32 +159,6 @@ TEST_F(WaitsTest, CheckKeyboardButtonStatusStoresABoolean) {
   (void)run_command(CommandType::CheckKeyboardButtonStatus, {{"b0", "shift"}, {"v0", 16}});
   EXPECT_EQ(maps.find(local_variable, "ctrl"), Value(true));
   EXPECT_EQ(maps.find(local_variable, "shift"), Value(false));
-}
-
-TEST(RunValues, TruthAndComparisons) {
-  const std::pair<Value, bool> truths[] = {
-      {Value(0.6), true},     {Value(0.5), false},      {Value(true), true},     {Value(), false},
-      {Value::int64(1), true}, {Value::int64(0), false}, {Value("0.7x"), true},  {Value("TRUE"), true},
-      {Value("false"), false}, {Value("maybe"), false},
-  };
-  for (const auto& [value, truth] : truths) EXPECT_EQ(value_truth(value), truth) << value.to_text();
-
-  struct Comparison {
-    Value a, b;
-    const char* op;
-    bool holds;
-  };
-  const Comparison comparisons[] = {
-      {Value(1), Value(1.000001), "==", true}, {Value(1), Value(1.1), "<", true},
-      {Value("5"), Value(5), "==", true},      {Value("abc"), Value(0), "==", false},
-      {Value("abc"), Value(0), "!=", true},    {Value("abc"), Value(0), "<", false},
-      {Value("b"), Value("a"), ">", true},     {Value("B"), Value("b"), "==", false},
-      {Value(), Value(), "==", true},          {Value(), Value(0), "!=", true},
-      {Value(), Value(0), "<=", false},        {Value(true), Value(1), ">=", true},
-  };
-  for (const Comparison& c : comparisons)
-    EXPECT_EQ(compare_values(c.a, c.b, comparison_index(c.op)), c.holds)
-        << c.a.to_text() << " " << c.op << " " << c.b.to_text();
 }
 
 }  // namespace
