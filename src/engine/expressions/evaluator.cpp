@@ -195,16 +195,21 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
     return static_cast<unsigned char>(text[at++]);
   };
 
-  // Operands as typed and the operator codes between them.
-  std::vector<std::string> operands;
-  std::vector<int> codes;
+  // Operands as typed, each with the operator code that follows it (none
+  // after the last), and later their values.
+  struct Token {
+    std::string text;
+    int code = 0;
+    rt::Value value;
+  };
+  std::vector<Token> tokens;
+  tokens.reserve(4);
   std::string operand;
   int name_sum = 0;
   bool closed = false;  // a space has closed the operand
   bool gap = false;     // and nothing but spaces came since
   const auto append_operator = [&](int code) {
-    operands.push_back(std::move(operand));
-    codes.push_back(code);
+    tokens.push_back({std::move(operand), code, {}});
     operand.clear();
     gap = false;
     closed = false;
@@ -305,31 +310,33 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         break;
     }
   }
-  operands.push_back(std::move(operand));
+  tokens.push_back({std::move(operand), 0, {}});
 
   // Operands are read as value boxes from left to right during the first
   // pass; then three passes reduce the operators, each from left to right.
-  std::vector<rt::Value> values;
-  values.reserve(operands.size());
-  std::size_t next_operand = 0;
-  values.push_back(value_box(operands[next_operand++]));
-  for (int pass = 1; pass <= 3; ++pass) {
+  // tokens[i].code sits between tokens[i] and tokens[i + 1].
+  std::size_t read = 0;
+  tokens[read].value = value_box(tokens[read].text);
+  for (int pass = 1; pass <= 3 && tokens.size() > 1; ++pass) {
     std::size_t i = 0;
-    while (i < codes.size()) {
-      if (pass == 1 && values.size() == i + 1) values.push_back(value_box(operands[next_operand++]));
-      if (pass_of(codes[i]) != pass) {
+    while (i + 1 < tokens.size()) {
+      if (pass == 1 && read == i) {
+        ++read;
+        tokens[read].value = value_box(tokens[read].text);
+      }
+      if (pass_of(tokens[i].code) != pass) {
         ++i;
         continue;
       }
-      Outcome outcome = operate(codes[i], values[i], values[i + 1]);
+      Outcome outcome = operate(tokens[i].code, tokens[i].value, tokens[i + 1].value);
       if (outcome.failed) return fail_operation(outcome.failed);
-      values[i] = std::move(outcome.value);
-      values.erase(values.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      codes.erase(codes.begin() + static_cast<std::ptrdiff_t>(i));
+      tokens[i].value = std::move(outcome.value);
+      tokens[i].code = tokens[i + 1].code;
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      if (read > i) --read;
     }
-    if (values.size() == 1) break;
   }
-  return {std::move(values[0]), End::Closed};
+  return {std::move(tokens[0].value), End::Closed};
 }
 
 }  // namespace detail

@@ -137,11 +137,11 @@ rt::Value BoxReader::variable_path(std::string_view path) {
   rt::Value value;
   if (ends_with_bracket(segment)) {
     value = element(variables, segment, true, stop);
-  } else if (maps.has(variables, segment)) {
+  } else {
     value = maps.find(variables, segment);
-  } else if (maps.exists(scope_.persistent_local)) {
     // A name the run does not have may be the id of a persistent button.
-    value = maps.find(scope_.persistent_local, segment);
+    if (value.is_undefined() && maps.exists(scope_.persistent_local) && !maps.has(variables, segment))
+      value = maps.find(scope_.persistent_local, segment);
   }
   while (!stop && !value.is_undefined() && segments.next(segment)) {
     if (!(value.is_real() || value.is_int64()) || !maps.exists(value.handle())) return {};
