@@ -28,6 +28,7 @@ rt::Value Args::value(std::string_view key) const {
   char* end = nullptr;
   const double number = std::strtod(text.c_str(), &end);
   if (!text.empty() && end == text.c_str() + text.size()) return number;
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return text.substr(1, text.size() - 2);
   return stored;
 }
 

@@ -34,6 +34,9 @@ class CommandRegistry {
  public:
   // Fills the table from every family.
   CommandRegistry();
+  // An empty table, for a run world that names its own handlers.
+  struct Empty {};
+  explicit CommandRegistry(Empty) {}
 
   // One handler per type; a second one for the same type is a programming
   // error and aborts.

@@ -28,8 +28,9 @@ bool is_marker(double type) { return type == 10 || type == 13 || type == 25; }
 
 }  // namespace
 
-ButtonRuns::ButtonRuns(RunServices services)
+ButtonRuns::ButtonRuns(RunServices services, CommandRegistry registry)
     : services_(services),
+      registry_(registry),
       executor_(services_, registry_),
       transitions_(services.runtime, services.input) {
   ongoing_button = services_.runtime.maps().create();

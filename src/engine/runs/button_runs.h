@@ -16,7 +16,7 @@ namespace engine {
 
 class ButtonRuns final : public RunHandlers {
  public:
-  explicit ButtonRuns(RunServices services);
+  explicit ButtonRuns(RunServices services, CommandRegistry registry = CommandRegistry());
   ~ButtonRuns() override;
   ButtonRuns(const ButtonRuns&) = delete;
   ButtonRuns& operator=(const ButtonRuns&) = delete;

@@ -31,7 +31,8 @@ std::string former_event_name(std::string_view name) {
 
 // ---- TriggerRuns ----
 
-TriggerRuns::TriggerRuns(RunServices services) : runtime_(services.runtime), runs_(services) {}
+TriggerRuns::TriggerRuns(RunServices services, CommandRegistry registry)
+    : runtime_(services.runtime), runs_(services, std::move(registry)) {}
 
 TriggerRuns::~TriggerRuns() = default;
 

@@ -37,7 +37,7 @@ class Triggers : public model::Triggering {
 // System triggers match the buttons registered with add_trigger.
 class TriggerRuns : public Triggers {
  public:
-  explicit TriggerRuns(RunServices services);
+  explicit TriggerRuns(RunServices services, CommandRegistry registry = CommandRegistry());
   ~TriggerRuns() override;
   TriggerRuns(const TriggerRuns&) = delete;
   TriggerRuns& operator=(const TriggerRuns&) = delete;

@@ -26,7 +26,9 @@ TEST(CommandTable, EveryCatalogueTypeHasExactlyOneHandlerOrIsTheExecutors) {
       const std::string family(registry.family(type));
       EXPECT_TRUE(family == "waits and prompts" || family == "variables") << type << " " << def.name;
     }
-    if (later.contains(type)) EXPECT_EQ(registry.family(type), later[type]) << type;
+    if (later.contains(type)) {
+      EXPECT_EQ(registry.family(type), later[type]) << type;
+    }
   }
   EXPECT_EQ(registry.find(-1), nullptr);
   EXPECT_EQ(registry.find(model::kCommandTypeCount), nullptr);
