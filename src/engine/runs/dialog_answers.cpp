@@ -50,6 +50,7 @@ bool RunInstances::dialog_answered(rt::InstanceId run) {
 void add_dialog_request(rt::Runtime& runtime, rt::Handle dialog_requests, std::int64_t dialog_id,
                         rt::InstanceId run, const DialogTarget& target, bool text_input) {
   rt::MapStore& maps = runtime.maps();
+  if (!maps.exists(dialog_requests)) return;  // before start-up made it: the answer finds no run
   const rt::Handle request = maps.create();
   maps.set(request, "button_id", rt::Value(static_cast<double>(run)));
   maps.set(request, "object", rt::Value(static_cast<double>(target.object)));

@@ -163,6 +163,24 @@ TEST_F(RunsTest, VariableTransitionKeepsTheRunUntilItsEnd) {
   EXPECT_FALSE(running(run));
 }
 
+// The object the transition moves a member of is deleted on the way: the
+// transition ends and nothing is written into a container made later.
+TEST_F(RunsTest, VariableTransitionOfADeletedObjectEnds) {
+  const rt::InstanceId run = start(R"([
+    {"cmd": 19, "ms": 0, "pos": 0, "b0": "global.obj.v", "b1": "0", "b2": "10", "b3": "1000", "v0": 1, "v1": 0},
+    {"cmd": 78, "ms": 300, "pos": 1, "b0": "global.obj"}])");
+  const rt::Handle object = runtime_.maps().create();
+  runtime_.maps().set_map(world_.runs.global_variable, "obj", object);
+  run_for(100);
+  EXPECT_GT(runtime_.maps().find(object, "v").real(), 0);
+  run_for(300);
+  EXPECT_FALSE(runtime_.maps().exists(object));
+  EXPECT_FALSE(running(run));
+  const std::size_t maps_now = runtime_.maps().count();
+  run_for(1000);
+  EXPECT_EQ(runtime_.maps().count(), maps_now);
+}
+
 TEST_F(RunsTest, GuardedAssignmentAlertsAndTheRunGoesOn) {
   const rt::InstanceId run = start(R"json([
     {"cmd": 15, "ms": 0, "pos": 0, "b0": "n", "b1": "=", "b2": "0"},
