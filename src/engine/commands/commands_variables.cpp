@@ -191,19 +191,22 @@ void write_owned(const VariableCall& call, const VariableTarget& target, const T
 void assign(const VariableCall& call, rt::Handle start_map) {
   rt::Runtime& runtime = call.scope.runtime;
   const EvalScope name_scope = call.scope.with_variables(start_map);
-  const std::string name = text_box(name_scope, call, "b0");
+  const rt::Value name = scr_parse_box(name_scope, raw_value(call, "b0"));
   // The index of an element is read in the run's own variables.
-  const VariableTarget target =
-      element_target(call.scope, scr_prepare_variable(name_scope, name), IndexForm::Expression);
-  const std::optional<AssignOperator> op = assign_operator(raw_text(call, "b1"));
+  const VariableTarget target = element_target(
+      call.scope, scr_prepare_variable(name_scope, name.is_string() ? name.string() : name.to_text()),
+      IndexForm::Expression);
+  // Compared as stored: an operator is never expanded.
+  const rt::Value op_text = raw_value(call, "b1");
+  const std::optional<AssignOperator> op = assign_operator(op_text.string());
   if (!op) return;
   const rt::Value operand = value_box(call, "b2");
   const rt::Value current = read_variable(runtime, target);
   core::Result<rt::Value> result = apply_assign_operator(*op, current, operand);
   if (!result) return alert_command(call, result.reason());
   // Storing a container's own handle over itself would free it.
-  if (!target.element && runtime.maps().exists(target.container) &&
-      runtime.maps().mark(target.container, target.key) != rt::Mark::None && result.value() == current)
+  if (result.value().is_number() && result.value() == current && !target.element &&
+      runtime.maps().exists(target.container) && runtime.maps().mark(target.container, target.key) != rt::Mark::None)
     return;
   write_or_alert(call, target, std::move(result).value());
 }
