@@ -12,6 +12,7 @@
 #include "engine/commands/command_services.h"
 #include "engine/commands/variable_operators.h"
 #include "engine/executor/conditions.h"
+#include "engine/expressions/numbers.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/value_boxes.h"
 #include "engine/expressions/variable_paths.h"
@@ -52,7 +53,7 @@ rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>
 // or its index is no position.
 std::ptrdiff_t element_position(const VariableTarget& target) {
   if (!target.element) return -1;
-  const double index = target.index.real();
+  const double index = detail::index_number(target.index).value_or(-1);
   if (!std::isfinite(index) || index < 0 || index > static_cast<double>(kMaxElementIndex)) return -1;
   return static_cast<std::ptrdiff_t>(index);
 }
@@ -63,10 +64,6 @@ rt::Handle element_list(rt::Runtime& runtime, const VariableTarget& target) {
   const rt::Value held = runtime.maps().find(target.container, target.key);
   if (!held.is_number() || !runtime.lists().exists(held.handle())) return rt::kNoHandle;
   return held.handle();
-}
-
-std::string raw_text(const VariableCall& call, std::string_view key) {
-  return call.scope.runtime.maps().find(call.command, key).to_text();
 }
 
 rt::Value raw_value(const VariableCall& call, std::string_view key) {
@@ -174,11 +171,11 @@ void write_owned(const VariableCall& call, const VariableTarget& target, const T
   if (target.element) {
     const rt::Handle list = element_list(runtime, target);
     const std::ptrdiff_t at = element_position(target);
-    if (list == rt::kNoHandle || at < 0) return destroy_owned(runtime, taken);
-    rt::ListStore& lists = runtime.lists();
-    lists.set(list, at, taken.value);
-    if (taken.kind == Owned::Object) lists.mark_map(list, at);
-    else lists.mark_list(list, at);
+    const core::Result<> written = write_variable(runtime, target, taken.value);
+    if (!written) alert_command(call, written.reason());
+    if (!written || list == rt::kNoHandle || at < 0) return destroy_owned(runtime, taken);
+    if (taken.kind == Owned::Object) runtime.lists().mark_map(list, at);
+    else runtime.lists().mark_list(list, at);
     return;
   }
   if (!maps.exists(target.container)) return destroy_owned(runtime, taken);
@@ -238,7 +235,8 @@ void delete_variable(const VariableCall& call) {
   rt::Runtime& runtime = call.scope.runtime;
   rt::MapStore& maps = runtime.maps();
   const rt::Handle run_variables = call.scope.local_variable;
-  if (raw_text(call, "b0").empty()) {
+  const rt::Value raw_name = raw_value(call, "b0");
+  if (raw_name.is_undefined() || (raw_name.is_string() && raw_name.string().empty())) {
     if (maps.exists(run_variables)) reset_variables(runtime, run_variables, call.global_variable);
     return;
   }

@@ -149,6 +149,15 @@ TEST_F(VariablesTest, GetButtonVariableReplacesOwnedValuesAndMarksCopies) {
   EXPECT_EQ(rt::json::encode_list(runtime, arr), "[ 0.0, [ 1.0, 2.0 ] ]");
   EXPECT_TRUE(maps.has(run.local_variable, "m"));
 
+  // A copy that finds no place is freed, and an index past the limit is told.
+  const std::size_t lists_before = lists.count();
+  (void)run_command(CommandType::GetButtonVariable, {{"b0", "other"}, {"b1", "list"}, {"b2", "arr[(2000000000)]"}});
+  (void)run_command(CommandType::GetButtonVariable, {{"b0", "other"}, {"b1", "list"}, {"b2", "nolist[0]"}});
+  EXPECT_EQ(lists.count(), lists_before);
+  EXPECT_EQ(lists.size(arr), 2u);
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("command Get Button Variable (#3)"), std::string::npos) << alerts.texts[0];
+
   const CommandResult missing =
       run_command(CommandType::GetButtonVariable, {{"b0", "nobody"}, {"b1", "x"}, {"b2", "y"}});
   EXPECT_EQ(missing.key(), "getVariableError");
