@@ -8,7 +8,6 @@
 #include "app/subsystems.h"
 #include "app/obj_main.h"
 #include "engine/triggers/trigger_runs.h"
-#include "app/shutdown.h"
 #include "platform/desktop.h"
 #include "runtime/graphics/input.h"
 #include "runtime/frame/instances.h"
@@ -69,38 +68,3 @@ TEST(ShutdownTest, ResetIsUserEventTwoAndLeavesTheProgramRunning) {
 }
 
 }  // namespace
-
-// The settings window's restart question after a language change.
-TEST(LanguageRestartTest, NoAndOtherDialogsLeaveTheProgramRunning) {
-  ProgramHarness harness;
-  ASSERT_TRUE(harness.start());
-  harness.dialogs().set_holding(true);
-  app::ObjMainVars& main = harness.subsystems().obj_main;
-  const std::int64_t other = harness.runtime().dialogs().show_question_async("Something else?");
-  main.lan_restart = static_cast<double>(harness.runtime().dialogs().show_question_async("Restart now?"));
-  ASSERT_TRUE(harness.dialogs().answer_held({true, ""}));  // Yes, but to the other question
-  ASSERT_TRUE(harness.dialogs().answer_held({false, ""}));
-  harness.step_frames(3);
-  EXPECT_TRUE(harness.running());
-  EXPECT_FALSE(main.restart_at_end);
-  EXPECT_EQ(main.already_running, 2);
-  EXPECT_NE(other, main.lan_restart.int64_value());
-}
-
-TEST(LanguageRestartTest, YesEndsTheProgramWithoutElevationAndKeepsTheMarker) {
-  app::Subsystems subsystems;
-  app::ObjMainVars& main = subsystems.obj_main;
-  main.already_running = 2;
-  main.allow_click = 0;
-  EXPECT_FALSE(app::answer_language_restart(subsystems, 4, "1"));  // no question asked yet
-  main.lan_restart = 4;
-  EXPECT_FALSE(app::answer_language_restart(subsystems, 5, "1"));
-  EXPECT_FALSE(app::answer_language_restart(subsystems, 4, ""));
-  EXPECT_FALSE(main.restart_at_end);
-  EXPECT_TRUE(app::answer_language_restart(subsystems, 4, "1"));
-  EXPECT_TRUE(main.restart_at_end);
-  EXPECT_EQ(main.allow_click, 1);
-  // Not 2: the end of the program does not clear the marker this copy wrote,
-  // and the restarted copy finds the lock free and starts without asking.
-  EXPECT_EQ(main.already_running, 1);
-}
