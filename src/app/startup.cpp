@@ -7,6 +7,7 @@
 #include "app/deck_loading.h"
 #include "app/exit_codes.h"
 #include "app/global_variables.h"
+#include "app/run_services.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "app/probes.h"
@@ -154,7 +155,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   main.local_variable = maps.create();
   g.interface.state.last_cursor = 0;
 
-  if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(runtime, &g.decks);
+  if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
   g.runs.sound_list = maps.create();
   g.decks.persistent_local = maps.create();
   if (!g.network.stay_informed)

@@ -16,6 +16,7 @@ Subsystems::~Subsystems() {
   timers.reset();
   network.http.reset();
   runs.triggers.reset();
+  run_adapters.reset();
   integrations.youtube.reset();
   integrations.obs.reset();
   integrations.twitch_chat.reset();

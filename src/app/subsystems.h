@@ -27,6 +27,10 @@ class Runtime;
 namespace app {
 
 class Scheduler;
+struct RunAdapters;
+struct RunAdaptersDeleter {
+  void operator()(RunAdapters* adapters) const;
+};
 
 // settings.ini, section "settings", as read at start-up.
 struct Settings {
@@ -86,6 +90,8 @@ struct ObjMainVars {
   rt::Handle error_data = rt::kNoHandle;
   std::string osType;
   rt::Value lan_restart;  // undefined: no restart is asked for
+  // The user agreed to the restart: the end of the program starts it again.
+  bool restart_at_end = false;
 };
 
 struct Subsystems {
@@ -106,6 +112,8 @@ struct Subsystems {
   // Runs the timer queue's actions; made at the end of start-up's opening
   // steps, once every service it reaches exists.
   std::unique_ptr<Scheduler> scheduler;
+  // The keys, notices and error context runs reach (run_services.h).
+  std::unique_ptr<RunAdapters, RunAdaptersDeleter> run_adapters;
   // Held while this copy runs, so that a further copy knows of it.
   std::shared_ptr<platform::InstanceLock> instance_lock;
 };

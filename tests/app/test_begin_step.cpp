@@ -326,7 +326,7 @@ TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
 
   app::Subsystems g;
   g.runs.global_variable = runtime.maps().create();
-  test_support::install_recorders(runtime, g);
+  test_support::install_recorders(runtime, core, g);
   test_support::make_scheduler(runtime, core, g);
   g.decks.main_json = runtime.lists().create();
   g.decks.trigger_hotkey_list = runtime.lists().create();

@@ -109,22 +109,23 @@ TEST(Reset, NoStayInformedClientMeansNothingSentAndNothingLeftBehind) {
 
 TEST(Reset, RunningAndQueuedRunsAreGoneAndNothingNamesThem) {
   ResetWorld world;
+  world.run_world.add_button("busy", R"({"queueable": true})");
+  world.run_world.add_button("other");
   world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false);
-  const rt::InstanceId run = world.triggers.started().back().run;
-  world.triggers.mark_ongoing("busy", run);
   world.triggers.scr_trigger_button("other", rt::kNoHandle, -1, false);
   // A run waiting behind the busy one.
-  const rt::Handle waiting = world.runtime.lists().create();
-  world.runtime.lists().add(waiting, "busy");
-  world.runtime.maps().add_list(world.triggers.button_queue_list, "busy", waiting);
-  const rt::Handle old_queue = world.triggers.button_queue_list;
+  world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false);
+  engine::ButtonRuns& runs = world.triggers.runs();
+  const rt::Handle waiting = world.runtime.maps().find(runs.button_queue_list, "busy").handle();
+  ASSERT_TRUE(world.runtime.lists().exists(waiting));
+  const rt::Handle old_queue = runs.button_queue_list;
 
   world.reset();
   EXPECT_EQ(world.runtime.instances().count<engine::ObjActiveButton>(), 0u);
   EXPECT_FALSE(world.runtime.maps().exists(old_queue));
   EXPECT_FALSE(world.runtime.lists().exists(waiting));
-  EXPECT_EQ(world.runtime.maps().size(world.triggers.button_queue_list), 0u);
-  EXPECT_EQ(world.runtime.maps().size(world.triggers.ongoing_button), 0u);
+  EXPECT_EQ(world.runtime.maps().size(runs.button_queue_list), 0u);
+  EXPECT_EQ(world.runtime.maps().size(runs.ongoing_button), 0u);
   EXPECT_FALSE(world.triggers.run_going("busy"));
 }
 
@@ -188,6 +189,7 @@ TEST(Reset, CommandContainersAreFreedAndTheirNamesFree) {
 
 TEST(Reset, FiresTheResetTriggerWhoseRunsSurviveAndShowsTheToast) {
   ResetWorld world;
+  world.run_world.add_button("on-reset", R"({"command_list": [{"cmd": 238, "ms": 5000}]})");
   world.add_trigger(model::TriggerType::System, "on-reset", {{"type", "DRUVO Reset"}});
   world.add_trigger(model::TriggerType::System, "on-shutdown", {{"type", "DRUVO Shutdown"}});
   world.reset();
@@ -229,13 +231,13 @@ TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
   core::CoreState core;
   app::Subsystems g;
-  test_support::install_recorders(runtime, g);
+  test_support::install_recorders(runtime, core, g);
   auto& triggers = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers);
   g.decks.persistent_local = runtime.maps().create();
   g.decks.modified_button_list = runtime.maps().create();
   g.runs.sound_list = runtime.maps().create();
   runtime.maps().set(g.runs.sound_list, "jingle", 3);
-  const rt::Handle old_queue = triggers.button_queue_list;
+  const rt::Handle old_queue = triggers.runs().button_queue_list;
   const rt::Handle old_persistent = g.decks.persistent_local;
   const rt::Handle old_modifications = g.decks.modified_button_list;
   int stopped = 0;
@@ -243,8 +245,8 @@ TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
 
   app::obj_main_reset(runtime, core, g,
                       {[&] { ++stopped; }, [&](const rt::Value& stream) { freed.push_back(stream.to_text()); }});
-  EXPECT_NE(triggers.button_queue_list, old_queue);
-  EXPECT_TRUE(runtime.maps().exists(triggers.button_queue_list));
+  EXPECT_NE(triggers.runs().button_queue_list, old_queue);
+  EXPECT_TRUE(runtime.maps().exists(triggers.runs().button_queue_list));
   EXPECT_NE(g.decks.persistent_local, old_persistent);
   EXPECT_TRUE(runtime.maps().exists(g.decks.persistent_local));
   EXPECT_NE(g.decks.modified_button_list, old_modifications);

@@ -253,8 +253,10 @@ TEST(SchedulerTimers, DelayAfterACrashedRunComesOnTopOfTheNextTick) {
 
 TEST(SchedulerTriggerButton, RunningButtonBlocksUnlessRunWhileRunning) {
   World world;
+  world.run_world.add_button("busy");
+  world.run_world.add_button("idle");
   world.triggers.scr_trigger_button("busy", rt::kNoHandle, -1, false);
-  world.triggers.mark_ongoing("busy", world.triggers.started().back().run);
+  ASSERT_TRUE(world.triggers.run_going("busy"));
   world.triggers.clear_logs();
 
   constexpr int kDelayed = static_cast<int>(app::TimerAction::DelayedTriggerButton);
@@ -272,12 +274,12 @@ TEST(SchedulerTriggerButton, RunningButtonBlocksUnlessRunWhileRunning) {
 
 TEST(SchedulerTriggerButton, AnOngoingEntryOfAnEndedRunDoesNotBlock) {
   World world;
+  world.run_world.add_button("b");
   world.triggers.scr_trigger_button("b", rt::kNoHandle, -1, false);
   const rt::InstanceId run = world.triggers.started().back().run;
   // The entry names the run by id; a destroyed run is not found by it.
-  world.runtime.maps().set(world.triggers.ongoing_button, "b", static_cast<double>(run));
   world.runtime.instances().find(run)->destroy();
-  world.runtime.maps().set(world.triggers.ongoing_button, "b", static_cast<double>(run));
+  world.runtime.maps().set(world.triggers.runs().ongoing_button, "b", static_cast<double>(run));
   world.triggers.clear_logs();
   world.timers.scr_add_priority_queue(app::TimerAction::DelayedTriggerButton, 10, "b", false);
   world.drain_at(10);
@@ -289,6 +291,7 @@ TEST(SchedulerTriggerButton, AnOngoingEntryOfAnEndedRunDoesNotBlock) {
 TEST(SchedulerHostNotice, HostMarkFiresTheHostTriggerAndToast) {
   World world;
   world.runtime.maps().set(world.twitch.host_check_list(), "Ann", 1);
+  world.run_world.add_button("host-button");
   world.add_trigger(model::TriggerType::TwitchHost, "host-button");
   world.timers.scr_add_priority_queue(app::TimerAction::HostNotice, 1000, "Ann", 12);
   world.drain_at(1000);
@@ -321,6 +324,7 @@ TEST(SchedulerHostNotice, RaidMarkOrNoMarkOnlyClearsTheMark) {
 
 TEST(SchedulerStartup, FiresTheStartupEventAndSaysTriggersResumed) {
   World world;
+  world.run_world.add_button("on-start");
   world.add_trigger(model::TriggerType::System, "on-start", {{"type", "DRUVO Startup"}});
   world.add_trigger(model::TriggerType::System, "on-reset", {{"type", "DRUVO Reset"}});
   const std::size_t maps_before = world.runtime.maps().count();
@@ -334,8 +338,8 @@ TEST(SchedulerStartup, FiresTheStartupEventAndSaysTriggersResumed) {
             R"({ "trigger_data": { "name": "", "trigger_type": 10.0 }, "type": "Kaltozvirex Startup" })");
   EXPECT_THAT(world.started_buttons(), ElementsAre("on-start"));
   EXPECT_THAT(world.alerts.alerts, ElementsAre("Repeat Interval and DRUVO Startup triggers have been resumed."));
-  // Only the run's own copy of the event data is left.
-  EXPECT_EQ(world.runtime.maps().count(), maps_before + 1);
+  // Only the run's own copy of the event data and its variables are left.
+  EXPECT_EQ(world.runtime.maps().count(), maps_before + 2);
 }
 
 TEST(SchedulerLifetime, PendingTimerChainsGiveTheirListsBack) {

@@ -29,9 +29,9 @@ struct World {
   ui::AlertState alerts;
   rt::ManualClock* clock = nullptr;
 
-  // Only its trigger index, which add_trigger fills.
-  model::Decks trigger_index;
-  test_support::RecordingTriggers triggers{runtime, &trigger_index};
+  // The buttons runs may start; tests add them.
+  test_support::RunWorld run_world{runtime, alerts, core};
+  test_support::RecordingTriggers triggers{run_world.services()};
   test_support::RecordingConnections connections{runtime};
   test_support::RecordingTwitchChat twitch{runtime};
   test_support::RecordingObsConnector obs;
@@ -70,12 +70,12 @@ struct World {
   }
 
   ~World() {
-    if (runtime.lists().exists(trigger_index.truckers)) runtime.lists().destroy(trigger_index.truckers);
+    if (runtime.lists().exists(run_world.decks.truckers)) runtime.lists().destroy(run_world.decks.truckers);
   }
 
   void add_trigger(model::TriggerType type, const rt::Value& button_id,
                    const std::vector<std::pair<std::string, rt::Value>>& fields = {}) {
-    test_support::index_trigger(runtime, trigger_index, type, button_id, fields);
+    test_support::index_trigger(runtime, run_world.decks, type, button_id, fields);
   }
 
   std::vector<std::string> started_buttons() const {

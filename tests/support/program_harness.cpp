@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/obj_main.h"
+#include "app/run_services.h"
 #include "app/scheduler.h"
 #include "support/paths.h"
 
@@ -65,8 +66,8 @@ std::string ProgramHarness::read_file(std::string_view relative) const {
 
 bool ProgramHarness::file_exists(std::string_view relative) const { return fs::exists(path(relative)); }
 
-void install_recorders(rt::Runtime& runtime, app::Subsystems& s) {
-  s.runs.triggers = std::make_unique<RecordingTriggers>(runtime, &s.decks);
+void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
+  s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, core, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
   s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
   s.network.http = std::make_unique<RecordingHttpRequests>();
@@ -89,7 +90,7 @@ bool ProgramHarness::start_with(const std::function<void(app::Subsystems&)>& pre
   if (program_) throw std::logic_error("the program has already started");
   program_ = std::make_unique<app::Program>(app::ProgramOptions{home_}, std::move(pending_clock_));
   program_->runtime().dialogs().set_backend(std::move(pending_dialogs_));
-  install_recorders(program_->runtime(), program_->subsystems());
+  install_recorders(program_->runtime(), program_->core_state(), program_->subsystems());
   if (prepare) prepare(program_->subsystems());
   return program_->start();
 }

@@ -24,7 +24,7 @@ class ObjMain;
 namespace test_support {
 
 // Puts the recording forms of the services in place (start-up keeps them).
-void install_recorders(rt::Runtime& runtime, app::Subsystems& subsystems);
+void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 // Makes the timer queue and the scheduler over the services in place.
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 

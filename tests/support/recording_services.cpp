@@ -11,6 +11,59 @@
 
 namespace test_support {
 
+// ---- Runs ----
+
+bool RecordingRunInput::key_down(int virtual_key) const {
+  return std::find(held_keys.begin(), held_keys.end(), virtual_key) != held_keys.end();
+}
+
+void RecordingRunNotices::button_run_notice(rt::Handle notice) {
+  notices.push_back(rt::json::encode_map(runtime_, notice));
+}
+
+RunWorld::RunWorld(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core)
+    : runtime(runtime), alerts(alerts), core(core) {
+  rt::MapStore& maps = runtime.maps();
+  decks.main_json = runtime.lists().create();
+  decks.button_id_list = maps.create();
+  decks.persistent_local = maps.create();
+  runs.global_variable = maps.create();
+  runs.blocked_button = maps.create();
+  runs.dialog_requests = maps.create();
+  const rt::Handle deck = maps.create();
+  maps.set(deck, "on", true);
+  runtime.lists().add(decks.main_json, static_cast<double>(deck));
+  runtime.lists().mark_map(decks.main_json, 0);
+}
+
+RunWorld::~RunWorld() {
+  // Runs end before the maps they name go.
+  runs.triggers.reset();
+  rt::MapStore& maps = runtime.maps();
+  for (rt::Handle map : {decks.button_id_list, decks.persistent_local, runs.global_variable, runs.blocked_button,
+                         runs.dialog_requests})
+    if (maps.exists(map)) maps.destroy(map);
+  if (runtime.lists().exists(decks.main_json)) runtime.lists().destroy(decks.main_json);
+}
+
+engine::RunServices RunWorld::services() { return {runtime, alerts, core, input, notices, errors, decks, runs}; }
+
+rt::Handle RunWorld::add_button(const std::string& button_id, const std::string& json) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle button = rt::json::decode(runtime, json);
+  const std::pair<const char*, rt::Value> defaults[] = {{"overlappable", false}, {"persistent", true},
+                                                        {"queueable", false},   {"group_id", ""},
+                                                        {"button_duration", 0}, {"release_duration", 0}};
+  for (const auto& [key, value] : defaults)
+    if (!maps.has(button, key)) maps.set(button, key, value);
+  if (!maps.has(button, "command_list")) maps.set_list(button, "command_list", runtime.lists().create());
+  if (!maps.has(button, "release_list")) maps.set_list(button, "release_list", runtime.lists().create());
+  maps.set(button, "button_id", button_id);
+  maps.set(button, "deck", 0);
+  maps.set_map(decks.button_id_list, button_id, button);
+  return button;
+}
+
 // ---- RecordingTriggers ----
 
 rt::InstanceId RecordingTriggers::scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,

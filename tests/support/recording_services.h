@@ -8,11 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "engine/runs.h"
+#include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/twitch/chat_connect.h"
 #include "integrations/youtube/youtube_polling.h"
+#include "model/decks/decks.h"
 #include "net/http/http_requests.h"
 #include "net/sockets/connections.h"
 #include "runtime/value.h"
@@ -38,6 +41,64 @@ struct FiredTrigger {
 // record's other keys; the index owns the record.
 rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,
                          const std::vector<std::pair<std::string, rt::Value>>& fields = {});
+
+// Keys and mouse buttons as runs see them: keys held by the test, and every
+// release a run makes.
+class RecordingRunInput final : public engine::RunInput {
+ public:
+  bool key_down(int virtual_key) const override;
+  void key_release(int virtual_key) override { released_keys.push_back(virtual_key); }
+  void mouse_release(int button) override { released_buttons.push_back(button); }
+
+  std::vector<int> held_keys;
+  std::vector<int> released_keys;
+  std::vector<int> released_buttons;
+};
+
+class RecordingRunNotices final : public engine::RunNotices {
+ public:
+  explicit RecordingRunNotices(rt::Runtime& runtime) : runtime_(runtime) {}
+  void button_run_notice(rt::Handle notice) override;
+  std::vector<std::string> notices;  // as JSON text
+
+ private:
+  rt::Runtime& runtime_;
+};
+
+class RecordingErrorContext final : public engine::ErrorContext {
+ public:
+  void walking(rt::InstanceId run) override {
+    error_type = 0;
+    walked = run;
+  }
+  void walk_ended() override { error_type = -1; }
+  double error_type = -1;
+  rt::InstanceId walked = 0;
+};
+
+// What runs need without the program: fresh deck and engine owners, and
+// recorders of what runs send and release.
+struct RunWorld {
+  RunWorld(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core);
+  ~RunWorld();
+  RunWorld(const RunWorld&) = delete;
+  RunWorld& operator=(const RunWorld&) = delete;
+
+  engine::RunServices services();
+  // A button in button_id_list on an enabled deck; `json` holds the
+  // button's keys (command_list as a list of command maps ...) over the
+  // defaults of a new button (persistent, not overlappable, not queueable).
+  rt::Handle add_button(const std::string& button_id, const std::string& json = "{}");
+
+  rt::Runtime& runtime;
+  core::Alerts& alerts;
+  core::CoreState& core;
+  model::Decks decks;
+  engine::Runs runs;
+  RecordingRunInput input;
+  RecordingRunNotices notices{runtime};
+  RecordingErrorContext errors;
+};
 
 class RecordingTriggers final : public engine::TriggerRuns {
  public:

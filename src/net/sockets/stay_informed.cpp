@@ -31,6 +31,8 @@ void StayInformed::modify_clear() {
   send_to_all(notice);
 }
 
+void StayInformed::button_run_notice(rt::Handle notice) { send_to_all(runtime_.maps().deep_copy(notice)); }
+
 void StayInformed::send_to_all(rt::Handle notice) {
   rt::ListStore& lists = runtime_.lists();
   rt::BufferStore& buffers = runtime_.buffers();

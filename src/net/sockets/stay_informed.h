@@ -3,6 +3,7 @@
 // changes were dropped ("SIModifyClear").
 #pragma once
 
+#include "engine/runs/run_services.h"
 #include "model/decks/deck_services.h"
 #include "runtime/value.h"
 
@@ -17,7 +18,7 @@ class Connections;
 // The notice the stay-informed clients get at a Reset, byte for byte.
 inline constexpr const char* kModifyClearNotice = R"({ "upd": "SIModifyClear" })";
 
-class StayInformed final : public model::DeckNotices {
+class StayInformed final : public model::DeckNotices, public engine::RunNotices {
  public:
   StayInformed(rt::Runtime& runtime, Connections& connections);
   ~StayInformed() override;
@@ -28,6 +29,7 @@ class StayInformed final : public model::DeckNotices {
   rt::Handle stayinformed_list() const { return stayinformed_list_; }
 
   void decks_updated(rt::Handle data) override;
+  void button_run_notice(rt::Handle notice) override;
   void modify_clear();
 
  private:

@@ -1,0 +1,38 @@
+// What the program hands the engine's runs: the desktop's keys and mouse,
+// the notices to app clients, and the error context of obj_main.
+#pragma once
+
+#include <memory>
+
+#include "engine/runs/run_services.h"
+
+namespace platform {
+class KeyState;
+}
+namespace rt {
+class Runtime;
+}
+
+namespace app {
+
+struct Subsystems;
+
+class DesktopRunInput final : public engine::RunInput {
+ public:
+  explicit DesktopRunInput(rt::Runtime& runtime);
+  ~DesktopRunInput() override;
+  bool key_down(int virtual_key) const override;
+  void key_release(int virtual_key) override;
+  void mouse_release(int button) override;
+
+ private:
+  rt::Runtime& runtime_;
+  // Opened on first use, like the hotkeys' key state.
+  mutable std::unique_ptr<platform::KeyState> keys_;
+};
+
+// The services of runs over the program's subsystems; the adapters they
+// need are made in `subsystems` on first use.
+engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
+
+}  // namespace app

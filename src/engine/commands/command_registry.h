@@ -1,0 +1,76 @@
+// The command table: command type id -> handler. Each family of commands
+// has its own file with a register function that the table's constructor
+// calls; flow control is the executor's and has no handler here.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+#include "engine/commands/command_result.h"
+#include "model/catalogue/command_types.h"
+
+namespace engine {
+
+class Args;
+struct CommandServices;
+struct RunState;
+
+// Everything a handler is handed: its run, its parameters and the services.
+struct CommandCall {
+  RunState& run;
+  Args& args;
+  CommandServices& services;
+};
+
+using CommandHandler = CommandResult (*)(CommandCall& call);
+
+// Command types the executor runs itself (blocks, their markers, comments,
+// Overtime, Unknown Command).
+std::span<const model::CommandType> executor_command_types();
+bool handled_by_executor(int type);
+
+class CommandRegistry {
+ public:
+  // Fills the table from every family.
+  CommandRegistry();
+  // An empty table, for a run world that names its own handlers.
+  struct Empty {};
+  explicit CommandRegistry(Empty) {}
+
+  // One handler per type; a second one for the same type is a programming
+  // error and aborts.
+  void add(model::CommandType type, CommandHandler handler, std::string_view family);
+  // Null for an id without a handler (the executor's own, or out of range).
+  CommandHandler find(int type) const;
+  // The family a type's handler came from; empty when it has none.
+  std::string_view family(int type) const;
+
+ private:
+  struct Entry {
+    CommandHandler handler = nullptr;
+    std::string_view family;
+  };
+  std::array<Entry, model::kCommandTypeCount> entries_{};
+};
+
+// ---- The families; each file registers its own handlers ----
+// commands_waits.cpp: waits and prompts.
+void register_wait_commands(CommandRegistry& registry);
+// commands_variables.cpp: assignment, reading, inspection, transitions.
+void register_variable_commands(CommandRegistry& registry);
+// commands_unavailable.cpp: every family a later release brings.
+void register_unavailable_commands(CommandRegistry& registry);
+
+// The handler of a command type whose family is still to come: an alert
+// naming the command, and the run goes on.
+CommandResult command_not_available(CommandCall& call);
+
+// The families still to come, each with its command types.
+struct LaterFamily {
+  std::string_view name;
+  std::span<const int> types;
+};
+std::span<const LaterFamily> later_command_families();
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+// The services a command handler reaches beyond its own run, each narrow:
+// containers through the runtime, alerts, simulated input, and the shared
+// variable maps by handle. Handlers never see the program's state owners.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+struct CoreState;
+}
+
+namespace engine {
+
+// Keys and mouse buttons as runs read and release them. The program hands
+// in the desktop's; tests hand in a recorder.
+class RunInput {
+ public:
+  virtual ~RunInput() = default;
+  // Whether the key with this Windows virtual-key code is held down.
+  virtual bool key_down(int virtual_key) const = 0;
+  virtual void key_release(int virtual_key) = 0;
+  // Buttons: 1 left, 2 right, 3 middle, 4 back, 5 forward.
+  virtual void mouse_release(int button) = 0;
+};
+
+struct CommandServices {
+  CommandServices(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core, RunInput& input)
+      : runtime(runtime), alerts(alerts), core(core), input(input) {}
+
+  rt::Runtime& runtime;
+  core::Alerts& alerts;
+  // The text tables alerts are worded from, and the developer log.
+  core::CoreState& core;
+  RunInput& input;
+  // The program's shared maps (kNoHandle until start-up makes them).
+  rt::Handle global_variable = rt::kNoHandle;
+  rt::Handle persistent_local = rt::kNoHandle;
+  rt::Handle dialog_requests = rt::kNoHandle;
+  rt::Handle small_math_buffer = rt::kNoHandle;
+  // The buttons by id and the decks, which Type of Variable looks names up in.
+  rt::Handle button_id_list = rt::kNoHandle;
+  rt::Handle main_json = rt::kNoHandle;
+
+  // The runtime's millisecond clock, read afresh at each call.
+  std::int64_t clock() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+// The command families a later release brings. Until then each of their
+// command types shows an alert and the run goes on.
+#include <string>
+
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "engine/commands/args.h"
+#include "engine/commands/command_registry.h"
+#include "engine/commands/command_services.h"
+#include "engine/runs/run_state.h"
+#include "model/catalogue/command_table.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kStringsObjectsArrays[] = {16,  17,  18,  76,  77,  79,  80,  83,  84,  85,  86,  87,  88,
+                                         89,  90,  91,  92,  93,  94,  95,  96,  97,  98,  99,  100, 101,
+                                         102, 103, 104, 147, 159, 164, 165, 166, 167, 168, 170, 194, 195,
+                                         196, 215, 217, 218, 234, 236, 237, 242, 243, 244};
+constexpr int kBuffersFilesDates[] = {106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
+                                      119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+                                      138, 139, 140, 220, 227, 247, 248, 249, 250, 251};
+constexpr int kSoundInputSystem[] = {2, 3, 134, 135, 136, 146, 154, 155, 191, 192};
+constexpr int kHttpUdp[] = {169, 228};
+constexpr int kCsv[] = {198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 216, 235, 245, 246};
+constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};
+constexpr int kObsCommands[] = {1, 65, 66, 143, 239};
+// The OBS requests built from their catalogue entry.
+constexpr int kObsRequests[] = {21, 22, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47,
+                                48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+                                68, 69, 70, 71, 72, 73, 74, 75, 144, 232, 233};
+constexpr int kButtonControl[] = {28, 132, 133, 189, 197, 219};
+constexpr int kExtensions[] = {0, 193};
+constexpr int kTwitch[] = {105, 148, 149, 150, 151, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
+                           181, 182, 183, 184, 185, 186, 187, 188, 229, 230, 231, 240, 241};
+constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
+
+constexpr LaterFamily kLaterFamilies[] = {
+    {"strings, objects and arrays", kStringsObjectsArrays},
+    {"buffers, files and dates", kBuffersFilesDates},
+    {"sound, input and system", kSoundInputSystem},
+    {"HTTP and UDP", kHttpUdp},
+    {"CSV tables", kCsv},
+    {"OBS motions", kObsMotions},
+    {"OBS commands", kObsCommands},
+    {"OBS requests", kObsRequests},
+    {"button control", kButtonControl},
+    {"extensions", kExtensions},
+    {"Twitch", kTwitch},
+    {"YouTube", kYouTube},
+};
+
+}  // namespace
+
+std::span<const LaterFamily> later_command_families() { return kLaterFamilies; }
+
+CommandResult command_not_available(CommandCall& call) {
+  const double type = call.args.raw("cmd").real();
+  const auto types = model::command_types();
+  const bool known = type >= 0 && type < static_cast<double>(types.size());
+  const rt::Value name = known ? rt::Value(types[static_cast<std::size_t>(type)].name) : rt::Value("?");
+  const rt::Value arguments[] = {name, call.run.button_id, call.args.raw("pos")};
+  call.services.alerts.scr_alert(core::fill_placeholders(
+      "The command {commandName} is not available yet. Button {buttonID}, command #{commandPos}.", arguments));
+  return CommandResult::go_on();
+}
+
+void register_unavailable_commands(CommandRegistry& registry) {
+  for (const LaterFamily& family : kLaterFamilies)
+    for (int type : family.types)
+      registry.add(static_cast<model::CommandType>(type), command_not_available, family.name);
+}
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+// The executor: once a frame, a run looks after its pending wait, then runs
+// every command of its action list whose start offset has come, in list
+// order, each through its handler or, for statement blocks, itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/commands/command_registry.h"
+#include "engine/commands/command_services.h"
+#include "runtime/value.h"
+
+namespace engine {
+
+class ObjActiveButton;
+struct RunServices;
+
+// A Repeat amount above this is cut to it, with an alert: a typed amount
+// must not stall the program for good.
+inline constexpr double kMostRepeatPasses = 1'000'000;
+
+class Executor {
+ public:
+  Executor(RunServices& services, const CommandRegistry& registry);
+
+  // `obj_active_button_Step_0`.
+  void step(ObjActiveButton& run);
+
+  CommandServices& command_services() { return command_services_; }
+
+  // `scr_add_command_block`: inserts into the run's action list, from
+  // `at`, the commands of full_list at first .. first + count - 1 as block
+  // contents run (disabled ones, comments and nested block contents left
+  // out; a command already in place counted, not doubled). Returns the
+  // number of entries now in place for that range.
+  std::ptrdiff_t add_command_block(ObjActiveButton& run, std::ptrdiff_t at, double count, double first);
+
+ private:
+  struct Walk {
+    ObjActiveButton& run;
+    std::ptrdiff_t count = 0;
+    bool delete_it = true;
+    rt::Handle map = rt::kNoHandle;
+  };
+  enum class Flow { Next, StopWalk };
+
+  // False when the wait still holds and the step ends.
+  bool wait_over(ObjActiveButton& run);
+  Flow dispatch(Walk& walk, int type);
+  Flow run_handler(Walk& walk, int type);
+  void alert(ObjActiveButton& run, rt::Handle record, int type, std::string_view section, std::string_view key,
+             std::vector<rt::Value> arguments);
+  // A wait or Exit stops the walk; the run's entry is gone already.
+  Flow stop_for_wait(Walk& walk);
+  Flow end_run(Walk& walk);
+
+  // ---- Statement blocks ----
+  bool condition(Walk& walk);
+  void if_statement(Walk& walk);
+  void repeat(Walk& walk);
+  void repeat_end(Walk& walk);
+  void re_enable(Walk& walk);
+  void re_enable_start(Walk& walk);
+  void re_enable_end(Walk& walk);
+  void switch_statement(Walk& walk);
+  void switch_end(Walk& walk);
+  void break_statement(Walk& walk);
+  Flow exit_statement(Walk& walk);
+  void overtime(Walk& walk);
+
+  rt::Value read(rt::Handle record, std::string_view key) const;
+  double number(rt::Handle record, std::string_view key) const;
+  rt::Value value_box(Walk& walk, std::string_view key);
+  rt::Handle new_marker(int type, double pos, double pos2, double pos3);
+  void pop_pass(ObjActiveButton& run, bool destroy_marker);
+  std::int64_t clock() const;
+
+  RunServices& services_;
+  const CommandRegistry& registry_;
+  CommandServices command_services_;
+};
+
+}  // namespace engine

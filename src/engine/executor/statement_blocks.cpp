@@ -1,0 +1,301 @@
+// If, Repeat, Re-enable, Switch, Break, Exit and Overtime: the executor's
+// own commands. Block contents are inserted lazily from the run's list as
+// their block runs; markers the executor makes close each open pass.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "engine/commands/args.h"
+#include "engine/executor/conditions.h"
+#include "engine/executor/executor.h"
+#include "engine/runs/obj_active_button.h"
+#include "engine/runs/run_services.h"
+#include "model/catalogue/command_types.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace engine {
+
+namespace {
+
+using model::CommandType;
+
+constexpr int id(CommandType type) { return model::command_type_id(type); }
+
+bool is_statement(int type) {
+  return (type >= id(CommandType::WarningImportant) && type <= id(CommandType::Repeat)) ||
+         type == id(CommandType::SwitchStatement) || type == id(CommandType::CaseStatement);
+}
+
+bool is_marker(int type) {
+  return type == id(CommandType::RepeatInsertedCodeOnly) || type == id(CommandType::ReEnableStartCodeOnly) ||
+         type == id(CommandType::SwitchInsertedCodeOnly);
+}
+
+// A block size as a count of list positions: never negative, never NaN, so
+// that a broken record cannot walk the list backwards for ever.
+double block_size(const rt::Value& value) {
+  const double size = value.real();
+  return size > 0 ? std::floor(size) : 0.0;
+}
+
+// Condition rows are made by the editor; a stored count past this is broken.
+constexpr double kMostConditionRows = 100000;
+
+std::string key(char prefix, double number) { return prefix + std::to_string(static_cast<long long>(number)); }
+
+}  // namespace
+
+rt::Value Executor::value_box(Walk& walk, std::string_view key) {
+  return Args(command_services_, walk.run.state, walk.map).value(key);
+}
+
+rt::Handle Executor::new_marker(int type, double pos, double pos2, double pos3) {
+  rt::MapStore& maps = services_.runtime.maps();
+  const rt::Handle marker = maps.create();
+  maps.set(marker, "cmd", type);
+  maps.set(marker, "ms", 0);
+  maps.set(marker, "dis", false);
+  maps.set(marker, "pos", pos);
+  maps.set(marker, "pos2", pos2);
+  if (!std::isnan(pos3)) maps.set(marker, "pos3", pos3);
+  return marker;
+}
+
+std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t at, double count, double first) {
+  const rt::MapStore& maps = services_.runtime.maps();
+  const rt::ListStore& lists = services_.runtime.lists();
+  if (!lists.exists(run.full_list)) return 0;
+  const auto size = static_cast<double>(lists.size(run.full_list));
+  std::deque<rt::Handle>& actions = run.action_list;
+  at = std::clamp<std::ptrdiff_t>(at, 0, static_cast<std::ptrdiff_t>(actions.size()));
+  const double end = std::min(first + block_size(count), size);
+  std::ptrdiff_t placed = 0;
+  for (double p = std::max(first, 0.0); p < end; p += 1) {
+    const rt::Handle command = lists.get(run.full_list, static_cast<std::ptrdiff_t>(p)).handle();
+    if (!maps.exists(command)) continue;
+    const rt::Value pos = maps.find(command, "pos");
+    const int type = static_cast<int>(maps.find(command, "cmd").real());
+    const bool disabled = maps.find(command, "dis").truthy();
+    const bool in_place = at < static_cast<std::ptrdiff_t>(actions.size()) && maps.exists(actions[at]) &&
+                          maps.find(actions[at], "pos") == pos;
+    if (in_place) {
+      ++at;
+      ++placed;
+    } else if (!disabled && !(type >= id(CommandType::WarningImportant) && type <= id(CommandType::Information))) {
+      actions.insert(actions.begin() + at, command);
+      ++at;
+      ++placed;
+    }
+    if (is_statement(type) && (type > id(CommandType::Information) || disabled)) {
+      p += block_size(maps.find(command, "v0"));
+      if (type == id(CommandType::IfStatement)) p += block_size(maps.find(command, "v1"));
+    }
+  }
+  return placed;
+}
+
+bool Executor::condition(Walk& walk) {
+  bool result = true;
+  for (double i = 0; i < std::min(number(walk.map, "v2"), kMostConditionRows); i += 1) {
+    if (std::fabs(number(walk.map, key('v', 3 + i)) - 2) <= 0.00001) {
+      if (result) return true;
+      result = true;
+    }
+    const rt::Value right = value_box(walk, key('b', 3 * i + 2));
+    const rt::Value left = value_box(walk, key('b', 3 * i));
+    const Comparison comparison = comparison_of(read(walk.map, key('b', 3 * i + 1)).to_text());
+    result = result && compare_values(left, comparison, right);
+  }
+  return result;
+}
+
+void Executor::if_statement(Walk& walk) {
+  const double pos = number(walk.map, "pos");
+  const double then_size = block_size(read(walk.map, "v0"));
+  if (condition(walk))
+    add_command_block(walk.run, walk.count + 1, then_size, pos + 1);
+  else
+    add_command_block(walk.run, walk.count + 1, block_size(read(walk.map, "v1")), pos + then_size + 1);
+}
+
+void Executor::repeat(Walk& walk) {
+  const rt::Value amount = value_box(walk, "b0");
+  if (!value_truth(amount)) return;
+  double passes = amount.is_string() ? leading_number(amount.string()).value_or(0) : amount.real();
+  if (amount.is_int64()) passes = static_cast<double>(amount.int64_value());
+  if (!(passes <= kMostRepeatPasses)) {
+    const rt::Value arguments[] = {amount.to_text(), kMostRepeatPasses, walk.run.state.button_id,
+                                   read(walk.map, "pos").to_text()};
+    services_.alerts.scr_alert(core::fill_placeholders(
+        "Repeat amount {amount} is more than {most} passes; it runs {most} passes. Button {buttonID}, "
+        "command Repeat (#{commandPos}).",
+        arguments));
+    passes = kMostRepeatPasses;
+  }
+  const double pos = number(walk.map, "pos");
+  const double size = block_size(read(walk.map, "v0"));
+  const std::ptrdiff_t placed = add_command_block(walk.run, walk.count + 1, size, pos + 1);
+  const rt::Handle marker = new_marker(id(CommandType::RepeatInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
+  rt::MapStore& maps = services_.runtime.maps();
+  maps.set(marker, "v3", passes);
+  maps.set(marker, "v0", size);
+  std::deque<rt::Handle>& actions = walk.run.action_list;
+  const std::ptrdiff_t at = std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size()));
+  actions.insert(actions.begin() + at, marker);
+  walk.run.repeat_stack.push_back(marker);
+}
+
+void Executor::repeat_end(Walk& walk) {
+  rt::MapStore& maps = services_.runtime.maps();
+  const double passes = number(walk.map, "v3") - 1;
+  maps.set(walk.map, "v3", passes);
+  if (!(passes > 0.5)) {
+    pop_pass(walk.run, true);
+    return;
+  }
+  walk.delete_it = false;
+  const std::deque<rt::Handle>& actions = walk.run.action_list;
+  const double pos2 = number(walk.map, "pos2");
+  std::ptrdiff_t i = walk.count - 1;
+  const auto steps = static_cast<std::ptrdiff_t>(std::min(block_size(read(walk.map, "v0")), static_cast<double>(walk.count)));
+  for (std::ptrdiff_t n = 0; n < steps && i >= 0; ++n) {
+    if (number(actions[static_cast<std::size_t>(i)], "pos") < pos2) break;
+    --i;
+  }
+  walk.count = i;
+  add_command_block(walk.run, i + 1, number(walk.map, "v0"), pos2 + 1);
+}
+
+void Executor::re_enable(Walk& walk) {
+  const rt::Value amount = value_box(walk, "b1");
+  if (!compare_values(amount, Comparison::NotEqual, 0)) return;
+  rt::MapStore& maps = services_.runtime.maps();
+  RunState& state = walk.run.state;
+  const double pos = number(walk.map, "pos");
+  const double size = block_size(read(walk.map, "v0"));
+  const rt::Handle marker = maps.deep_copy(walk.map);
+  maps.set(marker, "v1", amount);
+  const double ms = number(marker, "ms") + Args(command_services_, state, walk.map).number("b0");
+  maps.set(marker, "ms", ms);
+  if (ms < state.next_ms) state.next_ms = ms;
+  maps.set(marker, "pos2", pos);
+  maps.set(marker, "cmd", id(CommandType::ReEnableStartCodeOnly));
+  maps.set(marker, "pos3", pos + size + 1);
+  std::deque<rt::Handle>& actions = walk.run.action_list;
+  actions[static_cast<std::size_t>(walk.count)] = marker;
+  const std::ptrdiff_t placed = add_command_block(walk.run, walk.count + 1, size, pos + 1);
+  walk.run.repeat_stack.push_back(marker);
+  const rt::Handle end = new_marker(id(CommandType::ReEnableEndCodeOnly), pos + size + 1, pos, NAN);
+  maps.set_map(marker, "re-enable", end);
+  actions.insert(actions.begin() + std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size())), end);
+  walk.delete_it = false;
+}
+
+void Executor::re_enable_start(Walk& walk) {
+  rt::MapStore& maps = services_.runtime.maps();
+  ObjActiveButton& run = walk.run;
+  const double passes = number(walk.map, "v1") - 1;
+  maps.set(walk.map, "v1", passes);
+  if (std::fabs(passes) <= 0.00001) {
+    std::erase(run.repeat_stack, walk.map);
+    maps.destroy(walk.map);
+    return;
+  }
+  const double ms = number(walk.map, "ms") + Args(command_services_, run.state, walk.map).number("b0");
+  maps.set(walk.map, "ms", ms);
+  if (ms < run.state.next_ms) run.state.next_ms = ms;
+  const std::ptrdiff_t placed = add_command_block(run, walk.count + 1, number(walk.map, "v0"), number(walk.map, "pos") + 1);
+  run.repeat_stack.push_back(walk.map);
+  const rt::Handle end = maps.find(walk.map, "re-enable").handle();
+  if (maps.exists(end)) {
+    std::deque<rt::Handle>& actions = run.action_list;
+    actions.insert(actions.begin() + std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size())), end);
+  }
+  walk.delete_it = false;
+}
+
+void Executor::re_enable_end(Walk& walk) { pop_pass(walk.run, false); }
+
+void Executor::switch_statement(Walk& walk) {
+  rt::MapStore& maps = services_.runtime.maps();
+  RunState& state = walk.run.state;
+  state.vari = value_box(walk, "b0").to_text();
+  const rt::Handle cases = read(walk.map, "v3").handle();
+  if (!maps.exists(cases)) return;
+  if (!maps.has(cases, state.vari)) state.vari = "default";
+  state.pos = maps.find(cases, state.vari);
+  if (!value_truth(state.pos)) return;
+  const rt::ListStore& lists = services_.runtime.lists();
+  const double at = std::floor(state.pos.real());
+  const double pos = number(walk.map, "pos");
+  const double size = block_size(read(walk.map, "v0"));
+  // A case lies inside its Switch; anything else would run the Switch again.
+  if (!lists.exists(walk.run.full_list) || at <= pos || at > pos + size ||
+      at >= static_cast<double>(lists.size(walk.run.full_list)))
+    return;
+  const rt::Handle chosen = lists.get(walk.run.full_list, static_cast<std::ptrdiff_t>(at)).handle();
+  const std::ptrdiff_t placed =
+      add_command_block(walk.run, walk.count + 1, number(chosen, "v0"), std::max(number(chosen, "pos"), pos) + 1);
+  const rt::Handle marker = new_marker(id(CommandType::SwitchInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
+  std::deque<rt::Handle>& actions = walk.run.action_list;
+  actions.insert(actions.begin() + std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size())), marker);
+  walk.run.repeat_stack.push_back(marker);
+}
+
+void Executor::switch_end(Walk& walk) { pop_pass(walk.run, true); }
+
+void Executor::pop_pass(ObjActiveButton& run, bool destroy_marker) {
+  if (run.repeat_stack.empty()) return;
+  const rt::Handle marker = run.repeat_stack.back();
+  run.repeat_stack.pop_back();
+  rt::MapStore& maps = services_.runtime.maps();
+  if (destroy_marker && maps.exists(marker)) maps.destroy(marker);
+}
+
+void Executor::break_statement(Walk& walk) {
+  if (!condition(walk)) return;
+  ObjActiveButton& run = walk.run;
+  if (run.repeat_stack.empty()) {
+    alert(run, walk.map, id(CommandType::Break), "CommandsAlerts", "noBreakOutsideRepeat", {});
+    return;
+  }
+  rt::MapStore& maps = services_.runtime.maps();
+  const rt::Handle pass = run.repeat_stack.back();
+  const double pos2 = number(pass, "pos2");
+  const double pos3 = number(pass, "pos3");
+  std::deque<rt::Handle>& actions = run.action_list;
+  std::size_t i = 0;
+  while (i < actions.size() && !(number(actions[i], "pos") >= pos2)) ++i;
+  while (i < actions.size()) {
+    const rt::Handle removed = actions[i];
+    actions.erase(actions.begin() + static_cast<std::ptrdiff_t>(i));
+    const double pos = number(removed, "pos");
+    // A marker of an inner pass that this Break leaves goes with it.
+    if (removed != pass && maps.exists(removed) && is_marker(static_cast<int>(number(removed, "cmd"))) &&
+        std::find(run.repeat_stack.begin(), run.repeat_stack.end(), removed) == run.repeat_stack.end())
+      maps.destroy(removed);
+    if (pos >= pos3) break;
+  }
+  run.repeat_stack.pop_back();
+  if (maps.exists(pass)) maps.destroy(pass);
+  walk.count = static_cast<std::ptrdiff_t>(i) - 1;
+  walk.delete_it = false;
+}
+
+Executor::Flow Executor::exit_statement(Walk& walk) {
+  if (!condition(walk)) return Flow::Next;
+  // The end of the run frees the markers still open.
+  return end_run(walk);
+}
+
+void Executor::overtime(Walk& walk) {
+  const double until = static_cast<double>(clock()) + Args(command_services_, walk.run.state, walk.map).number("b0");
+  rt::Value entry = rt::Value::array({static_cast<double>(walk.map), model::command_type_id(CommandType::Overtime), until});
+  services_.runtime.lists().add(walk.run.state.transition_list, std::move(entry));
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// What runs reach beyond the engine, each through an interface the engine
+// declares and a higher layer implements (tests hand in recorders).
+#pragma once
+
+#include "engine/commands/command_services.h"
+#include "runtime/frame/instances.h"
+#include "runtime/value.h"
+
+namespace core {
+class Alerts;
+struct CoreState;
+}
+namespace model {
+struct Decks;
+}
+namespace rt {
+class Runtime;
+}
+
+namespace engine {
+
+struct Runs;
+
+// `button_run_notice` to the app clients that asked to stay informed.
+class RunNotices {
+ public:
+  virtual ~RunNotices() = default;
+  // The notice map stays the caller's.
+  virtual void button_run_notice(rt::Handle notice) = 0;
+};
+
+// The error context the crash report names the running button from.
+class ErrorContext {
+ public:
+  virtual ~ErrorContext() = default;
+  // A walk over the run's commands begins (`error_type` 0, `error_data`["id"]).
+  virtual void walking(rt::InstanceId run) = 0;
+  // ... and is over (`error_type` -1).
+  virtual void walk_ended() = 0;
+};
+
+struct RunServices {
+  rt::Runtime& runtime;
+  core::Alerts& alerts;
+  // The text tables alerts are worded from, and the developer log.
+  core::CoreState& core;
+  RunInput& input;
+  RunNotices& notices;
+  ErrorContext& errors;
+  // button_id_list, main_json and persistent_local, read at each use.
+  const model::Decks& decks;
+  // global_variable, blocked_button, dialog_requests ..., read at each use.
+  const Runs& runs;
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+// The end step of a run: advances every transition entry it holds (key and
+// mouse holds, variable transitions, Overtime, OBS motions) and ends the
+// run once nothing is left to run, wait for or move.
+#pragma once
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace engine {
+
+class ObjActiveButton;
+class RunInput;
+
+// `scr_transition`: the eased progress at `now` of a transition that began
+// at `start` and lasts `duration`; smooth 1 out, 2 in, 3 in/out, else linear.
+double scr_transition(double start, double duration, double now, double smooth);
+
+class TransitionEngine {
+ public:
+  TransitionEngine(rt::Runtime& runtime, RunInput& input) : runtime_(runtime), input_(input) {}
+
+  // `obj_active_button_Step_2`. Destroys the run when it is finished.
+  void end_step(ObjActiveButton& run);
+
+ private:
+  // Each kind returns true when its entry is finished and leaves the list.
+  using Kind = bool (TransitionEngine::*)(const rt::Array& entry, double now);
+  struct KindEntry {
+    int type;
+    Kind advance;
+  };
+  static const KindEntry kKinds[];
+
+  bool key_hold(const rt::Array& entry, double now);
+  bool variable_transition(const rt::Array& entry, double now);
+  bool overtime(const rt::Array& entry, double now);
+  bool mouse_hold(const rt::Array& entry, double now);
+  // The OBS motions come later; with nothing to drive, an entry leaves.
+  bool motion_not_available(const rt::Array& entry, double now);
+
+  rt::Runtime& runtime_;
+  RunInput& input_;
+};
+
+}  // namespace engine
