@@ -25,6 +25,7 @@ seeds_of() {
     fuzz_image) echo "$fixtures/images" ;;
     fuzz_backup) echo "$seeds/backup" ;;
     fuzz_expression) echo "$seeds/expression" ;;
+    fuzz_button_run) echo "$seeds/button_run" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
