@@ -29,12 +29,7 @@ std::string break_alert(const std::string& button, int pos) {
 
 class ProgramRuns : public ::testing::Test {
  protected:
-  bool start() {
-    return harness.start_with([](app::Subsystems& s) {
-      auto& triggers = static_cast<test_support::RecordingTriggers&>(*s.runs.triggers);
-      triggers.add_trigger(engine::TriggerType::System, "on-start", "DRUVO Startup");
-    });
-  }
+  bool start() { return harness.start(); }
   std::size_t runs() { return harness.runtime().instances().count<engine::ObjActiveButton>(); }
 
   ProgramHarness harness{"app/runs"};
