@@ -130,7 +130,10 @@ void Executor::step(ObjActiveButton& run) {
     walk.delete_it = true;
     if (dispatch(walk, type_of(read(walk.map, "cmd"))) == Flow::StopWalk) return;
     // A handler may have ended this run (stopping its own button).
-    if (!run.alive()) return;
+    if (!run.alive()) {
+      services_.errors.walk_ended();
+      return;
+    }
     if (walk.delete_it && walk.count >= 0 && walk.count < static_cast<std::ptrdiff_t>(run.action_list.size())) {
       run.action_list.erase(run.action_list.begin() + walk.count);
       --walk.count;
@@ -168,7 +171,10 @@ Executor::Flow Executor::run_handler(Walk& walk, int type) {
   Args args(command_services_, run.state, walk.map);
   CommandCall call{run.state, args, command_services_};
   CommandResult result = handler(call);
-  if (!run.alive()) return Flow::StopWalk;
+  if (!run.alive()) {
+    services_.errors.walk_ended();
+    return Flow::StopWalk;
+  }
   switch (result.kind()) {
     case CommandResult::Kind::GoOn: return Flow::Next;
     case CommandResult::Kind::Fail:
