@@ -26,6 +26,7 @@ seeds_of() {
     fuzz_backup) echo "$seeds/backup" ;;
     fuzz_wildcard) echo "$seeds/wildcard" ;;
     fuzz_expression) echo "$seeds/expression" ;;
+    fuzz_button_run) echo "$seeds/button_run" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -47,6 +47,7 @@ inline constexpr int kFail = 16;         // fails with "noBreakOutsideRepeat"
 inline constexpr int kStop = 133;        // ends the run
 inline constexpr int kHoldKey = 3;       // holds key v0 with Ctrl and Shift for b0 ms
 inline constexpr int kHoldMouse = 155;   // holds mouse button v0 for b0 ms
+inline constexpr int kEndOwnRun = 197;   // destroys its own run and says go on
 }  // namespace cmd
 
 engine::CommandRegistry test_commands();
@@ -154,6 +155,11 @@ CommandResult fail(CommandCall&) { return CommandResult::fail("noBreakOutsideRep
 
 CommandResult stop(CommandCall&) { return CommandResult::stop(); }
 
+CommandResult end_own_run(CommandCall& call) {
+  call.services.runtime.instances().destroy(call.run.id);
+  return CommandResult::go_on();
+}
+
 CommandResult hold_key(CommandCall& call) {
   const double start = now(call);
   call.services.runtime.lists().add(
@@ -188,6 +194,7 @@ inline engine::CommandRegistry test_commands() {
   add(cmd::kStop, stop);
   add(cmd::kHoldKey, hold_key);
   add(cmd::kHoldMouse, hold_mouse);
+  add(cmd::kEndOwnRun, end_own_run);
   return registry;
 }
 

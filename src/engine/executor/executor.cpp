@@ -132,7 +132,10 @@ void Executor::step(ObjActiveButton& run) {
     walk.delete_it = true;
     if (dispatch(walk, type_of(read(walk.map, "cmd"))) == Flow::StopWalk) return;
     // A handler may have ended this run (stopping its own button).
-    if (!run.alive()) return;
+    if (!run.alive()) {
+      services_.errors.walk_ended();
+      return;
+    }
     if (walk.delete_it && walk.count >= 0 && walk.count < static_cast<std::ptrdiff_t>(run.action_list.size())) {
       run.action_list.erase(run.action_list.begin() + walk.count);
       --walk.count;
@@ -170,7 +173,10 @@ Executor::Flow Executor::run_handler(Walk& walk, int type) {
   Args args(command_services_, run.state, walk.map);
   CommandCall call{run.state, args, command_services_};
   CommandResult result = handler(call);
-  if (!run.alive()) return Flow::StopWalk;
+  if (!run.alive()) {
+    services_.errors.walk_ended();
+    return Flow::StopWalk;
+  }
   switch (result.kind()) {
     case CommandResult::Kind::GoOn: return Flow::Next;
     case CommandResult::Kind::Fail:
@@ -185,7 +191,7 @@ Executor::Flow Executor::run_handler(Walk& walk, int type) {
       state.wait_until = WaitKind::UserDialog;
       state.value[0] = static_cast<double>(result.request_id());
       state.value[2] = now;
-      if (state.value[1].is_undefined() || state.value[1].real() < now) state.value[1] = now + 2000000000.0;
+      state.value[1] = now + 2000000000.0;
       return stop_for_wait(walk);
     }
     case CommandResult::Kind::Stop: return end_run(walk);

@@ -30,6 +30,8 @@ bool is_statement(int type) {
          type == id(CommandType::SwitchStatement) || type == id(CommandType::CaseStatement);
 }
 
+// The executor's own markers. A saved list holding one is broken: such a
+// record is never run, so no run frees or reuses a record of its list.
 bool is_marker(int type) {
   return type == id(CommandType::RepeatInsertedCodeOnly) || type == id(CommandType::ReEnableStartCodeOnly) ||
          type == id(CommandType::SwitchInsertedCodeOnly);
@@ -85,7 +87,8 @@ std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t 
     if (in_place) {
       ++at;
       ++placed;
-    } else if (!disabled && !(type >= id(CommandType::WarningImportant) && type <= id(CommandType::Information))) {
+    } else if (!disabled && !(type >= id(CommandType::WarningImportant) && type <= id(CommandType::Information)) &&
+               !is_marker(type) && type != id(CommandType::ReEnableEndCodeOnly)) {
       actions.insert(actions.begin() + at, command);
       ++at;
       ++placed;

@@ -254,3 +254,22 @@ TEST_F(StatementBlocks, BlockSizesPastTheEndOfTheListStayInsideIt) {
 
 }  // namespace
 }  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+TEST_F(StatementBlocks, MarkerRecordsInASavedListAreNeverRun) {
+  // A saved Switch end inside a Repeat would close the Repeat's pass.
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 2, "b0": "2")", log_cmd("in"), R"("cmd": 25, "ms": 0)",
+                   R"("cmd": 13, "ms": 0, "v1": 1, "v0": 0)", log_cmd("after")},
+             R"("persistent": false)");
+  const std::size_t maps_before = runtime.maps().count();
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "in,in,after,");
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(runtime.maps().count(), maps_before);
+}
+
+}  // namespace
+}  // namespace engine_test

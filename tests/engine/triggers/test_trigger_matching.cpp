@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/core_state.h"
 #include "engine/triggers/trigger_matching.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
@@ -17,6 +18,8 @@
 #include "runtime/frame/instances.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "engine/run_world.h"
+#include "engine/runs/obj_active_button.h"
 #include "support/recording_services.h"
 
 namespace {
@@ -292,7 +295,12 @@ TEST_F(Matching, NoIndexOrAGoneEventStartsNothing) {
 TEST_F(Matching, TheRunEngineStartsMatchesAndLeavesNoWildcardMapBehind) {
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   trigger(TriggerType::TwitchChat, "shout", {{"message", "!so *"}});
-  engine::TriggerRuns runs(runtime, &decks);
+  engine_test::RecordingAlerts alerts;
+  core::CoreState core;
+  test_support::RunWorld world(runtime, alerts, core);
+  world.decks.truckers = decks.truckers;  // the index stays the fixture's
+  world.add_button("shout", R"({"persistent": false, "command_list": [{"pos": 0, "cmd": 137, "ms": 0, "b0": "1000"}]})");
+  engine::TriggerRuns runs(world.services());
   const std::size_t before = maps.count();
   runs.scr_trigger_system(TriggerType::TwitchChat, event({{"message", "!so Ann"}}, {{"user_name", "bob"}}), "42");
   ASSERT_EQ(runtime.instances().count<engine::ObjActiveButton>(), 1u);
@@ -300,9 +308,12 @@ TEST_F(Matching, TheRunEngineStartsMatchesAndLeavesNoWildcardMapBehind) {
     EXPECT_EQ(run.button_id(), rt::Value("shout"));
     EXPECT_EQ(rt::json::encode_map(runtime, run.trigger_data()),
               R"({ "user_name": "bob", "trigger_type": 0.0, "from_channel_id": 42.0 })");
+    EXPECT_EQ(maps.find(run.state.wildcard, 0), rt::Value("Ann"));
   });
-  // Only the run's own copy of the trigger data is left.
-  EXPECT_EQ(maps.count(), before + 1);
+  // Its event data, captures and variables go with the run.
+  runs.end_all_runs();
+  EXPECT_EQ(maps.count(), before);
+  world.decks.truckers = rt::kNoHandle;
 }
 
 TEST(SystemTriggerNames, StoredNamesMapExactlyToFiredNames) {
