@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/utils/alerts.h"
+#include "core/core_state.h"
 #include "engine/commands/command_registry.h"
 #include "engine/runs.h"
 #include "engine/runs/obj_active_button.h"
@@ -67,7 +68,7 @@ struct Bench {
     maps.set_list(button, "command_list", commands);
     maps.set(decks.button_id_list, "b", static_cast<double>(button));
     triggers = std::make_unique<engine::TriggerRuns>(
-        engine::RunServices{runtime, alerts, input, notices, errors, decks, runs}, std::move(registry));
+        engine::RunServices{runtime, alerts, core, input, notices, errors, decks, runs}, std::move(registry));
   }
 
   rt::Handle add(std::initializer_list<std::pair<const char*, rt::Value>> keys) {
@@ -95,6 +96,7 @@ struct Bench {
   }
 
   rt::Runtime runtime;
+  core::CoreState core;
   rt::ManualClock* clock = nullptr;
   QuietAlerts alerts;
   NoInput input;

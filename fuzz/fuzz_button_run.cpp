@@ -28,13 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto manual = std::make_unique<rt::ManualClock>();
   rt::ManualClock& clock = *manual;
   runtime.instances().set_clock(std::move(manual));
-  core::src_lan_default();
+  scope.core.kv_lan_default = core::src_lan_default();
   QuietAlerts alerts;
   {
-    test_support::RunWorld world(runtime, alerts);
+    test_support::RunWorld world(runtime, alerts, scope.core);
     world.runs.triggers = std::make_unique<engine::TriggerRuns>(world.services());
     const rt::Handle decoded = rt::json::decode(runtime, std::string("{\"command_list\": ") +
                                                              std::string(fuzz::text_of(data, size)) + "}");
+    if (decoded == rt::kNoHandle) return 0;
     if (!runtime.maps().is_list(decoded, "command_list")) {
       runtime.maps().destroy(decoded);
       return 0;
