@@ -24,6 +24,7 @@ seeds_of() {
     fuzz_deck_share) echo "$seeds/deck_share" ;;
     fuzz_image) echo "$fixtures/images" ;;
     fuzz_backup) echo "$seeds/backup" ;;
+    fuzz_expression) echo "$seeds/expression" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -1,0 +1,213 @@
+#include "engine/expressions/value_boxes.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "engine/expressions/box_reader.h"
+#include "engine/expressions/numbers.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace engine {
+
+namespace {
+
+// Cuts a path into its segments, left to right, one at a time: at each ".",
+// except a "." inside an index ("list[a.b].x") or one escaped with "\"
+// ("a\.b" is the one segment a.b, the backslash dropped).
+class PathSegments {
+ public:
+  explicit PathSegments(std::string_view path) : text_(path), has_bracket_(path.find('[') != npos) {}
+
+  // The next segment; false once the last one was given.
+  bool next(std::string_view& segment) {
+    if (done_) return false;
+    for (;;) {
+      const std::size_t dot = text_.find('.', search_);
+      if (dot == npos) return last(segment);
+      std::size_t cut = dot;
+      if (has_bracket_) {
+        const std::size_t open = text_.find('[', search_);
+        if (open != npos && open < dot) {
+          const std::size_t close = closing_bracket(open);
+          // The cut comes right after the "]", which is expected to be a ".".
+          if (close != npos) {
+            cut = close + 1;
+            if (cut >= text_.size()) return last(segment);
+          }
+        }
+      }
+      if (cut > 0 && text_[cut - 1] == '\\') {
+        remove_at(cut - 1);
+        search_ = cut + 1;
+        continue;
+      }
+      segment = text_.substr(start_, cut - start_);
+      start_ = search_ = cut + 1;
+      return true;
+    }
+  }
+
+ private:
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  bool last(std::string_view& segment) {
+    segment = text_.substr(std::min(start_, text_.size()));
+    done_ = true;
+    return true;
+  }
+  std::size_t closing_bracket(std::size_t open) const {
+    int depth = 1;
+    for (std::size_t i = open + 1; i < text_.size(); ++i) {
+      if (text_[i] == '[') ++depth;
+      else if (text_[i] == ']' && --depth == 0) return i;
+    }
+    return npos;
+  }
+  // Paths rarely hold an escape: the text is copied only when one does.
+  void remove_at(std::size_t position) {
+    if (owned_.empty()) owned_.assign(text_);
+    owned_.erase(position, 1);
+    text_ = owned_;
+  }
+
+  std::string_view text_;
+  std::string owned_;
+  bool has_bracket_;
+  bool done_ = false;
+  std::size_t start_ = 0;
+  std::size_t search_ = 0;
+};
+
+bool ends_with_bracket(std::string_view segment) { return !segment.empty() && segment.back() == ']'; }
+
+}  // namespace
+
+namespace detail {
+
+rt::Value BoxReader::value_box(std::string_view box) {
+  if (box.empty()) return {};
+  const Level level(*this);
+  if (level.too_deep()) {
+    scope_.alerts.scr_alert(kStringEvaluationIsWrong);
+    return 0.0;
+  }
+  const char first = box.front();
+  switch (first) {
+    case '"':
+    case '\'':
+      // The last character closes whatever it is: "abc gives ab.
+      return box.size() < 2 ? rt::Value(std::string_view()) : rt::Value(box.substr(1, box.size() - 2));
+    case '$':
+      return leading_number("0x" + std::string(box.substr(1))).value_or(0.0);
+    case ' ':
+      scope_.alerts.scr_alert(core::src_lan_message("CommandsAlerts", "varNamesSpaces", std::string(box)));
+      return {};
+    case '(':
+      return expression(box);
+    case 't':
+      if (box == "true") return true;
+      break;
+    case 'f':
+      if (box == "false") return false;
+      break;
+    default:
+      if ((first >= '0' && first <= '9') || first == '-' || first == '.') {
+        // A text that only begins like a number ("-", ".", "-x") reads 0.
+        return leading_number(box).value_or(0.0);
+      }
+      break;
+  }
+  return variable_path(box);
+}
+
+rt::Value BoxReader::variable_path(std::string_view path) {
+  rt::MapStore& maps = scope_.runtime.maps();
+  const rt::Handle variables = scope_.local_variable;
+  if (!maps.exists(variables)) return {};
+
+  PathSegments segments(path);
+  std::string_view segment;
+  segments.next(segment);
+  bool stop = false;
+  rt::Value value;
+  if (ends_with_bracket(segment)) {
+    value = element(variables, segment, true, stop);
+  } else {
+    value = maps.find(variables, segment);
+    // A name the run does not have may be the id of a persistent button.
+    if (value.is_undefined() && maps.exists(scope_.persistent_local) && !maps.has(variables, segment))
+      value = maps.find(scope_.persistent_local, segment);
+  }
+  while (!stop && !value.is_undefined() && segments.next(segment)) {
+    if (!(value.is_real() || value.is_int64()) || !maps.exists(value.handle())) return {};
+    const rt::Handle map = value.handle();
+    value = ends_with_bracket(segment) ? element(map, segment, false, stop) : maps.find(map, segment);
+  }
+  return value;
+}
+
+rt::Value BoxReader::element(rt::Handle container, std::string_view segment, bool first, bool& stop) {
+  const std::size_t open = segment.find('[');
+  if (open == std::string_view::npos) {
+    scope_.alerts.scr_alert(core::src_lan_message("CommandsAlerts", "missingBracket", std::string(segment)));
+    stop = true;
+    return first ? rt::Value() : rt::Value(0.0);
+  }
+  // Only one index per segment: in grid[1][2] the index is "1][2".
+  std::string index_expression = "(";
+  index_expression.append(segment.substr(open + 1, segment.size() - 1 - (open + 1)));
+  index_expression.push_back(')');
+  const rt::Value index = value_box(index_expression);
+
+  rt::MapStore& maps = scope_.runtime.maps();
+  const std::string_view name = segment.substr(0, open);
+  // Elements are read only through members that own their list.
+  if (!maps.is_list(container, name)) return {};
+  const std::optional<double> position = index_number(index);
+  const rt::Handle list = maps.find(container, name).handle();
+  if (!position || !(*position < static_cast<double>(scope_.runtime.lists().size(list)))) return {};
+  return scope_.runtime.lists().get(list, static_cast<std::ptrdiff_t>(*position));
+}
+
+}  // namespace detail
+
+rt::Value scr_parse_parameters(const EvalScope& scope, const rt::Value& box) {
+  return box.is_string() ? scr_parse_parameters(scope, std::string_view(box.string())) : rt::Value();
+}
+
+rt::Value scr_parse_parameters(const EvalScope& scope, std::string_view box) {
+  detail::BoxReader reader(scope);
+  return reader.value_box(box);
+}
+
+rt::Value scr_parse_box(const EvalScope& scope, const rt::Value& text) {
+  if (!text.is_string()) return text;
+  const std::string_view in = text.string();
+  std::size_t start = in.find("/$");
+  if (start == std::string_view::npos) return text;
+
+  // Built once from left to right, so the work grows with the text and the
+  // inserts, and an inserted value is never searched for markers again.
+  std::string out;
+  out.reserve(in.size());
+  std::size_t copied = 0;
+  while (start != std::string_view::npos) {
+    // "/$/" closes at once: its "$/" overlaps the "/$".
+    const std::size_t end = in.find("$/", start + 1);
+    if (end == std::string_view::npos) break;
+    out.append(in.substr(copied, start - copied));
+    const std::size_t inside = start + 2;
+    out += scr_parse_parameters(scope, in.substr(inside, end > inside ? end - inside : 0)).to_text();
+    copied = end + 2;
+    start = in.find("/$", copied);
+  }
+  out.append(in.substr(copied));
+  return rt::Value(std::move(out));
+}
+
+}  // namespace engine

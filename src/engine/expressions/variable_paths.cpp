@@ -1,0 +1,163 @@
+#include "engine/expressions/variable_paths.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/expressions/numbers.h"
+#include "engine/expressions/value_boxes.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// The map a value names, or kNoHandle: the walk goes on only through maps
+// that exist.
+rt::Handle map_of(const rt::MapStore& maps, const rt::Value& value) {
+  if (!(value.is_real() || value.is_int64())) return rt::kNoHandle;
+  const rt::Handle handle = value.handle();
+  return maps.exists(handle) ? handle : rt::kNoHandle;
+}
+
+// The list held under `name` in `map` (marked or not), or kNoHandle.
+rt::Handle list_in(rt::Runtime& runtime, rt::Handle map, std::string_view name) {
+  if (!runtime.maps().exists(map)) return rt::kNoHandle;
+  const rt::Value member = runtime.maps().find(map, name);
+  if (!(member.is_real() || member.is_int64())) return rt::kNoHandle;
+  return runtime.lists().exists(member.handle()) ? member.handle() : rt::kNoHandle;
+}
+
+// A list position from an index value; none for a negative one or one that
+// is no number.
+std::optional<std::size_t> position_of(const rt::Value& index) {
+  const std::optional<double> number = detail::index_number(index);
+  if (!number || std::isnan(*number) || *number < 0) return std::nullopt;
+  if (*number >= 9.0e15) return static_cast<std::size_t>(9.0e15);
+  return static_cast<std::size_t>(*number);
+}
+
+// The element "name[index]" of the list under name in `map`, the index read
+// as a value box as typed.
+rt::Value intermediate_element(const EvalScope& scope, rt::Handle map, std::string_view segment) {
+  const std::size_t open = segment.find('[');
+  if (open == npos) return {};
+  const rt::Value index = scr_parse_parameters(scope, segment.substr(open + 1, segment.size() - 1 - (open + 1)));
+  const rt::Handle list = list_in(scope.runtime, map, segment.substr(0, open));
+  const std::optional<std::size_t> position = position_of(index);
+  if (list == rt::kNoHandle || !position) return {};
+  return scope.runtime.lists().get(list, static_cast<std::ptrdiff_t>(*position));
+}
+
+}  // namespace
+
+VariableTarget scr_prepare_variable(const EvalScope& scope, std::string_view path) {
+  rt::MapStore& maps = scope.runtime.maps();
+  VariableTarget target;
+  std::string& vari = target.key;
+  vari.assign(path);
+  rt::Handle object = maps.exists(scope.local_variable) ? scope.local_variable : rt::kNoHandle;
+
+  // A "." at the very start never separates (".hidden" is one name).
+  std::size_t dot = vari.find('.', 1);
+  if (dot == npos) {
+    target.container = object;
+    return target;
+  }
+
+  // The first segment, which may name a persistent button.
+  std::size_t search_from;  // a "." is looked for at or after this index
+  if (vari[dot - 1] == '\\') {
+    vari.erase(dot - 1, 1);
+    // Looked up later as a plain member, without the fallback.
+    search_from = dot + 1;
+  } else {
+    const std::string_view name = std::string_view(vari).substr(0, dot);
+    if (vari[dot - 1] == ']') {
+      object = map_of(maps, intermediate_element(scope, object, name));
+    } else if (object != rt::kNoHandle && maps.has(object, name)) {
+      object = map_of(maps, maps.find(object, name));
+    } else if (object != rt::kNoHandle && maps.exists(scope.persistent_local)) {
+      object = map_of(maps, maps.find(scope.persistent_local, name));
+    } else {
+      object = rt::kNoHandle;
+    }
+    vari.erase(0, dot + 1);
+    search_from = 1;
+  }
+
+  // The later segments; the character before each "." decides.
+  while ((dot = vari.find('.', search_from)) != npos) {
+    if (vari[dot - 1] == '\\') {
+      vari.erase(dot - 1, 1);
+      search_from = dot + 1;
+      continue;
+    }
+    const std::string_view name = std::string_view(vari).substr(0, dot);
+    if (object != rt::kNoHandle) {
+      object = vari[dot - 1] == ']' ? map_of(maps, intermediate_element(scope, object, name))
+                                    : map_of(maps, maps.find(object, name));
+    }
+    vari.erase(0, dot + 1);
+    search_from = 1;
+  }
+  target.container = object;
+  return target;
+}
+
+VariableTarget element_target(const EvalScope& scope, VariableTarget target, IndexForm form) {
+  const std::string& key = target.key;
+  if (key.empty() || key.back() != ']') return target;
+  const std::size_t open = key.find('[');
+  // "x]" has no index: it stays the plain key it is.
+  if (open == npos) return target;
+  std::string index_box = key.substr(open + 1, key.size() - 1 - (open + 1));
+  if (form == IndexForm::Expression) index_box = "(" + index_box + ")";
+  target.index = scr_parse_parameters(scope, index_box);
+  target.key.erase(open);
+  target.element = true;
+  return target;
+}
+
+VariableTarget resolve_variable(const EvalScope& scope, std::string_view path, IndexForm form) {
+  return element_target(scope, scr_prepare_variable(scope, path), form);
+}
+
+rt::Value read_variable(rt::Runtime& runtime, const VariableTarget& target) {
+  if (!runtime.maps().exists(target.container)) return {};
+  if (!target.element) return runtime.maps().find(target.container, target.key);
+  const rt::Handle list = list_in(runtime, target.container, target.key);
+  const std::optional<std::size_t> position = position_of(target.index);
+  if (list == rt::kNoHandle || !position) return {};
+  return runtime.lists().get(list, static_cast<std::ptrdiff_t>(*position));
+}
+
+core::Result<> write_variable(rt::Runtime& runtime, const VariableTarget& target, rt::Value value) {
+  if (!runtime.maps().exists(target.container)) return {};
+  if (!target.element) {
+    runtime.maps().set(target.container, target.key, std::move(value));
+    return {};
+  }
+  const rt::Handle list = list_in(runtime, target.container, target.key);
+  const std::optional<std::size_t> position = position_of(target.index);
+  if (list == rt::kNoHandle || !position) return {};
+  if (*position > kMaxElementIndex) {
+    return core::fail("The array index " + target.index.to_text() + " of " + target.key + " is past the limit of " +
+                      std::to_string(kMaxElementIndex) + ".");
+  }
+  runtime.lists().set(list, static_cast<std::ptrdiff_t>(*position), std::move(value));
+  return {};
+}
+
+rt::Value scr_get_variable(const EvalScope& scope, std::string_view path) {
+  return read_variable(scope.runtime, resolve_variable(scope, path, IndexForm::ValueBox));
+}
+
+core::Result<> scr_set_variable(const EvalScope& scope, std::string_view path, rt::Value value) {
+  return write_variable(scope.runtime, resolve_variable(scope, path, IndexForm::ValueBox), std::move(value));
+}
+
+}  // namespace engine
