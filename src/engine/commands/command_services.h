@@ -40,6 +40,11 @@ struct CommandServices {
   rt::Handle persistent_local = rt::kNoHandle;
   rt::Handle dialog_requests = rt::kNoHandle;
   rt::Handle small_math_buffer = rt::kNoHandle;
+  // `CSV_grid_list`: the CSV tables by name.
+  rt::Handle CSV_grid_list = rt::kNoHandle;
+  // The "enhancedProtection" setting: files that commands write stay inside
+  // the program folder while it is on (its default).
+  bool enhanced_protection = true;
 
   // The runtime's millisecond clock, read afresh at each call.
   std::int64_t clock() const;

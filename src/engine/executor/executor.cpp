@@ -115,6 +115,7 @@ void Executor::step(ObjActiveButton& run) {
   command_services_.persistent_local = services_.decks.persistent_local;
   command_services_.dialog_requests = services_.runs.dialog_requests;
   command_services_.small_math_buffer = services_.runs.small_math_buffer;
+  command_services_.CSV_grid_list = services_.runs.CSV_grid_list;
   state.next_ms = kNothingPending;
 
   const rt::MapStore& maps = services_.runtime.maps();
