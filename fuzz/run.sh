@@ -24,7 +24,9 @@ seeds_of() {
     fuzz_deck_share) echo "$seeds/deck_share" ;;
     fuzz_image) echo "$fixtures/images" ;;
     fuzz_backup) echo "$seeds/backup" ;;
+    fuzz_wildcard) echo "$seeds/wildcard" ;;
     fuzz_expression) echo "$seeds/expression" ;;
+    fuzz_button_run) echo "$seeds/button_run" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

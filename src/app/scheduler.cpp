@@ -124,7 +124,6 @@ void Scheduler::host_notice(TimerArguments& arguments) {
     services_.alerts.scr_alert(
         core::src_lan_message("Twitch", "hostedForXViewers", arguments.a2, arguments.a3.to_text()));
     services_.triggers.scr_trigger_system(model::TriggerType::TwitchHost, event, rt::Value());
-    maps.destroy(event);
   }
   maps.remove(marks, arguments.a2);
 }

@@ -23,6 +23,7 @@
 #include "core/utils/dev_log.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
+#include "engine/input/key_names.h"
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/twitch/chat_connect.h"
@@ -355,6 +356,7 @@ void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main)
   // After a crashed run the timers start later, with the Startup trigger.
   build.timer_delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
   model::scr_setbutton_list(runtime, g.decks, *g.timers, build);
+  engine::scr_keyboard_list(runtime, g.runs.key_names);
   g.interface.copy_button = maps.create();
   obj_main.user_event(ObjMainEvent::LoadThumbnails);
   g.interface.state.position_y = 0;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/input/key_names.h"
 #include "engine/triggers/trigger_runs.h"
 #include "runtime/value.h"
 
@@ -24,6 +25,8 @@ struct Runs {
   rt::Handle small_math_buffer = rt::kNoHandle;
   rt::Handle dialog_requests = rt::kNoHandle;
   rt::Handle blocked_button = rt::kNoHandle;
+  // The key name tables of the editors; made once at start-up.
+  KeyNames key_names;
 };
 
 }  // namespace engine

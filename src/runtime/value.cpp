@@ -114,7 +114,9 @@ std::string number_to_text(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
   char buf[512];
-  if (v == std::floor(v) && std::fabs(v) < 1e300) {
+  // Whole numbers print without decimals only inside the 64-bit integer
+  // range; larger ones keep two decimals like every other real.
+  if (v == std::floor(v) && v >= -0x1p63 && v < 0x1p63) {
     std::snprintf(buf, sizeof buf, "%.0f", v);
     if (std::string_view(buf) == "-0") return "0";
   } else {

@@ -190,8 +190,8 @@ TEST(Reset, CommandContainersAreFreedAndTheirNamesFree) {
 TEST(Reset, FiresTheResetTriggerWhoseRunsSurviveAndShowsTheToast) {
   ResetWorld world;
   world.run_world.add_button("on-reset", R"({"command_list": [{"cmd": 238, "ms": 5000}]})");
-  world.triggers.add_trigger(engine::TriggerType::System, "on-reset", "DRUVO Reset");
-  world.triggers.add_trigger(engine::TriggerType::System, "on-shutdown", "DRUVO Shutdown");
+  world.add_trigger(model::TriggerType::System, "on-reset", {{"type", "DRUVO Reset"}});
+  world.add_trigger(model::TriggerType::System, "on-shutdown", {{"type", "DRUVO Shutdown"}});
   world.reset();
   ASSERT_EQ(world.triggers.fired().size(), 1u);
   EXPECT_EQ(world.triggers.fired()[0].type, 10);

@@ -292,7 +292,7 @@ TEST(SchedulerHostNotice, HostMarkFiresTheHostTriggerAndToast) {
   World world;
   world.runtime.maps().set(world.twitch.host_check_list(), "Ann", 1);
   world.run_world.add_button("host-button");
-  world.triggers.add_trigger(engine::TriggerType::TwitchHost, "host-button");
+  world.add_trigger(model::TriggerType::TwitchHost, "host-button");
   world.timers.scr_add_priority_queue(app::TimerAction::HostNotice, 1000, "Ann", 12);
   world.drain_at(1000);
   EXPECT_THAT(world.alerts.alerts, ElementsAre("Ann hosted you for 12 of viewers."));
@@ -325,8 +325,8 @@ TEST(SchedulerHostNotice, RaidMarkOrNoMarkOnlyClearsTheMark) {
 TEST(SchedulerStartup, FiresTheStartupEventAndSaysTriggersResumed) {
   World world;
   world.run_world.add_button("on-start");
-  world.triggers.add_trigger(engine::TriggerType::System, "on-start", "DRUVO Startup");
-  world.triggers.add_trigger(engine::TriggerType::System, "on-reset", "DRUVO Reset");
+  world.add_trigger(model::TriggerType::System, "on-start", {{"type", "DRUVO Startup"}});
+  world.add_trigger(model::TriggerType::System, "on-reset", {{"type", "DRUVO Reset"}});
   const std::size_t maps_before = world.runtime.maps().count();
   world.timers.scr_add_priority_queue(app::TimerAction::DelayedStartup, 30000);
   world.drain_at(29999);

@@ -11,6 +11,7 @@
 #include "app/scheduler.h"
 #include "core/core_state.h"
 #include "core/timers/timer_queue.h"
+#include "model/decks/decks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
@@ -67,6 +68,15 @@ struct World {
     runtime.lists().add(list, static_cast<double>(record));
     runtime.lists().mark_map(list, static_cast<std::ptrdiff_t>(runtime.lists().size(list) - 1));
     return record;
+  }
+
+  ~World() {
+    if (runtime.lists().exists(run_world.decks.truckers)) runtime.lists().destroy(run_world.decks.truckers);
+  }
+
+  void add_trigger(model::TriggerType type, const rt::Value& button_id,
+                   const std::vector<std::pair<std::string, rt::Value>>& fields = {}) {
+    test_support::index_trigger(runtime, run_world.decks, type, button_id, fields);
   }
 
   std::vector<std::string> started_buttons() const {

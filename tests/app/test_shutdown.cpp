@@ -33,7 +33,8 @@ TEST(ShutdownTest, ShutdownButtonsStartAndTheProgramEndsFiveFramesLater) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
   // A button that listens to the Shutdown trigger by its current name.
-  harness.triggers().add_trigger(engine::TriggerType::System, "bye", "DRUVO Shutdown");
+  test_support::index_trigger(harness.runtime(), harness.subsystems().decks, model::TriggerType::System, "bye",
+                              {{"type", "DRUVO Shutdown"}});
   harness.step_frames(2);
   harness.main().request_shutdown();
   EXPECT_EQ(shutdown_triggers(harness), 1u);

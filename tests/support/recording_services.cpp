@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/utils/numbers.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -82,11 +83,32 @@ void RecordingTriggers::scr_trigger_system(engine::TriggerType type, rt::Handle 
     if (maps.is_map(event_map, "trigger_data")) {
       const rt::Handle data = maps.find(event_map, "trigger_data").handle();
       maps.set(data, "trigger_type", model::id_of(type));
-      if (!channel_id.is_undefined()) maps.set(data, "from_channel_id", channel_id);
+      if (!channel_id.is_undefined()) maps.set(data, "from_channel_id", core::scr_real(channel_id));
     }
     fired_.push_back({model::id_of(type), rt::json::encode_map(runtime(), event_map)});
   }
   TriggerRuns::scr_trigger_system(type, event_map, channel_id);
+}
+
+rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,
+                         const std::vector<std::pair<std::string, rt::Value>>& fields) {
+  rt::ListStore& lists = runtime.lists();
+  rt::MapStore& maps = runtime.maps();
+  if (!lists.exists(decks.truckers)) {
+    decks.truckers = lists.create();
+    for (int k = 0; k < model::kTriggerTypeCount; ++k) {
+      lists.add(decks.truckers, static_cast<double>(lists.create()));
+      lists.mark_list(decks.truckers, k);
+    }
+  }
+  const rt::Handle record = maps.create();
+  maps.set(record, "trg", model::id_of(type));
+  maps.set(record, "button_id", button_id);
+  for (const auto& [key, value] : fields) maps.set(record, key, value);
+  const rt::Handle list = lists.get(decks.truckers, model::id_of(type)).handle();
+  lists.add(list, static_cast<double>(record));
+  lists.mark_map(list, static_cast<std::ptrdiff_t>(lists.size(list) - 1));
+  return record;
 }
 
 void RecordingTriggers::clear_logs() {

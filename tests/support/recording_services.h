@@ -11,6 +11,7 @@
 #include "engine/runs.h"
 #include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
+#include "model/decks/decks.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/twitch/chat_connect.h"
 #include "integrations/youtube/youtube_polling.h"
@@ -91,6 +92,12 @@ struct RunWorld {
   RecordingRunNotices notices{runtime};
   RecordingErrorContext errors;
 };
+
+// Puts a trigger of the type for the button into the decks' trigger index
+// (`truckers`, made when missing) as the button index would, with the
+// record's other keys; the index owns the record.
+rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,
+                         const std::vector<std::pair<std::string, rt::Value>>& fields = {});
 
 class RecordingTriggers final : public engine::TriggerRuns {
  public:

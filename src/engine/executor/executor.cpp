@@ -184,7 +184,7 @@ Executor::Flow Executor::run_handler(Walk& walk, int type) {
       state.wait_until = WaitKind::UserDialog;
       state.value[0] = static_cast<double>(result.request_id());
       state.value[2] = now;
-      if (state.value[1].is_undefined() || state.value[1].real() < now) state.value[1] = now + 2000000000.0;
+      state.value[1] = now + 2000000000.0;
       return stop_for_wait(walk);
     }
     case CommandResult::Kind::Stop: return end_run(walk);

@@ -17,7 +17,7 @@ struct RunServices;
 
 // A Repeat amount above this is cut to it, with an alert: a typed amount
 // must not stall the program for good.
-inline constexpr double kMostRepeatPasses = 10'000'000;
+inline constexpr double kMostRepeatPasses = 1'000'000;
 
 class Executor {
  public:

@@ -30,6 +30,8 @@ bool is_statement(int type) {
          type == id(CommandType::SwitchStatement) || type == id(CommandType::CaseStatement);
 }
 
+// The executor's own markers. A saved list holding one is broken: such a
+// record is never run, so no run frees or reuses a record of its list.
 bool is_marker(int type) {
   return type == id(CommandType::RepeatInsertedCodeOnly) || type == id(CommandType::ReEnableStartCodeOnly) ||
          type == id(CommandType::SwitchInsertedCodeOnly);
@@ -85,7 +87,8 @@ std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t 
     if (in_place) {
       ++at;
       ++placed;
-    } else if (!disabled && !(type >= id(CommandType::WarningImportant) && type <= id(CommandType::Information))) {
+    } else if (!disabled && !(type >= id(CommandType::WarningImportant) && type <= id(CommandType::Information)) &&
+               !is_marker(type) && type != id(CommandType::ReEnableEndCodeOnly)) {
       actions.insert(actions.begin() + at, command);
       ++at;
       ++placed;
@@ -115,10 +118,11 @@ bool Executor::condition(Walk& walk) {
 
 void Executor::if_statement(Walk& walk) {
   const double pos = number(walk.map, "pos");
+  const double then_size = block_size(read(walk.map, "v0"));
   if (condition(walk))
-    add_command_block(walk.run, walk.count + 1, number(walk.map, "v0"), pos + 1);
+    add_command_block(walk.run, walk.count + 1, then_size, pos + 1);
   else
-    add_command_block(walk.run, walk.count + 1, number(walk.map, "v1"), pos + number(walk.map, "v0") + 1);
+    add_command_block(walk.run, walk.count + 1, block_size(read(walk.map, "v1")), pos + then_size + 1);
 }
 
 void Executor::repeat(Walk& walk) {
@@ -230,12 +234,15 @@ void Executor::switch_statement(Walk& walk) {
   if (!value_truth(state.pos)) return;
   const rt::ListStore& lists = services_.runtime.lists();
   const double at = std::floor(state.pos.real());
-  if (!lists.exists(walk.run.full_list) || at >= static_cast<double>(lists.size(walk.run.full_list))) return;
-  const rt::Handle chosen = lists.get(walk.run.full_list, static_cast<std::ptrdiff_t>(at)).handle();
-  const std::ptrdiff_t placed =
-      add_command_block(walk.run, walk.count + 1, number(chosen, "v0"), number(chosen, "pos") + 1);
   const double pos = number(walk.map, "pos");
   const double size = block_size(read(walk.map, "v0"));
+  // A case lies inside its Switch; anything else would run the Switch again.
+  if (!lists.exists(walk.run.full_list) || at <= pos || at > pos + size ||
+      at >= static_cast<double>(lists.size(walk.run.full_list)))
+    return;
+  const rt::Handle chosen = lists.get(walk.run.full_list, static_cast<std::ptrdiff_t>(at)).handle();
+  const std::ptrdiff_t placed =
+      add_command_block(walk.run, walk.count + 1, number(chosen, "v0"), std::max(number(chosen, "pos"), pos) + 1);
   const rt::Handle marker = new_marker(id(CommandType::SwitchInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
   std::deque<rt::Handle>& actions = walk.run.action_list;
   actions.insert(actions.begin() + std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size())), marker);

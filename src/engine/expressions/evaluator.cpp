@@ -1,7 +1,8 @@
 #include "engine/expressions/evaluator.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,9 @@ int pass_of(int code) {
 
 // A function before a group is known by the sum of its name's character
 // codes, so any name with the same sum acts as it.
-enum FunctionSum : int { kRound = 552, kFloor = 546, kCeil = 413, kAbs = 310 };
+enum FunctionSum : std::uint32_t { kRound = 552, kFloor = 546, kCeil = 413, kAbs = 310 };
 
-double apply_function(int name_sum, double value) {
+double apply_function(std::uint32_t name_sum, double value) {
   switch (name_sum) {
     case kRound:
       return std::nearbyint(value);  // halves to the even neighbour
@@ -66,12 +67,14 @@ double apply_function(int name_sum, double value) {
 // A group's value as the operand text it becomes: numbers with eight
 // decimals (so a group's value is rounded there), texts as they are, to be
 // read again as a value box.
-std::string group_operand(const rt::Value& value, int name_sum) {
+std::string group_operand(const rt::Value& value, std::uint32_t name_sum) {
   if (value.is_string()) return value.string();
   if (!value.is_number()) return {};
+  // As printf's "%.8f" writes it.
   char text[400];
-  std::snprintf(text, sizeof text, "%.8f", apply_function(name_sum, value.real()));
-  return text;
+  const std::to_chars_result written =
+      std::to_chars(text, text + sizeof text, apply_function(name_sum, value.real()), std::chars_format::fixed, 8);
+  return std::string(text, written.ptr);
 }
 
 // Two's-complement arithmetic on 64-bit integers, without signed overflow.
@@ -202,10 +205,13 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
     int code = 0;
     rt::Value value;
   };
-  std::vector<Token> tokens;
-  tokens.reserve(4);
+  // Most groups hold a few tokens: they live on the stack.
+  std::byte room[8 * sizeof(Token)];
+  std::pmr::monotonic_buffer_resource arena(room, sizeof room);
+  std::pmr::vector<Token> tokens(&arena);
+  tokens.reserve(8);
   std::string operand;
-  int name_sum = 0;
+  std::uint32_t name_sum = 0;  // wraps on endless names rather than overflowing
   bool closed = false;  // a space has closed the operand
   bool gap = false;     // and nothing but spaces came since
   const auto append_operator = [&](int code) {

@@ -1,6 +1,8 @@
 #include "engine/expressions/numbers.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -27,6 +29,17 @@ auto with_terminated(std::string_view text, Convert convert) {
 }  // namespace
 
 std::optional<double> leading_number(std::string_view text) {
+  // Plain decimal texts read the same through from_chars, without a copy;
+  // leading blanks, "+" and "0x" need strtod itself.
+  const bool plain = !text.empty() && text.front() != '+' && text.front() != ' ' &&
+                     !std::isspace(static_cast<unsigned char>(text.front())) &&
+                     text.substr(0, 3).find_first_of("xX") == std::string_view::npos;
+  if (plain) {
+    double number = 0;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (read.ec == std::errc()) return number;
+    if (read.ptr == text.data()) return std::nullopt;
+  }
   return with_terminated(text, [](const char* start) -> std::optional<double> {
     char* end = nullptr;
     const double number = std::strtod(start, &end);

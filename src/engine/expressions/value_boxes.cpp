@@ -1,5 +1,6 @@
 #include "engine/expressions/value_boxes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -83,6 +84,14 @@ class PathSegments {
   std::size_t search_ = 0;
 };
 
+// Where the text's last character begins (a UTF-8 character may take
+// several bytes), but not before index 1.
+std::size_t last_character(std::string_view text) {
+  std::size_t at = text.size() - 1;
+  while (at > 1 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return std::max<std::size_t>(at, 1);
+}
+
 bool ends_with_bracket(std::string_view segment) { return !segment.empty() && segment.back() == ']'; }
 
 }  // namespace
@@ -101,7 +110,7 @@ rt::Value BoxReader::value_box(std::string_view box) {
     case '"':
     case '\'':
       // The last character closes whatever it is: "abc gives ab.
-      return box.size() < 2 ? rt::Value(std::string_view()) : rt::Value(box.substr(1, box.size() - 2));
+      return rt::Value(box.substr(1, last_character(box) - 1));
     case '$':
       return leading_number("0x" + std::string(box.substr(1))).value_or(0.0);
     case ' ':

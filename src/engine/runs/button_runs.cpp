@@ -222,7 +222,8 @@ void ButtonRuns::build_action_list(ObjActiveButton& run) {
       if (type == 7) skip("v1");
       continue;
     }
-    if (!disabled) run.action_list.push_back(command);
+    // Markers are the executor's own; a saved one is never run.
+    if (!disabled && !is_marker(type) && type != 14) run.action_list.push_back(command);
   }
 }
 

@@ -1,6 +1,6 @@
-// Firing triggers and the runs they start: system triggers match the
-// buttons registered for an event name; runs start under the button rules
-// of ButtonRuns.
+// Firing triggers and the runs they start: events are matched against the
+// button index (trigger_matching.h); runs start under the button rules of
+// ButtonRuns.
 //
 // Runs are referred to by their instance id everywhere (`ongoing_button`
 // holds ids, never pointers), so a destroyed run is simply not found.
@@ -34,7 +34,7 @@ class Triggers : public model::Triggering {
   virtual void end_all_runs() = 0;
 };
 
-// System triggers match the buttons registered with add_trigger.
+// Events match the triggers indexed in the decks' `truckers`.
 class TriggerRuns : public Triggers {
  public:
   explicit TriggerRuns(RunServices services, CommandRegistry registry = CommandRegistry());
@@ -47,30 +47,20 @@ class TriggerRuns : public Triggers {
 
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
                                     bool release) override;
-  // For type System only the buttons whose event name equals the event's
-  // "type" without regard to case, current names compared through the
-  // former names they stand for.
+  // Takes the event map over (see match_trigger_event).
   void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
   void keep_commands_of_runs() override;
   bool run_going(const rt::Value& button_id) const override;
   void end_all_runs() override;
 
-  // Registers a button for a trigger type (and, for System, an event name).
-  void add_trigger(TriggerType type, rt::Value button_id, std::string event_name = {});
 
  protected:
   rt::Runtime& runtime() const { return runtime_; }
 
  private:
-  struct Registered {
-    TriggerType type;
-    rt::Value button_id;
-    std::string event_name;
-  };
-
   rt::Runtime& runtime_;
+  const model::Decks& decks_;
   ButtonRuns runs_;
-  std::vector<Registered> registered_;
 };
 
 }  // namespace engine

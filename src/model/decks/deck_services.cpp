@@ -15,7 +15,6 @@ void fire_system_trigger(rt::Runtime& runtime, Triggering& triggers, std::string
   maps.set(event, "type", std::string(event_type));
   maps.set(data, "name", "");
   triggers.scr_trigger_system(TriggerType::System, event, rt::Value());
-  maps.destroy(event);
 }
 
 }  // namespace model

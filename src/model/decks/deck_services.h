@@ -26,7 +26,7 @@ class Triggering {
   virtual ~Triggering() = default;
   // `scr_trigger_system`: writes "trigger_type" (and "from_channel_id") into
   // the event's "trigger_data" map and starts every button with a trigger
-  // of the type that matches. The caller keeps the event map.
+  // of the type that matches. It takes the event map over and frees it.
   virtual void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) = 0;
   // Runs take private copies of the commands they run, before the deck
   // those came from is replaced.
@@ -65,8 +65,8 @@ struct DeckServices {
 };
 
 // Fires a program event ("Kaltozvirex Startup", "Kaltozvirex Reset" ...) as
-// a System trigger: an event map of that type with empty trigger data,
-// freed afterwards.
+// a System trigger: an event map of that type with trigger data holding an
+// empty "name".
 void fire_system_trigger(rt::Runtime& runtime, Triggering& triggers, std::string_view event_type);
 
 }  // namespace model

@@ -52,6 +52,8 @@ TEST(ValueBoxes, ReadEachKindOfText) {
       {"''", ""},
       {"'", ""},
       {"'it\\'s'", "it\\'s"},
+      {"'caf\u00e9", "caf"},
+      {"'\u20ac", ""},  // the last character, not its last byte
       {"$10", 16.0},
       {"$ff", 255.0},
       {"$1.8", 1.5},

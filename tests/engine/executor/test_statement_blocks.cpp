@@ -1,0 +1,275 @@
+// If, Repeat, Re-enable, Switch, Break, Exit and Overtime, seen through the
+// commands they let run.
+#include <gtest/gtest.h>
+
+#include "engine/executor/executor.h"
+#include "engine/run_world.h"
+#include "engine/runs/obj_active_button.h"
+
+namespace engine_test {
+namespace {
+
+std::string log_cmd(const std::string& text, int ms = 0, bool disabled = false) {
+  return R"("cmd": 15, "ms": )" + std::to_string(ms) + R"(, "b0": ")" + text + "\"" +
+         (disabled ? R"(, "dis": true)" : "");
+}
+
+class StatementBlocks : public RunWorld {
+ protected:
+  // Runs a button to its first walk and gives the log.
+  std::string run_once(const std::vector<std::string>& records, const std::string& extra = "") {
+    add_button("b", records, extra);
+    press("b");
+    frame_after(1);
+    return log();
+  }
+};
+
+// One condition row: connector, left, operator, right.
+struct Row {
+  int connector;
+  std::string left, op, right;
+};
+
+std::string if_record(const std::vector<Row>& rows, int then_size, int else_size, const std::string& command = "7") {
+  std::string record = R"("cmd": )" + command + R"(, "ms": 0, "v0": )" + std::to_string(then_size) +
+                       R"(, "v1": )" + std::to_string(else_size) + R"(, "v2": )" + std::to_string(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    record += R"(, "v)" + std::to_string(3 + i) + "\": " + std::to_string(rows[i].connector);
+    record += R"(, "b)" + std::to_string(3 * i) + "\": \"" + rows[i].left + "\"";
+    record += R"(, "b)" + std::to_string(3 * i + 1) + "\": \"" + rows[i].op + "\"";
+    record += R"(, "b)" + std::to_string(3 * i + 2) + "\": \"" + rows[i].right + "\"";
+  }
+  return record;
+}
+
+struct ConditionCase {
+  const char* name;
+  std::vector<Row> rows;
+  bool holds;
+};
+
+class IfConditions : public StatementBlocks, public ::testing::WithParamInterface<ConditionCase> {};
+
+TEST_P(IfConditions, TakeTheThenOrTheElseBlock) {
+  const ConditionCase& c = GetParam();
+  EXPECT_EQ(run_once({if_record(c.rows, 1, 1), log_cmd("then"), log_cmd("else"), log_cmd("after")}),
+            c.holds ? "then,after," : "else,after,")
+      << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IfConditions,
+    ::testing::Values(ConditionCase{"no rows", {}, true}, ConditionCase{"equal", {{1, "1", "==", "1"}}, true},
+                      ConditionCase{"unequal", {{1, "1", "==", "2"}}, false},
+                      ConditionCase{"greater", {{1, "3", ">", "2"}}, true},
+                      ConditionCase{"less or equal", {{1, "3", "<=", "2"}}, false},
+                      ConditionCase{"not equal", {{1, "3", "!=", "2"}}, true},
+                      ConditionCase{"unknown operator tests equality", {{1, "3", "=>", "3"}}, true},
+                      ConditionCase{"empty operator tests equality", {{1, "3", "", "4"}}, false},
+                      ConditionCase{"and", {{1, "1", "==", "1"}, {1, "2", "==", "3"}}, false},
+                      ConditionCase{"or of ands", {{1, "0", "==", "1"}, {2, "2", "==", "2"}, {1, "3", "==", "3"}}, true},
+                      ConditionCase{"or of ands, second false", {{1, "0", "==", "1"}, {2, "2", "==", "2"}, {1, "3", "==", "4"}}, false},
+                      ConditionCase{"first alternative true", {{1, "1", "==", "1"}, {2, "2", "==", "5"}}, true},
+                      ConditionCase{"first row connector 2", {{2, "1", "==", "2"}}, true}));
+
+TEST_F(StatementBlocks, RepeatRunsItsBodyAsManyTimesAsItsAmountSays) {
+  EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 2, "b0": "3")", log_cmd("a"), log_cmd("b"), log_cmd("after")}),
+            "a,b,a,b,a,b,after,");
+}
+
+TEST_F(StatementBlocks, RepeatWithAnAmountThatIsNotTrueRunsNoPass) {
+  for (const char* amount : {"0", "-1", "", "0.4"}) {
+    SCOPED_TRACE(amount);
+    runtime.maps().set(world.runs.global_variable, "log", "");
+    add_button(amount, {R"("cmd": 9, "ms": 0, "v0": 1, "b0": ")" + std::string(amount) + "\"", log_cmd("body"),
+                        log_cmd("after")});
+    press(amount);
+    frame_after(1);
+    EXPECT_EQ(log(), "after,");
+  }
+}
+
+TEST_F(StatementBlocks, AnIfInsideARepeatIsEvaluatedInEveryPass) {
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 4, "b0": "3")", R"("cmd": 20, "ms": 0, "b0": "n", "b1": "2")",
+                   if_record({{1, "1", "==", "1"}}, 1, 1), log_cmd("then"), log_cmd("else")});
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "then,then,then,");
+}
+
+TEST_F(StatementBlocks, ABodyCommandStillWaitingIsNotDoubledByTheNextPass) {
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 2, "b0": "3")", log_cmd("A"), log_cmd("B", 500), log_cmd("after")});
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "A,A,A,after,");
+  frame_after(600);
+  EXPECT_EQ(log(), "A,A,A,after,B,");
+  EXPECT_EQ(run_count(), 0u);
+}
+
+TEST_F(StatementBlocks, AWaitInsideARepeatPausesEachPass) {
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 2, "b0": "2")", log_cmd("pass"), R"("cmd": 190, "ms": 0, "b0": "1000")"});
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "pass,");
+  frame_after(500);
+  EXPECT_EQ(log(), "pass,");
+  frame_after(600);
+  EXPECT_EQ(log(), "pass,pass,");
+}
+
+TEST_F(StatementBlocks, BreakLeavesOnlyTheInnermostOpenPass) {
+  // outer 2 x [inner 3 x [i, Break], o]
+  EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 4, "b0": "2")", R"("cmd": 9, "ms": 0, "v0": 2, "b0": "3")",
+                      log_cmd("i"), if_record({}, 0, 0, "11"), log_cmd("o"), log_cmd("after")}),
+            "i,o,i,o,after,");
+}
+
+TEST_F(StatementBlocks, ABreakWhoseConditionFailsDoesNothing) {
+  EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 2, "b0": "2")", log_cmd("i"),
+                      if_record({{1, "1", "==", "2"}}, 0, 0, "11")}),
+            "i,i,");
+}
+
+TEST_F(StatementBlocks, BreakOutsideAnyPassAlertsAndTheWalkGoesOn) {
+  EXPECT_EQ(run_once({log_cmd("a"), if_record({}, 0, 0, "11"), log_cmd("b")}), "a,b,");
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_EQ(alerts.texts[0],
+            "You cannot use a break statement outside of Repeat/Re-enable command. Button b, command Break (#1).");
+}
+
+std::string switch_on(const std::string& value) {
+  // Switch over [Case 5: five, Break, five-after] [Case default: default]
+  return R"("cmd": 24, "ms": 0, "v0": 6, "b0": ")" + value + R"(", "v3": {"5": 1, "default": 5})";
+}
+
+TEST_F(StatementBlocks, SwitchRunsTheMatchingCaseOrTheDefaultOne) {
+  const std::vector<std::string> cases = {R"("cmd": 26, "ms": 0, "v0": 3, "v2": 1, "b0": "5")", log_cmd("five"),
+                                          if_record({{1, "0", "==", "1"}}, 0, 0, "11"), log_cmd("still five"),
+                                          R"("cmd": 26, "ms": 0, "v0": 1, "v2": 1, "b0": "default")",
+                                          log_cmd("default"), log_cmd("after")};
+  std::vector<std::string> five = {switch_on("5")};
+  five.insert(five.end(), cases.begin(), cases.end());
+  EXPECT_EQ(run_once(five), "five,still five,after,");
+
+  runtime.maps().set(world.runs.global_variable, "log", "");
+  std::vector<std::string> other = {switch_on("7")};
+  other.insert(other.end(), cases.begin(), cases.end());
+  add_button("o", other);
+  press("o");
+  frame_after(1);
+  EXPECT_EQ(log(), "default,after,");
+}
+
+TEST_F(StatementBlocks, BreakInsideACaseLeavesTheWholeSwitch) {
+  EXPECT_EQ(run_once({switch_on("5"), R"("cmd": 26, "ms": 0, "v0": 3, "v2": 1, "b0": "5")", log_cmd("five"),
+                      if_record({}, 0, 0, "11"), log_cmd("not reached"),
+                      R"("cmd": 26, "ms": 0, "v0": 1, "v2": 1, "b0": "default")", log_cmd("default"),
+                      log_cmd("after")}),
+            "five,after,");
+}
+
+TEST_F(StatementBlocks, ExitInsideARepeatEndsTheRunAndFreesItsMarker) {
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 2, "b0": "3")", log_cmd("a"), if_record({}, 0, 0, "12"),
+                   log_cmd("after")},
+             R"("persistent": false)");
+  const std::size_t maps_before = runtime.maps().count();
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "a,");
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(runtime.maps().count(), maps_before);
+}
+
+TEST_F(StatementBlocks, ReEnableRunsItsPassesAtItsIntervalAndKeepsTheRunAlive) {
+  add_button("b", {R"("cmd": 8, "ms": 0, "v0": 1, "b0": "1000", "b1": "2")", log_cmd("pass"), log_cmd("after")},
+             R"("persistent": false)");
+  const std::size_t maps_before = runtime.maps().count();
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "pass,after,");
+  frame_after(900);
+  EXPECT_EQ(log(), "pass,after,");
+  frame_after(200);
+  EXPECT_EQ(log(), "pass,after,pass,");
+  EXPECT_EQ(run_count(), 1u);
+  frame_after(1000);
+  EXPECT_EQ(log(), "pass,after,pass,");
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(runtime.maps().count(), maps_before);
+}
+
+TEST_F(StatementBlocks, ReEnableWithAmountZeroRunsNoPassAndEndlessOnesStopWithBreak) {
+  EXPECT_EQ(run_once({R"("cmd": 8, "ms": 0, "v0": 1, "b0": "10", "b1": "0")", log_cmd("pass"), log_cmd("after")}),
+            "after,");
+  runtime.maps().set(world.runs.global_variable, "log", "");
+  // -1 passes without end; the third pass breaks out.
+  add_button("endless", {R"("cmd": 20, "ms": 0, "b0": "n", "b1": "0")",
+                         R"("cmd": 8, "ms": 0, "v0": 2, "b0": "10", "b1": "-1")", log_cmd("pass"),
+                         R"("cmd": 156, "ms": 0, "b0": "never", "b1": "1", "v0": 2, "v1": 1)"});
+  press("endless");
+  frames(10, 20);
+  EXPECT_GE(log().size(), std::string("pass,pass,pass,pass,").size());
+  EXPECT_EQ(run_count(), 1u);
+}
+
+TEST_F(StatementBlocks, OvertimeKeepsTheRunAliveWithoutDelayingCommands) {
+  add_button("b", {R"("cmd": 137, "ms": 0, "b0": "5000")", log_cmd("after")});
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "after,");
+  frame_after(4900);
+  EXPECT_EQ(run_count(), 1u);
+  frame_after(200);
+  EXPECT_EQ(run_count(), 0u);
+}
+
+TEST_F(StatementBlocks, DisabledCommandsAndCommentsDecideWhatRuns) {
+  EXPECT_EQ(run_once({log_cmd("A", 0, true),
+                      R"("cmd": 6, "ms": 0, "v0": 1)", log_cmd("inside enabled comment"),
+                      R"("cmd": 5, "ms": 0, "v0": 1, "dis": true)", log_cmd("inside disabled comment"),
+                      R"("cmd": 7, "ms": 0, "v0": 1, "v1": 1, "v2": 0, "dis": true)", log_cmd("then"),
+                      log_cmd("else"), log_cmd("F")}),
+            "inside enabled comment,F,");
+}
+
+TEST_F(StatementBlocks, DisabledCommandsInsideABlockAreLeftOut) {
+  EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 4, "b0": "2")", log_cmd("x", 0, true),
+                      R"("cmd": 4, "ms": 0, "v0": 1)", log_cmd("in comment"), log_cmd("y")}),
+            "in comment,y,in comment,y,");
+}
+
+TEST_F(StatementBlocks, ATypedRepeatAmountBeyondTheLimitIsCutWithAnAlert) {
+  EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 0, "b0": "1e300")", log_cmd("after")}), "after,");
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("1000000"), std::string::npos) << alerts.texts[0];
+}
+
+TEST_F(StatementBlocks, BlockSizesPastTheEndOfTheListStayInsideIt) {
+  EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 50, "b0": "2")", log_cmd("x"),
+                      R"("cmd": 7, "ms": 0, "v0": -4, "v1": 99, "v2": 1, "v3": 1, "b0": "1", "b1": "==", "b2": "2")"}),
+            "x,x,");
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+TEST_F(StatementBlocks, MarkerRecordsInASavedListAreNeverRun) {
+  // A saved Switch end inside a Repeat would close the Repeat's pass.
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 2, "b0": "2")", log_cmd("in"), R"("cmd": 25, "ms": 0)",
+                   R"("cmd": 13, "ms": 0, "v1": 1, "v0": 0)", log_cmd("after")},
+             R"("persistent": false)");
+  const std::size_t maps_before = runtime.maps().count();
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "in,in,after,");
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(runtime.maps().count(), maps_before);
+}
+
+}  // namespace
+}  // namespace engine_test
