@@ -38,6 +38,7 @@ TEST_F(CsvArithmetic, SetBoxOperators) {
       {"x", "=", "5", "5"},
       {"x", "=", "2.5", "2.500000"},
       {"x", "=", "\"text\"", "text"},
+      {"x", "=", "nothing_here", "undefined"},  // a variable holding nothing
       {"41", "+=", "1", "42"},
       {"41", "+=", "\"1.5e1 apples\"", "56"},
       {"10", "-=", "4", "6"},
@@ -164,6 +165,7 @@ TEST_F(CsvArithmetic, MathRefusals) {
       {"1", quoted("zz"), "global.v", "Invalid row zz in t"},
       {"0", "3", "global.v", "Out of bounds column in t."},
       {"1", "3", "global.v", "Out of bounds row in t."},
+      {"1", "", "global.v", "Out of bounds row in t."},  // an empty box gives no value
   };
   for (const Case& c : cases) {
     alerts.texts.clear();
