@@ -118,12 +118,6 @@ CommandResult csv_save(CommandCall& call) {
   return CommandResult::go_on();
 }
 
-// Drops the header line from the grid and cuts it to the data rows.
-void keep_data_rows(rt::GridStore& grids, const CsvTable& table) {
-  for (std::ptrdiff_t r = 0; r < table.row_count; ++r) grids.copy_row(table.cell_grid, r + 1, r);
-  grids.resize(table.cell_grid, table.column_count, table.row_count);
-}
-
 CommandResult csv_load(CommandCall& call) {
   const std::string name = csv_text_box(call, "b0");
   CsvTables tables = csv_tables(call);
@@ -142,21 +136,19 @@ CommandResult csv_load(CommandCall& call) {
     return csv_alert("invalidFile");
   }
   CsvTable table = tables.add(name, grid);
+  maps.reserve(table.column_names, 2 * static_cast<std::size_t>(width));
   for (std::ptrdiff_t i = 0; i < width; ++i) {
-    const rt::Value column = grids.get(grid, i, 0);
-    if (maps.has(table.column_names, csv_name_key(column))) {
+    if (!csv_add_name(runtime, table.column_names, i, grids.get(grid, i, 0))) {
       tables.remove(table);
       return csv_alert("duplicateColumn");
     }
-    csv_enter_name(runtime, table.column_names, i, column);
   }
+  maps.reserve(table.row_names, 2 * static_cast<std::size_t>(height));
   for (std::ptrdiff_t line = 1; line < height; ++line) {
-    const rt::Value row = grids.get(grid, 0, line);
-    if (maps.has(table.row_names, csv_name_key(row))) {
+    if (!csv_add_name(runtime, table.row_names, line - 1, grids.get(grid, 0, line))) {
       tables.remove(table);
       return csv_alert("duplicateRow");
     }
-    csv_enter_name(runtime, table.row_names, line - 1, row);
   }
   if (has_defaults) {
     maps.remove(table.row_names, kCsvDefaultsMarker);
@@ -166,7 +158,9 @@ CommandResult csv_load(CommandCall& call) {
   runtime.lists().add(table.column_defaults, "");
   for (std::ptrdiff_t c = 1; c < width; ++c) runtime.lists().add(table.column_defaults, grids.get(grid, c, height - 1));
   table.row_count = has_defaults ? height - 2 : height - 1;
-  keep_data_rows(grids, table);
+  // The header line goes, and the defaults line below the data.
+  grids.delete_rows(grid, 0, 1);
+  grids.resize(grid, table.column_count, table.row_count);
   tables.store_counts(table);
   return CommandResult::go_on();
 }

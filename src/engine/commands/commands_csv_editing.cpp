@@ -189,12 +189,10 @@ CommandResult csv_delete_row(CommandCall& call) {
   rt::MapStore& maps = runtime.maps();
   maps.remove(table.row_names, csv_name_key(maps.find(table.row_names, static_cast<double>(row))));
   maps.remove(table.row_names, static_cast<double>(table.row_count - 1));
-  for (std::ptrdiff_t p = row + 1; p < table.row_count; ++p) {
+  for (std::ptrdiff_t p = row + 1; p < table.row_count; ++p)
     csv_enter_name(runtime, table.row_names, p - 1, grids.get(table.cell_grid, 0, p));
-    grids.copy_row(table.cell_grid, p, p - 1);
-  }
+  grids.delete_rows(table.cell_grid, row, 1);
   --table.row_count;
-  grids.resize(table.cell_grid, table.column_count, table.row_count);
   csv_tables(call).store_counts(table);
   return CommandResult::go_on();
 }

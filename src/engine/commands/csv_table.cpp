@@ -93,6 +93,13 @@ void csv_enter_name(rt::Runtime& runtime, rt::Handle names, std::ptrdiff_t posit
   maps.set(names, static_cast<double>(position), name);
 }
 
+bool csv_add_name(rt::Runtime& runtime, rt::Handle names, std::ptrdiff_t position, const rt::Value& name) {
+  rt::MapStore& maps = runtime.maps();
+  if (!maps.add(names, csv_name_key(name), static_cast<double>(position))) return false;
+  maps.set(names, static_cast<double>(position), name);
+  return true;
+}
+
 double csv_number(const rt::Value& cell) {
   if (cell.is_number()) return cell.real();
   if (cell.is_string()) return leading_number(cell.string()).value_or(0.0);

@@ -76,6 +76,10 @@ void csv_enter_name(rt::Runtime& runtime, rt::Handle names, std::ptrdiff_t posit
 // with, anything else 0.
 double csv_number(const rt::Value& cell);
 
+// csv_enter_name for a name the map does not hold yet; false, and nothing
+// entered, when it holds it.
+bool csv_add_name(rt::Runtime& runtime, rt::Handle names, std::ptrdiff_t position, const rt::Value& name);
+
 // A column or row parameter: a text is a name looked up in the map, a
 // number is the position itself. Anything else, and a number that is not
 // a whole position, gives -1, which every bound refuses.

@@ -10,37 +10,34 @@ namespace rt {
 
 namespace {
 
+// Reads the text's fields and hands them to the sink: sink.field(text) for
+// each field of a line within the width, sink.line() at each line's end.
+// The first line fixes the width.
+template <typename Sink>
 class CsvReader {
  public:
-  explicit CsvReader(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
+  CsvReader(std::string_view text, Sink& sink) : text_(text.substr(0, text.find('\0'))), sink_(sink) {}
 
-  std::optional<CsvLines> read() {
+  // The number of lines read.
+  std::size_t read() {
     const std::size_t n = text_.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    while (i < n) {
       const char c = text_[i];
-      const char next = i + 1 < n ? text_[i + 1] : '\0';
       if (quoting_) {
-        if (c != '"') {
-          field_ += c;
-        } else if (next == '"') {
-          field_ += '"';
-          ++i;
-        } else if (next == ',' || next == '\r' || next == '\n' || next == '\0') {
-          quoting_ = false;
-        } else {
-          stray_quote();
-        }
+        i = quoted_part(i);
         continue;
       }
       switch (c) {
         case ',':
           end_field();
           field_start_ = true;
+          ++i;
           break;
         case '\r':
         case '\n':
           end_line();
-          if (c == '\r' && next == '\n') ++i;
+          i += (c == '\r' && i + 1 < n && text_[i + 1] == '\n') ? 2 : 1;
           break;
         case '"':
           touched_ = true;
@@ -50,20 +47,51 @@ class CsvReader {
           } else {
             stray_quote();
           }
+          ++i;
           break;
-        default:
-          field_ += c;
+        default: {
+          // A plain run of characters goes in at once.
+          std::size_t end = i + 1;
+          while (end < n && !special(text_[end])) ++end;
+          field_.append(text_, i, end - i);
           field_start_ = false;
           touched_ = true;
+          i = end;
           break;
+        }
       }
     }
     end_line();
-    if (result_.lines.empty()) return std::nullopt;
-    return std::move(result_);
+    return lines_;
   }
 
+  std::size_t width() const { return width_; }
+
  private:
+  static bool special(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
+
+  // Inside quotes from i: text up to the next quote, then what that quote
+  // does. Answers where reading goes on.
+  std::size_t quoted_part(std::size_t i) {
+    const std::size_t quote = text_.find('"', i);
+    if (quote == std::string_view::npos) {
+      field_.append(text_, i, std::string_view::npos);
+      return text_.size();
+    }
+    field_.append(text_, i, quote - i);
+    const char next = quote + 1 < text_.size() ? text_[quote + 1] : '\0';
+    if (next == '"') {
+      field_ += '"';
+      return quote + 2;
+    }
+    if (next == ',' || next == '\r' || next == '\n' || next == '\0') {
+      quoting_ = false;
+    } else {
+      stray_quote();
+    }
+    return quote + 1;
+  }
+
   void stray_quote() {
     if (held_quote_) field_ += '"';
     held_quote_ = !held_quote_;
@@ -71,7 +99,10 @@ class CsvReader {
 
   void end_field() {
     touched_ = true;
-    if (result_.lines.empty() || fields_.size() < result_.width) fields_.push_back(std::move(field_));
+    if (lines_ == 0 || fields_ < width_) {
+      sink_.field(std::move(field_));
+      ++fields_;
+    }
     field_.clear();
   }
 
@@ -82,47 +113,74 @@ class CsvReader {
     if (!touched_) return;  // an empty line starts no grid line
     end_field();
     touched_ = false;
-    if (result_.lines.empty()) result_.width = fields_.size();
-    result_.lines.push_back(std::move(fields_));
-    fields_.clear();
+    if (lines_ == 0) width_ = fields_;
+    sink_.line(fields_);
+    ++lines_;
+    fields_ = 0;
   }
 
   std::string_view text_;
-  CsvLines result_;
-  std::vector<std::string> fields_;
+  Sink& sink_;
   std::string field_;
+  std::size_t width_ = 0;
+  std::size_t lines_ = 0;
+  std::size_t fields_ = 0;  // of the current line, within the width
   bool quoting_ = false;
   bool held_quote_ = false;
   bool field_start_ = true;
   bool touched_ = false;  // the current line has a character
 };
 
-bool needs_quotes(std::string_view text) {
-  return text.find_first_of(",\"\r\n") != std::string_view::npos;
-}
+struct LinesSink {
+  void field(std::string text) { current.push_back(std::move(text)); }
+  void line(std::size_t) { lines.push_back(std::exchange(current, {})); }
+  std::vector<std::string> current;
+  std::vector<std::vector<std::string>> lines;
+};
+
+// As many cells as a grid holds: short lines filling up a wide table must
+// not take the memory first.
+constexpr std::size_t kMaxCells = std::size_t{1} << 25;
+
+// Cells row after row; a short line is filled up with the number 0 once the
+// width is known.
+struct CellsSink {
+  void field(std::string text) { cells.emplace_back(std::move(text)); }
+  void line(std::size_t fields) {
+    if (width == 0) width = fields;
+    if (cells.size() + (width - fields) > kMaxCells) too_large = true;
+    if (too_large) return;
+    cells.resize(cells.size() + (width - fields), Value(0));
+  }
+  std::size_t width = 0;
+  std::vector<Value> cells;
+  bool too_large = false;
+};
+
+bool needs_quotes(std::string_view text) { return text.find_first_of(",\"\r\n") != std::string_view::npos; }
 
 }  // namespace
 
-std::optional<CsvLines> csv_parse(std::string_view text) { return CsvReader(text).read(); }
+std::optional<CsvLines> csv_parse(std::string_view text) {
+  LinesSink sink;
+  CsvReader<LinesSink> reader(text, sink);
+  if (reader.read() == 0) return std::nullopt;
+  return CsvLines{reader.width(), std::move(sink.lines)};
+}
 
 Handle csv_load_grid(Runtime& runtime, std::string_view path) {
   const std::optional<std::string> bytes = runtime.files().read_file(path);
   if (!bytes) return kNoHandle;
-  std::optional<CsvLines> parsed = csv_parse(*bytes);
-  if (!parsed) return kNoHandle;
-  GridStore& grids = runtime.grids();
-  Handle grid = kNoHandle;
+  CellsSink sink;
+  CsvReader<CellsSink> reader(*bytes, sink);
+  const std::size_t lines = reader.read();
+  if (lines == 0 || sink.too_large) return kNoHandle;
   try {
-    grid = grids.create(static_cast<std::ptrdiff_t>(parsed->width), static_cast<std::ptrdiff_t>(parsed->lines.size()));
+    return runtime.grids().create(static_cast<std::ptrdiff_t>(reader.width()), static_cast<std::ptrdiff_t>(lines),
+                                  std::move(sink.cells));
   } catch (const RuntimeError&) {
     return kNoHandle;  // more cells than a grid may hold
   }
-  for (std::size_t y = 0; y < parsed->lines.size(); ++y) {
-    std::vector<std::string>& fields = parsed->lines[y];
-    for (std::size_t x = 0; x < fields.size(); ++x)
-      grids.set(grid, static_cast<std::ptrdiff_t>(x), static_cast<std::ptrdiff_t>(y), Value(std::move(fields[x])));
-  }
-  return grid;
 }
 
 void csv_append_field(std::string& out, std::string_view text) {
