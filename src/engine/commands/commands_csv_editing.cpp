@@ -142,7 +142,9 @@ CommandResult csv_column_find_value(CommandCall& call) {
   const rt::Value text = call.args.box("b2");
   const std::ptrdiff_t column = read.first.index;
   double found = -1;
-  if (column >= 1) {
+  if (!read.first.whole) {
+    // No value or a fraction: no column to search.
+  } else if (column >= 1) {
     for (std::ptrdiff_t r = 0; column < table.column_count && r < table.row_count; ++r) {
       if (compare_values(runtime.grids().get(table.cell_grid, column, r), Comparison::Equal, text)) {
         found = static_cast<double>(r);

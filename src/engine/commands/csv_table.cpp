@@ -123,8 +123,10 @@ CsvPosition csv_resolve(rt::Runtime& runtime, rt::Handle names, const rt::Value&
     return position;
   }
   // A fraction or a wild number is no position; -1 fails every bound.
-  if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15)
+  if (std::isfinite(number) && number == std::trunc(number) && std::fabs(number) < 1e15) {
     position.index = static_cast<std::ptrdiff_t>(number);
+    position.whole = true;
+  }
   return position;
 }
 

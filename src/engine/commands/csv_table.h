@@ -85,6 +85,7 @@ bool csv_add_name(rt::Runtime& runtime, rt::Handle names, std::ptrdiff_t positio
 // a whole position, gives -1, which every bound refuses.
 struct CsvPosition {
   bool missing_name = false;  // a text that names nothing
+  bool whole = false;         // index holds the position given or named
   std::ptrdiff_t index = -1;
   rt::Value given;            // the value as the box gave it
 };

@@ -130,6 +130,8 @@ TEST_F(CsvEditing, FindValueInAColumnOrARow) {
       {csv::kColumnFind, "0", "nobody", -1},
       {csv::kColumnFind, "1", "11", -1},
       {csv::kColumnFind, "7", "y", -1},  // past the last column
+      {csv::kColumnFind, "1.5", "10", -1},  // a fraction is no position
+      {csv::kColumnFind, "-1", "b", 1},     // not above 0.5: the name column
       {csv::kRowFind, quoted("b"), "y", 2},
       {csv::kRowFind, "1", "b", 0},  // the row's own name: column 0
       {csv::kRowFind, "0", "nothing", -1},
