@@ -54,10 +54,9 @@ void BM_csv_load(benchmark::State& state) {
 
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   CountingAlerts alerts;
   NoInput input;
-  engine::CommandServices services(runtime, alerts, input);
+  engine::CommandServices services(runtime, alerts, core, input);
   services.CSV_grid_list = runtime.maps().create();
   const engine::CommandRegistry registry;
   const engine::CommandHandler load = registry.find(202);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/core_state.h"
 #include "core/dates/date_extract.h"
 #include "core/dates/date_format.h"
 #include "core/dates/date_math.h"
+#include "runtime/system/datetime.h"
 
 namespace {
 
@@ -19,27 +19,26 @@ struct DatesBench {
   DatesBench() {
     setenv("TZ", "Europe/Berlin", 1);
     tzset();
-    date = *core.date_time.make(2024, 3, 5, 14, 7, 9);
+    date = *clock.make(2024, 3, 5, 14, 7, 9);
   }
-  core::CoreState core;
-  core::CoreStateScope scope{core};
+  rt::DateTime clock;
   double date = 0;
 };
 
 void BM_DateFormatIso(benchmark::State& state) {
   DatesBench bench;
-  for (auto _ : state) benchmark::DoNotOptimize(core::src_format_date(kIso, bench.date));
+  for (auto _ : state) benchmark::DoNotOptimize(core::src_format_date(bench.clock, kIso, bench.date));
 }
 
 void BM_DateExtractIso(benchmark::State& state) {
   DatesBench bench;
-  for (auto _ : state) benchmark::DoNotOptimize(core::src_extract_date(kIso, "2024-03-05T14:07:09+05:30"));
+  for (auto _ : state) benchmark::DoNotOptimize(core::src_extract_date(bench.clock, kIso, "2024-03-05T14:07:09+05:30"));
 }
 
 void BM_DateMathBack(benchmark::State& state) {
   DatesBench bench;
   const double amount = -static_cast<double>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(core::src_math_date(bench.date, amount, "day"));
+  for (auto _ : state) benchmark::DoNotOptimize(core::src_math_date(bench.clock, bench.date, amount, "day"));
 }
 
 BENCHMARK(BM_DateFormatIso);

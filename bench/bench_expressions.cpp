@@ -25,10 +25,9 @@ struct NoAlerts : core::Alerts {
 struct Variables {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   NoAlerts alerts;
   rt::Handle local_variable = runtime.maps().create();
-  engine::EvalScope scope{runtime, alerts, local_variable};
+  engine::EvalScope scope{runtime, alerts, core, local_variable};
 
   Variables() {
     rt::MapStore& maps = runtime.maps();

@@ -24,8 +24,6 @@ std::string generated_text(std::size_t size) {
 
 void BM_sha256(benchmark::State& state) {
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope(cs);
   const std::string text = generated_text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(core::sha256(text));
   state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -35,20 +33,17 @@ BENCHMARK(BM_sha256)->Arg(64)->Arg(1 << 20);
 void BM_buffer_sha256(benchmark::State& state) {
   rt::Runtime runtime;
   core::CoreState cs;
-  core::CoreStateScope scope(cs);
   rt::BufferStore& buffers = runtime.buffers();
   const std::string text = generated_text(static_cast<std::size_t>(state.range(0)));
   const rt::Handle buffer = buffers.create(static_cast<std::int64_t>(text.size()), rt::BufferKind::Fixed);
   buffers.write_bytes(buffer, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-  for (auto _ : state) benchmark::DoNotOptimize(core::buffer_sha256(buffers, rt::Value(buffer)));
+  for (auto _ : state) benchmark::DoNotOptimize(core::buffer_sha256(cs, buffers, rt::Value(buffer)));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_buffer_sha256)->Arg(64)->Arg(1 << 20);
 
 void BM_hmac_sha256(benchmark::State& state) {
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope(cs);
   const std::string key = generated_text(40);
   const std::string message = generated_text(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(core::hmac_sha256(runtime.buffers(), key, message));
@@ -59,8 +54,6 @@ BENCHMARK(BM_hmac_sha256)->Arg(64)->Arg(1 << 20);
 // A stored token, as start-up unscrambles each linked account's.
 void BM_scr_hide_password(benchmark::State& state) {
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope(cs);
   const std::string scrambled = core::scr_hide_password(runtime.buffers(), generated_text(30), true);
   for (auto _ : state) benchmark::DoNotOptimize(core::scr_hide_password(runtime.buffers(), scrambled));
 }

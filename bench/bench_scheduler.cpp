@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/timers/timer_queue.h"
+#include "core/utils/dev_log.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -40,7 +41,8 @@ std::vector<double> due_times(rt::Runtime& runtime, std::int64_t count) {
 void BM_scheduler(benchmark::State& state) {
   rt::Runtime runtime;
   use_manual_clock(runtime);  // stays at 0: the pending entries never fall due
-  core::TimerQueue scheduler(runtime);
+  const core::DevLog log;
+  core::TimerQueue scheduler(runtime, log);
   IdleActions idle;
   for (double due : due_times(runtime, state.range(0))) scheduler.scr_add_priority_queue(kIdleKind, due, "pending");
   for (auto _ : state) {
@@ -57,7 +59,8 @@ void BM_scheduler_fill_and_drain(benchmark::State& state) {
   rt::Runtime runtime;
   rt::ManualClock& clock = use_manual_clock(runtime);
   const std::vector<double> times = due_times(runtime, state.range(0));
-  core::TimerQueue scheduler(runtime);
+  const core::DevLog log;
+  core::TimerQueue scheduler(runtime, log);
   IdleActions idle;
   for (auto _ : state) {
     for (double due : times) scheduler.scr_add_priority_queue(kIdleKind, clock.now_ms() + due, "pending");

@@ -39,10 +39,12 @@ class TextsBench {
     folder_ = mkdtemp(pattern.data());
     folder_ += '/';
     runtime_.files().set_program_directory(folder_);
+    // Texts missing from the language are recorded through the runtime.
+    core_.runtime = &runtime_;
+    core_.real_directory = folder_;
     std::filesystem::create_directories(folder_ + "languages");
 
     // A full "translation" but for every 9th key, up to 100 keys.
-    core::src_lan_default();
     rt::Value german = rt::Value::structure();
     std::size_t left_out = 0;
     std::size_t n = 0;
@@ -63,7 +65,7 @@ class TextsBench {
     german.struct_ref()->get("language").struct_ref()->set("code", rt::Value("de"));
     core::struct_to_ini(runtime_.ini(), german, folder_ + "languages/de.ini");
     std::ofstream(folder_ + "settings.ini") << "[settings]\r\nlanguage=\"de\"\r\n";
-    core::src_lan_init(runtime_);
+    core::src_lan_init(runtime_, core_);
 
     for (std::size_t i = 0; lookups_.size() < kMissing; ++i)
       lookups_.push_back({"generalAlerts", "unknownKey" + std::to_string(i), {rt::Value("x")}});
@@ -82,7 +84,7 @@ class TextsBench {
 
   std::size_t round() {
     std::size_t bytes = 0;
-    for (const Lookup& l : lookups_) bytes += core::src_lan_message(l.section, l.key, l.values).size();
+    for (const Lookup& l : lookups_) bytes += core::src_lan_message(core_, l.section, l.key, l.values).size();
     return bytes;
   }
   bool new_strings_exist() const { return std::filesystem::exists(folder_ + "languages/newStrings.ini"); }
@@ -92,7 +94,6 @@ class TextsBench {
   std::string folder_;
   rt::Runtime runtime_;
   core::CoreState core_;
-  core::CoreStateScope core_scope_{core_};
   std::vector<Lookup> lookups_;
 };
 

@@ -7,16 +7,17 @@
 #include "core/dates/date_extract.h"
 #include "core/dates/date_format.h"
 #include "fuzz_support.h"
+#include "runtime/system/datetime.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::Scope scope;
+  const rt::DateTime clock;
   FuzzedDataProvider input(data, size);
   const double date = input.ConsumeFloatingPoint<double>();
   const std::string date_template = input.ConsumeRandomLengthString(256);
   const std::string text = input.ConsumeRemainingBytesAsString();
-  (void)core::src_format_date(date_template, date);
+  (void)core::src_format_date(clock, date_template, date);
   // Every day of the years a date can hold, by whole days from 30 December 1899.
-  if (std::isfinite(date)) (void)core::src_format_date(date_template, std::trunc(std::fmod(date, 3000000.0)));
-  (void)core::src_extract_date(date_template, text);
+  if (std::isfinite(date)) (void)core::src_format_date(clock, date_template, std::trunc(std::fmod(date, 3000000.0)));
+  (void)core::src_extract_date(clock, date_template, text);
   return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lists.exists(*list)) lists.destroy(*list);
   if (harness.runtime().maps().exists(decks.crc_list)) harness.runtime().maps().destroy(decks.crc_list);
   subsystems.interface.alerts.alerts.clear();
-  if (app::load_decks(harness.runtime(), decks, subsystems.interface) == app::DeckLoadOutcome::Continue)
-    app::repair_decks(harness.runtime(), decks, subsystems.interface.alerts);
+  if (app::load_decks(harness.runtime(), harness.program().core_state(), decks, subsystems.interface) == app::DeckLoadOutcome::Continue)
+    app::repair_decks(harness.runtime(), harness.program().core_state(), decks, subsystems.interface.alerts);
   return 0;
 }

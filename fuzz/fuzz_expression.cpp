@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   maps.set_map(local_variable, "obj", obj);
   const rt::Handle button = maps.create();
   maps.set_map(persistent_local, "btn", button);
-  const engine::EvalScope eval{scope.runtime, alerts, local_variable, persistent_local};
+  const engine::EvalScope eval{scope.runtime, alerts, scope.core, local_variable, persistent_local};
 
   const std::string_view text = fuzz::text_of(data, size);
   static_cast<void>(engine::scr_parse_parameters(eval, text));

@@ -21,11 +21,10 @@ inline std::string_view text_of(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// Everything a reader may reach through the current runtime and core state.
+// A fresh runtime and core state that a target hands to the reader.
 struct Scope {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
 };
 
 // One folder for the whole run, removed at exit. Never freed itself, so the

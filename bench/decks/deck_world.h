@@ -34,13 +34,12 @@ constexpr int kCommands = 20;
 struct DeckWorld {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   model::Decks decks;
   ui::Interface interface;
   rt::Handle global_variable = rt::kNoHandle;
   net::ConnectionRecords connections{runtime};
   net::StayInformed stay_informed{runtime, connections};
-  core::TimerQueue timers{runtime};
+  core::TimerQueue timers{runtime, core.dev_log};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   std::string home;
@@ -110,11 +109,11 @@ struct DeckWorld {
     }
     return made;
   }
-  bool save() { return model::scr_save_project(runtime, decks, stay_informed).ok(); }
+  bool save() { return model::scr_save_project(runtime, core, decks, stay_informed).ok(); }
   void rebuild_index() {
     model::IndexBuild build;
     build.global_variable = global_variable;
-    model::scr_setbutton_list(runtime, decks, timers, build);
+    model::scr_setbutton_list(runtime, decks, timers, core.dev_log, build);
   }
 
   void add_trigger(rt::Handle triggers, int type, const std::string& key) {
@@ -137,14 +136,14 @@ inline std::string generated_store() {
 struct LoadWorld {
   explicit LoadWorld(const std::string& store) {
     world.runtime.files().write_file("json/decks_data.json", store);
-    world.decks.command_list = model::scr_command_list(world.runtime);
+    world.decks.command_list = model::scr_command_list(world.runtime, world.core);
   }
   void drop_decks() {
     world.lists.destroy(world.decks.main_json);
     world.maps.destroy(world.decks.crc_list);
     if (world.lists.exists(world.interface.state.deck_picture)) world.lists.destroy(world.interface.state.deck_picture);
   }
-  bool load() { return app::load_decks(world.runtime, world.decks, world.interface) == app::DeckLoadOutcome::Continue; }
+  bool load() { return app::load_decks(world.runtime, world.core, world.decks, world.interface) == app::DeckLoadOutcome::Continue; }
 
   DeckWorld world{false};
 };

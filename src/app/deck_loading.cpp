@@ -135,7 +135,7 @@ void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle but
 
 }  // namespace
 
-DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interface& interface) {
+DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, ui::Interface& interface) {
   rt::Files& files = runtime.files();
   rt::MapStore& maps = runtime.maps();
   interface.state.deck_picture = runtime.lists().create();
@@ -159,7 +159,7 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interf
     const core::Result<rt::Handle> read = read_generation(runtime, paths[i]);
     if (!read) {
       reasons.push_back(paths[i] + " " + read.reason());
-      if (i == 0) interface.alerts.scr_alert(core::src_lan_message("generalAlerts", fallback_toast(read.reason())));
+      if (i == 0) interface.alerts.scr_alert(core::src_lan_message(core, "generalAlerts", fallback_toast(read.reason())));
       continue;
     }
     const rt::Handle root = read.value();
@@ -173,18 +173,18 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interf
     decks.main_json = maps.take(root, "default");
     decks.crc_list = maps.is_map(root, "crc_list") ? maps.take(root, "crc_list") : maps.create();
     maps.destroy(root);
-    repair_decks(runtime, decks, interface.alerts);
+    repair_decks(runtime, core, decks, interface.alerts);
     return DeckLoadOutcome::Continue;
   }
 
   std::string told;
   for (const auto& r : reasons) told += (told.empty() ? "" : ", ") + r;
   std::fprintf(stderr, "druvo: no deck file can be used (%s); the files are left as they are\n", told.c_str());
-  runtime.dialogs().show_message(core::src_lan_message("generalAlerts", "decksGone"));
+  runtime.dialogs().show_message(core::src_lan_message(core, "generalAlerts", "decksGone"));
   return DeckLoadOutcome::EndProgram;
 }
 
-void repair_decks(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alerts) {
+void repair_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, core::Alerts& alerts) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const std::size_t count = lists.size(decks.main_json);
@@ -221,7 +221,7 @@ void repair_decks(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alert
           if (!lists.is_map(commands, c)) continue;
           const rt::Handle command = lists.get(commands, c).handle();
           if (!maps.has(command, "cmd")) {
-            alerts.scr_alert(core::src_lan_message("generalAlerts", "invalidCommands", maps.find(button, "button_id")));
+            alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "invalidCommands", maps.find(button, "button_id")));
             break;
           }
           defaults.fill(command);

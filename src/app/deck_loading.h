@@ -12,6 +12,7 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+struct CoreState;
 }
 namespace model {
 struct Decks;
@@ -32,10 +33,10 @@ enum class DeckLoadOutcome { Continue, EndProgram };
 // file at all means no decks (a folder in a file's place is an unusable
 // store). When none of them can be used, the user is told in a modal
 // message and the program is to end.
-DeckLoadOutcome load_decks(rt::Runtime& runtime, model::Decks& decks, ui::Interface& interface);
+DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, ui::Interface& interface);
 
 // The repairs of the loaded decks, in deck order (also for tests with a
 // catalogue of their own).
-void repair_decks(rt::Runtime& runtime, model::Decks& decks, core::Alerts& alerts);
+void repair_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, core::Alerts& alerts);
 
 }  // namespace app

@@ -61,8 +61,9 @@ net::Connections* twitch_chain_socket(Scheduler& scheduler, double net::Connecti
   return same_connection(connections, socket, serial) ? &connections : nullptr;
 }
 
-void show_balloon(rt::Runtime& runtime, std::string_view key) {
-  runtime.desktop().ShowBubbleInfo(kBalloonTitle, core::src_lan_message("Twitch", key));
+void show_balloon(Scheduler& scheduler, std::string_view key) {
+  scheduler.runtime().desktop().ShowBubbleInfo(kBalloonTitle,
+                                               core::src_lan_message(scheduler.services().core, "Twitch", key));
 }
 
 void log_pubsub_ping(Scheduler& scheduler) {
@@ -181,7 +182,7 @@ void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments) {
   rt::Runtime& runtime = scheduler.runtime();
   if (!connections->alive(socket)) {
     connections->scr_close_socket(socket, false);
-    show_balloon(runtime, "chatDisconnected");
+    show_balloon(scheduler, "chatDisconnected");
     scheduler.timers().scr_add_priority_queue(TimerAction::ReconnectChat, later(scheduler, kChatReconnectDelay),
                                      arguments.a2);
     return;
@@ -222,7 +223,7 @@ void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
   const SchedulerServices& services = scheduler.services();
   if (!connections->alive(socket)) {
     connections->scr_close_socket(socket, false);
-    show_balloon(runtime, "pubsubConnectFailed");
+    show_balloon(scheduler, "pubsubConnectFailed");
     if (runtime.maps().exists(services.global_variable))
       runtime.maps().set(services.global_variable, "twitch_pubsub_connected", false);
     scheduler.timers().scr_add_priority_queue(TimerAction::ReconnectPubSub, later(scheduler, kPubSubReconnectDelay),

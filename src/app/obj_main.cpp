@@ -1,5 +1,7 @@
 #include "app/obj_main.h"
 
+#include "core/core_state.h"
+
 #include <utility>
 
 #include "app/begin_step_main.h"
@@ -9,6 +11,9 @@
 #include "app/startup.h"
 #include "app/subsystems.h"
 #include "app/updates/patch_notes.h"
+#include "engine/runs/dialog_answers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
 #include "ui/windows/main_window.h"
 
 namespace app {
@@ -45,7 +50,7 @@ void ObjMain::on_alarm(int index) {
       instances().end_program();
       break;
     case ObjMainAlarm::Probes:
-      probe_alarm_tick(runtime(), subsystems_);
+      probe_alarm_tick(runtime(), core_, subsystems_);
       break;
     case ObjMainAlarm::AllowClick:
       subsystems_.obj_main.allow_click = 1;
@@ -58,10 +63,19 @@ void ObjMain::on_alarm(int index) {
 void ObjMain::on_user_event(int index) {
   if (index == ObjMainEvent::LoadThumbnails)
     ui::load_deck_thumbnails(runtime(), subsystems_.interface.state, subsystems_.decks.main_json);
-  if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), subsystems_);
+  if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_);
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
 }
 
-void ObjMain::on_game_end() { end_of_program(runtime(), subsystems_); }
+void ObjMain::on_async_dialog(rt::Handle event_map) {
+  engine::RunInstances runs(instances());
+  engine::deliver_dialog_answer(runtime(), subsystems_.runs.dialog_requests, event_map, runs,
+                                subsystems_.interface.alerts);
+  rt::MapStore& maps = runtime().maps();
+  if (answer_language_restart(subsystems_, maps.find(event_map, "id"), maps.find(event_map, "result").to_text()))
+    instances().end_program();
+}
+
+void ObjMain::on_game_end() { end_of_program(runtime(), core_.dev_log, subsystems_); }
 
 }  // namespace app

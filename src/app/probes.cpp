@@ -32,7 +32,7 @@ void request_lan_ip(Subsystems& g, rt::Instance& obj_main) {
   obj_main.set_alarm(kProbeAlarm, 4);
 }
 
-void probe_alarm_tick(rt::Runtime& runtime, Subsystems& g) {
+void probe_alarm_tick(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   if (g.obj_main.check_admin != 0) {
     // Running as the superuser is nothing to recommend, so a normal user
     // hears nothing about it.
@@ -45,9 +45,9 @@ void probe_alarm_tick(rt::Runtime& runtime, Subsystems& g) {
     g.obj_main.check_lanip = 2;
     const std::string address = platform::lan_ipv4_address();
     if (!address.empty() && runtime.clipboard().set_text(address))
-      g.interface.alerts.scr_alert(core::src_lan_message("generalAlerts", "lapIPCopied"));
+      g.interface.alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "lapIPCopied"));
     else
-      g.interface.alerts.scr_alert(core::src_lan_message("generalAlerts", "lanIPFail"));
+      g.interface.alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "lanIPFail"));
   }
 }
 

@@ -13,6 +13,9 @@ namespace rt {
 class Instance;
 class Runtime;
 }
+namespace core {
+struct CoreState;
+}
 
 namespace app {
 
@@ -30,6 +33,6 @@ void start_administrator_probe(rt::Runtime& runtime, Subsystems& subsystems, rt:
 // frames), put on the clipboard and toasted.
 void request_lan_ip(Subsystems& subsystems, rt::Instance& obj_main);
 // Alarm 4 of obj_main: answers whichever probes wait.
-void probe_alarm_tick(rt::Runtime& runtime, Subsystems& subsystems);
+void probe_alarm_tick(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 
 }  // namespace app

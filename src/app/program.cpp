@@ -114,10 +114,14 @@ Program::Program(ProgramOptions options, std::unique_ptr<rt::Clock> clock) : opt
   runtime_.files().set_program_directory(options_.home);
   runtime_.dialogs().set_title(kWindowTitle);
   core_.runtime = &runtime_;
+  core_.dev_log.set_runtime(&runtime_);
 }
 
 // The core state outlives the runtime: it must not reach it once it goes.
-Program::~Program() { core_.runtime = nullptr; }
+Program::~Program() {
+  core_.runtime = nullptr;
+  core_.dev_log.set_runtime(nullptr);
+}
 
 bool Program::start() {
   if (main_id_ != 0) throw rt::RuntimeError("the program has already started");

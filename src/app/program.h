@@ -36,7 +36,7 @@ struct CommandLine {
 core::Result<CommandLine> parse_command_line(int argc, const char* const* argv);
 std::string usage_text();
 
-// One run of the program: its runtime (made current), the core state and
+// One run of the program: its runtime, the core state and
 // obj_main, driven frame by frame. The program runs it on the real clock;
 // tests hand in a manual clock.
 class Program {
@@ -71,7 +71,6 @@ class Program {
 
   ProgramOptions options_;
   core::CoreState core_;
-  core::CoreStateScope core_scope_{core_};
   rt::Runtime runtime_;
   // After the runtime: its services free their containers first.
   std::unique_ptr<Subsystems> subsystems_ = std::make_unique<Subsystems>();

@@ -65,11 +65,11 @@ void run_reset(rt::Runtime& runtime, const Reset& reset) {
     if (runtime.buffers().exists(buffer.handle())) runtime.buffers().destroy(buffer.handle());
   });
   model::fire_system_trigger(runtime, reset.triggers, "Kaltozvirex Reset");
-  reset.alerts.scr_alert(core::src_lan_message("generalAlerts", "allReset"));
+  reset.alerts.scr_alert(core::src_lan_message(reset.core, "generalAlerts", "allReset"));
 }
 
-void obj_main_reset(rt::Runtime& runtime, Subsystems& s, const ResetSounds& sounds) {
-  run_reset(runtime, Reset{*s.runs.triggers, *s.network.stay_informed, s.decks, s.runs, s.interface.alerts, sounds});
+void obj_main_reset(rt::Runtime& runtime, core::CoreState& core, Subsystems& s, const ResetSounds& sounds) {
+  run_reset(runtime, Reset{*s.runs.triggers, *s.network.stay_informed, s.decks, s.runs, s.interface.alerts, core, sounds});
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+struct CoreState;
 }
 namespace model {
 struct Decks;
@@ -44,12 +45,14 @@ struct Reset {
   model::Decks& decks;  // modified_button_list, persistent_local
   engine::Runs& runs;   // the containers commands made, global_variable
   core::Alerts& alerts;
+  core::CoreState& core;  // the texts
   ResetSounds sounds;
 };
 
 void run_reset(rt::Runtime& runtime, const Reset& reset);
 
 // The reset over the program's subsystems.
-void obj_main_reset(rt::Runtime& runtime, Subsystems& subsystems, const ResetSounds& sounds = {});
+void obj_main_reset(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems,
+                    const ResetSounds& sounds = {});
 
 }  // namespace app

@@ -62,10 +62,10 @@ void DesktopRunInput::key_release(int virtual_key) { runtime_.desktop().key_rele
 
 void DesktopRunInput::mouse_release(int button) { runtime_.desktop().Mouse_Release(button); }
 
-engine::RunServices run_services(rt::Runtime& runtime, Subsystems& s) {
+engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
   if (!s.run_adapters) s.run_adapters.reset(new RunAdapters(runtime, s));
-  return engine::RunServices{runtime,          s.interface.alerts, s.run_adapters->input, s.run_adapters->notices,
-                             s.run_adapters->errors, s.decks,        s.runs};
+  return engine::RunServices{runtime, s.interface.alerts, core, s.run_adapters->input, s.run_adapters->notices,
+                             s.run_adapters->errors, s.decks, s.runs};
 }
 
 }  // namespace app

@@ -33,6 +33,6 @@ class DesktopRunInput final : public engine::RunInput {
 
 // The services of runs over the program's subsystems; the adapters they
 // need are made in `subsystems` on first use.
-engine::RunServices run_services(rt::Runtime& runtime, Subsystems& subsystems);
+engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 
 }  // namespace app

@@ -48,7 +48,7 @@ void Scheduler::run_timer_action(TimerAction kind, TimerArguments& arguments) {
       break;
     case TimerAction::DelayedStartup:
       model::fire_system_trigger(runtime_, services_.triggers, "Kaltozvirex Startup");
-      services_.alerts.scr_alert(core::src_lan_message("generalAlerts", "triggersResumed"));
+      services_.alerts.scr_alert(core::src_lan_message(services_.core, "generalAlerts", "triggersResumed"));
       break;
     case TimerAction::YouTubePoll:
       services_.youtube.youtubeapi_main_loop(arguments.a2);
@@ -122,7 +122,7 @@ void Scheduler::host_notice(TimerArguments& arguments) {
     maps.set(data, "amount", arguments.a3);
     maps.set(data, "display_name", arguments.a2);
     services_.alerts.scr_alert(
-        core::src_lan_message("Twitch", "hostedForXViewers", arguments.a2, arguments.a3.to_text()));
+        core::src_lan_message(services_.core, "Twitch", "hostedForXViewers", arguments.a2, arguments.a3.to_text()));
     services_.triggers.scr_trigger_system(model::TriggerType::TwitchHost, event, rt::Value());
   }
   maps.remove(marks, arguments.a2);

@@ -13,6 +13,7 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+struct CoreState;
 }
 namespace engine {
 class Triggers;
@@ -44,6 +45,8 @@ struct SchedulerServices {
   integrations::obs::ObsConnector& obs;
   integrations::youtube::YouTubePolling& youtube;
   core::Alerts& alerts;
+  // The texts of the notices.
+  core::CoreState& core;
   // The global variable map (`global_variable`).
   rt::Handle global_variable = rt::kNoHandle;
   // The setting that logs PubSub traffic to record_pubsub.txt.

@@ -152,7 +152,7 @@ void protect_settings_file(rt::Files& files, core::Alerts& alerts) {
     keep_damaged_copy(files, alerts);
 }
 
-SettingsOutcome read_settings(rt::Runtime& runtime, Subsystems& g, StartupSettings& local) {
+SettingsOutcome read_settings(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, StartupSettings& local) {
   rt::IniStore& ini = runtime.ini();
   rt::Files& files = runtime.files();
 
@@ -167,7 +167,7 @@ SettingsOutcome read_settings(rt::Runtime& runtime, Subsystems& g, StartupSettin
   g.settings.record_bridge = record_bridge != 0;
   apply(reads_of_services(), ini, g, local);
 
-  if (run_marker_step(runtime, g) == MarkerOutcome::EndProgram) {
+  if (run_marker_step(runtime, core, g) == MarkerOutcome::EndProgram) {
     // Nothing is written: the running copy's marker stays as it is.
     ini.ini_close();
     return SettingsOutcome::EndProgram;

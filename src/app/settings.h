@@ -15,6 +15,7 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+struct CoreState;
 }
 
 namespace app {
@@ -52,7 +53,8 @@ void protect_settings_file(rt::Files& files, core::Alerts& alerts);
 // Reads the keys, runs the marker step, unscrambles the app-server
 // password, sets the frame rate and closes (saving) the file; a file that
 // cannot be saved is reported.
-SettingsOutcome read_settings(rt::Runtime& runtime, Subsystems& subsystems, StartupSettings& local);
+SettingsOutcome read_settings(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems,
+                              StartupSettings& local);
 
 // The page-path rule: a setting naming an existing file wins, else the
 // default page when it exists, else the setting as read.

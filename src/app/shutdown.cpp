@@ -8,7 +8,9 @@
 #include "app/obj_main.h"
 #include "app/startup_messages.h"
 #include "model/decks/deck_services.h"
+#include "core/utils/dev_log.h"
 #include "platform/desktop.h"
+#include "platform/environment.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -21,8 +23,33 @@ void shutdown_action(rt::Runtime& runtime, Subsystems& s, rt::Instance& obj_main
   model::fire_system_trigger(runtime, *s.runs.triggers, "Kaltozvirex Shutdown");
 }
 
-void end_of_program(rt::Runtime& runtime, Subsystems& g) {
+namespace {
+
+// Starts this executable again with the command line it was given. The lock
+// goes first, so the new copy does not take this one for a second copy.
+void start_again(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
+  g.instance_lock.reset();
+  platform::Desktop& desktop = runtime.desktop();
+  const platform::ShellOutcome started = desktop.ExecuteShell(
+      platform::executable_path(), platform::executable_dir(), "open", desktop.arguments().command_line());
+  if (!started.ok) log.log("restart failed: " + started.message);
+}
+
+}  // namespace
+
+bool answer_language_restart(Subsystems& g, const rt::Value& dialog_id, const std::string& result) {
+  ObjMainVars& main = g.obj_main;
+  if (main.lan_restart.is_undefined() || !(main.lan_restart == dialog_id) || result != "1") return false;
+  main.allow_click = 1;
+  // Not 2: the end of the program leaves the marker as it is.
+  main.already_running = 1;
+  main.restart_at_end = true;
+  return true;
+}
+
+void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
   runtime.desktop().DeleteIcon();
+  if (g.obj_main.restart_at_end) start_again(runtime, log, g);
   if (!(std::fabs(g.obj_main.already_running - 2) <= 0.00001)) return;
   rt::IniStore& ini = runtime.ini();
   const rt::Handle file = ini.open(kSettingsFile);

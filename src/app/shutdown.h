@@ -4,9 +4,16 @@
 // marker, marks settings.ini as cleanly closed.
 #pragma once
 
+#include <string>
+
+#include "runtime/value.h"
+
 namespace rt {
 class Instance;
 class Runtime;
+}
+namespace core {
+class DevLog;
 }
 
 namespace app {
@@ -19,6 +26,13 @@ inline constexpr int kShutdownFrames = 5;
 void shutdown_action(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
 
 // The game-end handler of obj_main.
-void end_of_program(rt::Runtime& runtime, Subsystems& subsystems);
+void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& subsystems);
+
+// The answer to the settings window's restart question (lan_restart), from
+// obj_main's dialog event: true after Yes, with the program to end now and
+// start again at its end. The restart runs with the rights this copy has,
+// never elevated, and leaves the marker in settings.ini as this copy wrote
+// it, so the new copy starts without asking.
+bool answer_language_restart(Subsystems& subsystems, const rt::Value& dialog_id, const std::string& result);
 
 }  // namespace app

@@ -28,7 +28,7 @@ void write_marker(rt::Runtime& runtime, double value) {
 
 }  // namespace
 
-MarkerOutcome run_marker_step(rt::Runtime& runtime, Subsystems& g) {
+MarkerOutcome run_marker_step(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   ObjMainVars& main = g.obj_main;
   main.failed_start_up = 0;
 
@@ -43,7 +43,7 @@ MarkerOutcome run_marker_step(rt::Runtime& runtime, Subsystems& g) {
   const bool other_copy_may_run = result != platform::InstanceLock::Result::Acquired;
 
   const auto ask_to_start_anyway = [&]() {
-    if (!runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "alreadyRunning"))) return false;
+    if (!runtime.dialogs().show_question(core::src_lan_message(core, "generalAlerts", "alreadyRunning"))) return false;
     write_marker(runtime, 4);
     return true;
   };
@@ -66,7 +66,7 @@ MarkerOutcome run_marker_step(rt::Runtime& runtime, Subsystems& g) {
     main.failed_start_up = 1;
   } else if (equal(value, 4)) {
     if (other_copy_may_run)
-      g.interface.alerts.scr_alert(core::src_lan_message("generalAlerts", "multipleRunning"));
+      g.interface.alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "multipleRunning"));
     else
       write_marker(runtime, 1);  // the copies it spoke of are gone
   }

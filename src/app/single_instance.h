@@ -9,6 +9,9 @@
 namespace rt {
 class Runtime;
 }
+namespace core {
+struct CoreState;
+}
 
 namespace app {
 
@@ -24,6 +27,6 @@ enum class MarkerOutcome { Continue, EndProgram };
 // the open file; asks the user when another copy runs (No ends the program
 // and writes nothing). Afterwards already_running is 2: this copy clears
 // the marker when it ends.
-MarkerOutcome run_marker_step(rt::Runtime& runtime, Subsystems& subsystems);
+MarkerOutcome run_marker_step(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 
 }  // namespace app

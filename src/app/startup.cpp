@@ -20,6 +20,7 @@
 #include "core/hashing/sha256_text.h"
 #include "core/texts/languages.h"
 #include "core/texts/texts.h"
+#include "core/hashing/secret_keys.h"
 #include "core/utils/dev_log.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
@@ -75,7 +76,8 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.runs.small_math_buffer = buffers.create(2048, rt::BufferKind::Fixed, 1);
   g.decks.loaded_sprites = maps.create();
 
-  core.running_from_ide = core::detect_running_from_ide();
+  core.dev_log.set_enabled(core::detect_running_from_ide());
+  core::log_unusable_keys(core.dev_log);
   core.json_count = -1;
   runtime.random().randomise();
   g.obj_main.error_type = -1;
@@ -91,14 +93,12 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.integrations.youtube_message_sent = maps.create();
   core.turn_real_buffer = buffers.create(32, rt::BufferKind::Grow, 1);
   g.runs.CSV_grid_list = maps.create();
-  core.fast_encrypt = false;
 
   g.integrations.already_followed = maps.create();
   g.runs.blocked_button = maps.create();
   if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
   core.chrsz = 8;
   core::make_mathbuffer(buffers, core.mathbuffer);
-  core.reinit = false;
 
   obj_main.set_alarm(1, 550);  // leftovers of a finished self-update
   platform::Desktop& desktop = runtime.desktop();
@@ -112,7 +112,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   core.real_directory_cap = runtime.files().program_directory();
   core.real_directory = core.real_directory_cap;
   protect_settings_file(runtime.files(), g.interface.alerts);
-  core::src_lan_init(runtime);
+  core::src_lan_init(runtime, core);
 
   g.interface.state.text_box_tab = -1;
   g.interface.state.text_box_tab_min = 0;
@@ -124,7 +124,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.interface.copy_commands = lists.create();
   g.integrations.obs_fetch_count = 0;
   g.decks.obs_trigger_list = maps.create();
-  g.timers = std::make_unique<core::TimerQueue>(runtime);
+  g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   g.runs.buffer_list = maps.create();
   g.decks.modified_button_list = maps.create();
   g.network.tuvimpanel_connection = maps.create();
@@ -135,7 +135,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   main.but_array.fill("");
   for (int i = 0; i < 7; ++i) {
     main.bottom_icon[i] = kBottomBar[i].icon;
-    main.bottom_option[i] = kBottomBar[i].key ? core::src_lan_message("mainMenu", kBottomBar[i].key) : "Quest Tutorial";
+    main.bottom_option[i] = kBottomBar[i].key ? core::src_lan_message(core, "mainMenu", kBottomBar[i].key) : "Quest Tutorial";
   }
   g.decks.deck_profile = "decks_data";
   main.allow_click = 1;
@@ -143,9 +143,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.interface.state.window_height = 924;
   obj_main.set_alarm(0, 1);
   main.selected_deck = main.previously_selected_deck = -1;
-  main.kv_start_time = core::scr_time_since_2020();
+  main.kv_start_time = core::scr_time_since_2020(core.date_time);
 
-  g.decks.command_list = model::scr_command_list(runtime);
+  g.decks.command_list = model::scr_command_list(runtime, core);
   load_global_variables(runtime, g.runs, g.interface.alerts);
   reset_fixed_global_keys(runtime, g);
   g.obj_main.lan_restart = rt::Value();
@@ -155,7 +155,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   main.local_variable = maps.create();
   g.interface.state.last_cursor = 0;
 
-  if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, g));
+  if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
   g.runs.sound_list = maps.create();
   g.decks.persistent_local = maps.create();
   if (!g.network.stay_informed)
@@ -167,7 +167,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   if (!g.network.http) g.network.http = std::make_unique<net::NumberedHttpRequests>();
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
-                                 *g.integrations.obs, *g.integrations.youtube, g.interface.alerts,
+                                 *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
                                  g.runs.global_variable, g.settings.record_pubsub});
 }
 
@@ -208,9 +208,9 @@ void open_local_servers(net::Network& network, const Settings& settings, core::A
   network.server_socket = open(net::LocalServer::RawTcp, local.open_server, settings.server_port, "TCP server");
 }
 
-void start_update_check(rt::Runtime& runtime, Subsystems& g) {
+void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsystems& g) {
   if (!(std::fabs(g.settings.autoCheckUpdates - 1) <= 0.00001)) return;
-  if (!(core::unix_timestamp() > g.settings.autoCheckUpdatesLast)) return;
+  if (!(core::unix_timestamp(clock) > g.settings.autoCheckUpdatesLast)) return;
   if (g.settings.update_address.empty() || !g.network.http) return;  // no update host configured
   g.obj_main.checkVersionStartup = 1;
   std::string url = g.settings.update_address;
@@ -332,7 +332,7 @@ void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   }
 }
 
-void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main) {
+void finish_startup(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g, rt::Instance& obj_main) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const std::size_t decks = lists.size(g.decks.main_json);
@@ -355,7 +355,7 @@ void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main)
   build.global_variable = g.runs.global_variable;
   // After a crashed run the timers start later, with the Startup trigger.
   build.timer_delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
-  model::scr_setbutton_list(runtime, g.decks, *g.timers, build);
+  model::scr_setbutton_list(runtime, g.decks, *g.timers, log, build);
   engine::scr_keyboard_list(runtime, g.runs.key_names);
   g.interface.copy_button = maps.create();
   obj_main.user_event(ObjMainEvent::LoadThumbnails);
@@ -372,20 +372,20 @@ void finish_startup(rt::Runtime& runtime, Subsystems& g, rt::Instance& obj_main)
 bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
   opening_steps(runtime, core, g, obj_main);
   StartupSettings local;
-  if (read_settings(runtime, g, local) == SettingsOutcome::EndProgram) return false;
+  if (read_settings(runtime, core, g, local) == SettingsOutcome::EndProgram) return false;
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
-  start_update_check(runtime, g);
+  start_update_check(runtime, core.date_time, g);
   load_twitch_accounts(runtime, g);
   load_youtube_accounts(runtime, g);
   load_obs_connections(runtime, g);
   if (g.settings.auto_connect_twitch_chat > 0.5) g.integrations.twitch_chat->twitch_connect(1, 1);
-  if (load_decks(runtime, g.decks, g.interface) == DeckLoadOutcome::EndProgram) {
+  if (load_decks(runtime, core, g.decks, g.interface) == DeckLoadOutcome::EndProgram) {
     // A start without a usable deck file failed; whoever started us sees it.
     obj_main.instances().end_program(kExitError);
     return false;
   }
-  finish_startup(runtime, g, obj_main);
+  finish_startup(runtime, core.dev_log, g, obj_main);
   return true;
 }
 

@@ -24,8 +24,8 @@ Subsystems::~Subsystems() {
   network.connections.reset();
 }
 
-model::DeckServices deck_services(rt::Runtime& runtime, const rt::DateTime& clock, Subsystems& s) {
-  model::DeckServices services{runtime, clock, s.interface.alerts, *s.runs.triggers, *s.network.stay_informed, *s.timers};
+model::DeckServices deck_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
+  model::DeckServices services{runtime, core, s.interface.alerts, *s.runs.triggers, *s.network.stay_informed, *s.timers};
   services.global_variable = s.runs.global_variable;
   services.sound_list = s.runs.sound_list;
   services.reload_thumbnails = [&runtime, &s] {

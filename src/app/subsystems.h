@@ -90,6 +90,8 @@ struct ObjMainVars {
   rt::Handle error_data = rt::kNoHandle;
   std::string osType;
   rt::Value lan_restart;  // undefined: no restart is asked for
+  // The user agreed to the restart: the end of the program starts it again.
+  bool restart_at_end = false;
 };
 
 struct Subsystems {
@@ -118,6 +120,6 @@ struct Subsystems {
 
 // The deck services over the program's subsystems, for the deck operations
 // that save, reload or import (a reload also reloads the thumbnails).
-model::DeckServices deck_services(rt::Runtime& runtime, const rt::DateTime& clock, Subsystems& subsystems);
+model::DeckServices deck_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 
 }  // namespace app

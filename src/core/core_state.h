@@ -1,7 +1,8 @@
 // What the core layer keeps between calls: the data directory, the text
-// tables and the scratch values of the JSON reader, hashing and number
-// reading. One CoreState belongs to the running program (tests make their
-// own); the core procedures reach it through core::state().
+// tables, the developer log, the date functions' clock and the scratch
+// values of the JSON reader, hashing and number reading. One CoreState
+// belongs to the running program (tests make their own); the core
+// procedures are handed it, or the parts of it they use.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "core/utils/dev_log.h"
 #include "runtime/system/datetime.h"
 #include "runtime/value.h"
 
@@ -19,11 +21,10 @@ class Runtime;
 namespace core {
 
 struct CoreState {
-  // Set once at start-up; the developer log writes only while it is true.
-  bool running_from_ide = false;
+  // The developer log, enabled at start-up when running from the IDE.
+  DevLog dev_log;
   // The runtime this state's owner runs on, or none (tests of texts alone):
-  // texts missing from a translation are recorded, and developer log lines
-  // name their handler, through it.
+  // texts missing from a translation are recorded through it.
   rt::Runtime* runtime = nullptr;
   // The program folder, ending with '/': `real_directory` as the program
   // uses it, and the same folder in its real letter case.
@@ -40,9 +41,6 @@ struct CoreState {
   // Scratch byte buffers made at start-up (kNoHandle until then).
   rt::Handle mathbuffer = rt::kNoHandle;
   rt::Handle turn_real_buffer = rt::kNoHandle;
-  // Flags of the main controller that the scrambler and SHA-256 share.
-  bool reinit = false;
-  bool fast_encrypt = false;
 
   // The built-in English table and the chosen language's table (a struct
   // of section structs); kv_lan may be the very same table.
@@ -55,23 +53,6 @@ struct CoreState {
   // --- Dates and times ---------------------------------------------------
   // The clock and the time-zone setting (local or UTC) of the date functions.
   rt::DateTime date_time;
-};
-
-// The core state of the running program. Calling it with none current is a
-// RuntimeError.
-CoreState& state();
-bool has_state();
-
-// Makes a core state current for a scope (the program, each test).
-class CoreStateScope {
- public:
-  explicit CoreStateScope(CoreState& s);
-  ~CoreStateScope();
-  CoreStateScope(const CoreStateScope&) = delete;
-  CoreStateScope& operator=(const CoreStateScope&) = delete;
-
- private:
-  CoreState* previous_;
 };
 
 }  // namespace core

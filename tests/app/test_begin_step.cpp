@@ -320,15 +320,14 @@ namespace {
 TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope(core);
   auto clock = std::make_unique<rt::ManualClock>();
   rt::ManualClock& manual = *clock;
   runtime.instances().set_clock(std::move(clock));
 
   app::Subsystems g;
   g.runs.global_variable = runtime.maps().create();
-  test_support::install_recorders(runtime, g);
-  test_support::make_scheduler(runtime, g);
+  test_support::install_recorders(runtime, core, g);
+  test_support::make_scheduler(runtime, core, g);
   g.decks.main_json = runtime.lists().create();
   g.decks.trigger_hotkey_list = runtime.lists().create();
   const rt::Handle group = runtime.lists().create();

@@ -139,8 +139,6 @@ std::string protect_third_deck(ProgramHarness& harness) {
   std::string scrambled;
   {
     rt::Runtime runtime;
-    core::CoreState state;
-    core::CoreStateScope scope(state);
     scrambled = model::scr_encrypt_deck(runtime.buffers(), 
         R"({"deck_name": "Secret", "unique_id": "d3", "on": true, "button_list": [{"button_id": "b30", "deck": 7}]})",
         true);
@@ -224,7 +222,7 @@ TEST(DeckLoadingTest, MissingParameterKeysAreFilledFromTheCatalogue) {
   g.decks.main_json = list_from_json(runtime, R"([{"unique_id": "u", "button_list": [{"button_id": "x",
       "command_list": [{"cmd": 1}, {"cmd": 1, "b0": "", "v1": 5}, {"cmd": 9999}, {"cmd": "1"}],
       "release_list": [{"cmd": 1}]}]}])");
-  app::repair_decks(runtime, g.decks, g.interface.alerts);
+  app::repair_decks(runtime, harness.program().core_state(), g.decks, g.interface.alerts);
 
   const rt::Handle button = lists.get(maps.find(lists.get(g.decks.main_json, 0).handle(), "button_list").handle(), 0).handle();
   const rt::Handle commands = maps.find(button, "command_list").handle();

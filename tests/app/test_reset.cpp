@@ -68,7 +68,7 @@ struct ResetWorld : scheduler_test::World {
   void reset() {
     app::ResetSounds sounds{[this] { ++sounds_stopped; },
                             [this](const rt::Value& stream) { streams_destroyed.push_back(stream.to_text()); }};
-    app::run_reset(runtime, app::Reset{triggers, stay_informed, decks, runs, alerts, sounds});
+    app::run_reset(runtime, app::Reset{triggers, stay_informed, decks, runs, alerts, core, sounds});
   }
 
   std::vector<std::string> variable_names(const rt::Value& button_id) {
@@ -230,9 +230,8 @@ namespace {
 TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope(core);
   app::Subsystems g;
-  test_support::install_recorders(runtime, g);
+  test_support::install_recorders(runtime, core, g);
   auto& triggers = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers);
   g.decks.persistent_local = runtime.maps().create();
   g.decks.modified_button_list = runtime.maps().create();
@@ -244,7 +243,7 @@ TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   int stopped = 0;
   std::vector<std::string> freed;
 
-  app::obj_main_reset(runtime, g,
+  app::obj_main_reset(runtime, core, g,
                       {[&] { ++stopped; }, [&](const rt::Value& stream) { freed.push_back(stream.to_text()); }});
   EXPECT_NE(triggers.runs().button_queue_list, old_queue);
   EXPECT_TRUE(runtime.maps().exists(triggers.runs().button_queue_list));

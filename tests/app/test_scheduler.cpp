@@ -346,7 +346,8 @@ TEST(SchedulerLifetime, PendingTimerChainsGiveTheirListsBack) {
   rt::Runtime runtime;
   const std::size_t lists_before = runtime.lists().count();
   {
-    core::TimerQueue timers(runtime);
+    const core::DevLog log;
+    core::TimerQueue timers(runtime, log);
     const rt::Handle list = runtime.lists().create();
     timers.start_timer_chain(list, 1000);
   }

@@ -26,12 +26,11 @@ namespace scheduler_test {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   ui::AlertState alerts;
   rt::ManualClock* clock = nullptr;
 
   // The buttons runs may start; tests add them.
-  test_support::RunWorld run_world{runtime, alerts};
+  test_support::RunWorld run_world{runtime, alerts, core};
   test_support::RecordingTriggers triggers{run_world.services()};
   test_support::RecordingConnections connections{runtime};
   test_support::RecordingTwitchChat twitch{runtime};
@@ -39,8 +38,8 @@ struct World {
   test_support::RecordingYouTubePolling youtube;
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
-  core::TimerQueue timers{runtime};
-  app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts,
+  core::TimerQueue timers{runtime, core.dev_log};
+  app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts, core,
                                                            global_variable, record_pubsub}};
 
   World() {

@@ -9,7 +9,6 @@
 
 #include "app/subsystems.h"
 #include "app/settings.h"
-#include "core/core_state.h"
 #include "core/hashing/scramble.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -148,8 +147,6 @@ TEST(SettingsTest, TheAppServerPasswordIsUnscrambledOnceAndAnEmptyOneStaysEmpty)
   std::string scrambled;
   {
     rt::Runtime runtime;
-    core::CoreState state;
-    core::CoreStateScope scope(state);
     scrambled = core::scr_hide_password(runtime.buffers(), "hunter2", true);
   }
   ProgramHarness harness;

@@ -8,7 +8,6 @@
 #include "app/subsystems.h"
 #include "app/obj_main.h"
 #include "app/scheduler.h"
-#include "core/core_state.h"
 #include "core/dates/unix_time.h"
 #include "core/hashing/scramble.h"
 #include "engine/triggers/trigger_runs.h"
@@ -30,8 +29,6 @@ using test_support::ProgramHarness;
 
 std::string scrambled(const std::string& clear) {
   rt::Runtime runtime;
-  core::CoreState state;
-  core::CoreStateScope scope(state);
   return core::scr_hide_password(runtime.buffers(), clear, true);
 }
 
@@ -189,12 +186,7 @@ TEST(StartupTest, AnOBSFileThatIsNotJsonGivesTheDefaultConnectionAndAMessage) {
 }
 
 TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
-  const double now = [] {
-    rt::Runtime runtime;
-    core::CoreState state;
-    core::CoreStateScope scope(state);
-    return core::unix_timestamp();
-  }();
+  const double now = core::unix_timestamp(rt::DateTime());
   const struct {
     std::string settings;
     bool checked;

@@ -51,7 +51,7 @@ TEST(SystemTriggers, ReloadResetAndShutdownEachStartTheirButton) {
   EXPECT_THAT(started_runs(harness), ElementsAre("on-reload"));
 
   harness.triggers().clear_logs();
-  app::obj_main_reset(harness.runtime(), harness.subsystems());
+  app::obj_main_reset(harness.runtime(), harness.core(), harness.subsystems());
   EXPECT_THAT(started_runs(harness), ElementsAre("on-reset"));
 
   harness.triggers().clear_logs();

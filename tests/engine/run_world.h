@@ -47,6 +47,7 @@ inline constexpr int kFail = 16;         // fails with "noBreakOutsideRepeat"
 inline constexpr int kStop = 133;        // ends the run
 inline constexpr int kHoldKey = 3;       // holds key v0 with Ctrl and Shift for b0 ms
 inline constexpr int kHoldMouse = 155;   // holds mouse button v0 for b0 ms
+inline constexpr int kEndOwnRun = 197;   // destroys its own run and says go on
 }  // namespace cmd
 
 engine::CommandRegistry test_commands();
@@ -80,10 +81,9 @@ class RunWorld : public ::testing::Test {
 
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   rt::ManualClock* clock = nullptr;
   RecordingAlerts alerts;
-  test_support::RunWorld world{runtime, alerts};
+  test_support::RunWorld world{runtime, alerts, core};
 
  private:
   engine::TriggerRuns* triggers_ = nullptr;
@@ -155,6 +155,11 @@ CommandResult fail(CommandCall&) { return CommandResult::fail("noBreakOutsideRep
 
 CommandResult stop(CommandCall&) { return CommandResult::stop(); }
 
+CommandResult end_own_run(CommandCall& call) {
+  call.services.runtime.instances().destroy(call.run.id);
+  return CommandResult::go_on();
+}
+
 CommandResult hold_key(CommandCall& call) {
   const double start = now(call);
   call.services.runtime.lists().add(
@@ -189,6 +194,7 @@ inline engine::CommandRegistry test_commands() {
   add(cmd::kStop, stop);
   add(cmd::kHoldKey, hold_key);
   add(cmd::kHoldMouse, hold_mouse);
+  add(cmd::kEndOwnRun, end_own_run);
   return registry;
 }
 
@@ -205,7 +211,7 @@ inline RunWorld::RunWorld() {
   auto manual = std::make_unique<rt::ManualClock>();
   clock = manual.get();
   runtime.instances().set_clock(std::move(manual));
-  core::src_lan_default();
+  core.kv_lan_default = core::src_lan_default();
   runtime.maps().set(world.runs.global_variable, "log", "");
   auto triggers = std::make_unique<engine::TriggerRuns>(world.services(), test_commands());
   triggers_ = triggers.get();

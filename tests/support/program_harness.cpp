@@ -66,8 +66,8 @@ std::string ProgramHarness::read_file(std::string_view relative) const {
 
 bool ProgramHarness::file_exists(std::string_view relative) const { return fs::exists(path(relative)); }
 
-void install_recorders(rt::Runtime& runtime, app::Subsystems& s) {
-  s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, s));
+void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
+  s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, core, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
   s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
   s.network.http = std::make_unique<RecordingHttpRequests>();
@@ -76,11 +76,11 @@ void install_recorders(rt::Runtime& runtime, app::Subsystems& s) {
   s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
 }
 
-void make_scheduler(rt::Runtime& runtime, app::Subsystems& s) {
-  s.timers = std::make_unique<core::TimerQueue>(runtime);
+void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
+  s.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   s.scheduler = std::make_unique<app::Scheduler>(
       runtime, app::SchedulerServices{*s.timers, *s.runs.triggers, *s.network.connections, *s.integrations.twitch_chat,
-                                      *s.integrations.obs, *s.integrations.youtube, s.interface.alerts,
+                                      *s.integrations.obs, *s.integrations.youtube, s.interface.alerts, core,
                                       s.runs.global_variable, s.settings.record_pubsub});
 }
 
@@ -90,7 +90,7 @@ bool ProgramHarness::start_with(const std::function<void(app::Subsystems&)>& pre
   if (program_) throw std::logic_error("the program has already started");
   program_ = std::make_unique<app::Program>(app::ProgramOptions{home_}, std::move(pending_clock_));
   program_->runtime().dialogs().set_backend(std::move(pending_dialogs_));
-  install_recorders(program_->runtime(), program_->subsystems());
+  install_recorders(program_->runtime(), program_->core_state(), program_->subsystems());
   if (prepare) prepare(program_->subsystems());
   return program_->start();
 }

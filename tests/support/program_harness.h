@@ -24,9 +24,9 @@ class ObjMain;
 namespace test_support {
 
 // Puts the recording forms of the services in place (start-up keeps them).
-void install_recorders(rt::Runtime& runtime, app::Subsystems& subsystems);
+void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 // Makes the timer queue and the scheduler over the services in place.
-void make_scheduler(rt::Runtime& runtime, app::Subsystems& subsystems);
+void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 
 class ProgramHarness {
  public:
@@ -73,9 +73,10 @@ class ProgramHarness {
   rt::Runtime& runtime() { return program().runtime(); }
   app::ObjMain& main();
   app::Subsystems& subsystems() { return program().subsystems(); }
+  core::CoreState& core() { return program().core_state(); }
   // The deck services over this program's subsystems and clock.
   model::DeckServices deck_services() {
-    return app::deck_services(runtime(), program().core_state().date_time, subsystems());
+    return app::deck_services(runtime(), program().core_state(), subsystems());
   }
   // The recording services the program runs with.
   RecordingTriggers& triggers();

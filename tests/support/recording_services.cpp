@@ -21,7 +21,8 @@ void RecordingRunNotices::button_run_notice(rt::Handle notice) {
   notices.push_back(rt::json::encode_map(runtime_, notice));
 }
 
-RunWorld::RunWorld(rt::Runtime& runtime, core::Alerts& alerts) : runtime(runtime), alerts(alerts) {
+RunWorld::RunWorld(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core)
+    : runtime(runtime), alerts(alerts), core(core) {
   rt::MapStore& maps = runtime.maps();
   decks.main_json = runtime.lists().create();
   decks.button_id_list = maps.create();
@@ -45,7 +46,7 @@ RunWorld::~RunWorld() {
   if (runtime.lists().exists(decks.main_json)) runtime.lists().destroy(decks.main_json);
 }
 
-engine::RunServices RunWorld::services() { return {runtime, alerts, input, notices, errors, decks, runs}; }
+engine::RunServices RunWorld::services() { return {runtime, alerts, core, input, notices, errors, decks, runs}; }
 
 rt::Handle RunWorld::add_button(const std::string& button_id, const std::string& json) {
   rt::MapStore& maps = runtime.maps();

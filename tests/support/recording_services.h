@@ -36,6 +36,12 @@ struct FiredTrigger {
   std::string event_json;
 };
 
+// Puts a trigger of the type for the button into the decks' trigger index
+// (`truckers`, made when missing) as the button index would, with the
+// record's other keys; the index owns the record.
+rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,
+                         const std::vector<std::pair<std::string, rt::Value>>& fields = {});
+
 // Keys and mouse buttons as runs see them: keys held by the test, and every
 // release a run makes.
 class RecordingRunInput final : public engine::RunInput {
@@ -73,7 +79,7 @@ class RecordingErrorContext final : public engine::ErrorContext {
 // What runs need without the program: fresh deck and engine owners, and
 // recorders of what runs send and release.
 struct RunWorld {
-  RunWorld(rt::Runtime& runtime, core::Alerts& alerts);
+  RunWorld(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core);
   ~RunWorld();
   RunWorld(const RunWorld&) = delete;
   RunWorld& operator=(const RunWorld&) = delete;
@@ -86,18 +92,13 @@ struct RunWorld {
 
   rt::Runtime& runtime;
   core::Alerts& alerts;
+  core::CoreState& core;
   model::Decks decks;
   engine::Runs runs;
   RecordingRunInput input;
   RecordingRunNotices notices{runtime};
   RecordingErrorContext errors;
 };
-
-// Puts a trigger of the type for the button into the decks' trigger index
-// (`truckers`, made when missing) as the button index would, with the
-// record's other keys; the index owns the record.
-rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,
-                         const std::vector<std::pair<std::string, rt::Value>>& fields = {});
 
 class RecordingTriggers final : public engine::TriggerRuns {
  public:

@@ -30,7 +30,7 @@ CharsView char_at(CharsView chars, std::size_t pos);
 CharsView take(CharsView chars, std::size_t width);
 
 // src_date_reverse_token on texts already in this form.
-std::optional<DateParseState> reverse_token_chars(std::string_view token, CharsView text, CharsView next,
-                                                  std::optional<DateParseState> state);
+std::optional<DateParseState> reverse_token_chars(const rt::DateTime& clock, std::string_view token, CharsView text,
+                                                  CharsView next, std::optional<DateParseState> state);
 
 }  // namespace core::date_chars

@@ -14,7 +14,7 @@ namespace {
 constexpr double kTolerance = 0.00001;
 }  // namespace
 
-std::optional<double> src_extract_date(std::string_view date_template, std::string_view text) {
+std::optional<double> src_extract_date(const rt::DateTime& clock, std::string_view date_template, std::string_view text) {
   using namespace date_chars;
   Chars pattern = decode(date_template);
   Chars rest = decode(text);
@@ -36,7 +36,7 @@ std::optional<double> src_extract_date(std::string_view date_template, std::stri
     }
     const Chars next(char_at(pattern, close + 1));
     const CharsView part = open <= rest.size() ? CharsView(rest).substr(open - 1) : CharsView();
-    state = reverse_token_chars(encode(token), part, next, std::move(state));
+    state = reverse_token_chars(clock, encode(token), part, next, std::move(state));
     if (!state) return std::nullopt;
     // The literal characters before the token skipped as many of the text.
     const std::size_t consumed = open - 1 + static_cast<std::size_t>(state->length);
@@ -49,13 +49,13 @@ std::optional<double> src_extract_date(std::string_view date_template, std::stri
   double hour = state->hour;
   if (state->am_pm == "pm" && hour < 12) hour += 12;
   std::optional<double> date =
-      date_time().make(state->year, state->month, state->day, hour, state->minute, state->second);
+      clock.make(state->year, state->month, state->day, hour, state->minute, state->second);
   if (!date) return std::nullopt;
   const double whole_hours = std::trunc(state->diffTM);
-  date = src_math_date(*date, whole_hours, "hour");
+  date = src_math_date(clock, *date, whole_hours, "hour");
   if (!date) return std::nullopt;
   const double rest_hours = state->diffTM - whole_hours;
-  if (std::fabs(rest_hours) > kTolerance) date = src_math_date(*date, rest_hours * 60, "minute");
+  if (std::fabs(rest_hours) > kTolerance) date = src_math_date(clock, *date, rest_hours * 60, "minute");
   return date;
 }
 

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string_view>
 
+namespace rt {
+class DateTime;
+}
+
 namespace core {
 
 // Walks the template and the text in step: each literal character of the
@@ -17,6 +21,6 @@ namespace core {
 // Nullopt when the template has no "{", when a token does not match the
 // text, when no token is read at all, and when the fields give no date of
 // 1970..3000.
-std::optional<double> src_extract_date(std::string_view date_template, std::string_view text);
+std::optional<double> src_extract_date(const rt::DateTime& clock, std::string_view date_template, std::string_view text);
 
 }  // namespace core

@@ -40,9 +40,9 @@ std::string src_format_ordinal(double n) {
   return out + "th";
 }
 
-std::optional<std::string> src_date_replace_token(std::string_view token, double date) {
+std::optional<std::string> src_date_replace_token(const rt::DateTime& clock, std::string_view token, double date) {
   if (!std::isfinite(date)) return std::nullopt;
-  const rt::DateFields f = date_time().fields(date);
+  const rt::DateFields f = clock.fields(date);
   const DateNames names = src_date_format_init();
   const std::string_view month_name = names.months[f.month - 1];
   const std::string_view day_name = names.days[f.weekday];
@@ -80,16 +80,16 @@ std::optional<std::string> src_date_replace_token(std::string_view token, double
   if (token == "mm") return two_digits(f.minute);
   if (token == "s") return number(f.second);
   if (token == "ss") return two_digits(f.second);
-  if (token == "Z") return src_get_timezone();
+  if (token == "Z") return src_get_timezone(clock);
   if (token == "ZZ") {
-    const std::string offset = src_get_timezone();
+    const std::string offset = src_get_timezone(clock);
     return offset.substr(0, 3) + offset.substr(4, 2);
   }
   if (token == "X") return rt::number_to_text(unix_timestamp(date));
   return std::nullopt;
 }
 
-std::optional<std::string> src_format_date(std::string_view date_template, double date) {
+std::optional<std::string> src_format_date(const rt::DateTime& clock, std::string_view date_template, double date) {
   using namespace date_chars;
   if (!std::isfinite(date)) return std::nullopt;
   Chars text = decode(date_template);
@@ -105,7 +105,7 @@ std::optional<std::string> src_format_date(std::string_view date_template, doubl
     // The outer "{" stays; the next search starts after it and meets the
     // inner pair.
     if (token.find(U'{') != Chars::npos) continue;
-    const std::optional<std::string> replacement = src_date_replace_token(encode(token), date);
+    const std::optional<std::string> replacement = src_date_replace_token(clock, encode(token), date);
     if (!replacement) return std::nullopt;
     const Chars pair = U"{" + token + U"}";
     const std::size_t at = text.find(pair);

@@ -20,6 +20,10 @@
 #include <string>
 #include <string_view>
 
+namespace rt {
+class DateTime;
+}
+
 namespace core {
 
 // `date_names`: the English month names from January and weekday names from
@@ -35,12 +39,12 @@ std::string src_format_ordinal(double n);
 
 // The text of one token (its name without braces) for a date; nullopt for a
 // name that is no token and for a date that is not a finite number.
-std::optional<std::string> src_date_replace_token(std::string_view token, double date);
+std::optional<std::string> src_date_replace_token(const rt::DateTime& clock, std::string_view token, double date);
 
 // The template with every token replaced. Braces that do not pair up around
 // a name stay as literal text; a pair around a name that is no token ({yyyy},
 // {}) gives nullopt for the whole template, as does a date that is not a
 // finite number.
-std::optional<std::string> src_format_date(std::string_view date_template, double date);
+std::optional<std::string> src_format_date(const rt::DateTime& clock, std::string_view date_template, double date);
 
 }  // namespace core

@@ -51,16 +51,16 @@ double borrows(double field, double step) { return field < 0 ? -std::floor(field
 
 }  // namespace
 
-std::optional<double> src_math_date(double date, double amount, std::string_view unit) {
+std::optional<double> src_math_date(const rt::DateTime& clock, double date, double amount, std::string_view unit) {
   const std::optional<rt::DateUnit> named = unit_named(unit);
   if (!named || !std::isfinite(date) || !std::isfinite(amount) || std::fabs(amount) > kAmountLimit) {
     return std::nullopt;
   }
   if (amount >= -kTolerance) {
-    return date_time().add(date, *named, static_cast<std::int64_t>(std::trunc(amount)));
+    return clock.add(date, *named, static_cast<std::int64_t>(std::trunc(amount)));
   }
 
-  const rt::DateFields f = date_time().fields(date);
+  const rt::DateFields f = clock.fields(date);
   double year = static_cast<double>(f.year);
   double month = f.month;
   double day = f.day;
@@ -107,7 +107,7 @@ std::optional<double> src_math_date(double date, double amount, std::string_view
     month += 12 * k;
     year -= k;
   }
-  return date_time().make(year, month, day, hour, minute, second);
+  return clock.make(year, month, day, hour, minute, second);
 }
 
 std::string src_date_localized_formats(std::string_view name) {

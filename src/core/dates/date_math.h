@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+namespace rt {
+class DateTime;
+}
+
 namespace core {
 
 // Moves a date by `amount` of "second", "minute", "hour", "day", "month" or
@@ -22,7 +26,7 @@ namespace core {
 //
 // Nullopt for another unit, for an amount that is not finite, and for a
 // result outside 1970..3000.
-std::optional<double> src_math_date(double date, double amount, std::string_view unit);
+std::optional<double> src_math_date(const rt::DateTime& clock, double date, double amount, std::string_view unit);
 
 // The template of a named format (LT, LTS, L, l, LL, ll, LLL, lll, LLLL,
 // llll; iso8601, iso 8601, rfc3339, rfc 3339 and twitch in any letter case),

@@ -17,8 +17,10 @@ using date_chars::CharsView;
 using Key = double DateParseState::*;
 
 // One token's reading: the text from the token on and the template
-// character after it.
+// character after it, and the date functions' clock for the tokens that
+// read it (none for the number readers alone).
 struct Reading {
+  const rt::DateTime* clock;
   CharsView text;
   CharsView next;
 
@@ -107,11 +109,17 @@ DateParseState step_over_weekday(DateParseState state, std::string_view token, c
   return state;
 }
 
+// The hours of a UTC offset whose minutes start at `minutes_at`.
+std::optional<double> offset_hours(std::string_view offset, std::size_t minutes_at);
+constexpr std::size_t kMinutesAfterColon = 4;  // +hh:mm
+constexpr std::size_t kMinutesAfterHours = 3;  // +hhmm
+
 std::optional<DateParseState> read_offset(DateParseState state, std::string_view token, const Reading& r) {
   const std::size_t width = token == "Z" ? 6 : 5;
   if (!r.fits(width)) return std::nullopt;
-  const std::optional<double> written = src_date_timezone_to_number(date_chars::encode(r.text), token);
-  const std::optional<double> local = src_date_timezone_to_number(src_get_timezone(), "Z");
+  const std::optional<double> written =
+      offset_hours(date_chars::encode(r.text), token == "Z" ? kMinutesAfterColon : kMinutesAfterHours);
+  const std::optional<double> local = offset_hours(src_get_timezone(*r.clock), kMinutesAfterColon);
   if (!written || !local) return std::nullopt;
   state.diffTM = *local - *written;
   state.length = static_cast<std::int64_t>(r.take(width).size());
@@ -130,7 +138,7 @@ std::optional<DateParseState> read_unix_seconds(DateParseState state, const Read
   const std::optional<double> date =
       date_from_timestamp(rt::Value(date_chars::encode(r.take(width))));
   if (!date) return std::nullopt;
-  const rt::DateFields f = date_time().fields(*date);
+  const rt::DateFields f = r.clock->fields(*date);
   state.year = static_cast<double>(f.year);
   state.month = f.month;
   state.day = f.day;
@@ -153,9 +161,20 @@ std::optional<double> leading_integer(std::string_view text) {
   return negative ? -v : v;
 }
 
+std::optional<double> offset_hours(std::string_view offset, std::size_t minutes_at) {
+  // ISO 8601 and RFC 3339 write UTC itself as the letter Z.
+  if (!offset.empty() && (offset[0] == 'Z' || offset[0] == 'z')) return 0.0;
+  const std::optional<double> hours = leading_integer(offset.substr(0, 3));
+  const std::optional<double> minutes =
+      minutes_at < offset.size() ? leading_integer(offset.substr(minutes_at, 2)) : std::nullopt;
+  if (!hours || !minutes) return std::nullopt;
+  const double sign = *hours > 0 ? 1 : (*hours < 0 ? -1 : 0);
+  return *hours + sign * *minutes / 60;
+}
+
 std::optional<DateParseState> reverse_token(std::string_view token, const Reading& r,
                                             std::optional<DateParseState> given) {
-  DateParseState state = given ? std::move(*given) : new_date_parse_state();
+  DateParseState state = given ? std::move(*given) : new_date_parse_state(*r.clock);
   state.length = 0;
 
   if (token == "Mo" || token == "M") return one_or_two(std::move(state), r, &DateParseState::month, 12);
@@ -225,26 +244,26 @@ std::optional<DateParseState> reverse_token(std::string_view token, const Readin
 
 }  // namespace
 
-DateParseState new_date_parse_state() {
+DateParseState new_date_parse_state(const rt::DateTime& clock) {
   DateParseState state;
-  state.year = static_cast<double>(date_time().current_fields().year);
+  state.year = static_cast<double>(clock.current_fields().year);
   return state;
 }
 
 namespace date_chars {
 // Extraction works on characters already; this spares it the round trip.
-std::optional<DateParseState> reverse_token_chars(std::string_view token, CharsView text, CharsView next,
-                                                  std::optional<DateParseState> state) {
-  return reverse_token(token, Reading{text, next}, std::move(state));
+std::optional<DateParseState> reverse_token_chars(const rt::DateTime& clock, std::string_view token, CharsView text,
+                                                  CharsView next, std::optional<DateParseState> state) {
+  return reverse_token(token, Reading{&clock, text, next}, std::move(state));
 }
 }  // namespace date_chars
 
-std::optional<DateParseState> src_date_reverse_token(std::string_view token, std::string_view text,
-                                                     std::string_view next,
+std::optional<DateParseState> src_date_reverse_token(const rt::DateTime& clock, std::string_view token,
+                                                     std::string_view text, std::string_view next,
                                                      std::optional<DateParseState> state) {
   const Chars text_chars = date_chars::decode(text);
   const Chars next_chars = date_chars::decode(next);
-  return reverse_token(token, Reading{text_chars, next_chars}, std::move(state));
+  return reverse_token(token, Reading{&clock, text_chars, next_chars}, std::move(state));
 }
 
 std::optional<DateParseState> src_date_reverse_token_1or2(DateParseState state, std::string_view text,
@@ -253,7 +272,7 @@ std::optional<DateParseState> src_date_reverse_token_1or2(DateParseState state, 
   const Chars text_chars = date_chars::decode(text);
   const Chars next_chars = date_chars::decode(next);
   state.length = 0;
-  return one_or_two(std::move(state), Reading{text_chars, next_chars}, key, max);
+  return one_or_two(std::move(state), Reading{nullptr, text_chars, next_chars}, key, max);
 }
 
 std::optional<DateParseState> src_date_reverse_token_2(DateParseState state, std::string_view text,
@@ -262,27 +281,15 @@ std::optional<DateParseState> src_date_reverse_token_2(DateParseState state, std
   const Chars text_chars = date_chars::decode(text);
   const Chars next_chars = date_chars::decode(next);
   state.length = 0;
-  return exactly_two(std::move(state), Reading{text_chars, next_chars}, key, max);
+  return exactly_two(std::move(state), Reading{nullptr, text_chars, next_chars}, key, max);
 }
 
-std::optional<double> src_date_timezone_to_number(std::string_view offset, std::string_view form) {
-  std::size_t minutes_at;
-  if (form == "Z") {
-    minutes_at = 4;
-  } else if (form == "ZZ") {
-    minutes_at = 3;
-  } else {
-    log("Incorrect Token TimeZone");
-    return std::nullopt;
-  }
-  // ISO 8601 and RFC 3339 write UTC itself as the letter Z.
-  if (!offset.empty() && (offset[0] == 'Z' || offset[0] == 'z')) return 0.0;
-  const std::optional<double> hours = leading_integer(offset.substr(0, 3));
-  const std::optional<double> minutes =
-      minutes_at < offset.size() ? leading_integer(offset.substr(minutes_at, 2)) : std::nullopt;
-  if (!hours || !minutes) return std::nullopt;
-  const double sign = *hours > 0 ? 1 : (*hours < 0 ? -1 : 0);
-  return *hours + sign * *minutes / 60;
+std::optional<double> src_date_timezone_to_number(const DevLog& log, std::string_view offset,
+                                                  std::string_view form) {
+  if (form == "Z") return offset_hours(offset, kMinutesAfterColon);
+  if (form == "ZZ") return offset_hours(offset, kMinutesAfterHours);
+  log.log("Incorrect Token TimeZone");
+  return std::nullopt;
 }
 
 }  // namespace core

@@ -8,7 +8,13 @@
 #include <string>
 #include <string_view>
 
+namespace rt {
+class DateTime;
+}
+
 namespace core {
+
+class DevLog;
 
 // `date_parse_state`: the fields read so far.
 struct DateParseState {
@@ -24,7 +30,7 @@ struct DateParseState {
 };
 
 // A fresh state: the current year, 1 January, 00:00:00, "am".
-DateParseState new_date_parse_state();
+DateParseState new_date_parse_state(const rt::DateTime& clock);
 
 // Reads `token` from the front of `text`. `next` is the template character
 // after the token's "}" ("{" when another token follows at once, empty at
@@ -40,8 +46,8 @@ DateParseState new_date_parse_state();
 // and a reading that does not fit consume nothing (length 0) and are no
 // failure. Weekday names and numbers are stepped over when they are there
 // and never checked against the date.
-std::optional<DateParseState> src_date_reverse_token(std::string_view token, std::string_view text,
-                                                     std::string_view next,
+std::optional<DateParseState> src_date_reverse_token(const rt::DateTime& clock, std::string_view token,
+                                                     std::string_view text, std::string_view next,
                                                      std::optional<DateParseState> state);
 
 // A number of one or two digits into `key`, two digits only up to `max`.
@@ -56,7 +62,8 @@ std::optional<DateParseState> src_date_reverse_token_2(DateParseState state, std
 // The hours of a UTC offset text: form "Z" reads +hh:mm, "ZZ" reads +hhmm.
 // The minutes take the sign of the hours (+05:30 is 5.5, -03:30 is -3.5,
 // and +00:30 is 0). Nullopt when the hour or minute characters are no
-// number (the "Z" that ISO 8601 writes for UTC) and for any other form.
-std::optional<double> src_date_timezone_to_number(std::string_view offset, std::string_view form);
+// number (the "Z" that ISO 8601 writes for UTC) and for any other form,
+// which is said on the developer log.
+std::optional<double> src_date_timezone_to_number(const DevLog& log, std::string_view offset, std::string_view form);
 
 }  // namespace core

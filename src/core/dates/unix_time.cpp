@@ -4,19 +4,17 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/core_state.h"
 
 namespace core {
 
-rt::DateTime& date_time() { return state().date_time; }
-
-TimeZoneSwitch::TimeZoneSwitch(rt::TimeZoneSetting setting) : saved_(date_time().timezone()) {
-  date_time().set_timezone(setting);
+TimeZoneSwitch::TimeZoneSwitch(rt::DateTime& clock, rt::TimeZoneSetting setting)
+    : clock_(clock), saved_(clock.timezone()) {
+  clock_.set_timezone(setting);
 }
 
-TimeZoneSwitch::~TimeZoneSwitch() { date_time().set_timezone(saved_); }
+TimeZoneSwitch::~TimeZoneSwitch() { clock_.set_timezone(saved_); }
 
-double unix_timestamp() { return unix_timestamp(date_time().now()); }
+double unix_timestamp(const rt::DateTime& clock) { return unix_timestamp(clock.now()); }
 
 double unix_timestamp(double date) {
   // The epoch in whole days, without the half second of a built value.
@@ -24,8 +22,8 @@ double unix_timestamp(double date) {
   return std::floor(rt::DateTime::seconds_between(epoch, date));
 }
 
-double unix_timestamp(const rt::Value& date) {
-  if (!date.is_number() || !std::isfinite(date.real())) return unix_timestamp();
+double unix_timestamp(const rt::DateTime& clock, const rt::Value& date) {
+  if (!date.is_number() || !std::isfinite(date.real())) return unix_timestamp(clock);
   return unix_timestamp(date.real());
 }
 
@@ -42,26 +40,23 @@ std::optional<double> date_from_timestamp(const rt::Value& seconds) {
   } else {
     return std::nullopt;
   }
-  // Anything past these cannot land in 1970..3000; the check keeps the
+  // Seconds outside 1970..3000 give no date; the check also keeps the
   // conversion to whole seconds defined.
   if (!std::isfinite(count) || count < 0 || count > static_cast<double>(rt::DateTime::kLastSecond)) {
     return std::nullopt;
   }
-  return date_time().add(rt::DateTime::kUnixEpochDays, rt::DateUnit::Second, static_cast<std::int64_t>(count));
+  return rt::DateTime::from_unix_seconds(static_cast<std::int64_t>(count));
 }
 
-std::string src_get_timezone() {
+std::string src_get_timezone(const rt::DateTime& clock) {
   // Both readings are of one instant, so a second or a change of daylight
   // saving time cannot fall between them.
-  const double now = date_time().now();
-  rt::DateFields utc;
-  rt::DateFields local;
-  {
-    TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
-    utc = date_time().fields(now);
-    date_time().set_timezone(rt::TimeZoneSetting::Local);
-    local = date_time().fields(now);
-  }
+  const double now = clock.now();
+  rt::DateTime reader = clock;
+  reader.set_timezone(rt::TimeZoneSetting::Utc);
+  const rt::DateFields utc = reader.fields(now);
+  reader.set_timezone(rt::TimeZoneSetting::Local);
+  const rt::DateFields local = reader.fields(now);
   const auto date_key = [](const rt::DateFields& f) { return (f.year * 100 + f.month) * 100 + f.day; };
   int day_shift = 0;
   if (date_key(local) > date_key(utc)) day_shift = 1;
@@ -79,9 +74,9 @@ std::string src_get_timezone() {
   return out;
 }
 
-double scr_time_since_2020() {
+double scr_time_since_2020(const rt::DateTime& clock) {
   static constexpr double kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  const rt::DateFields f = date_time().current_fields();
+  const rt::DateFields f = clock.current_fields();
   const double year = static_cast<double>(f.year);
   double total = (year - 2020) * 31536000;
   // Every year divisible by four counts as a leap year, as it does until 2100.

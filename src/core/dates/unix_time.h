@@ -1,5 +1,8 @@
 // Clock stamps: Unix time of a date, dates of Unix times, the local UTC
 // offset now in force, and the seconds since 2020 on the local clock.
+//
+// The date functions read the clock and the time-zone setting of the
+// rt::DateTime they are handed (the program's is CoreState::date_time).
 #pragma once
 
 #include <optional>
@@ -10,28 +13,25 @@
 
 namespace core {
 
-// The runtime's dates as the program's state holds them: clock and
-// time-zone setting.
-rt::DateTime& date_time();
-
 // Switches the time-zone setting for a scope and puts the old one back.
 class TimeZoneSwitch {
  public:
-  explicit TimeZoneSwitch(rt::TimeZoneSetting setting);
+  TimeZoneSwitch(rt::DateTime& clock, rt::TimeZoneSetting setting);
   ~TimeZoneSwitch();
   TimeZoneSwitch(const TimeZoneSwitch&) = delete;
   TimeZoneSwitch& operator=(const TimeZoneSwitch&) = delete;
 
  private:
+  rt::DateTime& clock_;
   rt::TimeZoneSetting saved_;
 };
 
 // Whole seconds from 1970-01-01 00:00:00 UTC to the date (the distance, so
-// without sign); undefined or no argument means now. A date that is not a
-// number reads as now too.
-double unix_timestamp();
+// without sign); an undefined date, or none, means now on `clock`. A date
+// that is not a number reads as now too.
+double unix_timestamp(const rt::DateTime& clock);
 double unix_timestamp(double date);
-double unix_timestamp(const rt::Value& date);
+double unix_timestamp(const rt::DateTime& clock, const rt::Value& date);
 
 // The date of a count of seconds since 1970-01-01 00:00:00 UTC: a number
 // (its fraction dropped toward zero) or a text that begins with decimal
@@ -40,10 +40,10 @@ double unix_timestamp(const rt::Value& date);
 std::optional<double> date_from_timestamp(const rt::Value& seconds);
 
 // The local UTC offset now in force as "+hh:mm" or "-hh:mm".
-std::string src_get_timezone();
+std::string src_get_timezone(const rt::DateTime& clock);
 
 // Seconds from 2020-01-01 00:00:00 to the clock's current fields in the
 // time-zone setting, every year divisible by four counted as a leap year.
-double scr_time_since_2020();
+double scr_time_since_2020(const rt::DateTime& clock);
 
 }  // namespace core

@@ -44,8 +44,8 @@ std::array<std::uint32_t, 8> sha256_words(std::span<const std::uint8_t> bytes) {
   return h;
 }
 
-rt::Value buffer_sha256(rt::BufferStore& buffers, const rt::Value& buffer, const rt::Value& offset, const rt::Value& size,
-                        const rt::Value& in_place, const rt::Value& as_text) {
+rt::Value buffer_sha256(CoreState& core, rt::BufferStore& buffers, const rt::Value& buffer, const rt::Value& offset,
+                        const rt::Value& size, const rt::Value& in_place, const rt::Value& as_text) {
   const rt::Handle handle = buffer.handle();
   const std::int64_t from = offset.is_undefined() ? 0 : whole_number(offset);
   const std::int64_t count = size.is_undefined()
@@ -55,12 +55,12 @@ rt::Value buffer_sha256(rt::BufferStore& buffers, const rt::Value& buffer, const
   const bool text = as_text.is_undefined() || as_text.truthy();
 
   if (!buffers.exists(handle))
-    throw rt::RuntimeError(src_lan_message("CommandsAlerts", "bufferNotExists", buffer.to_text()));
+    throw rt::RuntimeError(src_lan_message(core, "CommandsAlerts", "bufferNotExists", buffer.to_text()));
   const auto buffer_size = static_cast<std::int64_t>(buffers.size(handle));
   // A negative offset or size would read before the range; it is refused
   // like a range past the end.
   if (from + count > buffer_size || from < 0 || count < 0)
-    throw rt::RuntimeError(src_lan_message("CommandsAlerts", "readOutsideBuffer",
+    throw rt::RuntimeError(src_lan_message(core, "CommandsAlerts", "readOutsideBuffer",
                                            static_cast<double>(from + count), static_cast<double>(buffer_size)));
 
   const auto words = sha256_words(buffers.bytes(handle).subspan(from, count));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/hashing/buffer_sha256.h"
+#include "core/hashing/sha256_block.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/runtime.h"
 
@@ -46,19 +47,17 @@ std::string hmac_sha256(rt::BufferStore& buffers, std::string_view key, std::str
   buffers.write_bytes(inner, bytes_of(message));
   buffers.write_bytes(outer, outer_pad);
 
-  // Each buffer is hashed in place, which consumes it.
-  const rt::Value inner_digest =
-      buffer_sha256(buffers, rt::Value(inner), rt::Value(0), rt::Value(static_cast<double>(buffers.tell(inner))), rt::Value(true),
-                    rt::Value(false));
+  // Each buffer is hashed as far as it was written, then let go.
+  const auto written = [&buffers](rt::Handle buffer) { return buffers.bytes(buffer).first(buffers.tell(buffer)); };
+  const auto inner_words = sha256_words(written(inner));
+  buffers.destroy(inner);
   std::uint8_t inner_bytes[32];
-  for (std::size_t k = 0; k < 8; ++k) {
-    const auto word = static_cast<std::uint32_t>((*inner_digest.array_ref())[k].real());
-    for (std::size_t b = 0; b < 4; ++b) inner_bytes[4 * k + b] = static_cast<std::uint8_t>(word >> (24 - 8 * b));
-  }
+  for (std::size_t k = 0; k < 8; ++k)
+    for (std::size_t b = 0; b < 4; ++b) inner_bytes[4 * k + b] = static_cast<std::uint8_t>(inner_words[k] >> (24 - 8 * b));
   buffers.write_bytes(outer, inner_bytes);
-  return buffer_sha256(buffers, rt::Value(outer), rt::Value(0), rt::Value(static_cast<double>(buffers.tell(outer))),
-                       rt::Value(true))
-      .string();
+  const auto words = sha256_words(written(outer));
+  buffers.destroy(outer);
+  return sha256_detail::to_hex(words);
 }
 
 }  // namespace core

@@ -24,8 +24,13 @@ namespace core {
 // empty text gives the empty text. Unscrambling never fails: a text made
 // with another key gives other bytes up to the first that comes out zero,
 // and a text that is not padded Base64 gives the empty text.
-std::string scr_hide_password(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble = rt::Value());
+//
+// `fast_encrypt` picks the schedule that takes a new digest only after
+// every seventh block; the program runs with it off.
+std::string scr_hide_password(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble = rt::Value(),
+                              bool fast_encrypt = false);
 // The same with the update key; the program only unscrambles with it.
-std::string scr_hide_update(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble = rt::Value());
+std::string scr_hide_update(rt::BufferStore& buffers, std::string_view text, const rt::Value& scramble = rt::Value(),
+                            bool fast_encrypt = false);
 
 }  // namespace core

@@ -26,14 +26,17 @@ bool is_suffix(std::string_view value) {
   return true;
 }
 
-std::string configured(std::string_view variable, std::string_view fallback, bool (*valid)(std::string_view)) {
+using Check = bool (*)(std::string_view);
+
+// Set but not of the key's form.
+bool unusable(std::string_view variable, Check valid) {
+  const std::string value = platform::env_get(variable);
+  return !value.empty() && !valid(value);
+}
+
+std::string configured(std::string_view variable, std::string_view fallback, Check valid) {
   std::string value = platform::env_get(variable);
-  if (value.empty()) return std::string(fallback);
-  if (!valid(value)) {
-    // Said where a developer looks, since the default now scrambles in its place.
-    log("ignoring " + std::string(variable) + ": not of the key's form; the built-in key is used");
-    return std::string(fallback);
-  }
+  if (value.empty() || !valid(value)) return std::string(fallback);
   return value;
 }
 
@@ -42,5 +45,15 @@ std::string configured(std::string_view variable, std::string_view fallback, boo
 std::string password_key() { return configured(kPasswordKeyVariable, kDefaultPasswordKey, is_key); }
 std::string update_key() { return configured(kUpdateKeyVariable, kDefaultUpdateKey, is_key); }
 std::string key_suffix() { return configured(kKeySuffixVariable, kDefaultKeySuffix, is_suffix); }
+
+void log_unusable_keys(const DevLog& log) {
+  const struct {
+    std::string_view variable;
+    Check valid;
+  } keys[] = {{kPasswordKeyVariable, is_key}, {kUpdateKeyVariable, is_key}, {kKeySuffixVariable, is_suffix}};
+  for (const auto& key : keys)
+    if (unusable(key.variable, key.valid))
+      log.log("ignoring " + std::string(key.variable) + ": not of the key's form; the built-in key is used");
+}
 
 }  // namespace core

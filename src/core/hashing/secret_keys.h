@@ -13,6 +13,8 @@
 
 namespace core {
 
+class DevLog;
+
 inline constexpr std::string_view kPasswordKeyVariable = "DRUVO_PASSWORD_KEY";
 inline constexpr std::string_view kUpdateKeyVariable = "DRUVO_UPDATE_KEY";
 inline constexpr std::string_view kKeySuffixVariable = "DRUVO_KEY_SUFFIX";
@@ -27,5 +29,9 @@ inline constexpr std::size_t kKeySuffixLength = 3;
 std::string password_key();
 std::string update_key();
 std::string key_suffix();
+
+// Says on the developer log which variables are set but not of the key's
+// form, since the default then scrambles in their place.
+void log_unusable_keys(const DevLog& log);
 
 }  // namespace core

@@ -1,6 +1,5 @@
 #include "core/hashing/sha256_text.h"
 
-#include "core/core_state.h"
 #include "core/hashing/secret_keys.h"
 #include "core/hashing/sha256_block.h"
 #include "runtime/buffers/buffers.h"
@@ -18,12 +17,10 @@ constexpr std::string_view kEmptyTextDigest = "e3b0c44298fc1c149afbf4c8996fb9242
 // Bits per byte of text (CoreState::chrsz, 8 for the whole run).
 constexpr std::uint64_t kBitsPerByte = 8;
 
-bool reinit_set() { return has_state() && state().reinit; }
-
 // The bytes that are hashed: the text, or the text and the key suffix under
 // the key-suffix rule. `storage` holds the extended text when one is made.
-std::string_view message_bytes(std::string_view text, std::string& storage) {
-  if (!reinit_set()) return text;
+std::string_view message_bytes(std::string_view text, bool reinit, std::string& storage) {
+  if (!reinit) return text;
   // A text of 33 characters has 33 to 132 bytes; the byte test spares
   // counting the characters of long texts.
   if (text.size() < kSecretKeyLength || text.size() > 4 * kSecretKeyLength) return text;
@@ -47,17 +44,17 @@ std::vector<std::uint32_t> words_of(std::string_view bytes) {
 
 }  // namespace
 
-std::string sha256(std::string_view text) {
+std::string sha256(std::string_view text, bool reinit) {
   if (text.empty()) return std::string(kEmptyTextDigest);
   std::string storage;
-  const std::string_view bytes = message_bytes(text, storage);
+  const std::string_view bytes = message_bytes(text, reinit, storage);
   std::vector<std::uint32_t> words = words_of(bytes);
   return core_sha256(words, bytes.size() * kBitsPerByte);
 }
 
-std::vector<std::uint32_t> str2binb(std::string_view text) {
+std::vector<std::uint32_t> str2binb(std::string_view text, bool reinit) {
   std::string storage;
-  return words_of(message_bytes(text, storage));
+  return words_of(message_bytes(text, reinit, storage));
 }
 
 std::string core_sha256(std::vector<std::uint32_t>& words, std::uint64_t bit_length) {

@@ -1,10 +1,10 @@
 // SHA-256 of texts: the digest of a text's UTF-8 bytes as 64 lowercase
 // hexadecimal digits.
 //
-// Key-suffix rule: while CoreState::reinit is set (only the scrambler of
-// stored secrets sets it, for one call), a text of exactly 33 characters is
-// hashed with the key suffix (secret_keys.h) appended. Every other text, and
-// every text while reinit is clear, gets the plain SHA-256.
+// Key-suffix rule: with `reinit` set (only the scrambler of stored secrets
+// sets it, for its key's digest), a text of exactly 33 characters is hashed
+// with the key suffix (secret_keys.h) appended. Every other text, and every
+// text without reinit, gets the plain SHA-256.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,11 @@ class BufferStore;
 namespace core {
 
 // The digest of the text (after the key-suffix rule).
-std::string sha256(std::string_view text);
+std::string sha256(std::string_view text, bool reinit = false);
 
 // The big-endian message words of a non-empty text after the key-suffix
 // rule: ceil(bytes / 4) words, bits after the last byte zero.
-std::vector<std::uint32_t> str2binb(std::string_view text);
+std::vector<std::uint32_t> str2binb(std::string_view text, bool reinit = false);
 
 // The digest of a message of `bit_length` bits held in `words`, which is
 // extended by the padding (marker bit and length word).

@@ -13,16 +13,15 @@
 
 namespace core {
 
-void src_lang_changes(rt::Runtime& runtime) {
-  CoreState& core = state();
-  if (core.kv_lan_default.is_undefined()) src_lan_default();
+void src_lang_changes(rt::Runtime& runtime, CoreState& core) {
+  if (core.kv_lan_default.is_undefined()) core.kv_lan_default = src_lan_default();
 
   const std::string english_path = language_file_path(core.real_directory, "en.ini");
   rt::Value english = rt::Value::structure();
   if (runtime.files().file_exists(english_path)) {
     english = ini_to_struct(runtime.files(), english_path);
     if (!english.is_struct()) {
-      log("languages/en.ini does not read; nothing compared.");
+      core.dev_log.log("languages/en.ini does not read; nothing compared.");
       return;
     }
   }

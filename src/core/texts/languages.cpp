@@ -53,9 +53,8 @@ std::string system_language_code() {
   return "";
 }
 
-void src_lan_init(rt::Runtime& runtime) {
-  src_lan_default();
-  CoreState& core = state();
+void src_lan_init(rt::Runtime& runtime, CoreState& core) {
+  core.kv_lan_default = src_lan_default();
   rt::IniStore& ini = runtime.ini();
   const std::string settings_path = core.real_directory + std::string(kSettingsFile);
   // A handle of its own: the caller may have settings.ini open as its
@@ -103,11 +102,11 @@ rt::Value src_lan_dropDown(rt::Runtime& runtime, const CoreState& core, std::str
 
   const std::string folder = language_file_path(core.real_directory, "");
   const std::vector<std::string> names = runtime.files().list_directory(folder, "*.ini");
-  if (names.empty()) log("No language files found!");
+  if (names.empty()) core.dev_log.log("No language files found!");
   rt::IniStore& ini = runtime.ini();
   for (const std::string& name : names) {
     if (rt::text::length(name) != 6) {
-      log("Incorrect file name: " + name);
+      core.dev_log.log("Incorrect file name: " + name);
       continue;
     }
     const std::string code = rt::text::copy(name, 1, 2);

@@ -29,7 +29,7 @@ std::string system_language_code();
 // (default: the system's) into CoreState::kv_lan: its file when it reads,
 // else languages/en.ini, else the built-in table itself. settings.ini gets
 // the code loaded, or "en". Called once at start-up.
-void src_lan_init(rt::Runtime& runtime);
+void src_lan_init(rt::Runtime& runtime, CoreState& core);
 
 // The language menu: a new list (the caller frees it) of display name and
 // code pairs, the current code's pair first (its name undefined when no file

@@ -27,9 +27,8 @@ std::string as_text(const rt::Value& value) {
 
 // Notes a text that fell back to English for translators, once per section
 // and key in a run: labels are looked up every frame.
-void record_missing_text(const rt::Value& chosen, std::string_view section, std::string_view key,
+void record_missing_text(CoreState& core, const rt::Value& chosen, std::string_view section, std::string_view key,
                          const rt::Value& english) {
-  CoreState& core = state();
   if (!core.recorded_missing_texts.emplace(std::string(section), std::string(key)).second) return;
   // A translator's working file (code "default") wants no notes.
   const rt::Value code = find_text(chosen, "language", "code");
@@ -45,7 +44,7 @@ void record_missing_text(const rt::Value& chosen, std::string_view section, std:
 
 }  // namespace
 
-void src_lan_default() {
+rt::Value src_lan_default() {
   rt::Value table = rt::Value::structure();
   rt::Struct& sections = *table.struct_ref();
   rt::StructRef current;
@@ -59,21 +58,21 @@ void src_lan_default() {
     }
     current->set(entry.key, rt::Value(entry.text));
   }
-  state().kv_lan_default = std::move(table);
+  return table;
 }
 
-std::string src_lan_message(std::string_view section, std::string_view key, std::span<const rt::Value> values) {
-  CoreState& core = state();
+std::string src_lan_message(CoreState& core, std::string_view section, std::string_view key,
+                            std::span<const rt::Value> values) {
   // Code that runs before start-up chose a language (and tests of other
   // parts) reads the built-in English texts.
-  if (core.kv_lan_default.is_undefined()) src_lan_default();
+  if (core.kv_lan_default.is_undefined()) core.kv_lan_default = src_lan_default();
   const rt::Value& chosen = core.kv_lan.is_undefined() ? core.kv_lan_default : core.kv_lan;
 
   rt::Value found = find_text(chosen, section, key);
   if (found.is_undefined()) {
     found = find_text(core.kv_lan_default, section, key);
     if (found.is_undefined()) return std::string(kMissingText);
-    record_missing_text(chosen, section, key, found);
+    record_missing_text(core, chosen, section, key, found);
   }
   if (!found.is_string()) return fill_placeholders(found.to_text(), values);
   const std::string& text = found.string();

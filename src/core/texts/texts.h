@@ -15,24 +15,27 @@ namespace core {
 // What a lookup gives when neither table has the text.
 inline constexpr std::string_view kMissingText = "missing text";
 
-// Builds the built-in English table into CoreState::kv_lan_default (35
-// sections), replacing any table there.
-void src_lan_default();
+struct CoreState;
+
+// The built-in English table (35 sections), which the program keeps in
+// CoreState::kv_lan_default.
+rt::Value src_lan_default();
 
 // The text of section / key with its placeholders filled from `values` in
 // order: the first "{...}" takes the first value, and so on, stopping at the
 // first value that is missing or undefined. A text the chosen language lacks
 // comes from the English table and is noted once per run in
 // languages/newStrings.ini (unless the language's code is "default"); a text
-// neither table has gives "missing text", unfilled.
-std::string src_lan_message(std::string_view section, std::string_view key,
+// neither table has gives "missing text", unfilled. The tables are those
+// of `core`; before start-up chose a language the English one is used.
+std::string src_lan_message(CoreState& core, std::string_view section, std::string_view key,
                             std::span<const rt::Value> values = {});
 
 template <ValueArgument... V>
   requires(sizeof...(V) > 0)
-std::string src_lan_message(std::string_view section, std::string_view key, const V&... values) {
+std::string src_lan_message(CoreState& core, std::string_view section, std::string_view key, const V&... values) {
   const rt::Value args[] = {as_value(values)...};
-  return src_lan_message(section, key, std::span<const rt::Value>(args));
+  return src_lan_message(core, section, key, std::span<const rt::Value>(args));
 }
 
 // The placeholder filling alone, for a text already looked up.

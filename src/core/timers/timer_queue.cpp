@@ -32,8 +32,8 @@ int action_kind(const rt::Value& kind) {
 
 }  // namespace
 
-TimerQueue::TimerQueue(rt::Runtime& runtime)
-    : runtime_(runtime), timer_action_list_(runtime.priority_queues().create()) {}
+TimerQueue::TimerQueue(rt::Runtime& runtime, const DevLog& log)
+    : runtime_(runtime), log_(log), timer_action_list_(runtime.priority_queues().create()) {}
 
 TimerQueue::~TimerQueue() {
   rt::PriorityQueueStore& queues = runtime_.priority_queues();
@@ -62,7 +62,7 @@ void TimerQueue::scr_add_priority_queue(const rt::Value& kind, const rt::Value& 
   const double when = due.real();
   if (!due.is_number() || std::isnan(when)) {
     ++refused_;
-    log("timer action " + kind.to_text() + " dropped: its due time " + due.to_text() + " is not a number");
+    log_.log("timer action " + kind.to_text() + " dropped: its due time " + due.to_text() + " is not a number");
     return;
   }
   rt::Value entry = rt::Value::array({kind, std::move(a2), std::move(a3), std::move(a4), std::move(a5)});
@@ -114,7 +114,7 @@ bool TimerQueue::start_timer_chain(rt::Handle trigger_list, const rt::Value& int
   const std::optional<double> due = next_timer_tick(current_time(), interval);
   if (!due) {
     ++refused_;
-    log("timer triggers with the interval " + interval.to_text() + " skipped: the interval must be 1 ms or more");
+    log_.log("timer triggers with the interval " + interval.to_text() + " skipped: the interval must be 1 ms or more");
     free_list(static_cast<double>(trigger_list));
     return false;
   }
@@ -135,7 +135,7 @@ std::optional<double> TimerQueue::timer_chain_tick(const TimerArguments& argumen
   const std::optional<double> next = next_timer_tick(current_time(), arguments.a4);
   if (!next) {
     ++refused_;
-    log("timer triggers with the interval " + arguments.a4.to_text() + " skipped: the interval must be 1 ms or more");
+    log_.log("timer triggers with the interval " + arguments.a4.to_text() + " skipped: the interval must be 1 ms or more");
     lists.destroy(list);
   }
   return next;

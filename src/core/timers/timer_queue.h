@@ -20,6 +20,8 @@ class Runtime;
 
 namespace core {
 
+class DevLog;
+
 // `timer_action_kind`.
 enum class TimerAction : int {
   CloseSocket = 0,
@@ -54,7 +56,8 @@ class TimerActions {
 
 class TimerQueue {
  public:
-  explicit TimerQueue(rt::Runtime& runtime);
+  // Refused entries are said on `log`.
+  TimerQueue(rt::Runtime& runtime, const DevLog& log);
   ~TimerQueue();
   TimerQueue(const TimerQueue&) = delete;
   TimerQueue& operator=(const TimerQueue&) = delete;
@@ -112,6 +115,7 @@ class TimerQueue {
   void free_list(const rt::Value& list);
 
   rt::Runtime& runtime_;
+  const DevLog& log_;
   rt::Handle timer_action_list_;
   double repeat_on_a_timer_id_ = 0;
   std::size_t refused_ = 0;

@@ -58,10 +58,10 @@ std::string log_prefix(std::string_view object_name, std::string_view event) {
   return prefix;
 }
 
-void log_values(std::span<const rt::Value> values) {
-  if (!has_state() || !state().running_from_ide) return;
+void DevLog::log_values(std::span<const rt::Value> values) const {
+  if (!enabled_) return;
   rt::InstanceSystem::RunningEvent handler;
-  if (state().runtime) handler = state().runtime->instances().running_event();
+  if (runtime_) handler = runtime_->instances().running_event();
   std::string line = log_prefix(handler.object_name, handler.event);
   for (const rt::Value& value : values) {
     line += " | ";

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "core/core_state.h"
 #include "core/utils/value_args.h"
 #include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
 
 namespace core {
 
 // True when the environment says the program runs in development: the
-// variable DRUVO_DEV is "1". Start-up stores the answer in
-// CoreState::running_from_ide.
+// variable DRUVO_DEV is "1". Start-up enables the program's log with it.
 bool detect_running_from_ide();
 
 // How the log names a handler kind, from the runtime's event name: "Step" 1
@@ -30,20 +32,36 @@ HandlerKind handler_kind(std::string_view event);
 // "obj_main | Step 1": the object, its handler kind and number.
 std::string log_prefix(std::string_view object_name, std::string_view event);
 
-// Writes the line for these values (each after " | ") when running from the
-// IDE; nothing otherwise.
-void log_values(std::span<const rt::Value> values);
+// The program owns one and hands it to the code that logs; a log made
+// without arguments writes nothing (tests, tools).
+class DevLog {
+ public:
+  DevLog() = default;
+  // `runtime` names the running handler; without one the object is "-".
+  explicit DevLog(bool enabled, rt::Runtime* runtime = nullptr) : enabled_(enabled), runtime_(runtime) {}
 
-template <ValueArgument... V>
-void log(const V&... values) {
-  // Nothing is formatted unless the line will be written.
-  if (!has_state() || !state().running_from_ide) return;
-  if constexpr (sizeof...(V) == 0) {
-    log_values({});
-  } else {
-    const rt::Value args[] = {as_value(values)...};
-    log_values(args);
+  // `running_from_ide`: whether lines are written.
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool enabled) { enabled_ = enabled; }
+  void set_runtime(rt::Runtime* runtime) { runtime_ = runtime; }
+
+  // Writes the line for these values (each after " | "), when enabled.
+  template <ValueArgument... V>
+  void log(const V&... values) const {
+    // Nothing is formatted unless the line will be written.
+    if (!enabled_) return;
+    if constexpr (sizeof...(V) == 0) {
+      log_values({});
+    } else {
+      const rt::Value args[] = {as_value(values)...};
+      log_values(args);
+    }
   }
-}
+  void log_values(std::span<const rt::Value> values) const;
+
+ private:
+  bool enabled_ = false;
+  rt::Runtime* runtime_ = nullptr;
+};
 
 }  // namespace core

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 EvalScope scope_of(CommandServices& services, const RunState& run) {
-  return EvalScope{services.runtime, services.alerts, run.local_variable, services.persistent_local};
+  return EvalScope{services.runtime, services.alerts, services.core, run.local_variable, services.persistent_local};
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+struct CoreState;
 }
 
 namespace engine {
@@ -29,17 +30,22 @@ class RunInput {
 };
 
 struct CommandServices {
-  CommandServices(rt::Runtime& runtime, core::Alerts& alerts, RunInput& input)
-      : runtime(runtime), alerts(alerts), input(input) {}
+  CommandServices(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core, RunInput& input)
+      : runtime(runtime), alerts(alerts), core(core), input(input) {}
 
   rt::Runtime& runtime;
   core::Alerts& alerts;
+  // The text tables alerts are worded from, and the developer log.
+  core::CoreState& core;
   RunInput& input;
   // The program's shared maps (kNoHandle until start-up makes them).
   rt::Handle global_variable = rt::kNoHandle;
   rt::Handle persistent_local = rt::kNoHandle;
   rt::Handle dialog_requests = rt::kNoHandle;
   rt::Handle small_math_buffer = rt::kNoHandle;
+  // The buttons by id and the decks, which Type of Variable looks names up in.
+  rt::Handle button_id_list = rt::kNoHandle;
+  rt::Handle main_json = rt::kNoHandle;
   // `CSV_grid_list`: the CSV tables by name.
   rt::Handle CSV_grid_list = rt::kNoHandle;
   // The "enhancedProtection" setting: files that commands write stay inside

@@ -146,7 +146,7 @@ CsvTables csv_tables(CommandCall& call) { return CsvTables(call.services.runtime
 CommandResult csv_not_exists(const std::string& name) { return csv_alert("notExists", {name}); }
 
 EvalScope csv_scope(CommandCall& call) {
-  return EvalScope{call.services.runtime, call.services.alerts, call.run.local_variable,
+  return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
                    call.services.persistent_local};
 }
 
@@ -155,7 +155,7 @@ CommandResult csv_alert(std::string_view key, std::vector<rt::Value> arguments) 
 }
 
 void csv_show(CommandCall& call, std::string_view key, const std::vector<rt::Value>& arguments) {
-  call.services.alerts.scr_alert(core::src_lan_message("CSV", key, std::span<const rt::Value>(arguments)));
+  call.services.alerts.scr_alert(core::src_lan_message(call.services.core, "CSV", key, std::span<const rt::Value>(arguments)));
 }
 
 void csv_set_variable(CommandCall& call, const std::string& path, rt::Value value) {

@@ -52,7 +52,7 @@ bool element_holds(rt::Runtime& runtime, const RunState& state, Comparison compa
 Executor::Executor(RunServices& services, const CommandRegistry& registry)
     : services_(services),
       registry_(registry),
-      command_services_(services.runtime, services.alerts, services.input) {}
+      command_services_(services.runtime, services.alerts, services.core, services.input) {}
 
 std::int64_t Executor::clock() const { return services_.runtime.instances().current_time(); }
 
@@ -115,6 +115,8 @@ void Executor::step(ObjActiveButton& run) {
   command_services_.persistent_local = services_.decks.persistent_local;
   command_services_.dialog_requests = services_.runs.dialog_requests;
   command_services_.small_math_buffer = services_.runs.small_math_buffer;
+  command_services_.button_id_list = services_.decks.button_id_list;
+  command_services_.main_json = services_.decks.main_json;
   command_services_.CSV_grid_list = services_.runs.CSV_grid_list;
   state.next_ms = kNothingPending;
 
@@ -131,7 +133,10 @@ void Executor::step(ObjActiveButton& run) {
     walk.delete_it = true;
     if (dispatch(walk, type_of(read(walk.map, "cmd"))) == Flow::StopWalk) return;
     // A handler may have ended this run (stopping its own button).
-    if (!run.alive()) return;
+    if (!run.alive()) {
+      services_.errors.walk_ended();
+      return;
+    }
     if (walk.delete_it && walk.count >= 0 && walk.count < static_cast<std::ptrdiff_t>(run.action_list.size())) {
       run.action_list.erase(run.action_list.begin() + walk.count);
       --walk.count;
@@ -169,7 +174,10 @@ Executor::Flow Executor::run_handler(Walk& walk, int type) {
   Args args(command_services_, run.state, walk.map);
   CommandCall call{run.state, args, command_services_};
   CommandResult result = handler(call);
-  if (!run.alive()) return Flow::StopWalk;
+  if (!run.alive()) {
+    services_.errors.walk_ended();
+    return Flow::StopWalk;
+  }
   switch (result.kind()) {
     case CommandResult::Kind::GoOn: return Flow::Next;
     case CommandResult::Kind::Fail:
@@ -197,7 +205,7 @@ void Executor::alert(ObjActiveButton& run, rt::Handle record, int type, std::str
   arguments.push_back(run.state.button_id);
   arguments.emplace_back(model::command_types()[static_cast<std::size_t>(type)].name);
   arguments.emplace_back(read(record, "pos").to_text());
-  services_.alerts.scr_alert(core::src_lan_message(section, key, arguments));
+  services_.alerts.scr_alert(core::src_lan_message(services_.core, section, key, arguments));
 }
 
 Executor::Flow Executor::stop_for_wait(Walk& walk) {

@@ -26,7 +26,6 @@ class Executor {
   // `obj_active_button_Step_0`.
   void step(ObjActiveButton& run);
 
-  CommandServices& command_services() { return command_services_; }
 
   // `scr_add_command_block`: inserts into the run's action list, from
   // `at`, the commands of full_list at first .. first + count - 1 as block

@@ -6,6 +6,7 @@
 
 namespace core {
 class Alerts;
+struct CoreState;
 }
 namespace rt {
 class Runtime;
@@ -16,6 +17,8 @@ namespace engine {
 struct EvalScope {
   rt::Runtime& runtime;
   core::Alerts& alerts;
+  // The text tables the alerts are worded from.
+  core::CoreState& core;
   // `local_variable` of the caller: a run's variable map (holding "global"
   // and "local"), or the map a request handler points it at. kNoHandle for a
   // caller without one: every variable then reads undefined.

@@ -188,7 +188,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
     return Group{0.0, End::TextEnded};
   };
   const auto fail_operation = [&](const char* operation) {
-    scope_.alerts.scr_alert(core::src_lan_message("CommandsAlerts", "wrongEval", operation));
+    scope_.alerts.scr_alert(core::src_lan_message(scope_.core, "CommandsAlerts", "wrongEval", operation));
     return Group{0.0, End::Failed};
   };
   if (level.too_deep()) return fail_text_ended();

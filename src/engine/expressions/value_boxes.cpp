@@ -114,7 +114,7 @@ rt::Value BoxReader::value_box(std::string_view box) {
     case '$':
       return leading_number("0x" + std::string(box.substr(1))).value_or(0.0);
     case ' ':
-      scope_.alerts.scr_alert(core::src_lan_message("CommandsAlerts", "varNamesSpaces", std::string(box)));
+      scope_.alerts.scr_alert(core::src_lan_message(scope_.core, "CommandsAlerts", "varNamesSpaces", std::string(box)));
       return {};
     case '(':
       return expression(box);
@@ -163,7 +163,7 @@ rt::Value BoxReader::variable_path(std::string_view path) {
 rt::Value BoxReader::element(rt::Handle container, std::string_view segment, bool first, bool& stop) {
   const std::size_t open = segment.find('[');
   if (open == std::string_view::npos) {
-    scope_.alerts.scr_alert(core::src_lan_message("CommandsAlerts", "missingBracket", std::string(segment)));
+    scope_.alerts.scr_alert(core::src_lan_message(scope_.core, "CommandsAlerts", "missingBracket", std::string(segment)));
     stop = true;
     return first ? rt::Value() : rt::Value(0.0);
   }

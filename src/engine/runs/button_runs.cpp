@@ -1,5 +1,7 @@
 #include "engine/runs/button_runs.h"
 
+#include "core/core_state.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,7 +78,7 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
   if (lists.exists(decks.main_json) && deck_index.is_number()) {
     const rt::Handle deck = lists.get(decks.main_json, static_cast<std::ptrdiff_t>(deck_index.real())).handle();
     if (maps.exists(deck) && !maps.find(deck, "on").truthy()) {
-      core::log("Attempting to trigger a button from a disabled deck.");
+      services_.core.dev_log.log("Attempting to trigger a button from a disabled deck.");
       free_handle(wildcard);
       return 0;
     }
@@ -103,7 +105,7 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
 
   if (maps.find(button, "overlappable").truthy()) {
     if (block != 0) {
-      core::log(run_key.to_text() + " is currently blocked");
+      services_.core.dev_log.log(run_key.to_text() + " is currently blocked");
       free_handle(wildcard);
       return 0;
     }
@@ -114,11 +116,11 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
     return start_run(button_id, button, event_map, wildcard, release);
 
   if (maps.find(button, "queueable").truthy() && block != 2) {
-    core::log("Queueing button " + run_key.to_text() + ".");
+    services_.core.dev_log.log("Queueing button " + run_key.to_text() + ".");
     queue_request(with_suffix(run_key, release), button_id, event_map, wildcard, release);
     return 0;
   }
-  core::log((release ? "Release " : "Button ") + run_key.to_text() + " is already underway.");
+  services_.core.dev_log.log((release ? "Release " : "Button ") + run_key.to_text() + " is already underway.");
   free_handle(wildcard);
   if (block == 2) maps.remove(button_queue_list, with_suffix(button_id, release));
   return 0;
@@ -169,14 +171,14 @@ rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle butt
   if (maps.find(button, "persistent").truthy() && maps.exists(persistent_local)) {
     state.persist = true;
     if (!maps.exists(maps.find(persistent_local, button_id).handle())) {
-      core::log("Created a button with variable persistency.");
+      services_.core.dev_log.log("Created a button with variable persistency.");
       maps.set_map(persistent_local, button_id, model::new_persistent_variables(runtime, rt::Value(), global));
     }
     state.local_variable = maps.find(persistent_local, button_id).handle();
   } else {
     state.persist = false;
     state.local_variable = model::new_persistent_variables(runtime, rt::Value(), global);
-    core::log("Created a button with no variable persistency.");
+    services_.core.dev_log.log("Created a button with no variable persistency.");
   }
 
   state.release = release;
@@ -296,7 +298,7 @@ void ButtonRuns::run_ended(ObjActiveButton& run) {
   for (rt::Handle marker : markers) free_handle(marker);
   run.action_list.clear();
   run.repeat_stack.clear();
-  core::log("button ended");
+  services_.core.dev_log.log("button ended");
   if (lists.exists(state.transition_list)) lists.destroy(state.transition_list);
   state.transition_list = rt::kNoHandle;
   free_handle(state.wildcard);

@@ -41,7 +41,6 @@ class ButtonRuns final : public RunHandlers {
   void end_all_runs();
 
   Executor& executor() { return executor_; }
-  const CommandRegistry& registry() const { return registry_; }
 
   void run_step(ObjActiveButton& run) override;
   void run_end_step(ObjActiveButton& run) override;

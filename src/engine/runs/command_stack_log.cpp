@@ -22,7 +22,7 @@ void scr_write_stack(rt::Runtime& runtime, const CommandStackSinks& sinks, std::
     files.write_string(file, line, &error);
     files.close(file, &error);
   }
-  if (!error.empty()) core::log("command stack log: " + error);
+  if (!error.empty() && sinks.log) sinks.log->log("command stack log: " + error);
 
   rt::MapStore& maps = runtime.maps();
   if (!maps.exists(sinks.app_clients) || !maps.has(sinks.app_clients, "DRUVO Bridge") || !sinks.send_raw) return;

@@ -13,6 +13,9 @@
 namespace rt {
 class Runtime;
 }
+namespace core {
+class DevLog;
+}
 
 namespace engine {
 
@@ -26,6 +29,8 @@ struct CommandStackSinks {
   // The raw send that carries the other notices to app clients: the first
   // `length` bytes of the buffer. Its outcome is not looked at.
   std::function<void(double socket, rt::Handle buffer, std::size_t length)> send_raw;
+  // Where a file that can't be written is noted; none: not noted.
+  const core::DevLog* log = nullptr;
 };
 
 // `scr_write_stack`: appends the line (the caller gives its two-character

@@ -8,6 +8,7 @@
 
 namespace core {
 class Alerts;
+struct CoreState;
 }
 namespace model {
 struct Decks;
@@ -41,6 +42,8 @@ class ErrorContext {
 struct RunServices {
   rt::Runtime& runtime;
   core::Alerts& alerts;
+  // The text tables alerts are worded from, and the developer log.
+  core::CoreState& core;
   RunInput& input;
   RunNotices& notices;
   ErrorContext& errors;

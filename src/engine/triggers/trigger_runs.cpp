@@ -10,6 +10,8 @@
 
 namespace engine {
 
+// ---- TriggerRuns ----
+
 TriggerRuns::TriggerRuns(RunServices services, CommandRegistry registry)
     : runtime_(services.runtime), decks_(services.decks), runs_(services, std::move(registry)) {}
 

@@ -47,12 +47,11 @@ class TriggerRuns : public Triggers {
 
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
                                     bool release) override;
-  // Takes the event map over (see match_trigger_event).
+  // Takes the event map over and frees it.
   void scr_trigger_system(TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override;
   void keep_commands_of_runs() override;
   bool run_going(const rt::Value& button_id) const override;
   void end_all_runs() override;
-
 
  protected:
   rt::Runtime& runtime() const { return runtime_; }

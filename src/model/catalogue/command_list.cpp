@@ -12,11 +12,11 @@ namespace model {
 
 namespace {
 
-std::string label_text(const LabelDef& label) {
+std::string label_text(core::CoreState& core, const LabelDef& label) {
   if (label.section.empty()) return std::string(label.text);
-  if (label.fill.empty()) return core::src_lan_message(label.section, label.text);
+  if (label.fill.empty()) return core::src_lan_message(core, label.section, label.text);
   const rt::Value fill[] = {rt::Value(label.fill)};
-  return core::src_lan_message(label.section, label.text, std::span<const rt::Value>(fill));
+  return core::src_lan_message(core, label.section, label.text, std::span<const rt::Value>(fill));
 }
 
 rt::Value default_value(const DefaultDef& fallback) {
@@ -33,7 +33,8 @@ std::string key(const char* stem, int number) { return stem + std::to_string(num
 
 // Adds the choice map of `parameter` to `entry`: its own, built from the
 // option rows from `next_option` on, or the very map of an earlier entry.
-void add_options(rt::Runtime& runtime, rt::Handle list, rt::Handle entry, const ParameterDef& parameter,
+void add_options(rt::Runtime& runtime, core::CoreState& core, rt::Handle list, rt::Handle entry,
+                 const ParameterDef& parameter,
                  std::span<const OptionDef> options, std::size_t& next_option) {
   rt::MapStore& maps = runtime.maps();
   const std::string options_key = key("ud_o", parameter.number);
@@ -50,7 +51,7 @@ void add_options(rt::Runtime& runtime, rt::Handle list, rt::Handle entry, const 
   for (; next_option < options.size() && options[next_option].command == parameter.command &&
          options[next_option].parameter == parameter.number;
        ++next_option)
-    maps.set(choices, options[next_option].value, label_text(options[next_option].label));
+    maps.set(choices, options[next_option].value, label_text(core, options[next_option].label));
 }
 
 // Every parameter whose entry sets no width factor gets 1, and `amount`
@@ -66,7 +67,7 @@ void close_entry(rt::MapStore& maps, rt::Handle entry) {
 
 }  // namespace
 
-rt::Handle scr_command_list(rt::Runtime& runtime) {
+rt::Handle scr_command_list(rt::Runtime& runtime, core::CoreState& core) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const std::span<const ParameterDef> parameters = command_parameters();
@@ -93,12 +94,12 @@ rt::Handle scr_command_list(rt::Runtime& runtime) {
          ++next_parameter) {
       const ParameterDef& parameter = parameters[next_parameter];
       const int i = parameter.number;
-      maps.set(entry, key("ud_n", i), label_text(parameter.label));
+      maps.set(entry, key("ud_n", i), label_text(core, parameter.label));
       maps.set(entry, key("ud", i), parameter.kind);
       maps.set(entry, key("ud_t", i), parameter.slot);
       if (parameter.fallback.kind != DefaultKind::None) maps.set(entry, key("ud_d", i), default_value(parameter.fallback));
       if (parameter.width != 1) maps.set(entry, key("ud_m", i), parameter.width);
-      add_options(runtime, list, entry, parameter, options, next_option);
+      add_options(runtime, core, list, entry, parameter, options, next_option);
     }
   }
 

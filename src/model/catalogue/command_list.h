@@ -13,12 +13,15 @@
 namespace rt {
 class Runtime;
 }
+namespace core {
+struct CoreState;
+}
 
 namespace model {
 
 // A new list of the catalogue entries, each a nested map, owned by the
 // caller. Labels from the text table are looked up now, in the language
-// chosen at this moment.
-rt::Handle scr_command_list(rt::Runtime& runtime);
+// chosen at this moment (the tables of `core`).
+rt::Handle scr_command_list(rt::Runtime& runtime, core::CoreState& core);
 
 }  // namespace model

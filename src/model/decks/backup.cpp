@@ -133,10 +133,10 @@ bool scr_backup_save(rt::Runtime& runtime) {
   return false;
 }
 
-void scr_backup_load(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts) {
+void scr_backup_load(rt::Runtime& runtime, core::CoreState& core, const Decks& decks, core::Alerts& alerts) {
   rt::DialogService& dialogs = runtime.dialogs();
   if (runtime.lists().exists(decks.main_json) && runtime.lists().size(decks.main_json) > 0 &&
-      !dialogs.show_question(core::src_lan_message("BackUp", "loadWarning")))
+      !dialogs.show_question(core::src_lan_message(core, "BackUp", "loadWarning")))
     return;
   const std::string path = dialogs.get_open_filename("DRUVO backup file|*.kvb;*.dvb", "");
   if (path.empty()) return;
@@ -145,10 +145,10 @@ void scr_backup_load(rt::Runtime& runtime, const Decks& decks, core::Alerts& ale
   const core::Result<> restored = content ? restore_backup_content(runtime, *content) : core::fail(reason);
   if (!restored) {
     std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), restored.reason().c_str());
-    alerts.scr_alert(core::src_lan_message("generalAlerts", "improperFormat"));
+    alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "improperFormat"));
     return;
   }
-  dialogs.show_message(core::src_lan_message("BackUp", "loadDone"));
+  dialogs.show_message(core::src_lan_message(core, "BackUp", "loadDone"));
   runtime.instances().end_program();
 }
 

@@ -22,6 +22,7 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+struct CoreState;
 }
 
 namespace model {
@@ -50,6 +51,6 @@ bool scr_backup_save(rt::Runtime& runtime);
 // a backup file, restores it, says so and ends the program. A backup that
 // cannot be read or is refused is reported with a toast, nothing is
 // written and the program goes on.
-void scr_backup_load(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts);
+void scr_backup_load(rt::Runtime& runtime, core::CoreState& core, const Decks& decks, core::Alerts& alerts);
 
 }  // namespace model

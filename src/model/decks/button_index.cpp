@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/core_state.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/dev_log.h"
+#include "core/utils/result.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/persistent_variables.h"
 #include "runtime/containers/lists.h"
@@ -111,28 +111,22 @@ class FreeIds {
   std::size_t n_ = 1;
 };
 
-// The trigger's type when it can be indexed, else -1 with the reason in
-// *why (when asked for). grouped_by gets the value its type is grouped by.
-int indexable_type(const rt::MapStore& maps, rt::Handle trigger, const Keys& keys, std::size_t type_count,
-                   rt::Value& grouped_by, std::string* why) {
+// The trigger's type when it can be indexed, or why not. grouped_by gets
+// the value its type is grouped by.
+core::Result<int> indexable_type(const rt::MapStore& maps, rt::Handle trigger, const Keys& keys,
+                                 std::size_t type_count, rt::Value& grouped_by) {
   const rt::Value type = maps.find(trigger, keys.trg);
-  if (!whole_number(type) || type.real() < 0 || type.real() >= static_cast<double>(type_count)) {
-    if (why) *why = "trigger type " + type.to_text() + " is not one of 0.." + std::to_string(type_count - 1);
-    return -1;
-  }
+  if (!whole_number(type) || type.real() < 0 || type.real() >= static_cast<double>(type_count))
+    return core::fail("trigger type " + type.to_text() + " is not one of 0.." + std::to_string(type_count - 1));
   const int trg = static_cast<int>(type.real());
   if (trg == kRepeatIntervalTrigger) {
     grouped_by = maps.find(trigger, keys.timer);
-    if (!whole_number(grouped_by) || grouped_by.real() < 1) {
-      if (why) *why = "timer interval " + grouped_by.to_text() + " is not a whole number of ms from 1";
-      return -1;
-    }
+    if (!whole_number(grouped_by) || grouped_by.real() < 1)
+      return core::fail("timer interval " + grouped_by.to_text() + " is not a whole number of ms from 1");
   } else if (trg == kHotkeyTrigger || trg == kObsTrigger) {
     grouped_by = maps.find(trigger, trg == kHotkeyTrigger ? keys.key : keys.updatetype);
-    if (!is_key(grouped_by)) {
-      if (why) *why = trg == kHotkeyTrigger ? "hotkey trigger without a key" : "OBS trigger without an event name";
-      return -1;
-    }
+    if (!is_key(grouped_by))
+      return core::fail(trg == kHotkeyTrigger ? "hotkey trigger without a key" : "OBS trigger without an event name");
   }
   return trg;
 }
@@ -159,12 +153,10 @@ void for_each_button(rt::Runtime& runtime, rt::Handle main_json, const Keys& key
   }
 }
 
-// The log line is built only when it will be written.
-bool logging() { return core::has_state() && core::state().running_from_ide; }
-
 }  // namespace
 
-void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const IndexBuild& build) {
+void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const core::DevLog& log,
+                        const IndexBuild& build) {
   const rt::Handle editor_deck = build.editor_deck;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -223,8 +215,7 @@ void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& ti
       id = free_ids.next();
       maps.set(button, keys.button_id, id);
       maps.add(button_id_list, id, handle_value(button));
-      if (logging())
-        core::log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
+      log.log("button id " + old.to_text() + " is used twice; the later button is now " + id.to_text());
     }
     // Persistent variables are kept under the final id.
     const bool persistent = field[kPersistent].truthy();
@@ -241,15 +232,12 @@ void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& ti
     for (std::size_t t = 0; t < count; ++t) {
       if (!lists.is_map(triggers, static_cast<std::ptrdiff_t>(t))) continue;
       const rt::Handle trigger = lists.get(triggers, static_cast<std::ptrdiff_t>(t)).handle();
-      const int trg = indexable_type(maps, trigger, keys, type_count, grouped_by, nullptr);
-      if (trg < 0) {
-        if (logging()) {
-          std::string fault;
-          indexable_type(maps, trigger, keys, type_count, grouped_by, &fault);
-          core::log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + fault);
-        }
+      const core::Result<int> indexable = indexable_type(maps, trigger, keys, type_count, grouped_by);
+      if (!indexable) {
+        log.log("trigger " + std::to_string(t) + " of button " + id.to_text() + " skipped: " + indexable.reason());
         continue;
       }
+      const int trg = indexable.value();
       // Written only where they change: a rebuild of unchanged decks leaves
       // them as they were.
       maps.set_unless_equal(trigger, keys.button_id, id);
@@ -292,7 +280,7 @@ void scr_reinit_decks(DeckServices& services, Decks& decks, rt::Handle editor_de
   IndexBuild build;
   build.global_variable = services.global_variable;
   build.editor_deck = editor_deck;
-  scr_setbutton_list(runtime, decks, services.timers, build);
+  scr_setbutton_list(runtime, decks, services.timers, services.log, build);
   if (services.reload_thumbnails) services.reload_thumbnails();
   fire_system_trigger(runtime, services.triggers, "Kaltozvirex Deck Reload");
 }

@@ -13,6 +13,7 @@ namespace rt {
 class Runtime;
 }
 namespace core {
+class DevLog;
 class TimerQueue;
 }
 
@@ -40,7 +41,8 @@ struct IndexBuild {
 // whole number of at least 1 ms, or one without the key its type is
 // grouped by, is left out of the index with a log line. The timer chains
 // start in a new generation of the timer queue.
-void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const IndexBuild& build = {});
+void scr_setbutton_list(rt::Runtime& runtime, Decks& decks, core::TimerQueue& timers, const core::DevLog& log,
+                        const IndexBuild& build = {});
 
 // `scr_reinit_decks`: drops the streamed sounds, rebuilds the indexes,
 // reloads the thumbnails and fires the "Kaltozvirex Deck Reload" trigger.

@@ -126,7 +126,7 @@ std::ptrdiff_t stored_position(rt::Runtime& runtime, const Decks& decks, const r
   return -1;
 }
 
-void apply_deck_password(rt::Runtime& runtime, core::Alerts& alerts, DeckEditorState& editor) {
+void apply_deck_password(rt::Runtime& runtime, core::CoreState& core, core::Alerts& alerts, DeckEditorState& editor) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle deck = editor.deck_json;
   if (maps.find(deck, "encrypted").truthy() || !editor.lock_deck) return;
@@ -134,14 +134,14 @@ void apply_deck_password(rt::Runtime& runtime, core::Alerts& alerts, DeckEditorS
   if (typed.is_string() && typed.string().empty()) maps.remove(deck, "encryption_key");
   if (maps.has(deck, "encryption_key")) {
     const std::string answer =
-        runtime.dialogs().get_string(core::src_lan_message("DeckEditor", "encryptDeck"), "");
+        runtime.dialogs().get_string(core::src_lan_message(core, "DeckEditor", "encryptDeck"), "");
     if (answer != typed.to_text()) {
-      alerts.scr_alert(core::src_lan_message("DeckEditor", "encryptFail"));
+      alerts.scr_alert(core::src_lan_message(core, "DeckEditor", "encryptFail"));
       maps.remove(deck, "encryption_key");
     } else {
       maps.set(deck, "encryption_key", core::sha256(answer));
       maps.set(deck, "encrypted", true);
-      alerts.scr_alert(core::src_lan_message("DeckEditor", "encryptSuccess"));
+      alerts.scr_alert(core::src_lan_message(core, "DeckEditor", "encryptSuccess"));
     }
   }
   if (!maps.has(deck, "encryption_key")) editor.lock_deck = false;
@@ -213,12 +213,12 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
     release_editor_maps(maps, editor, false);
     return;
   }
-  apply_deck_password(runtime, services.alerts, editor);
+  apply_deck_password(runtime, services.core, services.alerts, editor);
 
   const rt::Handle deck = editor.deck_json;
   const bool edited = deck != editor.changes;
   if (!edited && editor.typed_name == maps.find(deck, "deck_name").to_text() && !editor.lock_deck) {
-    services.alerts.scr_alert(core::src_lan_message("DeckEditor", "noChanges"));
+    services.alerts.scr_alert(core::src_lan_message(services.core, "DeckEditor", "noChanges"));
     release_editor_maps(maps, editor, false);
     return;
   }
@@ -263,7 +263,7 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
   maps.set(target, "deck_name", editor.typed_name);
 
   // A failed save has told the user already.
-  (void)scr_save_project(runtime, decks, services.notices);
+  (void)scr_save_project(runtime, services.core, decks, services.notices);
   scr_reinit_decks(services, decks);
   release_editor_maps(maps, editor, working_copy_kept);
 }

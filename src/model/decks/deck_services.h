@@ -15,6 +15,8 @@ class Runtime;
 }
 namespace core {
 class Alerts;
+class DevLog;
+struct CoreState;
 class TimerQueue;
 }
 
@@ -44,13 +46,15 @@ class DeckNotices {
 
 // The services the deck operations that save, reload or import use.
 struct DeckServices {
-  DeckServices(rt::Runtime& runtime, const rt::DateTime& clock, core::Alerts& alerts, Triggering& triggers,
-               DeckNotices& notices, core::TimerQueue& timers)
-      : runtime(runtime), clock(clock), alerts(alerts), triggers(triggers), notices(notices), timers(timers) {}
+  DeckServices(rt::Runtime& runtime, core::CoreState& core, core::Alerts& alerts, Triggering& triggers,
+               DeckNotices& notices, core::TimerQueue& timers);
 
   rt::Runtime& runtime;
+  // The core state, for the texts of messages; its clock and log follow.
+  core::CoreState& core;
   // The date functions' clock and time zone, which new deck ids are made from.
   const rt::DateTime& clock;
+  const core::DevLog& log;
   core::Alerts& alerts;
   Triggering& triggers;
   DeckNotices& notices;

@@ -139,8 +139,9 @@ bool read_images(rt::Runtime& runtime, rt::Handle share, std::vector<IncomingIma
   return true;
 }
 
-void refuse(rt::MapStore& maps, core::Alerts& alerts, rt::Handle share, rt::Handle deck, const char* key) {
-  alerts.scr_alert(core::src_lan_message("generalAlerts", key));
+void refuse(DeckServices& services, rt::Handle share, rt::Handle deck, const char* key) {
+  rt::MapStore& maps = services.runtime.maps();
+  services.alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", key));
   if (deck != rt::kNoHandle) maps.destroy(deck);
   maps.destroy(share);
 }
@@ -188,7 +189,8 @@ std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool includ
   return out;
 }
 
-bool copy_deck_to_clipboard(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts, double selected_deck) {
+bool copy_deck_to_clipboard(rt::Runtime& runtime, core::CoreState& core, const Decks& decks, core::Alerts& alerts,
+                            double selected_deck) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   if (!lists.exists(decks.main_json) || !(selected_deck >= 0) ||
@@ -199,15 +201,15 @@ bool copy_deck_to_clipboard(rt::Runtime& runtime, const Decks& decks, core::Aler
   const rt::Handle deck = lists.get(decks.main_json, at).handle();
   if (maps.find(deck, "encrypted").truthy()) {
     const std::string answer =
-        runtime.dialogs().get_string(core::src_lan_message("generalAlerts", "copyKeyRequired"), "");
+        runtime.dialogs().get_string(core::src_lan_message(core, "generalAlerts", "copyKeyRequired"), "");
     if (core::sha256(answer) != maps.find(deck, "encryption_key").to_text()) {
-      alerts.scr_alert(core::src_lan_message("generalAlerts", "copyKeyWrong"));
+      alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "copyKeyWrong"));
       return false;
     }
   }
-  const bool images = runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "copyIncludeImages"));
+  const bool images = runtime.dialogs().show_question(core::src_lan_message(core, "generalAlerts", "copyIncludeImages"));
   runtime.clipboard().set_text(deck_share_string(runtime, deck, images));
-  alerts.scr_alert(core::src_lan_message("generalAlerts", "jsonCopied"));
+  alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "jsonCopied"));
   return true;
 }
 
@@ -220,17 +222,17 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
 
   const rt::Handle share = decode_object(runtime, share_string);
   if (share == rt::kNoHandle) {
-    alerts.scr_alert(core::src_lan_message("generalAlerts", "notProperJSON"));
+    alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "notProperJSON"));
     return;
   }
   for (const char* key : {"deck_data", "include_image", "unique_id", "deck_verification_code"}) {
     if (maps.has(share, key)) continue;
-    runtime.dialogs().show_message_async(core::src_lan_message("generalAlerts", "dataMissing"));
+    runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "dataMissing"));
     maps.destroy(share);
     return;
   }
   const rt::Value data = maps.find(share, "deck_data");
-  if (!data.is_string()) return refuse(maps, alerts, share, rt::kNoHandle, "dataWrong");
+  if (!data.is_string()) return refuse(services, share, rt::kNoHandle, "dataWrong");
   const bool scrambled = maps.find(share, "encrypted").truthy();
   const std::string deck_text = scrambled ? cipher::scr_encrypt_deck(runtime.buffers(), data.string(), false) : data.string();
 
@@ -239,14 +241,14 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
                                  : deck_verification_code(runtime.buffers(), deck_text) == code;
   // The code is made with a text every copy of the program holds, so it
   // guards nothing: a hand-edited deck is imported with a warning.
-  if (!verified) alerts.scr_alert(core::src_lan_message("generalAlerts", "manuallyEdited"));
+  if (!verified) alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "manuallyEdited"));
 
   const rt::Handle deck = decode_object(runtime, deck_text);
-  if (deck == rt::kNoHandle) return refuse(maps, alerts, share, rt::kNoHandle, "dataWrong");
+  if (deck == rt::kNoHandle) return refuse(services, share, rt::kNoHandle, "dataWrong");
   bool missing = false;
   for (const char* key : kDeckKeys) {
     if (maps.has(deck, key)) continue;
-    alerts.scr_alert(core::src_lan_message("generalAlerts", "keyIsMissing", key));
+    alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "keyIsMissing", key));
     missing = true;
   }
   if (missing) {
@@ -254,9 +256,9 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
     maps.destroy(share);
     return;
   }
-  if (!maps.is_list(deck, "button_list")) return refuse(maps, alerts, share, deck, "buttonListNotArray");
+  if (!maps.is_list(deck, "button_list")) return refuse(services, share, deck, "buttonListNotArray");
   std::vector<IncomingImage> images;
-  if (!read_images(runtime, share, images)) return refuse(maps, alerts, share, deck, "dataWrong");
+  if (!read_images(runtime, share, images)) return refuse(services, share, deck, "dataWrong");
   // The cache is the store's own: a share string must not choose the bytes
   // that stand for this deck in the store file.
   maps.remove(deck, "current_encryption");
@@ -275,7 +277,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   }
   if (found >= 0 && !quiet.truthy()) {
     const rt::Value name = maps.find(lists.get(decks.main_json, found).handle(), "deck_name");
-    if (!runtime.dialogs().show_question(core::src_lan_message("generalAlerts", "alreadyExists", name))) {
+    if (!runtime.dialogs().show_question(core::src_lan_message(services.core, "generalAlerts", "alreadyExists", name))) {
       maps.destroy(deck);
       maps.destroy(share);
       return;
@@ -320,7 +322,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
 
   maps.destroy(share);
   // A failed save has told the user already.
-  (void)scr_save_project(runtime, decks, services.notices);
+  (void)scr_save_project(runtime, services.core, decks, services.notices);
   scr_reinit_decks(services, decks, editor_deck);
 }
 

@@ -36,7 +36,8 @@ std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool includ
 // The main window's copy action on main_json[selected_deck]: asks a
 // protected deck's password, asks whether images go along, puts the share
 // string on the clipboard and says so. False when nothing was copied.
-bool copy_deck_to_clipboard(rt::Runtime& runtime, const Decks& decks, core::Alerts& alerts, double selected_deck);
+bool copy_deck_to_clipboard(rt::Runtime& runtime, core::CoreState& core, const Decks& decks, core::Alerts& alerts,
+                            double selected_deck);
 
 // `scr_install_deck`: imports one share string. quiet true replaces a deck
 // with the same unique_id without asking. Everything is checked before

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/texts/texts.h"
-#include "core/utils/dev_log.h"
+#include "core/core_state.h"
 #include "model/decks/deck_cipher.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
@@ -174,39 +174,31 @@ class StoreWriter {
   std::vector<Member> button_members_;
 };
 
-bool verified_copy(const rt::Files& files, const std::string& path, const std::string& text, std::string& reason) {
+core::Result<> verified_copy(const rt::Files& files, const std::string& path, const std::string& text) {
   std::string error;
   const auto written = files.read_file(path, &error);
-  if (!written) {
-    reason = "it cannot be read back (" + error + ")";
-    return false;
-  }
-  if (written->empty()) {
-    reason = "it reads back empty";
-    return false;
-  }
-  if (*written != text) {
-    reason = "it reads back different from what was written";
-    return false;
-  }
-  return true;
+  if (!written) return core::fail("it cannot be read back (" + error + ")");
+  if (written->empty()) return core::fail("it reads back empty");
+  if (*written != text) return core::fail("it reads back different from what was written");
+  return {};
 }
 
 // Makes `to` a second name of `from`, or a copy where links are refused.
-bool keep_as(rt::Files& files, const std::string& from, const std::string& to, std::string& reason) {
+core::Result<> keep_as(rt::Files& files, const std::string& from, const std::string& to) {
   std::error_code code;
   std::filesystem::create_hard_link(files.resolve(from), files.resolve(to), code);
-  if (!code) return true;
-  return files.file_copy(from, to, &reason);
+  if (!code) return {};
+  std::string reason;
+  if (!files.file_copy(from, to, &reason)) return core::fail(reason);
+  return {};
 }
 
 // Replaces `to` by `from` in one step: there is no moment without `to`.
-bool replace_by_rename(rt::Files& files, const std::string& from, const std::string& to, std::string& reason) {
+core::Result<> replace_by_rename(rt::Files& files, const std::string& from, const std::string& to) {
   std::error_code code;
   std::filesystem::rename(files.resolve(from), files.resolve(to), code);
-  if (!code) return true;
-  reason = "cannot rename " + from + " to " + to + ": " + code.message();
-  return false;
+  if (!code) return {};
+  return core::fail("cannot rename " + from + " to " + to + ": " + code.message());
 }
 
 bool unscrambles(rt::Runtime& runtime, const std::string& stored) {
@@ -243,11 +235,12 @@ std::string deck_store_text(rt::Runtime& runtime, rt::Handle deck, std::size_t d
   return text;
 }
 
-core::Result<> scr_save_project(rt::Runtime& runtime, Decks& decks, DeckNotices& notices) {
-  return save_deck_store(runtime, decks, notices, DeckSaveHooks{});
+core::Result<> scr_save_project(rt::Runtime& runtime, core::CoreState& core, Decks& decks, DeckNotices& notices) {
+  return save_deck_store(runtime, core, decks, notices, DeckSaveHooks{});
 }
 
-core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& notices, const DeckSaveHooks& hooks) {
+core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Decks& decks, DeckNotices& notices,
+                               const DeckSaveHooks& hooks) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::Files& files = runtime.files();
@@ -310,8 +303,8 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
     if (!proceed(DeckSaveStep::WriteTemporary)) return core::fail("stopped before writing " + temporary);
     if (!files.write_file(temporary, text, &reason)) break;
     if (!proceed(DeckSaveStep::VerifyTemporary)) return core::fail("stopped before verifying " + temporary);
-    if (!verified_copy(files, temporary, text, reason)) {
-      reason = temporary + ": " + reason;
+    if (const core::Result<> verified = verified_copy(files, temporary, text); !verified) {
+      reason = temporary + ": " + verified.reason();
       break;
     }
     // The store itself stays in place until the last step, so a stop at any
@@ -324,20 +317,23 @@ core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& 
       if (!proceed(DeckSaveStep::OldToVeryOld)) return core::fail("stopped before renaming " + old);
       if (files.file_exists(old)) files.file_rename(old, very_old);
       if (!proceed(DeckSaveStep::StoreToOld)) return core::fail("stopped before keeping " + store);
-      std::string kept;
-      if (files.file_exists(store) && !keep_as(files, store, old, kept))
-        core::log("the previous deck file is not kept as " + old + ": " + kept);
+      if (files.file_exists(store)) {
+        if (const core::Result<> kept = keep_as(files, store, old); !kept)
+          core.dev_log.log("the previous deck file is not kept as " + old + ": " + kept.reason());
+      }
     }
     if (!proceed(DeckSaveStep::TemporaryToStore)) return core::fail("stopped before replacing " + store);
-    saved = replace_by_rename(files, temporary, store, reason);
+    const core::Result<> replaced = replace_by_rename(files, temporary, store);
+    saved = replaced.ok();
+    if (!saved) reason = replaced.reason();
   } while (false);
 
   if (saved) {
     decks.deck_store_fallback.clear();
   } else {
     if (files.file_exists(temporary)) files.file_delete(temporary);
-    core::log("the decks were not saved: " + reason);
-    runtime.dialogs().show_message_async(core::src_lan_message("Decks", "saveFailed"));
+    core.dev_log.log("the decks were not saved: " + reason);
+    runtime.dialogs().show_message_async(core::src_lan_message(core, "Decks", "saveFailed"));
   }
   notices.decks_updated(notice_data);
   lists.destroy(notice_data);

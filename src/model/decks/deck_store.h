@@ -77,7 +77,8 @@ std::string deck_store_text(rt::Runtime& runtime, rt::Handle deck, std::size_t d
 // the "SIDecksUpdated" notice to the stay-informed clients (also after a
 // failed save). A failed save tells the user (Decks.saveFailed), leaves
 // every generation as it was and fails with the reason.
-core::Result<> scr_save_project(rt::Runtime& runtime, Decks& decks, DeckNotices& notices);
-core::Result<> save_deck_store(rt::Runtime& runtime, Decks& decks, DeckNotices& notices, const DeckSaveHooks& hooks);
+core::Result<> scr_save_project(rt::Runtime& runtime, core::CoreState& core, Decks& decks, DeckNotices& notices);
+core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Decks& decks, DeckNotices& notices,
+                               const DeckSaveHooks& hooks);
 
 }  // namespace model

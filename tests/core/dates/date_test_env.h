@@ -1,5 +1,5 @@
-// A core state with the machine's zone pinned and, where asked, the clock
-// stopped, so date results hold on any machine.
+// The date functions' clock with the machine's zone pinned and, where asked,
+// the clock stopped, so date results hold on any machine.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/dates/unix_time.h"
 #include "runtime/system/datetime.h"
 #include "support/zone_scope.h"
@@ -21,14 +20,14 @@ class DateTestEnv {
  public:
   explicit DateTestEnv(const char* zone = "UTC") : zone_(zone) {}
 
-  rt::DateTime& dates() { return core.date_time; }
+  rt::DateTime& dates() { return dates_; }
   void stop_clock_at(std::int64_t unix_seconds) { dates().set_fixed_now(unix_seconds); }
   // Local fields to a value; the test fails loudly on an impossible date.
   double local(double year, double month, double day, double hour = 0, double minute = 0, double second = 0) {
     return dates().make(year, month, day, hour, minute, second).value();
   }
   double utc(double year, double month, double day, double hour = 0, double minute = 0, double second = 0) {
-    core::TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
+    core::TimeZoneSwitch to_utc(dates_, rt::TimeZoneSetting::Utc);
     return local(year, month, day, hour, minute, second);
   }
   // "2024-03-05 14:07:09" in the time-zone setting.
@@ -43,10 +42,7 @@ class DateTestEnv {
 
  private:
   ZoneScope zone_;
-
- public:
-  core::CoreState core;
-  core::CoreStateScope core_scope{core};
+  rt::DateTime dates_;
 };
 
 }  // namespace dates_test

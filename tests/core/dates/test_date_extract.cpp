@@ -21,7 +21,7 @@ struct ExtractCase {
 
 void expect_all(DateTestEnv& env, std::initializer_list<ExtractCase> cases) {
   for (const ExtractCase& c : cases) {
-    EXPECT_EQ(env.text(core::src_extract_date(c.date_template, c.text)), c.expected)
+    EXPECT_EQ(env.text(core::src_extract_date(env.dates(), c.date_template, c.text)), c.expected)
         << c.date_template << " reading " << c.text;
   }
 }
@@ -138,19 +138,19 @@ TEST_F(DateExtract, ReadsBackWhatTheNamedFormatsWrite) {
   const double date = env.local(2024, 3, 5, 14, 7, 9);
   for (const auto& c : cases) {
     const std::string date_template = core::src_date_localized_formats(c.name);
-    const auto written = core::src_format_date(date_template, date);
+    const auto written = core::src_format_date(env.dates(), date_template, date);
     ASSERT_TRUE(written) << c.name;
-    EXPECT_EQ(env.text(core::src_extract_date(date_template, *written)), c.expected) << c.name << ": " << *written;
+    EXPECT_EQ(env.text(core::src_extract_date(env.dates(), date_template, *written)), c.expected) << c.name << ": " << *written;
   }
 }
 
 TEST(DateExtractInUtc, BuildsTheFieldsInTheTimeZoneSetting) {
   DateTestEnv env("Asia/Kolkata");
   env.stop_clock_at(1709644029);
-  core::TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
-  EXPECT_EQ(env.text(core::src_extract_date("{YYYY}-{MM}-{DD} {HH}:{mm}", "2024-03-05 14:07")),
+  core::TimeZoneSwitch to_utc(env.dates(), rt::TimeZoneSetting::Utc);
+  EXPECT_EQ(env.text(core::src_extract_date(env.dates(), "{YYYY}-{MM}-{DD} {HH}:{mm}", "2024-03-05 14:07")),
             "2024-03-05 14:07:00");
-  const auto date = core::src_extract_date("{YYYY}-{MM}-{DD} {HH}:{mm}", "2024-03-05 14:07");
+  const auto date = core::src_extract_date(env.dates(), "{YYYY}-{MM}-{DD} {HH}:{mm}", "2024-03-05 14:07");
   ASSERT_TRUE(date);
   EXPECT_EQ(rt::DateTime::unix_seconds_of(*date), 1709647620);
 }

@@ -28,7 +28,7 @@ class DateFormat : public ::testing::Test {
 
   void expect_all(std::initializer_list<FormatCase> cases, double at) {
     for (const FormatCase& c : cases) {
-      EXPECT_EQ(core::src_format_date(c.date_template, at), c.expected) << c.date_template;
+      EXPECT_EQ(core::src_format_date(env.dates(), c.date_template, at), c.expected) << c.date_template;
     }
   }
 
@@ -75,7 +75,7 @@ TEST_F(DateFormat, TwelveAndTwentyFourHourClocks) {
       {23, 59, "{h}|{hh}|{k}|{A}", "11|11|23|PM"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(core::src_format_date(c.date_template, env.local(2024, 3, 5, c.hour, c.minute)), c.expected)
+    EXPECT_EQ(core::src_format_date(env.dates(), c.date_template, env.local(2024, 3, 5, c.hour, c.minute)), c.expected)
         << c.hour;
   }
 }
@@ -110,31 +110,31 @@ TEST_F(DateFormat, OneUnknownTokenSpoilsTheWholeResult) {
 }
 
 TEST_F(DateFormat, DatesThatAreNoNumberCannotBeWritten) {
-  EXPECT_FALSE(core::src_format_date("{YYYY}", std::nan("")));
-  EXPECT_FALSE(core::src_format_date("plain", std::numeric_limits<double>::infinity()));
-  EXPECT_FALSE(core::src_date_replace_token("X", -std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(core::src_format_date(env.dates(), "{YYYY}", std::nan("")));
+  EXPECT_FALSE(core::src_format_date(env.dates(), "plain", std::numeric_limits<double>::infinity()));
+  EXPECT_FALSE(core::src_date_replace_token(env.dates(), "X", -std::numeric_limits<double>::infinity()));
 }
 
 TEST_F(DateFormat, OffsetIsTheOneInForceNowNotAtTheDate) {
   // Written in winter, a summer date still carries today's +01:00.
-  EXPECT_EQ(core::src_format_date("{HH}{Z}", env.local(2024, 7, 1, 12)), "12+01:00");
+  EXPECT_EQ(core::src_format_date(env.dates(), "{HH}{Z}", env.local(2024, 7, 1, 12)), "12+01:00");
 }
 
 TEST_F(DateFormat, FieldsFollowTheTimeZoneSetting) {
-  core::TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
-  EXPECT_EQ(core::src_format_date("{YYYY}-{MM}-{DD} {HH}:{mm}:{ss} {X}", date), "2024-03-05 13:07:09 1709644029");
+  core::TimeZoneSwitch to_utc(env.dates(), rt::TimeZoneSetting::Utc);
+  EXPECT_EQ(core::src_format_date(env.dates(), "{YYYY}-{MM}-{DD} {HH}:{mm}:{ss} {X}", date), "2024-03-05 13:07:09 1709644029");
 }
 
 TEST_F(DateFormat, UnusualFirstAndLastDates) {
-  core::TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
-  EXPECT_EQ(core::src_format_date("{dddd} {D} {MMMM} {YYYY} {X}", env.utc(1970, 1, 1)),
+  core::TimeZoneSwitch to_utc(env.dates(), rt::TimeZoneSetting::Utc);
+  EXPECT_EQ(core::src_format_date(env.dates(), "{dddd} {D} {MMMM} {YYYY} {X}", env.utc(1970, 1, 1)),
             "Thursday 1 January 1970 0");
-  EXPECT_EQ(core::src_format_date("{ddd} {Do} {MMM} {YY} {kk}", env.utc(3000, 12, 31, 23, 59, 59)),
+  EXPECT_EQ(core::src_format_date(env.dates(), "{ddd} {Do} {MMM} {YY} {kk}", env.utc(3000, 12, 31, 23, 59, 59)),
             "Wed 31st Dec 00 23");
 }
 
 TEST_F(DateFormat, EveryYearFormatsWithItsThirdAndFourthDigits) {
-  core::TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
+  core::TimeZoneSwitch to_utc(env.dates(), rt::TimeZoneSetting::Utc);
   // About the middle of a year, in days from 30 December 1899.
   const auto mid_year = [](int year) { return (year - 1900) * 365.2425 + 182; };
   const struct {
@@ -142,9 +142,9 @@ TEST_F(DateFormat, EveryYearFormatsWithItsThirdAndFourthDigits) {
     const char* expected;
   } cases[] = {{1, "1 "}, {9, "9 "}, {10, "10 "}, {99, "99 "}, {100, "100 0"}, {999, "999 9"}, {1000, "1000 00"},
                {2024, "2024 24"}, {9999, "9999 99"}};
-  for (const auto& c : cases) EXPECT_EQ(core::src_format_date("{YYYY} {YY}", mid_year(c.year)), c.expected) << c.year;
+  for (const auto& c : cases) EXPECT_EQ(core::src_format_date(env.dates(), "{YYYY} {YY}", mid_year(c.year)), c.expected) << c.year;
   for (int year = 1; year <= 9999; ++year)
-    ASSERT_TRUE(core::src_format_date("{YY}", mid_year(year)).has_value()) << year;
+    ASSERT_TRUE(core::src_format_date(env.dates(), "{YY}", mid_year(year)).has_value()) << year;
 }
 
 TEST(SrcFormatOrdinal, SuffixesByTheLastDigitExceptTheTeens) {
@@ -170,9 +170,9 @@ TEST(SrcDateReplaceToken, NamesOutsideTheTableGiveNothing) {
   DateTestEnv env;
   const double date = env.utc(2024, 3, 5);
   for (const char* name : {"", "y", "YYY", "mmm", "x", "Q", "w", "SSS"}) {
-    EXPECT_FALSE(core::src_date_replace_token(name, date)) << name;
+    EXPECT_FALSE(core::src_date_replace_token(env.dates(), name, date)) << name;
   }
-  EXPECT_EQ(core::src_date_replace_token("MMMM", date), "March");
+  EXPECT_EQ(core::src_date_replace_token(env.dates(), "MMMM", date), "March");
 }
 
 }  // namespace

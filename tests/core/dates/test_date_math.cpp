@@ -22,7 +22,7 @@ struct MoveCase {
 void expect_moves(DateTestEnv& env, std::initializer_list<MoveCase> cases) {
   for (const MoveCase& c : cases) {
     const double from = env.local(c.year, c.month, c.day, c.hour, c.minute, c.second);
-    EXPECT_EQ(env.text(core::src_math_date(from, c.amount, c.unit)), c.expected)
+    EXPECT_EQ(env.text(core::src_math_date(env.dates(), from, c.amount, c.unit)), c.expected)
         << env.text(from) << " by " << c.amount << " " << c.unit;
   }
 }
@@ -54,7 +54,7 @@ TEST(SrcMathDate, BackwardBorrowsFromTheLargerUnits) {
 
 TEST(SrcMathDate, ForwardAddsToTheUtcFields) {
   DateTestEnv env("Asia/Kolkata");
-  core::TimeZoneSwitch to_utc(rt::TimeZoneSetting::Utc);
+  core::TimeZoneSwitch to_utc(env.dates(), rt::TimeZoneSetting::Utc);
   expect_moves(env, {
                         {2024, 1, 31, 10, 0, 0, 1, "month", "2024-03-02 10:00:00"},
                         {2023, 1, 31, 10, 0, 0, 1, "month", "2023-03-03 10:00:00"},
@@ -72,7 +72,7 @@ TEST(SrcMathDate, ForwardKeepsTheUtcDayWhateverTheLocalOne) {
   // 1 March in UTC, 29 February 22:00 locally.
   DateTestEnv env("America/New_York");
   const double from = env.local(2024, 1, 31, 22, 0, 0);
-  EXPECT_EQ(env.text(core::src_math_date(from, 1, "month")), "2024-02-29 22:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), from, 1, "month")), "2024-02-29 22:00:00");
 }
 
 TEST(SrcMathDate, NothingMovesByZeroOrAlmostZero) {
@@ -80,7 +80,7 @@ TEST(SrcMathDate, NothingMovesByZeroOrAlmostZero) {
   const double from = env.local(2024, 3, 5, 14, 7, 9);
   for (const char* unit : {"second", "minute", "hour", "day", "month", "year"}) {
     for (double amount : {0.0, -0.0, 0.9, -0.000001}) {
-      const auto moved = core::src_math_date(from, amount, unit);
+      const auto moved = core::src_math_date(env.dates(), from, amount, unit);
       ASSERT_TRUE(moved) << unit;
       EXPECT_EQ(rt::DateTime::unix_seconds_of(*moved), rt::DateTime::unix_seconds_of(from)) << unit << amount;
     }
@@ -91,21 +91,21 @@ TEST(SrcMathDate, OnlyTheSixUnitNamesCount) {
   DateTestEnv env;
   const double from = env.local(2024, 3, 5);
   for (const char* unit : {"days", "Day", "week", "", "ms", "seconds", "YEAR"}) {
-    EXPECT_FALSE(core::src_math_date(from, 1, unit)) << unit;
-    EXPECT_FALSE(core::src_math_date(from, -1, unit)) << unit;
+    EXPECT_FALSE(core::src_math_date(env.dates(), from, 1, unit)) << unit;
+    EXPECT_FALSE(core::src_math_date(env.dates(), from, -1, unit)) << unit;
   }
 }
 
 TEST(SrcMathDate, DayStepsAcrossTheSpringForwardInBerlin) {
   DateTestEnv env("Europe/Berlin");
   const double sunday_noon = env.local(2024, 3, 31, 12, 0, 0);
-  const auto back = core::src_math_date(sunday_noon, -1, "day");
+  const auto back = core::src_math_date(env.dates(), sunday_noon, -1, "day");
   ASSERT_TRUE(back);
   EXPECT_EQ(env.text(*back), "2024-03-30 12:00:00");
   EXPECT_NEAR(rt::DateTime::seconds_between(*back, sunday_noon), 23 * 3600, 1e-3);
 
   const double saturday_noon = env.local(2024, 3, 30, 12, 0, 0);
-  const auto forward = core::src_math_date(saturday_noon, 1, "day");
+  const auto forward = core::src_math_date(env.dates(), saturday_noon, 1, "day");
   ASSERT_TRUE(forward);
   EXPECT_EQ(env.text(*forward), "2024-03-31 13:00:00");
   EXPECT_NEAR(rt::DateTime::seconds_between(*forward, saturday_noon), 24 * 3600, 1e-3);
@@ -117,31 +117,31 @@ TEST(SrcMathDate, HugeAmountsEndAtOnce) {
   const double inf = std::numeric_limits<double>::infinity();
   for (const char* unit : {"second", "minute", "hour", "day", "month", "year"}) {
     for (double amount : {-1e11, -1e12, -1e15, -1e300, 1e11, 1e15, 1e300, -std::numeric_limits<double>::max()}) {
-      EXPECT_FALSE(core::src_math_date(from, amount, unit)) << unit << " " << amount;
+      EXPECT_FALSE(core::src_math_date(env.dates(), from, amount, unit)) << unit << " " << amount;
     }
     for (double amount : {std::nan(""), inf, -inf}) {
-      EXPECT_FALSE(core::src_math_date(from, amount, unit)) << unit << " " << amount;
+      EXPECT_FALSE(core::src_math_date(env.dates(), from, amount, unit)) << unit << " " << amount;
     }
   }
-  EXPECT_FALSE(core::src_math_date(std::nan(""), -1, "day"));
-  EXPECT_FALSE(core::src_math_date(inf, 1, "day"));
+  EXPECT_FALSE(core::src_math_date(env.dates(), std::nan(""), -1, "day"));
+  EXPECT_FALSE(core::src_math_date(env.dates(), inf, 1, "day"));
 }
 
 TEST(SrcMathDate, LongWaysBackStayExact) {
   DateTestEnv env("Asia/Kolkata");  // no daylight saving time since 1945
   const double from = env.local(2024, 3, 5, 14, 7, 9);
-  const auto back = core::src_math_date(from, -1e9, "second");
+  const auto back = core::src_math_date(env.dates(), from, -1e9, "second");
   ASSERT_TRUE(back);
   EXPECT_EQ(rt::DateTime::unix_seconds_of(*back), rt::DateTime::unix_seconds_of(from) - 1e9);
 
   // Whole 400-year cycles of days land on the same calendar day.
   const double late = env.local(2900, 6, 15, 8, 0, 0);
-  EXPECT_EQ(env.text(core::src_math_date(late, -146097, "day")), "2500-06-15 08:00:00");
-  EXPECT_EQ(env.text(core::src_math_date(late, -146097 - 30, "day")), "2500-05-16 08:00:00");
-  EXPECT_EQ(env.text(core::src_math_date(late, -2 * 146097 + 1, "day")), "2100-06-16 08:00:00");
-  EXPECT_EQ(env.text(core::src_math_date(late, -146097 - 400, "day")), "2499-05-11 08:00:00");
-  EXPECT_EQ(env.text(core::src_math_date(late, -4800 * 2, "month")), "2100-06-15 08:00:00");
-  EXPECT_EQ(env.text(core::src_math_date(late, -8 * 146097 * 24, "hour")), "undefined");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), late, -146097, "day")), "2500-06-15 08:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), late, -146097 - 30, "day")), "2500-05-16 08:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), late, -2 * 146097 + 1, "day")), "2100-06-16 08:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), late, -146097 - 400, "day")), "2499-05-11 08:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), late, -4800 * 2, "month")), "2100-06-15 08:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), late, -8 * 146097 * 24, "hour")), "undefined");
 }
 
 TEST(SrcDateLocalizedFormats, NamesExpandToTemplates) {

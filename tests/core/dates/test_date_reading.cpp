@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/utils/dev_log.h"
 #include "date_test_env.h"
 
 namespace {
@@ -19,7 +20,7 @@ class DateReading : public ::testing::Test {
 
   std::optional<DateParseState> read(const char* token, const char* text, const char* next,
                                      std::optional<DateParseState> state = std::nullopt) {
-    return core::src_date_reverse_token(token, text, next, std::move(state));
+    return core::src_date_reverse_token(env.dates(), token, text, next, std::move(state));
   }
 
   DateTestEnv env;
@@ -217,7 +218,7 @@ TEST_F(DateReading, FirstCallMakesAFreshStateAndLaterCallsKeepIt) {
 }
 
 TEST_F(DateReading, HelpersReadIntoTheNamedField) {
-  const DateParseState start = core::new_date_parse_state();
+  const DateParseState start = core::new_date_parse_state(env.dates());
   const auto one_or_two = core::src_date_reverse_token_1or2(start, "7:", &DateParseState::minute, 59, ":");
   ASSERT_TRUE(one_or_two);
   EXPECT_EQ(one_or_two->minute, 7);
@@ -229,7 +230,7 @@ TEST_F(DateReading, HelpersReadIntoTheNamedField) {
 }
 
 TEST(SrcDateTimezoneToNumber, ReadsBothFormsWithTheSignOfTheHours) {
-  DateTestEnv env;
+  const core::DevLog silent;
   const struct {
     const char* offset;
     const char* form;
@@ -240,8 +241,12 @@ TEST(SrcDateTimezoneToNumber, ReadsBothFormsWithTheSignOfTheHours) {
       {"ab:cd", "Z", std::nullopt}, {"+05", "Z", std::nullopt}, {"+05:30", "X", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(core::src_date_timezone_to_number(c.offset, c.form), c.hours) << c.offset << " " << c.form;
+    EXPECT_EQ(core::src_date_timezone_to_number(silent, c.offset, c.form), c.hours) << c.offset << " " << c.form;
   }
+  // A form that is neither is a mistake of the caller, said on the log.
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(core::src_date_timezone_to_number(core::DevLog(true), "+05:30", "X"));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "- | Other 0 | Incorrect Token TimeZone\n");
 }
 
 }  // namespace

@@ -21,19 +21,19 @@ TEST(UnixTimestamp, GivesTheWholeSecondsOfADate) {
   EXPECT_EQ(core::unix_timestamp(env.utc(2022, 8, 1, 18, 18, 12)), 1659377892);
   EXPECT_EQ(core::unix_timestamp(env.utc(1970, 1, 1)), 0);
   EXPECT_EQ(core::unix_timestamp(env.utc(3000, 12, 31, 23, 59, 59)), rt::DateTime::kLastSecond);
-  EXPECT_EQ(core::unix_timestamp(rt::Value(env.utc(2022, 8, 1, 18, 18, 12))), 1659377892);
+  EXPECT_EQ(core::unix_timestamp(env.dates(), rt::Value(env.utc(2022, 8, 1, 18, 18, 12))), 1659377892);
 }
 
 TEST(UnixTimestamp, WithoutADateGivesTheClocksTime) {
   DateTestEnv env;
   const double before = static_cast<double>(std::time(nullptr));
-  const double now = core::unix_timestamp();
+  const double now = core::unix_timestamp(env.dates());
   EXPECT_GE(now, before);
   EXPECT_LE(now, before + 2);
   env.stop_clock_at(1700000000);
-  EXPECT_EQ(core::unix_timestamp(), 1700000000);
-  EXPECT_EQ(core::unix_timestamp(rt::Value()), 1700000000);
-  EXPECT_EQ(core::unix_timestamp(rt::Value("text")), 1700000000);
+  EXPECT_EQ(core::unix_timestamp(env.dates()), 1700000000);
+  EXPECT_EQ(core::unix_timestamp(env.dates(), rt::Value()), 1700000000);
+  EXPECT_EQ(core::unix_timestamp(env.dates(), rt::Value("text")), 1700000000);
 }
 
 TEST(DateFromTimestamp, NumbersAndDigitTextsGiveTheInstant) {
@@ -43,7 +43,7 @@ TEST(DateFromTimestamp, NumbersAndDigitTextsGiveTheInstant) {
     const auto date = core::date_from_timestamp(seconds);
     ASSERT_TRUE(date) << seconds.to_text();
     EXPECT_EQ(core::unix_timestamp(*date), 1659377892) << seconds.to_text();
-    core::TimeZoneSwitch to_utc(TimeZoneSetting::Utc);
+    core::TimeZoneSwitch to_utc(env.dates(), TimeZoneSetting::Utc);
     EXPECT_EQ(env.text(*date), "2022-08-01 18:18:12") << seconds.to_text();
   }
   const auto epoch = core::date_from_timestamp(rt::Value(0));
@@ -77,7 +77,7 @@ TEST(SrcGetTimezone, WritesTheLocalOffsetNowInForce) {
   for (const OffsetCase& c : cases) {
     DateTestEnv env(c.zone);
     env.stop_clock_at(1705320000);  // 2024-01-15 12:00:00 UTC
-    EXPECT_EQ(core::src_get_timezone(), c.offset) << c.zone;
+    EXPECT_EQ(core::src_get_timezone(env.dates()), c.offset) << c.zone;
   }
 }
 
@@ -86,13 +86,13 @@ TEST(SrcGetTimezone, HoldsAcrossTheTurnOfAMonth) {
     DateTestEnv env("America/New_York");
     env.stop_clock_at(1706749200);  // 31 January 20:00 local, 1 February 01:00 UTC
     EXPECT_EQ(env.text(env.dates().now()), "2024-01-31 20:00:00");
-    EXPECT_EQ(core::src_get_timezone(), "-05:00");
+    EXPECT_EQ(core::src_get_timezone(env.dates()), "-05:00");
   }
   {
     DateTestEnv env("Africa/Johannesburg");
     env.stop_clock_at(1709247600);  // 1 March 01:00 local, 28 February 23:00 UTC
     EXPECT_EQ(env.text(env.dates().now()), "2024-03-01 01:00:00");
-    EXPECT_EQ(core::src_get_timezone(), "+02:00");
+    EXPECT_EQ(core::src_get_timezone(env.dates()), "+02:00");
   }
 }
 
@@ -109,7 +109,7 @@ TEST(SrcGetTimezone, FollowsDaylightSavingTimeToTheSecond) {
   };
   for (const auto& c : cases) {
     env.stop_clock_at(c.now);
-    EXPECT_EQ(core::src_get_timezone(), c.offset) << c.now;
+    EXPECT_EQ(core::src_get_timezone(env.dates()), c.offset) << c.now;
   }
 }
 
@@ -126,28 +126,28 @@ TEST(ScrTimeSince2020, CountsSecondsOnTheLocalClock) {
   DateTestEnv env("Asia/Kolkata");
   for (const Since2020Case& c : cases) {
     env.stop_clock_at(unix_of(env.local(c.year, c.month, c.day, c.hour)));
-    EXPECT_EQ(core::scr_time_since_2020(), c.expected) << c.year << "-" << c.month << "-" << c.day;
+    EXPECT_EQ(core::scr_time_since_2020(env.dates()), c.expected) << c.year << "-" << c.month << "-" << c.day;
   }
   env.stop_clock_at(unix_of(env.local(2024, 3, 1, 0, 0, 7)));
-  EXPECT_EQ(core::scr_time_since_2020(), 131414407);
+  EXPECT_EQ(core::scr_time_since_2020(env.dates()), 131414407);
 }
 
 TEST(ScrTimeSince2020, DropsAnHourWhenTheClockGoesBack) {
   DateTestEnv env("Europe/Berlin");
   env.stop_clock_at(1729989000);  // 2024-10-27 02:30 CEST
-  const double summer = core::scr_time_since_2020();
+  const double summer = core::scr_time_since_2020(env.dates());
   env.stop_clock_at(1729992600);  // an hour later: 02:30 CET
-  EXPECT_EQ(core::scr_time_since_2020(), summer);
+  EXPECT_EQ(core::scr_time_since_2020(env.dates()), summer);
 }
 
 TEST(TimeZoneSetting, EveryClockFunctionLeavesItAsItWas) {
-  const std::function<void()> calls[] = {
-      [] { core::unix_timestamp(); },
-      [] { core::date_from_timestamp(rt::Value(1659377892)); },
-      [] { core::src_get_timezone(); },
-      [] { core::scr_time_since_2020(); },
-  };
   DateTestEnv env("Asia/Kolkata");
+  const std::function<void()> calls[] = {
+      [&env] { core::unix_timestamp(env.dates()); },
+      [] { core::date_from_timestamp(rt::Value(1659377892)); },
+      [&env] { core::src_get_timezone(env.dates()); },
+      [&env] { core::scr_time_since_2020(env.dates()); },
+  };
   for (TimeZoneSetting setting : {TimeZoneSetting::Local, TimeZoneSetting::Utc}) {
     env.dates().set_timezone(setting);
     for (const auto& call : calls) {

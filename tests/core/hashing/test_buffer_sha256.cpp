@@ -43,7 +43,6 @@ class BufferSha256Test : public ::testing::Test {
 
   rt::Runtime runtime;
   core::CoreState cs;
-  core::CoreStateScope scope{cs};
   rt::BufferStore& buffers = runtime.buffers();
 };
 
@@ -55,8 +54,8 @@ TEST_F(BufferSha256Test, EqualsOpenSslForEveryLengthInBothFormsAndLeavesTheBuffe
     const std::size_t position = buffers.tell(h);
     const std::string expected = openssl_sha256(bytes);
 
-    ASSERT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h)).string(), expected) << size;
-    const rt::Value words = core::buffer_sha256(runtime.buffers(), rt::Value(h), rt::Value(), rt::Value(), false, false);
+    ASSERT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h)).string(), expected) << size;
+    const rt::Value words = core::buffer_sha256(cs, runtime.buffers(), rt::Value(h), rt::Value(), rt::Value(), false, false);
     ASSERT_TRUE(words.is_array());
     ASSERT_EQ(words.array_ref()->size(), 8u);
     ASSERT_EQ(words_as_text(words), expected) << size;
@@ -67,22 +66,22 @@ TEST_F(BufferSha256Test, EqualsOpenSslForEveryLengthInBothFormsAndLeavesTheBuffe
   }
   const std::string large = hashing_test::random_bytes(gen, (1 << 20) + 5);
   const rt::Handle h = buffer_of(large);
-  EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h)).string(), openssl_sha256(large));
+  EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h)).string(), openssl_sha256(large));
 }
 
 TEST_F(BufferSha256Test, RangeDefaultsAndRangesInTheMiddle) {
   const std::string bytes = "0123456789abcdefghijklmnopqrstuvwxyz";
   const rt::Handle h = buffer_of(bytes);
-  EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h), 10).string(), openssl_sha256(bytes.substr(10)));
-  EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h), 5, 7).string(), openssl_sha256(bytes.substr(5, 7)));
-  EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h), 5, 0).string(), openssl_sha256(""));
+  EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h), 10).string(), openssl_sha256(bytes.substr(10)));
+  EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h), 5, 7).string(), openssl_sha256(bytes.substr(5, 7)));
+  EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h), 5, 0).string(), openssl_sha256(""));
   // A range that ends at the buffer's end is accepted.
-  EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h), 30, 6).string(), openssl_sha256(bytes.substr(30)));
+  EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h), 30, 6).string(), openssl_sha256(bytes.substr(30)));
 
   // In place, the middle range alone counts too, and the buffer is consumed.
   for (bool as_text : {true, false}) {
     const rt::Handle own = buffer_of(bytes, rt::BufferKind::Grow);
-    const rt::Value digest = core::buffer_sha256(runtime.buffers(), rt::Value(own), 5, 7, true, as_text);
+    const rt::Value digest = core::buffer_sha256(cs, runtime.buffers(), rt::Value(own), 5, 7, true, as_text);
     EXPECT_EQ(as_text ? digest.string() : words_as_text(digest), openssl_sha256(bytes.substr(5, 7)));
     EXPECT_FALSE(buffers.exists(own));
   }
@@ -93,7 +92,7 @@ TEST_F(BufferSha256Test, InPlaceConsumesTheBufferForEveryLength) {
   for (std::size_t size : {0u, 55u, 56u, 64u, 119u, 120u, 1000u}) {
     const std::string bytes = hashing_test::random_bytes(gen, size);
     const rt::Handle h = buffer_of(bytes);
-    EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h), 0, static_cast<double>(size), true).string(), openssl_sha256(bytes));
+    EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h), 0, static_cast<double>(size), true).string(), openssl_sha256(bytes));
     EXPECT_FALSE(buffers.exists(h));
   }
 }
@@ -116,7 +115,7 @@ TEST_F(BufferSha256Test, ArgumentChecksRaiseTheLocalizedTexts) {
   for (const Case& c : cases) {
     for (bool in_place : {false, true}) {
       try {
-        core::buffer_sha256(runtime.buffers(), c.buffer, c.offset, c.size, in_place);
+        core::buffer_sha256(cs, runtime.buffers(), c.buffer, c.offset, c.size, in_place);
         ADD_FAILURE() << "no error for " << c.message;
       } catch (const rt::RuntimeError& e) {
         EXPECT_EQ(std::string(e.what()), c.message);
@@ -128,16 +127,16 @@ TEST_F(BufferSha256Test, ArgumentChecksRaiseTheLocalizedTexts) {
     }
   }
   // Not-a-number reads as 0.
-  EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h), std::nan("")).string(), openssl_sha256("0123456789"));
+  EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h), std::nan("")).string(), openssl_sha256("0123456789"));
   // With size left out the size is asked first: the runtime's own error.
-  EXPECT_THROW(core::buffer_sha256(runtime.buffers(), rt::Value(999)), rt::RuntimeError);
+  EXPECT_THROW(core::buffer_sha256(cs, runtime.buffers(), rt::Value(999)), rt::RuntimeError);
 }
 
 TEST_F(BufferSha256Test, RepeatedCallsGiveTheSameDigest) {
   const rt::Handle h = buffer_of(std::string(200, 'x'));
-  const rt::Value first = core::buffer_sha256(runtime.buffers(), rt::Value(h));
-  core::buffer_sha256(runtime.buffers(), rt::Value(buffer_of("other")));
-  EXPECT_EQ(core::buffer_sha256(runtime.buffers(), rt::Value(h)).string(), first.string());
+  const rt::Value first = core::buffer_sha256(cs, runtime.buffers(), rt::Value(h));
+  core::buffer_sha256(cs, runtime.buffers(), rt::Value(buffer_of("other")));
+  EXPECT_EQ(core::buffer_sha256(cs, runtime.buffers(), rt::Value(h)).string(), first.string());
 }
 
 }  // namespace

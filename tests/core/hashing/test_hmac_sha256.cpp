@@ -4,7 +4,6 @@
 #include <random>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/hashing/hmac_sha256.h"
 #include "core/hashing/openssl_reference.h"
 #include "runtime/buffers/buffers.h"
@@ -15,8 +14,6 @@ namespace {
 class HmacSha256Test : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope{cs};
 };
 
 std::string repeated(int count, unsigned char byte) { return std::string(static_cast<std::size_t>(count), static_cast<char>(byte)); }

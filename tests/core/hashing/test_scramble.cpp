@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/core_state.h"
 #include "core/hashing/openssl_reference.h"
 #include "core/hashing/scramble.h"
 #include "core/hashing/secret_keys.h"
+#include "core/utils/dev_log.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/runtime.h"
 
@@ -52,8 +52,6 @@ class ScrambleTest : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope{cs};
 };
 
 std::vector<std::string> sample_texts() {
@@ -75,24 +73,21 @@ std::vector<std::string> sample_texts() {
 
 TEST_F(ScrambleTest, RoundTripsWithBothKeysAndBothSchedules) {
   for (bool fast : {false, true}) {
-    cs.fast_encrypt = fast;
     for (const std::string& text : sample_texts()) {
-      const std::string stored = core::scr_hide_password(runtime.buffers(), text, true);
+      const std::string stored = core::scr_hide_password(runtime.buffers(), text, true, fast);
       EXPECT_NE(stored, text);
-      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), stored, false), text);
-      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), stored), text);  // the flag left out unscrambles
-      EXPECT_EQ(core::scr_hide_update(runtime.buffers(), core::scr_hide_update(runtime.buffers(), text, true), false), text);
-      EXPECT_FALSE(cs.reinit);
+      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), stored, false, fast), text);
+      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), stored, rt::Value(), fast), text);  // no flag unscrambles
+      EXPECT_EQ(core::scr_hide_update(runtime.buffers(), core::scr_hide_update(runtime.buffers(), text, true, fast), false, fast), text);
     }
   }
 }
 
 TEST_F(ScrambleTest, StoredFormEqualsTheReference) {
   for (bool fast : {false, true}) {
-    cs.fast_encrypt = fast;
     for (const std::string& text : sample_texts()) {
-      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), text, true), reference_scramble(text, core::password_key(), fast)) << text;
-      EXPECT_EQ(core::scr_hide_update(runtime.buffers(), text, true), reference_scramble(text, core::update_key(), fast)) << text;
+      EXPECT_EQ(core::scr_hide_password(runtime.buffers(), text, true, fast), reference_scramble(text, core::password_key(), fast)) << text;
+      EXPECT_EQ(core::scr_hide_update(runtime.buffers(), text, true, fast), reference_scramble(text, core::update_key(), fast)) << text;
     }
   }
 }
@@ -105,12 +100,10 @@ TEST_F(ScrambleTest, FixedValuesUnderTheBuiltInKeys) {
   EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "yIVotnCueVo="), "hunter2");
 }
 
-TEST_F(ScrambleTest, EmptyTextGivesEmptyTextWithoutTouchingReinit) {
-  cs.reinit = true;  // not cleared either: nothing happens at all
+TEST_F(ScrambleTest, EmptyTextGivesEmptyTextWithoutAnyBuffer) {
   EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "", true), "");
   EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "", false), "");
   EXPECT_EQ(core::scr_hide_update(runtime.buffers(), ""), "");
-  EXPECT_TRUE(cs.reinit);
   EXPECT_EQ(runtime.buffers().count(), 0u);
 }
 
@@ -139,10 +132,8 @@ TEST_F(ScrambleTest, SameTextSameFormAndTheTwoKeysDiffer) {
 
 TEST_F(ScrambleTest, FastScheduleRepeatsDigestsAfterTheSecondBlock) {
   const std::string text(100, 'z');
-  cs.fast_encrypt = true;
-  const auto fast = stored_bytes(core::scr_hide_password(runtime.buffers(), text, true));
-  cs.fast_encrypt = false;
-  const auto plain = stored_bytes(core::scr_hide_password(runtime.buffers(), text, true));
+  const auto fast = stored_bytes(core::scr_hide_password(runtime.buffers(), text, true, true));
+  const auto plain = stored_bytes(core::scr_hide_password(runtime.buffers(), text, true, false));
   ASSERT_EQ(fast.size(), 101u);
   EXPECT_TRUE(std::equal(fast.begin() + 32, fast.begin() + 64, fast.begin() + 64));
   EXPECT_FALSE(std::equal(plain.begin() + 32, plain.begin() + 64, plain.begin() + 64));
@@ -152,10 +143,8 @@ TEST_F(ScrambleTest, FastScheduleRepeatsDigestsAfterTheSecondBlock) {
 
 TEST_F(ScrambleTest, ShortValuesReadUnderEitherScheduleLongOnesOnlyUnderTheirOwn) {
   const std::string short_text(63, 's'), long_text(100, 'l');
-  cs.fast_encrypt = true;
-  const std::string short_stored = core::scr_hide_password(runtime.buffers(), short_text, true);
-  const std::string long_stored = core::scr_hide_password(runtime.buffers(), long_text, true);
-  cs.fast_encrypt = false;
+  const std::string short_stored = core::scr_hide_password(runtime.buffers(), short_text, true, true);
+  const std::string long_stored = core::scr_hide_password(runtime.buffers(), long_text, true, true);
   EXPECT_EQ(core::scr_hide_password(runtime.buffers(), short_stored), short_text);
   EXPECT_NE(core::scr_hide_password(runtime.buffers(), long_stored), long_text);
 }
@@ -163,7 +152,6 @@ TEST_F(ScrambleTest, ShortValuesReadUnderEitherScheduleLongOnesOnlyUnderTheirOwn
 TEST_F(ScrambleTest, AValueOfTheOtherKeyReadsAsOtherBytesWithoutError) {
   const std::string stored = core::scr_hide_password(runtime.buffers(), "a password of some length", true);
   EXPECT_NE(core::scr_hide_update(runtime.buffers(), stored), "a password of some length");
-  EXPECT_FALSE(cs.reinit);
 }
 
 TEST_F(ScrambleTest, InputThatIsNoScrambledValueNeverFails) {
@@ -181,7 +169,6 @@ TEST_F(ScrambleTest, InputThatIsNoScrambledValueNeverFails) {
   for (const std::string& input : inputs) {
     const std::string clear = core::scr_hide_password(runtime.buffers(), input);
     EXPECT_EQ(clear.find('\0'), std::string::npos);
-    EXPECT_FALSE(cs.reinit);
   }
   EXPECT_EQ(runtime.buffers().count(), 0u);
 
@@ -212,6 +199,13 @@ TEST_F(ScrambleTest, KeysFromTheEnvironmentChangeTheStoredForm) {
   ::setenv("DRUVO_KEY_SUFFIX", "toolong", 1);
   ::setenv("DRUVO_PASSWORD_KEY", "short", 1);
   EXPECT_EQ(core::scr_hide_password(runtime.buffers(), "hunter2", true), by_default);
+  // Start-up says so on the developer log, naming only the unusable ones.
+  ::testing::internal::CaptureStderr();
+  core::log_unusable_keys(core::DevLog(true));
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("ignoring DRUVO_KEY_SUFFIX"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("ignoring DRUVO_PASSWORD_KEY"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("DRUVO_UPDATE_KEY"), std::string::npos) << logged;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <random>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/hashing/secret_keys.h"
 #include "core/hashing/sha256_text.h"
 #include "core/hashing/openssl_reference.h"
@@ -23,8 +22,6 @@ class Sha256TextTest : public ::testing::Test {
   void TearDown() override { ::unsetenv("DRUVO_KEY_SUFFIX"); }
 
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope{cs};
 };
 
 TEST_F(Sha256TextTest, KnownDigests) {
@@ -62,44 +59,40 @@ TEST_F(Sha256TextTest, KeySuffixRuleAppliesToThirtyThreeCharactersWhileReinitIsS
   std::string multibyte33;  // 33 characters, 66 bytes
   for (int i = 0; i < 33; ++i) multibyte33 += "é";
 
-  cs.reinit = false;
   EXPECT_EQ(core::sha256(t33), openssl_sha256(t33));
   EXPECT_EQ(core::sha256(multibyte33), openssl_sha256(multibyte33));
 
-  cs.reinit = true;
-  EXPECT_EQ(core::sha256(t33), openssl_sha256(t33 + suffix));
-  EXPECT_EQ(core::sha256(multibyte33), openssl_sha256(multibyte33 + suffix));
+  const bool reinit = true;
+  EXPECT_EQ(core::sha256(t33, reinit), openssl_sha256(t33 + suffix));
+  EXPECT_EQ(core::sha256(multibyte33, reinit), openssl_sha256(multibyte33 + suffix));
   for (std::size_t size : {32u, 34u, 64u}) {
     const std::string t(size, 'k');
-    EXPECT_EQ(core::sha256(t), openssl_sha256(t)) << size;
+    EXPECT_EQ(core::sha256(t, reinit), openssl_sha256(t)) << size;
   }
   // 33 bytes but 32 characters: characters count, not bytes.
   const std::string bytes33 = std::string(31, 'k') + "é";
-  EXPECT_EQ(core::sha256(bytes33), openssl_sha256(bytes33));
-  EXPECT_EQ(core::sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_TRUE(cs.reinit);  // sha256 only reads the flag
+  EXPECT_EQ(core::sha256(bytes33, reinit), openssl_sha256(bytes33));
+  EXPECT_EQ(core::sha256("", reinit), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 TEST_F(Sha256TextTest, KeySuffixComesFromTheEnvironmentWhenWellFormed) {
   const std::string t33(33, 'q');
-  cs.reinit = true;
-  const std::string with_default = core::sha256(t33);
+  const std::string with_default = core::sha256(t33, true);
   ::setenv("DRUVO_KEY_SUFFIX", "x1Y", 1);
-  EXPECT_EQ(core::sha256(t33), openssl_sha256(t33 + "x1Y"));
-  EXPECT_NE(core::sha256(t33), with_default);
+  EXPECT_EQ(core::sha256(t33, true), openssl_sha256(t33 + "x1Y"));
+  EXPECT_NE(core::sha256(t33, true), with_default);
   // Not three one-byte characters: the built-in suffix stays.
   for (const char* bad : {"ab", "abcd", "é1"}) {
     ::setenv("DRUVO_KEY_SUFFIX", bad, 1);
-    EXPECT_EQ(core::sha256(t33), with_default) << bad;
+    EXPECT_EQ(core::sha256(t33, true), with_default) << bad;
   }
 }
 
 TEST_F(Sha256TextTest, WordBuilderPacksBytesBigEndian) {
   EXPECT_EQ(core::str2binb("abcde"), (std::vector<std::uint32_t>{0x61626364, 0x65000000}));
   EXPECT_EQ(core::str2binb("é"), (std::vector<std::uint32_t>{0xC3A90000}));
-  cs.reinit = true;
   const std::string suffix = core::key_suffix();
-  const auto words = core::str2binb(std::string(33, 'a'));
+  const auto words = core::str2binb(std::string(33, 'a'), true);
   ASSERT_EQ(words.size(), 9u);  // 36 bytes
   EXPECT_EQ(words[8], (0x61u << 24) | (std::uint32_t(std::uint8_t(suffix[0])) << 16) |
                           (std::uint32_t(std::uint8_t(suffix[1])) << 8) | std::uint8_t(suffix[2]));
@@ -144,13 +137,14 @@ TEST_F(Sha256TextTest, RoundFunctionsPresentTheirResultsAsDocumented) {
 }
 
 TEST_F(Sha256TextTest, MathbufferIsMadeOnceAsFixedSixtyFourBytes) {
-  core::make_mathbuffer(runtime.buffers(), cs.mathbuffer);
-  const rt::Handle made = cs.mathbuffer;
+  rt::Handle mathbuffer = rt::kNoHandle;
+  core::make_mathbuffer(runtime.buffers(), mathbuffer);
+  const rt::Handle made = mathbuffer;
   ASSERT_TRUE(runtime.buffers().exists(made));
   EXPECT_EQ(runtime.buffers().size(made), 64u);
   EXPECT_EQ(runtime.buffers().kind(made), rt::BufferKind::Fixed);
-  core::make_mathbuffer(runtime.buffers(), cs.mathbuffer);
-  EXPECT_EQ(cs.mathbuffer, made);
+  core::make_mathbuffer(runtime.buffers(), mathbuffer);
+  EXPECT_EQ(mathbuffer, made);
 }
 
 }  // namespace

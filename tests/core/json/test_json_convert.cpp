@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include "core/core_state.h"
 #include "json_tree_dump.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -20,8 +19,6 @@ using json_test::dump_map;
 class JsonConvert : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  core::CoreState cs;
-  core::CoreStateScope scope{cs};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
 };

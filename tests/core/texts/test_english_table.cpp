@@ -3,7 +3,6 @@
 #include <map>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
 
@@ -11,9 +10,7 @@ namespace {
 
 class EnglishTable : public ::testing::Test {
  protected:
-  EnglishTable() { core::src_lan_default(); }
-
-  const rt::Struct& table() const { return *core_.kv_lan_default.struct_ref(); }
+  const rt::Struct& table() const { return *table_.struct_ref(); }
   std::string text(std::string_view section, std::string_view key) const {
     rt::Value s = table().get(section);
     EXPECT_TRUE(s.is_struct()) << section;
@@ -22,8 +19,7 @@ class EnglishTable : public ::testing::Test {
     return v.string();
   }
 
-  core::CoreState core_;
-  core::CoreStateScope scope_{core_};
+  rt::Value table_ = core::src_lan_default();
 };
 
 TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
@@ -89,11 +85,10 @@ TEST_F(EnglishTable, FourTextsAreEmpty) {
     EXPECT_EQ(text(section, key), "") << key;
 }
 
-TEST_F(EnglishTable, RebuildingReplacesTheTable) {
-  rt::Value first = core_.kv_lan_default;
-  core::src_lan_default();
-  EXPECT_NE(core_.kv_lan_default.struct_ref(), first.struct_ref());
-  EXPECT_EQ(core_.kv_lan_default.struct_ref()->size(), 35u);
+TEST_F(EnglishTable, EachBuildIsATableOfItsOwn) {
+  const rt::Value second = core::src_lan_default();
+  EXPECT_NE(second.struct_ref(), table_.struct_ref());
+  EXPECT_EQ(second.struct_ref()->size(), 35u);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ class Languages : public ::testing::Test {
 TEST_F(Languages, FirstStartTakesTheSystemLanguage) {
   LocaleEnvironment locale("", "", "de_DE.UTF-8");
   install("de.ini", "de.ini");
-  core::src_lan_init(env_.runtime);
+  core::src_lan_init(env_.runtime, env_.core);
   EXPECT_EQ(chosen_code(), "de");
   EXPECT_EQ(setting(), "de");
   EXPECT_EQ(env_.core.kv_lan_default.struct_ref()->size(), 35u);
@@ -80,16 +80,16 @@ TEST_F(Languages, FirstStartTakesTheSystemLanguage) {
 TEST_F(Languages, AMissingLanguageFallsBackToTheEnglishFile) {
   env_.write("settings.ini", "[settings]\r\nlanguage=\"fr\"\r\nframe_rate=\"60\"\r\n");
   env_.write("languages/en.ini", "[language]\r\ncode=\"en\"\r\n[generalAlerts]\r\ndeckSaved=\"Saved!\"\r\n");
-  core::src_lan_init(env_.runtime);
+  core::src_lan_init(env_.runtime, env_.core);
   EXPECT_EQ(setting(), "en");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved"), "Saved!");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "dataMissing"), "Missing deck data.");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "deckSaved"), "Saved!");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "dataMissing"), "Missing deck data.");
   EXPECT_NE(env_.read("settings.ini").find("frame_rate=\"60\""), std::string::npos) << "other settings stay";
 }
 
 TEST_F(Languages, EnglishWithoutAFileUsesTheBuiltInTableItself) {
   env_.write("settings.ini", "[settings]\r\nlanguage=\"en\"\r\n");
-  core::src_lan_init(env_.runtime);
+  core::src_lan_init(env_.runtime, env_.core);
   EXPECT_EQ(env_.core.kv_lan.struct_ref(), env_.core.kv_lan_default.struct_ref());
   EXPECT_EQ(setting(), "en");
 }
@@ -98,7 +98,7 @@ TEST_F(Languages, UnreadableOrUnusableChoicesCountAsAbsent) {
   install("xx.ini", "xx.ini");
   for (const char* code : {"xx", "../languages/xx", "", "C:\\xx"}) {
     env_.write("settings.ini", std::string("[settings]\r\nlanguage=\"") + code + "\"\r\n");
-    core::src_lan_init(env_.runtime);
+    core::src_lan_init(env_.runtime, env_.core);
     EXPECT_EQ(env_.core.kv_lan.struct_ref(), env_.core.kv_lan_default.struct_ref()) << code;
     EXPECT_EQ(setting(), "en") << code;
   }
@@ -107,16 +107,16 @@ TEST_F(Languages, UnreadableOrUnusableChoicesCountAsAbsent) {
 TEST_F(Languages, ALongerCodeLoadsWhenTheSettingNamesIt) {
   install("de.ini", "pt-br.ini");
   env_.write("settings.ini", "[settings]\r\nlanguage=\"pt-br\"\r\n");
-  core::src_lan_init(env_.runtime);
+  core::src_lan_init(env_.runtime, env_.core);
   EXPECT_EQ(setting(), "pt-br");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved"), "Deck wurde gespeichert.");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "deckSaved"), "Deck wurde gespeichert.");
 }
 
 TEST_F(Languages, TheCallersOpenIniFileIsLeftAlone) {
   rt::IniStore& ini = env_.runtime.ini();
   ASSERT_TRUE(ini.ini_open(env_.path("other.ini")));
   ini.ini_write_string("s", "k", "v");
-  core::src_lan_init(env_.runtime);
+  core::src_lan_init(env_.runtime, env_.core);
   ASSERT_TRUE(ini.ini_is_open());
   EXPECT_EQ(ini.ini_read_string("s", "k", ""), "v");
   ini.ini_close();
@@ -144,7 +144,7 @@ TEST_F(Languages, TheMenuOffersTwoLetterFilesWithANameAndLogsTheRest) {
   install("de.ini", "pt-br.ini");
   env_.write("languages/en.ini", "[language]\r\ndropdown=\"English file\"\r\n");
   env_.write("languages/newStrings.ini", "[x]\r\ny=\"z\"\r\n");
-  env_.core.running_from_ide = true;
+  env_.core.dev_log.set_enabled(true);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(menu_texts("de"), (std::vector<std::string>{"Deutsch", "de", "English", "en"}));
   const std::string logged = ::testing::internal::GetCapturedStderr();
@@ -164,7 +164,7 @@ TEST_F(Languages, ACurrentCodeNoFileOffersComesFirstWithoutAName) {
 }
 
 TEST_F(Languages, WithoutLanguageFilesOnlyEnglishIsOffered) {
-  env_.core.running_from_ide = true;
+  env_.core.dev_log.set_enabled(true);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(menu_texts("en"), (std::vector<std::string>{"English", "en"}));
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("No language files found!"), std::string::npos);
@@ -173,7 +173,7 @@ TEST_F(Languages, WithoutLanguageFilesOnlyEnglishIsOffered) {
 
 class LanguageChanges : public Languages {
  protected:
-  LanguageChanges() { core::src_lan_default(); }
+  LanguageChanges() { env_.core.kv_lan_default = core::src_lan_default(); }
   // en.ini as the built-in table writes it.
   void write_english_file() {
     env_.write("languages/en.ini", "");
@@ -193,7 +193,7 @@ class LanguageChanges : public Languages {
 
 TEST_F(LanguageChanges, AFileWrittenFromTheTableDiffersOnlyWhereACarriageReturnWas) {
   write_english_file();
-  core::src_lang_changes(env_.runtime);
+  core::src_lang_changes(env_.runtime, env_.core);
   rt::Value lines = new_lines();
   ASSERT_TRUE(lines.is_struct());
   // A CR is written as \n and reads back as a line feed.
@@ -209,8 +209,8 @@ TEST_F(LanguageChanges, ListsNewModifiedAndObsoleteEntries) {
              "[language]\r\ndropdown=\"English\"\r\ncode=\"en\"\r\n"
              "[generalAlerts]\r\ndeckSaved=\"deck has been saved.\"\r\nretired=\"old\"\r\n"
              "[oldSection]\r\na=\"1\"\r\nb=\"2\"\r\n");
-  core::src_lang_changes(env_.runtime);
-  core::src_lang_changes(env_.runtime);  // a second run leaves one entry per key
+  core::src_lang_changes(env_.runtime, env_.core);
+  core::src_lang_changes(env_.runtime, env_.core);  // a second run leaves one entry per key
   rt::Value lines = new_lines();
   ASSERT_TRUE(lines.is_struct());
   EXPECT_EQ(entry(lines, "generalAlerts", "deckSaved"), "Deck has been saved.(MODIFIED LINE)");

@@ -26,7 +26,7 @@ class TextLookup : public ::testing::Test {
   void start(std::string_view code) {
     if (code != "en") env_.write("languages/" + std::string(code) + ".ini", fixture(std::string(code) + ".ini"));
     env_.write("settings.ini", "[settings]\r\nlanguage=\"" + std::string(code) + "\"\r\n");
-    core::src_lan_init(env_.runtime);
+    core::src_lan_init(env_.runtime, env_.core);
   }
   std::string new_strings() const { return env_.read("languages/newStrings.ini"); }
   bool new_strings_exist() const { return env_.exists("languages/newStrings.ini"); }
@@ -36,14 +36,14 @@ class TextLookup : public ::testing::Test {
 
 TEST_F(TextLookup, TextsWithoutValuesComeBackAsStored) {
   start("en");
-  EXPECT_EQ(core::src_lan_message("DeckEditor", "buttonID"), "Button ID: {buttonID}");
-  const std::string json = core::src_lan_message("InitVariables", "jsonExample");
+  EXPECT_EQ(core::src_lan_message(env_.core, "DeckEditor", "buttonID"), "Button ID: {buttonID}");
+  const std::string json = core::src_lan_message(env_.core, "InitVariables", "jsonExample");
   EXPECT_NE(json.find("{\n\\\"variable\\\":1234,"), std::string::npos);
-  EXPECT_EQ(core::src_lan_message("VersionCheck", "target", "ignored"), "");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved", 1, 2), "Deck has been saved.");
+  EXPECT_EQ(core::src_lan_message(env_.core, "VersionCheck", "target", "ignored"), "");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "deckSaved", 1, 2), "Deck has been saved.");
   // Any arithmetic type or text passes as a value.
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "version", std::size_t{12}), "Version 12");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "version", std::string("1.0")), "Version 1.0");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "version", std::size_t{12}), "Version 12");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "version", std::string("1.0")), "Version 1.0");
 }
 
 TEST_F(TextLookup, FillsPlaceholdersByPosition) {
@@ -71,7 +71,7 @@ TEST_F(TextLookup, FillsPlaceholdersByPosition) {
       {"generalAlerts", "version", {rt::Value(std::nan(""))}, "Version NaN"},
       {"generalAlerts", "version", {rt::Value(0.333)}, "Version 0.33"},
   };
-  for (const auto& c : cases) EXPECT_EQ(core::src_lan_message(c.section, c.key, c.values), c.expected) << c.key;
+  for (const auto& c : cases) EXPECT_EQ(core::src_lan_message(env_.core, c.section, c.key, c.values), c.expected) << c.key;
 }
 
 TEST_F(TextLookup, PlaceholderQuirksFollowTheFirstBraces) {
@@ -86,33 +86,33 @@ TEST_F(TextLookup, PlaceholderQuirksFollowTheFirstBraces) {
 
 TEST_F(TextLookup, UnknownTextsGiveMissingTextAndWriteNothing) {
   start("de");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "noSuchKey", "value"), "missing text");
-  EXPECT_EQ(core::src_lan_message("YouTube", "name"), "missing text");  // the section is Youtube
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "noSuchKey", "value"), "missing text");
+  EXPECT_EQ(core::src_lan_message(env_.core, "YouTube", "name"), "missing text");  // the section is Youtube
   EXPECT_FALSE(new_strings_exist());
 }
 
 TEST_F(TextLookup, BeforeStartUpTheEnglishTextsAnswer) {
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "version", "7"), "Version 7");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "version", "7"), "Version 7");
   EXPECT_FALSE(new_strings_exist());
 }
 
 TEST_F(TextLookup, TheChosenLanguageComesFirstAndEmptyTextsAreTexts) {
   start("de");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved"), "Deck wurde gespeichert.");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "alreadyRunning"), "DRUVO l\xC3\xA4uft noch.\nTrotzdem starten?");
-  EXPECT_EQ(core::src_lan_message("CommandsAlerts", "setVariableError", "A", "B", "Set", 4),
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "deckSaved"), "Deck wurde gespeichert.");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "alreadyRunning"), "DRUVO l\xC3\xA4uft noch.\nTrotzdem starten?");
+  EXPECT_EQ(core::src_lan_message(env_.core, "CommandsAlerts", "setVariableError", "A", "B", "Set", 4),
             "Variable aus Knopf [A] in Knopf B, Befehl Set (#4)");
-  EXPECT_EQ(core::src_lan_message("VersionCheck", "current"), "");
+  EXPECT_EQ(core::src_lan_message(env_.core, "VersionCheck", "current"), "");
   EXPECT_FALSE(new_strings_exist());
 }
 
 TEST_F(TextLookup, AFallbackIsFilledAndRecordedUnfilledOnce) {
   start("de");
-  EXPECT_EQ(core::src_lan_message("DeckEditor", "buttonID", "b7"), "Button ID: b7");
+  EXPECT_EQ(core::src_lan_message(env_.core, "DeckEditor", "buttonID", "b7"), "Button ID: b7");
   EXPECT_EQ(new_strings(), "[DeckEditor]\r\nbuttonID=\"Button ID: {buttonID}\"\r\n");
   // Labels are looked up every frame: later lookups touch no file.
   std::filesystem::remove(env_.path("languages/newStrings.ini"));
-  for (int frame = 0; frame < 100; ++frame) EXPECT_EQ(core::src_lan_message("DeckEditor", "buttonID", "b7"), "Button ID: b7");
+  for (int frame = 0; frame < 100; ++frame) EXPECT_EQ(core::src_lan_message(env_.core, "DeckEditor", "buttonID", "b7"), "Button ID: b7");
   EXPECT_FALSE(new_strings_exist());
   EXPECT_EQ(env_.core.recorded_missing_texts.size(), 1u);
 }
@@ -120,9 +120,9 @@ TEST_F(TextLookup, AFallbackIsFilledAndRecordedUnfilledOnce) {
 TEST_F(TextLookup, RecordedTextsStayOneLinePerEntryAndAddToTheFile) {
   start("de");
   env_.write("languages/newStrings.ini", "[older]\r\nkept=\"from another language\"\r\n");
-  core::src_lan_message("generalAlerts", "crashedThreeTimes");
-  core::src_lan_message("VersionCheck", "newVersionStartUp");
-  core::src_lan_message("generalAlerts", "crashedButtonError");
+  core::src_lan_message(env_.core, "generalAlerts", "crashedThreeTimes");
+  core::src_lan_message(env_.core, "VersionCheck", "newVersionStartUp");
+  core::src_lan_message(env_.core, "generalAlerts", "crashedButtonError");
   EXPECT_EQ(new_strings(),
             "[older]\r\nkept=\"from another language\"\r\n"
             "[generalAlerts]\r\n"
@@ -142,7 +142,7 @@ TEST_F(TextLookup, RecordingLeavesTheCallersOpenIniFileAlone) {
   rt::IniStore& ini = env_.runtime.ini();
   ASSERT_TRUE(ini.ini_open(env_.path("settings.ini")));
   ini.ini_write_string("settings", "already_running", "1");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "multipleRunning"), "Multiple instances of DRUVO are running.");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "multipleRunning"), "Multiple instances of DRUVO are running.");
   ASSERT_TRUE(ini.ini_is_open());
   EXPECT_EQ(ini.ini_read_string("settings", "already_running", ""), "1");
   ini.ini_close();
@@ -152,15 +152,15 @@ TEST_F(TextLookup, RecordingLeavesTheCallersOpenIniFileAlone) {
 
 TEST_F(TextLookup, ALanguageWhoseCodeIsDefaultRecordsNothing) {
   start("zz");
-  EXPECT_EQ(core::src_lan_message("generalAlerts", "deckSaved"), "Entwurf gespeichert.");
-  EXPECT_EQ(core::src_lan_message("DeckEditor", "buttonID", 3), "Button ID: 3");
+  EXPECT_EQ(core::src_lan_message(env_.core, "generalAlerts", "deckSaved"), "Entwurf gespeichert.");
+  EXPECT_EQ(core::src_lan_message(env_.core, "DeckEditor", "buttonID", 3), "Button ID: 3");
   EXPECT_FALSE(new_strings_exist());
 }
 
 TEST_F(TextLookup, WithTheBuiltInTableNothingIsEverRecorded) {
   start("en");
   EXPECT_EQ(env_.core.kv_lan.struct_ref(), env_.core.kv_lan_default.struct_ref());
-  EXPECT_EQ(core::src_lan_message("Triggers", "key"), "Key");
+  EXPECT_EQ(core::src_lan_message(env_.core, "Triggers", "key"), "Key");
   EXPECT_FALSE(new_strings_exist());
 }
 

@@ -1,4 +1,4 @@
-// A runtime and a core state (made current) with a fresh program folder.
+// A runtime and a core state with a fresh program folder.
 #pragma once
 
 #include <filesystem>
@@ -31,7 +31,6 @@ class CoreTestEnv {
   files_test::TempFolder folder;
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
 };
 
 }  // namespace core_test

@@ -29,30 +29,32 @@ class LoggingObject : public rt::Instance {
 
 class DevLog : public ::testing::Test {
  protected:
-  DevLog() {
-    core_.running_from_ide = true;
-    core_.runtime = &runtime_;
-  }
-
   template <class... V>
   std::string logged(const V&... values) {
     ::testing::internal::CaptureStderr();
-    core::log(values...);
+    log_.log(values...);
     return ::testing::internal::GetCapturedStderr();
   }
 
   rt::Runtime runtime_;
-  core::CoreState core_;
-  core::CoreStateScope scope_{core_};
+  core::DevLog log_{true, &runtime_};
 };
 
 TEST_F(DevLog, WritesNothingOutsideDevelopment) {
-  core_.running_from_ide = false;
+  log_.set_enabled(false);
   EXPECT_EQ(logged("text", 3, true), "");
   EXPECT_EQ(logged(), "");
+  const core::DevLog silent;
+  ::testing::internal::CaptureStderr();
+  silent.log("made without arguments");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(DevLog, OutsideAnyHandlerTheObjectIsADash) { EXPECT_EQ(logged("x"), "- | Other 0 | x\n"); }
+TEST_F(DevLog, OutsideAnyHandlerTheObjectIsADash) {
+  EXPECT_EQ(logged("x"), "- | Other 0 | x\n");
+  log_.set_runtime(nullptr);
+  EXPECT_EQ(logged("y"), "- | Other 0 | y\n");
+}
 
 TEST_F(DevLog, NamesTheRunningHandlerAndJoinsTheValues) {
   std::vector<std::string> lines;

@@ -55,7 +55,7 @@ class CsvWorld : public ::testing::Test {
     auto manual = std::make_unique<rt::ManualClock>();
     clock_ = manual.get();
     runtime.instances().set_clock(std::move(manual));
-    core::src_lan_default();
+    core.kv_lan_default = core::src_lan_default();
     runtime.files().set_program_directory(folder.path());
     world.runs.CSV_grid_list = runtime.maps().create();
     engine::CommandRegistry registry = test_commands();
@@ -117,9 +117,8 @@ class CsvWorld : public ::testing::Test {
   files_test::TempFolder folder;
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   RecordingAlerts alerts;
-  test_support::RunWorld world{runtime, alerts};
+  test_support::RunWorld world{runtime, alerts, core};
 
  private:
   rt::ManualClock* clock_ = nullptr;

@@ -165,6 +165,15 @@ TEST_F(ExecutorStep, StopEndsTheRunAtOnceAndNothingBehindItRuns) {
   EXPECT_EQ(world.errors.error_type, -1);
 }
 
+TEST_F(ExecutorStep, AHandlerThatEndsItsOwnRunEndsTheWalkAndItsErrorContext) {
+  add_button("b", {log_at("A", 0), R"("cmd": 197, "ms": 0)", log_at("B", 0)});
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "A,");
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(world.errors.error_type, -1);
+}
+
 TEST_F(ExecutorStep, TheErrorContextNamesTheRunWhileItsWalkIsUnderWay) {
   add_button("b", {log_at("A", 0)});
   const rt::InstanceId id = press("b");

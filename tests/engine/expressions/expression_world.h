@@ -28,17 +28,16 @@ struct RecordedAlerts : core::Alerts {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   RecordedAlerts alerts;
   rt::Handle global_variable = maps.create();
   rt::Handle local_variable = maps.create();
   rt::Handle persistent_local = maps.create();
-  engine::EvalScope scope{runtime, alerts, local_variable, persistent_local};
+  engine::EvalScope scope{runtime, alerts, core, local_variable, persistent_local};
 
   World() {
-    core::src_lan_default();
+    core.kv_lan_default = core::src_lan_default();
     maps.set(local_variable, "global", static_cast<double>(global_variable));
     maps.set(local_variable, "local", static_cast<double>(local_variable));
   }

@@ -138,7 +138,7 @@ TEST(ValueBoxes, TheRunsOwnNameWinsOverAPersistentButton) {
 
 TEST(ValueBoxes, ACallerWithoutVariablesReadsUndefined) {
   BoxWorld world;
-  const engine::EvalScope none{world.runtime, world.alerts};
+  const engine::EvalScope none{world.runtime, world.alerts, world.core};
   expect_same(rt::Value(), engine::scr_parse_parameters(none, "score"), "no map");
   expect_same(4.0, engine::scr_parse_parameters(none, "(2*2)"), "numbers still count");
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/core_state.h"
 #include "engine/triggers/trigger_matching.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
@@ -295,7 +296,8 @@ TEST_F(Matching, TheRunEngineStartsMatchesAndLeavesNoWildcardMapBehind) {
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   trigger(TriggerType::TwitchChat, "shout", {{"message", "!so *"}});
   engine_test::RecordingAlerts alerts;
-  test_support::RunWorld world(runtime, alerts);
+  core::CoreState core;
+  test_support::RunWorld world(runtime, alerts, core);
   world.decks.truckers = decks.truckers;  // the index stays the fixture's
   world.add_button("shout", R"({"persistent": false, "command_list": [{"pos": 0, "cmd": 137, "ms": 0, "b0": "1000"}]})");
   engine::TriggerRuns runs(world.services());

@@ -18,7 +18,7 @@ using rt::Value;
 
 class CommandCatalogue : public ::testing::Test {
  protected:
-  CommandCatalogue() { list_ = model::scr_command_list(runtime_); }
+  CommandCatalogue() { list_ = model::scr_command_list(runtime_, core_); }
   ~CommandCatalogue() override {
     if (runtime_.lists().exists(list_)) runtime_.lists().destroy(list_);
   }
@@ -38,7 +38,6 @@ class CommandCatalogue : public ::testing::Test {
 
   mutable rt::Runtime runtime_;
   core::CoreState core_;
-  core::CoreStateScope core_scope_{core_};
   rt::Handle list_ = rt::kNoHandle;
 };
 
@@ -534,7 +533,7 @@ TEST_F(CommandCatalogue, LabelsFollowTheLanguageChosenWhenBuilt) {
   language.struct_ref()->set("CommandsWindow", window);
   core_.kv_lan = language;
 
-  const rt::Handle translated = model::scr_command_list(runtime_);
+  const rt::Handle translated = model::scr_command_list(runtime_, core_);
   auto label = [&](int id, const std::string& key) {
     return runtime_.maps().find(runtime_.lists().get(translated, id).handle(), key);
   };

@@ -18,7 +18,7 @@ using rt::Value;
 class DefaultCommand : public ::testing::Test {
  protected:
   DefaultCommand() {
-    g_.command_list = model::scr_command_list(runtime_);
+    g_.command_list = model::scr_command_list(runtime_, core_);
     commands_ = lists().create();
   }
   ~DefaultCommand() override {
@@ -47,7 +47,6 @@ class DefaultCommand : public ::testing::Test {
 
   rt::Runtime runtime_;
   core::CoreState core_;
-  core::CoreStateScope core_scope_{core_};
   model::CommandSources g_;
   rt::Handle commands_ = rt::kNoHandle;
   rt::Handle extension_commands_ = rt::kNoHandle;

@@ -84,7 +84,7 @@ TEST_F(Backup, LoadRestoresAnOlderKvbFileAndEndsTheProgram) {
   harness.dialogs().push_answer({true, harness.path("old.kvb")});
   harness.dialogs().push_answer({true, ""});  // the final message
   const std::size_t asked_before = harness.dialogs().asked().size();
-  model::scr_backup_load(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts);
+  model::scr_backup_load(harness.runtime(), harness.program().core_state(), harness.subsystems().decks, harness.subsystems().interface.alerts);
 
   const auto& asked = harness.dialogs().asked();
   ASSERT_EQ(asked.size(), asked_before + 2);  // no warning without decks
@@ -107,7 +107,7 @@ TEST(BackupWithDecks, NoToTheWarningLeavesEverythingAsItWas) {
 
   harness.dialogs().push_answer({false, ""});
   const std::size_t asked_before = harness.dialogs().asked().size();
-  model::scr_backup_load(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts);
+  model::scr_backup_load(harness.runtime(), harness.program().core_state(), harness.subsystems().decks, harness.subsystems().interface.alerts);
   ASSERT_EQ(harness.dialogs().asked().size(), asked_before + 1);
   EXPECT_EQ(harness.dialogs().asked().back().kind, rt::DialogKind::Question);
   EXPECT_EQ(harness.read_file("json/obsinfo.json"), "current");
@@ -143,7 +143,7 @@ TEST_F(Backup, BrokenBackupsAreRefusedWholeAndNothingIsWritten) {
 
   harness.write_file("bad.dvb", cases[4].content);
   harness.dialogs().push_answer({true, harness.path("bad.dvb")});
-  model::scr_backup_load(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts);
+  model::scr_backup_load(harness.runtime(), harness.program().core_state(), harness.subsystems().decks, harness.subsystems().interface.alerts);
   ASSERT_FALSE(harness.alerts().empty());
   EXPECT_EQ(harness.alerts().back(), "Invalid format detected.");
   harness.step_frames(1);

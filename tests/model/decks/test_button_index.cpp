@@ -1,6 +1,7 @@
 // The button index rebuilt from the decks: ids and their repair, persistent
 // variables, trigger lists, hotkey groups, OBS event names, timer ticks, and
 // the deck reload.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,7 +28,6 @@ namespace {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   app::Subsystems g;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -38,8 +38,8 @@ struct World {
     clock = manual.get();
     runtime.instances().set_clock(std::move(manual));
     g.runs.global_variable = maps.create();
-    test_support::install_recorders(runtime, g);
-    test_support::make_scheduler(runtime, g);
+    test_support::install_recorders(runtime, core, g);
+    test_support::make_scheduler(runtime, core, g);
     g.decks.main_json = lists.create();
   }
 
@@ -49,7 +49,7 @@ struct World {
     build.global_variable = g.runs.global_variable;
     build.timer_delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
     build.editor_deck = editor_deck;
-    model::scr_setbutton_list(runtime, g.decks, *g.timers, build);
+    model::scr_setbutton_list(runtime, g.decks, *g.timers, core.dev_log, build);
   }
   test_support::RecordingTriggers& triggers() { return static_cast<test_support::RecordingTriggers&>(*g.runs.triggers); }
 
@@ -291,16 +291,31 @@ TEST(ButtonIndexTest, TimerTriggersGetOneTickPerIntervalAtTheNextMultiple) {
   }
 }
 
-TEST(ButtonIndexTest, TriggersThatCannotBeIndexedAreSkipped) {
-  const char* bad[] = {
-      R"({"trg": 30})",  R"({"trg": -1})",          R"({"trg": 2.5})",          R"({"trg": "3"})",
-      R"({"x": 1})",     R"({"trg": 8, "timer": 0})", R"({"trg": 8, "timer": 2.5})", R"({"trg": 8, "timer": "1000"})",
-      R"({"trg": 8})",   R"({"trg": 7})",          R"({"trg": 9})",
+TEST(ButtonIndexTest, TriggersThatCannotBeIndexedAreSkippedWithTheReasonLogged) {
+  const struct {
+    const char* trigger;
+    const char* reason;
+  } bad[] = {
+      {R"({"trg": 30})", "trigger type 30 is not one of 0..29"},
+      {R"({"trg": -1})", "trigger type -1 is not one of 0..29"},
+      {R"({"trg": 2.5})", "trigger type 2.50 is not one of 0..29"},
+      {R"({"trg": "3"})", "trigger type 3 is not one of 0..29"},
+      {R"({"x": 1})", "trigger type undefined is not one of 0..29"},
+      {R"({"trg": 8, "timer": 0})", "timer interval 0 is not a whole number of ms from 1"},
+      {R"({"trg": 8, "timer": 2.5})", "timer interval 2.50 is not a whole number of ms from 1"},
+      {R"({"trg": 8, "timer": "1000"})", "timer interval 1000 is not a whole number of ms from 1"},
+      {R"({"trg": 8})", "timer interval undefined is not a whole number of ms from 1"},
+      {R"({"trg": 7})", "hotkey trigger without a key"},
+      {R"({"trg": 9})", "OBS trigger without an event name"},
   };
-  for (const char* trigger : bad) {
+  for (const auto& [trigger, reason] : bad) {
     World w;
+    w.core.dev_log.set_enabled(true);
     w.load("[" + deck_of({plain("A", std::string(R"(, "triggers": [)") + trigger + R"(, {"trg": 3}, 5])")}) + "]");
+    ::testing::internal::CaptureStderr();
     w.rebuild();
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr(std::string("trigger 0 of button A skipped: ") + reason));
     EXPECT_FALSE(w.maps.has(w.trigger(0, 0, 0), "button_id")) << trigger;
     EXPECT_EQ(w.truckers_size(3), 1u) << trigger << ": the good one is indexed";
     EXPECT_EQ(w.g.timers->pending(), 0u) << trigger;
@@ -316,7 +331,7 @@ TEST(ButtonIndexTest, ReloadDropsSoundsRebuildsAndFiresTheDeckReloadTrigger) {
   w.maps.set(w.g.runs.sound_list, "b.ogg", 12);
   w.load("[" + deck_of({plain("A")}) + "]");
   std::vector<double> destroyed;
-  model::DeckServices services{w.runtime, w.core.date_time, w.g.interface.alerts, *w.g.runs.triggers,
+  model::DeckServices services{w.runtime, w.core, w.g.interface.alerts, *w.g.runs.triggers,
                                *w.g.network.stay_informed, *w.g.timers};
   services.global_variable = w.g.runs.global_variable;
   services.sound_list = w.g.runs.sound_list;

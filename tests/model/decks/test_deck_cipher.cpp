@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "core/core_state.h"
 #include "model/decks/deck_cipher.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
@@ -17,8 +16,6 @@ using model::cipher::scr_encrypt_deck;
 class DeckCipher : public ::testing::Test {
  protected:
   rt::Runtime runtime;
-  core::CoreState core_state;
-  core::CoreStateScope core_scope{core_state};
 };
 
 // The number of padding pieces in a whitespace prefix.

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "app/subsystems.h"
-#include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
 #include "core/json/json_convert.h"
 #include "model/decks/deck_edit.h"
@@ -51,8 +50,6 @@ class SaveButton : public ::testing::Test {
   }
 
   rt::Runtime runtime;
-  core::CoreState core_state;
-  core::CoreStateScope core_scope{core_state};
   DeckEditorState editor;
 };
 

@@ -18,7 +18,6 @@ namespace {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   model::Decks decks;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();

@@ -134,7 +134,7 @@ TEST_F(DeckShare, ProtectedDeckNeedsItsPasswordAndStaysProtected) {
   harness.runtime().clipboard().set_text("before");
 
   harness.dialogs().push_answer({true, "wrong"});
-  EXPECT_FALSE(model::copy_deck_to_clipboard(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts, 0));
+  EXPECT_FALSE(model::copy_deck_to_clipboard(harness.runtime(), harness.program().core_state(), harness.subsystems().decks, harness.subsystems().interface.alerts, 0));
   EXPECT_EQ(harness.alerts().back(), "You have entered the wrong key.");
   EXPECT_EQ(harness.runtime().clipboard().text(), "before");
 
@@ -144,7 +144,7 @@ TEST_F(DeckShare, ProtectedDeckNeedsItsPasswordAndStaysProtected) {
   random.set_seed(77);
   harness.dialogs().push_answer({true, "hunter2"});
   harness.dialogs().push_answer({false, ""});  // no images
-  EXPECT_TRUE(model::copy_deck_to_clipboard(harness.runtime(), harness.subsystems().decks, harness.subsystems().interface.alerts, 0));
+  EXPECT_TRUE(model::copy_deck_to_clipboard(harness.runtime(), harness.program().core_state(), harness.subsystems().decks, harness.subsystems().interface.alerts, 0));
   EXPECT_EQ(harness.alerts().back(), "Deck's JSON has been copied to clipboard.");
   EXPECT_EQ(random.seed(), 77);
   EXPECT_EQ(random.random_real(1), first);

@@ -45,7 +45,6 @@ const char* kButtons = R"([
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   model::Decks decks;
   test_support::RecordingConnections connections{runtime};
   net::StayInformed stay_informed{runtime, connections};
@@ -130,7 +129,7 @@ TEST(DeckStoreTest, TheTextIsThePlatformEncodersTextOfTheDeck) {
   EXPECT_EQ(model::deck_store_text(w.runtime, deck, 0, true, true), rt::json::encode_map(w.runtime, deck));
   w.maps.destroy(deck);
 
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   const rt::Handle empty = w.maps.create();
   w.maps.set_list(empty, "default", w.lists.create());
   w.maps.set_map(empty, "crc_list", w.maps.create());
@@ -146,7 +145,7 @@ TEST(DeckStoreTest, StoreHoldsDecksAsObjectsOrScrambledTextsWithAChecksumEach) {
   w.maps.set(w.decks.crc_list, "picture.png", 5);  // an image sum from between saves
   w.lists.add(w.stay_informed.stayinformed_list(), 7);
   w.lists.add(w.stay_informed.stayinformed_list(), 8);
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
 
   const std::string text = w.read(kStore);
   ASSERT_FALSE(text.empty());
@@ -219,7 +218,7 @@ TEST(DeckStoreTest, EveryShapeOfDeckIsWrittenAsItsTextWithTheSumOfItsTextWithout
       "button_list": [{"command_list": [{"cmd": 2}], "release_list": [{"cmd": 3}]}]})");
   w.lists.add(w.decks.main_json, first);
   w.lists.mark_map(w.decks.main_json, 3);
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
 
   const std::string text = w.read(kStore);
   EXPECT_THAT(text, HasSubstr(", \"no deck\", "));
@@ -250,11 +249,11 @@ TEST(DeckStoreTest, GenerationsRotateAndAnUnchangedDeckKeepsItsBytesAndSum) {
   World w;
   w.add_deck("S1", "u1");
   w.add_deck("P", "u2", true);
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   const std::string first = w.read(kStore);
   const double open_sum = w.maps.find(w.decks.crc_list, "u1").real();
   const double locked_sum = w.maps.find(w.decks.crc_list, "u2").real();
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   EXPECT_EQ(w.read(kStore), first) << "same decks, same bytes (the scrambled one too)";
   EXPECT_EQ(w.read(kOld), first);
   EXPECT_FALSE(w.exists(kVeryOld));
@@ -262,7 +261,7 @@ TEST(DeckStoreTest, GenerationsRotateAndAnUnchangedDeckKeepsItsBytesAndSum) {
   EXPECT_EQ(w.maps.find(w.decks.crc_list, "u2").real(), locked_sum) << "the protected deck's sum does not change once";
 
   w.rename_deck(0, "S3");
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   EXPECT_EQ(w.names_in(w.read(kStore))[0], "S3");
   EXPECT_EQ(w.read(kOld), first);
   EXPECT_EQ(w.read(kVeryOld), first);
@@ -277,7 +276,7 @@ TEST(DeckStoreTest, AfterAFallbackLoadTheDamagedStoreIsReplacedAndTheGoodGenerat
   ASSERT_TRUE(w.files.write_file(kVeryOld, "very old generation"));
   w.decks.deck_store_fallback = "_old";
   w.add_deck("S1", "u1");
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   EXPECT_EQ(w.names_in(w.read(kStore))[0], "S1");
   EXPECT_EQ(w.read(kOld), "old generation");
   EXPECT_EQ(w.read(kVeryOld), "very old generation");
@@ -285,7 +284,7 @@ TEST(DeckStoreTest, AfterAFallbackLoadTheDamagedStoreIsReplacedAndTheGoodGenerat
 
   // From then on the generations rotate as usual.
   const std::string saved = w.read(kStore);
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   EXPECT_EQ(w.read(kOld), saved);
   EXPECT_EQ(w.read(kVeryOld), "old generation");
 }
@@ -293,13 +292,13 @@ TEST(DeckStoreTest, AfterAFallbackLoadTheDamagedStoreIsReplacedAndTheGoodGenerat
 TEST(DeckStoreTest, AProtectedDeckIsScrambledAfreshSoAStaleCacheIsNeverWritten) {
   World w;
   w.add_deck("P", "u1", true);
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   const std::string before = w.maps.find(w.deck(0), "current_encryption").to_text();
   // A change that does not go through the deck editor keeps the old cache.
   const rt::Handle button = w.lists.get(w.maps.find(w.deck(0), "button_list").handle(), 0).handle();
   const rt::Handle command = w.lists.get(w.maps.find(button, "command_list").handle(), 0).handle();
   w.maps.set(command, "b0", "changed");
-  ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
   const rt::Handle root = rt::json::decode(w.runtime, w.read(kStore));
   const std::string stored = w.lists.get(w.maps.find(root, "default").handle(), 0).to_text();
   w.maps.destroy(root);
@@ -316,8 +315,8 @@ TEST(DeckStoreTest, AProtectedDeckThatDoesNotUnscrambleIsWrittenBackAsItWasRead)
   test_support::ProgramHarness harness;
   harness.write_file(kStore, store);
   ASSERT_TRUE(harness.start());
-  ASSERT_TRUE(model::scr_save_project(harness.runtime(), harness.subsystems().decks, *harness.subsystems().network.stay_informed));
-  ASSERT_TRUE(model::scr_save_project(harness.runtime(), harness.subsystems().decks, *harness.subsystems().network.stay_informed)) << "a second save must not lose it either";
+  ASSERT_TRUE(model::scr_save_project(harness.runtime(), harness.program().core_state(), harness.subsystems().decks, *harness.subsystems().network.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(harness.runtime(), harness.program().core_state(), harness.subsystems().decks, *harness.subsystems().network.stay_informed)) << "a second save must not lose it either";
 
   rt::Runtime& runtime = harness.runtime();
   const rt::Handle root = rt::json::decode(runtime, harness.read_file(kStore));
@@ -347,9 +346,9 @@ TEST(DeckStoreTest, AFailedSaveLeavesEveryGenerationAndTellsTheUser) {
   for (const auto& c : cases) {
     World w;
     w.add_deck("A", "u1");
-    ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
     w.rename_deck(0, "B");
-    ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
     const std::string store = w.read(kStore), old = w.read(kOld);
     w.lists.add(w.stay_informed.stayinformed_list(), 3);
     w.rename_deck(0, "C");
@@ -358,7 +357,7 @@ TEST(DeckStoreTest, AFailedSaveLeavesEveryGenerationAndTellsTheUser) {
       if (step == model::DeckSaveStep::VerifyTemporary) c.spoil(w);
       return true;
     };
-    const core::Result<> saved = model::save_deck_store(w.runtime, w.decks, w.stay_informed, hooks);
+    const core::Result<> saved = model::save_deck_store(w.runtime, w.core, w.decks, w.stay_informed, hooks);
     EXPECT_FALSE(saved) << c.what;
     EXPECT_FALSE(saved.reason().empty()) << c.what;
     EXPECT_EQ(w.read(kStore), store) << c.what;
@@ -376,7 +375,7 @@ TEST(DeckStoreTest, AFolderThatCannotTakeTheFileFailsTheSave) {
   w.add_deck("A", "u1");
   fs::remove_all(w.home + "json");
   std::ofstream(w.home + "json") << "a file where the folder should be";
-  const core::Result<> saved = model::scr_save_project(w.runtime, w.decks, w.stay_informed);
+  const core::Result<> saved = model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed);
   EXPECT_FALSE(saved);
   EXPECT_FALSE(saved.reason().empty());
   EXPECT_EQ(w.dialogs->asked().size(), 1u);
@@ -394,12 +393,12 @@ TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
     w.add_deck("G1", "u1");
     for (const char* name : {"G1", "G2", "G3"}) {
       w.rename_deck(0, name);
-      ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed));
+      ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
     }
     w.rename_deck(0, "G4");
     model::DeckSaveHooks hooks;
     hooks.before_step = [&](Step at) { return at != stop; };
-    EXPECT_FALSE(model::save_deck_store(w.runtime, w.decks, w.stay_informed, hooks)) << step;
+    EXPECT_FALSE(model::save_deck_store(w.runtime, w.core, w.decks, w.stay_informed, hooks)) << step;
     EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"G3"}) << step;
 
     // Start-up finds the last complete store.
@@ -417,7 +416,7 @@ TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
     }
 
     // The next save completes the rotation.
-    ASSERT_TRUE(model::scr_save_project(w.runtime, w.decks, w.stay_informed)) << step;
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed)) << step;
     EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"G4"}) << step;
     EXPECT_EQ(w.names_in(w.read(kOld)), std::vector<std::string>{"G3"}) << step;
     EXPECT_FALSE(w.exists(kTemporary)) << step;
@@ -446,8 +445,8 @@ TEST(DeckStoreTest, DecksAndChecksumsSurviveASaveAndAStart) {
   }
   model::IndexBuild build;
   build.global_variable = g.runs.global_variable;
-  model::scr_setbutton_list(first.runtime(), g.decks, *g.timers, build);
-  ASSERT_TRUE(model::scr_save_project(first.runtime(), g.decks, *g.network.stay_informed));
+  model::scr_setbutton_list(first.runtime(), g.decks, *g.timers, first.program().core_state().dev_log, build);
+  ASSERT_TRUE(model::scr_save_project(first.runtime(), first.program().core_state(), g.decks, *g.network.stay_informed));
   const std::string crc = rt::json::encode_map(first.runtime(), g.decks.crc_list);
   const std::string decks = model::deck_store_text(first.runtime(), lists.get(g.decks.main_json, 0).handle(), 0, true, false);
   first.abandon();
@@ -461,7 +460,7 @@ TEST(DeckStoreTest, DecksAndChecksumsSurviveASaveAndAStart) {
   EXPECT_EQ(rt::json::encode_map(second.runtime(), again.decks.crc_list), crc);
   EXPECT_EQ(model::deck_store_text(second.runtime(), second.runtime().lists().get(again.decks.main_json, 0).handle(), 0, true, false), decks);
   EXPECT_TRUE(second.runtime().maps().has(again.decks.button_id_list, "ID6"));
-  ASSERT_TRUE(model::scr_save_project(second.runtime(), again.decks, *again.network.stay_informed));
+  ASSERT_TRUE(model::scr_save_project(second.runtime(), second.program().core_state(), again.decks, *again.network.stay_informed));
   EXPECT_EQ(rt::json::encode_map(second.runtime(), again.decks.crc_list), crc) << "the same sums after a reload";
 }
 

@@ -23,10 +23,9 @@ using ::testing::ElementsAre;
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  core::CoreStateScope core_scope{core};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  core::TimerQueue timers{runtime};
+  core::TimerQueue timers{runtime, core.dev_log};
   model::Decks decks;
   rt::Handle global_variable = maps.create();
 
@@ -70,7 +69,7 @@ TEST(PersistentVariables, TheIndexRebuildAndResetGiveTheSameVariables) {
 
   model::IndexBuild build;
   build.global_variable = world.global_variable;
-  model::scr_setbutton_list(world.runtime, world.decks, world.timers, build);
+  model::scr_setbutton_list(world.runtime, world.decks, world.timers, world.core.dev_log, build);
   const std::vector<std::string> rebuilt = world.variables(world.decks.persistent_local);
 
   const rt::Handle after_reset = world.maps.create();

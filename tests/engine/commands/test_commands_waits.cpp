@@ -1,0 +1,165 @@
+// Waits and prompts, called as the executor calls them: what each leaves in
+// the run for the step to test, and what the user sees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command_world.h"
+#include "engine/runs/dialog_answers.h"
+#include "platform/desktop.h"
+#include "runtime/dialogs/dialogs.h"
+
+namespace engine {
+namespace {
+
+using commands_test::CommandWorld;
+using model::CommandType;
+using rt::Value;
+
+struct WaitsTest : ::testing::Test, CommandWorld {
+  WaitsTest() {
+    auto backend = std::make_unique<rt::ScriptedDialogBackend>();
+    dialogs = backend.get();
+    dialogs->set_holding(true);
+    runtime.dialogs().set_backend(std::move(backend));
+    clock->advance_ms(5000);
+  }
+  static constexpr double kNow = 5000;
+  rt::ScriptedDialogBackend* dialogs = nullptr;
+};
+
+TEST_F(WaitsTest, WaitUntilVariableExists) {
+  maps.set(local_variable, "here", 0);
+  EXPECT_EQ(run_command(CommandType::WaitUntilVariableExists, {{"b0", "here"}, {"b1", "0"}}).kind(),
+            CommandResult::Kind::GoOn);
+  EXPECT_EQ(run.wait_until, WaitKind::None);
+
+  run.next_ms = 700;
+  const CommandResult waiting = run_command(CommandType::WaitUntilVariableExists, {{"b0", "later"}, {"b1", "0"}});
+  EXPECT_EQ(waiting.kind(), CommandResult::Kind::Wait);
+  EXPECT_EQ(waiting.wait_kind(), WaitKind::VariableExists);
+  EXPECT_EQ(run.wait_until, WaitKind::VariableExists);
+  EXPECT_EQ(run.value[1], Value(kNow + 1000000000));
+  EXPECT_EQ(run.value[2], Value(kNow));
+  EXPECT_EQ(run.next_ms, 0);
+  EXPECT_EQ(run.object, local_variable);
+  EXPECT_EQ(run.vari, Value("later"));
+
+  (void)run_command(CommandType::WaitUntilVariableExists, {{"b0", "later"}, {"b1", "250"}});
+  EXPECT_EQ(run.value[1], Value(kNow + 250));
+}
+
+TEST_F(WaitsTest, WaitUntilVariableIsComparesOnceAndChoosesTheKind) {
+  maps.set(local_variable, "x", "5");
+  maps.set(local_variable, "target", 5);
+  EXPECT_EQ(run_command(CommandType::WaitUntilVariableIs, {{"b0", "x"}, {"b1", "=="}, {"b2", "target"}, {"b3", "0"}}).kind(),
+            CommandResult::Kind::GoOn);  // the text "5" equals the number 5
+
+  struct Case {
+    const char* op;
+    WaitKind kind;
+  };
+  const Case cases[] = {{"==", WaitKind::VariableEqual},   {"!=", WaitKind::VariableNotEqual},
+                        {">", WaitKind::VariableGreater},  {"<", WaitKind::VariableLess},
+                        {">=", WaitKind::VariableGreaterOrEqual}, {"<=", WaitKind::VariableLessOrEqual},
+                        {"=>", WaitKind::VariableEqual}};
+  maps.set(local_variable, "x", Value());  // undefined: only != holds
+  for (const Case& c : cases) {
+    run.wait_until = WaitKind::None;
+    const CommandResult result =
+        run_command(CommandType::WaitUntilVariableIs, {{"b0", "x"}, {"b1", c.op}, {"b2", "target"}, {"b3", "100"}});
+    if (c.kind == WaitKind::VariableNotEqual) {
+      EXPECT_EQ(result.kind(), CommandResult::Kind::GoOn);
+      continue;
+    }
+    EXPECT_EQ(result.wait_kind(), c.kind) << c.op;
+    EXPECT_EQ(run.value[3], Value(5)) << c.op;
+    EXPECT_EQ(run.value[1], Value(kNow + 100)) << c.op;
+  }
+}
+
+TEST_F(WaitsTest, WaitUntilVariableIsOnAnElement) {
+  const rt::Handle list = add_values(local_variable, "arr", {Value(0), Value(0), Value(1)});
+  maps.set(local_variable, "i", 1);
+  EXPECT_EQ(run_command(CommandType::WaitUntilVariableIs, {{"b0", "arr[i+1]"}, {"b1", ">="}, {"b2", "1"}}).kind(),
+            CommandResult::Kind::GoOn);
+  const CommandResult waiting =
+      run_command(CommandType::WaitUntilVariableIs, {{"b0", "arr[i+1]"}, {"b1", ">"}, {"b2", "1"}});
+  EXPECT_EQ(waiting.wait_kind(), WaitKind::ElementGreater);
+  EXPECT_EQ(run.object, list);
+  EXPECT_EQ(run.array_value, 2);  // the index is computed once, here
+  EXPECT_EQ(run.value[3], Value(1));
+}
+
+TEST_F(WaitsTest, WaitForKeyboardButtonStatus) {
+  keys.down = {65};
+  EXPECT_EQ(run_command(CommandType::WaitForKeyboardButtonStatus, {{"v0", 65}, {"v1", 1}, {"b0", "0"}}).kind(),
+            CommandResult::Kind::GoOn);
+  EXPECT_EQ(run_command(CommandType::WaitForKeyboardButtonStatus, {{"v0", 65}, {"v1", 0}, {"b0", "0"}}).wait_kind(),
+            WaitKind::KeyReleased);
+  EXPECT_EQ(run.value[3], Value(65));
+  EXPECT_EQ(run_command(CommandType::WaitForKeyboardButtonStatus, {{"v0", 66}, {"v1", 1}, {"b0", "30"}}).wait_kind(),
+            WaitKind::KeyPressed);
+  EXPECT_EQ(run.value[1], Value(kNow + 30));
+}
+
+TEST_F(WaitsTest, WaitForTimeoutOnlyForATrueLength) {
+  for (const char* length : {"0", "-5", "", "'abc'"})
+    EXPECT_EQ(run_command(CommandType::WaitForTimeout, {{"b0", length}}).kind(), CommandResult::Kind::GoOn) << length;
+  EXPECT_EQ(run.wait_until, WaitKind::None);
+  EXPECT_EQ(run_command(CommandType::WaitForTimeout, {{"b0", "1500"}}).wait_kind(), WaitKind::Timeout);
+  EXPECT_EQ(run.value[1], Value(kNow + 1500));
+}
+
+TEST_F(WaitsTest, UserDialogsFileARequestAndWait) {
+  add_values(local_variable, "answers", {Value("old")});
+  const CommandResult choice =
+      run_command(CommandType::WaitForUserChoice, {{"b0", "Sure?\nReally?"}, {"b1", "answers[0]"}});
+  EXPECT_EQ(choice.wait_kind(), WaitKind::UserDialog);
+  EXPECT_EQ(run.value[1], Value(kNow + 2000000000));
+  const Value choice_id = run.value[0];
+
+  maps.set(local_variable, "who", "Bo");
+  (void)run_command(CommandType::WaitForUserInput, {{"b0", "Name?"}, {"b1", "/$who$/"}, {"b2", "name"}});
+  ASSERT_EQ(dialogs->asked().size(), 2u);
+  EXPECT_EQ(dialogs->asked()[0].kind, rt::DialogKind::Question);
+  EXPECT_EQ(dialogs->asked()[0].text, "Sure?\nReally?");
+  EXPECT_EQ(dialogs->asked()[1].kind, rt::DialogKind::TextInput);
+  EXPECT_EQ(dialogs->asked()[1].default_text, "Bo");
+
+  const rt::Handle request = maps.find(services.dialog_requests, choice_id).handle();
+  ASSERT_TRUE(maps.exists(request));
+  EXPECT_EQ(maps.find(request, "button_id"), Value(static_cast<double>(run.id)));
+  EXPECT_EQ(maps.find(request, "key"), Value("answers"));
+  EXPECT_EQ(maps.find(request, "array"), Value(0));
+  EXPECT_EQ(maps.find(request, "type"), Value(0));
+  EXPECT_EQ(maps.size(services.dialog_requests), 2u);
+}
+
+TEST_F(WaitsTest, MessagesGoToTheUser) {
+  (void)run_command(CommandType::AlertMessage, {{"b0", "Hello /$(1+1)$/"}});
+  maps.set(local_variable, "n", 2);
+  EXPECT_EQ(alerts.texts, std::vector<std::string>{"Hello 2"});
+  (void)run_command(CommandType::NotificationMessage, {{"b0", "Title"}, {"b1", "n=/$n$/"}});
+  ASSERT_EQ(runtime.desktop().balloons().size(), 1u);
+  EXPECT_EQ(runtime.desktop().balloons()[0].title, "Title");
+  EXPECT_EQ(runtime.desktop().balloons()[0].text, "n=2");
+
+  dialogs->push_answer({true, ""});
+  EXPECT_EQ(run_command(CommandType::PopupMessage, {{"b0", "modal"}, {"v0", 1}}).kind(), CommandResult::Kind::GoOn);
+  EXPECT_EQ(run_command(CommandType::PopupMessage, {{"b0", "async"}, {"v0", 0}}).kind(), CommandResult::Kind::GoOn);
+  ASSERT_EQ(dialogs->asked().size(), 2u);
+  EXPECT_EQ(dialogs->asked()[0].text, "modal");
+  EXPECT_EQ(dialogs->held(), 1u);  // only the asynchronous one stays open
+}
+
+TEST_F(WaitsTest, CheckKeyboardButtonStatusStoresABoolean) {
+  keys.down = {17};
+  (void)run_command(CommandType::CheckKeyboardButtonStatus, {{"b0", "ctrl"}, {"v0", 17}});
+  (void)run_command(CommandType::CheckKeyboardButtonStatus, {{"b0", "shift"}, {"v0", 16}});
+  EXPECT_EQ(maps.find(local_variable, "ctrl"), Value(true));
+  EXPECT_EQ(maps.find(local_variable, "shift"), Value(false));
+}
+
+}  // namespace
+}  // namespace engine
