@@ -1,5 +1,6 @@
 #include "runtime/files/csv.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "runtime/containers/grids.h"
@@ -147,11 +148,17 @@ constexpr std::size_t kMaxCells = std::size_t{1} << 25;
 struct CellsSink {
   void field(std::string text) { cells.emplace_back(std::move(text)); }
   void line(std::size_t fields) {
-    if (width == 0) width = fields;
+    if (width == 0) {
+      width = fields;
+      // Room for every line at once: reserved memory costs nothing until
+      // it is written, while growing would copy and touch it all again.
+      cells.reserve(std::min(kMaxCells, width * line_bound));
+    }
     if (cells.size() + (width - fields) > kMaxCells) too_large = true;
     if (too_large) return;
     cells.resize(cells.size() + (width - fields), Value(0));
   }
+  std::size_t line_bound = 0;  // at least the number of lines
   std::size_t width = 0;
   std::vector<Value> cells;
   bool too_large = false;
@@ -172,6 +179,8 @@ Handle csv_load_grid(Runtime& runtime, std::string_view path) {
   const std::optional<std::string> bytes = runtime.files().read_file(path);
   if (!bytes) return kNoHandle;
   CellsSink sink;
+  sink.line_bound = 1 + static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n') +
+                                                  std::count(bytes->begin(), bytes->end(), '\r'));
   CsvReader<CellsSink> reader(*bytes, sink);
   const std::size_t lines = reader.read();
   if (lines == 0 || sink.too_large) return kNoHandle;
