@@ -27,6 +27,7 @@ seeds_of() {
     fuzz_wildcard) echo "$seeds/wildcard" ;;
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_button_run) echo "$seeds/button_run" ;;
+    fuzz_csv) echo "$seeds/csv" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -47,6 +47,7 @@ std::int64_t CommandServices::clock() const { return runtime.instances().current
 CommandRegistry::CommandRegistry() {
   register_wait_commands(*this);
   register_variable_commands(*this);
+  register_csv_commands(*this);
   register_unavailable_commands(*this);
 }
 

@@ -59,6 +59,12 @@ class CommandRegistry {
 void register_wait_commands(CommandRegistry& registry);
 // commands_variables.cpp: assignment, reading, inspection, transitions.
 void register_variable_commands(CommandRegistry& registry);
+// commands_csv.cpp: CSV tables; it registers the two families below.
+void register_csv_commands(CommandRegistry& registry);
+// commands_csv_editing.cpp: moving, sorting, searching, deleting, one cell read.
+void register_csv_editing_commands(CommandRegistry& registry);
+// commands_csv_arithmetic.cpp: writing a cell, sums and extremes.
+void register_csv_arithmetic_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

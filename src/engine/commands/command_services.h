@@ -46,6 +46,11 @@ struct CommandServices {
   // The buttons by id and the decks, which Type of Variable looks names up in.
   rt::Handle button_id_list = rt::kNoHandle;
   rt::Handle main_json = rt::kNoHandle;
+  // `CSV_grid_list`: the CSV tables by name.
+  rt::Handle CSV_grid_list = rt::kNoHandle;
+  // The "enhancedProtection" setting: files that commands write stay inside
+  // the program folder while it is on (its default).
+  bool enhanced_protection = true;
 
   // The runtime's millisecond clock, read afresh at each call.
   std::int64_t clock() const;

@@ -23,7 +23,6 @@ constexpr int kBuffersFilesDates[] = {106, 107, 108, 109, 110, 111, 112, 113, 11
                                       138, 139, 140, 220, 227, 247, 248, 249, 250, 251};
 constexpr int kSoundInputSystem[] = {2, 3, 134, 135, 136, 146, 154, 155, 191, 192};
 constexpr int kHttpUdp[] = {169, 228};
-constexpr int kCsv[] = {198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 216, 235, 245, 246};
 constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};
 constexpr int kObsCommands[] = {1, 65, 66, 143, 239};
 // The OBS requests built from their catalogue entry.
@@ -41,7 +40,6 @@ constexpr LaterFamily kLaterFamilies[] = {
     {"buffers, files and dates", kBuffersFilesDates},
     {"sound, input and system", kSoundInputSystem},
     {"HTTP and UDP", kHttpUdp},
-    {"CSV tables", kCsv},
     {"OBS motions", kObsMotions},
     {"OBS commands", kObsCommands},
     {"OBS requests", kObsRequests},

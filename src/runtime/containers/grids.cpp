@@ -101,6 +101,18 @@ Handle GridStore::create(std::ptrdiff_t width, std::ptrdiff_t height) {
   return impl_->table.add(std::move(grid));
 }
 
+Handle GridStore::create(std::ptrdiff_t width, std::ptrdiff_t height, std::vector<Value> cells) {
+  auto [w, h] = checked_size(width, height);
+  if (cells.size() != w * h)
+    throw RuntimeError("a grid of " + std::to_string(width) + " x " + std::to_string(height) + " cannot take " +
+                       std::to_string(cells.size()) + " cells");
+  Grid grid;
+  grid.width = w;
+  grid.height = h;
+  grid.cells = std::move(cells);
+  return impl_->table.add(std::move(grid));
+}
+
 void GridStore::destroy(Handle grid) {
   impl_->table.get(grid);
   impl_->table.take(grid);
@@ -115,6 +127,11 @@ std::size_t GridStore::height(Handle grid) const { return impl_->table.get(grid)
 void GridStore::resize(Handle grid, std::ptrdiff_t width, std::ptrdiff_t height) {
   Grid& data = impl_->table.get(grid);
   auto [w, h] = checked_size(width, height);
+  if (w == data.width) {  // rows added or cut at the end: the cells stay in place
+    data.cells.resize(w * h, Value(0));
+    data.height = h;
+    return;
+  }
   std::vector<Value> cells(w * h, Value(0));
   for (std::size_t y = 0; y < std::min(h, data.height); ++y)
     for (std::size_t x = 0; x < std::min(w, data.width); ++x) cells[y * w + x] = std::move(data.cell(x, y));
@@ -167,6 +184,16 @@ void GridStore::copy_row(Handle grid, std::ptrdiff_t from, std::ptrdiff_t to) {
   if (!data.has_row(from) || !data.has_row(to) || from == to) return;
   for (std::size_t x = 0; x < data.width; ++x)
     data.cell(x, static_cast<std::size_t>(to)) = data.cell(x, static_cast<std::size_t>(from));
+}
+
+void GridStore::delete_rows(Handle grid, std::ptrdiff_t first, std::ptrdiff_t count) {
+  Grid& data = impl_->table.get(grid);
+  const auto height = static_cast<std::ptrdiff_t>(data.height);
+  const std::ptrdiff_t begin = std::clamp<std::ptrdiff_t>(first, 0, height);
+  const std::ptrdiff_t end = std::clamp<std::ptrdiff_t>(first + std::max<std::ptrdiff_t>(count, 0), begin, height);
+  const auto width = static_cast<std::ptrdiff_t>(data.width);
+  data.cells.erase(data.cells.begin() + begin * width, data.cells.begin() + end * width);
+  data.height -= static_cast<std::size_t>(end - begin);
 }
 
 void GridStore::copy_column(Handle grid, std::ptrdiff_t from, std::ptrdiff_t to) {

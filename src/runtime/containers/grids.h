@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -21,6 +22,9 @@ class GridStore {
 
   // A grid filled with the number 0; a side may be 0 (an empty table).
   Handle create(std::ptrdiff_t width, std::ptrdiff_t height);
+  // A grid taking over `cells`, row after row; their number must be
+  // width x height.
+  Handle create(std::ptrdiff_t width, std::ptrdiff_t height, std::vector<Value> cells);
   void destroy(Handle grid);
   bool exists(Handle grid) const;
 
@@ -39,6 +43,9 @@ class GridStore {
   void swap_rows(Handle grid, std::ptrdiff_t row_a, std::ptrdiff_t row_b);
   void swap_columns(Handle grid, std::ptrdiff_t column_a, std::ptrdiff_t column_b);
   void copy_row(Handle grid, std::ptrdiff_t from, std::ptrdiff_t to);
+  // Removes `count` rows from `first` on (cut to the grid); the rows below
+  // move up and the grid gets lower.
+  void delete_rows(Handle grid, std::ptrdiff_t first, std::ptrdiff_t count);
   void copy_column(Handle grid, std::ptrdiff_t from, std::ptrdiff_t to);
 
   // Orders whole rows by the cells of one column: numbers before texts,

@@ -68,6 +68,25 @@ TEST_F(Grids, ResizeKeepsTheSharedCells) {
   EXPECT_EQ(rows_of(grid), (std::vector<std::vector<Value>>{{1, 2, 0}}));
 }
 
+TEST_F(Grids, ResizeInHeightAloneKeepsEveryRow) {
+  Handle grid = grid_of({{1, 2}, {3, 4}});
+  grids.resize(grid, 2, 3);
+  EXPECT_EQ(rows_of(grid), (std::vector<std::vector<Value>>{{1, 2}, {3, 4}, {0, 0}}));
+  grids.resize(grid, 2, 1);
+  EXPECT_EQ(rows_of(grid), (std::vector<std::vector<Value>>{{1, 2}}));
+}
+
+TEST_F(Grids, MadeFromCellsAndRowsDeleted) {
+  Handle grid = grids.create(2, 3, {1, 2, 3, 4, 5, 6});
+  grids.delete_rows(grid, 0, 1);
+  EXPECT_EQ(rows_of(grid), (std::vector<std::vector<Value>>{{3, 4}, {5, 6}}));
+  grids.delete_rows(grid, 1, 5);  // cut to the grid
+  grids.delete_rows(grid, 4, 1);
+  grids.delete_rows(grid, -2, 1);
+  EXPECT_EQ(rows_of(grid), (std::vector<std::vector<Value>>{{3, 4}}));
+  EXPECT_THROW(grids.create(2, 2, {1, 2, 3}), rt::RuntimeError);
+}
+
 TEST_F(Grids, ClearAndRegionsWithCornersInEitherOrderCutToTheGrid) {
   Handle grid = grids.create(4, 3);
   grids.clear(grid, 7);
