@@ -4,9 +4,14 @@ JOBS ?= $(shell nproc)
 HOME_DIR ?=
 # What `make test` builds: everything, so nothing stops compiling unseen.
 TEST_TARGET := all
+# One clang build with ASan and UBSan serves the sanitizer test pass and the
+# fuzz targets (`make fuzz`), so CI compiles the program twice, not three times.
+SANITIZE_BUILD := build-sanitize
+SANITIZE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON
 ifeq ($(SANITIZE),1)
-BUILD := build-sanitize
-CMAKE_FLAGS += -DDRUVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+BUILD := $(SANITIZE_BUILD)
+CMAKE_FLAGS += $(SANITIZE_FLAGS)
 # The second pass builds only what the tests run.
 TEST_TARGET := druvo_tests
 endif
@@ -33,17 +38,17 @@ test: configure
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDRUVO_BENCH=ON >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo
+	@cmake --build build-bench -j $(JOBS) --target druvo_bench druvo_deck_memory druvo_idle_floor druvo
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
 	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo
 
-# Every target of fuzz/ built with clang (libFuzzer, ASan, UBSan) and run
-# FUZZ_SECONDS each.
+# Every target of fuzz/ built in the sanitizer build (libFuzzer, ASan,
+# UBSan) and run FUZZ_SECONDS each.
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUVO_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
-	@./fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja $(SANITIZE_FLAGS) >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzz_targets
+	@./fuzz/run.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build build-sanitize build-bench build-fuzz

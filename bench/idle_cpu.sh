@@ -5,6 +5,9 @@
 # with its window shown on an X server; lets start-up finish, samples the
 # process's CPU time (utime + stime) from /proc over a window and prints the
 # share of one core. Builds nothing: it runs the executable it is given.
+# First it measures a process that only wakes at 60 Hz (druvo_idle_floor,
+# next to the program under bench/): on a loaded machine waking up costs too,
+# and the program cannot go below that floor.
 #
 #   bench/idle_cpu.sh [path/to/druvo]     (default: build-bench/druvo)
 #   IDLE_SECONDS=30 IDLE_SETTLE=3         sampling window and start-up allowance
@@ -67,11 +70,16 @@ write_deck_folder() {
   } >"$home/json/decks_data.json"
 }
 
+# measure LABEL HOME [VARIABLE=VALUE...]; with an empty HOME the floor runs.
 measure() {
   local label=$1 home=$2
   shift 2
   local log="$work/$(echo "$label" | tr -c 'a-z0-9' '-').log"
-  env "$@" "$program" --home "$home" >"$log" 2>&1 &
+  if [[ -n $home ]]; then
+    env "$@" "$program" --home "$home" >"$log" 2>&1 &
+  else
+    "$floor" >"$log" 2>&1 &
+  fi
   local pid=$!
   children+=("$pid")
   sleep "$settle"
@@ -110,6 +118,12 @@ deck_home() {
 }
 
 echo "Idle CPU over ${seconds} s after ${settle} s of start-up ($program)"
+floor=$(dirname "$program")/bench/druvo_idle_floor
+if [[ -x $floor ]]; then
+  measure "60 Hz sleeper (the floor)" ""
+else
+  echo "(no $floor: the floor is left out)"
+fi
 measure "empty folder, headless" "$(empty_home)" SDL_VIDEODRIVER=offscreen
 measure "200-button deck, headless" "$(deck_home)" SDL_VIDEODRIVER=offscreen
 

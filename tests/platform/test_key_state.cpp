@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/input_synthesis.h"
 #include "platform/key_state.h"
@@ -102,14 +103,17 @@ TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
   EXPECT_TRUE(eventually(*keys, rt::vk::kControl, false));
   EXPECT_TRUE(eventually(*keys, rt::vk::kF1, false));
 
-  synthesizer->move_pointer(100, 200);
-  int x = -1, y = -1;
-  for (int i = 0; i < 100 && (x != 100 || y != 200); ++i) {
-    keys->pointer_position(x, y);
-    if (x != 100 || y != 200) std::this_thread::sleep_for(5ms);
+  // The pointer is read again only after it moved: each move must show.
+  for (const auto& [to_x, to_y] : {std::pair{100, 200}, std::pair{300, 100}, std::pair{301, 100}}) {
+    synthesizer->move_pointer(to_x, to_y);
+    int x = -1, y = -1;
+    for (int i = 0; i < 40 && (x != to_x || y != to_y); ++i) {
+      keys->pointer_position(x, y);
+      if (x != to_x || y != to_y) std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(x, to_x);
+    EXPECT_EQ(y, to_y);
   }
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 200);
   stop_server();
 }
 
