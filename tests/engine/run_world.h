@@ -28,11 +28,7 @@
 
 namespace engine_test {
 
-class RecordingAlerts final : public core::Alerts {
- public:
-  void scr_alert(std::string_view text) override { texts.emplace_back(text); }
-  std::vector<std::string> texts;
-};
+using test_support::RecordingAlerts;
 
 // The test commands, by the type ids they stand in for.
 namespace cmd {

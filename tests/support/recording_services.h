@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/utils/alerts.h"
 #include "engine/runs.h"
 #include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
@@ -41,6 +42,13 @@ struct FiredTrigger {
 // record's other keys; the index owns the record.
 rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,
                          const std::vector<std::pair<std::string, rt::Value>>& fields = {});
+
+// The toasts shown, in order.
+class RecordingAlerts final : public core::Alerts {
+ public:
+  void scr_alert(std::string_view text) override { texts.emplace_back(text); }
+  std::vector<std::string> texts;
+};
 
 // Keys and mouse buttons as runs see them: keys held by the test, and every
 // release a run makes.

@@ -13,15 +13,12 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/clock.h"
 #include "runtime/runtime.h"
+#include "support/recording_services.h"
 
 namespace engine {
 namespace {
 
-class RecordedAlerts : public core::Alerts {
- public:
-  void scr_alert(std::string_view text) override { texts.emplace_back(text); }
-  std::vector<std::string> texts;
-};
+using test_support::RecordingAlerts;
 
 class FakeRuns : public WaitingRuns {
  public:
@@ -92,7 +89,7 @@ class DialogAnswersTest : public ::testing::Test {
   rt::Handle requests_ = rt::kNoHandle;
   rt::Handle variables_ = rt::kNoHandle;
   FakeRuns runs_;
-  RecordedAlerts alerts_;
+  RecordingAlerts alerts_;
 };
 
 TEST_F(DialogAnswersTest, RequestHoldsTheTargetAndTheRun) {

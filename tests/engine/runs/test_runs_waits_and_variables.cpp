@@ -25,10 +25,7 @@ namespace {
 
 using rt::Value;
 
-struct RecordedAlerts : core::Alerts {
-  std::vector<std::string> texts;
-  void scr_alert(std::string_view text) override { texts.emplace_back(text); }
-};
+using test_support::RecordingAlerts;
 
 // Hands each dialog answer to the runs, as obj_main's dialog event does.
 class DialogEvents : public rt::Instance {
@@ -82,7 +79,7 @@ class RunsTest : public ::testing::Test {
 
   rt::Runtime runtime_;
   core::CoreState core_;
-  RecordedAlerts alerts_;
+  RecordingAlerts alerts_;
   test_support::RunWorld world_{runtime_, alerts_, core_};
   rt::ManualClock* clock_ = nullptr;
   rt::ScriptedDialogBackend* dialogs_ = nullptr;
