@@ -77,6 +77,44 @@ std::string group_operand(const rt::Value& value, std::uint32_t name_sum) {
   return std::string(text, written.ptr);
 }
 
+// The text of one operand. Most operands are a run of the typed text and
+// only point into it; spaces inside one, a group's value or a quoted text
+// give it a text of its own.
+class OperandText {
+ public:
+  // Adds text[at], the byte just read.
+  void append_from(std::string_view text, std::size_t at) {
+    if (!owned_ && (slice_.empty() || slice_.data() + slice_.size() == text.data() + at)) {
+      slice_ = text.substr(at - slice_.size(), slice_.size() + 1);
+      return;
+    }
+    own();
+    text_.push_back(text[at]);
+  }
+  void assign(std::string text) {
+    owned_ = true;
+    text_ = std::move(text);
+  }
+  void clear() {
+    owned_ = false;
+    slice_ = {};
+    text_.clear();
+  }
+  bool empty() const { return owned_ ? text_.empty() : slice_.empty(); }
+  std::string_view view() const { return owned_ ? std::string_view(text_) : slice_; }
+
+ private:
+  void own() {
+    if (owned_) return;
+    text_.assign(slice_);
+    owned_ = true;
+  }
+
+  std::string_view slice_;
+  std::string text_;
+  bool owned_ = false;
+};
+
 // Two's-complement arithmetic on 64-bit integers, without signed overflow.
 std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
 std::uint64_t bits(std::int64_t v) { return static_cast<std::uint64_t>(v); }
@@ -201,7 +239,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
   // Operands as typed, each with the operator code that follows it (none
   // after the last), and later their values.
   struct Token {
-    std::string text;
+    OperandText text;
     int code = 0;
     rt::Value value;
   };
@@ -210,7 +248,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
   std::pmr::monotonic_buffer_resource arena(room, sizeof room);
   std::pmr::vector<Token> tokens(&arena);
   tokens.reserve(8);
-  std::string operand;
+  OperandText operand;
   std::uint32_t name_sum = 0;  // wraps on endless names rather than overflowing
   bool closed = false;  // a space has closed the operand
   bool gap = false;     // and nothing but spaces came since
@@ -221,8 +259,9 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
     closed = false;
     name_sum = 0;
   };
+  // Adds the byte just read.
   const auto append_character = [&](unsigned char c) {
-    operand.push_back(static_cast<char>(c));
+    operand.append_from(text, at - 1);
     name_sum += c;
     gap = false;
   };
@@ -257,7 +296,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         const Group inner = group(text, at);
         if (inner.end == End::TextEnded) return inner;
         // What was typed before the "(" is dropped, a sign included.
-        operand = group_operand(inner.value, name_sum);
+        operand.assign(group_operand(inner.value, name_sum));
         closed = gap = true;
         break;
       }
@@ -272,7 +311,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         while (depth > 0) {
           const unsigned char b = next_byte();
           if (b == 0) return fail_text_ended();
-          operand.push_back(static_cast<char>(b));
+          operand.append_from(text, at - 1);
           if (b == '[') ++depth;
           else if (b == ']') --depth;
         }
@@ -288,12 +327,13 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         if (close == std::string_view::npos) return fail_text_ended();
         // Text typed before the quote is dropped; the literal becomes a
         // double-quoted value box.
-        operand.assign(1, '"');
+        std::string literal(1, '"');
         for (std::size_t i = start; i < close; ++i) {
           if (text[i] == '\\' && i + 1 < close && text[i + 1] == static_cast<char>(c)) continue;
-          operand.push_back(text[i]);
+          literal.push_back(text[i]);
         }
-        operand.push_back('"');
+        literal.push_back('"');
+        operand.assign(std::move(literal));
         at = close + 1;
         break;
       }
@@ -322,13 +362,13 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
   // pass; then three passes reduce the operators, each from left to right.
   // tokens[i].code sits between tokens[i] and tokens[i + 1].
   std::size_t read = 0;
-  tokens[read].value = value_box(tokens[read].text);
+  tokens[read].value = value_box(tokens[read].text.view());
   for (int pass = 1; pass <= 3 && tokens.size() > 1; ++pass) {
     std::size_t i = 0;
     while (i + 1 < tokens.size()) {
       if (pass == 1 && read == i) {
         ++read;
-        tokens[read].value = value_box(tokens[read].text);
+        tokens[read].value = value_box(tokens[read].text.view());
       }
       if (pass_of(tokens[i].code) != pass) {
         ++i;
