@@ -1,5 +1,6 @@
 #include "engine/expressions/evaluator.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <memory_resource>
@@ -82,14 +83,15 @@ std::string group_operand(const rt::Value& value, std::uint32_t name_sum) {
 // give it a text of its own.
 class OperandText {
  public:
-  // Adds text[at], the byte just read.
-  void append_from(std::string_view text, std::size_t at) {
-    if (!owned_ && (slice_.empty() || slice_.data() + slice_.size() == text.data() + at)) {
-      slice_ = text.substr(at - slice_.size(), slice_.size() + 1);
+  // Adds text[from, to), bytes just read.
+  void append(std::string_view text, std::size_t from, std::size_t to) {
+    if (!owned_ && (slice_.empty() || slice_.data() + slice_.size() == text.data() + from)) {
+      const std::size_t begin = from - slice_.size();
+      slice_ = text.substr(begin, to - begin);
       return;
     }
     own();
-    text_.push_back(text[at]);
+    text_.append(text.substr(from, to - from));
   }
   void assign(std::string text) {
     owned_ = true;
@@ -114,6 +116,16 @@ class OperandText {
   std::string text_;
   bool owned_ = false;
 };
+
+// Bytes with a meaning of their own in a group; any other byte only joins
+// the operand being typed.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  constexpr std::string_view special("\0 -\\+/*&^|<>()[\"'%md", 20);
+  for (const char c : special) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
 
 // Two's-complement arithmetic on 64-bit integers, without signed overflow.
 std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
@@ -253,16 +265,16 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
   bool closed = false;  // a space has closed the operand
   bool gap = false;     // and nothing but spaces came since
   const auto append_operator = [&](int code) {
-    tokens.push_back({std::move(operand), code, {}});
+    tokens.emplace_back(std::move(operand), code, rt::Value());
     operand.clear();
     gap = false;
     closed = false;
     name_sum = 0;
   };
-  // Adds the byte just read.
-  const auto append_character = [&](unsigned char c) {
-    operand.append_from(text, at - 1);
-    name_sum += c;
+  // Adds the bytes read from `from` on.
+  const auto append_read = [&](std::size_t from) {
+    operand.append(text, from, at);
+    for (std::size_t i = from; i < at; ++i) name_sum += static_cast<unsigned char>(text[i]);
     gap = false;
   };
 
@@ -276,7 +288,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         break;
       case '-':
         if (!operand.empty()) append_operator(kSubtract);
-        else append_character(c);  // a sign
+        else append_read(at - 1);  // a sign
         break;
       case '\\':
       case '+':
@@ -306,20 +318,21 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
       case '[': {
         // The index is kept whole, spaces and operators included; the
         // operand is read with it as a value box.
-        append_character(c);
+        append_read(at - 1);
+        const std::size_t index = at;
         int depth = 1;
         while (depth > 0) {
           const unsigned char b = next_byte();
           if (b == 0) return fail_text_ended();
-          operand.append_from(text, at - 1);
           if (b == '[') ++depth;
           else if (b == ']') --depth;
         }
+        operand.append(text, index, at);
         break;
       }
       case '"':
       case '\'': {
-        append_character(c);
+        append_read(at - 1);
         const std::size_t start = at;
         std::size_t close = text.find(static_cast<char>(c), start);
         while (close != std::string_view::npos && close > start && text[close - 1] == '\\')
@@ -348,15 +361,19 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
             return fail_operation(mod ? "MOD" : "DIV");
           append_operator(mod ? kMod : kDiv);
         } else {
-          append_character(c);
+          append_read(at - 1);
         }
         break;
-      default:
-        append_character(c);
+      default: {
+        // The plain bytes that follow join the operand at once.
+        const std::size_t from = at - 1;
+        while (at < text.size() && kPlainBytes[static_cast<unsigned char>(text[at])]) ++at;
+        append_read(from);
         break;
+      }
     }
   }
-  tokens.push_back({std::move(operand), 0, {}});
+  tokens.emplace_back(std::move(operand), 0, rt::Value());
 
   // Operands are read as value boxes from left to right during the first
   // pass; then three passes reduce the operators, each from left to right.
