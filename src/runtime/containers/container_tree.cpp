@@ -122,9 +122,10 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
   if (!exists(runtime, root)) throw RuntimeError("deep copy of a container that does not exist");
   Handle result = copy_of(root.kind, root.handle);
 
-  while (!jobs.empty()) {
-    Job job = jobs.back();
-    jobs.pop_back();
+  // In the order the children were met, so a list's elements are copied,
+  // and later walked, at ascending addresses.
+  for (std::size_t next = 0; next < jobs.size(); ++next) {
+    const Job job = jobs[next];
     // Containers are copied whole (a map keeps its order and index), then
     // only the marked values are pointed at their children's copies. Adding
     // copies never moves a container, so `target` stays valid meanwhile.
