@@ -82,9 +82,9 @@ Handle Value::handle() const {
   return static_cast<Handle>(r);
 }
 
-const std::string& Value::string() const {
+const std::string& Value::empty_text() {
   static const std::string empty;
-  return kind_ == Kind::String && text_ ? text_->text : empty;
+  return empty;
 }
 
 std::uint32_t text_hash(std::string_view text) {

@@ -123,7 +123,8 @@ class Value {
   std::int64_t int64_value() const;
   // A value taken as a container handle: its number, or kNoHandle.
   Handle handle() const;
-  const std::string& string() const;  // empty text for non-texts
+  // Empty text for non-texts. Inline: lookups compare keys through it.
+  const std::string& string() const { return kind_ == Kind::String && text_ ? text_->text : empty_text(); }
   // A hash of the text, worked out once for all copies of it; never 0.
   std::uint32_t text_hash() const;
   const ArrayRef& array_ref() const;  // null pointer for non-arrays
@@ -147,6 +148,7 @@ class Value {
     other.kind_ = Kind::Undefined;
     other.bits_ = 0;
   }
+  static const std::string& empty_text();
   bool holds_object() const { return kind_ == Kind::String || kind_ == Kind::Array || kind_ == Kind::Struct; }
   // Frees the heap part once its last value is gone.
   void release_object() noexcept;

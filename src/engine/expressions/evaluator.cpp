@@ -1,5 +1,6 @@
 #include "engine/expressions/evaluator.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <memory_resource>
@@ -76,6 +77,55 @@ std::string group_operand(const rt::Value& value, std::uint32_t name_sum) {
       std::to_chars(text, text + sizeof text, apply_function(name_sum, value.real()), std::chars_format::fixed, 8);
   return std::string(text, written.ptr);
 }
+
+// The text of one operand. Most operands are a run of the typed text and
+// only point into it; spaces inside one, a group's value or a quoted text
+// give it a text of its own.
+class OperandText {
+ public:
+  // Adds text[from, to), bytes just read.
+  void append(std::string_view text, std::size_t from, std::size_t to) {
+    if (!owned_ && (slice_.empty() || slice_.data() + slice_.size() == text.data() + from)) {
+      const std::size_t begin = from - slice_.size();
+      slice_ = text.substr(begin, to - begin);
+      return;
+    }
+    own();
+    text_.append(text.substr(from, to - from));
+  }
+  void assign(std::string text) {
+    owned_ = true;
+    text_ = std::move(text);
+  }
+  void clear() {
+    owned_ = false;
+    slice_ = {};
+    text_.clear();
+  }
+  bool empty() const { return owned_ ? text_.empty() : slice_.empty(); }
+  std::string_view view() const { return owned_ ? std::string_view(text_) : slice_; }
+
+ private:
+  void own() {
+    if (owned_) return;
+    text_.assign(slice_);
+    owned_ = true;
+  }
+
+  std::string_view slice_;
+  std::string text_;
+  bool owned_ = false;
+};
+
+// Bytes with a meaning of their own in a group; any other byte only joins
+// the operand being typed.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+  std::array<bool, 256> plain{};
+  plain.fill(true);
+  constexpr std::string_view special("\0 -\\+/*&^|<>()[\"'%md", 20);
+  for (const char c : special) plain[static_cast<unsigned char>(c)] = false;
+  return plain;
+}();
 
 // Two's-complement arithmetic on 64-bit integers, without signed overflow.
 std::int64_t wrap(std::uint64_t bits) { return static_cast<std::int64_t>(bits); }
@@ -201,7 +251,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
   // Operands as typed, each with the operator code that follows it (none
   // after the last), and later their values.
   struct Token {
-    std::string text;
+    OperandText text;
     int code = 0;
     rt::Value value;
   };
@@ -210,20 +260,21 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
   std::pmr::monotonic_buffer_resource arena(room, sizeof room);
   std::pmr::vector<Token> tokens(&arena);
   tokens.reserve(8);
-  std::string operand;
+  OperandText operand;
   std::uint32_t name_sum = 0;  // wraps on endless names rather than overflowing
   bool closed = false;  // a space has closed the operand
   bool gap = false;     // and nothing but spaces came since
   const auto append_operator = [&](int code) {
-    tokens.push_back({std::move(operand), code, {}});
+    tokens.emplace_back(std::move(operand), code, rt::Value());
     operand.clear();
     gap = false;
     closed = false;
     name_sum = 0;
   };
-  const auto append_character = [&](unsigned char c) {
-    operand.push_back(static_cast<char>(c));
-    name_sum += c;
+  // Adds the bytes read from `from` on.
+  const auto append_read = [&](std::size_t from) {
+    operand.append(text, from, at);
+    for (std::size_t i = from; i < at; ++i) name_sum += static_cast<unsigned char>(text[i]);
     gap = false;
   };
 
@@ -237,7 +288,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         break;
       case '-':
         if (!operand.empty()) append_operator(kSubtract);
-        else append_character(c);  // a sign
+        else append_read(at - 1);  // a sign
         break;
       case '\\':
       case '+':
@@ -257,7 +308,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         const Group inner = group(text, at);
         if (inner.end == End::TextEnded) return inner;
         // What was typed before the "(" is dropped, a sign included.
-        operand = group_operand(inner.value, name_sum);
+        operand.assign(group_operand(inner.value, name_sum));
         closed = gap = true;
         break;
       }
@@ -267,20 +318,21 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
       case '[': {
         // The index is kept whole, spaces and operators included; the
         // operand is read with it as a value box.
-        append_character(c);
+        append_read(at - 1);
+        const std::size_t index = at;
         int depth = 1;
         while (depth > 0) {
           const unsigned char b = next_byte();
           if (b == 0) return fail_text_ended();
-          operand.push_back(static_cast<char>(b));
           if (b == '[') ++depth;
           else if (b == ']') --depth;
         }
+        operand.append(text, index, at);
         break;
       }
       case '"':
       case '\'': {
-        append_character(c);
+        append_read(at - 1);
         const std::size_t start = at;
         std::size_t close = text.find(static_cast<char>(c), start);
         while (close != std::string_view::npos && close > start && text[close - 1] == '\\')
@@ -288,12 +340,13 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
         if (close == std::string_view::npos) return fail_text_ended();
         // Text typed before the quote is dropped; the literal becomes a
         // double-quoted value box.
-        operand.assign(1, '"');
+        std::string literal(1, '"');
         for (std::size_t i = start; i < close; ++i) {
           if (text[i] == '\\' && i + 1 < close && text[i + 1] == static_cast<char>(c)) continue;
-          operand.push_back(text[i]);
+          literal.push_back(text[i]);
         }
-        operand.push_back('"');
+        literal.push_back('"');
+        operand.assign(std::move(literal));
         at = close + 1;
         break;
       }
@@ -308,27 +361,31 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
             return fail_operation(mod ? "MOD" : "DIV");
           append_operator(mod ? kMod : kDiv);
         } else {
-          append_character(c);
+          append_read(at - 1);
         }
         break;
-      default:
-        append_character(c);
+      default: {
+        // The plain bytes that follow join the operand at once.
+        const std::size_t from = at - 1;
+        while (at < text.size() && kPlainBytes[static_cast<unsigned char>(text[at])]) ++at;
+        append_read(from);
         break;
+      }
     }
   }
-  tokens.push_back({std::move(operand), 0, {}});
+  tokens.emplace_back(std::move(operand), 0, rt::Value());
 
   // Operands are read as value boxes from left to right during the first
   // pass; then three passes reduce the operators, each from left to right.
   // tokens[i].code sits between tokens[i] and tokens[i + 1].
   std::size_t read = 0;
-  tokens[read].value = value_box(tokens[read].text);
+  tokens[read].value = value_box(tokens[read].text.view());
   for (int pass = 1; pass <= 3 && tokens.size() > 1; ++pass) {
     std::size_t i = 0;
     while (i + 1 < tokens.size()) {
       if (pass == 1 && read == i) {
         ++read;
-        tokens[read].value = value_box(tokens[read].text);
+        tokens[read].value = value_box(tokens[read].text.view());
       }
       if (pass_of(tokens[i].code) != pass) {
         ++i;

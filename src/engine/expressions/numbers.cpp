@@ -26,15 +26,22 @@ auto with_terminated(std::string_view text, Convert convert) {
   return convert(copy.c_str());
 }
 
+// Whether strtod reads the text differently from from_chars: after leading
+// blanks, after a "+" or as hexadecimal ("0x1A", "-0x1A").
+bool needs_strtod(std::string_view text) {
+  const auto first = static_cast<unsigned char>(text.front());
+  const bool digit = first >= '0' && first <= '9';
+  if (first == '+' || (!digit && std::isspace(first))) return true;
+  for (const char c : text.substr(0, 3))
+    if (c == 'x' || c == 'X') return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<double> leading_number(std::string_view text) {
-  // Plain decimal texts read the same through from_chars, without a copy;
-  // leading blanks, "+" and "0x" need strtod itself.
-  const bool plain = !text.empty() && text.front() != '+' && text.front() != ' ' &&
-                     !std::isspace(static_cast<unsigned char>(text.front())) &&
-                     text.substr(0, 3).find_first_of("xX") == std::string_view::npos;
-  if (plain) {
+  // Plain decimal texts read the same through from_chars, without a copy.
+  if (!text.empty() && !needs_strtod(text)) {
     double number = 0;
     const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), number);
     if (read.ec == std::errc()) return number;

@@ -113,39 +113,33 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
   };
   // A marked value becomes the copy of its child; a mark whose child is
   // already gone is dropped and the number kept.
-  auto copy_value = [&](const Value& value, Mark mark, Value& out_value, Mark& out_mark) {
-    if (mark != Mark::None && exists(runtime, {mark, value.handle()})) {
-      out_value = Value(static_cast<double>(copy_of(mark, value.handle())));
-      out_mark = mark;
-    } else {
-      out_value = value;
-      out_mark = Mark::None;
-    }
+  auto retarget = [&](Value& value, Mark& mark) {
+    if (mark == Mark::None) return;
+    if (exists(runtime, {mark, value.handle()})) value = Value(static_cast<double>(copy_of(mark, value.handle())));
+    else mark = Mark::None;
   };
 
   if (!exists(runtime, root)) throw RuntimeError("deep copy of a container that does not exist");
   Handle result = copy_of(root.kind, root.handle);
 
-  while (!jobs.empty()) {
-    Job job = jobs.back();
-    jobs.pop_back();
-    // Look both up per job: adding copies may rehash the tables, but the
-    // containers themselves never move.
+  // In the order the children were met, so a list's elements are copied,
+  // and later walked, at ascending addresses.
+  for (std::size_t next = 0; next < jobs.size(); ++next) {
+    const Job job = jobs[next];
+    // Containers are copied whole (a map keeps its order and index), then
+    // only the marked values are pointed at their children's copies. Adding
+    // copies never moves a container, so `target` stays valid meanwhile.
     if (job.kind == Mark::Map) {
-      const OrderedMap& source = maps.get(job.source);
       OrderedMap& target = maps.get(job.target);
-      target.reserve(source.size());
-      for (std::int32_t i = source.head(); i != OrderedMap::kNone; i = source.next_of(i)) {
-        const OrderedMap::Entry& entry = source.at(i);
-        OrderedMap::Entry& copied = target.at(target.insert(entry.key).first);
-        copy_value(entry.value, entry.mark, copied.value, copied.mark);
+      target = maps.get(job.source);
+      for (std::int32_t i = target.head(); i != OrderedMap::kNone; i = target.next_of(i)) {
+        OrderedMap::Entry& entry = target.at(i);
+        retarget(entry.value, entry.mark);
       }
     } else {
-      const ListData& source = lists.get(job.source);
       ListData& target = lists.get(job.target);
-      target.resize(source.size());
-      for (std::size_t i = 0; i < source.size(); ++i)
-        copy_value(source[i].value, source[i].mark, target[i].value, target[i].mark);
+      target = lists.get(job.source);
+      for (ListElement& element : target) retarget(element.value, element.mark);
     }
   }
   return result;

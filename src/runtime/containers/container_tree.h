@@ -31,14 +31,15 @@ struct MapStore::Impl {
   static constexpr std::size_t kSharedKeyLength = 64;
   std::array<Value, 1024> recent_keys;
 
-  // The position each recent lookup key was last found at, by the key's
-  // text: walks over many maps of one shape find most keys at the first
-  // try. Only a hint, checked on every use, so changes to maps need not
-  // touch it.
+  // The position each recent lookup key was last found at, by where the
+  // key's text lives: walks over many maps of one shape, and expressions
+  // read again and again, find most keys at the first try. Only a hint,
+  // checked on every use, so changes to maps need not touch it.
   std::int32_t find(const OrderedMap& map, KeyView key) {
-    if (key.kind() != KeyView::Kind::Text || !key.value()) return map.find(key);
-    const void* text = &key.value()->string();
-    Hint& hint = hints[(reinterpret_cast<std::uintptr_t>(text) >> 4) % hints.size()];
+    if (key.kind() != KeyView::Kind::Text) return map.find(key);
+    const void* text = key.value() ? static_cast<const void*>(&key.value()->string()) : key.text().data();
+    const std::uint64_t address = reinterpret_cast<std::uintptr_t>(text);
+    Hint& hint = hints[(address * 0x9e3779b97f4a7c15ULL) >> (64 - kHintBits)];
     const std::int32_t position = map.find(key, hint.text == text ? hint.position : OrderedMap::kNone);
     if (position != OrderedMap::kNone) hint = {text, position};
     return position;
@@ -47,7 +48,8 @@ struct MapStore::Impl {
     const void* text = nullptr;
     std::int32_t position = OrderedMap::kNone;
   };
-  std::array<Hint, 64> hints;
+  static constexpr int kHintBits = 6;
+  std::array<Hint, std::size_t{1} << kHintBits> hints;
 };
 
 struct ListStore::Impl {

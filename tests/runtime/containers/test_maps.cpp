@@ -486,6 +486,35 @@ TEST_F(Maps, DeepCopyIsIndependentAndKeepsMarks) {
   EXPECT_TRUE(maps.exists(loose));
 }
 
+// A map big enough to be indexed, with holes left by removed keys, and a
+// mark whose child was destroyed behind the map's back.
+TEST_F(Maps, DeepCopyOfAnIndexedMapWithHolesFindsEveryKey) {
+  Handle source = maps.create();
+  for (int n = 0; n < 20; ++n) maps.set(source, "k" + std::to_string(n), n);
+  for (int n = 1; n < 18; n += 2) maps.remove(source, "k" + std::to_string(n));
+  Handle gone = lists.create();
+  maps.set_list(source, "gone", gone);
+  lists.destroy(gone);
+
+  Handle copy = maps.deep_copy(source);
+  EXPECT_EQ(keys_in_order(copy), keys_in_order(source));
+  for (int n = 0; n < 20; ++n) {
+    const std::string key = "k" + std::to_string(n);
+    EXPECT_EQ(maps.find(copy, key), maps.find(source, key)) << key;
+  }
+  EXPECT_EQ(maps.mark(copy, "gone"), Mark::None);
+  EXPECT_EQ(maps.find(copy, "gone").handle(), gone);
+
+  // The copy's own index keeps working as it changes.
+  maps.remove(copy, "k0");
+  maps.set(copy, "new", 1);
+  EXPECT_FALSE(maps.has(copy, "k0"));
+  EXPECT_EQ(maps.find(copy, "new"), Value(1));
+  EXPECT_EQ(maps.find(copy, "k18"), Value(18));
+  EXPECT_TRUE(maps.has(source, "k0"));
+  EXPECT_FALSE(maps.has(source, "new"));
+}
+
 TEST_F(Maps, DeepCopyOfACycleCopiesEachContainerOnce) {
   Handle root = maps.create();
   Handle list = lists.create();
