@@ -65,6 +65,10 @@ void register_csv_commands(CommandRegistry& registry);
 void register_csv_editing_commands(CommandRegistry& registry);
 // commands_csv_arithmetic.cpp: writing a cell, sums and extremes.
 void register_csv_arithmetic_commands(CommandRegistry& registry);
+// commands_objects.cpp: objects, their keys and JSON.
+void register_object_commands(CommandRegistry& registry);
+// commands_arrays.cpp: arrays.
+void register_array_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

@@ -85,6 +85,15 @@ void ListStore::remove(Handle list, std::ptrdiff_t index) {
   if (removed.kind != Mark::None) ContainerTree::destroy(runtime_, removed);
 }
 
+Handle ListStore::take(Handle list, std::ptrdiff_t index) {
+  ListData& data = impl_->table.get(list);
+  if (index < 0 || static_cast<std::size_t>(index) >= data.size()) return kNoHandle;
+  const ListElement& element = data[static_cast<std::size_t>(index)];
+  const Handle child = element.mark == Mark::None ? kNoHandle : element.value.handle();
+  data.erase(data.begin() + index);
+  return child;
+}
+
 std::ptrdiff_t ListStore::find_index(Handle list, const Value& value) const {
   const ListData& data = impl_->table.get(list);
   for (std::size_t i = 0; i < data.size(); ++i)

@@ -39,6 +39,10 @@ class ListStore {
   // Removes the element (nothing outside the list); a marked child is
   // destroyed with it.
   void remove(Handle list, std::ptrdiff_t index);
+  // Removes the element and hands over its marked child, which is not
+  // destroyed: the caller owns it from now on. kNoHandle when the index is
+  // outside the list or the element held no child.
+  Handle take(Handle list, std::ptrdiff_t index);
   // Index of the first equal element, -1 when none.
   std::ptrdiff_t find_index(Handle list, const Value& value) const;
   std::size_t size(Handle list) const;

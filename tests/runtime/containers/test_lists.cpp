@@ -174,6 +174,19 @@ TEST_F(Lists, SetRemoveAndClearFreeAMarkedElement) {
   EXPECT_EQ(lists.count(), 1u);
 }
 
+TEST_F(Lists, TakeHandsOverAMarkedElement) {
+  Handle child = maps.create();
+  Handle list = list_of({1, child, 3});
+  lists.mark_map(list, 1);
+  EXPECT_EQ(lists.take(list, 5), rt::kNoHandle);
+  EXPECT_EQ(lists.take(list, 0), rt::kNoHandle);  // a plain element is removed all the same
+  EXPECT_EQ(lists.take(list, 0), child);
+  EXPECT_EQ(contents(list), (std::vector<Value>{3}));
+  lists.destroy(list);
+  EXPECT_TRUE(maps.exists(child));
+  maps.destroy(child);
+}
+
 TEST_F(Lists, MarkingNeedsAnElementHoldingThatKindOfContainer) {
   Handle map = maps.create();
   Handle list = list_of({map, 999});
