@@ -1,6 +1,7 @@
 // The string and number commands, called as the executor calls them.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -219,6 +220,53 @@ TEST_F(StringsTest, StringFormatWrapsWords) {
     EXPECT_EQ(result(CommandType::StringFormat, {{"b0", "out"}, {"b1", c.text}, {"b2", c.width}, {"b3", c.cut}}),
               c.expected)
         << c.text << " " << c.width << " " << c.cut;
+}
+
+// The wrapping steps done the slow way, one deletion at a time (ASCII only).
+std::string wrap_step_by_step(std::string text, std::size_t width, std::size_t cut) {
+  std::string out;
+  for (;;) {
+    if (text.size() <= width) {
+      out += text + "\n";
+      break;
+    }
+    for (std::size_t p = text.find('\n'); p != std::string::npos && p + 1 <= width; p = text.find('\n')) {
+      out += text.substr(0, p) + "\n";
+      text.erase(0, p + 1);
+    }
+    bool found = false;
+    for (std::size_t q = width; q > width - std::min(cut, width); --q) {
+      if (q <= text.size() && text[q - 1] == ' ') {
+        out += text.substr(0, q - 1) + "\n";
+        text.erase(0, q);
+        found = true;
+        break;
+      }
+    }
+    if (!found) {
+      out += text.substr(0, width) + "\n";
+      text.erase(0, std::min(width, text.size()));
+    }
+  }
+  out.pop_back();
+  return out;
+}
+
+TEST_F(StringsTest, StringFormatAgreesWithTheStepsOnRandomTexts) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int size = static_cast<int>(random() % 30);
+    for (int i = 0; i < size; ++i) text += "aab \n"[random() % 5];
+    const std::size_t width = 1 + random() % 7;
+    const std::size_t cut = random() % 9;
+    EXPECT_EQ(result(CommandType::StringFormat, {{"b0", "out"},
+                                                 {"b1", text},
+                                                 {"b2", std::to_string(width)},
+                                                 {"b3", std::to_string(cut)}}),
+              wrap_step_by_step(text, width, cut))
+        << "'" << text << "' " << width << " " << cut;
+  }
 }
 
 TEST_F(StringsTest, SplitAppendsThePiecesToTheArray) {
