@@ -51,15 +51,15 @@ TEST_F(ProgramRuns, ARepeatingTimerRunsItsButtonEachInterval) {
   ASSERT_TRUE(start());
   harness.advance_ms(1100);
   harness.step_frames(2);
-  const std::string later = "The command String Upper Case is not available yet. Button ticker, command #2.";
-  EXPECT_EQ(count_of(harness.alerts(), later), 2u);  // both passes, at once
+  const std::string split_alert = "Invalid array [nope] in button ticker, command String Split (#2)";
+  EXPECT_EQ(count_of(harness.alerts(), split_alert), 2u);  // both passes, at once
   // The run ends once its waiting Break has run; the next tick starts it again.
   harness.advance_ms(600);
   harness.step_frames(2);
   EXPECT_FALSE(harness.triggers().run_going("ticker"));
   harness.advance_ms(400);
   harness.step_frames(2);
-  EXPECT_EQ(count_of(harness.alerts(), later), 4u);
+  EXPECT_EQ(count_of(harness.alerts(), split_alert), 4u);
   // The Break's condition never holds.
   EXPECT_THAT(harness.alerts(), Not(Contains(break_alert("ticker", 1))));
 }

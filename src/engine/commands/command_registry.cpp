@@ -48,6 +48,7 @@ CommandRegistry::CommandRegistry() {
   register_wait_commands(*this);
   register_variable_commands(*this);
   register_csv_commands(*this);
+  register_string_commands(*this);
   register_object_commands(*this);
   register_array_commands(*this);
   register_unavailable_commands(*this);

@@ -65,6 +65,8 @@ void register_csv_commands(CommandRegistry& registry);
 void register_csv_editing_commands(CommandRegistry& registry);
 // commands_csv_arithmetic.cpp: writing a cell, sums and extremes.
 void register_csv_arithmetic_commands(CommandRegistry& registry);
+// commands_strings.cpp: texts and numbers, splitting and joining arrays.
+void register_string_commands(CommandRegistry& registry);
 // commands_objects.cpp: objects, their keys and JSON.
 void register_object_commands(CommandRegistry& registry);
 // commands_arrays.cpp: arrays.

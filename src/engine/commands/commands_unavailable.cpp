@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kStringsObjectsArrays[] = {76, 77, 79, 80, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 147, 159, 170, 215, 217, 218, 236, 237};
 constexpr int kBuffersFilesDates[] = {106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
                                       119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
                                       138, 139, 140, 220, 227, 247, 248, 249, 250, 251};
@@ -33,7 +32,6 @@ constexpr int kTwitch[] = {105, 148, 149, 150, 151, 171, 172, 173, 174, 175, 176
 constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
-    {"strings, objects and arrays", kStringsObjectsArrays},
     {"buffers, files and dates", kBuffersFilesDates},
     {"sound, input and system", kSoundInputSystem},
     {"HTTP and UDP", kHttpUdp},
