@@ -112,7 +112,8 @@ TEST_F(CommandStack, NoticeCutsTwoCharactersWhateverTheyAre) {
 
 TEST_F(CommandStack, AFileThatCannotBeOpenedStillReachesTheBridge) {
   connect_bridge(5);
-  sinks.data_folder = folder + "missing/folder/";
+  const std::string missing = folder + "missing/folder/";  // the sinks only borrow it
+  sinks.data_folder = missing;
   engine::scr_write_stack(runtime, sinks, "line\r\n");
   EXPECT_FALSE(fs::exists(folder + "missing"));
   ASSERT_EQ(sent.size(), 1u);
