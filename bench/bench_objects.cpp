@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "command_bench.h"
 #include "core/core_state.h"
-#include "core/utils/alerts.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
@@ -15,18 +15,8 @@
 
 namespace {
 
-class CountingAlerts final : public core::Alerts {
- public:
-  void scr_alert(std::string_view) override { ++count; }
-  int count = 0;
-};
-
-class NoInput final : public engine::RunInput {
- public:
-  bool key_down(int) const override { return false; }
-  void key_release(int) override {}
-  void mouse_release(int) override {}
-};
+using bench_support::CountingAlerts;
+using bench_support::NoInput;
 
 // Get First Key once, then Get Next Key with the previous key until none
 // is left: each step must cost the same however large the object.

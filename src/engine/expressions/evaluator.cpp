@@ -265,7 +265,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
   bool closed = false;  // a space has closed the operand
   bool gap = false;     // and nothing but spaces came since
   const auto append_operator = [&](int code) {
-    tokens.emplace_back(std::move(operand), code, rt::Value());
+    tokens.push_back(Token{std::move(operand), code, rt::Value()});
     operand.clear();
     gap = false;
     closed = false;
@@ -373,7 +373,7 @@ BoxReader::Group BoxReader::group(std::string_view text, std::size_t& at) {
       }
     }
   }
-  tokens.emplace_back(std::move(operand), 0, rt::Value());
+  tokens.push_back(Token{std::move(operand), 0, rt::Value()});
 
   // Operands are read as value boxes from left to right during the first
   // pass; then three passes reduce the operators, each from left to right.
