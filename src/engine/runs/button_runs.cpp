@@ -188,6 +188,13 @@ rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle butt
   // runs never reaches the records it uses.
   const rt::Handle own_list = maps.find(button, list_key).handle();
   run.full_list = maps.is_list(button, list_key) && lists.exists(own_list) ? lists.deep_copy(own_list) : lists.create();
+  // Blocks are found by "pos"; a stored position that disagrees with the
+  // command's place (an edited or damaged file) could make a block contain
+  // its own statement and insert it for ever. The copy takes the true places.
+  for (std::size_t i = 0, size = lists.size(run.full_list); i < size; ++i) {
+    const rt::Handle command = lists.get(run.full_list, static_cast<std::ptrdiff_t>(i)).handle();
+    if (maps.exists(command)) maps.set_unless_equal(command, "pos", static_cast<double>(i));
+  }
 
   if (!run.overlappable) {
     maps.set(ongoing_button, with_suffix(button_id, release), static_cast<double>(run.id()));

@@ -246,6 +246,13 @@ TEST_F(StatementBlocks, ATypedRepeatAmountBeyondTheLimitIsCutWithAnAlert) {
   EXPECT_NE(alerts.texts[0].find("1000000"), std::string::npos) << alerts.texts[0];
 }
 
+TEST_F(StatementBlocks, APositionThatDisagreesWithItsPlaceCannotMakeABlockHoldItself) {
+  // An If stored as position 0 at place 1 would find itself as its own then-block.
+  EXPECT_EQ(run_once({log_cmd("first"), R"("cmd": 7, "ms": 0, "v0": 1, "v1": 0, "v2": 1, "v3": 1, "b0": "1", "b1": "==", "b2": "1", "pos": 0)",
+                      log_cmd("then"), log_cmd("after")}),
+            "first,then,after,");
+}
+
 TEST_F(StatementBlocks, BlockSizesPastTheEndOfTheListStayInsideIt) {
   EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 50, "b0": "2")", log_cmd("x"),
                       R"("cmd": 7, "ms": 0, "v0": -4, "v1": 99, "v2": 1, "v3": 1, "b0": "1", "b1": "==", "b2": "2")"}),
