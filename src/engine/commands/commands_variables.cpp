@@ -10,6 +10,7 @@
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
+#include "engine/commands/container_commands.h"
 #include "engine/commands/variable_operators.h"
 #include "engine/executor/conditions.h"
 #include "engine/expressions/numbers.h"
@@ -48,23 +49,6 @@ struct VariableCall {
 };
 
 rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>(handle)); }
-
-// The element's position in its list, or -1 when the target is no element
-// or its index is no position.
-std::ptrdiff_t element_position(const VariableTarget& target) {
-  if (!target.element) return -1;
-  const double index = detail::index_number(target.index).value_or(-1);
-  if (!std::isfinite(index) || index < 0 || index > static_cast<double>(kMaxElementIndex)) return -1;
-  return static_cast<std::ptrdiff_t>(index);
-}
-
-// The list an element target lives in, kNoHandle when there is none.
-rt::Handle element_list(rt::Runtime& runtime, const VariableTarget& target) {
-  if (!runtime.maps().exists(target.container)) return rt::kNoHandle;
-  const rt::Value held = runtime.maps().find(target.container, target.key);
-  if (!held.is_number() || !runtime.lists().exists(held.handle())) return rt::kNoHandle;
-  return held.handle();
-}
 
 rt::Value raw_value(const VariableCall& call, std::string_view key) {
   return call.scope.runtime.maps().find(call.command, key);
@@ -139,8 +123,8 @@ TakenValue take_source(rt::Runtime& runtime, const VariableTarget& source) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   if (source.element) {
-    const rt::Handle list = element_list(runtime, source);
-    const std::ptrdiff_t at = element_position(source);
+    const rt::Handle list = element_list_of(runtime, source);
+    const std::ptrdiff_t at = element_position_of(source);
     if (list == rt::kNoHandle || at < 0 || static_cast<std::size_t>(at) >= lists.size(list)) return {};
     const rt::Value value = lists.get(list, at);
     if (lists.is_map(list, at)) return {handle_value(maps.deep_copy(value.handle())), Owned::Object};
@@ -169,8 +153,8 @@ void write_owned(const VariableCall& call, const VariableTarget& target, const T
   if (!target.element && maps.exists(target.container)) maps.remove(target.container, target.key);
   if (taken.kind == Owned::Plain) return write_or_alert(call, target, taken.value);
   if (target.element) {
-    const rt::Handle list = element_list(runtime, target);
-    const std::ptrdiff_t at = element_position(target);
+    const rt::Handle list = element_list_of(runtime, target);
+    const std::ptrdiff_t at = element_position_of(target);
     const core::Result<> written = write_variable(runtime, target, taken.value);
     if (!written) alert_command(call, written.reason());
     if (!written || list == rt::kNoHandle || at < 0) return destroy_owned(runtime, taken);
@@ -212,8 +196,8 @@ std::string type_of(const VariableCall& call, const VariableTarget& target) {
   rt::Runtime& runtime = call.scope.runtime;
   rt::MapStore& maps = runtime.maps();
   if (target.element) {
-    const rt::Handle list = element_list(runtime, target);
-    const std::ptrdiff_t at = element_position(target);
+    const rt::Handle list = element_list_of(runtime, target);
+    const std::ptrdiff_t at = element_position_of(target);
     if (list != rt::kNoHandle && at >= 0 && runtime.lists().is_map(list, at)) return "object";
     return kind_name(read_variable(runtime, target));
   }
@@ -248,8 +232,8 @@ void delete_variable(const VariableCall& call) {
   }
   const VariableTarget target = resolve_variable(call.scope, name, IndexForm::Expression);
   if (target.element) {
-    const rt::Handle list = element_list(runtime, target);
-    const std::ptrdiff_t at = element_position(target);
+    const rt::Handle list = element_list_of(runtime, target);
+    const std::ptrdiff_t at = element_position_of(target);
     if (list != rt::kNoHandle && at >= 0 && static_cast<std::size_t>(at) < runtime.lists().size(list))
       runtime.lists().remove(list, at);
     return;
