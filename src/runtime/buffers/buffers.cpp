@@ -604,13 +604,19 @@ std::uint32_t BufferStore::crc32_bytes(std::string_view bytes, std::uint32_t see
                               final_inversion);
 }
 
+std::string BufferStore::base64_bytes(std::string_view bytes) {
+  return buffer_detail::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+std::string BufferStore::sha1_bytes(std::string_view bytes) {
+  return buffer_detail::sha1_hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
 std::string BufferStore::md5_text(std::string_view text) const {
   return buffer_detail::md5_hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-std::string BufferStore::sha1_text(std::string_view text) const {
-  return buffer_detail::sha1_hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
+std::string BufferStore::sha1_text(std::string_view text) const { return sha1_bytes(text); }
 
 std::string BufferStore::md5_file(const std::string& path) const { return buffer_detail::md5_file_hex(path); }
 

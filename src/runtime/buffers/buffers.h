@@ -130,6 +130,9 @@ class BufferStore {
   // register of the whole when each piece is seeded with the one before.
   static std::uint32_t crc32_bytes(std::string_view bytes, std::uint32_t seed = kCrcSeed,
                                    bool final_inversion = false);
+  // Base64 and SHA-1 of bytes held elsewhere.
+  static std::string base64_bytes(std::string_view bytes);
+  static std::string sha1_bytes(std::string_view bytes);
 
   // Digests of a text's UTF-8 bytes.
   std::string md5_text(std::string_view text) const;
