@@ -29,6 +29,7 @@ seeds_of() {
     fuzz_button_run) echo "$seeds/button_run" ;;
     fuzz_csv) echo "$seeds/csv" ;;
     fuzz_ws_frames) echo "$seeds/ws_frames" ;;
+    fuzz_app_requests) echo "$seeds/app_requests" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -28,6 +28,9 @@ class StayInformed final : public model::DeckNotices, public engine::RunNotices 
   // `stayinformed_list`: the sockets of those clients, in the order they asked.
   rt::Handle stayinformed_list() const { return stayinformed_list_; }
 
+  // Adds the socket at the end (once) or takes it out.
+  void set_informed(double socket, bool informed);
+
   void decks_updated(rt::Handle data) override;
   void button_run_notice(rt::Handle notice) override;
   void modify_clear();

@@ -1,0 +1,17 @@
+#include "net/app_server/app_requests.h"
+
+#include <array>
+
+namespace net {
+
+std::span<const AppRequestEntry> app_request_table() {
+  static constexpr std::array kTable = {
+      AppRequestEntry{"GetVersion", app_get_version},
+      AppRequestEntry{"SetStayInformed", app_set_stay_informed},
+      AppRequestEntry{"Pong", app_pong},
+      AppRequestEntry{"Close", app_close},
+  };
+  return kTable;
+}
+
+}  // namespace net
