@@ -10,6 +10,7 @@
 #include "net/app_server/app_server.h"
 #include "net/sockets/stay_informed.h"
 #include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
 #include "support/recording_services.h"
 
 namespace {
@@ -42,9 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   net::StayInformed informed{scope.runtime, connections};
   NoTriggers triggers{scope.runtime};
   const rt::Handle globals = scope.runtime.maps().create();
+  const rt::Handle persistent = scope.runtime.maps().create();
+  const rt::Handle button = rt::json::decode(scope.runtime, R"({"n": 1, "l": [1, [2], {"a": 3}], "o": {"p": []}})");
+  scope.runtime.maps().set(button, "global", static_cast<double>(globals));
+  scope.runtime.maps().set_map(persistent, "B", button);
   net::AppServerSettings settings{"secret", "salt"};
   net::AppServer server{
-      {scope.runtime, scope.core, alerts, timers, connections, informed, triggers, globals, settings}};
+      {scope.runtime, scope.core, alerts, timers, connections, informed, triggers, globals, persistent, settings}};
 
   connections.add_record(1, net::ConnectionKind::AppClientUnauthenticated);
   server.accept(1, "127.0.0.1", "");

@@ -10,6 +10,11 @@ std::span<const AppRequestEntry> app_request_table() {
       AppRequestEntry{"SetStayInformed", app_set_stay_informed},
       AppRequestEntry{"Pong", app_pong},
       AppRequestEntry{"Close", app_close},
+      AppRequestEntry{"GetVariable", app_get_variable},
+      AppRequestEntry{"SetVariable", app_set_variable},
+      AppRequestEntry{"DeleteVariable", app_delete_variable},
+      AppRequestEntry{"InsertArrayValue", app_insert_array_value},
+      AppRequestEntry{"DeleteArraySlot", app_delete_array_slot},
   };
   return kTable;
 }

@@ -36,5 +36,10 @@ void app_get_version(AppRequest& r);
 void app_set_stay_informed(AppRequest& r);
 void app_pong(AppRequest& r);
 void app_close(AppRequest& r);
+void app_get_variable(AppRequest& r);
+void app_set_variable(AppRequest& r);
+void app_delete_variable(AppRequest& r);
+void app_insert_array_value(AppRequest& r);
+void app_delete_array_slot(AppRequest& r);
 
 }  // namespace net

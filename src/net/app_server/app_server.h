@@ -46,6 +46,8 @@ struct AppServerServices {
   StayInformed& stay_informed;
   model::Triggering& triggers;
   rt::Handle global_variable;
+  // `persistent_local`: the variables each persistent button keeps.
+  rt::Handle persistent_local;
   const AppServerSettings& settings;
 };
 
