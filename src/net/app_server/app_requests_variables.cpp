@@ -119,6 +119,23 @@ std::optional<std::ptrdiff_t> slot_of(AppRequest& r) {
   return static_cast<std::ptrdiff_t>(clamped);
 }
 
+// The list and slot of InsertArrayValue and DeleteArraySlot; nothing when
+// the scope is refused (the reply says so) or there is no list or slot.
+struct ArraySlot {
+  rt::Handle list;
+  std::ptrdiff_t slot;
+  std::ptrdiff_t size;
+};
+
+std::optional<ArraySlot> array_slot(AppRequest& r) {
+  const auto scope = scope_of(r, kSetRefused);
+  if (!scope) return std::nullopt;
+  const rt::Handle list = array_of(*scope, text_field(r, "Array"));
+  const auto slot = slot_of(r);
+  if (list == rt::kNoHandle || !slot) return std::nullopt;
+  return ArraySlot{list, *slot, static_cast<std::ptrdiff_t>(r.server.services().runtime.lists().size(list))};
+}
+
 }  // namespace
 
 void app_get_variable(AppRequest& r) {
@@ -163,36 +180,27 @@ void app_delete_variable(AppRequest& r) {
 }
 
 void app_insert_array_value(AppRequest& r) {
-  const auto scope = scope_of(r, kSetRefused);
-  if (!scope) return;
+  const auto slot = array_slot(r);
+  if (!slot) return;
   rt::Runtime& runtime = r.server.services().runtime;
-  const rt::Handle list = array_of(*scope, text_field(r, "Array"));
-  const auto slot = slot_of(r);
-  if (list == rt::kNoHandle || !slot) return;
-  const auto size = static_cast<std::ptrdiff_t>(runtime.lists().size(list));
-  const std::ptrdiff_t at = *slot < 0 || *slot > size ? size : *slot;
+  const std::ptrdiff_t at = slot->slot < 0 || slot->slot > slot->size ? slot->size : slot->slot;
   rt::MapStore& maps = runtime.maps();
   const rt::Mark mark = maps.mark(r.request, "Value");
   if (mark == rt::Mark::Map || mark == rt::Mark::List) {
-    runtime.lists().insert(list, at, engine::handle_value(maps.take(r.request, "Value")));
-    if (mark == rt::Mark::Map) runtime.lists().mark_map(list, at);
-    else runtime.lists().mark_list(list, at);
+    runtime.lists().insert(slot->list, at, engine::handle_value(maps.take(r.request, "Value")));
+    if (mark == rt::Mark::Map) runtime.lists().mark_map(slot->list, at);
+    else runtime.lists().mark_list(slot->list, at);
     return;
   }
   const rt::Value value = maps.find(r.request, "Value");
-  runtime.lists().insert(list, at, value.is_undefined() ? rt::Value::null() : value);
+  runtime.lists().insert(slot->list, at, value.is_undefined() ? rt::Value::null() : value);
 }
 
 void app_delete_array_slot(AppRequest& r) {
-  const auto scope = scope_of(r, kSetRefused);
-  if (!scope) return;
-  rt::Runtime& runtime = r.server.services().runtime;
-  const rt::Handle list = array_of(*scope, text_field(r, "Array"));
-  const auto slot = slot_of(r);
-  if (list == rt::kNoHandle || !slot) return;
-  const auto size = static_cast<std::ptrdiff_t>(runtime.lists().size(list));
-  if (size == 0) return;
-  runtime.lists().remove(list, *slot < 0 || *slot >= size ? size - 1 : *slot);
+  const auto slot = array_slot(r);
+  if (!slot || slot->size == 0) return;
+  r.server.services().runtime.lists().remove(
+      slot->list, slot->slot < 0 || slot->slot >= slot->size ? slot->size - 1 : slot->slot);
 }
 
 }  // namespace net
