@@ -6,7 +6,7 @@
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
 #include "fuzz_support.h"
-#include "model/decks/deck_services.h"
+#include "engine/triggers/trigger_runs.h"
 #include "net/app_server/app_server.h"
 #include "net/sockets/stay_informed.h"
 #include "runtime/containers/maps.h"
@@ -14,18 +14,6 @@
 #include "support/recording_services.h"
 
 namespace {
-
-class NoTriggers final : public model::Triggering {
- public:
-  explicit NoTriggers(rt::Runtime& runtime) : runtime_(runtime) {}
-  void scr_trigger_system(model::TriggerType, rt::Handle event_map, const rt::Value&) override {
-    runtime_.maps().destroy(event_map);
-  }
-  void keep_commands_of_runs() override {}
-
- private:
-  rt::Runtime& runtime_;
-};
 
 class NoAlerts final : public core::Alerts {
  public:
@@ -41,15 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   core::TimerQueue timers{scope.runtime, scope.core.dev_log};
   test_support::RecordingConnections connections{scope.runtime};
   net::StayInformed informed{scope.runtime, connections};
-  NoTriggers triggers{scope.runtime};
-  const rt::Handle globals = scope.runtime.maps().create();
-  const rt::Handle persistent = scope.runtime.maps().create();
+  test_support::RunWorld world{scope.runtime, alerts, scope.core};
+  engine::TriggerRuns triggers{world.services()};
+  const rt::Handle globals = world.runs.global_variable;
+  const rt::Handle persistent = world.decks.persistent_local;
+  world.add_button("B1", R"({"command_list": [{"cmd": 0}]})");
   const rt::Handle button = rt::json::decode(scope.runtime, R"({"n": 1, "l": [1, [2], {"a": 3}], "o": {"p": []}})");
   scope.runtime.maps().set(button, "global", static_cast<double>(globals));
   scope.runtime.maps().set_map(persistent, "B", button);
   net::AppServerSettings settings{"secret", "salt"};
-  net::AppServer server{
-      {scope.runtime, scope.core, alerts, timers, connections, informed, triggers, globals, persistent, settings}};
+  net::AppServer server{{scope.runtime, scope.core, alerts, timers, connections, informed, triggers, globals,
+                         persistent, rt::kNoHandle, settings}};
 
   connections.add_record(1, net::ConnectionKind::AppClientUnauthenticated);
   server.accept(1, "127.0.0.1", "");

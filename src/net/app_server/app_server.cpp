@@ -9,7 +9,7 @@
 #include "core/utils/alerts.h"
 #include "core/utils/numbers.h"
 #include "core/utils/sleep.h"
-#include "model/decks/deck_services.h"
+#include "engine/triggers/trigger_runs.h"
 #include "net/app_server/app_requests.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -263,7 +263,7 @@ void AppServer::connect_app(const std::string& name, double socket) {
   const rt::Handle data = maps.create();
   maps.set(data, "name", name);
   maps.set_map(event_map, "trigger_data", data);
-  s_.triggers.scr_trigger_system(model::TriggerType::System, event_map, rt::Value());
+  s_.triggers.scr_trigger_system(engine::TriggerType::System, event_map, rt::Value());
   s_.alerts.scr_alert(alert);
 }
 

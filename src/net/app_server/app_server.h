@@ -19,8 +19,8 @@ class Alerts;
 struct CoreState;
 class TimerQueue;
 }  // namespace core
-namespace model {
-class Triggering;
+namespace engine {
+class TriggerRuns;
 }
 
 namespace net {
@@ -35,6 +35,8 @@ inline constexpr std::string_view kAppVersion = "2022.4.0.alpha";
 struct AppServerSettings {
   std::string password;  // empty: no authentication
   std::string salt;
+  // The channel a test trigger comes from when no Twitch account is linked.
+  std::string test_channel_id = "0";
 };
 
 struct AppServerServices {
@@ -44,10 +46,12 @@ struct AppServerServices {
   core::TimerQueue& timers;
   Connections& connections;
   StayInformed& stay_informed;
-  model::Triggering& triggers;
+  engine::TriggerRuns& triggers;
   rt::Handle global_variable;
   // `persistent_local`: the variables each persistent button keeps.
   rt::Handle persistent_local;
+  // `twitch_connection`: the linked Twitch accounts by key.
+  rt::Handle twitch_connection;
   const AppServerSettings& settings;
 };
 

@@ -9,7 +9,6 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
-#include "model/decks/deck_services.h"
 #include "net/app_server/app_server.h"
 #include "net/sockets/stay_informed.h"
 #include "runtime/containers/lists.h"
@@ -24,20 +23,6 @@ namespace app_test {
 
 using net::ConnectionKind;
 
-class SystemEvents final : public model::Triggering {
- public:
-  explicit SystemEvents(rt::Runtime& runtime) : runtime_(runtime) {}
-  void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value&) override {
-    fired.push_back(std::to_string(static_cast<int>(type)) + " " + rt::json::encode_map(runtime_, event_map));
-    runtime_.maps().destroy(event_map);
-  }
-  void keep_commands_of_runs() override {}
-  std::vector<std::string> fired;
-
- private:
-  rt::Runtime& runtime_;
-};
-
 struct AppWorld {
   AppWorld() {
     auto manual = std::make_unique<rt::ManualClock>();
@@ -45,6 +30,7 @@ struct AppWorld {
     runtime.instances().set_clock(std::move(manual));
     core.kv_lan_default = core::src_lan_default();
   }
+  ~AppWorld() { runtime.maps().destroy(twitch_accounts); }
 
   // A client the server accepted; -1 when it was refused.
   double open(std::string_view address = "127.0.0.1", std::string_view origin = "") {
@@ -82,14 +68,17 @@ struct AppWorld {
   rt::ManualClock* clock = nullptr;
   core::CoreState core;
   test_support::RecordingAlerts alerts;
+  test_support::RunWorld world{runtime, alerts, core};
+  test_support::RecordingTriggers triggers{world.services()};
   core::TimerQueue timers{runtime, core.dev_log};
   test_support::RecordingConnections connections{runtime};
   net::StayInformed informed{runtime, connections};
-  SystemEvents events{runtime};
-  rt::Handle globals = runtime.maps().create();
-  rt::Handle persistent = runtime.maps().create();
+  rt::Handle& globals = world.runs.global_variable;
+  rt::Handle& persistent = world.decks.persistent_local;
+  rt::Handle twitch_accounts = runtime.maps().create();
   net::AppServerSettings settings;
-  net::AppServer server{{runtime, core, alerts, timers, connections, informed, events, globals, persistent, settings}};
+  net::AppServer server{{runtime, core, alerts, timers, connections, informed, triggers, globals, persistent,
+                         twitch_accounts, settings}};
   double next_socket = 1;
 };
 

@@ -64,8 +64,9 @@ TEST(AppServerAuthentication, WithoutPassword) {
   EXPECT_EQ(w.reply_field(replies[0], "message"), R"("Connection established!")");
   EXPECT_EQ(w.kind(socket), static_cast<int>(ConnectionKind::AppClient));
   EXPECT_TRUE(w.runtime.maps().is_map(w.server.clients(), "DRUVO Deck"));
-  ASSERT_EQ(w.events.fired.size(), 1u);
-  EXPECT_NE(w.events.fired[0].find(R"("DRUVO Deck Connected")"), std::string::npos);
+  ASSERT_EQ(w.triggers.fired().size(), 1u);
+  EXPECT_EQ(w.triggers.fired()[0].type, 10);
+  EXPECT_NE(w.triggers.fired()[0].event_json.find(R"("DRUVO Deck Connected")"), std::string::npos);
   EXPECT_EQ(w.alerts.texts, std::vector<std::string>{"DRUVO Deck Connected."});
   EXPECT_TRUE(w.runtime.maps().find(w.globals, "deck_connected").truthy());
 }
