@@ -205,6 +205,18 @@ TEST_F(DateCommands, GetDateTimeAtMidnightAndYearsEnd) {
   EXPECT_EQ(shown(global("out")), "2023 12 31 0:00:00");
 }
 
+// A clock far outside the dates a value is built for still reads: its year
+// is held to 1..9999 and written whatever its length.
+TEST_F(DateCommands, GetDateTimeOnAClockOutsideTheBuildableYears) {
+  core.date_time.set_fixed_now(-59028739200);  // 15 June of the year 99
+  run({date_command(dates::kGetDateTime, {{"b0", "global.out"}}) + switches_text("YMD")});
+  EXPECT_EQ(shown(global("out")), "99 June 15th");
+  EXPECT_EQ(shown(result(dates::kGetDateTimeFormatted, "b1", {{"b0", "{YYYY}/{YY}/{MM}"}})), "99//06");
+  core.date_time.set_fixed_now(std::int64_t{1} << 40);  // past the year 9999
+  EXPECT_EQ(shown(result(dates::kGetDateTimeFormatted, "b1", {{"b0", "{YYYY}-{MM}-{DD} {HH}:{mm}:{ss}"}})),
+            "9999-12-31 23:59:59");
+}
+
 // ---- Get Date/Time through a template ----
 
 TEST_F(DateCommands, GetDateTimeFormatsNowWithTemplatesAndNamedFormats) {
