@@ -14,9 +14,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kBuffersFilesDates[] = {106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
-                                      119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
-                                      138, 139, 140, 220, 227, 247, 248, 249, 250, 251};
+constexpr int kBuffersFiles[] = {106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
+                                119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+                                139, 140, 220, 227, 250, 251};
 constexpr int kSoundInputSystem[] = {2, 3, 134, 135, 136, 146, 154, 155, 191, 192};
 constexpr int kHttpUdp[] = {169, 228};
 constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};
@@ -32,7 +32,7 @@ constexpr int kTwitch[] = {105, 148, 149, 150, 151, 171, 172, 173, 174, 175, 176
 constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
-    {"buffers, files and dates", kBuffersFilesDates},
+    {"buffers and files", kBuffersFiles},
     {"sound, input and system", kSoundInputSystem},
     {"HTTP and UDP", kHttpUdp},
     {"OBS motions", kObsMotions},
