@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   scope.runtime.maps().set_map(persistent, "B", button);
   net::AppServerSettings settings{"secret", "salt"};
   net::AppServer server{{scope.runtime, scope.core, alerts, timers, connections, informed, triggers, globals,
-                         persistent, rt::kNoHandle, settings}};
+                         world.decks, rt::kNoHandle, settings}};
 
   connections.add_record(1, net::ConnectionKind::AppClientUnauthenticated);
   server.accept(1, "127.0.0.1", "");

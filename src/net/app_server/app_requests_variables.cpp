@@ -7,6 +7,7 @@
 #include "engine/commands/container_commands.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/variable_paths.h"
+#include "model/decks/decks.h"
 #include "net/app_server/app_requests.h"
 #include "net/app_server/app_server.h"
 #include "runtime/containers/lists.h"
@@ -38,15 +39,15 @@ std::optional<Scope> scope_of(AppRequest& r, std::string_view refusal) {
   rt::Handle variables = rt::kNoHandle;
   if (button.is_string() && button.string() == "global") {
     variables = s.global_variable;
-  } else if (maps.exists(s.persistent_local) && maps.is_map(s.persistent_local, button)) {
-    variables = maps.find(s.persistent_local, button).handle();
+  } else if (maps.exists(s.decks.persistent_local) && maps.is_map(s.decks.persistent_local, button)) {
+    variables = maps.find(s.decks.persistent_local, button).handle();
   }
   if (!maps.exists(variables)) {
     maps.set(r.reply, "status", 401);
     maps.set(r.reply, "error", refusal);
     return std::nullopt;
   }
-  return Scope{variables, engine::EvalScope{s.runtime, s.alerts, s.core, variables, s.persistent_local}};
+  return Scope{variables, engine::EvalScope{s.runtime, s.alerts, s.core, variables, s.decks.persistent_local}};
 }
 
 std::string text_field(AppRequest& r, std::string_view key) {

@@ -22,6 +22,9 @@ class TimerQueue;
 namespace engine {
 class TriggerRuns;
 }
+namespace model {
+struct Decks;
+}
 
 namespace net {
 
@@ -48,8 +51,9 @@ struct AppServerServices {
   StayInformed& stay_informed;
   engine::TriggerRuns& triggers;
   rt::Handle global_variable;
-  // `persistent_local`: the variables each persistent button keeps.
-  rt::Handle persistent_local;
+  // The decks, their sums, the switched-off decks and the variables each
+  // persistent button keeps.
+  model::Decks& decks;
   // `twitch_connection`: the linked Twitch accounts by key.
   rt::Handle twitch_connection;
   const AppServerSettings& settings;

@@ -56,6 +56,11 @@ struct AppWorld {
     runtime.maps().destroy(map);
     return text;
   }
+  // The one reply to a request of the client the test authenticated.
+  std::string ask(const std::string& json) {
+    const auto replies = send(client, json);
+    return replies.size() == 1 ? replies[0] : "<" + std::to_string(replies.size()) + " replies>";
+  }
   int kind(double socket) { return static_cast<int>(connections.field(socket, net::slot::kKind).real()); }
   bool closed(double socket) { return connections.record(socket) == rt::kNoHandle; }
   double authenticated(std::string_view name = "DRUVO Deck") {
@@ -77,9 +82,12 @@ struct AppWorld {
   rt::Handle& persistent = world.decks.persistent_local;
   rt::Handle twitch_accounts = runtime.maps().create();
   net::AppServerSettings settings;
-  net::AppServer server{{runtime, core, alerts, timers, connections, informed, triggers, globals, persistent,
+  net::AppServer server{{runtime, core, alerts, timers, connections, informed, triggers, globals, world.decks,
                          twitch_accounts, settings}};
   double next_socket = 1;
+  double client = -1;
 };
+
+inline bool has(const std::string& reply, std::string_view part) { return reply.find(part) != std::string::npos; }
 
 }  // namespace app_test

@@ -9,15 +9,10 @@
 namespace {
 
 using app_test::AppWorld;
+using app_test::has;
 
 struct RequestWorld : AppWorld {
-  RequestWorld() { socket = authenticated("DRUVO Bridge"); }
-  std::string ask(const std::string& json) {
-    const auto replies = send(socket, json);
-    EXPECT_EQ(replies.size(), 1u) << json;
-    return replies.empty() ? std::string() : replies[0];
-  }
-  double socket = -1;
+  RequestWorld() { client = authenticated("DRUVO Bridge"); }
 };
 
 TEST(AppTriggerRequests, TestTriggerComesFromTheFirstLinkedChannel) {

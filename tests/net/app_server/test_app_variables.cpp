@@ -7,6 +7,7 @@
 namespace {
 
 using app_test::AppWorld;
+using app_test::has;
 
 // An authenticated client, global variables from JSON and one persistent
 // button "B" whose variables hold "global" as runs see them.
@@ -19,12 +20,7 @@ struct VariableWorld : AppWorld {
     const rt::Handle button = rt::json::decode(runtime, button_json);
     maps.set(button, "global", static_cast<double>(globals));
     maps.set_map(persistent, "B", button);
-    socket = authenticated("Tester");
-  }
-  // The reply to the request, as JSON text.
-  std::string ask(const std::string& json) {
-    const auto replies = send(socket, json);
-    return replies.size() == 1 ? replies[0] : "<" + std::to_string(replies.size()) + " replies>";
+    client = authenticated("Tester");
   }
   std::string global_json() { return rt::json::encode_map(runtime, globals); }
   std::string button_json() {
@@ -35,10 +31,7 @@ struct VariableWorld : AppWorld {
     runtime.maps().destroy(copy);
     return json;
   }
-  double socket = -1;
 };
-
-bool has(const std::string& reply, std::string_view part) { return reply.find(part) != std::string::npos; }
 
 TEST(AppVariableRequests, GetVariableAnswersValueOrCopy) {
   struct Case {
