@@ -26,7 +26,8 @@ class StayInformedNotices final : public engine::RunNotices {
   net::Network& network_;
 };
 
-// The queue is looked up at each use: start-up makes it after the runs.
+// The queue is looked up at each use: start-up makes it anew, also when
+// the runs were made before (as the test harness makes them).
 class ProgramRunTimers final : public engine::RunTimers {
  public:
   explicit ProgramRunTimers(Subsystems& s) : s_(s) {}

@@ -2,7 +2,9 @@
 // Button/Group, Modify Button/Group (also from an object) and Button Get
 // Own ID. They act on other runs and on how the remote-deck apps show a
 // button; none waits, and none changes the decks.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/commands/args.h"

@@ -173,8 +173,17 @@ TEST_F(ButtonCommands, ARunTriggeringItsOwnQueueableButtonRunsAgainAfterItself) 
   EXPECT_THAT(log(), StartsWith("pass,pass,"));
 }
 
-TEST_F(ButtonCommands, TriggerButtonOfAnUnknownIdStartsNothing) {
+TEST_F(ButtonCommands, TriggerButtonOfAnUnknownIdOrASwitchedOffDeckStartsNothing) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle off_deck = maps.create();
+  maps.set(off_deck, "on", false);
+  runtime.lists().add(world.decks.main_json, static_cast<double>(off_deck));
+  runtime.lists().mark_map(world.decks.main_json, 1);
+  maps.set(add_button("asleep", {log_cmd("asleep")}), "deck", 1);
+
   run_command(R"("cmd": 132, "b0": "nobody", "b1": "0", "v0": 1)", {log_cmd("after")});
+  run_command(R"("cmd": 132, "b0": "asleep", "b1": "0", "v0": 1)");
+  frame_after(16);
   EXPECT_EQ(log(), "after,");
   EXPECT_EQ(run_count(), 0u);
   EXPECT_THAT(alerts.texts, IsEmpty());
