@@ -45,6 +45,8 @@ void StayInformed::modify_clear() {
 
 void StayInformed::button_run_notice(rt::Handle notice) { send_to_all(runtime_.maps().deep_copy(notice)); }
 
+void StayInformed::button_modified(rt::Handle notice) { send_to_all(runtime_.maps().deep_copy(notice)); }
+
 void StayInformed::send_to_all(rt::Handle notice) {
   rt::ListStore& lists = runtime_.lists();
   rt::BufferStore& buffers = runtime_.buffers();
