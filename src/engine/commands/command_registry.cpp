@@ -52,6 +52,7 @@ CommandRegistry::CommandRegistry() {
   register_object_commands(*this);
   register_array_commands(*this);
   register_date_commands(*this);
+  register_buffer_commands(*this);
   register_unavailable_commands(*this);
 }
 

@@ -73,6 +73,8 @@ void register_object_commands(CommandRegistry& registry);
 void register_array_commands(CommandRegistry& registry);
 // commands_dates.cpp: the current date and time, date math and spans.
 void register_date_commands(CommandRegistry& registry);
+// commands_buffers.cpp: named byte buffers.
+void register_buffer_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 
