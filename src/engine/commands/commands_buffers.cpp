@@ -73,13 +73,13 @@ class BufferCall {
         scope_{runtime_, call.services.alerts, call.services.core, call.run.local_variable,
                call.services.persistent_local},
         name_(text("b0")) {
+    // The run's scratch value holds the name the command works on.
     call.run.value[0] = name_;
   }
 
   const std::string& name() const { return name_; }
   rt::BufferStore& buffers() { return buffers_; }
   rt::Runtime& runtime() { return runtime_; }
-  CommandCall& call() { return call_; }
 
   // A text box; a box the record lacks is empty.
   std::string text(std::string_view key) const {
