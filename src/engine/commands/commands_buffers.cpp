@@ -54,10 +54,12 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// A whole option number, or none for anything else.
+// A whole option number (a record may hold it as text), or none for
+// anything else.
 std::optional<int> whole_option(const rt::Value& stored) {
-  if (!stored.is_number()) return std::nullopt;
-  const double number = stored.real();
+  const std::optional<double> read = detail::index_number(stored);
+  if (!read) return std::nullopt;
+  const double number = *read;
   if (!(number >= -1e9 && number <= 1e9) || number != std::trunc(number)) return std::nullopt;
   return static_cast<int>(number);
 }
@@ -104,6 +106,7 @@ class BufferCall {
   }
   void add(rt::Handle buffer) {
     rt::MapStore& maps = runtime_.maps();
+    if (buffer == rt::kNoHandle) return;
     // Without the registry nothing could ever free the buffer.
     if (!maps.exists(registry())) {
       buffers_.destroy(buffer);

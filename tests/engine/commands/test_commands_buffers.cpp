@@ -178,8 +178,9 @@ TEST_F(BufferCommands, TheEmptyTypeDoesNothingAndAnUnknownTypeAlerts) {
   runtime.maps().set(world.runs.global_variable, "out", 5);
   run({create("a", "0", buffer::kGrow),
        put("a", 0, "1"), get("a", 0, "global.out"), put("a", 14, "1"),
-       csv_command(buffer::kPeek, {{"b0", "a"}, {"v0", "1.5"}, {"b1", "global.out"}, {"b2", "0"}})});
-  EXPECT_EQ(bytes("a"), "");
+       csv_command(buffer::kPeek, {{"b0", "a"}, {"v0", "1.5"}, {"b1", "global.out"}, {"b2", "0"}}),
+       csv_command(buffer::kWrite, {{"b0", "a"}, {"v0", "\"2\""}, {"b1", "-1"}})});  // an option kept as text
+  EXPECT_EQ(bytes("a"), raw({255}));
   EXPECT_EQ(global("out"), rt::Value(5));
   EXPECT_THAT(alerts.texts,
               ElementsAre("Buffer a: there is no data type 14. Button button1, command Buffer Write (#3)",
@@ -298,7 +299,7 @@ TEST_F(BufferCommands, SizesPositionsAndOffsetsMustBeNumbersFromZero) {
   run({create("a", "\"abc\"", buffer::kFixed), create("b", "-1", buffer::kFixed), create("c", "", buffer::kFixed),
        create("d", "2", 3), create("e", "2.9", buffer::kFixed),
        csv_command(buffer::kPoke, {{"b0", "e"}, {"v0", "1"}, {"b1", "1"}, {"b2", "-1"}}),
-       put("e", buffer::kU8, "\"x\"")});
+       put("e", buffer::kU8, "\"x\""), csv_command(buffer::kSetSize, {{"b0", "e"}, {"b1", "\"nan\""}})});
   EXPECT_EQ(handle("a"), rt::kNoHandle);
   EXPECT_EQ(handle("b"), rt::kNoHandle);
   EXPECT_EQ(handle("c"), rt::kNoHandle);
@@ -310,7 +311,9 @@ TEST_F(BufferCommands, SizesPositionsAndOffsetsMustBeNumbersFromZero) {
                           "Buffer c: Byte Size must be a number, not undefined. Button button1, command Buffer Create (#2)",
                           "Buffer d: there is no buffer type 3. Button button1, command Buffer Create (#3)",
                           "Buffer e: Position -1 is below 0. Button button1, command Buffer Poke (#5)",
-                          "Buffer e: the value x is not a number. Button button1, command Buffer Write (#6)"));
+                          "Buffer e: the value x is not a number. Button button1, command Buffer Write (#6)",
+                          "Buffer e: New Buffer Size must be a number, not nan. Button button1, command Buffer Set "
+                          "Size (#7)"));
 }
 
 TEST_F(BufferCommands, SizesFromCommandsAreBounded) {
