@@ -53,6 +53,7 @@ CommandRegistry::CommandRegistry() {
   register_array_commands(*this);
   register_date_commands(*this);
   register_button_commands(*this);
+  register_buffer_commands(*this);
   register_unavailable_commands(*this);
 }
 

@@ -75,6 +75,8 @@ void register_array_commands(CommandRegistry& registry);
 void register_date_commands(CommandRegistry& registry);
 // commands_buttons.cpp: starting, stopping, blocking and modifying buttons.
 void register_button_commands(CommandRegistry& registry);
+// commands_buffers.cpp: named byte buffers.
+void register_buffer_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

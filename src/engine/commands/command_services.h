@@ -79,6 +79,8 @@ struct CommandServices {
   rt::Handle blocked_button = rt::kNoHandle;
   // `modified_button_list`: id -> the look the remote-deck apps give it.
   rt::Handle modified_button_list = rt::kNoHandle;
+  // `buffer_list`: the byte buffers by name.
+  rt::Handle buffer_list = rt::kNoHandle;
   // The "enhancedProtection" setting: files that commands write stay inside
   // the program folder while it is on (its default).
   bool enhanced_protection = true;

@@ -14,8 +14,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kBuffersFiles[] = {106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
-                                119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
+constexpr int kBuffersFiles[] = {106, 107, 124, 125, 126, 127, 128, 129, 130, 131,
                                 139, 140, 220, 227, 250, 251};
 constexpr int kSoundInputSystem[] = {2, 3, 134, 135, 136, 146, 154, 155, 191, 192};
 constexpr int kHttpUdp[] = {169, 228};
