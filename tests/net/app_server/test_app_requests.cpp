@@ -83,3 +83,40 @@ TEST(AppMessageRequests, DialogToastAndBalloon) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppButtonRequests, ModificationsReachTheStayInformedOnceChanged) {
+  RequestWorld w;
+  const double watcher = w.authenticated("Watcher");
+  w.send(watcher, R"({"rq":"SetStayInformed","Enabled":true})");
+  const auto notices = [&](const std::string& request) {
+    w.ask(request);
+    int count = 0;
+    for (const auto& message : w.connections.sent())
+      if (message.socket == watcher && has(message.bytes, R"("upd": "SIModification")")) ++count;
+    return count;
+  };
+  const std::string modify = R"({"rq":"ModifyButton","ButtonId":"b1","Data":{"text":"Live"}})";
+  EXPECT_EQ(notices(modify), 1);
+  EXPECT_EQ(notices(modify), 0) << "the same look again tells nobody";
+  EXPECT_TRUE(has(w.ask(R"({"rq":"GetModifications"})"), R"("Data": { "b1": { "text": "Live" } })"));
+  EXPECT_EQ(notices(R"({"rq":"ModifyButton","ButtonId":"b1","Data":{}})"), 1);
+  EXPECT_EQ(notices(R"({"rq":"ModifyButton","ButtonId":"b1","Data":{}})"), 0);
+  EXPECT_EQ(notices(R"({"rq":"ModifyButton","ButtonId":"b1","Data":"text"})"), 0);
+  EXPECT_TRUE(has(w.ask(R"({"rq":"GetModifications"})"), R"("Data": { })"));
+}
+
+TEST(AppButtonRequests, OngoingButtons) {
+  RequestWorld w;
+  EXPECT_TRUE(has(w.ask(R"({"rq":"GetOngoingButtons"})"), R"("Data": [ ])"));
+  w.world.add_button("B1", R"({"command_list": [], "group_id": "G"})");
+  w.ask(R"({"rq":"TriggerButton","ButtonId":"B1"})");
+  w.clock->advance_ms(1500);
+  const std::string reply = w.ask(R"({"rq":"GetOngoingButtons"})");
+  EXPECT_TRUE(has(reply, R"("ButtonId": "B1")")) << reply;
+  EXPECT_TRUE(has(reply, R"("Elapsed": 1500.0)")) << reply;
+  EXPECT_TRUE(has(reply, R"("ReleaseType": false)")) << reply;
+}
+
+}  // namespace
