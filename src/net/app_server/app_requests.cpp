@@ -10,6 +10,7 @@ std::span<const AppRequestEntry> app_request_table() {
       AppRequestEntry{"SetStayInformed", app_set_stay_informed},
       AppRequestEntry{"Pong", app_pong},
       AppRequestEntry{"Close", app_close},
+      AppRequestEntry{"GetTwitchList", app_get_twitch_list},
       AppRequestEntry{"GetDeckList", app_get_deck_list},
       AppRequestEntry{"GetDisabledDecks", app_get_disabled_decks},
       AppRequestEntry{"GetDeck", app_get_deck},

@@ -36,6 +36,7 @@ void app_get_version(AppRequest& r);
 void app_set_stay_informed(AppRequest& r);
 void app_pong(AppRequest& r);
 void app_close(AppRequest& r);
+void app_get_twitch_list(AppRequest& r);
 void app_get_deck_list(AppRequest& r);
 void app_get_disabled_decks(AppRequest& r);
 void app_get_deck(AppRequest& r);

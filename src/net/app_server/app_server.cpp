@@ -191,6 +191,7 @@ void AppServer::authenticate(double socket, rt::Handle request) {
           s_.connections.scr_close_socket(socket, false);
           s_.alerts.scr_alert(core::src_lan_message(s_.core, "generalAlerts", "appAuthenticationFailed", name));
         } else {
+          password_clients_.insert(static_cast<std::int64_t>(socket));
           connect_app(name, socket);
           maps.set(reply, "message", kEstablished);
           maps.set(reply, "success", true);
@@ -301,6 +302,7 @@ void AppServer::forget(double socket) {
   }
   s_.stay_informed.set_informed(socket, false);
   addresses_.erase(static_cast<std::int64_t>(socket));
+  password_clients_.erase(static_cast<std::int64_t>(socket));
 }
 
 }  // namespace net

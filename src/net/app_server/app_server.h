@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "runtime/value.h"
 
@@ -40,6 +41,8 @@ struct AppServerSettings {
   std::string salt;
   // The channel a test trigger comes from when no Twitch account is linked.
   std::string test_channel_id = "0";
+  // The program's Twitch application id, which clients use with the tokens.
+  std::string twitch_client_id;
 };
 
 struct AppServerServices {
@@ -94,6 +97,12 @@ class AppServer {
   // meant for this one.
   void forget(double socket);
 
+  // Whether the client answered the password challenge: only such a client
+  // may see secrets such as account tokens.
+  bool password_authenticated(double socket) const {
+    return password_clients_.contains(static_cast<std::int64_t>(socket));
+  }
+
   // Writes the map as JSON into the connection's send buffer and sends it.
   void send_json(double socket, rt::Handle map);
 
@@ -116,6 +125,7 @@ class AppServer {
     std::int64_t window_start = 0;
   };
   std::unordered_map<std::string, Failures> failures_;
+  std::unordered_set<std::int64_t> password_clients_;
 };
 
 }  // namespace net

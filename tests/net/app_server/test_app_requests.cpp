@@ -120,3 +120,36 @@ TEST(AppButtonRequests, OngoingButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppTwitchRequests, AccountsWithTokensOnlyForPasswordClients) {
+  for (const bool password : {true, false}) {
+    SCOPED_TRACE(password ? "password" : "open server");
+    AppWorld w;
+    w.settings.twitch_client_id = "app123";
+    rt::MapStore& maps = w.runtime.maps();
+    const rt::Handle account = rt::json::decode(
+        w.runtime, R"({"login": "me", "token": "secret-token", "listen_bits": 1, "channel_points": [1]})");
+    maps.set_map(w.twitch_accounts, "42", account);
+    if (password) {
+      w.settings.password = "pw";
+      w.client = w.open();
+      const std::string challenge = w.connections.field(w.client, net::slot::kChallenge).string();
+      w.send(w.client, R"({"rq":"Authenticate","Name":"Deck","Enigma":")" +
+                           net::app_expected_answer("pw", "", challenge) + R"("})");
+    } else {
+      w.client = w.authenticated("Deck");
+    }
+    const std::string reply = w.ask(R"({"rq":"GetTwitchList"})");
+    EXPECT_TRUE(has(reply, R"("clientId": "app123")")) << reply;
+    EXPECT_TRUE(has(reply, R"("listen_bits": false)")) << reply;
+    EXPECT_FALSE(has(reply, "channel_points"));
+    EXPECT_EQ(has(reply, "secret-token"), password) << reply;
+    EXPECT_EQ(rt::json::encode_map(w.runtime, account),
+              R"({ "login": "me", "token": "secret-token", "listen_bits": 1.0, "channel_points": [ 1.0 ] })")
+        << "the program's own account is left as it was";
+  }
+}
+
+}  // namespace

@@ -16,7 +16,8 @@ TEST(AppServerAccept, ChallengeAndExpectedAnswer) {
   EXPECT_EQ(net::app_expected_answer("secret", "pepper", "0123456789ABCDEF0123456789ABCDEF01234567"),
             "/6/eyEG7loWsmlVlRxyCVxwMAYIL30p1EyLQDIBiAk4=");
   AppWorld w;
-  w.settings = {"secret", "pepper"};
+  w.settings.password = "secret";
+  w.settings.salt = "pepper";
   const double a = w.open();
   const double b = w.open();
   const std::string challenge = w.connections.field(a, net::slot::kChallenge).string();
@@ -73,7 +74,8 @@ TEST(AppServerAuthentication, WithoutPassword) {
 
 TEST(AppServerAuthentication, ChallengeAndAnswer) {
   AppWorld w;
-  w.settings = {"secret", "pepper"};
+  w.settings.password = "secret";
+  w.settings.salt = "pepper";
   const double socket = w.open();
   const std::string challenge = w.connections.field(socket, net::slot::kChallenge).string();
   for (int i = 0; i < 2; ++i) {
@@ -131,7 +133,8 @@ TEST(AppServerAuthentication, RefusalsAndTheirReplies) {
 
 TEST(AppServerAuthentication, AnswerIsCaseSensitive) {
   AppWorld w;
-  w.settings = {"secret", "pepper"};
+  w.settings.password = "secret";
+  w.settings.salt = "pepper";
   const double socket = w.open();
   std::string answer =
       net::app_expected_answer("secret", "pepper", w.connections.field(socket, net::slot::kChallenge).string());
@@ -146,7 +149,8 @@ TEST(AppServerAuthentication, AnswerIsCaseSensitive) {
 
 TEST(AppServerAuthentication, WrongAnswersAreLimitedPerAddress) {
   AppWorld w;
-  w.settings = {"secret", "pepper"};
+  w.settings.password = "secret";
+  w.settings.salt = "pepper";
   const auto try_answer = [&](std::string_view address, bool right) {
     const double socket = w.open(address);
     const std::string challenge = w.connections.field(socket, net::slot::kChallenge).string();
