@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   connections.add_record(1, net::ConnectionKind::AppClientUnauthenticated);
   server.accept(1, "127.0.0.1", "");
   connections.add_record(2, net::ConnectionKind::AppClient);
-  server.connect_app("Fuzz", 2);
+  server.connect_app("DRUVO Bridge", 2);
   // Several messages, one per line.
   std::string_view text = fuzz::text_of(data, size);
   while (!text.empty()) {

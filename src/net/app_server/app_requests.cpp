@@ -26,6 +26,8 @@ std::span<const AppRequestEntry> app_request_table() {
       AppRequestEntry{"PopupMessage", app_popup_message},
       AppRequestEntry{"AlertMessage", app_alert_message},
       AppRequestEntry{"NotificationMessage", app_notification_message},
+      AppRequestEntry{"SendExtensionCommands", app_send_extension_commands},
+      AppRequestEntry{"ExtensionTrigger", app_extension_trigger},
       AppRequestEntry{"GetVariable", app_get_variable},
       AppRequestEntry{"SetVariable", app_set_variable},
       AppRequestEntry{"DeleteVariable", app_delete_variable},

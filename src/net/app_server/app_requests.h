@@ -52,6 +52,8 @@ void app_release_button(AppRequest& r);
 void app_popup_message(AppRequest& r);
 void app_alert_message(AppRequest& r);
 void app_notification_message(AppRequest& r);
+void app_send_extension_commands(AppRequest& r);
+void app_extension_trigger(AppRequest& r);
 void app_get_variable(AppRequest& r);
 void app_set_variable(AppRequest& r);
 void app_delete_variable(AppRequest& r);

@@ -153,3 +153,43 @@ TEST(AppTwitchRequests, AccountsWithTokensOnlyForPasswordClients) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppExtensionRequests, DefinitionsAreCompletedAndKeptPerName) {
+  RequestWorld w;
+  w.ask(R"({"rq":"SendExtensionCommands","Data":[
+      {"name": "Gap", "ud0": 0, "ud1": 14, "ud3": 2, "ud_m3": 5},
+      {"name": "Bare", "amount": 9},
+      {"name": "Options", "ud0": 18, "ud_o0": ["a", "b", "c"], "hidden": true},
+      {"name": "Gap", "ud0": 0, "ud1": 14, "ud3": 2, "ud_m3": 5, "label": "second"},
+      "not a definition", {"nameless": 1}]})");
+  rt::MapStore& maps = w.runtime.maps();
+  const rt::Handle entry = maps.find(w.server.clients(), "DRUVO Bridge").handle();
+  const std::string commands = rt::json::encode_map(w.runtime, maps.find(entry, "commands").handle());
+  EXPECT_EQ(commands,
+            R"({ "Gap": { "name": "Gap", "ud0": 0.0, "ud1": 14.0, "ud3": 2.0, "ud_m3": 5.0, "label": "second", )"
+            R"("hidden": false, "allow_obs_id": false, "ud_m0": 1.0, "ud_m1": 1.0, "amount": 2.0 }, )"
+            R"("Bare": { "name": "Bare", "amount": 0.0, "hidden": false, "allow_obs_id": false }, )"
+            R"("Options": { "name": "Options", "ud0": 18.0, "ud_o0": { "0": "a", "1": "b", "2": "c" }, )"
+            R"("hidden": 1.0, )"
+            R"("allow_obs_id": false, "ud_m0": 1.0, "amount": 1.0 } })");
+}
+
+TEST(AppExtensionRequests, TriggerByName) {
+  RequestWorld w;
+  w.world.add_button("B1", R"({"command_list": []})");
+  test_support::index_trigger(w.runtime, w.world.decks, model::TriggerType::Extension, "B1",
+                              {{"message", "Go*"}, {"case_sensitive", 0}, {"allow_empty_wildcard", 1}});
+  w.triggers.clear_logs();
+  w.ask(R"({"rq":"ExtensionTrigger","Trigger":"GoLive","Data":{"scene":"Main"}})");
+  w.ask(R"({"rq":"ExtensionTrigger","Trigger":"Stop","Data":{}})");
+  w.ask(R"({"rq":"ExtensionTrigger","Trigger":"GoLive","Data":"x"})");
+  ASSERT_EQ(w.triggers.fired().size(), 2u);
+  EXPECT_EQ(w.triggers.fired()[0].type, 12);
+  ASSERT_EQ(w.triggers.started().size(), 1u);
+  EXPECT_EQ(w.triggers.started()[0].button_id, rt::Value("B1"));
+  EXPECT_TRUE(has(w.triggers.started()[0].event_json, R"("scene": "Main")")) << w.triggers.started()[0].event_json;
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Requests of DRUVO Bridge for the extensions it hosts: the commands they
+// bring, and the extension trigger.
+#include <string>
+
+#include "engine/triggers/trigger_runs.h"
+#include "net/app_server/app_requests.h"
+#include "net/app_server/app_server.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace net {
+namespace {
+
+
+// The stored copy completed: its parameter count, widths and option maps.
+void complete_definition(rt::Runtime& runtime, rt::Handle definition) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  maps.set(definition, "allow_obs_id", false);
+  for (int i = 0;; ++i) {
+    const std::string n = std::to_string(i);
+    if (!maps.has(definition, "ud" + n)) {
+      maps.set(definition, "amount", i);
+      return;
+    }
+    if (!maps.has(definition, "ud_m" + n)) maps.set(definition, "ud_m" + n, 1);
+    const std::string options_key = "ud_o" + n;
+    if (!maps.is_list(definition, options_key)) continue;
+    const rt::Handle options = maps.find(definition, options_key).handle();
+    const rt::Handle by_position = maps.create();
+    for (std::size_t k = 0; k < lists.size(options); ++k)
+      maps.set(by_position, static_cast<double>(k), lists.get(options, static_cast<std::ptrdiff_t>(k)));
+    maps.set_map(definition, options_key, by_position);
+  }
+}
+
+}  // namespace
+
+void app_send_extension_commands(AppRequest& r) {
+  AppServerServices& s = r.server.services();
+  rt::Runtime& runtime = s.runtime;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle entry = maps.find(r.server.clients(), r.socket).handle();
+  if (!maps.exists(entry) || !maps.is_map(entry, "commands") || !maps.is_list(r.request, "Data")) return;
+  const rt::Handle commands = maps.find(entry, "commands").handle();
+  const rt::Handle data = maps.find(r.request, "Data").handle();
+  for (std::size_t i = 0; i < lists.size(data); ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    if (lists.mark(data, at) != rt::Mark::Map) continue;
+    const rt::Handle received = lists.get(data, at).handle();
+    const rt::Value name = maps.find(received, "name");
+    if (!name.is_string()) continue;
+    if (!maps.has(received, "hidden")) maps.set(received, "hidden", false);
+    const rt::Handle stored = maps.deep_copy(received);
+    maps.set_map(commands, name, stored);
+    complete_definition(runtime, stored);
+  }
+}
+
+void app_extension_trigger(AppRequest& r) {
+  AppServerServices& s = r.server.services();
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.is_map(r.request, "Data")) return;
+  const rt::Handle event = maps.create();
+  const rt::Value trigger = maps.find(r.request, "Trigger");
+  maps.set(event, "trigger", trigger.is_undefined() ? rt::Value("") : trigger);
+  maps.set_map(event, "trigger_data", maps.take(r.request, "Data"));
+  s.triggers.scr_trigger_system(engine::TriggerType::Extension, event, rt::Value());
+}
+
+}  // namespace net
