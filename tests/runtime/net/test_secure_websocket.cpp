@@ -20,7 +20,8 @@ test_peers::TestCertificate* SecureWebSocketTest::certificate_ = nullptr;
 }  // namespace
 
 TEST_F(SecureWebSocketTest, ATrustedPeerTalksInTextMessages) {
-  test_peers::SecureWebSocketPeer peer(*certificate_);
+  auto owned_peer = std::make_unique<test_peers::SecureWebSocketPeer>(*certificate_);
+  test_peers::SecureWebSocketPeer& peer = *owned_peer;
   sockets().set_trusted_certificates(certificate_->certificate_pem());
   const rt::SocketId socket = sockets().connect_secure_websocket("localhost", peer.port(), "/listen");
   ASSERT_NE(socket, rt::kNoSocket) << sockets().last_error();
@@ -39,6 +40,13 @@ TEST_F(SecureWebSocketTest, ATrustedPeerTalksInTextMessages) {
   EXPECT_TRUE(watcher_->of_type(NetworkEvent::ConnectResult)[0].succeeded);
   send_text(later, "again");
   ASSERT_TRUE(frames_until([&] { return watcher_->data_of(later) == "echo:again"; }));
+
+  // A peer that goes away is reported for each connection to it.
+  owned_peer.reset();
+  ASSERT_TRUE(frames_until([&] {
+    return watcher_->count(NetworkEvent::Disconnect, socket) == 1 && watcher_->count(NetworkEvent::Disconnect, later) == 1;
+  }));
+  EXPECT_FALSE(sockets().exists(socket));
 }
 
 TEST_F(SecureWebSocketTest, AnUntrustedOrMisnamedPeerIsRefused) {
