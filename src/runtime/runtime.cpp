@@ -12,6 +12,8 @@
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
+#include "runtime/http/http.h"
+#include "runtime/net/sockets.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/random.h"
 
@@ -33,6 +35,8 @@ Runtime::Runtime()
       display_(std::make_unique<Display>(*this)),
       dialogs_(std::make_unique<DialogService>(*this)),
       desktop_(std::make_unique<platform::Desktop>()),
+      sockets_(std::make_unique<Sockets>(*this)),
+      http_(std::make_unique<Http>(*this)),
       instances_(std::make_unique<InstanceSystem>(*this)) {
   desktop_->set_tray_listener([this](platform::TrayChoice choice) {
     const Handle event = maps_->create();
@@ -44,6 +48,8 @@ Runtime::Runtime()
 Runtime::~Runtime() {
   // Instances first: their destroy handlers may still free containers.
   instances_.reset();
+  http_.reset();
+  sockets_.reset();
   desktop_.reset();
   dialogs_.reset();
   display_.reset();

@@ -30,6 +30,8 @@ class Display;
 class Input;
 class Clipboard;
 class Random;
+class Sockets;
+class Http;
 
 class Runtime {
  public:
@@ -53,6 +55,8 @@ class Runtime {
   Input& input() { return *input_; }
   Clipboard& clipboard() { return *clipboard_; }
   Random& random() { return *random_; }
+  Sockets& sockets() { return *sockets_; }
+  Http& http() { return *http_; }
   platform::Desktop& desktop() { return *desktop_; }
 
  private:
@@ -72,6 +76,8 @@ class Runtime {
   std::unique_ptr<Display> display_;
   std::unique_ptr<DialogService> dialogs_;
   std::unique_ptr<platform::Desktop> desktop_;
+  std::unique_ptr<Sockets> sockets_;
+  std::unique_ptr<Http> http_;
   std::unique_ptr<InstanceSystem> instances_;
 };
 

@@ -89,10 +89,15 @@ void InstanceSystem::run_hooks(FramePoint point) {
     std::erase_if(hooks_, [](const HookEntry& e) { return !e.hook; });
 }
 
-void InstanceSystem::queue_async(AsyncEvent kind, Handle event_map) {
+void InstanceSystem::queue_async(AsyncEvent kind, Handle event_map, std::function<void()> release) {
   if (!runtime_.maps().exists(event_map))
     throw RuntimeError("an asynchronous event needs an existing map, not handle " + std::to_string(event_map));
-  async_queue_.push_back({kind, event_map});
+  async_queue_.push_back({kind, event_map, std::move(release)});
+}
+
+void InstanceSystem::discard(const QueuedAsync& event) {
+  if (runtime_.maps().exists(event.map)) runtime_.maps().destroy(event.map);
+  if (event.release) event.release();
 }
 
 void InstanceSystem::deliver_async() {
@@ -118,7 +123,7 @@ void InstanceSystem::deliver_async() {
       });
     }
     // Also the maps of events a crash left undelivered.
-    if (runtime_.maps().exists(event.map)) runtime_.maps().destroy(event.map);
+    discard(event);
   }
 }
 

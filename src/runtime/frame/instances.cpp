@@ -90,8 +90,7 @@ InstanceSystem::~InstanceSystem() {
   std::vector<std::unique_ptr<Instance>> doomed;
   doomed.swap(instances_);
   doomed.clear();
-  for (const QueuedAsync& event : async_queue_)
-    if (runtime_.maps().exists(event.map)) runtime_.maps().destroy(event.map);
+  for (const QueuedAsync& event : async_queue_) discard(event);
 }
 
 void InstanceSystem::adopt(std::unique_ptr<Instance> instance) {

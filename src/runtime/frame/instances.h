@@ -185,7 +185,9 @@ class InstanceSystem {
   // Queues an asynchronous event whose data is a map (the system takes the
   // map and destroys it once the event has been delivered). Events queued
   // while events are delivered wait for the next frame. Frame thread only.
-  void queue_async(AsyncEvent kind, Handle event_map);
+  // `release` frees what the map refers to but does not own (a data
+  // buffer); it runs when the map is destroyed.
+  void queue_async(AsyncEvent kind, Handle event_map, std::function<void()> release = {});
   std::size_t queued_async() const { return async_queue_.size(); }
 
   // Waits on the clock until the next frame is due, then runs one frame.
@@ -250,7 +252,9 @@ class InstanceSystem {
   struct QueuedAsync {
     AsyncEvent kind;
     Handle map;
+    std::function<void()> release;
   };
+  void discard(const QueuedAsync& event);
 
   void adopt(std::unique_ptr<Instance> instance);
   // Runs one handler; an error escaping the outermost one is reported.

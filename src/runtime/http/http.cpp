@@ -1,0 +1,235 @@
+#include "runtime/http/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "runtime/containers/maps.h"
+#include "runtime/files/atomic_write.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+
+namespace {
+
+constexpr long kConnectTimeoutMs = 10000;
+// A transfer that moves less than a byte a second for this long has stalled.
+constexpr long kStallSeconds = 30;
+constexpr long kMaxRedirects = 10;
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool header_is_clean(const std::pair<std::string, std::string>& header) {
+  const auto& [name, value] = header;
+  const auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+  return !name.empty() && std::none_of(name.begin(), name.end(), [&](char c) { return bad(c) || c == ':' || c == ' '; }) &&
+         std::none_of(value.begin(), value.end(), bad);
+}
+
+}  // namespace
+
+struct Http::Multi {
+  Multi() {
+    global_init();
+    handle = curl_multi_init();
+  }
+  ~Multi() { curl_multi_cleanup(handle); }
+  Multi(const Multi&) = delete;
+  Multi& operator=(const Multi&) = delete;
+  CURLM* handle;
+};
+
+struct Http::Transfer {
+  ~Transfer() {
+    if (easy) curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+  }
+
+  std::int64_t id = 0;
+  std::string url;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  bool refused = false;  // could not start: fails at the next poll
+  bool in_multi = false;
+  bool done = false;  // its reply is queued
+  // A text reply, or the file a download goes to.
+  std::string reply;
+  bool too_large = false;
+  std::string path;
+  std::unique_ptr<AtomicWriter> file;
+  curl_off_t received = 0;
+  curl_off_t reported = 0;
+
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    if (transfer.file) {
+      if (!transfer.file->write(std::string_view(data, length))) return 0;
+    } else {
+      if (transfer.reply.size() + length > kMaxTextReply) {
+        transfer.too_large = true;
+        return 0;
+      }
+      transfer.reply.append(data, length);
+    }
+    transfer.received += static_cast<curl_off_t>(length);
+    return length;
+  }
+};
+
+Http::Http(Runtime& runtime) : runtime_(runtime), multi_(std::make_unique<Multi>()) {}
+
+Http::~Http() {
+  for (auto& transfer : transfers_)
+    if (transfer->in_multi) curl_multi_remove_handle(multi_->handle, transfer->easy);
+  transfers_.clear();
+}
+
+std::size_t Http::active() const { return transfers_.size(); }
+
+std::int64_t Http::request(HttpRequest request) {
+  if (!hooked_) {
+    runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
+    hooked_ = true;
+  }
+  auto transfer = std::make_unique<Transfer>();
+  transfer->id = next_id_++;
+  transfer->url = request.url;
+  transfer->path = request.download_path;
+  CURL* easy = transfer->easy = curl_easy_init();
+  const bool clean = std::all_of(request.headers.begin(), request.headers.end(), header_is_clean);
+  if (!easy || !clean) {
+    transfer->refused = true;
+    transfers_.push_back(std::move(transfer));
+    return transfers_.back()->id;
+  }
+  if (!transfer->path.empty()) {
+    transfer->file = std::make_unique<AtomicWriter>();
+    if (!transfer->file->open(transfer->path)) transfer->refused = true;
+  }
+
+  curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!trusted_pem_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, trusted_pem_.c_str());
+  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  if (request.timeout_ms > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout_ms));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+
+  const std::string method = request.method.empty() ? "GET" : request.method;
+  if (method == "HEAD") {
+    curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+  } else if (method != "GET" || !request.body.empty()) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
+    if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+  // Without this curl waits for a "100 Continue" before sending a large body.
+  transfer->headers = curl_slist_append(transfer->headers, "Expect:");
+  for (const auto& [name, value] : request.headers) {
+    // "Name;" is how curl is told to send a header with an empty value.
+    const std::string line = value.empty() ? name + ";" : name + ": " + value;
+    transfer->headers = curl_slist_append(transfer->headers, line.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+
+  if (!transfer->refused) transfer->in_multi = curl_multi_add_handle(multi_->handle, easy) == CURLM_OK;
+  if (!transfer->in_multi) transfer->refused = true;
+  transfers_.push_back(std::move(transfer));
+  return transfers_.back()->id;
+}
+
+void Http::poll() {
+  if (transfers_.empty()) return;
+  int running = 0;
+  curl_multi_perform(multi_->handle, &running);
+
+  int left = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi_->handle, &left)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    auto found = std::find_if(transfers_.begin(), transfers_.end(),
+                              [easy = message->easy_handle](const auto& t) { return t->easy == easy; });
+    if (found == transfers_.end()) continue;
+    finish(**found, message->data.result);
+  }
+  for (auto& transfer : transfers_) {
+    if (transfer->done) continue;
+    if (transfer->refused)
+      finish(*transfer, CURLE_FAILED_INIT);
+    else if (transfer->file && transfer->received != transfer->reported)
+      report_progress(*transfer);
+  }
+  std::erase_if(transfers_, [](const auto& t) { return t->done; });
+}
+
+void Http::report_progress(Transfer& transfer) {
+  curl_off_t length = -1;
+  curl_easy_getinfo(transfer.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  transfer.reported = transfer.received;
+  auto& maps = runtime_.maps();
+  const Handle event = maps.create();
+  maps.set(event, http_key::kId, transfer.id);
+  maps.set(event, http_key::kStatus, 1);
+  maps.set(event, http_key::kUrl, transfer.url);
+  maps.set(event, http_key::kSizeDownloaded, static_cast<std::int64_t>(transfer.received));
+  maps.set(event, http_key::kContentLength, static_cast<std::int64_t>(length));
+  runtime_.instances().queue_async(AsyncEvent::Http, event);
+}
+
+void Http::finish(Transfer& transfer, int curl_code) {
+  long http_status = 0;
+  if (!transfer.refused) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &http_status);
+  const bool completed = curl_code == CURLE_OK && http_status != 0;
+
+  auto& maps = runtime_.maps();
+  const Handle event = maps.create();
+  maps.set(event, http_key::kId, transfer.id);
+  bool usable = false;
+  if (transfer.file) {
+    usable = completed && transfer.file->commit();
+    if (!usable) transfer.file->abort();
+    maps.set(event, http_key::kResult, transfer.path);
+  } else {
+    usable = completed && !transfer.reply.empty();
+    maps.set(event, http_key::kResult, completed ? std::move(transfer.reply) : std::string());
+  }
+  maps.set(event, http_key::kStatus, usable ? 0 : -1);
+  // No reply at all reads as 200: the routing above tells a failure by that.
+  maps.set(event, http_key::kHttpStatus, http_status != 0 ? static_cast<double>(http_status) : 200.0);
+  maps.set(event, http_key::kUrl, transfer.url);
+  if (http_status != 0) {
+    const Handle headers = maps.create();
+    curl_header* previous = nullptr;
+    while (curl_header* header = curl_easy_nextheader(transfer.easy, CURLH_HEADER, -1, previous)) {
+      previous = header;
+      const Value known = maps.find(headers, header->name);
+      // A repeated header reads as one, its values joined as HTTP allows.
+      maps.set(headers, header->name,
+               known.is_undefined() ? std::string(header->value) : known.string() + ", " + header->value);
+    }
+    maps.set_map(event, http_key::kResponseHeaders, headers);
+  } else {
+    maps.set(event, http_key::kResponseHeaders, kNoHandle);
+  }
+  runtime_.instances().queue_async(AsyncEvent::Http, event);
+
+  if (transfer.in_multi) curl_multi_remove_handle(multi_->handle, transfer.easy);
+  transfer.in_multi = false;
+  transfer.done = true;
+}
+
+}  // namespace rt

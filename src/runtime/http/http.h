@@ -1,0 +1,101 @@
+// Asynchronous HTTP requests, driven once a frame on the frame thread.
+//
+// A request returns its id (from 1, never reused) at once. Its reply, and
+// each progress report of a download to a file, arrives as an
+// AsyncEvent::Http event whose map holds (http_key):
+//   "id"                the request's id
+//   "status"            1 progress report of a download; 0 finished with a
+//                       body of at least one byte, or with the file written;
+//                       -1 finished without a usable result (no reply, an
+//                       empty body, or the file could not be written)
+//   "http_status"       the server's status code; 200 when no reply came
+//   "result"            the body as text, or the written file's path
+//   "url"               the requested URL
+//   "response_headers"  a map of header name to value, owned by the event
+//                       map (copy it to keep it); -1 when no reply came
+//   "sizeDownloaded", "contentLength"  progress reports only: bytes so far,
+//                       and the announced total (-1 when none was)
+//
+// Only http and https are spoken, redirects are followed, and the peer's
+// certificate is always checked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rt {
+class Runtime;
+
+namespace http_key {
+constexpr std::string_view kId = "id";
+constexpr std::string_view kStatus = "status";
+constexpr std::string_view kHttpStatus = "http_status";
+constexpr std::string_view kResult = "result";
+constexpr std::string_view kUrl = "url";
+constexpr std::string_view kResponseHeaders = "response_headers";
+constexpr std::string_view kSizeDownloaded = "sizeDownloaded";
+constexpr std::string_view kContentLength = "contentLength";
+}  // namespace http_key
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // bytes, text or not; none when empty
+  // Where the reply's body goes; empty to deliver it as text. The file is
+  // replaced only once the whole body has arrived.
+  std::string download_path;
+  // The whole request may take this long; 0 for no limit (a stalled
+  // transfer still ends).
+  int timeout_ms = 60000;
+};
+
+class Http {
+ public:
+  // Largest body delivered as text; a larger reply fails.
+  static constexpr std::size_t kMaxTextReply = std::size_t{64} << 20;
+
+  explicit Http(Runtime& runtime);
+  ~Http();
+  Http(const Http&) = delete;
+  Http& operator=(const Http&) = delete;
+
+  // Starts the request. One that cannot even start (a header with a line
+  // break, an unsupported address) still gets its id and fails at the next
+  // frame.
+  std::int64_t request(HttpRequest request);
+  std::int64_t get(const std::string& url) {
+    HttpRequest plain;
+    plain.url = url;
+    return request(std::move(plain));
+  }
+  // Requests not finished yet.
+  std::size_t active() const;
+
+  // The certificates (a PEM file) trusted instead of the system's; empty
+  // for the system's again. Requests made afterwards use them.
+  void set_trusted_certificates(const std::string& pem_path) { trusted_pem_ = pem_path; }
+
+  // Moves every transfer on and queues the events of what finished. Runs by
+  // itself at the frame's socket-poll point.
+  void poll();
+
+ private:
+  struct Transfer;
+  struct Multi;
+  void finish(Transfer& transfer, int curl_code);
+  void report_progress(Transfer& transfer);
+
+  Runtime& runtime_;
+  std::unique_ptr<Multi> multi_;
+  std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::int64_t next_id_ = 1;
+  std::string trusted_pem_;
+  bool hooked_ = false;
+};
+
+}  // namespace rt

@@ -1,0 +1,169 @@
+// Inside the socket service: the I/O context, the table of sockets by id and
+// the events they report. Only the files of src/runtime/net include this.
+#pragma once
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/net/sockets.h"
+
+namespace rt::net_detail {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+using Bytes = std::vector<std::uint8_t>;
+
+// How long a WebSocket closed by the program waits for the peer's answer.
+constexpr auto kCloseGrace = std::chrono::milliseconds(1000);
+
+class Hub;
+
+// One socket of the table.
+class Endpoint : public std::enable_shared_from_this<Endpoint> {
+ public:
+  explicit Endpoint(Hub& hub) : hub_(hub) {}
+  virtual ~Endpoint() = default;
+  Endpoint(const Endpoint&) = delete;
+  Endpoint& operator=(const Endpoint&) = delete;
+
+  SocketId id = kNoSocket;
+  // The server that accepted this client, if any.
+  SocketId server = kNoSocket;
+  // Closed by the program or gone: nothing more is reported for it.
+  bool finished = false;
+
+  virtual int local_port() const = 0;
+  // Queues bytes to go out; false when this socket cannot send them.
+  virtual bool send(Bytes /*bytes*/) { return false; }
+  // The program closes it: no event follows.
+  virtual void close() = 0;
+
+ protected:
+  Hub& hub_;
+};
+
+// A connect in progress: resolving and connecting within the time-out. The
+// outcome is told once.
+struct ConnectAttempt {
+  bool settled = false;
+  bool succeeded = false;
+  std::string error;
+  bool blocking = false;  // the caller waits; no connect event
+};
+
+class Listener;
+
+class Hub {
+ public:
+  Hub(Runtime& runtime);
+  ~Hub();
+  Hub(const Hub&) = delete;
+  Hub& operator=(const Hub&) = delete;
+
+  asio::io_context io;
+  Runtime& runtime;
+
+  // Enters the endpoint under a new id.
+  SocketId add(std::shared_ptr<Endpoint> endpoint);
+  Endpoint* find(SocketId id) const;
+  template <class T>
+  T* find_as(SocketId id) const {
+    return dynamic_cast<T*>(find(id));
+  }
+  // Takes it out of the table (and out of its server's clients).
+  void forget(SocketId id);
+  std::size_t count() const { return table_.size(); }
+
+  // Events; nothing is reported while the service shuts down.
+  void report_accept(SocketId server, SocketId client, int port, const std::string& ip,
+                     const std::optional<std::string>& origin);
+  void report_data(SocketId id, std::span<const std::uint8_t> bytes);
+  // Reports the socket gone and forgets it.
+  void report_disconnect(SocketId id);
+  void report_connect(SocketId id, bool succeeded);
+
+  // Runs the I/O context until done() holds or the deadline has passed.
+  void run_until(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
+  void poll();
+
+  // The TLS settings of the secure client; a new context once the trusted
+  // certificates change, kept alive by the connections made with the old.
+  std::shared_ptr<asio::ssl::context> client_tls();
+  void set_trusted_certificates(std::string pem_path);
+
+  bool shutting_down() const { return shutting_down_; }
+
+ private:
+  std::map<SocketId, std::shared_ptr<Endpoint>> table_;
+  SocketId next_id_ = 1;
+  bool shutting_down_ = false;
+  std::string trusted_pem_;
+  std::shared_ptr<asio::ssl::context> client_tls_;
+};
+
+// The address text of a peer, an IPv4 address mapped into IPv6 written as
+// the IPv4 address it is.
+std::string address_text(const asio::ip::address& address);
+
+// Resolves host and connects socket to it within timeout_ms, then calls
+// done(error text, empty on success) once. `keep` lives until then.
+void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::string& host, int port,
+                    int timeout_ms, std::function<void(std::string)> done);
+
+// Makers of the kinds of sockets that live in their own files.
+std::shared_ptr<Endpoint> make_secure_websocket(Hub& hub, std::shared_ptr<ConnectAttempt> attempt,
+                                                const std::string& host, int port, const std::string& path,
+                                                int timeout_ms);
+// Takes an accepted socket through the WebSocket handshake; on success it
+// enters the table and reports the accept.
+void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket);
+
+// A server: accepts clients up to its limit.
+class Listener : public Endpoint {
+ public:
+  Listener(Hub& hub, int max_clients, bool websocket);
+  bool open(int port, ListenOn on, std::string& error);
+  void accept_next();
+  int local_port() const override { return port_; }
+  void close() override;
+
+  bool websocket() const { return websocket_; }
+  // Clients, and WebSocket clients still in their handshake, count alike.
+  bool full() const { return clients.size() + handshaking >= static_cast<std::size_t>(max_clients_); }
+  std::set<SocketId> clients;
+  std::size_t handshaking = 0;
+
+ private:
+  tcp::acceptor acceptor_;
+  int port_ = 0;
+  int max_clients_;
+  bool websocket_;
+};
+
+// Messages waiting to go out, one written at a time.
+class Outbox {
+ public:
+  bool push(Bytes bytes);  // false beyond kMaxPendingSend
+  bool empty() const { return queue_.empty(); }
+  Bytes& front() { return queue_.front(); }
+  void pop();
+  bool writing = false;
+
+ private:
+  std::deque<Bytes> queue_;
+  std::size_t pending_ = 0;
+};
+
+}  // namespace rt::net_detail

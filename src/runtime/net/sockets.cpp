@@ -1,0 +1,519 @@
+#include "runtime/net/sockets.h"
+
+#include <algorithm>
+#include <array>
+
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/net/net_hub.h"
+#include "runtime/runtime.h"
+
+namespace rt {
+
+namespace net_detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Handlers one poll runs at most, so a peer that never stops sending cannot
+// hold the frame.
+constexpr int kHandlersPerPoll = 256;
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+bool valid_port(int port) { return port >= 0 && port <= 65535; }
+
+// A raw TCP connection, made by a connect or accepted by a server.
+class TcpStream : public Endpoint {
+ public:
+  TcpStream(Hub& hub, tcp::socket socket) : Endpoint(hub), socket_(std::move(socket)) {}
+
+  tcp::socket& socket() { return socket_; }
+  bool connected = false;
+
+  int local_port() const override {
+    boost::system::error_code ec;
+    const auto local = socket_.local_endpoint(ec);
+    return ec ? -1 : local.port();
+  }
+
+  void on_connected() {
+    connected = true;
+    socket_.set_option(tcp::no_delay(true), ignored_);
+    read_next();
+    write_next();
+  }
+
+  bool send(Bytes bytes) override {
+    if (finished || !outbox_.push(std::move(bytes))) return false;
+    if (connected) write_next();
+    return true;
+  }
+
+  void close() override {
+    finished = true;
+    closing_ = true;
+    if (!connected || !outbox_.writing) shut();
+  }
+
+  void read_next() {
+    auto self = std::static_pointer_cast<TcpStream>(shared_from_this());
+    socket_.async_read_some(asio::buffer(inbox_), [self](boost::system::error_code ec, std::size_t n) {
+      if (self->finished) return;
+      if (ec) {
+        self->shut();
+        self->hub_.report_disconnect(self->id);
+        return;
+      }
+      self->hub_.report_data(self->id, std::span(self->inbox_.data(), n));
+      self->read_next();
+    });
+  }
+
+ private:
+  void write_next() {
+    if (outbox_.writing) return;
+    if (outbox_.empty()) {
+      if (closing_) shut();
+      return;
+    }
+    outbox_.writing = true;
+    auto self = std::static_pointer_cast<TcpStream>(shared_from_this());
+    asio::async_write(socket_, asio::buffer(outbox_.front()), [self](boost::system::error_code ec, std::size_t) {
+      self->outbox_.writing = false;
+      self->outbox_.pop();
+      if (ec) {
+        // The read side reports the loss.
+        self->socket_.cancel(self->ignored_);
+        if (self->closing_) self->shut();
+        return;
+      }
+      self->write_next();
+    });
+  }
+
+  void shut() {
+    socket_.shutdown(tcp::socket::shutdown_both, ignored_);
+    socket_.close(ignored_);
+  }
+
+  tcp::socket socket_;
+  std::array<std::uint8_t, kReadChunk> inbox_{};
+  Outbox outbox_;
+  bool closing_ = false;
+  boost::system::error_code ignored_;
+};
+
+class UdpSocket : public Endpoint {
+ public:
+  explicit UdpSocket(Hub& hub) : Endpoint(hub), socket_(hub.io) {}
+
+  int local_port() const override {
+    boost::system::error_code ec;
+    const auto local = socket_.local_endpoint(ec);
+    return ec ? -1 : local.port();
+  }
+
+  std::int64_t send_to(const std::string& host, int port, std::span<const std::uint8_t> bytes) {
+    boost::system::error_code ec;
+    asio::ip::udp::resolver resolver(hub_.io);
+    const auto found = resolver.resolve(host, std::to_string(port), ec);
+    if (ec || found.empty()) return -1;
+    const asio::ip::udp::endpoint to = *found.begin();
+    if (!socket_.is_open() || socket_.local_endpoint(ec).protocol() != to.protocol()) {
+      socket_.close(ec);
+      socket_.open(to.protocol(), ec);
+      if (ec) return -1;
+    }
+    const std::size_t sent = socket_.send_to(asio::buffer(bytes.data(), bytes.size()), to, 0, ec);
+    return ec ? -1 : static_cast<std::int64_t>(sent);
+  }
+
+  void close() override {
+    finished = true;
+    boost::system::error_code ignored;
+    socket_.close(ignored);
+  }
+
+ private:
+  asio::ip::udp::socket socket_;
+};
+
+}  // namespace
+
+// ---- Pieces shared by the kinds of sockets ----
+
+std::string address_text(const asio::ip::address& address) {
+  if (address.is_v6() && address.to_v6().is_v4_mapped())
+    return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+  return address.to_string();
+}
+
+bool Outbox::push(Bytes bytes) {
+  if (pending_ + bytes.size() > Sockets::kMaxPendingSend) return false;
+  pending_ += bytes.size();
+  queue_.push_back(std::move(bytes));
+  return true;
+}
+
+void Outbox::pop() {
+  pending_ -= queue_.front().size();
+  queue_.pop_front();
+}
+
+void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::string& host, int port,
+                    int timeout_ms, std::function<void(std::string)> done) {
+  struct Attempt {
+    explicit Attempt(asio::io_context& io) : resolver(io), timer(io) {}
+    tcp::resolver resolver;
+    asio::steady_timer timer;
+    bool over = false;
+  };
+  auto& io = static_cast<asio::io_context&>(socket.get_executor().context());
+  auto attempt = std::make_shared<Attempt>(io);
+  auto finish = [attempt, keep, done = std::move(done)](std::string error) {
+    if (attempt->over) return;
+    attempt->over = true;
+    attempt->timer.cancel();
+    attempt->resolver.cancel();
+    done(std::move(error));
+  };
+  attempt->timer.expires_after(std::chrono::milliseconds(timeout_ms));
+  attempt->timer.async_wait([finish, &socket](boost::system::error_code ec) {
+    if (ec) return;  // cancelled: the connect ended first
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    finish("timed out");
+  });
+  attempt->resolver.async_resolve(
+      host, std::to_string(port),
+      [finish, &socket, attempt](boost::system::error_code ec, tcp::resolver::results_type found) {
+        if (attempt->over) return;
+        if (ec) return finish("cannot resolve the host: " + ec.message());
+        asio::async_connect(socket, found, [finish](boost::system::error_code connect_ec, const tcp::endpoint&) {
+          finish(connect_ec ? connect_ec.message() : std::string());
+        });
+      });
+}
+
+// ---- Listener ----
+
+Listener::Listener(Hub& hub, int max_clients, bool websocket)
+    : Endpoint(hub), acceptor_(hub.io), max_clients_(std::max(max_clients, 0)), websocket_(websocket) {}
+
+bool Listener::open(int port, ListenOn on, std::string& error) {
+  boost::system::error_code ec;
+  auto try_bind = [&](const tcp::endpoint& where, bool dual_stack) {
+    acceptor_.close(ec);
+    acceptor_.open(where.protocol(), ec);
+    if (ec) return false;
+    acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
+    if (dual_stack) acceptor_.set_option(asio::ip::v6_only(false), ec);
+    acceptor_.bind(where, ec);
+    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+    return !ec;
+  };
+  const auto p = static_cast<unsigned short>(port);
+  bool bound = on == ListenOn::Loopback ? try_bind({asio::ip::address_v4::loopback(), p}, false)
+                                        : try_bind({asio::ip::address_v6::any(), p}, true) ||
+                                              try_bind({asio::ip::address_v4::any(), p}, false);
+  if (!bound) {
+    error = "cannot listen on port " + std::to_string(port) + ": " + ec.message();
+    return false;
+  }
+  port_ = acceptor_.local_endpoint(ec).port();
+  return true;
+}
+
+void Listener::accept_next() {
+  auto self = std::static_pointer_cast<Listener>(shared_from_this());
+  acceptor_.async_accept([self](boost::system::error_code ec, tcp::socket socket) {
+    if (self->finished) return;
+    if (!ec) {
+      if (self->full()) {
+        boost::system::error_code ignored;
+        socket.close(ignored);
+      } else if (self->websocket_) {
+        start_websocket_session(self->hub_, *self, std::move(socket));
+      } else {
+        boost::system::error_code endpoint_ec;
+        const std::string ip = address_text(socket.remote_endpoint(endpoint_ec).address());
+        auto client = std::make_shared<TcpStream>(self->hub_, std::move(socket));
+        client->server = self->id;
+        const SocketId client_id = self->hub_.add(client);
+        self->clients.insert(client_id);
+        self->hub_.report_accept(self->id, client_id, self->port_, ip, std::nullopt);
+        client->on_connected();
+      }
+    }
+    if (ec != asio::error::operation_aborted) self->accept_next();
+  });
+}
+
+void Listener::close() {
+  finished = true;
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  const std::set<SocketId> dropped = std::move(clients);
+  clients.clear();
+  for (SocketId client : dropped) {
+    if (Endpoint* endpoint = hub_.find(client)) endpoint->close();
+    hub_.report_disconnect(client);
+  }
+}
+
+// ---- Hub ----
+
+Hub::Hub(Runtime& runtime_in) : runtime(runtime_in) {}
+
+Hub::~Hub() {
+  shutting_down_ = true;
+  for (auto& [id, endpoint] : table_) endpoint->close();
+  table_.clear();
+}
+
+SocketId Hub::add(std::shared_ptr<Endpoint> endpoint) {
+  const SocketId id = next_id_++;
+  endpoint->id = id;
+  table_.emplace(id, std::move(endpoint));
+  return id;
+}
+
+Endpoint* Hub::find(SocketId id) const {
+  auto found = table_.find(id);
+  return found == table_.end() ? nullptr : found->second.get();
+}
+
+void Hub::forget(SocketId id) {
+  auto found = table_.find(id);
+  if (found == table_.end()) return;
+  if (auto* server = find_as<Listener>(found->second->server)) server->clients.erase(id);
+  table_.erase(found);
+}
+
+void Hub::report_accept(SocketId server, SocketId client, int port, const std::string& ip,
+                        const std::optional<std::string>& origin) {
+  if (shutting_down_) return;
+  auto& maps = runtime.maps();
+  const Handle event = maps.create();
+  maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Accept));
+  maps.set(event, net_key::kId, server);
+  maps.set(event, net_key::kSocket, client);
+  maps.set(event, net_key::kPort, port);
+  maps.set(event, net_key::kIp, ip);
+  if (origin) maps.set(event, net_key::kOrigin, *origin);
+  runtime.instances().queue_async(AsyncEvent::Network, event);
+}
+
+void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
+  if (shutting_down_) return;
+  auto& buffers = runtime.buffers();
+  // Growing, so a reader may still put a terminator right after the data.
+  const Handle buffer = buffers.create(static_cast<std::int64_t>(bytes.size()), BufferKind::Grow);
+  buffers.write_bytes(buffer, bytes);
+  buffers.seek(buffer, BufferSeek::Start, 0);
+  auto& maps = runtime.maps();
+  const Handle event = maps.create();
+  maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Data));
+  maps.set(event, net_key::kId, id);
+  maps.set(event, net_key::kBuffer, buffer);
+  maps.set(event, net_key::kSize, static_cast<std::int64_t>(bytes.size()));
+  runtime.instances().queue_async(AsyncEvent::Network, event, [&buffers, buffer] {
+    if (buffers.exists(buffer)) buffers.destroy(buffer);
+  });
+}
+
+void Hub::report_disconnect(SocketId id) {
+  forget(id);
+  if (shutting_down_) return;
+  auto& maps = runtime.maps();
+  const Handle event = maps.create();
+  maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Disconnect));
+  maps.set(event, net_key::kId, id);
+  maps.set(event, net_key::kSocket, id);
+  runtime.instances().queue_async(AsyncEvent::Network, event);
+}
+
+void Hub::report_connect(SocketId id, bool succeeded) {
+  if (shutting_down_) return;
+  auto& maps = runtime.maps();
+  const Handle event = maps.create();
+  maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::ConnectResult));
+  maps.set(event, net_key::kId, id);
+  maps.set(event, net_key::kSocket, id);
+  maps.set(event, net_key::kSucceeded, succeeded);
+  runtime.instances().queue_async(AsyncEvent::Network, event);
+}
+
+void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadline) {
+  while (!done()) {
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    io.restart();
+    io.run_one_for(deadline - now);
+  }
+}
+
+void Hub::poll() {
+  io.restart();
+  for (int i = 0; i < kHandlersPerPoll && io.poll_one() > 0; ++i) {
+  }
+}
+
+std::shared_ptr<asio::ssl::context> Hub::client_tls() {
+  if (!client_tls_) {
+    auto tls = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_client);
+    tls->set_verify_mode(asio::ssl::verify_peer);
+    boost::system::error_code ec;
+    if (trusted_pem_.empty())
+      tls->set_default_verify_paths(ec);
+    else
+      tls->load_verify_file(trusted_pem_, ec);
+    // A context that trusts nothing refuses every peer, which is the safe
+    // outcome of a missing file.
+    client_tls_ = std::move(tls);
+  }
+  return client_tls_;
+}
+
+void Hub::set_trusted_certificates(std::string pem_path) {
+  trusted_pem_ = std::move(pem_path);
+  client_tls_.reset();
+}
+
+}  // namespace net_detail
+
+// ---- Sockets ----
+
+using net_detail::Hub;
+
+Sockets::Sockets(Runtime& runtime) : runtime_(runtime), hub_(std::make_unique<Hub>(runtime)) {}
+
+Sockets::~Sockets() = default;
+
+void Sockets::hook_into_frame() {
+  if (hooked_) return;
+  // The frame's hooks go before the runtime's other services, this one too.
+  runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
+  hooked_ = true;
+}
+
+void Sockets::poll() { hub_->poll(); }
+
+void Sockets::set_connect_timeout_ms(int ms) { connect_timeout_ms_ = std::max(ms, 1); }
+
+void Sockets::set_trusted_certificates(const std::string& pem_path) { hub_->set_trusted_certificates(pem_path); }
+
+SocketId Sockets::connect_tcp(const std::string& host, int port) { return start_connect(host, port, false, {}); }
+
+SocketId Sockets::connect_secure_websocket(const std::string& host, int port, const std::string& path) {
+  return start_connect(host, port, true, path.empty() ? "/" : path);
+}
+
+SocketId Sockets::start_connect(const std::string& host, int port, bool secure, const std::string& path) {
+  using namespace net_detail;
+  if (!valid_port(port) || port == 0) {
+    last_error_ = "no such port: " + std::to_string(port);
+    return kNoSocket;
+  }
+  hook_into_frame();
+  auto attempt = std::make_shared<ConnectAttempt>();
+  attempt->blocking = !nonblocking_;
+  std::shared_ptr<Endpoint> endpoint;
+  if (secure) {
+    endpoint = make_secure_websocket(*hub_, attempt, host, port, path, connect_timeout_ms_);
+  } else {
+    auto stream = std::make_shared<TcpStream>(*hub_, tcp::socket(hub_->io));
+    endpoint = stream;
+    connect_within(stream, stream->socket(), host, port, connect_timeout_ms_,
+                   [stream, attempt, hub = hub_.get()](std::string error) {
+                     attempt->settled = true;
+                     attempt->succeeded = error.empty() && !stream->finished;
+                     attempt->error = std::move(error);
+                     if (attempt->succeeded) stream->on_connected();
+                     if (attempt->blocking || stream->finished) return;
+                     hub->report_connect(stream->id, attempt->succeeded);
+                     if (!attempt->succeeded) hub->forget(stream->id);
+                   });
+  }
+  const SocketId id = hub_->add(endpoint);
+  if (!attempt->blocking) return id;
+
+  const int wait_ms = connect_timeout_ms_ + (secure ? kHandshakeTimeoutMs : 0) + 1000;
+  hub_->run_until([&attempt] { return attempt->settled; },
+                  std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms));
+  if (attempt->settled && attempt->succeeded) return id;
+  last_error_ = attempt->settled ? attempt->error : "timed out";
+  endpoint->close();
+  hub_->forget(id);
+  return kNoSocket;
+}
+
+SocketId Sockets::listen_tcp(int port, int max_clients, ListenOn on) { return open_server(port, max_clients, on, false); }
+
+SocketId Sockets::listen_websocket(int port, int max_clients, ListenOn on) {
+  return open_server(port, max_clients, on, true);
+}
+
+SocketId Sockets::open_server(int port, int max_clients, ListenOn on, bool websocket) {
+  using namespace net_detail;
+  if (!valid_port(port)) {
+    last_error_ = "no such port: " + std::to_string(port);
+    return kNoSocket;
+  }
+  auto server = std::make_shared<Listener>(*hub_, max_clients, websocket);
+  if (!server->open(port, on, last_error_)) return kNoSocket;
+  hook_into_frame();
+  const SocketId id = hub_->add(server);
+  server->accept_next();
+  return id;
+}
+
+int Sockets::local_port(SocketId socket) const {
+  const net_detail::Endpoint* endpoint = hub_->find(socket);
+  return endpoint ? endpoint->local_port() : -1;
+}
+
+SocketId Sockets::create_udp() {
+  hook_into_frame();
+  return hub_->add(std::make_shared<net_detail::UdpSocket>(*hub_));
+}
+
+namespace {
+
+std::span<const std::uint8_t> first_bytes(const BufferStore& buffers, Handle buffer, std::int64_t size) {
+  if (!buffers.exists(buffer)) throw RuntimeError("no buffer " + std::to_string(buffer) + " to send");
+  const auto bytes = buffers.bytes(buffer);
+  return bytes.first(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, std::ssize(bytes))));
+}
+
+}  // namespace
+
+std::int64_t Sockets::send_udp(SocketId socket, const std::string& host, int port, Handle buffer, std::int64_t size) {
+  auto* udp = hub_->find_as<net_detail::UdpSocket>(socket);
+  if (!udp || !net_detail::valid_port(port)) return -1;
+  return udp->send_to(host, port, first_bytes(runtime_.buffers(), buffer, size));
+}
+
+std::int64_t Sockets::send(SocketId socket, Handle buffer, std::int64_t size) {
+  net_detail::Endpoint* endpoint = hub_->find(socket);
+  if (!endpoint) return -1;
+  const auto bytes = first_bytes(runtime_.buffers(), buffer, size);
+  if (!endpoint->send(net_detail::Bytes(bytes.begin(), bytes.end()))) return -1;
+  return std::ssize(bytes);
+}
+
+bool Sockets::destroy(SocketId socket) {
+  net_detail::Endpoint* endpoint = hub_->find(socket);
+  if (!endpoint) return false;
+  endpoint->close();
+  hub_->forget(socket);
+  return true;
+}
+
+bool Sockets::exists(SocketId socket) const { return hub_->find(socket) != nullptr; }
+
+std::size_t Sockets::count() const { return hub_->count(); }
+
+}  // namespace rt

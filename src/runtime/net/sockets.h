@@ -1,0 +1,158 @@
+// Sockets: raw TCP clients and servers, the WebSocket server, the secure
+// WebSocket client and UDP sends, all driven on the frame thread.
+//
+// Every socket has an id, from 1, never reused in one run. What happens on a
+// socket reaches the program as an AsyncEvent::Network event whose map holds
+// the keys below (net_key); the service runs its network work once a frame
+// at the socket-poll point, so what arrived is delivered at that frame's
+// asynchronous events.
+//
+//   type 1  accept: "id" the server, "socket" the new client, "port" the
+//           server's port, "ip" the client's address; a WebSocket server's
+//           client comes after its handshake, with "origin" the handshake's
+//           Origin header when it sent one
+//   type 2  disconnect: "id" and "socket" the socket that went away
+//   type 3  data: "id" the socket, "buffer" a byte buffer holding the data
+//           from offset 0, "size" its length. The buffer belongs to the
+//           runtime and is destroyed once the event has been delivered.
+//           A WebSocket message (text or binary) comes as one event.
+//   type 4  connect result of a non-blocking connect: "id" and "socket" the
+//           socket, "succeeded" true when it connected
+//
+// A socket the program destroys itself gets no further event. A socket whose
+// peer went away, or whose connect failed, is gone from the service: its id
+// is unknown from then on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+namespace net_detail {
+class Hub;
+}
+
+using SocketId = std::int64_t;
+constexpr SocketId kNoSocket = -1;
+
+// The "type" of a network event.
+enum class NetworkEvent : int { Accept = 1, Disconnect = 2, Data = 3, ConnectResult = 4 };
+
+// Keys of a network event's map.
+namespace net_key {
+constexpr std::string_view kType = "type";
+constexpr std::string_view kId = "id";
+constexpr std::string_view kSocket = "socket";
+constexpr std::string_view kPort = "port";
+constexpr std::string_view kIp = "ip";
+constexpr std::string_view kOrigin = "origin";
+constexpr std::string_view kBuffer = "buffer";
+constexpr std::string_view kSize = "size";
+constexpr std::string_view kSucceeded = "succeeded";
+}  // namespace net_key
+
+// Who may reach a server.
+enum class ListenOn : unsigned char { AnyAddress, Loopback };
+
+class Sockets {
+ public:
+  // Largest WebSocket message a client of the WebSocket server, or the peer
+  // of the secure client, may send; a larger one closes the connection.
+  static constexpr std::size_t kMaxMessageSize = std::size_t{16} << 20;
+  // Bytes waiting to go out on one socket at most; a send beyond is refused.
+  static constexpr std::size_t kMaxPendingSend = std::size_t{64} << 20;
+  static constexpr int kDefaultConnectTimeoutMs = 1000;
+  // How long the TLS and WebSocket handshakes of the secure client may take
+  // after the TCP connect.
+  static constexpr int kHandshakeTimeoutMs = 10000;
+
+  explicit Sockets(Runtime& runtime);
+  ~Sockets();
+  Sockets(const Sockets&) = delete;
+  Sockets& operator=(const Sockets&) = delete;
+
+  // ---- Connecting out ----
+
+  // Process-wide: connects made while it is on return at once and report
+  // their result as a type 4 event; while it is off they wait for it.
+  void set_nonblocking(bool nonblocking) { nonblocking_ = nonblocking; }
+  bool nonblocking() const { return nonblocking_; }
+  // A connect that has not succeeded after this long has failed. At least 1.
+  void set_connect_timeout_ms(int ms);
+  int connect_timeout_ms() const { return connect_timeout_ms_; }
+
+  // A raw TCP connection to host:port. Blocking: the socket, or kNoSocket
+  // when it failed (last_error() says why). Non-blocking: the socket at
+  // once (kNoSocket only for a port out of range).
+  SocketId connect_tcp(const std::string& host, int port);
+  // A secure WebSocket (wss://host:port/path) with the peer's certificate
+  // verified for the host name. Connected means the TLS and WebSocket
+  // handshakes are done too. Messages it receives come as data events; a
+  // send goes out as one text message.
+  SocketId connect_secure_websocket(const std::string& host, int port, const std::string& path);
+  // The certificates (a PEM file) that the secure client trusts instead of
+  // the system's; empty for the system's again.
+  void set_trusted_certificates(const std::string& pem_path);
+
+  // ---- Servers ----
+
+  // A server accepting raw TCP clients, or WebSocket clients (the handshake
+  // and framing are the service's; permessage-deflate is never agreed), at
+  // most max_clients at a time: a client beyond that is closed at once.
+  // Port 0 takes a free port (local_port tells which). kNoSocket when the
+  // port cannot be opened (last_error() says why).
+  SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress);
+  SocketId listen_websocket(int port, int max_clients, ListenOn on = ListenOn::AnyAddress);
+  // The port a server listens on or a connection uses locally; -1 when
+  // the socket is unknown.
+  int local_port(SocketId socket) const;
+
+  // ---- UDP ----
+
+  SocketId create_udp();
+  // The first `size` bytes of the buffer (cut at its size) as one datagram;
+  // the bytes sent, or -1 (unknown socket, bad address, refused send).
+  std::int64_t send_udp(SocketId socket, const std::string& host, int port, Handle buffer, std::int64_t size);
+
+  // ---- Any connection ----
+
+  // Sends the first `size` bytes of the buffer (cut at its size): raw on a
+  // TCP connection, as one binary message to a WebSocket server's client,
+  // as one text message on the secure client. Bytes sent before a
+  // non-blocking connect completes go out once it has. The bytes queued, or
+  // -1 when the socket cannot send (unknown, a server, UDP, or too much
+  // already waiting).
+  std::int64_t send(SocketId socket, Handle buffer, std::int64_t size);
+  // Closes the socket; what was queued is still sent first. A server's
+  // clients are closed with it, each reported as a disconnect. False for an
+  // unknown socket.
+  bool destroy(SocketId socket);
+  bool exists(SocketId socket) const;
+  std::size_t count() const;
+
+  // Why the last connect or listen failed.
+  const std::string& last_error() const { return last_error_; }
+
+  // The network work of one frame: reads, writes, accepts, connects and the
+  // events they make. Runs by itself at the socket-poll point.
+  void poll();
+
+ private:
+  SocketId start_connect(const std::string& host, int port, bool secure, const std::string& path);
+  SocketId open_server(int port, int max_clients, ListenOn on, bool websocket);
+  void hook_into_frame();
+
+  Runtime& runtime_;
+  std::unique_ptr<net_detail::Hub> hub_;
+  bool hooked_ = false;
+  bool nonblocking_ = false;
+  int connect_timeout_ms_ = kDefaultConnectTimeoutMs;
+  std::string last_error_;
+};
+
+}  // namespace rt

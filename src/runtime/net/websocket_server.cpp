@@ -1,0 +1,88 @@
+// Clients of the WebSocket server: the opening handshake, then one data
+// event per received message and one binary message per send.
+#include <boost/beast/http.hpp>
+
+#include "runtime/net/websocket_connection.h"
+
+namespace rt::net_detail {
+
+namespace {
+
+namespace http = beast::http;
+
+// A client has this long to send its whole handshake request.
+constexpr auto kRequestTimeout = std::chrono::seconds(10);
+constexpr std::uint32_t kRequestHeaderLimit = 16 * 1024;
+
+class WebSocketSession : public WebSocketConnection<websocket::stream<beast::tcp_stream>> {
+ public:
+  WebSocketSession(Hub& hub, Listener& server, tcp::socket socket)
+      : WebSocketConnection(hub, false, std::move(socket)), server_port_(server.local_port()) {
+    this->server = server.id;
+    boost::system::error_code ec;
+    ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
+  }
+
+  void read_request() {
+    parser_.emplace();
+    parser_->header_limit(kRequestHeaderLimit);
+    parser_->body_limit(0);
+    beast::get_lowest_layer(ws_).expires_after(kRequestTimeout);
+    auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
+    http::async_read(ws_.next_layer(), request_buffer_, *parser_, [self](beast::error_code ec, std::size_t) {
+      self->on_request(ec);
+    });
+  }
+
+ private:
+  Listener* listener() const { return hub_.find_as<Listener>(server); }
+
+  void on_request(beast::error_code ec) {
+    if (Listener* owner = listener()) --owner->handshaking;
+    if (ec || finished || !websocket::is_upgrade(parser_->get())) return drop();
+    beast::get_lowest_layer(ws_).expires_never();
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(Sockets::kMaxMessageSize);
+    const auto& request = parser_->get();
+    if (auto origin = request.find(http::field::origin); origin != request.end())
+      origin_ = std::string(origin->value());
+    Listener* owner = listener();
+    if (!owner || owner->full()) return drop();
+    ++owner->handshaking;
+    auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
+    ws_.async_accept(request, [self](beast::error_code accept_ec) { self->on_accepted(accept_ec); });
+  }
+
+  void on_accepted(beast::error_code ec) {
+    Listener* owner = listener();
+    if (owner) --owner->handshaking;
+    if (ec || finished || !owner) return drop();
+    parser_.reset();
+    const SocketId client = hub_.add(shared_from_this());
+    owner->clients.insert(client);
+    hub_.report_accept(owner->id, client, server_port_, ip_, origin_);
+    start_open();
+  }
+
+  // Ends a client that never became one of the server's sockets.
+  void drop() {
+    finished = true;
+    beast::get_lowest_layer(ws_).close();
+  }
+
+  beast::flat_buffer request_buffer_;
+  std::optional<http::request_parser<http::empty_body>> parser_;
+  int server_port_;
+  std::string ip_;
+  std::optional<std::string> origin_;
+};
+
+}  // namespace
+
+void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket) {
+  auto session = std::make_shared<WebSocketSession>(hub, server, std::move(socket));
+  ++server.handshaking;
+  session->read_request();
+}
+
+}  // namespace rt::net_detail

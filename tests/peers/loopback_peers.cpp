@@ -1,0 +1,277 @@
+#include "peers/loopback_peers.h"
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace test_peers {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Listens on a free loopback port and runs the context on a thread.
+struct PeerLoop {
+  asio::io_context io;
+  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::address_v4::loopback(), 0)};
+  std::thread thread;
+
+  int port() const { return acceptor.local_endpoint().port(); }
+  void start() {
+    thread = std::thread([this] { io.run(); });
+  }
+  void stop() {
+    io.stop();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+std::unique_ptr<asio::ssl::context> server_tls(const TestCertificate& certificate) {
+  auto tls = std::make_unique<asio::ssl::context>(asio::ssl::context::tls_server);
+  tls->use_certificate_chain_file(certificate.certificate_pem());
+  tls->use_private_key_file(certificate.key_pem(), asio::ssl::context::pem);
+  return tls;
+}
+
+}  // namespace
+
+// ---- Certificate ----
+
+TestCertificate::TestCertificate() {
+  char pattern[] = "/tmp/druvo-test-cert-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("no temporary folder for the test certificate");
+  folder_ = pattern;
+  cert_ = folder_ + "/cert.pem";
+  key_ = folder_ + "/key.pem";
+  const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2"
+                              " -subj /CN=localhost -addext subjectAltName=DNS:localhost -keyout '" +
+                              key_ + "' -out '" + cert_ + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make the test certificate");
+}
+
+TestCertificate::~TestCertificate() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+// ---- HTTP ----
+
+// The loop goes first when a peer ends: its sessions use the rest.
+struct HttpPeer::State {
+  std::unique_ptr<asio::ssl::context> tls;
+  Handler handler;
+  mutable std::mutex mutex;
+  std::vector<PeerRequest> requests;
+  PeerLoop loop;
+};
+
+namespace {
+
+template <class Stream>
+class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
+ public:
+  template <class... Args>
+  HttpSession(HttpPeer::State& state, Args&&... args)
+      : state_(state), stream_(std::forward<Args>(args)...), timer_(state.loop.io) {}
+
+  void start() {
+    auto self = this->shared_from_this();
+    if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
+      read();
+    } else {
+      stream_.async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
+        if (!ec) self->read();
+      });
+    }
+  }
+
+ private:
+  void read() {
+    request_ = {};
+    auto self = this->shared_from_this();
+    http::async_read(stream_, buffer_, request_, [self](beast::error_code ec, std::size_t) {
+      if (!ec) self->answer();
+    });
+  }
+
+  void answer() {
+    PeerRequest seen;
+    seen.method = std::string(request_.method_string());
+    seen.target = std::string(request_.target());
+    for (const auto& field : request_) seen.headers[lower(std::string(field.name_string()))] = std::string(field.value());
+    seen.body = request_.body();
+    {
+      std::lock_guard lock(state_.mutex);
+      state_.requests.push_back(seen);
+    }
+    const PeerReply reply = state_.handler(seen);
+    response_ = {};
+    response_.version(11);
+    response_.result(static_cast<unsigned>(reply.status));
+    for (const auto& [name, value] : reply.headers) response_.insert(name, value);
+    response_.body() = reply.body;
+    response_.keep_alive(request_.keep_alive());
+    response_.prepare_payload();
+    timer_.expires_after(std::chrono::milliseconds(reply.delay_ms));
+    auto self = this->shared_from_this();
+    timer_.async_wait([self](beast::error_code) {
+      http::async_write(self->stream_, self->response_, [self](beast::error_code ec, std::size_t) {
+        if (!ec && self->response_.keep_alive()) self->read();
+      });
+    });
+  }
+
+  HttpPeer::State& state_;
+  Stream stream_;
+  asio::steady_timer timer_;
+  beast::flat_buffer buffer_;
+  http::request<http::string_body> request_;
+  http::response<http::string_body> response_;
+};
+
+void accept_http(HttpPeer::State& state) {
+  state.loop.acceptor.async_accept([&state](beast::error_code ec, tcp::socket socket) {
+    if (ec) return;
+    if (state.tls)
+      std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(state, std::move(socket), *state.tls)
+          ->start();
+    else
+      std::make_shared<HttpSession<beast::tcp_stream>>(state, std::move(socket))->start();
+    accept_http(state);
+  });
+}
+
+}  // namespace
+
+HttpPeer::HttpPeer(Handler handler, const TestCertificate* certificate) : state_(std::make_unique<State>()) {
+  state_->handler = std::move(handler);
+  if (certificate) state_->tls = server_tls(*certificate);
+  accept_http(*state_);
+  state_->loop.start();
+}
+
+HttpPeer::~HttpPeer() { state_->loop.stop(); }
+
+int HttpPeer::port() const { return state_->loop.port(); }
+
+std::string HttpPeer::url(const std::string& path) const {
+  return (state_->tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(port()) + path;
+}
+
+std::vector<PeerRequest> HttpPeer::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+// ---- Secure WebSocket ----
+
+struct SecureWebSocketPeer::State {
+  std::unique_ptr<asio::ssl::context> tls;
+  mutable std::mutex mutex;
+  std::vector<std::pair<std::string, bool>> received;
+  std::vector<std::string> paths;
+  PeerLoop loop;
+};
+
+namespace {
+
+class EchoSession : public std::enable_shared_from_this<EchoSession> {
+ public:
+  EchoSession(SecureWebSocketPeer::State& state, tcp::socket socket)
+      : state_(state), ws_(std::move(socket), *state.tls) {}
+
+  void start() {
+    auto self = shared_from_this();
+    ws_.next_layer().async_handshake(asio::ssl::stream_base::server, [self](beast::error_code ec) {
+      if (ec) return;
+      http::async_read(self->ws_.next_layer(), self->buffer_, self->request_,
+                       [self](beast::error_code read_ec, std::size_t) {
+                         if (read_ec) return;
+                         {
+                           std::lock_guard lock(self->state_.mutex);
+                           self->state_.paths.emplace_back(self->request_.target());
+                         }
+                         self->ws_.async_accept(self->request_, [self](beast::error_code accept_ec) {
+                           if (!accept_ec) self->read();
+                         });
+                       });
+    });
+  }
+
+ private:
+  void read() {
+    auto self = shared_from_this();
+    ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      std::string message = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      {
+        std::lock_guard lock(self->state_.mutex);
+        self->state_.received.emplace_back(message, self->ws_.got_text());
+      }
+      self->reply_ = "echo:" + message;
+      self->ws_.text(true);
+      self->ws_.async_write(asio::buffer(self->reply_), [self](beast::error_code write_ec, std::size_t) {
+        if (!write_ec) self->read();
+      });
+    });
+  }
+
+  SecureWebSocketPeer::State& state_;
+  websocket::stream<beast::ssl_stream<beast::tcp_stream>> ws_;
+  beast::flat_buffer buffer_;
+  http::request<http::empty_body> request_;
+  std::string reply_;
+};
+
+void accept_echo(SecureWebSocketPeer::State& state) {
+  state.loop.acceptor.async_accept([&state](beast::error_code ec, tcp::socket socket) {
+    if (ec) return;
+    std::make_shared<EchoSession>(state, std::move(socket))->start();
+    accept_echo(state);
+  });
+}
+
+}  // namespace
+
+SecureWebSocketPeer::SecureWebSocketPeer(const TestCertificate& certificate) : state_(std::make_unique<State>()) {
+  state_->tls = server_tls(certificate);
+  accept_echo(*state_);
+  state_->loop.start();
+}
+
+SecureWebSocketPeer::~SecureWebSocketPeer() { state_->loop.stop(); }
+
+int SecureWebSocketPeer::port() const { return state_->loop.port(); }
+
+std::vector<std::pair<std::string, bool>> SecureWebSocketPeer::received() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->received;
+}
+
+std::vector<std::string> SecureWebSocketPeer::paths() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->paths;
+}
+
+}  // namespace test_peers

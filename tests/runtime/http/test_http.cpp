@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <unistd.h>
+
+#include "peers/loopback_peers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/http/http.h"
+#include "runtime/runtime.h"
+
+namespace fs = std::filesystem;
+using test_peers::PeerReply;
+using test_peers::PeerRequest;
+
+namespace {
+
+struct Reply {
+  std::int64_t id = 0;
+  int status = 0;
+  int http_status = 0;
+  std::string result;
+  std::string url;
+  bool has_headers = false;
+  std::map<std::string, std::string> headers;
+  std::int64_t size_downloaded = -2;
+  std::int64_t content_length = -2;
+};
+
+class HttpWatcher : public rt::Instance {
+ public:
+  std::vector<Reply> replies;
+  std::size_t live_header_maps = 0;
+
+ protected:
+  void on_async_http(rt::Handle map) override {
+    auto& maps = runtime().maps();
+    Reply reply;
+    reply.id = static_cast<std::int64_t>(maps.find(map, rt::http_key::kId).real());
+    reply.status = static_cast<int>(maps.find(map, rt::http_key::kStatus).real());
+    reply.url = maps.find(map, rt::http_key::kUrl).string();
+    if (reply.status == 1) {
+      reply.size_downloaded = static_cast<std::int64_t>(maps.find(map, rt::http_key::kSizeDownloaded).real());
+      reply.content_length = static_cast<std::int64_t>(maps.find(map, rt::http_key::kContentLength).real());
+    } else {
+      reply.http_status = static_cast<int>(maps.find(map, rt::http_key::kHttpStatus).real());
+      reply.result = maps.find(map, rt::http_key::kResult).string();
+      reply.has_headers = maps.is_map(map, rt::http_key::kResponseHeaders);
+      if (reply.has_headers) {
+        const auto headers = static_cast<rt::Handle>(maps.find(map, rt::http_key::kResponseHeaders).real());
+        for (const auto& item : maps.items(headers)) reply.headers[item.key.string()] = item.value.string();
+      } else {
+        EXPECT_EQ(maps.find(map, rt::http_key::kResponseHeaders).real(), -1);
+      }
+    }
+    replies.push_back(std::move(reply));
+  }
+};
+
+PeerReply answer(const PeerRequest& request) {
+  if (request.target == "/text") return {200, {{"X-Test", "yes"}, {"Content-Type", "text/plain"}}, "hello", 0};
+  if (request.target == "/echo") {
+    std::string seen = request.method + " " + request.body;
+    if (auto found = request.headers.find("x-custom"); found != request.headers.end()) seen += " " + found->second;
+    return {201, {}, seen, 0};
+  }
+  if (request.target == "/empty") return {204, {}, "", 0};
+  if (request.target == "/slow") return {200, {}, "late", 3000};
+  if (request.target == "/file") return {200, {}, std::string(100000, 'f'), 0};
+  if (request.target == "/moved") return {302, {{"Location", "/text"}}, "", 0};
+  return {404, {}, "missing", 0};
+}
+
+class HttpTest : public ::testing::Test {
+ protected:
+  HttpTest() {
+    runtime_.instances().set_clock(std::make_unique<rt::ManualClock>());
+    watcher_ = &runtime_.instances().create<HttpWatcher>();
+    folder_ = fs::temp_directory_path() / ("druvo-http-" + std::to_string(::getpid()) + "-" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(folder_);
+  }
+  ~HttpTest() override { fs::remove_all(folder_); }
+
+  rt::Http& http() { return runtime_.http(); }
+  // The final reply of the request, after running frames for it.
+  Reply final_reply(std::int64_t id) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (const Reply& reply : watcher_->replies)
+        if (reply.id == id && reply.status != 1) return reply;
+      runtime_.instances().run_frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    ADD_FAILURE() << "no reply to request " << id;
+    return {};
+  }
+  rt::HttpRequest request_to(const std::string& url) {
+    rt::HttpRequest request;
+    request.url = url;
+    return request;
+  }
+
+  rt::Runtime runtime_;
+  HttpWatcher* watcher_ = nullptr;
+  fs::path folder_;
+};
+
+}  // namespace
+
+TEST_F(HttpTest, ATextReplyComesWithItsStatusAndHeaders) {
+  test_peers::HttpPeer peer(answer);
+  const std::int64_t first = http().get(peer.url("/text"));
+  const std::int64_t second = http().get(peer.url("/nothing-here"));
+  EXPECT_EQ(second, first + 1);
+
+  Reply text = final_reply(first);
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.http_status, 200);
+  EXPECT_EQ(text.result, "hello");
+  EXPECT_EQ(text.url, peer.url("/text"));
+  ASSERT_TRUE(text.has_headers);
+  EXPECT_EQ(text.headers["X-Test"], "yes");
+  EXPECT_EQ(text.headers["Content-Type"], "text/plain");
+
+  const Reply missing = final_reply(second);
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_EQ(missing.http_status, 404);
+  EXPECT_EQ(missing.result, "missing");
+  EXPECT_EQ(http().active(), 0u);
+}
+
+TEST_F(HttpTest, MethodsHeadersAndBodiesReachTheServer) {
+  test_peers::HttpPeer peer(answer);
+  struct Case {
+    std::string method, body, expected;
+  };
+  const std::vector<Case> cases = {
+      {"POST", "{\"a\":1}", "POST {\"a\":1} v1"},
+      {"PUT", std::string("bin\0ary", 7), std::string("PUT bin\0ary v1", 14)},
+      {"DELETE", "", "DELETE  v1"},
+      {"PATCH", "x", "PATCH x v1"},
+  };
+  for (const Case& c : cases) {
+    rt::HttpRequest request = request_to(peer.url("/echo"));
+    request.method = c.method;
+    request.body = c.body;
+    request.headers = {{"X-Custom", "v1"}};
+    const Reply reply = final_reply(http().request(request));
+    EXPECT_EQ(reply.http_status, 201) << c.method;
+    EXPECT_EQ(reply.result, c.expected) << c.method;
+  }
+  EXPECT_EQ(peer.requests().back().headers["x-custom"], "v1");
+}
+
+TEST_F(HttpTest, RepliesWithoutAUsableBodyFail) {
+  test_peers::HttpPeer peer(answer);
+  const Reply empty = final_reply(http().get(peer.url("/empty")));
+  EXPECT_EQ(empty.status, -1);
+  EXPECT_EQ(empty.http_status, 204);
+  EXPECT_EQ(empty.result, "");
+  EXPECT_TRUE(empty.has_headers);
+
+  // Nobody there: no reply at all reads as status 200 and no headers.
+  const int port = peer.port();
+  std::string url = peer.url("/text");
+  {
+    test_peers::HttpPeer gone(answer);
+    url = gone.url("/text");
+  }
+  const Reply nobody = final_reply(http().get(url));
+  EXPECT_EQ(nobody.status, -1);
+  EXPECT_EQ(nobody.http_status, 200);
+  EXPECT_FALSE(nobody.has_headers);
+  EXPECT_NE(port, 0);
+
+  rt::HttpRequest slow = request_to(peer.url("/slow"));
+  slow.timeout_ms = 200;
+  const Reply timed_out = final_reply(http().request(slow));
+  EXPECT_EQ(timed_out.status, -1);
+  EXPECT_EQ(timed_out.result, "");
+
+  // Requests that cannot start still get their id and a failed reply.
+  rt::HttpRequest injected = request_to(peer.url("/text"));
+  injected.headers = {{"X-Bad", "a\r\nX-Evil: 1"}};
+  EXPECT_EQ(final_reply(http().request(injected)).status, -1);
+  EXPECT_EQ(final_reply(http().get("file:///etc/hostname")).status, -1);
+  EXPECT_EQ(final_reply(http().get("not a url")).status, -1);
+}
+
+TEST_F(HttpTest, RedirectsAreFollowed) {
+  test_peers::HttpPeer peer(answer);
+  const Reply reply = final_reply(http().get(peer.url("/moved")));
+  EXPECT_EQ(reply.http_status, 200);
+  EXPECT_EQ(reply.result, "hello");
+}
+
+TEST_F(HttpTest, ADownloadReportsProgressAndReplacesTheFileWhole) {
+  test_peers::HttpPeer peer(answer);
+  const fs::path target = folder_ / "update.bin";
+  {
+    std::ofstream(target) << "old";
+  }
+  rt::HttpRequest request = request_to(peer.url("/file"));
+  request.download_path = target.string();
+  const std::int64_t id = http().request(request);
+  const Reply done = final_reply(id);
+  EXPECT_EQ(done.status, 0);
+  EXPECT_EQ(done.result, target.string());
+  EXPECT_EQ(fs::file_size(target), 100000u);
+
+  std::int64_t last = 0;
+  for (const Reply& reply : watcher_->replies) {
+    if (reply.id != id || reply.status != 1) continue;
+    EXPECT_GT(reply.size_downloaded, last);
+    EXPECT_EQ(reply.content_length, 100000);
+    last = reply.size_downloaded;
+  }
+
+  // A download that gets no reply leaves the old file as it was.
+  std::string gone_url;
+  {
+    test_peers::HttpPeer gone(answer);
+    gone_url = gone.url("/file");
+  }
+  request.url = gone_url;
+  EXPECT_EQ(final_reply(http().request(request)).status, -1);
+  EXPECT_EQ(fs::file_size(target), 100000u);
+
+  // A file that cannot be created fails the request.
+  request.url = peer.url("/file");
+  request.download_path = (folder_ / "no such folder" / "x.bin").string();
+  EXPECT_EQ(final_reply(http().request(request)).status, -1);
+  for (const auto& entry : fs::directory_iterator(folder_)) EXPECT_EQ(entry.path().filename(), "update.bin");
+}
+
+TEST_F(HttpTest, HttpsNeedsATrustedCertificateForTheHost) {
+  test_peers::TestCertificate certificate;
+  test_peers::HttpPeer peer(answer, &certificate);
+  EXPECT_EQ(final_reply(http().get(peer.url("/text"))).status, -1);
+
+  http().set_trusted_certificates(certificate.certificate_pem());
+  const Reply trusted = final_reply(http().get(peer.url("/text")));
+  EXPECT_EQ(trusted.status, 0);
+  EXPECT_EQ(trusted.result, "hello");
+
+  // The certificate names localhost, not the address.
+  const std::string by_address = "https://127.0.0.1:" + std::to_string(peer.port()) + "/text";
+  EXPECT_EQ(final_reply(http().get(by_address)).status, -1);
+}

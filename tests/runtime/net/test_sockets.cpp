@@ -1,0 +1,220 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "support/network_watcher.h"
+
+using rt::NetworkEvent;
+using net_tests::NetworkTest;
+
+namespace {
+
+// A POSIX socket bound to a free loopback port, closed with this.
+class PlainSocket {
+ public:
+  explicit PlainSocket(int type) : fd_(::socket(AF_INET, type, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
+  ~PlainSocket() { ::close(fd_); }
+  PlainSocket(const PlainSocket&) = delete;
+  PlainSocket& operator=(const PlainSocket&) = delete;
+  int fd() const { return fd_; }
+  int port() const {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+  }
+
+ private:
+  int fd_;
+};
+
+// A port nothing listens on: taken, then given back.
+int closed_port() { return PlainSocket(SOCK_STREAM).port(); }
+
+}  // namespace
+
+TEST_F(NetworkTest, RawClientAndServerExchangeBytes) {
+  const Pair pair = connected_pair();
+  const auto accepts = watcher_->of_type(NetworkEvent::Accept);
+  ASSERT_EQ(accepts.size(), 1u);
+  EXPECT_EQ(accepts[0].id, pair.server);
+  EXPECT_EQ(accepts[0].port, sockets().local_port(pair.server));
+  EXPECT_EQ(accepts[0].ip, "127.0.0.1");
+  EXPECT_FALSE(accepts[0].origin.has_value());
+  EXPECT_NE(pair.accepted, pair.client);
+
+  // Only the first bytes of the buffer go out.
+  const rt::Handle buffer = buffer_of("hello, and more");
+  EXPECT_EQ(sockets().send(pair.client, buffer, 5), 5);
+  runtime_.buffers().destroy(buffer);
+  ASSERT_TRUE(frames_until([&] { return watcher_->data_of(pair.accepted) == "hello"; }));
+
+  EXPECT_EQ(send_text(pair.accepted, "back"), 4);
+  ASSERT_TRUE(frames_until([&] { return watcher_->data_of(pair.client) == "back"; }));
+
+  // The side that closes hears nothing more; the other side is told.
+  EXPECT_TRUE(sockets().destroy(pair.client));
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Disconnect, 1));
+  EXPECT_EQ(watcher_->of_type(NetworkEvent::Disconnect)[0].socket, pair.accepted);
+  EXPECT_FALSE(sockets().exists(pair.accepted));
+  EXPECT_FALSE(sockets().exists(pair.client));
+  EXPECT_TRUE(sockets().exists(pair.server));
+}
+
+TEST_F(NetworkTest, DataBuffersAreTheRuntimesAndGoAfterDelivery) {
+  const Pair pair = connected_pair();
+  const std::size_t buffers_before = runtime_.buffers().count();
+  send_text(pair.client, "abc");
+  ASSERT_TRUE(frames_until([&] { return watcher_->data_of(pair.accepted) == "abc"; }));
+  EXPECT_EQ(runtime_.buffers().count(), buffers_before);
+}
+
+TEST_F(NetworkTest, ALargeTransferArrivesWholeAndInOrder) {
+  const Pair pair = connected_pair();
+  std::string big(3 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  EXPECT_EQ(send_text(pair.client, big), static_cast<std::int64_t>(big.size()));
+  ASSERT_TRUE(frames_until([&] { return watcher_->data_of(pair.accepted).size() >= big.size(); }));
+  EXPECT_TRUE(watcher_->data_of(pair.accepted) == big);
+}
+
+TEST_F(NetworkTest, NonBlockingConnectsReportTheirResult) {
+  const rt::SocketId server = sockets().listen_tcp(0, 8, rt::ListenOn::Loopback);
+  const int refused_port = closed_port();
+  sockets().set_nonblocking(true);
+  const rt::SocketId good = sockets().connect_tcp("127.0.0.1", sockets().local_port(server));
+  const rt::SocketId bad = sockets().connect_tcp("127.0.0.1", refused_port);
+  ASSERT_NE(good, rt::kNoSocket);
+  ASSERT_NE(bad, rt::kNoSocket);
+  // Bytes sent while connecting go out once connected.
+  EXPECT_EQ(send_text(good, "early"), 5);
+  EXPECT_TRUE(watcher_->events.empty());
+
+  ASSERT_TRUE(frames_until([&] {
+    return watcher_->count(NetworkEvent::ConnectResult, good) + watcher_->count(NetworkEvent::ConnectResult, bad) == 2;
+  }));
+  for (const auto& event : watcher_->of_type(NetworkEvent::ConnectResult)) {
+    EXPECT_EQ(event.socket, event.id);
+    EXPECT_EQ(event.succeeded, event.id == good) << event.id;
+  }
+  EXPECT_TRUE(sockets().exists(good));
+  EXPECT_FALSE(sockets().exists(bad));
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 1));
+  const rt::SocketId accepted = watcher_->of_type(NetworkEvent::Accept)[0].socket;
+  ASSERT_TRUE(frames_until([&] { return watcher_->data_of(accepted) == "early"; }));
+}
+
+TEST_F(NetworkTest, BlockingConnectsWaitForTheirResult) {
+  const rt::SocketId server = sockets().listen_tcp(0, 8, rt::ListenOn::Loopback);
+  EXPECT_NE(sockets().connect_tcp("localhost", sockets().local_port(server)), rt::kNoSocket);
+  EXPECT_EQ(sockets().connect_tcp("127.0.0.1", closed_port()), rt::kNoSocket);
+  EXPECT_FALSE(sockets().last_error().empty());
+  EXPECT_EQ(sockets().connect_tcp("127.0.0.1", 70000), rt::kNoSocket);
+  EXPECT_EQ(sockets().connect_tcp("127.0.0.1", 0), rt::kNoSocket);
+  frame();
+  EXPECT_TRUE(watcher_->of_type(NetworkEvent::ConnectResult).empty());
+}
+
+TEST_F(NetworkTest, AConnectNobodyAnswersTimesOut) {
+  // A listener whose queue is full drops further connection attempts
+  // unanswered, as a host that is away would.
+  PlainSocket listener(SOCK_STREAM);
+  ASSERT_EQ(::listen(listener.fd(), 0), 0);
+  std::vector<std::unique_ptr<PlainSocket>> fillers;
+  for (int i = 0; i < 3; ++i) {
+    fillers.push_back(std::make_unique<PlainSocket>(SOCK_STREAM));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<std::uint16_t>(listener.port()));
+    ::fcntl(fillers.back()->fd(), F_SETFL, O_NONBLOCK);
+    ::connect(fillers.back()->fd(), reinterpret_cast<sockaddr*>(&to), sizeof to);
+  }
+  sockets().set_connect_timeout_ms(150);
+  EXPECT_EQ(sockets().connect_tcp("127.0.0.1", listener.port()), rt::kNoSocket);
+  EXPECT_EQ(sockets().last_error(), "timed out");
+
+  sockets().set_nonblocking(true);
+  const rt::SocketId waiting = sockets().connect_tcp("127.0.0.1", listener.port());
+  ASSERT_TRUE(frames_until_events(NetworkEvent::ConnectResult, 1));
+  EXPECT_EQ(watcher_->events.back().id, waiting);
+  EXPECT_FALSE(watcher_->events.back().succeeded);
+}
+
+TEST_F(NetworkTest, AServerTakesNoMoreThanItsClients) {
+  const rt::SocketId server = sockets().listen_tcp(0, 2, rt::ListenOn::Loopback);
+  const int port = sockets().local_port(server);
+  std::vector<rt::SocketId> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(sockets().connect_tcp("127.0.0.1", port));
+  // The third is closed at once; its side hears of it.
+  ASSERT_TRUE(frames_until([&] { return watcher_->count(NetworkEvent::Disconnect, clients[2]) == 1; }));
+  EXPECT_EQ(watcher_->of_type(NetworkEvent::Accept).size(), 2u);
+
+  // A place that comes free takes the next client.
+  sockets().destroy(watcher_->of_type(NetworkEvent::Accept)[0].socket);
+  sockets().connect_tcp("127.0.0.1", port);
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 3));
+}
+
+TEST_F(NetworkTest, DestroyingAServerDisconnectsItsClients) {
+  const Pair pair = connected_pair();
+  EXPECT_TRUE(sockets().destroy(pair.server));
+  EXPECT_FALSE(sockets().exists(pair.accepted));
+  ASSERT_TRUE(frames_until([&] {
+    return watcher_->count(NetworkEvent::Disconnect, pair.accepted) == 1 &&
+           watcher_->count(NetworkEvent::Disconnect, pair.client) == 1;
+  }));
+  EXPECT_EQ(sockets().connect_tcp("127.0.0.1", watcher_->of_type(NetworkEvent::Accept)[0].port), rt::kNoSocket);
+}
+
+TEST_F(NetworkTest, SocketIdsAreNeverReused) {
+  std::vector<rt::SocketId> ids;
+  for (int i = 0; i < 4; ++i) {
+    ids.push_back(sockets().create_udp());
+    if (i % 2 == 0) sockets().destroy(ids.back());
+  }
+  ids.push_back(sockets().listen_tcp(0, 1, rt::ListenOn::Loopback));
+  for (std::size_t i = 1; i < ids.size(); ++i) EXPECT_GT(ids[i], ids[i - 1]);
+  EXPECT_GE(ids.front(), 1);
+
+  // An unknown socket refuses everything quietly.
+  EXPECT_FALSE(sockets().destroy(ids[0]));
+  EXPECT_EQ(send_text(ids[0], "x"), -1);
+  EXPECT_EQ(sockets().local_port(ids[0]), -1);
+  // A server and a UDP socket cannot send on a connection.
+  EXPECT_EQ(send_text(ids.back(), "x"), -1);
+  EXPECT_EQ(send_text(ids[1], "x"), -1);
+  EXPECT_THROW(sockets().send(ids.back(), 9999, 1), rt::RuntimeError);
+}
+
+TEST_F(NetworkTest, APortInUseCannotBeOpenedTwice) {
+  const rt::SocketId first = sockets().listen_tcp(0, 1, rt::ListenOn::Loopback);
+  EXPECT_EQ(sockets().listen_websocket(sockets().local_port(first), 1, rt::ListenOn::Loopback), rt::kNoSocket);
+  EXPECT_NE(sockets().last_error().find(std::to_string(sockets().local_port(first))), std::string::npos);
+  EXPECT_EQ(sockets().listen_tcp(-1, 1), rt::kNoSocket);
+}
+
+TEST_F(NetworkTest, UdpSendsTheBuffersFirstBytesAsOneDatagram) {
+  PlainSocket receiver(SOCK_DGRAM);
+  timeval wait{2, 0};
+  ::setsockopt(receiver.fd(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  const rt::SocketId udp = sockets().create_udp();
+  const rt::Handle buffer = buffer_of("abcdef");
+  EXPECT_EQ(sockets().send_udp(udp, "127.0.0.1", receiver.port(), buffer, 3), 3);
+  EXPECT_EQ(sockets().send_udp(udp, "127.0.0.1", receiver.port(), buffer, 100), 6);
+  char got[16];
+  ASSERT_EQ(::recv(receiver.fd(), got, sizeof got, 0), 3);
+  EXPECT_EQ(std::string(got, 3), "abc");
+  ASSERT_EQ(::recv(receiver.fd(), got, sizeof got, 0), 6);
+  EXPECT_EQ(std::string(got, 6), "abcdef");
+
+  EXPECT_EQ(sockets().send_udp(udp, "127.0.0.1", 65536, buffer, 3), -1);
+  EXPECT_EQ(sockets().send_udp(udp + 100, "127.0.0.1", receiver.port(), buffer, 3), -1);
+}
