@@ -38,21 +38,27 @@ bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
   return true;
 }
 
-// Why url may not be opened, or "" when it may.
-std::string refusal(const std::string& url) {
+}  // namespace
+
+std::string url_refusal(const std::string& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F) return "the address holds a control character";
+  // A mail address goes to the mail program: it names no host to check.
+  if (starts_with_ignoring_case(url, "mailto:"))
+    return url.size() > 7 ? "" : "the address names no one to write to";
   std::size_t rest = 0;
   if (starts_with_ignoring_case(url, "http://"))
     rest = 7;
   else if (starts_with_ignoring_case(url, "https://"))
     rest = 8;
   else
-    return "only http:// and https:// addresses can be opened";
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7F) return "the address holds a control character";
+    return "only http://, https:// and mailto: addresses can be opened";
   const std::size_t host_end = url.find_first_of("/?#", rest);
   if ((host_end == std::string::npos ? url.size() : host_end) == rest) return "the address names no host";
   return "";
 }
+
+namespace {
 
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -116,7 +122,7 @@ UrlLauncher set_url_launcher(UrlLauncher launcher) {
 }
 
 bool open_url(const std::string& url, std::string* error) {
-  const std::string why = refusal(url);
+  const std::string why = url_refusal(url);
   if (!why.empty()) {
     set_error(error, "cannot open '" + url + "': " + why);
     return false;

@@ -11,9 +11,13 @@ namespace rt {
 // waiting for it. False and a message when it could not be started.
 using UrlLauncher = std::function<bool(const std::vector<std::string>& argv, std::string* error)>;
 
-// Opens an http:// or https:// address with the desktop's opener
-// (xdg-open). The address is handed over as one argument, never through a
-// shell; other schemes and addresses holding control characters are refused.
+// Why an address may not be opened, in a few words; empty when it may. Only
+// http://, https:// (with a host) and mailto: addresses may, and none that
+// holds a control character.
+std::string url_refusal(const std::string& url);
+
+// Opens an address url_refusal allows with the desktop's opener (xdg-open).
+// The address is handed over as one argument, never through a shell.
 bool open_url(const std::string& url, std::string* error);
 
 // The launcher open_url uses; tests put a recording one in place so no

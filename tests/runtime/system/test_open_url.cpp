@@ -31,6 +31,8 @@ TEST(OpenUrl, WebAddressesGoToTheOpenerAsOneArgument) {
       "HTTP://Example.com",
       "http://localhost:29521/",
       "https://example.com/a;rm -rf ~;$(reboot)`id`|cat&'\"",
+      "mailto:someone@example.com?subject=Hi there",
+      "MailTo:a@b.example",
   };
   for (const auto& url : urls) {
     std::string error;
@@ -50,7 +52,8 @@ TEST(OpenUrl, RefusesOtherSchemesAndMalformedAddresses) {
   } cases[] = {
       {"file:///etc/passwd", "only http"},
       {"javascript:alert(1)", "only http"},
-      {"mailto:someone@example.com", "only http"},
+      {"mailto:", "no one to write to"},
+      {"mailto:a@b.example\r\nBcc: c@d.example", "control character"},
       {"ftp://example.com", "only http"},
       {"--help https://example.com", "only http"},
       {"example.com", "only http"},
