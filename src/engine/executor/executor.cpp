@@ -52,7 +52,7 @@ bool element_holds(rt::Runtime& runtime, const RunState& state, Comparison compa
 Executor::Executor(RunServices& services, const CommandRegistry& registry)
     : services_(services),
       registry_(registry),
-      command_services_(services.runtime, services.alerts, services.core, services.input) {}
+      command_services_(services.runtime, services.alerts, services.core, services.input, services.programs) {}
 
 std::int64_t Executor::clock() const { return services_.runtime.instances().current_time(); }
 

@@ -45,6 +45,7 @@ struct RunServices {
   // The text tables alerts are worded from, and the developer log.
   core::CoreState& core;
   RunInput& input;
+  RunPrograms& programs;
   RunNotices& notices;
   ErrorContext& errors;
   // button_id_list, main_json and persistent_local, read at each use.
