@@ -16,13 +16,6 @@ namespace rt {
 
 namespace {
 
-// The one process-wide seam: which program opens addresses. Only tests
-// change it.
-UrlLauncher& launcher_slot() {
-  static UrlLauncher launcher;
-  return launcher;
-}
-
 void set_error(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
@@ -115,13 +108,7 @@ bool spawn_detached(const std::vector<std::string>& argv, std::string* error) {
   return true;
 }
 
-UrlLauncher set_url_launcher(UrlLauncher launcher) {
-  UrlLauncher previous = std::move(launcher_slot());
-  launcher_slot() = std::move(launcher);
-  return previous;
-}
-
-bool open_url(const std::string& url, std::string* error) {
+bool open_url(const std::string& url, std::string* error, const UrlLauncher& launcher) {
   const std::string why = url_refusal(url);
   if (!why.empty()) {
     set_error(error, "cannot open '" + url + "': " + why);
@@ -129,8 +116,7 @@ bool open_url(const std::string& url, std::string* error) {
   }
   const std::vector<std::string> argv = {"xdg-open", url};
   std::string message;
-  const UrlLauncher& launcher = launcher_slot();
-  const bool started = launcher ? launcher(argv, &message) : spawn_detached(argv, &message);
+  const bool started = launcher(argv, &message);
   if (!started) {
     set_error(error, "cannot open '" + url + "': " + message);
     return false;
