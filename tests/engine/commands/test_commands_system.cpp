@@ -3,6 +3,7 @@
 // to do, and that nothing stays held down once a run is over.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -270,20 +271,50 @@ std::string eventually_line(const fs::path& path) {
   return text;
 }
 
-TEST_F(SystemCommands, ARealCommandLineRunsTheUsersRedirectionButNeverAnInsertedCommand) {
-  std::string pattern = (fs::temp_directory_path() / "druvo-command-line-XXXXXX").string();
-  const fs::path folder = ::mkdtemp(pattern.data());
-  core_.real_directory_cap = folder.string() + "/";
-  app::DesktopRunPrograms desktop_programs(runtime_);
-  engine::RunServices services = world_.services();
-  engine::RunServices real{services.runtime, services.alerts, services.core, services.input, desktop_programs,
-                           services.notices, services.errors, services.decks, services.runs};
+// The run services with the desktop's own programs, in a data folder of
+// their own.
+class RealPrograms : public SystemCommands {
+ protected:
+  RealPrograms() {
+    std::string pattern = (fs::temp_directory_path() / "druvo-programs-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    core_.real_directory_cap = folder_.string() + "/";
+  }
+  ~RealPrograms() override {
+    runs_.reset();
+    fs::remove_all(folder_);
+  }
+  engine::RunServices services() {
+    engine::RunServices recorded = world_.services();
+    return {recorded.runtime, recorded.alerts,  recorded.core,  recorded.input, programs_,
+            recorded.notices, recorded.errors, recorded.decks, recorded.runs};
+  }
+
+  fs::path folder_;
+  app::DesktopRunPrograms programs_{runtime_};
+};
+
+TEST_F(RealPrograms, ExecuteProgramStartsTheFileInItsFolderWithoutAShellAndLeavesNoChild) {
+  fs::create_directory(folder_ / "tools");
+  const fs::path script = folder_ / "tools" / "say $HOME; touch pwned.sh";
+  std::ofstream(script) << "#!/bin/sh\necho \"$#\" \"$(pwd)\" > out.txt\n";
+  fs::permissions(script, fs::perms::owner_all);
+  start({R"("cmd": 134, "b0": "tools/say $HOME; touch pwned.sh")"}, services());
+  frame_after(1);
+  EXPECT_EQ(eventually_line(folder_ / "tools" / "out.txt"), "0 " + fs::canonical(folder_ / "tools").string() + "\n");
+  EXPECT_FALSE(fs::exists(folder_ / "tools" / "pwned.sh"));
+  int status;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << "a child of ours is left";
+}
+
+TEST_F(RealPrograms, ARealCommandLineRunsTheUsersRedirectionButNeverAnInsertedCommand) {
+  const fs::path& folder = folder_;
   set_global("message", "hi; touch pwned");
   set_global("quoted", "it's \"$(touch pwned2)\" `touch pwned3`");
   start({R"("cmd": 135, "b0": "echo /$global.message$/ > chat.txt")",
          R"("cmd": 135, "b0": "echo \"[/$global.quoted$/]\" '</$global.quoted$/>' > quoted.txt")",
          R"("cmd": 135, "b0": "pwd > where.txt")"},
-        real);
+        services());
   frame_after(1);
   EXPECT_EQ(eventually_line(folder / "chat.txt"), "hi; touch pwned\n");
   EXPECT_EQ(eventually_line(folder / "quoted.txt"),
@@ -291,8 +322,6 @@ TEST_F(SystemCommands, ARealCommandLineRunsTheUsersRedirectionButNeverAnInserted
   EXPECT_EQ(eventually_line(folder / "where.txt"), fs::canonical(folder).string() + "\n");
   std::this_thread::sleep_for(100ms);  // time for anything an injection would have started
   for (const char* name : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
-  runs_.reset();
-  fs::remove_all(folder);
 }
 
 // Keys and the pointer through the desktop's XTest backend, read back from
