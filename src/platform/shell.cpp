@@ -171,8 +171,8 @@ StartResult start_shell(const std::string& command_line, const std::string& work
 }
 
 ShellScript shell_script(std::span<const ShellPiece> pieces) {
-  // Where the user's text leaves the shell when a value comes: a value needs
-  // other quoting inside quotes than outside them.
+  // Which of the user's quotes is open where a value comes: inside quotes a
+  // value needs other quoting than outside them.
   enum class Quote { None, Single, Double };
   Quote quote = Quote::None;
   bool escaped = false;  // the user's text ended on a backslash

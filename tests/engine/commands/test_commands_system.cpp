@@ -313,13 +313,14 @@ TEST_F(RealPrograms, ARealCommandLineRunsTheUsersRedirectionButNeverAnInsertedCo
   set_global("quoted", "it's \"$(touch pwned2)\" `touch pwned3`");
   start({R"("cmd": 135, "b0": "echo /$global.message$/ > chat.txt")",
          R"("cmd": 135, "b0": "echo \"[/$global.quoted$/]\" '</$global.quoted$/>' > quoted.txt")",
-         R"("cmd": 135, "b0": "pwd > where.txt")"},
+         R"("cmd": 135, "b0": "pwd > where.txt")", R"("cmd": 135, "b0": "dir > list.txt")"},
         services());
   frame_after(1);
   EXPECT_EQ(eventually_line(folder / "chat.txt"), "hi; touch pwned\n");
   EXPECT_EQ(eventually_line(folder / "quoted.txt"),
             "[it's \"$(touch pwned2)\" `touch pwned3`] <it's \"$(touch pwned2)\" `touch pwned3`>\n");
   EXPECT_EQ(eventually_line(folder / "where.txt"), fs::canonical(folder).string() + "\n");
+  EXPECT_NE(eventually_line(folder / "list.txt").find("list.txt"), std::string::npos);
   std::this_thread::sleep_for(100ms);  // time for anything an injection would have started
   for (const char* name : {"pwned", "pwned2", "pwned3"}) EXPECT_FALSE(fs::exists(folder / name)) << name;
 }
