@@ -23,6 +23,7 @@ namespace {
 
 using bench_support::CountingAlerts;
 using bench_support::NoInput;
+using bench_support::NoPrograms;
 
 std::string table_text(std::int64_t rows, int columns) {
   std::string text = "Name";
@@ -46,7 +47,8 @@ void BM_csv_load(benchmark::State& state) {
   core::CoreState core;
   CountingAlerts alerts;
   NoInput input;
-  engine::CommandServices services(runtime, alerts, core, input);
+  NoPrograms programs;
+  engine::CommandServices services(runtime, alerts, core, input, programs);
   services.CSV_grid_list = runtime.maps().create();
   const engine::CommandRegistry registry;
   const engine::CommandHandler load = registry.find(202);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/utils/alerts.h"
+#include "command_bench.h"
 #include "core/core_state.h"
 #include "engine/commands/command_registry.h"
 #include "engine/runs.h"
@@ -27,11 +28,8 @@ struct QuietAlerts final : core::Alerts {
   void scr_alert(std::string_view) override { ++shown; }
   std::size_t shown = 0;
 };
-struct NoInput final : engine::RunInput {
-  bool key_down(int) const override { return false; }
-  void key_release(int) override {}
-  void mouse_release(int) override {}
-};
+using bench_support::NoInput;
+using bench_support::NoPrograms;
 struct NoNotices final : engine::RunNotices {
   void button_run_notice(rt::Handle) override {}
   void button_modified(rt::Handle) override {}
@@ -72,7 +70,8 @@ struct Bench {
     maps.set_list(button, "command_list", commands);
     maps.set(decks.button_id_list, "b", static_cast<double>(button));
     triggers = std::make_unique<engine::TriggerRuns>(
-        engine::RunServices{runtime, alerts, core, input, notices, timers, errors, decks, runs}, std::move(registry));
+        engine::RunServices{runtime, alerts, core, input, programs, notices, timers, errors, decks, runs},
+        std::move(registry));
   }
 
   rt::Handle add(std::initializer_list<std::pair<const char*, rt::Value>> keys) {
@@ -104,6 +103,7 @@ struct Bench {
   rt::ManualClock* clock = nullptr;
   QuietAlerts alerts;
   NoInput input;
+  NoPrograms programs;
   NoNotices notices;
   NoTimers timers;
   NoErrorContext errors;

@@ -17,6 +17,7 @@ namespace {
 
 using bench_support::CountingAlerts;
 using bench_support::NoInput;
+using bench_support::NoPrograms;
 
 // Get First Key once, then Get Next Key with the previous key until none
 // is left: each step must cost the same however large the object.
@@ -26,7 +27,8 @@ void BM_object_walk(benchmark::State& state) {
   core::CoreState core;
   CountingAlerts alerts;
   NoInput input;
-  engine::CommandServices services(runtime, alerts, core, input);
+  NoPrograms programs;
+  engine::CommandServices services(runtime, alerts, core, input, programs);
   services.global_variable = maps.create();
   engine::RunState run;
   run.local_variable = maps.create();

@@ -22,6 +22,7 @@ using model::CommandType;
 
 using bench_support::CountingAlerts;
 using bench_support::NoInput;
+using bench_support::NoPrograms;
 
 // Words of mixed case, spaces and a line break now and then.
 std::string sample_text(std::size_t bytes) {
@@ -53,7 +54,8 @@ void BM_string_ops(benchmark::State& state, const Operation& operation) {
   core::CoreState core;
   CountingAlerts alerts;
   NoInput input;
-  engine::CommandServices services(runtime, alerts, core, input);
+  NoPrograms programs;
+  engine::CommandServices services(runtime, alerts, core, input, programs);
   rt::MapStore& maps = runtime.maps();
   engine::RunState run;
   run.button_id = "bench";

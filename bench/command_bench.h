@@ -1,7 +1,9 @@
 // What a benchmark of command handlers hands them in place of the program's
-// alerts and input.
+// alerts, input and programs.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "core/utils/alerts.h"
@@ -18,8 +20,18 @@ class CountingAlerts final : public core::Alerts {
 class NoInput final : public engine::RunInput {
  public:
   bool key_down(int) const override { return false; }
+  void key_press(int) override {}
   void key_release(int) override {}
+  void mouse_move(double, double) override {}
+  void mouse_press(int) override {}
   void mouse_release(int) override {}
+};
+
+class NoPrograms final : public engine::RunPrograms {
+ public:
+  void execute_program(const std::string&, const std::string&) override {}
+  void command_line(std::span<const engine::BoxPiece>, const std::string&) override {}
+  void open_url(const std::string&) override {}
 };
 
 }  // namespace bench_support

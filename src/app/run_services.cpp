@@ -1,11 +1,15 @@
 #include "app/run_services.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "app/subsystems.h"
 #include "platform/desktop.h"
 #include "platform/key_state.h"
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/window_keys.h"
 #include "runtime/runtime.h"
+#include "runtime/system/open_url.h"
 
 namespace app {
 
@@ -57,8 +61,9 @@ class MainErrorContext final : public engine::ErrorContext {
 
 struct RunAdapters {
   RunAdapters(rt::Runtime& runtime, Subsystems& s)
-      : input(runtime), notices(s.network), timers(s), errors(runtime, s.obj_main) {}
+      : input(runtime), programs(runtime), notices(s.network), timers(s), errors(runtime, s.obj_main) {}
   DesktopRunInput input;
+  DesktopRunPrograms programs;
   StayInformedNotices notices;
   ProgramRunTimers timers;
   MainErrorContext errors;
@@ -75,14 +80,45 @@ bool DesktopRunInput::key_down(int virtual_key) const {
   return keys_->key_down(virtual_key);
 }
 
+void DesktopRunInput::key_press(int virtual_key) { runtime_.desktop().key_press(virtual_key); }
+
 void DesktopRunInput::key_release(int virtual_key) { runtime_.desktop().key_release(virtual_key); }
+
+void DesktopRunInput::mouse_move(double x, double y) { runtime_.desktop().Mouse_Moveto(x, y); }
+
+void DesktopRunInput::mouse_press(int button) { runtime_.desktop().Mouse_Press(button); }
 
 void DesktopRunInput::mouse_release(int button) { runtime_.desktop().Mouse_Release(button); }
 
+// What fails to start is the desktop's to report (on stderr), not the run's.
+void DesktopRunPrograms::execute_program(const std::string& path, const std::string& folder) {
+  (void)runtime_.desktop().ExecuteShell(path, folder, "open", "");
+}
+
+void DesktopRunPrograms::command_line(std::span<const engine::BoxPiece> command, const std::string& folder) {
+  std::vector<platform::ShellPiece> pieces;
+  pieces.reserve(command.size());
+  for (const engine::BoxPiece& piece : command) pieces.push_back({piece.text, piece.inserted});
+  (void)runtime_.desktop().CommandLine(platform::shell_script(pieces), folder);
+}
+
+void DesktopRunPrograms::open_url(const std::string& url) {
+  std::string error;
+  if (!rt::open_url(url, &error)) std::fprintf(stderr, "druvo: %s\n", error.c_str());
+}
+
 engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
   if (!s.run_adapters) s.run_adapters.reset(new RunAdapters(runtime, s));
-  return engine::RunServices{runtime, s.interface.alerts, core, s.run_adapters->input, s.run_adapters->notices,
-                             s.run_adapters->timers, s.run_adapters->errors, s.decks, s.runs};
+  return engine::RunServices{runtime,
+                             s.interface.alerts,
+                             core,
+                             s.run_adapters->input,
+                             s.run_adapters->programs,
+                             s.run_adapters->notices,
+                             s.run_adapters->timers,
+                             s.run_adapters->errors,
+                             s.decks,
+                             s.runs};
 }
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <span>
+#include <string>
 
 #include "engine/runs/run_services.h"
 
@@ -22,13 +24,28 @@ class DesktopRunInput final : public engine::RunInput {
   explicit DesktopRunInput(rt::Runtime& runtime);
   ~DesktopRunInput() override;
   bool key_down(int virtual_key) const override;
+  void key_press(int virtual_key) override;
   void key_release(int virtual_key) override;
+  void mouse_move(double x, double y) override;
+  void mouse_press(int button) override;
   void mouse_release(int button) override;
 
  private:
   rt::Runtime& runtime_;
   // Opened on first use, like the hotkeys' key state.
   mutable std::unique_ptr<platform::KeyState> keys_;
+};
+
+// Programs, command lines and addresses through the desktop layer.
+class DesktopRunPrograms final : public engine::RunPrograms {
+ public:
+  explicit DesktopRunPrograms(rt::Runtime& runtime) : runtime_(runtime) {}
+  void execute_program(const std::string& path, const std::string& folder) override;
+  void command_line(std::span<const engine::BoxPiece> command, const std::string& folder) override;
+  void open_url(const std::string& url) override;
+
+ private:
+  rt::Runtime& runtime_;
 };
 
 // The services of runs over the program's subsystems; the adapters they

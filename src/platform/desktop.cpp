@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-
 
 namespace platform {
 
@@ -63,11 +63,19 @@ bool whole(double value, int& out) {
   return true;
 }
 
+// Keeps `held` to what is down: a press adds once, a release takes it out.
+template <typename T>
+void remember(std::vector<T>& held, T what, bool down) {
+  auto at = std::find(held.begin(), held.end(), what);
+  if (down && at == held.end()) held.push_back(what);
+  if (!down && at != held.end()) held.erase(at);
+}
+
 }  // namespace
 
 Desktop::Desktop() = default;
 
-Desktop::~Desktop() = default;
+Desktop::~Desktop() { release_held(); }
 
 void Desktop::set_HWND(std::int64_t window_handle) { window_handle_ = window_handle; }
 
@@ -151,6 +159,12 @@ ShellOutcome Desktop::CommandLine(const std::string& command_line) {
   return outcome(started);
 }
 
+ShellOutcome Desktop::CommandLine(const ShellScript& script, const std::string& working_dir) {
+  auto started = start_shell(script, working_dir);
+  if (!started.started) return failure(started.error);
+  return outcome(started);
+}
+
 void Desktop::Mouse_Moveto(double x, double y) {
   int px, py;
   if (whole(x, px) && whole(y, py)) synthesizer().move_pointer(px, py);
@@ -168,17 +182,36 @@ void Desktop::send_button(double button, bool down) {
   int number;
   if (!whole(button, number)) return;
   int x_button = x_button_for_mouse_button(number);
-  if (x_button != 0) synthesizer().pointer_button(x_button, down);
+  if (x_button == 0) return;
+  synthesizer().pointer_button(x_button, down);
+  remember(held_buttons_, x_button, down);
 }
 
 void Desktop::send_key(double virtual_key, bool down) {
   int code;
   if (!whole(virtual_key, code)) return;
   unsigned long keysym = keysym_for_virtual_key(code);
-  if (keysym != 0) synthesizer().key(keysym, down);
+  if (keysym == 0) return;
+  synthesizer().key(keysym, down);
+  remember(held_keys_, keysym, down);
+}
+
+void Desktop::release_held() {
+  if (!synthesizer_) return;
+  // Last pressed first, as a hand would let go of Ctrl+Shift+A.
+  while (!held_keys_.empty()) {
+    synthesizer_->key(held_keys_.back(), false);
+    held_keys_.pop_back();
+  }
+  while (!held_buttons_.empty()) {
+    synthesizer_->pointer_button(held_buttons_.back(), false);
+    held_buttons_.pop_back();
+  }
 }
 
 void Desktop::set_synthesizer(std::unique_ptr<InputSynthesizer> synthesizer) {
+  // What the old backend holds down is let go there.
+  release_held();
   synthesizer_ = std::move(synthesizer);
 }
 

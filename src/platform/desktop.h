@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/input_synthesis.h"
@@ -90,6 +91,9 @@ class Desktop {
                             const std::string& parameters);
   // Runs one command line through /bin/sh, not waited for.
   ShellOutcome CommandLine(const std::string& command_line);
+  // Runs the script through /bin/sh in the folder, its values as words the
+  // shell never reads as code; not waited for.
+  ShellOutcome CommandLine(const ShellScript& script, const std::string& working_dir);
 
   // The command line the program was started with (main captures it).
   ProgramArguments& arguments() { return arguments_; }
@@ -102,6 +106,11 @@ class Desktop {
   // Windows virtual-key codes; a code with no key does nothing.
   void key_press(double virtual_key);
   void key_release(double virtual_key);
+
+  // Lets go of every key and mouse button pressed here and not yet released.
+  // The desktop does it when it closes too: a key the X server was told is
+  // down stays down after we are gone.
+  void release_held();
 
   // The backend of synthesized input. By default the X Test extension when
   // an X display opens (tried once, on first use), else a recorder.
@@ -120,6 +129,9 @@ class Desktop {
   WindowHooks hooks_;
   ProgramArguments arguments_;
   std::unique_ptr<InputSynthesizer> synthesizer_;
+  // Held down by us: X keysyms and X buttons, in the order pressed.
+  std::vector<unsigned long> held_keys_;
+  std::vector<int> held_buttons_;
 };
 
 }  // namespace platform

@@ -22,7 +22,8 @@ struct KeyPair {
 constexpr KeyPair kNamedKeys[] = {
     {0x08, XK_BackSpace},   {0x09, XK_Tab},          {0x0C, XK_Clear},        {0x0D, XK_Return},
     {0x10, XK_Shift_L},     {0x11, XK_Control_L},    {0x12, XK_Alt_L},        {0x13, XK_Pause},
-    {0x14, XK_Caps_Lock},   {0x1B, XK_Escape},       {0x20, XK_space},        {0x21, XK_Prior},
+    {0x14, XK_Caps_Lock},   {0x15, XK_Hangul},       {0x19, XK_Hangul_Hanja}, {0x1C, XK_Henkan},
+    {0x1D, XK_Muhenkan},    {0x1B, XK_Escape},       {0x20, XK_space},        {0x21, XK_Prior},
     {0x22, XK_Next},        {0x23, XK_End},          {0x24, XK_Home},         {0x25, XK_Left},
     {0x26, XK_Up},          {0x27, XK_Right},        {0x28, XK_Down},         {0x29, XK_Select},
     {0x2A, XK_Print},       {0x2B, XK_Execute},      {0x2C, XK_Print},        {0x2D, XK_Insert},
@@ -48,7 +49,8 @@ constexpr std::array<unsigned long, 256> make_key_table() {
     table[0x60 + digit] = XK_KP_0 + digit;
   }
   for (int letter = 0; letter < 26; ++letter) table[0x41 + letter] = XK_a + letter;
-  for (int f = 0; f < 24; ++f) table[0x70 + f] = XK_F1 + f;
+  // 0x88-0x8F have no Windows key; the key chooser offers them as F25-F32.
+  for (int f = 0; f < 32; ++f) table[0x70 + f] = XK_F1 + f;
   for (const auto& pair : kNamedKeys) table[pair.virtual_key] = pair.keysym;
   return table;
 }

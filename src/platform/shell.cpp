@@ -170,6 +170,51 @@ StartResult start_shell(const std::string& command_line, const std::string& work
   return start_program({kShell, "-c", command_line}, working_dir);
 }
 
+ShellScript shell_script(std::span<const ShellPiece> pieces) {
+  // Which of the user's quotes is open where a value comes: inside quotes a
+  // value needs other quoting than outside them.
+  enum class Quote { None, Single, Double };
+  Quote quote = Quote::None;
+  bool escaped = false;  // the user's text ended on a backslash
+  ShellScript out;
+  for (const ShellPiece& piece : pieces) {
+    if (!piece.value) {
+      for (char c : piece.text) {
+        if (escaped) {
+          escaped = false;
+        } else if (quote == Quote::Single) {
+          if (c == '\'') quote = Quote::None;
+        } else if (c == '\\') {
+          escaped = true;
+        } else if (c == '"') {
+          quote = quote == Quote::Double ? Quote::None : Quote::Double;
+        } else if (c == '\'' && quote == Quote::None) {
+          quote = Quote::Single;
+        }
+      }
+      out.script += piece.text;
+      continue;
+    }
+    out.values.push_back(piece.text);
+    const std::string reference = "${" + std::to_string(out.values.size()) + "}";
+    // A stray backslash would escape the reference's first character.
+    if (escaped) out.script += '\\';
+    escaped = false;
+    switch (quote) {
+      case Quote::None: out.script += '"' + reference + '"'; break;
+      case Quote::Double: out.script += reference; break;
+      case Quote::Single: out.script += "'\"" + reference + "\"'"; break;
+    }
+  }
+  return out;
+}
+
+StartResult start_shell(const ShellScript& script, const std::string& working_dir) {
+  std::vector<std::string> argv{kShell, "-c", script.script, "druvo"};
+  argv.insert(argv.end(), script.values.begin(), script.values.end());
+  return start_program(argv, working_dir);
+}
+
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options) {
   RunResult result;
   std::string path;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -40,6 +41,26 @@ StartResult start_program(const std::vector<std::string>& argv, const std::strin
 
 // Runs one command line through /bin/sh -c, detached as start_program.
 StartResult start_shell(const std::string& command_line, const std::string& working_dir = {});
+
+// A piece of a command line: text the user wrote, or a value put into it
+// from elsewhere (a variable that may hold chat text).
+struct ShellPiece {
+  std::string text;
+  bool value = false;
+};
+
+// A command line whose values stay data: the script refers to each value as
+// a positional parameter ("${1}", quoted for where it stands), and the values
+// go to the shell as separate words, so no value is ever read as shell code.
+struct ShellScript {
+  std::string script;
+  std::vector<std::string> values;
+};
+ShellScript shell_script(std::span<const ShellPiece> pieces);
+
+// Runs the script through /bin/sh -c with its values as $1, $2 ...,
+// detached as start_program.
+StartResult start_shell(const ShellScript& script, const std::string& working_dir = {});
 
 // Runs the program and waits for it, capturing stdout and stderr.
 RunResult run_program(const std::vector<std::string>& argv, const RunOptions& options = {});

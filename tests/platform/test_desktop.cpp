@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,6 +13,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "support/xvfb_server.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -107,7 +106,8 @@ TEST_F(DesktopTest, KeysAreSentByTheirKeysym) {
       {0x41, 0x61},   {0x5A, 0x7a},    {0x30, 0x30},    {0x39, 0x39},     {0x0D, 0xff0d},     {0x1B, 0xff1b},
       {0x20, 0x20},   {0x11, 0xffe3},  {0x12, 0xffe9},  {0x10, 0xffe1},   {0x70, 0xffbe},     {0x87, 0xffd5},
       {0x60, 0xffb0}, {0x6B, 0xffab},  {0x25, 0xff51},  {0x2E, 0xffff},   {0xA3, 0xffe4},     {0xBA, 0x3b},
-      {0xDE, 0x27},   {0x5B, 0xffeb},  {0xB3, 0x1008ff14}, {0xAD, 0x1008ff12},
+      {0xDE, 0x27},   {0x5B, 0xffeb},  {0xB3, 0x1008ff14}, {0xAD, 0x1008ff12}, {0x8F, 0xffdd},
+      {0x15, 0xff31}, {0x19, 0xff34},  {0x1C, 0xff23},  {0x1D, 0xff22},
   };
   for (const auto& c : cases) {
     recorder_->clear();
@@ -119,6 +119,48 @@ TEST_F(DesktopTest, KeysAreSentByTheirKeysym) {
   recorder_->clear();
   for (int no_key : {0, 1, 7, 256, -5}) desktop().key_press(no_key);
   EXPECT_TRUE(recorder_->events().empty());
+}
+
+// Sends what the desktop synthesizes to a log that outlives the desktop.
+class LoggingSynthesizer : public platform::InputSynthesizer {
+ public:
+  explicit LoggingSynthesizer(std::vector<SynthesizedEvent>& log) : log_(log) {}
+  bool move_pointer(int x, int y) override { return log(move(x, y)); }
+  bool pointer_button(int x_button, bool down) override { return log(button(x_button, down)); }
+  bool key(unsigned long keysym, bool down) override { return log(::key(keysym, down)); }
+
+ private:
+  bool log(SynthesizedEvent event) {
+    log_.push_back(event);
+    return true;
+  }
+  std::vector<SynthesizedEvent>& log_;
+};
+
+TEST(DesktopHeldInput, WhatIsStillHeldIsLetGoWhenTheDesktopClosesOrChangesBackend) {
+  std::vector<SynthesizedEvent> log;
+  {
+    platform::Desktop desktop;
+    desktop.set_synthesizer(std::make_unique<LoggingSynthesizer>(log));
+    desktop.key_press(0x11);
+    desktop.key_press(0x41);
+    desktop.key_press(0x41);
+    desktop.key_press(0x10);
+    desktop.Mouse_Press(1);
+    desktop.Mouse_Press(2);
+    desktop.key_release(0x11);
+    desktop.Mouse_Release(1);
+    log.clear();
+  }
+  // Last pressed first; what was let go already is not sent again.
+  EXPECT_EQ(log, (std::vector<SynthesizedEvent>{key(0xffe1, false), key(0x61, false), button(3, false)}));
+
+  log.clear();
+  platform::Desktop desktop;
+  desktop.set_synthesizer(std::make_unique<LoggingSynthesizer>(log));
+  desktop.key_press(0x41);
+  desktop.set_synthesizer(std::make_unique<platform::RecordingSynthesizer>());
+  EXPECT_EQ(log, (std::vector<SynthesizedEvent>{key(0x61, true), key(0x61, false)}));
 }
 
 TEST_F(DesktopTest, TrayStateIsKeptWithoutATray) {
@@ -254,35 +296,16 @@ TEST_F(DesktopTest, DocumentsAndAddressesOpenWithTheDefaultHandler) {
 }
 
 TEST(XTestSynthesizer, DrivesARealXServerWhenOneCanRun) {
-  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  std::string display = ":" + std::to_string(150 + ::getpid() % 100);
-  pid_t server = ::fork();
-  if (server == 0) {
-    ::execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ASSERT_GT(server, 0);
-  std::unique_ptr<platform::InputSynthesizer> synthesizer;
-  for (int i = 0; i < 200 && !synthesizer; ++i) {
-    std::this_thread::sleep_for(25ms);
-    synthesizer = platform::open_xtest_synthesizer(display);
-  }
-  auto stop_server = [&] {
-    ::kill(server, SIGTERM);
-    int status;
-    ::waitpid(server, &status, 0);
-  };
-  if (!synthesizer) {
-    stop_server();
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+  test_support::XvfbServer server(150);
+  std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
+  if (!synthesizer) GTEST_SKIP() << "Xvfb did not start";
   EXPECT_TRUE(synthesizer->move_pointer(100, 200));
   EXPECT_TRUE(synthesizer->pointer_button(1, true));
   EXPECT_TRUE(synthesizer->pointer_button(1, false));
   EXPECT_TRUE(synthesizer->key(platform::keysym_for_virtual_key(0x41), true));
   EXPECT_TRUE(synthesizer->key(platform::keysym_for_virtual_key(0x41), false));
   synthesizer.reset();
-  stop_server();
+  server.stop();
   EXPECT_FALSE(platform::open_xtest_synthesizer(":999"));  // no server there
 }

@@ -1,8 +1,6 @@
 // The physical key state: the window's keys where no X display is reachable,
 // and the X server's keymap where one is (a private Xvfb driven by XTest).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "runtime/graphics/input.h"
 #include "runtime/graphics/window_keys.h"
 #include "runtime/runtime.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
@@ -62,32 +61,11 @@ bool eventually(platform::KeyState& keys, int virtual_key, bool down) {
 }
 
 TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
-  if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-  const std::string display = ":" + std::to_string(260 + ::getpid() % 100);
-  const pid_t server = ::fork();
-  if (server == 0) {
-    ::execl("/usr/bin/Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ASSERT_GT(server, 0);
-  std::unique_ptr<platform::InputSynthesizer> synthesizer;
-  for (int i = 0; i < 200 && !synthesizer; ++i) {
-    std::this_thread::sleep_for(25ms);
-    synthesizer = platform::open_xtest_synthesizer(display);
-  }
-  std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(display) : nullptr;
-  auto stop_server = [&] {
-    keys.reset();
-    synthesizer.reset();
-    ::kill(server, SIGTERM);
-    int status;
-    ::waitpid(server, &status, 0);
-  };
-  if (!synthesizer || !keys) {
-    stop_server();
-    GTEST_SKIP() << "Xvfb did not start";
-  }
+  if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+  test_support::XvfbServer server(260);
+  std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
+  std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
+  if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
 
   EXPECT_TRUE(eventually(*keys, rt::vk::kF1, false));
   synthesizer->key(platform::keysym_for_virtual_key(rt::vk::kF1), true);
@@ -114,7 +92,6 @@ TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
     EXPECT_EQ(x, to_x);
     EXPECT_EQ(y, to_y);
   }
-  stop_server();
 }
 
 }  // namespace

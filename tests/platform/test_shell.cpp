@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/environment.h"
 #include "platform/shell.h"
@@ -205,6 +206,50 @@ TEST(StartShell, RunsACommandLineThroughTheShell) {
   ASSERT_TRUE(wait_for_file(dir / "a.txt"));
   for (int i = 0; i < 500 && read_file(dir / "a.txt") != "one\nTWO\n"; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(read_file(dir / "a.txt"), "one\nTWO\n");
+}
+
+// Values put into a user's command line stay one word each, whatever quotes
+// of the user's they stand in, and are never run.
+TEST(ShellScript, ValuesReachTheCommandAsDataWhereverTheyStand) {
+  using Pieces = std::vector<platform::ShellPiece>;
+  const auto value = [](std::string text) { return platform::ShellPiece{std::move(text), true}; };
+  const auto written = [](std::string text) { return platform::ShellPiece{std::move(text), false}; };
+  struct Case {
+    Pieces pieces;
+    std::string output;
+  };
+  Pieces many = {written("printf '%s|'")};
+  std::string many_output;
+  for (int i = 1; i <= 11; ++i) {
+    many.push_back(written(" "));
+    many.push_back(value(std::to_string(i)));
+    many_output += std::to_string(i) + "|";
+  }
+  const Case cases[] = {
+      {{written("printf '%s|' "), value("a  b; touch pwned"), written(" > out.txt")}, "a  b; touch pwned|"},
+      {{written("printf '%s|' \"<"), value("$(touch pwned) `touch pwned` \" \\"), written(">\" > out.txt")},
+       "<$(touch pwned) `touch pwned` \" \\>|"},
+      {{written("printf '%s|' '<"), value("'; touch pwned; '"), written(">' > out.txt")}, "<'; touch pwned; '>|"},
+      {{written("printf '%s|' x_"), value("*"), written(" "), value("~"), written(" > out.txt")}, "x_*|~|"},
+      {{written("printf '%s|' \\"), value("a"), written(" > out.txt")}, "\\a|"},
+      {{written("printf '%s|' 'it'\\''s' "), value("$HOME"), written(" > out.txt")}, "it's|$HOME|"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const platform::ShellScript script = platform::shell_script(c.pieces);
+    SCOPED_TRACE(script.script);
+    ASSERT_TRUE(platform::start_shell(script, dir.path().string()).started);
+    ASSERT_TRUE(wait_for_file(dir / "out.txt"));
+    std::this_thread::sleep_for(20ms);  // the rest of the line, and anything an injection would start
+    EXPECT_EQ(read_file(dir / "out.txt"), c.output);
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+  }
+  many.push_back(written(" > out.txt"));
+  TempDir dir;
+  ASSERT_TRUE(platform::start_shell(platform::shell_script(many), dir.path().string()).started);
+  ASSERT_TRUE(wait_for_file(dir / "out.txt"));
+  for (int i = 0; i < 500 && read_file(dir / "out.txt") != many_output; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(read_file(dir / "out.txt"), many_output);
 }
 
 TEST(FindProgram, LooksOnPathAndTakesPathsAsTheyAre) {

@@ -51,7 +51,9 @@ RunWorld::~RunWorld() {
   if (runtime.lists().exists(decks.main_json)) runtime.lists().destroy(decks.main_json);
 }
 
-engine::RunServices RunWorld::services() { return {runtime, alerts, core, input, notices, timers, errors, decks, runs}; }
+engine::RunServices RunWorld::services() {
+  return {runtime, alerts, core, input, programs, notices, timers, errors, decks, runs};
+}
 
 rt::Handle RunWorld::add_button(const std::string& button_id, const std::string& json) {
   rt::MapStore& maps = runtime.maps();

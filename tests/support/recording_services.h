@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,16 +52,47 @@ class RecordingAlerts final : public core::Alerts {
 };
 
 // Keys and mouse buttons as runs see them: keys held by the test, and every
-// release a run makes.
+// press, move and release a run makes.
 class RecordingRunInput final : public engine::RunInput {
  public:
   bool key_down(int virtual_key) const override;
+  void key_press(int virtual_key) override { pressed_keys.push_back(virtual_key); }
   void key_release(int virtual_key) override { released_keys.push_back(virtual_key); }
+  void mouse_move(double x, double y) override { moves.emplace_back(x, y); }
+  void mouse_press(int button) override { pressed_buttons.push_back(button); }
   void mouse_release(int button) override { released_buttons.push_back(button); }
 
   std::vector<int> held_keys;
+  std::vector<int> pressed_keys;
   std::vector<int> released_keys;
+  std::vector<std::pair<double, double>> moves;
+  std::vector<int> pressed_buttons;
   std::vector<int> released_buttons;
+};
+
+// The programs, command lines and addresses runs would start.
+class RecordingRunPrograms final : public engine::RunPrograms {
+ public:
+  struct Program {
+    std::string path;
+    std::string folder;
+    bool operator==(const Program&) const = default;
+  };
+  struct CommandLine {
+    std::vector<engine::BoxPiece> pieces;
+    std::string folder;
+  };
+  void execute_program(const std::string& path, const std::string& folder) override {
+    programs.push_back({path, folder});
+  }
+  void command_line(std::span<const engine::BoxPiece> command, const std::string& folder) override {
+    command_lines.push_back({{command.begin(), command.end()}, folder});
+  }
+  void open_url(const std::string& url) override { urls.push_back(url); }
+
+  std::vector<Program> programs;
+  std::vector<CommandLine> command_lines;
+  std::vector<std::string> urls;
 };
 
 class RecordingRunNotices final : public engine::RunNotices {
@@ -120,6 +152,7 @@ struct RunWorld {
   model::Decks decks;
   engine::Runs runs;
   RecordingRunInput input;
+  RecordingRunPrograms programs;
   RecordingRunNotices notices{runtime};
   RecordingRunTimers timers;
   RecordingErrorContext errors;

@@ -54,6 +54,7 @@ CommandRegistry::CommandRegistry() {
   register_date_commands(*this);
   register_button_commands(*this);
   register_buffer_commands(*this);
+  register_system_commands(*this);
   register_unavailable_commands(*this);
 }
 

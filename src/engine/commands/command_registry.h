@@ -77,6 +77,8 @@ void register_date_commands(CommandRegistry& registry);
 void register_button_commands(CommandRegistry& registry);
 // commands_buffers.cpp: named byte buffers.
 void register_buffer_commands(CommandRegistry& registry);
+// commands_system.cpp: simulated keys and mouse, the clipboard, programs.
+void register_system_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
+#include "engine/expressions/value_boxes.h"
 #include "runtime/frame/instances.h"
 #include "runtime/value.h"
 
@@ -47,20 +50,41 @@ class RunInput {
   virtual ~RunInput() = default;
   // Whether the key with this Windows virtual-key code is held down.
   virtual bool key_down(int virtual_key) const = 0;
+  virtual void key_press(int virtual_key) = 0;
   virtual void key_release(int virtual_key) = 0;
+  // The pointer to a place on the screen, in screen pixels.
+  virtual void mouse_move(double x, double y) = 0;
   // Buttons: 1 left, 2 right, 3 middle, 4 back, 5 forward.
+  virtual void mouse_press(int button) = 0;
   virtual void mouse_release(int button) = 0;
 };
 
+// Other programs that runs start. None is waited for; what fails to start
+// is the desktop's to report, not the run's.
+class RunPrograms {
+ public:
+  virtual ~RunPrograms() = default;
+  // The program at `path` (or the document, opened by its default program),
+  // with no arguments and no shell, started in `folder`.
+  virtual void execute_program(const std::string& path, const std::string& folder) = 0;
+  // The user's command line through the shell, started in `folder`. The
+  // inserted pieces reach the command as values, never as shell code.
+  virtual void command_line(std::span<const BoxPiece> command, const std::string& folder) = 0;
+  // An address the run has checked, in the desktop's default program.
+  virtual void open_url(const std::string& url) = 0;
+};
+
 struct CommandServices {
-  CommandServices(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core, RunInput& input)
-      : runtime(runtime), alerts(alerts), core(core), input(input) {}
+  CommandServices(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core, RunInput& input,
+                  RunPrograms& programs)
+      : runtime(runtime), alerts(alerts), core(core), input(input), programs(programs) {}
 
   rt::Runtime& runtime;
   core::Alerts& alerts;
   // The text tables alerts are worded from, and the developer log.
   core::CoreState& core;
   RunInput& input;
+  RunPrograms& programs;
   // The program's shared maps (kNoHandle until start-up makes them).
   rt::Handle global_variable = rt::kNoHandle;
   rt::Handle persistent_local = rt::kNoHandle;

@@ -52,7 +52,7 @@ bool element_holds(rt::Runtime& runtime, const RunState& state, Comparison compa
 Executor::Executor(RunServices& services, const CommandRegistry& registry, ButtonRunControl& button_runs)
     : services_(services),
       registry_(registry),
-      command_services_(services.runtime, services.alerts, services.core, services.input) {
+      command_services_(services.runtime, services.alerts, services.core, services.input, services.programs) {
   command_services_.button_runs = &button_runs;
   command_services_.timers = &services.timers;
   command_services_.notices = &services.notices;

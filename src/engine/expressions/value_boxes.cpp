@@ -194,29 +194,57 @@ rt::Value scr_parse_parameters(const EvalScope& scope, std::string_view box) {
   return reader.value_box(box);
 }
 
+namespace {
+
+// Walks the inserts of `in` from left to right: `written` gets the text
+// between them, `inserted` the text form of each.
+template <typename Written, typename Inserted>
+void for_each_insert(const EvalScope& scope, std::string_view in, Written written, Inserted inserted) {
+  std::size_t copied = 0;
+  for (std::size_t start = in.find("/$"); start != std::string_view::npos; start = in.find("/$", copied)) {
+    // "/$/" closes at once: its "$/" overlaps the "/$".
+    const std::size_t end = in.find("$/", start + 1);
+    if (end == std::string_view::npos) break;
+    written(in.substr(copied, start - copied));
+    const std::size_t inside = start + 2;
+    inserted(scr_parse_parameters(scope, in.substr(inside, end > inside ? end - inside : 0)).to_text());
+    copied = end + 2;
+  }
+  written(in.substr(copied));
+}
+
+}  // namespace
+
 rt::Value scr_parse_box(const EvalScope& scope, const rt::Value& text) {
   if (!text.is_string()) return text;
   const std::string_view in = text.string();
-  std::size_t start = in.find("/$");
-  if (start == std::string_view::npos) return text;
+  if (in.find("/$") == std::string_view::npos) return text;
 
   // Built once from left to right, so the work grows with the text and the
   // inserts, and an inserted value is never searched for markers again.
   std::string out;
   out.reserve(in.size());
-  std::size_t copied = 0;
-  while (start != std::string_view::npos) {
-    // "/$/" closes at once: its "$/" overlaps the "/$".
-    const std::size_t end = in.find("$/", start + 1);
-    if (end == std::string_view::npos) break;
-    out.append(in.substr(copied, start - copied));
-    const std::size_t inside = start + 2;
-    out += scr_parse_parameters(scope, in.substr(inside, end > inside ? end - inside : 0)).to_text();
-    copied = end + 2;
-    start = in.find("/$", copied);
-  }
-  out.append(in.substr(copied));
+  for_each_insert(
+      scope, in, [&out](std::string_view written) { out.append(written); },
+      [&out](const std::string& inserted) { out += inserted; });
   return rt::Value(std::move(out));
+}
+
+std::vector<BoxPiece> scr_parse_box_pieces(const EvalScope& scope, const rt::Value& text) {
+  std::vector<BoxPiece> pieces;
+  if (!text.is_string()) {
+    pieces.push_back({text.to_text(), false});
+    return pieces;
+  }
+  for_each_insert(
+      scope, text.string(),
+      [&pieces](std::string_view written) {
+        if (!written.empty()) pieces.push_back({std::string(written), false});
+      },
+      [&pieces](std::string inserted) {
+        if (!inserted.empty()) pieces.push_back({std::move(inserted), true});
+      });
+  return pieces;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/expressions/eval_scope.h"
 #include "runtime/value.h"
@@ -30,5 +31,14 @@ inline rt::Value scr_parse_parameters(const EvalScope& scope, const char* box) {
 // unclosed "/$" stays as it is. A value that is not a text comes back
 // unchanged. Alerts only as the value boxes inside do.
 rt::Value scr_parse_box(const EvalScope& scope, const rt::Value& text);
+
+// scr_parse_box keeping apart what the user wrote and what was inserted, for
+// a caller that must not read inserted text as its own (a shell command).
+// Empty pieces are left out; a value that is not a text is one written piece.
+struct BoxPiece {
+  std::string text;
+  bool inserted = false;
+};
+std::vector<BoxPiece> scr_parse_box_pieces(const EvalScope& scope, const rt::Value& text);
 
 }  // namespace engine

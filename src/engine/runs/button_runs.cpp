@@ -269,18 +269,7 @@ void ButtonRuns::run_ended(ObjActiveButton& run) {
     const std::size_t size = lists.size(state.transition_list);
     for (std::size_t i = 0; i < size; ++i) {
       const rt::Value entry = lists.get(state.transition_list, static_cast<std::ptrdiff_t>(i));
-      if (!entry.is_array()) continue;
-      const rt::Array& e = *entry.array_ref();
-      const auto element = [&e](std::size_t at) { return at < e.size() ? e[at] : rt::Value(); };
-      const double type = element(1).real();
-      if (type == 3) {
-        if (element(4).real() > 0.5) services_.input.key_release(static_cast<int>(element(4).real()));
-        if (element(5).truthy()) services_.input.key_release(17);
-        if (element(6).truthy()) services_.input.key_release(18);
-        if (element(7).truthy()) services_.input.key_release(16);
-      } else if (type == 155) {
-        services_.input.mouse_release(static_cast<int>(element(2).real()));
-      }
+      if (entry.is_array()) release_hold(*entry.array_ref(), services_.input);
     }
   }
   send_notice(run, false);

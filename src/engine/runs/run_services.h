@@ -57,6 +57,7 @@ struct RunServices {
   // The text tables alerts are worded from, and the developer log.
   core::CoreState& core;
   RunInput& input;
+  RunPrograms& programs;
   RunNotices& notices;
   RunTimers& timers;
   ErrorContext& errors;

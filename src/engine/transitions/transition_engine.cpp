@@ -21,6 +21,18 @@ double number(const rt::Array& entry, std::size_t index) { return at(entry, inde
 
 }  // namespace
 
+void release_hold(const rt::Array& entry, RunInput& input) {
+  const double type = number(entry, 1);
+  if (type == 3) {
+    if (number(entry, 4) > 0.5) input.key_release(static_cast<int>(number(entry, 4)));
+    if (at(entry, 5).truthy()) input.key_release(kVirtualKeyControl);
+    if (at(entry, 6).truthy()) input.key_release(kVirtualKeyAlt);
+    if (at(entry, 7).truthy()) input.key_release(kVirtualKeyShift);
+  } else if (type == 155) {
+    input.mouse_release(static_cast<int>(number(entry, 2)));
+  }
+}
+
 double scr_transition(double start, double duration, double now, double smooth) {
   const double t = (now - start) / duration;
   constexpr double kHalfPi = 1.570796;  // six decimals, as stored motions were tuned to
@@ -74,10 +86,7 @@ void TransitionEngine::end_step(ObjActiveButton& run) {
 
 bool TransitionEngine::key_hold(const rt::Array& entry, double now) {
   if (now < number(entry, 3)) return false;
-  if (number(entry, 4) > 0.5) input_.key_release(static_cast<int>(number(entry, 4)));
-  if (at(entry, 5).truthy()) input_.key_release(17);
-  if (at(entry, 6).truthy()) input_.key_release(18);
-  if (at(entry, 7).truthy()) input_.key_release(16);
+  release_hold(entry, input_);
   return true;
 }
 
@@ -112,7 +121,7 @@ bool TransitionEngine::overtime(const rt::Array& entry, double now) { return num
 
 bool TransitionEngine::mouse_hold(const rt::Array& entry, double now) {
   if (!(now > number(entry, 3))) return false;
-  input_.mouse_release(static_cast<int>(number(entry, 2)));
+  release_hold(entry, input_);
   return true;
 }
 

@@ -14,6 +14,16 @@ namespace engine {
 class ObjActiveButton;
 class RunInput;
 
+// The keys Keyboard Simulate Press holds for its switches.
+inline constexpr int kVirtualKeyShift = 16;
+inline constexpr int kVirtualKeyControl = 17;
+inline constexpr int kVirtualKeyAlt = 18;
+
+// Lets go of what a key hold (type 3) or mouse hold (type 155) entry holds
+// down: the key, then Ctrl, Alt and Shift; or the mouse button. Other
+// entries hold nothing.
+void release_hold(const rt::Array& entry, RunInput& input);
+
 // `scr_transition`: the eased progress at `now` of a transition that began
 // at `start` and lasts `duration`; smooth 1 out, 2 in, 3 in/out, else linear.
 double scr_transition(double start, double duration, double now, double smooth);

@@ -16,13 +16,6 @@ namespace rt {
 
 namespace {
 
-// The one process-wide seam: which program opens addresses. Only tests
-// change it.
-UrlLauncher& launcher_slot() {
-  static UrlLauncher launcher;
-  return launcher;
-}
-
 void set_error(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
@@ -38,21 +31,27 @@ bool starts_with_ignoring_case(const std::string& text, const char* prefix) {
   return true;
 }
 
-// Why url may not be opened, or "" when it may.
-std::string refusal(const std::string& url) {
+}  // namespace
+
+std::string url_refusal(const std::string& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F) return "the address holds a control character";
+  // A mail address goes to the mail program: it names no host to check.
+  if (starts_with_ignoring_case(url, "mailto:"))
+    return url.size() > 7 ? "" : "the address names no one to write to";
   std::size_t rest = 0;
   if (starts_with_ignoring_case(url, "http://"))
     rest = 7;
   else if (starts_with_ignoring_case(url, "https://"))
     rest = 8;
   else
-    return "only http:// and https:// addresses can be opened";
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7F) return "the address holds a control character";
+    return "only http://, https:// and mailto: addresses can be opened";
   const std::size_t host_end = url.find_first_of("/?#", rest);
   if ((host_end == std::string::npos ? url.size() : host_end) == rest) return "the address names no host";
   return "";
 }
+
+namespace {
 
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -109,22 +108,15 @@ bool spawn_detached(const std::vector<std::string>& argv, std::string* error) {
   return true;
 }
 
-UrlLauncher set_url_launcher(UrlLauncher launcher) {
-  UrlLauncher previous = std::move(launcher_slot());
-  launcher_slot() = std::move(launcher);
-  return previous;
-}
-
-bool open_url(const std::string& url, std::string* error) {
-  const std::string why = refusal(url);
+bool open_url(const std::string& url, std::string* error, const UrlLauncher& launcher) {
+  const std::string why = url_refusal(url);
   if (!why.empty()) {
     set_error(error, "cannot open '" + url + "': " + why);
     return false;
   }
   const std::vector<std::string> argv = {"xdg-open", url};
   std::string message;
-  const UrlLauncher& launcher = launcher_slot();
-  const bool started = launcher ? launcher(argv, &message) : spawn_detached(argv, &message);
+  const bool started = launcher(argv, &message);
   if (!started) {
     set_error(error, "cannot open '" + url + "': " + message);
     return false;

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,8 +30,17 @@ struct HeldKeys : engine::RunInput {
   std::set<int> down;
   std::vector<int> released;
   bool key_down(int virtual_key) const override { return down.count(virtual_key) != 0; }
+  void key_press(int) override {}
   void key_release(int virtual_key) override { released.push_back(virtual_key); }
+  void mouse_move(double, double) override {}
+  void mouse_press(int) override {}
   void mouse_release(int) override {}
+};
+
+struct NoPrograms : engine::RunPrograms {
+  void execute_program(const std::string&, const std::string&) override {}
+  void command_line(std::span<const engine::BoxPiece>, const std::string&) override {}
+  void open_url(const std::string&) override {}
 };
 
 using Field = std::pair<std::string_view, rt::Value>;
@@ -39,7 +49,8 @@ using Field = std::pair<std::string_view, rt::Value>;
 struct CommandWorld : expressions_test::World {
   rt::ManualClock* clock = nullptr;
   HeldKeys keys;
-  engine::CommandServices services{runtime, alerts, core, keys};
+  NoPrograms programs;
+  engine::CommandServices services{runtime, alerts, core, keys, programs};
   engine::RunState run;
   engine::CommandRegistry registry;
 

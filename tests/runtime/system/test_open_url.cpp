@@ -25,16 +25,17 @@ struct Recorder {
 
 TEST(OpenUrl, WebAddressesGoToTheOpenerAsOneArgument) {
   Recorder recorder;
-  rt::ScopedUrlLauncher scoped(recorder.launcher());
   const std::vector<std::string> urls = {
       "https://id.twitch.tv/oauth2/authorize?client_id=x&scope=chat:read+chat:edit",
       "HTTP://Example.com",
       "http://localhost:29521/",
       "https://example.com/a;rm -rf ~;$(reboot)`id`|cat&'\"",
+      "mailto:someone@example.com?subject=Hi there",
+      "MailTo:a@b.example",
   };
   for (const auto& url : urls) {
     std::string error;
-    EXPECT_TRUE(rt::open_url(url, &error)) << url << ": " << error;
+    EXPECT_TRUE(rt::open_url(url, &error, recorder.launcher())) << url << ": " << error;
   }
   ASSERT_EQ(recorder.calls.size(), urls.size());
   for (std::size_t i = 0; i < urls.size(); ++i)
@@ -43,14 +44,14 @@ TEST(OpenUrl, WebAddressesGoToTheOpenerAsOneArgument) {
 
 TEST(OpenUrl, RefusesOtherSchemesAndMalformedAddresses) {
   Recorder recorder;
-  rt::ScopedUrlLauncher scoped(recorder.launcher());
   const struct {
     const char* url;
     const char* why;
   } cases[] = {
       {"file:///etc/passwd", "only http"},
       {"javascript:alert(1)", "only http"},
-      {"mailto:someone@example.com", "only http"},
+      {"mailto:", "no one to write to"},
+      {"mailto:a@b.example\r\nBcc: c@d.example", "control character"},
       {"ftp://example.com", "only http"},
       {"--help https://example.com", "only http"},
       {"example.com", "only http"},
@@ -61,32 +62,20 @@ TEST(OpenUrl, RefusesOtherSchemesAndMalformedAddresses) {
   };
   for (const auto& c : cases) {
     std::string error;
-    EXPECT_FALSE(rt::open_url(c.url, &error)) << c.url;
+    EXPECT_FALSE(rt::open_url(c.url, &error, recorder.launcher())) << c.url;
     EXPECT_NE(error.find(c.why), std::string::npos) << error;
   }
   EXPECT_TRUE(recorder.calls.empty());
 }
 
 TEST(OpenUrl, ReportsALauncherThatCannotStart) {
-  rt::ScopedUrlLauncher scoped([](const std::vector<std::string>&, std::string* error) {
+  const auto missing = [](const std::vector<std::string>&, std::string* error) {
     *error = "'xdg-open' is not installed";
     return false;
-  });
+  };
   std::string error;
-  EXPECT_FALSE(rt::open_url("https://example.com", &error));
+  EXPECT_FALSE(rt::open_url("https://example.com", &error, missing));
   EXPECT_NE(error.find("not installed"), std::string::npos) << error;
-}
-
-TEST(OpenUrl, ScopedLauncherPutsThePreviousOneBack) {
-  Recorder outer, inner;
-  rt::ScopedUrlLauncher outer_scope(outer.launcher());
-  {
-    rt::ScopedUrlLauncher inner_scope(inner.launcher());
-    rt::open_url("https://a.example", nullptr);
-  }
-  rt::open_url("https://b.example", nullptr);
-  EXPECT_EQ(inner.calls.size(), 1u);
-  EXPECT_EQ(outer.calls.size(), 1u);
 }
 
 // The real launcher runs the program itself: shell characters in an
