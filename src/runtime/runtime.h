@@ -30,6 +30,7 @@ class Display;
 class Input;
 class Clipboard;
 class Random;
+class Sound;
 
 class Runtime {
  public:
@@ -53,6 +54,7 @@ class Runtime {
   Input& input() { return *input_; }
   Clipboard& clipboard() { return *clipboard_; }
   Random& random() { return *random_; }
+  Sound& sound() { return *sound_; }
   platform::Desktop& desktop() { return *desktop_; }
 
  private:
@@ -68,6 +70,7 @@ class Runtime {
   std::unique_ptr<IniStore> ini_;
   std::unique_ptr<Random> random_;
   std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<Sound> sound_;  // after files_: streams are read through it
   std::unique_ptr<Input> input_;
   std::unique_ptr<Display> display_;
   std::unique_ptr<DialogService> dialogs_;
