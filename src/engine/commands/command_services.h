@@ -48,6 +48,8 @@ struct CommandServices {
   rt::Handle main_json = rt::kNoHandle;
   // `CSV_grid_list`: the CSV tables by name.
   rt::Handle CSV_grid_list = rt::kNoHandle;
+  // `sound_list`: the sound streams by the path of their file.
+  rt::Handle sound_list = rt::kNoHandle;
   // The "enhancedProtection" setting: files that commands write stay inside
   // the program folder while it is on (its default).
   bool enhanced_protection = true;

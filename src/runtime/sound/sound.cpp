@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
@@ -24,6 +25,12 @@ void audio_callback(void* mixer, Uint8* stream, int bytes) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> sound_number(double value) {
+  // Numbers are handed out counting up from 1; far below 2^53.
+  if (!(value >= 1 && value < 9.0e15) || value != std::floor(value)) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
 
 Sound::Sound(Runtime& runtime) : runtime_(runtime) {}
 

@@ -17,6 +17,10 @@
 namespace rt {
 class Runtime;
 
+// A stream or sound number as the program keeps it in a value: a whole
+// number from 1 on; nothing for anything else.
+std::optional<std::int64_t> sound_number(double value);
+
 class Sound {
  public:
   explicit Sound(Runtime& runtime);

@@ -320,7 +320,9 @@ void SoundMixer::mix(float* out, int frames) {
   const std::scoped_lock lock(voices_lock_);
   for (const auto& voice : voices_)
     if (!voice->finished.load(std::memory_order_relaxed)) voice->mix_into(out, frames);
-  for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  // A damaged file may decode to anything; the device gets only samples.
+  for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * kChannels; ++i)
+    out[i] = std::isnan(out[i]) ? 0.0f : std::clamp(out[i], -1.0f, 1.0f);
 }
 
 }  // namespace rt
