@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mixer.set_pitch(*once, rt::SoundMixer::kMaxPitch);  // reads the file fastest
   float out[1024 * rt::SoundMixer::kChannels];
   for (int pass = 0; pass < 32 && mixer.playing_count() > 0; ++pass) {
-    mixer.decode_ahead();
+    for (int piece = 0; piece < 8 && mixer.decode_ahead(); ++piece) {
+    }
     mixer.mix(out, 1024);
     for (float sample : out) fuzz::check(sample >= -1 && sample <= 1);
   }

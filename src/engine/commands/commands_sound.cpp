@@ -1,6 +1,7 @@
 // Sound effects: play a sound file, stop one sound or all, change a sound's
 // speed or volume. A file that cannot be played and a sound that has ended
 // are left alone without a word: these commands never alert.
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,13 @@ namespace {
 using model::CommandType;
 
 constexpr double kDefaultVolume = 0.3;
+
+// The volume slider's stored value; a command saved without one plays at
+// the slider's starting place.
+double volume_of(const rt::Value& stored) {
+  if (stored.is_string()) return std::strtod(stored.string().c_str(), nullptr);
+  return stored.is_number() ? stored.real() : kDefaultVolume;
+}
 
 EvalScope scope_of(const CommandCall& call) {
   return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
@@ -51,8 +59,7 @@ CommandResult play_sound_effect(CommandCall& call) {
   rt::Sound& sound = call.services.runtime.sound();
   const std::optional<rt::SoundStreamId> stream = stream_of(call, call.args.text("b0"));
   const std::optional<rt::SoundId> played = stream ? sound.play(*stream, 0, false) : std::nullopt;
-  const rt::Value volume = call.args.raw("v0");
-  if (played) sound.set_gain(*played, volume.is_number() ? volume.real() : kDefaultVolume, 0);
+  if (played) sound.set_gain(*played, volume_of(call.args.raw("v0")), 0);
   // -1 when nothing plays, so the variable never names an older sound.
   if (!call.args.raw("b1").to_text().empty())
     (void)scr_set_variable(scope_of(call), call.args.text("b1"), played ? static_cast<double>(*played) : -1.0);

@@ -19,6 +19,8 @@ constexpr std::uint64_t kRingMask = kRingFrames - 1;
 static_assert((kRingFrames & kRingMask) == 0, "the ring indexes by mask");
 // Decoded by play itself, so a sound starts in the next callback.
 constexpr std::uint64_t kFirstFrames = 4096;
+// What the decoder decodes of one voice while it holds the decoding lock.
+constexpr std::uint64_t kDecodePiece = 4096;
 // Files outside these rates are refused: a rate far from the output's
 // would make the resampling read thousands of frames per frame.
 constexpr long kMinRate = 1000;
@@ -234,12 +236,16 @@ std::optional<SoundId> SoundMixer::play(SoundStreamId stream, double priority, b
   voice->set_pitch(1);
   voice->decode(kFirstFrames);
 
+  std::vector<std::unique_ptr<Voice>> freed;  // after the locks
   const std::scoped_lock lock(decoding_, voices_lock_);
-  std::erase_if(voices_, [](const std::unique_ptr<Voice>& v) { return v->finished.load(std::memory_order_acquire); });
+  for (auto& v : voices_)
+    if (v->finished.load(std::memory_order_acquire)) freed.push_back(std::move(v));
+  std::erase(voices_, nullptr);
   if (voices_.size() >= static_cast<std::size_t>(kMaxVoices)) {
     const auto lowest = std::min_element(voices_.begin(), voices_.end(),
                                          [](const auto& a, const auto& b) { return a->priority < b->priority; });
     if ((*lowest)->priority > priority) return std::nullopt;
+    freed.push_back(std::move(*lowest));
     voices_.erase(lowest);
   }
   voice->sound = next_sound_++;
@@ -301,12 +307,19 @@ std::size_t SoundMixer::playing_count() const {
 }
 
 bool SoundMixer::decode_ahead() {
-  std::vector<std::unique_ptr<Voice>> ended;  // freed after the locks
   bool worked = false;
-  {
+  // One voice a time under the lock, so that starting or stopping a sound
+  // never waits for more than one piece of decoding. A voice added or
+  // removed meanwhile shifts the others: one may be skipped or filled twice
+  // in this pass, which the next one evens out.
+  for (std::size_t i = 0;; ++i) {
     const std::scoped_lock lock(decoding_);
-    for (const auto& voice : voices_) worked = voice->decode(kRingFrames) > 0 || worked;
-    const std::scoped_lock list_lock(voices_lock_);
+    if (i >= voices_.size()) break;
+    worked = voices_[i]->decode(kDecodePiece) > 0 || worked;
+  }
+  std::vector<std::unique_ptr<Voice>> ended;  // freed after the locks
+  {
+    const std::scoped_lock lock(decoding_, voices_lock_);
     for (auto& voice : voices_)
       if (voice->finished.load(std::memory_order_acquire)) ended.push_back(std::move(voice));
     std::erase(voices_, nullptr);

@@ -49,6 +49,7 @@ TEST_F(SoundCommandsTest, PlayingAFileTwiceMakesOneStreamAndTwoSounds) {
   ASSERT_TRUE(state(first) && state(second));
   EXPECT_DOUBLE_EQ(state(first)->gain, 0.3);  // the volume a new command starts with
   EXPECT_DOUBLE_EQ(state(second)->gain, 0.8);
+  EXPECT_DOUBLE_EQ(state(play("third", "0.6"))->gain, 0.6);
 
   // An empty "b1" stores nothing.
   const std::size_t variables = maps.size(local_variable);

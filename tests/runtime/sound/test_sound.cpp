@@ -21,6 +21,7 @@ TEST(Sound, AFileThatCannotBePlayedMakesNoStream) {
   EXPECT_FALSE(sound.create_stream(folder / "missing.ogg"));
   EXPECT_FALSE(sound.create_stream(folder / "notes.ogg"));
   EXPECT_FALSE(sound.create_stream(folder.path()));
+  EXPECT_FALSE(sound.create_stream("/dev/zero"));  // would never end
   EXPECT_FALSE(sound.play(12345, 0, false));
   EXPECT_FALSE(sound.device_open());
 }

@@ -16,11 +16,13 @@ using test_support::Tone;
 
 constexpr int kRate = SoundMixer::kOutputRate;
 
-// Interleaved stereo frames, decoding ahead between callback-sized pieces.
+// Interleaved stereo frames; between callback-sized pieces the decoder
+// fills the rings, as its thread does while it finds work.
 std::vector<float> mix_frames(SoundMixer& mixer, int frames) {
   std::vector<float> out(static_cast<std::size_t>(frames) * 2);
   for (int done = 0; done < frames; done += 1024) {
-    mixer.decode_ahead();
+    while (mixer.decode_ahead()) {
+    }
     mixer.mix(out.data() + static_cast<std::size_t>(done) * 2, std::min(1024, frames - done));
   }
   return out;
