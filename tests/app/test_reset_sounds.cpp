@@ -5,6 +5,7 @@
 
 #include "app/reset.h"
 #include "app/subsystems.h"
+#include "core/timers/timer_queue.h"
 #include "engine/runs.h"
 #include "model/decks/decks.h"
 #include "runtime/containers/maps.h"
@@ -20,6 +21,7 @@ struct ResetSoundsWorld : ::testing::Test {
   ResetSoundsWorld() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     test_support::install_recorders(runtime, core, g);
+    g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);  // the deck services name it
     g.decks.persistent_local = runtime.maps().create();
     g.decks.modified_button_list = runtime.maps().create();
     g.runs.sound_list = runtime.maps().create();
