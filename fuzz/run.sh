@@ -31,6 +31,7 @@ seeds_of() {
     fuzz_ws_frames) echo "$seeds/ws_frames" ;;
     fuzz_app_requests) echo "$seeds/app_requests" ;;
     fuzz_buffer_base64) echo "$seeds/buffer_base64" ;;
+    fuzz_ogg) echo "$seeds/ogg" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -63,7 +63,7 @@ void ObjMain::on_alarm(int index) {
 void ObjMain::on_user_event(int index) {
   if (index == ObjMainEvent::LoadThumbnails)
     ui::load_deck_thumbnails(runtime(), subsystems_.interface.state, subsystems_.decks.main_json);
-  if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_);
+  if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_, runtime_sounds(runtime()));
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "runtime/sound/sound.h"
 
 namespace app {
 
@@ -42,6 +43,16 @@ void free_named(rt::Runtime& runtime, rt::Handle list_map, const std::function<v
 }
 
 }  // namespace
+
+ResetSounds runtime_sounds(rt::Runtime& runtime) {
+  return {[&runtime] { runtime.sound().stop_all(); },
+          [&runtime](const rt::Value& stream) { destroy_sound_stream(runtime, stream); }};
+}
+
+void destroy_sound_stream(rt::Runtime& runtime, const rt::Value& stream) {
+  if (!stream.is_real()) return;
+  if (const auto id = rt::sound_number(stream.real())) runtime.sound().destroy_stream(*id);
+}
 
 void run_reset(rt::Runtime& runtime, const Reset& reset) {
   if (reset.sounds.stop_all) reset.sounds.stop_all();

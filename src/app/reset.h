@@ -32,11 +32,14 @@ namespace app {
 
 struct Subsystems;
 
-// Sound playback as reset needs it, until the sound commands land.
+// Sound playback as reset needs it: the runtime's, or a recorder in tests.
 struct ResetSounds {
   std::function<void()> stop_all;
   std::function<void(const rt::Value&)> destroy_stream;
 };
+ResetSounds runtime_sounds(rt::Runtime& runtime);
+// A stream as `sound_list` holds it; anything else is left alone.
+void destroy_sound_stream(rt::Runtime& runtime, const rt::Value& stream);
 
 // What reset works on.
 struct Reset {

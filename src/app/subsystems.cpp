@@ -1,5 +1,6 @@
 #include "app/subsystems.h"
 
+#include "app/reset.h"
 #include "app/scheduler.h"
 #include "platform/probes.h"
 #include "ui/windows/main_window.h"
@@ -28,6 +29,7 @@ model::DeckServices deck_services(rt::Runtime& runtime, core::CoreState& core, S
   model::DeckServices services{runtime, core, s.interface.alerts, *s.runs.triggers, *s.network.stay_informed, *s.timers};
   services.global_variable = s.runs.global_variable;
   services.sound_list = s.runs.sound_list;
+  services.destroy_audio_stream = [&runtime](const rt::Value& stream) { destroy_sound_stream(runtime, stream); };
   services.reload_thumbnails = [&runtime, &s] {
     ui::load_deck_thumbnails(runtime, s.interface.state, s.decks.main_json);
   };

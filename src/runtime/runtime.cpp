@@ -15,6 +15,7 @@
 #include "runtime/http/http.h"
 #include "runtime/net/sockets.h"
 #include "runtime/system/clipboard.h"
+#include "runtime/sound/sound.h"
 #include "runtime/system/random.h"
 
 namespace rt {
@@ -31,6 +32,7 @@ Runtime::Runtime()
       ini_(std::make_unique<IniStore>(*this)),
       random_(std::make_unique<Random>(*this)),
       clipboard_(std::make_unique<Clipboard>(*this)),
+      sound_(std::make_unique<Sound>(*this)),
       input_(std::make_unique<Input>(*this)),
       display_(std::make_unique<Display>(*this)),
       dialogs_(std::make_unique<DialogService>(*this)),

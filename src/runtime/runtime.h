@@ -32,6 +32,7 @@ class Clipboard;
 class Random;
 class Sockets;
 class Http;
+class Sound;
 
 class Runtime {
  public:
@@ -57,6 +58,7 @@ class Runtime {
   Random& random() { return *random_; }
   Sockets& sockets() { return *sockets_; }
   Http& http() { return *http_; }
+  Sound& sound() { return *sound_; }
   platform::Desktop& desktop() { return *desktop_; }
 
  private:
@@ -72,6 +74,7 @@ class Runtime {
   std::unique_ptr<IniStore> ini_;
   std::unique_ptr<Random> random_;
   std::unique_ptr<Clipboard> clipboard_;
+  std::unique_ptr<Sound> sound_;  // after files_: streams are read through it
   std::unique_ptr<Input> input_;
   std::unique_ptr<Display> display_;
   std::unique_ptr<DialogService> dialogs_;

@@ -55,6 +55,7 @@ CommandRegistry::CommandRegistry() {
   register_button_commands(*this);
   register_buffer_commands(*this);
   register_system_commands(*this);
+  register_sound_commands(*this);
   register_unavailable_commands(*this);
 }
 

@@ -79,6 +79,8 @@ void register_button_commands(CommandRegistry& registry);
 void register_buffer_commands(CommandRegistry& registry);
 // commands_system.cpp: simulated keys and mouse, the clipboard, programs.
 void register_system_commands(CommandRegistry& registry);
+// commands_sound.cpp: sound effects.
+void register_sound_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

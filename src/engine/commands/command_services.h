@@ -105,6 +105,8 @@ struct CommandServices {
   rt::Handle modified_button_list = rt::kNoHandle;
   // `buffer_list`: the byte buffers by name.
   rt::Handle buffer_list = rt::kNoHandle;
+  // `sound_list`: the sound streams by the path of their file.
+  rt::Handle sound_list = rt::kNoHandle;
   // The "enhancedProtection" setting: files that commands write stay inside
   // the program folder while it is on (its default).
   bool enhanced_protection = true;

@@ -1,0 +1,101 @@
+// Sound effects: play a sound file, stop one sound or all, change a sound's
+// speed or volume. A file that cannot be played and a sound that has ended
+// are left alone without a word: these commands never alert.
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "engine/commands/args.h"
+#include "engine/commands/command_registry.h"
+#include "engine/commands/command_services.h"
+#include "engine/expressions/eval_scope.h"
+#include "engine/expressions/variable_paths.h"
+#include "engine/runs/run_state.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+#include "runtime/sound/sound.h"
+
+namespace engine {
+
+namespace {
+
+using model::CommandType;
+
+constexpr double kDefaultVolume = 0.3;
+
+// The volume slider's stored value; a command saved without one plays at
+// the slider's starting place.
+double volume_of(const rt::Value& stored) {
+  if (stored.is_string()) return std::strtod(stored.string().c_str(), nullptr);
+  return stored.is_number() ? stored.real() : kDefaultVolume;
+}
+
+EvalScope scope_of(const CommandCall& call) {
+  return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
+                   call.services.persistent_local};
+}
+
+// The sound a variable holds; nothing unless it holds a real number.
+std::optional<rt::SoundId> sound_in_variable(const CommandCall& call, std::string_view key) {
+  const rt::Value held = scr_get_variable(scope_of(call), call.args.text(key));
+  if (!held.is_real()) return std::nullopt;
+  return rt::sound_number(held.real());
+}
+
+// The stream of the file, made at its first play and kept in `sound_list`.
+std::optional<rt::SoundStreamId> stream_of(CommandCall& call, const std::string& path) {
+  rt::MapStore& maps = call.services.runtime.maps();
+  const rt::Handle streams = call.services.sound_list;
+  if (!maps.exists(streams)) return std::nullopt;
+  const rt::Value kept = maps.find(streams, path);
+  if (kept.is_real()) return rt::sound_number(kept.real());
+  const std::optional<rt::SoundStreamId> made = call.services.runtime.sound().create_stream(path);
+  // A file that can't be played is tried afresh next time: it may be there by then.
+  if (made) maps.set(streams, path, static_cast<double>(*made));
+  return made;
+}
+
+CommandResult play_sound_effect(CommandCall& call) {
+  rt::Sound& sound = call.services.runtime.sound();
+  const std::optional<rt::SoundStreamId> stream = stream_of(call, call.args.text("b0"));
+  const std::optional<rt::SoundId> played = stream ? sound.play(*stream, 0, false) : std::nullopt;
+  if (played) sound.set_gain(*played, volume_of(call.args.raw("v0")), 0);
+  // -1 when nothing plays, so the variable never names an older sound.
+  if (!call.args.raw("b1").to_text().empty())
+    (void)scr_set_variable(scope_of(call), call.args.text("b1"), played ? static_cast<double>(*played) : -1.0);
+  return CommandResult::go_on();
+}
+
+CommandResult stop_sound_effect(CommandCall& call) {
+  rt::Sound& sound = call.services.runtime.sound();
+  // Only the stored text itself: "All" or an insert naming "all" are variable names.
+  if (call.args.raw("b0").to_text() == "all")
+    sound.stop_all();
+  else if (const auto playing = sound_in_variable(call, "b0"))
+    sound.stop(*playing);
+  return CommandResult::go_on();
+}
+
+CommandResult sound_effect_change_speed(CommandCall& call) {
+  if (const auto playing = sound_in_variable(call, "b0"))
+    call.services.runtime.sound().set_pitch(*playing, call.args.number("b1") / 100);
+  return CommandResult::go_on();
+}
+
+CommandResult sound_effect_change_volume(CommandCall& call) {
+  if (const auto playing = sound_in_variable(call, "b0"))
+    call.services.runtime.sound().set_gain(*playing, call.args.number("b1") / 100, call.args.number("b2"));
+  return CommandResult::go_on();
+}
+
+}  // namespace
+
+void register_sound_commands(CommandRegistry& registry) {
+  constexpr std::string_view kFamily = "sound";
+  registry.add(CommandType::PlaySoundEffect, play_sound_effect, kFamily);
+  registry.add(CommandType::StopSoundEffect, stop_sound_effect, kFamily);
+  registry.add(CommandType::SoundEffectChangeSpeed, sound_effect_change_speed, kFamily);
+  registry.add(CommandType::SoundEffectChangeVolume, sound_effect_change_volume, kFamily);
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#include "support/ogg_writer.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+
+namespace test_support {
+
+namespace {
+
+void append_pages(ogg_stream_state& stream, std::string& out, bool flush) {
+  ogg_page page;
+  while (flush ? ogg_stream_flush(&stream, &page) != 0 : ogg_stream_pageout(&stream, &page) != 0) {
+    out.append(reinterpret_cast<const char*>(page.header), static_cast<std::size_t>(page.header_len));
+    out.append(reinterpret_cast<const char*>(page.body), static_cast<std::size_t>(page.body_len));
+  }
+}
+
+}  // namespace
+
+std::string tone_ogg(const Tone& tone) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, tone.channels, tone.rate, 0.4f) != 0) {
+    vorbis_info_clear(&info);
+    return {};
+  }
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 1);
+
+  std::string out;
+  ogg_packet header, header_comment, header_code;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &header_comment);
+  ogg_stream_packetin(&stream, &header_code);
+  append_pages(stream, out, true);
+
+  const long total = std::lround(tone.seconds * tone.rate);
+  constexpr long kChunk = 1024;
+  for (long done = 0; done <= total; done += kChunk) {
+    const long count = std::min(kChunk, total - done);
+    if (count > 0) {
+      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+      for (long i = 0; i < count; ++i) {
+        const double t = static_cast<double>(done + i) / tone.rate;
+        const auto sample = static_cast<float>(tone.amplitude * std::sin(2 * std::numbers::pi * tone.frequency * t));
+        for (int c = 0; c < tone.channels; ++c) buffer[c][i] = sample;
+      }
+    }
+    vorbis_analysis_wrote(&dsp, static_cast<int>(std::max(count, 0L)));  // 0: the end
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+        ogg_stream_packetin(&stream, &packet);
+        append_pages(stream, out, false);
+      }
+    }
+    if (count <= 0) break;
+  }
+  append_pages(stream, out, true);
+
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
+}
+
+bool write_tone_ogg(const std::string& path, const Tone& tone) {
+  const std::string bytes = tone_ogg(tone);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return !bytes.empty() && static_cast<bool>(file);
+}
+
+}  // namespace test_support

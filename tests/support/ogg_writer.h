@@ -1,0 +1,22 @@
+// Ogg Vorbis files made in the test, so sound tests need no fixture files
+// and no encoder program.
+#pragma once
+
+#include <string>
+
+namespace test_support {
+
+struct Tone {
+  double seconds = 1;
+  double frequency = 1000;  // Hz of the sine
+  double amplitude = 0.5;
+  int rate = 48000;
+  int channels = 2;
+};
+
+// The bytes of an Ogg Vorbis file holding the tone on every channel.
+std::string tone_ogg(const Tone& tone);
+// ... written to `path`; false when the file cannot be written.
+bool write_tone_ogg(const std::string& path, const Tone& tone);
+
+}  // namespace test_support
