@@ -65,7 +65,7 @@ void DesktopRunInput::mouse_release(int button) { runtime_.desktop().Mouse_Relea
 engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
   if (!s.run_adapters) s.run_adapters.reset(new RunAdapters(runtime, s));
   return engine::RunServices{runtime, s.interface.alerts, core, s.run_adapters->input, s.run_adapters->notices,
-                             s.run_adapters->errors, s.decks, s.runs};
+                             s.run_adapters->errors, s.decks, s.runs, &s.settings.enhancedProtection};
 }
 
 }  // namespace app

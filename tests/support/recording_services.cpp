@@ -46,7 +46,9 @@ RunWorld::~RunWorld() {
   if (runtime.lists().exists(decks.main_json)) runtime.lists().destroy(decks.main_json);
 }
 
-engine::RunServices RunWorld::services() { return {runtime, alerts, core, input, notices, errors, decks, runs}; }
+engine::RunServices RunWorld::services() {
+  return {runtime, alerts, core, input, notices, errors, decks, runs, &enhancedProtection};
+}
 
 rt::Handle RunWorld::add_button(const std::string& button_id, const std::string& json) {
   rt::MapStore& maps = runtime.maps();

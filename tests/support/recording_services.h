@@ -106,6 +106,8 @@ struct RunWorld {
   RecordingRunInput input;
   RecordingRunNotices notices{runtime};
   RecordingErrorContext errors;
+  // The "enhancedProtection" setting runs read.
+  double enhancedProtection = 1;
 };
 
 class RecordingTriggers final : public engine::TriggerRuns {

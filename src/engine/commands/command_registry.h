@@ -71,6 +71,8 @@ void register_string_commands(CommandRegistry& registry);
 void register_object_commands(CommandRegistry& registry);
 // commands_arrays.cpp: arrays.
 void register_array_commands(CommandRegistry& registry);
+// commands_files.cpp: INI values and files, copying, hashing and deleting files.
+void register_file_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

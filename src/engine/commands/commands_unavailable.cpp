@@ -15,8 +15,8 @@ namespace engine {
 namespace {
 
 constexpr int kBuffersFilesDates[] = {106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
-                                      119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131,
-                                      138, 139, 140, 220, 227, 247, 248, 249, 250, 251};
+                                      119, 120, 121, 122, 123,
+                                      138, 247, 248, 249};
 constexpr int kSoundInputSystem[] = {2, 3, 134, 135, 136, 146, 154, 155, 191, 192};
 constexpr int kHttpUdp[] = {169, 228};
 constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};

@@ -118,6 +118,7 @@ void Executor::step(ObjActiveButton& run) {
   command_services_.button_id_list = services_.decks.button_id_list;
   command_services_.main_json = services_.decks.main_json;
   command_services_.CSV_grid_list = services_.runs.CSV_grid_list;
+  command_services_.enhanced_protection = !services_.enhanced_protection || *services_.enhanced_protection > 0.5;
   state.next_ms = kNothingPending;
 
   const rt::MapStore& maps = services_.runtime.maps();

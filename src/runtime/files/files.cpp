@@ -13,7 +13,9 @@
 
 #include "runtime/files/atomic_write.h"
 #include "runtime/files/binary_files.h"
+#include "runtime/files/ini.h"
 #include "runtime/files/text_files.h"
+#include "runtime/runtime.h"
 
 namespace rt {
 
@@ -72,6 +74,10 @@ void Files::set_program_directory(std::string_view folder) {
   if (program_directory_.empty() || program_directory_.back() != '/') program_directory_ += '/';
 }
 
+// An INI file kept in memory may be the very file this operation reads,
+// copies or replaces.
+void Files::save_kept_ini() const { runtime_.ini().flush(); }
+
 std::string Files::resolve(std::string_view path) const {
   std::string native = native_path(path);
   if (!native.empty() && native.front() == '/') return native;
@@ -79,17 +85,20 @@ std::string Files::resolve(std::string_view path) const {
 }
 
 bool Files::file_exists(std::string_view path) const {
+  save_kept_ini();
   struct stat status;
   return stat(resolve(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 std::int64_t Files::file_size(std::string_view path) const {
+  save_kept_ini();
   struct stat status;
   if (stat(resolve(path).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return -1;
   return static_cast<std::int64_t>(status.st_size);
 }
 
 bool Files::file_delete(std::string_view path, std::string* error) {
+  save_kept_ini();
   std::string native = resolve(path);
   struct stat status;
   if (lstat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -104,6 +113,7 @@ bool Files::file_delete(std::string_view path, std::string* error) {
 }
 
 bool Files::file_rename(std::string_view from, std::string_view to, std::string* error) {
+  save_kept_ini();
   std::string source = resolve(from);
   std::string target = resolve(to);
   struct stat status;
@@ -129,6 +139,7 @@ bool Files::file_rename(std::string_view from, std::string_view to, std::string*
 }
 
 bool Files::file_copy(std::string_view from, std::string_view to, std::string* error) {
+  save_kept_ini();
   std::string source = resolve(from);
   std::string target = resolve(to);
   int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -167,6 +178,7 @@ bool Files::file_copy(std::string_view from, std::string_view to, std::string* e
 }
 
 std::optional<std::string> Files::read_file(std::string_view path, std::string* error) const {
+  save_kept_ini();
   std::string native = resolve(path);
   int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -203,6 +215,7 @@ std::optional<std::string> Files::read_file(std::string_view path, std::string* 
 }
 
 bool Files::write_file(std::string_view path, std::string_view bytes, std::string* error) {
+  save_kept_ini();
   return atomic_write(resolve(path), bytes, error);
 }
 

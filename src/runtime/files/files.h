@@ -87,7 +87,9 @@ class Files {
   std::vector<std::string> search(const std::string& folder, std::string_view pattern,
                                   int attributes) const;
 
-  [[maybe_unused]] Runtime& runtime_;
+  void save_kept_ini() const;
+
+  Runtime& runtime_;
   std::string program_directory_;
   std::vector<std::string> found_;
   std::size_t found_next_ = 0;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,7 @@ struct IniFile {
   std::vector<Section> sections;
   std::unordered_map<std::string, std::size_t> index;
   bool changed = false;
+  bool kept = false;  // opened by open_kept: closing keeps it in memory
   // Why an existing file could not be read; it must then not be replaced
   // by the little this handle knows of it.
   std::string unreadable;
@@ -155,11 +157,38 @@ std::string render(const IniFile& file) {
   return text;
 }
 
+// What tells a file on disk from its earlier self: a save replaces the file
+// (a new inode), an edit in place changes its time or size.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+
+  static FileStamp of(const std::string& path) {
+    FileStamp stamp;
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    stamp.size = status.st_size;
+    stamp.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return stamp;
+  }
+  bool operator==(const FileStamp&) const = default;
+};
+
 }  // namespace
 
 struct IniStore::Impl {
   std::map<Handle, std::unique_ptr<IniFile>> files;
   Handle next = 1;
+  // The file open_kept keeps between uses, while no handle is out on it,
+  // and how it stood on disk when last read or saved.
+  std::unique_ptr<IniFile> kept;
+  FileStamp kept_stamp;
 
   IniFile& get(Handle handle, const char* operation) const {
     auto found = files.find(handle);
@@ -192,11 +221,13 @@ struct IniStore::Impl {
 IniStore::IniStore(rt::Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 
 IniStore::~IniStore() {
+  flush();
   for (auto& [handle, file] : impl_->files) Impl::save(*file, nullptr);
   delete impl_;
 }
 
 Handle IniStore::open(std::string_view path) {
+  flush();
   auto file = std::make_unique<IniFile>();
   file->path = runtime_.files().resolve(path);
   std::string error;
@@ -209,6 +240,35 @@ Handle IniStore::open(std::string_view path) {
     if (!missing) file->unreadable = error.empty() ? "unreadable" : error;
   }
   return impl_->add(std::move(file));
+}
+
+Handle IniStore::open_kept(std::string_view path) {
+  const std::string resolved = runtime_.files().resolve(path);
+  std::unique_ptr<IniFile>& kept = impl_->kept;
+  if (kept && kept->path == resolved && (kept->changed || FileStamp::of(resolved) == impl_->kept_stamp))
+    return impl_->add(std::move(kept));
+  flush();
+  kept.reset();
+  // Stamped before reading: a change in between shows as a stale stamp and
+  // costs one more read, never a missed change.
+  const FileStamp stamp = FileStamp::of(resolved);
+  const Handle handle = open(path);
+  impl_->get(handle, "ini open_kept").kept = true;
+  impl_->kept_stamp = stamp;
+  return handle;
+}
+
+bool IniStore::flush(std::string* error) {
+  std::unique_ptr<IniFile>& kept = impl_->kept;
+  if (!kept || !kept->changed) return true;
+  const bool saved = Impl::save(*kept, error);
+  if (!saved) {
+    kept.reset();
+    return false;
+  }
+  kept->changed = false;
+  impl_->kept_stamp = FileStamp::of(kept->path);
+  return true;
 }
 
 Handle IniStore::open_from_string(std::string_view text) {
@@ -224,6 +284,17 @@ bool IniStore::close(Handle ini, std::string* error, std::string* text) {
   impl_->files.erase(found);
   if (current_ == ini) current_ = kNoHandle;
   if (text) *text = render(*file);
+  if (file->kept) {
+    bool saved = true;
+    if (impl_->kept) {
+      // Another kept file, opened meanwhile, gives way to this one, whose
+      // stamp is lost with it: unless it holds changes, it is read afresh.
+      saved = flush(error);
+      impl_->kept_stamp = FileStamp{};
+    }
+    impl_->kept = std::move(file);
+    return saved;
+  }
   return Impl::save(*file, error);
 }
 
