@@ -28,6 +28,7 @@ seeds_of() {
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_button_run) echo "$seeds/button_run" ;;
     fuzz_csv) echo "$seeds/csv" ;;
+    fuzz_file_guard) echo "$seeds/file_guard" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -1,8 +1,13 @@
 #include "engine/commands/file_guard.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/utils/alerts.h"
 #include "runtime/files/files.h"
@@ -36,42 +41,85 @@ std::string lowered(std::string text) {
   return text;
 }
 
-// "a.txt. " and "a.txt" name one file where the program's paths come from;
-// ".." keeps its meaning, and a name of dots and spaces alone is dropped.
-fs::path without_trailing_dots(const fs::path& path) {
-  fs::path result;
-  for (const fs::path& part : path) {
-    std::string name = part.string();
-    if (name == ".." || name == "/") {
-      result /= name;
+// Names of a path in order, empty ones left out.
+void push_names_reversed(std::string_view path, std::vector<std::string>& pending) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t slash = path.find('/', at);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash > at) names.emplace_back(path.substr(at, slash - at));
+    at = slash + 1;
+  }
+  pending.insert(pending.end(), names.rbegin(), names.rend());
+}
+
+std::string parent_of(const std::string& folder) {
+  const std::size_t slash = folder.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+// Follows the names of `rest` one by one from `folder` (absolute, links
+// followed), as the system would: "." stays, ".." goes up from wherever the
+// links led, a link is replaced by its target. Trailing dots and spaces of
+// a name are dropped, since "a.txt. " and "a.txt" name one file where the
+// program's paths come from. Past the first missing name the rest is taken
+// as written.
+std::string follow(std::string folder, std::string_view rest) {
+  constexpr int kMaxLinks = 40;
+  std::vector<std::string> pending;
+  push_names_reversed(rest, pending);
+  int links = 0;
+  bool missing = false;
+  while (!pending.empty()) {
+    std::string name = std::move(pending.back());
+    pending.pop_back();
+    if (name == "..") {
+      folder = parent_of(folder);
       continue;
     }
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    if (!name.empty()) result /= name;
+    if (name.empty()) continue;
+    std::string next = folder == "/" ? "/" + name : folder + "/" + name;
+    struct stat status;
+    if (!missing && lstat(next.c_str(), &status) != 0) missing = true;
+    if (!missing && S_ISLNK(status.st_mode) && links < kMaxLinks) {
+      ++links;
+      std::string target(PATH_MAX, '\0');
+      const ssize_t length = readlink(next.c_str(), target.data(), target.size());
+      if (length > 0) {
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() == '/') folder = "/";
+        push_names_reversed(target, pending);
+        continue;
+      }
+    }
+    folder = std::move(next);
   }
-  return result;
-}
-
-fs::path canonical_form(const fs::path& path) {
-  std::error_code error;
-  fs::path result = fs::weakly_canonical(path, error);
-  return error ? path.lexically_normal() : result;
+  return folder;
 }
 
 struct Resolved {
-  fs::path target;
+  std::string target;
   std::string relative;  // inside the program folder: the path relative to it
   bool inside = false;
 };
 
 Resolved resolve(const rt::Files& files, std::string_view path) {
   Resolved resolved;
-  resolved.target = canonical_form(without_trailing_dots(fs::path(files.resolve(path))));
-  const fs::path folder = canonical_form(fs::path(files.program_directory()));
-  const fs::path inside = resolved.target.lexically_relative(folder);
-  const std::string relative = inside.generic_string();
-  resolved.inside = !inside.empty() && relative != "." && relative != ".." && !relative.starts_with("../");
-  if (resolved.inside) resolved.relative = relative;
+  // The system reads a path up to its first NUL; so do the tests.
+  const std::string written = files.resolve(path.substr(0, path.find('\0')));
+  const std::string& folder = files.program_directory();
+  const std::string& real_folder = files.resolved_program_directory();
+  // The program folder's links are followed once, when it is set.
+  if (written.starts_with(folder)) {
+    resolved.target = follow(real_folder.substr(0, real_folder.size() - 1),
+                             std::string_view(written).substr(folder.size()));
+  } else {
+    resolved.target = follow("/", written);
+  }
+  resolved.inside = resolved.target.size() > real_folder.size() && resolved.target.starts_with(real_folder);
+  if (resolved.inside) resolved.relative = resolved.target.substr(real_folder.size());
   return resolved;
 }
 
@@ -91,12 +139,12 @@ std::string protected_place(const std::string& relative) {
   return {};
 }
 
-bool file_there(const fs::path& path) {
+bool file_there(const std::string& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
 }
 
-bool folder_there(const fs::path& path) {
+bool folder_there(const std::string& path) {
   std::error_code error;
   return fs::is_directory(path, error);
 }
@@ -104,7 +152,7 @@ bool folder_there(const fs::path& path) {
 }  // namespace
 
 std::string resolve_file_path(const rt::Files& files, std::string_view path) {
-  return resolve(files, path).target.string();
+  return resolve(files, path).target;
 }
 
 GuardedPath guard_file_path(const rt::Files& files, std::string_view path, FileAction action,
@@ -128,12 +176,12 @@ GuardedPath guard_file_path(const rt::Files& files, std::string_view path, FileA
   if (action == FileAction::SaveBuffer) {
     // A bare file name has no folder to save into, as the command has always had it.
     const std::string given = rt::native_path(path);
-    if (given.find('/') == std::string::npos || !folder_there(resolved.target.parent_path())) {
+    if (given.find('/') == std::string::npos || !folder_there(parent_of(resolved.target))) {
       guarded.refusal = "File path " + guarded.name + " does not exist";
       return guarded;
     }
   }
-  guarded.path = resolved.target.string();
+  guarded.path = resolved.target;
   return guarded;
 }
 

@@ -61,7 +61,9 @@ Files::Files(Runtime& runtime)
     : runtime_(runtime),
       program_directory_(executable_directory()),
       text_(std::make_unique<TextFiles>(*this)),
-      binary_(std::make_unique<BinaryFiles>(*this)) {}
+      binary_(std::make_unique<BinaryFiles>(*this)) {
+  resolve_program_directory();
+}
 
 Files::~Files() = default;
 
@@ -72,6 +74,15 @@ void Files::set_program_directory(std::string_view folder) {
   std::filesystem::path absolute = std::filesystem::absolute(native, error);
   program_directory_ = error ? native : absolute.lexically_normal().string();
   if (program_directory_.empty() || program_directory_.back() != '/') program_directory_ += '/';
+  resolve_program_directory();
+}
+
+void Files::resolve_program_directory() {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(program_directory_, error);
+  resolved_program_directory_ = error ? program_directory_ : resolved.string();
+  if (resolved_program_directory_.empty() || resolved_program_directory_.back() != '/')
+    resolved_program_directory_ += '/';
 }
 
 // An INI file kept in memory may be the very file this operation reads,

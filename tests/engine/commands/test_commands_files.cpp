@@ -169,6 +169,7 @@ TEST_F(FileCommands, FileDeleteRefusesProtectedPlaces) {
   files_test::TempFolder elsewhere;
   files_test::write_bytes(elsewhere / "win.ini", "x");
   fs::create_symlink(elsewhere.path(), folder / "link");
+  fs::create_symlink("loop", folder / "loop");
   const struct {
     std::string path;
     std::string alert;
@@ -194,6 +195,7 @@ TEST_F(FileCommands, FileDeleteRefusesProtectedPlaces) {
       {"sub/../../other.txt", kOutside},
       {"link/win.ini", kOutside},
       {"missing.txt", "File: missing.txt does not exist"},
+      {"loop/a.txt", "File: loop/a.txt does not exist"},
   };
   for (const auto& c : cases) {
     alerts.texts.clear();
@@ -238,6 +240,7 @@ TEST_F(FileCommands, WritesUnderProtectionStayOutOfProtectedPlaces) {
   maps.set(section, "enhancedProtection", 0.0);
   maps.add_map(object, "settings", section);
   maps.add_map(world.runs.global_variable, "object", object);
+  std::filesystem::create_symlink("settings.ini", folder / "alias.ini");
   files_test::TempFolder elsewhere;
   const struct {
     std::string command;
@@ -251,6 +254,7 @@ TEST_F(FileCommands, WritesUnderProtectionStayOutOfProtectedPlaces) {
       {csv_command(file::kDeleteSection, {{"b0", "settings"}, {"b1", "settings"}}), system_file_refusal("settings.ini")},
       {csv_command(file::kDeleteKey, {{"b0", "settings"}, {"b1", "settings"}, {"b2", "enhancedProtection"}}),
        system_file_refusal("settings.ini")},
+      {save_number("alias", "0", "settings", "enhancedProtection"), system_file_refusal("settings.ini")},
       {save_number("json\\keep", "1"), folder_refusal("json/")},
       {save_number("..\\outside", "1"), kOutside},
       {csv_command(file::kObjectToIni, {{"b0", "global.object"}, {"b1", "settings"}}), system_file_refusal("settings.ini")},
@@ -343,6 +347,14 @@ TEST_F(FileCommands, BufferSavesNeedAnExistingFolder) {
     else EXPECT_THAT(alerts.texts, ElementsAre(c.alert)) << c.path;
   }
   EXPECT_EQ(file("sub/x.bin"), "bytes");
+}
+
+// The system reads a path only up to a NUL, and so does the guard.
+TEST_F(FileCommands, APathEndsAtItsFirstNul) {
+  const engine::GuardedPath guarded =
+      engine::guard_write_path(runtime.files(), std::string("settings.ini\0.txt", 17), true);
+  EXPECT_EQ(guarded.refusal, system_file_refusal("settings.ini"));
+  EXPECT_TRUE(guarded.path.empty());
 }
 
 }  // namespace
