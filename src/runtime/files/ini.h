@@ -40,9 +40,11 @@ class IniStore {
   Handle open_from_string(std::string_view text);
   // The commands' habit: open a file, change one value, close it, over and
   // over. open_kept gives a handle on the file kept from the last such use
-  // when it is the same path and, unless it holds unsaved changes, unchanged
-  // on disk since; otherwise it saves the kept file and reads this one
-  // afresh. Closing that handle keeps the file, changes and all, in memory.
+  // when it is the same path and unchanged on disk since; otherwise it
+  // saves the kept file and reads this one afresh. Closing that handle keeps
+  // the file, changes and all, in memory. A file written by anyone else
+  // meanwhile holds what came last: the kept changes give way to it. A file
+  // that could not be saved (no folder, unreadable) is not kept.
   Handle open_kept(std::string_view path);
   // Saves the kept file's changes. The runtime calls it at the end of every
   // frame, and before any other file operation (Files) or INI file opens,

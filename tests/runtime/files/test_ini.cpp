@@ -339,6 +339,40 @@ TEST_F(IniTest, AKeptFileChangedOnDiskIsReadAfresh) {
   EXPECT_EQ(read_bytes(path), "[s]\r\nb=\"2\"\r\nc=\"3\"\r\n");
 }
 
+// A write that bypasses the runtime's files (another program, a raw save)
+// comes after the kept changes and so replaces them; later changes build
+// on it.
+TEST_F(IniTest, AKeptFileWrittenBySomeoneElseGivesWay) {
+  const std::string path = folder_ / "kept.ini";
+  rt::Handle file = ini_.open_kept(path);
+  ini_.write_string(file, "s", "a", "1");
+  ini_.close(file);
+  write_bytes(path, "[s]\r\nb=\"2\"\r\n");
+  ini_.flush();
+  EXPECT_EQ(read_bytes(path), "[s]\r\nb=\"2\"\r\n");
+
+  file = ini_.open_kept(path);
+  ini_.write_string(file, "s", "a", "1");
+  ini_.close(file);
+  std::filesystem::remove(path);
+  write_bytes(path, "[t]\r\n");
+  file = ini_.open_kept(path);
+  ini_.write_string(file, "t", "c", "3");
+  ini_.close(file);
+  ini_.flush();
+  EXPECT_EQ(read_bytes(path), "[t]\r\nc=\"3\"\r\n");
+}
+
+TEST_F(IniTest, AFileThatCannotBeSavedIsNotKept) {
+  const std::string path = folder_ / "none/kept.ini";
+  rt::Handle file = ini_.open_kept(path);
+  ini_.write_string(file, "s", "a", "1");
+  EXPECT_FALSE(ini_.close(file));
+  file = ini_.open_kept(path);
+  EXPECT_FALSE(ini_.key_exists(file, "s", "a"));
+  ini_.close(file);
+}
+
 TEST(IniStoreLifetime, PendingChangesAreSavedWhenTheRuntimeEnds) {
   TempFolder folder;
   {
