@@ -34,6 +34,10 @@ struct NoInput final : engine::RunInput {
 };
 struct NoNotices final : engine::RunNotices {
   void button_run_notice(rt::Handle) override {}
+  void button_modified(rt::Handle) override {}
+};
+struct NoTimers final : engine::RunTimers {
+  void trigger_button_later(const rt::Value&, double, const rt::Value&) override {}
 };
 struct NoErrorContext final : engine::ErrorContext {
   void walking(rt::InstanceId) override {}
@@ -68,7 +72,7 @@ struct Bench {
     maps.set_list(button, "command_list", commands);
     maps.set(decks.button_id_list, "b", static_cast<double>(button));
     triggers = std::make_unique<engine::TriggerRuns>(
-        engine::RunServices{runtime, alerts, core, input, notices, errors, decks, runs}, std::move(registry));
+        engine::RunServices{runtime, alerts, core, input, notices, timers, errors, decks, runs}, std::move(registry));
   }
 
   rt::Handle add(std::initializer_list<std::pair<const char*, rt::Value>> keys) {
@@ -101,6 +105,7 @@ struct Bench {
   QuietAlerts alerts;
   NoInput input;
   NoNotices notices;
+  NoTimers timers;
   NoErrorContext errors;
   model::Decks decks;
   engine::Runs runs;

@@ -28,6 +28,9 @@ seeds_of() {
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_button_run) echo "$seeds/button_run" ;;
     fuzz_csv) echo "$seeds/csv" ;;
+    fuzz_ws_frames) echo "$seeds/ws_frames" ;;
+    fuzz_app_requests) echo "$seeds/app_requests" ;;
+    fuzz_buffer_base64) echo "$seeds/buffer_base64" ;;
     fuzz_file_guard) echo "$seeds/file_guard" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac

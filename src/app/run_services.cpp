@@ -18,9 +18,25 @@ class StayInformedNotices final : public engine::RunNotices {
   void button_run_notice(rt::Handle notice) override {
     if (network_.stay_informed) network_.stay_informed->button_run_notice(notice);
   }
+  void button_modified(rt::Handle notice) override {
+    if (network_.stay_informed) network_.stay_informed->button_modified(notice);
+  }
 
  private:
   net::Network& network_;
+};
+
+// The queue is looked up at each use: start-up makes it anew, also when
+// the runs were made before (as the test harness makes them).
+class ProgramRunTimers final : public engine::RunTimers {
+ public:
+  explicit ProgramRunTimers(Subsystems& s) : s_(s) {}
+  void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable) override {
+    if (s_.timers) s_.timers->scr_add_priority_queue(core::TimerAction::DelayedTriggerButton, due, button_id, queueable);
+  }
+
+ private:
+  Subsystems& s_;
 };
 
 class MainErrorContext final : public engine::ErrorContext {
@@ -41,9 +57,10 @@ class MainErrorContext final : public engine::ErrorContext {
 
 struct RunAdapters {
   RunAdapters(rt::Runtime& runtime, Subsystems& s)
-      : input(runtime), notices(s.network), errors(runtime, s.obj_main) {}
+      : input(runtime), notices(s.network), timers(s), errors(runtime, s.obj_main) {}
   DesktopRunInput input;
   StayInformedNotices notices;
+  ProgramRunTimers timers;
   MainErrorContext errors;
 };
 
@@ -65,7 +82,8 @@ void DesktopRunInput::mouse_release(int button) { runtime_.desktop().Mouse_Relea
 engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
   if (!s.run_adapters) s.run_adapters.reset(new RunAdapters(runtime, s));
   return engine::RunServices{runtime, s.interface.alerts, core, s.run_adapters->input, s.run_adapters->notices,
-                             s.run_adapters->errors, s.decks, s.runs, &s.settings.enhancedProtection};
+                             s.run_adapters->timers, s.run_adapters->errors, s.decks, s.runs,
+                             &s.settings.enhancedProtection};
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/core_state.h"
@@ -55,6 +56,8 @@ std::string command_list(const std::vector<std::string>& records);
 class RunWorld : public ::testing::Test {
  protected:
   RunWorld();
+  // Runs with these handlers in place of the test commands.
+  explicit RunWorld(engine::CommandRegistry registry);
   ~RunWorld() override;
 
   // A button whose command list holds `records` (see command_list) over
@@ -203,13 +206,15 @@ inline std::string command_list(const std::vector<std::string>& records) {
   return json + "]";
 }
 
-inline RunWorld::RunWorld() {
+inline RunWorld::RunWorld() : RunWorld(test_commands()) {}
+
+inline RunWorld::RunWorld(engine::CommandRegistry registry) {
   auto manual = std::make_unique<rt::ManualClock>();
   clock = manual.get();
   runtime.instances().set_clock(std::move(manual));
   core.kv_lan_default = core::src_lan_default();
   runtime.maps().set(world.runs.global_variable, "log", "");
-  auto triggers = std::make_unique<engine::TriggerRuns>(world.services(), test_commands());
+  auto triggers = std::make_unique<engine::TriggerRuns>(world.services(), std::move(registry));
   triggers_ = triggers.get();
   world.runs.triggers = std::move(triggers);
 }

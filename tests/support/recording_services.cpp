@@ -21,12 +21,17 @@ void RecordingRunNotices::button_run_notice(rt::Handle notice) {
   notices.push_back(rt::json::encode_map(runtime_, notice));
 }
 
+void RecordingRunNotices::button_modified(rt::Handle notice) {
+  notices.push_back(rt::json::encode_map(runtime_, notice));
+}
+
 RunWorld::RunWorld(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core)
     : runtime(runtime), alerts(alerts), core(core) {
   rt::MapStore& maps = runtime.maps();
   decks.main_json = runtime.lists().create();
   decks.button_id_list = maps.create();
   decks.persistent_local = maps.create();
+  decks.modified_button_list = maps.create();
   runs.global_variable = maps.create();
   runs.blocked_button = maps.create();
   runs.dialog_requests = maps.create();
@@ -40,14 +45,14 @@ RunWorld::~RunWorld() {
   // Runs end before the maps they name go.
   runs.triggers.reset();
   rt::MapStore& maps = runtime.maps();
-  for (rt::Handle map : {decks.button_id_list, decks.persistent_local, runs.global_variable, runs.blocked_button,
-                         runs.dialog_requests})
+  for (rt::Handle map : {decks.button_id_list, decks.persistent_local, decks.modified_button_list,
+                         runs.global_variable, runs.blocked_button, runs.dialog_requests})
     if (maps.exists(map)) maps.destroy(map);
   if (runtime.lists().exists(decks.main_json)) runtime.lists().destroy(decks.main_json);
 }
 
 engine::RunServices RunWorld::services() {
-  return {runtime, alerts, core, input, notices, errors, decks, runs, &enhancedProtection};
+  return {runtime, alerts, core, input, notices, timers, errors, decks, runs, &enhancedProtection};
 }
 
 rt::Handle RunWorld::add_button(const std::string& button_id, const std::string& json) {

@@ -67,10 +67,26 @@ class RecordingRunNotices final : public engine::RunNotices {
  public:
   explicit RecordingRunNotices(rt::Runtime& runtime) : runtime_(runtime) {}
   void button_run_notice(rt::Handle notice) override;
-  std::vector<std::string> notices;  // as JSON text
+  void button_modified(rt::Handle notice) override;
+  std::vector<std::string> notices;  // as JSON text, both kinds in order
 
  private:
   rt::Runtime& runtime_;
+};
+
+// A delayed button start as a run asked the timer queue for it.
+struct DelayedTrigger {
+  rt::Value button_id;
+  double due = 0;
+  rt::Value queueable;
+};
+
+class RecordingRunTimers final : public engine::RunTimers {
+ public:
+  void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable) override {
+    delayed.push_back({button_id, due, queueable});
+  }
+  std::vector<DelayedTrigger> delayed;
 };
 
 class RecordingErrorContext final : public engine::ErrorContext {
@@ -105,6 +121,7 @@ struct RunWorld {
   engine::Runs runs;
   RecordingRunInput input;
   RecordingRunNotices notices{runtime};
+  RecordingRunTimers timers;
   RecordingErrorContext errors;
   // The "enhancedProtection" setting runs read.
   double enhancedProtection = 1;

@@ -1,5 +1,6 @@
 #include "core/dates/date_math.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 
@@ -108,6 +109,28 @@ std::optional<double> src_math_date(const rt::DateTime& clock, double date, doub
     year -= k;
   }
   return clock.make(year, month, day, hour, minute, second);
+}
+
+std::optional<double> date_amount(const rt::Value& amount) {
+  if (amount.is_number()) {
+    const double number = amount.real();
+    return std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+  }
+  if (!amount.is_string()) return std::nullopt;
+  std::string_view text = rt::text::trim(amount.string());
+  // from_chars reads a minus sign but no plus sign.
+  if (!text.empty() && text.front() == '+' && (text.size() == 1 || text[1] != '-')) text.remove_prefix(1);
+  double number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(number)) return std::nullopt;
+  return number;
+}
+
+std::optional<double> src_math_date(const rt::DateTime& clock, double date, const rt::Value& amount,
+                                    std::string_view unit) {
+  const std::optional<double> number = date_amount(amount);
+  if (!number) return std::nullopt;
+  return src_math_date(clock, date, *number, unit);
 }
 
 std::string src_date_localized_formats(std::string_view name) {

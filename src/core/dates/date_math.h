@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/value.h"
+
 namespace rt {
 class DateTime;
 }
@@ -27,6 +29,16 @@ namespace core {
 // Nullopt for another unit, for an amount that is not finite, and for a
 // result outside 1970..3000.
 std::optional<double> src_math_date(const rt::DateTime& clock, double date, double amount, std::string_view unit);
+
+// An amount as users give it: a number, or a text that spells one in
+// decimal ("3", " -1.5 ", "+2", "1e2"). Nullopt for a text with anything
+// else in it, a number that is not finite, and every other value.
+std::optional<double> date_amount(const rt::Value& amount);
+
+// src_math_date with the amount read by date_amount; nullopt when it reads
+// none.
+std::optional<double> src_math_date(const rt::DateTime& clock, double date, const rt::Value& amount,
+                                    std::string_view unit);
 
 // The template of a named format (LT, LTS, L, l, LL, ll, LLL, lll, LLLL,
 // llll; iso8601, iso 8601, rfc3339, rfc 3339 and twitch in any letter case),

@@ -51,6 +51,9 @@ CommandRegistry::CommandRegistry() {
   register_string_commands(*this);
   register_object_commands(*this);
   register_array_commands(*this);
+  register_date_commands(*this);
+  register_button_commands(*this);
+  register_buffer_commands(*this);
   register_file_commands(*this);
   register_unavailable_commands(*this);
 }

@@ -71,6 +71,12 @@ void register_string_commands(CommandRegistry& registry);
 void register_object_commands(CommandRegistry& registry);
 // commands_arrays.cpp: arrays.
 void register_array_commands(CommandRegistry& registry);
+// commands_dates.cpp: the current date and time, date math and spans.
+void register_date_commands(CommandRegistry& registry);
+// commands_buttons.cpp: starting, stopping, blocking and modifying buttons.
+void register_button_commands(CommandRegistry& registry);
+// commands_buffers.cpp: named byte buffers.
+void register_buffer_commands(CommandRegistry& registry);
 // commands_files.cpp: INI values and files, copying, hashing and deleting files.
 void register_file_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "runtime/frame/instances.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -16,6 +17,28 @@ struct CoreState;
 }
 
 namespace engine {
+
+class RunNotices;
+class RunTimers;
+
+// The button runs as commands start, stop and unblock them.
+class ButtonRunControl {
+ public:
+  virtual ~ButtonRunControl() = default;
+  // `scr_trigger_button`; the event map stays the caller's, the wildcard
+  // map (or -1) is handed over. The new run's id, or 0.
+  virtual rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map,
+                                            const rt::Value& wildcard, bool release) = 0;
+  // A live run that may not overlap holds the key (button id or group id,
+  // " r" for a release run) in `ongoing_button`.
+  virtual bool run_going(const rt::Value& key) const = 0;
+  // `button_queue_list`: queue key -> list of queued run requests.
+  virtual rt::Handle queued_runs() const = 0;
+  // Starts the oldest run queued under the key; an emptied list is dropped.
+  virtual void start_queued(const rt::Value& queue_key) = 0;
+  // Drops every queued run.
+  virtual void drop_queued_runs() = 0;
+};
 
 // Keys and mouse buttons as runs read and release them. The program hands
 // in the desktop's; tests hand in a recorder.
@@ -48,6 +71,16 @@ struct CommandServices {
   rt::Handle main_json = rt::kNoHandle;
   // `CSV_grid_list`: the CSV tables by name.
   rt::Handle CSV_grid_list = rt::kNoHandle;
+  // What the button control commands reach; null where no runs exist.
+  ButtonRunControl* button_runs = nullptr;
+  RunTimers* timers = nullptr;
+  RunNotices* notices = nullptr;
+  // `blocked_button`: id -> 1 (runs queue) or 2 (runs are dropped).
+  rt::Handle blocked_button = rt::kNoHandle;
+  // `modified_button_list`: id -> the look the remote-deck apps give it.
+  rt::Handle modified_button_list = rt::kNoHandle;
+  // `buffer_list`: the byte buffers by name.
+  rt::Handle buffer_list = rt::kNoHandle;
   // The "enhancedProtection" setting: files that commands write stay inside
   // the program folder while it is on (its default).
   bool enhanced_protection = true;

@@ -287,7 +287,11 @@ std::string wrap_words(std::string_view source, std::int64_t width, std::int64_t
       emit(count - first, count - first);
       break;
     }
-    for (next_feed(); feed < count && feed - first + 1 <= w; next_feed()) emit(feed - first, feed - first + 1);
+    next_feed();
+    while (feed < count && feed - first + 1 <= w) {
+      emit(feed - first, feed - first + 1);
+      next_feed();
+    }
     bool cut_at_space = false;
     for (std::size_t p = w; p > w - look; --p) {
       const std::size_t at = first + p - 1;

@@ -14,9 +14,7 @@ namespace engine {
 
 namespace {
 
-constexpr int kBuffersFilesDates[] = {106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118,
-                                      119, 120, 121, 122, 123,
-                                      138, 247, 248, 249};
+constexpr int kBuffersFiles[] = {106, 107};
 constexpr int kSoundInputSystem[] = {2, 3, 134, 135, 136, 146, 154, 155, 191, 192};
 constexpr int kHttpUdp[] = {169, 228};
 constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};
@@ -25,20 +23,18 @@ constexpr int kObsCommands[] = {1, 65, 66, 143, 239};
 constexpr int kObsRequests[] = {21, 22, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47,
                                 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
                                 68, 69, 70, 71, 72, 73, 74, 75, 144, 232, 233};
-constexpr int kButtonControl[] = {28, 132, 133, 189, 197, 219};
 constexpr int kExtensions[] = {0, 193};
 constexpr int kTwitch[] = {105, 148, 149, 150, 151, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
                            181, 182, 183, 184, 185, 186, 187, 188, 229, 230, 231, 240, 241};
 constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
-    {"buffers, files and dates", kBuffersFilesDates},
+    {"buffers and files", kBuffersFiles},
     {"sound, input and system", kSoundInputSystem},
     {"HTTP and UDP", kHttpUdp},
     {"OBS motions", kObsMotions},
     {"OBS commands", kObsCommands},
     {"OBS requests", kObsRequests},
-    {"button control", kButtonControl},
     {"extensions", kExtensions},
     {"Twitch", kTwitch},
     {"YouTube", kYouTube},

@@ -49,10 +49,14 @@ bool element_holds(rt::Runtime& runtime, const RunState& state, Comparison compa
 
 }  // namespace
 
-Executor::Executor(RunServices& services, const CommandRegistry& registry)
+Executor::Executor(RunServices& services, const CommandRegistry& registry, ButtonRunControl& button_runs)
     : services_(services),
       registry_(registry),
-      command_services_(services.runtime, services.alerts, services.core, services.input) {}
+      command_services_(services.runtime, services.alerts, services.core, services.input) {
+  command_services_.button_runs = &button_runs;
+  command_services_.timers = &services.timers;
+  command_services_.notices = &services.notices;
+}
 
 std::int64_t Executor::clock() const { return services_.runtime.instances().current_time(); }
 
@@ -118,6 +122,9 @@ void Executor::step(ObjActiveButton& run) {
   command_services_.button_id_list = services_.decks.button_id_list;
   command_services_.main_json = services_.decks.main_json;
   command_services_.CSV_grid_list = services_.runs.CSV_grid_list;
+  command_services_.blocked_button = services_.runs.blocked_button;
+  command_services_.modified_button_list = services_.decks.modified_button_list;
+  command_services_.buffer_list = services_.runs.buffer_list;
   command_services_.enhanced_protection = !services_.enhanced_protection || *services_.enhanced_protection > 0.5;
   state.next_ms = kNothingPending;
 

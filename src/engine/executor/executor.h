@@ -21,7 +21,7 @@ inline constexpr double kMostRepeatPasses = 1'000'000;
 
 class Executor {
  public:
-  Executor(RunServices& services, const CommandRegistry& registry);
+  Executor(RunServices& services, const CommandRegistry& registry, ButtonRunControl& button_runs);
 
   // `obj_active_button_Step_0`.
   void step(ObjActiveButton& run);

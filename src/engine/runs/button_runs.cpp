@@ -33,7 +33,7 @@ bool is_marker(double type) { return type == 10 || type == 13 || type == 25; }
 ButtonRuns::ButtonRuns(RunServices services, CommandRegistry registry)
     : services_(services),
       registry_(registry),
-      executor_(services_, registry_),
+      executor_(services_, registry_, *this),
       transitions_(services.runtime, services.input) {
   ongoing_button = services_.runtime.maps().create();
   button_queue_list = services_.runtime.maps().create();

@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class ButtonRuns final : public RunHandlers {
+class ButtonRuns final : public RunHandlers, public ButtonRunControl {
  public:
   explicit ButtonRuns(RunServices services, CommandRegistry registry = CommandRegistry());
   ~ButtonRuns() override;
@@ -35,8 +35,11 @@ class ButtonRuns final : public RunHandlers {
   // the event data; the wildcard map (or -1) is handed over. Returns the
   // new run's id, or 0 when none started.
   rt::InstanceId scr_trigger_button(const rt::Value& button_id, rt::Handle event_map, const rt::Value& wildcard,
-                                    bool release);
-  bool run_going(const rt::Value& button_id) const;
+                                    bool release) override;
+  bool run_going(const rt::Value& button_id) const override;
+  rt::Handle queued_runs() const override { return button_queue_list; }
+  void start_queued(const rt::Value& queue_key) override;
+  void drop_queued_runs() override { clear_queues(); }
   // Ends every run and drops every queued request.
   void end_all_runs();
 
@@ -51,7 +54,6 @@ class ButtonRuns final : public RunHandlers {
                            rt::Handle wildcard, bool release);
   void queue_request(const rt::Value& queue_key, const rt::Value& button_id, rt::Handle event_map,
                      rt::Handle wildcard, bool release);
-  void start_queued(const rt::Value& queue_key);
   void send_notice(const ObjActiveButton& run, bool start);
   void build_action_list(ObjActiveButton& run);
   void free_handle(rt::Handle map);

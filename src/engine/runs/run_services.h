@@ -27,6 +27,18 @@ class RunNotices {
   virtual ~RunNotices() = default;
   // The notice map stays the caller's.
   virtual void button_run_notice(rt::Handle notice) = 0;
+  // "SIModification": a button's or group's look changed. The map stays
+  // the caller's.
+  virtual void button_modified(rt::Handle notice) = 0;
+};
+
+// The program's timer queue as runs reach it.
+class RunTimers {
+ public:
+  virtual ~RunTimers() = default;
+  // The delayed Trigger Button: at `due` (ms on the runtime clock) the
+  // button starts, unless `queueable` is off and it is running then.
+  virtual void trigger_button_later(const rt::Value& button_id, double due, const rt::Value& queueable) = 0;
 };
 
 // The error context the crash report names the running button from.
@@ -46,6 +58,7 @@ struct RunServices {
   core::CoreState& core;
   RunInput& input;
   RunNotices& notices;
+  RunTimers& timers;
   ErrorContext& errors;
   // button_id_list, main_json and persistent_local, read at each use.
   const model::Decks& decks;

@@ -22,6 +22,8 @@ constexpr int kSocket = 0;
 constexpr int kKind = 1;
 constexpr int kSendBuffer = 2;
 constexpr int kAlive = 11;
+constexpr int kChallenge = 13;
+constexpr int kExpectedAnswer = 14;
 constexpr int kSerial = 15;
 constexpr int kCount = 16;
 }  // namespace slot

@@ -16,6 +16,18 @@ StayInformed::~StayInformed() {
   if (runtime_.lists().exists(stayinformed_list_)) runtime_.lists().destroy(stayinformed_list_);
 }
 
+void StayInformed::set_informed(double socket, bool informed) {
+  rt::ListStore& lists = runtime_.lists();
+  const std::size_t count = lists.size(stayinformed_list_);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (lists.get(stayinformed_list_, static_cast<std::ptrdiff_t>(i)) == rt::Value(socket)) {
+      if (!informed) lists.remove(stayinformed_list_, static_cast<std::ptrdiff_t>(i));
+      return;
+    }
+  }
+  if (informed) lists.add(stayinformed_list_, socket);
+}
+
 void StayInformed::decks_updated(rt::Handle data) {
   rt::MapStore& maps = runtime_.maps();
   const rt::Handle notice = maps.create();
@@ -32,6 +44,8 @@ void StayInformed::modify_clear() {
 }
 
 void StayInformed::button_run_notice(rt::Handle notice) { send_to_all(runtime_.maps().deep_copy(notice)); }
+
+void StayInformed::button_modified(rt::Handle notice) { send_to_all(runtime_.maps().deep_copy(notice)); }
 
 void StayInformed::send_to_all(rt::Handle notice) {
   rt::ListStore& lists = runtime_.lists();

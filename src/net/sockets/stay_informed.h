@@ -1,6 +1,7 @@
 // The app clients that asked to stay informed (`stayinformed_list`) and the
-// notices they get: the decks were saved ("SIDecksUpdated") and the button
-// changes were dropped ("SIModifyClear").
+// notices they get: the decks were saved ("SIDecksUpdated"), a button's look
+// changed ("SIModification") and the button changes were dropped
+// ("SIModifyClear").
 #pragma once
 
 #include "engine/runs/run_services.h"
@@ -28,8 +29,12 @@ class StayInformed final : public model::DeckNotices, public engine::RunNotices 
   // `stayinformed_list`: the sockets of those clients, in the order they asked.
   rt::Handle stayinformed_list() const { return stayinformed_list_; }
 
+  // Adds the socket at the end (once) or takes it out.
+  void set_informed(double socket, bool informed);
+
   void decks_updated(rt::Handle data) override;
   void button_run_notice(rt::Handle notice) override;
+  void button_modified(rt::Handle notice) override;
   void modify_clear();
 
  private:

@@ -27,7 +27,13 @@ struct Buffer {
   std::size_t alignment = 1;
   std::size_t position = 0;
   std::size_t used = 0;
+  std::size_t max_size = kMaxBytes;  // growth and resizing stop here
 };
+
+// A caller's largest size, held to what any buffer may have.
+std::size_t max_bytes(std::int64_t max_size) {
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(max_size, 0, BufferStore::kMaxSize));
+}
 
 bool known_kind(BufferKind kind) {
   return kind == BufferKind::Fixed || kind == BufferKind::Grow || kind == BufferKind::Wrap;
@@ -96,14 +102,15 @@ std::size_t advanced(const Buffer& b, std::size_t at, std::size_t n) {
 // ---- Raw byte access ----
 
 // Makes room for n bytes at `at`: refused past the end of a fixed buffer (and
-// beyond the largest size), grows a grow buffer, always fits a wrap buffer.
+// beyond the buffer's largest size), grows a grow buffer, always fits a wrap
+// buffer.
 bool make_room(Buffer& b, std::size_t at, std::size_t n) {
   if (n == 0) return true;
   switch (b.kind) {
     case BufferKind::Fixed:
       return at <= b.data.size() && n <= b.data.size() - at;
     case BufferKind::Grow:
-      if (at > kMaxBytes || n > kMaxBytes - at) return false;
+      if (at > b.max_size || n > b.max_size - at) return false;
       if (at + n > b.data.size()) b.data.resize(at + n);
       return true;
     case BufferKind::Wrap:
@@ -396,9 +403,10 @@ struct BufferStore::Impl {
   }
 
   // A grow buffer holding bytes that count as written.
-  Handle add_filled(std::vector<std::uint8_t> bytes) {
+  Handle add_filled(std::vector<std::uint8_t> bytes, std::size_t max_size) {
     Buffer buffer;
     buffer.kind = BufferKind::Grow;
+    buffer.max_size = max_size;
     buffer.used = bytes.size();
     buffer.data = std::move(bytes);
     return add(std::move(buffer));
@@ -409,9 +417,11 @@ BufferStore::BufferStore(Runtime& runtime) : impl_(std::make_unique<Impl>()), ru
 
 BufferStore::~BufferStore() = default;
 
-Handle BufferStore::create(std::int64_t size, BufferKind kind, int alignment) {
-  if (size < 0 || size > kMaxSize || !known_kind(kind)) return kNoHandle;
+Handle BufferStore::create(std::int64_t size, BufferKind kind, int alignment, std::int64_t max_size) {
+  const std::size_t largest = max_bytes(max_size);
+  if (size < 0 || static_cast<std::uint64_t>(size) > largest || !known_kind(kind)) return kNoHandle;
   Buffer buffer;
+  buffer.max_size = largest;
   buffer.data.resize(static_cast<std::size_t>(size));
   buffer.kind = kind;
   buffer.alignment = static_cast<std::size_t>(std::max(alignment, 1));
@@ -433,11 +443,13 @@ int BufferStore::alignment(Handle buffer) const { return static_cast<int>(impl_-
 
 std::size_t BufferStore::size(Handle buffer) const { return impl_->get(buffer).data.size(); }
 
+std::size_t BufferStore::max_size(Handle buffer) const { return impl_->get(buffer).max_size; }
+
 std::size_t BufferStore::used_size(Handle buffer) const { return impl_->get(buffer).used; }
 
 bool BufferStore::resize(Handle buffer, std::int64_t new_size) {
   Buffer& b = impl_->get(buffer);
-  if (new_size < 0 || new_size > kMaxSize) return false;
+  if (new_size < 0 || static_cast<std::uint64_t>(new_size) > b.max_size) return false;
   auto n = static_cast<std::size_t>(new_size);
   b.data.resize(n);
   b.used = std::min(b.used, n);
@@ -459,7 +471,7 @@ void BufferStore::seek(Handle buffer, BufferSeek base, std::int64_t offset) {
       b.position = static_cast<std::size_t>(std::clamp<std::int64_t>(target, 0, size));
       break;
     case BufferKind::Grow:
-      b.position = static_cast<std::size_t>(std::clamp<std::int64_t>(target, 0, kMaxSize));
+      b.position = static_cast<std::size_t>(std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(b.max_size)));
       break;
     case BufferKind::Wrap:
       b.position = wrap_place(b.data.size(), target);
@@ -574,10 +586,14 @@ std::string BufferStore::base64_encode(Handle buffer, std::int64_t offset, std::
   return buffer_detail::base64_encode(view(b, range));
 }
 
-Handle BufferStore::base64_decode(std::string_view text) {
+Handle BufferStore::base64_decode(std::string_view text, std::int64_t max_size) {
+  const std::size_t largest = max_bytes(max_size);
+  // Every four characters give at most three bytes: a text far too long is
+  // refused before anything is decoded.
+  if (text.size() / 4 > largest / 3 + 1) return kNoHandle;
   auto bytes = buffer_detail::base64_decode(text);
-  if (!bytes || bytes->size() > kMaxBytes) return kNoHandle;
-  return impl_->add_filled(std::move(*bytes));
+  if (!bytes || bytes->size() > largest) return kNoHandle;
+  return impl_->add_filled(std::move(*bytes), largest);
 }
 
 std::string BufferStore::md5(Handle buffer, std::int64_t offset, std::int64_t size) const {
@@ -604,25 +620,32 @@ std::uint32_t BufferStore::crc32_bytes(std::string_view bytes, std::uint32_t see
                               final_inversion);
 }
 
+std::string BufferStore::base64_bytes(std::string_view bytes) {
+  return buffer_detail::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+std::string BufferStore::sha1_bytes(std::string_view bytes) {
+  return buffer_detail::sha1_hex({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
 std::string BufferStore::md5_text(std::string_view text) const {
   return buffer_detail::md5_hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-std::string BufferStore::sha1_text(std::string_view text) const {
-  return buffer_detail::sha1_hex({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
+std::string BufferStore::sha1_text(std::string_view text) const { return sha1_bytes(text); }
 
 std::string BufferStore::md5_file(const std::string& path) const { return buffer_detail::md5_file_hex(path); }
 
 std::string BufferStore::sha1_file(const std::string& path) const { return buffer_detail::sha1_file_hex(path); }
 
-Handle BufferStore::load(const std::string& path) {
+Handle BufferStore::load(const std::string& path, std::int64_t max_size) {
+  const std::size_t largest = max_bytes(max_size);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return kNoHandle;
   std::vector<std::uint8_t> bytes;
   bool ok = false;
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxSize) {
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= largest) {
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     ok = true;
@@ -637,7 +660,7 @@ Handle BufferStore::load(const std::string& path) {
   }
   ::close(fd);
   if (!ok) return kNoHandle;
-  return impl_->add_filled(std::move(bytes));
+  return impl_->add_filled(std::move(bytes), largest);
 }
 
 bool BufferStore::save(Handle buffer, const std::string& path) const {

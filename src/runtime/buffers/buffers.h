@@ -48,8 +48,9 @@ std::size_t buffer_type_size(BufferType type);
 
 class BufferStore {
  public:
-  // Largest size a buffer may have; creating, resizing, growing or loading
-  // beyond it is refused.
+  // Largest size any buffer may have; creating, resizing, growing or loading
+  // beyond it is refused. A buffer may be given a smaller largest size of
+  // its own, which its growth then keeps to as well.
   static constexpr std::int64_t kMaxSize = std::int64_t{1} << 30;
   // The checksum register of the program's deck checksums: started at all
   // ones and returned without the final inversion.
@@ -61,8 +62,9 @@ class BufferStore {
   BufferStore& operator=(const BufferStore&) = delete;
 
   // A zero-filled buffer at position 0. kNoHandle when the size is negative
-  // or above kMaxSize. An alignment below 1 counts as 1.
-  Handle create(std::int64_t size, BufferKind kind, int alignment = 1);
+  // or above max_size (itself held to 0..kMaxSize). An alignment below 1
+  // counts as 1.
+  Handle create(std::int64_t size, BufferKind kind, int alignment = 1, std::int64_t max_size = kMaxSize);
   void destroy(Handle buffer);
   bool exists(Handle buffer) const;
   std::size_t count() const;
@@ -70,17 +72,20 @@ class BufferStore {
   BufferKind kind(Handle buffer) const;
   int alignment(Handle buffer) const;
   std::size_t size(Handle buffer) const;
+  // The largest size the buffer may reach.
+  std::size_t max_size(Handle buffer) const;
   // Bytes written so far: the end of the furthest write (a loaded or decoded
   // buffer counts as written whole), cut back by a shrinking resize.
   std::size_t used_size(Handle buffer) const;
   // Keeps the content up to the smaller size; new bytes are zero. False
-  // (nothing changed) for a negative size or one above kMaxSize.
+  // (nothing changed) for a negative size or one above max_size().
   bool resize(Handle buffer, std::int64_t new_size);
 
   std::size_t tell(Handle buffer) const;
   // Fixed buffers keep the position within 0..size, wrap buffers take it
   // modulo the size, grow buffers may stand past the end (a write grows them
-  // to it). End counts from the size: End with -4 is four bytes before it.
+  // to it), up to max_size(). End counts from the size: End with -4 is four
+  // bytes before it.
   void seek(Handle buffer, BufferSeek base, std::int64_t offset);
 
   // At the position, first rounded up to a multiple of the alignment; the
@@ -116,8 +121,9 @@ class BufferStore {
   // Standard Base64 (RFC 4648, with padding, no line breaks).
   std::string base64_encode(Handle buffer, std::int64_t offset, std::int64_t size) const;
   // A new grow buffer (alignment 1) holding the decoded bytes, written whole,
-  // at position 0. kNoHandle for a text that is not padded standard Base64.
-  Handle base64_decode(std::string_view text);
+  // at position 0, that may grow up to max_size. kNoHandle for a text that
+  // is not padded standard Base64 or decodes to more than max_size bytes.
+  Handle base64_decode(std::string_view text, std::int64_t max_size = kMaxSize);
   // Lowercase hexadecimal digests: 32 digits for MD5, 40 for SHA-1.
   std::string md5(Handle buffer, std::int64_t offset, std::int64_t size) const;
   std::string sha1(Handle buffer, std::int64_t offset, std::int64_t size) const;
@@ -130,6 +136,9 @@ class BufferStore {
   // register of the whole when each piece is seeded with the one before.
   static std::uint32_t crc32_bytes(std::string_view bytes, std::uint32_t seed = kCrcSeed,
                                    bool final_inversion = false);
+  // Base64 and SHA-1 of bytes held elsewhere.
+  static std::string base64_bytes(std::string_view bytes);
+  static std::string sha1_bytes(std::string_view bytes);
 
   // Digests of a text's UTF-8 bytes.
   std::string md5_text(std::string_view text) const;
@@ -139,8 +148,9 @@ class BufferStore {
   std::string sha1_file(const std::string& path) const;
 
   // The whole file in a new grow buffer (alignment 1), written whole, at
-  // position 0. kNoHandle when it cannot be read or is above kMaxSize.
-  Handle load(const std::string& path);
+  // position 0, that may grow up to max_size. kNoHandle when it cannot be
+  // read or is larger than max_size; nothing larger is ever read in.
+  Handle load(const std::string& path, std::int64_t max_size = kMaxSize);
   // Writes the used bytes, or a range, replacing the file through a temporary
   // file in the same folder, so a failure leaves any old file as it was.
   bool save(Handle buffer, const std::string& path) const;

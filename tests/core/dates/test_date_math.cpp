@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "date_test_env.h"
@@ -94,6 +95,41 @@ TEST(SrcMathDate, OnlyTheSixUnitNamesCount) {
     EXPECT_FALSE(core::src_math_date(env.dates(), from, 1, unit)) << unit;
     EXPECT_FALSE(core::src_math_date(env.dates(), from, -1, unit)) << unit;
   }
+}
+
+TEST(DateAmount, NumbersAndTextsThatSpellThem) {
+  const struct {
+    rt::Value amount;
+    std::optional<double> expected;
+  } cases[] = {
+      {rt::Value(2.5), 2.5},
+      {rt::Value(true), 1.0},
+      {rt::Value("3"), 3.0},
+      {rt::Value(" -1.5\t"), -1.5},
+      {rt::Value("+2"), 2.0},
+      {rt::Value("1e2"), 100.0},
+      {rt::Value(".5"), 0.5},
+      {rt::Value(""), std::nullopt},
+      {rt::Value("+"), std::nullopt},
+      {rt::Value("+-2"), std::nullopt},
+      {rt::Value("--2"), std::nullopt},
+      {rt::Value("2 days"), std::nullopt},
+      {rt::Value("0x10"), std::nullopt},
+      {rt::Value("inf"), std::nullopt},
+      {rt::Value("nan"), std::nullopt},
+      {rt::Value("1e999"), std::nullopt},
+      {rt::Value(std::numeric_limits<double>::infinity()), std::nullopt},
+      {rt::Value(), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(core::date_amount(c.amount), c.expected) << c.amount.to_text();
+}
+
+TEST(SrcMathDate, TextAmountsMoveAsTheirNumbers) {
+  DateTestEnv env;
+  const double from = env.local(2024, 3, 5);
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), from, rt::Value(" -2 "), "day")), "2024-03-03 00:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), from, rt::Value("1"), "month")), "2024-04-05 00:00:00");
+  EXPECT_EQ(env.text(core::src_math_date(env.dates(), from, rt::Value("two"), "day")), "undefined");
 }
 
 TEST(SrcMathDate, DayStepsAcrossTheSpringForwardInBerlin) {

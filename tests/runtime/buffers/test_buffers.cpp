@@ -574,4 +574,45 @@ TEST_F(Buffers, GrowthStopsAtTheLargestSize) {
   EXPECT_EQ(buffers.size(buffer), 0u);
 }
 
+TEST_F(Buffers, ABufferOfASmallerLargestSizeKeepsToIt) {
+  EXPECT_EQ(buffers.create(17, BufferKind::Grow, 1, 16), rt::kNoHandle);
+  Handle buffer = buffers.create(4, BufferKind::Grow, 1, 16);
+  EXPECT_EQ(buffers.max_size(buffer), 16u);
+  EXPECT_FALSE(buffers.resize(buffer, 17));
+  EXPECT_TRUE(buffers.resize(buffer, 16));
+  EXPECT_TRUE(buffers.resize(buffer, 4));
+
+  buffers.seek(buffer, BufferSeek::Start, 100);
+  EXPECT_EQ(buffers.tell(buffer), 16u);
+  EXPECT_FALSE(buffers.write(buffer, BufferType::U8, Value(1)));
+  EXPECT_FALSE(buffers.poke(buffer, 15, BufferType::U16, Value(1)));
+  EXPECT_TRUE(buffers.poke(buffer, 14, BufferType::U16, Value(1)));
+  EXPECT_EQ(buffers.size(buffer), 16u);
+
+  // Past the largest size any buffer may have, the size is held to it.
+  EXPECT_EQ(buffers.max_size(buffers.create(0, BufferKind::Grow, 1, rt::BufferStore::kMaxSize * 4)),
+            static_cast<std::size_t>(rt::BufferStore::kMaxSize));
+}
+
+TEST_F(Buffers, Base64DecodeKeepsToTheLargestSizeGiven) {
+  EXPECT_EQ(buffers.base64_decode("AQIDBA==", 3), rt::kNoHandle);  // four bytes
+  Handle exact = buffers.base64_decode("AQIDBA==", 4);
+  ASSERT_NE(exact, rt::kNoHandle);
+  EXPECT_EQ(buffers.max_size(exact), 4u);
+  buffers.seek(exact, BufferSeek::End, 0);
+  EXPECT_FALSE(buffers.write(exact, BufferType::U8, Value(1)));
+  // A long text is refused whatever it holds.
+  EXPECT_EQ(buffers.base64_decode(std::string(4000, 'A'), 1000), rt::kNoHandle);
+  EXPECT_NE(buffers.base64_decode(std::string(1332, 'A'), 1000), rt::kNoHandle);  // 999 bytes
+}
+
+TEST_F(BufferFiles, LoadKeepsToTheLargestSizeGiven) {
+  write_file(folder / "five.bin", "12345");
+  EXPECT_EQ(buffers.load((folder / "five.bin").string(), 4), rt::kNoHandle);
+  Handle loaded = buffers.load((folder / "five.bin").string(), 5);
+  ASSERT_NE(loaded, rt::kNoHandle);
+  EXPECT_EQ(buffers.max_size(loaded), 5u);
+  EXPECT_FALSE(buffers.poke(loaded, 5, BufferType::U8, Value(1)));
+}
+
 }  // namespace

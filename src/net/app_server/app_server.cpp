@@ -1,0 +1,306 @@
+#include "net/app_server/app_server.h"
+
+#include <algorithm>
+
+#include "core/core_state.h"
+#include "core/hashing/sha256_text.h"
+#include "core/texts/texts.h"
+#include "core/timers/timer_queue.h"
+#include "core/utils/alerts.h"
+#include "core/utils/numbers.h"
+#include "core/utils/sleep.h"
+#include "engine/triggers/trigger_runs.h"
+#include "net/app_server/app_requests.h"
+#include "net/sockets/connections.h"
+#include "net/sockets/stay_informed.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "runtime/system/random.h"
+
+namespace net {
+namespace {
+
+constexpr std::string_view kBridge = "DRUVO Bridge";
+constexpr std::string_view kDeck = "DRUVO Deck";
+constexpr std::string_view kEstablished = "Connection established!";
+constexpr std::string_view kAuthenticationFailed = "Authentication failed.";
+constexpr std::int64_t kAuthenticationTimeout = 30000;
+constexpr std::int64_t kFirstPing = 10000;
+constexpr std::size_t kChallengeLength = 40;
+// Wrong answers an address may give per window before every answer from it
+// counts as wrong: guessing a password over the network stays slow.
+constexpr int kMaxFailures = 5;
+constexpr std::int64_t kFailureWindow = 60000;
+constexpr double kBridgeResetPause = 100;
+
+// The Base64 text of a digest given as hexadecimal digits.
+std::string base64_of_hex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(static_cast<unsigned char>(core::scr_hex_to_num(hex.substr(i, 2)))));
+  return rt::BufferStore::base64_bytes(bytes);
+}
+
+bool is_loopback(std::string_view address) {
+  if (address.starts_with("::ffff:")) address.remove_prefix(7);
+  return address == "::1" || address.starts_with("127.");
+}
+
+// Pages opened from disk or without an origin are the Bridge page and local
+// apps; a page of a web site must not reach the server.
+bool origin_allowed(std::string_view origin) {
+  return origin.empty() || origin == "null" || origin.starts_with("file://");
+}
+
+std::string client_name(const rt::Value& name) {
+  if (!name.is_string()) return "Unknown App";
+  return name.string().empty() ? std::string(kDeck) : std::string(name.string());
+}
+
+}  // namespace
+
+std::string app_expected_answer(std::string_view password, std::string_view salt, std::string_view challenge) {
+  const std::string first = base64_of_hex(core::sha256(std::string(password) + std::string(salt)));
+  return base64_of_hex(core::sha256(first + std::string(challenge)));
+}
+
+AppServer::AppServer(AppServerServices services) : s_(services), clients_(s_.runtime.maps().create()) {}
+
+AppServer::~AppServer() {
+  if (s_.runtime.maps().exists(clients_)) s_.runtime.maps().destroy(clients_);
+}
+
+bool AppServer::accept(double socket, std::string_view address, std::string_view origin) {
+  if (!origin_allowed(origin)) {
+    s_.core.dev_log.log("App client refused: a web page of " + std::string(origin) + " tried to connect.");
+    return false;
+  }
+  if (s_.settings.password.empty() && !is_loopback(address)) {
+    s_.core.dev_log.log("App client refused: without a password only this machine may connect.");
+    return false;
+  }
+  Connections& connections = s_.connections;
+  const std::vector<std::uint8_t> random = s_.runtime.random().secure_bytes(kChallengeLength);
+  std::string challenge;
+  for (std::uint8_t byte : random) challenge.push_back("0123456789ABCDEF"[byte & 15]);
+  connections.set_field(socket, slot::kChallenge, challenge);
+  connections.set_field(socket, slot::kExpectedAnswer,
+                        app_expected_answer(s_.settings.password, s_.settings.salt, challenge));
+  s_.timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
+                                   static_cast<double>(s_.timers.current_time() + kAuthenticationTimeout), socket,
+                                   connections.serial(socket));
+  addresses_[static_cast<std::int64_t>(socket)] = std::string(address);
+  return true;
+}
+
+void AppServer::send_json(double socket, rt::Handle map) {
+  const rt::Handle buffer = s_.connections.field(socket, slot::kSendBuffer).handle();
+  rt::BufferStore& buffers = s_.runtime.buffers();
+  if (!buffers.exists(buffer)) return;
+  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  buffers.write(buffer, rt::BufferType::Text, rt::json::encode_map(s_.runtime, map));
+  s_.connections.send_raw(socket, buffer, buffers.tell(buffer));
+}
+
+void AppServer::receive(double socket, std::string_view text) {
+  // The text ends at its first NUL, as clients' buffers are read.
+  text = text.substr(0, text.find('\0'));
+  const auto kind = static_cast<ConnectionKind>(static_cast<int>(s_.connections.field(socket, slot::kKind).real()));
+  if (kind != ConnectionKind::AppClientUnauthenticated && kind != ConnectionKind::AppClient) return;
+  const rt::Handle request = rt::json::decode(s_.runtime, text);
+  if (request == rt::kNoHandle) return;
+  if (kind == ConnectionKind::AppClient)
+    handle_request(socket, request);
+  else
+    authenticate(socket, request);
+  if (s_.runtime.maps().exists(request)) s_.runtime.maps().destroy(request);
+}
+
+void AppServer::handle_request(double socket, rt::Handle request) {
+  rt::MapStore& maps = s_.runtime.maps();
+  const rt::Handle reply = maps.create();
+  const rt::Value rq = maps.find(request, "rq");
+  maps.set(reply, "rq", rq.is_undefined() ? rt::Value::null() : rq);
+  const rt::Value id = maps.find(request, "id");
+  maps.set(reply, "id", id.is_undefined() ? rt::Value::null() : id);
+  maps.set(reply, "status", 200);
+  AppRequest r{*this, socket, request, reply};
+  const auto table = app_request_table();
+  const auto entry = std::find_if(table.begin(), table.end(), [&](const AppRequestEntry& e) {
+    return rq.is_string() && rq.string() == e.name;
+  });
+  if (entry != table.end()) {
+    entry->handler(r);
+  } else {
+    maps.set(reply, "status", 401);
+    maps.set(reply, "error", "Not a valid request");
+  }
+  if (!r.replied) send_json(socket, reply);
+  maps.destroy(reply);
+}
+
+void AppServer::authenticate(double socket, rt::Handle request) {
+  rt::MapStore& maps = s_.runtime.maps();
+  const rt::Handle reply = maps.create();
+  const auto answer = [&](int status, std::string_view error) {
+    maps.set(reply, "status", status);
+    maps.set(reply, "error", error);
+    send_json(socket, reply);
+  };
+  const rt::Value rq = maps.find(request, "rq");
+  if (rq.is_undefined()) {
+    answer(403, R"(Missing Key "rq")");
+  } else if (!maps.has(request, "Name")) {
+    answer(403, R"(Missing Key "Name")");
+  } else if (const std::string name = client_name(maps.find(request, "Name")); name == "Zentrovaxil") {
+    s_.alerts.scr_alert(core::src_lan_message(s_.core, "Bridge", "unsupportedConnection"));
+    s_.connections.scr_close_socket(socket, true);
+  } else {
+    maps.set(reply, "rq", rq);
+    const rt::Value id = maps.find(request, "id");
+    maps.set(reply, "id", id.is_undefined() ? rt::Value::null() : id);
+    maps.set(reply, "status", 200);
+    const std::string_view what = rq.is_string() ? rq.string() : std::string_view();
+    const bool password_set = !s_.settings.password.empty();
+    if (what == "Authentication") {
+      if (!duplicate_connection(name, reply, socket)) {
+        if (password_set) {
+          maps.set(reply, "AuthRequired", true);
+          maps.set(reply, "Salt", s_.settings.salt);
+          maps.set(reply, "Challenge", s_.connections.field(socket, slot::kChallenge));
+        } else {
+          maps.set(reply, "AuthRequired", false);
+          maps.set(reply, "message", kEstablished);
+          connect_app(name, socket);
+        }
+        send_json(socket, reply);
+      }
+    } else if (what == "Authenticate") {
+      if (!duplicate_connection(name, reply, socket)) {
+        const rt::Value enigma = maps.find(request, "Enigma");
+        const auto address = addresses_.find(static_cast<std::int64_t>(socket));
+        const std::string from = address == addresses_.end() ? std::string() : address->second;
+        if (enigma.is_undefined()) {
+          s_.connections.scr_close_socket(socket, false);
+        } else if (failures_exceeded(from) ||
+                   !(enigma == s_.connections.field(socket, slot::kExpectedAnswer))) {
+          count_failure(from);
+          answer(403, kAuthenticationFailed);
+          s_.connections.scr_close_socket(socket, false);
+          s_.alerts.scr_alert(core::src_lan_message(s_.core, "generalAlerts", "appAuthenticationFailed", name));
+        } else {
+          connect_app(name, socket);
+          maps.set(reply, "message", kEstablished);
+          maps.set(reply, "success", true);
+          send_json(socket, reply);
+        }
+      }
+    } else if (what == "Close") {
+      maps.set(reply, "message", "Connection closed.");
+      send_json(socket, reply);
+      s_.connections.scr_close_socket(socket, false);
+    } else if (what == "GetVersion") {
+      maps.set(reply, "Version", kAppVersion);
+      maps.set(reply, "AuthRequired", password_set);
+      send_json(socket, reply);
+    } else if (what != "ForceClose") {
+      answer(503, "Ok bye.");
+      s_.connections.scr_close_socket(socket, false);
+    }
+  }
+  maps.destroy(reply);
+}
+
+bool AppServer::failures_exceeded(const std::string& address) {
+  const auto found = failures_.find(address);
+  if (found == failures_.end()) return false;
+  if (s_.timers.current_time() - found->second.window_start >= kFailureWindow) {
+    failures_.erase(found);
+    return false;
+  }
+  return found->second.count >= kMaxFailures;
+}
+
+void AppServer::count_failure(const std::string& address) {
+  Failures& failures = failures_[address];
+  const std::int64_t now = s_.timers.current_time();
+  if (failures.count == 0 || now - failures.window_start >= kFailureWindow) failures = {0, now};
+  ++failures.count;
+}
+
+void AppServer::connect_app(const std::string& name, double socket) {
+  rt::MapStore& maps = s_.runtime.maps();
+  const rt::Handle entry = maps.create();
+  maps.set(entry, "socket", socket);
+  maps.set(entry, "name", name);
+  maps.set_map(entry, "commands", maps.create());
+  // The name owns the entry; the socket id only refers to it.
+  maps.set_map(clients_, name, entry);
+  maps.set(clients_, socket, static_cast<double>(entry));
+  s_.connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::AppClient));
+  s_.connections.set_alive(socket, true);
+  s_.timers.scr_add_priority_queue(core::TimerAction::AppClientKeepAlive,
+                                   static_cast<double>(s_.timers.current_time() + kFirstPing), socket,
+                                   s_.connections.serial(socket));
+  std::string event = "Third Party Connected";
+  std::string alert;
+  if (name == kBridge) {
+    event = "Tuvimpanel/Zentrovaxil Connected";
+    maps.set(s_.global_variable, "zentrovaxil_connected", true);
+    maps.set(s_.global_variable, "bridge_connected", true);
+    alert = core::src_lan_message(s_.core, "Bridge", "connected", name);
+  } else if (name == kDeck) {
+    event = "DRUVO Deck Connected";
+    maps.set(s_.global_variable, "deck_connected", true);
+    alert = core::src_lan_message(s_.core, "Tuvimpanel", "connected", name);
+  } else {
+    alert = core::src_lan_message(s_.core, "generalAlerts", "thirdPartyConnected", name);
+  }
+  const rt::Handle event_map = maps.create();
+  maps.set(event_map, "type", event);
+  const rt::Handle data = maps.create();
+  maps.set(data, "name", name);
+  maps.set_map(event_map, "trigger_data", data);
+  s_.triggers.scr_trigger_system(engine::TriggerType::System, event_map, rt::Value());
+  s_.alerts.scr_alert(alert);
+}
+
+bool AppServer::duplicate_connection(const std::string& name, rt::Handle reply, double socket) {
+  rt::MapStore& maps = s_.runtime.maps();
+  if (!maps.has(clients_, name)) return false;
+  maps.set(reply, "status", 400);
+  maps.set(reply, "error", "Client " + name + " is already connected.");
+  send_json(socket, reply);
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "Bridge", "secondConection", name));
+  return true;
+}
+
+void AppServer::scr_reset_bridge() {
+  rt::MapStore& maps = s_.runtime.maps();
+  if (!maps.is_map(clients_, kBridge)) return;
+  const double socket = maps.find(maps.find(clients_, kBridge).handle(), "socket").real();
+  rt::BufferStore& buffers = s_.runtime.buffers();
+  const rt::Handle buffer = buffers.create(128, rt::BufferKind::Grow, 1);
+  buffers.write(buffer, rt::BufferType::Text, R"({"upd":"ResetPlease"})");
+  s_.connections.send_raw(socket, buffer, buffers.tell(buffer));
+  buffers.destroy(buffer);
+  // The notice leaves before the socket goes.
+  core::scr_sleep(kBridgeResetPause);
+  s_.connections.scr_close_socket(socket, false);
+}
+
+void AppServer::forget(double socket) {
+  rt::MapStore& maps = s_.runtime.maps();
+  if (maps.has(clients_, socket)) {
+    const rt::Handle entry = maps.find(clients_, socket).handle();
+    const rt::Value name = maps.exists(entry) ? maps.find(entry, "name") : rt::Value();
+    maps.remove(clients_, socket);
+    if (!name.is_undefined()) maps.remove(clients_, name);
+  }
+  s_.stay_informed.set_informed(socket, false);
+  addresses_.erase(static_cast<std::int64_t>(socket));
+}
+
+}  // namespace net

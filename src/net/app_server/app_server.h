@@ -1,0 +1,121 @@
+// The app-client protocol of the WebSocket app server: DRUVO Deck, DRUVO
+// Bridge and other local applications authenticate here and then send
+// requests by name. Sockets arrive as ids; their bytes come and go through
+// Connections.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+struct CoreState;
+class TimerQueue;
+}  // namespace core
+namespace engine {
+class TriggerRuns;
+}
+namespace model {
+struct Decks;
+}
+
+namespace net {
+
+class Connections;
+class StayInformed;
+
+inline constexpr std::string_view kAppVersion = "2022.4.0.alpha";
+
+// The settings the server reads when a client arrives or answers; they may
+// change while the program runs.
+struct AppServerSettings {
+  std::string password;  // empty: no authentication
+  std::string salt;
+  // The channel a test trigger comes from when no Twitch account is linked.
+  std::string test_channel_id = "0";
+};
+
+struct AppServerServices {
+  rt::Runtime& runtime;
+  core::CoreState& core;
+  core::Alerts& alerts;
+  core::TimerQueue& timers;
+  Connections& connections;
+  StayInformed& stay_informed;
+  engine::TriggerRuns& triggers;
+  rt::Handle global_variable;
+  // The decks, their sums, the switched-off decks and the variables each
+  // persistent button keeps.
+  model::Decks& decks;
+  // `twitch_connection`: the linked Twitch accounts by key.
+  rt::Handle twitch_connection;
+  const AppServerSettings& settings;
+};
+
+// The answer a client must give: Base64(SHA-256(Base64(SHA-256(password +
+// salt)) + challenge)).
+std::string app_expected_answer(std::string_view password, std::string_view salt, std::string_view challenge);
+
+class AppServer {
+ public:
+  explicit AppServer(AppServerServices services);
+  ~AppServer();
+  AppServer(const AppServer&) = delete;
+  AppServer& operator=(const AppServer&) = delete;
+
+  // `tuvimpanel_connection`: each registered client's entry under its name
+  // and its socket id.
+  rt::Handle clients() const { return clients_; }
+
+  // A client the server accepted: refused (false, and the caller closes it)
+  // when a browser page of another site opened it, or when no password is
+  // set and it does not come from this machine. Otherwise its record gets
+  // the challenge and the expected answer, and the time-out that closes it
+  // unless it authenticates.
+  bool accept(double socket, std::string_view address, std::string_view origin);
+
+  // One message of a client, by the kind of its connection.
+  void receive(double socket, std::string_view text);
+
+  // `connect_app`, `duplicate_connection` and `scr_reset_bridge`.
+  void connect_app(const std::string& name, double socket);
+  bool duplicate_connection(const std::string& name, rt::Handle reply, double socket);
+  void scr_reset_bridge();
+
+  // The socket is gone: its entries and its place among the stay-informed
+  // clients go with it, so a later connection on the same id gets nothing
+  // meant for this one.
+  void forget(double socket);
+
+  // Writes the map as JSON into the connection's send buffer and sends it.
+  void send_json(double socket, rt::Handle map);
+
+  const AppServerServices& services() const { return s_; }
+  AppServerServices& services() { return s_; }
+
+ private:
+  void authenticate(double socket, rt::Handle request);
+  void handle_request(double socket, rt::Handle request);
+  bool failures_exceeded(const std::string& address);
+  void count_failure(const std::string& address);
+
+  AppServerServices s_;
+  rt::Handle clients_;
+  // Where each accepted client connected from.
+  std::unordered_map<std::int64_t, std::string> addresses_;
+  // Wrong answers per address in the current window.
+  struct Failures {
+    int count = 0;
+    std::int64_t window_start = 0;
+  };
+  std::unordered_map<std::string, Failures> failures_;
+};
+
+}  // namespace net

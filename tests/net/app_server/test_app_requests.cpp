@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/app_server/app_world.h"
+#include "platform/desktop.h"
+#include "runtime/dialogs/dialogs.h"
+
+namespace {
+
+using app_test::AppWorld;
+using app_test::has;
+
+struct RequestWorld : AppWorld {
+  RequestWorld() { client = authenticated("DRUVO Bridge"); }
+};
+
+TEST(AppTriggerRequests, TestTriggerComesFromTheFirstLinkedChannel) {
+  RequestWorld w;
+  w.settings.test_channel_id = "4242";
+  w.triggers.clear_logs();
+  w.ask(R"({"rq":"SendTestTrigger","Type":0,"Data":{"message":"hi","trigger_data":{"text":"hi"}}})");
+  w.runtime.maps().set(w.twitch_accounts, "1234", 1);
+  w.runtime.maps().set(w.twitch_accounts, "99", 1);
+  w.ask(R"({"rq":"SendTestTrigger","Type":0,"Data":{"trigger_data":{}}})");
+  w.ask(R"({"rq":"SendTrigger","Type":12,"Data":{"trigger":"go","trigger_data":{"from_channel_id":7}}})");
+  const auto& fired = w.triggers.fired();
+  ASSERT_EQ(fired.size(), 3u);
+  EXPECT_EQ(fired[0].type, 0);
+  EXPECT_NE(fired[0].event_json.find(R"("from_channel_id": 4242)"), std::string::npos) << fired[0].event_json;
+  EXPECT_NE(fired[1].event_json.find(R"("from_channel_id": 1234)"), std::string::npos) << fired[1].event_json;
+  EXPECT_EQ(fired[2].type, 12);
+  EXPECT_NE(fired[2].event_json.find(R"("from_channel_id": 7)"), std::string::npos) << fired[2].event_json;
+}
+
+TEST(AppTriggerRequests, FieldsTheEngineCannotTakeFireNothing) {
+  for (const char* request : {
+           R"({"rq":"SendTrigger","Type":30,"Data":{"trigger_data":{}}})",
+           R"({"rq":"SendTrigger","Type":-1,"Data":{"trigger_data":{}}})",
+           R"({"rq":"SendTrigger","Type":2.5,"Data":{"trigger_data":{}}})",
+           R"({"rq":"SendTrigger","Type":"0","Data":{"trigger_data":{}}})",
+           R"({"rq":"SendTrigger","Type":0,"Data":[1]})",
+           R"({"rq":"SendTrigger","Type":0})",
+       }) {
+    SCOPED_TRACE(request);
+    RequestWorld w;
+    w.triggers.clear_logs();
+    EXPECT_NE(w.ask(request).find(R"("status": 200.0)"), std::string::npos);
+    EXPECT_TRUE(w.triggers.fired().empty());
+  }
+}
+
+TEST(AppTriggerRequests, PressAndRelease) {
+  RequestWorld w;
+  w.world.add_button("B1", R"({"command_list": [], "release_command_list": []})");
+  w.ask(R"({"rq":"TriggerButton","ButtonId":"B1"})");
+  w.ask(R"({"rq":"ReleaseButton","ButtonId":"B1"})");
+  w.ask(R"({"rq":"TriggerButton","ButtonId":"nobody"})");
+  const auto& started = w.triggers.started();
+  ASSERT_EQ(started.size(), 3u);
+  EXPECT_EQ(started[0].event_json, R"({ "trigger_type": 23.0 })");
+  EXPECT_FALSE(started[0].release);
+  EXPECT_TRUE(started[1].release);
+  EXPECT_EQ(started[1].event_json, "");
+  EXPECT_EQ(started[2].run, 0) << "no button, no run";
+}
+
+TEST(AppMessageRequests, DialogToastAndBalloon) {
+  RequestWorld w;
+  w.alerts.texts.clear();
+  w.ask(R"({"rq":"AlertMessage","Message":"one\ntwo\nthree"})");
+  w.ask(R"({"rq":"AlertMessage","Message":5})");
+  w.ask(R"({"rq":"AlertMessage"})");
+  EXPECT_EQ(w.alerts.texts, (std::vector<std::string>{"one\ntwo\nthree", "5", ""}));
+
+  w.ask(R"({"rq":"NotificationMessage","Message":"Extension installed"})");
+  ASSERT_FALSE(w.runtime.desktop().balloons().empty());
+  EXPECT_EQ(w.runtime.desktop().balloons().back().title, "DRUVO Bridge");
+  EXPECT_EQ(w.runtime.desktop().balloons().back().text, "Extension installed");
+
+  EXPECT_NE(w.ask(R"({"rq":"PopupMessage","Message":"Hello"})").find(R"("status": 200.0)"), std::string::npos)
+      << "answered before the dialog closes";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AppButtonRequests, ModificationsReachTheStayInformedOnceChanged) {
+  RequestWorld w;
+  const double watcher = w.authenticated("Watcher");
+  w.send(watcher, R"({"rq":"SetStayInformed","Enabled":true})");
+  const auto notices = [&](const std::string& request) {
+    w.ask(request);
+    int count = 0;
+    for (const auto& message : w.connections.sent())
+      if (message.socket == watcher && has(message.bytes, R"("upd": "SIModification")")) ++count;
+    return count;
+  };
+  const std::string modify = R"({"rq":"ModifyButton","ButtonId":"b1","Data":{"text":"Live"}})";
+  EXPECT_EQ(notices(modify), 1);
+  EXPECT_EQ(notices(modify), 0) << "the same look again tells nobody";
+  EXPECT_TRUE(has(w.ask(R"({"rq":"GetModifications"})"), R"("Data": { "b1": { "text": "Live" } })"));
+  EXPECT_EQ(notices(R"({"rq":"ModifyButton","ButtonId":"b1","Data":{}})"), 1);
+  EXPECT_EQ(notices(R"({"rq":"ModifyButton","ButtonId":"b1","Data":{}})"), 0);
+  EXPECT_EQ(notices(R"({"rq":"ModifyButton","ButtonId":"b1","Data":"text"})"), 0);
+  EXPECT_TRUE(has(w.ask(R"({"rq":"GetModifications"})"), R"("Data": { })"));
+}
+
+TEST(AppButtonRequests, OngoingButtons) {
+  RequestWorld w;
+  EXPECT_TRUE(has(w.ask(R"({"rq":"GetOngoingButtons"})"), R"("Data": [ ])"));
+  w.world.add_button("B1", R"({"command_list": [], "group_id": "G"})");
+  w.ask(R"({"rq":"TriggerButton","ButtonId":"B1"})");
+  w.clock->advance_ms(1500);
+  const std::string reply = w.ask(R"({"rq":"GetOngoingButtons"})");
+  EXPECT_TRUE(has(reply, R"("ButtonId": "B1")")) << reply;
+  EXPECT_TRUE(has(reply, R"("Elapsed": 1500.0)")) << reply;
+  EXPECT_TRUE(has(reply, R"("ReleaseType": false)")) << reply;
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "net/app_server/app_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/app_server/app_world.h"
+
+namespace {
+
+using app_test::AppWorld;
+using net::ConnectionKind;
+
+TEST(AppServerAccept, ChallengeAndExpectedAnswer) {
+  EXPECT_EQ(net::app_expected_answer("secret", "pepper", "0123456789ABCDEF0123456789ABCDEF01234567"),
+            "/6/eyEG7loWsmlVlRxyCVxwMAYIL30p1EyLQDIBiAk4=");
+  AppWorld w;
+  w.settings = {"secret", "pepper"};
+  const double a = w.open();
+  const double b = w.open();
+  const std::string challenge = w.connections.field(a, net::slot::kChallenge).string();
+  EXPECT_EQ(challenge.size(), 40u);
+  EXPECT_EQ(challenge.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_NE(challenge, w.connections.field(b, net::slot::kChallenge).string());
+  EXPECT_EQ(w.connections.field(a, net::slot::kExpectedAnswer).string(),
+            net::app_expected_answer("secret", "pepper", challenge));
+  EXPECT_EQ(w.timers.pending(), 2u) << "each client's authentication time-out";
+}
+
+TEST(AppServerAccept, WhoMayConnect) {
+  struct Case {
+    const char* password;
+    const char* address;
+    const char* origin;
+    bool accepted;
+  } cases[] = {
+      {"", "127.0.0.1", "", true},
+      {"", "::1", "null", true},
+      {"", "::ffff:127.0.0.1", "file://", true},
+      {"", "192.168.1.20", "", false},
+      {"pw", "192.168.1.20", "", true},
+      {"pw", "127.0.0.1", "https://example.com", false},
+      {"", "127.0.0.1", "http://localhost:8080", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + " " + c.origin);
+    AppWorld w;
+    w.settings.password = c.password;
+    EXPECT_EQ(w.open(c.address, c.origin) != -1, c.accepted);
+  }
+}
+
+TEST(AppServerAuthentication, WithoutPassword) {
+  AppWorld w;
+  const double socket = w.open();
+  auto replies = w.send(socket, R"({"rq":"GetVersion","Name":"Foo","id":1})");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(w.reply_field(replies[0], "Version"), R"("2022.4.0.alpha")");
+  EXPECT_NE(replies[0].find(R"("AuthRequired": false)"), std::string::npos) << replies[0];
+
+  replies = w.send(socket, R"({"rq":"Authentication","Name":""})");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(w.reply_field(replies[0], "message"), R"("Connection established!")");
+  EXPECT_EQ(w.kind(socket), static_cast<int>(ConnectionKind::AppClient));
+  EXPECT_TRUE(w.runtime.maps().is_map(w.server.clients(), "DRUVO Deck"));
+  ASSERT_EQ(w.triggers.fired().size(), 1u);
+  EXPECT_EQ(w.triggers.fired()[0].type, 10);
+  EXPECT_NE(w.triggers.fired()[0].event_json.find(R"("DRUVO Deck Connected")"), std::string::npos);
+  EXPECT_EQ(w.alerts.texts, std::vector<std::string>{"DRUVO Deck Connected."});
+  EXPECT_TRUE(w.runtime.maps().find(w.globals, "deck_connected").truthy());
+}
+
+TEST(AppServerAuthentication, ChallengeAndAnswer) {
+  AppWorld w;
+  w.settings = {"secret", "pepper"};
+  const double socket = w.open();
+  const std::string challenge = w.connections.field(socket, net::slot::kChallenge).string();
+  for (int i = 0; i < 2; ++i) {
+    const auto replies = w.send(socket, R"({"rq":"Authentication","Name":"DRUVO Bridge"})");
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_NE(replies[0].find(R"("AuthRequired": true)"), std::string::npos) << replies[0];
+    EXPECT_EQ(w.reply_field(replies[0], "Challenge"), "\"" + challenge + "\"");
+    EXPECT_EQ(w.reply_field(replies[0], "Salt"), R"("pepper")");
+  }
+  const std::string answer = net::app_expected_answer("secret", "pepper", challenge);
+  const auto replies =
+      w.send(socket, R"({"rq":"Authenticate","Name":"DRUVO Bridge","Enigma":")" + answer + R"("})");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_NE(replies[0].find(R"("success": true)"), std::string::npos) << replies[0];
+  EXPECT_EQ(w.kind(socket), static_cast<int>(ConnectionKind::AppClient));
+  EXPECT_TRUE(w.runtime.maps().find(w.globals, "bridge_connected").truthy());
+  EXPECT_TRUE(w.runtime.maps().find(w.globals, "zentrovaxil_connected").truthy());
+}
+
+TEST(AppServerAuthentication, RefusalsAndTheirReplies) {
+  struct Case {
+    const char* message;
+    std::string status;  // "" when nothing is sent
+    const char* error;
+    bool closes;
+  } cases[] = {
+      {R"({"Name":"Foo"})", "403", R"("Missing Key \"rq\"")", false},
+      {R"({"rq":"GetVersion"})", "403", R"("Missing Key \"Name\"")", false},
+      {R"({"rq":"Hello","Name":"Foo"})", "503", R"("Ok bye.")", true},
+      {R"({"rq":"ForceClose","Name":"Foo"})", "", "", false},
+      {R"({"rq":"Authenticate","Name":"Foo"})", "", "", true},
+      {R"({"rq":"Authenticate","Name":"Foo","Enigma":"nope"})", "403", R"("Authentication failed.")", true},
+      {R"({"rq":"GetVersion","Name":"Zentrovaxil"})", "", "", true},
+      {R"({"rq":"Close","Name":"Foo"})", "200", "<none>", true},
+      {R"({"rq": )", "", "", false},
+      {"plain words", "403", R"("Missing Key \"rq\"")", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    AppWorld w;
+    w.settings.password = "secret";
+    const double socket = w.open();
+    const auto replies = w.send(socket, c.message);
+    if (c.status.empty()) {
+      EXPECT_TRUE(replies.empty());
+    } else {
+      ASSERT_EQ(replies.size(), 1u);
+      EXPECT_EQ(w.reply_field(replies[0], "status"), c.status + ".0");
+      EXPECT_EQ(w.reply_field(replies[0], "error"), c.error);
+    }
+    EXPECT_EQ(w.closed(socket), c.closes);
+    EXPECT_NE(w.kind(socket), static_cast<int>(ConnectionKind::AppClient));
+  }
+}
+
+TEST(AppServerAuthentication, AnswerIsCaseSensitive) {
+  AppWorld w;
+  w.settings = {"secret", "pepper"};
+  const double socket = w.open();
+  std::string answer =
+      net::app_expected_answer("secret", "pepper", w.connections.field(socket, net::slot::kChallenge).string());
+  for (char& c : answer) {
+    const auto u = static_cast<unsigned char>(c);
+    c = static_cast<char>(std::islower(u) ? std::toupper(u) : std::tolower(u));
+  }
+  w.send(socket, R"({"rq":"Authenticate","Name":"Foo","Enigma":")" + answer + R"("})");
+  EXPECT_TRUE(w.closed(socket));
+  EXPECT_EQ(w.alerts.texts.size(), 1u);
+}
+
+TEST(AppServerAuthentication, WrongAnswersAreLimitedPerAddress) {
+  AppWorld w;
+  w.settings = {"secret", "pepper"};
+  const auto try_answer = [&](std::string_view address, bool right) {
+    const double socket = w.open(address);
+    const std::string challenge = w.connections.field(socket, net::slot::kChallenge).string();
+    const std::string answer = right ? net::app_expected_answer("secret", "pepper", challenge) : "wrong";
+    w.send(socket, R"({"rq":"Authenticate","Name":"Foo","Enigma":")" + answer + R"("})");
+    const bool registered = !w.closed(socket) && w.kind(socket) == static_cast<int>(ConnectionKind::AppClient);
+    if (registered) {
+      w.connections.scr_close_socket(socket, true);
+      w.server.forget(socket);
+    }
+    return registered;
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(try_answer("192.168.1.9", false));
+  EXPECT_FALSE(try_answer("192.168.1.9", true)) << "the sixth try from the address fails even when right";
+  EXPECT_TRUE(try_answer("192.168.1.10", true)) << "other addresses are not held up";
+  w.clock->advance_ms(60000);
+  EXPECT_TRUE(try_answer("192.168.1.9", true)) << "the limit lasts one minute";
+}
+
+TEST(AppServerAuthentication, SecondClientOfTheSameName) {
+  AppWorld w;
+  const double first = w.authenticated();
+  const double second = w.open();
+  const auto replies = w.send(second, R"({"rq":"Authentication","Name":"DRUVO Deck","id":"x"})");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(w.reply_field(replies[0], "status"), "400.0");
+  EXPECT_EQ(w.reply_field(replies[0], "error"), R"("Client DRUVO Deck is already connected.")");
+  EXPECT_EQ(w.kind(second), static_cast<int>(ConnectionKind::AppClientUnauthenticated));
+  EXPECT_EQ(w.kind(first), static_cast<int>(ConnectionKind::AppClient));
+}
+
+TEST(AppServerRequests, EnvelopeOfReplies) {
+  struct Case {
+    const char* message;
+    const char* rq;
+    const char* id;
+    const char* status;
+  } cases[] = {
+      {R"({"rq":"Nope","id":"a"})", R"("Nope")", R"("a")", "401.0"},
+      {R"({"rq":"GetVersion","id":5})", R"("GetVersion")", "5.0", "200.0"},
+      {R"({"rq":"GetVersion","id":true})", R"("GetVersion")", "1.0", "200.0"},
+      {R"({"rq":"GetVersion"})", R"("GetVersion")", "null", "200.0"},
+      {"plain words", "null", "null", "401.0"},
+      {R"({"rq":"Authentication","Name":"Foo"})", R"("Authentication")", "null", "401.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    AppWorld w;
+    const double socket = w.authenticated();
+    const auto replies = w.send(socket, c.message);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(w.reply_field(replies[0], "rq"), c.rq);
+    EXPECT_EQ(w.reply_field(replies[0], "id"), c.id);
+    EXPECT_EQ(w.reply_field(replies[0], "status"), c.status);
+    EXPECT_FALSE(w.closed(socket));
+  }
+}
+
+TEST(AppServerRequests, StayInformedPongAndClose) {
+  AppWorld w;
+  const double socket = w.authenticated();
+  const auto informed = [&] {
+    const rt::Handle list = w.informed.stayinformed_list();
+    return w.runtime.lists().size(list);
+  };
+  w.send(socket, R"({"rq":"SetStayInformed","Enabled":true})");
+  w.send(socket, R"({"rq":"SetStayInformed","Enabled":1})");
+  EXPECT_EQ(informed(), 1u);
+  w.send(socket, R"({"rq":"SetStayInformed"})");
+  EXPECT_EQ(informed(), 0u);
+  w.send(socket, R"({"rq":"SetStayInformed","Enabled":"yes"})");
+  EXPECT_EQ(informed(), 0u);
+
+  w.connections.set_alive(socket, false);
+  EXPECT_EQ(w.send(socket, R"({"rq":"Pong"})").size(), 1u);
+  EXPECT_TRUE(w.connections.alive(socket));
+
+  w.send(socket, R"({"rq":"SetStayInformed","Enabled":true})");
+  const auto replies = w.send(socket, R"({"rq":"Close","id":2})");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(w.reply_field(replies[0], "message"), R"("Sure, be that way!")");
+  EXPECT_TRUE(w.closed(socket));
+  w.server.forget(socket);
+  EXPECT_EQ(informed(), 0u) << "a closed socket gets no more notices";
+  EXPECT_FALSE(w.runtime.maps().has(w.server.clients(), "DRUVO Deck"));
+}
+
+TEST(AppServerRequests, ResetBridge) {
+  AppWorld w;
+  w.server.scr_reset_bridge();
+  EXPECT_TRUE(w.connections.sent().empty());
+  const double bridge = w.authenticated("DRUVO Bridge");
+  w.connections.clear_logs();
+  w.server.scr_reset_bridge();
+  ASSERT_EQ(w.connections.sent().size(), 1u);
+  EXPECT_EQ(w.connections.sent()[0].bytes, R"({"upd":"ResetPlease"})");
+  EXPECT_TRUE(w.closed(bridge));
+}
+
+}  // namespace

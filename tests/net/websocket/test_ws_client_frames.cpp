@@ -1,0 +1,188 @@
+#include "net/websocket/ws_client_frames.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// A server frame: unmasked, the shortest length form unless one is forced.
+Bytes server_frame(std::uint8_t first, std::size_t length, int length_form = 0, char fill = 'x') {
+  Bytes frame{first};
+  if (length_form == 0) length_form = length < 126 ? 7 : length < 65536 ? 16 : 64;
+  if (length_form == 7) {
+    frame.push_back(static_cast<std::uint8_t>(length));
+  } else if (length_form == 16) {
+    frame.insert(frame.end(), {126, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+  } else {
+    frame.push_back(127);
+    for (int shift = 56; shift >= 0; shift -= 8)
+      frame.push_back(static_cast<std::uint8_t>(std::uint64_t{length} >> shift));
+  }
+  frame.insert(frame.end(), length, static_cast<std::uint8_t>(fill));
+  return frame;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<std::string> drain(net::WsReceiver& receiver) {
+  std::vector<std::string> payloads;
+  while (auto frame = receiver.next()) payloads.emplace_back(frame->payload.begin(), frame->payload.end());
+  return payloads;
+}
+
+constexpr std::string_view kAccept = "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=";
+
+Bytes reply_head() {
+  return bytes_of(std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n") +
+                  "Sec-WebSocket-Accept: " + std::string(kAccept) + "\r\n\r\n");
+}
+
+TEST(WsClientHandshake, AcceptOfTheSampleKeyAndTheRequestHead) {
+  EXPECT_EQ(net::ws_accept_for_key("dGhlIHNhbXBsZSBub25jZQ=="), kAccept);
+
+  std::array<std::uint8_t, 16> key{};
+  for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::uint8_t>(i * 17);
+  const net::WsHandshake handshake = net::ws_handshake("127.0.0.1", 4455, key);
+  EXPECT_EQ(handshake.key.size(), 24u);
+  EXPECT_EQ(handshake.expected_accept, net::ws_accept_for_key(handshake.key));
+  EXPECT_EQ(handshake.request,
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1:4455\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: " + handshake.key + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+}
+
+TEST(WsClientSend, HeaderFormsAndMasking) {
+  const std::array<std::uint8_t, 4> mask{0x12, 0x34, 0x56, 0x78};
+  struct Case {
+    std::size_t length;
+    Bytes head;
+  } cases[] = {
+      {0, {129, 128}},
+      {5, {129, 133}},
+      {125, {129, 253}},
+      {126, {129, 254, 0, 126}},
+      {65535, {129, 254, 255, 255}},
+      {65536, {129, 255, 0, 0, 0, 0, 0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    Bytes payload(c.length);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>('a' + i % 26);
+    const Bytes frame = net::ws_client_frame(payload, mask);
+    ASSERT_EQ(frame.size(), c.head.size() + 4 + c.length);
+    EXPECT_TRUE(std::equal(c.head.begin(), c.head.end(), frame.begin()));
+    EXPECT_TRUE(std::equal(mask.begin(), mask.end(), frame.begin() + static_cast<std::ptrdiff_t>(c.head.size())));
+    Bytes unmasked(frame.begin() + static_cast<std::ptrdiff_t>(c.head.size() + 4), frame.end());
+    for (std::size_t i = 0; i < unmasked.size(); ++i) unmasked[i] ^= mask[i % 4];
+    EXPECT_EQ(unmasked, payload);
+  }
+}
+
+TEST(WsClientReceive, ReplyOutcomes) {
+  net::WsReceiver receiver;
+  // The reply and a 200-byte frame in one chunk: the frame waits for next().
+  EXPECT_EQ(receiver.take_reply(joined({reply_head(), server_frame(0x81, 200)}), kAccept),
+            net::WsReplyOutcome::Accepted);
+  EXPECT_EQ(drain(receiver), std::vector<std::string>{std::string(200, 'x')});
+
+  EXPECT_EQ(receiver.take_reply(bytes_of("HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: other\r\n\r\n"), kAccept),
+            net::WsReplyOutcome::WrongKey);
+
+  EXPECT_EQ(receiver.take_reply(joined({reply_head(), server_frame(0x89, 1)}), kAccept),
+            net::WsReplyOutcome::UnexpectedFrame);
+  EXPECT_EQ(receiver.unexpected_byte(), 0x89);
+  EXPECT_TRUE(receiver.pending().empty());
+
+  // A head without its blank line: accepted, nothing kept.
+  EXPECT_EQ(receiver.take_reply(bytes_of(std::string("Sec-WebSocket-Accept: ") + std::string(kAccept)), kAccept),
+            net::WsReplyOutcome::Accepted);
+  EXPECT_TRUE(receiver.pending().empty());
+}
+
+TEST(WsClientReceive, FramesAcrossChunks) {
+  net::WsReceiver receiver;
+  ASSERT_EQ(receiver.take_reply(reply_head(), kAccept), net::WsReplyOutcome::Accepted);
+
+  // Split after the header's first byte and in the middle of the payload.
+  const Bytes frame = server_frame(0x81, 40);
+  receiver.append(std::span(frame).first(1));
+  EXPECT_TRUE(drain(receiver).empty());
+  receiver.append(std::span(frame).subspan(1, 20));
+  EXPECT_TRUE(drain(receiver).empty());
+  receiver.append(std::span(frame).subspan(21));
+  EXPECT_EQ(drain(receiver).size(), 1u);
+
+  // Two whole frames and five bytes of a third.
+  const Bytes third = server_frame(0x81, 30);
+  receiver.append(joined(
+      {server_frame(0x81, 3, 0, 'a'), server_frame(0x82, 4, 0, 'b'), Bytes(third.begin(), third.begin() + 5)}));
+  EXPECT_EQ(drain(receiver), (std::vector<std::string>{"aaa", "bbbb"}));
+  EXPECT_EQ(receiver.pending().size(), 5u);
+
+  // Pings and close frames are handed over like any other frame.
+  receiver.append(Bytes(third.begin() + 5, third.end()));
+  receiver.append(joined({server_frame(0x89, 1, 0, 'p'), server_frame(0x88, 2, 0, 'c')}));
+  std::vector<bool> closes;
+  while (auto f = receiver.next()) closes.push_back(f->is_close());
+  EXPECT_EQ(closes, (std::vector<bool>{false, false, true}));
+}
+
+TEST(WsClientReceive, LengthFormsAndFaults) {
+  struct Case {
+    const char* name;
+    Bytes frame;
+    std::size_t length;  // handed over, or 0 with a fault
+    net::WsFault fault;
+  } cases[] = {
+      {"7-bit", server_frame(0x81, 125), 125, net::WsFault::None},
+      {"16-bit", server_frame(0x81, 126), 126, net::WsFault::None},
+      {"64-bit", server_frame(0x81, 70000), 70000, net::WsFault::None},
+      {"short length in the 64-bit form", server_frame(0x81, 3, 64), 3, net::WsFault::None},
+      {"masked", Bytes{0x81, 0x81, 1, 2, 3, 4, 'x'}, 0, net::WsFault::MaskedFrame},
+      {"compressed", Bytes{0xc1, 1, 'x'}, 0, net::WsFault::ReservedBits},
+      // A header announcing one byte more than the limit; no payload is needed.
+      {"above the limit", Bytes{0x81, 127, 0, 0, 0, 0, 0x04, 0, 0, 1}, 0, net::WsFault::TooLarge},
+      {"upper half of the 64-bit length", Bytes{0x81, 127, 0, 0, 0, 1, 0, 0, 0, 5, 'x'}, 0, net::WsFault::TooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::WsReceiver receiver;
+    ASSERT_EQ(receiver.take_reply(reply_head(), kAccept), net::WsReplyOutcome::Accepted);
+    receiver.append(c.frame);
+    const auto frame = receiver.next();
+    EXPECT_EQ(receiver.fault(), c.fault);
+    if (c.fault == net::WsFault::None) {
+      ASSERT_TRUE(frame);
+      EXPECT_EQ(frame->payload.size(), c.length);
+    } else {
+      EXPECT_FALSE(frame);
+      receiver.append(server_frame(0x81, 1));
+      EXPECT_FALSE(receiver.next()) << "a fault ends the stream";
+    }
+  }
+}
+
+TEST(WsClientReceive, ByteByByteGivesTheSameFrames) {
+  const Bytes stream = joined({server_frame(0x81, 10, 0, 'a'), server_frame(0x82, 300, 0, 'b'),
+                               server_frame(0x81, 70000, 0, 'c'), server_frame(0x81, 0)});
+  net::WsReceiver receiver;
+  ASSERT_EQ(receiver.take_reply(reply_head(), kAccept), net::WsReplyOutcome::Accepted);
+  std::vector<std::size_t> sizes;
+  for (std::uint8_t byte : stream) {
+    receiver.append(std::span(&byte, 1));
+    while (auto f = receiver.next()) sizes.push_back(f->payload.size());
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{10, 300, 70000, 0}));
+  EXPECT_TRUE(receiver.pending().empty());
+}
+
+}  // namespace
