@@ -32,6 +32,7 @@ seeds_of() {
     fuzz_app_requests) echo "$seeds/app_requests" ;;
     fuzz_buffer_base64) echo "$seeds/buffer_base64" ;;
     fuzz_ogg) echo "$seeds/ogg" ;;
+    fuzz_file_guard) echo "$seeds/file_guard" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -118,7 +118,8 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              s.run_adapters->timers,
                              s.run_adapters->errors,
                              s.decks,
-                             s.runs};
+                             s.runs,
+                             &s.settings.enhancedProtection};
 }
 
 }  // namespace app

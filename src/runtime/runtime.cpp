@@ -45,6 +45,8 @@ Runtime::Runtime()
     maps_->set(event, "Type", static_cast<int>(choice));
     instances_->queue_async(AsyncEvent::System, event);
   });
+  // The INI file kept between commands reaches the disk once a frame.
+  instances_->add_hook(FramePoint::Present, [this] { ini_->flush(); });
 }
 
 Runtime::~Runtime() {

@@ -156,6 +156,8 @@ struct RunWorld {
   RecordingRunNotices notices{runtime};
   RecordingRunTimers timers;
   RecordingErrorContext errors;
+  // The "enhancedProtection" setting runs read.
+  double enhancedProtection = 1;
 };
 
 class RecordingTriggers final : public engine::TriggerRuns {

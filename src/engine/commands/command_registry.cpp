@@ -56,6 +56,7 @@ CommandRegistry::CommandRegistry() {
   register_buffer_commands(*this);
   register_system_commands(*this);
   register_sound_commands(*this);
+  register_file_commands(*this);
   register_unavailable_commands(*this);
 }
 

@@ -1,7 +1,12 @@
-// Where a command may write a file for the user. With enhanced protection
-// on, a write stays inside the program folder and away from the program's
-// own data folders and system files. The path is resolved once ('\' and
-// '/', '.', '..' and links) and the write goes to that same resolved path.
+// Where a command may write or delete a file for the user. With enhanced
+// protection on, it stays inside the program folder and away from the
+// program's own data folders and system files; with it off, any file may be
+// reached.
+//
+// A path is resolved once to the one form the tests and the file operation
+// share: '\' and '/' alike, trailing dots and spaces of a name dropped (the
+// form the program's paths had on the desktop it came from), '.', '..' and
+// links followed. Protected names are compared without letter case.
 #pragma once
 
 #include <string>
@@ -10,14 +15,42 @@
 namespace rt {
 class Files;
 }
+namespace core {
+class Alerts;
+}
 
 namespace engine {
 
-struct GuardedPath {
-  std::string path;     // where to write; empty when refused
-  std::string refusal;  // the alert text of a refusal
+enum class FileAction {
+  Write,       // a file the command creates or replaces
+  SaveBuffer,  // the same, into a folder that must already exist
+  Delete,      // an existing file the command deletes
 };
 
-GuardedPath guard_write_path(const rt::Files& files, std::string_view path, bool enhanced_protection);
+struct GuardedPath {
+  std::string path;     // where to act; empty when refused
+  std::string name;     // the path as alerts show it: inside the program folder, relative to it
+  std::string refusal;  // the alert text of a refusal
+  bool inside = false;  // the path lies inside the program folder
+};
+
+// The resolved form of a path (a relative one counts from the program
+// folder), without any test.
+std::string resolve_file_path(const rt::Files& files, std::string_view path);
+
+// Whether the action may reach the path, and the resolved path to act on.
+// A Delete of a missing file is refused too, with its own alert.
+GuardedPath guard_file_path(const rt::Files& files, std::string_view path, FileAction action,
+                            bool enhanced_protection);
+
+inline GuardedPath guard_write_path(const rt::Files& files, std::string_view path, bool enhanced_protection) {
+  return guard_file_path(files, path, FileAction::Write, enhanced_protection);
+}
+
+// `protect_save_and_delete_files`: a Delete deletes the file and says so; a
+// SaveBuffer or Write writes `bytes` there. Refusals show their alert and
+// change nothing. True when the file operation happened.
+bool protect_save_and_delete_files(rt::Files& files, core::Alerts& alerts, std::string_view path,
+                                   FileAction action, bool enhanced_protection, std::string_view bytes = {});
 
 }  // namespace engine

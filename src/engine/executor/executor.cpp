@@ -126,6 +126,7 @@ void Executor::step(ObjActiveButton& run) {
   command_services_.modified_button_list = services_.decks.modified_button_list;
   command_services_.buffer_list = services_.runs.buffer_list;
   command_services_.sound_list = services_.runs.sound_list;
+  command_services_.enhanced_protection = !services_.enhanced_protection || *services_.enhanced_protection > 0.5;
   state.next_ms = kNothingPending;
 
   const rt::MapStore& maps = services_.runtime.maps();

@@ -65,6 +65,9 @@ struct RunServices {
   const model::Decks& decks;
   // global_variable, blocked_button, dialog_requests ..., read at each use.
   const Runs& runs;
+  // The "enhancedProtection" setting (> 0.5 is on), read at each use; on
+  // when none is given.
+  const double* enhanced_protection = nullptr;
 };
 
 }  // namespace engine

@@ -13,7 +13,9 @@
 
 #include "runtime/files/atomic_write.h"
 #include "runtime/files/binary_files.h"
+#include "runtime/files/ini.h"
 #include "runtime/files/text_files.h"
+#include "runtime/runtime.h"
 
 namespace rt {
 
@@ -59,7 +61,9 @@ Files::Files(Runtime& runtime)
     : runtime_(runtime),
       program_directory_(executable_directory()),
       text_(std::make_unique<TextFiles>(*this)),
-      binary_(std::make_unique<BinaryFiles>(*this)) {}
+      binary_(std::make_unique<BinaryFiles>(*this)) {
+  resolve_program_directory();
+}
 
 Files::~Files() = default;
 
@@ -70,7 +74,20 @@ void Files::set_program_directory(std::string_view folder) {
   std::filesystem::path absolute = std::filesystem::absolute(native, error);
   program_directory_ = error ? native : absolute.lexically_normal().string();
   if (program_directory_.empty() || program_directory_.back() != '/') program_directory_ += '/';
+  resolve_program_directory();
 }
+
+void Files::resolve_program_directory() {
+  std::error_code error;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(program_directory_, error);
+  resolved_program_directory_ = error ? program_directory_ : resolved.string();
+  if (resolved_program_directory_.empty() || resolved_program_directory_.back() != '/')
+    resolved_program_directory_ += '/';
+}
+
+// An INI file kept in memory may be the very file this operation reads,
+// copies or replaces.
+void Files::save_kept_ini() const { runtime_.ini().flush(); }
 
 std::string Files::resolve(std::string_view path) const {
   std::string native = native_path(path);
@@ -79,17 +96,20 @@ std::string Files::resolve(std::string_view path) const {
 }
 
 bool Files::file_exists(std::string_view path) const {
+  save_kept_ini();
   struct stat status;
   return stat(resolve(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
 std::int64_t Files::file_size(std::string_view path) const {
+  save_kept_ini();
   struct stat status;
   if (stat(resolve(path).c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return -1;
   return static_cast<std::int64_t>(status.st_size);
 }
 
 bool Files::file_delete(std::string_view path, std::string* error) {
+  save_kept_ini();
   std::string native = resolve(path);
   struct stat status;
   if (lstat(native.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
@@ -104,6 +124,7 @@ bool Files::file_delete(std::string_view path, std::string* error) {
 }
 
 bool Files::file_rename(std::string_view from, std::string_view to, std::string* error) {
+  save_kept_ini();
   std::string source = resolve(from);
   std::string target = resolve(to);
   struct stat status;
@@ -129,6 +150,7 @@ bool Files::file_rename(std::string_view from, std::string_view to, std::string*
 }
 
 bool Files::file_copy(std::string_view from, std::string_view to, std::string* error) {
+  save_kept_ini();
   std::string source = resolve(from);
   std::string target = resolve(to);
   int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -167,6 +189,7 @@ bool Files::file_copy(std::string_view from, std::string_view to, std::string* e
 }
 
 std::optional<std::string> Files::read_file(std::string_view path, std::string* error) const {
+  save_kept_ini();
   std::string native = resolve(path);
   int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -203,6 +226,7 @@ std::optional<std::string> Files::read_file(std::string_view path, std::string* 
 }
 
 bool Files::write_file(std::string_view path, std::string_view bytes, std::string* error) {
+  save_kept_ini();
   return atomic_write(resolve(path), bytes, error);
 }
 

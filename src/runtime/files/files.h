@@ -44,6 +44,9 @@ class Files {
   // the folder of the running executable; start-up sets it from --home.
   const std::string& program_directory() const { return program_directory_; }
   void set_program_directory(std::string_view folder);
+  // The program folder with its links followed, ending with '/': the form
+  // that tells whether a path with its links followed lies inside it.
+  const std::string& resolved_program_directory() const { return resolved_program_directory_; }
   // A path in Linux form; a relative one counts from the program folder.
   std::string resolve(std::string_view path) const;
 
@@ -87,8 +90,12 @@ class Files {
   std::vector<std::string> search(const std::string& folder, std::string_view pattern,
                                   int attributes) const;
 
-  [[maybe_unused]] Runtime& runtime_;
+  void save_kept_ini() const;
+  void resolve_program_directory();
+
+  Runtime& runtime_;
   std::string program_directory_;
+  std::string resolved_program_directory_;
   std::vector<std::string> found_;
   std::size_t found_next_ = 0;
   std::unique_ptr<TextFiles> text_;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,29 @@
 namespace rt {
 
 namespace {
+
+// What tells a file on disk from its earlier self: a save replaces the file
+// (a new inode), an edit in place changes its time or size.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+
+  static FileStamp of(const std::string& path) {
+    FileStamp stamp;
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) return stamp;
+    stamp.exists = true;
+    stamp.device = status.st_dev;
+    stamp.inode = status.st_ino;
+    stamp.size = status.st_size;
+    stamp.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    return stamp;
+  }
+  bool operator==(const FileStamp&) const = default;
+};
 
 struct Section {
   std::string name;
@@ -60,6 +84,8 @@ struct IniFile {
   std::vector<Section> sections;
   std::unordered_map<std::string, std::size_t> index;
   bool changed = false;
+  bool kept = false;  // opened by open_kept: closing keeps it in memory
+  FileStamp stamp;    // of a kept file: how it stood on disk when read or saved
   // Why an existing file could not be read; it must then not be replaced
   // by the little this handle knows of it.
   std::string unreadable;
@@ -155,11 +181,21 @@ std::string render(const IniFile& file) {
   return text;
 }
 
+
+bool folder_exists(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  struct stat status;
+  return slash != std::string::npos && stat(path.substr(0, slash + 1).c_str(), &status) == 0 &&
+         S_ISDIR(status.st_mode);
+}
+
 }  // namespace
 
 struct IniStore::Impl {
   std::map<Handle, std::unique_ptr<IniFile>> files;
   Handle next = 1;
+  // The file open_kept keeps between uses, while no handle is out on it.
+  std::unique_ptr<IniFile> kept;
 
   IniFile& get(Handle handle, const char* operation) const {
     auto found = files.find(handle);
@@ -192,11 +228,13 @@ struct IniStore::Impl {
 IniStore::IniStore(rt::Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 
 IniStore::~IniStore() {
+  flush();
   for (auto& [handle, file] : impl_->files) Impl::save(*file, nullptr);
   delete impl_;
 }
 
 Handle IniStore::open(std::string_view path) {
+  flush();
   auto file = std::make_unique<IniFile>();
   file->path = runtime_.files().resolve(path);
   std::string error;
@@ -209,6 +247,47 @@ Handle IniStore::open(std::string_view path) {
     if (!missing) file->unreadable = error.empty() ? "unreadable" : error;
   }
   return impl_->add(std::move(file));
+}
+
+Handle IniStore::open_kept(std::string_view path) {
+  const std::string resolved = runtime_.files().resolve(path);
+  std::unique_ptr<IniFile>& kept = impl_->kept;
+  if (kept && kept->path == resolved) {
+    if (FileStamp::of(resolved) == kept->stamp) return impl_->add(std::move(kept));
+    // Written by someone else since: that write came after the kept
+    // changes, and replaced them.
+    kept.reset();
+  }
+  flush();
+  kept.reset();
+  // Stamped before reading: a change in between shows as a stale stamp and
+  // costs one more read, never a missed change.
+  const FileStamp stamp = FileStamp::of(resolved);
+  const Handle handle = open(path);
+  IniFile& file = impl_->get(handle, "ini open_kept");
+  // A file that can't be saved is not kept: its changes would be seen by
+  // the next reader and then lost.
+  if (!file.unreadable.empty() || (!stamp.exists && !folder_exists(resolved))) return handle;
+  file.kept = true;
+  file.stamp = stamp;
+  return handle;
+}
+
+bool IniStore::flush(std::string* error) {
+  std::unique_ptr<IniFile>& kept = impl_->kept;
+  if (!kept || !kept->changed) return true;
+  // A file written by someone else since holds what came last.
+  if (FileStamp::of(kept->path) != kept->stamp) {
+    kept.reset();
+    return true;
+  }
+  if (!Impl::save(*kept, error)) {
+    kept.reset();
+    return false;
+  }
+  kept->changed = false;
+  kept->stamp = FileStamp::of(kept->path);
+  return true;
 }
 
 Handle IniStore::open_from_string(std::string_view text) {
@@ -224,6 +303,12 @@ bool IniStore::close(Handle ini, std::string* error, std::string* text) {
   impl_->files.erase(found);
   if (current_ == ini) current_ = kNoHandle;
   if (text) *text = render(*file);
+  if (file->kept) {
+    // Another kept file, opened meanwhile, gives way to this one.
+    const bool saved = flush(error);
+    impl_->kept = std::move(file);
+    return saved;
+  }
   return Impl::save(*file, error);
 }
 

@@ -7,8 +7,9 @@
 // line ending in CR LF, nothing escaped inside the quotes. Section and key
 // names are compared exactly, letter case included.
 //
-// Several files may be open at once. The program's own habit, one file at a
-// time, is the "current" file of ini_open / ini_close and the ini_* calls.
+// Several files may be open at once. One of them may be kept in memory
+// between uses (open_kept): its changes reach the disk at flush(). The
+// program's own habit, one file at a time, is the "current" file of ini_open / ini_close and the ini_* calls.
 // Two handles on the same file do not see each other's changes, and the
 // last one closed decides what the file holds.
 #pragma once
@@ -37,6 +38,20 @@ class IniStore {
   Handle open(std::string_view path);
   // A new handle on INI text held in memory; closing it writes nothing.
   Handle open_from_string(std::string_view text);
+  // The commands' habit: open a file, change one value, close it, over and
+  // over. open_kept gives a handle on the file kept from the last such use
+  // when it is the same path and unchanged on disk since; otherwise it
+  // saves the kept file and reads this one afresh. Closing that handle keeps
+  // the file, changes and all, in memory. A file written by anyone else
+  // meanwhile holds what came last: the kept changes give way to it. A file
+  // that could not be saved (no folder, unreadable) is not kept.
+  Handle open_kept(std::string_view path);
+  // Saves the kept file's changes. The runtime calls it at the end of every
+  // frame, and before any other file operation (Files) or INI file opens,
+  // so whatever reads or replaces the file next sees them. False, with
+  // error set, when the save failed; the changes are then dropped.
+  bool flush(std::string* error = nullptr);
+
   // Frees the handle, saving the file when something changed. False, with
   // error set, when the save failed (the old file is then left untouched).
   // text, when given, receives the text form of the file.

@@ -51,7 +51,8 @@ inline std::string quoted(const std::string& text) { return "\"" + text + "\""; 
 
 class CsvWorld : public ::testing::Test {
  protected:
-  CsvWorld() {
+  // `families` registers the commands under test beside the test commands.
+  explicit CsvWorld(void (*families)(engine::CommandRegistry&) = engine::register_csv_commands) {
     auto manual = std::make_unique<rt::ManualClock>();
     clock_ = manual.get();
     runtime.instances().set_clock(std::move(manual));
@@ -59,7 +60,7 @@ class CsvWorld : public ::testing::Test {
     runtime.files().set_program_directory(folder.path());
     world.runs.CSV_grid_list = runtime.maps().create();
     engine::CommandRegistry registry = test_commands();
-    engine::register_csv_commands(registry);
+    families(registry);
     world.runs.triggers = std::make_unique<engine::TriggerRuns>(world.services(), std::move(registry));
   }
   ~CsvWorld() override { world.runs.triggers.reset(); }

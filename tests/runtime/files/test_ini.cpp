@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "runtime/files/files.h"
+#include "runtime/frame/instances.h"
 #include "runtime/files/temp_folder.h"
 #include "runtime/runtime.h"
 #include "support/paths.h"
@@ -289,6 +291,88 @@ TEST_F(IniTest, FailedSaveReportsAndLeavesNothingBehind) {
   EXPECT_EQ(folder_.entry_count(), 1u);
 }
 
+// The commands' way: one value changed per open and close of the same file.
+TEST_F(IniTest, AKeptFileReachesTheDiskWhenAnythingLooksAtIt) {
+  const std::string path = folder_ / "kept.ini";
+  const std::string one = "[s]\r\nk=\"1.000000\"\r\n";
+  const auto change = [&](double value) {
+    const rt::Handle file = ini_.open_kept(path);
+    ini_.write_real(file, "s", "k", value);
+    ini_.close(file);
+  };
+  const struct {
+    const char* look;
+    std::function<void()> looking;
+  } looks[] = {
+      {"flush", [&] { ini_.flush(); }},
+      {"read_file", [&] { (void)runtime_.files().read_file(path); }},
+      {"file_exists", [&] { (void)runtime_.files().file_exists(path); }},
+      {"file_copy", [&] { (void)runtime_.files().file_copy(path, folder_ / "copy.ini"); }},
+      {"open", [&] { ini_.close(ini_.open(folder_ / "other.ini")); }},
+      {"frame", [&] { runtime_.instances().run_frame(); }},
+  };
+  for (const auto& look : looks) {
+    std::filesystem::remove(path);
+    change(1);
+    EXPECT_FALSE(std::filesystem::exists(path)) << look.look;
+    look.looking();
+    EXPECT_EQ(read_bytes(path), one) << look.look;
+  }
+  EXPECT_EQ(read_bytes(folder_ / "copy.ini"), one);
+  EXPECT_EQ(ini_.count(), 0u);
+}
+
+TEST_F(IniTest, AKeptFileChangedOnDiskIsReadAfresh) {
+  const std::string path = folder_ / "kept.ini";
+  rt::Handle file = ini_.open_kept(path);
+  ini_.write_string(file, "s", "a", "1");
+  ini_.close(file);
+  ini_.flush();
+  write_bytes(path, "[s]\r\nb=\"2\"\r\n");
+  file = ini_.open_kept(path);
+  EXPECT_FALSE(ini_.key_exists(file, "s", "a"));
+  EXPECT_EQ(ini_.read_string(file, "s", "b", ""), "2");
+  ini_.write_string(file, "s", "c", "3");
+  ini_.close(file);
+  // Another kept file takes its place and saves it.
+  ini_.close(ini_.open_kept(folder_ / "next.ini"));
+  EXPECT_EQ(read_bytes(path), "[s]\r\nb=\"2\"\r\nc=\"3\"\r\n");
+}
+
+// A write that bypasses the runtime's files (another program, a raw save)
+// comes after the kept changes and so replaces them; later changes build
+// on it.
+TEST_F(IniTest, AKeptFileWrittenBySomeoneElseGivesWay) {
+  const std::string path = folder_ / "kept.ini";
+  rt::Handle file = ini_.open_kept(path);
+  ini_.write_string(file, "s", "a", "1");
+  ini_.close(file);
+  write_bytes(path, "[s]\r\nb=\"2\"\r\n");
+  ini_.flush();
+  EXPECT_EQ(read_bytes(path), "[s]\r\nb=\"2\"\r\n");
+
+  file = ini_.open_kept(path);
+  ini_.write_string(file, "s", "a", "1");
+  ini_.close(file);
+  std::filesystem::remove(path);
+  write_bytes(path, "[t]\r\n");
+  file = ini_.open_kept(path);
+  ini_.write_string(file, "t", "c", "3");
+  ini_.close(file);
+  ini_.flush();
+  EXPECT_EQ(read_bytes(path), "[t]\r\nc=\"3\"\r\n");
+}
+
+TEST_F(IniTest, AFileThatCannotBeSavedIsNotKept) {
+  const std::string path = folder_ / "none/kept.ini";
+  rt::Handle file = ini_.open_kept(path);
+  ini_.write_string(file, "s", "a", "1");
+  EXPECT_FALSE(ini_.close(file));
+  file = ini_.open_kept(path);
+  EXPECT_FALSE(ini_.key_exists(file, "s", "a"));
+  ini_.close(file);
+}
+
 TEST(IniStoreLifetime, PendingChangesAreSavedWhenTheRuntimeEnds) {
   TempFolder folder;
   {
@@ -297,6 +381,17 @@ TEST(IniStoreLifetime, PendingChangesAreSavedWhenTheRuntimeEnds) {
     runtime.ini().ini_write_real("settings", "already_running", 0);
   }
   EXPECT_EQ(read_bytes(folder / "settings.ini"), "[settings]\r\nalready_running=\"0.000000\"\r\n");
+}
+
+TEST(IniStoreLifetime, AKeptFileIsSavedWhenTheRuntimeEnds) {
+  TempFolder folder;
+  {
+    rt::Runtime runtime;
+    const rt::Handle file = runtime.ini().open_kept(folder / "kept.ini");
+    runtime.ini().write_real(file, "s", "k", 2);
+    runtime.ini().close(file);
+  }
+  EXPECT_EQ(read_bytes(folder / "kept.ini"), "[s]\r\nk=\"2.000000\"\r\n");
 }
 
 }  // namespace
