@@ -287,13 +287,9 @@ CommandResult buffer_save(CommandCall& call) {
   }
   const std::string given = b.text("b1");
   rt::Files& files = b.runtime().files();
-  const GuardedPath target = guard_write_path(files, given, call.services.enhanced_protection);
+  const GuardedPath target = guard_file_path(files, given, FileAction::SaveBuffer, call.services.enhanced_protection);
   if (!target.refusal.empty()) {
     call.services.alerts.scr_alert(target.refusal);
-    return CommandResult::go_on();
-  }
-  if (!files.directory_exists(std::filesystem::path(target.path).parent_path().string())) {
-    call.services.alerts.scr_alert("File path " + given + " does not exist");
     return CommandResult::go_on();
   }
   const auto size = static_cast<std::int64_t>(b.buffers().size(buffer));

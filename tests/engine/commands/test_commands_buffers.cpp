@@ -278,21 +278,24 @@ TEST_F(BufferCommands, LoadTakesThePathInLowerCase) {
 }
 
 TEST_F(BufferCommands, SaveWritesTheWholeBufferInsideTheProgramFolder) {
-  files_test::write_bytes(folder / "out.bin", "old");
+  std::filesystem::create_directory(folder / "sub");
+  files_test::write_bytes(folder / "sub/out.bin", "old");
   run({create("a", "4", buffer::kFixed), put("a", buffer::kU8, "9"),
-       csv_command(buffer::kSave, {{"b0", "a"}, {"b1", "out.bin"}}),
+       csv_command(buffer::kSave, {{"b0", "a"}, {"b1", "sub\\out.bin"}}),
+       csv_command(buffer::kSave, {{"b0", "a"}, {"b1", "bare.bin"}}),
        csv_command(buffer::kSave, {{"b0", "a"}, {"b1", "no-folder\\out.bin"}}),
        csv_command(buffer::kSave, {{"b0", "a"}, {"b1", "../outside.bin"}}),
        csv_command(buffer::kSave, {{"b0", "a"}, {"b1", "settings.ini"}})});
-  EXPECT_EQ(files_test::read_bytes(folder / "out.bin"), raw({9, 0, 0, 0}));
+  EXPECT_EQ(files_test::read_bytes(folder / "sub/out.bin"), raw({9, 0, 0, 0}));
   EXPECT_FALSE(runtime.files().file_exists("settings.ini"));
   EXPECT_THAT(alerts.texts,
-              ElementsAre("File path no-folder\\out.bin does not exist",
+              ElementsAre("File path bare.bin does not exist", "File path no-folder/out.bin does not exist",
                           "DRUVO cannot modify or delete files outside of its own directory if Enhanced protection "
                           "mode in Settings is enabled.",
                           "DRUVO cannot modify or delete DRUVO system file settings.ini if Enhanced protection mode "
                           "in Settings is enabled."));
   EXPECT_EQ(folder.entry_count(), 1u);  // no temporary file stays behind
+  EXPECT_FALSE(runtime.files().file_exists("bare.bin"));
 }
 
 TEST_F(BufferCommands, SizesPositionsAndOffsetsMustBeNumbersFromZero) {
