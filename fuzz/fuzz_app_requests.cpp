@@ -37,11 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rt::Handle button = rt::json::decode(scope.runtime, R"({"n": 1, "l": [1, [2], {"a": 3}], "o": {"p": []}})");
   scope.runtime.maps().set(button, "global", static_cast<double>(globals));
   scope.runtime.maps().set_map(persistent, "B", button);
+  const rt::Handle no_accounts = rt::kNoHandle;
   net::AppServerSettings settings;
   settings.password = "secret";
   settings.salt = "salt";
   net::AppServer server{{scope.runtime, scope.core, alerts, timers, connections, informed, triggers, globals,
-                         world.decks, rt::kNoHandle, settings}};
+                         world.decks, no_accounts, settings}};
 
   connections.add_record(1, net::ConnectionKind::AppClientUnauthenticated);
   server.accept(1, "127.0.0.1", "");

@@ -6,6 +6,7 @@
 
 #include "core/texts/texts.h"
 #include "integrations/twitch/chat_connect.h"
+#include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
 #include "platform/desktop.h"
 #include "runtime/buffers/buffers.h"
@@ -67,18 +68,8 @@ void show_balloon(Scheduler& scheduler, std::string_view key) {
 }
 
 void log_pubsub_ping(Scheduler& scheduler) {
-  rt::Runtime& runtime = scheduler.runtime();
-  const rt::Handle global_variable = scheduler.services().global_variable;
-  double since_2020 = 0;
-  if (runtime.maps().exists(global_variable)) since_2020 = runtime.maps().find(global_variable, "since_2020").real();
-  const double stamp = since_2020 + static_cast<double>(scheduler.timers().current_time() % 1000) / 1000.0;
-  char stamp_text[64];
-  std::snprintf(stamp_text, sizeof stamp_text, "%.3f", stamp);
-  rt::TextFiles& files = runtime.files().text();
-  const rt::Handle file = files.open_append(runtime.files().program_directory() + "record_pubsub.txt");
-  if (file == rt::kNoHandle) return;
-  files.write_string(file, std::string("<----") + stamp_text + "---->\r\nPing sent!\r\n");
-  files.close(file);
+  net::append_traffic_log(scheduler.runtime(), scheduler.services().global_variable, scheduler.timers().current_time(),
+                          "record_pubsub.txt", "Ping sent!");
 }
 
 }  // namespace

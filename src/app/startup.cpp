@@ -33,6 +33,8 @@
 #include "model/decks/button_index.h"
 #include "model/decks/deck_services.h"
 #include "net/http/http_requests.h"
+#include "net/network.h"
+#include "runtime/net/sockets.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
 #include "platform/desktop.h"
@@ -51,6 +53,7 @@ namespace app {
 namespace {
 
 constexpr int kServerClients = 128;
+constexpr int kConnectTimeoutMs = 1000;
 
 struct BottomEntry {
   int icon;
@@ -160,6 +163,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.decks.persistent_local = maps.create();
   if (!g.network.stay_informed)
     g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
+  start_network(runtime, core, g);
   g.decks.button_id_list = maps.create();
 
   if (!g.integrations.obs) g.integrations.obs = std::make_unique<integrations::obs::IdleObsConnector>();
@@ -189,6 +193,39 @@ rt::Handle read_json_object(rt::Runtime& runtime, core::Alerts& alerts, const st
 }
 
 }  // namespace
+
+void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  net::Network& network = g.network;
+  network.app_server = std::make_unique<net::AppServer>(net::AppServerServices{
+      runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.stay_informed, *g.runs.triggers,
+      g.runs.global_variable, g.decks, g.integrations.twitch_connection, network.app_settings});
+  network.router = std::make_unique<net::NetworkRouter>(runtime, core, *network.connections, *network.app_server,
+                                                        network.ports);
+  network.connections->add_close_listener([&network](double socket, net::ConnectionKind, bool) {
+    if (network.app_server) network.app_server->client_closed(socket);
+  });
+  runtime.sockets().set_connect_timeout_ms(kConnectTimeoutMs);
+  if (!network.open_local_server) {
+    network.open_local_server = [&runtime](net::LocalServer kind, double port, int max_clients) -> core::Result<double> {
+      const int number = static_cast<int>(port);
+      const rt::SocketId server = kind == net::LocalServer::AppServer
+                                      ? runtime.sockets().listen_websocket(number, max_clients)
+                                      : runtime.sockets().listen_tcp(number, max_clients);
+      if (server == rt::kNoSocket) return core::fail(runtime.sockets().last_error());
+      return static_cast<double>(server);
+    };
+  }
+}
+
+void use_network_settings(Subsystems& g) {
+  net::Network& network = g.network;
+  network.app_settings.password = g.settings.tuvimpanel_password;
+  network.app_settings.salt = g.settings.tuvimpanel_salt;
+  network.app_settings.record_bridge = g.settings.record_bridge;
+  network.app_settings.twitch_client_id = g.integrations.twitch_client_id;
+  network.ports.app_server = g.settings.tuvimpanel_port;
+  network.ports.raw_tcp = g.settings.server_port;
+}
 
 void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local) {
@@ -374,6 +411,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   StartupSettings local;
   if (read_settings(runtime, core, g, local) == SettingsOutcome::EndProgram) return false;
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
+  use_network_settings(g);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
   start_update_check(runtime, core.date_time, g);
   load_twitch_accounts(runtime, g);

@@ -30,6 +30,12 @@ struct StartupSettings;
 bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems, rt::Instance& obj_main);
 
 // The stages, for tests that run one of them on prepared state.
+// The app server and the router of socket events, and how local servers
+// open; made once the triggers exist.
+void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
+// The settings the network reads: the app password and salt, the logs, the
+// servers' ports.
+void use_network_settings(Subsystems& g);
 void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local);
 void start_update_check(rt::Runtime& runtime, Subsystems& subsystems);

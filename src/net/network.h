@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "core/utils/result.h"
+#include "net/app_server/app_server.h"
 #include "net/http/http_requests.h"
+#include "net/router/network_router.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
 #include "runtime/value.h"
@@ -24,6 +26,12 @@ struct Network {
   std::unique_ptr<Connections> connections;
   std::unique_ptr<StayInformed> stay_informed;
   std::unique_ptr<HttpRequests> http;
+  // The app clients' protocol and the router of every socket event; made
+  // by start-up once the triggers exist.
+  AppServerSettings app_settings;
+  ServerPorts ports;
+  std::unique_ptr<AppServer> app_server;
+  std::unique_ptr<NetworkRouter> router;
   // How the local servers are opened; the socket layer fills it in. While
   // it is empty a server that the settings ask for cannot be opened, and
   // the user is told.

@@ -20,6 +20,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "support/held_port.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -213,15 +214,17 @@ TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
 }
 
 TEST(StartupTest, ServersThatCannotBeOpenedAreNamedWithTheReason) {
+  // Another program holds the port both servers are set to.
+  const test_support::HeldPort held;
+  const std::string port = std::to_string(held.port());
   ProgramHarness harness;
-  harness.write_file("settings.ini",
-                     "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\nopen_server=\"1.000000\"\r\n");
-  ASSERT_TRUE(harness.start());  // no socket layer in this build
+  harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\nopen_server=\"1.000000\"\r\n"
+                                     "tuvimpanel_port=\"" + port + "\"\r\nserver_port=\"" + port + "\"\r\n");
+  ASSERT_TRUE(harness.start());
   EXPECT_EQ(harness.subsystems().network.tuvimpanel_socket, -1);
   EXPECT_EQ(harness.subsystems().network.server_socket, -1);
-  EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("app server could not be opened on port 9425"),
-                                                       HasSubstr("TCP server could not be opened on port 80")));
-  EXPECT_THAT(harness.alerts()[1], HasSubstr("Ports below 1024 need administrator rights"));
+  EXPECT_THAT(harness.alerts(), ::testing::ElementsAre(HasSubstr("app server could not be opened on port " + port + ": "),
+                                                       HasSubstr("TCP server could not be opened on port " + port + ": ")));
 }
 
 TEST(StartupTest, TheSocketLayersAnswerDecidesTheServerHandles) {

@@ -1,6 +1,7 @@
 #include "net/app_server/app_server.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/core_state.h"
 #include "core/hashing/sha256_text.h"
@@ -11,6 +12,7 @@
 #include "core/utils/sleep.h"
 #include "engine/triggers/trigger_runs.h"
 #include "net/app_server/app_requests.h"
+#include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
 #include "runtime/buffers/buffers.h"
@@ -52,6 +54,33 @@ bool is_loopback(std::string_view address) {
 // apps; a page of a web site must not reach the server.
 bool origin_allowed(std::string_view origin) {
   return origin.empty() || origin == "null" || origin.starts_with("file://");
+}
+
+// What a client's arrival and departure tell the rest of the program, by
+// its name.
+struct ClientRole {
+  std::string_view name;  // empty: any other client
+  std::string_view connected_event;
+  std::string_view disconnected_event;
+  std::string_view section;
+  std::string_view connected_key;
+  std::string_view disconnected_key;
+  std::array<std::string_view, 2> flags;
+};
+
+constexpr ClientRole kRoles[] = {
+    {kBridge, "Tuvimpanel/Zentrovaxil Connected", "Tuvimpanel/Zentrovaxil Disconnected", "Bridge", "connected",
+     "disconnected", {"zentrovaxil_connected", "bridge_connected"}},
+    {kDeck, "DRUVO Deck Connected", "DRUVO Deck Disconnected", "Tuvimpanel", "connected", "disconnected",
+     {"deck_connected", ""}},
+    {"", "Third Party Connected", "Third Party Disconnected", "generalAlerts", "thirdPartyConnected",
+     "thirdPartyDisconnected", {"", ""}},
+};
+
+const ClientRole& role_of(std::string_view name) {
+  for (const ClientRole& role : kRoles)
+    if (role.name == name) return role;
+  return kRoles[std::size(kRoles) - 1];
 }
 
 std::string client_name(const rt::Value& name) {
@@ -120,6 +149,9 @@ void AppServer::receive(double socket, std::string_view text) {
 
 void AppServer::handle_request(double socket, rt::Handle request) {
   rt::MapStore& maps = s_.runtime.maps();
+  if (s_.settings.record_bridge)
+    append_traffic_log(s_.runtime, s_.global_variable, s_.timers.current_time(), "record_bridge.txt",
+                       rt::json::encode_map(s_.runtime, request));
   const rt::Handle reply = maps.create();
   const rt::Value rq = maps.find(request, "rq");
   maps.set(reply, "rq", rq.is_undefined() ? rt::Value::null() : rq);
@@ -245,27 +277,7 @@ void AppServer::connect_app(const std::string& name, double socket) {
   s_.timers.scr_add_priority_queue(core::TimerAction::AppClientKeepAlive,
                                    static_cast<double>(s_.timers.current_time() + kFirstPing), socket,
                                    s_.connections.serial(socket));
-  std::string event = "Third Party Connected";
-  std::string alert;
-  if (name == kBridge) {
-    event = "Tuvimpanel/Zentrovaxil Connected";
-    maps.set(s_.global_variable, "zentrovaxil_connected", true);
-    maps.set(s_.global_variable, "bridge_connected", true);
-    alert = core::src_lan_message(s_.core, "Bridge", "connected", name);
-  } else if (name == kDeck) {
-    event = "DRUVO Deck Connected";
-    maps.set(s_.global_variable, "deck_connected", true);
-    alert = core::src_lan_message(s_.core, "Tuvimpanel", "connected", name);
-  } else {
-    alert = core::src_lan_message(s_.core, "generalAlerts", "thirdPartyConnected", name);
-  }
-  const rt::Handle event_map = maps.create();
-  maps.set(event_map, "type", event);
-  const rt::Handle data = maps.create();
-  maps.set(data, "name", name);
-  maps.set_map(event_map, "trigger_data", data);
-  s_.triggers.scr_trigger_system(engine::TriggerType::System, event_map, rt::Value());
-  s_.alerts.scr_alert(alert);
+  announce(name, true);
 }
 
 bool AppServer::duplicate_connection(const std::string& name, rt::Handle reply, double socket) {
@@ -292,17 +304,33 @@ void AppServer::scr_reset_bridge() {
   s_.connections.scr_close_socket(socket, false);
 }
 
-void AppServer::forget(double socket) {
+void AppServer::client_closed(double socket) {
   rt::MapStore& maps = s_.runtime.maps();
   if (maps.has(clients_, socket)) {
     const rt::Handle entry = maps.find(clients_, socket).handle();
-    const rt::Value name = maps.exists(entry) ? maps.find(entry, "name") : rt::Value();
+    const std::string name = maps.exists(entry) ? maps.find(entry, "name").to_text() : std::string();
     maps.remove(clients_, socket);
-    if (!name.is_undefined()) maps.remove(clients_, name);
+    maps.remove(clients_, name);
+    announce(name, false);
   }
   s_.stay_informed.set_informed(socket, false);
   addresses_.erase(static_cast<std::int64_t>(socket));
   password_clients_.erase(static_cast<std::int64_t>(socket));
+}
+
+void AppServer::announce(const std::string& name, bool connected) {
+  const ClientRole& role = role_of(name);
+  rt::MapStore& maps = s_.runtime.maps();
+  for (std::string_view flag : role.flags)
+    if (!flag.empty()) maps.set(s_.global_variable, flag, connected);
+  const rt::Handle event_map = maps.create();
+  maps.set(event_map, "type", connected ? role.connected_event : role.disconnected_event);
+  const rt::Handle data = maps.create();
+  maps.set(data, "name", name);
+  maps.set_map(event_map, "trigger_data", data);
+  s_.triggers.scr_trigger_system(engine::TriggerType::System, event_map, rt::Value());
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, role.section, connected ? role.connected_key : role.disconnected_key,
+                                            name));
 }
 
 }  // namespace net

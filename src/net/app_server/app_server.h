@@ -21,7 +21,7 @@ struct CoreState;
 class TimerQueue;
 }  // namespace core
 namespace engine {
-class TriggerRuns;
+class Triggers;
 }
 namespace model {
 struct Decks;
@@ -43,6 +43,8 @@ struct AppServerSettings {
   std::string test_channel_id = "0";
   // The program's Twitch application id, which clients use with the tokens.
   std::string twitch_client_id;
+  // Requests of authenticated clients go to "record_bridge.txt".
+  bool record_bridge = false;
 };
 
 struct AppServerServices {
@@ -52,13 +54,14 @@ struct AppServerServices {
   core::TimerQueue& timers;
   Connections& connections;
   StayInformed& stay_informed;
-  engine::TriggerRuns& triggers;
-  rt::Handle global_variable;
+  engine::Triggers& triggers;
+  // Read at each use: start-up may make them after the server.
+  const rt::Handle& global_variable;
   // The decks, their sums, the switched-off decks and the variables each
   // persistent button keeps.
   model::Decks& decks;
   // `twitch_connection`: the linked Twitch accounts by key.
-  rt::Handle twitch_connection;
+  const rt::Handle& twitch_connection;
   const AppServerSettings& settings;
 };
 
@@ -92,10 +95,10 @@ class AppServer {
   bool duplicate_connection(const std::string& name, rt::Handle reply, double socket);
   void scr_reset_bridge();
 
-  // The socket is gone: its entries and its place among the stay-informed
-  // clients go with it, so a later connection on the same id gets nothing
-  // meant for this one.
-  void forget(double socket);
+  // The socket is gone: a registered client's disconnect is announced, and
+  // its entries and its place among the stay-informed clients go with it,
+  // so a later connection on the same id gets nothing meant for this one.
+  void client_closed(double socket);
 
   // Whether the client answered the password challenge: only such a client
   // may see secrets such as account tokens.
@@ -111,6 +114,8 @@ class AppServer {
 
  private:
   void authenticate(double socket, rt::Handle request);
+  // Flags, system trigger and alert of a client's arrival or departure.
+  void announce(const std::string& name, bool connected);
   void handle_request(double socket, rt::Handle request);
   bool failures_exceeded(const std::string& address);
   void count_failure(const std::string& address);

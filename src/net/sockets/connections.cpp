@@ -3,6 +3,7 @@
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
 
@@ -76,14 +77,17 @@ double ConnectionRecords::serial(double socket) const {
   return list == rt::kNoHandle ? -1 : runtime_.lists().get(list, slot::kSerial).real();
 }
 
-void ConnectionRecords::scr_close_socket(double socket, bool /*no_reconnect*/) {
+void ConnectionRecords::scr_close_socket(double socket, bool no_reconnect) {
   const rt::Handle list = record(socket);
   if (list == rt::kNoHandle) return;
+  const auto kind = static_cast<ConnectionKind>(static_cast<int>(runtime_.lists().get(list, slot::kKind).real()));
   const rt::Handle buffer = runtime_.lists().get(list, slot::kSendBuffer).handle();
   if (runtime_.buffers().exists(buffer)) runtime_.buffers().destroy(buffer);
   if (socket == twitch_chat_socket) twitch_chat_socket = -1;
   if (socket == twitch_pubsub_socket) twitch_pubsub_socket = -1;
   runtime_.maps().remove(connection_list_, socket);  // frees the nested record
+  runtime_.sockets().destroy(static_cast<rt::SocketId>(socket));
+  tell_closed(socket, kind, no_reconnect);
 }
 
 void ConnectionRecords::scr_send_websocket(double /*socket*/, rt::Handle buffer) {
@@ -91,6 +95,10 @@ void ConnectionRecords::scr_send_websocket(double /*socket*/, rt::Handle buffer)
   runtime_.buffers().seek(buffer, rt::BufferSeek::Start, 0);
 }
 
-void ConnectionRecords::send_raw(double /*socket*/, rt::Handle /*buffer*/, std::size_t /*length*/, bool /*as_text*/) {}
+void ConnectionRecords::send_raw(double socket, rt::Handle buffer, std::size_t length, bool /*as_text*/) {
+  // The socket decides the form: raw on TCP, a binary message to a WebSocket
+  // server's client, a text message on the secure client.
+  runtime_.sockets().send(static_cast<rt::SocketId>(socket), buffer, static_cast<std::int64_t>(length));
+}
 
 }  // namespace net

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <unordered_set>
 
 #include "runtime/value.h"
@@ -21,7 +23,9 @@ namespace slot {
 constexpr int kSocket = 0;
 constexpr int kKind = 1;
 constexpr int kSendBuffer = 2;
+constexpr int kTransport = 4;
 constexpr int kAlive = 11;
+constexpr int kPort = 12;
 constexpr int kChallenge = 13;
 constexpr int kExpectedAnswer = 14;
 constexpr int kSerial = 15;
@@ -65,15 +69,27 @@ class Connections {
   // The record's serial, or -1 without a record.
   virtual double serial(double socket) const = 0;
 
-  // `scr_close_socket`: frees the record and its buffer and forgets the
-  // socket.
+  // `scr_close_socket`: frees the record and its buffer, closes the socket
+  // and tells the listeners, which forget what they keep of it.
   virtual void scr_close_socket(double socket, bool no_reconnect) = 0;
+  // Told of every connection that ended, after its record went: the socket,
+  // the kind it had, and whether the program ended it on purpose.
+  using CloseListener = std::function<void(double socket, ConnectionKind kind, bool manual)>;
+  void add_close_listener(CloseListener listener) { close_listeners_.push_back(std::move(listener)); }
   // `scr_send_websocket`: one text frame of the buffer's bytes up to its
   // write position; the position goes back to the start.
   virtual void scr_send_websocket(double socket, rt::Handle buffer) = 0;
   // The first `length` bytes of the buffer as one message to a client, or
   // as a text message of the secure WebSocket client.
   virtual void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false) = 0;
+
+ protected:
+  void tell_closed(double socket, ConnectionKind kind, bool manual) {
+    for (const CloseListener& listener : close_listeners_) listener(socket, kind, manual);
+  }
+
+ private:
+  std::vector<CloseListener> close_listeners_;
 };
 
 class ConnectionRecords : public Connections {

@@ -29,6 +29,7 @@ struct AppWorld {
     clock = manual.get();
     runtime.instances().set_clock(std::move(manual));
     core.kv_lan_default = core::src_lan_default();
+    connections.add_close_listener([this](double socket, net::ConnectionKind, bool) { server.client_closed(socket); });
   }
   ~AppWorld() { runtime.maps().destroy(twitch_accounts); }
 

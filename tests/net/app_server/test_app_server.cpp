@@ -157,10 +157,7 @@ TEST(AppServerAuthentication, WrongAnswersAreLimitedPerAddress) {
     const std::string answer = right ? net::app_expected_answer("secret", "pepper", challenge) : "wrong";
     w.send(socket, R"({"rq":"Authenticate","Name":"Foo","Enigma":")" + answer + R"("})");
     const bool registered = !w.closed(socket) && w.kind(socket) == static_cast<int>(ConnectionKind::AppClient);
-    if (registered) {
-      w.connections.scr_close_socket(socket, true);
-      w.server.forget(socket);
-    }
+    if (registered) w.connections.scr_close_socket(socket, true);
     return registered;
   };
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(try_answer("192.168.1.9", false));
@@ -233,7 +230,6 @@ TEST(AppServerRequests, StayInformedPongAndClose) {
   ASSERT_EQ(replies.size(), 1u);
   EXPECT_EQ(w.reply_field(replies[0], "message"), R"("Sure, be that way!")");
   EXPECT_TRUE(w.closed(socket));
-  w.server.forget(socket);
   EXPECT_EQ(informed(), 0u) << "a closed socket gets no more notices";
   EXPECT_FALSE(w.runtime.maps().has(w.server.clients(), "DRUVO Deck"));
 }

@@ -16,7 +16,6 @@ struct VariableWorld : AppWorld {
     rt::MapStore& maps = runtime.maps();
     maps.destroy(globals);
     globals = rt::json::decode(runtime, global_json);
-    server.services().global_variable = globals;
     const rt::Handle button = rt::json::decode(runtime, button_json);
     maps.set(button, "global", static_cast<double>(globals));
     maps.set_map(persistent, "B", button);

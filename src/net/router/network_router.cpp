@@ -1,0 +1,101 @@
+#include "net/router/network_router.h"
+
+#include <string>
+
+#include "core/core_state.h"
+#include "net/app_server/app_server.h"
+#include "net/sockets/connections.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
+#include "runtime/runtime.h"
+
+namespace net {
+
+NetworkRouter::NetworkRouter(rt::Runtime& runtime, core::CoreState& core, Connections& connections,
+                             AppServer& app_server, const ServerPorts& ports)
+    : runtime_(runtime), core_(core), connections_(connections), app_server_(app_server), ports_(ports) {}
+
+void NetworkRouter::set_handler(int kind, MessageHandler handler) {
+  if (kind >= 0 && kind < static_cast<int>(handlers_.size())) handlers_[static_cast<std::size_t>(kind)] = std::move(handler);
+}
+
+void NetworkRouter::on_network_event(rt::Handle event) {
+  const rt::MapStore& maps = runtime_.maps();
+  if (!maps.exists(event)) return;
+  const auto type = static_cast<rt::NetworkEvent>(static_cast<int>(maps.find(event, rt::net_key::kType).real()));
+  switch (type) {
+    case rt::NetworkEvent::Accept:
+      accept(event);
+      break;
+    case rt::NetworkEvent::Disconnect:
+      core_.dev_log.log("Something disconnected.");
+      connections_.scr_close_socket(maps.find(event, rt::net_key::kSocket).real(), false);
+      break;
+    case rt::NetworkEvent::Data: {
+      const double socket = maps.find(event, rt::net_key::kId).real();
+      if (connections_.record(socket) == rt::kNoHandle) return;
+      const rt::Handle buffer = maps.find(event, rt::net_key::kBuffer).handle();
+      if (!runtime_.buffers().exists(buffer)) return;
+      const auto bytes = runtime_.buffers().bytes(buffer);
+      const auto size = static_cast<std::size_t>(std::max(0.0, maps.find(event, rt::net_key::kSize).real()));
+      const std::string_view data(reinterpret_cast<const char*>(bytes.data()), std::min(size, bytes.size()));
+      if (connections_.field(socket, slot::kTransport).real() == 1) {
+        if (websocket_client_) websocket_client_(socket, data);
+      } else {
+        scr_data_behavior(socket, data);
+      }
+      break;
+    }
+    case rt::NetworkEvent::ConnectResult: {
+      const double socket = maps.find(event, rt::net_key::kSocket).real();
+      const bool succeeded = maps.find(event, rt::net_key::kSucceeded).truthy();
+      if (connect_result_) {
+        connect_result_(socket, succeeded);
+      } else {
+        // Nobody started a connect that waits for this.
+        runtime_.sockets().destroy(static_cast<rt::SocketId>(socket));
+      }
+      break;
+    }
+  }
+}
+
+void NetworkRouter::accept(rt::Handle event) {
+  const rt::MapStore& maps = runtime_.maps();
+  const double socket = maps.find(event, rt::net_key::kSocket).real();
+  const double port = maps.find(event, rt::net_key::kPort).real();
+  connections_.add_record(socket, ConnectionKind::AppClientUnauthenticated);
+  connections_.set_field(socket, slot::kPort, port);
+  ConnectionKind kind = ConnectionKind::AppClientUnauthenticated;
+  // Tested in this order, so when two ports are set alike the last decides.
+  if (port == ports_.oauth_pages) kind = ConnectionKind::OauthPage;
+  if (port == ports_.app_server) kind = ConnectionKind::AppClientUnauthenticated;
+  if (port == ports_.raw_tcp) kind = ConnectionKind::RawTcp;
+  connections_.set_field(socket, slot::kKind, static_cast<int>(kind));
+  if (kind != ConnectionKind::AppClientUnauthenticated) return;
+  const rt::Value ip = maps.find(event, rt::net_key::kIp);
+  const rt::Value origin = maps.find(event, rt::net_key::kOrigin);
+  if (!app_server_.accept(socket, ip.is_string() ? ip.string() : std::string_view(),
+                          origin.is_string() ? origin.string() : std::string_view()))
+    connections_.scr_close_socket(socket, true);
+}
+
+void NetworkRouter::scr_data_behavior(double socket, std::string_view message) {
+  if (connections_.record(socket) == rt::kNoHandle) return;
+  const int kind = static_cast<int>(connections_.field(socket, slot::kKind).real());
+  switch (static_cast<ConnectionKind>(kind)) {
+    case ConnectionKind::AppClientUnauthenticated:
+    case ConnectionKind::AppClient:
+      app_server_.receive(socket, message);
+      return;
+    case ConnectionKind::ObsDetecting:
+    case ConnectionKind::RawTcp:
+      return;
+    default:
+      if (kind >= 0 && kind < static_cast<int>(handlers_.size()) && handlers_[static_cast<std::size_t>(kind)])
+        handlers_[static_cast<std::size_t>(kind)](socket, message);
+  }
+}
+
+}  // namespace net

@@ -1,0 +1,79 @@
+// The app server of the running program over real loopback sockets.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/ws_test_client.h"
+#include "core/hashing/scramble.h"
+#include "net/app_server/app_server.h"
+#include "runtime/net/sockets.h"
+#include "support/held_port.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+using ::testing::HasSubstr;
+
+struct ServerProgram {
+  explicit ServerProgram(const std::string& extra_settings = "") {
+    test_support::HeldPort free;
+    port = free.port();
+    free.release();
+    harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                           std::to_string(port) + ".000000\"\r\n" + extra_settings);
+    started = harness.start();
+  }
+  app_test::WsTestClient client(std::string_view origin = {}) {
+    return app_test::WsTestClient(port, [this] { harness.step_frames(1); }, origin);
+  }
+  ProgramHarness harness;
+  int port = 0;
+  bool started = false;
+};
+
+TEST(AppServerProgram, ClientAuthenticatesAndIsAnswered) {
+  ServerProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_GE(program.harness.subsystems().network.tuvimpanel_socket, 1);
+  auto client = program.client();
+  ASSERT_TRUE(client.open());
+  client.send(R"({"rq":"Authentication","Name":"DRUVO Deck","id":1})");
+  const auto established = client.receive();
+  ASSERT_TRUE(established);
+  EXPECT_THAT(*established, HasSubstr(R"("message": "Connection established!")"));
+  client.send(R"({"rq":"GetVersion","id":"v"})");
+  const auto version = client.receive();
+  ASSERT_TRUE(version);
+  EXPECT_THAT(*version, HasSubstr(R"("Version": "2022.4.0.alpha")"));
+  EXPECT_THAT(*version, HasSubstr(R"("id": "v")"));
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Deck Connected."));
+
+  client.send(R"({"rq":"Close"})");
+  const auto bye = client.receive();
+  ASSERT_TRUE(bye);
+  EXPECT_THAT(*bye, HasSubstr("Sure, be that way!"));
+  EXPECT_EQ(program.harness.subsystems().network.connections->record(2), rt::kNoHandle);
+  EXPECT_FALSE(program.harness.runtime().sockets().exists(2));
+  EXPECT_TRUE(client.closed_by_server());
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Deck Disconnected."));
+}
+
+TEST(AppServerProgram, PagesOfOtherSitesAreTurnedAway) {
+  ServerProgram program;
+  ASSERT_TRUE(program.started);
+  auto page = program.client("https://example.com");
+  // The handshake may finish before the server looks at the origin; the
+  // connection ends either way and nothing is answered.
+  if (page.open()) {
+    page.send(R"({"rq":"GetVersion","Name":"x"})");
+    EXPECT_FALSE(page.receive(100));
+  }
+  auto bridge = program.client("null");
+  ASSERT_TRUE(bridge.open());
+  bridge.send(R"({"rq":"GetVersion","Name":"DRUVO Bridge"})");
+  EXPECT_TRUE(bridge.receive());
+}
+
+}  // namespace
