@@ -23,6 +23,7 @@ namespace {
 
 using bench_support::CountingAlerts;
 using bench_support::NoInput;
+using bench_support::NoPrograms;
 
 void BM_ini_commands(benchmark::State& state) {
   const std::filesystem::path folder =
@@ -35,7 +36,8 @@ void BM_ini_commands(benchmark::State& state) {
   core::CoreState core;
   CountingAlerts alerts;
   NoInput input;
-  engine::CommandServices services(runtime, alerts, core, input);
+  NoPrograms programs;
+  engine::CommandServices services(runtime, alerts, core, input, programs);
   const engine::CommandRegistry registry;
   const engine::CommandHandler save_number = registry.find(124);
   std::vector<rt::Handle> records;
