@@ -4,6 +4,10 @@ JOBS ?= $(shell nproc)
 HOME_DIR ?=
 # What `make test` builds: everything, so nothing stops compiling unseen.
 TEST_TARGET := all
+# The files of a folder compile together in batches; UNITY=0 compiles each
+# file alone (for debugging, or to see a missing #include that a batch hides).
+UNITY ?= 1
+CMAKE_FLAGS += -DDRUVO_UNITY=$(if $(filter 0,$(UNITY)),OFF,ON)
 # One clang build with ASan and UBSan serves the sanitizer test pass and the
 # fuzz targets (`make fuzz`), so CI compiles the program twice, not three times.
 SANITIZE_BUILD := build-sanitize
