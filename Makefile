@@ -4,11 +4,19 @@ JOBS ?= $(shell nproc)
 HOME_DIR ?=
 # What `make test` builds: everything, so nothing stops compiling unseen.
 TEST_TARGET := all
+# The files of a folder compile together in batches; UNITY=0 compiles each
+# file alone (for debugging, or to see a missing #include that a batch hides).
+UNITY ?= 1
+UNITY_SWITCH := $(if $(filter 0,$(UNITY)),OFF,ON)
+CMAKE_FLAGS += -DDRUVO_UNITY=$(UNITY_SWITCH) -DDRUVO_UNITY_TESTS=$(UNITY_SWITCH)
 # One clang build with ASan and UBSan serves the sanitizer test pass and the
 # fuzz targets (`make fuzz`), so CI compiles the program twice, not three times.
 SANITIZE_BUILD := build-sanitize
+# It compiles each file of the program alone, so a file that lacks an
+# #include its batch supplied in the other build fails here (batches save
+# GCC and clang about the same time, so either build could do it).
 SANITIZE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON
+                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON -DDRUVO_UNITY=OFF
 ifeq ($(SANITIZE),1)
 BUILD := $(SANITIZE_BUILD)
 CMAKE_FLAGS += $(SANITIZE_FLAGS)

@@ -20,9 +20,9 @@ namespace app {
 
 namespace {
 
-constexpr double kEpsilon = 0.00001;
+constexpr double kNumberTolerance = 0.00001;
 
-bool same_number(const rt::Value& a, double b) { return a.is_number() && std::abs(a.real() - b) <= kEpsilon; }
+bool same_number(const rt::Value& a, double b) { return a.is_number() && std::abs(a.real() - b) <= kNumberTolerance; }
 
 }  // namespace
 

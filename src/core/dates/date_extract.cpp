@@ -11,7 +11,7 @@
 namespace core {
 
 namespace {
-constexpr double kTolerance = 0.00001;
+constexpr double kRestTolerance = 0.00001;
 }  // namespace
 
 std::optional<double> src_extract_date(const rt::DateTime& clock, std::string_view date_template, std::string_view text) {
@@ -55,7 +55,7 @@ std::optional<double> src_extract_date(const rt::DateTime& clock, std::string_vi
   date = src_math_date(clock, *date, whole_hours, "hour");
   if (!date) return std::nullopt;
   const double rest_hours = state->diffTM - whole_hours;
-  if (std::fabs(rest_hours) > kTolerance) date = src_math_date(clock, *date, rest_hours * 60, "minute");
+  if (std::fabs(rest_hours) > kRestTolerance) date = src_math_date(clock, *date, rest_hours * 60, "minute");
   return date;
 }
 

@@ -11,7 +11,7 @@ namespace core {
 
 namespace {
 
-constexpr double kTolerance = 0.00001;
+constexpr double kDigitTolerance = 0.00001;
 
 std::string number(std::int64_t v) { return std::to_string(v); }
 
@@ -32,11 +32,11 @@ DateNames src_date_format_init() {
 
 std::string src_format_ordinal(double n) {
   std::string out = rt::number_to_text(n);
-  if (std::fabs(std::trunc(n / 10) - 1) <= kTolerance) return out + "th";
+  if (std::fabs(std::trunc(n / 10) - 1) <= kDigitTolerance) return out + "th";
   const double last = std::fmod(n, 10);
-  if (std::fabs(last - 1) <= kTolerance) return out + "st";
-  if (std::fabs(last - 2) <= kTolerance) return out + "nd";
-  if (std::fabs(last - 3) <= kTolerance) return out + "rd";
+  if (std::fabs(last - 1) <= kDigitTolerance) return out + "st";
+  if (std::fabs(last - 2) <= kDigitTolerance) return out + "nd";
+  if (std::fabs(last - 3) <= kDigitTolerance) return out + "rd";
   return out + "th";
 }
 

@@ -11,7 +11,7 @@ namespace core {
 
 namespace {
 
-constexpr double kTolerance = 0.00001;
+constexpr double kAmountTolerance = 0.00001;
 // No amount this large of any unit, not even seconds, leads from one date of
 // 1..9999 into 1970..3000; refusing it early keeps the borrowing exact.
 constexpr double kAmountLimit = 1e12;
@@ -57,7 +57,7 @@ std::optional<double> src_math_date(const rt::DateTime& clock, double date, doub
   if (!named || !std::isfinite(date) || !std::isfinite(amount) || std::fabs(amount) > kAmountLimit) {
     return std::nullopt;
   }
-  if (amount >= -kTolerance) {
+  if (amount >= -kAmountTolerance) {
     return clock.add(date, *named, static_cast<std::int64_t>(std::trunc(amount)));
   }
 

@@ -48,8 +48,6 @@ struct VariableCall {
   rt::Handle main_json;
 };
 
-rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>(handle)); }
-
 rt::Value raw_value(const VariableCall& call, std::string_view key) {
   return call.scope.runtime.maps().find(call.command, key);
 }

@@ -23,18 +23,18 @@ namespace {
 
 using model::CommandType;
 
-constexpr int id(CommandType type) { return model::command_type_id(type); }
+constexpr int type_id(CommandType type) { return model::command_type_id(type); }
 
 bool is_statement(int type) {
-  return (type >= id(CommandType::WarningImportant) && type <= id(CommandType::Repeat)) ||
-         type == id(CommandType::SwitchStatement) || type == id(CommandType::CaseStatement);
+  return (type >= type_id(CommandType::WarningImportant) && type <= type_id(CommandType::Repeat)) ||
+         type == type_id(CommandType::SwitchStatement) || type == type_id(CommandType::CaseStatement);
 }
 
 // The executor's own markers. A saved list holding one is broken: such a
 // record is never run, so no run frees or reuses a record of its list.
 bool is_marker(int type) {
-  return type == id(CommandType::RepeatInsertedCodeOnly) || type == id(CommandType::ReEnableStartCodeOnly) ||
-         type == id(CommandType::SwitchInsertedCodeOnly);
+  return type == type_id(CommandType::RepeatInsertedCodeOnly) || type == type_id(CommandType::ReEnableStartCodeOnly) ||
+         type == type_id(CommandType::SwitchInsertedCodeOnly);
 }
 
 // A block size as a count of list positions: never negative, never NaN, so
@@ -87,15 +87,15 @@ std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t 
     if (in_place) {
       ++at;
       ++placed;
-    } else if (!disabled && !(type >= id(CommandType::WarningImportant) && type <= id(CommandType::Information)) &&
-               !is_marker(type) && type != id(CommandType::ReEnableEndCodeOnly)) {
+    } else if (!disabled && !(type >= type_id(CommandType::WarningImportant) && type <= type_id(CommandType::Information)) &&
+               !is_marker(type) && type != type_id(CommandType::ReEnableEndCodeOnly)) {
       actions.insert(actions.begin() + at, command);
       ++at;
       ++placed;
     }
-    if (is_statement(type) && (type > id(CommandType::Information) || disabled)) {
+    if (is_statement(type) && (type > type_id(CommandType::Information) || disabled)) {
       p += block_size(maps.find(command, "v0"));
-      if (type == id(CommandType::IfStatement)) p += block_size(maps.find(command, "v1"));
+      if (type == type_id(CommandType::IfStatement)) p += block_size(maps.find(command, "v1"));
     }
   }
   return placed;
@@ -142,7 +142,7 @@ void Executor::repeat(Walk& walk) {
   const double pos = number(walk.map, "pos");
   const double size = block_size(read(walk.map, "v0"));
   const std::ptrdiff_t placed = add_command_block(walk.run, walk.count + 1, size, pos + 1);
-  const rt::Handle marker = new_marker(id(CommandType::RepeatInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
+  const rt::Handle marker = new_marker(type_id(CommandType::RepeatInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
   rt::MapStore& maps = services_.runtime.maps();
   maps.set(marker, "v3", passes);
   maps.set(marker, "v0", size);
@@ -186,13 +186,13 @@ void Executor::re_enable(Walk& walk) {
   maps.set(marker, "ms", ms);
   if (ms < state.next_ms) state.next_ms = ms;
   maps.set(marker, "pos2", pos);
-  maps.set(marker, "cmd", id(CommandType::ReEnableStartCodeOnly));
+  maps.set(marker, "cmd", type_id(CommandType::ReEnableStartCodeOnly));
   maps.set(marker, "pos3", pos + size + 1);
   std::deque<rt::Handle>& actions = walk.run.action_list;
   actions[static_cast<std::size_t>(walk.count)] = marker;
   const std::ptrdiff_t placed = add_command_block(walk.run, walk.count + 1, size, pos + 1);
   walk.run.repeat_stack.push_back(marker);
-  const rt::Handle end = new_marker(id(CommandType::ReEnableEndCodeOnly), pos + size + 1, pos, NAN);
+  const rt::Handle end = new_marker(type_id(CommandType::ReEnableEndCodeOnly), pos + size + 1, pos, NAN);
   maps.set_map(marker, "re-enable", end);
   actions.insert(actions.begin() + std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size())), end);
   walk.delete_it = false;
@@ -243,7 +243,7 @@ void Executor::switch_statement(Walk& walk) {
   const rt::Handle chosen = lists.get(walk.run.full_list, static_cast<std::ptrdiff_t>(at)).handle();
   const std::ptrdiff_t placed =
       add_command_block(walk.run, walk.count + 1, number(chosen, "v0"), std::max(number(chosen, "pos"), pos) + 1);
-  const rt::Handle marker = new_marker(id(CommandType::SwitchInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
+  const rt::Handle marker = new_marker(type_id(CommandType::SwitchInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
   std::deque<rt::Handle>& actions = walk.run.action_list;
   actions.insert(actions.begin() + std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size())), marker);
   walk.run.repeat_stack.push_back(marker);
@@ -263,7 +263,7 @@ void Executor::break_statement(Walk& walk) {
   if (!condition(walk)) return;
   ObjActiveButton& run = walk.run;
   if (run.repeat_stack.empty()) {
-    alert(run, walk.map, id(CommandType::Break), "CommandsAlerts", "noBreakOutsideRepeat", {});
+    alert(run, walk.map, type_id(CommandType::Break), "CommandsAlerts", "noBreakOutsideRepeat", {});
     return;
   }
   rt::MapStore& maps = services_.runtime.maps();

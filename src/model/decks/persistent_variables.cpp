@@ -12,7 +12,7 @@ namespace model {
 
 namespace {
 
-rt::Value handle_value(rt::Handle handle) { return rt::Value(static_cast<double>(handle)); }
+rt::Value handle_as_value(rt::Handle handle) { return rt::Value(static_cast<double>(handle)); }
 
 }  // namespace
 
@@ -28,8 +28,8 @@ rt::Handle new_persistent_variables(rt::Runtime& runtime, const rt::Value& init_
   }
   if (variables == rt::kNoHandle) variables = maps.create();
   // Plain handles, not nested marks: freeing the variables must not free these.
-  maps.set(variables, "global", handle_value(global_variable));
-  maps.set(variables, "local", handle_value(variables));
+  maps.set(variables, "global", handle_as_value(global_variable));
+  maps.set(variables, "local", handle_as_value(variables));
   return variables;
 }
 

@@ -12,7 +12,7 @@
 namespace model {
 namespace {
 
-std::string file_name_part(const std::string& path) {
+std::string image_file_name(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
@@ -20,7 +20,7 @@ std::string file_name_part(const std::string& path) {
 // The sprite loaded for an image name, or -1.
 rt::Handle loaded_sprite(rt::Runtime& runtime, const Decks& decks, const rt::Value& image) {
   if (!image.is_string() || image.string().empty() || !runtime.maps().exists(decks.loaded_sprites)) return -1;
-  const rt::Value sprite = runtime.maps().find(decks.loaded_sprites, file_name_part(image.string()));
+  const rt::Value sprite = runtime.maps().find(decks.loaded_sprites, image_file_name(image.string()));
   if (!sprite.is_number()) return -1;
   return runtime.display().sprite_exists(sprite.handle()) ? sprite.handle() : -1;
 }

@@ -23,7 +23,7 @@ std::string failure(const std::string& path, int error_number) {
   return "Could not save \"" + path + "\": " + std::system_category().message(error_number);
 }
 
-void set_error(std::string* error, std::string message) {
+void set_save_error(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
 
@@ -117,7 +117,7 @@ bool AtomicWriter::open(const std::string& path, std::string* error) {
   abort();
   shown_ = path;
   if (path.empty() || path.back() == '/') {
-    set_error(error, "Could not save \"" + path + "\": no file name");
+    set_save_error(error, "Could not save \"" + path + "\": no file name");
     return false;
   }
   target_ = resolve_link(path);
@@ -125,11 +125,11 @@ bool AtomicWriter::open(const std::string& path, std::string* error) {
   struct stat target_status;
   bool target_exists = stat(target_.c_str(), &target_status) == 0;
   if (!target_exists && errno != ENOENT) {
-    set_error(error, failure(shown_, errno));
+    set_save_error(error, failure(shown_, errno));
     return false;
   }
   if (target_exists && S_ISDIR(target_status.st_mode)) {
-    set_error(error, failure(shown_, EISDIR));
+    set_save_error(error, failure(shown_, EISDIR));
     return false;
   }
 
@@ -153,7 +153,7 @@ bool AtomicWriter::open(const std::string& path, std::string* error) {
     pattern.push_back('\0');
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
-      set_error(error, failure(shown_, errno));
+      set_save_error(error, failure(shown_, errno));
       temporary_.clear();
       return false;
     }
@@ -165,14 +165,14 @@ bool AtomicWriter::open(const std::string& path, std::string* error) {
 
 bool AtomicWriter::write(std::string_view bytes, std::string* error) {
   if (fd_ < 0) {
-    set_error(error, "Could not save \"" + shown_ + "\": the file is not open");
+    set_save_error(error, "Could not save \"" + shown_ + "\": the file is not open");
     return false;
   }
   while (!bytes.empty()) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      set_error(error, failure(shown_, errno));
+      set_save_error(error, failure(shown_, errno));
       abort();
       return false;
     }
@@ -197,18 +197,18 @@ bool AtomicWriter::link_unnamed(std::string* error) {
     }
     if (errno != EEXIST) break;
   }
-  set_error(error, failure(shown_, errno));
+  set_save_error(error, failure(shown_, errno));
   abort();
   return false;
 }
 
 bool AtomicWriter::commit(std::string* error) {
   if (fd_ < 0) {
-    set_error(error, "Could not save \"" + shown_ + "\": the file is not open");
+    set_save_error(error, "Could not save \"" + shown_ + "\": the file is not open");
     return false;
   }
   if (!sync_->sync_file(fd_)) {
-    set_error(error, failure(shown_, errno));
+    set_save_error(error, failure(shown_, errno));
     abort();
     return false;
   }
@@ -216,13 +216,13 @@ bool AtomicWriter::commit(std::string* error) {
   int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
-    set_error(error, failure(shown_, errno));
+    set_save_error(error, failure(shown_, errno));
     unlink(temporary_.c_str());
     temporary_.clear();
     return false;
   }
   if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-    set_error(error, failure(shown_, errno));
+    set_save_error(error, failure(shown_, errno));
     unlink(temporary_.c_str());
     temporary_.clear();
     return false;

@@ -36,7 +36,7 @@ struct TextFile {
   int append_fd = -1;   // append
 };
 
-void set_error(std::string* error, std::string message) {
+void set_text_error(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
 
@@ -79,7 +79,7 @@ struct TextFiles::Impl {
         return file.writer.commit(error);
       case TextMode::Append:
         if (::close(file.append_fd) != 0) {
-          set_error(error, "Could not save \"" + file.path + "\": " +
+          set_text_error(error, "Could not save \"" + file.path + "\": " +
                                std::system_category().message(errno));
           return false;
         }
@@ -120,7 +120,7 @@ Handle TextFiles::open_append(std::string_view path, std::string* error) {
   file->path = files_.resolve(path);
   file->append_fd = ::open(file->path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (file->append_fd < 0) {
-    set_error(error, "Could not open \"" + file->path + "\": " +
+    set_text_error(error, "Could not open \"" + file->path + "\": " +
                          std::system_category().message(errno));
     return kNoHandle;
   }
@@ -156,14 +156,14 @@ bool TextFiles::write_string(Handle handle, std::string_view text, std::string* 
   TextFile& file = impl_->get(handle, "write_string", TextMode::Write);
   if (file.mode == TextMode::Write) {
     if (file.writer.is_open()) return file.writer.write(text, error);
-    set_error(error, "Could not save \"" + file.path + "\": an earlier write failed");
+    set_text_error(error, "Could not save \"" + file.path + "\": an earlier write failed");
     return false;
   }
   while (!text.empty()) {
     ssize_t written = ::write(file.append_fd, text.data(), text.size());
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) {
-      set_error(error, "Could not save \"" + file.path + "\": " +
+      set_text_error(error, "Could not save \"" + file.path + "\": " +
                            std::system_category().message(errno));
       return false;
     }
@@ -184,7 +184,7 @@ bool TextFiles::close(Handle handle, std::string* error) {
   std::unique_ptr<TextFile> file = std::move(found->second);
   impl_->files.erase(found);
   if (file->mode == TextMode::Write && !file->writer.is_open()) {
-    set_error(error, "Could not save \"" + file->path + "\": an earlier write failed");
+    set_text_error(error, "Could not save \"" + file->path + "\": an earlier write failed");
     return false;
   }
   return Impl::finish(*file, error);
