@@ -173,8 +173,8 @@ StartResult start_shell(const std::string& command_line, const std::string& work
 ShellScript shell_script(std::span<const ShellPiece> pieces) {
   // Which of the user's quotes is open where a value comes: inside quotes a
   // value needs other quoting than outside them.
-  enum class Quote { None, Single, Double };
-  Quote quote = Quote::None;
+  enum class Quote { Outside, Single, Double };
+  Quote quote = Quote::Outside;
   bool escaped = false;  // the user's text ended on a backslash
   ShellScript out;
   for (const ShellPiece& piece : pieces) {
@@ -183,12 +183,12 @@ ShellScript shell_script(std::span<const ShellPiece> pieces) {
         if (escaped) {
           escaped = false;
         } else if (quote == Quote::Single) {
-          if (c == '\'') quote = Quote::None;
+          if (c == '\'') quote = Quote::Outside;
         } else if (c == '\\') {
           escaped = true;
         } else if (c == '"') {
-          quote = quote == Quote::Double ? Quote::None : Quote::Double;
-        } else if (c == '\'' && quote == Quote::None) {
+          quote = quote == Quote::Double ? Quote::Outside : Quote::Double;
+        } else if (c == '\'' && quote == Quote::Outside) {
           quote = Quote::Single;
         }
       }
@@ -201,7 +201,7 @@ ShellScript shell_script(std::span<const ShellPiece> pieces) {
     if (escaped) out.script += '\\';
     escaped = false;
     switch (quote) {
-      case Quote::None: out.script += '"' + reference + '"'; break;
+      case Quote::Outside: out.script += '"' + reference + '"'; break;
       case Quote::Double: out.script += reference; break;
       case Quote::Single: out.script += "'\"" + reference + "\"'"; break;
     }

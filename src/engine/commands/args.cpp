@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/value_boxes.h"
@@ -18,6 +19,8 @@ EvalScope scope_of(CommandServices& services, const RunState& run) {
 }
 
 }  // namespace
+
+EvalScope call_scope(const CommandCall& call) { return scope_of(call.services, call.run); }
 
 rt::Value Args::raw(std::string_view key) const {
   const rt::MapStore& maps = services_.runtime.maps();

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/commands/command_result.h"
+#include "engine/expressions/eval_scope.h"
 #include "model/catalogue/command_types.h"
 
 namespace engine {
@@ -22,6 +23,10 @@ struct CommandCall {
   Args& args;
   CommandServices& services;
 };
+
+// How the call's command reads names: in its run's variables, with the
+// persistent buttons as the fallback for the first name.
+EvalScope call_scope(const CommandCall& call);
 
 using CommandHandler = CommandResult (*)(CommandCall& call);
 

@@ -30,14 +30,9 @@ double volume_of(const rt::Value& stored) {
   return stored.is_number() ? stored.real() : kDefaultVolume;
 }
 
-EvalScope scope_of(const CommandCall& call) {
-  return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
-                   call.services.persistent_local};
-}
-
 // The sound a variable holds; nothing unless it holds a real number.
 std::optional<rt::SoundId> sound_in_variable(const CommandCall& call, std::string_view key) {
-  const rt::Value held = scr_get_variable(scope_of(call), call.args.text(key));
+  const rt::Value held = scr_get_variable(call_scope(call), call.args.text(key));
   if (!held.is_real()) return std::nullopt;
   return rt::sound_number(held.real());
 }
@@ -62,7 +57,7 @@ CommandResult play_sound_effect(CommandCall& call) {
   if (played) sound.set_gain(*played, volume_of(call.args.raw("v0")), 0);
   // -1 when nothing plays, so the variable never names an older sound.
   if (!call.args.raw("b1").to_text().empty())
-    (void)scr_set_variable(scope_of(call), call.args.text("b1"), played ? static_cast<double>(*played) : -1.0);
+    (void)scr_set_variable(call_scope(call), call.args.text("b1"), played ? static_cast<double>(*played) : -1.0);
   return CommandResult::go_on();
 }
 

@@ -36,14 +36,9 @@ using model::CommandType;
 
 namespace {
 
-EvalScope scope_of(const CommandCall& call) {
-  return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
-                   call.services.persistent_local};
-}
-
 // Stores a result in the variable named by the text box `key`.
 CommandResult store(CommandCall& call, std::string_view key, rt::Value value) {
-  (void)scr_set_variable(scope_of(call), call.args.text(key), std::move(value));
+  (void)scr_set_variable(call_scope(call), call.args.text(key), std::move(value));
   return CommandResult::go_on();
 }
 
@@ -213,7 +208,7 @@ struct InPlace {
 };
 
 InPlace in_place(CommandCall& call) {
-  const EvalScope scope = scope_of(call);
+  const EvalScope scope = call_scope(call);
   InPlace place{resolve_variable(scope, call.args.text("b0"), IndexForm::Expression), {}};
   place.value = read_variable(call.services.runtime, place.target);
   return place;
@@ -320,7 +315,7 @@ CommandResult string_format(CommandCall& call) {
 // The list a text box names, or kNoHandle after the "arrayInvalid" alert.
 rt::Handle named_array(CommandCall& call, std::string_view key, std::string_view command_name) {
   rt::Runtime& runtime = call.services.runtime;
-  const VariableTarget target = scr_prepare_variable(scope_of(call), call.args.text(key));
+  const VariableTarget target = scr_prepare_variable(call_scope(call), call.args.text(key));
   if (runtime.maps().exists(target.container)) {
     const rt::Value held = runtime.maps().find(target.container, target.key);
     if (held.is_number() && runtime.lists().exists(held.handle())) return held.handle();

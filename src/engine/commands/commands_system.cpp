@@ -28,11 +28,6 @@ using model::CommandType;
 
 namespace {
 
-EvalScope scope_of(const CommandCall& call) {
-  return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
-                   call.services.persistent_local};
-}
-
 double now(const CommandCall& call) { return static_cast<double>(call.services.clock()); }
 
 // A stored key or button number as the desktop takes it; what is no number
@@ -89,7 +84,7 @@ CommandResult set_clipboard(CommandCall& call) {
 
 CommandResult load_clipboard(CommandCall& call) {
   const core::Result<> written =
-      scr_set_variable(scope_of(call), call.args.text("b0"), rt::Value(call.services.runtime.clipboard().text()));
+      scr_set_variable(call_scope(call), call.args.text("b0"), rt::Value(call.services.runtime.clipboard().text()));
   if (!written) call.services.alerts.scr_alert(written.reason());
   return CommandResult::go_on();
 }
@@ -107,7 +102,7 @@ CommandResult execute_program(CommandCall& call) {
 }
 
 CommandResult command_line(CommandCall& call) {
-  const std::vector<BoxPiece> command = scr_parse_box_pieces(scope_of(call), call.args.raw("b0"));
+  const std::vector<BoxPiece> command = scr_parse_box_pieces(call_scope(call), call.args.raw("b0"));
   if (command.empty()) return CommandResult::go_on();
   call.services.programs.command_line(command, call.services.core.real_directory_cap);
   return CommandResult::go_on();

@@ -29,16 +29,12 @@ using model::CommandType;
 constexpr double kNoTimeout = 1000000000;
 constexpr double kDialogTimeout = 2000000000;
 
-EvalScope wait_scope(const CommandCall& call) {
-  return {call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable, call.services.persistent_local};
-}
-
 std::string text_box(const CommandCall& call, std::string_view key) {
-  return scr_parse_box(wait_scope(call), call.args.raw(key)).to_text();
+  return scr_parse_box(call_scope(call), call.args.raw(key)).to_text();
 }
 
 rt::Value value_box(const CommandCall& call, std::string_view key) {
-  return scr_parse_parameters(wait_scope(call), call.args.raw(key));
+  return scr_parse_parameters(call_scope(call), call.args.raw(key));
 }
 
 // A value box as a number: a text by the number it begins with.
@@ -78,7 +74,7 @@ CommandResult popup_message(CommandCall& call) {
   // Line feeds stay: the desktop's dialogs break lines at them.
   const std::string message = text_box(call, "b0");
   rt::DialogService& dialogs = call.services.runtime.dialogs();
-  if (value_truth(scr_parse_box(wait_scope(call), call.args.raw("v0"))))
+  if (value_truth(scr_parse_box(call_scope(call), call.args.raw("v0"))))
     dialogs.show_message(message);  // the whole program waits for the user
   else
     (void)dialogs.show_message_async(message);
@@ -98,7 +94,7 @@ CommandResult notification_message(CommandCall& call) {
 
 CommandResult check_keyboard_button_status(CommandCall& call) {
   const bool down = call.services.input.key_down(static_cast<int>(call.args.option("v0")));
-  const core::Result<> written = scr_set_variable(wait_scope(call), text_box(call, "b0"), rt::Value(down));
+  const core::Result<> written = scr_set_variable(call_scope(call), text_box(call, "b0"), rt::Value(down));
   if (!written) call.services.alerts.scr_alert(written.reason());
   return CommandResult::go_on();
 }
@@ -108,7 +104,7 @@ CommandResult check_keyboard_button_status(CommandCall& call) {
 CommandResult wait_until_variable_exists(CommandCall& call) {
   RunState& run = call.run;
   // No element split: a name with an index names a key that never exists.
-  const VariableTarget target = scr_prepare_variable(wait_scope(call), text_box(call, "b0"));
+  const VariableTarget target = scr_prepare_variable(call_scope(call), text_box(call, "b0"));
   run.object = target.container;
   run.vari = rt::Value(target.key);
   const rt::MapStore& maps = call.services.runtime.maps();
@@ -119,7 +115,7 @@ CommandResult wait_until_variable_exists(CommandCall& call) {
 CommandResult wait_until_variable_is(CommandCall& call) {
   RunState& run = call.run;
   rt::Runtime& runtime = call.services.runtime;
-  const EvalScope scope = wait_scope(call);
+  const EvalScope scope = call_scope(call);
   VariableTarget target = scr_prepare_variable(scope, text_box(call, "b0"));
   const rt::Value compared = value_box(call, "b2");  // read once, at the start
   // An operator text that is none of the six counts as "==".
@@ -168,7 +164,7 @@ CommandResult wait_for_dialog(CommandCall& call, std::int64_t dialog_id, std::st
                               bool text_input) {
   RunState& run = call.run;
   run.value[0] = static_cast<double>(dialog_id);
-  const EvalScope scope = wait_scope(call);
+  const EvalScope scope = call_scope(call);
   const VariableTarget target =
       element_target(scope, scr_prepare_variable(scope, text_box(call, target_key)), IndexForm::Expression);
   run.object = target.container;

@@ -145,10 +145,7 @@ CsvTables csv_tables(CommandCall& call) { return CsvTables(call.services.runtime
 
 CommandResult csv_not_exists(const std::string& name) { return csv_alert("notExists", {name}); }
 
-EvalScope csv_scope(CommandCall& call) {
-  return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
-                   call.services.persistent_local};
-}
+EvalScope csv_scope(CommandCall& call) { return call_scope(call); }
 
 CommandResult csv_alert(std::string_view key, std::vector<rt::Value> arguments) {
   return CommandResult::fail(key, std::move(arguments), "CSV");
