@@ -33,6 +33,7 @@ seeds_of() {
     fuzz_buffer_base64) echo "$seeds/buffer_base64" ;;
     fuzz_ogg) echo "$seeds/ogg" ;;
     fuzz_file_guard) echo "$seeds/file_guard" ;;
+    fuzz_oauth_request) echo "$seeds/oauth_request" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

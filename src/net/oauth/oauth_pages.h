@@ -1,0 +1,105 @@
+// The OAuth page server: while the Twitch window is open it serves the
+// page that carries a Twitch access token from the browser's address
+// fragment to the program, and hands the token to the window.
+//
+// A token is taken only for a link the window began: begin_link makes a
+// random `state` that goes into the authorize address, and only a token
+// that comes back with that state, once, is handed over. Anything else gets
+// the not-found page and no token moves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/utils/result.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+struct CoreState;
+class TimerQueue;
+}  // namespace core
+
+namespace net {
+
+class Connections;
+
+inline constexpr int kOauthPagePort = 29521;
+inline constexpr int kOauthPageMaxClients = 32;
+// Every answered client is closed this long after its request.
+inline constexpr std::int64_t kOauthPageCloseDelayMs = 1000;
+
+// The texts of `scr_http_reply`.
+enum class OauthPage { TokenPage = 1, SavedPage = 2, NotFoundPage = 3 };
+// The page; its forward address in the token page names `port`.
+std::string oauth_page(OauthPage page, int port = kOauthPagePort);
+// The reply head sent before a page of `page_length` bytes.
+std::string oauth_reply_head(std::size_t page_length);
+
+// Gives a delivered token to the Twitch window (its `oauth_token` and user
+// event 0). Left empty while no window takes tokens.
+using OauthTokenReceiver = std::function<void(const std::string& token)>;
+
+struct OauthPageServices {
+  rt::Runtime& runtime;
+  core::CoreState& core;
+  core::Alerts& alerts;
+  core::TimerQueue& timers;
+  Connections& connections;
+};
+
+// What the window opens in the browser for one link.
+struct OauthLink {
+  std::string state;
+  std::string address;  // the authorize address with the state added
+};
+
+class OauthPages {
+ public:
+  OauthPages(OauthPageServices services, OauthTokenReceiver receiver);
+  ~OauthPages();
+  OauthPages(const OauthPages&) = delete;
+  OauthPages& operator=(const OauthPages&) = delete;
+
+  // Listens on the port of this machine's loopback address only (0: a free
+  // port). The server's socket (`server_sock`), or why it could not open.
+  // An open server is closed first.
+  core::Result<double> open(int port = kOauthPagePort);
+  // Closes the page connections and the server, and drops a pending link.
+  void close();
+  bool is_open() const { return server_ >= 0; }
+  double server_socket() const { return server_; }
+  // The port listened on, or -1.
+  int port() const { return port_; }
+
+  // Starts a link: a new state from the secure random source, replacing any
+  // earlier one, added to `authorize_address` (which already has its query).
+  OauthLink begin_link(std::string_view authorize_address);
+  void cancel_link() { pending_state_.reset(); }
+  bool link_pending() const { return pending_state_.has_value(); }
+
+  // One chunk of bytes from a page connection; every chunk is a request of
+  // its own.
+  void receive(double socket, std::span<const std::uint8_t> bytes);
+
+ private:
+  // Whether the query's token belongs to the pending link; the link is used
+  // up when it does.
+  bool take_link(std::string_view state, bool well_formed);
+  void send(double socket, const std::string& text);
+
+  OauthPageServices s_;
+  OauthTokenReceiver receiver_;
+  double server_ = -1;
+  int port_ = -1;
+  std::optional<std::string> pending_state_;
+};
+
+}  // namespace net
