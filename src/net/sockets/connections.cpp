@@ -1,8 +1,11 @@
 #include "net/sockets/connections.h"
 
+#include "net/websocket/ws_client.h"
+
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
 
@@ -86,11 +89,14 @@ void ConnectionRecords::scr_close_socket(double socket, bool /*no_reconnect*/) {
   runtime_.maps().remove(connection_list_, socket);  // frees the nested record
 }
 
-void ConnectionRecords::scr_send_websocket(double /*socket*/, rt::Handle buffer) {
-  // No socket layer yet: the frame goes nowhere.
-  runtime_.buffers().seek(buffer, rt::BufferSeek::Start, 0);
+void ConnectionRecords::scr_send_websocket(double socket, rt::Handle buffer) {
+  net::scr_send_websocket(runtime_, socket, buffer);
 }
 
-void ConnectionRecords::send_raw(double /*socket*/, rt::Handle /*buffer*/, std::size_t /*length*/, bool /*as_text*/) {}
+// The runtime's socket knows whether it frames the bytes as text: only the
+// secure WebSocket client does.
+void ConnectionRecords::send_raw(double socket, rt::Handle buffer, std::size_t length, bool /*as_text*/) {
+  runtime_.sockets().send(static_cast<rt::SocketId>(socket), buffer, static_cast<std::int64_t>(length));
+}
 
 }  // namespace net
