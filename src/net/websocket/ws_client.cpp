@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
+#include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
-#include "core/core_state.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"

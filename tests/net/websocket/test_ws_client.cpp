@@ -171,7 +171,9 @@ class WsClientTest : public net_tests::NetworkTest {
       const double due = queues.min_priority(timers_.timer_action_list()).real();
       const rt::Value entry = queues.delete_min(timers_.timer_action_list());
       const auto& values = *entry.array_ref();
-      const auto argument = [&](std::size_t i) { return i < values.size() && values[i].is_number() ? values[i].real() : -1; };
+      const auto argument = [&](std::size_t i) {
+        return i < values.size() && values[i].is_number() ? values[i].real() : -1;
+      };
       all.push_back({due, static_cast<int>(values.at(0).real()), argument(1), argument(2)});
     }
     return all;
@@ -254,8 +256,8 @@ TEST_F(WsClientTest, ANonBlockingConnectSendsNothingUntilCalledAgain) {
   ASSERT_TRUE(open());
   EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::TwitchChat));
   ASSERT_TRUE(frames_until([&] { return watcher_->data_of(accepted_).find("\r\n\r\n") != std::string::npos; }));
-  EXPECT_EQ(watcher_->data_of(accepted_).rfind("GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n", 0),
-            0u);
+  const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  EXPECT_EQ(watcher_->data_of(accepted_).rfind(head, 0), 0u);
 }
 
 TEST_F(WsClientTest, AFailedBlockingConnectIsToldAndGivesMinusOne) {
@@ -279,7 +281,8 @@ TEST_F(WsClientTest, HandshakeRepliesOfAProtocol4Connection) {
       {"reply alone", true, "", true, {}, {}},
       {"reply and a 200-byte frame", true, text_frame(std::string(200, 'f')), true, {std::string(200, 'f')}, {}},
       {"reply and a binary frame", true, frame_of(0x82, "bin"), true, {"bin"}, {}},
-      {"a ping behind the head", true, frame_of(0x89, "x"), true, {}, {"WS: what is this in the initial handshake? 137"}},
+      {"a ping behind the head", true, frame_of(0x89, "x"), true, {},
+       {"WS: what is this in the initial handshake? 137"}},
       {"no end of the head", true, "", false, {}, {}},
       {"wrong key", false, text_frame("never"), true, {}, {"Wrong WS key returned, disconnecting."}},
   };
