@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "core/core_state.h"
@@ -26,6 +27,12 @@ constexpr std::string_view kGetAuthRequired = R"({"request-type":"GetAuthRequire
 // with a 16-bit length, which such a hello has.
 constexpr std::size_t kDetectOffset = 4;
 constexpr std::string_view kObs5Key = "\"op\":";
+
+// A port or kind as a whole number; -1, which nothing accepts, for a value
+// no int holds.
+int whole_or_minus_one(double value) {
+  return std::isfinite(value) && value >= 0 && value <= 65535 ? static_cast<int>(value) : -1;
+}
 
 std::uint8_t random_byte(rt::Runtime& runtime) { return static_cast<std::uint8_t>(runtime.random().irandom(255)); }
 
@@ -77,7 +84,7 @@ double WsClient::scr_ws_connect(std::string_view host, double port, bool nonbloc
   rt::Sockets& sockets = s_.runtime.sockets();
   if (socket == -1) {
     sockets.set_nonblocking(nonblocking);
-    const rt::SocketId opened = sockets.connect_tcp(std::string(host), static_cast<int>(port));
+    const rt::SocketId opened = sockets.connect_tcp(std::string(host), whole_or_minus_one(port));
     if (nonblocking) return static_cast<double>(opened);
     if (opened == rt::kNoSocket) {
       s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "wsFailed"));
@@ -91,9 +98,11 @@ double WsClient::scr_ws_connect(std::string_view host, double port, bool nonbloc
   const WsHandshake handshake = ws_handshake(host, port, key_bytes);
 
   Connections& connections = s_.connections;
-  connections.add_record(socket, static_cast<ConnectionKind>(static_cast<int>(behavior)));
-  // What the router reads to send this socket's data through the parser.
+  connections.add_record(socket, static_cast<ConnectionKind>(whole_or_minus_one(behavior)));
+  // Received bytes wait in this client's receiver, not in a buffer of the
+  // record.
   connections.set_field(socket, slot::kReceiveBuffer, static_cast<double>(rt::kNoHandle));
+  // The router hands the data of a connection marked so to the parser.
   connections.set_field(socket, slot::kTransport, true);
   connections.set_field(socket, slot::kExpectedAccept, handshake.expected_accept);
   connections.set_field(socket, slot::kStage, 0);

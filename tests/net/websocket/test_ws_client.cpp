@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -260,12 +261,21 @@ TEST_F(WsClientTest, ANonBlockingConnectSendsNothingUntilCalledAgain) {
   EXPECT_EQ(watcher_->data_of(accepted_).rfind(head, 0), 0u);
 }
 
-TEST_F(WsClientTest, AFailedBlockingConnectIsToldAndGivesMinusOne) {
+TEST_F(WsClientTest, AFailedConnectGivesMinusOneAndABlockingOneIsTold) {
   const rt::SocketId probe = sockets().listen_tcp(0, 1, rt::ListenOn::Loopback);
-  const int closed_port = sockets().local_port(probe);
+  const double closed_port = sockets().local_port(probe);
   sockets().destroy(probe);
-  EXPECT_EQ(client_.scr_ws_connect("127.0.0.1", closed_port, false, 1, -1), -1);
-  EXPECT_EQ(alerts_.texts, std::vector<std::string>{"Failed to connect to the websocket."});
+  for (const double port : {closed_port, 70000.0, std::nan("")}) {
+    SCOPED_TRACE(port);
+    alerts_.texts.clear();
+    EXPECT_EQ(client_.scr_ws_connect("127.0.0.1", port, false, 1, -1), -1);
+    EXPECT_EQ(alerts_.texts, std::vector<std::string>{"Failed to connect to the websocket."});
+  }
+  // A non-blocking connect fails at once only for a port out of range,
+  // and the router's connect result tells the rest.
+  alerts_.texts.clear();
+  EXPECT_EQ(client_.scr_ws_connect("127.0.0.1", 70000, true, 1, -1), -1);
+  EXPECT_TRUE(alerts_.texts.empty());
   EXPECT_EQ(runtime_.maps().size(connections_.connection_list()), 0u);
 }
 
