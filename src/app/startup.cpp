@@ -201,8 +201,25 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       g.runs.global_variable, g.decks, g.integrations.twitch_connection, network.app_settings});
   network.router = std::make_unique<net::NetworkRouter>(runtime, core, *network.connections, *network.app_server,
                                                         network.ports);
+  const integrations::twitch::ChatServiceNames& chat = g.integrations.twitch_chat->names;
+  network.ws_client = std::make_unique<net::WsClient>(
+      net::WsClientServices{runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.router,
+                            g.integrations.twitch_connection, chat.tags_capability, chat.commands_capability});
+  network.router->set_websocket_client([&network](double socket, std::string_view bytes) {
+    network.ws_client->scr_websocket_parse(socket, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  });
+  // The Twitch window takes the token when it comes; until it exists the
+  // pages hand it to no one.
+  network.oauth_pages = std::make_unique<net::OauthPages>(
+      net::OauthPageServices{runtime, core, g.interface.alerts, *g.timers, *network.connections}, nullptr);
+  network.router->set_handler(static_cast<int>(net::ConnectionKind::OauthPage),
+                              [&network](double socket, std::string_view bytes) {
+                                network.oauth_pages->receive(
+                                    socket, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+                              });
   network.connections->add_close_listener([&network](double socket, net::ConnectionKind, bool) {
-    if (network.app_server) network.app_server->client_closed(socket);
+    network.app_server->client_closed(socket);
+    network.ws_client->forget(socket);
   });
   runtime.sockets().set_connect_timeout_ms(kConnectTimeoutMs);
   if (!network.open_local_server) {

@@ -9,6 +9,7 @@
 #include "core/utils/result.h"
 #include "net/app_server/app_server.h"
 #include "net/http/http_requests.h"
+#include "net/oauth/oauth_pages.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -32,6 +33,11 @@ struct Network {
   ServerPorts ports;
   std::unique_ptr<AppServer> app_server;
   std::unique_ptr<NetworkRouter> router;
+  // The program's own WebSocket client (OBS, Twitch chat).
+  std::unique_ptr<WsClient> ws_client;
+  // The pages that take a Twitch account's token while the Twitch window
+  // links one.
+  std::unique_ptr<OauthPages> oauth_pages;
   // How the local servers are opened; the socket layer fills it in. While
   // it is empty a server that the settings ask for cannot be opened, and
   // the user is told.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "net/websocket/ws_client.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -29,7 +30,7 @@ struct ServerPorts {
   double oauth_pages = 29521;
 };
 
-class NetworkRouter {
+class NetworkRouter final : public ReceiveDispatch {
  public:
   using MessageHandler = std::function<void(double socket, std::string_view message)>;
   using ConnectResult = std::function<void(double socket, bool succeeded)>;
@@ -49,7 +50,7 @@ class NetworkRouter {
   void on_network_event(rt::Handle event);
 
   // `scr_data_behavior`: one complete message of a connection.
-  void scr_data_behavior(double socket, std::string_view message);
+  void scr_data_behavior(double socket, std::string_view message) override;
 
  private:
   void accept(rt::Handle event);

@@ -1,5 +1,7 @@
 #include "net/sockets/connections.h"
 
+#include "net/websocket/ws_client.h"
+
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -90,9 +92,8 @@ void ConnectionRecords::scr_close_socket(double socket, bool no_reconnect) {
   tell_closed(socket, kind, no_reconnect);
 }
 
-void ConnectionRecords::scr_send_websocket(double /*socket*/, rt::Handle buffer) {
-  // No socket layer yet: the frame goes nowhere.
-  runtime_.buffers().seek(buffer, rt::BufferSeek::Start, 0);
+void ConnectionRecords::scr_send_websocket(double socket, rt::Handle buffer) {
+  net::scr_send_websocket(runtime_, socket, buffer);
 }
 
 void ConnectionRecords::send_raw(double socket, rt::Handle buffer, std::size_t length, bool /*as_text*/) {

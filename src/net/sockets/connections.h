@@ -1,8 +1,8 @@
 // Connection records by socket, and the sends and closes the rest of the
 // program asks for. The production form is the least the scheduler and
 // reset need until the socket layer itself lands: records are made by
-// whoever opens a connection (tests do it directly), a send goes nowhere yet,
-// and a close forgets the record.
+// whoever opens a connection (tests do it directly), a send goes out on the
+// runtime's socket, and a close forgets the record.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,12 @@ namespace slot {
 constexpr int kSocket = 0;
 constexpr int kKind = 1;
 constexpr int kSendBuffer = 2;
+constexpr int kReceiveBuffer = 3;
 constexpr int kTransport = 4;
+constexpr int kExpectedAccept = 5;
+constexpr int kStage = 7;
+constexpr int kSceneCache = 9;
+constexpr int kSourceCache = 10;
 constexpr int kAlive = 11;
 constexpr int kPort = 12;
 constexpr int kChallenge = 13;

@@ -1,0 +1,277 @@
+#include "net/websocket/ws_client.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/timers/timer_queue.h"
+#include "core/utils/alerts.h"
+#include "net/sockets/connections.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
+#include "runtime/runtime.h"
+#include "runtime/system/random.h"
+
+namespace net {
+namespace {
+
+constexpr std::int64_t kKeepAliveDelay = 10000;
+constexpr std::int64_t kChatWatchdogDelay = 5000;
+constexpr std::int64_t kChatKeepAliveDelay = 120000;
+constexpr std::string_view kGetAuthRequired = R"({"request-type":"GetAuthRequired","message-id":"a"})";
+// Where a protocol 5 hello is looked for: the payload start of a first frame
+// with a 16-bit length, which such a hello has.
+constexpr std::size_t kDetectOffset = 4;
+constexpr std::string_view kObs5Key = "\"op\":";
+
+// A port or kind as a whole number; -1, which nothing accepts, for a value
+// no int holds.
+int whole_or_minus_one(double value) {
+  return std::isfinite(value) && value >= 0 && value <= 65535 ? static_cast<int>(value) : -1;
+}
+
+std::uint8_t random_byte(rt::Runtime& runtime) { return static_cast<std::uint8_t>(runtime.random().irandom(255)); }
+
+std::string_view fault_reason(WsFault fault) {
+  switch (fault) {
+    case WsFault::MaskedFrame:
+      return "the server sent a masked frame";
+    case WsFault::ReservedBits:
+      return "the server set reserved bits of a frame";
+    case WsFault::TooLarge:
+      return "the server sent a frame above the size limit";
+    case WsFault::None:
+      break;
+  }
+  return "";
+}
+
+// The kept bytes from the detection offset up to the first zero byte, as
+// text.
+std::string_view detection_text(std::span<const std::uint8_t> pending) {
+  if (pending.size() <= kDetectOffset) return {};
+  const auto rest = pending.subspan(kDetectOffset);
+  const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
+  return {reinterpret_cast<const char*>(rest.data()), static_cast<std::size_t>(end - rest.begin())};
+}
+
+}  // namespace
+
+void scr_send_websocket(rt::Runtime& runtime, double socket, rt::Handle buffer) {
+  rt::BufferStore& buffers = runtime.buffers();
+  if (!buffers.exists(buffer)) return;
+  const auto bytes = buffers.bytes(buffer);
+  const std::size_t length = std::min(buffers.tell(buffer), bytes.size());
+  std::array<std::uint8_t, 4> mask{};
+  for (std::uint8_t& byte : mask) byte = random_byte(runtime);
+  const std::vector<std::uint8_t> frame = ws_client_frame(bytes.first(length), mask);
+  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  // Header and payload in one write, so no other message can come between.
+  const rt::Handle wire = buffers.create(static_cast<std::int64_t>(frame.size()), rt::BufferKind::Fixed);
+  buffers.write_bytes(wire, frame);
+  runtime.sockets().send(static_cast<rt::SocketId>(socket), wire, static_cast<std::int64_t>(frame.size()));
+  buffers.destroy(wire);
+}
+
+WsClient::WsClient(WsClientServices services) : s_(std::move(services)) {}
+
+double WsClient::scr_ws_connect(std::string_view host, double port, bool nonblocking, double behavior,
+                                double socket) {
+  rt::Sockets& sockets = s_.runtime.sockets();
+  if (socket == -1) {
+    sockets.set_nonblocking(nonblocking);
+    const rt::SocketId opened = sockets.connect_tcp(std::string(host), whole_or_minus_one(port));
+    if (nonblocking) return static_cast<double>(opened);
+    if (opened == rt::kNoSocket) {
+      s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "wsFailed"));
+      return -1;
+    }
+    socket = static_cast<double>(opened);
+  }
+
+  std::array<std::uint8_t, 16> key_bytes{};
+  for (std::uint8_t& byte : key_bytes) byte = random_byte(s_.runtime);
+  const WsHandshake handshake = ws_handshake(host, port, key_bytes);
+
+  Connections& connections = s_.connections;
+  connections.add_record(socket, static_cast<ConnectionKind>(whole_or_minus_one(behavior)));
+  // Received bytes wait in this client's receiver, not in a buffer of the
+  // record.
+  connections.set_field(socket, slot::kReceiveBuffer, static_cast<double>(rt::kNoHandle));
+  // The router hands the data of a connection marked so to the parser.
+  connections.set_field(socket, slot::kTransport, true);
+  connections.set_field(socket, slot::kExpectedAccept, handshake.expected_accept);
+  connections.set_field(socket, slot::kStage, 0);
+  connections.set_field(socket, slot::kSceneCache, -1);
+  connections.set_field(socket, slot::kSourceCache, -1);
+  connections.set_field(socket, slot::kPort, port);
+  connections.set_field(socket, slot::kChallenge, "");
+  connections.set_field(socket, slot::kExpectedAnswer, "");
+  const double serial = connections.serial(socket);
+  links_.erase(socket);
+  link(socket);
+
+  s_.timers.scr_add_priority_queue(core::TimerAction::ObsKeepAlive, s_.timers.current_time() + kKeepAliveDelay,
+                                   socket, serial);
+
+  rt::BufferStore& buffers = s_.runtime.buffers();
+  const rt::Handle buffer = connections.field(socket, slot::kSendBuffer).handle();
+  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  buffers.write(buffer, rt::BufferType::Text, handshake.request);
+  connections.send_raw(socket, buffer, buffers.tell(buffer));
+  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  return socket;
+}
+
+WsClient::Link& WsClient::link(double socket) {
+  const double serial = s_.connections.serial(socket);
+  Link& found = links_[socket];
+  if (found.serial != serial) found = Link{serial, WsReceiver{}};
+  return found;
+}
+
+bool WsClient::same_connection(double socket, double serial) const {
+  return s_.connections.record(socket) != rt::kNoHandle && s_.connections.serial(socket) == serial &&
+         links_.contains(socket);
+}
+
+void WsClient::forget(double socket) { links_.erase(socket); }
+
+std::size_t WsClient::pending_bytes(double socket) const {
+  const auto found = links_.find(socket);
+  return found == links_.end() ? 0 : found->second.receiver.pending().size();
+}
+
+void WsClient::close(double socket) {
+  s_.connections.scr_close_socket(socket, false);
+  forget(socket);
+}
+
+void WsClient::scr_websocket_parse(double socket, std::span<const std::uint8_t> chunk) {
+  if (s_.connections.record(socket) == rt::kNoHandle) {
+    forget(socket);
+    return;
+  }
+  if (s_.connections.field(socket, slot::kStage).real() == 0) {
+    handshake_reply(socket, chunk);
+  } else {
+    link(socket).receiver.append(chunk);
+  }
+  if (s_.connections.record(socket) != rt::kNoHandle) unframe(socket);
+}
+
+void WsClient::handshake_reply(double socket, std::span<const std::uint8_t> chunk) {
+  Connections& connections = s_.connections;
+  // Whatever the reply holds, the next chunk is frames.
+  connections.set_field(socket, slot::kStage, 1);
+  WsReceiver& receiver = link(socket).receiver;
+  const WsReplyOutcome outcome = receiver.take_reply(chunk, connections.field(socket, slot::kExpectedAccept).to_text());
+  if (outcome == WsReplyOutcome::WrongKey) {
+    close(socket);
+    s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "wrongWsKey"));
+    return;
+  }
+  if (outcome == WsReplyOutcome::UnexpectedFrame) {
+    s_.alerts.scr_alert(
+        core::src_lan_message(s_.core, "OBS", "wrongWsHandshake", static_cast<double>(receiver.unexpected_byte())));
+  }
+  opening_action(socket);
+}
+
+void WsClient::opening_action(double socket) {
+  Connections& connections = s_.connections;
+  switch (static_cast<ConnectionKind>(static_cast<int>(connections.field(socket, slot::kKind).real()))) {
+    case ConnectionKind::Obs4:
+      send_text(socket, kGetAuthRequired);
+      break;
+    case ConnectionKind::ObsDetecting:
+      // Only a hello that came with the reply is seen: a later one finds
+      // the connection already taken for protocol 4.
+      if (detection_text(link(socket).receiver.pending()).find(kObs5Key) != std::string_view::npos) {
+        connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::Obs5));
+      } else {
+        connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::Obs4));
+        send_text(socket, kGetAuthRequired);
+      }
+      break;
+    case ConnectionKind::TwitchChat:
+      chat_login(socket);
+      break;
+    default:
+      break;
+  }
+}
+
+void WsClient::chat_login(double socket) {
+  Connections& connections = s_.connections;
+  connections.twitch_chat_socket = socket;
+  const double serial = connections.serial(socket);
+  const std::int64_t now = s_.timers.current_time();
+  s_.timers.scr_add_priority_queue(core::TimerAction::ChatWatchdog, now + kChatWatchdogDelay, serial);
+  s_.timers.scr_add_priority_queue(core::TimerAction::ChatKeepAlive, now + kChatKeepAliveDelay, serial);
+  // The server's answer to the capability request sets it again.
+  connections.set_alive(socket, false);
+
+  const rt::MapStore& maps = s_.runtime.maps();
+  const rt::Handle accounts = s_.twitch_connection;
+  std::vector<rt::Handle> listed;
+  if (maps.exists(accounts)) {
+    for (rt::Value key = maps.first(accounts); !key.is_undefined(); key = maps.next(accounts, key)) {
+      const rt::Handle account = maps.find(accounts, key).handle();
+      if (maps.exists(account)) listed.push_back(account);
+    }
+  }
+  const auto chat_account =
+      std::find_if(listed.begin(), listed.end(), [&](rt::Handle a) { return maps.find(a, "default_chat").truthy(); });
+  if (chat_account == listed.end()) {
+    close(socket);
+    return;
+  }
+  send_text(socket, "PASS oauth:" + maps.find(*chat_account, "token").to_text() + "\r\n");
+  send_text(socket, "NICK " + maps.find(*chat_account, "login").to_text() + "\r\n");
+  send_text(socket, "CAP REQ :" + s_.chat_tags_capability + " " + s_.chat_commands_capability + "\r\n");
+  for (const rt::Handle account : listed)
+    if (maps.find(account, "join_channel").truthy())
+      send_text(socket, "JOIN #" + maps.find(account, "login").to_text() + "\r\n");
+}
+
+void WsClient::send_text(double socket, std::string_view text) {
+  rt::BufferStore& buffers = s_.runtime.buffers();
+  const rt::Handle buffer = s_.connections.field(socket, slot::kSendBuffer).handle();
+  if (!buffers.exists(buffer)) return;
+  buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  buffers.write(buffer, rt::BufferType::Text, std::string(text));
+  s_.connections.scr_send_websocket(socket, buffer);
+}
+
+void WsClient::unframe(double socket) {
+  const double serial = s_.connections.serial(socket);
+  // The payload is copied out: the dispatcher may close the connection,
+  // and the receiver with it, while it reads.
+  std::string payload;
+  while (same_connection(socket, serial)) {
+    WsReceiver& receiver = links_.at(socket).receiver;
+    const std::optional<WsFrame> frame = receiver.next();
+    if (!frame) {
+      if (receiver.fault() != WsFault::None) {
+        s_.core.dev_log.log("WebSocket connection " + rt::number_to_text(socket) + " closed: " +
+                            std::string(fault_reason(receiver.fault())));
+        close(socket);
+      }
+      return;
+    }
+    payload.assign(reinterpret_cast<const char*>(frame->payload.data()), frame->payload.size());
+    const bool close_frame = frame->is_close();
+    s_.dispatch.scr_data_behavior(socket, payload);
+    if (close_frame) {
+      if (same_connection(socket, serial)) close(socket);
+      return;
+    }
+  }
+}
+
+}  // namespace net

@@ -1,0 +1,106 @@
+// The program's own WebSocket client over a raw TCP socket, as OBS Studio
+// and Twitch chat are reached: connect and send the opening handshake,
+// check the server's reply, run the connection's opening messages, and
+// unframe what follows into whole messages for the receive dispatcher.
+// The wire form itself is in ws_client_frames.h.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "net/websocket/ws_client_frames.h"
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+struct CoreState;
+class TimerQueue;
+}  // namespace core
+
+namespace net {
+
+class Connections;
+
+// Where each complete message of a connection goes.
+class ReceiveDispatch {
+ public:
+  virtual ~ReceiveDispatch() = default;
+  // `scr_data_behavior`: one whole message received on the socket. The
+  // payload is only valid during the call; the connection may be closed in
+  // it.
+  virtual void scr_data_behavior(double socket, std::string_view payload) = 0;
+};
+
+struct WsClientServices {
+  rt::Runtime& runtime;
+  core::CoreState& core;
+  core::Alerts& alerts;
+  core::TimerQueue& timers;
+  Connections& connections;
+  ReceiveDispatch& dispatch;
+  // `twitch_connection`: the linked Twitch accounts by key; read at each
+  // use, since start-up loads them after the client exists.
+  const rt::Handle& twitch_connection;
+  // The chat service's capability names for message tags and for commands,
+  // asked for at login.
+  std::string chat_tags_capability;
+  std::string chat_commands_capability;
+};
+
+// `scr_send_websocket`: the buffer's bytes up to its position as one masked
+// text frame, written on the socket at once; the buffer is rewound. The
+// mask comes from the program's random generator.
+void scr_send_websocket(rt::Runtime& runtime, double socket, rt::Handle buffer);
+
+class WsClient {
+ public:
+  explicit WsClient(WsClientServices services);
+  WsClient(const WsClient&) = delete;
+  WsClient& operator=(const WsClient&) = delete;
+
+  // `scr_ws_connect`. With socket -1 a new TCP connection is opened:
+  // non-blocking, its socket comes back at once and the caller calls again
+  // with it once connected; blocking, a failed connect is told to the user
+  // and gives -1. With a connected socket the connection's record is made
+  // and the handshake request sent. The behavior is the connection's kind
+  // (OBS 5, OBS 4, OBS detecting, Twitch chat).
+  double scr_ws_connect(std::string_view host, double port, bool nonblocking, double behavior, double socket);
+
+  // `scr_websocket_parse`: one chunk received on a connection of this
+  // client. The first is the handshake reply; every complete frame after it
+  // goes to the dispatcher, an incomplete one waits for the next chunk.
+  void scr_websocket_parse(double socket, std::span<const std::uint8_t> chunk);
+
+  // Drops what the client keeps for the socket; the close of a connection
+  // calls it.
+  void forget(double socket);
+  // Bytes of the socket received and not yet unframed.
+  std::size_t pending_bytes(double socket) const;
+
+ private:
+  struct Link {
+    double serial = -1;  // the connection record's, so a newer record starts afresh
+    WsReceiver receiver;
+  };
+
+  // The socket's link, made afresh when its record is new.
+  Link& link(double socket);
+  bool same_connection(double socket, double serial) const;
+  void handshake_reply(double socket, std::span<const std::uint8_t> chunk);
+  void opening_action(double socket);
+  void chat_login(double socket);
+  void send_text(double socket, std::string_view text);
+  void unframe(double socket);
+  void close(double socket);
+
+  WsClientServices s_;
+  std::unordered_map<double, Link> links_;
+};
+
+}  // namespace net

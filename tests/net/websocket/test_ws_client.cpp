@@ -1,0 +1,536 @@
+#include "net/websocket/ws_client.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/timers/timer_queue.h"
+#include "net/sockets/connections.h"
+#include "runtime/containers/maps.h"
+#include "runtime/containers/queues.h"
+#include "support/network_watcher.h"
+#include "support/recording_services.h"
+
+namespace ws_client_test {
+
+using net::ConnectionKind;
+using rt::NetworkEvent;
+
+constexpr std::string_view kAuthQuery = R"({"request-type":"GetAuthRequired","message-id":"a"})";
+
+class RecordingDispatch final : public net::ReceiveDispatch {
+ public:
+  void scr_data_behavior(double socket, std::string_view payload) override {
+    received.emplace_back(socket, std::string(payload));
+    if (on_message) on_message(socket);
+  }
+  std::vector<std::string> payloads() const {
+    std::vector<std::string> texts;
+    for (const auto& [socket, payload] : received) texts.push_back(payload);
+    return texts;
+  }
+  std::vector<std::pair<double, std::string>> received;
+  std::function<void(double)> on_message;
+};
+
+// An unmasked server frame of the payload, in the shortest length form.
+std::string frame_of(std::uint8_t first, const std::string& payload) {
+  std::string frame(1, static_cast<char>(first));
+  const std::size_t length = payload.size();
+  if (length < 126) {
+    frame += static_cast<char>(length);
+  } else if (length < 65536) {
+    frame += {'\x7e', static_cast<char>(length >> 8), static_cast<char>(length)};
+  } else {
+    frame += '\x7f';
+    for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>(std::uint64_t{length} >> shift);
+  }
+  return frame + payload;
+}
+std::string text_frame(const std::string& payload) { return frame_of(0x81, payload); }
+
+// The client's frames as the server reads them: each unmasked; bytes of an
+// incomplete frame at the end are left out.
+struct ClientFrame {
+  std::uint8_t first = 0;
+  std::size_t header = 0;
+  std::string payload;
+};
+std::vector<ClientFrame> client_frames(const std::string& wire) {
+  std::vector<ClientFrame> frames;
+  std::size_t at = 0;
+  while (wire.size() >= at + 2) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(wire[at + i]); };
+    std::uint64_t length = byte(1) & 0x7f;
+    std::size_t header = 2;
+    if (length == 126) {
+      header = 4;
+      if (wire.size() < at + header) break;
+      length = std::uint64_t{byte(2)} << 8 | byte(3);
+    } else if (length == 127) {
+      header = 10;
+      if (wire.size() < at + header) break;
+      length = 0;
+      for (std::size_t i = 2; i < 10; ++i) length = length << 8 | byte(i);
+    }
+    if (!(byte(1) & 0x80) || wire.size() < at + header + 4 + length) break;
+    ClientFrame frame{byte(0), header + 4, wire.substr(at + header + 4, length)};
+    for (std::size_t i = 0; i < frame.payload.size(); ++i)
+      frame.payload[i] = static_cast<char>(frame.payload[i] ^ wire[at + header + i % 4]);
+    frames.push_back(std::move(frame));
+    at += header + 4 + length;
+  }
+  return frames;
+}
+
+class WsClientTest : public net_tests::NetworkTest {
+ protected:
+  WsClientTest() {
+    core_.kv_lan_default = core::src_lan_default();
+  }
+  ~WsClientTest() override { runtime_.maps().destroy(accounts_); }
+
+  // A raw TCP server on loopback that the client connects to, blocking,
+  // with the given kind; the server's side of the connection and the
+  // client's request head are kept.
+  double connect(ConnectionKind kind) {
+    server_ = sockets().listen_tcp(0, 8, rt::ListenOn::Loopback);
+    port_ = sockets().local_port(server_);
+    connect_time_ = static_cast<double>(timers_.current_time());
+    socket_ = client_.scr_ws_connect("127.0.0.1", port_, false, static_cast<int>(kind), -1);
+    EXPECT_GE(socket_, 0);
+    EXPECT_TRUE(frames_until_events(NetworkEvent::Accept, 1));
+    accepted_ = watcher_->of_type(NetworkEvent::Accept).at(0).socket;
+    EXPECT_TRUE(frames_until([&] { return watcher_->data_of(accepted_).find("\r\n\r\n") != std::string::npos; }));
+    request_ = watcher_->data_of(accepted_);
+    const std::size_t key_at = request_.find("Sec-WebSocket-Key: ");
+    if (key_at != std::string::npos) key_ = request_.substr(key_at + 19, 24);
+    return socket_;
+  }
+  std::string reply(const std::string& accept) {
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Accept: " +
+           accept + "\r\n\r\n";
+  }
+  std::string good_reply() { return reply(net::ws_accept_for_key(key_)); }
+
+  // The server sends the bytes; once all have reached the client they go to
+  // the parser as one chunk.
+  void deliver(const std::string& chunk) {
+    EXPECT_EQ(send_text(accepted_, chunk), static_cast<std::int64_t>(chunk.size()));
+    const std::size_t until = received_ + chunk.size();
+    ASSERT_TRUE(frames_until([&] { return watcher_->data_of(rt::SocketId(socket_)).size() >= until; }));
+    const std::string bytes = watcher_->data_of(rt::SocketId(socket_)).substr(received_, chunk.size());
+    received_ = until;
+    parse_time_ = static_cast<double>(timers_.current_time());
+    client_.scr_websocket_parse(socket_, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  // The messages the server has read after the request, once `count` are
+  // there (or five seconds have passed).
+  std::vector<std::string> server_messages(std::size_t count) {
+    const auto messages = [&] {
+      std::vector<std::string> texts;
+      for (const ClientFrame& frame : client_frames(watcher_->data_of(accepted_).substr(request_.size())))
+        texts.push_back(frame.payload);
+      return texts;
+    };
+    frames_until([&] { return messages().size() >= count; });
+    return messages();
+  }
+  // The server reads nothing more for a few frames.
+  std::vector<std::string> server_messages_settled() {
+    for (int i = 0; i < 20; ++i) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return server_messages(0);
+  }
+
+  bool open() { return connections_.record(socket_) != rt::kNoHandle; }
+  int kind() { return static_cast<int>(connections_.field(socket_, net::slot::kKind).real()); }
+  // The timer actions scheduled so far, earliest first, taken out of the
+  // queue: due time, kind, a2, a3.
+  struct Scheduled {
+    double due;
+    int kind;
+    double a2, a3;
+    bool operator==(const Scheduled&) const = default;
+    friend void PrintTo(const Scheduled& s, std::ostream* out) {
+      *out << "{due " << s.due << ", kind " << s.kind << ", " << s.a2 << ", " << s.a3 << "}";
+    }
+  };
+  std::vector<Scheduled> take_scheduled() {
+    rt::PriorityQueueStore& queues = runtime_.priority_queues();
+    std::vector<Scheduled> all;
+    while (queues.size(timers_.timer_action_list()) > 0) {
+      const double due = queues.min_priority(timers_.timer_action_list()).real();
+      const rt::Value entry = queues.delete_min(timers_.timer_action_list());
+      const auto& values = *entry.array_ref();
+      const auto argument = [&](std::size_t i) {
+        return i < values.size() && values[i].is_number() ? values[i].real() : -1;
+      };
+      all.push_back({due, static_cast<int>(values.at(0).real()), argument(1), argument(2)});
+    }
+    return all;
+  }
+  void add_account(const std::string& key, const std::string& login, bool default_chat, bool join_channel) {
+    rt::MapStore& maps = runtime_.maps();
+    const rt::Handle account = maps.create();
+    maps.add(account, "login", login);
+    maps.add(account, "token", "tok-" + login);
+    maps.add(account, "default_chat", default_chat);
+    maps.add(account, "join_channel", join_channel);
+    maps.add_map(accounts_, key, account);
+  }
+
+  core::CoreState core_;
+  test_support::RecordingAlerts alerts_;
+  core::TimerQueue timers_{runtime_, core_.dev_log};
+  test_support::RecordingConnections connections_{runtime_};
+  RecordingDispatch dispatch_;
+  rt::Handle accounts_ = runtime_.maps().create();
+  net::WsClient client_{{runtime_, core_, alerts_, timers_, connections_, dispatch_, accounts_, "twitch.tv/tags",
+                         "twitch.tv/commands"}};
+
+  rt::SocketId server_ = rt::kNoSocket;
+  int port_ = 0;
+  double socket_ = -1;
+  rt::SocketId accepted_ = rt::kNoSocket;
+  std::string request_;
+  std::string key_;
+  std::size_t received_ = 0;
+  double connect_time_ = 0;
+  double parse_time_ = 0;
+};
+
+TEST_F(WsClientTest, ABlockingConnectSendsTheRequestAndMakesTheRecord) {
+  connect(ConnectionKind::Obs5);
+  EXPECT_EQ(request_, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+                          "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key_ +
+                          "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+  EXPECT_EQ(rt::BufferStore::base64_bytes(std::string(16, 'x')).size(), key_.size());
+
+  ASSERT_TRUE(open());
+  const auto field = [&](int position) { return connections_.field(socket_, position); };
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs5));
+  EXPECT_TRUE(field(net::slot::kTransport).truthy());
+  EXPECT_EQ(field(net::slot::kExpectedAccept).to_text(), net::ws_accept_for_key(key_));
+  EXPECT_EQ(field(net::slot::kExpectedAccept).to_text().size(), 28u);
+  EXPECT_EQ(field(net::slot::kStage).real(), 0);
+  EXPECT_EQ(field(net::slot::kAlive).real(), 1);
+  EXPECT_EQ(field(net::slot::kPort).real(), port_);
+  EXPECT_EQ(field(net::slot::kSceneCache).real(), -1);
+  EXPECT_EQ(field(net::slot::kSourceCache).real(), -1);
+  const double serial = connections_.serial(socket_);
+  EXPECT_GE(serial, 0);
+  EXPECT_LT(serial, 2000000000);
+  EXPECT_EQ(runtime_.buffers().tell(field(net::slot::kSendBuffer).handle()), 0u);
+
+  // The keep-alive check falls due ten seconds later, for this connection.
+  EXPECT_EQ(take_scheduled(), (std::vector<Scheduled>{{connect_time_ + 10000, 1, socket_, serial}}));
+}
+
+TEST_F(WsClientTest, ANonBlockingConnectSendsNothingUntilCalledAgain) {
+  server_ = sockets().listen_tcp(0, 8, rt::ListenOn::Loopback);
+  port_ = sockets().local_port(server_);
+  socket_ = client_.scr_ws_connect("127.0.0.1", port_, true, static_cast<int>(ConnectionKind::TwitchChat), -1);
+  ASSERT_GE(socket_, 0);
+  EXPECT_FALSE(open());
+  ASSERT_TRUE(frames_until([&] {
+    return watcher_->count(NetworkEvent::ConnectResult, rt::SocketId(socket_)) == 1 &&
+           !watcher_->of_type(NetworkEvent::Accept).empty();
+  }));
+  EXPECT_TRUE(watcher_->of_type(NetworkEvent::ConnectResult)[0].succeeded);
+  accepted_ = watcher_->of_type(NetworkEvent::Accept)[0].socket;
+  server_messages_settled();
+  EXPECT_EQ(watcher_->data_of(accepted_), "");
+
+  // The connect result calls again with the socket: now the handshake.
+  EXPECT_EQ(client_.scr_ws_connect("127.0.0.1", port_, true, static_cast<int>(ConnectionKind::TwitchChat), socket_),
+            socket_);
+  ASSERT_TRUE(open());
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::TwitchChat));
+  ASSERT_TRUE(frames_until([&] { return watcher_->data_of(accepted_).find("\r\n\r\n") != std::string::npos; }));
+  const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+  EXPECT_EQ(watcher_->data_of(accepted_).rfind(head, 0), 0u);
+}
+
+TEST_F(WsClientTest, AFailedConnectGivesMinusOneAndABlockingOneIsTold) {
+  const rt::SocketId probe = sockets().listen_tcp(0, 1, rt::ListenOn::Loopback);
+  const double closed_port = sockets().local_port(probe);
+  sockets().destroy(probe);
+  for (const double port : {closed_port, 70000.0, std::nan("")}) {
+    SCOPED_TRACE(port);
+    alerts_.texts.clear();
+    EXPECT_EQ(client_.scr_ws_connect("127.0.0.1", port, false, 1, -1), -1);
+    EXPECT_EQ(alerts_.texts, std::vector<std::string>{"Failed to connect to the websocket."});
+  }
+  // A non-blocking connect fails at once only for a port out of range,
+  // and the router's connect result tells the rest.
+  alerts_.texts.clear();
+  EXPECT_EQ(client_.scr_ws_connect("127.0.0.1", 70000, true, 1, -1), -1);
+  EXPECT_TRUE(alerts_.texts.empty());
+  EXPECT_EQ(runtime_.maps().size(connections_.connection_list()), 0u);
+}
+
+TEST_F(WsClientTest, HandshakeRepliesOfAProtocol4Connection) {
+  struct Case {
+    const char* name;
+    bool right_key;
+    std::string after_head;
+    bool head_ends = true;
+    std::vector<std::string> handed_over;
+    std::vector<std::string> alerts;
+  } cases[] = {
+      {"reply alone", true, "", true, {}, {}},
+      {"reply and a 200-byte frame", true, text_frame(std::string(200, 'f')), true, {std::string(200, 'f')}, {}},
+      {"reply and a binary frame", true, frame_of(0x82, "bin"), true, {"bin"}, {}},
+      {"a ping behind the head", true, frame_of(0x89, "x"), true, {},
+       {"WS: what is this in the initial handshake? 137"}},
+      {"no end of the head", true, "", false, {}, {}},
+      {"wrong key", false, text_frame("never"), true, {}, {"Wrong WS key returned, disconnecting."}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect(ConnectionKind::Obs4);
+    std::string chunk = c.right_key ? good_reply() : reply(net::ws_accept_for_key("AAAAAAAAAAAAAAAAAAAAAA=="));
+    if (!c.head_ends) chunk.resize(chunk.size() - 2);
+    deliver(chunk + c.after_head);
+
+    EXPECT_EQ(dispatch_.payloads(), c.handed_over);
+    EXPECT_EQ(alerts_.texts, c.alerts);
+    EXPECT_EQ(client_.pending_bytes(socket_), 0u);
+    if (!c.right_key) {
+      EXPECT_FALSE(open());
+      ASSERT_EQ(connections_.closed().size(), 1u);
+      EXPECT_FALSE(connections_.closed()[0].no_reconnect);
+      EXPECT_TRUE(server_messages_settled().empty());
+    } else {
+      ASSERT_TRUE(open());
+      EXPECT_EQ(connections_.field(socket_, net::slot::kStage).real(), 1);
+      // The opening query goes out whatever came behind the head.
+      EXPECT_EQ(server_messages(1), std::vector<std::string>{std::string(kAuthQuery)});
+    }
+    // Next case on fresh sockets and logs.
+    if (open()) connections_.scr_close_socket(socket_, true);
+    client_.forget(socket_);
+    sockets().destroy(server_);
+    watcher_->events.clear();
+    dispatch_.received.clear();
+    alerts_.texts.clear();
+    connections_.clear_logs();
+    received_ = 0;
+  }
+}
+
+TEST_F(WsClientTest, FramesAcrossAndWithinChunks) {
+  connect(ConnectionKind::Obs5);
+  deliver(good_reply());
+  EXPECT_TRUE(server_messages_settled().empty());  // protocol 5 servers speak first
+
+  // One frame in three chunks: its header split after the first byte, its
+  // payload in the middle.
+  const std::string split = text_frame("split in three");
+  deliver(split.substr(0, 1));
+  deliver(split.substr(1, 6));
+  EXPECT_TRUE(dispatch_.received.empty());
+  deliver(split.substr(7));
+  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{"split in three"});
+
+  // Two frames and the start of a third; the rest completes it.
+  dispatch_.received.clear();
+  const std::string third = text_frame("third");
+  deliver(text_frame("one") + text_frame("two") + third.substr(0, 5));
+  EXPECT_EQ(dispatch_.payloads(), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(client_.pending_bytes(socket_), 5u);
+  deliver(third.substr(5));
+  EXPECT_EQ(dispatch_.payloads(), (std::vector<std::string>{"one", "two", "third"}));
+  EXPECT_EQ(client_.pending_bytes(socket_), 0u);
+
+  // Each length form, and a ping, which is handed over and not answered.
+  dispatch_.received.clear();
+  const std::string big(70000, 'b');
+  deliver(text_frame(big) + text_frame(std::string(126, 'm')) + text_frame(std::string(125, 's')) +
+          frame_of(0x89, "x"));
+  ASSERT_EQ(dispatch_.received.size(), 4u);
+  EXPECT_TRUE(dispatch_.received[0].second == big);
+  EXPECT_EQ(dispatch_.received[1].second.size(), 126u);
+  EXPECT_EQ(dispatch_.received[2].second.size(), 125u);
+  EXPECT_EQ(dispatch_.received[3].second, "x");
+  EXPECT_EQ(dispatch_.received[3].first, socket_);
+  EXPECT_TRUE(server_messages_settled().empty());
+  EXPECT_TRUE(open());
+}
+
+TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
+  struct Case {
+    const char* name;
+    std::string chunk;
+    bool dispatcher_closes;
+    std::vector<std::string> handed_over;
+  } cases[] = {
+      {"close frame", frame_of(0x88, "\x03\xe8") + text_frame("behind"), false, {"\x03\xe8"}},
+      {"masked frame", text_frame("first") + "\x81\x85mask12345", false, {"first"}},
+      {"reserved bits", frame_of(0xc1, "deflated"), false, {}},
+      {"frame over the size limit", std::string("\x81\x7f\x00\x00\x00\x00\x04\x00\x00\x01", 10), false, {}},
+      {"dispatcher closes", text_frame("a") + text_frame("b"), true, {"a"}},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect(ConnectionKind::Obs5);
+    deliver(good_reply());
+    if (c.dispatcher_closes)
+      dispatch_.on_message = [&](double socket) {
+        connections_.scr_close_socket(socket, true);
+        client_.forget(socket);
+      };
+    deliver(c.chunk);
+    EXPECT_EQ(dispatch_.payloads(), c.handed_over);
+    EXPECT_FALSE(open());
+    ASSERT_EQ(connections_.closed().size(), 1u);
+    EXPECT_EQ(connections_.closed()[0].no_reconnect, c.dispatcher_closes);
+    EXPECT_EQ(client_.pending_bytes(socket_), 0u);
+    EXPECT_TRUE(server_messages_settled().empty());  // no close frame is sent back
+    EXPECT_TRUE(alerts_.texts.empty());
+
+    // A chunk for a socket without a record is ignored (the close ended the
+    // socket too, so the chunk is handed to the parser directly).
+    const std::string late = text_frame("late");
+    client_.scr_websocket_parse(socket_, std::span(reinterpret_cast<const std::uint8_t*>(late.data()), late.size()));
+    EXPECT_EQ(dispatch_.payloads(), c.handed_over);
+
+    sockets().destroy(server_);
+    watcher_->events.clear();
+    dispatch_.received.clear();
+    dispatch_.on_message = nullptr;
+    connections_.clear_logs();
+    received_ = 0;
+  }
+}
+
+TEST_F(WsClientTest, AutoDetectSeesOnlyAHelloThatCameWithTheReply) {
+  const std::string hello =
+      R"({"op":0,"d":{"obsWebSocketVersion":"5.0.1","rpcVersion":1,"authentication":{"challenge":"+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY=","salt":"lM1GncleQOaCu9lT1yeUZhFYnqhsLLP1G5lAGo3ixaI="}}})";
+  ASSERT_GE(hello.size(), 126u);
+
+  connect(ConnectionKind::ObsDetecting);
+  deliver(good_reply() + text_frame(hello));
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs5));
+  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{hello});
+  EXPECT_TRUE(server_messages_settled().empty());
+
+  sockets().destroy(server_);
+  watcher_->events.clear();
+  dispatch_.received.clear();
+  received_ = 0;
+  connect(ConnectionKind::ObsDetecting);
+  deliver(good_reply());
+  deliver(text_frame(hello));
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs4));
+  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{hello});
+  EXPECT_EQ(server_messages(1), std::vector<std::string>{std::string(kAuthQuery)});
+}
+
+TEST_F(WsClientTest, TwitchChatLogsInWithTheDefaultChatAccount) {
+  add_account("a", "joiner", false, true);
+  add_account("b", "streamer", true, true);
+  add_account("c", "second", true, false);
+  connect(ConnectionKind::TwitchChat);
+  const double serial = connections_.serial(socket_);
+  deliver(good_reply());
+
+  EXPECT_EQ(server_messages(5), (std::vector<std::string>{"PASS oauth:tok-streamer\r\n", "NICK streamer\r\n",
+                                                          "CAP REQ :twitch.tv/tags twitch.tv/commands\r\n",
+                                                          "JOIN #joiner\r\n", "JOIN #streamer\r\n"}));
+  for (const ClientFrame& frame : client_frames(watcher_->data_of(accepted_).substr(request_.size())))
+    EXPECT_EQ(frame.first, 0x81);
+  EXPECT_EQ(connections_.twitch_chat_socket, socket_);
+  EXPECT_FALSE(connections_.alive(socket_));
+  EXPECT_TRUE(open());
+
+  // Besides the connection's keep-alive, the chat watchdog and keep-alive
+  // for this connection.
+  std::vector<Scheduled> chat;
+  for (const Scheduled& entry : take_scheduled())
+    if (entry.kind != 1) chat.push_back(entry);
+  EXPECT_EQ(chat, (std::vector<Scheduled>{{parse_time_ + 5000, 7, serial, -1}, {parse_time_ + 120000, 8, serial, -1}}));
+}
+
+TEST_F(WsClientTest, TwitchChatWithoutADefaultChatAccountIsClosedQuietly) {
+  add_account("a", "joiner", false, true);
+  connect(ConnectionKind::TwitchChat);
+  deliver(good_reply());
+  EXPECT_FALSE(open());
+  ASSERT_EQ(connections_.closed().size(), 1u);
+  EXPECT_FALSE(connections_.closed()[0].no_reconnect);
+  EXPECT_EQ(connections_.twitch_chat_socket, -1);
+  EXPECT_TRUE(alerts_.texts.empty());
+  EXPECT_TRUE(server_messages_settled().empty());
+}
+
+TEST_F(WsClientTest, SendsAreOneMaskedTextFrameAndRewindTheBuffer) {
+  connect(ConnectionKind::Obs5);
+  deliver(good_reply());
+  rt::BufferStore& buffers = runtime_.buffers();
+  const rt::Handle buffer = connections_.field(socket_, net::slot::kSendBuffer).handle();
+  const std::string texts[] = {"", "hello", std::string(126, 'm'), std::string(70000, 'l')};
+  for (const std::string& text : texts) {
+    buffers.write(buffer, rt::BufferType::Text, text);
+    connections_.scr_send_websocket(socket_, buffer);
+    EXPECT_EQ(buffers.tell(buffer), 0u);
+  }
+  const std::string wire = watcher_->data_of(accepted_);
+  const auto sent = [&] { return client_frames(watcher_->data_of(accepted_).substr(request_.size())); };
+  ASSERT_TRUE(frames_until([&] { return sent().size() == 4; }));
+  const std::size_t headers[] = {6, 6, 8, 14};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(sent()[i].first, 0x81);
+    EXPECT_EQ(sent()[i].header, headers[i]);
+    EXPECT_TRUE(sent()[i].payload == texts[i]) << i;
+  }
+}
+
+// Against the runtime's own WebSocket server: a real handshake, its binary
+// messages in, our text messages out.
+TEST_F(WsClientTest, TalksToARealWebSocketServer) {
+  server_ = sockets().listen_websocket(0, 8, rt::ListenOn::Loopback);
+  port_ = sockets().local_port(server_);
+  socket_ = client_.scr_ws_connect("127.0.0.1", port_, false, static_cast<int>(ConnectionKind::Obs5), -1);
+  ASSERT_GE(socket_, 0);
+  std::size_t fed = 0;
+  const auto pump = [&] {
+    for (; fed < watcher_->events.size(); ++fed) {
+      const net_tests::NetEvent& event = watcher_->events[fed];
+      if (event.type == static_cast<int>(NetworkEvent::Data) && event.id == rt::SocketId(socket_))
+        client_.scr_websocket_parse(
+            socket_, std::span(reinterpret_cast<const std::uint8_t*>(event.data.data()), event.data.size()));
+    }
+  };
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 1));
+  accepted_ = watcher_->of_type(NetworkEvent::Accept)[0].socket;
+  pump();
+  ASSERT_TRUE(open());
+  EXPECT_EQ(connections_.field(socket_, net::slot::kStage).real(), 1);
+  EXPECT_TRUE(alerts_.texts.empty());
+
+  send_text(accepted_, R"({"op":0})");
+  ASSERT_TRUE(frames_until([&] {
+    pump();
+    return !dispatch_.received.empty();
+  }));
+  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{R"({"op":0})"});
+
+  const rt::Handle buffer = connections_.field(socket_, net::slot::kSendBuffer).handle();
+  runtime_.buffers().write(buffer, rt::BufferType::Text, std::string(R"({"op":1})"));
+  connections_.scr_send_websocket(socket_, buffer);
+  ASSERT_TRUE(frames_until([&] { return watcher_->data_of(accepted_) == R"({"op":1})"; }));
+  EXPECT_TRUE(open());
+}
+
+}  // namespace ws_client_test
