@@ -217,10 +217,17 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                                 network.oauth_pages->receive(
                                     socket, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
                               });
-  network.connections->add_close_listener([&network](double socket, net::ConnectionKind, bool) {
-    network.app_server->client_closed(socket);
-    network.ws_client->forget(socket);
-  });
+  network.connections->add_close_listener(
+      [&network, &runtime, &core, &g](double socket, net::ConnectionKind kind, bool) {
+        network.app_server->client_closed(socket);
+        network.ws_client->forget(socket);
+        if (kind == net::ConnectionKind::TwitchChat)
+          runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
+        if (kind == net::ConnectionKind::TwitchPubSub) {
+          runtime.maps().set(g.runs.global_variable, "twitch_pubsub_connected", false);
+          g.interface.alerts.scr_alert(core::src_lan_message(core, "Twitch", "pubsubDisconnected"));
+        }
+      });
   runtime.sockets().set_connect_timeout_ms(kConnectTimeoutMs);
   if (!network.open_local_server) {
     network.open_local_server = [&runtime](net::LocalServer kind, double port, int max_clients) -> core::Result<double> {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/ws_test_client.h"
-#include "core/hashing/scramble.h"
 #include "net/app_server/app_server.h"
+#include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
@@ -74,6 +74,28 @@ TEST(AppServerProgram, PagesOfOtherSitesAreTurnedAway) {
   ASSERT_TRUE(bridge.open());
   bridge.send(R"({"rq":"GetVersion","Name":"DRUVO Bridge"})");
   EXPECT_TRUE(bridge.receive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetworkCloses, TwitchConnectionsClearTheirFlags) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  net::Connections& connections = *g.network.connections;
+  connections.add_record(5, net::ConnectionKind::TwitchChat);
+  connections.add_record(6, net::ConnectionKind::TwitchPubSub);
+  maps.set(g.runs.global_variable, "twitch_chat_connected", true);
+  maps.set(g.runs.global_variable, "twitch_pubsub_connected", true);
+  connections.scr_close_socket(5, false);
+  EXPECT_FALSE(maps.find(g.runs.global_variable, "twitch_chat_connected").truthy());
+  EXPECT_THAT(harness.alerts(), ::testing::Not(::testing::Contains("Disconnected from Twitch Pubsub.")));
+  connections.scr_close_socket(6, false);
+  EXPECT_FALSE(maps.find(g.runs.global_variable, "twitch_pubsub_connected").truthy());
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("Disconnected from Twitch Pubsub."));
 }
 
 }  // namespace
