@@ -9,6 +9,7 @@
 #include "core/utils/result.h"
 #include "net/app_server/app_server.h"
 #include "net/http/http_requests.h"
+#include "net/http/http_router.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -32,6 +33,8 @@ struct Network {
   ServerPorts ports;
   std::unique_ptr<AppServer> app_server;
   std::unique_ptr<NetworkRouter> router;
+  // Hands every HTTP reply to its demand's handler.
+  std::unique_ptr<HttpReplyRouter> http_router;
   // How the local servers are opened; the socket layer fills it in. While
   // it is empty a server that the settings ask for cannot be opened, and
   // the user is told.
