@@ -27,6 +27,17 @@ std::ptrdiff_t row_of(const rt::Value& type) {
   return found == kHttpDemandTypes.end() ? -1 : found - kHttpDemandTypes.begin();
 }
 
+// Types whose handler must hear of a request that got no reply at all, to
+// try again or to reset what waits for it: a revocation, the YouTube token
+// renewals (the polling waits for them) and update downloads (the update
+// window waits for them).
+bool hears_no_reply(const rt::Value& type) {
+  if (!type.is_string()) return false;
+  const std::string& name = type.string();
+  return name == "Revoking" || name == "youtube first token" || name == "youtube token followup" ||
+         name == "Updating";
+}
+
 bool token_service_reply(const rt::Value& type) {
   return type.is_string() && (type.string() == "youtube first token" || type.string() == "youtube token followup");
 }
@@ -90,8 +101,11 @@ void HttpReplyRouter::route(rt::Handle reply) {
   const double status = maps.find(reply, rt::http_key::kStatus).real();
   const bool final = !(status > 0.5);
 
-  // No reply at all looks like an empty 200; only a revocation hears of it.
-  if (equal(status, -1) && !(type.is_string() && type.string() == "Revoking") &&
+  const std::ptrdiff_t row = row_of(type);
+  const bool handled = row >= 0 && handlers_[static_cast<std::size_t>(row)];
+  // No reply at all looks like an empty 200: told here, unless the handler
+  // itself must act on it.
+  if (equal(status, -1) && !(handled && hears_no_reply(type)) &&
       equal(maps.find(reply, rt::http_key::kHttpStatus).real(), 200)) {
     maps.remove(demands, id);
     services_.alerts.scr_alert(core::src_lan_message(services_.core, "generalAlerts", "fetchFailed"));
@@ -100,8 +114,7 @@ void HttpReplyRouter::route(rt::Handle reply) {
 
   services_.error_type = 1;
   if (services_.record_http && final) log(reply, type);
-  const std::ptrdiff_t row = row_of(type);
-  if (row >= 0 && handlers_[static_cast<std::size_t>(row)]) {
+  if (handled) {
     // The handler may replace this very row (and with it its own closure).
     const HttpReplyHandler handler = handlers_[static_cast<std::size_t>(row)];
     handler(HttpReply{reply, demand, final});

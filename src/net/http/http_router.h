@@ -4,6 +4,11 @@
 // The router applies the rules common to all requests, logs the traffic
 // when asked to, and hands the reply to the handler of the demand's type.
 //
+// A request that got no reply at all is told to the user and disposed of
+// without its handler, except for the types whose handler must try again or
+// reset what waits for the reply (a revocation, the YouTube token requests,
+// update downloads): those hear of it with status -1 and status code 200.
+//
 // Every type has its row in the table; a row whose handler has not been set
 // yet (a service whose replies are not handled yet) runs nothing, and the
 // reply is still logged and its demand disposed of.

@@ -44,7 +44,8 @@ class HttpRouterTest : public ::testing::Test {
     demands = runtime.maps().create();
     global_variable = runtime.maps().create();
     runtime.maps().set(global_variable, "since_2020", 1000);
-    for (const char* type : {"Get Version", "Revoking", "Updating", "youtube first token", "http request command"})
+    for (const char* type : {"Get Version", "Revoking", "Updating", "youtube first token", "youtube token followup",
+                             "http request command"})
       router.set_handler(type, [this, type](const net::HttpReply& reply) {
         handled.push_back({type, reply.final, error_type,
                            runtime.maps().has(demands, runtime.maps().find(reply.reply, "id"))});
@@ -115,13 +116,15 @@ TEST_F(HttpRouterTest, NoReplyAtAllIsToldOnceAndTheDemandGoesUnhandled) {
   EXPECT_FALSE(std::filesystem::exists(folder / "record_http.txt"));
 }
 
-// Failed requests that still reach their handler, which then retries or
-// resets: a revocation whatever came back, and any status but an empty 200.
+// Failed requests that still reach their handler: any status but an empty
+// 200, and no reply at all where the handler must retry or reset.
 TEST_F(HttpRouterTest, FailuresThatStillReachTheirHandler) {
   struct Case {
     const char* type;
     double http_status;
-  } cases[] = {{"Revoking", 200}, {"Get Version", 204}, {"Updating", 500}, {"http request command", 404}};
+  } cases[] = {{"Revoking", 200},    {"youtube first token", 200}, {"youtube token followup", 200},
+               {"Updating", 200},    {"Get Version", 204},         {"Updating", 500},
+               {"http request command", 404}};
   double id = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
@@ -139,6 +142,15 @@ TEST_F(HttpRouterTest, FailuresThatStillReachTheirHandler) {
   }
   EXPECT_TRUE(alerts.texts.empty());
   EXPECT_NE(log_text().find("Status code:200\r\n\r\n"), std::string::npos);
+}
+
+TEST_F(HttpRouterTest, NoReplyToATypeWhoseHandlerIsNotSetYetIsTold) {
+  router.set_handler("youtube token followup", nullptr);
+  demand(3, "youtube token followup");
+  reply(3, -1, 200);
+  EXPECT_TRUE(handled.empty());
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_FALSE(registered(3));
 }
 
 TEST_F(HttpRouterTest, ProgressReportsReachTheHandlerAndKeepTheDemand) {
