@@ -153,6 +153,20 @@ TEST_F(HttpCommandTest, AnEmptyReplyIsStoredWithItsStatus) {
   EXPECT_EQ(variable(variables, "r.result").to_text(), "");
 }
 
+TEST_F(HttpCommandTest, ARequestThatGetsNoReplyIsToldAndStoresNothing) {
+  // A port nobody listens on: the peer's, once it is gone.
+  std::string url;
+  {
+    test_peers::HttpPeer closed(answer);
+    url = closed.url("/text");
+  }
+  add_button("b", "[" + http_command(url, "r") + "]", true);
+  press("b");
+  ASSERT_TRUE(frames_until([&] { return run_count() == 0 && demands_settled() && !alerts.texts.empty(); }));
+  EXPECT_EQ(alerts.texts, std::vector<std::string>{"HTTP request failed or you're not connected to the Internet."});
+  EXPECT_FALSE(runtime.maps().has(persistent_variables("b"), "r"));
+}
+
 TEST_F(HttpCommandTest, AnElementTargetReadsItsIndexWhenTheReplyArrives) {
   add_button("b",
              "[" + set_variable("n", "0") + "," + http_command(peer.url("/slow"), "items[n]") + "," +
