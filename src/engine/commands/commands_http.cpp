@@ -1,7 +1,6 @@
 // HTTP requests whose replies land in a variable of the button, and UDP
 // datagrams from a named buffer. Neither waits: the reply is stored by the
 // program's HTTP reply routing whenever it arrives.
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -25,7 +24,7 @@ namespace {
 
 using model::CommandType;
 
-EvalScope scope_of(const CommandCall& call) {
+EvalScope http_call_scope(const CommandCall& call) {
   return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
                    call.services.persistent_local};
 }
@@ -36,7 +35,7 @@ EvalScope scope_of(const CommandCall& call) {
 // only what may never stand in a URL is escaped.
 std::string url_of(const CommandCall& call) {
   std::string url;
-  for (const BoxPiece& piece : scr_parse_box_pieces(scope_of(call), call.args.raw("b0"))) {
+  for (const BoxPiece& piece : scr_parse_box_pieces(http_call_scope(call), call.args.raw("b0"))) {
     if (!piece.inserted)
       url += piece.text;
     else if (url.find('?') != std::string::npos)
@@ -50,7 +49,7 @@ std::string url_of(const CommandCall& call) {
 CommandResult http_request(CommandCall& call) {
   rt::MapStore& maps = call.services.runtime.maps();
   std::vector<std::pair<std::string, std::string>> headers;
-  const rt::Value header_object = scr_get_variable(scope_of(call), call.args.text("b2"));
+  const rt::Value header_object = scr_get_variable(http_call_scope(call), call.args.text("b2"));
   if (header_object.is_number() && maps.exists(header_object.handle()))
     for (const auto& item : maps.items(header_object.handle()))
       headers.emplace_back(item.key.to_text(), item.value.to_text());
