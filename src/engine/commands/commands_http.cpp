@@ -24,18 +24,13 @@ namespace {
 
 using model::CommandType;
 
-EvalScope http_call_scope(const CommandCall& call) {
-  return EvalScope{call.services.runtime, call.services.alerts, call.services.core, call.run.local_variable,
-                   call.services.persistent_local};
-}
-
 // The URL with its inserted texts made safe: in the query (after a "?")
 // each inserted text is one value, so its "&", "=" and "#" can't add or cut
 // parameters; before it an inserted text may carry a whole address, and
 // only what may never stand in a URL is escaped.
 std::string url_of(const CommandCall& call) {
   std::string url;
-  for (const BoxPiece& piece : scr_parse_box_pieces(http_call_scope(call), call.args.raw("b0"))) {
+  for (const BoxPiece& piece : scr_parse_box_pieces(call_scope(call), call.args.raw("b0"))) {
     if (!piece.inserted)
       url += piece.text;
     else if (url.find('?') != std::string::npos)
@@ -49,7 +44,7 @@ std::string url_of(const CommandCall& call) {
 CommandResult http_request(CommandCall& call) {
   rt::MapStore& maps = call.services.runtime.maps();
   std::vector<std::pair<std::string, std::string>> headers;
-  const rt::Value header_object = scr_get_variable(http_call_scope(call), call.args.text("b2"));
+  const rt::Value header_object = scr_get_variable(call_scope(call), call.args.text("b2"));
   if (header_object.is_number() && maps.exists(header_object.handle()))
     for (const auto& item : maps.items(header_object.handle()))
       headers.emplace_back(item.key.to_text(), item.value.to_text());
