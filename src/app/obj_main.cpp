@@ -71,6 +71,10 @@ void ObjMain::on_async_network(rt::Handle event_map) {
   if (subsystems_.network.router) subsystems_.network.router->on_network_event(event_map);
 }
 
+void ObjMain::on_async_http(rt::Handle event_map) {
+  if (subsystems_.network.http_router) subsystems_.network.http_router->route(event_map);
+}
+
 void ObjMain::on_async_dialog(rt::Handle event_map) {
   engine::RunInstances runs(instances());
   engine::deliver_dialog_answer(runtime(), subsystems_.runs.dialog_requests, event_map, runs,

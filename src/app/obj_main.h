@@ -55,6 +55,7 @@ class ObjMain : public rt::Instance {
   void on_begin_step() override;
   void on_alarm(int index) override;
   void on_user_event(int index) override;
+  void on_async_http(rt::Handle event_map) override;
   void on_async_dialog(rt::Handle event_map) override;
   void on_async_network(rt::Handle event_map) override;
   void on_game_end() override;

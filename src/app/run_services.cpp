@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/subsystems.h"
+#include "net/http/run_network.h"
 #include "platform/desktop.h"
 #include "platform/key_state.h"
 #include "runtime/containers/maps.h"
@@ -61,12 +62,18 @@ class MainErrorContext final : public engine::ErrorContext {
 
 struct RunAdapters {
   RunAdapters(rt::Runtime& runtime, Subsystems& s)
-      : input(runtime), programs(runtime), notices(s.network), timers(s), errors(runtime, s.obj_main) {}
+      : input(runtime),
+        programs(runtime),
+        notices(s.network),
+        timers(s),
+        errors(runtime, s.obj_main),
+        network(runtime, s.network) {}
   DesktopRunInput input;
   DesktopRunPrograms programs;
   StayInformedNotices notices;
   ProgramRunTimers timers;
   MainErrorContext errors;
+  net::NetworkForRuns network;
 };
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
@@ -119,7 +126,8 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              s.run_adapters->errors,
                              s.decks,
                              s.runs,
-                             &s.settings.enhancedProtection};
+                             &s.settings.enhancedProtection,
+                             &s.run_adapters->network};
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "app/exit_codes.h"
 #include "app/global_variables.h"
 #include "app/run_services.h"
+#include "net/http/http_command_reply.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "app/probes.h"
@@ -168,7 +169,14 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
 
   if (!g.integrations.obs) g.integrations.obs = std::make_unique<integrations::obs::IdleObsConnector>();
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
-  if (!g.network.http) g.network.http = std::make_unique<net::NumberedHttpRequests>();
+  if (!g.network.http) g.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
+  if (!g.network.http_router) {
+    g.network.http_router = std::make_unique<net::HttpReplyRouter>(
+        net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
+                                g.runs.global_variable, g.obj_main.error_type});
+    net::route_command_replies(*g.network.http_router,
+                               {runtime, g.interface.alerts, core, g.decks.persistent_local});
+  }
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,

@@ -9,6 +9,7 @@
 #include "core/utils/result.h"
 #include "net/app_server/app_server.h"
 #include "net/http/http_requests.h"
+#include "net/http/http_router.h"
 #include "net/oauth/oauth_pages.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
@@ -38,6 +39,8 @@ struct Network {
   // The pages that take a Twitch account's token while the Twitch window
   // links one.
   std::unique_ptr<OauthPages> oauth_pages;
+  // Hands every HTTP reply to its demand's handler.
+  std::unique_ptr<HttpReplyRouter> http_router;
   // How the local servers are opened; the socket layer fills it in. While
   // it is empty a server that the settings ask for cannot be opened, and
   // the user is told.

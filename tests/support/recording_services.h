@@ -158,6 +158,8 @@ struct RunWorld {
   RecordingErrorContext errors;
   // The "enhancedProtection" setting runs read.
   double enhancedProtection = 1;
+  // HTTP and UDP of the commands; none unless a test hands one in.
+  engine::RunNetwork* network = nullptr;
 };
 
 class RecordingTriggers final : public engine::TriggerRuns {

@@ -57,6 +57,7 @@ CommandRegistry::CommandRegistry() {
   register_system_commands(*this);
   register_sound_commands(*this);
   register_file_commands(*this);
+  register_http_commands(*this);
   register_unavailable_commands(*this);
 }
 

@@ -88,6 +88,8 @@ void register_system_commands(CommandRegistry& registry);
 void register_sound_commands(CommandRegistry& registry);
 // commands_files.cpp: INI values and files, copying, hashing and deleting files.
 void register_file_commands(CommandRegistry& registry);
+// commands_http.cpp: HTTP requests and UDP datagrams.
+void register_http_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

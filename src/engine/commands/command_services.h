@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/expressions/value_boxes.h"
 #include "runtime/frame/instances.h"
@@ -74,6 +76,21 @@ class RunPrograms {
   virtual void open_url(const std::string& url) = 0;
 };
 
+// HTTP requests and UDP datagrams of the commands, through the program's
+// network layer.
+class RunNetwork {
+ public:
+  virtual ~RunNetwork() = default;
+  // Sends the request and registers `demand` (handed over) as its pending
+  // `http_demand`; the request id.
+  virtual std::int64_t http_request(const std::string& method, const std::string& url,
+                                    std::vector<std::pair<std::string, std::string>> headers, const std::string& body,
+                                    rt::Handle demand) = 0;
+  // The first `size` bytes of the buffer as one datagram from the program's
+  // one UDP socket; the bytes sent, or -1.
+  virtual std::int64_t send_udp(const std::string& host, int port, rt::Handle buffer, std::int64_t size) = 0;
+};
+
 struct CommandServices {
   CommandServices(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core, RunInput& input,
                   RunPrograms& programs)
@@ -99,6 +116,8 @@ struct CommandServices {
   ButtonRunControl* button_runs = nullptr;
   RunTimers* timers = nullptr;
   RunNotices* notices = nullptr;
+  // HTTP and UDP; null where the program has no network layer.
+  RunNetwork* network = nullptr;
   // `blocked_button`: id -> 1 (runs queue) or 2 (runs are dropped).
   rt::Handle blocked_button = rt::kNoHandle;
   // `modified_button_list`: id -> the look the remote-deck apps give it.

@@ -56,6 +56,7 @@ Executor::Executor(RunServices& services, const CommandRegistry& registry, Butto
   command_services_.button_runs = &button_runs;
   command_services_.timers = &services.timers;
   command_services_.notices = &services.notices;
+  command_services_.network = services.network;
 }
 
 std::int64_t Executor::clock() const { return services_.runtime.instances().current_time(); }

@@ -68,6 +68,8 @@ struct RunServices {
   // The "enhancedProtection" setting (> 0.5 is on), read at each use; on
   // when none is given.
   const double* enhanced_protection = nullptr;
+  // HTTP and UDP of the commands; null where there is no network layer.
+  RunNetwork* network = nullptr;
 };
 
 }  // namespace engine

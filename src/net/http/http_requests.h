@@ -1,11 +1,15 @@
 // Outgoing HTTP requests as the program asks for them. Replies are routed
-// back by the request's id.
+// back by the request's id (http_router.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace rt {
+class Http;
+}
 
 namespace net {
 
@@ -20,15 +24,16 @@ class HttpRequests {
                                const std::string& body) = 0;
 };
 
-// The least form until the runtime's HTTP service and the reply routing
-// land: each request gets its id; nothing is sent and no reply comes.
-class NumberedHttpRequests : public HttpRequests {
+// The runtime's HTTP service: the reply comes as the asynchronous HTTP
+// event of the request's id.
+class RuntimeHttpRequests final : public HttpRequests {
  public:
+  explicit RuntimeHttpRequests(rt::Http& http) : http_(http) {}
   std::int64_t request(const std::string& method, const std::string& url, HttpHeaders headers,
                        const std::string& body) override;
 
  private:
-  std::int64_t next_id_ = 1;
+  rt::Http& http_;
 };
 
 }  // namespace net

@@ -1,0 +1,94 @@
+// HTTP requests whose replies land in a variable of the button, and UDP
+// datagrams from a named buffer. Neither waits: the reply is stored by the
+// program's HTTP reply routing whenever it arrives.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/utils/percent_encoding.h"
+#include "engine/commands/args.h"
+#include "engine/commands/command_registry.h"
+#include "engine/commands/command_services.h"
+#include "engine/expressions/eval_scope.h"
+#include "engine/expressions/value_boxes.h"
+#include "engine/expressions/variable_paths.h"
+#include "engine/runs/run_state.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace engine {
+
+namespace {
+
+using model::CommandType;
+
+// The URL with its inserted texts made safe: in the query (after a "?")
+// each inserted text is one value, so its "&", "=" and "#" can't add or cut
+// parameters; before it an inserted text may carry a whole address, and
+// only what may never stand in a URL is escaped.
+std::string url_of(const CommandCall& call) {
+  std::string url;
+  for (const BoxPiece& piece : scr_parse_box_pieces(call_scope(call), call.args.raw("b0"))) {
+    if (!piece.inserted)
+      url += piece.text;
+    else if (url.find('?') != std::string::npos)
+      url += core::percent_encode(piece.text);
+    else
+      url += core::percent_encode_unsafe(piece.text);
+  }
+  return url;
+}
+
+CommandResult http_request(CommandCall& call) {
+  rt::MapStore& maps = call.services.runtime.maps();
+  std::vector<std::pair<std::string, std::string>> headers;
+  const rt::Value header_object = scr_get_variable(call_scope(call), call.args.text("b2"));
+  if (header_object.is_number() && maps.exists(header_object.handle()))
+    for (const auto& item : maps.items(header_object.handle()))
+      headers.emplace_back(item.key.to_text(), item.value.to_text());
+
+  const std::string url = url_of(call);
+  std::string method = call.args.text("b1");
+  if (method.empty()) method = "GET";
+  const std::string body = call.args.text("b3");
+  if (call.services.network == nullptr) return CommandResult::go_on();  // a world without a network layer
+
+  const rt::Handle demand = maps.create();
+  maps.set(demand, "type", "http request command");
+  maps.set(demand, "button_id", call.run.button_id);
+  maps.set(demand, "object", static_cast<double>(call.run.local_variable));
+  maps.set(demand, "persist", call.run.persist);
+  maps.set(demand, "instance_id", static_cast<double>(call.run.id));
+  maps.set(demand, "save", call.args.text("b4"));
+  call.services.network->http_request(method, url, std::move(headers), body, demand);
+  return CommandResult::go_on();
+}
+
+CommandResult send_udp_packet(CommandCall& call) {
+  const std::string host = call.args.text("b0");
+  const double port = call.args.number("b1");
+  const std::string name = call.args.text("b2");
+  rt::Runtime& runtime = call.services.runtime;
+  const rt::MapStore& maps = runtime.maps();
+  const rt::Handle registry = call.services.buffer_list;
+  const rt::Handle buffer =
+      maps.exists(registry) && maps.has(registry, name) ? maps.find(registry, name).handle() : rt::kNoHandle;
+  if (buffer == rt::kNoHandle || !runtime.buffers().exists(buffer)) return CommandResult::fail("udpFailed");
+  // A port that is no port sends nothing.
+  if (!(port >= 0 && port <= 65535) || call.services.network == nullptr) return CommandResult::go_on();
+  const auto size = static_cast<std::int64_t>(runtime.buffers().tell(buffer));
+  call.services.network->send_udp(host, static_cast<int>(port), buffer, size);
+  return CommandResult::go_on();
+}
+
+}  // namespace
+
+void register_http_commands(CommandRegistry& registry) {
+  constexpr std::string_view family = "HTTP and UDP";
+  registry.add(CommandType::HttpRequest, http_request, family);
+  registry.add(CommandType::SendUdpPacket, send_udp_packet, family);
+}
+
+}  // namespace engine
