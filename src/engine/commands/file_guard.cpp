@@ -63,8 +63,8 @@ std::string parent_of(const std::string& folder) {
 // followed), as the system would: "." stays, ".." goes up from wherever the
 // links led, a link is replaced by its target. Trailing dots and spaces of
 // a name are dropped, since "a.txt. " and "a.txt" name one file where the
-// program's paths come from. Past the first missing name the rest is taken
-// as written.
+// program's paths come from. Past a missing name the rest is taken as
+// written, until ".." leads back to where names exist.
 std::string follow(std::string folder, std::string_view rest) {
   constexpr int kMaxLinks = 40;
   std::vector<std::string> pending;
@@ -75,7 +75,11 @@ std::string follow(std::string folder, std::string_view rest) {
     std::string name = std::move(pending.back());
     pending.pop_back();
     if (name == "..") {
+      // Going up out of a missing name lands where names exist again, and
+      // links from there on lead where the write would go.
       folder = parent_of(folder);
+      struct stat up;
+      missing = lstat(folder.c_str(), &up) != 0;
       continue;
     }
     while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();

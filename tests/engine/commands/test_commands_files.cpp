@@ -194,6 +194,8 @@ TEST_F(FileCommands, FileDeleteRefusesProtectedPlaces) {
       {"../other.txt", kOutside},
       {"sub/../../other.txt", kOutside},
       {"link/win.ini", kOutside},
+      // Up out of a folder that doesn't exist, the link is still followed.
+      {"nowhere/../link/win.ini", kOutside},
       {"missing.txt", "File: missing.txt does not exist"},
       {"loop/a.txt", "File: loop/a.txt does not exist"},
   };
