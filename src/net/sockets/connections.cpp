@@ -47,8 +47,10 @@ rt::Handle ConnectionRecords::add_record(double socket, ConnectionKind kind) {
   lists.set(list, slot::kSendBuffer, handle_value(runtime_.buffers().create(kSendBufferSize, rt::BufferKind::Grow, 1)));
   lists.set(list, slot::kAlive, 1);
   std::int64_t serial = 0;
+  // The secure source, as for the challenges: nothing outside can predict
+  // which id a connection gets.
   do {
-    serial = runtime_.random().irandom(kSerialLimit - 1);
+    serial = static_cast<std::int64_t>(runtime_.random().secure_u64() % static_cast<std::uint64_t>(kSerialLimit));
   } while (serials_used_.contains(serial));
   serials_used_.insert(serial);
   lists.set(list, slot::kSerial, static_cast<double>(serial));
