@@ -225,6 +225,13 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                                 network.oauth_pages->receive(
                                     socket, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
                               });
+  network.connect_results = std::make_unique<net::ConnectResultServices>(net::ConnectResultServices{
+      runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.ws_client,
+      network.waiting_connection, g.runs.global_variable, g.integrations.obs_connection_list,
+      g.integrations.obs_connection_data});
+  network.router->set_connect_result([&network](double socket, bool succeeded) {
+    net::connect_result(*network.connect_results, socket, succeeded);
+  });
   network.connections->add_close_listener(
       [&network, &runtime, &core, &g](double socket, net::ConnectionKind kind, bool) {
         network.app_server->client_closed(socket);

@@ -11,6 +11,7 @@
 #include "net/http/http_requests.h"
 #include "net/http/http_router.h"
 #include "net/oauth/oauth_pages.h"
+#include "net/router/connect_results.h"
 #include "net/router/network_router.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -36,6 +37,8 @@ struct Network {
   std::unique_ptr<NetworkRouter> router;
   // The program's own WebSocket client (OBS, Twitch chat).
   std::unique_ptr<WsClient> ws_client;
+  // What the results of non-blocking connects reach.
+  std::unique_ptr<ConnectResultServices> connect_results;
   // The pages that take a Twitch account's token while the Twitch window
   // links one.
   std::unique_ptr<OauthPages> oauth_pages;

@@ -5,8 +5,11 @@
 #include <string>
 
 #include "app/ws_test_client.h"
+#include "core/timers/timer_queue.h"
 #include "net/app_server/app_server.h"
+#include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
 #include "runtime/net/sockets.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
@@ -96,6 +99,77 @@ TEST(NetworkCloses, TwitchConnectionsClearTheirFlags) {
   connections.scr_close_socket(6, false);
   EXPECT_FALSE(maps.find(g.runs.global_variable, "twitch_pubsub_connected").truthy());
   EXPECT_THAT(harness.alerts(), ::testing::Contains("Disconnected from Twitch Pubsub."));
+}
+
+}  // namespace
+
+namespace {
+
+// A non-blocking connect of the program waiting for its result, as the OBS
+// and Twitch chat connects leave it.
+void wait_for_connect(ProgramHarness& harness, double socket, const char* name, net::ConnectionKind kind) {
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle waiting = harness.subsystems().network.waiting_connection;
+  const rt::Handle pending = maps.create();
+  maps.set(pending, "socket", socket);
+  maps.set(pending, "behavior", static_cast<int>(kind));
+  maps.set(pending, "name", name);
+  maps.set(pending, "ip", "127.0.0.1");
+  maps.set(pending, "port", 4455);
+  maps.set_map(waiting, socket, pending);
+  maps.set(waiting, name, socket);
+}
+
+void report_connect(ProgramHarness& harness, double socket, bool succeeded) {
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle event = maps.create();
+  maps.set(event, "type", static_cast<int>(rt::NetworkEvent::ConnectResult));
+  maps.set(event, "socket", socket);
+  maps.set(event, "succeeded", succeeded);
+  harness.subsystems().network.router->on_network_event(event);
+  maps.destroy(event);
+}
+
+TEST(ConnectResults, SuccessAndFailureOfTheProgramsOwnConnects) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle status = maps.create();
+  maps.set_map(g.runs.global_variable, "Studio", status);
+  const rt::Handle studio = rt::json::decode(harness.runtime(), R"({"name": "Studio", "auto_connect": 1})");
+  rt::ListStore& lists = harness.runtime().lists();
+  lists.add(g.integrations.obs_connection_data, static_cast<double>(studio));
+  lists.mark_map(g.integrations.obs_connection_data,
+                 static_cast<std::ptrdiff_t>(lists.size(g.integrations.obs_connection_data) - 1));
+
+  wait_for_connect(harness, 41, "Studio", net::ConnectionKind::Obs5);
+  report_connect(harness, 41, true);
+  EXPECT_TRUE(maps.find(status, "connected").truthy());
+  EXPECT_EQ(maps.find(g.integrations.obs_connection_list, "Studio"), rt::Value(41));
+  EXPECT_EQ(maps.find(g.integrations.obs_connection_list, 41), rt::Value("Studio"));
+  EXPECT_EQ(g.network.connections->field(41, net::slot::kKind), rt::Value(0)) << "the handshake made its record";
+  EXPECT_EQ(maps.size(g.network.waiting_connection), 0u);
+
+  const std::size_t timers = g.timers->pending();
+  wait_for_connect(harness, 42, "Studio", net::ConnectionKind::Obs5);
+  report_connect(harness, 42, false);
+  EXPECT_EQ(harness.alerts().back(), "Failed to connect to Studio OBS, will attempt to reconnect in 10 seconds.");
+  EXPECT_EQ(g.timers->pending(), timers + 1);
+
+  wait_for_connect(harness, 43, "Elsewhere", net::ConnectionKind::Obs4);
+  report_connect(harness, 43, false);
+  EXPECT_EQ(harness.alerts().back(), "Could not connect to Elsewhere OBS.");
+
+  g.network.connections->twitch_chat_socket = -2;
+  wait_for_connect(harness, 44, "twitch chat connect", net::ConnectionKind::TwitchChat);
+  report_connect(harness, 44, false);
+  EXPECT_EQ(g.network.connections->twitch_chat_socket, -1);
+  EXPECT_EQ(harness.alerts().back(), "Failed to connect to Twitch Chat, will attempt to reconnect in 5 seconds.");
+
+  report_connect(harness, 45, true);
+  EXPECT_EQ(harness.alerts().back(), "Somehow, non-blocking connection for OBS was not expected.");
+  EXPECT_EQ(maps.size(g.network.waiting_connection), 0u);
 }
 
 }  // namespace

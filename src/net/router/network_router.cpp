@@ -17,7 +17,8 @@ NetworkRouter::NetworkRouter(rt::Runtime& runtime, core::CoreState& core, Connec
     : runtime_(runtime), core_(core), connections_(connections), app_server_(app_server), ports_(ports) {}
 
 void NetworkRouter::set_handler(int kind, MessageHandler handler) {
-  if (kind >= 0 && kind < static_cast<int>(handlers_.size())) handlers_[static_cast<std::size_t>(kind)] = std::move(handler);
+  if (kind >= 0 && kind < static_cast<int>(handlers_.size()))
+    handlers_[static_cast<std::size_t>(kind)] = std::move(handler);
 }
 
 void NetworkRouter::on_network_event(rt::Handle event) {

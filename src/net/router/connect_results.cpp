@@ -1,0 +1,86 @@
+#include "net/router/connect_results.h"
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/timers/timer_queue.h"
+#include "core/utils/alerts.h"
+#include "net/sockets/connections.h"
+#include "net/websocket/ws_client.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
+#include "runtime/runtime.h"
+
+namespace net {
+namespace {
+
+constexpr double kObsRetryMs = 10000;
+constexpr double kChatRetryMs = 5000;
+
+bool is_obs(int behavior) {
+  return behavior == static_cast<int>(ConnectionKind::Obs5) || behavior == static_cast<int>(ConnectionKind::Obs4) ||
+         behavior == static_cast<int>(ConnectionKind::ObsDetecting);
+}
+
+// `scr_get_obs_connection_data`: the OBS connection of that name, or none.
+rt::Handle obs_connection(rt::Runtime& runtime, rt::Handle data, const rt::Value& name) {
+  const rt::ListStore& lists = runtime.lists();
+  const rt::MapStore& maps = runtime.maps();
+  if (!lists.exists(data)) return rt::kNoHandle;
+  for (std::size_t i = 0; i < lists.size(data); ++i) {
+    const rt::Handle connection = lists.get(data, static_cast<std::ptrdiff_t>(i)).handle();
+    if (maps.exists(connection) && maps.find(connection, "name") == name) return connection;
+  }
+  return rt::kNoHandle;
+}
+
+double later(const ConnectResultServices& s, double ms) { return static_cast<double>(s.timers.current_time()) + ms; }
+
+}  // namespace
+
+void connect_result(const ConnectResultServices& s, double socket, bool succeeded) {
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.waiting_connection) || !maps.is_map(s.waiting_connection, socket)) {
+    s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "nonBlockingNotExpected"));
+    s.runtime.sockets().destroy(static_cast<rt::SocketId>(socket));
+    return;
+  }
+  const rt::Handle pending = maps.take(s.waiting_connection, socket);
+  const rt::Value name = maps.find(pending, "name");
+  maps.remove(s.waiting_connection, name);
+  const int behavior = static_cast<int>(maps.find(pending, "behavior").real());
+  if (succeeded) {
+    s.ws_client.scr_ws_connect(maps.find(pending, "ip").to_text(), maps.find(pending, "port").real(), false,
+                               behavior, socket);
+    if (is_obs(behavior)) {
+      if (maps.exists(s.global_variable) && maps.is_map(s.global_variable, name))
+        maps.set(maps.find(s.global_variable, name).handle(), "connected", true);
+      if (maps.exists(s.obs_connection_list)) {
+        maps.set(s.obs_connection_list, name, socket);
+        maps.set(s.obs_connection_list, socket, name);
+      }
+    }
+    if (behavior == static_cast<int>(ConnectionKind::TwitchChat) && maps.exists(s.global_variable))
+      maps.set(s.global_variable, "twitch_chat_connected", true);
+    s.core.dev_log.log("Success nonblocking connection.");
+    maps.destroy(pending);
+    return;
+  }
+  s.runtime.sockets().destroy(static_cast<rt::SocketId>(socket));
+  maps.destroy(pending);
+  if (is_obs(behavior)) {
+    const rt::Handle connection = obs_connection(s.runtime, s.obs_connection_data, name);
+    if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy()) {
+      s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "failedConnectAuto", name));
+      s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsRetryMs), name);
+    } else {
+      s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "failedConnect", name));
+    }
+  } else if (behavior == static_cast<int>(ConnectionKind::TwitchChat)) {
+    s.connections.twitch_chat_socket = -1;
+    s.timers.scr_add_priority_queue(core::TimerAction::ReconnectChat, later(s, kChatRetryMs));
+    s.alerts.scr_alert(core::src_lan_message(s.core, "Twitch", "chatConnectFailed"));
+  }
+}
+
+}  // namespace net

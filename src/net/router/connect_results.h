@@ -1,0 +1,40 @@
+// The results of the program's own non-blocking connects (OBS and Twitch
+// chat): a connect that succeeded gets its WebSocket handshake and is shown
+// as connected; one that failed is told and, where the settings say so,
+// tried again.
+#pragma once
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+struct CoreState;
+class TimerQueue;
+}  // namespace core
+
+namespace net {
+
+class Connections;
+class WsClient;
+
+struct ConnectResultServices {
+  rt::Runtime& runtime;
+  core::CoreState& core;
+  core::Alerts& alerts;
+  core::TimerQueue& timers;
+  Connections& connections;
+  WsClient& ws_client;
+  // Read at each use, since start-up makes them after the router.
+  const rt::Handle& waiting_connection;   // socket -> pending_connect, name -> socket
+  const rt::Handle& global_variable;      // each OBS connection's status under its name
+  const rt::Handle& obs_connection_list;  // socket <-> name of connected OBS sockets
+  const rt::Handle& obs_connection_data;  // the OBS connections the user set up
+};
+
+// A connect the router reports: `succeeded` as the runtime says.
+void connect_result(const ConnectResultServices& s, double socket, bool succeeded);
+
+}  // namespace net
