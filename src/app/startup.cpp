@@ -228,14 +228,15 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   network.connect_results = std::make_unique<net::ConnectResultServices>(net::ConnectResultServices{
       runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.ws_client,
       network.waiting_connection, g.runs.global_variable, g.integrations.obs_connection_list,
-      g.integrations.obs_connection_data});
+      g.integrations.obs_connection_data, *g.runs.triggers});
   network.router->set_connect_result([&network](double socket, bool succeeded) {
     net::connect_result(*network.connect_results, socket, succeeded);
   });
   network.connections->add_close_listener(
-      [&network, &runtime, &core, &g](double socket, net::ConnectionKind kind, bool) {
+      [&network, &runtime, &core, &g](double socket, net::ConnectionKind kind, bool manual) {
         network.app_server->client_closed(socket);
         network.ws_client->forget(socket);
+        net::obs_connection_closed(*network.connect_results, socket, manual);
         if (kind == net::ConnectionKind::TwitchChat)
           runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
         if (kind == net::ConnectionKind::TwitchPubSub) {

@@ -170,6 +170,26 @@ TEST(ConnectResults, SuccessAndFailureOfTheProgramsOwnConnects) {
   report_connect(harness, 45, true);
   EXPECT_EQ(harness.alerts().back(), "Somehow, non-blocking connection for OBS was not expected.");
   EXPECT_EQ(maps.size(g.network.waiting_connection), 0u);
+
+  // The connected OBS socket is lost: told twice, no longer connected, and
+  // connected again in 5 s since it connects by itself.
+  const std::size_t before = g.timers->pending();
+  g.network.connections->scr_close_socket(41, false);
+  EXPECT_THAT(harness.alerts(), ::testing::IsSupersetOf({"OBS [Studio] Disconnected.",
+                                                          "Lost connection from Studio OBS, attempting to reconnect in "
+                                                          "5 seconds."}));
+  EXPECT_FALSE(maps.find(status, "connected").truthy());
+  EXPECT_FALSE(maps.has(g.integrations.obs_connection_list, "Studio"));
+  EXPECT_FALSE(maps.has(g.integrations.obs_connection_list, 41));
+  EXPECT_EQ(g.timers->pending(), before + 1);
+
+  // Ended on purpose: no new connect.
+  wait_for_connect(harness, 46, "Studio", net::ConnectionKind::Obs5);
+  report_connect(harness, 46, true);
+  const std::size_t connected = g.timers->pending();
+  g.network.connections->scr_close_socket(46, true);
+  EXPECT_EQ(harness.alerts().back(), "Lost connection from Studio OBS.");
+  EXPECT_EQ(g.timers->pending(), connected);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
+#include "engine/triggers/trigger_runs.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr double kObsRetryMs = 10000;
 constexpr double kChatRetryMs = 5000;
+constexpr double kObsReconnectMs = 5000;
 
 bool is_obs(int behavior) {
   return behavior == static_cast<int>(ConnectionKind::Obs5) || behavior == static_cast<int>(ConnectionKind::Obs4) ||
@@ -81,6 +83,30 @@ void connect_result(const ConnectResultServices& s, double socket, bool succeede
     s.timers.scr_add_priority_queue(core::TimerAction::ReconnectChat, later(s, kChatRetryMs));
     s.alerts.scr_alert(core::src_lan_message(s.core, "Twitch", "chatConnectFailed"));
   }
+}
+
+void obs_connection_closed(const ConnectResultServices& s, double socket, bool manual) {
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.obs_connection_list) || !maps.has(s.obs_connection_list, socket)) return;
+  const rt::Value name = maps.find(s.obs_connection_list, socket);
+  const rt::Handle event = maps.create();
+  maps.set(event, "type", "OBS Disconnected");
+  const rt::Handle data = maps.create();
+  maps.set(data, "name", name);
+  maps.set_map(event, "trigger_data", data);
+  s.triggers.scr_trigger_system(engine::TriggerType::System, event, rt::Value());
+  s.alerts.scr_alert("OBS [" + name.to_text() + "] Disconnected.");
+  if (maps.exists(s.global_variable) && maps.is_map(s.global_variable, name))
+    maps.set(maps.find(s.global_variable, name).handle(), "connected", false);
+  const rt::Handle connection = obs_connection(s.runtime, s.obs_connection_data, name);
+  if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy() && !manual) {
+    s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsReconnectMs), name);
+    s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "lostConnectionReconnect", name));
+  } else {
+    s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "lostConnection", name));
+  }
+  maps.remove(s.obs_connection_list, name);
+  maps.remove(s.obs_connection_list, socket);
 }
 
 }  // namespace net

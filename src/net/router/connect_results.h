@@ -15,6 +15,10 @@ struct CoreState;
 class TimerQueue;
 }  // namespace core
 
+namespace engine {
+class Triggers;
+}
+
 namespace net {
 
 class Connections;
@@ -32,9 +36,15 @@ struct ConnectResultServices {
   const rt::Handle& global_variable;      // each OBS connection's status under its name
   const rt::Handle& obs_connection_list;  // socket <-> name of connected OBS sockets
   const rt::Handle& obs_connection_data;  // the OBS connections the user set up
+  engine::Triggers& triggers;
 };
 
 // A connect the router reports: `succeeded` as the runtime says.
 void connect_result(const ConnectResultServices& s, double socket, bool succeeded);
+
+// An OBS connection ended: the system trigger and the alerts, its status
+// no longer connected, and a new connect in 5 s when it connects by itself
+// and nobody ended it on purpose.
+void obs_connection_closed(const ConnectResultServices& s, double socket, bool manual);
 
 }  // namespace net
