@@ -60,12 +60,7 @@ TEST(DialogAnswerProgramTest, TheWaitingRunGetsItsAnswerThroughObjMain) {
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
-  if (runtime.lists().size(g.decks.main_json) == 0) {
-    const rt::Handle deck = maps.create();
-    runtime.lists().add(g.decks.main_json, static_cast<double>(deck));
-    runtime.lists().mark_map(g.decks.main_json, 0);
-  }
-  maps.set(runtime.lists().get(g.decks.main_json, 0).handle(), "on", true);
+  harness.first_deck_on();
   const rt::Handle button = rt::json::decode(runtime, R"({"button_id": "ask", "persistent": true,
       "overlappable": false, "queueable": false, "group_id": "", "button_duration": 0, "release_duration": 0,
       "deck": 0, "release_list": [], "command_list": [

@@ -10,6 +10,8 @@
 #include "app/obj_main.h"
 #include "app/run_services.h"
 #include "app/scheduler.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
 #include "support/paths.h"
 
 namespace test_support {
@@ -93,6 +95,19 @@ bool ProgramHarness::start_with(const std::function<void(app::Subsystems&)>& pre
   install_recorders(program_->runtime(), program_->core_state(), program_->subsystems());
   if (prepare) prepare(program_->subsystems());
   return program_->start();
+}
+
+rt::Handle ProgramHarness::first_deck_on() {
+  rt::MapStore& maps = runtime().maps();
+  rt::ListStore& lists = runtime().lists();
+  const rt::Handle main_json = subsystems().decks.main_json;
+  if (lists.size(main_json) == 0) {
+    lists.add(main_json, static_cast<double>(maps.create()));
+    lists.mark_map(main_json, 0);
+  }
+  const rt::Handle deck = lists.get(main_json, 0).handle();
+  maps.set(deck, "on", true);
+  return deck;
 }
 
 int ProgramHarness::step_frames(int n) {

@@ -75,6 +75,9 @@ class ProgramHarness {
   app::Subsystems& subsystems() { return program().subsystems(); }
   core::CoreState& core() { return program().core_state(); }
   // The deck services over this program's subsystems and clock.
+  // The first deck of the loaded decks, made when there is none, switched
+  // on: where a test puts the buttons it runs.
+  rt::Handle first_deck_on();
   model::DeckServices deck_services() {
     return app::deck_services(runtime(), program().core_state(), subsystems());
   }
