@@ -50,9 +50,9 @@ options_of() {
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 mkdir -p "$build/fuzz-findings"
-failed=""
-for target in "$build"/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+
+run_one() {
+  target=$1
   name=$(basename "$target")
   corpus=$build/fuzz-corpus/$name
   mkdir -p "$corpus"
@@ -60,9 +60,32 @@ for target in "$build"/fuzz/fuzz_*; do
   # shellcheck disable=SC2046 # the options and seed folders are separate arguments
   "$target" $(options_of "$name") -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-findings/$name-" "$corpus" $(seeds_of "$name") >"$log" 2>&1
-  status=$?
+  echo $? >"$log.status"
+}
+
+# The targets run side by side, as many at a time as there are cores, and
+# are reported in order afterwards.
+jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}
+running=0
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  run_one "$target" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait
+    running=0
+  fi
+done
+wait
+
+failed=""
+for target in "$build"/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  log=$build/fuzz-findings/$name.log
+  status=$(cat "$log.status" 2>/dev/null || echo 1)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  if [ $status -eq 0 ]; then
+  if [ "$status" -eq 0 ]; then
     echo "$name: ${runs:-?} runs in ${seconds} s, nothing found"
   else
     echo "$name: FAILED (status $status), see $log"
