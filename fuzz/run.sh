@@ -34,6 +34,7 @@ seeds_of() {
     fuzz_ogg) echo "$seeds/ogg" ;;
     fuzz_file_guard) echo "$seeds/file_guard" ;;
     fuzz_oauth_request) echo "$seeds/oauth_request" ;;
+    fuzz_http_replies) echo "$seeds/http_replies" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
