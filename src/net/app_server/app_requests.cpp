@@ -13,6 +13,7 @@ std::span<const AppRequestEntry> app_request_table() {
       AppRequestEntry{"GetTwitchList", app_get_twitch_list},
       AppRequestEntry{"GetDeckList", app_get_deck_list},
       AppRequestEntry{"GetDisabledDecks", app_get_disabled_decks},
+      AppRequestEntry{"PubSubMessage", app_pubsub_message},
       AppRequestEntry{"GetDeck", app_get_deck},
       AppRequestEntry{"GetImage", app_get_image},
       AppRequestEntry{"GetSum", app_get_sum},

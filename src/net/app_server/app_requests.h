@@ -37,6 +37,7 @@ void app_set_stay_informed(AppRequest& r);
 void app_pong(AppRequest& r);
 void app_close(AppRequest& r);
 void app_get_twitch_list(AppRequest& r);
+void app_pubsub_message(AppRequest& r);
 void app_get_deck_list(AppRequest& r);
 void app_get_disabled_decks(AppRequest& r);
 void app_get_deck(AppRequest& r);

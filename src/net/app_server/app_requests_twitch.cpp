@@ -30,4 +30,10 @@ void app_get_twitch_list(AppRequest& r) {
   maps.set_map(r.reply, "twitch_list", list);
 }
 
+void app_pubsub_message(AppRequest& r) {
+  AppServerServices& s = r.server.services();
+  if (s.parse_pubsub_message && s.runtime.maps().is_map(r.request, "Data"))
+    s.parse_pubsub_message(s.runtime.maps().find(r.request, "Data").handle());
+}
+
 }  // namespace net

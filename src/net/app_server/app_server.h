@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,10 @@ struct AppServerServices {
   // `twitch_connection`: the linked Twitch accounts by key.
   const rt::Handle& twitch_connection;
   const AppServerSettings& settings;
+  // `scr_parsepubsubmessage`: fires the triggers of a Twitch PubSub message,
+  // as one from the program's own PubSub connection would. The message stays
+  // the caller's. Empty while no PubSub reader is set.
+  std::function<void(rt::Handle message)> parse_pubsub_message = {};
 };
 
 // The answer a client must give: Base64(SHA-256(Base64(SHA-256(password +

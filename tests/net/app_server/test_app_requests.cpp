@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "net/app_server/app_world.h"
 #include "platform/desktop.h"
@@ -150,6 +151,21 @@ TEST(AppTwitchRequests, AccountsWithTokensOnlyForPasswordClients) {
               R"({ "login": "me", "token": "secret-token", "listen_bits": 1.0, "channel_points": [ 1.0 ] })")
         << "the program's own account is left as it was";
   }
+}
+
+TEST(AppTwitchRequests, PubSubMessageHandsItsDataToTheReader) {
+  RequestWorld w;
+  std::vector<std::string> read;
+  w.server.services().parse_pubsub_message = [&](rt::Handle message) {
+    read.push_back(rt::json::encode_map(w.runtime, message));
+  };
+  for (const char* request : {R"({"rq":"PubSubMessage","Data":{"type":"MESSAGE","data":{"topic":"t.1"}}})",
+                              R"({"rq":"PubSubMessage","Data":"not an object"})", R"({"rq":"PubSubMessage"})"}) {
+    SCOPED_TRACE(request);
+    EXPECT_TRUE(has(w.ask(request), R"("status": 200.0)"));
+  }
+  ASSERT_EQ(read.size(), 1u) << "only an object is a message";
+  EXPECT_EQ(read[0], R"({ "type": "MESSAGE", "data": { "topic": "t.1" } })");
 }
 
 }  // namespace
