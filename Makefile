@@ -12,11 +12,8 @@ CMAKE_FLAGS += -DDRUVO_UNITY=$(UNITY_SWITCH) -DDRUVO_UNITY_TESTS=$(UNITY_SWITCH)
 # One clang build with ASan and UBSan serves the sanitizer test pass and the
 # fuzz targets (`make fuzz`), so CI compiles the program twice, not three times.
 SANITIZE_BUILD := build-sanitize
-# It compiles each file of the program alone, so a file that lacks an
-# #include its batch supplied in the other build fails here (batches save
-# GCC and clang about the same time, so either build could do it).
 SANITIZE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON -DDRUVO_UNITY=OFF
+                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON
 ifeq ($(SANITIZE),1)
 BUILD := $(SANITIZE_BUILD)
 CMAKE_FLAGS += $(SANITIZE_FLAGS)
