@@ -63,15 +63,21 @@ struct ObsWorld {
   ObsWorld& operator=(const ObsWorld&) = delete;
 
   integrations::obs::ObsServices services() {
-    return {runtime,        core,  alerts, timers, connections, ws_client, triggers, run_world.decks, global_variable,
-            waiting_connection, state, settings};
+    return {runtime,   core,     alerts,          timers,          connections,
+            ws_client, triggers, run_world.decks, global_variable, waiting_connection,
+            state,     settings};
   }
   net::ConnectResultServices connect_results() {
-    return {runtime,          core,
-            alerts,           timers,
-            connections,      ws_client,
-            waiting_connection, global_variable,
-            state.obs_connection_list, state.obs_connection_data,
+    return {runtime,
+            core,
+            alerts,
+            timers,
+            connections,
+            ws_client,
+            waiting_connection,
+            global_variable,
+            state.obs_connection_list,
+            state.obs_connection_data,
             triggers};
   }
 

@@ -7,8 +7,8 @@
 
 #include <memory>
 #include <set>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "integrations/obs/obs_connections.h"
@@ -41,7 +41,8 @@ class RealObs {
     if (::pclose(out) == 0 && read) pid_ = std::atoi(line);
   }
   ~RealObs() {
-    if (pid_ > 0) (void)::system((peer_script("stop-obs.sh") + " " + std::to_string(pid_) + " --clean >/dev/null").c_str());
+    if (pid_ > 0)
+      (void)::system((peer_script("stop-obs.sh") + " " + std::to_string(pid_) + " --clean >/dev/null").c_str());
   }
   RealObs(const RealObs&) = delete;
   RealObs& operator=(const RealObs&) = delete;
@@ -121,7 +122,8 @@ class RealObsTest : public net_tests::NetworkTest {
 };
 
 TEST_F(RealObsTest, AnAutoDetectingConnectionIdentifiesWithThePassword) {
-  if (!obs_installed()) GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
+  if (!obs_installed())
+    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
   test_support::HeldPort free_port;
   const int port = free_port.port();
   free_port.release();
