@@ -76,7 +76,13 @@ TEST_F(ObsConnectTest, ConnectionsAreFoundByTheirExactName) {
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, "Other"), other);
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, "studio"), rt::kNoHandle);
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, "Studio "), rt::kNoHandle);
+  // A record without a name is found by no name, not even a missing one.
+  add("", "");
+  runtime_.maps().remove(runtime_.lists().get(world_.state.obs_connection_data, 3).handle(), "name");
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, Value()), rt::kNoHandle);
+  connect(Value());
+  EXPECT_TRUE(world_.alerts.texts.empty());
+  EXPECT_EQ(runtime_.maps().size(world_.waiting_connection), 0u);
 }
 
 TEST_F(ObsConnectTest, ABlockingConnectIsConnectedAtOnceWithTheKindOfItsProtocol) {
