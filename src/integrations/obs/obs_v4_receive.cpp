@@ -9,6 +9,7 @@
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_events.h"
+#include "integrations/obs/obs_v4_reply_handlers.h"
 #include "model/decks/decks.h"
 #include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
@@ -66,7 +67,7 @@ void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, con
   else
     data = maps.create();  // a custom message without data still fires
   const rt::Handle trigger = maps.create();
-  maps.set(trigger, "obs", obs_connection_name(s, socket));
+  maps.set(trigger, "obs", obs_socket_name(s, socket));
   maps.set(trigger, "updatetype", name);
   maps.set_map(trigger, "trigger_data", data);
   s.triggers.scr_trigger_system(model::TriggerType::Obs, trigger, rt::Value());
@@ -100,7 +101,13 @@ void obs_v4_receive(const ObsServices& s, double socket, std::string_view payloa
   const rt::Handle message = rt::json::decode(s.runtime, text);
   if (message == rt::kNoHandle) return;
   if (maps.has(message, "update-type")) handle_event(s, socket, message);
-  if (maps.exists(message)) maps.destroy(message);
+  // Checked afresh: an event may have ended the connection, and a reply
+  // for a record already gone is dropped.
+  bool taken_over = false;
+  const rt::Handle record = s.connections.record(socket);
+  if (record != rt::kNoHandle && maps.has(message, "message-id"))
+    taken_over = obs_v4_reply(s, socket, record, message, text);
+  if (!taken_over && maps.exists(message)) maps.destroy(message);
 }
 
 }  // namespace integrations::obs

@@ -57,8 +57,11 @@ struct SceneListWalk {
     if (!id.is_number() || !name.is_string()) return rt::kNoHandle;
     const rt::Handle item = owned_map_made(s, items, id);
     if (item == rt::kNoHandle) return rt::kNoHandle;
-    if (!maps().has(items, name)) maps().set(items, name, static_cast<double>(item));
+    // An id now under another name no longer answers to its old one.
+    const rt::Value old_name = maps().find(item, "name");
     maps().set(item, "name", name);
+    if (old_name != name) repoint_name_entry(s, items, old_name, item);
+    if (!maps().has(items, name)) maps().set(items, name, static_cast<double>(item));
     maps().set(item, "id", id);
     for (const char* key : {"x", "y", "cx", "cy"}) maps().set(item, key, maps().find(entry, key));
     maps().set(item, "visible", maps().find(entry, "render"));

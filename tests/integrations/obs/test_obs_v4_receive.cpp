@@ -94,6 +94,13 @@ TEST_F(ObsV4Receive, MessagesThatAreNotEventsOrNotMapsChangeNothing) {
   EXPECT_TRUE(connections.sent().empty());
 }
 
+TEST_F(ObsV4Receive, AMessageWithBothKeysIsAnEventAndThenAReply) {
+  receive(R"({"update-type": "SwitchScenes", "scene-name": "A", "message-id": "z7", "status": "error", "error": "no"})");
+  EXPECT_EQ(status("current_scene"), "A");
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(alerts.texts[0], HasSubstr("OBS error: "));
+}
+
 // A run started by the trigger may end the connection before the event
 // table runs: the event then touches nothing of the record that went.
 class ClosingTriggers final : public engine::TriggerRuns {
@@ -122,6 +129,11 @@ TEST_F(ObsV4Receive, AnEventWhoseTriggerEndsTheConnectionStopsThere) {
                                         "item-id": 40})");
   EXPECT_EQ(record(), rt::kNoHandle);
   EXPECT_TRUE(take_sent().empty());
+  // Nor does its reply side run for the record that went.
+  connections.add_record(kSocket, net::ConnectionKind::Obs4);
+  integrations::obs::obs_v4_receive(closing_services, kSocket,
+                                    R"({"update-type": "SceneItemAdded", "message-id": "z1", "status": "error"})");
+  EXPECT_TRUE(alerts.texts.empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The request builder and sender the receive code calls, as the tests see
-// them until the connection side lands: the request's keys and one text
-// frame from the connection's send buffer.
+// The request builder, sender and authentication the receive code calls,
+// as the tests see them until the connection side lands: the request's
+// keys and one text frame from the connection's send buffer; no answer to
+// an authentication challenge.
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,5 +42,7 @@ void obs_send_text(const ObsServices& s, double socket, std::string_view text) {
   s.runtime.buffers().write(buffer, rt::BufferType::Text, std::string(text));
   s.connections.scr_send_websocket(socket, buffer);
 }
+
+void scr_obs_authenticate(const ObsServices&, rt::Handle, double, int) {}
 
 }  // namespace integrations::obs

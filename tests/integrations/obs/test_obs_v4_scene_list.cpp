@@ -105,6 +105,15 @@ TEST_F(ObsV4SceneList, ASecondListRefreshesInPlaceAndSkipsKnownGroups) {
                                       "GetSceneItemProperties tLive Live Cam#9"));
 }
 
+TEST_F(ObsV4SceneList, AnItemRenamedBetweenListsTakesItsNameEntryAlong) {
+  scene_list(kSceneList);
+  std::string second = kSceneList;
+  second.replace(second.find(R"({"id": 7, "name": "Text")"), 24, R"({"id": 7, "name": "Clock")");
+  scene_list(second);
+  EXPECT_EQ(named("Live", "Text"), 8);
+  EXPECT_EQ(named("Live", "Clock"), 7);
+}
+
 TEST_F(ObsV4SceneList, AnEmptyListMakesEmptyCachesAndSendsNothing) {
   scene_list(R"({"message-id": "s", "status": "ok", "current-scene": "A", "scenes": []})");
   EXPECT_EQ(status("current_scene"), "A");
