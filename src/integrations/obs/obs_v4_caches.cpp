@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "integrations/integrations.h"
+#include "net/router/connect_results.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -10,7 +11,7 @@
 namespace integrations::obs {
 
 rt::Handle obs_connection_status(const ObsServices& s, double socket) {
-  return obs_status_of(s, obs_socket_name(s, socket));
+  return net::obs_connection_status(s.runtime, s.global_variable, obs_socket_name(s, socket));
 }
 
 rt::Handle obs_make_cache(const ObsServices& s, rt::Handle record, int slot) {

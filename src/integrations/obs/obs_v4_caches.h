@@ -18,9 +18,8 @@
 
 namespace integrations::obs {
 
-// The connection's status map in the global variables (connected,
-// current_scene, previous_scene), or kNoHandle when that name holds no
-// status map (a user's variable of that name is left alone).
+// The connection's status map (connected, current_scene, previous_scene),
+// or kNoHandle when start-up made none for its name.
 rt::Handle obs_connection_status(const ObsServices& s, double socket);
 
 // The cache in slot kSceneCache or kSourceCache of a live record

@@ -48,10 +48,15 @@ TEST_F(ObsV4Receive, SceneSwitchesMoveTheCurrentSceneToThePrevious) {
   EXPECT_EQ(status("current_scene"), "B");
 }
 
-TEST_F(ObsV4Receive, SceneSwitchLeavesAUserVariableOfTheConnectionsNameAlone) {
+TEST_F(ObsV4Receive, SceneSwitchWritesOnlyTheConnectionsStatusMap) {
   maps.set(world.runs.global_variable, "Main", "my own value");
   receive(R"({"update-type": "SwitchScenes", "scene-name": "A"})");
   EXPECT_EQ(maps.find(world.runs.global_variable, "Main").to_text(), "my own value");
+  EXPECT_EQ(status("current_scene"), "A");
+  // A connection without a status map switches scenes without one.
+  maps.set(state.obs_connection_list, kSocket, "Later");
+  receive(R"({"update-type": "SwitchScenes", "scene-name": "B"})");
+  EXPECT_EQ(status("current_scene"), "A");
 }
 
 TEST_F(ObsV4Receive, FiresTheObsTriggerOnlyForEventsSomeTriggerListensTo) {

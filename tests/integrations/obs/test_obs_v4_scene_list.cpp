@@ -38,7 +38,7 @@ class ObsV4SceneList : public ObsV4World {
 };
 
 TEST_F(ObsV4SceneList, BuildsBothCachesAndAsksInTheOrderOfTheWalk) {
-  maps.set(maps.find(world.runs.global_variable, "Main").handle(), "previous_scene", "Old");
+  maps.set(net::obs_connection_status(runtime, world.runs.global_variable, "Main"), "previous_scene", "Old");
   scene_list(kSceneList);
   EXPECT_EQ(status("current_scene"), "Live");
   EXPECT_EQ(status("previous_scene"), "");
