@@ -27,7 +27,7 @@ using EventHandler = void (*)(const ObsServices&, double socket, rt::Handle reco
 void switch_scenes(const ObsServices& s, double socket, rt::Handle /*record*/, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle status = obs_connection_status(s, socket);
-  const rt::Value scene = maps.find(event, "scene-name");
+  const rt::Value scene = obs_plain_value(s, event, "scene-name");
   if (status == rt::kNoHandle || scene.is_undefined()) return;
   maps.set(status, "previous_scene", maps.find(status, "current_scene"));
   maps.set(status, "current_scene", scene);
@@ -56,7 +56,7 @@ constexpr std::array<EventRow, 10> kEventTable = {{
 void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, const rt::Value& update_type) {
   rt::MapStore& maps = s.runtime.maps();
   const bool custom = update_type.is_string() && update_type.string() == "BroadcastCustomMessage";
-  const rt::Value name = custom ? maps.find(event, "realm") : update_type;
+  const rt::Value name = custom ? obs_plain_value(s, event, "realm") : update_type;
   const rt::Handle listened = s.decks.obs_trigger_list;
   if (!maps.exists(listened) || !maps.has(listened, name)) return;
   rt::Handle data = rt::kNoHandle;
@@ -74,7 +74,7 @@ void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, con
 }
 
 void handle_event(const ObsServices& s, double socket, rt::Handle event) {
-  const rt::Value update_type = s.runtime.maps().find(event, "update-type");
+  const rt::Value update_type = obs_plain_value(s, event, "update-type");
   fire_obs_trigger(s, socket, event, update_type);
   if (!update_type.is_string()) return;
   // A run the trigger started may have ended the connection.
