@@ -10,12 +10,24 @@
 
 namespace integrations::obs {
 
+rt::Value obs_connection_name(const ObsServices& s, double socket) {
+  const rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.state.obs_connection_list)) return {};
+  return maps.find(s.state.obs_connection_list, socket);
+}
+
 rt::Handle obs_connection_status(const ObsServices& s, double socket) {
-  return net::obs_connection_status(s.runtime, s.global_variable, obs_socket_name(s, socket));
+  return net::obs_connection_status(s.runtime, s.global_variable, obs_connection_name(s, socket));
+}
+
+rt::Handle obs_cache(const ObsServices& s, rt::Handle record, int slot) {
+  const rt::ListStore& lists = s.runtime.lists();
+  if (!lists.exists(record) || !lists.is_map(record, slot)) return rt::kNoHandle;
+  return lists.get(record, slot).handle();
 }
 
 rt::Handle obs_make_cache(const ObsServices& s, rt::Handle record, int slot) {
-  const rt::Handle cache = obs_record_cache(s, record, slot);
+  const rt::Handle cache = obs_cache(s, record, slot);
   if (cache != rt::kNoHandle || !s.runtime.lists().exists(record)) return cache;
   const rt::Handle made = s.runtime.maps().create();
   s.runtime.lists().set(record, slot, static_cast<double>(made));

@@ -18,12 +18,18 @@
 
 namespace integrations::obs {
 
+// `obs_connection_list`[socket]: the connection's name, undefined when the
+// socket is not a connected OBS socket.
+rt::Value obs_connection_name(const ObsServices& s, double socket);
+
 // The connection's status map (connected, current_scene, previous_scene),
 // or kNoHandle when start-up made none for its name.
 rt::Handle obs_connection_status(const ObsServices& s, double socket);
 
-// The cache in slot kSceneCache or kSourceCache of a live record
-// (obs_record_cache), made empty first when missing.
+// The cache in slot kSceneCache or kSourceCache of a live record, or
+// kNoHandle while it is not made (or the record is gone).
+rt::Handle obs_cache(const ObsServices& s, rt::Handle record, int slot);
+// The same, made empty first when missing.
 rt::Handle obs_make_cache(const ObsServices& s, rt::Handle record, int slot);
 
 // The child map under the key when the map owns one there, else kNoHandle.

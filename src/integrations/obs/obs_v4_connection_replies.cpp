@@ -4,6 +4,7 @@
 #include "core/utils/alerts.h"
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
@@ -37,7 +38,7 @@ rt::Handle configured_connection(const ObsServices& s, const rt::Value& name) {
 void connected_sequence(const ObsV4Reply& r) {
   const ObsServices& s = r.s;
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Value name = obs_socket_name(s, r.socket);
+  const rt::Value name = obs_connection_name(s, r.socket);
   // A socket that is no connected OBS socket any more has nobody to tell.
   if (name.is_undefined()) return;
   // A connection renamed while connected finds no settings: it asks for
@@ -45,6 +46,8 @@ void connected_sequence(const ObsV4Reply& r) {
   const rt::Handle connection = configured_connection(s, name);
   if (connection != rt::kNoHandle && maps.find(connection, "get_source_data").truthy()) {
     for (std::string_view request : kConnectedRequests) obs_send_text(s, r.socket, request);
+    // A send that failed has ended the connection: nothing to announce.
+    if (!s.runtime.lists().exists(r.record)) return;
   }
   const rt::Handle event = maps.create();
   maps.set(event, "type", "OBS Connected");
@@ -80,7 +83,7 @@ void obs_v4_keep_alive_reply(const ObsV4Reply& r) {
 void obs_v4_version_reply(const ObsV4Reply& r) {
   const ObsServices& s = r.s;
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle status = obs_status_of(s, obs_socket_name(s, r.socket));
+  const rt::Handle status = obs_connection_status(s, r.socket);
   if (status == rt::kNoHandle) return;
   maps.set(status, "obs_studio_version", obs_plain_value(s, r.message, "obs-studio-version"));
   maps.set(status, "obs_websocket_version", obs_plain_value(s, r.message, "obs-websocket-version"));

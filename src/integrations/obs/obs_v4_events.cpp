@@ -12,7 +12,7 @@ namespace {
 
 // The scene of the event's "scene-name" in the scene cache, or kNoHandle.
 rt::Handle event_scene(const ObsServices& s, rt::Handle record, rt::Handle event) {
-  const rt::Handle scenes = obs_record_cache(s, record, net::slot::kSceneCache);
+  const rt::Handle scenes = obs_cache(s, record, net::slot::kSceneCache);
   if (scenes == rt::kNoHandle) return rt::kNoHandle;
   return owned_map(s, scenes, obs_plain_value(s, event, "scene-name"));
 }
@@ -21,7 +21,7 @@ rt::Handle event_scene(const ObsServices& s, rt::Handle record, rt::Handle event
 // a special source (no filters list) when `make_special` and missing.
 rt::Handle event_source(const ObsServices& s, rt::Handle record, rt::Handle event, bool make_special) {
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle sources = obs_record_cache(s, record, net::slot::kSourceCache);
+  const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
   const rt::Value name = obs_plain_value(s, event, "sourceName");
   if (sources == rt::kNoHandle || !rt::KeyView(name).is_key()) return rt::kNoHandle;
   if (maps.has(sources, name) || !make_special) return owned_map(s, sources, name);
@@ -46,7 +46,7 @@ void copy_present(const ObsServices& s, rt::Handle item, const char* key, rt::Ha
 
 void obs_v4_source_created(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle sources = obs_record_cache(s, record, net::slot::kSourceCache);
+  const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
   const rt::Value name = obs_plain_value(s, event, "sourceName");
   const rt::Handle source = sources == rt::kNoHandle ? rt::kNoHandle : owned_map_made(s, sources, name);
   if (source == rt::kNoHandle) return;

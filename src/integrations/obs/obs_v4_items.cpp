@@ -1,6 +1,7 @@
 #include <string>
 #include <string_view>
 
+#include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/maps.h"
@@ -38,7 +39,7 @@ void copy_field(const ObsServices& s, rt::Handle item, std::string_view field, r
 void obs_v4_scene_item_reply(const ObsV4Reply& r) {
   const ObsServices& s = r.s;
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle scenes = obs_record_cache(s, r.record, net::slot::kSceneCache);
+  const rt::Handle scenes = obs_cache(s, r.record, net::slot::kSceneCache);
   const std::string scene_name = obs_reply_parameter(s, r.message);
   if (scenes == rt::kNoHandle || !maps.is_map(scenes, scene_name)) return;
   const rt::Handle scene = maps.find(scenes, scene_name).handle();
@@ -58,7 +59,7 @@ void obs_v4_scene_item_reply(const ObsV4Reply& r) {
 void obs_v4_volume_reply(const ObsV4Reply& r) {
   const ObsServices& s = r.s;
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle sources = obs_record_cache(s, r.record, net::slot::kSourceCache);
+  const rt::Handle sources = obs_cache(s, r.record, net::slot::kSourceCache);
   const std::string name = obs_reply_parameter(s, r.message);
   if (sources == rt::kNoHandle || !maps.is_map(sources, name)) return;
   const rt::Handle source = maps.find(sources, name).handle();

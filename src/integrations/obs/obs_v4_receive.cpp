@@ -67,7 +67,7 @@ void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, con
   else
     data = maps.create();  // a custom message without data still fires
   const rt::Handle trigger = maps.create();
-  maps.set(trigger, "obs", obs_socket_name(s, socket));
+  maps.set(trigger, "obs", obs_connection_name(s, socket));
   maps.set(trigger, "updatetype", name);
   maps.set_map(trigger, "trigger_data", data);
   s.triggers.scr_trigger_system(model::TriggerType::Obs, trigger, rt::Value());

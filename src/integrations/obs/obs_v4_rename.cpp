@@ -108,7 +108,7 @@ void obs_v4_source_renamed(const ObsServices& s, double socket, rt::Handle recor
   rt::MapStore& maps = s.runtime.maps();
   const rt::Value old_name = maps.find(event, "previousName");
   const rt::Value new_name = maps.find(event, "newName");
-  const rt::Handle sources = obs_record_cache(s, record, net::slot::kSourceCache);
+  const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
   if (sources == rt::kNoHandle || !old_name.is_string() || !new_name.is_string()) return;
 
   if (maps.is_map(sources, old_name)) {
@@ -116,14 +116,14 @@ void obs_v4_source_renamed(const ObsServices& s, double socket, rt::Handle recor
     maps.set_map(sources, new_name, source);
     maps.set(source, "name", new_name);
   }
-  const rt::Handle scenes = obs_record_cache(s, record, net::slot::kSceneCache);
+  const rt::Handle scenes = obs_cache(s, record, net::slot::kSceneCache);
   if (scenes != rt::kNoHandle) {
     if (maps.is_map(scenes, old_name)) maps.set_map(scenes, new_name, maps.take(scenes, old_name));
     rename_scene_items(s, scenes, old_name, new_name);
   }
 
   // Commands address their connection by name: without one, none is ours.
-  const rt::Value connection = obs_socket_name(s, socket);
+  const rt::Value connection = obs_connection_name(s, socket);
   if (connection.is_undefined()) return;
   const ObsNameParameters parameters(s.runtime, s.decks.command_list);
   const rt::ListStore& lists = s.runtime.lists();

@@ -4,6 +4,8 @@
 #include "core/utils/alerts.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_services.h"
+#include "integrations/obs/obs_v4_caches.h"
+#include "integrations/obs/obs_v4_scene_list.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
@@ -26,7 +28,7 @@ bool error_reply(const ObsServices& s, double socket, rt::Handle message, char f
   s.alerts.scr_alert("OBS error: " + rt::json::encode_map(s.runtime, message));
   if (maps.find(message, "error").string() == kWrongPassword) {
     s.runtime.dialogs().show_message_async(
-        core::src_lan_message(s.core, "OBS", "OBSPwWrong", obs_socket_name(s, socket)));
+        core::src_lan_message(s.core, "OBS", "OBSPwWrong", obs_connection_name(s, socket)));
     s.connections.scr_close_socket(socket, true);
     return true;
   }
@@ -57,6 +59,7 @@ bool obs_v4_reply(const ObsServices& s, double socket, rt::Handle record, rt::Ha
     case 'f': obs_v4_filter_list_reply(reply); break;
     case 'P': obs_v4_keep_alive_reply(reply); break;
     case 'S': obs_v4_special_sources_reply(reply); break;
+    case 's': obs_v4_scene_list_reply(s, socket, record, message); break;
     case 'V': obs_v4_version_reply(reply); break;
     case 't': obs_v4_scene_item_reply(reply); break;
     case 'v': return obs_v4_fetch_reply(reply);
@@ -70,27 +73,9 @@ bool obs_v4_reply(const ObsServices& s, double socket, rt::Handle record, rt::Ha
 
 // ---- Shared ----
 
-rt::Value obs_socket_name(const ObsServices& s, double socket) {
-  const rt::MapStore& maps = s.runtime.maps();
-  if (!maps.exists(s.state.obs_connection_list)) return {};
-  return maps.find(s.state.obs_connection_list, socket);
-}
-
-rt::Handle obs_status_of(const ObsServices& s, const rt::Value& name) {
-  const rt::MapStore& maps = s.runtime.maps();
-  if (!maps.exists(s.global_variable) || !maps.is_map(s.global_variable, name)) return rt::kNoHandle;
-  return maps.find(s.global_variable, name).handle();
-}
-
 std::string obs_reply_parameter(const ObsServices& s, rt::Handle message) {
   const std::string& id = s.runtime.maps().find(message, "message-id").string();
   return id.empty() ? std::string() : id.substr(1);
-}
-
-rt::Handle obs_record_cache(const ObsServices& s, rt::Handle record, int slot) {
-  const rt::ListStore& lists = s.runtime.lists();
-  if (!lists.exists(record) || !lists.is_map(record, slot)) return rt::kNoHandle;
-  return lists.get(record, slot).handle();
 }
 
 rt::Value obs_plain_value(const ObsServices& s, rt::Handle map, std::string_view key) {

@@ -52,17 +52,9 @@ void obs_v4_source_settings_reply(const ObsV4Reply& reply);  // "c"
 void obs_v4_filter_settings_reply(const ObsV4Reply& reply);  // "C"
 
 // ---- Shared ----
-// The socket's OBS connection name from `obs_connection_list`; undefined
-// when the socket is not a connected OBS socket.
-rt::Value obs_socket_name(const ObsServices& s, double socket);
-// The connection's `obs_connection_status` map, or kNoHandle.
-rt::Handle obs_status_of(const ObsServices& s, const rt::Value& name);
 // The reply's "message-id" after its family character; empty for a
 // message-id that is no text.
 std::string obs_reply_parameter(const ObsServices& s, rt::Handle message);
-// A cache of the record ([9] scenes, [10] sources) when it has been made,
-// else kNoHandle. A record that is gone has no caches.
-rt::Handle obs_record_cache(const ObsServices& s, rt::Handle record, int slot);
 // The value under the key when it is a plain value (a text, number or
 // boolean); undefined for a nested map or list, whose handle would outlive
 // the reply it belongs to.

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
@@ -16,22 +17,11 @@ namespace {
 constexpr std::array<std::string_view, 6> kSpecialSourceKeys = {"desktop-1", "desktop-2", "mic-1",
                                                                  "mic-2",     "mic-3",     "mic-4"};
 
-// The source cache of the record, made when missing; kNoHandle when the
-// record is gone.
-rt::Handle made_source_cache(const ObsServices& s, rt::Handle record) {
-  const rt::Handle cache = obs_record_cache(s, record, net::slot::kSourceCache);
-  if (cache != rt::kNoHandle || !s.runtime.lists().exists(record)) return cache;
-  const rt::Handle made = s.runtime.maps().create();
-  s.runtime.lists().set(record, net::slot::kSourceCache, static_cast<double>(made));
-  s.runtime.lists().mark_map(record, net::slot::kSourceCache);
-  return made;
-}
-
 void add_special_source(const ObsServices& s, rt::Handle cache, const std::string& name) {
   rt::MapStore& maps = s.runtime.maps();
   if (maps.has(cache, name)) return;
   const rt::Handle source = maps.create();
-  maps.set_list(source, "filters", s.runtime.lists().create());
+  add_empty_list(s, source, "filters");
   maps.set(source, "scene", false);
   maps.set(source, "name", name);
   maps.set(source, "volume", 1);
@@ -40,17 +30,11 @@ void add_special_source(const ObsServices& s, rt::Handle cache, const std::strin
   maps.set_map(cache, name, source);
 }
 
-void send_request(const ObsServices& s, double socket, std::string_view type, const std::string& message_id,
-                  const std::string& name) {
-  const std::array<rt::Value, 3> args = {rt::Value(type), rt::Value(message_id), rt::Value(name)};
-  obs_send_text(s, socket, OBSws4_protocol(s, args));
-}
-
 }  // namespace
 
 void obs_v4_special_sources_reply(const ObsV4Reply& r) {
   const ObsServices& s = r.s;
-  const rt::Handle cache = made_source_cache(s, r.record);
+  const rt::Handle cache = obs_make_cache(s, r.record, net::slot::kSourceCache);
   if (cache == rt::kNoHandle) return;
   for (std::string_view key : kSpecialSourceKeys) {
     const rt::Value name = s.runtime.maps().find(r.message, key);
@@ -58,8 +42,10 @@ void obs_v4_special_sources_reply(const ObsV4Reply& r) {
     // found again by the replies.
     if (!name.is_string()) continue;
     add_special_source(s, cache, name.string());
-    send_request(s, r.socket, "GetVolume", "y" + name.string(), name.string());
-    send_request(s, r.socket, "GetSourceFilters", "f" + name.string(), name.string());
+    // A send that fails ends the connection, and the cache with it.
+    if (!send_v4_request(s, r.socket, r.record, {"GetVolume", "y" + name.string(), name}) ||
+        !send_v4_request(s, r.socket, r.record, {"GetSourceFilters", "f" + name.string(), name}))
+      return;
   }
 }
 
@@ -67,7 +53,7 @@ void obs_v4_filter_list_reply(const ObsV4Reply& r) {
   const ObsServices& s = r.s;
   rt::MapStore& maps = s.runtime.maps();
   rt::ListStore& lists = s.runtime.lists();
-  const rt::Handle cache = obs_record_cache(s, r.record, net::slot::kSourceCache);
+  const rt::Handle cache = obs_cache(s, r.record, net::slot::kSourceCache);
   const std::string name = obs_reply_parameter(s, r.message);
   // The source may have gone since the request was sent.
   if (cache == rt::kNoHandle || !maps.is_map(cache, name)) return;

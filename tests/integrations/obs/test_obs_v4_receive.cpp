@@ -106,6 +106,13 @@ TEST_F(ObsV4Receive, AMessageWithBothKeysIsAnEventAndThenAReply) {
   EXPECT_THAT(alerts.texts[0], HasSubstr("OBS error: "));
 }
 
+TEST_F(ObsV4Receive, ASceneListReplyBuildsTheCachesThroughTheReplyRouting) {
+  receive(kSceneList);
+  EXPECT_EQ(status("current_scene"), "Live");
+  EXPECT_EQ(named("Live", "Cam"), 9);
+  EXPECT_EQ(take_sent().size(), 14u);
+}
+
 // A run started by the trigger may end the connection before the event
 // table runs: the event then touches nothing of the record that went.
 class ClosingTriggers final : public engine::TriggerRuns {
