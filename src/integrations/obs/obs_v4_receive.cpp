@@ -73,12 +73,18 @@ void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, con
   s.triggers.scr_trigger_system(model::TriggerType::Obs, trigger, rt::Value());
 }
 
-void handle_event(const ObsServices& s, double socket, rt::Handle event) {
+// The socket's record while it is still the connection the message came on
+// (a socket id is reused once its connection ends), else kNoHandle.
+rt::Handle same_record(const ObsServices& s, double socket, double serial) {
+  return s.connections.serial(socket) == serial ? s.connections.record(socket) : rt::kNoHandle;
+}
+
+void handle_event(const ObsServices& s, double socket, double serial, rt::Handle event) {
   const rt::Value update_type = obs_plain_value(s, event, "update-type");
   fire_obs_trigger(s, socket, event, update_type);
   if (!update_type.is_string()) return;
   // A run the trigger started may have ended the connection.
-  const rt::Handle record = s.connections.record(socket);
+  const rt::Handle record = same_record(s, socket, serial);
   if (record == rt::kNoHandle) return;
   for (const EventRow& row : kEventTable) {
     if (row.update_type == update_type.string()) {
@@ -93,6 +99,7 @@ void handle_event(const ObsServices& s, double socket, rt::Handle event) {
 void obs_v4_receive(const ObsServices& s, double socket, std::string_view payload) {
   // A message for a connection that is gone is dropped unread.
   if (s.connections.record(socket) == rt::kNoHandle) return;
+  const double serial = s.connections.serial(socket);
   const std::string_view text = payload.substr(0, payload.find('\0'));
   if (s.settings.record_obs)
     net::append_traffic_log(s.runtime, s.global_variable, s.timers.current_time(), "record_obs.txt",
@@ -100,11 +107,11 @@ void obs_v4_receive(const ObsServices& s, double socket, std::string_view payloa
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle message = rt::json::decode(s.runtime, text);
   if (message == rt::kNoHandle) return;
-  if (maps.has(message, "update-type")) handle_event(s, socket, message);
+  if (maps.has(message, "update-type")) handle_event(s, socket, serial, message);
   // Checked afresh: an event may have ended the connection, and a reply
   // for a record already gone is dropped.
   bool taken_over = false;
-  const rt::Handle record = s.connections.record(socket);
+  const rt::Handle record = same_record(s, socket, serial);
   if (record != rt::kNoHandle && maps.has(message, "message-id"))
     taken_over = obs_v4_reply(s, socket, record, message, text);
   if (!taken_over && maps.exists(message)) maps.destroy(message);

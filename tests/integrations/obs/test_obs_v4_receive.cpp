@@ -119,8 +119,11 @@ class ClosingTriggers final : public engine::TriggerRuns {
  public:
   ClosingTriggers(engine::RunServices services, net::Connections& connections)
       : TriggerRuns(std::move(services)), connections_(connections) {}
+  // A new connection takes the socket id at once.
+  bool reconnect = false;
   void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override {
     connections_.scr_close_socket(7, true);
+    if (reconnect) connections_.add_record(7, net::ConnectionKind::Obs4);
     TriggerRuns::scr_trigger_system(type, event_map, channel_id);
   }
 
@@ -145,6 +148,16 @@ TEST_F(ObsV4Receive, AnEventWhoseTriggerEndsTheConnectionStopsThere) {
   connections.add_record(kSocket, net::ConnectionKind::Obs4);
   integrations::obs::obs_v4_receive(closing_services, kSocket,
                                     R"({"update-type": "SceneItemAdded", "message-id": "z1", "status": "error"})");
+  EXPECT_TRUE(alerts.texts.empty());
+
+  // Nor does a new connection on the same socket id take them for its own.
+  closing.reconnect = true;
+  connections.add_record(kSocket, net::ConnectionKind::Obs4);
+  integrations::obs::obs_v4_receive(closing_services, kSocket,
+                                    R"({"update-type": "SceneItemAdded", "scene-name": "Intro", "item-name": "New",
+                                        "item-id": 40, "message-id": "z1", "status": "error"})");
+  EXPECT_NE(record(), rt::kNoHandle);
+  EXPECT_TRUE(take_sent().empty());
   EXPECT_TRUE(alerts.texts.empty());
 }
 
