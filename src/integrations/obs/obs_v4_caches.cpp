@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "integrations/integrations.h"
+#include "net/router/connect_results.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -16,9 +17,7 @@ rt::Value obs_connection_name(const ObsServices& s, double socket) {
 }
 
 rt::Handle obs_connection_status(const ObsServices& s, double socket) {
-  const rt::Value name = obs_connection_name(s, socket);
-  if (name.is_undefined() || !s.runtime.maps().exists(s.global_variable)) return rt::kNoHandle;
-  return owned_map(s, s.global_variable, name);
+  return net::obs_connection_status(s.runtime, s.global_variable, obs_connection_name(s, socket));
 }
 
 rt::Handle obs_cache(const ObsServices& s, rt::Handle record, int slot) {

@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "integrations/obs/obs_services.h"
+#include "integrations/obs/obs_v4_reply_handlers.h"
 #include "runtime/value.h"
 
 namespace integrations::obs {
@@ -21,9 +22,8 @@ namespace integrations::obs {
 // socket is not a connected OBS socket.
 rt::Value obs_connection_name(const ObsServices& s, double socket);
 
-// The connection's status map in the global variables (connected,
-// current_scene, previous_scene), or kNoHandle when that name holds no
-// status map (a user's variable of that name is left alone).
+// The connection's status map (connected, current_scene, previous_scene),
+// or kNoHandle when start-up made none for its name.
 rt::Handle obs_connection_status(const ObsServices& s, double socket);
 
 // The cache in slot kSceneCache or kSourceCache of a live record, or

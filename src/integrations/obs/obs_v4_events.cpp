@@ -14,7 +14,7 @@ namespace {
 rt::Handle event_scene(const ObsServices& s, rt::Handle record, rt::Handle event) {
   const rt::Handle scenes = obs_cache(s, record, net::slot::kSceneCache);
   if (scenes == rt::kNoHandle) return rt::kNoHandle;
-  return owned_map(s, scenes, s.runtime.maps().find(event, "scene-name"));
+  return owned_map(s, scenes, obs_plain_value(s, event, "scene-name"));
 }
 
 // The source record under the event's "sourceName", or kNoHandle; made as
@@ -22,7 +22,7 @@ rt::Handle event_scene(const ObsServices& s, rt::Handle record, rt::Handle event
 rt::Handle event_source(const ObsServices& s, rt::Handle record, rt::Handle event, bool make_special) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
-  const rt::Value name = maps.find(event, "sourceName");
+  const rt::Value name = obs_plain_value(s, event, "sourceName");
   if (sources == rt::kNoHandle || !rt::KeyView(name).is_key()) return rt::kNoHandle;
   if (maps.has(sources, name) || !make_special) return owned_map(s, sources, name);
   const rt::Handle source = owned_map_made(s, sources, name);
@@ -36,10 +36,10 @@ rt::Handle event_source(const ObsServices& s, rt::Handle record, rt::Handle even
 
 // Copies the value under `from` of `source` into `key` of the item when the
 // event has it, so a partial transform leaves the other fields alone.
-void copy_present(rt::MapStore& maps, rt::Handle item, const char* key, rt::Handle source, const char* from) {
+void copy_present(const ObsServices& s, rt::Handle item, const char* key, rt::Handle source, const char* from) {
   if (source == rt::kNoHandle) return;
-  const rt::Value value = maps.find(source, from);
-  if (!value.is_undefined()) maps.set(item, key, value);
+  const rt::Value value = obs_plain_value(s, source, from);
+  if (!value.is_undefined()) s.runtime.maps().set(item, key, value);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void copy_present(rt::MapStore& maps, rt::Handle item, const char* key, rt::Hand
 void obs_v4_source_created(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
-  const rt::Value name = maps.find(event, "sourceName");
+  const rt::Value name = obs_plain_value(s, event, "sourceName");
   const rt::Handle source = sources == rt::kNoHandle ? rt::kNoHandle : owned_map_made(s, sources, name);
   if (source == rt::kNoHandle) return;
   // A source first seen through a mute or volume event gets its list now.
@@ -55,7 +55,7 @@ void obs_v4_source_created(const ObsServices& s, double /*socket*/, rt::Handle r
   maps.set(source, "name", name);
   maps.set(source, "volume", 1);
   maps.set(source, "muted", false);
-  const rt::Value type = maps.find(event, "sourceType");
+  const rt::Value type = obs_plain_value(s, event, "sourceType");
   maps.set(source, "scene", type.is_string() && type.string() == "scene");
   maps.set(source, "specialsource", false);
 }
@@ -63,8 +63,8 @@ void obs_v4_source_created(const ObsServices& s, double /*socket*/, rt::Handle r
 void obs_v4_scene_item_added(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle scene = event_scene(s, record, event);
-  const rt::Value id = maps.find(event, "item-id");
-  const rt::Value name = maps.find(event, "item-name");
+  const rt::Value id = obs_plain_value(s, event, "item-id");
+  const rt::Value name = obs_plain_value(s, event, "item-name");
   if (scene == rt::kNoHandle || !id.is_number()) return;
   // An id the scene already holds keeps its record, so name entries that
   // lead to it stay live; only its name entry follows a new name.
@@ -79,43 +79,42 @@ void obs_v4_scene_item_added(const ObsServices& s, double socket, rt::Handle rec
   maps.set(item, "visible", 1);
   for (const char* zero : {"source_cx", "source_cy", "rotation", "left", "top", "right", "bottom"}) maps.set(item, zero, 0);
 
-  const rt::Value scene_name = maps.find(event, "scene-name");
+  const rt::Value scene_name = obs_plain_value(s, event, "scene-name");
   send_v4_request(s, socket, record, {"GetSceneItemProperties", "t" + scene_name.to_text(), scene_name, rt::Value(), id});
 }
 
 void obs_v4_scene_item_transform(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
-  rt::MapStore& maps = s.runtime.maps();
-  const rt::Value id = maps.find(event, "item-id");
+  const rt::Value id = obs_plain_value(s, event, "item-id");
   const rt::Handle item = id.is_number() ? owned_map(s, event_scene(s, record, event), id) : rt::kNoHandle;
   const rt::Handle transform = owned_map(s, event, "transform");
   if (item == rt::kNoHandle || transform == rt::kNoHandle) return;
   const rt::Handle crop = owned_map(s, transform, "crop");
   const rt::Handle position = owned_map(s, transform, "position");
-  copy_present(maps, item, "rotation", transform, "rotation");
-  for (const char* side : {"left", "top", "right", "bottom"}) copy_present(maps, item, side, crop, side);
-  copy_present(maps, item, "x", position, "x");
-  copy_present(maps, item, "y", position, "y");
-  copy_present(maps, item, "cx", transform, "width");
-  copy_present(maps, item, "cy", transform, "height");
-  copy_present(maps, item, "visible", transform, "visible");
-  copy_present(maps, item, "source_cx", transform, "sourceWidth");
-  copy_present(maps, item, "source_cy", transform, "sourceHeight");
+  copy_present(s, item, "rotation", transform, "rotation");
+  for (const char* side : {"left", "top", "right", "bottom"}) copy_present(s, item, side, crop, side);
+  copy_present(s, item, "x", position, "x");
+  copy_present(s, item, "y", position, "y");
+  copy_present(s, item, "cx", transform, "width");
+  copy_present(s, item, "cy", transform, "height");
+  copy_present(s, item, "visible", transform, "visible");
+  copy_present(s, item, "source_cx", transform, "sourceWidth");
+  copy_present(s, item, "source_cy", transform, "sourceHeight");
 }
 
 void obs_v4_scene_item_visibility(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle item = scene_item_by_name(s, event_scene(s, record, event), maps.find(event, "item-name"));
-  if (item != rt::kNoHandle) maps.set(item, "visible", maps.find(event, "item-visible"));
+  const rt::Handle item = scene_item_by_name(s, event_scene(s, record, event), obs_plain_value(s, event, "item-name"));
+  if (item != rt::kNoHandle) maps.set(item, "visible", obs_plain_value(s, event, "item-visible"));
 }
 
 void obs_v4_source_mute(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
   const rt::Handle source = event_source(s, record, event, true);
-  if (source != rt::kNoHandle) s.runtime.maps().set(source, "muted", s.runtime.maps().find(event, "muted"));
+  if (source != rt::kNoHandle) s.runtime.maps().set(source, "muted", obs_plain_value(s, event, "muted"));
 }
 
 void obs_v4_source_volume(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
   const rt::Handle source = event_source(s, record, event, true);
-  if (source != rt::kNoHandle) s.runtime.maps().set(source, "volume", s.runtime.maps().find(event, "volume"));
+  if (source != rt::kNoHandle) s.runtime.maps().set(source, "volume", obs_plain_value(s, event, "volume"));
 }
 
 void obs_v4_source_filter_added(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
@@ -127,7 +126,7 @@ void obs_v4_source_filter_added(const ObsServices& s, double /*socket*/, rt::Han
   if (!maps.is_list(source, "filters")) add_empty_list(s, source, "filters");
   const rt::Handle filters = maps.find(source, "filters").handle();
   const rt::Handle filter = maps.create();
-  maps.set(filter, "name", maps.find(event, "filterName"));
+  maps.set(filter, "name", obs_plain_value(s, event, "filterName"));
   maps.set(filter, "visible", true);
   // The event's own settings map moves into the cache, out of the event
   // that is destroyed after it.
@@ -140,7 +139,7 @@ void obs_v4_source_filter_added(const ObsServices& s, double /*socket*/, rt::Han
 void obs_v4_scene_item_removed(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle scene = event_scene(s, record, event);
-  const rt::Value id = maps.find(event, "item-id");
+  const rt::Value id = obs_plain_value(s, event, "item-id");
   if (scene == rt::kNoHandle) return;
   rt::Handle gone = rt::kNoHandle;
   rt::Value own_name;
@@ -149,7 +148,7 @@ void obs_v4_scene_item_removed(const ObsServices& s, double /*socket*/, rt::Hand
     own_name = maps.find(gone, "name");
     maps.remove(scene, id);
   }
-  repoint_name_entry(s, scene, maps.find(event, "item-name"), gone);
+  repoint_name_entry(s, scene, obs_plain_value(s, event, "item-name"), gone);
   repoint_name_entry(s, scene, own_name, gone);
 }
 

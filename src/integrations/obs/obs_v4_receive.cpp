@@ -9,6 +9,7 @@
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_events.h"
+#include "integrations/obs/obs_v4_reply_handlers.h"
 #include "model/decks/decks.h"
 #include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
@@ -26,7 +27,7 @@ using EventHandler = void (*)(const ObsServices&, double socket, rt::Handle reco
 void switch_scenes(const ObsServices& s, double socket, rt::Handle /*record*/, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle status = obs_connection_status(s, socket);
-  const rt::Value scene = maps.find(event, "scene-name");
+  const rt::Value scene = obs_plain_value(s, event, "scene-name");
   if (status == rt::kNoHandle || scene.is_undefined()) return;
   maps.set(status, "previous_scene", maps.find(status, "current_scene"));
   maps.set(status, "current_scene", scene);
@@ -55,7 +56,7 @@ constexpr std::array<EventRow, 10> kEventTable = {{
 void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, const rt::Value& update_type) {
   rt::MapStore& maps = s.runtime.maps();
   const bool custom = update_type.is_string() && update_type.string() == "BroadcastCustomMessage";
-  const rt::Value name = custom ? maps.find(event, "realm") : update_type;
+  const rt::Value name = custom ? obs_plain_value(s, event, "realm") : update_type;
   const rt::Handle listened = s.decks.obs_trigger_list;
   if (!maps.exists(listened) || !maps.has(listened, name)) return;
   rt::Handle data = rt::kNoHandle;
@@ -72,12 +73,18 @@ void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, con
   s.triggers.scr_trigger_system(model::TriggerType::Obs, trigger, rt::Value());
 }
 
-void handle_event(const ObsServices& s, double socket, rt::Handle event) {
-  const rt::Value update_type = s.runtime.maps().find(event, "update-type");
+// The socket's record while it is still the connection the message came on
+// (a socket id is reused once its connection ends), else kNoHandle.
+rt::Handle same_record(const ObsServices& s, double socket, double serial) {
+  return s.connections.serial(socket) == serial ? s.connections.record(socket) : rt::kNoHandle;
+}
+
+void handle_event(const ObsServices& s, double socket, double serial, rt::Handle event) {
+  const rt::Value update_type = obs_plain_value(s, event, "update-type");
   fire_obs_trigger(s, socket, event, update_type);
   if (!update_type.is_string()) return;
   // A run the trigger started may have ended the connection.
-  const rt::Handle record = s.connections.record(socket);
+  const rt::Handle record = same_record(s, socket, serial);
   if (record == rt::kNoHandle) return;
   for (const EventRow& row : kEventTable) {
     if (row.update_type == update_type.string()) {
@@ -92,6 +99,7 @@ void handle_event(const ObsServices& s, double socket, rt::Handle event) {
 void obs_v4_receive(const ObsServices& s, double socket, std::string_view payload) {
   // A message for a connection that is gone is dropped unread.
   if (s.connections.record(socket) == rt::kNoHandle) return;
+  const double serial = s.connections.serial(socket);
   const std::string_view text = payload.substr(0, payload.find('\0'));
   if (s.settings.record_obs)
     net::append_traffic_log(s.runtime, s.global_variable, s.timers.current_time(), "record_obs.txt",
@@ -99,8 +107,14 @@ void obs_v4_receive(const ObsServices& s, double socket, std::string_view payloa
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle message = rt::json::decode(s.runtime, text);
   if (message == rt::kNoHandle) return;
-  if (maps.has(message, "update-type")) handle_event(s, socket, message);
-  if (maps.exists(message)) maps.destroy(message);
+  if (maps.has(message, "update-type")) handle_event(s, socket, serial, message);
+  // Checked afresh: an event may have ended the connection, and a reply
+  // for a record already gone is dropped.
+  bool taken_over = false;
+  const rt::Handle record = same_record(s, socket, serial);
+  if (record != rt::kNoHandle && maps.has(message, "message-id"))
+    taken_over = obs_v4_reply(s, socket, record, message, text);
+  if (!taken_over && maps.exists(message)) maps.destroy(message);
 }
 
 }  // namespace integrations::obs

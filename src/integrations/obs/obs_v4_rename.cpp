@@ -1,5 +1,6 @@
 #include "integrations/obs/obs_v4_rename.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -27,11 +28,15 @@ void rename_in_commands(rt::Runtime& runtime, const ObsNameParameters& parameter
   rt::MapStore& maps = runtime.maps();
   const rt::ListStore& lists = runtime.lists();
   if (!lists.exists(commands.handle())) return;
+  // One lookup of both per command: the walk visits every command of every deck.
+  const std::array<rt::Value, 2> lookup = {rt::Value("cmd"), rt::Value("obsid")};
+  std::array<rt::Value, 2> found;
   for (const rt::ListElement& element : lists.elements(commands.handle())) {
     if (element.mark != rt::Mark::Map) continue;
     const rt::Handle command = element.value.handle();
-    const std::vector<rt::Value>* keys = parameters.of(maps.find(command, "cmd"));
-    if (keys == nullptr || !(maps.find(command, "obsid") == connection)) continue;
+    maps.find_each(command, lookup, found);
+    const std::vector<rt::Value>* keys = parameters.of(found[0]);
+    if (keys == nullptr || !(found[1] == connection)) continue;
     for (const rt::Value& key : *keys) {
       const rt::Value value = maps.find(command, key);
       if (value.is_string() && value.string() == old_name) maps.set(command, key, new_name);

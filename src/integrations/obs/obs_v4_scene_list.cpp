@@ -52,17 +52,20 @@ struct SceneListWalk {
   // entries), its fields written afresh; kNoHandle for an entry without a
   // numeric id and a text name.
   rt::Handle store_item(rt::Handle items, rt::Handle entry) {
-    const rt::Value id = maps().find(entry, "id");
-    const rt::Value name = maps().find(entry, "name");
+    const rt::Value id = obs_plain_value(s, entry, "id");
+    const rt::Value name = obs_plain_value(s, entry, "name");
     if (!id.is_number() || !name.is_string()) return rt::kNoHandle;
     const rt::Handle item = owned_map_made(s, items, id);
     if (item == rt::kNoHandle) return rt::kNoHandle;
-    if (!maps().has(items, name)) maps().set(items, name, static_cast<double>(item));
+    // An id now under another name no longer answers to its old one.
+    const rt::Value old_name = maps().find(item, "name");
     maps().set(item, "name", name);
+    if (old_name != name) repoint_name_entry(s, items, old_name, item);
+    if (!maps().has(items, name)) maps().set(items, name, static_cast<double>(item));
     maps().set(item, "id", id);
-    for (const char* key : {"x", "y", "cx", "cy"}) maps().set(item, key, maps().find(entry, key));
-    maps().set(item, "visible", maps().find(entry, "render"));
-    for (const char* key : {"source_cx", "source_cy"}) maps().set(item, key, maps().find(entry, key));
+    for (const char* key : {"x", "y", "cx", "cy"}) maps().set(item, key, obs_plain_value(s, entry, key));
+    maps().set(item, "visible", obs_plain_value(s, entry, "render"));
+    for (const char* key : {"source_cx", "source_cy"}) maps().set(item, key, obs_plain_value(s, entry, key));
     for (const char* key : {"rotation", "left", "top", "right", "bottom"}) maps().set(item, key, 0);
     return item;
   }
@@ -70,14 +73,14 @@ struct SceneListWalk {
   // A source record for an item's source seen for the first time (a nested
   // scene has its own, from its scene entry), and its filters asked for.
   void add_item_source(rt::Handle entry) {
-    const rt::Value name = maps().find(entry, "name");
-    const rt::Value type = maps().find(entry, "type");
+    const rt::Value name = obs_plain_value(s, entry, "name");
+    const rt::Value type = obs_plain_value(s, entry, "type");
     if (maps().has(sources, name) || (type.is_string() && type.string() == "scene")) return;
     const rt::Handle source = owned_map_made(s, sources, name);
     add_empty_list(s, source, "filters");
     maps().set(source, "name", name);
-    maps().set(source, "volume", maps().find(entry, "volume"));
-    maps().set(source, "muted", maps().find(entry, "muted"));
+    maps().set(source, "volume", obs_plain_value(s, entry, "volume"));
+    maps().set(source, "muted", obs_plain_value(s, entry, "muted"));
     maps().set(source, "scene", false);
     maps().set(source, "specialsource", false);
     ask_filters(name);
@@ -86,20 +89,20 @@ struct SceneListWalk {
   // A group met for the first time on the connection: its children, as a
   // scene of their own under the group's name.
   void add_group(const rt::Value& scene_name, rt::Handle entry) {
-    const rt::Value group_name = maps().find(entry, "name");
-    const rt::Value type = maps().find(entry, "type");
+    const rt::Value group_name = obs_plain_value(s, entry, "name");
+    const rt::Value type = obs_plain_value(s, entry, "type");
     if (!type.is_string() || type.string() != "group" || maps().has(scenes, group_name)) return;
     const rt::Handle group = owned_map_made(s, scenes, group_name);
     each_entry(entry, "groupChildren", [&](rt::Handle child) {
       if (!maps().exists(group) || store_item(group, child) == rt::kNoHandle) return;
       // The child is named in its parent scene; OBS finds it there by name.
-      ask_properties(group_name, scene_name, maps().find(child, "name"), rt::Value());
+      ask_properties(group_name, scene_name, obs_plain_value(s, child, "name"), rt::Value());
       if (open) add_item_source(child);
     });
   }
 
   void add_scene(rt::Handle entry) {
-    const rt::Value name = maps().find(entry, "name");
+    const rt::Value name = obs_plain_value(s, entry, "name");
     if (!name.is_string()) return;
     const rt::Handle items = owned_map_made(s, scenes, name);
     const rt::Handle source = owned_map_made(s, sources, name);
@@ -113,7 +116,7 @@ struct SceneListWalk {
     ask_filters(name);
     each_entry(entry, "sources", [&](rt::Handle item_entry) {
       if (!maps().exists(items) || store_item(items, item_entry) == rt::kNoHandle) return;
-      ask_properties(name, name, maps().find(item_entry, "name"), maps().find(item_entry, "id"));
+      ask_properties(name, name, obs_plain_value(s, item_entry, "name"), obs_plain_value(s, item_entry, "id"));
       if (open) add_item_source(item_entry);
       if (open) add_group(name, item_entry);
     });
@@ -128,7 +131,7 @@ void obs_v4_scene_list_reply(const ObsServices& s, double socket, rt::Handle rec
   if (!s.runtime.lists().exists(record) || !maps.exists(message)) return;
   const rt::Handle status = obs_connection_status(s, socket);
   if (status != rt::kNoHandle) {
-    const rt::Value current = maps.find(message, "current-scene");
+    const rt::Value current = obs_plain_value(s, message, "current-scene");
     maps.set(status, "current_scene", current.is_undefined() ? rt::Value("") : current);
     maps.set(status, "previous_scene", "");
   }

@@ -18,6 +18,7 @@
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_scene_list.h"
+#include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
@@ -45,11 +46,7 @@ class ObsV4World : public ::testing::Test {
     state.obs_connection_list = maps.create();
     maps.set(state.obs_connection_list, kSocket, "Main");
     maps.set(state.obs_connection_list, "Main", kSocket);
-    const rt::Handle status = maps.create();
-    maps.set(status, "connected", true);
-    maps.set(status, "current_scene", "");
-    maps.set(status, "previous_scene", "");
-    maps.set_map(world.runs.global_variable, "Main", status);
+    net::make_obs_connection_status(runtime, world.runs.global_variable, "Main");
     connections.add_record(kSocket, net::ConnectionKind::Obs4);
   }
   ~ObsV4World() override {
@@ -104,8 +101,8 @@ class ObsV4World : public ::testing::Test {
       text += (text.empty() ? "" : " ") + (entry.key.is_string() ? "\"" + entry.key.string() + "\"" : entry.key.to_text());
     return text;
   }
-  std::string status(const char* key) const {
-    return maps.find(maps.find(world.runs.global_variable, "Main").handle(), key).to_text();
+  std::string status(const char* key) {
+    return maps.find(net::obs_connection_status(runtime, world.runs.global_variable, "Main"), key).to_text();
   }
   // The requests sent on the socket, each as JSON text of the runtime's
   // writer (so their key order does not matter), then forgotten.

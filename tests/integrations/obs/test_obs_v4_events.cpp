@@ -120,6 +120,10 @@ TEST_F(ObsV4Events, TransformFindsTheItemByIdAndVisibilityByName) {
   const std::string before = item("Live", 9);
   receive(R"({"update-type": "SceneItemTransformChanged", "scene-name": "Live", "item-id": 99, "transform": {"rotation": 1}})");
   receive(R"({"update-type": "SceneItemTransformChanged", "scene-name": "Live", "item-id": 9, "transform": 5})");
+  // A nested object where a number belongs would leave a handle of the
+  // destroyed event behind.
+  receive(R"({"update-type": "SceneItemTransformChanged", "scene-name": "Live", "item-id": 9,
+              "transform": {"rotation": {"deg": 1}, "position": [1, 2]}})");
   receive(R"({"update-type": "SceneItemTransformChanged", "scene-name": "Live", "item-id": "9", "transform": {"rotation": 1}})");
   receive(R"({"update-type": "SceneItemVisibilityChanged", "scene-name": "Live", "item-name": 9, "item-visible": false})");
   EXPECT_EQ(item("Live", 9), before);

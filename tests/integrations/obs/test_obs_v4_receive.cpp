@@ -48,10 +48,15 @@ TEST_F(ObsV4Receive, SceneSwitchesMoveTheCurrentSceneToThePrevious) {
   EXPECT_EQ(status("current_scene"), "B");
 }
 
-TEST_F(ObsV4Receive, SceneSwitchLeavesAUserVariableOfTheConnectionsNameAlone) {
+TEST_F(ObsV4Receive, SceneSwitchWritesOnlyTheConnectionsStatusMap) {
   maps.set(world.runs.global_variable, "Main", "my own value");
   receive(R"({"update-type": "SwitchScenes", "scene-name": "A"})");
   EXPECT_EQ(maps.find(world.runs.global_variable, "Main").to_text(), "my own value");
+  EXPECT_EQ(status("current_scene"), "A");
+  // A connection without a status map switches scenes without one.
+  maps.set(state.obs_connection_list, kSocket, "Later");
+  receive(R"({"update-type": "SwitchScenes", "scene-name": "B"})");
+  EXPECT_EQ(status("current_scene"), "A");
 }
 
 TEST_F(ObsV4Receive, FiresTheObsTriggerOnlyForEventsSomeTriggerListensTo) {
@@ -94,14 +99,31 @@ TEST_F(ObsV4Receive, MessagesThatAreNotEventsOrNotMapsChangeNothing) {
   EXPECT_TRUE(connections.sent().empty());
 }
 
+TEST_F(ObsV4Receive, AMessageWithBothKeysIsAnEventAndThenAReply) {
+  receive(R"({"update-type": "SwitchScenes", "scene-name": "A", "message-id": "z7", "status": "error", "error": "no"})");
+  EXPECT_EQ(status("current_scene"), "A");
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(alerts.texts[0], HasSubstr("OBS error: "));
+}
+
+TEST_F(ObsV4Receive, ASceneListReplyBuildsTheCachesThroughTheReplyRouting) {
+  receive(kSceneList);
+  EXPECT_EQ(status("current_scene"), "Live");
+  EXPECT_EQ(named("Live", "Cam"), 9);
+  EXPECT_EQ(take_sent().size(), 14u);
+}
+
 // A run started by the trigger may end the connection before the event
 // table runs: the event then touches nothing of the record that went.
 class ClosingTriggers final : public engine::TriggerRuns {
  public:
   ClosingTriggers(engine::RunServices services, net::Connections& connections)
       : TriggerRuns(std::move(services)), connections_(connections) {}
+  // A new connection takes the socket id at once.
+  bool reconnect = false;
   void scr_trigger_system(engine::TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override {
     connections_.scr_close_socket(7, true);
+    if (reconnect) connections_.add_record(7, net::ConnectionKind::Obs4);
     TriggerRuns::scr_trigger_system(type, event_map, channel_id);
   }
 
@@ -122,6 +144,21 @@ TEST_F(ObsV4Receive, AnEventWhoseTriggerEndsTheConnectionStopsThere) {
                                         "item-id": 40})");
   EXPECT_EQ(record(), rt::kNoHandle);
   EXPECT_TRUE(take_sent().empty());
+  // Nor does its reply side run for the record that went.
+  connections.add_record(kSocket, net::ConnectionKind::Obs4);
+  integrations::obs::obs_v4_receive(closing_services, kSocket,
+                                    R"({"update-type": "SceneItemAdded", "message-id": "z1", "status": "error"})");
+  EXPECT_TRUE(alerts.texts.empty());
+
+  // Nor does a new connection on the same socket id take them for its own.
+  closing.reconnect = true;
+  connections.add_record(kSocket, net::ConnectionKind::Obs4);
+  integrations::obs::obs_v4_receive(closing_services, kSocket,
+                                    R"({"update-type": "SceneItemAdded", "scene-name": "Intro", "item-name": "New",
+                                        "item-id": 40, "message-id": "z1", "status": "error"})");
+  EXPECT_NE(record(), rt::kNoHandle);
+  EXPECT_TRUE(take_sent().empty());
+  EXPECT_TRUE(alerts.texts.empty());
 }
 
 }  // namespace

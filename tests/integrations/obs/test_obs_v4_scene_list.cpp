@@ -38,7 +38,7 @@ class ObsV4SceneList : public ObsV4World {
 };
 
 TEST_F(ObsV4SceneList, BuildsBothCachesAndAsksInTheOrderOfTheWalk) {
-  maps.set(maps.find(world.runs.global_variable, "Main").handle(), "previous_scene", "Old");
+  maps.set(net::obs_connection_status(runtime, world.runs.global_variable, "Main"), "previous_scene", "Old");
   scene_list(kSceneList);
   EXPECT_EQ(status("current_scene"), "Live");
   EXPECT_EQ(status("previous_scene"), "");
@@ -103,6 +103,15 @@ TEST_F(ObsV4SceneList, ASecondListRefreshesInPlaceAndSkipsKnownGroups) {
                                       "GetSceneItemProperties tLive Live Text#7",
                                       "GetSceneItemProperties tLive Live Text#8",
                                       "GetSceneItemProperties tLive Live Cam#9"));
+}
+
+TEST_F(ObsV4SceneList, AnItemRenamedBetweenListsTakesItsNameEntryAlong) {
+  scene_list(kSceneList);
+  std::string second = kSceneList;
+  second.replace(second.find(R"({"id": 7, "name": "Text")"), 24, R"({"id": 7, "name": "Clock")");
+  scene_list(second);
+  EXPECT_EQ(named("Live", "Text"), 8);
+  EXPECT_EQ(named("Live", "Clock"), 7);
 }
 
 TEST_F(ObsV4SceneList, AnEmptyListMakesEmptyCachesAndSendsNothing) {
