@@ -18,7 +18,7 @@
 #include "engine/runs/obj_active_button.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_services.h"
-#include "integrations/obs/obs_v4_reply_handlers.h"
+#include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
 #include "peers/obs_v4_peer.h"
@@ -39,8 +39,7 @@ using test_peers::ObsV4Peer;
 using test_peers::ObsV4WritePlan;
 using test_peers::ObsV4World;
 
-// What the program's kind-1 handler does with one whole message: the
-// receive branch for events, then the reply routing.
+// The program's kind-1 handler: the receive branch, which hands replies on.
 class ObsV4Dispatch final : public net::ReceiveDispatch {
  public:
   const integrations::obs::ObsServices* services = nullptr;
@@ -48,11 +47,6 @@ class ObsV4Dispatch final : public net::ReceiveDispatch {
     const integrations::obs::ObsServices& s = *services;
     if (s.connections.field(socket, net::slot::kKind).real() != static_cast<int>(net::ConnectionKind::Obs4)) return;
     integrations::obs::obs_v4_receive(s, socket, payload);
-    const rt::Handle record = s.connections.record(socket);
-    const rt::Handle message = rt::json::decode(s.runtime, payload);
-    if (record == rt::kNoHandle || message == rt::kNoHandle) return;
-    if (!integrations::obs::obs_v4_reply(s, socket, record, message, payload) && s.runtime.maps().exists(message))
-      s.runtime.maps().destroy(message);
   }
 };
 
@@ -122,8 +116,7 @@ class ObsV4Session : public ::testing::Test {
         runtime, R"({"name": "Main", "get_source_data": true, "auto_connect": true, "password": ""})");
     runtime.lists().add(state.obs_connection_data, static_cast<double>(connection));
     runtime.lists().mark_map(state.obs_connection_data, 0);
-    maps.set_map(world.runs.global_variable, "Main",
-                 rt::json::decode(runtime, R"({"connected": false, "current_scene": "", "previous_scene": ""})"));
+    net::make_obs_connection_status(runtime, world.runs.global_variable, "Main");
   }
   ~ObsV4Session() override {
     if (socket >= 0) connections.scr_close_socket(socket, true);
@@ -165,7 +158,7 @@ class ObsV4Session : public ::testing::Test {
     }
   }
 
-  rt::Handle status() { return runtime.maps().find(world.runs.global_variable, "Main").handle(); }
+  rt::Handle status() { return net::obs_connection_status(runtime, world.runs.global_variable, "Main"); }
   rt::Handle cache(int slot) {
     const rt::Handle record = connections.record(socket);
     if (record == rt::kNoHandle || !runtime.lists().is_map(record, slot)) return rt::kNoHandle;
