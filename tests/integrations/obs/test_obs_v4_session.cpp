@@ -320,7 +320,7 @@ TEST_F(ObsV4Session, EventsPingsAndTheCloseOfOBS) {
   socket = -1;
 }
 
-TEST_F(ObsV4Session, ASettingsCheckOfALargeSourceIsListed) {
+TEST_F(ObsV4Session, SettingsChecksOfALargeSourceAndOfAFilterAreListed) {
   ObsV4World world = studio();
   // Past 65535 bytes: the frame's length takes the 8-byte form.
   world.source_settings_json["Big"] = R"({"text":")" + std::string(70000, 'x') + R"(","size":12,"bold":true})";
@@ -333,6 +333,13 @@ TEST_F(ObsV4Session, ASettingsCheckOfALargeSourceIsListed) {
   EXPECT_NE(shown.find("text  :  String\n"), std::string::npos) << shown.substr(0, 300);
   EXPECT_NE(shown.find("size  :  12\r"), std::string::npos);
   EXPECT_NE(shown.find("bold  :  Boolean\n"), std::string::npos);
+
+  send(R"({"request-type":"GetSourceFilterInfo","message-id":"C","sourceName":"Mic/Aux","filterName":"Noise"})");
+  ASSERT_TRUE(frames_until([&] { return dialogs->asked().size() == 2; }));
+  EXPECT_EQ(dialogs->asked()[1].text,
+            "Here are the variables currently set for this Filter.\n_______________________________\n\n"
+            "suppress_level  :  -30\r_______________________________\n\nPlease note that default values do not "
+            "show up in the existing variables list.");
 }
 
 TEST_F(ObsV4Session, AFetchedValueReachesTheRunThatAsked) {
