@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "net/sockets/connections.h"
 #include "obs_world.h"
 #include "runtime/files/files.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
 
 namespace obs_request_test {
 
@@ -26,6 +29,11 @@ struct RequestCase {
 
 class ObsV4RequestTest : public ::testing::Test {
  protected:
+  ObsV4RequestTest() {
+    auto manual = std::make_unique<rt::ManualClock>();
+    clock_ = manual.get();
+    runtime_.instances().set_clock(std::move(manual));
+  }
   std::string build(const std::vector<Value>& args) {
     return integrations::obs::OBSws4_protocol(world_.services(), args);
   }
@@ -38,6 +46,7 @@ class ObsV4RequestTest : public ::testing::Test {
   }
 
   rt::Runtime runtime_;
+  rt::ManualClock* clock_ = nullptr;
   obs_test::ObsWorld world_{runtime_};
 };
 
@@ -238,12 +247,14 @@ TEST_F(ObsV4RequestTest, TheRequestLogGetsOneEntryPerRequestWhileItIsOn) {
   EXPECT_FALSE(std::filesystem::exists(home + "record_obs.txt"));
 
   world_.settings.record_obs = true;
+  clock_->advance_ms(2250);
   const std::string first = build({"StartRecording", "z1"});
   const std::string second = build({"GetVolume", "yMic", "Mic"});
   std::ifstream file(home + "record_obs.txt", std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
-  const std::string stamp = "<----1000.000---->\r\n";
+  // The seconds since 2020 and the clock's fraction of a second.
+  const std::string stamp = "<----1000.250---->\r\n";
   EXPECT_EQ(text.str(), stamp + "Send Message:" + first + "\r\n" + stamp + "Send Message:" + second + "\r\n");
   // Nothing of the requests is left behind.
   EXPECT_EQ(runtime_.maps().count(), maps_before);
