@@ -189,7 +189,7 @@ void ObsV4Peer::State::write_bytes(const std::string& bytes) {
       sent += static_cast<std::size_t>(n);
     }
     // Long enough apart that the client reads each piece on its own.
-    if (plan.piece_size != 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (plan.piece_size != 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 }
 
@@ -361,9 +361,14 @@ void ObsV4Peer::State::serve_client(int socket) {
       const std::size_t key_at = head.find("Sec-WebSocket-Key: ");
       const std::string key = key_at == std::string::npos ? "" : head.substr(key_at + 19, 24);
       std::lock_guard lock(mutex);
+      // The reply head goes out in one write, as OBS's server writes it; the
+      // write plan applies to the frames after it.
+      const std::size_t piece_size = plan.piece_size;
+      plan.piece_size = 0;
       write_bytes("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                   "Sec-WebSocket-Accept: " +
                   accept_of(key) + "\r\n\r\n");
+      plan.piece_size = piece_size;
       handshaken = true;
       authenticated = world.password.empty();
     }

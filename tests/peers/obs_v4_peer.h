@@ -59,8 +59,9 @@ struct ObsV4World {
 
 // How the peer writes what it sends.
 struct ObsV4WritePlan {
-  // Bytes per write, 0 for whole writes; each piece is a write of its own
-  // with a short pause after it, so the client reads it separately.
+  // Bytes per write of the frames, 0 for whole writes; each piece is a
+  // write of its own with a short pause after it, so the client mostly
+  // reads it separately. The handshake reply always goes out whole.
   std::size_t piece_size = 0;
   // Holds the frames of each answer and event back and writes them together
   // once flush() is called.

@@ -45,15 +45,17 @@ void scr_obs_authenticate(const ObsServices& s, rt::Handle message, double socke
 
   // The password is the one of the connection on this socket, and only
   // that one: a record renamed or deleted meanwhile gives no password.
-  const rt::Value name = maps.exists(s.state.obs_connection_list) ? maps.find(s.state.obs_connection_list, socket)
-                                                                   : rt::Value();
+  const rt::Value name =
+      maps.exists(s.state.obs_connection_list) ? maps.find(s.state.obs_connection_list, socket) : rt::Value();
   const rt::Handle connection = name.is_undefined() ? rt::kNoHandle : scr_get_obs_connection_data(s, name);
   const auto password = [&] { return maps.find(connection, "password").to_text(); };
   const auto authentication = [&](rt::Handle from) {
-    return obs_authentication_string(password(), maps.find(from, "salt").string(), maps.find(from, "challenge").string());
+    return obs_authentication_string(password(), maps.find(from, "salt").string(),
+                                     maps.find(from, "challenge").string());
   };
   const auto no_connection = [&] {
-    s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "authNoConnection", name.is_undefined() ? std::string() : name.to_text()));
+    s.alerts.scr_alert(
+        core::src_lan_message(s.core, "OBS", "authNoConnection", name.is_undefined() ? std::string() : name.to_text()));
   };
 
   if (kind == 1) {
@@ -71,9 +73,9 @@ void scr_obs_authenticate(const ObsServices& s, rt::Handle message, double socke
                       std::string(obs_auth::kEventSubscriptions) + "}}");
     return;
   }
-  obs_send_text(s, socket,
-                R"({"op":1,"d":{"rpcVersion": 1,"eventSubscriptions":)" + std::string(obs_auth::kEventSubscriptions) +
-                    "}}");
+  obs_send_text(
+      s, socket,
+      R"({"op":1,"d":{"rpcVersion": 1,"eventSubscriptions":)" + std::string(obs_auth::kEventSubscriptions) + "}}");
   s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "ConnectedOBS"));
 }
 

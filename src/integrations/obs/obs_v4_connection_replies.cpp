@@ -4,6 +4,7 @@
 #include "core/utils/alerts.h"
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
@@ -22,19 +23,6 @@ constexpr std::string_view kConnectedRequests[] = {
     R"({"request-type":"GetSpecialSources","message-id":"S"})",
 };
 
-// The configured connection of that name, or kNoHandle.
-rt::Handle configured_connection(const ObsServices& s, const rt::Value& name) {
-  const rt::ListStore& lists = s.runtime.lists();
-  const rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle data = s.state.obs_connection_data;
-  if (!lists.exists(data)) return rt::kNoHandle;
-  for (std::size_t i = 0; i < lists.size(data); ++i) {
-    const rt::Handle connection = lists.get(data, static_cast<std::ptrdiff_t>(i)).handle();
-    if (lists.is_map(data, static_cast<std::ptrdiff_t>(i)) && maps.find(connection, "name") == name) return connection;
-  }
-  return rt::kNoHandle;
-}
-
 void connected_sequence(const ObsV4Reply& r) {
   const ObsServices& s = r.s;
   rt::MapStore& maps = s.runtime.maps();
@@ -43,7 +31,7 @@ void connected_sequence(const ObsV4Reply& r) {
   if (name.is_undefined()) return;
   // A connection renamed while connected finds no settings: it asks for
   // nothing rather than following another connection's.
-  const rt::Handle connection = configured_connection(s, name);
+  const rt::Handle connection = scr_get_obs_connection_data(s, name);
   if (connection != rt::kNoHandle && maps.find(connection, "get_source_data").truthy()) {
     for (std::string_view request : kConnectedRequests) obs_send_text(s, r.socket, request);
     // A send that failed has ended the connection: nothing to announce.

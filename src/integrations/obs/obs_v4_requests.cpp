@@ -64,7 +64,8 @@ void restore_booleans(rt::MapStore& maps, rt::Handle settings, std::string_view 
     const std::size_t at = packed.find(name + "\":");
     if (at == std::string::npos || at + name.size() + 2 >= packed.size()) continue;
     const char written = packed[at + name.size() + 2];
-    if (written == 't' || written == 'f') maps.set(settings, key, equal_within_tolerance(maps.find(settings, key).real(), 1));
+    if (written == 't' || written == 'f')
+      maps.set(settings, key, equal_within_tolerance(maps.find(settings, key).real(), 1));
   }
 }
 
@@ -177,8 +178,8 @@ constexpr std::array<V4RequestType, 18> kFirstRequestTypes{{
 // request then carries its two header members alone) and for a non-text.
 V4RequestSteps steps_of(const rt::Value& type) {
   if (!type.is_string()) return nullptr;
-  for (const std::span<const V4RequestType> table : {std::span<const V4RequestType>(kFirstRequestTypes),
-                                                      obs_v4_later_request_types()})
+  for (const std::span<const V4RequestType> table :
+       {std::span<const V4RequestType>(kFirstRequestTypes), obs_v4_later_request_types()})
     for (const V4RequestType& entry : table)
       if (entry.name == type.string()) return entry.steps;
   return nullptr;

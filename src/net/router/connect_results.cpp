@@ -31,7 +31,8 @@ double later(const ConnectResultServices& s, double ms) { return static_cast<dou
 rt::Handle find_obs_connection(rt::Runtime& runtime, rt::Handle data, const rt::Value& name) {
   const rt::ListStore& lists = runtime.lists();
   const rt::MapStore& maps = runtime.maps();
-  if (!lists.exists(data)) return rt::kNoHandle;
+  // Names are texts (or numbers): a nameless record is never found.
+  if (!lists.exists(data) || (!name.is_string() && !name.is_number())) return rt::kNoHandle;
   for (std::size_t i = 0; i < lists.size(data); ++i) {
     const rt::Handle connection = lists.get(data, static_cast<std::ptrdiff_t>(i)).handle();
     if (lists.is_map(data, static_cast<std::ptrdiff_t>(i)) && maps.exists(connection) &&

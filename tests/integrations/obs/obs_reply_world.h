@@ -10,6 +10,7 @@
 
 #include "core/texts/texts.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
+#include "net/router/connect_results.h"
 #include "obs_v4_world.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/clock.h"

@@ -27,8 +27,11 @@ class RecordingDispatch final : public net::ReceiveDispatch {
  public:
   void scr_data_behavior(double socket, std::string_view payload) override {
     received.emplace_back(socket, std::string(payload));
+    if (on_message) on_message(socket, payload);
   }
   std::vector<std::pair<double, std::string>> received;
+  // Told of each message after it is recorded.
+  std::function<void(double, std::string_view)> on_message;
 };
 
 // A timer action taken out of the queue: due time, kind and first argument.
@@ -60,15 +63,21 @@ struct ObsWorld {
   ObsWorld& operator=(const ObsWorld&) = delete;
 
   integrations::obs::ObsServices services() {
-    return {runtime,        core,  alerts, timers, connections, ws_client, triggers, run_world.decks, global_variable,
-            waiting_connection, state, settings};
+    return {runtime,   core,     alerts,          timers,          connections,
+            ws_client, triggers, run_world.decks, global_variable, waiting_connection,
+            state,     settings};
   }
   net::ConnectResultServices connect_results() {
-    return {runtime,          core,
-            alerts,           timers,
-            connections,      ws_client,
-            waiting_connection, global_variable,
-            state.obs_connection_list, state.obs_connection_data,
+    return {runtime,
+            core,
+            alerts,
+            timers,
+            connections,
+            ws_client,
+            waiting_connection,
+            global_variable,
+            state.obs_connection_list,
+            state.obs_connection_data,
             triggers};
   }
 

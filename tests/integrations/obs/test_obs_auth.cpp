@@ -13,7 +13,7 @@ using integrations::obs::obs_authentication_string;
 using integrations::obs::scr_obs_authenticate;
 
 // Expected strings worked out with the openssl command (SHA-256 digests,
-// base64), not with the program's own code.
+// base64) or accepted by OBS itself, not with the program's own code.
 TEST(ObsAuthenticationString, FollowsThePublishedScheme) {
   struct Case {
     const char* password;
@@ -25,6 +25,9 @@ TEST(ObsAuthenticationString, FollowsThePublishedScheme) {
       {"supersecretpassword", "lM1GncleQOaCu9lT1yeUZhFYnqhsLLP1G5lAGo3ixaI=",
        "+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY=", "1Ct943GAT+6YQUUX47Ia/ncufilbe6+oD6lY+5kaCu4="},
       {"", "salt", "challenge", "5fmcrqR0I7snYOpUX/Ac22UdSA81TwCyHqCr6eFQyyI="},
+      // Accepted by a real OBS 29 server.
+      {"secret-pw", "zUt0/D6C484FaDXj5YjTo5uLHxLHpfCLe4fwIfyrENI=", "NPBO2PpJfSsOVgOU2IRmQc5e8PMdxX/wD1c1DvvyCj8=",
+       "Q5R/IXOpBZYoXl1uidDUXU7kfycRYlXy0dV9xnBduxo="},
       {"p\xc3\xa4ssw\xc3\xb6rd\xe2\x9c\x93", "s@lt", "ch", "MFO2bWa7E2zH8n77qwiYOcGDCgQvx2m4x/SmnsLPWYY="},
   };
   for (const Case& c : cases) EXPECT_EQ(obs_authentication_string(c.password, c.salt, c.challenge), c.expected);

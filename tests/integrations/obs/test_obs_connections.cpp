@@ -37,8 +37,8 @@ class ObsConnectTest : public net_tests::NetworkTest {
   // An OBS connection on loopback: the listening port, or one that refuses.
   rt::Handle add(const std::string& name, const std::string& fields, bool reachable = true) {
     const int port = reachable ? port_ : refusing_port();
-    return world_.add_connection(R"({"name": ")" + name + R"(", "ip": "127.0.0.1", "port": )" +
-                                 std::to_string(port) + (fields.empty() ? "" : ", " + fields) + "}");
+    return world_.add_connection(R"({"name": ")" + name + R"(", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
+                                 (fields.empty() ? "" : ", " + fields) + "}");
   }
   void connect(const Value& name) { connector_.scr_connect_obs(name); }
   Value field(rt::Handle connection, const char* key) { return runtime_.maps().find(connection, key); }
@@ -56,7 +56,8 @@ class ObsConnectTest : public net_tests::NetworkTest {
     };
     if (!frames_until(result)) return false;
     for (const net_tests::NetEvent& event : watcher_->of_type(NetworkEvent::ConnectResult))
-      if (event.id == static_cast<rt::SocketId>(socket)) net::connect_result(world_.connect_results(), socket, event.succeeded);
+      if (event.id == static_cast<rt::SocketId>(socket))
+        net::connect_result(world_.connect_results(), socket, event.succeeded);
     return true;
   }
 
@@ -75,7 +76,13 @@ TEST_F(ObsConnectTest, ConnectionsAreFoundByTheirExactName) {
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, "Other"), other);
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, "studio"), rt::kNoHandle);
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, "Studio "), rt::kNoHandle);
+  // A record without a name is found by no name, not even a missing one.
+  add("", "");
+  runtime_.maps().remove(runtime_.lists().get(world_.state.obs_connection_data, 3).handle(), "name");
   EXPECT_EQ(integrations::obs::scr_get_obs_connection_data(s, Value()), rt::kNoHandle);
+  connect(Value());
+  EXPECT_TRUE(world_.alerts.texts.empty());
+  EXPECT_EQ(runtime_.maps().size(world_.waiting_connection), 0u);
 }
 
 TEST_F(ObsConnectTest, ABlockingConnectIsConnectedAtOnceWithTheKindOfItsProtocol) {
@@ -121,8 +128,9 @@ TEST_F(ObsConnectTest, ANonBlockingConnectWaitsForItsResult) {
   ASSERT_TRUE(runtime_.maps().is_map(world_.waiting_connection, socket));
   const rt::Handle pending = waiting(socket).handle();
   EXPECT_EQ(rt::json::encode_map(runtime_, pending),
-            "{ \"socket\": " + socket.to_text() + R"(.0, "behavior": 1.0, "name": "Studio", "ip": "127.0.0.1", "port": )" +
-                std::to_string(port_) + ".0 }");
+            "{ \"socket\": " + socket.to_text() +
+                R"(.0, "behavior": 1.0, "name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(port_) +
+                ".0 }");
   EXPECT_FALSE(runtime_.maps().has(world_.state.obs_connection_list, "Studio"));
   EXPECT_EQ(world_.status_of("Studio", "connected"), Value(false));
 
@@ -143,10 +151,10 @@ TEST_F(ObsConnectTest, AFailedNonBlockingConnectRetriesAfterTenSeconds) {
   for (const bool auto_connect : {true, false}) {
     world_.alerts.texts.clear();
     const std::string name = auto_connect ? "Auto" : "Manual";
-    const rt::Handle connection =
-        add(name, std::string(R"("nonblocking": true, "last_connect": 64, "auto_connect": )") +
-                      (auto_connect ? "true" : "false"),
-            false);
+    const rt::Handle connection = add(
+        name,
+        std::string(R"("nonblocking": true, "last_connect": 64, "auto_connect": )") + (auto_connect ? "true" : "false"),
+        false);
     connect(name);
     const Value socket = waiting(name);
     ASSERT_TRUE(socket.is_number());

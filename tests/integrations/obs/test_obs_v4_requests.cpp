@@ -26,7 +26,9 @@ struct RequestCase {
 
 class ObsV4RequestTest : public ::testing::Test {
  protected:
-  std::string build(const std::vector<Value>& args) { return integrations::obs::OBSws4_protocol(world_.services(), args); }
+  std::string build(const std::vector<Value>& args) {
+    return integrations::obs::OBSws4_protocol(world_.services(), args);
+  }
   void expect_all(const std::vector<RequestCase>& cases) {
     for (const RequestCase& c : cases) {
       std::string shown;
@@ -80,10 +82,12 @@ TEST_F(ObsV4RequestTest, QueriesSourcesAndMedia) {
        R"({ "request-type": "PlayPauseMedia", "message-id": "z5", "sourceName": "Clip", "playPause": true })"},
       {{"SetMediaTime", "z6", "Clip", 1500},
        R"({ "request-type": "SetMediaTime", "message-id": "z6", "sourceName": "Clip", "timestamp": 1500.0 })"},
-      {{"RestartMedia", "z7", "Clip"}, R"({ "request-type": "RestartMedia", "message-id": "z7", "sourceName": "Clip" })"},
+      {{"RestartMedia", "z7", "Clip"},
+       R"({ "request-type": "RestartMedia", "message-id": "z7", "sourceName": "Clip" })"},
       {{"StopMedia", "z7", "Clip"}, R"({ "request-type": "StopMedia", "message-id": "z7", "sourceName": "Clip" })"},
       {{"NextMedia", "z7", "Clip"}, R"({ "request-type": "NextMedia", "message-id": "z7", "sourceName": "Clip" })"},
-      {{"PreviousMedia", "z7", "Clip"}, R"({ "request-type": "PreviousMedia", "message-id": "z7", "sourceName": "Clip" })"},
+      {{"PreviousMedia", "z7", "Clip"},
+       R"({ "request-type": "PreviousMedia", "message-id": "z7", "sourceName": "Clip" })"},
   });
 }
 
@@ -160,7 +164,8 @@ TEST_F(ObsV4RequestTest, ScenesAudioTextFiltersTransitionsAndHotkeys) {
       {{"SetCurrentScene", "z1", ""}, R"({ "request-type": "SetCurrentScene", "message-id": "z1", "scene-name": "" })"},
       {{"SetAudioMonitorType", "z1", "Mic", "monitorOnly"},
        R"({ "request-type": "SetAudioMonitorType", "message-id": "z1", "sourceName": "Mic", "monitorType": "monitorOnly" })"},
-      {{"SetMute", "z1", "Mic", 1}, R"({ "request-type": "SetMute", "message-id": "z1", "source": "Mic", "mute": true })"},
+      {{"SetMute", "z1", "Mic", 1},
+       R"({ "request-type": "SetMute", "message-id": "z1", "source": "Mic", "mute": true })"},
       {{"ToggleMute", "z1", "Mic"}, R"({ "request-type": "ToggleMute", "message-id": "z1", "source": "Mic" })"},
       {{"SetTextGDIPlusProperties", "z1", "Title", "Hi"},
        R"({ "request-type": "SetTextGDIPlusProperties", "message-id": "z1", "source": "Title", "text": "Hi" })"},
@@ -178,12 +183,14 @@ TEST_F(ObsV4RequestTest, ScenesAudioTextFiltersTransitionsAndHotkeys) {
        R"({ "request-type": "RemoveSceneTransitionOverride", "message-id": "z1", "sceneName": "Main" })"},
       {{"SetCurrentTransition", "z1", "Cut"},
        R"({ "request-type": "SetCurrentTransition", "message-id": "z1", "transition-name": "Cut" })"},
-      {{"SetTransitionDuration", "z1"}, R"({ "request-type": "SetTransitionDuration", "message-id": "z1", "duration": null })"},
+      {{"SetTransitionDuration", "z1"},
+       R"({ "request-type": "SetTransitionDuration", "message-id": "z1", "duration": null })"},
       {{"TriggerHotkeyByName", "z1", "OBSBasic.Screenshot"},
        R"({ "request-type": "TriggerHotkeyByName", "message-id": "z1", "hotkeyName": "OBSBasic.Screenshot" })"},
       {{"TriggerHotkeyBySequence", "z1", "OBS_KEY_A", 1, 0},
        R"({ "request-type": "TriggerHotkeyBySequence", "message-id": "z1", "keyId": "OBS_KEY_A", "keyModifiers": { "control": true, "alt": false, "shift": false } })"},
-      {{"GetSourceSettings", "c", "Text"}, R"({ "request-type": "GetSourceSettings", "message-id": "c", "sourceName": "Text" })"},
+      {{"GetSourceSettings", "c", "Text"},
+       R"({ "request-type": "GetSourceSettings", "message-id": "c", "sourceName": "Text" })"},
       {{"GetSourceFilterInfo", "C", "Cam", "Blur"},
        R"({ "request-type": "GetSourceFilterInfo", "message-id": "C", "sourceName": "Cam", "filterName": "Blur" })"},
   });
