@@ -90,6 +90,21 @@ TEST_F(ObsV4Receive, CustomMessagesFireUnderTheirRealmWithTheirDataAlone) {
   EXPECT_EQ(triggers.fired().size(), 2u);
 }
 
+TEST_F(ObsV4Receive, NothingOfAMessageOutlivesItsHandling) {
+  listen_to({"SwitchScenes", "overlay", "SourceFilterAdded"});
+  const std::size_t maps_before = maps.count();
+  const std::size_t lists_before = lists.count();
+  for (const char* text : {
+           R"({"update-type": "SwitchScenes", "scene-name": "A", "sources": [{"a": {}}]})",
+           R"({"update-type": "BroadcastCustomMessage", "realm": "overlay", "data": {"x": [1, {"y": 2}]}})",
+           R"({"update-type": "SourceFilterAdded", "sourceName": "A", "filterName": "F", "filterSettings": {"k": {}}})",
+           R"({"message-id": "z1", "status": "ok", "list": [[1], {"m": {}}]})", "not json"})
+    receive(text);
+  EXPECT_EQ(triggers.fired().size(), 3u);
+  EXPECT_EQ(maps.count(), maps_before);
+  EXPECT_EQ(lists.count(), lists_before);
+}
+
 TEST_F(ObsV4Receive, MessagesThatAreNotEventsOrNotMapsChangeNothing) {
   listen_to({"default"});
   for (const char* text : {"", "[1, 2]", "\"SwitchScenes\"", "42", "{\"update-type\": 5}", "{\"update-type\": null}"})
