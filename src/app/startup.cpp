@@ -362,10 +362,8 @@ void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const auto reset_state_map = [&](const rt::Value& name) {
-    if (!name.is_string() && !name.is_number()) return;
-    if (!maps.has(g.runs.global_variable, name)) maps.add_map(g.runs.global_variable, name, maps.create());
-    if (!maps.is_map(g.runs.global_variable, name)) return;  // a user's variable of that name stays
-    const rt::Handle state = maps.find(g.runs.global_variable, name).handle();
+    const rt::Handle state = net::make_obs_connection_status(runtime, g.runs.global_variable, name);
+    if (state == rt::kNoHandle) return;
     maps.set(state, "connected", false);
     maps.set(state, "current_scene", "");
     maps.set(state, "previous_scene", "");

@@ -7,6 +7,7 @@
 #include "app/ws_test_client.h"
 #include "core/timers/timer_queue.h"
 #include "net/app_server/app_server.h"
+#include "net/router/connect_results.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -135,13 +136,13 @@ TEST(ConnectResults, SuccessAndFailureOfTheProgramsOwnConnects) {
   ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
-  const rt::Handle status = maps.create();
-  maps.set_map(g.runs.global_variable, "Studio", status);
-  const rt::Handle studio = rt::json::decode(harness.runtime(), R"({"name": "Studio", "auto_connect": 1})");
+  const rt::Handle status = net::make_obs_connection_status(harness.runtime(), g.runs.global_variable, "Studio");
   rt::ListStore& lists = harness.runtime().lists();
-  lists.add(g.integrations.obs_connection_data, static_cast<double>(studio));
-  lists.mark_map(g.integrations.obs_connection_data,
-                 static_cast<std::ptrdiff_t>(lists.size(g.integrations.obs_connection_data) - 1));
+  for (const char* json : {R"({"name": "Studio", "auto_connect": 1})", R"({"name": "Elsewhere"})"}) {
+    lists.add(g.integrations.obs_connection_data, static_cast<double>(rt::json::decode(harness.runtime(), json)));
+    lists.mark_map(g.integrations.obs_connection_data,
+                   static_cast<std::ptrdiff_t>(lists.size(g.integrations.obs_connection_data) - 1));
+  }
 
   wait_for_connect(harness, 41, "Studio", net::ConnectionKind::Obs5);
   report_connect(harness, 41, true);
@@ -160,6 +161,18 @@ TEST(ConnectResults, SuccessAndFailureOfTheProgramsOwnConnects) {
   wait_for_connect(harness, 43, "Elsewhere", net::ConnectionKind::Obs4);
   report_connect(harness, 43, false);
   EXPECT_EQ(harness.alerts().back(), "Could not connect to Elsewhere OBS.");
+
+  // A connection deleted while its connect was on the way: the result is
+  // dropped, whatever it is.
+  const std::size_t alerts_before = harness.alerts().size();
+  for (const bool succeeded : {false, true}) {
+    wait_for_connect(harness, 47, "Deleted", net::ConnectionKind::Obs4);
+    report_connect(harness, 47, succeeded);
+    EXPECT_EQ(maps.size(g.network.waiting_connection), 0u);
+    EXPECT_FALSE(maps.has(g.integrations.obs_connection_list, "Deleted"));
+    EXPECT_EQ(g.network.connections->record(47), rt::kNoHandle);
+  }
+  EXPECT_EQ(harness.alerts().size(), alerts_before);
 
   g.network.connections->twitch_chat_socket = -2;
   wait_for_connect(harness, 44, "twitch chat connect", net::ConnectionKind::TwitchChat);

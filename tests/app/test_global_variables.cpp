@@ -24,7 +24,7 @@ using test_support::ProgramHarness;
 const std::vector<std::string> kFixedKeys = {
     "main_directory", "since_2020",   "twitch_accounts",  "bridge_connected", "zentrovaxil_connected",
     "deck_connected", "trigger_type", "twitch_client_id", "Architecture",     "administrator_mode",
-    "twitch_chat_connected", "Main"};
+    "twitch_chat_connected", "obs_connection_status"};
 
 std::vector<std::string> keys_of(rt::MapStore& maps, rt::Handle map) {
   std::vector<std::string> keys;

@@ -13,6 +13,7 @@
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/twitch/chat_connect.h"
 #include "net/http/http_requests.h"
+#include "net/router/connect_results.h"
 #include "platform/desktop.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -162,16 +163,21 @@ TEST(StartupTest, OBSConnectionsWithAutoConnectAreScheduledByTheirPosition) {
   for (const bool crashed : {false, true}) {
     ProgramHarness harness;
     harness.write_file("json/obsinfo.json", obs);
-    harness.write_file("json/global_variable.json", R"({"A": {"connected": true, "mine": 1}})");
+    harness.write_file("json/global_variable.json",
+                       R"({"A": 5, "obs_connection_status": {"A": {"connected": true, "mine": 1}}})");
     if (crashed) harness.write_file("settings.ini", "[settings]\r\nalready_running=\"3.000000\"\r\n");
     ASSERT_TRUE(harness.start());
     const double delay = crashed ? 30000 : 0;
     EXPECT_EQ(scheduled_obs_connections(harness),
               (std::vector<std::pair<double, std::string>>{{1000 + delay, "A"}, {2000 + delay, "C"}}));
     rt::MapStore& maps = harness.runtime().maps();
-    const rt::Handle a = maps.find(harness.subsystems().runs.global_variable, "A").handle();
+    const rt::Handle globals = harness.subsystems().runs.global_variable;
+    const rt::Handle a = net::obs_connection_status(harness.runtime(), globals, "A");
     EXPECT_EQ(maps.find(a, "connected"), rt::Value(false));
     EXPECT_EQ(maps.find(a, "mine").real(), 1);  // the map stays, only its state keys are reset
+    EXPECT_EQ(maps.find(net::obs_connection_status(harness.runtime(), globals, "C"), "current_scene"), rt::Value(""));
+    // A global variable named like a connection is the user's own.
+    EXPECT_EQ(maps.find(globals, "A"), rt::Value(5));
     const rt::Handle first = harness.runtime().lists().get(harness.subsystems().integrations.obs_connection_data, 0).handle();
     EXPECT_EQ(maps.find(first, "password").string(), "pw");
   }

@@ -48,6 +48,9 @@ rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::Trigg
 class RecordingAlerts final : public core::Alerts {
  public:
   void scr_alert(std::string_view text) override { texts.emplace_back(text); }
+  // Marks where every open toast was closed.
+  void close_all_alerts() override { texts.emplace_back(kClosedAll); }
+  static constexpr std::string_view kClosedAll = "<all alerts closed>";
   std::vector<std::string> texts;
 };
 

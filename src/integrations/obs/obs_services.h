@@ -39,6 +39,8 @@ struct ObsSettings {
   bool record_obs = false;  // "record_obs.txt"
 };
 
+class ObsDeckSave;
+
 struct ObsServices {
   rt::Runtime& runtime;
   core::CoreState& core;
@@ -55,6 +57,8 @@ struct ObsServices {
   // obs_connection_data, obs_connection_list, fetch_obs_data, obs_fetch_count.
   Integrations& state;
   const ObsSettings& settings;
+  // Saves the decks once per frame after renames; the program sets it.
+  ObsDeckSave* deck_save = nullptr;
 };
 
 // `OBSws4_protocol`: the JSON text of one protocol 4 request. `args` holds

@@ -24,21 +24,45 @@ bool is_obs(int behavior) {
          behavior == static_cast<int>(ConnectionKind::ObsDetecting);
 }
 
-// `scr_get_obs_connection_data`: the OBS connection of that name, or none.
-rt::Handle obs_connection(rt::Runtime& runtime, rt::Handle data, const rt::Value& name) {
+double later(const ConnectResultServices& s, double ms) { return static_cast<double>(s.timers.current_time()) + ms; }
+
+}  // namespace
+
+rt::Handle find_obs_connection(rt::Runtime& runtime, rt::Handle data, const rt::Value& name) {
   const rt::ListStore& lists = runtime.lists();
   const rt::MapStore& maps = runtime.maps();
-  if (!lists.exists(data)) return rt::kNoHandle;
+  // Names are texts (or numbers): a nameless record is never found.
+  if (!lists.exists(data) || (!name.is_string() && !name.is_number())) return rt::kNoHandle;
   for (std::size_t i = 0; i < lists.size(data); ++i) {
     const rt::Handle connection = lists.get(data, static_cast<std::ptrdiff_t>(i)).handle();
-    if (maps.exists(connection) && maps.find(connection, "name") == name) return connection;
+    if (lists.is_map(data, static_cast<std::ptrdiff_t>(i)) && maps.exists(connection) &&
+        maps.find(connection, "name") == name)
+      return connection;
   }
   return rt::kNoHandle;
 }
 
-double later(const ConnectResultServices& s, double ms) { return static_cast<double>(s.timers.current_time()) + ms; }
+rt::Handle obs_connection_status(rt::Runtime& runtime, rt::Handle global_variable, const rt::Value& name) {
+  const rt::MapStore& maps = runtime.maps();
+  if (!maps.exists(global_variable) || !maps.is_map(global_variable, kObsStatusKey)) return rt::kNoHandle;
+  const rt::Handle all = maps.find(global_variable, kObsStatusKey).handle();
+  return maps.is_map(all, name) ? maps.find(all, name).handle() : rt::kNoHandle;
+}
 
-}  // namespace
+rt::Handle make_obs_connection_status(rt::Runtime& runtime, rt::Handle global_variable, const rt::Value& name) {
+  rt::MapStore& maps = runtime.maps();
+  if (!maps.exists(global_variable) || (!name.is_string() && !name.is_number())) return rt::kNoHandle;
+  if (!maps.is_map(global_variable, kObsStatusKey)) maps.set_map(global_variable, kObsStatusKey, maps.create());
+  const rt::Handle all = maps.find(global_variable, kObsStatusKey).handle();
+  if (!maps.is_map(all, name)) {
+    const rt::Handle status = maps.create();
+    maps.set(status, "connected", false);
+    maps.set(status, "current_scene", "");
+    maps.set(status, "previous_scene", "");
+    maps.set_map(all, name, status);
+  }
+  return maps.find(all, name).handle();
+}
 
 void connect_result(const ConnectResultServices& s, double socket, bool succeeded) {
   rt::MapStore& maps = s.runtime.maps();
@@ -51,12 +75,19 @@ void connect_result(const ConnectResultServices& s, double socket, bool succeede
   const rt::Value name = maps.find(pending, "name");
   maps.remove(s.waiting_connection, name);
   const int behavior = static_cast<int>(maps.find(pending, "behavior").real());
+  if (is_obs(behavior) && find_obs_connection(s.runtime, s.obs_connection_data, name) == rt::kNoHandle) {
+    // Deleted while its connect was on the way: nothing left to connect.
+    s.core.dev_log.log("Dropped the connect of OBS connection " + name.to_text() + ", which no longer exists.");
+    s.runtime.sockets().destroy(static_cast<rt::SocketId>(socket));
+    maps.destroy(pending);
+    return;
+  }
   if (succeeded) {
     s.ws_client.scr_ws_connect(maps.find(pending, "ip").to_text(), maps.find(pending, "port").real(), false,
                                behavior, socket);
     if (is_obs(behavior)) {
-      if (maps.exists(s.global_variable) && maps.is_map(s.global_variable, name))
-        maps.set(maps.find(s.global_variable, name).handle(), "connected", true);
+      if (const rt::Handle status = obs_connection_status(s.runtime, s.global_variable, name); status != rt::kNoHandle)
+        maps.set(status, "connected", true);
       if (maps.exists(s.obs_connection_list)) {
         maps.set(s.obs_connection_list, name, socket);
         maps.set(s.obs_connection_list, socket, name);
@@ -71,7 +102,7 @@ void connect_result(const ConnectResultServices& s, double socket, bool succeede
   s.runtime.sockets().destroy(static_cast<rt::SocketId>(socket));
   maps.destroy(pending);
   if (is_obs(behavior)) {
-    const rt::Handle connection = obs_connection(s.runtime, s.obs_connection_data, name);
+    const rt::Handle connection = find_obs_connection(s.runtime, s.obs_connection_data, name);
     if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy()) {
       s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "failedConnectAuto", name));
       s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsRetryMs), name);
@@ -96,9 +127,9 @@ void obs_connection_closed(const ConnectResultServices& s, double socket, bool m
   maps.set_map(event, "trigger_data", data);
   s.triggers.scr_trigger_system(engine::TriggerType::System, event, rt::Value());
   s.alerts.scr_alert("OBS [" + name.to_text() + "] Disconnected.");
-  if (maps.exists(s.global_variable) && maps.is_map(s.global_variable, name))
-    maps.set(maps.find(s.global_variable, name).handle(), "connected", false);
-  const rt::Handle connection = obs_connection(s.runtime, s.obs_connection_data, name);
+  if (const rt::Handle status = obs_connection_status(s.runtime, s.global_variable, name); status != rt::kNoHandle)
+    maps.set(status, "connected", false);
+  const rt::Handle connection = find_obs_connection(s.runtime, s.obs_connection_data, name);
   if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy() && !manual) {
     s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsReconnectMs), name);
     s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "lostConnectionReconnect", name));

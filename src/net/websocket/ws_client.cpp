@@ -12,6 +12,7 @@
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
@@ -23,9 +24,10 @@ constexpr std::int64_t kKeepAliveDelay = 10000;
 constexpr std::int64_t kChatWatchdogDelay = 5000;
 constexpr std::int64_t kChatKeepAliveDelay = 120000;
 constexpr std::string_view kGetAuthRequired = R"({"request-type":"GetAuthRequired","message-id":"a"})";
-// Where a protocol 5 hello is looked for: the payload start of a first frame
-// with a 16-bit length, which such a hello has.
-constexpr std::size_t kDetectOffset = 4;
+// How long a detecting OBS connection waits for OBS to speak first. OBS 29
+// sends its protocol 5 hello a moment after the handshake reply, in a
+// packet of its own; a protocol 4 server says nothing until asked.
+constexpr std::int64_t kDetectWait = 1000;
 constexpr std::string_view kObs5Key = "\"op\":";
 
 // A port or kind as a whole number; -1, which nothing accepts, for a value
@@ -50,15 +52,6 @@ std::string_view fault_reason(WsFault fault) {
   return "";
 }
 
-// The kept bytes from the detection offset up to the first zero byte, as
-// text.
-std::string_view detection_text(std::span<const std::uint8_t> pending) {
-  if (pending.size() <= kDetectOffset) return {};
-  const auto rest = pending.subspan(kDetectOffset);
-  const auto end = std::find(rest.begin(), rest.end(), std::uint8_t{0});
-  return {reinterpret_cast<const char*>(rest.data()), static_cast<std::size_t>(end - rest.begin())};
-}
-
 }  // namespace
 
 void scr_send_websocket(rt::Runtime& runtime, double socket, rt::Handle buffer) {
@@ -77,7 +70,13 @@ void scr_send_websocket(rt::Runtime& runtime, double socket, rt::Handle buffer) 
   buffers.destroy(wire);
 }
 
-WsClient::WsClient(WsClientServices services) : s_(std::move(services)) {}
+WsClient::WsClient(WsClientServices services) : s_(std::move(services)) {
+  // After the frame's received data: a message that came in this frame
+  // still decides before the wait ends.
+  detect_hook_ = s_.runtime.instances().add_hook(rt::FramePoint::BeforeDraw, [this] { detect_timeouts(); });
+}
+
+WsClient::~WsClient() { s_.runtime.instances().remove_hook(detect_hook_); }
 
 double WsClient::scr_ws_connect(std::string_view host, double port, bool nonblocking, double behavior,
                                 double socket) {
@@ -132,6 +131,10 @@ WsClient::Link& WsClient::link(double socket) {
   Link& found = links_[socket];
   if (found.serial != serial) found = Link{serial, WsReceiver{}};
   return found;
+}
+
+bool WsClient::detecting(double socket) const {
+  return s_.connections.field(socket, slot::kKind).real() == static_cast<int>(ConnectionKind::ObsDetecting);
 }
 
 bool WsClient::same_connection(double socket, double serial) const {
@@ -189,20 +192,38 @@ void WsClient::opening_action(double socket) {
       send_text(socket, kGetAuthRequired);
       break;
     case ConnectionKind::ObsDetecting:
-      // Only a hello that came with the reply is seen: a later one finds
-      // the connection already taken for protocol 4.
-      if (detection_text(link(socket).receiver.pending()).find(kObs5Key) != std::string_view::npos) {
-        connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::Obs5));
-      } else {
-        connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::Obs4));
-        send_text(socket, kGetAuthRequired);
-      }
+      // Decided by OBS's first message (see unframe), or by its silence.
+      link(socket).detect_until = s_.timers.current_time() + kDetectWait;
       break;
     case ConnectionKind::TwitchChat:
       chat_login(socket);
       break;
     default:
       break;
+  }
+}
+
+void WsClient::detect_protocol(double socket, bool obs5_spoke) {
+  link(socket).detect_until = -1;
+  if (obs5_spoke) {
+    s_.connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::Obs5));
+    return;
+  }
+  s_.connections.set_field(socket, slot::kKind, static_cast<int>(ConnectionKind::Obs4));
+  send_text(socket, kGetAuthRequired);
+}
+
+void WsClient::detect_timeouts() {
+  const std::int64_t now = s_.timers.current_time();
+  std::vector<double> silent;
+  for (const auto& [socket, found] : links_)
+    if (found.detect_until >= 0 && now >= found.detect_until) silent.push_back(socket);
+  for (const double socket : silent) {
+    if (!same_connection(socket, links_.at(socket).serial) || !detecting(socket)) {
+      links_.at(socket).detect_until = -1;
+      continue;
+    }
+    detect_protocol(socket, false);
   }
 }
 
@@ -266,6 +287,7 @@ void WsClient::unframe(double socket) {
     }
     payload.assign(reinterpret_cast<const char*>(frame->payload.data()), frame->payload.size());
     const bool close_frame = frame->is_close();
+    if (detecting(socket)) detect_protocol(socket, payload.find(kObs5Key) != std::string::npos);
     s_.dispatch.scr_data_behavior(socket, payload);
     if (close_frame) {
       if (same_connection(socket, serial)) close(socket);

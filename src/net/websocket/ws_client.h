@@ -61,6 +61,7 @@ void scr_send_websocket(rt::Runtime& runtime, double socket, rt::Handle buffer);
 class WsClient {
  public:
   explicit WsClient(WsClientServices services);
+  ~WsClient();
   WsClient(const WsClient&) = delete;
   WsClient& operator=(const WsClient&) = delete;
 
@@ -87,13 +88,21 @@ class WsClient {
   struct Link {
     double serial = -1;  // the connection record's, so a newer record starts afresh
     WsReceiver receiver;
+    // An OBS connection of the detecting kind waits for OBS's first message
+    // until then (on `current_time`); -1 when it waits for nothing.
+    std::int64_t detect_until = -1;
   };
 
   // The socket's link, made afresh when its record is new.
   Link& link(double socket);
   bool same_connection(double socket, double serial) const;
+  bool detecting(double socket) const;
   void handshake_reply(double socket, std::span<const std::uint8_t> chunk);
   void opening_action(double socket);
+  // Settles a detecting OBS connection on protocol 5 when OBS spoke first
+  // with a protocol 5 message, else on protocol 4, which waits to be asked.
+  void detect_protocol(double socket, bool obs5_spoke);
+  void detect_timeouts();
   void chat_login(double socket);
   void send_text(double socket, std::string_view text);
   void unframe(double socket);
@@ -101,6 +110,7 @@ class WsClient {
 
   WsClientServices s_;
   std::unordered_map<double, Link> links_;
+  std::uint64_t detect_hook_ = 0;
 };
 
 }  // namespace net

@@ -14,6 +14,8 @@
 #include "net/sockets/connections.h"
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
 #include "support/network_watcher.h"
 #include "support/recording_services.h"
 
@@ -414,27 +416,113 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
   }
 }
 
-TEST_F(WsClientTest, AutoDetectSeesOnlyAHelloThatCameWithTheReply) {
-  const std::string hello =
+// Time that moves only when the test says, however many frames run, so the
+// wait for OBS's first message is measured in the test's steps alone.
+class HeldClock final : public rt::Clock {
+ public:
+  std::int64_t now_us() const override { return now_us_; }
+  void sleep_until(std::int64_t) override {}
+  void advance_ms(std::int64_t ms) { now_us_ += ms * 1000; }
+
+ private:
+  std::int64_t now_us_ = 0;
+};
+
+class WsAutoDetectTest : public WsClientTest {
+ protected:
+  WsAutoDetectTest() {
+    auto held = std::make_unique<HeldClock>();
+    clock_ = held.get();
+    runtime_.instances().set_clock(std::move(held));
+  }
+  // Frames run for a while, as they would while OBS is silent.
+  void idle_frames() {
+    for (int i = 0; i < 5; ++i) {
+      frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void restart() {
+    sockets().destroy(server_);
+    watcher_->events.clear();
+    dispatch_.received.clear();
+    received_ = 0;
+  }
+
+  HeldClock* clock_ = nullptr;
+  const std::string hello_ =
       R"({"op":0,"d":{"obsWebSocketVersion":"5.0.1","rpcVersion":1,"authentication":{"challenge":"+IxH4CnCiqpX1rM9scsNynZzbOe4KhDeYcTNS3PDaeY=","salt":"lM1GncleQOaCu9lT1yeUZhFYnqhsLLP1G5lAGo3ixaI="}}})";
-  ASSERT_GE(hello.size(), 126u);
+};
 
-  connect(ConnectionKind::ObsDetecting);
-  deliver(good_reply() + text_frame(hello));
-  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs5));
-  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{hello});
-  EXPECT_TRUE(server_messages_settled().empty());
+TEST_F(WsAutoDetectTest, AHelloAfterTheReplyIsWaitedFor) {
+  ASSERT_GE(hello_.size(), 126u);
+  const std::string frame = text_frame(hello_);
+  struct Case {
+    const char* name;
+    std::vector<std::string> chunks;  // after the reply, each a write of its own
+    std::int64_t delay_ms;            // before the first of them
+  };
+  const std::vector<Case> cases{
+      {"with the reply", {}, 0},
+      {"a write of its own", {frame}, 0},
+      {"split in its header and payload", {frame.substr(0, 1), frame.substr(1, 3), frame.substr(4, 50), frame.substr(54)}, 0},
+      {"late, but within the wait", {frame}, 999},
+  };
+  for (const Case& c : cases) {
+    connect(ConnectionKind::ObsDetecting);
+    deliver(c.chunks.empty() ? good_reply() + frame : good_reply());
+    clock_->advance_ms(c.delay_ms);
+    idle_frames();
+    for (const std::string& chunk : c.chunks) {
+      EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::ObsDetecting)) << c.name;
+      deliver(chunk);
+    }
+    EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs5)) << c.name;
+    EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{hello_}) << c.name;
+    // Decided once: the wait running out later changes nothing.
+    clock_->advance_ms(5000);
+    EXPECT_TRUE(server_messages_settled().empty()) << c.name;
+    EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs5)) << c.name;
+    restart();
+  }
+}
 
-  sockets().destroy(server_);
-  watcher_->events.clear();
-  dispatch_.received.clear();
-  received_ = 0;
+TEST_F(WsAutoDetectTest, ASilentServerIsAskedTheProtocol4WayOnceTheWaitEnds) {
   connect(ConnectionKind::ObsDetecting);
   deliver(good_reply());
-  deliver(text_frame(hello));
-  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs4));
-  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{hello});
+  clock_->advance_ms(999);
+  EXPECT_TRUE(server_messages_settled().empty());
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::ObsDetecting));
+
+  clock_->advance_ms(1);
   EXPECT_EQ(server_messages(1), std::vector<std::string>{std::string(kAuthQuery)});
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs4));
+  // Its answer is a protocol 4 message like any other.
+  const std::string answer = R"({"authRequired":false,"message-id":"a","status":"ok"})";
+  deliver(text_frame(answer));
+  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{answer});
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs4));
+  EXPECT_EQ(server_messages_settled().size(), 1u);
+  restart();
+
+  // A first message without the protocol 5 key settles protocol 4 at once
+  // and is handed over after the question.
+  connect(ConnectionKind::ObsDetecting);
+  deliver(good_reply());
+  deliver(text_frame(R"({"update-type":"Heartbeat"})"));
+  EXPECT_EQ(kind(), static_cast<int>(ConnectionKind::Obs4));
+  EXPECT_EQ(server_messages(1), std::vector<std::string>{std::string(kAuthQuery)});
+  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{R"({"update-type":"Heartbeat"})"});
+  restart();
+
+  // A connection closed while it waits is left alone.
+  connect(ConnectionKind::ObsDetecting);
+  deliver(good_reply());
+  connections_.scr_close_socket(socket_, false);
+  clock_->advance_ms(2000);
+  idle_frames();
+  EXPECT_FALSE(open());
+  EXPECT_TRUE(server_messages(0).empty());
 }
 
 TEST_F(WsClientTest, TwitchChatLogsInWithTheDefaultChatAccount) {

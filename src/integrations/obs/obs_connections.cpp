@@ -1,0 +1,102 @@
+#include "integrations/obs/obs_connections.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/timers/timer_queue.h"
+#include "core/utils/alerts.h"
+#include "integrations/integrations.h"
+#include "net/router/connect_results.h"
+#include "net/sockets/connections.h"
+#include "net/websocket/ws_client.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace integrations::obs {
+namespace obs_connections {
+
+// The back-off factor a connection starts from, and its cap: retries come
+// 2 × the factor seconds later, so at most every 5 minutes.
+constexpr double kFirstBackOff = 2;
+constexpr double kLongestBackOff = 150;
+
+net::ConnectionKind kind_of(const rt::Value& protocol_type) {
+  if (protocol_type == rt::Value("OBSws4")) return net::ConnectionKind::Obs4;
+  if (protocol_type == rt::Value("Auto")) return net::ConnectionKind::ObsDetecting;
+  return net::ConnectionKind::Obs5;
+}
+
+}  // namespace obs_connections
+
+rt::Handle scr_get_obs_connection_data(const ObsServices& s, const rt::Value& name) {
+  return net::find_obs_connection(s.runtime, s.state.obs_connection_data, name);
+}
+
+void ObsConnections::scr_connect_obs(const rt::Value& name) {
+  rt::MapStore& maps = s_.runtime.maps();
+  const rt::Handle connection = scr_get_obs_connection_data(s_, name);
+  if (connection == rt::kNoHandle) {
+    // Renamed or deleted after this connect was scheduled.
+    s_.core.dev_log.log("No OBS connection " + name.to_text() + " to connect to.");
+    return;
+  }
+  if (maps.exists(s_.state.obs_connection_list) && maps.has(s_.state.obs_connection_list, name)) {
+    s_.alerts.scr_alert("OBS " + name.to_text() + " is already connected.");
+    return;
+  }
+  if (maps.exists(s_.waiting_connection) && maps.has(s_.waiting_connection, name)) {
+    s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "awaitingConnection"));
+    return;
+  }
+
+  const int kind = static_cast<int>(obs_connections::kind_of(maps.find(connection, "protocol_type")));
+  const rt::Value ip = maps.find(connection, "ip");
+  const rt::Value port = maps.find(connection, "port");
+  const bool nonblocking = maps.find(connection, "nonblocking").truthy();
+  const double socket = s_.ws_client.scr_ws_connect(ip.to_text(), port.real(), nonblocking, kind, -1);
+  if (socket < 0) {
+    if (maps.find(connection, "auto_connect").truthy()) {
+      retry_later(connection, name);
+    } else {
+      s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "failedConnect", name));
+    }
+    return;
+  }
+
+  if (nonblocking) {
+    if (!maps.exists(s_.waiting_connection)) return;
+    const rt::Handle pending = maps.create();
+    maps.set(pending, "socket", socket);
+    maps.set(pending, "behavior", kind);
+    maps.set(pending, "name", name);
+    maps.set(pending, "ip", ip);
+    maps.set(pending, "port", port);
+    maps.set_map(s_.waiting_connection, socket, pending);
+    maps.set(s_.waiting_connection, name, socket);
+    return;
+  }
+  if (maps.exists(s_.state.obs_connection_list)) {
+    maps.set(s_.state.obs_connection_list, name, socket);
+    maps.set(s_.state.obs_connection_list, socket, name);
+  }
+  if (const rt::Handle status = net::obs_connection_status(s_.runtime, s_.global_variable, name);
+      status != rt::kNoHandle)
+    maps.set(status, "connected", true);
+  maps.set(connection, "last_connect", obs_connections::kFirstBackOff);
+}
+
+void ObsConnections::retry_later(rt::Handle connection, const rt::Value& name) {
+  rt::MapStore& maps = s_.runtime.maps();
+  if (!maps.has(connection, "last_connect")) maps.set(connection, "last_connect", obs_connections::kFirstBackOff);
+  double factor = maps.find(connection, "last_connect").real();
+  if (factor >= obs_connections::kLongestBackOff) factor = obs_connections::kLongestBackOff;
+  const double seconds = 2 * std::trunc(factor);
+  s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "failedConnectAutoVariable", name, seconds));
+  s_.timers.scr_add_priority_queue(core::TimerAction::ConnectObs,
+                                   static_cast<double>(s_.timers.current_time()) + 1000 * seconds, name);
+  maps.set(connection, "last_connect", factor * 2);
+}
+
+}  // namespace integrations::obs

@@ -1,0 +1,36 @@
+// The OBS connections the user set up (`obs_connection_data`), finding one
+// by name, and connecting to it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "integrations/obs/obs_connect.h"
+#include "integrations/obs/obs_services.h"
+#include "runtime/value.h"
+
+namespace integrations::obs {
+
+// `scr_get_obs_connection_data`: the first OBS connection whose "name" is
+// exactly the name, or kNoHandle.
+rt::Handle scr_get_obs_connection_data(const ObsServices& s, const rt::Value& name);
+
+// What OBS asks for as proof of the password, for both protocols.
+std::string obs_authentication_string(std::string_view password, std::string_view salt, std::string_view challenge);
+
+// Connects by name: at once (blocking) or with the result in a later frame
+// (non-blocking); a failed blocking connect of a connection that connects by
+// itself is tried again later and later, up to every 5 minutes.
+class ObsConnections final : public ObsConnector {
+ public:
+  explicit ObsConnections(const ObsServices& services) : s_(services) {}
+  // `scr_connect_obs`.
+  void scr_connect_obs(const rt::Value& name) override;
+
+ private:
+  void retry_later(rt::Handle connection, const rt::Value& name);
+
+  ObsServices s_;
+};
+
+}  // namespace integrations::obs

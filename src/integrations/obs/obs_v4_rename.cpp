@@ -1,0 +1,158 @@
+#include "integrations/obs/obs_v4_rename.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "integrations/integrations.h"
+#include "integrations/obs/obs_services.h"
+#include "integrations/obs/obs_v4_caches.h"
+#include "integrations/obs/obs_v4_events.h"
+#include "model/decks/deck_store.h"
+#include "model/decks/decks.h"
+#include "net/sockets/connections.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace integrations::obs {
+
+namespace {
+
+// Parameter kinds that hold an OBS scene or source name.
+constexpr int kSceneParameter = 4;
+constexpr int kSourceParameter = 5;
+
+void rename_in_commands(rt::Runtime& runtime, const ObsNameParameters& parameters, const rt::Value& commands,
+                        std::string_view old_name, const rt::Value& new_name, const rt::Value& connection) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(commands.handle())) return;
+  // One lookup of both per command: the walk visits every command of every deck.
+  const std::array<rt::Value, 2> lookup = {rt::Value("cmd"), rt::Value("obsid")};
+  std::array<rt::Value, 2> found;
+  for (const rt::ListElement& element : lists.elements(commands.handle())) {
+    if (element.mark != rt::Mark::Map) continue;
+    const rt::Handle command = element.value.handle();
+    maps.find_each(command, lookup, found);
+    const std::vector<rt::Value>* keys = parameters.of(found[0]);
+    if (keys == nullptr || !(found[1] == connection)) continue;
+    for (const rt::Value& key : *keys) {
+      const rt::Value value = maps.find(command, key);
+      if (value.is_string() && value.string() == old_name) maps.set(command, key, new_name);
+    }
+  }
+}
+
+// Items of every scene named `old_name` take `new_name`, and so does the
+// scene's name entry.
+void rename_scene_items(const ObsServices& s, rt::Handle scenes, const rt::Value& old_name, const rt::Value& new_name) {
+  rt::MapStore& maps = s.runtime.maps();
+  for (const rt::MapStore::Item scene_entry : maps.items(scenes)) {
+    if (scene_entry.mark != rt::Mark::Map) continue;
+    const rt::Handle scene = scene_entry.value.handle();
+    for (const rt::MapStore::Item item : maps.items(scene)) {
+      if (item.mark == rt::Mark::Map && item.key.is_number() && maps.find(item.value.handle(), "name") == old_name)
+        maps.set(item.value.handle(), "name", new_name);
+    }
+    const rt::Handle named = scene_item_by_name(s, scene, old_name);
+    if (!maps.has(scene, old_name) || maps.is_map(scene, old_name)) continue;
+    maps.remove(scene, old_name);
+    if (named == rt::kNoHandle) continue;
+    maps.set(named, "name", new_name);
+    // An item already named so keeps the entry: it came first.
+    if (!maps.has(scene, new_name)) maps.set(scene, new_name, static_cast<double>(named));
+  }
+}
+
+}  // namespace
+
+ObsNameParameters::ObsNameParameters(rt::Runtime& runtime, rt::Handle command_list) {
+  const rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(command_list)) return;
+  const std::size_t count = lists.size(command_list);
+  keys_.resize(count);
+  for (std::size_t type = 0; type < count; ++type) {
+    if (!lists.is_map(command_list, static_cast<std::ptrdiff_t>(type))) continue;
+    const rt::Handle entry = lists.get(command_list, static_cast<std::ptrdiff_t>(type)).handle();
+    if (!maps.find(entry, "allow_obs_id").truthy()) continue;
+    const double amount = maps.find(entry, "amount").real();
+    for (int j = 0; j < amount; ++j) {
+      const int kind = static_cast<int>(maps.find(entry, "ud" + std::to_string(j)).real());
+      if (kind == kSceneParameter || kind == kSourceParameter)
+        keys_[type].push_back(maps.find(entry, "ud_t" + std::to_string(j)));
+    }
+  }
+}
+
+const std::vector<rt::Value>* ObsNameParameters::of(const rt::Value& cmd) const {
+  if (!cmd.is_number()) return nullptr;
+  const double type = cmd.real();
+  if (!(type >= 0) || type >= static_cast<double>(keys_.size()) || std::floor(type) != type) return nullptr;
+  const std::vector<rt::Value>& keys = keys_[static_cast<std::size_t>(type)];
+  return keys.empty() ? nullptr : &keys;
+}
+
+void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+                        std::string_view old_name, std::string_view new_name, const rt::Value& connection) {
+  const rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(deck) || !maps.is_list(deck, "button_list")) return;
+  const rt::Value new_value(new_name);
+  for (const rt::ListElement& button : lists.elements(maps.find(deck, "button_list").handle())) {
+    if (button.mark != rt::Mark::Map) continue;
+    rename_in_commands(runtime, parameters, maps.find(button.value.handle(), "command_list"), old_name, new_value,
+                       connection);
+    rename_in_commands(runtime, parameters, maps.find(button.value.handle(), "release_list"), old_name, new_value,
+                       connection);
+  }
+}
+
+void obs_v4_source_renamed(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
+  rt::MapStore& maps = s.runtime.maps();
+  const rt::Value old_name = maps.find(event, "previousName");
+  const rt::Value new_name = maps.find(event, "newName");
+  const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
+  if (sources == rt::kNoHandle || !old_name.is_string() || !new_name.is_string()) return;
+
+  if (maps.is_map(sources, old_name)) {
+    const rt::Handle source = maps.take(sources, old_name);
+    maps.set_map(sources, new_name, source);
+    maps.set(source, "name", new_name);
+  }
+  const rt::Handle scenes = obs_cache(s, record, net::slot::kSceneCache);
+  if (scenes != rt::kNoHandle) {
+    if (maps.is_map(scenes, old_name)) maps.set_map(scenes, new_name, maps.take(scenes, old_name));
+    rename_scene_items(s, scenes, old_name, new_name);
+  }
+
+  // Commands address their connection by name: without one, none is ours.
+  const rt::Value connection = obs_connection_name(s, socket);
+  if (connection.is_undefined()) return;
+  const ObsNameParameters parameters(s.runtime, s.decks.command_list);
+  const rt::ListStore& lists = s.runtime.lists();
+  if (lists.exists(s.decks.main_json)) {
+    for (const rt::ListElement& deck : lists.elements(s.decks.main_json)) {
+      if (deck.mark == rt::Mark::Map)
+        scr_rename_sources(s.runtime, parameters, deck.value.handle(), old_name.string(), new_name.string(), connection);
+    }
+  }
+  if (s.deck_save != nullptr) s.deck_save->request();
+}
+
+ObsDeckSave::ObsDeckSave(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, model::DeckNotices& notices)
+    : runtime_(runtime), core_(core), decks_(decks), notices_(notices) {
+  hook_ = runtime_.instances().add_hook(rt::FramePoint::BeforeDraw, [this] { save_pending(); });
+}
+
+ObsDeckSave::~ObsDeckSave() { runtime_.instances().remove_hook(hook_); }
+
+void ObsDeckSave::save_pending() {
+  if (!pending_) return;
+  pending_ = false;
+  // The save tells the user of its own failures.
+  (void)model::scr_save_project(runtime_, core_, decks_, notices_);
+}
+
+}  // namespace integrations::obs

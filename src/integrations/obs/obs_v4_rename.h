@@ -1,0 +1,70 @@
+// An OBS source or scene that got a new name: the stored commands that
+// name it follow, and the decks are saved once per frame however many
+// renames the frame brought.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "runtime/frame/instances.h"
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+struct CoreState;
+}
+namespace model {
+class DeckNotices;
+struct Decks;
+}  // namespace model
+
+namespace integrations::obs {
+
+// The storage keys of the scene and source parameters (kinds 4 and 5) of
+// every command type that addresses an OBS connection, read once from the
+// command catalogue for a whole walk over the decks.
+class ObsNameParameters {
+ public:
+  ObsNameParameters(rt::Runtime& runtime, rt::Handle command_list);
+  // The keys of the command type `cmd`, or null when none of its
+  // parameters can hold a scene or source name.
+  const std::vector<rt::Value>* of(const rt::Value& cmd) const;
+
+ private:
+  std::vector<std::vector<rt::Value>> keys_;
+};
+
+// `scr_rename_sources`: in the deck's buttons, press and release lists, every
+// scene or source parameter that holds exactly `old_name` in a command
+// addressed to `connection` takes `new_name`.
+void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+                        std::string_view old_name, std::string_view new_name, const rt::Value& connection);
+
+// Saves the decks (`scr_save_project`) at the end of a frame in which a
+// save was asked for: once, however often it was asked.
+class ObsDeckSave {
+ public:
+  ObsDeckSave(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, model::DeckNotices& notices);
+  ~ObsDeckSave();
+  ObsDeckSave(const ObsDeckSave&) = delete;
+  ObsDeckSave& operator=(const ObsDeckSave&) = delete;
+
+  void request() { pending_ = true; }
+  bool pending() const { return pending_; }
+  // Saves now when a save was asked for; the frame calls it after its end
+  // step.
+  void save_pending();
+
+ private:
+  rt::Runtime& runtime_;
+  core::CoreState& core_;
+  model::Decks& decks_;
+  model::DeckNotices& notices_;
+  bool pending_ = false;
+  rt::InstanceSystem::HookId hook_ = 0;
+};
+
+}  // namespace integrations::obs

@@ -1,0 +1,164 @@
+// Against a real OBS Studio (obs-websocket 5) on loopback: the connection
+// finds the protocol by itself and proves the password. Skipped where OBS
+// Studio is not installed.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "integrations/obs/obs_connections.h"
+#include "net/sockets/connections.h"
+#include "obs_world.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
+#include "support/held_port.h"
+#include "support/network_watcher.h"
+
+namespace obs_real_peer_test {
+
+using net::ConnectionKind;
+
+std::string peer_script(const char* name) { return std::string(DRUVO_FIXTURE_DIR) + "/../peers/obs/" + name; }
+
+bool obs_installed() { return ::system("command -v obs >/dev/null 2>&1") == 0; }
+
+// One OBS Studio of our own, headless, with the websocket password given;
+// stopped (and its throw-away home removed) with this object.
+class RealObs {
+ public:
+  RealObs(int port, const std::string& password) {
+    const std::string command = peer_script("start-obs.sh") + " --quiet --port " + std::to_string(port) +
+                                " --password " + password + " --video 640x360@10";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (out == nullptr) return;
+    char line[32] = {};
+    const bool read = ::fgets(line, sizeof line, out) != nullptr;
+    if (::pclose(out) == 0 && read) pid_ = std::atoi(line);
+  }
+  ~RealObs() {
+    if (pid_ > 0)
+      (void)::system((peer_script("stop-obs.sh") + " " + std::to_string(pid_) + " --clean >/dev/null").c_str());
+  }
+  RealObs(const RealObs&) = delete;
+  RealObs& operator=(const RealObs&) = delete;
+  bool running() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+};
+
+class RealObsTest : public net_tests::NetworkTest {
+ protected:
+  RealObsTest() {
+    // OBS answers in real time; so does the wait for its first message.
+    runtime_.instances().set_clock(std::make_unique<rt::RealClock>());
+    world_.dispatch.on_message = [this](double socket, std::string_view payload) { answer(socket, payload); };
+  }
+
+  // What the receive dispatcher does for a protocol 5 connection until it
+  // is identified.
+  void answer(double socket, std::string_view payload) {
+    if (world_.connections.field(socket, net::slot::kKind).real() != static_cast<int>(ConnectionKind::Obs5)) return;
+    const rt::Handle message = rt::json::decode(runtime_, payload);
+    if (message == rt::kNoHandle) return;
+    const double op = runtime_.maps().find(message, "op").real();
+    if (op == 0) integrations::obs::scr_obs_authenticate(world_.services(), message, socket, 0);
+    if (op == 2) identified_.push_back(socket);
+    runtime_.maps().destroy(message);
+  }
+  // Hands every chunk received on an OBS connection to the WebSocket client,
+  // as the program's router does; but whatever came behind the handshake
+  // reply is held back and handed over in two pieces in later frames, as
+  // when OBS's hello misses the read of the reply.
+  void route() {
+    if (!held_.empty()) {
+      parse(held_.front().first, held_.front().second);
+      held_.erase(held_.begin());
+    }
+    for (; routed_ < watcher_->events.size(); ++routed_) {
+      const net_tests::NetEvent& event = watcher_->events[routed_];
+      const double socket = static_cast<double>(event.id);
+      if (event.type != static_cast<int>(rt::NetworkEvent::Data)) continue;
+      if (!replied_.insert(socket).second) {
+        if (held_.empty())
+          parse(socket, event.data);
+        else
+          held_.emplace_back(socket, event.data);
+        continue;
+      }
+      const std::size_t head = event.data.find("\r\n\r\n");
+      const std::size_t split = head == std::string::npos ? event.data.size() : head + 4;
+      parse(socket, event.data.substr(0, split));
+      const std::string rest = event.data.substr(split);
+      if (rest.empty()) continue;
+      held_.emplace_back(socket, rest.substr(0, rest.size() / 2));
+      held_.emplace_back(socket, rest.substr(rest.size() / 2));
+    }
+  }
+  void parse(double socket, const std::string& chunk) {
+    if (world_.connections.record(socket) == rt::kNoHandle) return;
+    world_.ws_client.scr_websocket_parse(socket,
+                                         std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()));
+  }
+  double socket_of(const char* name) { return runtime_.maps().find(world_.state.obs_connection_list, name).real(); }
+  std::vector<std::string> sent_on(double socket) {
+    std::vector<std::string> sent;
+    for (const test_support::SentMessage& m : world_.connections.sent())
+      if (m.socket == socket && m.way == test_support::SentMessage::Way::WebSocketText) sent.push_back(m.bytes);
+    return sent;
+  }
+
+  obs_test::ObsWorld world_{runtime_};
+  integrations::obs::ObsConnections connector_{world_.services()};
+  std::size_t routed_ = 0;
+  std::set<double> replied_;
+  std::vector<std::pair<double, std::string>> held_;
+  std::vector<double> identified_;
+};
+
+TEST_F(RealObsTest, AnAutoDetectingConnectionIdentifiesWithThePassword) {
+  if (!obs_installed())
+    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
+  test_support::HeldPort free_port;
+  const int port = free_port.port();
+  free_port.release();
+  const RealObs obs(port, "secret-pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+
+  const std::string fields = R"(", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
+                             R"(, "protocol_type": "Auto", "nonblocking": false, "password": ")";
+  world_.add_connection(R"({"name": "Studio)" + fields + R"(secret-pw"})");
+  world_.add_connection(R"({"name": "Wrong)" + fields + R"(not-the-password"})");
+
+  connector_.scr_connect_obs("Studio");
+  const double studio = socket_of("Studio");
+  ASSERT_GE(studio, 0);
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    return !identified_.empty();
+  })) << "OBS did not identify the connection";
+  EXPECT_EQ(identified_, std::vector<double>{studio});
+  EXPECT_EQ(world_.connections.field(studio, net::slot::kKind).real(), static_cast<int>(ConnectionKind::Obs5));
+  // Only the Identify went out: no protocol 4 question.
+  const std::vector<std::string> sent = sent_on(studio);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].rfind(R"({"op":1,"d":{"rpcVersion": 1,"authentication":")", 0), 0u) << sent[0];
+  EXPECT_EQ(world_.alerts.texts, std::vector<std::string>{});
+
+  // A wrong password: OBS closes the connection.
+  connector_.scr_connect_obs("Wrong");
+  const double wrong = socket_of("Wrong");
+  ASSERT_GE(wrong, 0);
+  EXPECT_TRUE(frames_until([&] {
+    route();
+    return world_.connections.record(wrong) == rt::kNoHandle;
+  })) << "OBS kept a connection with a wrong password";
+  EXPECT_EQ(identified_, std::vector<double>{studio});
+}
+
+}  // namespace obs_real_peer_test
