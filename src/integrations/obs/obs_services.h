@@ -83,4 +83,25 @@ void obs_v4_receive(const ObsServices& s, double socket, std::string_view payloa
 // must not destroy it).
 bool obs_v4_reply(const ObsServices& s, double socket, rt::Handle record, rt::Handle message);
 
+// ---- Protocol 5 ----
+
+// `OBSws5_protocol`: the JSON text of one protocol 5 request (op 6) or of
+// its scene-item batch (op 8). `args` holds the first argument (the socket,
+// or undefined), the request type, the request id and the request values;
+// those left out read as undefined.
+std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args);
+
+// The receive branch of protocol 5 connections: one whole message of the
+// socket (decoded, logged, Hello, Identified, events, responses).
+void obs_v5_receive(const ObsServices& s, double socket, std::string_view payload);
+
+// `scr_obsws5_event`: one event's `d` map. Returns -1 when it kept the map
+// (the caller then detaches it from the message), otherwise the map.
+double scr_obsws5_event(const ObsServices& s, rt::Handle d, double socket);
+
+// `scr_obsws5_requests`: one response's `d` map, or one element of a batch
+// response's `results`; `text` is the whole received message. Returns -1
+// when it kept the map, otherwise the map.
+double scr_obsws5_requests(const ObsServices& s, rt::Handle d, double socket, std::string_view text);
+
 }  // namespace integrations::obs
