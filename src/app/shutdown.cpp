@@ -48,6 +48,8 @@ bool answer_language_restart(Subsystems& g, const rt::Value& dialog_id, const st
 }
 
 void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
+  // A rename in the program's last frame has not been saved yet.
+  if (g.integrations.obs_deck_save) g.integrations.obs_deck_save->save_pending();
   runtime.desktop().DeleteIcon();
   if (g.obj_main.restart_at_end) start_again(runtime, log, g);
   if (!(std::fabs(g.obj_main.already_running - 2) <= 0.00001)) return;

@@ -28,6 +28,7 @@
 #include "engine/input/key_names.h"
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/obs/obs_connect.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/twitch/chat_connect.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/catalogue/command_list.h"
@@ -165,9 +166,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   if (!g.network.stay_informed)
     g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
   start_network(runtime, core, g);
+  start_obs(runtime, core, g);
   g.decks.button_id_list = maps.create();
 
-  if (!g.integrations.obs) g.integrations.obs = std::make_unique<integrations::obs::IdleObsConnector>();
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
   if (!g.network.http) g.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
   if (!g.network.http_router) {
@@ -257,11 +258,28 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   }
 }
 
+void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  integrations::Integrations& in = g.integrations;
+  net::Network& network = g.network;
+  in.obs_deck_save = std::make_unique<integrations::obs::ObsDeckSave>(runtime, core, g.decks, *network.stay_informed);
+  in.obs_services = std::make_unique<integrations::obs::ObsServices>(integrations::obs::ObsServices{
+      runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.ws_client, *g.runs.triggers,
+      g.decks, g.runs.global_variable, network.waiting_connection, in, in.obs_settings, in.obs_deck_save.get()});
+  const integrations::obs::ObsServices& obs = *in.obs_services;
+  network.router->set_handler(static_cast<int>(net::ConnectionKind::Obs4),
+                              [&obs](double socket, std::string_view message) {
+                                integrations::obs::obs_v4_receive(obs, socket, message);
+                              });
+  // Tests may have put a connector of their own in place.
+  if (!in.obs) in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
+}
+
 void use_network_settings(Subsystems& g) {
   net::Network& network = g.network;
   network.app_settings.password = g.settings.tuvimpanel_password;
   network.app_settings.salt = g.settings.tuvimpanel_salt;
   network.app_settings.record_bridge = g.settings.record_bridge;
+  g.integrations.obs_settings.record_obs = g.settings.record_obs;
   network.app_settings.twitch_client_id = g.integrations.twitch_client_id;
   network.ports.app_server = g.settings.tuvimpanel_port;
   network.ports.raw_tcp = g.settings.server_port;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "integrations/obs/obs_connect.h"
+#include "integrations/obs/obs_services.h"
+#include "integrations/obs/obs_v4_rename.h"
 #include "integrations/twitch/chat_connect.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "runtime/value.h"
@@ -34,6 +36,10 @@ struct Integrations {
   rt::Handle obs_connection_list = rt::kNoHandle;
   rt::Handle fetch_obs_data = rt::kNoHandle;
   double obs_fetch_count = 0;
+  // What the OBS code reads and calls; made by start-up once the network is.
+  obs::ObsSettings obs_settings;
+  std::unique_ptr<obs::ObsDeckSave> obs_deck_save;
+  std::unique_ptr<obs::ObsServices> obs_services;
 
   // ---- YouTube ----
   rt::Handle youtube_connection = rt::kNoHandle;  // account key -> youtube_account

@@ -1,0 +1,104 @@
+// The whole program and a fake OBS speaking protocol 4 on loopback: the
+// connection the user set up connects, is accepted with its password, and
+// what OBS reports reaches the caches, the status map and the decks.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "app/subsystems.h"
+#include "net/router/connect_results.h"
+#include "net/sockets/connections.h"
+#include "peers/obs_v4_peer.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+
+// Steps frames, with short pauses for the peer's thread, until the
+// condition holds or about two seconds have passed.
+bool step_until(ProgramHarness& harness, const std::function<bool()>& done) {
+  for (int i = 0; i < 400; ++i) {
+    if (done()) return true;
+    harness.step_frames(1);
+    usleep(5000);
+  }
+  return done();
+}
+
+// The program's own OBS connector in place of the harness's recorder.
+bool start_with_obs(ProgramHarness& harness) {
+  return harness.start_with([](app::Subsystems& g) { g.integrations.obs.reset(); });
+}
+
+TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
+  test_peers::ObsV4World world;
+  world.password = "stream-pw";
+  world.scenes = {{"Scene A", {{.id = 1, .name = "Camera"}}}, {"Scene B", {}}};
+  world.current_scene = "Scene A";
+  test_peers::ObsV4Peer peer(world);
+
+  ProgramHarness harness;
+  ASSERT_TRUE(start_with_obs(harness));
+  app::Subsystems& g = harness.subsystems();
+  rt::Runtime& runtime = harness.runtime();
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle record = runtime.lists().get(g.integrations.obs_connection_data, 0).handle();
+  maps.set(record, "port", peer.port());
+  maps.set(record, "password", "stream-pw");
+  maps.set(record, "protocol_type", "OBSws4");
+  g.integrations.obs->scr_connect_obs("Main");
+
+  ASSERT_TRUE(step_until(harness, [&] { return peer.authenticated(); }))
+      << ::testing::PrintToString(harness.alerts()) << ::testing::PrintToString(peer.requests())
+      << rt::json::encode_map(runtime, record) << rt::json::encode_map(runtime, g.network.waiting_connection);
+  const rt::Handle status = net::obs_connection_status(runtime, g.runs.global_variable, "Main");
+  ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "obs_websocket_version").is_string(); }));
+  EXPECT_TRUE(maps.find(status, "connected").truthy());
+  EXPECT_EQ(maps.find(status, "obs_websocket_version").string(), "4.9.1");
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("OBS Main Connected."));
+
+  const double socket = maps.find(g.integrations.obs_connection_list, "Main").real();
+  ASSERT_TRUE(step_until(harness, [&] {
+    return maps.is_map(g.network.connections->field(socket, net::slot::kSceneCache).handle(), "Scene B");
+  }));
+
+  peer.push_event("SwitchScenes", R"("scene-name": "Scene B", "sources": [])");
+  ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene B"); }));
+  EXPECT_EQ(maps.find(status, "previous_scene").string(), "Scene A");
+}
+
+TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
+  test_peers::ObsV4World world;
+  world.password = "right";
+  test_peers::ObsV4Peer peer(world);
+
+  ProgramHarness harness;
+  ASSERT_TRUE(start_with_obs(harness));
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle record = harness.runtime().lists().get(g.integrations.obs_connection_data, 0).handle();
+  maps.set(record, "port", peer.port());
+  maps.set(record, "password", "wrong");
+  maps.set(record, "auto_connect", true);
+  g.integrations.obs->scr_connect_obs("Main");
+
+  ASSERT_TRUE(step_until(harness, [&] { return !peer.requests().empty() && !peer.connected(); }));
+  EXPECT_FALSE(peer.authenticated());
+  EXPECT_TRUE(step_until(harness, [&] { return maps.find(g.integrations.obs_connection_list, "Main").is_undefined(); }));
+  // A lost connection would be tried again after 5 s; a refused password
+  // must not be.
+  harness.advance_ms(6000);
+  harness.step_frames(3);
+  EXPECT_TRUE(maps.find(g.network.waiting_connection, "Main").is_undefined());
+  EXPECT_TRUE(maps.find(g.integrations.obs_connection_list, "Main").is_undefined());
+}
+
+}  // namespace
