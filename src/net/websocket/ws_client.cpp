@@ -28,6 +28,8 @@ constexpr std::string_view kGetAuthRequired = R"({"request-type":"GetAuthRequire
 // sends its protocol 5 hello a moment after the handshake reply, in a
 // packet of its own; a protocol 4 server says nothing until asked.
 constexpr std::int64_t kDetectWait = 1000;
+// A reply head longer than any server sends.
+constexpr std::size_t kMaxReplyHead = 16 * 1024;
 constexpr std::string_view kObs5Key = "\"op\":";
 
 // A port or kind as a whole number; -1, which nothing accepts, for a value
@@ -129,7 +131,10 @@ double WsClient::scr_ws_connect(std::string_view host, double port, bool nonbloc
 WsClient::Link& WsClient::link(double socket) {
   const double serial = s_.connections.serial(socket);
   Link& found = links_[socket];
-  if (found.serial != serial) found = Link{serial, WsReceiver{}};
+  if (found.serial != serial) {
+    found = Link();
+    found.serial = serial;
+  }
   return found;
 }
 
@@ -160,7 +165,14 @@ void WsClient::scr_websocket_parse(double socket, std::span<const std::uint8_t> 
     return;
   }
   if (s_.connections.field(socket, slot::kStage).real() == 0) {
-    handshake_reply(socket, chunk);
+    // The reply is read once its head has ended, however many reads it took;
+    // a head that never ends is read as it stands once it is implausibly long.
+    std::string& head = link(socket).head;
+    head.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    if (head.find("\r\n\r\n") == std::string::npos && head.size() < kMaxReplyHead) return;
+    const std::string reply = std::move(head);
+    head.clear();
+    handshake_reply(socket, {reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size()});
   } else {
     link(socket).receiver.append(chunk);
   }

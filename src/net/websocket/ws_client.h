@@ -91,6 +91,8 @@ class WsClient {
     // An OBS connection of the detecting kind waits for OBS's first message
     // until then (on `current_time`); -1 when it waits for nothing.
     std::int64_t detect_until = -1;
+    // The server's reply head as far as it has come: TCP may split it.
+    std::string head;
   };
 
   // The socket's link, made afresh when its record is new.

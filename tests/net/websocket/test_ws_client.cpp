@@ -295,7 +295,7 @@ TEST_F(WsClientTest, HandshakeRepliesOfAProtocol4Connection) {
       {"reply and a binary frame", true, frame_of(0x82, "bin"), true, {"bin"}, {}},
       {"a ping behind the head", true, frame_of(0x89, "x"), true, {},
        {"WS: what is this in the initial handshake? 137"}},
-      {"no end of the head", true, "", false, {}, {}},
+      {"a head that never ends", true, std::string(17 * 1024, 'x'), false, {}, {}},
       {"wrong key", false, text_frame("never"), true, {}, {"Wrong WS key returned, disconnecting."}},
   };
   for (Case& c : cases) {
@@ -329,6 +329,21 @@ TEST_F(WsClientTest, HandshakeRepliesOfAProtocol4Connection) {
     connections_.clear_logs();
     received_ = 0;
   }
+}
+
+TEST_F(WsClientTest, AReplySplitAcrossReadsIsReadWhenItsHeadEnds) {
+  connect(ConnectionKind::Obs4);
+  const std::string reply = good_reply();
+  const std::size_t in_key = reply.find("Accept: ") + 12;
+  deliver(reply.substr(0, in_key));
+  deliver(reply.substr(in_key, reply.size() - 2 - in_key));
+  EXPECT_TRUE(open());
+  EXPECT_EQ(connections_.field(socket_, net::slot::kStage).real(), 0) << "still waiting for the end of the head";
+  EXPECT_TRUE(server_messages_settled().empty());
+  deliver("\r\n" + text_frame("hello"));
+  EXPECT_TRUE(alerts_.texts.empty());
+  EXPECT_EQ(dispatch_.payloads(), std::vector<std::string>{"hello"});
+  EXPECT_EQ(server_messages(1), std::vector<std::string>{std::string(kAuthQuery)});
 }
 
 TEST_F(WsClientTest, FramesAcrossAndWithinChunks) {
