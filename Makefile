@@ -12,8 +12,10 @@ CMAKE_FLAGS += -DDRUVO_UNITY=$(UNITY_SWITCH) -DDRUVO_UNITY_TESTS=$(UNITY_SWITCH)
 # One clang build with ASan and UBSan serves the sanitizer test pass and the
 # fuzz targets (`make fuzz`), so CI compiles the program twice, not three times.
 SANITIZE_BUILD := build-sanitize
+# Its tests run four processes per test executable rather than one per
+# suite: an ASan process costs about 0.3 s of CPU before its first test.
 SANITIZE_FLAGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON
+                  -DDRUVO_SANITIZE=ON -DDRUVO_FUZZ=ON -DDRUVO_TEST_SHARDS=4
 ifeq ($(SANITIZE),1)
 BUILD := $(SANITIZE_BUILD)
 CMAKE_FLAGS += $(SANITIZE_FLAGS)

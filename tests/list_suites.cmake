@@ -1,7 +1,8 @@
 # Writes OUTPUT, a CTest script with one test per test suite of EXECUTABLE,
-# each running only its suite, headless and without sound. Run after every
-# build of the executable.
-#   cmake -D EXECUTABLE=... -D OUTPUT=... -P list_suites.cmake
+# each running only its suite, headless and without sound; or, with SHARDS
+# above 0, that many tests that each run every SHARDS-th test of the
+# executable. Run after every build of the executable.
+#   cmake -D EXECUTABLE=... -D OUTPUT=... [-D SHARDS=N] -P list_suites.cmake
 execute_process(COMMAND ${EXECUTABLE} --gtest_list_tests
   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
@@ -31,5 +32,16 @@ foreach(line IN LISTS lines)
 endforeach()
 if(suites EQUAL 0)
   message(FATAL_ERROR "${EXECUTABLE} lists no test suite")
+endif()
+if(SHARDS GREATER 0)
+  set(script "")
+  math(EXPR last "${SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name "${folder}/shard-${index}-of-${SHARDS}")
+    string(APPEND script
+      "add_test([==[${name}]==] [==[${EXECUTABLE}]==])\n"
+      "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT "
+      "[==[SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;GTEST_TOTAL_SHARDS=${SHARDS};GTEST_SHARD_INDEX=${index}]==])\n")
+  endforeach()
 endif()
 file(WRITE ${OUTPUT} "${script}")
