@@ -44,7 +44,7 @@ void create_input(V5Request& r) {
   r.data().set("inputKind", r.param(2));
   r.data().set("sceneName", r.param(3));
   r.data().set("sceneItemEnabled", obs_v5_truth(r.param(5)));
-  if (const rt::Value settings = obs_v5_settings_struct(r.param(4)); settings.is_struct())
+  if (const rt::Value settings = obs_v5_settings_struct(r.s, r.param(4)); settings.is_struct())
     r.data().set("inputSettings", settings);
 }
 

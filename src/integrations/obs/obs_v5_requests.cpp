@@ -3,6 +3,10 @@
 #include <array>
 #include <string>
 
+#include "core/json/json_convert.h"
+#include "core/json/json_decode.h"
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
 #include "engine/executor/conditions.h"
 #include "integrations/obs/obs_request_rules.h"
 #include "integrations/obs/obs_v4_caches.h"
@@ -66,9 +70,18 @@ std::optional<double> obs_v5_number(const rt::Value& value) {
   return std::nullopt;
 }
 
-rt::Value obs_v5_settings_struct(const rt::Value& text) {
-  const std::optional<rt::Value> settings = rt::json::decode_value(text.is_string() ? text.string() : text.to_text());
-  return settings && settings->is_struct() ? *settings : rt::Value();
+rt::Value obs_v5_settings_struct(const ObsServices& s, const rt::Value& text) {
+  double cursor = -1;  // a read of its own, never the continuation of another
+  const core::Result<rt::Handle> decoded =
+      core::scr_json_decode(s.runtime, cursor, text.is_string() ? text.string() : text.to_text());
+  if (!decoded) {
+    if (decoded.failure().reason == core::kJsonArrayInArray)
+      s.alerts.scr_alert(core::src_lan_message(s.core, "CommandsAlerts", "arrayIntoArray"));
+    return rt::Value();
+  }
+  rt::Value settings = core::map_to_struct(s.runtime, decoded.value());
+  s.runtime.maps().destroy(decoded.value());
+  return settings;
 }
 
 std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args) {

@@ -65,9 +65,10 @@ bool obs_v5_truth(const rt::Value& value);
 // A number, or the number a text begins with; nothing for any other value.
 std::optional<double> obs_v5_number(const rt::Value& value);
 
-// The struct a JSON settings text gives, or undefined when the text is no
-// JSON object. Its true and false read as 1 and 0.
-rt::Value obs_v5_settings_struct(const rt::Value& text);
+// The struct the program's own JSON reader makes of a settings text, or
+// undefined when it refuses the text (no JSON object; an array right inside
+// an array, which the user is told of). Its true and false become 1 and 0.
+rt::Value obs_v5_settings_struct(const ObsServices& s, const rt::Value& text);
 
 // `batch_for_source_id`: a source name "# <id>" puts the id into
 // requestData's "sceneItemId"; any other name turns the message into a batch

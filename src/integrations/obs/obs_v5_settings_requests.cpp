@@ -3,10 +3,12 @@
 // wrote as a word goes out as a boolean again.
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "integrations/obs/obs_request_rules.h"
 #include "integrations/obs/obs_v5_requests.h"
+#include "runtime/json/json.h"
 
 namespace integrations::obs {
 namespace v5_settings_requests {
@@ -16,17 +18,18 @@ constexpr double kSettingTolerance = 0.00001;
 bool near(double value, double target) { return std::fabs(value - target) <= kSettingTolerance; }
 
 void set_settings(V5Request& r, std::string_view member, const rt::Value& text) {
-  const rt::Value settings = obs_v5_settings_struct(text);
-  if (!settings.is_struct()) return;
-  const std::string packed = obs_packed_settings_text(text.is_string() ? text.string() : text.to_text());
-  rt::Struct& members = *settings.struct_ref();
+  const std::string written = text.is_string() ? text.string() : text.to_text();
+  const std::optional<rt::Value> settings = rt::json::decode_value(written);
+  if (!settings || !settings->is_struct()) return;
+  const std::string packed = obs_packed_settings_text(written);
+  rt::Struct& members = *settings->struct_ref();
   std::vector<std::string> written_as_words;
   for (const auto& [name, value] : members.members())
     if (value.is_number() && (near(value.real(), 0) || near(value.real(), 1)) &&
         obs_setting_written_as_boolean(packed, name))
       written_as_words.push_back(name);
   for (const std::string& name : written_as_words) members.set(name, near(members.get(name).real(), 1));
-  r.data().set(member, settings);
+  r.data().set(member, *settings);
 }
 
 void input_settings(V5Request& r) {

@@ -38,7 +38,7 @@ void current_duration(V5Request& r) { r.data().set("transitionDuration", duratio
 // Acts on OBS's current transition; param1, the command's transition name,
 // is not sent.
 void current_settings(V5Request& r) {
-  if (const rt::Value settings = obs_v5_settings_struct(r.param(2)); settings.is_struct())
+  if (const rt::Value settings = obs_v5_settings_struct(r.s, r.param(2)); settings.is_struct())
     r.data().set("transitionSettings", settings);
 }
 

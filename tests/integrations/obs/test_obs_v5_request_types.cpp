@@ -171,6 +171,17 @@ TEST_F(ObsV5RequestTypeTest, InputsAndMedia) {
   });
 }
 
+TEST_F(ObsV5RequestTypeTest, SettingsThatTheReaderRefusesAreLeftOutAndAnArrayInAnArrayIsTold) {
+  expect_all({
+      {{"", "CreateInput", "z1", "Title", "k", "Main", R"({"points": [[1, 2]]})", 1},
+       single("CreateInput", "z1",
+              R"({ "inputName": "Title", "inputKind": "k", "sceneName": "Main", "sceneItemEnabled": true })")},
+      {{"", "SetCurrentSceneTransitionSettings", "z1", "Fade", R"({"curve": [[0, 1]]})"},
+       R"({ "op": 6, "d": { "requestType": "SetCurrentSceneTransitionSettings", "requestId": { "id": "z1" } } })"},
+  });
+  EXPECT_EQ(world_.alerts.texts, std::vector<std::string>(2, "Array inside arrays aren't currently supported."));
+}
+
 TEST_F(ObsV5RequestTypeTest, FiltersHotkeysAndStudioMode) {
   expect_all({
       {{"", "motionfilter", "z42", "S", "F", "size", 12},
