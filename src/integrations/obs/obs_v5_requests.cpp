@@ -49,8 +49,9 @@ rt::Struct& V5Request::data() {
 
 rt::Value V5Request::scene_or_current() const {
   if (!param(1).to_text().empty()) return param(1);
-  // A socket with no connection name or status map has no current scene.
-  const rt::Handle status = obs_connection_status(s, arg(0).real());
+  // A socket with no connection name or status map has no current scene;
+  // nor has the empty text, which never names socket 0.
+  const rt::Handle status = arg(0).is_number() ? obs_connection_status(s, arg(0).real()) : rt::kNoHandle;
   if (status == rt::kNoHandle) return rt::Value("");
   const rt::Value scene = s.runtime.maps().find(status, "current_scene");
   return scene.is_undefined() ? rt::Value("") : scene;

@@ -77,11 +77,15 @@ TEST_F(ObsV5RequestFrameTest, AnEmptySceneIsTheConnectionsCurrentSceneInRequestA
       {{kSocket, "centerpoint", "z1", 0, "# 4", 5},
        R"({ "op": 6, "d": { "requestType": "SetSceneItemTransform", "requestId": { "id": "z1" }, "requestData": { "sceneName": 0.0, "sceneItemTransform": { "alignment": 5.0 }, "sceneItemId": 4.0 } } })"},
   });
-  // The scene is read at each request.
+  // The scene is read at each request; socket 0 is a socket like any other.
   set_current_scene("Other");
+  runtime_.maps().set(world_.state.obs_connection_list, 0, "Studio");
   expect_all({
-      {{kSocket, "centerpoint", "z1", "", "# 4", 0},
+      {{0, "centerpoint", "z1", "", "# 4", 0},
        R"({ "op": 6, "d": { "requestType": "SetSceneItemTransform", "requestId": { "id": "z1" }, "requestData": { "sceneName": "Other", "sceneItemTransform": { "alignment": 0.0 }, "sceneItemId": 4.0 } } })"},
+      // The empty text names no socket.
+      {{"", "centerpoint", "z1", "", "# 4", 5},
+       R"({ "op": 6, "d": { "requestType": "SetSceneItemTransform", "requestId": { "id": "z1" }, "requestData": { "sceneName": "", "sceneItemTransform": { "alignment": 5.0 }, "sceneItemId": 4.0 } } })"},
   });
 }
 
