@@ -87,8 +87,8 @@ rt::Value obs_v5_settings_struct(const ObsServices& s, const rt::Value& text) {
 
 std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args) {
   V5Request r{s, args, nullptr, nullptr};
-  // The protocol defines op as a whole number; OBS also reads "6.0", others
-  // need not.
+  // op goes out as the whole number the protocol writes; OBS 29 would read
+  // "6.0" too, but nothing says every version does.
   const rt::Value message = obs_v5_struct({{"op", rt::Value::int64(6)}});
   const rt::Value d = obs_v5_struct({{"requestType", r.arg(1)}, {"requestId", obs_v5_struct({{"id", r.arg(2)}})}});
   message.struct_ref()->set("d", d);

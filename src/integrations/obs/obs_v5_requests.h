@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "integrations/obs/obs_services.h"
 #include "runtime/value.h"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "integrations/obs/obs_request_rules.h"
 #include "integrations/obs/obs_v5_requests.h"
