@@ -5,29 +5,19 @@
 #include <memory>
 #include <vector>
 
-#include "core/texts/texts.h"
-#include "core/timers/timer_queue.h"
+#include "fuzz_obs_world.h"
 #include "fuzz_support.h"
-#include "integrations/integrations.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
-#include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
-#include "runtime/frame/clock.h"
 #include "runtime/json/json.h"
-#include "support/recording_services.h"
 
 namespace {
 
 constexpr double kSocket = 7;
-
-class NoDispatch final : public net::ReceiveDispatch {
- public:
-  void scr_data_behavior(double /*socket*/, std::string_view /*payload*/) override {}
-};
 
 // Every marked child under the container still exists.
 bool whole(rt::Runtime& runtime, rt::Handle container, rt::Mark kind) {
@@ -48,28 +38,11 @@ bool whole(rt::Runtime& runtime, rt::Handle container, rt::Mark kind) {
   return true;
 }
 
-struct World {
-  rt::Runtime runtime;
-  core::CoreState core;
-  test_support::RecordingAlerts alerts;
-  core::TimerQueue timers{runtime, core.dev_log};
-  test_support::RecordingConnections connections{runtime};
-  NoDispatch dispatch;
-  rt::Handle twitch_accounts = rt::kNoHandle;
-  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch, twitch_accounts, "", ""}};
-  test_support::RunWorld world{runtime, alerts, core};
-  test_support::RecordingTriggers triggers{world.services()};
-  integrations::Integrations state;
-  integrations::obs::ObsSettings settings;
-  rt::Handle waiting_connection = rt::kNoHandle;
-  integrations::obs::ObsServices s{runtime,     core,  alerts, timers, connections, ws_client, triggers,
-                                   world.decks, world.runs.global_variable, waiting_connection, state, settings};
+struct World : fuzz::ObsFuzzWorld {
   rt::Handle record = rt::kNoHandle;
 
   World() {
-    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
     runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
-    core.kv_lan_default = core::src_lan_default();
     rt::MapStore& maps = runtime.maps();
     rt::ListStore& lists = runtime.lists();
     state.obs_connection_data = lists.create();
