@@ -9,6 +9,7 @@
 #include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 
@@ -129,6 +130,10 @@ void obs_connection_closed(const ConnectResultServices& s, double socket, bool m
   s.alerts.scr_alert("OBS [" + name.to_text() + "] Disconnected.");
   if (const rt::Handle status = obs_connection_status(s.runtime, s.global_variable, name); status != rt::kNoHandle)
     maps.set(status, "connected", false);
+  // A refused password would be refused again: the user is asked for the
+  // right one instead of a reconnect.
+  if (s.ws_client.closing_for_wrong_password(socket))
+    s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "OBS", "OBSPwWrong", name));
   const rt::Handle connection = find_obs_connection(s.runtime, s.obs_connection_data, name);
   if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy() && !manual) {
     s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsReconnectMs), name);
