@@ -13,7 +13,7 @@
 #include "core/utils/alerts.h"
 #include "core/utils/numbers.h"
 #include "engine/executor/conditions.h"
-#include "net/router/traffic_log.h"
+#include "integrations/obs/obs_request_rules.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -27,46 +27,23 @@ namespace v4_requests {
 // Numbers that differ by no more than this are equal.
 constexpr double kV4Tolerance = 0.00001;
 constexpr double kUnsetLimit = 100000;
-// The characters of an item id text that hold the id.
-constexpr std::size_t kItemIdDigits = 6;
 
 const rt::Value kV4Undefined;
 
 bool equal_within_tolerance(double a, double b) { return std::fabs(a - b) <= kV4Tolerance; }
 
-// The id of an item id text ("#", a space, then the id), or nothing for any
-// other value, and for such a text with no number where the id belongs.
-std::optional<double> item_id(const rt::Value& item) {
-  if (!item.is_string()) return std::nullopt;
-  const std::string& text = item.string();
-  if (text.size() < 2 || text[0] != '#' || text[1] != ' ') return std::nullopt;
-  const std::string_view digits = std::string_view(text).substr(2, kItemIdDigits);
-  std::size_t at = digits.find_first_not_of(' ');
-  if (at == std::string_view::npos || digits[at] < '0' || digits[at] > '9') return std::nullopt;
-  double id = 0;
-  for (; at < digits.size() && digits[at] >= '0' && digits[at] <= '9'; ++at) id = id * 10 + (digits[at] - '0');
-  return id;
-}
-
-// Members the settings text wrote as true or false were read as 1 and 0;
-// the text itself tells them apart from real numbers. Only the first
-// `key":` of the text counts, and only top-level members are visited.
+// Members the settings text wrote as true or false were read as 1 and 0.
+// Only top-level members are visited.
 void restore_booleans(rt::MapStore& maps, rt::Handle settings, std::string_view text) {
-  std::string packed(text);
-  std::erase(packed, ' ');
+  const std::string packed = obs_packed_settings_text(text);
   std::vector<rt::Value> keys;
   for (const auto& [key, value, mark] : maps.items(settings)) {
     if (mark != rt::Mark::None || !value.is_number()) continue;
     if (equal_within_tolerance(value.real(), 0) || equal_within_tolerance(value.real(), 1)) keys.push_back(key);
   }
-  for (const rt::Value& key : keys) {
-    const std::string name = key.to_text();
-    const std::size_t at = packed.find(name + "\":");
-    if (at == std::string::npos || at + name.size() + 2 >= packed.size()) continue;
-    const char written = packed[at + name.size() + 2];
-    if (written == 't' || written == 'f')
+  for (const rt::Value& key : keys)
+    if (obs_setting_written_as_boolean(packed, key.to_text()))
       maps.set(settings, key, equal_within_tolerance(maps.find(settings, key).real(), 1));
-  }
 }
 
 // A volume outside 0..1 is sent all the same, but the user is told.
@@ -212,7 +189,7 @@ void obs_v4_scene_item_target(V4Request& r, bool with_scene) {
   const rt::Value& scene = r.arg(2);
   if (with_scene && !(scene.is_string() && scene.string().empty())) r.set("scene-name", scene);
   const rt::Handle item = r.child("item");
-  if (const std::optional<double> id = v4_requests::item_id(r.arg(3)))
+  if (const std::optional<double> id = obs_item_id_of(r.arg(3)))
     r.maps.set(item, "id", *id);
   else
     r.maps.set(item, "name", r.arg(3));
@@ -241,9 +218,7 @@ std::string OBSws4_protocol(const ObsServices& s, std::span<const rt::Value> arg
   r.set("message-id", r.arg(1));
   if (const V4RequestSteps steps = v4_requests::steps_of(r.arg(0))) steps(r);
   std::string text = rt::json::encode_map(s.runtime, r.request);
-  if (s.settings.record_obs)
-    net::append_traffic_log(s.runtime, s.global_variable, s.timers.current_time(), "record_obs.txt",
-                            "Send Message:" + text);
+  obs_log_sent_request(s, text);
   return text;
 }
 

@@ -2,6 +2,8 @@
 // alerts and triggers, for the OBS connection tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -44,6 +46,22 @@ struct Scheduled {
     *out << "{due " << s.due << ", kind " << s.kind << ", " << s.a2.to_text() << "}";
   }
 };
+
+// A request builder's arguments and the exact text it must give.
+struct RequestCase {
+  std::vector<rt::Value> args;
+  std::string json;
+};
+
+// Each case through `build`, the arguments shown with a failure.
+template <class Build>
+void expect_requests(const std::vector<RequestCase>& cases, Build build) {
+  for (const RequestCase& c : cases) {
+    std::string shown;
+    for (const rt::Value& arg : c.args) shown += (arg.is_undefined() ? "<undefined>" : arg.to_text()) + " | ";
+    EXPECT_EQ(build(c.args), c.json) << shown;
+  }
+}
 
 struct ObsWorld {
   explicit ObsWorld(rt::Runtime& runtime) : runtime(runtime) {

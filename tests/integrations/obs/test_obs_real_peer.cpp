@@ -1,11 +1,13 @@
 // Against a real OBS Studio (obs-websocket 5) on loopback: the connection
-// finds the protocol by itself and proves the password. Skipped where OBS
-// Studio is not installed.
+// finds the protocol by itself and proves the password, and OBS carries out
+// the protocol 5 requests built for it. Skipped where OBS Studio is not
+// installed.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -159,6 +161,82 @@ TEST_F(RealObsTest, AnAutoDetectingConnectionIdentifiesWithThePassword) {
     return world_.connections.record(wrong) == rt::kNoHandle;
   })) << "OBS kept a connection with a wrong password";
   EXPECT_EQ(identified_, std::vector<double>{studio});
+}
+
+// The answers OBS sent on the socket so far (op 7 and op 9), decoded.
+std::vector<rt::Value> answers_on(const obs_test::ObsWorld& world, double socket) {
+  std::vector<rt::Value> answers;
+  for (const auto& [from, payload] : world.dispatch.received) {
+    const std::optional<rt::Value> message = rt::json::decode_value(payload);
+    if (from != socket || !message || !message->is_struct()) continue;
+    const double op = message->struct_ref()->get("op").real();
+    if (op == 7 || op == 9) answers.push_back(message->struct_ref()->get("d"));
+  }
+  return answers;
+}
+
+TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
+  if (!obs_installed())
+    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
+  test_support::HeldPort free_port;
+  const int port = free_port.port();
+  free_port.release();
+  const RealObs obs(port, "pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
+                        R"(, "protocol_type": "Auto", "nonblocking": false, "password": "pw"})");
+  connector_.scr_connect_obs("Studio");
+  const double studio = socket_of("Studio");
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    return !identified_.empty();
+  })) << "OBS did not identify the connection";
+  const auto request = [&](std::vector<rt::Value> args) {
+    integrations::obs::obs_send_text(world_.services(), studio,
+                                     integrations::obs::OBSws5_protocol(world_.services(), args));
+  };
+  const auto answers_until = [&](std::size_t count) {
+    EXPECT_TRUE(frames_until([&] {
+      route();
+      return answers_on(world_, studio).size() >= count;
+    })) << "OBS did not answer every request";
+    return answers_on(world_, studio);
+  };
+  const auto succeeded = [](const rt::Value& answer) {
+    return answer.struct_ref()->get("requestStatus").struct_ref()->get("result").truthy();
+  };
+
+  // The hidden box is shown by name; the background, in the current scene
+  // (no scene given), is scaled; its text gets settings from JSON text.
+  const rt::Handle status = net::obs_connection_status(runtime_, world_.global_variable, "Studio");
+  runtime_.maps().set(status, "current_scene", "Scene A");
+  request({studio, "SetSceneItemEnabled", "z30", "Scene B", "Overlay Box", 1});
+  request({studio, "scale", "z38", "", "Red Background", 2, 0.5});
+  request({"", "SetInputSettings", "z1", "Title Text", R"({"text": "druvo", "outline": true})"});
+  std::vector<rt::Value> answers = answers_until(3);
+  for (const rt::Value& answer : answers) {
+    const rt::Value results = answer.struct_ref()->get("results");
+    for (const rt::Value& result : results.is_array() ? *results.array_ref() : std::vector<rt::Value>{answer})
+      EXPECT_TRUE(succeeded(result)) << rt::json::encode_value(result);
+  }
+
+  // The item queries carry the item in their id, and OBS hands it back.
+  request({"", "GetSceneItemEnabled", "e", "Scene B", 3, "Overlay Box"});
+  request({"", "GetSceneItemTransform", "t", "Scene A", 1, "Red Background"});
+  answers = answers_until(5);
+  ASSERT_EQ(answers.size(), 5u);
+  const rt::Struct& enabled = *answers[3].struct_ref();
+  const rt::Struct& id = *enabled.get("requestId").struct_ref();
+  EXPECT_EQ(id.get("id"), rt::Value("e"));
+  EXPECT_EQ(id.get("scene"), rt::Value("Scene B"));
+  EXPECT_EQ(id.get("sourceid").real(), 3);
+  EXPECT_EQ(id.get("source"), rt::Value("Overlay Box"));
+  EXPECT_TRUE(enabled.get("responseData").struct_ref()->get("sceneItemEnabled").truthy());
+  const rt::Value transform = answers[4].struct_ref()->get("responseData").struct_ref()->get("sceneItemTransform");
+  ASSERT_TRUE(transform.is_struct()) << rt::json::encode_value(answers[4]);
+  EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleX").real(), 2);
+  EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleY").real(), 0.5);
+  EXPECT_EQ(world_.alerts.texts, std::vector<std::string>{});
 }
 
 }  // namespace obs_real_peer_test

@@ -1,5 +1,3 @@
-#include "integrations/obs/obs_v4_requests.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "integrations/obs/obs_v4_requests.h"
 #include "net/sockets/connections.h"
 #include "obs_world.h"
 #include "runtime/files/files.h"
@@ -22,10 +21,7 @@ using rt::Value;
 
 const Value U;  // an argument left undefined
 
-struct RequestCase {
-  std::vector<Value> args;
-  std::string json;
-};
+using obs_test::RequestCase;
 
 class ObsV4RequestTest : public ::testing::Test {
  protected:
@@ -38,11 +34,7 @@ class ObsV4RequestTest : public ::testing::Test {
     return integrations::obs::OBSws4_protocol(world_.services(), args);
   }
   void expect_all(const std::vector<RequestCase>& cases) {
-    for (const RequestCase& c : cases) {
-      std::string shown;
-      for (const Value& arg : c.args) shown += (arg.is_undefined() ? "<undefined>" : arg.to_text()) + " | ";
-      EXPECT_EQ(build(c.args), c.json) << shown;
-    }
+    obs_test::expect_requests(cases, [this](const std::vector<Value>& args) { return build(args); });
   }
 
   rt::Runtime runtime_;
