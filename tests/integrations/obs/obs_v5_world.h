@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/json/json_decode.h"
 #include "integrations/obs/obs_v5_cache.h"
 #include "obs_reply_world.h"
 
@@ -19,8 +20,7 @@ class ObsV5World : public ObsReplyWorld {
   // One answer's `d` object (or one batch result) through the handler; the
   // map is destroyed afterwards unless the handler kept it. True when kept.
   bool answer(const std::string& d) {
-    const rt::Handle map = rt::json::decode(runtime, d);
-    EXPECT_NE(map, rt::kNoHandle) << d;
+    const rt::Handle map = decode(d);
     const double result = integrations::obs::scr_obsws5_requests(s, map, kSocket, d);
     if (result == -1) return true;
     if (maps.exists(map)) maps.destroy(map);
@@ -30,6 +30,14 @@ class ObsV5World : public ObsReplyWorld {
   bool ok(const std::string& request_id, const std::string& data = "{}") {
     return answer(R"({"requestType":"Any","requestStatus":{"result":true,"code":100},"requestId":)" + request_id +
                   R"(,"responseData":)" + data + "}");
+  }
+  // Decoded as the receive branch decodes OBS's messages: booleans stay
+  // booleans.
+  rt::Handle decode(const std::string& text) {
+    double cursor = -1;
+    core::Result<rt::Handle> decoded = core::scr_json_decode(runtime, cursor, text);
+    EXPECT_TRUE(decoded.ok()) << text;
+    return decoded.ok() ? decoded.value() : maps.create();
   }
   static std::string id(const std::string& text) { return R"({"id":)" + rt::json::encode_value(text) + "}"; }
 
