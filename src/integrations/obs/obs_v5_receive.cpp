@@ -48,12 +48,13 @@ bool same_connection(const ObsServices& s, double socket, double serial) {
 }
 
 void identified(const ObsServices& s, double socket, double serial) {
-  if (s.connections.field(socket, net::slot::kStage).real() == kIdentifiedStage) return;
-  s.connections.set_field(socket, net::slot::kStage, kIdentifiedStage);
   const rt::Value name = obs_connection_name(s, socket);
+  // A socket that is no connected OBS socket any more has nobody to tell.
+  if (name.is_undefined() || s.connections.field(socket, net::slot::kStage).real() == kIdentifiedStage) return;
+  s.connections.set_field(socket, net::slot::kStage, kIdentifiedStage);
   // A connection renamed or deleted while connecting has no settings to
   // follow: it asks for no scene list.
-  const rt::Handle connection = name.is_undefined() ? rt::kNoHandle : scr_get_obs_connection_data(s, name);
+  const rt::Handle connection = scr_get_obs_connection_data(s, name);
   const bool source_data = connection != rt::kNoHandle && s.runtime.maps().find(connection, "get_source_data").truthy();
   send_v5_request(s, socket, "GetVersion", "V");
   // A send that failed has ended the connection: nothing to announce.

@@ -99,6 +99,14 @@ TEST_F(ObsV5Receive, AConnectionWithoutSettingsAsksOnlyTheVersion) {
   EXPECT_THAT(alerts.texts, ElementsAre("OBS Main Connected."));
 }
 
+TEST_F(ObsV5Receive, AnIdentifiedOnASocketWithoutAConnectionNameTellsNobody) {
+  maps.remove(state.obs_connection_list, kSocket);
+  receive(R"({"op": 2, "d": {"negotiatedRpcVersion": 1}})");
+  EXPECT_THAT(requests(), IsEmpty());
+  EXPECT_TRUE(triggers.fired().empty());
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
 TEST_F(ObsV5Receive, AMessageWithoutDataAlertsOnlyWhenItSaysFailed) {
   receive(R"({"op": 2, "error": "Authentication failed"})");
   receive(R"({"op": 2, "error": "Authentication Failed"})");
