@@ -29,12 +29,12 @@ void program_scene_changed(const ObsV5Event& e) {
   maps.set(status, v5_keys::kCurrentScene, obs_v5_data(e, "sceneName"));
 }
 
-struct EventRow {
+struct V5EventRow {
   std::string_view type;
   void (*handler)(const ObsV5Event&);
 };
 
-constexpr std::array<EventRow, 15> kEventTable = {{
+constexpr std::array<V5EventRow, 15> kV5EventTable = {{
     {"CurrentProgramSceneChanged", program_scene_changed},
     {"InputVolumeChanged", obs_v5_volume_changed},
     {"InputMuteStateChanged", obs_v5_mute_changed},
@@ -55,7 +55,7 @@ constexpr std::array<EventRow, 15> kEventTable = {{
 // Fires the OBS trigger when one listens: with a copy of the event's data,
 // or for a custom event under its realm with the data itself, which then
 // leaves the event.
-void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, const rt::Value& type) {
+void fire_v5_obs_trigger(const ObsServices& s, double socket, rt::Handle event, const rt::Value& type) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle listened = s.decks.obs_trigger_list;
   const bool custom = type.is_string() && type.string() == "CustomEvent";
@@ -79,7 +79,7 @@ void fire_obs_trigger(const ObsServices& s, double socket, rt::Handle event, con
 }
 
 // The source record of the event's `key` in the source cache, or kNoHandle.
-rt::Handle event_source(const ObsV5Event& e, std::string_view key) {
+rt::Handle v5_event_source(const ObsV5Event& e, std::string_view key) {
   return obs_v5_source(e.s, e.sources, obs_v5_data(e, key));
 }
 
@@ -112,13 +112,13 @@ double scr_obsws5_event(const ObsServices& s, rt::Handle d, double socket) {
   if (!maps.exists(d)) return static_cast<double>(d);
   const double serial = s.connections.serial(socket);
   const rt::Value type = obs_plain_value(s, d, "eventType");
-  fire_obs_trigger(s, socket, d, type);
+  fire_v5_obs_trigger(s, socket, d, type);
   // A run the trigger started may have ended the connection.
   if (!type.is_string() || serial < 0 || s.connections.serial(socket) != serial) return static_cast<double>(d);
   const rt::Handle record = s.connections.record(socket);
   const ObsV5Cache cache = obs_v5_cache(s, record);
   const ObsV5Event e{s, socket, record, owned_map(s, d, "eventData"), cache.scenes, cache.sources};
-  for (const EventRow& row : kEventTable) {
+  for (const V5EventRow& row : kV5EventTable) {
     if (row.type == type.string()) {
       row.handler(e);
       break;
@@ -128,14 +128,14 @@ double scr_obsws5_event(const ObsServices& s, rt::Handle d, double socket) {
 }
 
 void obs_v5_volume_changed(const ObsV5Event& e) {
-  const rt::Handle source = event_source(e, "inputName");
+  const rt::Handle source = v5_event_source(e, "inputName");
   if (source == rt::kNoHandle) return;
   e.s.runtime.maps().set(source, v5_keys::kVolume, obs_v5_data(e, "inputVolumeMul"));
   e.s.runtime.maps().set(source, v5_keys::kDb, obs_v5_data(e, "inputVolumeDb"));
 }
 
 void obs_v5_mute_changed(const ObsV5Event& e) {
-  const rt::Handle source = event_source(e, "inputName");
+  const rt::Handle source = v5_event_source(e, "inputName");
   if (source != rt::kNoHandle) e.s.runtime.maps().set(source, v5_keys::kMuted, obs_v5_data(e, "inputMuted"));
 }
 

@@ -16,10 +16,10 @@ namespace integrations::obs {
 namespace {
 
 // The item map of the event's "sceneName", or kNoHandle.
-rt::Handle event_scene(const ObsV5Event& e) { return obs_v5_item_map(e.s, e.scenes, obs_v5_data(e, "sceneName")); }
+rt::Handle v5_event_scene(const ObsV5Event& e) { return obs_v5_item_map(e.s, e.scenes, obs_v5_data(e, "sceneName")); }
 
 // The cached item of the event's scene and "sceneItemId", or kNoHandle.
-rt::Handle event_item(const ObsV5Event& e) {
+rt::Handle v5_event_item(const ObsV5Event& e) {
   return obs_v5_item(e.s, e.scenes, obs_v5_data(e, "sceneName"), obs_v5_data(e, "sceneItemId"));
 }
 
@@ -52,18 +52,18 @@ void obs_v5_copy_transform(const ObsServices& s, rt::Handle item, rt::Handle tra
 }
 
 void obs_v5_item_enabled(const ObsV5Event& e) {
-  const rt::Handle item = event_item(e);
+  const rt::Handle item = v5_event_item(e);
   if (item != rt::kNoHandle) e.s.runtime.maps().set(item, obs_v5_keys::kVisible, obs_v5_data(e, "sceneItemEnabled"));
 }
 
 void obs_v5_item_transform(const ObsV5Event& e) {
-  const rt::Handle item = event_item(e);
+  const rt::Handle item = v5_event_item(e);
   if (item != rt::kNoHandle) obs_v5_copy_transform(e.s, item, owned_map(e.s, e.data, "sceneItemTransform"));
 }
 
 void obs_v5_item_created(const ObsV5Event& e) {
   rt::MapStore& maps = e.s.runtime.maps();
-  const rt::Handle scene = event_scene(e);
+  const rt::Handle scene = v5_event_scene(e);
   const rt::Value id = obs_v5_data(e, "sceneItemId");
   const rt::Value scene_name = obs_v5_data(e, "sceneName");
   const rt::Value source = obs_v5_data(e, "sourceName");
@@ -84,8 +84,8 @@ void obs_v5_item_created(const ObsV5Event& e) {
 
 void obs_v5_item_removed(const ObsV5Event& e) {
   rt::MapStore& maps = e.s.runtime.maps();
-  const rt::Handle scene = event_scene(e);
-  const rt::Handle gone = event_item(e);
+  const rt::Handle scene = v5_event_scene(e);
+  const rt::Handle gone = v5_event_item(e);
   if (gone == rt::kNoHandle) return;
   const rt::Value own_name = maps.find(gone, obs_v5_keys::kName);
   maps.remove(scene, obs_v5_data(e, "sceneItemId"));

@@ -13,8 +13,12 @@
 #include "integrations/obs/obs_v4_rename.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/deck_services.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
 
 namespace obs_test {
 
