@@ -1,3 +1,5 @@
+// Fetches of Send OBS Request, both protocols: sending with a fetch id,
+// and the answer's value going where the asking run can find it.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -10,8 +12,11 @@
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/obj_active_button.h"
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_fetch.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
+#include "integrations/obs/obs_v5_answer_handlers.h"
 #include "model/decks/decks.h"
+#include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -150,28 +155,94 @@ bool deliver(const ObsServices& s, rt::Handle fetch, const Fetched& fetched,
 
 }  // namespace
 
-bool obs_v4_fetch_reply(const ObsV4Reply& r) {
-  const ObsServices& s = r.s;
+bool obs_fetch_answered(const ObsServices& s, rt::Handle answer, const rt::Value& id, bool succeeded,
+                        FailedWholeAnswer failed_whole) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle waiting = s.state.fetch_obs_data;
-  const rt::Value message_id = maps.find(r.message, "message-id");
-  if (!maps.exists(waiting) || !maps.is_map(waiting, message_id)) return false;
-  // Answered once: a second reply with the same id finds nothing.
-  const rt::Handle fetch = maps.take(waiting, message_id);
+  if (!maps.exists(waiting) || !maps.is_map(waiting, id)) return false;
+  // Answered once: a second answer with the same id finds nothing.
+  const rt::Handle fetch = maps.take(waiting, id);
 
   const std::string path = maps.find(fetch, "fetch").string();
-  const std::unordered_set<rt::Handle> reply_maps = maps_of_reply(s, r.message);
+  const std::unordered_set<rt::Handle> answer_maps = maps_of_reply(s, answer);
   Fetched fetched;
-  bool whole_reply = false;
-  if (path.empty()) {
-    fetched = {static_cast<double>(r.message), rt::Mark::Map};
-    whole_reply = true;
-  } else if (maps.find(r.message, "status").string() != "error") {
-    fetched = take_from_reply(s, r.message, path, reply_maps);
+  bool whole_answer = false;
+  if (path.empty() && !succeeded && failed_whole == FailedWholeAnswer::Copy) {
+    fetched = {static_cast<double>(maps.deep_copy(answer)), rt::Mark::Map};
+  } else if (path.empty()) {
+    fetched = {static_cast<double>(answer), rt::Mark::Map};
+    whole_answer = true;
+  } else if (succeeded) {
+    fetched = take_from_reply(s, answer, path, answer_maps);
   }
-  if (!deliver(s, fetch, fetched, reply_maps)) drop(s, fetched);
+  if (!deliver(s, fetch, fetched, answer_maps)) {
+    // Nowhere to go: what was taken is freed; the answer stays its caller's.
+    if (!whole_answer) drop(s, fetched);
+    whole_answer = false;
+  }
   maps.destroy(fetch);
-  return whole_reply;
+  return whole_answer;
+}
+
+bool obs_v4_fetch_reply(const ObsV4Reply& r) {
+  const rt::MapStore& maps = r.s.runtime.maps();
+  return obs_fetch_answered(r.s, r.message, maps.find(r.message, "message-id"),
+                            maps.find(r.message, "status").string() != "error", FailedWholeAnswer::Take);
+}
+
+bool obs_v5_fetch_answer(const ObsV5Answer& a) {
+  return obs_fetch_answered(a.s, a.answer, a.s.runtime.maps().find(a.request_id(), "id"), a.succeeded(),
+                            FailedWholeAnswer::Copy);
+}
+
+void obs_forget_fetches(const ObsServices& s, double socket) {
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.state.fetch_obs_data)) return;
+  std::vector<rt::Value> gone;
+  for (const rt::MapStore::Item item : maps.items(s.state.fetch_obs_data))
+    if (item.mark == rt::Mark::Map && maps.find(item.value.handle(), "socket") == rt::Value(socket))
+      gone.push_back(item.key);
+  for (const rt::Value& id : gone) maps.remove(s.state.fetch_obs_data, id);
+}
+
+void obs_expire_fetches_on_close(const ObsServices& s) {
+  s.connections.add_close_listener(
+      [services = s](double socket, net::ConnectionKind, bool) { obs_forget_fetches(services, socket); });
+}
+
+void obs_send_fetch(const ObsServices& s, const ObsFetchRequest& request) {
+  rt::MapStore& maps = s.runtime.maps();
+  const rt::Handle connected = s.state.obs_connection_list;
+  const rt::Value socket = maps.exists(connected) ? maps.find(connected, request.connection) : rt::Value();
+  if (!(socket.is_real() || socket.is_int64()) || s.connections.record(socket.real()) == rt::kNoHandle) return;
+
+  const std::string number = std::to_string(static_cast<long long>(s.state.obs_fetch_count));
+  std::string text = request.text;
+  std::string id;
+  if (s.connections.field(socket.real(), net::slot::kKind) == rt::Value(static_cast<int>(net::ConnectionKind::Obs5))) {
+    // The id belongs in the request's "d" object.
+    const std::size_t d = text.find("\"d\"");
+    const std::size_t brace = text.find('{', d == std::string::npos ? 0 : d);
+    if (brace != std::string::npos) {
+      id = "w" + number;
+      text.insert(brace + 1, "\"requestId\":{\"id\":\"" + id + "\"},");
+    }
+  } else if (const std::size_t brace = text.find('{'); brace != std::string::npos) {
+    id = "v" + number;
+    text.replace(brace, 1, "{\"message-id\":\"" + id + "\",");
+  }
+  if (!id.empty()) {
+    const rt::Handle fetch = maps.create();
+    maps.set(fetch, "button_id", request.button_id);
+    maps.set(fetch, "id", request.run);
+    maps.set(fetch, "fetch", request.fetch);
+    maps.set(fetch, "variable", request.variable);
+    // So the fetch expires with its connection.
+    maps.set(fetch, "socket", socket);
+    maps.set_map(s.state.fetch_obs_data, id, fetch);
+  }
+  obs_send_text(s, socket.real(), text);
+  s.state.obs_fetch_count += 1;
 }
 
 }  // namespace integrations::obs

@@ -1,0 +1,83 @@
+// Protocol 5 item-list answers of a scene ("S") or group ("G"): every item
+// enters the container's item map, new groups and sources get their
+// records, and what the records still lack is asked for.
+#include <string>
+
+#include "integrations/obs/obs_v4_caches.h"
+#include "integrations/obs/obs_v4_reply_handlers.h"
+#include "integrations/obs/obs_v5_answer_handlers.h"
+#include "integrations/obs/obs_v5_cache.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace integrations::obs {
+
+namespace {
+
+// The audio capture kinds whose volume and mute state are asked for.
+bool is_audio_capture(const rt::Value& kind) {
+  return kind.is_string() && (kind.string() == "wasapi_input_capture" || kind.string() == "wasapi_output_capture");
+}
+
+// One item of the list, in the container's item map; false when the
+// connection ended under a follow-up request.
+bool enter_item(const ObsV5Answer& a, const ObsV5Cache& cache, const rt::Value& container, rt::Handle item_map,
+                rt::Handle listed) {
+  const ObsServices& s = a.s;
+  rt::MapStore& maps = s.runtime.maps();
+  const rt::Value id = obs_plain_value(s, listed, "sceneItemId");
+  const rt::Value name = obs_plain_value(s, listed, "sourceName");
+  const rt::Handle item = obs_v5_item_made(s, item_map, id, name);
+  if (item == rt::kNoHandle) return true;
+  obs_v5_reset_item(s, item, id, name);
+
+  const bool group = obs_plain_value(s, listed, "isGroup") == rt::Value(true);
+  if (group && !maps.has(cache.scenes, name)) {
+    maps.add_map(cache.scenes, name, maps.create());
+    if (!a.follow_up({"GetGroupSceneItemList", "G" + name.string(), name})) return false;
+  }
+  if (!a.follow_up({"GetSceneItemTransform", "t", container, id, name}) ||
+      !a.follow_up({"GetSceneItemEnabled", "e", container, id, name}))
+    return false;
+
+  const rt::Handle source = obs_v5_new_source(s, cache.sources, name);
+  if (source == rt::kNoHandle) return true;  // known already: asked for once
+  maps.set(source, obs_v5_keys::kName, name);
+  maps.set(source, obs_v5_keys::kVolume, 0);
+  maps.set(source, obs_v5_keys::kDb, 0);
+  maps.set(source, obs_v5_keys::kMuted, 0);
+  maps.set(source, obs_v5_keys::kScene, false);
+  maps.set(source, obs_v5_keys::kSpecialSource, false);
+  maps.set(source, obs_v5_keys::kGroup, group);
+  if (is_audio_capture(obs_plain_value(s, listed, "inputKind")) &&
+      (!a.follow_up({"GetInputVolume", "v" + name.string(), name}) ||
+       !a.follow_up({"GetInputMute", "M" + name.string(), name})))
+    return false;
+  return a.follow_up({"GetSourceFilterList", "f" + name.string(), name});
+}
+
+}  // namespace
+
+void obs_v5_item_list_answer(const ObsV5Answer& a) {
+  const ObsServices& s = a.s;
+  rt::MapStore& maps = s.runtime.maps();
+  rt::ListStore& lists = s.runtime.lists();
+  const ObsV5Cache cache = obs_v5_cache(s, a.record);
+  const rt::Value container = a.named();
+  const rt::Handle data = a.data();
+  // A container gone from the tables (a newer scene list replaced them) has
+  // no items to fill.
+  const rt::Handle item_map = obs_v5_item_map(s, cache.scenes, container);
+  if (!cache.present() || item_map == rt::kNoHandle || data == rt::kNoHandle || !maps.is_list(data, "sceneItems"))
+    return;
+  const rt::Handle listed = maps.find(data, "sceneItems").handle();
+  const std::size_t count = lists.size(listed);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    if (!lists.is_map(listed, at)) continue;
+    if (!enter_item(a, cache, container, item_map, lists.get(listed, at).handle())) return;
+  }
+}
+
+}  // namespace integrations::obs
