@@ -270,6 +270,10 @@ void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                               [&obs](double socket, std::string_view message) {
                                 integrations::obs::obs_v4_receive(obs, socket, message);
                               });
+  network.router->set_handler(static_cast<int>(net::ConnectionKind::Obs5),
+                              [&obs](double socket, std::string_view message) {
+                                integrations::obs::obs_v5_receive(obs, socket, message);
+                              });
   // Tests may have put a connector of their own in place.
   if (!in.obs) in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
 }

@@ -33,7 +33,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsys
 // The app server and the router of socket events, and how local servers
 // open; made once the triggers exist.
 void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
-// The OBS side: its services, the protocol 4 receive branch and connecting
+// The OBS side: its services, the receive branches of both protocols and connecting
 // by name (unless a connector is already in place).
 void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 // The settings the network reads: the app password and salt, the logs, the
