@@ -12,20 +12,22 @@
 #include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
 #include "peers/obs_v4_peer.h"
+#include "peers/real_obs.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "support/held_port.h"
 #include "support/program_harness.h"
 
 namespace {
 
 using test_support::ProgramHarness;
 
-// Steps frames, with short pauses for the peer's thread, until the
-// condition holds or about two seconds have passed.
-bool step_until(ProgramHarness& harness, const std::function<bool()>& done) {
-  for (int i = 0; i < 400; ++i) {
+// Steps frames, with short pauses for the peer, until the condition holds
+// or about two seconds (by default) have passed.
+bool step_until(ProgramHarness& harness, const std::function<bool()>& done, int frames = 400) {
+  for (int i = 0; i < frames; ++i) {
     if (done()) return true;
     harness.step_frames(1);
     usleep(5000);
@@ -99,6 +101,39 @@ TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
   harness.step_frames(3);
   EXPECT_TRUE(maps.find(g.network.waiting_connection, "Main").is_undefined());
   EXPECT_TRUE(maps.find(g.integrations.obs_connection_list, "Main").is_undefined());
+}
+
+TEST(ObsProgram, AnAutoDetectingConnectionToRealObsComesUpWithItsPassword) {
+  if (!test_peers::obs_installed())
+    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
+  test_support::HeldPort free_port;
+  const int port = free_port.port();
+  free_port.release();
+  test_peers::RealObs obs(port, "stream-pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+
+  ProgramHarness harness;
+  ASSERT_TRUE(start_with_obs(harness));
+  app::Subsystems& g = harness.subsystems();
+  rt::Runtime& runtime = harness.runtime();
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle record = runtime.lists().get(g.integrations.obs_connection_data, 0).handle();
+  maps.set(record, "port", port);
+  maps.set(record, "password", "stream-pw");
+  maps.set(record, "protocol_type", "Auto");
+  g.integrations.obs->scr_connect_obs("Main");
+
+  const rt::Handle status = net::obs_connection_status(runtime, g.runs.global_variable, "Main");
+  // The detecting wait runs on the program's clock, which the harness moves.
+  ASSERT_TRUE(step_until(harness, [&] {
+    harness.advance_ms(20);
+    return maps.find(status, "obs_websocket_version").is_string() && maps.find(status, "current_scene").to_text() != "";
+  }, 1000)) << ::testing::PrintToString(harness.alerts());
+  const double socket = maps.find(g.integrations.obs_connection_list, "Main").real();
+  EXPECT_EQ(g.network.connections->field(socket, net::slot::kKind).real(),
+            static_cast<double>(net::ConnectionKind::Obs5));
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("OBS Main Connected."));
+  EXPECT_EQ(maps.find(status, "current_scene").to_text(), "Scene A");
 }
 
 }  // namespace

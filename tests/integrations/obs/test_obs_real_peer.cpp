@@ -18,6 +18,7 @@
 #include "integrations/obs/obs_v5_cache.h"
 #include "net/sockets/connections.h"
 #include "obs_world.h"
+#include "peers/real_obs.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "support/held_port.h"
@@ -27,34 +28,8 @@ namespace obs_real_peer_test {
 
 using net::ConnectionKind;
 
-std::string peer_script(const char* name) { return std::string(DRUVO_FIXTURE_DIR) + "/../peers/obs/" + name; }
-
-bool obs_installed() { return ::system("command -v obs >/dev/null 2>&1") == 0; }
-
-// One OBS Studio of our own, headless, with the websocket password given;
-// stopped (and its throw-away home removed) with this object.
-class RealObs {
- public:
-  RealObs(int port, const std::string& password) {
-    const std::string command = peer_script("start-obs.sh") + " --quiet --port " + std::to_string(port) +
-                                " --password " + password + " --video 640x360@10";
-    FILE* out = ::popen(command.c_str(), "r");
-    if (out == nullptr) return;
-    char line[32] = {};
-    const bool read = ::fgets(line, sizeof line, out) != nullptr;
-    if (::pclose(out) == 0 && read) pid_ = std::atoi(line);
-  }
-  ~RealObs() {
-    if (pid_ > 0)
-      (void)::system((peer_script("stop-obs.sh") + " " + std::to_string(pid_) + " --clean >/dev/null").c_str());
-  }
-  RealObs(const RealObs&) = delete;
-  RealObs& operator=(const RealObs&) = delete;
-  bool running() const { return pid_ > 0; }
-
- private:
-  int pid_ = -1;
-};
+using test_peers::obs_installed;
+using test_peers::RealObs;
 
 class RealObsTest : public net_tests::NetworkTest {
  protected:

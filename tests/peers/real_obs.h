@@ -1,0 +1,41 @@
+// A real OBS Studio of our own for tests, headless, started by the scripts
+// in tests/peers/obs/; stopped (and its throw-away home removed) with this
+// object. Tests skip where OBS Studio is not installed.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace test_peers {
+
+inline std::string obs_peer_script(const char* name) {
+  return std::string(DRUVO_FIXTURE_DIR) + "/../peers/obs/" + name;
+}
+
+inline bool obs_installed() { return ::system("command -v obs >/dev/null 2>&1") == 0; }
+
+class RealObs {
+ public:
+  RealObs(int port, const std::string& password) {
+    const std::string command = obs_peer_script("start-obs.sh") + " --quiet --port " + std::to_string(port) +
+                                " --password " + password + " --video 640x360@10";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (out == nullptr) return;
+    char line[32] = {};
+    const bool read = ::fgets(line, sizeof line, out) != nullptr;
+    if (::pclose(out) == 0 && read) pid_ = std::atoi(line);
+  }
+  ~RealObs() {
+    if (pid_ > 0)
+      (void)::system((obs_peer_script("stop-obs.sh") + " " + std::to_string(pid_) + " --clean >/dev/null").c_str());
+  }
+  RealObs(const RealObs&) = delete;
+  RealObs& operator=(const RealObs&) = delete;
+  bool running() const { return pid_ > 0; }
+
+ private:
+  int pid_ = -1;
+};
+
+}  // namespace test_peers
