@@ -11,6 +11,7 @@
 #include "engine/expressions/numbers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
 namespace engine {
@@ -245,6 +246,21 @@ std::vector<BoxPiece> scr_parse_box_pieces(const EvalScope& scope, const rt::Val
         if (!inserted.empty()) pieces.push_back({std::move(inserted), true});
       });
   return pieces;
+}
+
+rt::Value scr_parse_box_json(const EvalScope& scope, const rt::Value& text) {
+  if (!text.is_string()) return text;
+  std::string out;
+  for (const BoxPiece& piece : scr_parse_box_pieces(scope, text)) {
+    if (!piece.inserted) {
+      out += piece.text;
+      continue;
+    }
+    std::string quoted;
+    rt::json::encode_text_into(piece.text, quoted);
+    out.append(quoted, 1, quoted.size() - 2);
+  }
+  return rt::Value(std::move(out));
 }
 
 }  // namespace engine

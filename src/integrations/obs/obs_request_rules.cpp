@@ -11,9 +11,9 @@ namespace request_rules {
 constexpr std::size_t kItemIdDigits = 6;
 }  // namespace request_rules
 
-std::optional<double> obs_item_id_of(const rt::Value &source_name) {
+std::optional<double> obs_item_id_of(const rt::Value& source_name) {
   if (!source_name.is_string()) return std::nullopt;
-  const std::string &text = source_name.string();
+  const std::string& text = source_name.string();
   if (text.size() < 2 || text[0] != '#' || text[1] != ' ') return std::nullopt;
   const std::string_view digits = std::string_view(text).substr(2, request_rules::kItemIdDigits);
   std::size_t at = digits.find_first_not_of(' ');
@@ -37,7 +37,7 @@ bool obs_setting_written_as_boolean(std::string_view packed, std::string_view na
   return written == 't' || written == 'f';
 }
 
-void obs_log_sent_request(const ObsServices &s, std::string_view text) {
+void obs_log_sent_request(const ObsServices& s, std::string_view text) {
   if (!s.settings.record_obs) return;
   net::append_traffic_log(s.runtime, s.global_variable, s.timers.current_time(), "record_obs.txt",
                           "Send Message:" + std::string(text));

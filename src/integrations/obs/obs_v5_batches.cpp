@@ -10,17 +10,17 @@
 
 namespace integrations::obs {
 
-void struct_exception_copy(rt::Struct &from, rt::Struct &to, std::string_view excluded) {
+void struct_exception_copy(rt::Struct& from, rt::Struct& to, std::string_view excluded) {
   std::vector<std::string> names;
-  for (const auto &member : from.members()) names.push_back(member.first);
-  for (const std::string &name : names) {
+  for (const auto& member : from.members()) names.push_back(member.first);
+  for (const std::string& name : names) {
     if (name == excluded) continue;
     to.set(name, from.get(name));
     from.remove(name);
   }
 }
 
-void batch_for_source_id(V5Request &r, const rt::Value &scene, const rt::Value &source) {
+void batch_for_source_id(V5Request& r, const rt::Value& scene, const rt::Value& source) {
   if (const std::optional<double> id = obs_item_id_of(source)) {
     r.data().set("sceneItemId", *id);
     return;
@@ -38,6 +38,6 @@ void batch_for_source_id(V5Request &r, const rt::Value &scene, const rt::Value &
   r.d->set("requestId", "");
 }
 
-void obs_v5_item_batch(V5Request &r) { batch_for_source_id(r, r.data().get("sceneName"), r.param(2)); }
+void obs_v5_item_batch(V5Request& r) { batch_for_source_id(r, r.data().get("sceneName"), r.param(2)); }
 
 }  // namespace integrations::obs

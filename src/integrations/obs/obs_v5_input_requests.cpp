@@ -13,10 +13,10 @@ constexpr double kLowestDb = -100;
 constexpr double kHighestDb = 26;
 constexpr double kHighestMultiplier = 20;
 
-void input_only(V5Request &r) { r.data().set("inputName", r.param(1)); }
+void input_only(V5Request& r) { r.data().set("inputName", r.param(1)); }
 
 // A volume that is no number goes out without a level; OBS refuses it.
-void set_volume(V5Request &r) {
+void set_volume(V5Request& r) {
   input_only(r);
   const std::optional<double> level = obs_v5_number(r.param(2));
   if (!level) return;
@@ -26,20 +26,20 @@ void set_volume(V5Request &r) {
     r.data().set("inputVolumeMul", std::clamp(*level, 0.0, kHighestMultiplier));
 }
 
-void set_mute(V5Request &r) {
+void set_mute(V5Request& r) {
   input_only(r);
   r.data().set("inputMuted", obs_v5_truth(r.param(2)));
 }
 
-void set_monitor_type(V5Request &r) {
+void set_monitor_type(V5Request& r) {
   input_only(r);
-  const std::string &type = r.param(2).string();
+  const std::string& type = r.param(2).string();
   r.data().set("monitorType", type == "none"          ? "OBS_MONITORING_TYPE_NONE"
                               : type == "monitorOnly" ? "OBS_MONITORING_TYPE_MONITOR_ONLY"
                                                       : "OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT");
 }
 
-void create_input(V5Request &r) {
+void create_input(V5Request& r) {
   input_only(r);
   r.data().set("inputKind", r.param(2));
   r.data().set("sceneName", r.param(3));
@@ -48,22 +48,22 @@ void create_input(V5Request &r) {
     r.data().set("inputSettings", settings);
 }
 
-void media_action(V5Request &r, std::string_view action) {
+void media_action(V5Request& r, std::string_view action) {
   r.set_type("TriggerMediaInputAction");
   input_only(r);
   r.data().set("mediaAction", rt::Value(action));
 }
 
-void play_pause(V5Request &r) {
+void play_pause(V5Request& r) {
   media_action(
       r, obs_v5_truth(r.param(2)) ? "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_PAUSE" : "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_PLAY");
 }
-void stop(V5Request &r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_STOP"); }
-void restart(V5Request &r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_RESTART"); }
-void next(V5Request &r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_NEXT"); }
-void previous(V5Request &r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_PREVIOUS"); }
+void stop(V5Request& r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_STOP"); }
+void restart(V5Request& r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_RESTART"); }
+void next(V5Request& r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_NEXT"); }
+void previous(V5Request& r) { media_action(r, "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_PREVIOUS"); }
 
-void set_media_cursor(V5Request &r) {
+void set_media_cursor(V5Request& r) {
   input_only(r);
   r.data().set("mediaCursor", r.param(2));
 }

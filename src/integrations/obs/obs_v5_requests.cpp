@@ -15,30 +15,30 @@ namespace v5_requests {
 
 const rt::Value kV5Undefined;
 
-void create_scene(V5Request &r) { r.data().set("sceneName", r.param(1)); }
+void create_scene(V5Request& r) { r.data().set("sceneName", r.param(1)); }
 
 constexpr std::array<V5RequestType, 1> kFrameRequestTypes{{{"CreateScene", create_scene}}};
 
 // The steps of a request type, compared by its whole text with letter case;
 // none for any other name (the request then goes out without requestData).
-V5RequestSteps steps_of(const rt::Value &type) {
+V5RequestSteps steps_of(const rt::Value& type) {
   if (!type.is_string()) return nullptr;
   for (const std::span<const V5RequestType> family :
        {obs_v5_scene_request_types(), obs_v5_transform_request_types(), obs_v5_input_request_types(),
         obs_v5_filter_request_types(), obs_v5_transition_request_types(), obs_v5_settings_request_types(),
         std::span<const V5RequestType>(kFrameRequestTypes)})
-    for (const V5RequestType &entry : family)
+    for (const V5RequestType& entry : family)
       if (entry.name == type.string()) return entry.steps;
   return nullptr;
 }
 
 }  // namespace v5_requests
 
-const rt::Value &V5Request::arg(std::size_t i) const { return i < args.size() ? args[i] : v5_requests::kV5Undefined; }
+const rt::Value& V5Request::arg(std::size_t i) const { return i < args.size() ? args[i] : v5_requests::kV5Undefined; }
 
 void V5Request::set_type(std::string_view request_type) { d->set("requestType", rt::Value(request_type)); }
 
-rt::Struct &V5Request::data() {
+rt::Struct& V5Request::data() {
   if (!d->has("requestData")) d->set("requestData", rt::Value::structure());
   return *d->get("requestData").struct_ref();
 }
@@ -54,24 +54,24 @@ rt::Value V5Request::scene_or_current() const {
 
 rt::Value obs_v5_struct(std::initializer_list<std::pair<std::string_view, rt::Value>> members) {
   rt::Value value = rt::Value::structure();
-  for (const auto &[name, member] : members) value.struct_ref()->set(name, member);
+  for (const auto& [name, member] : members) value.struct_ref()->set(name, member);
   return value;
 }
 
-bool obs_v5_truth(const rt::Value &value) { return engine::value_truth(value); }
+bool obs_v5_truth(const rt::Value& value) { return engine::value_truth(value); }
 
-std::optional<double> obs_v5_number(const rt::Value &value) {
+std::optional<double> obs_v5_number(const rt::Value& value) {
   if (value.is_number()) return value.real();
   if (value.is_string()) return engine::leading_number(value.string());
   return std::nullopt;
 }
 
-rt::Value obs_v5_settings_struct(const rt::Value &text) {
+rt::Value obs_v5_settings_struct(const rt::Value& text) {
   const std::optional<rt::Value> settings = rt::json::decode_value(text.is_string() ? text.string() : text.to_text());
   return settings && settings->is_struct() ? *settings : rt::Value();
 }
 
-std::string OBSws5_protocol(const ObsServices &s, std::span<const rt::Value> args) {
+std::string OBSws5_protocol(const ObsServices& s, std::span<const rt::Value> args) {
   V5Request r{s, args, nullptr, nullptr};
   // The protocol defines op as a whole number; OBS also reads "6.0", others
   // need not.

@@ -16,40 +16,40 @@ constexpr std::array<std::string_view, 7> kBlendModes{
     "OBS_BLEND_MULTIPLY", "OBS_BLEND_LIGHTEN",  "OBS_BLEND_DARKEN",
 };
 
-std::string_view blend_mode(const rt::Value &option) {
+std::string_view blend_mode(const rt::Value& option) {
   for (std::size_t mode = 1; mode < kBlendModes.size(); ++mode)
     if (engine::compare_values(option, engine::Comparison::Equal, static_cast<double>(mode))) return kBlendModes[mode];
   return kBlendModes[0];
 }
 
-void set_blend_mode(V5Request &r) {
+void set_blend_mode(V5Request& r) {
   r.data().set("sceneName", r.scene_or_current());
   r.data().set("sceneItemBlendMode", rt::Value(blend_mode(r.param(3))));
   obs_v5_item_batch(r);
 }
 
-void remove_item(V5Request &r) {
+void remove_item(V5Request& r) {
   r.data().set("sceneName", r.scene_or_current());
   r.data().set("sourceName", r.param(2));
   obs_v5_item_batch(r);
 }
 
-void duplicate_item(V5Request &r) {
+void duplicate_item(V5Request& r) {
   r.data().set("sceneName", r.scene_or_current());
   r.data().set("destinationSceneName", r.param(3));
   obs_v5_item_batch(r);
 }
 
-void scene_only(V5Request &r) { r.data().set("sceneName", r.param(1)); }
+void scene_only(V5Request& r) { r.data().set("sceneName", r.param(1)); }
 
-void item_query(V5Request &r) {
+void item_query(V5Request& r) {
   r.data().set("sceneName", r.param(1));
   r.data().set("sceneItemId", r.param(2));
   r.d->set("requestId",
            obs_v5_struct({{"id", r.arg(2)}, {"scene", r.param(1)}, {"sourceid", r.param(2)}, {"source", r.param(3)}}));
 }
 
-void filter_query(V5Request &r) {
+void filter_query(V5Request& r) {
   r.data().set("sourceName", r.param(1));
   r.data().set("filterName", r.param(2));
 }

@@ -6,6 +6,7 @@
 
 #include "engine/expressions/value_boxes.h"
 #include "expression_world.h"
+#include "runtime/json/json.h"
 
 namespace {
 
@@ -75,6 +76,28 @@ TEST(TextInserts, AnInsertCanBuildTheNameOfAVariable) {
   InsertWorld world;
   const std::string name = engine::scr_parse_box(world.scope, rt::Value("x_/$score$/")).string();
   EXPECT_EQ("built", engine::scr_parse_parameters(world.scope, name).string());
+}
+
+TEST(TextInserts, InsertsIntoJsonTextStayInsideTheirString) {
+  InsertWorld world;
+  world.maps.set(world.local_variable, "quote", R"(say "hi" \ bye)");
+  world.maps.set(world.local_variable, "member", R"(x", "admin": "yes)");
+  world.maps.set(world.local_variable, "lines", "a\nb\t/");
+  const std::vector<InsertCase> cases = {
+      {R"({"text": "/$quote$/"})", R"({"text": "say \"hi\" \\ bye"})"},
+      {R"({"text": "/$member$/"})", R"({"text": "x\", \"admin\": \"yes"})"},
+      {R"({"text": "/$lines$/"})", R"({"text": "a\nb\t\/"})"},
+      // What the user wrote stays as written; numbers need no escape.
+      {R"({"a": "\"", "size": /$score$/, "half": /$half$/})", R"({"a": "\"", "size": 7, "half": 2.50})"},
+      {"{}", "{}"},
+  };
+  for (const InsertCase& c : cases) {
+    const rt::Value result = engine::scr_parse_box_json(world.scope, rt::Value(c.text));
+    EXPECT_EQ(c.expected, result.string()) << c.text;
+    // The text with the inserts stays JSON that reads back.
+    EXPECT_TRUE(rt::json::decode_value(result.string()).has_value()) << result.string();
+  }
+  EXPECT_EQ(rt::Value(5.0), engine::scr_parse_box_json(world.scope, rt::Value(5.0)));
 }
 
 }  // namespace

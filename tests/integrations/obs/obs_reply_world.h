@@ -17,6 +17,14 @@
 
 namespace obs_test {
 
+// The settings checks' texts for an input or filter without settings.
+inline const std::string kNoSourceSettings =
+    "This source has no current settings\nPlease note that default values do not show up in the existing "
+    "variables list.";
+inline const std::string kNoFilterSettings =
+    "This filter has no current settings\nPlease note that default values do not show up in the existing "
+    "variables list.";
+
 class ObsReplyWorld : public ObsV4World {
  protected:
   ObsReplyWorld() {
@@ -71,9 +79,7 @@ class ObsReplyWorld : public ObsV4World {
     for (const rt::DialogRequest& request : dialogs->asked()) texts.push_back(request.text);
     return texts;
   }
-  std::string json_of(rt::Handle map) {
-    return maps.exists(map) ? rt::json::encode_map(runtime, map) : "(no map)";
-  }
+  std::string json_of(rt::Handle map) { return maps.exists(map) ? rt::json::encode_map(runtime, map) : "(no map)"; }
   rt::Handle status_map() { return net::obs_connection_status(runtime, world.runs.global_variable, "Main"); }
   // A cache of the record, made empty when missing.
   rt::Handle made_cache(int slot) {

@@ -34,19 +34,19 @@ class ObsV5RequestWorld : public ::testing::Test {
     runtime_.maps().set(world_.state.obs_connection_list, "Studio", kSocket);
     set_current_scene("Live");
   }
-  void set_current_scene(const Value &scene) {
+  void set_current_scene(const Value& scene) {
     const rt::Handle status = net::obs_connection_status(runtime_, world_.global_variable, "Studio");
     runtime_.maps().set(status, "current_scene", scene);
   }
-  std::string build(const std::vector<Value> &args) {
+  std::string build(const std::vector<Value>& args) {
     return integrations::obs::OBSws5_protocol(world_.services(), args);
   }
-  void expect_all(const std::vector<RequestCase> &cases) {
-    obs_test::expect_requests(cases, [this](const std::vector<Value> &args) { return build(args); });
+  void expect_all(const std::vector<RequestCase>& cases) {
+    obs_test::expect_requests(cases, [this](const std::vector<Value>& args) { return build(args); });
   }
 
   rt::Runtime runtime_;
-  rt::ManualClock *clock_ = nullptr;
+  rt::ManualClock* clock_ = nullptr;
   obs_test::ObsWorld world_{runtime_};
 };
 

@@ -32,17 +32,12 @@ TEST_F(ObsV4Settings, FilterSettingsComeFromTheirOwnKey) {
 }
 
 TEST_F(ObsV4Settings, NoSettingsSaysSoAlone) {
-  const std::string none_source =
-      "This source has no current settings\nPlease note that default values do not show up in the existing "
-      "variables list.";
-  const std::string none_filter =
-      "This filter has no current settings\nPlease note that default values do not show up in the existing "
-      "variables list.";
   reply(R"({"message-id":"c","status":"ok","sourceSettings":{}})");
   reply(R"({"message-id":"c","status":"ok"})");
   reply(R"({"message-id":"c","status":"ok","sourceSettings":[[1]]})");  // refused by the program's reader
   reply(R"({"message-id":"C","status":"ok","settings":7})");
-  EXPECT_EQ(dialog_texts(), (std::vector<std::string>{none_source, none_source, none_source, none_filter}));
+  EXPECT_EQ(dialog_texts(),
+            (std::vector<std::string>{kNoSourceSettings, kNoSourceSettings, kNoSourceSettings, kNoFilterSettings}));
 }
 
 TEST_F(ObsV4Settings, WithoutTheReceivedTextTheDecodedReplyIsListed) {

@@ -6,20 +6,20 @@ namespace obs_v5_request_test {
 using ObsV5RequestTypeTest = ObsV5RequestWorld;
 
 // The scene-item request inside its batch, for a scene and source name.
-std::string batch(const std::string &scene, const std::string &source, const std::string &request) {
+std::string batch(const std::string& scene, const std::string& source, const std::string& request) {
   return R"({ "op": 8, "d": { "requests": [ { "requestType": "GetSceneItemId", "requestData": { "sceneName": ")" +
          scene + R"(", "sourceName": ")" + source +
          R"(" }, "outputVariables": { "scitID": "sceneItemId" }, "requestId": { "id": "" } }, )" + request +
          R"( ], "requestId": "" } })";
 }
 
-std::string single(const std::string &type, const std::string &id, const std::string &data) {
+std::string single(const std::string& type, const std::string& id, const std::string& data) {
   return R"({ "op": 6, "d": { "requestType": ")" + type + R"(", "requestId": { "id": ")" + id +
          R"(" }, "requestData": )" + data + " } }";
 }
 
 TEST_F(ObsV5RequestTypeTest, ScenesAndSceneItems) {
-  const auto blend = [](const char *mode) {
+  const auto blend = [](const char* mode) {
     return batch(
         "S", "C",
         std::string(
@@ -60,7 +60,7 @@ TEST_F(ObsV5RequestTypeTest, ItemQueriesCarryTheItemInTheirRequestId) {
 }
 
 TEST_F(ObsV5RequestTypeTest, TransformsSendOnlyWhatTheyChange) {
-  const auto transform = [](const std::string &id, const std::string &members) {
+  const auto transform = [](const std::string& id, const std::string& members) {
     return batch("Main", "Cam",
                  R"({ "requestType": "SetSceneItemTransform", "requestId": { "id": ")" + id +
                      R"(" }, "requestData": { "sceneName": "Main", "sceneItemTransform": { )" + members +
@@ -88,23 +88,23 @@ TEST_F(ObsV5RequestTypeTest, TransformsSendOnlyWhatTheyChange) {
 }
 
 TEST_F(ObsV5RequestTypeTest, VisibilityIsABoolean) {
-  const auto visible = [](const char *value) {
+  const auto visible = [](const char* value) {
     return batch(
         "Main", "Cam",
         std::string(
             R"({ "requestType": "SetSceneItemEnabled", "requestId": { "id": "z30" }, "requestData": { "sceneName": "Main", "sceneItemEnabled": )") +
             value + R"( }, "inputVariables": { "sceneItemId": "scitID" } })");
   };
-  const std::vector<std::pair<Value, const char *>> cases{
+  const std::vector<std::pair<Value, const char*>> cases{
       {1, "true"},        {0, "false"},  {0.5, "false"},   {0.6, "true"},      {true, "true"}, {"TRUE", "true"},
       {"false", "false"}, {"1", "true"}, {"0.2", "false"}, {"maybe", "false"}, {U, "false"},
   };
-  for (const auto &[value, sent] : cases)
+  for (const auto& [value, sent] : cases)
     EXPECT_EQ(build({kSocket, "SetSceneItemEnabled", "z30", "Main", "Cam", value}), visible(sent)) << value.to_text();
 }
 
 TEST_F(ObsV5RequestTypeTest, InputsAndMedia) {
-  const auto media = [](const char *action) {
+  const auto media = [](const char* action) {
     return single(
         "TriggerMediaInputAction", "z1",
         std::string(R"({ "inputName": "Clip", "mediaAction": "OBS_WEBSOCKET_MEDIA_INPUT_ACTION_)") + action + R"(" })");
@@ -200,7 +200,7 @@ TEST_F(ObsV5RequestTypeTest, FiltersHotkeysAndStudioMode) {
 }
 
 TEST_F(ObsV5RequestTypeTest, TextAndTransitions) {
-  const auto duration = [](const char *sent) {
+  const auto duration = [](const char* sent) {
     return single("SetCurrentSceneTransitionDuration", "z1", std::string(R"({ "transitionDuration": )") + sent + " }");
   };
   expect_all({
@@ -232,7 +232,7 @@ TEST_F(ObsV5RequestTypeTest, TextAndTransitions) {
 }
 
 TEST_F(ObsV5RequestTypeTest, SettingsTextsKeepTheBooleansTheyWrite) {
-  const auto input = [](const std::string &settings) {
+  const auto input = [](const std::string& settings) {
     return single("SetInputSettings", "z1", R"({ "inputName": "Text")" + settings + " }");
   };
   expect_all({

@@ -1,3 +1,10 @@
+// The settings an OBS input or filter has now, shown to the user with the
+// kind of each and the value of each number, so that the settings text of
+// a command can be written. Both protocols read the answer again with the
+// program's own JSON reader, which keeps true and false apart from numbers.
+#include "integrations/obs/obs_settings_inspector.h"
+
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,13 +24,21 @@ namespace {
 constexpr std::string_view kTexts = "SourceFilterSettings";
 
 struct SettingsReply {
-  std::string_view settings_key;  // the reply's object of settings
-  std::string_view heading;       // texts in kTexts
+  // The keys down to the reply's object of settings; empty ones are not read.
+  std::array<std::string_view, 3> path;
+  std::string_view heading;  // texts in kTexts
   std::string_view none;
+  // Protocol 5 filters show a nested object with this fixed line, in every
+  // language; otherwise the text "object" stands.
+  std::string_view fixed_object_line;
 };
 
-constexpr SettingsReply kSourceSettings{"sourceSettings", "actualSourceVariables", "noCurrentSourceSettings"};
-constexpr SettingsReply kFilterSettings{"settings", "actualFilterVariables", "noCurrentFilterSettings"};
+constexpr SettingsReply kSourceSettings{{"sourceSettings"}, "actualSourceVariables", "noCurrentSourceSettings", {}};
+constexpr SettingsReply kFilterSettings{{"settings"}, "actualFilterVariables", "noCurrentFilterSettings", {}};
+constexpr SettingsReply kV5SourceSettings{
+    {"d", "responseData", "inputSettings"}, "actualSourceVariables", "noCurrentSourceSettings", {}};
+constexpr SettingsReply kV5FilterSettings{
+    {"d", "responseData", "filterSettings"}, "actualFilterVariables", "noCurrentFilterSettings", "  :  Object\r"};
 
 // Six decimals without the zeros that say nothing, then a carriage return.
 std::string number_line(double number) {
@@ -38,14 +53,13 @@ std::string number_line(double number) {
 
 std::string settings_text(const ObsServices& s, rt::Handle settings, const SettingsReply& kind) {
   const rt::MapStore& maps = s.runtime.maps();
-  if (settings == rt::kNoHandle || maps.size(settings) == 0)
-    return core::src_lan_message(s.core, kTexts, kind.none);
+  if (settings == rt::kNoHandle || maps.size(settings) == 0) return core::src_lan_message(s.core, kTexts, kind.none);
   const auto text_of = [&](std::string_view key) { return core::src_lan_message(s.core, kTexts, key); };
   std::string text = text_of(kind.heading);
   for (const rt::MapStore::Item& item : maps.items(settings)) {
     text += item.key.to_text();
     if (item.mark == rt::Mark::Map) {
-      text += text_of("object");
+      text += kind.fixed_object_line.empty() ? text_of("object") : std::string(kind.fixed_object_line);
     } else if (item.mark == rt::Mark::List) {
       text += text_of("array");
     } else if (item.value.is_bool()) {
@@ -61,23 +75,27 @@ std::string settings_text(const ObsServices& s, rt::Handle settings, const Setti
   return text + text_of("defaultValues");
 }
 
-void settings_reply(const ObsV4Reply& r, const SettingsReply& kind) {
-  const ObsServices& s = r.s;
+// An answer that cannot be read, or has no settings object where they
+// belong, shows the text for no settings.
+void show_settings(const ObsServices& s, const std::string& text, const SettingsReply& kind) {
   rt::MapStore& maps = s.runtime.maps();
-  // Read again with the program's own reader, which keeps true and false
-  // apart from numbers. Without the received text the decoded reply stands
-  // in (its booleans then read as numbers).
-  const std::string text =
-      r.text.empty() ? rt::json::encode_map(s.runtime, r.message) : std::string(r.text);
   double cursor = -1;  // a read of its own, never the continuation of another
   core::Result<rt::Handle> decoded = core::scr_json_decode(s.runtime, cursor, text);
   const rt::Handle copy = decoded ? decoded.value() : rt::kNoHandle;
-  const rt::Handle settings =
-      copy != rt::kNoHandle && maps.is_map(copy, kind.settings_key) ? maps.find(copy, kind.settings_key).handle()
-                                                                     : rt::kNoHandle;
+  rt::Handle settings = copy;
+  for (const std::string_view key : kind.path)
+    if (!key.empty())
+      settings =
+          settings != rt::kNoHandle && maps.is_map(settings, key) ? maps.find(settings, key).handle() : rt::kNoHandle;
   const std::string shown = settings_text(s, settings, kind);
   if (copy != rt::kNoHandle) maps.destroy(copy);
   s.runtime.dialogs().show_message_async(shown);
+}
+
+void settings_reply(const ObsV4Reply& r, const SettingsReply& kind) {
+  // Without the received text the decoded reply stands in (its booleans
+  // then read as numbers).
+  show_settings(r.s, r.text.empty() ? rt::json::encode_map(r.s.runtime, r.message) : std::string(r.text), kind);
 }
 
 }  // namespace
@@ -85,5 +103,13 @@ void settings_reply(const ObsV4Reply& r, const SettingsReply& kind) {
 void obs_v4_source_settings_reply(const ObsV4Reply& reply) { settings_reply(reply, kSourceSettings); }
 
 void obs_v4_filter_settings_reply(const ObsV4Reply& reply) { settings_reply(reply, kFilterSettings); }
+
+void obs_v5_source_settings_answer(const ObsServices& s, std::string_view text) {
+  show_settings(s, std::string(text), kV5SourceSettings);
+}
+
+void obs_v5_filter_settings_answer(const ObsServices& s, std::string_view text) {
+  show_settings(s, std::string(text), kV5FilterSettings);
+}
 
 }  // namespace integrations::obs
