@@ -2,15 +2,18 @@
 // status and a pending fetch of a running button exist: whatever the reply
 // holds, nothing the program keeps may end up naming a container that died
 // with the reply.
+#include <memory>
 #include <vector>
 
-#include "fuzz_obs_world.h"
+#include "fuzz_obs.h"
 #include "fuzz_support.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/frame/clock.h"
 #include "runtime/json/json.h"
 
 namespace {
@@ -18,9 +21,13 @@ namespace {
 constexpr double kSocket = fuzz::ObsFuzzWorld::kSocket;
 
 struct World : fuzz::ObsFuzzWorld {
+  rt::Runtime& runtime = scope.runtime;
   rt::Handle record = rt::kNoHandle;
 
-  World() {
+  World() : ObsFuzzWorld(net::ConnectionKind::Obs4, 0, "{}", {}) {
+    // The settings checks show their dialogs; none may reach the desktop.
+    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+    runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
     rt::MapStore& maps = runtime.maps();
     rt::ListStore& lists = runtime.lists();
     state.obs_connection_data = lists.create();
@@ -28,7 +35,7 @@ struct World : fuzz::ObsFuzzWorld {
               static_cast<double>(rt::json::decode(runtime, R"({"name": "Main", "get_source_data": true})")));
     lists.mark_map(state.obs_connection_data, 0);
     maps.set_map(world.runs.global_variable, "Main", rt::json::decode(runtime, R"({"connected": true})"));
-    record = connections.add_record(kSocket, net::ConnectionKind::Obs4);
+    record = connections.record(kSocket);
     lists.set(record, net::slot::kSceneCache,
               static_cast<double>(rt::json::decode(runtime, R"({"Scene": {"1": {"name": "Cam", "id": 1}}})")));
     lists.mark_map(record, net::slot::kSceneCache);
@@ -37,7 +44,7 @@ struct World : fuzz::ObsFuzzWorld {
                   runtime, R"({"Mic": {"name": "Mic", "volume": 1, "filters": [{"name": "F", "settings": {}}]}})")));
     lists.mark_map(record, net::slot::kSourceCache);
 
-    wait_for_fetches({{"v0", ""}, {"v1", "a.b[1]"}, {"v2", "stats"}, {"v3", "list[i]"}});
+    fuzz::obs_fuzz_wait_for_fetches(*this, {{"v0", ""}, {"v1", "a.b[1]"}, {"v2", "stats"}, {"v3", "list[i]"}});
   }
 };
 

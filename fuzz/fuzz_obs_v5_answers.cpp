@@ -4,10 +4,11 @@
 // running button: whatever the answer holds, nothing the program keeps may
 // name a container that died with the message, and every source name in an
 // item map leads to a live item of that map.
+#include <memory>
 #include <vector>
 
 #include "core/json/json_decode.h"
-#include "fuzz_obs_world.h"
+#include "fuzz_obs.h"
 #include "fuzz_support.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v5_cache.h"
@@ -15,32 +16,20 @@
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/frame/clock.h"
 
 namespace {
 
 constexpr double kSocket = fuzz::ObsFuzzWorld::kSocket;
 
-// Each text key of each item map leads to an item that map owns.
-bool names_lead_to_items(rt::Runtime& runtime, rt::Handle scenes) {
-  rt::MapStore& maps = runtime.maps();
-  for (const rt::MapStore::Item& container : maps.items(scenes)) {
-    if (container.mark != rt::Mark::Map) continue;
-    const rt::Handle items = container.value.handle();
-    for (const rt::MapStore::Item& entry : maps.items(items)) {
-      if (!entry.key.is_string()) continue;
-      bool owned = false;
-      for (const rt::MapStore::Item& item : maps.items(items))
-        owned = owned || (item.mark == rt::Mark::Map && item.value == entry.value);
-      if (!owned) return false;
-    }
-  }
-  return true;
-}
-
 struct World : fuzz::ObsFuzzWorld {
-  World() {
+  rt::Runtime& runtime = scope.runtime;
+  World() : ObsFuzzWorld(net::ConnectionKind::Obs5, 0, "{}", {}) {
+    // The settings checks show their dialogs; none may reach the desktop.
+    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+    runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
     net::make_obs_connection_status(runtime, world.runs.global_variable, "Main");
-    connections.add_record(kSocket, net::ConnectionKind::Obs5);
     // A discovered cache, made the way OBS's answers make it.
     for (const char* d : {
              R"({"requestStatus":{"code":100},"requestId":{"id":"s"},"responseData":{"currentProgramSceneName":"A",
@@ -53,7 +42,7 @@ struct World : fuzz::ObsFuzzWorld {
          })
       handle(d);
 
-    wait_for_fetches({{"w0", ""}, {"w1", "responseData.a[1]"}, {"w2", "responseData"}, {"w3", "x[i]"}});
+    fuzz::obs_fuzz_wait_for_fetches(*this, {{"w0", ""}, {"w1", "responseData.a[1]"}, {"w2", "responseData"}, {"w3", "x[i]"}});
   }
 
   void handle(std::string_view text) {
@@ -97,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rt::ListStore& lists = w.runtime.lists();
   const rt::Handle record = w.connections.record(kSocket);
   fuzz::check(record != rt::kNoHandle && fuzz::whole(w.runtime, record, rt::Mark::List));
-  const integrations::obs::ObsV5Cache cache = integrations::obs::obs_v5_cache(w.s, record);
-  fuzz::check(cache.present() && names_lead_to_items(w.runtime, cache.scenes));
+  fuzz::check(integrations::obs::obs_v5_cache(w.s, record).present());
+  fuzz::check(fuzz::obs_name_entries_hold(w.runtime, record));
   fuzz::check(lists.exists(record));
   fuzz::check(fuzz::whole(w.runtime, w.world.runs.global_variable, rt::Mark::Map));
   fuzz::check(fuzz::whole(w.runtime, w.state.fetch_obs_data, rt::Mark::Map));

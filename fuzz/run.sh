@@ -38,6 +38,7 @@ seeds_of() {
     fuzz_obs_v4_receive) echo "$seeds/obs_v4_receive" ;;
     fuzz_obs_v4_replies) echo "$seeds/obs_v4_replies" ;;
     fuzz_obs_v5_answers) echo "$seeds/obs_v5_answers" ;;
+    fuzz_obs_v5_receive) echo "$seeds/obs_v5_receive" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -2,12 +2,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "app/ws_test_client.h"
 #include "core/timers/timer_queue.h"
 #include "net/app_server/app_server.h"
 #include "net/router/connect_results.h"
+#include "net/sockets/connections.h"
+#include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -203,6 +206,33 @@ TEST(ConnectResults, SuccessAndFailureOfTheProgramsOwnConnects) {
   g.network.connections->scr_close_socket(46, true);
   EXPECT_EQ(harness.alerts().back(), "Lost connection from Studio OBS.");
   EXPECT_EQ(g.timers->pending(), connected);
+
+  // OBS refuses the password by closing with 4009: a new connect would be
+  // refused again, so the user is told instead.
+  wait_for_connect(harness, 48, "Studio", net::ConnectionKind::Obs5);
+  report_connect(harness, 48, true);
+  g.network.connections->set_field(48, net::slot::kStage, 1);
+  const std::size_t refused = g.timers->pending();
+  const std::string close_frame("\x88\x18\x0f\xa9" "Authentication failed.", 26);
+  g.network.ws_client->scr_websocket_parse(
+      48, std::span(reinterpret_cast<const std::uint8_t*>(close_frame.data()), close_frame.size()));
+  EXPECT_EQ(g.network.connections->record(48), rt::kNoHandle);
+  EXPECT_EQ(g.timers->pending(), refused);
+  EXPECT_EQ(harness.alerts().back(), "Lost connection from Studio OBS.");
+  ASSERT_FALSE(harness.dialogs().asked().empty());
+  EXPECT_EQ(harness.dialogs().asked().back().text, "OBS Studio password is incorrect.");
+
+  // Any other close frame lets it connect again.
+  wait_for_connect(harness, 49, "Studio", net::ConnectionKind::Obs5);
+  report_connect(harness, 49, true);
+  g.network.connections->set_field(49, net::slot::kStage, 1);
+  const std::size_t asked = harness.dialogs().asked().size();
+  const std::size_t going = g.timers->pending();
+  const std::string going_away("\x88\x02\x03\xe9", 4);
+  g.network.ws_client->scr_websocket_parse(
+      49, std::span(reinterpret_cast<const std::uint8_t*>(going_away.data()), going_away.size()));
+  EXPECT_EQ(g.timers->pending(), going + 1);
+  EXPECT_EQ(harness.dialogs().asked().size(), asked);
 }
 
 }  // namespace

@@ -96,6 +96,7 @@ void RecordingTriggers::scr_trigger_system(engine::TriggerType type, rt::Handle 
     fired_.push_back({model::id_of(type), rt::json::encode_map(runtime(), event_map)});
   }
   TriggerRuns::scr_trigger_system(type, event_map, channel_id);
+  if (on_fire) on_fire();
 }
 
 rt::Handle index_trigger(rt::Runtime& runtime, model::Decks& decks, model::TriggerType type, const rt::Value& button_id,

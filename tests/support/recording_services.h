@@ -175,6 +175,8 @@ class RecordingTriggers final : public engine::TriggerRuns {
   const std::vector<StartedRun>& started() const { return started_; }
   const std::vector<FiredTrigger>& fired() const { return fired_; }
   void clear_logs();
+  // Run after each system trigger is recorded, as a run it started might.
+  std::function<void()> on_fire;
 
  private:
   std::vector<StartedRun> started_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/core_state.h"
 #include "core/texts/texts.h"
@@ -9,6 +10,7 @@
 #include "core/utils/alerts.h"
 #include "integrations/integrations.h"
 #include "net/router/connect_results.h"
+#include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
 #include "runtime/containers/maps.h"
@@ -32,6 +34,19 @@ net::ConnectionKind kind_of(const rt::Value& protocol_type) {
 
 rt::Handle scr_get_obs_connection_data(const ObsServices& s, const rt::Value& name) {
   return net::find_obs_connection(s.runtime, s.state.obs_connection_data, name);
+}
+
+void obs_announce_connected(const ObsServices& s, const rt::Value& name) {
+  net::fire_obs_system_trigger(s.runtime, s.triggers, "OBS Connected", name);
+  s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "OBSConnected", name));
+}
+
+std::string_view obs_received_text(const ObsServices& s, std::string_view payload) {
+  const std::string_view text = payload.substr(0, payload.find('\0'));
+  if (s.settings.record_obs)
+    net::append_traffic_log(s.runtime, s.global_variable, s.timers.current_time(), "record_obs.txt",
+                            std::string("Received Message:").append(text));
+  return text;
 }
 
 void ObsConnections::scr_connect_obs(const rt::Value& name) {

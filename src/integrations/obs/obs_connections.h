@@ -15,6 +15,14 @@ namespace integrations::obs {
 // exactly the name, or kNoHandle.
 rt::Handle scr_get_obs_connection_data(const ObsServices& s, const rt::Value& name);
 
+// The "OBS Connected" system trigger and the alert that tell a connection
+// is ready, under both protocols.
+void obs_announce_connected(const ObsServices& s, const rt::Value& name);
+
+// One received message up to its first zero byte, written to the traffic
+// log when the log is on.
+std::string_view obs_received_text(const ObsServices& s, std::string_view payload);
+
 // What OBS asks for as proof of the password, for both protocols.
 std::string obs_authentication_string(std::string_view password, std::string_view salt, std::string_view challenge);
 

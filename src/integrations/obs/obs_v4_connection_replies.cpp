@@ -1,8 +1,5 @@
 #include <string_view>
 
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
-#include "engine/triggers/trigger_runs.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_v4_caches.h"
@@ -37,13 +34,7 @@ void connected_sequence(const ObsV4Reply& r) {
     // A send that failed has ended the connection: nothing to announce.
     if (!s.runtime.lists().exists(r.record)) return;
   }
-  const rt::Handle event = maps.create();
-  maps.set(event, "type", "OBS Connected");
-  const rt::Handle data = maps.create();
-  maps.set(data, "name", name);
-  maps.set_map(event, "trigger_data", data);
-  s.triggers.scr_trigger_system(engine::TriggerType::System, event, rt::Value());
-  s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "OBSConnected", name));
+  obs_announce_connected(s, name);
 }
 
 }  // namespace

@@ -6,14 +6,13 @@
 
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_events.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "model/decks/decks.h"
-#include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
-#include "core/timers/timer_queue.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
@@ -100,10 +99,7 @@ void obs_v4_receive(const ObsServices& s, double socket, std::string_view payloa
   // A message for a connection that is gone is dropped unread.
   if (s.connections.record(socket) == rt::kNoHandle) return;
   const double serial = s.connections.serial(socket);
-  const std::string_view text = payload.substr(0, payload.find('\0'));
-  if (s.settings.record_obs)
-    net::append_traffic_log(s.runtime, s.global_variable, s.timers.current_time(), "record_obs.txt",
-                            std::string("Received Message:").append(text));
+  const std::string_view text = obs_received_text(s, payload);
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle message = rt::json::decode(s.runtime, text);
   if (message == rt::kNoHandle) return;

@@ -19,29 +19,38 @@ namespace integrations::obs {
 
 namespace {
 
-// Parameter kinds that hold an OBS scene or source name.
+// Parameter kinds that hold an OBS scene, source or filter name.
 constexpr int kSceneParameter = 4;
 constexpr int kSourceParameter = 5;
+constexpr int kFilterParameter = 6;
 
-void rename_in_commands(rt::Runtime& runtime, const ObsNameParameters& parameters, const rt::Value& commands,
-                        std::string_view old_name, const rt::Value& new_name, const rt::Value& connection) {
-  rt::MapStore& maps = runtime.maps();
+// Calls `rename(command, cmd)` for every command of the deck's press and
+// release lists that is addressed to `connection`.
+template <typename Rename>
+void walk_deck_commands(rt::Runtime& runtime, rt::Handle deck, const rt::Value& connection, Rename rename) {
+  const rt::MapStore& maps = runtime.maps();
   const rt::ListStore& lists = runtime.lists();
-  if (!lists.exists(commands.handle())) return;
+  if (!maps.exists(deck) || !maps.is_list(deck, "button_list")) return;
   // One lookup of both per command: the walk visits every command of every deck.
   const std::array<rt::Value, 2> lookup = {rt::Value("cmd"), rt::Value("obsid")};
   std::array<rt::Value, 2> found;
-  for (const rt::ListElement& element : lists.elements(commands.handle())) {
-    if (element.mark != rt::Mark::Map) continue;
-    const rt::Handle command = element.value.handle();
-    maps.find_each(command, lookup, found);
-    const std::vector<rt::Value>* keys = parameters.of(found[0]);
-    if (keys == nullptr || !(found[1] == connection)) continue;
-    for (const rt::Value& key : *keys) {
-      const rt::Value value = maps.find(command, key);
-      if (value.is_string() && value.string() == old_name) maps.set(command, key, new_name);
+  for (const rt::ListElement& button : lists.elements(maps.find(deck, "button_list").handle())) {
+    if (button.mark != rt::Mark::Map) continue;
+    for (const char* list : {"command_list", "release_list"}) {
+      const rt::Handle commands = maps.find(button.value.handle(), list).handle();
+      if (!lists.exists(commands)) continue;
+      for (const rt::ListElement& element : lists.elements(commands)) {
+        if (element.mark != rt::Mark::Map) continue;
+        maps.find_each(element.value.handle(), lookup, found);
+        if (found[1] == connection) rename(element.value.handle(), found[0]);
+      }
     }
   }
+}
+
+bool holds_text(const rt::MapStore& maps, rt::Handle command, const rt::Value& key, std::string_view text) {
+  const rt::Value value = maps.find(command, key);
+  return value.is_string() && value.string() == text;
 }
 
 // Items of every scene named `old_name` take `new_name`, and so does the
@@ -73,6 +82,7 @@ ObsNameParameters::ObsNameParameters(rt::Runtime& runtime, rt::Handle command_li
   if (!lists.exists(command_list)) return;
   const std::size_t count = lists.size(command_list);
   keys_.resize(count);
+  filter_keys_.resize(count);
   for (std::size_t type = 0; type < count; ++type) {
     if (!lists.is_map(command_list, static_cast<std::ptrdiff_t>(type))) continue;
     const rt::Handle entry = lists.get(command_list, static_cast<std::ptrdiff_t>(type)).handle();
@@ -80,39 +90,66 @@ ObsNameParameters::ObsNameParameters(rt::Runtime& runtime, rt::Handle command_li
     const double amount = maps.find(entry, "amount").real();
     for (int j = 0; j < amount; ++j) {
       const int kind = static_cast<int>(maps.find(entry, "ud" + std::to_string(j)).real());
-      if (kind == kSceneParameter || kind == kSourceParameter)
-        keys_[type].push_back(maps.find(entry, "ud_t" + std::to_string(j)));
+      const rt::Value key = maps.find(entry, "ud_t" + std::to_string(j));
+      if (kind == kSceneParameter || kind == kSourceParameter) keys_[type].push_back(key);
+      // The first parameter has none before it to name the filter's source.
+      if (kind == kFilterParameter && j > 0)
+        filter_keys_[type].push_back({maps.find(entry, "ud_t" + std::to_string(j - 1)), key});
     }
   }
 }
 
-const std::vector<rt::Value>* ObsNameParameters::of(const rt::Value& cmd) const {
+namespace {
+
+// The entry of `table` for the command type `cmd`, or null when it is no
+// command type or has no keys.
+template <typename Keys>
+const std::vector<Keys>* keys_of(const std::vector<std::vector<Keys>>& table, const rt::Value& cmd) {
   if (!cmd.is_number()) return nullptr;
   const double type = cmd.real();
-  if (!(type >= 0) || type >= static_cast<double>(keys_.size()) || std::floor(type) != type) return nullptr;
-  const std::vector<rt::Value>& keys = keys_[static_cast<std::size_t>(type)];
+  if (!(type >= 0) || type >= static_cast<double>(table.size()) || std::floor(type) != type) return nullptr;
+  const std::vector<Keys>& keys = table[static_cast<std::size_t>(type)];
   return keys.empty() ? nullptr : &keys;
+}
+
+}  // namespace
+
+const std::vector<rt::Value>* ObsNameParameters::of(const rt::Value& cmd) const { return keys_of(keys_, cmd); }
+
+const std::vector<ObsNameParameters::FilterKeys>* ObsNameParameters::filters_of(const rt::Value& cmd) const {
+  return keys_of(filter_keys_, cmd);
 }
 
 void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
                         std::string_view old_name, std::string_view new_name, const rt::Value& connection) {
-  const rt::MapStore& maps = runtime.maps();
-  const rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(deck) || !maps.is_list(deck, "button_list")) return;
+  rt::MapStore& maps = runtime.maps();
   const rt::Value new_value(new_name);
-  for (const rt::ListElement& button : lists.elements(maps.find(deck, "button_list").handle())) {
-    if (button.mark != rt::Mark::Map) continue;
-    rename_in_commands(runtime, parameters, maps.find(button.value.handle(), "command_list"), old_name, new_value,
-                       connection);
-    rename_in_commands(runtime, parameters, maps.find(button.value.handle(), "release_list"), old_name, new_value,
-                       connection);
-  }
+  walk_deck_commands(runtime, deck, connection, [&](rt::Handle command, const rt::Value& cmd) {
+    const std::vector<rt::Value>* keys = parameters.of(cmd);
+    if (keys == nullptr) return;
+    for (const rt::Value& key : *keys)
+      if (holds_text(maps, command, key, old_name)) maps.set(command, key, new_value);
+  });
 }
 
-void obs_v4_source_renamed(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
+void scr_rename_filters(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+                        std::string_view old_name, std::string_view new_name, const rt::Value& connection,
+                        const rt::Value& source) {
+  rt::MapStore& maps = runtime.maps();
+  if (!source.is_string()) return;
+  const rt::Value new_value(new_name);
+  walk_deck_commands(runtime, deck, connection, [&](rt::Handle command, const rt::Value& cmd) {
+    const std::vector<ObsNameParameters::FilterKeys>* keys = parameters.filters_of(cmd);
+    if (keys == nullptr) return;
+    for (const ObsNameParameters::FilterKeys& key : *keys)
+      if (holds_text(maps, command, key.filter, old_name) && holds_text(maps, command, key.source, source.string()))
+        maps.set(command, key.filter, new_value);
+  });
+}
+
+void obs_rename_source(const ObsServices& s, double socket, rt::Handle record, const rt::Value& old_name,
+                       const rt::Value& new_name) {
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Value old_name = maps.find(event, "previousName");
-  const rt::Value new_name = maps.find(event, "newName");
   const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
   if (sources == rt::kNoHandle || !old_name.is_string() || !new_name.is_string()) return;
 
@@ -139,6 +176,11 @@ void obs_v4_source_renamed(const ObsServices& s, double socket, rt::Handle recor
     }
   }
   if (s.deck_save != nullptr) s.deck_save->request();
+}
+
+void obs_v4_source_renamed(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
+  const rt::MapStore& maps = s.runtime.maps();
+  obs_rename_source(s, socket, record, maps.find(event, "previousName"), maps.find(event, "newName"));
 }
 
 ObsDeckSave::ObsDeckSave(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, model::DeckNotices& notices)

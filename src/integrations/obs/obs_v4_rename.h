@@ -1,6 +1,6 @@
-// An OBS source or scene that got a new name: the stored commands that
-// name it follow, and the decks are saved once per frame however many
-// renames the frame brought.
+// An OBS source, scene or filter that got a new name: the stored commands
+// that name it follow, and the decks are saved once per frame however many
+// renames the frame brought. Both protocols use these walks.
 #pragma once
 
 #include <cstdint>
@@ -23,18 +23,31 @@ struct Decks;
 
 namespace integrations::obs {
 
-// The storage keys of the scene and source parameters (kinds 4 and 5) of
-// every command type that addresses an OBS connection, read once from the
-// command catalogue for a whole walk over the decks.
+struct ObsServices;
+
+// The storage keys of the scene and source parameters (kinds 4 and 5) and
+// of the filter parameters (kind 6) of every command type that addresses an
+// OBS connection, read once from the command catalogue for a whole walk
+// over the decks.
 class ObsNameParameters {
  public:
+  // A filter parameter's key and the key of the parameter just before it,
+  // which names the filter's source.
+  struct FilterKeys {
+    rt::Value source;
+    rt::Value filter;
+  };
+
   ObsNameParameters(rt::Runtime& runtime, rt::Handle command_list);
   // The keys of the command type `cmd`, or null when none of its
   // parameters can hold a scene or source name.
   const std::vector<rt::Value>* of(const rt::Value& cmd) const;
+  // The same for filter names.
+  const std::vector<FilterKeys>* filters_of(const rt::Value& cmd) const;
 
  private:
   std::vector<std::vector<rt::Value>> keys_;
+  std::vector<std::vector<FilterKeys>> filter_keys_;
 };
 
 // `scr_rename_sources`: in the deck's buttons, press and release lists, every
@@ -42,6 +55,19 @@ class ObsNameParameters {
 // addressed to `connection` takes `new_name`.
 void scr_rename_sources(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
                         std::string_view old_name, std::string_view new_name, const rt::Value& connection);
+
+// `scr_rename_filters`: the same for filter parameters that hold exactly
+// `old_name` while the parameter before them names `source`.
+void scr_rename_filters(rt::Runtime& runtime, const ObsNameParameters& parameters, rt::Handle deck,
+                        std::string_view old_name, std::string_view new_name, const rt::Value& connection,
+                        const rt::Value& source);
+
+// A source or input of the connection on `socket` got a new name: its cache
+// entries, its scene items and the stored commands of every deck follow,
+// and the decks are saved this frame. Nothing happens while the connection
+// has no source cache.
+void obs_rename_source(const ObsServices& s, double socket, rt::Handle record, const rt::Value& old_name,
+                       const rt::Value& new_name);
 
 // Saves the decks (`scr_save_project`) at the end of a frame in which a
 // save was asked for: once, however often it was asked.

@@ -6,12 +6,12 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_answer_handlers.h"
 #include "integrations/obs/obs_v5_cache.h"
+#include "integrations/obs/obs_v5_events.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -22,22 +22,6 @@ namespace {
 
 // OBS's special input slots, in the order they are visited.
 constexpr std::array<std::string_view, 6> kSpecialInputSlots = {"desktop1", "desktop2", "mic1", "mic2", "mic3", "mic4"};
-
-// The item record's keys and the transform members they come from, in the
-// order they are copied.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTransformKeys = {{
-    {obs_v5_keys::kX, "positionX"},
-    {obs_v5_keys::kY, "positionY"},
-    {obs_v5_keys::kWidth, "width"},
-    {obs_v5_keys::kHeight, "height"},
-    {obs_v5_keys::kSourceWidth, "sourceWidth"},
-    {obs_v5_keys::kSourceHeight, "sourceHeight"},
-    {obs_v5_keys::kRotation, "rotation"},
-    {obs_v5_keys::kCropLeft, "cropLeft"},
-    {obs_v5_keys::kCropTop, "cropTop"},
-    {obs_v5_keys::kCropRight, "cropRight"},
-    {obs_v5_keys::kCropBottom, "cropBottom"},
-}};
 
 // The source record the id names after its tag, or kNoHandle.
 rt::Handle named_source(const ObsV5Answer& a) {
@@ -111,8 +95,7 @@ void obs_v5_item_transform_answer(const ObsV5Answer& a) {
   const rt::Handle item = named_item(a);
   const rt::Handle transform = owned_map(a.s, a.data(), "sceneItemTransform");
   if (item == rt::kNoHandle || transform == rt::kNoHandle) return;
-  rt::MapStore& maps = a.s.runtime.maps();
-  for (const auto& [key, member] : kTransformKeys) maps.set(item, key, obs_plain_value(a.s, transform, member));
+  obs_v5_copy_transform(a.s, item, transform);
 }
 
 void obs_v5_special_inputs_answer(const ObsV5Answer& a) {

@@ -9,6 +9,7 @@
 #include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 
@@ -116,19 +117,29 @@ void connect_result(const ConnectResultServices& s, double socket, bool succeede
   }
 }
 
+void fire_obs_system_trigger(rt::Runtime& runtime, engine::Triggers& triggers, std::string_view type,
+                             const rt::Value& name) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle event = maps.create();
+  maps.set(event, "type", type);
+  const rt::Handle data = maps.create();
+  maps.set(data, "name", name);
+  maps.set_map(event, "trigger_data", data);
+  triggers.scr_trigger_system(engine::TriggerType::System, event, rt::Value());
+}
+
 void obs_connection_closed(const ConnectResultServices& s, double socket, bool manual) {
   rt::MapStore& maps = s.runtime.maps();
   if (!maps.exists(s.obs_connection_list) || !maps.has(s.obs_connection_list, socket)) return;
   const rt::Value name = maps.find(s.obs_connection_list, socket);
-  const rt::Handle event = maps.create();
-  maps.set(event, "type", "OBS Disconnected");
-  const rt::Handle data = maps.create();
-  maps.set(data, "name", name);
-  maps.set_map(event, "trigger_data", data);
-  s.triggers.scr_trigger_system(engine::TriggerType::System, event, rt::Value());
+  fire_obs_system_trigger(s.runtime, s.triggers, "OBS Disconnected", name);
   s.alerts.scr_alert("OBS [" + name.to_text() + "] Disconnected.");
   if (const rt::Handle status = obs_connection_status(s.runtime, s.global_variable, name); status != rt::kNoHandle)
     maps.set(status, "connected", false);
+  // A refused password would be refused again: the user is asked for the
+  // right one instead of a reconnect.
+  if (s.ws_client.closing_for_wrong_password(socket))
+    s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "OBS", "OBSPwWrong", name));
   const rt::Handle connection = find_obs_connection(s.runtime, s.obs_connection_data, name);
   if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy() && !manual) {
     s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsReconnectMs), name);

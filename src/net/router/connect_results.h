@@ -55,6 +55,11 @@ rt::Handle make_obs_connection_status(rt::Runtime& runtime, rt::Handle global_va
 // the name, or kNoHandle.
 rt::Handle find_obs_connection(rt::Runtime& runtime, rt::Handle obs_connection_data, const rt::Value& name);
 
+// Fires the system trigger of an OBS connection's event ("OBS Connected",
+// "OBS Disconnected") with the connection's name.
+void fire_obs_system_trigger(rt::Runtime& runtime, engine::Triggers& triggers, std::string_view type,
+                             const rt::Value& name);
+
 // A connect the router reports: `succeeded` as the runtime says. The
 // connect of an OBS connection deleted meanwhile is dropped.
 void connect_result(const ConnectResultServices& s, double socket, bool succeeded);

@@ -29,6 +29,8 @@ constexpr std::string_view kGetAuthRequired = R"({"request-type":"GetAuthRequire
 // packet of its own; a protocol 4 server says nothing until asked.
 constexpr std::int64_t kDetectWait = 1000;
 constexpr std::string_view kObs5Key = "\"op\":";
+// The close code with which OBS refuses a wrong password.
+constexpr int kObsWrongPassword = 4009;
 
 // A port or kind as a whole number; -1, which nothing accepts, for a value
 // no int holds.
@@ -151,6 +153,21 @@ std::size_t WsClient::pending_bytes(double socket) const {
 
 void WsClient::close(double socket) {
   s_.connections.scr_close_socket(socket, false);
+  forget(socket);
+}
+
+void WsClient::closed_by_peer(double socket, std::string_view payload) {
+  const int kind = static_cast<int>(s_.connections.field(socket, slot::kKind).real());
+  const bool obs = kind == static_cast<int>(ConnectionKind::Obs5) || kind == static_cast<int>(ConnectionKind::Obs4) ||
+                   kind == static_cast<int>(ConnectionKind::ObsDetecting);
+  const int code = payload.size() >= 2 ? static_cast<std::uint8_t>(payload[0]) << 8 | static_cast<std::uint8_t>(payload[1]) : -1;
+  if (!obs || code != kObsWrongPassword) {
+    close(socket);
+    return;
+  }
+  refused_password_socket_ = socket;
+  s_.connections.scr_close_socket(socket, true);
+  refused_password_socket_ = -1;
   forget(socket);
 }
 
@@ -290,7 +307,7 @@ void WsClient::unframe(double socket) {
     if (detecting(socket)) detect_protocol(socket, payload.find(kObs5Key) != std::string::npos);
     s_.dispatch.scr_data_behavior(socket, payload);
     if (close_frame) {
-      if (same_connection(socket, serial)) close(socket);
+      if (same_connection(socket, serial)) closed_by_peer(socket, payload);
       return;
     }
   }

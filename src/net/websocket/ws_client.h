@@ -83,6 +83,10 @@ class WsClient {
   void forget(double socket);
   // Bytes of the socket received and not yet unframed.
   std::size_t pending_bytes(double socket) const;
+  // True while the client closes the socket because OBS refused its
+  // password (close code 4009): the close listeners ask for it instead of
+  // reconnecting.
+  bool closing_for_wrong_password(double socket) const { return refused_password_socket_ == socket; }
 
  private:
   struct Link {
@@ -107,10 +111,14 @@ class WsClient {
   void send_text(double socket, std::string_view text);
   void unframe(double socket);
   void close(double socket);
+  // The close frame that ended the socket: OBS's refused password ends the
+  // connection for good, any other close lets it reconnect.
+  void closed_by_peer(double socket, std::string_view payload);
 
   WsClientServices s_;
   std::unordered_map<double, Link> links_;
   std::uint64_t detect_hook_ = 0;
+  double refused_password_socket_ = -1;
 };
 
 }  // namespace net

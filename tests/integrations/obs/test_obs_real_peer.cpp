@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "integrations/obs/obs_connections.h"
+#include "integrations/obs/obs_v5_cache.h"
 #include "net/sockets/connections.h"
 #include "obs_world.h"
 #include "runtime/frame/clock.h"
@@ -237,6 +239,72 @@ TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
   EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleX").real(), 2);
   EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleY").real(), 0.5);
   EXPECT_EQ(world_.alerts.texts, std::vector<std::string>{});
+}
+
+TEST_F(RealObsTest, AProtocolFiveConnectionComesUpFillsItsCacheAndFollowsTheProgramScene) {
+  if (!obs_installed())
+    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
+  test_support::HeldPort free_port;
+  const int port = free_port.port();
+  free_port.release();
+  const RealObs obs(port, "pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  // Protocol 5 messages go through the program's own receive branch.
+  world_.dispatch.on_message = [this](double socket, std::string_view payload) {
+    if (world_.connections.field(socket, net::slot::kKind).real() == static_cast<int>(ConnectionKind::Obs5))
+      integrations::obs::obs_v5_receive(world_.services(), socket, payload);
+  };
+  rt::MapStore& maps = runtime_.maps();
+  world_.run_world.decks.obs_trigger_list = maps.create();
+  maps.set(world_.run_world.decks.obs_trigger_list, "CurrentProgramSceneChanged", true);
+  const std::string fields = R"(", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
+                             R"(, "protocol_type": "Auto", "nonblocking": false, "get_source_data": true, "password": ")";
+  world_.add_connection(R"({"name": "Studio)" + fields + R"(pw"})");
+  world_.add_connection(R"({"name": "Wrong)" + fields + R"(not-the-password"})");
+
+  connector_.scr_connect_obs("Studio");
+  const double studio = socket_of("Studio");
+  const auto scenes = [&] {
+    return integrations::obs::obs_v5_cache(world_.services(), world_.connections.record(studio)).scenes;
+  };
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    return scenes() != rt::kNoHandle && !world_.status_of("Studio", "obs_studio_version").is_undefined();
+  })) << "the connection did not come up with its version and scene list";
+  EXPECT_EQ(world_.connections.field(studio, net::slot::kStage), rt::Value(2));
+  EXPECT_TRUE(maps.is_map(scenes(), "Scene A"));
+  EXPECT_TRUE(maps.is_map(scenes(), "Scene B"));
+  EXPECT_NE(std::find(world_.alerts.texts.begin(), world_.alerts.texts.end(), "OBS Studio Connected."),
+            world_.alerts.texts.end());
+
+  // OBS tells the program scene change as an event: the status map follows
+  // and the OBS trigger fires.
+  const rt::Value before = world_.status_of("Studio", "current_scene");
+  const char* next = before == rt::Value("Scene B") ? "Scene A" : "Scene B";
+  integrations::obs::obs_send_text(
+      world_.services(), studio,
+      integrations::obs::OBSws5_protocol(world_.services(), std::vector<rt::Value>{studio, "SetCurrentProgramScene",
+                                                                                   "z1", next}));
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    return world_.status_of("Studio", "current_scene") == rt::Value(next);
+  })) << "the program scene change did not arrive";
+  EXPECT_EQ(world_.status_of("Studio", "previous_scene"), before);
+  ASSERT_FALSE(world_.triggers.fired().empty());
+  EXPECT_NE(world_.triggers.fired().back().event_json.find(R"("updatetype": "CurrentProgramSceneChanged")"),
+            std::string::npos);
+
+  // A wrong password: OBS closes with 4009, and the connection is not
+  // tried again.
+  connector_.scr_connect_obs("Wrong");
+  const double wrong = socket_of("Wrong");
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    return world_.connections.record(wrong) == rt::kNoHandle;
+  })) << "OBS kept a connection with a wrong password";
+  ASSERT_FALSE(world_.connections.closed().empty());
+  EXPECT_EQ(world_.connections.closed().back().socket, wrong);
+  EXPECT_TRUE(world_.connections.closed().back().no_reconnect);
 }
 
 }  // namespace obs_real_peer_test

@@ -4,14 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <string>
 
-#include "core/texts/texts.h"
-#include "integrations/obs/obs_v4_rename.h"
-#include "model/catalogue/command_list.h"
-#include "model/decks/deck_services.h"
-#include "runtime/frame/clock.h"
-#include "runtime/frame/instances.h"
+#include "obs_deck_world.h"
 #include "obs_v4_world.h"
 
 namespace obs_test {
@@ -20,40 +15,11 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class CountedDeckNotices final : public model::DeckNotices {
- public:
-  void decks_updated(rt::Handle) override { ++saves; }
-  int saves = 0;
-};
-
-class ObsV4Rename : public ObsV4World {
+class ObsV4Rename : public ObsDeckWorld<ObsV4World> {
  protected:
-  ObsV4Rename() {
-    core.kv_lan_default = core::src_lan_default();
-    world.decks.command_list = model::scr_command_list(runtime, core);
-    world.decks.crc_list = maps.create();
-    std::filesystem::create_directories(home + "json");
-    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
-    s.deck_save = &deck_save;
-    lists.clear(world.decks.main_json);
-  }
-  ~ObsV4Rename() override { maps.destroy(world.decks.crc_list); }
-
-  rt::Handle add_deck(const std::string& buttons_json, bool on = true) {
-    const rt::Handle deck = rt::json::decode(
-        runtime, R"({"deck_name": "D", "unique_id": "1", "on": )" + std::string(on ? "true" : "false") +
-                     R"(, "button_list": )" + buttons_json + "}");
-    lists.add(world.decks.main_json, static_cast<double>(deck));
-    lists.mark_map(world.decks.main_json, static_cast<std::ptrdiff_t>(lists.size(world.decks.main_json)) - 1);
-    return deck;
-  }
-  std::string buttons(rt::Handle deck) { return rt::json::encode_list(runtime, maps.find(deck, "button_list").handle()); }
   void rename(const std::string& from, const std::string& to) {
     receive(R"({"update-type": "SourceRenamed", "previousName": ")" + from + R"(", "newName": ")" + to + R"("})");
   }
-
-  CountedDeckNotices notices;
-  integrations::obs::ObsDeckSave deck_save{runtime, core, world.decks, notices};
 };
 
 TEST_F(ObsV4Rename, RenamesTheSourceItsItemsAndNameEntries) {
