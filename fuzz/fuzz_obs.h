@@ -2,11 +2,15 @@
 // services around it, and the check they make after every message.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
 #include "fuzz_support.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_services.h"
+#include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
@@ -42,9 +46,8 @@ struct ObsFuzzWorld {
     state.obs_connection_list = maps.create();
     maps.set(state.obs_connection_list, kSocket, "Main");
     maps.set(state.obs_connection_list, "Main", kSocket);
-    const rt::Handle status = maps.create();
+    const rt::Handle status = net::make_obs_connection_status(scope.runtime, world.runs.global_variable, "Main");
     maps.set(status, "current_scene", "");
-    maps.set_map(world.runs.global_variable, "Main", status);
     connections.add_record(kSocket, kind);
   }
   ~ObsFuzzWorld() { scope.runtime.maps().destroy(state.obs_connection_list); }
@@ -76,6 +79,25 @@ struct ObsFuzzWorld {
                                    state,
                                    settings};
 };
+
+// Fetches waiting for their answers (id, fetch path), sent on the socket by
+// a run of button "b1" that is still running; each stores in "result".
+inline void obs_fuzz_wait_for_fetches(ObsFuzzWorld& w,
+                                      std::initializer_list<std::pair<const char*, const char*>> fetches) {
+  rt::MapStore& maps = w.scope.runtime.maps();
+  w.world.add_button("b1", R"({"persistent": false})");
+  const rt::InstanceId run = w.triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false);
+  w.state.fetch_obs_data = maps.create();
+  for (const auto& [id, path] : fetches) {
+    const rt::Handle fetch = maps.create();
+    maps.set(fetch, "fetch", path);
+    maps.set(fetch, "variable", "result");
+    maps.set(fetch, "id", static_cast<double>(run));
+    maps.set(fetch, "button_id", "b1");
+    maps.set(fetch, "socket", ObsFuzzWorld::kSocket);
+    maps.set_map(w.state.fetch_obs_data, id, fetch);
+  }
+}
 
 // Every text key of every scene of the connection's scene cache leads to a
 // live item of that scene named so.

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "fuzz_obs_world.h"
+#include "fuzz_obs.h"
 #include "fuzz_support.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
@@ -13,35 +13,20 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/frame/clock.h"
 #include "runtime/json/json.h"
 
 namespace {
 
-constexpr double kSocket = 7;
-
-// Every marked child under the container still exists.
-bool whole(rt::Runtime& runtime, rt::Handle container, rt::Mark kind) {
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (kind == rt::Mark::Map) {
-    if (!maps.exists(container)) return false;
-    for (const rt::MapStore::Item& item : maps.items(container))
-      if (item.mark != rt::Mark::None && !whole(runtime, item.value.handle(), item.mark)) return false;
-    return true;
-  }
-  if (!lists.exists(container)) return false;
-  for (std::size_t i = 0; i < lists.size(container); ++i) {
-    const auto at = static_cast<std::ptrdiff_t>(i);
-    if (lists.mark(container, at) != rt::Mark::None && !whole(runtime, lists.get(container, at).handle(), lists.mark(container, at)))
-      return false;
-  }
-  return true;
-}
+constexpr double kSocket = fuzz::ObsFuzzWorld::kSocket;
 
 struct World : fuzz::ObsFuzzWorld {
+  rt::Runtime& runtime = scope.runtime;
   rt::Handle record = rt::kNoHandle;
 
-  World() {
+  World() : ObsFuzzWorld(net::ConnectionKind::Obs4, 0, "{}", {}) {
+    // The settings checks show their dialogs; none may reach the desktop.
+    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
     runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
     rt::MapStore& maps = runtime.maps();
     rt::ListStore& lists = runtime.lists();
@@ -49,11 +34,8 @@ struct World : fuzz::ObsFuzzWorld {
     lists.add(state.obs_connection_data,
               static_cast<double>(rt::json::decode(runtime, R"({"name": "Main", "get_source_data": true})")));
     lists.mark_map(state.obs_connection_data, 0);
-    state.obs_connection_list = maps.create();
-    maps.set(state.obs_connection_list, kSocket, "Main");
-    maps.set(state.obs_connection_list, "Main", kSocket);
     maps.set_map(world.runs.global_variable, "Main", rt::json::decode(runtime, R"({"connected": true})"));
-    record = connections.add_record(kSocket, net::ConnectionKind::Obs4);
+    record = connections.record(kSocket);
     lists.set(record, net::slot::kSceneCache,
               static_cast<double>(rt::json::decode(runtime, R"({"Scene": {"1": {"name": "Cam", "id": 1}}})")));
     lists.mark_map(record, net::slot::kSceneCache);
@@ -62,18 +44,7 @@ struct World : fuzz::ObsFuzzWorld {
                   runtime, R"({"Mic": {"name": "Mic", "volume": 1, "filters": [{"name": "F", "settings": {}}]}})")));
     lists.mark_map(record, net::slot::kSourceCache);
 
-    world.add_button("b1", R"({"persistent": false})");
-    const rt::InstanceId run = triggers.scr_trigger_button("b1", rt::kNoHandle, -1, false);
-    state.fetch_obs_data = maps.create();
-    const char* fetches[][2] = {{"v0", ""}, {"v1", "a.b[1]"}, {"v2", "stats"}, {"v3", "list[i]"}};
-    for (const auto& [id, path] : fetches) {
-      const rt::Handle fetch = maps.create();
-      maps.set(fetch, "fetch", path);
-      maps.set(fetch, "variable", "result");
-      maps.set(fetch, "id", static_cast<double>(run));
-      maps.set(fetch, "button_id", "b1");
-      maps.set_map(state.fetch_obs_data, id, fetch);
-    }
+    fuzz::obs_fuzz_wait_for_fetches(*this, {{"v0", ""}, {"v1", "a.b[1]"}, {"v2", "stats"}, {"v3", "list[i]"}});
   }
 };
 
@@ -88,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool taken = integrations::obs::obs_v4_reply(w.s, kSocket, w.record, message, text);
   if (!taken && maps.exists(message)) maps.destroy(message);
   // The reply is gone now; all that was kept must stand on its own.
-  if (w.runtime.lists().exists(w.record)) fuzz::check(whole(w.runtime, w.record, rt::Mark::List));
-  fuzz::check(whole(w.runtime, w.world.runs.global_variable, rt::Mark::Map));
-  fuzz::check(whole(w.runtime, w.state.fetch_obs_data, rt::Mark::Map));
+  if (w.runtime.lists().exists(w.record)) fuzz::check(fuzz::whole(w.runtime, w.record, rt::Mark::List));
+  fuzz::check(fuzz::whole(w.runtime, w.world.runs.global_variable, rt::Mark::Map));
+  fuzz::check(fuzz::whole(w.runtime, w.state.fetch_obs_data, rt::Mark::Map));
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/utils/numbers.h"
-#include "fuzz_obs_world.h"
+#include "fuzz_obs.h"
 #include "fuzz_support.h"
 #include "integrations/obs/obs_v5_requests.h"
 #include "runtime/containers/maps.h"
@@ -17,15 +17,10 @@
 
 namespace {
 
-constexpr double kSocket = 7;
-
 struct World : fuzz::ObsFuzzWorld {
-  World() {
-    rt::MapStore& maps = runtime.maps();
-    state.obs_connection_list = maps.create();
-    maps.set(state.obs_connection_list, kSocket, "Main");
-    maps.set(state.obs_connection_list, "Main", kSocket);
-    maps.set_map(world.runs.global_variable, "Main", rt::json::decode(runtime, R"({"current_scene": "Live"})"));
+  World() : ObsFuzzWorld(net::ConnectionKind::Obs5, 0, "{}", {}) {
+    const rt::Handle status = net::obs_connection_status(scope.runtime, world.runs.global_variable, "Main");
+    scope.runtime.maps().set(status, "current_scene", "Live");
   }
 };
 
@@ -68,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   World w;
   // First byte: the request type; then up to six values split at line ends.
-  std::vector<rt::Value> args{kSocket, rt::Value(types[data[0] % types.size()]), "z1"};
+  std::vector<rt::Value> args{fuzz::ObsFuzzWorld::kSocket, rt::Value(types[data[0] % types.size()]), "z1"};
   const std::string_view rest = fuzz::text_of(data + 1, size - 1);
   std::size_t at = 0;
   while (args.size() < 9 && at <= rest.size()) {

@@ -3,7 +3,7 @@
 // holds, and leaves no container of the read behind.
 #include <memory>
 
-#include "fuzz_obs_world.h"
+#include "fuzz_obs.h"
 #include "fuzz_support.h"
 #include "integrations/obs/obs_settings_inspector.h"
 #include "runtime/containers/lists.h"
@@ -11,16 +11,16 @@
 #include "runtime/dialogs/dialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::ObsFuzzWorld w;
+  fuzz::ObsFuzzWorld w(net::ConnectionKind::Obs5, 0, "{}", {});
   auto scripted = std::make_unique<rt::ScriptedDialogBackend>();
   const rt::ScriptedDialogBackend& dialogs = *scripted;
-  w.runtime.dialogs().set_backend(std::move(scripted));
-  const std::size_t maps = w.runtime.maps().count();
-  const std::size_t lists = w.runtime.lists().count();
+  w.scope.runtime.dialogs().set_backend(std::move(scripted));
+  const std::size_t maps = w.scope.runtime.maps().count();
+  const std::size_t lists = w.scope.runtime.lists().count();
   const std::string_view text = fuzz::text_of(data, size);
   integrations::obs::obs_v5_source_settings_answer(w.s, text);
   integrations::obs::obs_v5_filter_settings_answer(w.s, text);
   fuzz::check(dialogs.asked().size() == 2);
-  fuzz::check(w.runtime.maps().count() == maps && w.runtime.lists().count() == lists);
+  fuzz::check(w.scope.runtime.maps().count() == maps && w.scope.runtime.lists().count() == lists);
   return 0;
 }

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "core/core_state.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 
 namespace fuzz {
@@ -46,6 +48,28 @@ inline std::string write_scratch(const std::string& name, std::string_view bytes
   const std::string path = scratch_folder() + name;
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;
+}
+
+// Every marked child under the container (a map or a list, as `kind` says)
+// still exists: what a reader kept of a message stands on its own once the
+// message is gone.
+inline bool whole(rt::Runtime& runtime, rt::Handle container, rt::Mark kind) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (kind == rt::Mark::Map) {
+    if (!maps.exists(container)) return false;
+    for (const rt::MapStore::Item& item : maps.items(container))
+      if (item.mark != rt::Mark::None && !whole(runtime, item.value.handle(), item.mark)) return false;
+    return true;
+  }
+  if (!lists.exists(container)) return false;
+  for (std::size_t i = 0; i < lists.size(container); ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    if (lists.mark(container, at) != rt::Mark::None &&
+        !whole(runtime, lists.get(container, at).handle(), lists.mark(container, at)))
+      return false;
+  }
+  return true;
 }
 
 // Stops the run with a report when a property of the reader does not hold.

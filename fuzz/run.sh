@@ -39,6 +39,7 @@ seeds_of() {
     fuzz_obs_v4_replies) echo "$seeds/obs_v4_replies" ;;
     fuzz_obs_v5_requests) echo "$seeds/obs_v5_requests" ;;
     fuzz_obs_v5_settings_answers) echo "$seeds/obs_v5_settings_answers" ;;
+    fuzz_obs_v5_answers) echo "$seeds/obs_v5_answers" ;;
     fuzz_obs_v5_receive) echo "$seeds/obs_v5_receive" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac

@@ -7,6 +7,7 @@
 
 #include "core/core_state.h"
 #include "core/utils/alerts.h"
+#include "integrations/obs/obs_settings_inspector.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_answer_handlers.h"
@@ -74,6 +75,10 @@ double scr_obsws5_requests(const ObsServices& s, rt::Handle d, double socket, st
     case 'e': obs_v5_item_enabled_answer(answer); break;
     case 't': obs_v5_item_transform_answer(answer); break;
     case 'I': obs_v5_special_inputs_answer(answer); break;
+    // The settings are read again from the text, where booleans are told
+    // from numbers as OBS sent them.
+    case 'c': obs_v5_source_settings_answer(s, text); break;
+    case 'C': obs_v5_filter_settings_answer(s, text); break;
     case 'w': return obs_v5_fetch_answer(answer) ? -1 : d;
     default: break;  // "z…" of the commands, the batches' id lookups: nobody waits
   }

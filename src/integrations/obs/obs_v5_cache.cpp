@@ -37,8 +37,13 @@ rt::Handle obs_v5_source(const ObsServices& s, rt::Handle sources, const rt::Val
 
 rt::Handle obs_v5_item_made(const ObsServices& s, rt::Handle item_map, const rt::Value& id, const rt::Value& name) {
   if (!is_item_id(id) || !name.is_string()) return rt::kNoHandle;
+  rt::MapStore& maps = s.runtime.maps();
   const rt::Handle item = owned_map_made(s, item_map, id);
-  if (item != rt::kNoHandle) s.runtime.maps().add(item_map, name, static_cast<double>(item));
+  if (item == rt::kNoHandle) return rt::kNoHandle;
+  // An id met again under another name no longer answers to its old one.
+  const rt::Value old_name = maps.find(item, obs_v5_keys::kName);
+  if (old_name.is_string() && old_name != name) repoint_name_entry(s, item_map, old_name, item);
+  maps.add(item_map, name, static_cast<double>(item));
   return item;
 }
 

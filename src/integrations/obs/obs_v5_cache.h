@@ -82,8 +82,9 @@ rt::Handle obs_v5_source(const ObsServices& s, rt::Handle sources, const rt::Val
 
 // The item record under the id in the item map, made empty when absent (an
 // existing record stays); the source name leads to it unless the name
-// already leads to another item. kNoHandle for an id that is no number or a
-// name that is no text.
+// already leads to another item. A record met under another name than it
+// has no longer answers to that name. kNoHandle for an id that is no number
+// or a name that is no text.
 rt::Handle obs_v5_item_made(const ObsServices& s, rt::Handle item_map, const rt::Value& id, const rt::Value& name);
 // Writes id and name, then every key of kItemState as the number 0.
 void obs_v5_reset_item(const ObsServices& s, rt::Handle item, const rt::Value& id, const rt::Value& name);

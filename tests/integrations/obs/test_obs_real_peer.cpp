@@ -1,7 +1,7 @@
 // Against a real OBS Studio (obs-websocket 5) on loopback: the connection
 // finds the protocol by itself and proves the password, and OBS carries out
-// the protocol 5 requests built for it. Skipped where OBS Studio is not
-// installed.
+// the protocol 5 requests built for it; its answers fill the source cache
+// and reach a fetch's variable. Skipped where OBS Studio is not installed.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "integrations/obs/obs_connections.h"
+#include "integrations/obs/obs_fetch.h"
 #include "integrations/obs/obs_v5_cache.h"
 #include "net/sockets/connections.h"
 #include "obs_world.h"
@@ -83,6 +84,13 @@ class RealObsTest : public net_tests::NetworkTest {
     if (world_.connections.record(socket) == rt::kNoHandle) return;
     world_.ws_client.scr_websocket_parse(socket,
                                          std::span(reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()));
+  }
+  // Protocol 5 messages go through the program's own receive branch.
+  void receive_through_v5_branch() {
+    world_.dispatch.on_message = [this](double socket, std::string_view payload) {
+      if (world_.connections.field(socket, net::slot::kKind).real() == static_cast<int>(ConnectionKind::Obs5))
+        integrations::obs::obs_v5_receive(world_.services(), socket, payload);
+    };
   }
   double socket_of(const char* name) { return runtime_.maps().find(world_.state.obs_connection_list, name).real(); }
   std::vector<std::string> sent_on(double socket) {
@@ -224,11 +232,7 @@ TEST_F(RealObsTest, AProtocolFiveConnectionComesUpFillsItsCacheAndFollowsTheProg
   free_port.release();
   const RealObs obs(port, "pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
-  // Protocol 5 messages go through the program's own receive branch.
-  world_.dispatch.on_message = [this](double socket, std::string_view payload) {
-    if (world_.connections.field(socket, net::slot::kKind).real() == static_cast<int>(ConnectionKind::Obs5))
-      integrations::obs::obs_v5_receive(world_.services(), socket, payload);
-  };
+  receive_through_v5_branch();
   rt::MapStore& maps = runtime_.maps();
   world_.run_world.decks.obs_trigger_list = maps.create();
   maps.set(world_.run_world.decks.obs_trigger_list, "CurrentProgramSceneChanged", true);
@@ -280,6 +284,62 @@ TEST_F(RealObsTest, AProtocolFiveConnectionComesUpFillsItsCacheAndFollowsTheProg
   ASSERT_FALSE(world_.connections.closed().empty());
   EXPECT_EQ(world_.connections.closed().back().socket, wrong);
   EXPECT_TRUE(world_.connections.closed().back().no_reconnect);
+}
+
+TEST_F(RealObsTest, ProtocolFiveDiscoveryFillsItemsAndAFetchFindsItsVariable) {
+  if (!obs_installed())
+    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
+  test_support::HeldPort free_port;
+  const int port = free_port.port();
+  free_port.release();
+  const RealObs obs(port, "pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  receive_through_v5_branch();
+  rt::MapStore& maps = runtime_.maps();
+  world_.state.fetch_obs_data = maps.create();
+  integrations::obs::obs_expire_fetches_on_close(world_.services());
+  world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
+                        R"(, "protocol_type": "OBSws5", "nonblocking": false, "get_source_data": true,)"
+                        R"( "password": "pw"})");
+  connector_.scr_connect_obs("Studio");
+  const double studio = socket_of("Studio");
+  const auto item = [&](const char* scene, double id, const char* key) {
+    const integrations::obs::ObsV5Cache cache = integrations::obs::obs_v5_cache(world_.services(),
+                                                                                world_.connections.record(studio));
+    const rt::Handle record = integrations::obs::obs_v5_item(world_.services(), cache.scenes, scene, id);
+    return record == rt::kNoHandle ? rt::Value("<no item>") : maps.find(record, key);
+  };
+  // The hidden box of Scene B and a shown item of Scene A: enabled state and
+  // position come from their own answers, after the item lists made the
+  // records; answers arrive in any order.
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    // Before its answer, "visible" is the number 0.
+    return item("Scene B", 3, "y") == rt::Value(500) && item("Scene A", 2, "visible") == rt::Value(true);
+  })) << "discovery did not fill the items";
+  EXPECT_EQ(item("Scene B", 3, "visible"), rt::Value(false));
+  EXPECT_EQ(item("Scene A", 2, "visible"), rt::Value(true));
+  EXPECT_EQ(item("Scene B", 3, "x"), rt::Value(900));
+  EXPECT_EQ(item("Scene B", 3, "name"), rt::Value("Overlay Box"));
+
+  // A fetch that no run waits for lands in a global variable.
+  integrations::obs::obs_send_fetch(world_.services(),
+                                    {"Studio", R"({"op":6,"d":{"requestType":"GetVersion"}})",
+                                     "responseData.rpcVersion", "global.rpc", -1, "nobody"});
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    return maps.has(world_.global_variable, "rpc");
+  })) << "the fetch's answer did not arrive";
+  EXPECT_EQ(maps.find(world_.global_variable, "rpc"), rt::Value(1));
+
+  // One still waiting when the connection ends is forgotten.
+  integrations::obs::obs_send_fetch(world_.services(),
+                                    {"Studio", R"({"op":6,"d":{"requestType":"GetStats"}})", "", "global.stats", -1,
+                                     "nobody"});
+  EXPECT_EQ(maps.size(world_.state.fetch_obs_data), 1u);
+  world_.connections.scr_close_socket(studio, true);
+  EXPECT_EQ(maps.size(world_.state.fetch_obs_data), 0u);
+  maps.destroy(world_.state.fetch_obs_data);
 }
 
 }  // namespace obs_real_peer_test

@@ -128,6 +128,21 @@ TEST_F(ObsV5Answers, ASceneListForAConnectionGoneLeavesNothingBehind) {
   EXPECT_TRUE(sent_v5().empty());
 }
 
+TEST_F(ObsV5Answers, ASettingsCheckIsShownFromTheReceivedText) {
+  const std::string message =
+      R"({"op":7,"d":{"requestType":"GetInputSettings","requestId":{"id":"c"},"requestStatus":{"code":100},)"
+      R"("responseData":{"inputKind":"color_source_v3","inputSettings":{"on":true}}}})";
+  const rt::Handle message_map = decode(message);
+  const rt::Handle d = maps.find(message_map, "d").handle();
+  integrations::obs::scr_obsws5_requests(s, d, kSocket, message);
+  maps.destroy(message_map);
+  ASSERT_EQ(dialog_texts().size(), 1u);
+  EXPECT_NE(dialog_texts()[0].find("on  :  Boolean"), std::string::npos) << dialog_texts()[0];
+  // Failed: told as an error only.
+  fail(id("C"));
+  EXPECT_EQ(dialog_texts().size(), 1u);
+}
+
 TEST_F(ObsV5Answers, EveryResultOfABatchIsItsOwnAnswer) {
   // The id lookup and a command's request, both fine, then both failing.
   const char* lookup = R"({"requestType":"GetSceneItemId","requestStatus":{"result":true,"code":100},

@@ -43,6 +43,15 @@ TEST_F(ObsV5Cache, AnItemIsMadeOnceAndItsNameLeadsToTheFirstOfThatSource) {
     EXPECT_EQ(obs5::obs_v5_item_made(s, scene, bad_id, "Cam"), rt::kNoHandle) << bad_id.to_text();
   EXPECT_EQ(obs5::obs_v5_item_made(s, scene, 5, 12), rt::kNoHandle);
 
+  // Met again under another name: the old name leads to the other item of
+  // that source, and goes once there is none.
+  obs5::obs_v5_reset_item(s, second, 9, "Cam");
+  obs5::obs_v5_reset_item(s, obs5::obs_v5_item_made(s, scene, 4, "Screen"), 4, "Screen");
+  EXPECT_EQ(maps.find(scene, "Cam").handle(), second);
+  obs5::obs_v5_reset_item(s, obs5::obs_v5_item_made(s, scene, 9, "Screen"), 9, "Screen");
+  EXPECT_FALSE(maps.has(scene, "Cam"));
+  EXPECT_EQ(maps.find(scene, "Screen").handle(), first);
+
   obs5::obs_v5_reset_item(s, first, 4, "Cam");
   EXPECT_EQ(json_of(first), R"({ "id": 4.0, "name": "Cam", "x": 0.0, "y": 0.0, "cx": 0.0, "cy": 0.0, "visible": 0.0, )"
                             R"("source_cx": 0.0, "source_cy": 0.0, "rotation": 0.0, "left": 0.0, "top": 0.0, )"

@@ -46,6 +46,17 @@ TEST_F(ObsV5Fetch, TheTypedMessageGetsTheNextFetchIdInItsData) {
                                  R"(.0, "fetch": "", "variable": "result", "socket": 7.0 })");
 }
 
+TEST_F(ObsV5Fetch, OnProtocolFourTheFirstBraceTakesAMessageId) {
+  connections.add_record(8, net::ConnectionKind::Obs4);
+  maps.set(state.obs_connection_list, "Four", 8);
+  state.obs_fetch_count = 12;
+  send(R"({"request-type":"GetStats"})", "stats", start_run("b1"), "Four");
+  ASSERT_EQ(connections.sent().size(), 1u);
+  EXPECT_EQ(connections.sent()[0].bytes, R"({"message-id":"v12","request-type":"GetStats"})");
+  EXPECT_TRUE(maps.is_map(state.fetch_obs_data, "v12"));
+  EXPECT_EQ(state.obs_fetch_count, 13);
+}
+
 TEST_F(ObsV5Fetch, AConnectionWithoutASocketSendsNothing) {
   send(R"({"op":6,"d":{}})", "", start_run("b1"), "Elsewhere");
   connections.scr_close_socket(kSocket, false);
