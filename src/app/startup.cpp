@@ -29,6 +29,7 @@
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
+#include "integrations/obs/obs_fetch.h"
 #include "integrations/twitch/chat_connect.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/catalogue/command_list.h"
@@ -274,6 +275,7 @@ void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                               [&obs](double socket, std::string_view message) {
                                 integrations::obs::obs_v5_receive(obs, socket, message);
                               });
+  integrations::obs::obs_expire_fetches_on_close(obs);
   // Tests may have put a connector of their own in place.
   if (!in.obs) in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
 }
