@@ -17,7 +17,6 @@
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
-#include "support/held_port.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -104,13 +103,10 @@ TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
 }
 
 TEST(ObsProgram, AnAutoDetectingConnectionToRealObsComesUpWithItsPassword) {
-  if (!test_peers::obs_installed())
-    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
-  test_support::HeldPort free_port;
-  const int port = free_port.port();
-  free_port.release();
-  test_peers::RealObs obs(port, "stream-pw");
+  if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
+  const test_peers::RealObs obs("stream-pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  const int port = obs.port();
 
   ProgramHarness harness;
   ASSERT_TRUE(start_with_obs(harness));

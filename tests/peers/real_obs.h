@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/held_port.h"
+
 namespace test_peers {
 
 inline std::string obs_peer_script(const char* name) {
@@ -14,11 +16,17 @@ inline std::string obs_peer_script(const char* name) {
 }
 
 inline bool obs_installed() { return ::system("command -v obs >/dev/null 2>&1") == 0; }
+inline constexpr const char* kNoObs =
+    "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
 
+// Listens on a loopback port that was free a moment before it started.
 class RealObs {
  public:
-  RealObs(int port, const std::string& password) {
-    const std::string command = obs_peer_script("start-obs.sh") + " --quiet --port " + std::to_string(port) +
+  explicit RealObs(const std::string& password) {
+    test_support::HeldPort free_port;
+    port_ = free_port.port();
+    free_port.release();
+    const std::string command = obs_peer_script("start-obs.sh") + " --quiet --port " + std::to_string(port_) +
                                 " --password " + password + " --video 640x360@10";
     FILE* out = ::popen(command.c_str(), "r");
     if (out == nullptr) return;
@@ -33,8 +41,10 @@ class RealObs {
   RealObs(const RealObs&) = delete;
   RealObs& operator=(const RealObs&) = delete;
   bool running() const { return pid_ > 0; }
+  int port() const { return port_; }
 
  private:
+  int port_ = 0;
   int pid_ = -1;
 };
 

@@ -22,7 +22,6 @@
 #include "peers/real_obs.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
-#include "support/held_port.h"
 #include "support/network_watcher.h"
 
 namespace obs_real_peer_test {
@@ -31,6 +30,7 @@ using net::ConnectionKind;
 
 using test_peers::obs_installed;
 using test_peers::RealObs;
+using test_peers::kNoObs;
 
 class RealObsTest : public net_tests::NetworkTest {
  protected:
@@ -109,13 +109,10 @@ class RealObsTest : public net_tests::NetworkTest {
 };
 
 TEST_F(RealObsTest, AnAutoDetectingConnectionIdentifiesWithThePassword) {
-  if (!obs_installed())
-    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
-  test_support::HeldPort free_port;
-  const int port = free_port.port();
-  free_port.release();
-  const RealObs obs(port, "secret-pw");
+  if (!obs_installed()) GTEST_SKIP() << kNoObs;
+  const RealObs obs("secret-pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  const int port = obs.port();
 
   const std::string fields = R"(", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
                              R"(, "protocol_type": "Auto", "nonblocking": false, "password": ")";
@@ -161,13 +158,10 @@ std::vector<rt::Value> answers_on(const obs_test::ObsWorld& world, double socket
 }
 
 TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
-  if (!obs_installed())
-    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
-  test_support::HeldPort free_port;
-  const int port = free_port.port();
-  free_port.release();
-  const RealObs obs(port, "pw");
+  if (!obs_installed()) GTEST_SKIP() << kNoObs;
+  const RealObs obs("pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  const int port = obs.port();
   world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
                         R"(, "protocol_type": "Auto", "nonblocking": false, "password": "pw"})");
   connector_.scr_connect_obs("Studio");
@@ -225,13 +219,10 @@ TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
 }
 
 TEST_F(RealObsTest, AProtocolFiveConnectionComesUpFillsItsCacheAndFollowsTheProgramScene) {
-  if (!obs_installed())
-    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
-  test_support::HeldPort free_port;
-  const int port = free_port.port();
-  free_port.release();
-  const RealObs obs(port, "pw");
+  if (!obs_installed()) GTEST_SKIP() << kNoObs;
+  const RealObs obs("pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  const int port = obs.port();
   receive_through_v5_branch();
   rt::MapStore& maps = runtime_.maps();
   world_.run_world.decks.obs_trigger_list = maps.create();
@@ -287,13 +278,10 @@ TEST_F(RealObsTest, AProtocolFiveConnectionComesUpFillsItsCacheAndFollowsTheProg
 }
 
 TEST_F(RealObsTest, ProtocolFiveDiscoveryFillsItemsAndAFetchFindsItsVariable) {
-  if (!obs_installed())
-    GTEST_SKIP() << "OBS Studio is not installed (Debian package obs-studio): no real OBS to test against";
-  test_support::HeldPort free_port;
-  const int port = free_port.port();
-  free_port.release();
-  const RealObs obs(port, "pw");
+  if (!obs_installed()) GTEST_SKIP() << kNoObs;
+  const RealObs obs("pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  const int port = obs.port();
   receive_through_v5_branch();
   rt::MapStore& maps = runtime_.maps();
   world_.state.fetch_obs_data = maps.create();
