@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/subsystems.h"
+#include "integrations/obs/obs_for_runs.h"
 #include "net/http/run_network.h"
 #include "platform/desktop.h"
 #include "platform/key_state.h"
@@ -67,13 +68,15 @@ struct RunAdapters {
         notices(s.network),
         timers(s),
         errors(runtime, s.obj_main),
-        network(runtime, s.network) {}
+        network(runtime, s.network),
+        obs(s.integrations) {}
   DesktopRunInput input;
   DesktopRunPrograms programs;
   StayInformedNotices notices;
   ProgramRunTimers timers;
   MainErrorContext errors;
   net::NetworkForRuns network;
+  integrations::obs::ObsForRuns obs;
 };
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
@@ -127,7 +130,8 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              s.decks,
                              s.runs,
                              &s.settings.enhancedProtection,
-                             &s.run_adapters->network};
+                             &s.run_adapters->network,
+                             &s.run_adapters->obs};
 }
 
 }  // namespace app

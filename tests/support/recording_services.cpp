@@ -52,7 +52,7 @@ RunWorld::~RunWorld() {
 }
 
 engine::RunServices RunWorld::services() {
-  return {runtime, alerts, core, input, programs, notices, timers, errors, decks, runs, &enhancedProtection, network};
+  return {runtime, alerts, core, input, programs, notices, timers, errors, decks, runs, &enhancedProtection, network, obs};
 }
 
 rt::Handle RunWorld::add_button(const std::string& button_id, const std::string& json) {

@@ -163,6 +163,8 @@ struct RunWorld {
   double enhancedProtection = 1;
   // HTTP and UDP of the commands; none unless a test hands one in.
   engine::RunNetwork* network = nullptr;
+  // The OBS connections of the commands and motions; none unless handed in.
+  engine::RunObs* obs = nullptr;
 };
 
 class RecordingTriggers final : public engine::TriggerRuns {

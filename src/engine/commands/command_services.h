@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -91,6 +93,38 @@ class RunNetwork {
   virtual std::int64_t send_udp(const std::string& host, int port, rt::Handle buffer, std::int64_t size) = 0;
 };
 
+// The program's OBS connections as the OBS commands and motions reach them.
+// Requests are built for the protocol the connection speaks in the moment
+// they are sent.
+class RunObs {
+ public:
+  virtual ~RunObs() = default;
+  // The socket of the OBS connection open under `name` (its
+  // `obs_connection_list` entry); nullopt when no connection of that name
+  // is open.
+  virtual std::optional<double> socket(const rt::Value& name) const = 0;
+  // Whether the socket speaks protocol 5 (connection kind 0); every other
+  // kind, undetected included, is sent protocol 4.
+  virtual bool speaks_v5(double socket) const = 0;
+  // Builds one request for the socket's protocol (`OBSws5_protocol` with the
+  // socket and `name5`, else `OBSws4_protocol` with `name4`), the id and the
+  // values d0, d1, ... (at most six; those left out read as undefined), and
+  // sends it as one text frame. A name that is undefined is the protocol's
+  // missing request; an empty text sends nothing.
+  virtual void request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
+                       std::span<const rt::Value> values) = 0;
+  // The text as one text frame, unchanged.
+  virtual void send_text(double socket, std::string_view text) = 0;
+  // Send OBS Request: the typed message gets the next fetch id, a fetch
+  // record for the asking run, and goes out on the connection's socket.
+  virtual void send_fetch(const rt::Value& connection, const std::string& text, const std::string& fetch,
+                          const std::string& variable, double run, const rt::Value& button_id) = 0;
+  // The connection's scene and audio caches; kNoHandle when the connection
+  // keeps no source data.
+  virtual rt::Handle scene_cache(double socket) const = 0;
+  virtual rt::Handle audio_cache(double socket) const = 0;
+};
+
 struct CommandServices {
   CommandServices(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core, RunInput& input,
                   RunPrograms& programs)
@@ -118,6 +152,8 @@ struct CommandServices {
   RunNotices* notices = nullptr;
   // HTTP and UDP; null where the program has no network layer.
   RunNetwork* network = nullptr;
+  // The OBS connections; null where the program has none.
+  RunObs* obs = nullptr;
   // `blocked_button`: id -> 1 (runs queue) or 2 (runs are dropped).
   rt::Handle blocked_button = rt::kNoHandle;
   // `modified_button_list`: id -> the look the remote-deck apps give it.

@@ -57,6 +57,7 @@ Executor::Executor(RunServices& services, const CommandRegistry& registry, Butto
   command_services_.timers = &services.timers;
   command_services_.notices = &services.notices;
   command_services_.network = services.network;
+  command_services_.obs = services.obs;
 }
 
 std::int64_t Executor::clock() const { return services_.runtime.instances().current_time(); }

@@ -34,7 +34,7 @@ ButtonRuns::ButtonRuns(RunServices services, CommandRegistry registry)
     : services_(services),
       registry_(registry),
       executor_(services_, registry_, *this),
-      transitions_(services.runtime, services.input) {
+      transitions_(services.runtime, services.input, services.obs) {
   ongoing_button = services_.runtime.maps().create();
   button_queue_list = services_.runtime.maps().create();
 }

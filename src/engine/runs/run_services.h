@@ -70,6 +70,8 @@ struct RunServices {
   const double* enhanced_protection = nullptr;
   // HTTP and UDP of the commands; null where there is no network layer.
   RunNetwork* network = nullptr;
+  // The OBS connections of the commands and motions; null where there are none.
+  RunObs* obs = nullptr;
 };
 
 }  // namespace engine

@@ -13,6 +13,7 @@ namespace engine {
 
 class ObjActiveButton;
 class RunInput;
+class RunObs;
 
 // The keys Keyboard Simulate Press holds for its switches.
 inline constexpr int kVirtualKeyShift = 16;
@@ -30,7 +31,9 @@ double scr_transition(double start, double duration, double now, double smooth);
 
 class TransitionEngine {
  public:
-  TransitionEngine(rt::Runtime& runtime, RunInput& input) : runtime_(runtime), input_(input) {}
+  // Without `obs` the OBS motions have no connection to drive and leave.
+  TransitionEngine(rt::Runtime& runtime, RunInput& input, RunObs* obs = nullptr)
+      : runtime_(runtime), input_(input), obs_(obs) {}
 
   // `obj_active_button_Step_2`. Destroys the run when it is finished.
   void end_step(ObjActiveButton& run);
@@ -53,6 +56,7 @@ class TransitionEngine {
 
   rt::Runtime& runtime_;
   RunInput& input_;
+  RunObs* obs_;
 };
 
 }  // namespace engine
