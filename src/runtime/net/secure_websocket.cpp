@@ -28,6 +28,9 @@ class SecureWebSocket : public WebSocketConnection<SecureStream> {
     connect_within(self, beast::get_lowest_layer(ws_).socket(), host_, port_, timeout_ms,
                    [self](std::string error) {
                      if (!error.empty()) return self->settle(std::move(error));
+                     // A message goes out at once, not after the peer's last acknowledgement.
+                     boost::system::error_code ignored;
+                     beast::get_lowest_layer(self->ws_).socket().set_option(tcp::no_delay(true), ignored);
                      self->tls_handshake();
                    });
   }

@@ -21,6 +21,8 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<beast::tcp
     this->server = server.id;
     boost::system::error_code ec;
     ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
+    // Answers go out at once, not after the client's last acknowledgement.
+    ws_.next_layer().socket().set_option(tcp::no_delay(true), ec);
   }
 
   void read_request() {

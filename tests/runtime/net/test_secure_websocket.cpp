@@ -1,5 +1,6 @@
 #include "peers/loopback_peers.h"
 #include "support/network_watcher.h"
+#include "support/tcp_options.h"
 
 using rt::NetworkEvent;
 using net_tests::NetworkTest;
@@ -25,6 +26,7 @@ TEST_F(SecureWebSocketTest, ATrustedPeerTalksInTextMessages) {
   sockets().set_trusted_certificates(certificate_->certificate_pem());
   const rt::SocketId socket = sockets().connect_secure_websocket("localhost", peer.port(), "/listen");
   ASSERT_NE(socket, rt::kNoSocket) << sockets().last_error();
+  EXPECT_EQ(test_support::tcp_no_delay(sockets().local_port(socket), peer.port()), true);
   EXPECT_EQ(send_text(socket, "{\"type\":\"PING\"}"), 15);
   ASSERT_TRUE(frames_until([&] { return watcher_->count(NetworkEvent::Data, socket) == 1; }));
   EXPECT_EQ(watcher_->data_of(socket), "echo:{\"type\":\"PING\"}");

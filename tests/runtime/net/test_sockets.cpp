@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "support/network_watcher.h"
+#include "support/tcp_options.h"
 
 using rt::NetworkEvent;
 using net_tests::NetworkTest;
@@ -66,6 +67,24 @@ TEST_F(NetworkTest, RawClientAndServerExchangeBytes) {
   EXPECT_FALSE(sockets().exists(pair.accepted));
   EXPECT_FALSE(sockets().exists(pair.client));
   EXPECT_TRUE(sockets().exists(pair.server));
+}
+
+TEST_F(NetworkTest, TcpConnectionsSendWithoutDelay) {
+  // Small messages that wait for an answer must not sit behind Nagle's rule.
+  for (const bool websocket : {false, true}) {
+    SCOPED_TRACE(websocket ? "WebSocket server" : "raw server");
+    const std::size_t accepts = watcher_->of_type(NetworkEvent::Accept).size();
+    const Pair pair = connected_pair(websocket);
+    const int server_port = sockets().local_port(pair.server);
+    const int client_port = sockets().local_port(pair.client);
+    EXPECT_EQ(test_support::tcp_no_delay(client_port, server_port), true) << "the connecting side";
+    if (websocket) {
+      send_text(pair.client, "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+      ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, accepts + 1));
+    }
+    EXPECT_EQ(test_support::tcp_no_delay(server_port, client_port), true) << "the accepted side";
+  }
 }
 
 TEST_F(NetworkTest, DataBuffersAreTheRuntimesAndGoAfterDelivery) {
