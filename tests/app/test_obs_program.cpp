@@ -3,9 +3,7 @@
 // what OBS reports reaches the caches, the status map and the decks.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <functional>
 #include <string>
 
 #include "app/subsystems.h"
@@ -17,27 +15,14 @@
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "support/obs_program.h"
 #include "support/program_harness.h"
 
 namespace {
 
 using test_support::ProgramHarness;
-
-// Steps frames, with short pauses for the peer, until the condition holds
-// or about two seconds (by default) have passed.
-bool step_until(ProgramHarness& harness, const std::function<bool()>& done, int frames = 400) {
-  for (int i = 0; i < frames; ++i) {
-    if (done()) return true;
-    harness.step_frames(1);
-    usleep(5000);
-  }
-  return done();
-}
-
-// The program's own OBS connector in place of the harness's recorder.
-bool start_with_obs(ProgramHarness& harness) {
-  return harness.start_with([](app::Subsystems& g) { g.integrations.obs.reset(); });
-}
+using test_support::start_with_obs;
+using test_support::step_until;
 
 TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
   test_peers::ObsV4World world;

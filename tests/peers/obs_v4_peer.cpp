@@ -1,52 +1,23 @@
 #include "peers/obs_v4_peer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <thread>
 
+#include "peers/ws_peer.h"
 #include "runtime/json/json.h"
 #include "runtime/value.h"
 
 namespace test_peers {
 
 namespace {
-
-constexpr std::string_view kWebSocketGuid = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-
-std::string base64(const unsigned char* bytes, std::size_t size) {
-  std::string out(4 * ((size + 2) / 3) + 1, '\0');
-  const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(size));
-  out.resize(static_cast<std::size_t>(written));
-  return out;
-}
-
-std::string sha256_base64(const std::string& text) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());
-  return base64(digest.data(), digest.size());
-}
-
-std::string accept_of(const std::string& key) {
-  const std::string joined = key + std::string(kWebSocketGuid);
-  std::array<unsigned char, SHA_DIGEST_LENGTH> digest{};
-  SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest.data());
-  return base64(digest.data(), digest.size());
-}
 
 // ---- JSON texts as OBS writes them ----
 
@@ -90,54 +61,6 @@ std::string error_reply(const std::string& message_id, const std::string& error)
          member("status", quoted("error")) + "}";
 }
 
-// ---- Frames ----
-
-std::string server_frame(std::uint8_t first, const std::string& payload, bool long_lengths) {
-  std::string frame(1, static_cast<char>(first));
-  const std::uint64_t length = payload.size();
-  if (length < 126 && !long_lengths) {
-    frame += static_cast<char>(length);
-  } else if (length < 65536 && !long_lengths) {
-    frame += {'\x7e', static_cast<char>(length >> 8), static_cast<char>(length & 0xff)};
-  } else {
-    frame += '\x7f';
-    for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((length >> shift) & 0xff);
-  }
-  return frame + payload;
-}
-
-struct ClientFrame {
-  std::uint8_t opcode = 0;
-  std::string payload;
-};
-
-// The next whole masked frame at the start of `bytes`, taken off it.
-std::optional<ClientFrame> next_client_frame(std::string& bytes) {
-  if (bytes.size() < 2) return std::nullopt;
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-  std::uint64_t length = byte(1) & 0x7f;
-  std::size_t header = 2;
-  if (length == 126) {
-    header = 4;
-    if (bytes.size() < header) return std::nullopt;
-    length = std::uint64_t{byte(2)} << 8 | byte(3);
-  } else if (length == 127) {
-    header = 10;
-    if (bytes.size() < header) return std::nullopt;
-    length = 0;
-    for (std::size_t i = 2; i < 10; ++i) length = length << 8 | byte(i);
-  }
-  const bool masked = (byte(1) & 0x80) != 0;
-  const std::size_t mask_size = masked ? 4 : 0;
-  if (bytes.size() < header + mask_size + length) return std::nullopt;
-  ClientFrame frame{static_cast<std::uint8_t>(byte(0) & 0x0f), bytes.substr(header + mask_size, length)};
-  if (masked)
-    for (std::size_t i = 0; i < frame.payload.size(); ++i)
-      frame.payload[i] = static_cast<char>(frame.payload[i] ^ bytes[header + i % 4]);
-  bytes.erase(0, header + mask_size + length);
-  return frame;
-}
-
 std::string text_member(const rt::Value& request, std::string_view key) {
   const rt::StructRef& members = request.struct_ref();
   return members ? members->get(key).string() : std::string();
@@ -145,11 +68,7 @@ std::string text_member(const rt::Value& request, std::string_view key) {
 
 }  // namespace
 
-std::string obs_auth_string(const std::string& password, const std::string& salt, const std::string& challenge) {
-  return sha256_base64(sha256_base64(password + salt) + challenge);
-}
-
-struct ObsV4Peer::State {
+struct ObsV4Peer::State final : WsPeerClient {
   ObsV4World world;
   ObsV4WritePlan plan;
   int listener = -1;
@@ -166,8 +85,10 @@ struct ObsV4Peer::State {
   std::vector<std::string> pongs;
   std::string held;
 
-  void serve();
-  void serve_client(int socket);
+  void accepted(int socket) override;
+  void handshake(const std::string& request_head) override;
+  void frame(const WsClientFrame& frame) override;
+  void gone(int socket) override;
   void handle_request(const std::string& text);
   std::string answer(const rt::Value& request, const std::string& type, const std::string& id);
   std::string scene_list(const std::string& id) const;
@@ -331,94 +252,55 @@ void ObsV4Peer::State::handle_request(const std::string& text) {
   const std::string type = text_member(*request, "request-type");
   request_types.push_back(type);
   if (!request->struct_ref()->has("message-id")) {
-    send_frames(server_frame(0x81, R"({"error":"missing message-id","status":"error"})", plan.long_lengths));
+    send_frames(ws_server_frame(0x81, R"({"error":"missing message-id","status":"error"})", plan.long_lengths));
     return;
   }
   const std::string id = text_member(*request, "message-id");
-  send_frames(server_frame(0x81, answer(*request, type, id), plan.long_lengths));
+  send_frames(ws_server_frame(0x81, answer(*request, type, id), plan.long_lengths));
 }
 
-void ObsV4Peer::State::serve_client(int socket) {
-  {
+void ObsV4Peer::State::accepted(int socket) {
+  std::lock_guard lock(mutex);
+  client = socket;
+  authenticated = false;
+}
+
+void ObsV4Peer::State::handshake(const std::string& request_head) {
+  std::lock_guard lock(mutex);
+  // The reply head goes out in one write, as OBS's server writes it; the
+  // write plan applies to the frames after it.
+  const std::size_t piece_size = plan.piece_size;
+  plan.piece_size = 0;
+  write_bytes(ws_handshake_reply(request_head));
+  plan.piece_size = piece_size;
+  handshaken = true;
+  authenticated = world.password.empty();
+}
+
+void ObsV4Peer::State::frame(const WsClientFrame& frame) {
+  if (frame.opcode == 0x1) {
+    handle_request(frame.payload);
+  } else if (frame.opcode == 0x9) {
     std::lock_guard lock(mutex);
-    client = socket;
-    authenticated = false;
+    write_bytes(ws_server_frame(0x8a, frame.payload, false));
+  } else if (frame.opcode == 0xa) {
+    std::lock_guard lock(mutex);
+    pongs.push_back(frame.payload);
   }
-  std::string bytes;
-  bool open = true;
-  while (open && !stopping) {
-    pollfd polled{socket, POLLIN, 0};
-    if (::poll(&polled, 1, 20) <= 0) continue;
-    char chunk[65536];
-    const ssize_t n = ::recv(socket, chunk, sizeof chunk, 0);
-    if (n <= 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-    if (!handshaken) {
-      const std::size_t end = bytes.find("\r\n\r\n");
-      if (end == std::string::npos) continue;
-      const std::string head = bytes.substr(0, end);
-      bytes.erase(0, end + 4);
-      const std::size_t key_at = head.find("Sec-WebSocket-Key: ");
-      const std::string key = key_at == std::string::npos ? "" : head.substr(key_at + 19, 24);
-      std::lock_guard lock(mutex);
-      // The reply head goes out in one write, as OBS's server writes it; the
-      // write plan applies to the frames after it.
-      const std::size_t piece_size = plan.piece_size;
-      plan.piece_size = 0;
-      write_bytes("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                  "Sec-WebSocket-Accept: " +
-                  accept_of(key) + "\r\n\r\n");
-      plan.piece_size = piece_size;
-      handshaken = true;
-      authenticated = world.password.empty();
-    }
-    while (std::optional<ClientFrame> frame = next_client_frame(bytes)) {
-      if (frame->opcode == 0x1) {
-        handle_request(frame->payload);
-      } else if (frame->opcode == 0x9) {
-        std::lock_guard lock(mutex);
-        write_bytes(server_frame(0x8a, frame->payload, false));
-      } else if (frame->opcode == 0xa) {
-        std::lock_guard lock(mutex);
-        pongs.push_back(frame->payload);
-      } else if (frame->opcode == 0x8) {
-        open = false;
-        break;
-      }
-    }
-  }
+}
+
+void ObsV4Peer::State::gone(int socket) {
   std::lock_guard lock(mutex);
   ::close(socket);
   client = -1;
   handshaken = false;
 }
 
-void ObsV4Peer::State::serve() {
-  while (!stopping) {
-    pollfd polled{listener, POLLIN, 0};
-    if (::poll(&polled, 1, 20) <= 0) continue;
-    const int socket = ::accept(listener, nullptr, nullptr);
-    if (socket < 0) continue;
-    const int on = 1;
-    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    serve_client(socket);
-  }
-}
-
 ObsV4Peer::ObsV4Peer(ObsV4World world, ObsV4WritePlan plan) : state_(std::make_unique<State>()) {
   state_->world = std::move(world);
   state_->plan = plan;
-  state_->listener = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (state_->listener < 0 || ::bind(state_->listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      ::listen(state_->listener, 4) != 0 ||
-      ::getsockname(state_->listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    throw std::runtime_error("the fake OBS could not listen on loopback");
-  state_->port = ntohs(address.sin_port);
-  state_->thread = std::thread([state = state_.get()] { state->serve(); });
+  state_->listener = ws_listen_on_loopback(state_->port);
+  state_->thread = std::thread([state = state_.get()] { ws_serve(state->listener, state->stopping, *state); });
 }
 
 ObsV4Peer::~ObsV4Peer() {
@@ -460,18 +342,17 @@ void ObsV4Peer::push_event(const std::string& update_type, const std::string& me
 
 void ObsV4Peer::push_text(const std::string& text) {
   std::lock_guard lock(state_->mutex);
-  state_->send_frames(server_frame(0x81, text, state_->plan.long_lengths));
+  state_->send_frames(ws_server_frame(0x81, text, state_->plan.long_lengths));
 }
 
 void ObsV4Peer::ping(const std::string& payload) {
   std::lock_guard lock(state_->mutex);
-  state_->send_frames(server_frame(0x89, payload, false));
+  state_->send_frames(ws_server_frame(0x89, payload, false));
 }
 
 void ObsV4Peer::close(std::uint16_t code) {
   std::lock_guard lock(state_->mutex);
-  const std::string payload = {static_cast<char>(code >> 8), static_cast<char>(code & 0xff)};
-  state_->send_frames(server_frame(0x88, payload, false));
+  state_->send_frames(ws_server_frame(0x88, ws_close_payload(code), false));
 }
 
 void ObsV4Peer::flush() {

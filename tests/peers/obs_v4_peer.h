@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "peers/ws_peer.h"
+
 namespace test_peers {
 
 struct ObsV4SceneItem {
@@ -104,7 +106,5 @@ class ObsV4Peer {
   std::unique_ptr<State> state_;
 };
 
-// The obs-websocket authentication string of a password, salt and challenge.
-std::string obs_auth_string(const std::string& password, const std::string& salt, const std::string& challenge);
 
 }  // namespace test_peers

@@ -1,0 +1,129 @@
+// OBS discovery in a large installation: the whole program connects over
+// loopback (real TCP, real WebSocket framing) to a fake OBS speaking
+// protocol 5 that holds 100 scenes of 30 items, every item its own source
+// with one filter. Discovery asks for the scene list, each scene's item and
+// filter lists, each item's transform and enabled state, each source's
+// filters and the special inputs: 9,203 requests and answers.
+//
+// Timed: from the connect until the last answer is in the caches, with the
+// traffic log ("record_obs") off and on. A frame runs as soon as OBS has
+// sent something (no frame pacing), so the time is the program's work on
+// the traffic plus the fake's, which answers on its own thread, overlapped.
+// Counters: the frames it took and the requests answered.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+
+#include <memory>
+#include <string>
+
+#include "app/subsystems.h"
+#include "integrations/obs/obs_v5_cache.h"
+#include "net/sockets/connections.h"
+#include "peers/obs_v5_peer.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
+#include "runtime/runtime.h"
+#include "support/obs_program.h"
+#include "support/program_harness.h"
+#include "support/tcp_options.h"
+
+namespace {
+
+constexpr int kScenes = 100;
+constexpr int kItems = 30;
+// Frames at most before a round counts as stuck.
+constexpr int kFrameLimit = 20000;
+constexpr int kIdleWaitMs = 5;
+
+std::string source_name(int scene, int item) {
+  return "Source " + std::to_string(scene) + "-" + std::to_string(item);
+}
+
+test_peers::ObsV5World large_installation() {
+  test_peers::ObsV5World world;
+  for (int s = 1; s <= kScenes; ++s) {
+    test_peers::ObsV5Scene scene{"Scene " + std::to_string(s), {}};
+    for (int i = 1; i <= kItems; ++i) scene.items.push_back({.id = i, .source = source_name(s, i)});
+    world.scenes.push_back(std::move(scene));
+  }
+  world.current_scene = "Scene 1";
+  world.filters = {"Colour"};
+  return world;
+}
+
+// Version, scene list, special inputs; per scene its items and filters;
+// per item its transform and enabled state; per source its filters.
+constexpr std::size_t kRequests = 3 + 2 * kScenes + 3 * kScenes * kItems;
+
+// Answers come in the order they were asked, so the last source's filter
+// list in the cache means every answer has been read.
+bool discovered(test_support::ProgramHarness& harness, double socket) {
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Value sources = harness.subsystems().network.connections->field(socket, net::slot::kSourceCache);
+  if (!sources.is_number() || !maps.exists(sources.handle())) return false;
+  const rt::Value last = maps.find(sources.handle(), source_name(kScenes, kItems));
+  if (!last.is_number() || !maps.exists(last.handle())) return false;
+  const rt::Value filters = maps.find(last.handle(), integrations::obs::obs_v5_keys::kFilters);
+  return filters.is_number() && harness.runtime().lists().exists(filters.handle()) &&
+         harness.runtime().lists().size(filters.handle()) == 1;
+}
+
+void BM_obs_discovery(benchmark::State& state) {
+  const bool log = state.range(0) != 0;
+  const test_peers::ObsV5World world = large_installation();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto peer = std::make_unique<test_peers::ObsV5Peer>(world);
+    auto harness = std::make_unique<test_support::ProgramHarness>();
+    if (!test_support::start_with_obs(*harness)) {
+      state.SkipWithError("the program did not start");
+      break;
+    }
+    harness->subsystems().integrations.obs_settings.record_obs = log;
+    state.ResumeTiming();
+
+    test_support::connect_obs(*harness, peer->port(), "", "OBSws5");
+    rt::MapStore& maps = harness->runtime().maps();
+    const rt::Handle list = harness->subsystems().integrations.obs_connection_list;
+    int round_frames = 0;
+    int fd = -1;
+    while (round_frames < kFrameLimit) {
+      // A frame when OBS has sent something (or a few milliseconds passed):
+      // frames without input would only run the program's clock ahead of
+      // the fake, and its keep-alive would end the connection.
+      if (fd >= 0) {
+        pollfd input{fd, POLLIN, 0};
+        ::poll(&input, 1, kIdleWaitMs);
+      }
+      harness->step_frames(1);
+      ++round_frames;
+      const rt::Value socket = maps.find(list, "Main");
+      if (!socket.is_number()) continue;
+      if (fd < 0)
+        fd = test_support::tcp_socket_fd(harness->runtime().sockets().local_port(static_cast<rt::SocketId>(socket.real())),
+                                         peer->port());
+      // At least: keep-alive requests may come on top.
+      if (peer->answered() >= kRequests && discovered(*harness, socket.real())) break;
+    }
+    frames += round_frames;
+
+    state.PauseTiming();
+    const std::size_t answered = peer->answered();
+    harness.reset();
+    peer.reset();
+    if (round_frames == kFrameLimit) {
+      state.SkipWithError(("discovery did not finish: " + std::to_string(answered) + " of " +
+                           std::to_string(kRequests) + " requests answered")
+                              .c_str());
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["requests"] = static_cast<double>(kRequests);
+}
+BENCHMARK(BM_obs_discovery)->ArgName("record_obs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
