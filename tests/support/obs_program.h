@@ -25,14 +25,16 @@ inline rt::Handle first_obs_connection(ProgramHarness& harness) {
 }
 
 // Points the first connection at 127.0.0.1:port with this password and
-// protocol type ("OBSws4", "OBSws5", "Auto") and connects it.
-inline void connect_obs(ProgramHarness& harness, int port, const std::string& password, const std::string& protocol) {
+// protocol type ("OBSws4", "OBSws5", "Auto") and connects it; the record.
+inline rt::Handle connect_obs(ProgramHarness& harness, int port, const std::string& password,
+                              const std::string& protocol) {
   rt::MapStore& maps = harness.runtime().maps();
   const rt::Handle record = first_obs_connection(harness);
   maps.set(record, "port", port);
   maps.set(record, "password", password);
   maps.set(record, "protocol_type", protocol);
   harness.subsystems().integrations.obs->scr_connect_obs(maps.find(record, "name"));
+  return record;
 }
 
 // Steps frames, with short pauses for the peer, until the condition holds
