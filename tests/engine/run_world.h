@@ -58,6 +58,8 @@ class RunWorld : public ::testing::Test {
   RunWorld();
   // Runs with these handlers in place of the test commands.
   explicit RunWorld(engine::CommandRegistry registry);
+  // ... and with these OBS connections handed to the runs.
+  RunWorld(engine::CommandRegistry registry, engine::RunObs* obs);
   ~RunWorld() override;
 
   // A button whose command list holds `records` (see command_list) over
@@ -208,7 +210,10 @@ inline std::string command_list(const std::vector<std::string>& records) {
 
 inline RunWorld::RunWorld() : RunWorld(test_commands()) {}
 
-inline RunWorld::RunWorld(engine::CommandRegistry registry) {
+inline RunWorld::RunWorld(engine::CommandRegistry registry) : RunWorld(std::move(registry), nullptr) {}
+
+inline RunWorld::RunWorld(engine::CommandRegistry registry, engine::RunObs* obs) {
+  world.obs = obs;
   auto manual = std::make_unique<rt::ManualClock>();
   clock = manual.get();
   runtime.instances().set_clock(std::move(manual));

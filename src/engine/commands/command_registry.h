@@ -90,6 +90,8 @@ void register_sound_commands(CommandRegistry& registry);
 void register_file_commands(CommandRegistry& registry);
 // commands_http.cpp: HTTP requests and UDP datagrams.
 void register_http_commands(CommandRegistry& registry);
+// commands_obs_motions.cpp: the OBS motions, moved on by the run's end step.
+void register_obs_motion_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

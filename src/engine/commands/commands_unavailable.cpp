@@ -14,7 +14,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};
 constexpr int kObsCommands[] = {1, 65, 66, 143, 239};
 // The OBS requests built from their catalogue entry.
 constexpr int kObsRequests[] = {21, 22, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47,
@@ -26,7 +25,6 @@ constexpr int kTwitch[] = {105, 148, 149, 150, 151, 171, 172, 173, 174, 175, 176
 constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
-    {"OBS motions", kObsMotions},
     {"OBS commands", kObsCommands},
     {"OBS requests", kObsRequests},
     {"extensions", kExtensions},
