@@ -1,9 +1,9 @@
 // OBS discovery in a large installation: the whole program connects over
 // loopback (real TCP, real WebSocket framing) to a fake OBS speaking
 // protocol 5 that holds 100 scenes of 30 items, every item its own source
-// with one filter. Discovery asks for the scene list, each scene's item and
-// filter lists, each item's transform and enabled state, each source's
-// filters and the special inputs: 9,203 requests and answers.
+// with one filter. Discovery asks for the version, the scene list, each
+// scene's item and filter lists, each item's transform and enabled state,
+// each source's filters and the special inputs: 9,203 requests and answers.
 //
 // Timed: from the connect until the last answer is in the caches, with the
 // traffic log ("record_obs") off and on. A frame runs as soon as OBS has

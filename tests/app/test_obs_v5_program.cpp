@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "app/subsystems.h"
+#include "net/router/connect_results.h"
+#include "net/sockets/connections.h"
 #include "peers/obs_v5_peer.h"
+#include "peers/real_obs.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "support/obs_program.h"
@@ -50,6 +54,60 @@ TEST(ObsV5Program, AnOutsideEventBecomesAnObsRequestWithinOneFrame) {
   EXPECT_TRUE(arrives_without_frames([&] { return peer.count_of("SetCurrentProgramScene") == 1; }))
       << ::testing::PrintToString(peer.request_types());
   EXPECT_EQ(peer.current_scene(), "Scene B");
+}
+
+// One session with a real OBS Studio 29 (one test: each start costs
+// seconds). Its scene collection has Scene A (current) and Scene B, whose
+// "Overlay Box" is hidden at 900,500.
+TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
+  if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
+  const test_peers::RealObs obs("stream-pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+
+  ProgramHarness harness("app/obs_real");
+  ASSERT_TRUE(start_with_obs(harness));
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  test_support::connect_obs(harness, obs.port(), "stream-pw", "OBSws5");
+  const rt::Handle status = net::obs_connection_status(harness.runtime(), g.runs.global_variable, "Main");
+  // The box's record in the scene cache, once discovery has made it.
+  const auto box = [&](std::string_view key) {
+    const rt::Value socket = maps.find(g.integrations.obs_connection_list, "Main");
+    if (!socket.is_number()) return rt::Value();
+    const rt::Value scenes = g.network.connections->field(socket.real(), net::slot::kSceneCache);
+    // -1 until the first scene list answer.
+    if (!scenes.is_number() || !maps.exists(scenes.handle()) || !maps.is_map(scenes.handle(), "Scene B"))
+      return rt::Value();
+    const rt::Handle items = maps.find(scenes.handle(), "Scene B").handle();
+    // The source name leads to the item's record by its handle.
+    const rt::Value item = maps.find(items, "Overlay Box");
+    return item.is_number() && maps.exists(item.handle()) ? maps.find(item.handle(), key) : rt::Value();
+  };
+  const auto box_at = [&](double x, double y) {
+    return box("x").is_number() && box("x").real() == x && box("y").is_number() && box("y").real() == y;
+  };
+  const auto box_shown = [&] { return box("visible").truthy(); };
+  ASSERT_TRUE(step_until(harness, [&] { return box_at(900, 500) && box("visible").is_number() && !box_shown(); }))
+      << ::testing::PrintToString(harness.alerts());
+  EXPECT_EQ(maps.find(status, "current_scene"), rt::Value("Scene A"));
+
+  // The item is named by its source: a batch looks its id up for OBS.
+  harness.triggers().scr_trigger_button("show-box", rt::kNoHandle, rt::Value(-1), false);
+  EXPECT_TRUE(step_until(harness, box_shown));
+
+  // The switch comes back as an event, which starts the motion's button.
+  harness.triggers().scr_trigger_button("switch-to-b", rt::kNoHandle, rt::Value(-1), false);
+  ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene B"); }));
+  EXPECT_EQ(maps.find(status, "previous_scene"), rt::Value("Scene A"));
+  ASSERT_TRUE(step_until(harness, [&] {
+    const auto& started = harness.triggers().started();
+    return std::any_of(started.begin(), started.end(),
+                       [](const test_support::StartedRun& run) { return run.button_id == rt::Value("on-scene-change"); });
+  }));
+  EXPECT_TRUE(step_until(harness, [&] { return box_at(100, 60); }))
+      << box("x").to_text() << "," << box("y").to_text();
+
+  for (const std::string& alert : harness.alerts()) EXPECT_EQ(alert.find("OBS error"), std::string::npos) << alert;
 }
 
 }  // namespace
