@@ -134,11 +134,20 @@ struct ItemValue {
   std::string_view divisor = {};
 };
 constexpr ItemValue kItemValues[] = {
-    {2, "visible", ItemRead::Boolean},   {3, "x"},          {4, "y"},
-    {5, "cx", ItemRead::Scale, "source_cx"}, {6, "cy", ItemRead::Scale, "source_cy"},
-    {7, "source_cx"},                    {8, "source_cy"},  {9, "cx"},
-    {10, "cy"},                          {11, "rotation"},  {12, "left"},
-    {13, "top"},                         {14, "right"},     {15, "bottom"},
+    {2, "visible", ItemRead::Boolean},
+    {3, "x"},
+    {4, "y"},
+    {5, "cx", ItemRead::Scale, "source_cx"},
+    {6, "cy", ItemRead::Scale, "source_cy"},
+    {7, "source_cx"},
+    {8, "source_cy"},
+    {9, "cx"},
+    {10, "cy"},
+    {11, "rotation"},
+    {12, "left"},
+    {13, "top"},
+    {14, "right"},
+    {15, "bottom"},
 };
 
 // The audio values: 0 volume, 1 muted, 16 volume in dB.
