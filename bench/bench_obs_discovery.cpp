@@ -7,9 +7,10 @@
 //
 // Timed: from the connect until the last answer is in the caches, with the
 // traffic log ("record_obs") off and on. A frame runs as soon as OBS has
-// sent something (no frame pacing), so the time is the program's work on
-// the traffic plus the fake's, which answers on its own thread, overlapped.
-// Counters: the frames it took and the requests answered.
+// sent something (frames back to back on the wall clock, program_bench.h,
+// each waiting for input at most a few milliseconds), so the time is the
+// program's work on the traffic plus the fake's, which answers on its own
+// thread, overlapped. Counters: the frames it took and the requests.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 
@@ -20,6 +21,7 @@
 #include "integrations/obs/obs_v5_cache.h"
 #include "net/sockets/connections.h"
 #include "peers/obs_v5_peer.h"
+#include "program_bench.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
@@ -81,6 +83,7 @@ void BM_obs_discovery(benchmark::State& state) {
       state.SkipWithError("the program did not start");
       break;
     }
+    bench_support::run_on_wall_clock(*harness);
     harness->subsystems().integrations.obs_settings.record_obs = log;
     state.ResumeTiming();
 
@@ -91,8 +94,7 @@ void BM_obs_discovery(benchmark::State& state) {
     int fd = -1;
     while (round_frames < kFrameLimit) {
       // A frame when OBS has sent something (or a few milliseconds passed):
-      // frames without input would only run the program's clock ahead of
-      // the fake, and its keep-alive would end the connection.
+      // frames without input would only count the wait for the fake.
       if (fd >= 0) {
         pollfd input{fd, POLLIN, 0};
         ::poll(&input, 1, kIdleWaitMs);

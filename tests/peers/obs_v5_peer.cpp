@@ -57,7 +57,10 @@ struct ObsV5Peer::State final : WsPeerClient {
   bool identified = false;
   std::vector<std::string> messages;
   std::vector<std::string> request_types;
-  std::size_t answered = 0;
+  // Read without the lock: a caller polling them every frame would
+  // otherwise keep the peer's thread waiting for it.
+  std::atomic<std::size_t> received{0};
+  std::atomic<std::size_t> answered{0};
 
   void accepted(int socket) override;
   void handshake(const std::string& request_head) override;
@@ -168,6 +171,7 @@ void ObsV5Peer::State::handle_message(const std::string& text) {
   const std::optional<rt::Value> message = rt::json::decode_value(text);
   std::lock_guard lock(mutex);
   messages.push_back(text);
+  ++received;
   if (!message || !message->is_struct()) return;
   const rt::Value op = member_of(*message, "op");
   const rt::Value d = member_of(*message, "d");
@@ -269,10 +273,9 @@ std::size_t ObsV5Peer::count_of(const std::string& type) const {
   return static_cast<std::size_t>(std::count(state_->request_types.begin(), state_->request_types.end(), type));
 }
 
-std::size_t ObsV5Peer::answered() const {
-  std::lock_guard lock(state_->mutex);
-  return state_->answered;
-}
+std::size_t ObsV5Peer::received() const { return state_->received; }
+
+std::size_t ObsV5Peer::answered() const { return state_->answered; }
 
 std::string ObsV5Peer::current_scene() const {
   std::lock_guard lock(state_->mutex);

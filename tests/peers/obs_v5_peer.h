@@ -55,7 +55,9 @@ class ObsV5Peer {
   std::vector<std::string> request_types() const;
   // How many requests of this type have come, batched ones too.
   std::size_t count_of(const std::string& type) const;
-  // How many requests (op 6) have been answered.
+  // How many text messages have come; cheap enough to ask every frame.
+  std::size_t received() const;
+  // How many requests (op 6) have been answered; as cheap.
   std::size_t answered() const;
   std::string current_scene() const;
 
