@@ -4,8 +4,9 @@
 // and answers requests (op 6) and batches (op 8) from the world it holds:
 // the version, the scene list, scene items with their transforms and
 // enabled states, filter lists, special inputs, volumes and mutes; a scene
-// switch switches and sends CurrentProgramSceneChanged. Any other request
-// succeeds with no data. One client at a time, on a thread of its own.
+// switch switches and sends CurrentProgramSceneChanged. Any other request,
+// and one naming an item it does not hold, succeeds with no data; a batch's
+// variables are not passed on. One client at a time, on a thread of its own.
 #pragma once
 
 #include <cstddef>
