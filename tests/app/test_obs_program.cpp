@@ -1,12 +1,15 @@
 // The whole program and a fake OBS speaking protocol 4 on loopback: the
-// connection the user set up connects, is accepted with its password, and
-// what OBS reports reaches the caches, the status map and the decks.
+// connection the user set up connects, is accepted with its password, what
+// OBS reports reaches the caches, the status map and the decks, and a
+// button's OBS command reaches OBS.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/subsystems.h"
 #include "net/router/connect_results.h"
@@ -39,6 +42,19 @@ bool start_with_obs(ProgramHarness& harness) {
   return harness.start_with([](app::Subsystems& g) { g.integrations.obs.reset(); });
 }
 
+// Points the configured connection "Main" at the port and connects it; its
+// record.
+rt::Handle connect_main(ProgramHarness& harness, int port, const std::string& password, const std::string& protocol) {
+  app::Subsystems& g = harness.subsystems();
+  rt::Runtime& runtime = harness.runtime();
+  const rt::Handle record = runtime.lists().get(g.integrations.obs_connection_data, 0).handle();
+  runtime.maps().set(record, "port", port);
+  runtime.maps().set(record, "password", password);
+  runtime.maps().set(record, "protocol_type", protocol);
+  g.integrations.obs->scr_connect_obs("Main");
+  return record;
+}
+
 TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
   test_peers::ObsV4World world;
   world.password = "stream-pw";
@@ -51,11 +67,7 @@ TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
-  const rt::Handle record = runtime.lists().get(g.integrations.obs_connection_data, 0).handle();
-  maps.set(record, "port", peer.port());
-  maps.set(record, "password", "stream-pw");
-  maps.set(record, "protocol_type", "OBSws4");
-  g.integrations.obs->scr_connect_obs("Main");
+  const rt::Handle record = connect_main(harness, peer.port(), "stream-pw", "OBSws4");
 
   ASSERT_TRUE(step_until(harness, [&] { return peer.authenticated(); }))
       << ::testing::PrintToString(harness.alerts()) << ::testing::PrintToString(peer.requests())
@@ -74,6 +86,34 @@ TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
   peer.push_event("SwitchScenes", R"("scene-name": "Scene B", "sources": [])");
   ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene B"); }));
   EXPECT_EQ(maps.find(status, "previous_scene").string(), "Scene A");
+}
+
+TEST(ObsProgram, AButtonSwitchesTheSceneOfItsConnection) {
+  test_peers::ObsV4World world;  // no password, the peer's own scenes
+  test_peers::ObsV4Peer peer(world);
+
+  ProgramHarness harness;
+  ASSERT_TRUE(start_with_obs(harness));
+  connect_main(harness, peer.port(), "", "OBSws4");
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle status = net::obs_connection_status(harness.runtime(), g.runs.global_variable, "Main");
+  ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "obs_websocket_version").is_string(); }));
+
+  harness.first_deck_on();
+  const rt::Handle button = rt::json::decode(harness.runtime(), R"({"button_id": "switch", "persistent": true,
+      "overlappable": false, "queueable": false, "group_id": "", "button_duration": 0, "release_duration": 0,
+      "deck": 0, "release_list": [], "command_list": [
+        {"cmd": 43, "ms": 0, "pos": 0, "obsid": "Main", "b0": "Scene B"}]})");
+  maps.set_map(g.decks.button_id_list, "switch", button);
+  ASSERT_NE(harness.triggers().scr_trigger_button("switch", rt::kNoHandle, -1, false), 0);
+
+  ASSERT_TRUE(step_until(harness, [&] {
+    const std::vector<std::string> types = peer.request_types();
+    return std::find(types.begin(), types.end(), "SetCurrentScene") != types.end();
+  })) << ::testing::PrintToString(peer.requests());
+  EXPECT_THAT(peer.requests(), ::testing::Contains(::testing::AllOf(::testing::HasSubstr(R"("message-id": "z43")"),
+                                                                    ::testing::HasSubstr(R"("scene-name": "Scene B")"))));
 }
 
 TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
@@ -113,11 +153,7 @@ TEST(ObsProgram, AnAutoDetectingConnectionToRealObsComesUpWithItsPassword) {
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
-  const rt::Handle record = runtime.lists().get(g.integrations.obs_connection_data, 0).handle();
-  maps.set(record, "port", port);
-  maps.set(record, "password", "stream-pw");
-  maps.set(record, "protocol_type", "Auto");
-  g.integrations.obs->scr_connect_obs("Main");
+  connect_main(harness, port, "stream-pw", "Auto");
 
   const rt::Handle status = net::obs_connection_status(runtime, g.runs.global_variable, "Main");
   // The detecting wait runs on the program's clock, which the harness moves.

@@ -56,8 +56,9 @@ std::string command_list(const std::vector<std::string>& records);
 class RunWorld : public ::testing::Test {
  protected:
   RunWorld();
-  // Runs with these handlers in place of the test commands.
-  explicit RunWorld(engine::CommandRegistry registry);
+  // Runs with these handlers in place of the test commands, and with the
+  // OBS connections given (none by default).
+  explicit RunWorld(engine::CommandRegistry registry, engine::RunObs* obs = nullptr);
   ~RunWorld() override;
 
   // A button whose command list holds `records` (see command_list) over
@@ -208,7 +209,8 @@ inline std::string command_list(const std::vector<std::string>& records) {
 
 inline RunWorld::RunWorld() : RunWorld(test_commands()) {}
 
-inline RunWorld::RunWorld(engine::CommandRegistry registry) {
+inline RunWorld::RunWorld(engine::CommandRegistry registry, engine::RunObs* obs) {
+  world.obs = obs;
   auto manual = std::make_unique<rt::ManualClock>();
   clock = manual.get();
   runtime.instances().set_clock(std::move(manual));

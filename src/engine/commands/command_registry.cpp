@@ -58,6 +58,7 @@ CommandRegistry::CommandRegistry() {
   register_sound_commands(*this);
   register_file_commands(*this);
   register_http_commands(*this);
+  register_obs_commands(*this);
   register_unavailable_commands(*this);
 }
 

@@ -90,6 +90,9 @@ void register_sound_commands(CommandRegistry& registry);
 void register_file_commands(CommandRegistry& registry);
 // commands_http.cpp: HTTP requests and UDP datagrams.
 void register_http_commands(CommandRegistry& registry);
+// commands_obs.cpp: OBS requests, packets, the event subscription, the
+// connection's caches and the trigger's data; it registers two families.
+void register_obs_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

@@ -110,7 +110,7 @@ class RunObs {
   // socket and `name5`, else `OBSws4_protocol` with `name4`), the id and the
   // values d0, d1, ... (at most six; those left out read as undefined), and
   // sends it as one text frame. A name that is undefined is the protocol's
-  // missing request; an empty text sends nothing.
+  // missing request and sends nothing, as does an empty text.
   virtual void request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
                        std::span<const rt::Value> values) = 0;
   // The text as one text frame, unchanged.

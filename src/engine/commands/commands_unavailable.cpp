@@ -15,11 +15,6 @@ namespace engine {
 namespace {
 
 constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};
-constexpr int kObsCommands[] = {1, 65, 66, 143, 239};
-// The OBS requests built from their catalogue entry.
-constexpr int kObsRequests[] = {21, 22, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 43, 44, 45, 46, 47,
-                                48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
-                                68, 69, 70, 71, 72, 73, 74, 75, 144, 232, 233};
 constexpr int kExtensions[] = {0, 193};
 constexpr int kTwitch[] = {105, 148, 149, 150, 151, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
                            181, 182, 183, 184, 185, 186, 187, 188, 229, 230, 231, 240, 241};
@@ -27,8 +22,6 @@ constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
     {"OBS motions", kObsMotions},
-    {"OBS commands", kObsCommands},
-    {"OBS requests", kObsRequests},
     {"extensions", kExtensions},
     {"Twitch", kTwitch},
     {"YouTube", kYouTube},

@@ -251,13 +251,32 @@ std::vector<BoxPiece> scr_parse_box_pieces(const EvalScope& scope, const rt::Val
 rt::Value scr_parse_box_json(const EvalScope& scope, const rt::Value& text) {
   if (!text.is_string()) return text;
   std::string out;
+  // Where the written text stands: inside a JSON string or not, and right
+  // after a backslash in one. Inserted text never moves it.
+  bool in_string = false;
+  bool escaping = false;
   for (const BoxPiece& piece : scr_parse_box_pieces(scope, text)) {
     if (!piece.inserted) {
+      for (const char c : piece.text) {
+        if (escaping) escaping = false;
+        else if (in_string && c == '\\') escaping = true;
+        else if (c == '"') in_string = !in_string;
+      }
+      out += piece.text;
+      continue;
+    }
+    // Outside a string the user placed a value of their own (a number, a
+    // whole object); quoting it would change what they wrote.
+    if (!in_string) {
       out += piece.text;
       continue;
     }
     std::string quoted;
     rt::json::encode_text_into(piece.text, quoted);
+    // A backslash written just before the insert must not pair with the
+    // escape that starts it.
+    if (escaping && quoted.size() > 2 && quoted[1] == '\\') out += '\\';
+    escaping = false;
     out.append(quoted, 1, quoted.size() - 2);
   }
   return rt::Value(std::move(out));

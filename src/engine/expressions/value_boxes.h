@@ -42,9 +42,11 @@ struct BoxPiece {
 std::vector<BoxPiece> scr_parse_box_pieces(const EvalScope& scope, const rt::Value& text);
 
 // scr_parse_box for JSON text the user wrote (OBS settings, a custom packet):
-// each inserted text is escaped as inside a JSON string, so a quote or a
-// backslash in a variable cannot end the string or add members of its own.
-// A value that is not a text comes back unchanged.
+// an inserted text that stands inside a JSON string of the written text is
+// escaped as such, so a quote or a backslash in a variable cannot end the
+// string or add members of its own. An insert outside every string is the
+// user's own JSON (a number, a whole object) and goes in as it is. A value
+// that is not a text comes back unchanged.
 rt::Value scr_parse_box_json(const EvalScope& scope, const rt::Value& text);
 
 }  // namespace engine

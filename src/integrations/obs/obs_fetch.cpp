@@ -220,9 +220,10 @@ void obs_send_fetch(const ObsServices& s, const ObsFetchRequest& request) {
   std::string text = request.text;
   std::string id;
   if (s.connections.field(socket.real(), net::slot::kKind) == rt::Value(static_cast<int>(net::ConnectionKind::Obs5))) {
-    // The id belongs in the request's "d" object.
+    // The id belongs in the request's "d" object; without one there is no
+    // place for it.
     const std::size_t d = text.find("\"d\"");
-    const std::size_t brace = text.find('{', d == std::string::npos ? 0 : d);
+    const std::size_t brace = d == std::string::npos ? std::string::npos : text.find('{', d);
     if (brace != std::string::npos) {
       id = "w" + number;
       text.insert(brace + 1, "\"requestId\":{\"id\":\"" + id + "\"},");

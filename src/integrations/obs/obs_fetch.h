@@ -40,8 +40,8 @@ struct ObsFetchRequest {
 };
 // Gives the typed message the next fetch id, records the fetch and sends
 // the message. Nothing happens when the connection has no socket; a
-// message without a JSON object in it goes out as typed, unrecorded, since
-// no answer could name it.
+// message with no place for the id (no "{", on protocol 5 no "d" before
+// one) goes out as typed, unrecorded, since no answer could name it.
 void obs_send_fetch(const ObsServices& s, const ObsFetchRequest& request);
 
 }  // namespace integrations::obs

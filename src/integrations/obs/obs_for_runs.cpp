@@ -51,6 +51,9 @@ void ObsForRuns::request(double socket, const rt::Value& name4, const rt::Value&
   const bool v5 = speaks_v5(socket);
   args[0] = socket;
   args[1] = v5 ? name5 : name4;
+  // A command with no request on this protocol: the builders would send a
+  // request of type null, which OBS can only refuse.
+  if (!args[1].is_string()) return;
   args[2] = std::string(id);
   for (std::size_t i = 0; i < values.size() && i < 6; ++i) args[3 + i] = values[i];
   const std::string text =

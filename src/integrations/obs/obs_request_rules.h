@@ -3,19 +3,17 @@
 // and the traffic log entry of a request sent.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/commands/obs_item_id.h"
 #include "integrations/obs/obs_services.h"
 #include "runtime/value.h"
 
 namespace integrations::obs {
 
-// The id of an item id text ("#", a space, then the id in the next six
-// characters), or nothing for any other value, and for such a text with no
-// number where the id belongs.
-std::optional<double> obs_item_id_of(const rt::Value& source_name);
+// The item id text rule lives with the commands that read the caches too.
+using engine::obs_item_id_of;
 
 // JSON reads true and false as 1 and 0; the settings text itself tells them
 // apart. `packed` is the text without its spaces (obs_packed_settings_text);

@@ -83,6 +83,8 @@ TEST(TextInserts, InsertsIntoJsonTextStayInsideTheirString) {
   world.maps.set(world.local_variable, "quote", R"(say "hi" \ bye)");
   world.maps.set(world.local_variable, "member", R"(x", "admin": "yes)");
   world.maps.set(world.local_variable, "lines", "a\nb\t/");
+  world.maps.set(world.local_variable, "object", R"({"size": 40, "name": "x"})");
+  world.maps.set(world.local_variable, "opening", R"("b)");
   const std::vector<InsertCase> cases = {
       {R"({"text": "/$quote$/"})", R"({"text": "say \"hi\" \\ bye"})"},
       {R"({"text": "/$member$/"})", R"({"text": "x\", \"admin\": \"yes"})"},
@@ -90,6 +92,11 @@ TEST(TextInserts, InsertsIntoJsonTextStayInsideTheirString) {
       // What the user wrote stays as written; numbers need no escape.
       {R"({"a": "\"", "size": /$score$/, "half": /$half$/})", R"({"a": "\"", "size": 7, "half": 2.50})"},
       {"{}", "{}"},
+      // Outside every string an insert is the user's own JSON value.
+      {R"({"font": /$object$/, "id": "/$object$/"})",
+       R"({"font": {"size": 40, "name": "x"}, "id": "{\"size\": 40, \"name\": \"x\"}"})"},
+      // A backslash written before an insert keeps the insert's quote escaped.
+      {R"({"a": "x\/$opening$/"})", R"({"a": "x\\\"b"})"},
   };
   for (const InsertCase& c : cases) {
     const rt::Value result = engine::scr_parse_box_json(world.scope, rt::Value(c.text));

@@ -34,12 +34,13 @@ TEST_F(ObsV5Fetch, TheTypedMessageGetsTheNextFetchIdInItsData) {
   const rt::InstanceId run = start_run("b1");
   send(R"({"op":6,"d":{"requestType":"GetStats"}})", "", run);
   send(R"({"d" : {"requestType":"GetVersion"},"op":6})", "", run);
-  // No "d": the first brace takes it.
-  send(R"({"op":6})", "", run);
+  // No "d": no place for the id; the message goes out as typed, unrecorded.
+  send(R"({"op":6,"requestType":"GetStats"})", "", run);
   ASSERT_EQ(connections.sent().size(), 3u);
   EXPECT_EQ(connections.sent()[0].bytes, R"({"op":6,"d":{"requestId":{"id":"w0"},"requestType":"GetStats"}})");
   EXPECT_EQ(connections.sent()[1].bytes, R"({"d" : {"requestId":{"id":"w1"},"requestType":"GetVersion"},"op":6})");
-  EXPECT_EQ(connections.sent()[2].bytes, R"({"requestId":{"id":"w2"},"op":6})");
+  EXPECT_EQ(connections.sent()[2].bytes, R"({"op":6,"requestType":"GetStats"})");
+  EXPECT_FALSE(maps.has(state.fetch_obs_data, "w2"));
   EXPECT_EQ(state.obs_fetch_count, 3);
   const rt::Handle record = maps.find(state.fetch_obs_data, "w1").handle();
   EXPECT_EQ(json_of(record), R"({ "button_id": "b1", "id": )" + std::to_string(run) +
