@@ -133,6 +133,7 @@ struct MotionWorld {
   }
   std::int64_t sent() const { return counting.requests + socket.bytes; }
 
+  NoHandlers handlers;  // outlives the runtime, whose end ends the run
   rt::Runtime runtime;
   rt::ManualClock* clock = nullptr;
   core::CoreState core;
@@ -156,7 +157,6 @@ struct MotionWorld {
   engine::CommandServices services{runtime, alerts, core, input, programs};
   engine::CommandRegistry registry;
   std::unique_ptr<engine::TransitionEngine> engine;
-  NoHandlers handlers;
   engine::ObjActiveButton* run = nullptr;
   std::vector<rt::Handle> records;
 };
