@@ -64,10 +64,14 @@ class ObsMotionRequests : public ::testing::Test {
 TEST_F(ObsMotionRequests, AProtocol4VolumeInDecibelsSaysSoInEveryFrame) {
   open(net::ConnectionKind::Obs4);
   add({"OBS", 39, "Mic", -20, 15, now(), 1000, 0, 0, true});
-  EXPECT_EQ(end_step_after(0), std::vector<std::string>{
-                                   R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": -20.0, "useDecibel": true })"});
-  EXPECT_EQ(end_step_after(1000), std::vector<std::string>{
-                                      R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": -5.0, "useDecibel": true })"});
+  EXPECT_EQ(
+      end_step_after(0),
+      std::vector<std::string>{
+          R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": -20.0, "useDecibel": true })"});
+  EXPECT_EQ(
+      end_step_after(1000),
+      std::vector<std::string>{
+          R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": -5.0, "useDecibel": true })"});
   EXPECT_TRUE(world_.alerts.texts.empty());
 }
 
@@ -75,14 +79,23 @@ TEST_F(ObsMotionRequests, AProtocol4VolumeInDecibelsSaysSoInEveryFrame) {
 TEST_F(ObsMotionRequests, AnUnsetAxisNeverReachesProtocol4) {
   open(net::ConnectionKind::Obs4);
   add({"OBS", 23, "Main", "# 3", 111111, 10, 0, 10, now(), 100, 0, 111112.13, 11.13});
-  EXPECT_EQ(end_step_after(0), std::vector<std::string>{R"({ "request-type": "SetSceneItemProperties", "message-id": "z23", "scene-name": "Main", "item": { "id": 3.0 }, "position": { "y": 10.0 } })"});
-  EXPECT_EQ(end_step_after(100), std::vector<std::string>{R"({ "request-type": "SetSceneItemProperties", "message-id": "z23", "scene-name": "Main", "item": { "id": 3.0 }, "position": { "y": 20.0 } })"});
+  EXPECT_EQ(
+      end_step_after(0),
+      std::vector<std::string>{
+          R"({ "request-type": "SetSceneItemProperties", "message-id": "z23", "scene-name": "Main", "item": { "id": 3.0 }, "position": { "y": 10.0 } })"});
+  EXPECT_EQ(
+      end_step_after(100),
+      std::vector<std::string>{
+          R"({ "request-type": "SetSceneItemProperties", "message-id": "z23", "scene-name": "Main", "item": { "id": 3.0 }, "position": { "y": 20.0 } })"});
 }
 
 TEST_F(ObsMotionRequests, AnUnsetAxisNeverReachesProtocol5) {
   open(net::ConnectionKind::Obs5);
   add({"OBS", 23, "Main", "# 3", 111111, 10, 0, 10, now(), 100, 0, 111112.13, 11.13});
-  EXPECT_EQ(end_step_after(0), std::vector<std::string>{R"({ "op": 6, "d": { "requestType": "SetSceneItemTransform", "requestId": { "id": "z23" }, "requestData": { "sceneName": "Main", "sceneItemTransform": { "positionY": 10.0 }, "sceneItemId": 3.0 } } })"});
+  EXPECT_EQ(
+      end_step_after(0),
+      std::vector<std::string>{
+          R"({ "op": 6, "d": { "requestType": "SetSceneItemTransform", "requestId": { "id": "z23" }, "requestData": { "sceneName": "Main", "sceneItemTransform": { "positionY": 10.0 }, "sceneItemId": 3.0 } } })"});
 }
 
 }  // namespace
