@@ -95,6 +95,18 @@ class RealObsTest : public net_tests::NetworkTest {
     };
   }
   double socket_of(const char* name) { return runtime_.maps().find(world_.state.obs_connection_list, name).real(); }
+  // Connects "Studio" to the OBS with password "pw" and waits until OBS has
+  // identified it; its socket, or -1.
+  double identified_studio(const RealObs& obs) {
+    world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(obs.port()) +
+                          R"(, "protocol_type": "Auto", "nonblocking": false, "password": "pw"})");
+    connector_.scr_connect_obs("Studio");
+    const bool identified = frames_until([&] {
+      route();
+      return !identified_.empty();
+    });
+    return identified ? socket_of("Studio") : -1;
+  }
   std::vector<std::string> sent_on(double socket) {
     std::vector<std::string> sent;
     for (const test_support::SentMessage& m : world_.connections.sent())
@@ -163,15 +175,8 @@ TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
   if (!obs_installed()) GTEST_SKIP() << kNoObs;
   const RealObs obs("pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
-  const int port = obs.port();
-  world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
-                        R"(, "protocol_type": "Auto", "nonblocking": false, "password": "pw"})");
-  connector_.scr_connect_obs("Studio");
-  const double studio = socket_of("Studio");
-  ASSERT_TRUE(frames_until([&] {
-    route();
-    return !identified_.empty();
-  })) << "OBS did not identify the connection";
+  const double studio = identified_studio(obs);
+  ASSERT_GE(studio, 0) << "OBS did not identify the connection";
   const auto request = [&](std::vector<rt::Value> args) {
     integrations::obs::obs_send_text(world_.services(), studio,
                                      integrations::obs::OBSws5_protocol(world_.services(), args));
@@ -226,14 +231,8 @@ TEST_F(RealObsTest, MotionRequestsAreCarriedOutAndUnsetValuesKept) {
   if (!obs_installed()) GTEST_SKIP() << kNoObs;
   const RealObs obs("pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
-  world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(obs.port()) +
-                        R"(, "protocol_type": "Auto", "nonblocking": false, "password": "pw"})");
-  connector_.scr_connect_obs("Studio");
-  const double studio = socket_of("Studio");
-  ASSERT_TRUE(frames_until([&] {
-    route();
-    return !identified_.empty();
-  })) << "OBS did not identify the connection";
+  const double studio = identified_studio(obs);
+  ASSERT_GE(studio, 0) << "OBS did not identify the connection";
   world_.state.obs_services = std::make_unique<integrations::obs::ObsServices>(world_.services());
   integrations::obs::ObsForRuns for_runs(world_.state);
   ASSERT_EQ(for_runs.socket("Studio"), studio);
