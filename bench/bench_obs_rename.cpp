@@ -28,6 +28,7 @@
 #include "model/decks/decks.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
+#include "obs_bench.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -50,23 +51,8 @@ class NoAlerts final : public core::Alerts {
   void scr_alert(std::string_view) override {}
 };
 
-class NoDispatch final : public net::ReceiveDispatch {
- public:
-  void scr_data_behavior(double, std::string_view) override {}
-};
-
-// No button listens to OBS events here.
-class NoTriggers final : public engine::Triggers {
- public:
-  rt::InstanceId scr_trigger_button(const rt::Value&, rt::Handle, const rt::Value&, bool) override { return 0; }
-  bool run_going(const rt::Value&) const override { return false; }
-  void end_all_runs() override {}
-  void scr_trigger_system(engine::TriggerType, rt::Handle event_map, const rt::Value&) override {
-    runtime_->maps().destroy(event_map);
-  }
-  void keep_commands_of_runs() override {}
-  rt::Runtime* runtime_ = nullptr;
-};
+using bench_support::NoDispatch;
+using bench_support::NoTriggers;
 
 class CountedSaves final : public model::DeckNotices {
  public:
@@ -83,7 +69,7 @@ struct RenameWorld {
   NoDispatch dispatch;
   rt::Handle twitch_connection = rt::kNoHandle;
   net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch, twitch_connection, "", ""}};
-  NoTriggers triggers;
+  NoTriggers triggers{runtime};
   model::Decks decks;
   rt::Handle global_variable = rt::kNoHandle;
   rt::Handle waiting_connection = rt::kNoHandle;
@@ -108,7 +94,6 @@ struct RenameWorld {
     runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
     runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
     core.kv_lan_default = core::src_lan_default();
-    triggers.runtime_ = &runtime;
     decks.command_list = model::scr_command_list(runtime, core);
     decks.crc_list = maps.create();
     decks.main_json = make_decks();

@@ -24,6 +24,7 @@ class RecordingObs final : public engine::RunObs {
     rt::Value name5;
     std::string id;
     std::vector<rt::Value> values;  // d0, d1, ... as passed
+    bool v5 = false;                // the socket's protocol when it was sent
   };
   struct Fetch {
     rt::Value connection;
@@ -54,7 +55,7 @@ class RecordingObs final : public engine::RunObs {
   }
   void request(double socket, const rt::Value& name4, const rt::Value& name5, std::string_view id,
                std::span<const rt::Value> values) override {
-    requests.push_back({socket, name4, name5, std::string(id), {values.begin(), values.end()}});
+    requests.push_back({socket, name4, name5, std::string(id), {values.begin(), values.end()}, speaks_v5(socket)});
   }
   void send_text(double socket, std::string_view text) override { texts.emplace_back(socket, std::string(text)); }
   void send_fetch(const rt::Value& connection, const std::string& text, const std::string& fetch,

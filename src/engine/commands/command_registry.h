@@ -93,6 +93,8 @@ void register_http_commands(CommandRegistry& registry);
 // commands_obs.cpp: OBS requests, packets, the event subscription, the
 // connection's caches and the trigger's data; it registers two families.
 void register_obs_commands(CommandRegistry& registry);
+// commands_obs_motions.cpp: the OBS motions, moved on by the run's end step.
+void register_obs_motion_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

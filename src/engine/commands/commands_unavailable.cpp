@@ -14,14 +14,12 @@ namespace engine {
 
 namespace {
 
-constexpr int kObsMotions[] = {23, 38, 39, 40, 41, 42, 67, 145};
 constexpr int kExtensions[] = {0, 193};
 constexpr int kTwitch[] = {105, 148, 149, 150, 151, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
                            181, 182, 183, 184, 185, 186, 187, 188, 229, 230, 231, 240, 241};
 constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
-    {"OBS motions", kObsMotions},
     {"extensions", kExtensions},
     {"Twitch", kTwitch},
     {"YouTube", kYouTube},

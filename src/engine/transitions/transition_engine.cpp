@@ -1,9 +1,11 @@
 #include "engine/transitions/transition_engine.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/commands/command_services.h"
 #include "engine/runs/obj_active_button.h"
+#include "engine/transitions/obs_motions.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -45,15 +47,15 @@ double scr_transition(double start, double duration, double now, double smooth) 
 const TransitionEngine::KindEntry TransitionEngine::kKinds[] = {
     {3, &TransitionEngine::key_hold},
     {19, &TransitionEngine::variable_transition},
-    {23, &TransitionEngine::motion_not_available},
-    {38, &TransitionEngine::motion_not_available},
-    {39, &TransitionEngine::motion_not_available},
-    {40, &TransitionEngine::motion_not_available},
-    {41, &TransitionEngine::motion_not_available},
-    {42, &TransitionEngine::motion_not_available},
-    {67, &TransitionEngine::motion_not_available},
+    {23, &TransitionEngine::motion},
+    {38, &TransitionEngine::motion},
+    {39, &TransitionEngine::motion},
+    {40, &TransitionEngine::motion},
+    {41, &TransitionEngine::motion},
+    {42, &TransitionEngine::motion},
+    {67, &TransitionEngine::motion},
     {137, &TransitionEngine::overtime},
-    {145, &TransitionEngine::motion_not_available},
+    {145, &TransitionEngine::motion},
     {155, &TransitionEngine::mouse_hold},
 };
 
@@ -84,13 +86,13 @@ void TransitionEngine::end_step(ObjActiveButton& run) {
   if (finished) run.destroy();
 }
 
-bool TransitionEngine::key_hold(const rt::Array& entry, double now) {
+bool TransitionEngine::key_hold(rt::Array& entry, double now) {
   if (now < number(entry, 3)) return false;
   release_hold(entry, input_);
   return true;
 }
 
-bool TransitionEngine::variable_transition(const rt::Array& entry, double now) {
+bool TransitionEngine::variable_transition(rt::Array& entry, double now) {
   rt::MapStore& maps = runtime_.maps();
   const rt::Handle target = at(entry, 8).handle();
   if (!maps.exists(target)) return true;
@@ -117,14 +119,21 @@ bool TransitionEngine::variable_transition(const rt::Array& entry, double now) {
   return !going;
 }
 
-bool TransitionEngine::overtime(const rt::Array& entry, double now) { return number(entry, 2) <= now; }
+bool TransitionEngine::overtime(rt::Array& entry, double now) { return number(entry, 2) <= now; }
 
-bool TransitionEngine::mouse_hold(const rt::Array& entry, double now) {
+bool TransitionEngine::mouse_hold(rt::Array& entry, double now) {
   if (!(now > number(entry, 3))) return false;
   release_hold(entry, input_);
   return true;
 }
 
-bool TransitionEngine::motion_not_available(const rt::Array& /*entry*/, double /*now*/) { return true; }
+bool TransitionEngine::motion(rt::Array& entry, double now) {
+  if (obs_ == nullptr) return true;
+  // Looked up by name in every frame: a connection closed and opened again
+  // between two frames goes on over its new socket.
+  const std::optional<double> socket = obs_->socket(at(entry, obs_motion::kConnection));
+  if (!socket) return true;
+  return obs_motion::advance(*obs_, *socket, entry, now);
+}
 
 }  // namespace engine

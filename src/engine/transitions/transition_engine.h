@@ -40,19 +40,20 @@ class TransitionEngine {
 
  private:
   // Each kind returns true when its entry is finished and leaves the list.
-  using Kind = bool (TransitionEngine::*)(const rt::Array& entry, double now);
+  using Kind = bool (TransitionEngine::*)(rt::Array& entry, double now);
   struct KindEntry {
     int type;
     Kind advance;
   };
   static const KindEntry kKinds[];
 
-  bool key_hold(const rt::Array& entry, double now);
-  bool variable_transition(const rt::Array& entry, double now);
-  bool overtime(const rt::Array& entry, double now);
-  bool mouse_hold(const rt::Array& entry, double now);
-  // The OBS motions come later; with nothing to drive, an entry leaves.
-  bool motion_not_available(const rt::Array& entry, double now);
+  bool key_hold(rt::Array& entry, double now);
+  bool variable_transition(rt::Array& entry, double now);
+  bool overtime(rt::Array& entry, double now);
+  bool mouse_hold(rt::Array& entry, double now);
+  // An OBS motion whose connection is not open (or no connections at all)
+  // leaves without a word.
+  bool motion(rt::Array& entry, double now);
 
   rt::Runtime& runtime_;
   RunInput& input_;

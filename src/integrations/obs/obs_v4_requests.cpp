@@ -92,10 +92,14 @@ void add_scene_item(V4Request& r) {
 
 void create_scene(V4Request& r) { r.set("sceneName", r.arg(2)); }
 
+// With "Use dB" the volume is decibels, which OBS reads as such when told;
+// only a multiplier is expected to lie between 0 and 1.
 void set_volume(V4Request& r) {
   r.set("source", r.arg(2));
-  check_volume(r);
+  const bool decibels = obs_v4_truth(r.arg(4));
+  if (!decibels) check_volume(r);
   r.set("volume", r.arg(3));
+  if (decibels) r.set("useDecibel", true);
 }
 
 void get_volume(V4Request& r) { r.set("source", r.arg(2)); }

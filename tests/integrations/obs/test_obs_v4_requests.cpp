@@ -207,7 +207,7 @@ TEST_F(ObsV4RequestTest, AVolumeOutsideZeroToOneIsToldButSent) {
   };
   for (const VolumeCase& c : cases) {
     world_.alerts.texts.clear();
-    const rt::Handle sent = rt::json::decode(runtime_, build({"SetVolume", "z39", "Mic", c.volume, 1}));
+    const rt::Handle sent = rt::json::decode(runtime_, build({"SetVolume", "z39", "Mic", c.volume, 0}));
     const Value volume = runtime_.maps().find(sent, "volume");
     runtime_.maps().destroy(sent);
     if (c.volume.is_undefined()) {
@@ -226,6 +226,29 @@ TEST_F(ObsV4RequestTest, AVolumeOutsideZeroToOneIsToldButSent) {
       EXPECT_TRUE(world_.alerts.texts.empty()) << c.volume.to_text();
     }
   }
+}
+
+TEST_F(ObsV4RequestTest, AVolumeInDecibelsSaysSoAndIsNotTold) {
+  expect_all({
+      {{"SetVolume", "z39", "Mic", -20, true},
+       R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": -20.0, "useDecibel": true })"},
+      {{"SetVolume", "z39", "Mic", 6, "1"},
+       R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": 6.0, "useDecibel": true })"},
+      {{"SetVolume", "z39", "Mic", 0.5, 0.4},
+       R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": 0.5 })"},
+      {{"SetVolume", "z39", "Mic", 0.5},
+       R"({ "request-type": "SetVolume", "message-id": "z39", "source": "Mic", "volume": 0.5 })"},
+  });
+  EXPECT_TRUE(world_.alerts.texts.empty());
+}
+
+TEST_F(ObsV4RequestTest, ARotationGoesOutAsComputed) {
+  expect_all({
+      {{"rotation", "z41", "", "Cam", 400},
+       R"({ "request-type": "SetSceneItemProperties", "message-id": "z41", "item": { "name": "Cam" }, "rotation": 400.0 })"},
+      {{"rotation", "z41", "", "Cam", -30},
+       R"({ "request-type": "SetSceneItemProperties", "message-id": "z41", "item": { "name": "Cam" }, "rotation": -30.0 })"},
+  });
 }
 
 TEST_F(ObsV4RequestTest, TheRequestLogGetsOneEntryPerRequestWhileItIsOn) {

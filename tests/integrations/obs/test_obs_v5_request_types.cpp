@@ -87,6 +87,27 @@ TEST_F(ObsV5RequestTypeTest, TransformsSendOnlyWhatTheyChange) {
   });
 }
 
+TEST_F(ObsV5RequestTypeTest, MarkedPositionsScalesAndCropsStayOut) {
+  const auto transform = [](const std::string& id, const std::string& members) {
+    return batch("Main", "Cam",
+                 R"({ "requestType": "SetSceneItemTransform", "requestId": { "id": ")" + id +
+                     R"(" }, "requestData": { "sceneName": "Main", "sceneItemTransform": )" +
+                     (members.empty() ? "{ }" : "{ " + members + " }") +
+                     R"( }, "inputVariables": { "sceneItemId": "scitID" } })");
+  };
+  expect_all({
+      // The motions mark an axis or side whose start was left empty.
+      {{kSocket, "SetSceneItemTransform", "z23", "Main", "Cam", 111111, 20}, transform("z23", R"("positionY": 20.0)")},
+      {{kSocket, "SetSceneItemTransform", "z67", "Main", "Cam", -4, 100000}, transform("z67", R"("positionX": -4.0)")},
+      {{kSocket, "scale", "z38", "Main", "Cam", 111111, 111111}, transform("z38", "")},
+      {{kSocket, "cropping", "z145", "Main", "Cam", 100000, 5, "100000px", 99999.5},
+       transform("z145", R"("cropTop": 5.0, "cropBottom": 99999.5)")},
+      {{kSocket, "cropping", "z145", "Main", "Cam", 100000, 100000, 100000, 100000}, transform("z145", "")},
+      // A text counts by its whole number.
+      {{kSocket, "scale", "z38", "Main", "Cam", "99999.9", 1}, transform("z38", R"("scaleX": "99999.9", "scaleY": 1.0)")},
+  });
+}
+
 TEST_F(ObsV5RequestTypeTest, VisibilityIsABoolean) {
   const auto visible = [](const char* value) {
     return batch(
