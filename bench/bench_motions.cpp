@@ -64,7 +64,8 @@ class CountingObs final : public engine::RunObs {
  public:
   std::optional<double> socket(const rt::Value&) const override { return kSocket; }
   bool speaks_v5(double) const override { return false; }
-  void request(double, const rt::Value&, const rt::Value&, std::string_view, std::span<const rt::Value> values) override {
+  void request(double, const rt::Value&, const rt::Value&, std::string_view,
+               std::span<const rt::Value> values) override {
     requests += values.size() > 0 ? 1 : 0;
   }
   void send_text(double, std::string_view) override {}
@@ -106,9 +107,9 @@ struct MotionWorld {
       socket.add_record(kSocket, protocol == 5 ? net::ConnectionKind::Obs5 : net::ConnectionKind::Obs4);
       maps.set(state.obs_connection_list, "OBS", kSocket);
       maps.set(state.obs_connection_list, kSocket, "OBS");
-      state.obs_services = std::make_unique<integrations::obs::ObsServices>(integrations::obs::ObsServices{
-          runtime, core, alerts, timers, socket, ws_client, triggers, decks, global_variable, waiting_connection,
-          state, settings});
+      state.obs_services = std::make_unique<integrations::obs::ObsServices>(
+          integrations::obs::ObsServices{runtime, core, alerts, timers, socket, ws_client, triggers, decks,
+                                         global_variable, waiting_connection, state, settings});
       for_runs = std::make_unique<integrations::obs::ObsForRuns>(state);
     }
     obs = protocol == 0 ? static_cast<engine::RunObs*>(&counting) : for_runs.get();
@@ -133,6 +134,7 @@ struct MotionWorld {
   }
   std::int64_t sent() const { return counting.requests + socket.bytes; }
 
+  NoHandlers handlers;  // outlives the runtime, whose end ends the run
   rt::Runtime runtime;
   rt::ManualClock* clock = nullptr;
   core::CoreState core;
@@ -156,7 +158,6 @@ struct MotionWorld {
   engine::CommandServices services{runtime, alerts, core, input, programs};
   engine::CommandRegistry registry;
   std::unique_ptr<engine::TransitionEngine> engine;
-  NoHandlers handlers;
   engine::ObjActiveButton* run = nullptr;
   std::vector<rt::Handle> records;
 };

@@ -32,9 +32,7 @@ double motion_number(const rt::Value& value) {
 }
 
 // End minus start; an end box left empty keeps the start.
-double change_to(const rt::Value& end, double start) {
-  return end.is_undefined() ? 0 : motion_number(end) - start;
-}
+double change_to(const rt::Value& end, double start) { return end.is_undefined() ? 0 : motion_number(end) - start; }
 
 double motion_clock(const CommandCall& call) { return static_cast<double>(call.services.clock()); }
 

@@ -7,6 +7,7 @@
 
 #include "engine/commands/command_services.h"
 #include "engine/transitions/transition_engine.h"
+#include "model/catalogue/command_types.h"
 
 namespace engine::obs_motion {
 
@@ -47,10 +48,11 @@ constexpr Request kFilterSettingRequest{"motionfilter", "motionfilter", "z42"};
 constexpr Request kCropRequest{"cropping", "cropping", "z145"};
 
 void send(RunObs& obs, double socket, const Request& request, std::initializer_list<rt::Value> values) {
-  obs.request(socket, request.name4, request.name5, request.id, std::span<const rt::Value>(values.begin(), values.size()));
+  obs.request(socket, request.name4, request.name5, request.id,
+              std::span<const rt::Value>(values.begin(), values.size()));
 }
 
-// The eased progress while the motion runs; nothing once its time is over.
+// True with the eased progress while the motion runs; false once its time is over.
 // The end test comes first, so a duration of 0 or less never divides.
 bool running(const rt::Array& entry, std::size_t start_time, std::size_t duration, std::size_t smooth, double now,
              double& eased) {
@@ -142,7 +144,8 @@ bool crop(RunObs& obs, double socket, rt::Array& entry, double now) {
   const bool going = running(entry, E::kStartTime, E::kDuration, E::kSmooth, now, e);
   std::array<double, 4> sides{};
   for (std::size_t n = 0; n < 4; ++n) sides[n] = real_at(entry, E::kStarts + n) + real_at(entry, E::kChanges + n) * e;
-  send(obs, socket, kCropRequest, {element(entry, E::kScene), element(entry, E::kSource), sides[0], sides[1], sides[2], sides[3]});
+  send(obs, socket, kCropRequest,
+       {element(entry, E::kScene), element(entry, E::kSource), sides[0], sides[1], sides[2], sides[3]});
   return !going;
 }
 
@@ -163,16 +166,26 @@ double point_direction(double dx, double dy) {
 }
 
 bool advance(RunObs& obs, double socket, rt::Array& entry, double now) {
-  switch (static_cast<int>(std::lround(real_at(entry, kType)))) {
-    case 23: return position(obs, socket, entry, now);
-    case 38: return scale(obs, socket, entry, now);
-    case 39: return one_value(obs, socket, entry, now, kVolumeEntry, kVolumeRequest, true);
-    case 40: return one_value(obs, socket, entry, now, kAlphaFilterEntry, kAlphaFilterRequest);
-    case 41: return one_value(obs, socket, entry, now, kRotationEntry, kRotationRequest);
-    case 42: return one_value(obs, socket, entry, now, kFilterSettingEntry, kFilterSettingRequest);
-    case 67: return curve(obs, socket, entry, now);
-    case 145: return crop(obs, socket, entry, now);
-    default: return true;
+  using model::CommandType;
+  switch (static_cast<CommandType>(std::lround(real_at(entry, kType)))) {
+    case CommandType::MotionSourcePosition:
+      return position(obs, socket, entry, now);
+    case CommandType::MotionSourceScale:
+      return scale(obs, socket, entry, now);
+    case CommandType::MotionSourceVolume:
+      return one_value(obs, socket, entry, now, kVolumeEntry, kVolumeRequest, true);
+    case CommandType::MotionAlphaFilter:
+      return one_value(obs, socket, entry, now, kAlphaFilterEntry, kAlphaFilterRequest);
+    case CommandType::MotionSourceRotation:
+      return one_value(obs, socket, entry, now, kRotationEntry, kRotationRequest);
+    case CommandType::MotionFilterSettings:
+      return one_value(obs, socket, entry, now, kFilterSettingEntry, kFilterSettingRequest);
+    case CommandType::MotionPositionCurve:
+      return curve(obs, socket, entry, now);
+    case CommandType::MotionChangeCropping:
+      return crop(obs, socket, entry, now);
+    default:
+      return true;
   }
 }
 

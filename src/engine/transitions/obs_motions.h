@@ -57,9 +57,9 @@ inline constexpr ValueEntry kFilterSettingEntry{5, 10};
 
 // Position Curve (67).
 struct CurveEntry {
-  static constexpr std::size_t kXStart = 2, kYStart = 3, kRadius = 4, kChordDirection = 5, kCurve = 6,
-                               kDuration = 7, kStartTime = 8, kXEnd = 9, kYEnd = 10, kScene = 11, kSource = 12,
-                               kSmooth = 13, kSize = 14;
+  static constexpr std::size_t kXStart = 2, kYStart = 3, kRadius = 4, kChordDirection = 5, kCurve = 6, kDuration = 7,
+                               kStartTime = 8, kXEnd = 9, kYEnd = 10, kScene = 11, kSource = 12, kSmooth = 13,
+                               kSize = 14;
 };
 
 // Change Cropping (145): left, top, right, bottom from each first position.

@@ -78,44 +78,60 @@ TEST_F(ObsMotions, EachKindSendsItsValuesEveryFrameThenTheEndOnce) {
   const std::vector<MotionCase> cases{
       {"position, whole numbers",
        R"("cmd": 23, "b0": "Main", "b1": "Cam", "b2": "0", "b3": "0", "b4": "100", "b5": "-7", "b6": "1000", "v0": 0)",
-       "SetSceneItemProperties", "SetSceneItemTransform", "z23",
+       "SetSceneItemProperties",
+       "SetSceneItemTransform",
+       "z23",
        {{0, {"Main", "Cam", 0, 0}},
         {250, {"Main", "Cam", 25, -2}},
         {500, {"Main", "Cam", 50, -4}},  // -3.5 goes to the even -4
         {1000, {"Main", "Cam", 100, -7}}}},
       {"curve, whole numbers",
        R"("cmd": 67, "b0": "Main", "b1": "Cam", "b2": "0", "b3": "0", "b4": "100", "b5": "0", "b6": "100", "b7": "1000", "v0": 0)",
-       "SetSceneItemProperties", "SetSceneItemTransform", "z67",
+       "SetSceneItemProperties",
+       "SetSceneItemTransform",
+       "z67",
        {{0, {"Main", "Cam", 0, 0}},
         {250, {"Main", "Cam", 15, -35}},
         {500, {"Main", "Cam", 50, -50}},
         {1000, {"Main", "Cam", 100, 0}}}},
       {"scale keeps fractions",
        R"("cmd": 38, "b0": "Main", "b1": "Cam", "b2": "1", "b3": "1", "b4": "2", "b5": "3", "b6": "1000", "v0": 0)",
-       "scale", "scale", "z38",
+       "scale",
+       "scale",
+       "z38",
        {{0, {"Main", "Cam", 1, 1}},
         {250, {"Main", "Cam", 1.25, 1.5}},
         {500, {"Main", "Cam", 1.5, 2}},
         {1000, {"Main", "Cam", 2, 3}}}},
       {"volume, In, with Use dB passed on",
        R"("cmd": 39, "b0": "Mic", "b1": "0", "b2": "1", "b3": "1000", "v0": 2, "v1": true)",
-       "SetVolume", "SetInputVolume", "z39",
+       "SetVolume",
+       "SetInputVolume",
+       "z39",
        {{0, {"Mic", 0, true}}, {250, {"Mic", 0.07612, true}}, {500, {"Mic", 0.29289, true}}, {1000, {"Mic", 1, true}}}},
       {"alpha filter",
        R"("cmd": 40, "b0": "Cam", "b1": "Color", "b2": "100", "b3": "0", "b4": "1000", "v0": 0)",
-       "alphafilter", "alphafilter", "z40",
+       "alphafilter",
+       "alphafilter",
+       "z40",
        {{0, {"Cam", "Color", 100}}, {250, {"Cam", "Color", 75}}, {1000, {"Cam", "Color", 0}}}},
       {"rotation past a full turn",
        R"("cmd": 41, "b0": "Main", "b1": "# 12", "b2": "0", "b3": "400", "b4": "1000", "v0": 0)",
-       "rotation", "rotation", "z41",
+       "rotation",
+       "rotation",
+       "z41",
        {{0, {"Main", "# 12", 0}}, {500, {"Main", "# 12", 200}}, {1000, {"Main", "# 12", 400}}}},
       {"filter setting",
        R"("cmd": 42, "b0": "Cam", "b1": "Blur", "b2": "size", "b3": "2", "b4": "12", "b5": "1000", "v0": 0)",
-       "motionfilter", "motionfilter", "z42",
+       "motionfilter",
+       "motionfilter",
+       "z42",
        {{0, {"Cam", "Blur", "size", 2}}, {250, {"Cam", "Blur", "size", 4.5}}, {1000, {"Cam", "Blur", "size", 12}}}},
       {"cropping, unrounded, an empty start left at the marker",
        R"("cmd": 145, "b0": "Main", "b1": "Cam", "b2": "10", "b3": "", "b4": "0", "b5": "0", "b6": "30", "b7": "50", "b8": "20", "b9": "40", "b10": "1000", "v0": 0)",
-       "cropping", "cropping", "z145",
+       "cropping",
+       "cropping",
+       "z145",
        {{0, {"Main", "Cam", 10, 100000, 0, 0}},
         {250, {"Main", "Cam", 15, 100000, 5, 10}},
         {333, {"Main", "Cam", 16.66, 100000, 6.66, 13.32}},
@@ -152,14 +168,16 @@ TEST_F(ObsMotions, APositionSendsOnlyWhenItsWholePairChangesAndAlwaysItsEnd) {
     obs.clear_logs();
   }
   // 0.5 and 2.5 go to the even neighbours 0 and 2, 1.5 to 2.
-  EXPECT_THAT(sent_x, ::testing::ElementsAre(std::pair<std::int64_t, double>{0, 0}, std::pair<std::int64_t, double>{600, 1},
-                                             std::pair<std::int64_t, double>{1500, 2}, std::pair<std::int64_t, double>{2600, 3},
-                                             std::pair<std::int64_t, double>{3000, 3}));
+  EXPECT_THAT(sent_x,
+              ::testing::ElementsAre(std::pair<std::int64_t, double>{0, 0}, std::pair<std::int64_t, double>{600, 1},
+                                     std::pair<std::int64_t, double>{1500, 2}, std::pair<std::int64_t, double>{2600, 3},
+                                     std::pair<std::int64_t, double>{3000, 3}));
   EXPECT_EQ(run_count(), 0u);
 }
 
 TEST_F(ObsMotions, APositionAtRestSendsItsStartAndItsEndOnly) {
-  start(R"("cmd": 23, "b0": "Main", "b1": "Cam", "b2": "", "b3": "40", "b4": "100.6", "b5": "40", "b6": "500", "v0": 3)");
+  start(
+      R"("cmd": 23, "b0": "Main", "b1": "Cam", "b2": "", "b3": "40", "b4": "100.6", "b5": "40", "b6": "500", "v0": 3)");
   frames(40, 16);  // past the end
   ASSERT_EQ(obs.requests.size(), 2u);
   // An empty start leaves that axis at the marker the builders leave out.
@@ -168,7 +186,8 @@ TEST_F(ObsMotions, APositionAtRestSendsItsStartAndItsEndOnly) {
 }
 
 TEST_F(ObsMotions, TheLastPositionKeepsItsFraction) {
-  start(R"("cmd": 23, "b0": "Main", "b1": "Cam", "b2": "0", "b3": "0", "b4": "100.6", "b5": "0.5", "b6": "100", "v0": 0)");
+  start(
+      R"("cmd": 23, "b0": "Main", "b1": "Cam", "b2": "0", "b3": "0", "b4": "100.6", "b5": "0.5", "b6": "100", "v0": 0)");
   frame_at(50);
   frame_at(100);
   ASSERT_EQ(obs.requests.size(), 3u);
@@ -178,7 +197,8 @@ TEST_F(ObsMotions, TheLastPositionKeepsItsFraction) {
 
 TEST_F(ObsMotions, ADurationOfZeroOrLessSendsTheEndInTheCommandsFrame) {
   const std::vector<std::pair<std::string, std::vector<Value>>> cases{
-      {R"("cmd": 23, "b0": "S", "b1": "C", "b2": "1", "b3": "2", "b4": "3.5", "b5": "4", "b6": "0")", {"S", "C", 3.5, 4}},
+      {R"("cmd": 23, "b0": "S", "b1": "C", "b2": "1", "b3": "2", "b4": "3.5", "b5": "4", "b6": "0")",
+       {"S", "C", 3.5, 4}},
       {R"("cmd": 38, "b0": "S", "b1": "C", "b2": "1", "b3": "2", "b4": "3", "b5": "4", "b6": "-10")", {"S", "C", 3, 4}},
       {R"("cmd": 39, "b0": "Mic", "b1": "0", "b2": "0.7", "b3": "", "v1": false)", {"Mic", 0.7, false}},
       {R"("cmd": 40, "b0": "S", "b1": "F", "b2": "0", "b3": "50", "b4": "0")", {"S", "F", 50}},
@@ -198,7 +218,8 @@ TEST_F(ObsMotions, ADurationOfZeroOrLessSendsTheEndInTheCommandsFrame) {
 }
 
 TEST_F(ObsMotions, ACurveRunsAtLeastOneMillisecond) {
-  start(R"("cmd": 67, "b0": "S", "b1": "C", "b2": "10", "b3": "20", "b4": "100.5", "b5": "101.5", "b6": "50", "b7": "0")");
+  start(
+      R"("cmd": 67, "b0": "S", "b1": "C", "b2": "10", "b3": "20", "b4": "100.5", "b5": "101.5", "b6": "50", "b7": "0")");
   ASSERT_EQ(obs.requests.size(), 1u);
   expect_values(obs.requests[0], {"S", "C", 10, 20});
   frame_after(1);
@@ -211,7 +232,7 @@ TEST_F(ObsMotions, ACurveBulgesLeftOfItsWayForAPositiveCurve) {
   struct CurveCase {
     const char* from_to;  // "b2" .. "b5"
     const char* curve;
-    double x, y;          // halfway
+    double x, y;  // halfway
   };
   const CurveCase cases[] = {
       {R"("b2": "0", "b3": "0", "b4": "100", "b5": "0")", "100", 50, -50},
@@ -224,7 +245,8 @@ TEST_F(ObsMotions, ACurveBulgesLeftOfItsWayForAPositiveCurve) {
   for (const CurveCase& c : cases) {
     SCOPED_TRACE(std::string(c.from_to) + " " + c.curve);
     obs.clear_logs();
-    start(R"("cmd": 67, "b0": "S", "b1": "C", "b7": "1000", )" + std::string(c.from_to) + R"(, "b6": ")" + c.curve + "\"");
+    start(R"("cmd": 67, "b0": "S", "b1": "C", "b7": "1000", )" + std::string(c.from_to) + R"(, "b6": ")" + c.curve +
+          "\"");
     frame_at(500);
     ASSERT_EQ(obs.requests.size(), 2u);
     expect_values(obs.requests[1], {"S", "C", c.x, c.y});
@@ -240,8 +262,9 @@ TEST_F(ObsMotions, AConnectionThatIsNotOpenEndsTheMotionSilently) {
 }
 
 TEST_F(ObsMotions, AConnectionClosedMidwayEndsTheMotionForGood) {
-  add_button("m", {R"("obsid": "OBS", "ms": 0, "cmd": 39, "b0": "Mic", "b1": "0", "b2": "1", "b3": "1000")",
-                   R"("obsid": "OBS", "ms": 0, "cmd": 40, "b0": "S", "b1": "F", "b2": "0", "b3": "1", "b4": "1000")"},
+  add_button("m",
+             {R"("obsid": "OBS", "ms": 0, "cmd": 39, "b0": "Mic", "b1": "0", "b2": "1", "b3": "1000")",
+              R"("obsid": "OBS", "ms": 0, "cmd": 40, "b0": "S", "b1": "F", "b2": "0", "b3": "1", "b4": "1000")"},
              R"("persistent": false)");
   press("m");
   frame_after(1);
@@ -270,8 +293,9 @@ TEST_F(ObsMotions, TheSocketAndItsProtocolAreLookedUpInEveryFrame) {
 }
 
 TEST_F(ObsMotions, MotionsOfOneRunSendInListOrderAndKeepItRunning) {
-  add_button("m", {R"("obsid": "OBS", "ms": 0, "cmd": 41, "b0": "S", "b1": "A", "b2": "0", "b3": "90", "b4": "200")",
-                   R"("obsid": "OBS", "ms": 0, "cmd": 41, "b0": "S", "b1": "B", "b2": "0", "b3": "90", "b4": "100")"},
+  add_button("m",
+             {R"("obsid": "OBS", "ms": 0, "cmd": 41, "b0": "S", "b1": "A", "b2": "0", "b3": "90", "b4": "200")",
+              R"("obsid": "OBS", "ms": 0, "cmd": 41, "b0": "S", "b1": "B", "b2": "0", "b3": "90", "b4": "100")"},
              R"("persistent": false)");
   press("m");
   frame_after(1);

@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/transitions/obs_motions.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
+#include "integrations/obs/obs_for_runs.h"
 #include "integrations/obs/obs_v5_cache.h"
 #include "net/sockets/connections.h"
 #include "obs_world.h"
@@ -93,6 +95,18 @@ class RealObsTest : public net_tests::NetworkTest {
     };
   }
   double socket_of(const char* name) { return runtime_.maps().find(world_.state.obs_connection_list, name).real(); }
+  // Connects "Studio" to the OBS with password "pw" and waits until OBS has
+  // identified it; its socket, or -1.
+  double identified_studio(const RealObs& obs) {
+    world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(obs.port()) +
+                          R"(, "protocol_type": "Auto", "nonblocking": false, "password": "pw"})");
+    connector_.scr_connect_obs("Studio");
+    const bool identified = frames_until([&] {
+      route();
+      return !identified_.empty();
+    });
+    return identified ? socket_of("Studio") : -1;
+  }
   std::vector<std::string> sent_on(double socket) {
     std::vector<std::string> sent;
     for (const test_support::SentMessage& m : world_.connections.sent())
@@ -161,15 +175,8 @@ TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
   if (!obs_installed()) GTEST_SKIP() << kNoObs;
   const RealObs obs("pw");
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
-  const int port = obs.port();
-  world_.add_connection(R"({"name": "Studio", "ip": "127.0.0.1", "port": )" + std::to_string(port) +
-                        R"(, "protocol_type": "Auto", "nonblocking": false, "password": "pw"})");
-  connector_.scr_connect_obs("Studio");
-  const double studio = socket_of("Studio");
-  ASSERT_TRUE(frames_until([&] {
-    route();
-    return !identified_.empty();
-  })) << "OBS did not identify the connection";
+  const double studio = identified_studio(obs);
+  ASSERT_GE(studio, 0) << "OBS did not identify the connection";
   const auto request = [&](std::vector<rt::Value> args) {
     integrations::obs::obs_send_text(world_.services(), studio,
                                      integrations::obs::OBSws5_protocol(world_.services(), args));
@@ -215,6 +222,75 @@ TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
   ASSERT_TRUE(transform.is_struct()) << rt::json::encode_value(answers[4]);
   EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleX").real(), 2);
   EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleY").real(), 0.5);
+  EXPECT_EQ(world_.alerts.texts, std::vector<std::string>{});
+}
+
+// The motions' last requests, through the program's own RunObs: OBS takes
+// them, and an axis or side whose start was left empty keeps its value.
+TEST_F(RealObsTest, MotionRequestsAreCarriedOutAndUnsetValuesKept) {
+  if (!obs_installed()) GTEST_SKIP() << kNoObs;
+  const RealObs obs("pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  const double studio = identified_studio(obs);
+  ASSERT_GE(studio, 0) << "OBS did not identify the connection";
+  world_.state.obs_services = std::make_unique<integrations::obs::ObsServices>(world_.services());
+  integrations::obs::ObsForRuns for_runs(world_.state);
+  ASSERT_EQ(for_runs.socket("Studio"), studio);
+
+  // Each lasts 0 ms, so its one pass sends the end values.
+  std::vector<rt::Array> motions{
+      {"Studio", 23, "Scene B", "Overlay Box", 111111, 500, 0, 140, 0, 0, 0, 111112.13, 501.13},
+      {"Studio", 38, "Scene B", "Overlay Box", 1, 111111, 0.5, 0, 0, 0, 0},
+      {"Studio", 41, "Scene B", "# 3", 0, 400, 0, 0, 0},
+      {"Studio", 145, "Scene B", "Overlay Box", 100000, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0},
+      {"Studio", 39, "Music", -120, 114, 0, 0, 0, 0, true},
+  };
+  // One at a time: OBS runs batches on worker threads, and two that change
+  // one item at once may undo each other's change.
+  std::vector<rt::Value> answers;
+  const auto answered = [&](std::size_t count) {
+    return frames_until([&] {
+      route();
+      answers = answers_on(world_, studio);
+      return answers.size() >= count;
+    });
+  };
+  for (rt::Array& motion : motions) {
+    EXPECT_TRUE(engine::obs_motion::advance(for_runs, studio, motion, 1000)) << motion[1].real();
+    ASSERT_TRUE(answered(answers.size() + 1)) << "OBS did not answer motion " << motion[1].real();
+  }
+  const auto request = [&](std::vector<rt::Value> args) {
+    integrations::obs::obs_send_text(world_.services(), studio,
+                                     integrations::obs::OBSws5_protocol(world_.services(), args));
+  };
+  request({"", "GetSceneItemTransform", "t", "Scene B", 3, "Overlay Box"});
+  request({"", "GetInputVolume", "v", "Music"});
+  ASSERT_TRUE(answered(motions.size() + 2)) << "OBS did not answer every request";
+  // Answers come in any order; a batch answers with its results.
+  const auto answer_to = [&](const char* type) {
+    for (const rt::Value& answer : answers)
+      if (answer.struct_ref()->get("requestType") == rt::Value(type)) return answer.struct_ref()->get("responseData");
+    return rt::Value();
+  };
+  for (const rt::Value& answer : answers) {
+    const rt::Value results = answer.struct_ref()->get("results");
+    for (const rt::Value& result : results.is_array() ? *results.array_ref() : std::vector<rt::Value>{answer})
+      EXPECT_TRUE(result.struct_ref()->get("requestStatus").struct_ref()->get("result").truthy())
+          << rt::json::encode_value(result);
+  }
+  const rt::Value data = answer_to("GetSceneItemTransform");
+  ASSERT_TRUE(data.is_struct()) << "no item transform";
+  const rt::Struct& item = *data.struct_ref()->get("sceneItemTransform").struct_ref();
+  EXPECT_DOUBLE_EQ(item.get("positionX").real(), 900);
+  EXPECT_DOUBLE_EQ(item.get("positionY").real(), 640);
+  EXPECT_DOUBLE_EQ(item.get("scaleX").real(), 1.5);
+  EXPECT_DOUBLE_EQ(item.get("scaleY").real(), 1);
+  EXPECT_DOUBLE_EQ(item.get("rotation").real(), 40);
+  EXPECT_DOUBLE_EQ(item.get("cropLeft").real(), 0);
+  EXPECT_DOUBLE_EQ(item.get("cropTop").real(), 12);
+  const rt::Value volume = answer_to("GetInputVolume");
+  ASSERT_TRUE(volume.is_struct()) << "no input volume";
+  EXPECT_NEAR(volume.struct_ref()->get("inputVolumeDb").real(), -6, 0.01);
   EXPECT_EQ(world_.alerts.texts, std::vector<std::string>{});
 }
 
