@@ -34,9 +34,13 @@ class RealObs {
     const bool read = ::fgets(line, sizeof line, out) != nullptr;
     if (::pclose(out) == 0 && read) pid_ = std::atoi(line);
   }
+  // A test's connection is usually still open here, and OBS then takes about
+  // five seconds to close on its own; its home is thrown away, so after a
+  // second it is simply ended.
   ~RealObs() {
     if (pid_ > 0)
-      (void)::system((obs_peer_script("stop-obs.sh") + " " + std::to_string(pid_) + " --clean >/dev/null").c_str());
+      (void)::system(
+          (obs_peer_script("stop-obs.sh") + " " + std::to_string(pid_) + " --timeout 1 --clean >/dev/null").c_str());
   }
   RealObs(const RealObs&) = delete;
   RealObs& operator=(const RealObs&) = delete;
