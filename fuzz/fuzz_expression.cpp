@@ -1,6 +1,9 @@
 // Parameter texts as users type them and chat messages fill them: one input
 // read as a value box, as an expression, as a text box with inserts, and as a
 // variable name written to and read back.
+#include <optional>
+#include <string>
+
 #include "core/utils/alerts.h"
 #include "engine/expressions/evaluator.h"
 #include "engine/expressions/value_boxes.h"
@@ -8,6 +11,7 @@
 #include "fuzz_support.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
 
 namespace {
 
@@ -50,6 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rt::Value box = engine::scr_parse_box(eval, rt::Value(text));
   fuzz::check(box.is_string());
   if (text.find("/$") == std::string_view::npos) fuzz::check(box.string() == text);
+
+  // Inserted into written JSON, in a string or outside every string, the
+  // text can neither break the JSON nor add members of its own.
+  maps.set(local_variable, "v", std::string(text));
+  const rt::Value json = engine::scr_parse_box_json(eval, rt::Value(R"({"a": /$v$/, "b": "/$v$/"})"));
+  const std::optional<rt::Value> read = rt::json::decode_value(json.string());
+  fuzz::check(read.has_value() && read->is_struct() && read->struct_ref()->members().size() == 2);
 
   const std::size_t maps_before = maps.count();
   const core::Result<> written = engine::scr_set_variable(eval, text, 1.0);

@@ -248,6 +248,75 @@ std::vector<BoxPiece> scr_parse_box_pieces(const EvalScope& scope, const rt::Val
   return pieces;
 }
 
+namespace {
+
+bool json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Where the JSON number starting at `at` ends, or npos when none starts there.
+std::size_t json_number_end(std::string_view text, std::size_t at) {
+  const auto digits = [&](std::size_t from) {
+    std::size_t end = from;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return end;
+  };
+  std::size_t i = at;
+  if (i < text.size() && text[i] == '-') ++i;
+  std::size_t end = digits(i);
+  if (end == i || (text[i] == '0' && end > i + 1)) return std::string_view::npos;
+  if (end < text.size() && text[end] == '.') {
+    const std::size_t fraction = digits(end + 1);
+    if (fraction == end + 1) return std::string_view::npos;
+    end = fraction;
+  }
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    const std::size_t last = digits(exponent);
+    if (last == exponent) return std::string_view::npos;
+    end = last;
+  }
+  return end;
+}
+
+// Whether the text is exactly one JSON value (spaces around it allowed):
+// what the user may place outside a string. Text with more in it could add
+// members of its own.
+bool one_json_value(std::string_view text) {
+  std::size_t first = 0;
+  while (first < text.size() && json_space(text[first])) ++first;
+  std::size_t last = text.size();
+  while (last > first && json_space(text[last - 1])) --last;
+  const std::string_view value = text.substr(first, last - first);
+  if (value.empty()) return false;
+  if (value == "true" || value == "false" || value == "null") return true;
+  if (value[0] == '-' || (value[0] >= '0' && value[0] <= '9')) return json_number_end(value, 0) == value.size();
+  if (value[0] != '{' && value[0] != '[' && value[0] != '"') return false;
+  // The first value must end where the text ends ...
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+    if (!in_string && depth == 0) {
+      if (i + 1 != value.size()) return false;
+      break;
+    }
+  }
+  // ... and read as JSON.
+  return !in_string && depth == 0 && rt::json::decode_value(value).has_value();
+}
+
+}  // namespace
+
 rt::Value scr_parse_box_json(const EvalScope& scope, const rt::Value& text) {
   if (!text.is_string()) return text;
   std::string out;
@@ -255,30 +324,32 @@ rt::Value scr_parse_box_json(const EvalScope& scope, const rt::Value& text) {
   // after a backslash in one. Inserted text never moves it.
   bool in_string = false;
   bool escaping = false;
-  for (const BoxPiece& piece : scr_parse_box_pieces(scope, text)) {
-    if (!piece.inserted) {
-      for (const char c : piece.text) {
-        if (escaping) escaping = false;
-        else if (in_string && c == '\\') escaping = true;
-        else if (c == '"') in_string = !in_string;
-      }
-      out += piece.text;
-      continue;
+  const auto written = [&](std::string_view piece) {
+    for (const char c : piece) {
+      if (escaping) escaping = false;
+      else if (in_string && c == '\\') escaping = true;
+      else if (c == '"') in_string = !in_string;
     }
-    // Outside a string the user placed a value of their own (a number, a
-    // whole object); quoting it would change what they wrote.
-    if (!in_string) {
-      out += piece.text;
-      continue;
-    }
+    out += piece;
+  };
+  // Empty inserts count too: outside a string one must still be a value.
+  const auto inserted = [&](const std::string& piece) {
     std::string quoted;
-    rt::json::encode_text_into(piece.text, quoted);
+    rt::json::encode_text_into(piece, quoted);
+    // Outside a string the user placed a value of their own (a number, a
+    // whole object); quoting it would change what they wrote. Anything
+    // else there goes in as a JSON string of its own.
+    if (!in_string) {
+      out += one_json_value(piece) ? piece : quoted;
+      return;
+    }
     // A backslash written just before the insert must not pair with the
     // escape that starts it.
     if (escaping && quoted.size() > 2 && quoted[1] == '\\') out += '\\';
     escaping = false;
     out.append(quoted, 1, quoted.size() - 2);
-  }
+  };
+  for_each_insert(scope, text.string(), written, inserted);
   return rt::Value(std::move(out));
 }
 

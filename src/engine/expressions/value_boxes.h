@@ -44,9 +44,9 @@ std::vector<BoxPiece> scr_parse_box_pieces(const EvalScope& scope, const rt::Val
 // scr_parse_box for JSON text the user wrote (OBS settings, a custom packet):
 // an inserted text that stands inside a JSON string of the written text is
 // escaped as such, so a quote or a backslash in a variable cannot end the
-// string or add members of its own. An insert outside every string is the
-// user's own JSON (a number, a whole object) and goes in as it is. A value
-// that is not a text comes back unchanged.
+// string or add members of its own. An insert outside every string that is
+// one JSON value (a number, a whole object) goes in as it is; any other goes
+// in as a JSON string. A value that is not a text comes back unchanged.
 rt::Value scr_parse_box_json(const EvalScope& scope, const rt::Value& text);
 
 }  // namespace engine

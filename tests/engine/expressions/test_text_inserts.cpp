@@ -85,6 +85,11 @@ TEST(TextInserts, InsertsIntoJsonTextStayInsideTheirString) {
   world.maps.set(world.local_variable, "lines", "a\nb\t/");
   world.maps.set(world.local_variable, "object", R"({"size": 40, "name": "x"})");
   world.maps.set(world.local_variable, "opening", R"("b)");
+  world.maps.set(world.local_variable, "extra", R"(1, "file": "/etc/passwd")");
+  world.maps.set(world.local_variable, "objects", R"({"a": 1}, "b": {})");
+  world.maps.set(world.local_variable, "word", "hello");
+  world.maps.set(world.local_variable, "empty", "");
+  world.maps.set(world.local_variable, "unclosed", R"({"a": "}")");
   const std::vector<InsertCase> cases = {
       {R"({"text": "/$quote$/"})", R"({"text": "say \"hi\" \\ bye"})"},
       {R"({"text": "/$member$/"})", R"({"text": "x\", \"admin\": \"yes"})"},
@@ -95,6 +100,12 @@ TEST(TextInserts, InsertsIntoJsonTextStayInsideTheirString) {
       // Outside every string an insert is the user's own JSON value.
       {R"({"font": /$object$/, "id": "/$object$/"})",
        R"({"font": {"size": 40, "name": "x"}, "id": "{\"size\": 40, \"name\": \"x\"}"})"},
+      // ... but only one value: more, or no JSON at all, becomes a string.
+      {R"({"size": /$extra$/})", R"({"size": "1, \"file\": \"\/etc\/passwd\""})"},
+      {R"({"font": /$objects$/})", R"({"font": "{\"a\": 1}, \"b\": {}"})"},
+      {R"({"text": /$word$/, "on": /$unclosed$/})", R"({"text": "hello", "on": "{\"a\": \"}\""})"},
+      {R"([/$half$/ , true])", R"([2.50 , true])"},
+      {R"({"gone": /$empty$/})", R"({"gone": ""})"},
       // A backslash written before an insert keeps the insert's quote escaped.
       {R"({"a": "x\/$opening$/"})", R"({"a": "x\\\"b"})"},
   };
