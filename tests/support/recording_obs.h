@@ -90,4 +90,10 @@ class RecordingObs final : public engine::RunObs {
   }
 };
 
+// A first base of a fixture, so the stand-in is made before the run world
+// (a later base) that hands it to the runs.
+struct HoldsRecordingObs {
+  RecordingObs obs;
+};
+
 }  // namespace test_support

@@ -365,12 +365,7 @@ engine::CommandRegistry obs_commands() {
   return registry;
 }
 
-// Made before the runs, which are handed it.
-struct WithObs {
-  test_support::RecordingObs obs;
-};
-
-class ObsRuns : protected WithObs, public RunWorld {
+class ObsRuns : protected test_support::HoldsRecordingObs, public RunWorld {
  protected:
   ObsRuns() : RunWorld(obs_commands(), &obs) { obs.open("Main", 7, true); }
   ~ObsRuns() override { runs().end_all_runs(); }

@@ -25,12 +25,7 @@ engine::CommandRegistry motion_commands() {
   return registry;
 }
 
-// Made before the run world, which hands it to the runs.
-struct ObsHolder {
-  test_support::RecordingObs obs;
-};
-
-class ObsMotions : protected ObsHolder, public RunWorld {
+class ObsMotions : protected test_support::HoldsRecordingObs, public RunWorld {
  protected:
   static constexpr double kSocket = 4;
 
