@@ -8,11 +8,12 @@
 #include <string>
 
 #include "support/held_port.h"
+#include "support/paths.h"
 
 namespace test_peers {
 
 inline std::string obs_peer_script(const char* name) {
-  return std::string(DRUVO_FIXTURE_DIR) + "/../peers/obs/" + name;
+  return std::string(test_support::fixture_dir()) + "/../peers/obs/" + name;
 }
 
 inline bool obs_installed() { return ::system("command -v obs >/dev/null 2>&1") == 0; }

@@ -2,5 +2,7 @@
 #pragma once
 
 namespace test_support {
-inline const char* fixture_dir() { return DRUVO_FIXTURE_DIR; }
+// Defined in a file generated at configure time, so that the checkout's path
+// is in one object only, not on every test file's command line.
+const char* fixture_dir();
 }  // namespace test_support
