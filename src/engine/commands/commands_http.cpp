@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/utils/alerts.h"
 #include "core/utils/percent_encoding.h"
+#include "core/utils/result.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
@@ -24,21 +26,14 @@ namespace {
 
 using model::CommandType;
 
-// The URL with its inserted texts made safe: in the query (after a "?")
-// each inserted text is one value, so its "&", "=" and "#" can't add or cut
-// parameters; before it an inserted text may carry a whole address, and
-// only what may never stand in a URL is escaped.
-std::string url_of(const CommandCall& call) {
-  std::string url;
-  for (const BoxPiece& piece : scr_parse_box_pieces(call_scope(call), call.args.raw("b0"))) {
-    if (!piece.inserted)
-      url += piece.text;
-    else if (url.find('?') != std::string::npos)
-      url += core::percent_encode(piece.text);
-    else
-      url += core::percent_encode_unsafe(piece.text);
-  }
-  return url;
+// The URL with its inserted texts kept to their places (see build_url): a
+// chat value can't change the host, add a query or climb out of the path.
+core::Result<std::string> url_of(const CommandCall& call) {
+  const std::vector<BoxPiece> pieces = scr_parse_box_pieces(call_scope(call), call.args.raw("b0"));
+  std::vector<core::UrlPiece> url;
+  url.reserve(pieces.size());
+  for (const BoxPiece& piece : pieces) url.push_back({piece.text, piece.inserted});
+  return core::build_url(url);
 }
 
 CommandResult http_request(CommandCall& call) {
@@ -49,7 +44,11 @@ CommandResult http_request(CommandCall& call) {
     for (const auto& item : maps.items(header_object.handle()))
       headers.emplace_back(item.key.to_text(), item.value.to_text());
 
-  const std::string url = url_of(call);
+  const core::Result<std::string> url = url_of(call);
+  if (!url) {
+    call.services.alerts.scr_alert("The HTTP request was not sent: " + url.reason() + "\n" + call.args.raw("b0").to_text());
+    return CommandResult::go_on();
+  }
   std::string method = call.args.text("b1");
   if (method.empty()) method = "GET";
   const std::string body = call.args.text("b3");
@@ -62,7 +61,7 @@ CommandResult http_request(CommandCall& call) {
   maps.set(demand, "persist", call.run.persist);
   maps.set(demand, "instance_id", static_cast<double>(call.run.id));
   maps.set(demand, "save", call.args.text("b4"));
-  call.services.network->http_request(method, url, std::move(headers), body, demand);
+  call.services.network->http_request(method, url.value(), std::move(headers), body, demand);
   return CommandResult::go_on();
 }
 
