@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/utils/percent_encoding.h"
 
@@ -24,6 +25,31 @@ TEST(PercentEncoding, AnAddressKeepsItsDelimitersAndEscapes) {
       {"http://h/\xC3\xA9\r\n", "http://h/%C3%A9%0D%0A"},
   };
   for (const auto& [text, encoded] : cases) EXPECT_EQ(core::percent_encode_unsafe(text), encoded) << text;
+}
+
+// Several inserts: those that give the address come first, and what follows
+// a written "/" after them is kept to the path they gave.
+TEST(PercentEncoding, AnAddressFromSeveralInserts) {
+  using Piece = core::UrlPiece;
+  struct Case {
+    std::vector<Piece> pieces;
+    std::string expected;  // empty: refused
+  };
+  const std::vector<Case> cases = {
+      {{{"https://h", true}, {"/v1?x=1", true}}, "https://h/v1?x=1"},
+      {{{"https://h/base", true}, {"/api/", false}, {"a b?c", true}}, "https://h/base/api/a%20b%3Fc"},
+      {{{"https://h/base", true}, {"/api/", false}, {"../..", true}}, ""},
+      {{{"https://h/base", true}, {"/api/", false}, {"x", true}, {"/", false}, {"..", true}}, ""},
+      {{{"https://", false}, {"eu", true}, {".", false}, {"west", true}, {".example.com/", false}},
+       "https://eu.west.example.com/"},
+      {{{"https://api.example.com/", false}, {"a", true}, {"?q=", false}, {"b&c", true}, {"#", false}, {"d#e", true}},
+       "https://api.example.com/a?q=b%26c#d%23e"},
+      {{{"http://[::1]:", false}, {"8080", true}, {"/x", false}}, "http://[::1]:8080/x"},
+  };
+  for (const Case& c : cases) {
+    const core::Result<std::string> url = core::build_url(c.pieces);
+    EXPECT_EQ(url ? url.value() : std::string(), c.expected) << c.expected;
+  }
 }
 
 }  // namespace
