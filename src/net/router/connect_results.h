@@ -46,10 +46,10 @@ struct ConnectResultServices {
 // and later. Each OBS connection's status map lives in the same map under
 // the connection's name, so no connection may be named like one of them.
 inline constexpr std::array<std::string_view, 16> kProgramGlobalKeys = {
-    "main_directory",   "since_2020",         "twitch_accounts",       "bridge_connected",
-    "zentrovaxil_connected", "deck_connected", "trigger_type",         "twitch_client_id",
-    "Architecture",     "administrator_mode", "twitch_chat_connected", "twitch_pubsub_connected",
-    "elapsed_time",     "mouse_x",            "mouse_y",               "latest_youtube_ban"};
+    "main_directory",        "since_2020",         "twitch_accounts",       "bridge_connected",
+    "zentrovaxil_connected", "deck_connected",     "trigger_type",          "twitch_client_id",
+    "Architecture",          "administrator_mode", "twitch_chat_connected", "twitch_pubsub_connected",
+    "elapsed_time",          "mouse_x",            "mouse_y",               "latest_youtube_ban"};
 
 bool is_program_global_key(const rt::Value& name);
 
