@@ -205,6 +205,13 @@ TEST_F(DateCommands, GetDateTimeWritesTwoDigitMinutesAndSecondsUnpadded) {
     run({date_command(dates::kGetDateTime, {{"b0", "global.out"}}) + switches_text(c.on)});
     EXPECT_EQ(shown(global("out")), c.expected) << c.hour << ":" << c.minute << ":" << c.second << " " << c.on;
   }
+  // The same moments through a template.
+  stop_clock_at(2024, 3, 3, 9, 10, 10);
+  EXPECT_EQ(shown(result(dates::kGetDateTimeFormatted, "b1", {{"b0", "{HH}:{mm}:{ss} {h}:{m}:{s}"}})),
+            "09:10:10 9:10:10");
+  stop_clock_at(2024, 3, 3, 9, 59, 59);
+  EXPECT_EQ(shown(result(dates::kGetDateTimeFormatted, "b1", {{"b0", "{HH}:{mm}:{ss} {h}:{m}:{s}"}})),
+            "09:59:59 9:59:59");
 }
 
 TEST_F(DateCommands, GetDateTimeDaySuffixes) {
