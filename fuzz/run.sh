@@ -42,6 +42,7 @@ seeds_of() {
     fuzz_obs_v5_settings_answers) echo "$seeds/obs_v5_settings_answers" ;;
     fuzz_obs_v5_answers) echo "$seeds/obs_v5_answers" ;;
     fuzz_obs_v5_receive) echo "$seeds/obs_v5_receive" ;;
+    fuzz_obs_connections) echo "$seeds/obs_connections" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
@@ -51,7 +52,7 @@ seeds_of() {
 # libFuzzer's check after each input; leaks are still reported at exit.
 options_of() {
   case $1 in
-    fuzz_deck_loading | fuzz_deck_share) echo "-detect_leaks=0" ;;
+    fuzz_deck_loading | fuzz_deck_share | fuzz_obs_connections) echo "-detect_leaks=0" ;;
   esac
 }
 

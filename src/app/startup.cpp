@@ -401,10 +401,14 @@ void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
     maps.destroy(root);
   }
   if (g.integrations.obs_connection_data == rt::kNoHandle) g.integrations.obs_connection_data = lists.create();
-  const std::size_t count = lists.size(g.integrations.obs_connection_data);
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < lists.size(g.integrations.obs_connection_data); ++i) {
     if (!lists.is_map(g.integrations.obs_connection_data, i)) continue;
     const rt::Handle record = lists.get(g.integrations.obs_connection_data, i).handle();
+    if (!net::accept_obs_connection_name(g.interface.alerts, maps.find(record, "name"))) {
+      lists.remove(g.integrations.obs_connection_data, static_cast<std::ptrdiff_t>(i));
+      --i;  // the next record moved into this place
+      continue;
+    }
     maps.set(record, "password", core::scr_hide_password(runtime.buffers(), maps.find(record, "password").string(), false));
     reset_state_map(maps.find(record, "name"));
   }

@@ -9,6 +9,7 @@
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "core/core_state.h"
+#include "net/router/connect_results.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -24,7 +25,7 @@ using test_support::ProgramHarness;
 const std::vector<std::string> kFixedKeys = {
     "main_directory", "since_2020",   "twitch_accounts",  "bridge_connected", "zentrovaxil_connected",
     "deck_connected", "trigger_type", "twitch_client_id", "Architecture",     "administrator_mode",
-    "twitch_chat_connected", "obs_connection_status"};
+    "twitch_chat_connected", "Main"};
 
 std::vector<std::string> keys_of(rt::MapStore& maps, rt::Handle map) {
   std::vector<std::string> keys;
@@ -46,6 +47,25 @@ TEST(GlobalVariablesTest, AFirstStartCreatesTheFileAsTwoBytesAndTheMapHoldsOnlyT
   for (const char* flag : {"bridge_connected", "zentrovaxil_connected", "deck_connected", "twitch_chat_connected"})
     EXPECT_EQ(maps.find(map, flag), rt::Value(false)) << flag;
   EXPECT_TRUE(harness.alerts().empty());
+}
+
+// OBS connections may bear no name the program writes into the map: its
+// table of keys must hold every one of them.
+TEST(GlobalVariablesTest, EveryKeyTheProgramWritesIsInItsTableOfKeys) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  harness.step_frames(3);
+  rt::MapStore& maps = harness.runtime().maps();
+  const std::vector<std::string> keys = keys_of(maps, harness.subsystems().runs.global_variable);
+  EXPECT_THAT(keys, ::testing::Contains("elapsed_time"));
+  for (const std::string& key : keys) {
+    if (key == "Main") continue;
+    EXPECT_TRUE(net::is_program_global_key(rt::Value(key))) << key;
+  }
+  for (const char* later : {"twitch_pubsub_connected", "latest_youtube_ban"})
+    EXPECT_TRUE(net::is_program_global_key(rt::Value(later))) << later;
+  EXPECT_FALSE(net::is_program_global_key(rt::Value("Main")));
+  EXPECT_FALSE(net::is_program_global_key(rt::Value("Since_2020")));
 }
 
 TEST(GlobalVariablesTest, TheTriggerTypeNamesArePositionedByTheirId) {

@@ -115,6 +115,53 @@ TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
   EXPECT_TRUE(maps.find(g.integrations.obs_connection_list, "Main").is_undefined());
 }
 
+TEST(ObsProgram, AStartupButtonWaitsForTheVersionUnderTheConnectionsNameThenSwitches) {
+  test_peers::ObsV4World world;
+  test_peers::ObsV4Peer peer(world);
+
+  ProgramHarness harness("app/obs_startup");
+  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_EQ(harness.triggers().started().size(), 1u);
+  const rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  ASSERT_TRUE(maps.is_map(globals, "Main"));
+  const rt::Handle status = maps.find(globals, "Main").handle();
+  EXPECT_EQ(maps.find(status, "connected"), rt::Value(false));
+  connect_obs(harness, peer.port(), "", "OBSws4");
+
+  ASSERT_TRUE(step_until(harness, [&] {
+    const std::vector<std::string> types = peer.request_types();
+    return std::find(types.begin(), types.end(), "SetCurrentScene") != types.end();
+  })) << ::testing::PrintToString(peer.requests()) << ::testing::PrintToString(harness.alerts());
+  EXPECT_EQ(maps.find(status, "obs_websocket_version"), rt::Value("4.9.1"));
+  EXPECT_EQ(maps.find(status, "connected"), rt::Value(true));
+  EXPECT_THAT(peer.requests(), ::testing::Contains(::testing::HasSubstr(R"("scene-name": "Scene B")")));
+}
+
+TEST(ObsProgram, AConnectionNamedLikeAGlobalTheProgramKeepsIsRefusedAtLoad) {
+  ProgramHarness harness;
+  harness.write_file("json/obsinfo.json", R"({"default": [
+      {"name": "since_2020", "password": "", "auto_connect": true},
+      {"name": "Studio", "password": "", "auto_connect": true},
+      {"name": "twitch_chat_connected", "password": ""},
+      {"name": "mouse_x", "password": ""}]})");
+  ASSERT_TRUE(start_with_obs(harness));
+  harness.step_frames(2);
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  rt::ListStore& lists = harness.runtime().lists();
+  ASSERT_EQ(lists.size(g.integrations.obs_connection_data), 1u);
+  EXPECT_EQ(maps.find(lists.get(g.integrations.obs_connection_data, 0).handle(), "name"), rt::Value("Studio"));
+  for (const char* name : {"since_2020", "twitch_chat_connected", "mouse_x"}) {
+    EXPECT_THAT(harness.alerts(), ::testing::Contains(::testing::HasSubstr(std::string("\"") + name + "\"")))
+        << name;
+    EXPECT_FALSE(maps.is_map(g.runs.global_variable, name)) << name;
+  }
+  EXPECT_TRUE(maps.find(g.runs.global_variable, "since_2020").is_number());
+  EXPECT_EQ(maps.find(g.runs.global_variable, "twitch_chat_connected"), rt::Value(false));
+  EXPECT_TRUE(maps.is_map(g.runs.global_variable, "Studio"));
+}
+
 TEST(ObsProgram, AnAutoDetectingConnectionToRealObsComesUpWithItsPassword) {
   if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
   const test_peers::RealObs obs("stream-pw");

@@ -56,6 +56,51 @@ TEST(ObsV5Program, AnOutsideEventBecomesAnObsRequestWithinOneFrame) {
   EXPECT_EQ(peer.current_scene(), "Scene B");
 }
 
+// The status of a connection, as decks read it: the global variable of the
+// connection's name.
+rt::Value global_status(ProgramHarness& harness, const char* name, const char* key) {
+  const rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  return maps.is_map(globals, name) ? maps.find(maps.find(globals, name).handle(), key) : rt::Value();
+}
+
+TEST(ObsV5Program, AStartupButtonWaitsForTheVersionOfItsConnectionThenSwitchesScenes) {
+  test_peers::ObsV5World world;
+  world.scenes = {{"Scene A", {}}, {"Scene B", {}}};
+  world.current_scene = "Scene A";
+  test_peers::ObsV5Peer peer(world);
+
+  ProgramHarness harness("app/obs_startup");
+  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_EQ(harness.triggers().started().size(), 1u);
+  harness.step_frames(3);
+  EXPECT_EQ(peer.count_of("SetCurrentProgramScene"), 0u);
+  test_support::connect_obs(harness, peer.port(), "", "OBSws5");
+  ASSERT_TRUE(step_until(harness, [&] { return peer.current_scene() == "Scene B"; }))
+      << ::testing::PrintToString(peer.request_types()) << ::testing::PrintToString(harness.alerts());
+  EXPECT_EQ(global_status(harness, "Main", "obs_websocket_version"), rt::Value("5.1.0"));
+  EXPECT_EQ(global_status(harness, "Main", "connected"), rt::Value(true));
+  EXPECT_TRUE(step_until(harness, [&] { return global_status(harness, "Main", "current_scene") == rt::Value("Scene B"); }));
+}
+
+TEST(ObsV5Program, AStartupButtonWaitsForTheVersionOfARealObsThenSwitchesScenes) {
+  if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
+  const test_peers::RealObs obs("stream-pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+
+  ProgramHarness harness("app/obs_startup");
+  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_EQ(harness.triggers().started().size(), 1u);
+  test_support::connect_obs(harness, obs.port(), "stream-pw", "OBSws5");
+  // OBS tells the switch back as an event, which moves the scenes.
+  ASSERT_TRUE(step_until(harness, [&] { return global_status(harness, "Main", "current_scene") == rt::Value("Scene B"); },
+                         2000))
+      << ::testing::PrintToString(harness.alerts());
+  EXPECT_TRUE(global_status(harness, "Main", "obs_websocket_version").is_string());
+  EXPECT_TRUE(global_status(harness, "Main", "obs_studio_version").is_string());
+  for (const std::string& alert : harness.alerts()) EXPECT_EQ(alert.find("OBS error"), std::string::npos) << alert;
+}
+
 // One session with a real OBS Studio 29 (one test: each start costs
 // seconds). Its scene collection has Scene A (current) and Scene B, whose
 // "Overlay Box" is hidden at 900,500.

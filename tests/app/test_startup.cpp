@@ -163,8 +163,7 @@ TEST(StartupTest, OBSConnectionsWithAutoConnectAreScheduledByTheirPosition) {
   for (const bool crashed : {false, true}) {
     ProgramHarness harness;
     harness.write_file("json/obsinfo.json", obs);
-    harness.write_file("json/global_variable.json",
-                       R"({"A": 5, "obs_connection_status": {"A": {"connected": true, "mine": 1}}})");
+    harness.write_file("json/global_variable.json", R"({"A": {"connected": true, "mine": 1}, "B": 5})");
     if (crashed) harness.write_file("settings.ini", "[settings]\r\nalready_running=\"3.000000\"\r\n");
     ASSERT_TRUE(harness.start());
     const double delay = crashed ? 30000 : 0;
@@ -172,12 +171,17 @@ TEST(StartupTest, OBSConnectionsWithAutoConnectAreScheduledByTheirPosition) {
               (std::vector<std::pair<double, std::string>>{{1000 + delay, "A"}, {2000 + delay, "C"}}));
     rt::MapStore& maps = harness.runtime().maps();
     const rt::Handle globals = harness.subsystems().runs.global_variable;
-    const rt::Handle a = net::obs_connection_status(harness.runtime(), globals, "A");
+    // Each connection's status is the global variable of its name.
+    ASSERT_TRUE(maps.is_map(globals, "A"));
+    const rt::Handle a = maps.find(globals, "A").handle();
+    EXPECT_EQ(net::obs_connection_status(harness.runtime(), globals, "A"), a);
     EXPECT_EQ(maps.find(a, "connected"), rt::Value(false));
     EXPECT_EQ(maps.find(a, "mine").real(), 1);  // the map stays, only its state keys are reset
-    EXPECT_EQ(maps.find(net::obs_connection_status(harness.runtime(), globals, "C"), "current_scene"), rt::Value(""));
-    // A global variable named like a connection is the user's own.
-    EXPECT_EQ(maps.find(globals, "A"), rt::Value(5));
+    ASSERT_TRUE(maps.is_map(globals, "C"));
+    EXPECT_EQ(maps.find(maps.find(globals, "C").handle(), "current_scene"), rt::Value(""));
+    // A user's variable of a connection's name that is no map stays as it is.
+    EXPECT_EQ(maps.find(globals, "B"), rt::Value(5));
+    EXPECT_EQ(net::obs_connection_status(harness.runtime(), globals, "B"), rt::kNoHandle);
     const rt::Handle first = harness.runtime().lists().get(harness.subsystems().integrations.obs_connection_data, 0).handle();
     EXPECT_EQ(maps.find(first, "password").string(), "pw");
   }

@@ -43,26 +43,39 @@ rt::Handle find_obs_connection(rt::Runtime& runtime, rt::Handle data, const rt::
   return rt::kNoHandle;
 }
 
+bool is_program_global_key(const rt::Value& name) {
+  if (!name.is_string()) return false;
+  for (const std::string_view key : kProgramGlobalKeys)
+    if (name.string() == key) return true;
+  return false;
+}
+
+bool accept_obs_connection_name(core::Alerts& alerts, const rt::Value& name) {
+  if (!is_program_global_key(name)) return true;
+  alerts.scr_alert("OBS connection \"" + name.to_text() +
+                   "\" refused: the program keeps a global variable of that name. Give the connection another name.");
+  return false;
+}
+
 rt::Handle obs_connection_status(rt::Runtime& runtime, rt::Handle global_variable, const rt::Value& name) {
   const rt::MapStore& maps = runtime.maps();
-  if (!maps.exists(global_variable) || !maps.is_map(global_variable, kObsStatusKey)) return rt::kNoHandle;
-  const rt::Handle all = maps.find(global_variable, kObsStatusKey).handle();
-  return maps.is_map(all, name) ? maps.find(all, name).handle() : rt::kNoHandle;
+  if (!maps.exists(global_variable) || is_program_global_key(name) || !maps.is_map(global_variable, name))
+    return rt::kNoHandle;
+  return maps.find(global_variable, name).handle();
 }
 
 rt::Handle make_obs_connection_status(rt::Runtime& runtime, rt::Handle global_variable, const rt::Value& name) {
   rt::MapStore& maps = runtime.maps();
-  if (!maps.exists(global_variable) || (!name.is_string() && !name.is_number())) return rt::kNoHandle;
-  if (!maps.is_map(global_variable, kObsStatusKey)) maps.set_map(global_variable, kObsStatusKey, maps.create());
-  const rt::Handle all = maps.find(global_variable, kObsStatusKey).handle();
-  if (!maps.is_map(all, name)) {
+  if (!maps.exists(global_variable) || (!name.is_string() && !name.is_number()) || is_program_global_key(name))
+    return rt::kNoHandle;
+  if (!maps.has(global_variable, name)) {
     const rt::Handle status = maps.create();
     maps.set(status, "connected", false);
     maps.set(status, "current_scene", "");
     maps.set(status, "previous_scene", "");
-    maps.set_map(all, name, status);
+    maps.set_map(global_variable, name, status);
   }
-  return maps.find(all, name).handle();
+  return obs_connection_status(runtime, global_variable, name);
 }
 
 void connect_result(const ConnectResultServices& s, double socket, bool succeeded) {

@@ -4,6 +4,7 @@
 // tried again.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "runtime/value.h"
@@ -35,21 +36,34 @@ struct ConnectResultServices {
   WsClient& ws_client;
   // Read at each use, since start-up makes them after the router.
   const rt::Handle& waiting_connection;   // socket -> pending_connect, name -> socket
-  const rt::Handle& global_variable;      // the OBS connections' status maps, under kObsStatusKey
+  const rt::Handle& global_variable;      // each OBS connection's status map under its name
   const rt::Handle& obs_connection_list;  // socket <-> name of connected OBS sockets
   const rt::Handle& obs_connection_data;  // the OBS connections the user set up
   engine::Triggers& triggers;
 };
 
-// The global variable that holds each OBS connection's status map
-// (`obs_connection_status`) under the connection's name. Kept apart from the
-// other globals, so a connection's name can never replace one of them.
-inline constexpr std::string_view kObsStatusKey = "obs_connection_status";
+// The keys the program itself writes into the global variables, at start-up
+// and later. Each OBS connection's status map lives in the same map under
+// the connection's name, so no connection may be named like one of them.
+inline constexpr std::array<std::string_view, 16> kProgramGlobalKeys = {
+    "main_directory",        "since_2020",         "twitch_accounts",       "bridge_connected",
+    "zentrovaxil_connected", "deck_connected",     "trigger_type",          "twitch_client_id",
+    "Architecture",          "administrator_mode", "twitch_chat_connected", "twitch_pubsub_connected",
+    "elapsed_time",          "mouse_x",            "mouse_y",               "latest_youtube_ban"};
 
-// The status map of the named OBS connection, or kNoHandle.
+bool is_program_global_key(const rt::Value& name);
+
+// Whether an OBS connection may bear this name: one of the program's global
+// keys is refused with an alert that names it. Asked when a connection is
+// loaded or made.
+bool accept_obs_connection_name(core::Alerts& alerts, const rt::Value& name);
+
+// The status map of the named OBS connection (the global variable of that
+// name), or kNoHandle.
 rt::Handle obs_connection_status(rt::Runtime& runtime, rt::Handle global_variable, const rt::Value& name);
-// The same, made (not connected, no scenes) where it is missing; kNoHandle
-// for a name that is no key, or without the global variables.
+// The same, made (not connected, no scenes) where the name is free; a
+// user's variable of that name that is no map stays, and gives kNoHandle,
+// as do a name that is no key or one of the program's keys.
 rt::Handle make_obs_connection_status(rt::Runtime& runtime, rt::Handle global_variable, const rt::Value& name);
 // The first OBS connection of `obs_connection_data` whose "name" is exactly
 // the name, or kNoHandle.

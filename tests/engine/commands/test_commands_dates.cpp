@@ -186,6 +186,34 @@ TEST_F(DateCommands, GetDateTimeAssemblesTheSwitchedParts) {
   EXPECT_TRUE(alerts.texts.empty());
 }
 
+// Minutes and seconds below ten gain a leading zero; those of ten or more
+// are written as they are.
+TEST_F(DateCommands, GetDateTimeWritesTwoDigitMinutesAndSecondsUnpadded) {
+  struct Case {
+    int hour, minute, second;
+    const char* on;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {9, 10, 10, "hmsN", "9:10:10"},     {9, 10, 10, "hms", "9h10m10s"}, {9, 59, 59, "hmsN", "9:59:59"},
+      {9, 59, 59, "YMDWhms", "2024 March 3rd Sunday 9h59m59"},        {9, 59, 59, "ms", "59m59s"},
+      {23, 10, 5, "hmsN", "23:10:05"},    {23, 5, 10, "hms", "23h05m10s"},
+  };
+  for (const Case& c : cases) {
+    stop_clock_at(2024, 3, 3, c.hour, c.minute, c.second);
+    runtime.maps().remove(world.runs.global_variable, "out");
+    run({date_command(dates::kGetDateTime, {{"b0", "global.out"}}) + switches_text(c.on)});
+    EXPECT_EQ(shown(global("out")), c.expected) << c.hour << ":" << c.minute << ":" << c.second << " " << c.on;
+  }
+  // The same moments through a template.
+  stop_clock_at(2024, 3, 3, 9, 10, 10);
+  EXPECT_EQ(shown(result(dates::kGetDateTimeFormatted, "b1", {{"b0", "{HH}:{mm}:{ss} {h}:{m}:{s}"}})),
+            "09:10:10 9:10:10");
+  stop_clock_at(2024, 3, 3, 9, 59, 59);
+  EXPECT_EQ(shown(result(dates::kGetDateTimeFormatted, "b1", {{"b0", "{HH}:{mm}:{ss} {h}:{m}:{s}"}})),
+            "09:59:59 9:59:59");
+}
+
 TEST_F(DateCommands, GetDateTimeDaySuffixes) {
   const std::pair<int, const char*> days[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},
                                               {10, "10th"}, {11, "11th"}, {12, "12th"}, {13, "13th"},

@@ -51,6 +51,10 @@ std::vector<Case> cases() {
       {"star at the end takes the rest", "go now", "go*", false, false, true, {" now"}},
       {"middle pieces at their first occurrence", "a-b-c", "*-*", false, false, true, {"a", "b-c"}},
       {"several captures in order", "a1b22c", "a*b*c", false, false, true, {"1", "22"}},
+      // A false start that overlaps the piece: the search falls back within
+      // what it matched instead of starting over after it.
+      {"piece found after a false start of its own prefix", "0001 go", "*001 *", false, false, true, {"0", "go"}},
+      {"last piece found after a false start", "xaaab", "x*aab", false, false, true, {"a"}},
       {"middle piece missing", "a1x2c", "a*b*c", false, false, false, {}},
       {"non-ASCII letters ignore case", "ÄBÇ Öl", "äbç *", false, false, true, {"Öl"}},
       {"non-ASCII capture lengths", "ßü→x", "*→*", false, false, true, {"ßü", "x"}},

@@ -80,7 +80,7 @@ class ObsReplyWorld : public ObsV4World {
     return texts;
   }
   std::string json_of(rt::Handle map) { return maps.exists(map) ? rt::json::encode_map(runtime, map) : "(no map)"; }
-  rt::Handle status_map() { return net::obs_connection_status(runtime, world.runs.global_variable, "Main"); }
+  rt::Handle status_map() { return global_status_map(runtime, world.runs.global_variable, "Main"); }
   // A cache of the record, made empty when missing.
   rt::Handle made_cache(int slot) {
     if (cache(slot) == rt::kNoHandle) {

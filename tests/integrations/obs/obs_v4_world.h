@@ -21,6 +21,7 @@
 #include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
+#include "obs_status_view.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -102,7 +103,7 @@ class ObsV4World : public ::testing::Test {
     return text;
   }
   std::string status(const char* key) {
-    return maps.find(net::obs_connection_status(runtime, world.runs.global_variable, "Main"), key).to_text();
+    return maps.find(global_status_map(runtime, world.runs.global_variable, "Main"), key).to_text();
   }
   // The requests sent on the socket, each as JSON text of the runtime's
   // writer (so their key order does not matter), then forgotten.

@@ -16,6 +16,7 @@
 #include "integrations/obs/obs_services.h"
 #include "net/router/connect_results.h"
 #include "net/websocket/ws_client.h"
+#include "obs_status_view.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
@@ -109,7 +110,7 @@ struct ObsWorld {
     return connection;
   }
   rt::Value status_of(const rt::Value& name, const char* key) {
-    const rt::Handle status = net::obs_connection_status(runtime, global_variable, name);
+    const rt::Handle status = obs_test::global_status_map(runtime, global_variable, name);
     return status == rt::kNoHandle ? rt::Value("<no status>") : runtime.maps().find(status, key);
   }
   // The timer actions scheduled so far, earliest first, taken out.

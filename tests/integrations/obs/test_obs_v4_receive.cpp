@@ -49,14 +49,23 @@ TEST_F(ObsV4Receive, SceneSwitchesMoveTheCurrentSceneToThePrevious) {
 }
 
 TEST_F(ObsV4Receive, SceneSwitchWritesOnlyTheConnectionsStatusMap) {
-  maps.set(world.runs.global_variable, "Main", "my own value");
   receive(R"({"update-type": "SwitchScenes", "scene-name": "A"})");
-  EXPECT_EQ(maps.find(world.runs.global_variable, "Main").to_text(), "my own value");
   EXPECT_EQ(status("current_scene"), "A");
-  // A connection without a status map switches scenes without one.
-  maps.set(state.obs_connection_list, kSocket, "Later");
-  receive(R"({"update-type": "SwitchScenes", "scene-name": "B"})");
+  const rt::Handle globals = world.runs.global_variable;
+  // A connection without a status map switches scenes without one; a user's
+  // variable of its name that is no map, or a map the program keeps under
+  // one of its own keys, stays as it is.
+  maps.set(globals, "Mine", "my own value");
+  maps.set_map(globals, "twitch_pubsub_connected", maps.create());
+  for (const char* name : {"Later", "Mine", "twitch_pubsub_connected"}) {
+    SCOPED_TRACE(name);
+    maps.set(state.obs_connection_list, kSocket, name);
+    receive(R"({"update-type": "SwitchScenes", "scene-name": "B"})");
+  }
   EXPECT_EQ(status("current_scene"), "A");
+  EXPECT_FALSE(maps.has(globals, "Later"));
+  EXPECT_EQ(maps.find(globals, "Mine").to_text(), "my own value");
+  EXPECT_EQ(maps.size(maps.find(globals, "twitch_pubsub_connected").handle()), 0u);
 }
 
 TEST_F(ObsV4Receive, FiresTheObsTriggerOnlyForEventsSomeTriggerListensTo) {

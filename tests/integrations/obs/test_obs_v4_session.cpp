@@ -15,12 +15,14 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
+#include "engine/expressions/variable_paths.h"
 #include "engine/runs/obj_active_button.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_services.h"
 #include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
+#include "obs_status_view.h"
 #include "peers/obs_v4_peer.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
@@ -158,7 +160,16 @@ class ObsV4Session : public ::testing::Test {
     }
   }
 
-  rt::Handle status() { return net::obs_connection_status(runtime, world.runs.global_variable, "Main"); }
+  // The status as decks read it, under the connection's name.
+  rt::Handle status() { return obs_test::global_status_map(runtime, world.runs.global_variable, "Main"); }
+  // A global variable by the path a button's command names it with.
+  rt::Value global_read_by_a_button(std::string_view path) {
+    const rt::Handle variables = runtime.maps().create();
+    runtime.maps().set(variables, "global", static_cast<double>(world.runs.global_variable));
+    const rt::Value value = engine::scr_get_variable({runtime, alerts, core, variables}, path);
+    runtime.maps().destroy(variables);
+    return value;
+  }
   rt::Handle cache(int slot) {
     const rt::Handle record = connections.record(socket);
     if (record == rt::kNoHandle || !runtime.lists().is_map(record, slot)) return rt::kNoHandle;
@@ -230,6 +241,9 @@ TEST_F(ObsV4Session, WithoutAPasswordTheConnectionComesUpAndLearnsWhatOBSHas) {
             (std::vector<std::string>{"GetAuthRequired", "GetSceneList", "GetVersion", "GetSpecialSources"}));
   EXPECT_EQ(runtime.maps().find(status(), "obs_studio_version").string(), "27.2.4");
   EXPECT_EQ(runtime.maps().find(status(), "current_scene").string(), "Live");
+  EXPECT_EQ(global_read_by_a_button("global.Main.obs_websocket_version"), rt::Value("4.9.1"));
+  EXPECT_EQ(global_read_by_a_button("global.Main.current_scene"), rt::Value("Live"));
+  EXPECT_EQ(global_read_by_a_button("global.Main.connected"), rt::Value(true));
   EXPECT_TRUE(cached(net::slot::kSourceCache, {"Mic/Aux", "muted"}).truthy());
   EXPECT_TRUE(cached(net::slot::kSourceCache, {"Desktop Audio", "specialsource"}).truthy());
   EXPECT_EQ(cached(net::slot::kSourceCache, {"Mic/Aux", "filters"}).handle() != rt::kNoHandle, true);

@@ -394,7 +394,11 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
   } cases[] = {
       {"close frame", frame_of(0x88, "\x03\xe8") + text_frame("behind"), false, {"\x03\xe8"}},
       {"masked frame", text_frame("first") + "\x81\x85mask12345", false, {"first"}},
-      {"reserved bits", frame_of(0xc1, "deflated"), false, {}},
+      {"reserved bit 1 (compressed)", frame_of(0xc1, "deflated"), false, {}},
+      // No extension was agreed on, so every reserved bit is a fault.
+      {"reserved bit 2", frame_of(0xa1, "x"), false, {}},
+      {"reserved bit 3 after a good frame", text_frame("first") + frame_of(0x91, "x"), false, {"first"}},
+      {"reserved bits on a ping", frame_of(0xb9, "x"), false, {}},
       {"frame over the size limit", std::string("\x81\x7f\x00\x00\x00\x00\x04\x00\x00\x01", 10), false, {}},
       {"dispatcher closes", text_frame("a") + text_frame("b"), true, {"a"}},
   };

@@ -149,6 +149,8 @@ TEST(WsClientReceive, LengthFormsAndFaults) {
       {"short length in the 64-bit form", server_frame(0x81, 3, 64), 3, net::WsFault::None},
       {"masked", Bytes{0x81, 0x81, 1, 2, 3, 4, 'x'}, 0, net::WsFault::MaskedFrame},
       {"compressed", Bytes{0xc1, 1, 'x'}, 0, net::WsFault::ReservedBits},
+      {"reserved bit 2", Bytes{0xa1, 1, 'x'}, 0, net::WsFault::ReservedBits},
+      {"reserved bit 3", Bytes{0x91, 1, 'x'}, 0, net::WsFault::ReservedBits},
       // A header announcing one byte more than the limit; no payload is needed.
       {"above the limit", Bytes{0x81, 127, 0, 0, 0, 0, 0x04, 0, 0, 1}, 0, net::WsFault::TooLarge},
       {"upper half of the 64-bit length", Bytes{0x81, 127, 0, 0, 0, 1, 0, 0, 0, 5, 'x'}, 0, net::WsFault::TooLarge},
