@@ -48,6 +48,13 @@ Value Value::int64(std::int64_t i) {
   return v;
 }
 
+Value Value::boolean(double number) {
+  Value v;
+  v.kind_ = Kind::Bool;
+  v.real_ = number;
+  return v;
+}
+
 Value Value::array(Array elements) { return Value(std::make_shared<Array>(std::move(elements))); }
 
 Value Value::structure() { return Value(std::make_shared<Struct>()); }
@@ -136,7 +143,7 @@ std::string Value::to_text() const {
     case Kind::Int64:
       return std::to_string(int64_);
     case Kind::Bool:
-      return real_ > 0.5 ? "1" : "0";
+      return real_ != 0.0 ? "1" : "0";
     case Kind::String:
       return string();
     case Kind::Array: {

@@ -103,6 +103,9 @@ class Value {
   static Value undefined() { return Value(); }
   static Value null();
   static Value int64(std::int64_t v);
+  // A boolean that holds the number arithmetic gave it (true + 2 is a
+  // boolean 3); it reads as that number and its text is 1 unless it is 0.
+  static Value boolean(double number);
   static Value array(Array elements = {});
   static Value structure();
 
@@ -135,7 +138,7 @@ class Value {
 
   // The text form used wherever a value is written into a text: texts as
   // they are, whole numbers without decimals, other numbers with two
-  // decimals, "inf", "-inf", "NaN", booleans as 1 or 0.
+  // decimals, "inf", "-inf", "NaN", booleans as 1 (not zero) or 0.
   std::string to_text() const;
 
   // Same kind and same content; arrays and structs compare by identity.

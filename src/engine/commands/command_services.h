@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -125,6 +126,17 @@ class RunObs {
   virtual rt::Handle audio_cache(double socket) const = 0;
 };
 
+// Containers whose handle "=" has given to a variable that does not own
+// them. Assigning over the key or element that owns one leaves it alive,
+// so the alias goes on naming it. Handles are never reused, so a handle
+// here names its container or nothing.
+struct AliasedContainers {
+  std::unordered_set<rt::Handle> maps;
+  std::unordered_set<rt::Handle> lists;
+  // Handles of freed containers are dropped when the sets reach this size.
+  std::size_t prune_at = 1024;
+};
+
 struct CommandServices {
   CommandServices(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& core, RunInput& input,
                   RunPrograms& programs)
@@ -165,6 +177,7 @@ struct CommandServices {
   // The "enhancedProtection" setting: files that commands write stay inside
   // the program folder while it is on (its default).
   bool enhanced_protection = true;
+  AliasedContainers aliased;
 
   // The runtime's millisecond clock, read afresh at each call.
   std::int64_t clock() const;

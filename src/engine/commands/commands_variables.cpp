@@ -1,9 +1,11 @@
 // The variable family: Set Local / Button / Global Variable, Get Button /
 // Global Variable, Type of Variable, Delete Variable, Set String Variable,
 // Set Boolean and Variable Transition.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
@@ -38,7 +40,8 @@ struct VariableCall {
         button_id(call.run.button_id),
         global_variable(call.services.global_variable),
         button_id_list(call.services.button_id_list),
-        main_json(call.services.main_json) {}
+        main_json(call.services.main_json),
+        aliased(call.services.aliased) {}
 
   EvalScope scope;  // the run's variables and persistent_local
   rt::Handle command;
@@ -46,6 +49,7 @@ struct VariableCall {
   rt::Handle global_variable;
   rt::Handle button_id_list;
   rt::Handle main_json;
+  AliasedContainers& aliased;
 };
 
 rt::Value raw_value(const VariableCall& call, std::string_view key) {
@@ -165,6 +169,50 @@ void write_owned(const VariableCall& call, const VariableTarget& target, const T
   else maps.set_list(target.container, target.key, taken.value.handle());
 }
 
+// ---- Aliases ----
+
+// "=" copying a container's handle out of the variable that owns it makes
+// the target an alias; the container is noted so that its owner lets it go
+// instead of freeing it. Only a plain variable name is followed: a number
+// that happens to equal a handle is no alias.
+void note_alias(const VariableCall& call, const rt::Value& value) {
+  rt::Runtime& runtime = call.scope.runtime;
+  const rt::Handle handle = value.is_real() ? value.handle() : rt::kNoHandle;
+  if (handle == rt::kNoHandle || (!runtime.maps().exists(handle) && !runtime.lists().exists(handle))) return;
+  const rt::Value box = raw_value(call, "b2");
+  const std::string_view text = box.string();
+  if (text.empty() || std::string_view("\"'$( -.0123456789").find(text.front()) != std::string_view::npos) return;
+  const VariableTarget source = resolve_variable(call.scope, text, IndexForm::Expression);
+  const rt::Mark mark = mark_at(runtime, source);
+  if (mark == rt::Mark::None || read_variable(runtime, source).handle() != handle) return;
+  AliasedContainers& aliased = call.aliased;
+  (mark == rt::Mark::Map ? aliased.maps : aliased.lists).insert(handle);
+  if (aliased.maps.size() + aliased.lists.size() < aliased.prune_at) return;
+  std::erase_if(aliased.maps, [&](rt::Handle h) { return !runtime.maps().exists(h); });
+  std::erase_if(aliased.lists, [&](rt::Handle h) { return !runtime.lists().exists(h); });
+  aliased.prune_at = std::max<std::size_t>(1024, 2 * (aliased.maps.size() + aliased.lists.size()));
+}
+
+// Before the target is assigned over: a container it owns that an alias
+// may still name is let go instead of freed with the old value.
+void keep_aliased_child(const VariableCall& call, const VariableTarget& target) {
+  rt::Runtime& runtime = call.scope.runtime;
+  const rt::Mark mark = mark_at(runtime, target);
+  if (mark == rt::Mark::None) return;
+  std::unordered_set<rt::Handle>& aliased = mark == rt::Mark::Map ? call.aliased.maps : call.aliased.lists;
+  const rt::Handle child = read_variable(runtime, target).handle();
+  if (aliased.erase(child) == 0) return;
+  if (!target.element) {
+    runtime.maps().take(target.container, target.key);
+    return;
+  }
+  // Taken out and put back unmarked, so the element keeps its place.
+  const rt::Handle list = element_list_of(runtime, target);
+  const std::ptrdiff_t at = element_position_of(target);
+  runtime.lists().take(list, at);
+  runtime.lists().insert(list, at, handle_value(child));
+}
+
 // ---- Bodies ----
 
 void assign(const VariableCall& call, rt::Handle start_map) {
@@ -187,6 +235,8 @@ void assign(const VariableCall& call, rt::Handle start_map) {
   if (result.value().is_number() && result.value() == current && !target.element &&
       runtime.maps().exists(target.container) && runtime.maps().mark(target.container, target.key) != rt::Mark::None)
     return;
+  if (*op == AssignOperator::Set) note_alias(call, result.value());
+  keep_aliased_child(call, target);
   write_or_alert(call, target, std::move(result).value());
 }
 

@@ -88,7 +88,8 @@ core::Result<Value> numeric(AssignOperator op, const Value& current, const Value
     default:
       return fail(needs_numbers(op));
   }
-  if (current.is_bool() && !text_read) return Value(result != 0.0);
+  // A boolean keeps its kind and takes the number: true += 2 is a boolean 3.
+  if (current.is_bool() && !text_read) return Value::boolean(result);
   return Value(result);
 }
 
@@ -133,13 +134,10 @@ core::Result<Value> integer_operator(AssignOperator op, const Value& current, co
     case AssignOperator::Or:
       return Value::int64(a | b);
     case AssignOperator::ShiftLeft:
+      // The count's low six bits, as in expressions: 1 << 64 is 1.
+      return Value::int64(static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << (b & 63)));
     case AssignOperator::ShiftRight:
-      // Counts outside 0..63 are refused rather than wrapped: a wrapped count
-      // silently gives a different number than the user asked for.
-      if (b < 0 || b >= 64) return fail("Shift count " + std::to_string(b) + " is outside 0 to 63");
-      if (op == AssignOperator::ShiftLeft)
-        return Value::int64(static_cast<std::int64_t>(static_cast<std::uint64_t>(a) << b));
-      return Value::int64(a >> b);
+      return Value::int64(a >> (b & 63));
     default:
       return fail(needs_numbers(op));
   }

@@ -18,13 +18,19 @@ bool equal_words(std::string_view text, std::string_view word) {
   return true;
 }
 
-// -1, 0, 1 for two numbers, equal within the tolerance.
+// -1, 0, 1 for two numbers, equal within the tolerance; kUnordered when
+// either is NaN, which has no place among the numbers.
+constexpr int kUnordered = 2;
+
 int order_numbers(double left, double right) {
-  if (std::fabs(left - right) <= kTolerance) return 0;
+  if (std::isnan(left) || std::isnan(right)) return kUnordered;
+  // Two equal infinities differ by NaN, not by 0.
+  if (left == right || std::fabs(left - right) <= kTolerance) return 0;
   return left < right ? -1 : 1;
 }
 
 bool holds(int order, Comparison comparison) {
+  if (order == kUnordered) return comparison == Comparison::NotEqual;
   switch (comparison) {
     case Comparison::Equal: return order == 0;
     case Comparison::NotEqual: return order != 0;

@@ -1,6 +1,7 @@
 // How runs test a value as a condition and compare two values: numbers
 // equal within 0.00001, texts by their bytes, a text against a number by
-// its leading number, undefined only equal to undefined.
+// its leading number, undefined only equal to undefined. NaN is equal to
+// nothing and neither greater nor less than anything.
 #pragma once
 
 #include <optional>

@@ -115,6 +115,7 @@ void Executor::step(ObjActiveButton& run) {
   state.current_timing_ms = static_cast<double>(clock()) - state.ms_offset;
   if (!(state.current_timing_ms > state.next_ms)) return;
 
+  ++walk_serial_;
   services_.errors.walking(run.id());
   // Handlers see the shared maps as they stand now.
   command_services_.global_variable = services_.runs.global_variable;

@@ -15,8 +15,9 @@ namespace engine {
 class ObjActiveButton;
 struct RunServices;
 
-// A Repeat amount above this is cut to it, with an alert: a typed amount
-// must not stall the program for good.
+// A Repeat that has run this many passes in one walk, without its run
+// waiting, stops there with an alert: a typed amount must not stall the
+// program for good. A loop whose body waits is never cut.
 inline constexpr double kMostRepeatPasses = 1'000'000;
 
 class Executor {
@@ -77,6 +78,9 @@ class Executor {
   RunServices& services_;
   const CommandRegistry& registry_;
   CommandServices command_services_;
+  // Counts the walks of all runs, so that a marker can tell whether it is
+  // reached again within the same walk.
+  std::uint64_t walk_serial_ = 0;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
@@ -46,6 +47,11 @@ double block_size(const rt::Value& value) {
 
 // Condition rows are made by the editor; a stored count past this is broken.
 constexpr double kMostConditionRows = 100000;
+
+// A Repeat end marker's count of the passes it ended in one walk, and that
+// walk's number.
+constexpr std::string_view kPassesWalk = "walk";
+constexpr std::string_view kPassesInWalk = "walk passes";
 
 std::string key(char prefix, double number) { return prefix + std::to_string(static_cast<long long>(number)); }
 
@@ -130,15 +136,6 @@ void Executor::repeat(Walk& walk) {
   if (!value_truth(amount)) return;
   double passes = amount.is_string() ? leading_number(amount.string()).value_or(0) : amount.real();
   if (amount.is_int64()) passes = static_cast<double>(amount.int64_value());
-  if (!(passes <= kMostRepeatPasses)) {
-    const rt::Value arguments[] = {amount.to_text(), kMostRepeatPasses, walk.run.state.button_id,
-                                   read(walk.map, "pos").to_text()};
-    services_.alerts.scr_alert(core::fill_placeholders(
-        "Repeat amount {amount} is more than {most} passes; it runs {most} passes. Button {buttonID}, "
-        "command Repeat (#{commandPos}).",
-        arguments));
-    passes = kMostRepeatPasses;
-  }
   const double pos = number(walk.map, "pos");
   const double size = block_size(read(walk.map, "v0"));
   const std::ptrdiff_t placed = add_command_block(walk.run, walk.count + 1, size, pos + 1);
@@ -146,6 +143,8 @@ void Executor::repeat(Walk& walk) {
   rt::MapStore& maps = services_.runtime.maps();
   maps.set(marker, "v3", passes);
   maps.set(marker, "v0", size);
+  maps.set(marker, kPassesWalk, static_cast<double>(walk_serial_));
+  maps.set(marker, kPassesInWalk, 0);
   std::deque<rt::Handle>& actions = walk.run.action_list;
   const std::ptrdiff_t at = std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size()));
   actions.insert(actions.begin() + at, marker);
@@ -157,6 +156,22 @@ void Executor::repeat_end(Walk& walk) {
   const double passes = number(walk.map, "v3") - 1;
   maps.set(walk.map, "v3", passes);
   if (!(passes > 0.5)) {
+    pop_pass(walk.run, true);
+    return;
+  }
+  // Only passes that follow each other within one walk can stall the
+  // program; a pass that waited or ran over several frames starts the
+  // count again.
+  double in_walk = 1;
+  if (number(walk.map, kPassesWalk) == static_cast<double>(walk_serial_)) in_walk += number(walk.map, kPassesInWalk);
+  else maps.set(walk.map, kPassesWalk, static_cast<double>(walk_serial_));
+  maps.set(walk.map, kPassesInWalk, in_walk);
+  if (in_walk >= kMostRepeatPasses) {
+    const rt::Value arguments[] = {kMostRepeatPasses, walk.run.state.button_id, read(walk.map, "pos2").to_text()};
+    services_.alerts.scr_alert(core::fill_placeholders(
+        "Repeat ran {passes} passes in a row without waiting and stops there. Button {buttonID}, command Repeat "
+        "(#{commandPos}).",
+        arguments));
     pop_pass(walk.run, true);
     return;
   }

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "engine/commands/command_services.h"
+#include "engine/commands/variable_operators.h"
 #include "engine/runs/obj_active_button.h"
 #include "engine/transitions/obs_motions.h"
 #include "runtime/containers/lists.h"
@@ -97,16 +99,20 @@ bool TransitionEngine::variable_transition(rt::Array& entry, double now) {
   const rt::Handle target = at(entry, 8).handle();
   if (!maps.exists(target)) return true;
   const bool going = now < number(entry, 3);
-  double value = number(entry, 6);
+  // The end is written as the user gave it ("100" stays a text, true a
+  // boolean); only the values on the way are numbers.
+  rt::Value value = at(entry, 6);
   if (going) {
     const double eased = scr_transition(number(entry, 2), number(entry, 7), now, number(entry, 11));
-    value = number(entry, 5) + (number(entry, 6) - number(entry, 5)) * eased;
-    if (!at(entry, 10).truthy()) value = std::floor(value);
+    const double start = assign_number(at(entry, 5));
+    double between = start + (assign_number(at(entry, 6)) - start) * eased;
+    if (!at(entry, 10).truthy()) between = std::floor(between);
+    value = between;
   }
   const rt::Value& key = at(entry, 4);
   const double index = number(entry, 9);
   if (index == -1) {
-    maps.set(target, key, value);
+    maps.set(target, key, std::move(value));
   } else {
     // An element target that is gone ends the transition.
     rt::ListStore& lists = runtime_.lists();
@@ -114,7 +120,7 @@ bool TransitionEngine::variable_transition(rt::Array& entry, double now) {
     if (!maps.is_list(target, key) || !lists.exists(list) || index < 0 ||
         index >= static_cast<double>(lists.size(list)))
       return true;
-    lists.set(list, static_cast<std::ptrdiff_t>(index), value);
+    lists.set(list, static_cast<std::ptrdiff_t>(index), std::move(value));
   }
   return !going;
 }

@@ -37,7 +37,10 @@ TEST_F(VariablesTest, SetLocalAppliesTheOperatorToTheRunsVariable) {
       {Value(1), "/=", "0", "inf"},
       {Value(-7), "div", "2", "-3"},
       {Value(1), "<<", "62", "4611686018427387904"},
+      {Value(1), "<<", "64", "1"},
+      {Value(1), "<<", "-1", "-9223372036854775808"},
       {Value(-8), ">>", "1", "-4"},
+      {Value(-8), ">>", "65", "-4"},
       {Value(4), "MOD", "3", "4"},
       {Value(4), "+ =", "3", "4"},
       {Value(10), "-=", "(2*3)", "4"},
@@ -57,15 +60,12 @@ TEST_F(VariablesTest, GuardedOperatorsLeaveTheVariableAndAlert) {
   maps.set(run.local_variable, "zero", Value::int64(0));
   for (const char* op : {"/=", "mod"}) (void)set_local("x", op, "zero");
   (void)set_local("x", "div", "0.5");
-  (void)set_local("x", "<<", "64");
-  (void)set_local("x", ">>", "-1");
   EXPECT_EQ(local("x"), Value::int64(7));
   const std::string where = " in button btn, command Set Local Variable (#3)";
   const std::vector<std::string> expected = {
       "The operator /= needs numbers" + where, "The operator mod needs numbers" + where,
       "Division by zero" + where,              "Modulo by zero" + where,
-      "Division by zero" + where,              "Shift count 64 is outside 0 to 63" + where,
-      "Shift count -1 is outside 0 to 63" + where};
+      "Division by zero" + where};
   EXPECT_EQ(alerts.texts, expected);
 }
 
@@ -87,6 +87,52 @@ TEST_F(VariablesTest, AssigningAnObjectSharesItWithoutOwningIt) {
   (void)set_local("obj", "=", "obj");  // storing a container over itself keeps it
   EXPECT_TRUE(maps.exists(object));
   EXPECT_TRUE(maps.is_map(run.local_variable, "obj"));
+}
+
+// "=" makes an alias that does not own the object; assigning over the key
+// that does own it must not free it under the alias. An object no alias
+// names is still freed.
+TEST_F(VariablesTest, AnAliasKeepsNamingItsObjectWhenItsOwnerIsAssignedOver) {
+  struct Case {
+    const char* name;
+    const char* owner;  // where the object is owned
+    const char* op;
+    const char* operand;
+  };
+  const Case cases[] = {
+      {"key set to a number", "obj", "=", "-5"},
+      {"key set to a text", "obj", "=", "'gone'"},
+      {"key added to", "obj", "+=", "1"},
+      {"key set to another object", "obj", "=", "other"},
+      {"array element", "arr[0]", "=", "0"},
+  };
+  for (const Case& c : cases) {
+    maps.clear(run.local_variable);
+    const rt::Handle object = add_map(run.local_variable, "obj");
+    maps.set(object, "v", 7);
+    add_map(run.local_variable, "other");
+    const rt::Handle array = add_values(run.local_variable, "arr", {Value(0)});
+    lists.set(array, 0, static_cast<double>(object));
+    if (std::string_view(c.owner) == "arr[0]") {
+      maps.take(run.local_variable, "obj");
+      lists.mark_map(array, 0);
+    }
+    (void)set_local("alias", "=", c.owner);
+    (void)set_local(c.owner, c.op, c.operand);
+    ASSERT_TRUE(maps.exists(object)) << c.name;
+    EXPECT_EQ(maps.find(local("alias").handle(), "v"), Value(7)) << c.name;
+    EXPECT_EQ(lists.mark(array, 0), rt::Mark::None) << c.name;
+  }
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST_F(VariablesTest, AnObjectNoAliasNamesIsFreedWhenAssignedOver) {
+  const rt::Handle object = add_map(run.local_variable, "obj");
+  const rt::Handle list = add_values(run.local_variable, "arr", {Value(1)});
+  (void)set_local("obj", "=", "-1");
+  (void)set_local("arr", "=", "'x'");
+  EXPECT_FALSE(maps.exists(object));
+  EXPECT_FALSE(lists.exists(list));
 }
 
 TEST_F(VariablesTest, SetGlobalResolvesTheNameInTheGlobalsAndTheValueInTheRun) {

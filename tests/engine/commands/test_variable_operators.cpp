@@ -45,8 +45,6 @@ TEST(AssignOperators, ResultsByKindAndText) {
       {"+=", Value(2), Value(3), Value::Kind::Real, "5"},
       {"+=", Value("2"), Value(3), Value::Kind::String, "23"},
       {"+=", Value(1.5), Value("x"), Value::Kind::String, "1.50x"},
-      {"+=", Value(true), Value(2), Value::Kind::Bool, "1"},
-      {"+=", Value(true), Value(-1), Value::Kind::Bool, "0"},
       {"+=", Value::int64(2), Value::int64(3), Value::Kind::Int64, "5"},
       {"+=", Value::int64(2), Value(0.5), Value::Kind::Real, "2.50"},
       {"+=", Value::int64(kMax), Value::int64(1), Value::Kind::Int64, std::to_string(kMin)},
@@ -84,11 +82,51 @@ TEST(AssignOperators, ResultsByKindAndText) {
       {"<<", Value(1), Value(63), Value::Kind::Int64, std::to_string(kMin)},
       {">>", Value(-8), Value(1), Value::Kind::Int64, "-4"},
       {">>", Value::int64(kMin), Value(63), Value::Kind::Int64, "-1"},
+      // Counts take their low six bits, as in expressions.
+      {"<<", Value(1), Value(64), Value::Kind::Int64, "1"},
+      {"<<", Value(3), Value(65), Value::Kind::Int64, "6"},
+      {"<<", Value(1), Value(-1), Value::Kind::Int64, std::to_string(kMin)},
+      {">>", Value(1024), Value("74"), Value::Kind::Int64, "1"},
+      {">>", Value(-8), Value::int64(129), Value::Kind::Int64, "-4"},
   };
   for (const Case& c : cases) {
     const Value result = apply(c.op, c.current, c.operand);
     EXPECT_EQ(result.kind(), c.kind) << c.op << " " << c.current.to_text() << " " << c.operand.to_text();
     EXPECT_EQ(result.to_text(), c.text) << c.op << " " << c.current.to_text() << " " << c.operand.to_text();
+  }
+}
+
+// A boolean current value keeps its kind and takes the computed number;
+// its text says only whether that number is 0.
+TEST(AssignOperators, BooleansKeepTheirKindWithTheComputedNumber) {
+  struct BooleanCase {
+    const char* op;
+    Value current;
+    Value operand;
+    Value::Kind kind;
+    double number;
+    const char* text;
+  };
+  const BooleanCase cases[] = {
+      {"+=", Value(true), Value(2), Value::Kind::Bool, 3, "1"},
+      {"+=", Value(false), Value(0.25), Value::Kind::Bool, 0.25, "1"},
+      {"+=", Value(true), Value(-1), Value::Kind::Bool, 0, "0"},
+      {"-=", Value(true), Value(3), Value::Kind::Bool, -2, "1"},
+      {"*=", Value(true), Value(5), Value::Kind::Bool, 5, "1"},
+      {"/=", Value(true), Value(4), Value::Kind::Bool, 0.25, "1"},
+      {"mod", Value(true), Value(1), Value::Kind::Bool, 0, "0"},
+      {"+=", Value::boolean(3), Value(1), Value::Kind::Bool, 4, "1"},
+      // A text read as a number gives a real.
+      {"-=", Value(true), Value("1"), Value::Kind::Real, 0, "0"},
+      // Only the current value's kind counts.
+      {"+=", Value(2), Value(true), Value::Kind::Real, 3, "3"},
+  };
+  for (const BooleanCase& c : cases) {
+    const Value result = apply(c.op, c.current, c.operand);
+    const std::string label = std::string(c.op) + " " + c.current.to_text() + " " + c.operand.to_text();
+    EXPECT_EQ(result.kind(), c.kind) << label;
+    EXPECT_EQ(result.real(), c.number) << label;
+    EXPECT_EQ(result.to_text(), c.text) << label;
   }
 }
 
@@ -117,9 +155,6 @@ TEST(AssignOperators, FaultsLeaveTheTargetAndSayWhy) {
       {"div", Value(1e300), Value(2), "not a 64-bit whole number"},
       {"div", Value(std::nan("")), Value(2), "not a 64-bit whole number"},
       {"div", Value(9223372036854775808.0), Value(1), "not a 64-bit whole number"},
-      {"<<", Value(1), Value(64), "outside 0 to 63"},
-      {"<<", Value(1), Value(-1), "outside 0 to 63"},
-      {">>", Value(1), Value("100"), "outside 0 to 63"},
       {"&=", Value(), Value(1), "not a whole number"},
       {"|=", Value(1), Value("abc"), "not a 64-bit whole number"},
       {"^=", Value("99999999999999999999"), Value(1), "not a 64-bit whole number"},

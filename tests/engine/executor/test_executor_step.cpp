@@ -97,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ExecutorCompareWait,
                                            CompareCase{3, "\"apples\"", "0", true},
                                            // Texts by their bytes, with case.
                                            CompareCase{2, "\"Go\"", "\\\"go\\\"", false},
-                                           CompareCase{5, "\"Go\"", "\\\"go\\\"", true}));
+                                           CompareCase{5, "\"Go\"", "\\\"go\\\"", true},
+                                           // NaN: no ordering holds, only !=.
+                                           CompareCase{4, "5", "(0/0)", false},
+                                           CompareCase{6, "5", "(0/0)", false},
+                                           CompareCase{5, "5", "(0/0)", false},
+                                           CompareCase{2, "5", "(0/0)", false},
+                                           CompareCase{3, "5", "(0/0)", true}));
 
 TEST_F(ExecutorStep, AnElementWaitComparesTheListElement) {
   add_button("b", {R"("cmd": 156, "ms": 0, "b0": "list", "b1": "3", "v0": 8, "v2": 1, "v1": 1000)",

@@ -71,7 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{"or of ands", {{1, "0", "==", "1"}, {2, "2", "==", "2"}, {1, "3", "==", "3"}}, true},
                       ConditionCase{"or of ands, second false", {{1, "0", "==", "1"}, {2, "2", "==", "2"}, {1, "3", "==", "4"}}, false},
                       ConditionCase{"first alternative true", {{1, "1", "==", "1"}, {2, "2", "==", "5"}}, true},
-                      ConditionCase{"first row connector 2", {{2, "1", "==", "2"}}, true}));
+                      ConditionCase{"first row connector 2", {{2, "1", "==", "2"}}, true},
+                      // NaN has no order and equals nothing.
+                      ConditionCase{"NaN greater", {{1, "(0/0)", ">", "1"}}, false},
+                      ConditionCase{"NaN greater or equal", {{1, "(0/0)", ">=", "-1"}}, false},
+                      ConditionCase{"less than NaN", {{1, "1", "<", "(0/0)"}}, false},
+                      ConditionCase{"less than or equal to NaN", {{1, "1", "<=", "(0/0)"}}, false},
+                      ConditionCase{"NaN less", {{1, "(0/0)", "<", "1"}}, false},
+                      ConditionCase{"NaN equals NaN", {{1, "(0/0)", "==", "(0/0)"}}, false},
+                      ConditionCase{"NaN unequal", {{1, "(0/0)", "!=", "(0/0)"}}, true},
+                      ConditionCase{"text against NaN", {{1, "'5'", ">=", "(0/0)"}}, false},
+                      ConditionCase{"infinity equals itself", {{1, "(1/0)", "==", "(1/0)"}}, true},
+                      ConditionCase{"infinity not above itself", {{1, "(1/0)", ">", "(1/0)"}}, false}));
 
 TEST_F(StatementBlocks, RepeatRunsItsBodyAsManyTimesAsItsAmountSays) {
   EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 2, "b0": "3")", log_cmd("a"), log_cmd("b"), log_cmd("after")}),
@@ -240,10 +251,59 @@ TEST_F(StatementBlocks, DisabledCommandsInsideABlockAreLeftOut) {
             "in comment,y,in comment,y,");
 }
 
-TEST_F(StatementBlocks, ATypedRepeatAmountBeyondTheLimitIsCutWithAnAlert) {
-  EXPECT_EQ(run_once({R"("cmd": 9, "ms": 0, "v0": 0, "b0": "1e300")", log_cmd("after")}), "after,");
+// Counts its calls in the global "n" and waits 1 ms at the call whose
+// number is b0.
+engine::CommandResult count_and_pause(engine::CommandCall& call) {
+  rt::MapStore& maps = call.services.runtime.maps();
+  const double n = maps.find(call.services.global_variable, "n").real() + 1;
+  maps.set(call.services.global_variable, "n", n);
+  if (n != call.args.number("b0")) return engine::CommandResult::go_on();
+  const auto now = static_cast<double>(call.services.clock());
+  call.run.value[2] = now;
+  call.run.value[1] = now + 1;
+  return engine::CommandResult::wait(engine::WaitKind::Timeout);
+}
+
+constexpr int kCountAndPause = 17;
+
+engine::CommandRegistry with_counter() {
+  engine::CommandRegistry registry = test_commands();
+  registry.add(static_cast<model::CommandType>(kCountAndPause), count_and_pause, "test");
+  return registry;
+}
+
+class RepeatCap : public RunWorld {
+ protected:
+  RepeatCap() : RunWorld(with_counter()) {}
+  // A Repeat of `amount` passes over the counter, which pauses at call
+  // `pause_at` (0: never), then a log entry.
+  void run_repeat(const std::string& amount, int pause_at) {
+    add_button("b", {R"("cmd": 9, "ms": 0, "v0": 1, "b0": ")" + amount + "\"",
+                     R"("cmd": 17, "ms": 0, "b0": ")" + std::to_string(pause_at) + "\"", log_cmd("after")});
+    press("b");
+    frames(3, 1);
+  }
+  double passes() { return global("n").real(); }
+};
+
+TEST_F(RepeatCap, PassesInARowWithoutWaitingStopAtTheLimitWithAnAlert) {
+  run_repeat("1e300", 0);
+  EXPECT_EQ(passes(), engine::kMostRepeatPasses);
+  EXPECT_EQ(log(), "after,");
   ASSERT_EQ(alerts.texts.size(), 1u);
-  EXPECT_NE(alerts.texts[0].find("1000000"), std::string::npos) << alerts.texts[0];
+  EXPECT_EQ(alerts.texts[0],
+            "Repeat ran 1000000 passes in a row without waiting and stops there. Button b, command Repeat (#0).");
+  EXPECT_EQ(run_count(), 0u);
+}
+
+// One pause halfway splits the passes over two walks, neither of which
+// reaches the limit: every pass of the amount runs.
+TEST_F(RepeatCap, ALoopThatWaitsRunsEveryPassOfItsAmount) {
+  run_repeat("1000002", 500000);
+  EXPECT_EQ(passes(), 1000002);
+  EXPECT_EQ(log(), "after,");
+  EXPECT_TRUE(alerts.texts.empty()) << alerts.texts[0];
+  EXPECT_EQ(run_count(), 0u);
 }
 
 TEST_F(StatementBlocks, APositionThatDisagreesWithItsPlaceCannotMakeABlockHoldItself) {

@@ -3,6 +3,7 @@
 // frames on a manual clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,36 @@ TEST_F(RunsTest, VariableTransitionKeepsTheRunUntilItsEnd) {
   EXPECT_FALSE(running(run));
 }
 
+// Only the values on the way are numbers: the end is written as given.
+TEST_F(RunsTest, VariableTransitionEndsOnItsEndValueUnchanged) {
+  struct Case {
+    const char* end_box;
+    double low, high;  // whole numbers on the way, about halfway from 0
+    Value end;
+  };
+  const Case cases[] = {
+      {"'100'", 40, 60, Value("100")},
+      {"true", 0, 0, Value(true)},
+      {"7.5", 3, 3, Value(7.5)},
+      {"'abc'", 0, 0, Value("abc")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end_box);
+    const rt::InstanceId run = start(std::string(R"([
+      {"cmd": 19, "ms": 0, "pos": 0, "b0": "x", "b1": "0", "b2": ")") + c.end_box +
+                                     R"(", "b3": "1000", "v0": 0, "v1": 0}])");
+    run_for(500);
+    EXPECT_TRUE(var("x").is_real());
+    EXPECT_GE(var("x").real(), c.low);
+    EXPECT_LE(var("x").real(), c.high);
+    EXPECT_EQ(var("x").real(), std::floor(var("x").real()));
+    run_for(600);
+    EXPECT_EQ(var("x").kind(), c.end.kind());
+    EXPECT_EQ(var("x"), c.end);
+    EXPECT_FALSE(running(run));
+  }
+}
+
 // The object the transition moves a member of is deleted on the way: the
 // transition ends and nothing is written into a container made later.
 TEST_F(RunsTest, VariableTransitionOfADeletedObjectEnds) {
@@ -175,6 +206,43 @@ TEST_F(RunsTest, VariableTransitionOfADeletedObjectEnds) {
   const std::size_t maps_now = runtime_.maps().count();
   run_for(1000);
   EXPECT_EQ(runtime_.maps().count(), maps_now);
+}
+
+TEST_F(RunsTest, BooleansKeepTheirKindAndShiftsTakeTheLowSixBitsOfTheCount) {
+  const rt::InstanceId run = start(R"json([
+    {"cmd": 15, "ms": 0, "pos": 0, "b0": "flag", "b1": "=", "b2": "true"},
+    {"cmd": 15, "ms": 0, "pos": 1, "b0": "flag", "b1": "+=", "b2": "2"},
+    {"cmd": 81, "ms": 0, "pos": 2, "b0": "kind", "b1": "flag"},
+    {"cmd": 15, "ms": 0, "pos": 3, "b0": "bits", "b1": "=", "b2": "1"},
+    {"cmd": 15, "ms": 0, "pos": 4, "b0": "bits", "b1": "<<", "b2": "64"},
+    {"cmd": 15, "ms": 0, "pos": 5, "b0": "low", "b1": "=", "b2": "-8"},
+    {"cmd": 15, "ms": 0, "pos": 6, "b0": "low", "b1": ">>", "b2": "65"}])json");
+  run_for(50);
+  EXPECT_EQ(var("flag").kind(), Value::Kind::Bool);
+  EXPECT_EQ(var("flag").real(), 3);
+  EXPECT_EQ(var("kind"), Value("boolean"));
+  EXPECT_EQ(var("bits"), Value::int64(1));
+  EXPECT_EQ(var("low"), Value::int64(-4));
+  EXPECT_TRUE(alerts_.texts.empty()) << alerts_.texts[0];
+  EXPECT_FALSE(running(run));
+}
+
+// An alias made by "=" outlives the assignment over the key that owned its
+// object.
+TEST_F(RunsTest, AnAliasStillNamesItsObjectAfterItsOwnerIsAssignedOver) {
+  const rt::Handle object = runtime_.maps().create();
+  runtime_.maps().set(object, "v", 7);
+  runtime_.maps().set_map(world_.runs.global_variable, "obj", object);
+  const rt::InstanceId run = start(R"json([
+    {"cmd": 15, "ms": 0, "pos": 0, "b0": "alias", "b1": "=", "b2": "global.obj"},
+    {"cmd": 161, "ms": 0, "pos": 1, "b0": "obj", "b1": "=", "b2": "0"},
+    {"cmd": 15, "ms": 0, "pos": 2, "b0": "seen", "b1": "=", "b2": "alias.v"}])json");
+  run_for(50);
+  EXPECT_TRUE(runtime_.maps().exists(object));
+  EXPECT_EQ(var("seen"), Value(7));
+  EXPECT_TRUE(alerts_.texts.empty()) << alerts_.texts[0];
+  EXPECT_FALSE(running(run));
+  runtime_.maps().destroy(object);
 }
 
 TEST_F(RunsTest, GuardedAssignmentAlertsAndTheRunGoesOn) {
