@@ -250,9 +250,10 @@ void AppServer::authenticate(double socket, rt::Handle request) {
         const std::string from = peer == peers_.end() ? std::string() : peer->second.address;
         const bool right = enigma == s_.connections.field(socket, slot::kExpectedAnswer);
         // A locked address has every answer refused, so guessing over the
-        // network or from a browser page stays slow. A program of this
-        // machine can read the stored password anyway: its right answer
-        // gets through, and another program's failures cannot lock it out.
+        // network or from a browser page stays slow. Programs and local pages
+        // of this machine are not held to it: a program there can read the
+        // stored password anyway, and a hostile one's wrong answers must not
+        // lock the user's own app out.
         if (enigma.is_undefined()) {
           s_.connections.scr_close_socket(socket, false);
         } else if (!right || (failures_exceeded(from) && !local_app)) {
