@@ -113,6 +113,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
 
   g.integrations.total_youtube_quota_used = 0;
   g.interface.alerts.window_visible = true;
+  g.interface.alerts.now_ms = [&runtime] { return runtime.instances().current_time(); };
 
   // The data folder keeps its letter case: Linux file names are exact.
   core.real_directory_cap = runtime.files().program_directory();

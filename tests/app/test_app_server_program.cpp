@@ -77,7 +77,7 @@ TEST(AppServerProgram, PagesOfOtherSitesAreTurnedAway) {
     page.send(R"({"rq":"GetVersion","Name":"x"})");
     EXPECT_FALSE(page.receive(100));
   }
-  auto bridge = program.client("null");
+  auto bridge = program.client("http://absolute");
   ASSERT_TRUE(bridge.open());
   bridge.send(R"({"rq":"GetVersion","Name":"DRUVO Bridge"})");
   EXPECT_TRUE(bridge.receive());

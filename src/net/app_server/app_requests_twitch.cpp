@@ -12,10 +12,10 @@ void app_get_twitch_list(AppRequest& r) {
   AppServerServices& s = r.server.services();
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle list = maps.exists(s.twitch_connection) ? maps.deep_copy(s.twitch_connection) : maps.create();
-  // Tokens let a client act as the streamer on Twitch: a client that did not
-  // answer the password challenge (any program on an open server) gets the
-  // accounts without them.
-  const bool secrets = r.server.password_authenticated(r.socket);
+  // Tokens let a client act as the streamer on Twitch: only a client that
+  // answered the password challenge, or a program or local page of this
+  // machine on a server without a password, gets them.
+  const bool secrets = r.server.trusted(r.socket);
   for (rt::Value key = maps.first(list); !key.is_undefined(); key = maps.next(list, key)) {
     if (!maps.is_map(list, key)) continue;
     const rt::Handle account = maps.find(list, key).handle();

@@ -32,9 +32,16 @@ constexpr std::int64_t kAuthenticationTimeout = 30000;
 constexpr std::int64_t kFirstPing = 10000;
 constexpr std::size_t kChallengeLength = 40;
 // Wrong answers an address may give per window before every answer from it
-// counts as wrong: guessing a password over the network stays slow.
+// counts as wrong: guessing a password over the network or from a browser
+// page stays slow.
 constexpr int kMaxFailures = 5;
 constexpr std::int64_t kFailureWindow = 60000;
+// Addresses the failure table and the refusal notices remember.
+constexpr std::size_t kMaxFailureAddresses = 1024;
+constexpr std::size_t kMaxToldAddresses = 64;
+// A client's name and origin as toasts, logs and triggers keep them.
+constexpr std::size_t kMaxNameBytes = 128;
+constexpr std::size_t kMaxOriginBytes = 256;
 constexpr double kBridgeResetPause = 100;
 
 // The Base64 text of a digest given as hexadecimal digits.
@@ -50,10 +57,11 @@ bool is_loopback(std::string_view address) {
   return address == "::1" || address.starts_with("127.");
 }
 
-// Pages opened from disk or without an origin are the Bridge page and local
-// apps; a page of a web site must not reach the server.
-bool origin_allowed(std::string_view origin) {
-  return origin.empty() || origin == "null" || origin.starts_with("file://");
+// Programs send no Origin; the Bridge page runs as a local-file browser
+// source ("http://absolute") or from disk. Sandboxed frames and data: pages
+// of any web site send "null", so it counts as a web page.
+bool origin_is_local(std::string_view origin) {
+  return origin.empty() || origin == "http://absolute" || origin.starts_with("file://");
 }
 
 // What a client's arrival and departure tell the rest of the program, by
@@ -85,7 +93,7 @@ const ClientRole& role_of(std::string_view name) {
 
 std::string client_name(const rt::Value& name) {
   if (!name.is_string()) return "Unknown App";
-  return name.string().empty() ? std::string(kDeck) : std::string(name.string());
+  return name.string().empty() ? std::string(kDeck) : std::string(core::cut_text(name.string(), kMaxNameBytes));
 }
 
 }  // namespace
@@ -102,12 +110,13 @@ AppServer::~AppServer() {
 }
 
 bool AppServer::accept(double socket, std::string_view address, std::string_view origin) {
-  if (!origin_allowed(origin)) {
-    s_.core.dev_log.log("App client refused: a web page of " + std::string(origin) + " tried to connect.");
-    return false;
-  }
-  if (s_.settings.password.empty() && !is_loopback(address)) {
-    s_.core.dev_log.log("App client refused: without a password only this machine may connect.");
+  const bool local_app = is_loopback(address) && origin_is_local(origin);
+  // With a password the challenge decides, whoever tries it.
+  if (s_.settings.password.empty() && !local_app) {
+    if (is_loopback(address))
+      refuse_page(origin);
+    else
+      refuse_device(address);
     return false;
   }
   Connections& connections = s_.connections;
@@ -120,8 +129,27 @@ bool AppServer::accept(double socket, std::string_view address, std::string_view
   s_.timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
                                    static_cast<double>(s_.timers.current_time() + kAuthenticationTimeout), socket,
                                    connections.serial(socket));
-  addresses_[static_cast<std::int64_t>(socket)] = std::string(address);
+  peers_[static_cast<std::int64_t>(socket)] = Peer{std::string(address), local_app};
   return true;
+}
+
+void AppServer::refuse_page(std::string_view origin) {
+  s_.core.dev_log.log("App client refused: without a password no web page may connect (origin " +
+                      std::string(core::cut_text(origin, kMaxOriginBytes)) + ").");
+  if (page_refusal_told_) return;
+  page_refusal_told_ = true;
+  s_.alerts.scr_alert(
+      "A browser page tried to connect to DRUVO Core and was refused. Set an app password in the settings to let "
+      "browser pages connect.");
+}
+
+void AppServer::refuse_device(std::string_view address) {
+  const std::string from(core::cut_text(address, kMaxOriginBytes));
+  s_.core.dev_log.log("App client refused: without a password only this machine may connect (" + from + ").");
+  if (refused_addresses_told_.size() >= kMaxToldAddresses || !refused_addresses_told_.insert(from).second) return;
+  s_.alerts.scr_alert("A device at " + from +
+                      " tried to connect to DRUVO Core and was refused. Set an app password in the settings to let "
+                      "devices on the network connect.");
 }
 
 void AppServer::send_json(double socket, rt::Handle map) {
@@ -196,8 +224,14 @@ void AppServer::authenticate(double socket, rt::Handle request) {
     maps.set(reply, "status", 200);
     const std::string_view what = rq.is_string() ? rq.string() : std::string_view();
     const bool password_set = !s_.settings.password.empty();
+    const auto peer = peers_.find(static_cast<std::int64_t>(socket));
+    const bool local_app = peer != peers_.end() && peer->second.local_app;
     if (what == "Authentication") {
-      if (!duplicate_connection(name, reply, socket)) {
+      if (!password_set && !local_app) {
+        // Accepted while a password was set, which has been cleared since:
+        // without one only this machine's programs and pages may register.
+        s_.connections.scr_close_socket(socket, false);
+      } else if (!duplicate_connection(name, reply, socket)) {
         if (password_set) {
           maps.set(reply, "AuthRequired", true);
           maps.set(reply, "Salt", s_.settings.salt);
@@ -205,6 +239,7 @@ void AppServer::authenticate(double socket, rt::Handle request) {
         } else {
           maps.set(reply, "AuthRequired", false);
           maps.set(reply, "message", kEstablished);
+          trusted_clients_.insert(static_cast<std::int64_t>(socket));
           connect_app(name, socket);
         }
         send_json(socket, reply);
@@ -212,18 +247,22 @@ void AppServer::authenticate(double socket, rt::Handle request) {
     } else if (what == "Authenticate") {
       if (!duplicate_connection(name, reply, socket)) {
         const rt::Value enigma = maps.find(request, "Enigma");
-        const auto address = addresses_.find(static_cast<std::int64_t>(socket));
-        const std::string from = address == addresses_.end() ? std::string() : address->second;
+        const std::string from = peer == peers_.end() ? std::string() : peer->second.address;
+        const bool right = enigma == s_.connections.field(socket, slot::kExpectedAnswer);
+        // A locked address has every answer refused, so guessing over the
+        // network or from a browser page stays slow. Programs and local pages
+        // of this machine are not held to it: a program there can read the
+        // stored password anyway, and a hostile one's wrong answers must not
+        // lock the user's own app out.
         if (enigma.is_undefined()) {
           s_.connections.scr_close_socket(socket, false);
-        } else if (failures_exceeded(from) ||
-                   !(enigma == s_.connections.field(socket, slot::kExpectedAnswer))) {
+        } else if (!right || (failures_exceeded(from) && !local_app)) {
           count_failure(from);
           answer(403, kAuthenticationFailed);
           s_.connections.scr_close_socket(socket, false);
           s_.alerts.scr_alert(core::src_lan_message(s_.core, "generalAlerts", "appAuthenticationFailed", name));
         } else {
-          password_clients_.insert(static_cast<std::int64_t>(socket));
+          trusted_clients_.insert(static_cast<std::int64_t>(socket));
           connect_app(name, socket);
           maps.set(reply, "message", kEstablished);
           maps.set(reply, "success", true);
@@ -257,8 +296,15 @@ bool AppServer::failures_exceeded(const std::string& address) {
 }
 
 void AppServer::count_failure(const std::string& address) {
-  Failures& failures = failures_[address];
   const std::int64_t now = s_.timers.current_time();
+  std::erase_if(failures_, [&](const auto& entry) { return now - entry.second.window_start >= kFailureWindow; });
+  if (!failures_.contains(address) && failures_.size() >= kMaxFailureAddresses) {
+    // Full of live windows: the oldest makes room.
+    failures_.erase(std::min_element(failures_.begin(), failures_.end(), [](const auto& a, const auto& b) {
+      return a.second.window_start < b.second.window_start;
+    }));
+  }
+  Failures& failures = failures_[address];
   if (failures.count == 0 || now - failures.window_start >= kFailureWindow) failures = {0, now};
   ++failures.count;
 }
@@ -314,8 +360,8 @@ void AppServer::client_closed(double socket) {
     announce(name, false);
   }
   s_.stay_informed.set_informed(socket, false);
-  addresses_.erase(static_cast<std::int64_t>(socket));
-  password_clients_.erase(static_cast<std::int64_t>(socket));
+  peers_.erase(static_cast<std::int64_t>(socket));
+  trusted_clients_.erase(static_cast<std::int64_t>(socket));
 }
 
 void AppServer::announce(const std::string& name, bool connected) {

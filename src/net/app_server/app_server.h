@@ -85,11 +85,13 @@ class AppServer {
   // and its socket id.
   rt::Handle clients() const { return clients_; }
 
-  // A client the server accepted: refused (false, and the caller closes it)
-  // when a browser page of another site opened it, or when no password is
-  // set and it does not come from this machine. Otherwise its record gets
-  // the challenge and the expected answer, and the time-out that closes it
-  // unless it authenticates.
+  // A client the server accepted. Without a password only programs of this
+  // machine and local pages may connect (no Origin, a page opened from disk,
+  // a local-file browser source); anything else is refused (false, and the
+  // caller closes it) and the user is told once what a password would allow.
+  // With a password any client may try the challenge. An accepted client's
+  // record gets the challenge and the expected answer, and the time-out that
+  // closes it unless it authenticates.
   bool accept(double socket, std::string_view address, std::string_view origin);
 
   // One message of a client, by the kind of its connection.
@@ -105,11 +107,13 @@ class AppServer {
   // so a later connection on the same id gets nothing meant for this one.
   void client_closed(double socket);
 
-  // Whether the client answered the password challenge: only such a client
-  // may see secrets such as account tokens.
-  bool password_authenticated(double socket) const {
-    return password_clients_.contains(static_cast<std::int64_t>(socket));
-  }
+  // Whether the client may see secrets such as account tokens: it answered
+  // the password challenge, or it registered without a password as a program
+  // or local page of this machine, which could read the account file anyway.
+  bool trusted(double socket) const { return trusted_clients_.contains(static_cast<std::int64_t>(socket)); }
+
+  // Addresses the rate limit of wrong answers remembers.
+  std::size_t failure_addresses() const { return failures_.size(); }
 
   // Writes the map as JSON into the connection's send buffer and sends it.
   void send_json(double socket, rt::Handle map);
@@ -122,20 +126,31 @@ class AppServer {
   // Flags, system trigger and alert of a client's arrival or departure.
   void announce(const std::string& name, bool connected);
   void handle_request(double socket, rt::Handle request);
+  // The user learns why a client was refused: once per program run for
+  // pages, once per address for other machines.
+  void refuse_page(std::string_view origin);
+  void refuse_device(std::string_view address);
   bool failures_exceeded(const std::string& address);
   void count_failure(const std::string& address);
 
   AppServerServices s_;
   rt::Handle clients_;
-  // Where each accepted client connected from.
-  std::unordered_map<std::int64_t, std::string> addresses_;
+  // Each accepted client: where it connected from, and whether it is a
+  // program or local page of this machine.
+  struct Peer {
+    std::string address;
+    bool local_app = false;
+  };
+  std::unordered_map<std::int64_t, Peer> peers_;
   // Wrong answers per address in the current window.
   struct Failures {
     int count = 0;
     std::int64_t window_start = 0;
   };
   std::unordered_map<std::string, Failures> failures_;
-  std::unordered_set<std::int64_t> password_clients_;
+  std::unordered_set<std::int64_t> trusted_clients_;
+  bool page_refusal_told_ = false;
+  std::unordered_set<std::string> refused_addresses_told_;
 };
 
 }  // namespace net

@@ -124,7 +124,7 @@ TEST(AppButtonRequests, OngoingButtons) {
 
 namespace {
 
-TEST(AppTwitchRequests, AccountsWithTokensOnlyForPasswordClients) {
+TEST(AppTwitchRequests, AccountsWithTheirTokens) {
   for (const bool password : {true, false}) {
     SCOPED_TRACE(password ? "password" : "open server");
     AppWorld w;
@@ -146,7 +146,7 @@ TEST(AppTwitchRequests, AccountsWithTokensOnlyForPasswordClients) {
     EXPECT_TRUE(has(reply, R"("clientId": "app123")")) << reply;
     EXPECT_TRUE(has(reply, R"("listen_bits": false)")) << reply;
     EXPECT_FALSE(has(reply, "channel_points"));
-    EXPECT_EQ(has(reply, "secret-token"), password) << reply;
+    EXPECT_TRUE(has(reply, "secret-token")) << "an open server takes only this machine's programs: " << reply;
     EXPECT_EQ(rt::json::encode_map(w.runtime, account),
               R"({ "login": "me", "token": "secret-token", "listen_bits": 1.0, "channel_points": [ 1.0 ] })")
         << "the program's own account is left as it was";

@@ -37,11 +37,15 @@ TEST(AppServerAccept, WhoMayConnect) {
     bool accepted;
   } cases[] = {
       {"", "127.0.0.1", "", true},
-      {"", "::1", "null", true},
+      {"", "::1", "http://absolute", true},
       {"", "::ffff:127.0.0.1", "file://", true},
+      {"", "::1", "null", false},
+      {"", "127.0.0.1", "http://absolute.example.com", false},
       {"", "192.168.1.20", "", false},
+      {"", "192.168.1.20", "http://absolute", false},
       {"pw", "192.168.1.20", "", true},
-      {"pw", "127.0.0.1", "https://example.com", false},
+      {"pw", "127.0.0.1", "https://example.com", true},
+      {"pw", "::1", "null", true},
       {"", "127.0.0.1", "http://localhost:8080", false},
   };
   for (const Case& c : cases) {
@@ -165,6 +169,21 @@ TEST(AppServerAuthentication, WrongAnswersAreLimitedPerAddress) {
   EXPECT_TRUE(try_answer("192.168.1.10", true)) << "other addresses are not held up";
   w.clock->advance_ms(60000);
   EXPECT_TRUE(try_answer("192.168.1.9", true)) << "the limit lasts one minute";
+}
+
+TEST(AppServerAuthentication, TheFailureTableForgetsOldWindowsAndStaysBounded) {
+  AppWorld w;
+  w.settings.password = "secret";
+  const auto fail_from = [&](const std::string& address) {
+    const double socket = w.open(address);
+    w.send(socket, R"({"rq":"Authenticate","Name":"Foo","Enigma":"wrong"})");
+  };
+  for (int i = 0; i < 3000; ++i) fail_from("10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250));
+  EXPECT_LE(w.server.failure_addresses(), 1024u);
+  EXPECT_GT(w.server.failure_addresses(), 0u);
+  w.clock->advance_ms(60000);
+  fail_from("10.9.9.9");
+  EXPECT_EQ(w.server.failure_addresses(), 1u) << "windows that ended are dropped";
 }
 
 TEST(AppServerAuthentication, SecondClientOfTheSameName) {
