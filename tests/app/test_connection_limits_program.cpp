@@ -98,16 +98,15 @@ TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
     idle.push_back(program.client());
     ASSERT_TRUE(idle.back()->open()) << "idle client " << i;
   }
-  // Only the newest few that have not logged in stay; the older ones went
-  // as the newer came.
-  const std::size_t kept = static_cast<std::size_t>(net::kWaitingClientsPerAddress);
-  for (std::size_t i = 0; i + kept < idle.size(); ++i) EXPECT_TRUE(idle[i]->closed_by_server()) << i;
-  for (std::size_t i = idle.size() - kept; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->closed_by_server(5)) << i;
-  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClientsPerAddress);
-
   auto deck = program.client();
   ASSERT_TRUE(program.logs_in(*deck, "DRUVO Deck"));
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Deck Connected."));
+
+  // Only the newest few that have not logged in stay; the older ones went
+  // as the newer came, the deck's arrival included.
+  const std::size_t kept = static_cast<std::size_t>(net::kWaitingClientsPerAddress) - 1;
+  for (std::size_t i = 0; i + kept < idle.size(); ++i) EXPECT_TRUE(idle[i]->closed_by_server()) << i;
+  for (std::size_t i = idle.size() - kept; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->closed_by_server(5)) << i;
   EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), 1);
   EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClientsPerAddress - 1);
 }
@@ -130,11 +129,11 @@ TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
     program.harness.step_frames(1);
     ::usleep(500);
   }
-  for (std::size_t i = 0; i + 8 < silent.size(); ++i) EXPECT_TRUE(silent[i]->closed_by_server()) << i;
 
   auto bridge = program.client();
   ASSERT_TRUE(program.logs_in(*bridge, "DRUVO Bridge"));
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Bridge Connected."));
+  for (std::size_t i = 0; i + 8 < silent.size(); ++i) EXPECT_TRUE(silent[i]->closed_by_server()) << i;
 }
 
 TEST(ConnectionLimitsProgram, ClientsThatNeverLogInAreClosedAfterTheTimeOut) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -184,7 +185,7 @@ TEST_F(OauthPagesTest, IdleClientsAreClosedSoTheBrowserGetsIn) {
 
   clock().advance_ms(net::kOauthPageIdleTimeoutMs);
   EXPECT_TRUE(frames_until([&] { return runtime_.maps().size(connections_.connection_list()) == 0; }));
-  for (const rt::SocketId client : idle) EXPECT_TRUE(frames_until([&] { return gone(client); }));
+  EXPECT_TRUE(frames_until([&] { return std::ranges::all_of(idle, [&](rt::SocketId client) { return gone(client); }); }));
   EXPECT_EQ(exchange("GET /token.html HTTP/1.1\r\nHost: localhost\r\n\r\n"), expected(OauthPage::TokenPage));
 }
 
