@@ -36,9 +36,10 @@ struct ServerPorts {
 // Loopback is one address for the Bridge page, a local DRUVO Deck, the
 // third-party apps and any local program, so a newcomer pushes out the
 // address's oldest client still to log in rather than being turned away:
-// idle sockets cannot keep a real app out, and 8 leaves room for the apps
-// that connect together at start-up. 32 in all is far more than the apps of
-// one machine, and four addresses' worth of the server's 128.
+// idle sockets cannot keep a real app out. 8 waiting leaves room for the
+// apps that connect together at start-up; 32 in all is far more than the
+// apps of one machine, and with the runtime's 8 handshakes per address one
+// address holds at most 40 of the server's 128 slots.
 inline constexpr int kWaitingClientsPerAddress = 8;
 inline constexpr int kClientsPerAddress = 32;
 
