@@ -228,6 +228,7 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                                 network.oauth_pages->receive(
                                     socket, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
                               });
+  network.router->set_page_client_handler([&network](double socket) { network.oauth_pages->accepted(socket); });
   network.connect_results = std::make_unique<net::ConnectResultServices>(net::ConnectResultServices{
       runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.ws_client,
       network.waiting_connection, g.runs.global_variable, g.integrations.obs_connection_list,

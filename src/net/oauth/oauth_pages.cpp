@@ -164,6 +164,13 @@ void OauthPages::send(double socket, const std::string& text) {
   s_.connections.send_raw(socket, buffer, buffers.tell(buffer));
 }
 
+void OauthPages::accepted(double socket) {
+  // Socket ids are never used twice in a run, so a late close finds
+  // nothing to close.
+  s_.timers.scr_add_priority_queue(core::TimerAction::CloseSocket,
+                                   static_cast<double>(s_.timers.current_time() + kOauthPageIdleTimeoutMs), socket);
+}
+
 void OauthPages::receive(double socket, std::span<const std::uint8_t> bytes) {
   const std::optional<OauthRequest> request = read_oauth_request(bytes);
   if (!request) return;

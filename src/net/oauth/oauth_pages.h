@@ -35,6 +35,9 @@ inline constexpr int kOauthPagePort = 29521;
 inline constexpr int kOauthPageMaxClients = 32;
 // Every answered client is closed this long after its request.
 inline constexpr std::int64_t kOauthPageCloseDelayMs = 1000;
+// Every client is closed this long after it connected: a browser asks at
+// once, and sockets that never ask must not keep it out for long.
+inline constexpr std::int64_t kOauthPageIdleTimeoutMs = 5000;
 
 // The texts of `scr_http_reply`.
 enum class OauthPage { TokenPage = 1, SavedPage = 2, NotFoundPage = 3 };
@@ -84,6 +87,10 @@ class OauthPages {
   OauthLink begin_link(std::string_view authorize_address);
   void cancel_link() { pending_state_.reset(); }
   bool link_pending() const { return pending_state_.has_value(); }
+
+  // A page client connected (its record exists): it is closed after the
+  // idle time-out at the latest.
+  void accepted(double socket);
 
   // One chunk of bytes from a page connection; every chunk is a request of
   // its own.

@@ -74,12 +74,42 @@ void NetworkRouter::accept(rt::Handle event) {
   if (port == ports_.app_server) kind = ConnectionKind::AppClientUnauthenticated;
   if (port == ports_.raw_tcp) kind = ConnectionKind::RawTcp;
   connections_.set_field(socket, slot::kKind, static_cast<int>(kind));
+  if (kind == ConnectionKind::OauthPage && page_client_) page_client_(socket);
   if (kind != ConnectionKind::AppClientUnauthenticated) return;
   const rt::Value ip = maps.find(event, rt::net_key::kIp);
   const rt::Value origin = maps.find(event, rt::net_key::kOrigin);
-  if (!app_server_.accept(socket, ip.is_string() ? ip.string() : std::string_view(),
-                          origin.is_string() ? origin.string() : std::string_view()))
+  const std::string address = ip.is_string() ? std::string(ip.string()) : std::string();
+  if (!app_server_.accept(socket, address, origin.is_string() ? origin.string() : std::string_view()) ||
+      !admit_app_client(socket, address))
     connections_.scr_close_socket(socket, true);
+}
+
+bool NetworkRouter::admit_app_client(double socket, const std::string& address) {
+  std::erase_if(app_clients_, [&](const auto& entry) { return connections_.serial(entry.first) != entry.second.serial; });
+  int waiting = 0;
+  int all = 0;
+  double oldest_waiting = -1;
+  std::uint64_t oldest_order = 0;
+  for (const auto& [other, client] : app_clients_) {
+    if (other == socket || client.address != address) continue;
+    ++all;
+    if (connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
+      continue;
+    ++waiting;
+    if (oldest_waiting < 0 || client.order < oldest_order) {
+      oldest_waiting = other;
+      oldest_order = client.order;
+    }
+  }
+  if (waiting >= kWaitingClientsPerAddress || (all >= kClientsPerAddress && waiting > 0)) {
+    core_.dev_log.log("App client closed: a newer one from " + address + " took its place.");
+    connections_.scr_close_socket(oldest_waiting, false);
+  } else if (all >= kClientsPerAddress) {
+    core_.dev_log.log("App client refused: " + address + " has as many clients as it may.");
+    return false;
+  }
+  app_clients_[socket] = {address, connections_.serial(socket), next_order_++};
+  return true;
 }
 
 void NetworkRouter::scr_data_behavior(double socket, std::string_view message) {

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "net/websocket/ws_client.h"
 #include "runtime/value.h"
@@ -30,10 +32,22 @@ struct ServerPorts {
   double oauth_pages = 29521;
 };
 
+// App-server clients one address may hold: those still to log in, and all.
+// Loopback is one address for the Bridge page, a local DRUVO Deck, the
+// third-party apps and any local program, so a newcomer pushes out the
+// address's oldest client still to log in rather than being turned away:
+// idle sockets cannot keep a real app out. 8 waiting leaves room for the
+// apps that connect together at start-up; 32 in all is far more than the
+// apps of one machine, and with the runtime's 8 handshakes per address one
+// address holds at most 40 of the server's 128 slots.
+inline constexpr int kWaitingClientsPerAddress = 8;
+inline constexpr int kClientsPerAddress = 32;
+
 class NetworkRouter final : public ReceiveDispatch {
  public:
   using MessageHandler = std::function<void(double socket, std::string_view message)>;
   using ConnectResult = std::function<void(double socket, bool succeeded)>;
+  using AcceptHandler = std::function<void(double socket)>;
 
   NetworkRouter(rt::Runtime& runtime, core::CoreState& core, Connections& connections, AppServer& app_server,
                 const ServerPorts& ports);
@@ -41,6 +55,8 @@ class NetworkRouter final : public ReceiveDispatch {
   // The handler of the messages of one connection kind (OBS, Twitch chat,
   // PubSub, the OAuth pages); the app clients are the app server's.
   void set_handler(int kind, MessageHandler handler);
+  // Told of each new client of the OAuth pages, once its record exists.
+  void set_page_client_handler(AcceptHandler handler) { page_client_ = std::move(handler); }
   // Where the bytes of the program's own WebSocket connections go to be
   // unframed, and where the results of non-blocking connects go.
   void set_websocket_client(MessageHandler parse) { websocket_client_ = std::move(parse); }
@@ -54,6 +70,10 @@ class NetworkRouter final : public ReceiveDispatch {
 
  private:
   void accept(rt::Handle event);
+  // Makes room for a new app client among its address's clients, closing
+  // the oldest that has not logged in when the address has too many; false
+  // when the address has its fill of logged-in clients.
+  bool admit_app_client(double socket, const std::string& address);
 
   rt::Runtime& runtime_;
   core::CoreState& core_;
@@ -63,6 +83,15 @@ class NetworkRouter final : public ReceiveDispatch {
   std::array<MessageHandler, 9> handlers_;
   MessageHandler websocket_client_;
   ConnectResult connect_result_;
+  AcceptHandler page_client_;
+  // The app clients by socket: where from, which connection, in what order.
+  struct AppClient {
+    std::string address;
+    double serial = -1;
+    std::uint64_t order = 0;
+  };
+  std::unordered_map<double, AppClient> app_clients_;
+  std::uint64_t next_order_ = 0;
 };
 
 }  // namespace net

@@ -144,6 +144,8 @@ class Listener : public Endpoint {
   bool full() const { return clients.size() + handshaking >= static_cast<std::size_t>(max_clients_); }
   std::set<SocketId> clients;
   std::size_t handshaking = 0;
+  // WebSocket clients in their handshake, oldest first (some may be over).
+  std::deque<std::weak_ptr<Endpoint>> handshakes;
 
  private:
   tcp::acceptor acceptor_;

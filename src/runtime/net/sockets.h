@@ -103,7 +103,9 @@ class Sockets {
 
   // A server accepting raw TCP clients, or WebSocket clients (the handshake
   // and framing are the service's; permessage-deflate is never agreed), at
-  // most max_clients at a time: a client beyond that is closed at once.
+  // most max_clients at a time: a client beyond that is closed at once. A
+  // WebSocket server lets one address have 8 handshakes going; a ninth ends
+  // that address's oldest.
   // Port 0 takes a free port (local_port tells which). kNoSocket when the
   // port cannot be opened (last_error() says why).
   SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress);

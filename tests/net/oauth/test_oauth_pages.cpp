@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,7 +58,9 @@ class Router final : public rt::Instance, public core::TimerActions {
     const auto type = static_cast<rt::NetworkEvent>(maps.find(map, rt::net_key::kType).real());
     const double id = maps.find(map, rt::net_key::kId).real();
     if (type == rt::NetworkEvent::Accept && id == pages_.server_socket()) {
-      connections_.add_record(maps.find(map, rt::net_key::kSocket).real(), net::ConnectionKind::OauthPage);
+      const double socket = maps.find(map, rt::net_key::kSocket).real();
+      connections_.add_record(socket, net::ConnectionKind::OauthPage);
+      pages_.accepted(socket);
     } else if (type == rt::NetworkEvent::Disconnect) {
       const double socket = maps.find(map, rt::net_key::kSocket).real();
       if (connections_.record(socket) != rt::kNoHandle) connections_.scr_close_socket(socket, false);
@@ -155,14 +158,35 @@ TEST_F(OauthPagesTest, ServesTheTokenPageAndClosesOneSecondLater) {
   EXPECT_EQ(answer_of(client), expected(OauthPage::TokenPage));
   EXPECT_EQ(alerts_.texts, std::vector<std::string>{"Token delivery underway."});
 
-  // Frames move the clock on, so the close is checked by its due time.
-  ASSERT_EQ(timers_.pending(), 1u);
+  // Frames move the clock on, so the close is checked by its due time; the
+  // idle close of the connection comes later.
+  ASSERT_EQ(timers_.pending(), 2u);
   EXPECT_EQ(runtime_.priority_queues().min_priority(timers_.timer_action_list()).real(),
             static_cast<double>(router_->last_request_ms + 1000));
   EXPECT_FALSE(gone(client));
   clock().advance_ms(1000);
   EXPECT_TRUE(frames_until([&] { return gone(client); }));
   EXPECT_EQ(connections_.record(client), rt::kNoHandle);
+}
+
+TEST_F(OauthPagesTest, IdleClientsAreClosedSoTheBrowserGetsIn) {
+  ASSERT_TRUE(pages_.open(0));
+  std::vector<rt::SocketId> idle;
+  for (int i = 0; i < net::kOauthPageMaxClients; ++i) idle.push_back(connect());
+  // One sends half a request, which is no request either.
+  send_text(idle.back(), "GET /token.html");
+  ASSERT_TRUE(frames_until([&] {
+    return runtime_.maps().size(connections_.connection_list()) == static_cast<std::size_t>(net::kOauthPageMaxClients);
+  }));
+  // The server is full: a browser would be turned away now.
+  const rt::SocketId turned_away = connect();
+  EXPECT_TRUE(frames_until([&] { return gone(turned_away); }));
+  for (const rt::SocketId client : idle) EXPECT_FALSE(gone(client));
+
+  clock().advance_ms(net::kOauthPageIdleTimeoutMs);
+  EXPECT_TRUE(frames_until([&] { return runtime_.maps().size(connections_.connection_list()) == 0; }));
+  EXPECT_TRUE(frames_until([&] { return std::ranges::all_of(idle, [&](rt::SocketId client) { return gone(client); }); }));
+  EXPECT_EQ(exchange("GET /token.html HTTP/1.1\r\nHost: localhost\r\n\r\n"), expected(OauthPage::TokenPage));
 }
 
 TEST_F(OauthPagesTest, AnyOtherPathGetsTheNotFoundPageAndNoGetNoAnswer) {
@@ -173,14 +197,14 @@ TEST_F(OauthPagesTest, AnyOtherPathGetsTheNotFoundPageAndNoGetNoAnswer) {
   const std::size_t scheduled = timers_.pending();
 
   // A chunk without "GET " is no request: only the one behind it is answered
-  // and schedules a close.
+  // and schedules a close (besides the idle close of every connection).
   const rt::SocketId client = connect();
   send_text(client, "POST /token.html HTTP/1.1\r\n\r\n");
   send_text(client, "GET /favicon.ico HTTP/1.1\r\n\r\n");
   EXPECT_EQ(answer_of(client), expected(OauthPage::NotFoundPage));
   for (int i = 0; i < 20; ++i) frame();
   EXPECT_EQ(watcher_->data_of(client), expected(OauthPage::NotFoundPage));
-  EXPECT_EQ(timers_.pending(), scheduled + 1);
+  EXPECT_EQ(timers_.pending(), scheduled + 2);
   EXPECT_TRUE(tokens_.empty());
 }
 

@@ -1,0 +1,206 @@
+// How many connections one address may hold on the running program's app
+// server, and how long those that never log in may stay, over real loopback
+// sockets.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ws_test_client.h"
+#include "net/oauth/oauth_pages.h"
+#include "net/router/network_router.h"
+#include "net/sockets/connections.h"
+#include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
+#include "support/held_port.h"
+#include "support/program_harness.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The app server's most clients, as start-up opens it.
+constexpr int kServerSlots = 128;
+
+struct LimitsProgram {
+  explicit LimitsProgram(const std::string& extra_settings = "") {
+    test_support::HeldPort free;
+    port = free.port();
+    free.release();
+    harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                           std::to_string(port) + ".000000\"\r\n" + extra_settings);
+    started = harness.start();
+  }
+  std::unique_ptr<app_test::WsTestClient> client() {
+    return std::make_unique<app_test::WsTestClient>(port, [this] { harness.step_frames(1); });
+  }
+  // App-server clients of the program of the kind.
+  int clients_of(net::ConnectionKind kind) {
+    net::Connections& connections = *harness.subsystems().network.connections;
+    int count = 0;
+    for (const auto& item : harness.runtime().maps().items(connections.connection_list()))
+      count += connections.field(item.key.real(), net::slot::kKind).real() == static_cast<int>(kind);
+    return count;
+  }
+  // A client that logs in as `name` (no password is set) and is answered.
+  bool logs_in(app_test::WsTestClient& app, const std::string& name) {
+    if (!app.open()) return false;
+    app.send(R"({"rq":"Authentication","Name":")" + name + R"(","id":1})");
+    const auto reply = app.receive();
+    return reply && reply->find("Connection established!") != std::string::npos;
+  }
+  test_support::ProgramHarness harness;
+  int port = 0;
+  bool started = false;
+};
+
+// A plain TCP connection to the server that never sends a byte, not even
+// the WebSocket handshake.
+class SilentSocket {
+ public:
+  explicit SilentSocket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~SilentSocket() { ::close(fd_); }
+  SilentSocket(const SilentSocket&) = delete;
+  SilentSocket& operator=(const SilentSocket&) = delete;
+
+  bool connected() const { return connected_; }
+  // Whether the server has ended the connection by now.
+  bool closed_by_server() const {
+    char byte;
+    const ssize_t n = ::recv(fd_, &byte, 1, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  std::vector<std::unique_ptr<app_test::WsTestClient>> idle;
+  for (int i = 0; i < kServerSlots; ++i) {
+    idle.push_back(program.client());
+    ASSERT_TRUE(idle.back()->open()) << "idle client " << i;
+  }
+  auto deck = program.client();
+  ASSERT_TRUE(program.logs_in(*deck, "DRUVO Deck"));
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Deck Connected."));
+
+  // Only the newest few that have not logged in stay; the older ones went
+  // as the newer came, the deck's arrival included.
+  const std::size_t kept = static_cast<std::size_t>(net::kWaitingClientsPerAddress) - 1;
+  for (std::size_t i = 0; i + kept < idle.size(); ++i) EXPECT_TRUE(idle[i]->closed_by_server()) << i;
+  for (std::size_t i = idle.size() - kept; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->closed_by_server(5)) << i;
+  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), 1);
+  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), net::kWaitingClientsPerAddress - 1);
+}
+
+TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  std::vector<std::unique_ptr<SilentSocket>> silent;
+  for (int i = 0; i < kServerSlots; ++i) {
+    silent.push_back(std::make_unique<SilentSocket>(program.port));
+    ASSERT_TRUE(silent.back()->connected()) << i;
+  }
+  // The server takes them all in; all but the newest few are ended.
+  const auto ended = [&] {
+    std::size_t count = 0;
+    for (const auto& socket : silent) count += socket->closed_by_server();
+    return count;
+  };
+  for (int i = 0; i < 400 && ended() < silent.size() - 8; ++i) {
+    program.harness.step_frames(1);
+    ::usleep(500);
+  }
+
+  auto bridge = program.client();
+  ASSERT_TRUE(program.logs_in(*bridge, "DRUVO Bridge"));
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("DRUVO Bridge Connected."));
+  for (std::size_t i = 0; i + 8 < silent.size(); ++i) EXPECT_TRUE(silent[i]->closed_by_server()) << i;
+}
+
+TEST(ConnectionLimitsProgram, ClientsThatNeverLogInAreClosedAfterTheTimeOut) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  auto silent = program.client();
+  ASSERT_TRUE(silent->open());
+  // Asking for the version is no log-in.
+  auto asking = program.client();
+  ASSERT_TRUE(asking->open());
+  asking->send(R"({"rq":"GetVersion","Name":"x"})");
+  ASSERT_TRUE(asking->receive());
+
+  program.harness.advance_ms(29000);
+  EXPECT_FALSE(silent->closed_by_server(20));
+  EXPECT_FALSE(asking->closed_by_server(5));
+  program.harness.advance_ms(1000);
+  EXPECT_TRUE(silent->closed_by_server());
+  EXPECT_TRUE(asking->closed_by_server());
+  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), 0);
+}
+
+TEST(ConnectionLimitsProgram, LoggedInClientsOfOneAddressStopAtTheirShare) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  std::vector<std::unique_ptr<app_test::WsTestClient>> apps;
+  for (int i = 0; i < net::kClientsPerAddress; ++i) {
+    apps.push_back(program.client());
+    ASSERT_TRUE(program.logs_in(*apps.back(), "App " + std::to_string(i))) << i;
+  }
+  auto one_more = program.client();
+  // The handshake is the runtime's; the program ends the client at once.
+  if (one_more->open()) {
+    EXPECT_TRUE(one_more->closed_by_server());
+  }
+  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClient), net::kClientsPerAddress);
+  EXPECT_EQ(program.clients_of(net::ConnectionKind::AppClientUnauthenticated), 0);
+
+  // One leaves: the next one gets its place.
+  apps.front()->send(R"({"rq":"Close"})");
+  ASSERT_TRUE(apps.front()->closed_by_server());
+  auto next = program.client();
+  EXPECT_TRUE(program.logs_in(*next, "DRUVO Deck"));
+}
+
+TEST(ConnectionLimitsProgram, PageClientsAreClosedAfterTheIdleTimeOut) {
+  LimitsProgram program;
+  ASSERT_TRUE(program.started);
+  app::Subsystems& g = program.harness.subsystems();
+  rt::MapStore& maps = program.harness.runtime().maps();
+  // A client of the OAuth pages as the runtime reports it.
+  constexpr double kPageClient = 9001;
+  const rt::Handle event = maps.create();
+  maps.set(event, rt::net_key::kType, static_cast<int>(rt::NetworkEvent::Accept));
+  maps.set(event, rt::net_key::kSocket, kPageClient);
+  maps.set(event, rt::net_key::kPort, g.network.ports.oauth_pages);
+  maps.set(event, rt::net_key::kIp, "127.0.0.1");
+  g.network.router->on_network_event(event);
+  maps.destroy(event);
+  ASSERT_EQ(g.network.connections->field(kPageClient, net::slot::kKind),
+            rt::Value(static_cast<int>(net::ConnectionKind::OauthPage)));
+
+  program.harness.step_frames(2);
+  EXPECT_NE(g.network.connections->record(kPageClient), rt::kNoHandle);
+  program.harness.advance_ms(net::kOauthPageIdleTimeoutMs);
+  program.harness.step_frames(2);
+  EXPECT_EQ(g.network.connections->record(kPageClient), rt::kNoHandle);
+}
+
+}  // namespace
