@@ -158,8 +158,9 @@ TEST(AppVariablesProgram, NumbersStoredByAClientNameNoMapOutsideItsScope) {
              {"global", "n." + key},
              {"keeper", "n." + key},
              {"keeper", "global.n." + key},
-             {"global", "arr[n." + key + "]"},
-             {"global", "arr[(n." + key + ")]"},
+             // A "." in an index is escaped to get past the path's own cut.
+             {"global", "arr[n\\\\." + key + "]"},
+             {"global", "arr[(n\\\\." + key + ")]"},
              {"global", "keeper.n." + key}}) {
       const std::string reply = program.ask("GetVariable", scope, R"("Variable":")" + path + "\"");
       EXPECT_THAT(reply, HasSubstr(R"("Value": null)")) << scope << " " << path;
@@ -167,7 +168,7 @@ TEST(AppVariablesProgram, NumbersStoredByAClientNameNoMapOutsideItsScope) {
     }
     program.ask("SetVariable", "global", R"("Variable":"n.druvo_probe","Value":1)");
     program.ask("SetVariable", "keeper", R"("Variable":"n.druvo_probe","Value":1)");
-    program.ask("SetVariable", "global", R"("Variable":"arr[n.)" + key + R"(]","Value":"written")");
+    program.ask("SetVariable", "global", R"("Variable":"arr[n\\.)" + key + R"(]","Value":"written")");
     program.ask("DeleteVariable", "global", R"("Variable":"n.)" + key + "\"");
     ASSERT_TRUE(program.harness.running());
   }

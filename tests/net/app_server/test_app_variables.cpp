@@ -204,12 +204,14 @@ TEST(AppVariableRequests, ReadsWalkOnlyIntoContainersOfTheScope) {
       {"B", "global.n.v", R"("Value": null)"},
       {"global", "box.local.v", R"("Value": null)"},
       {"global", "box.global.v", R"("Value": null)"},
-      // ... nor in the index of an element.
-      {"global", "arr[n.pos]", R"("Value": null)"},
-      {"global", "arr[(n.pos)]", R"("Value": null)"},
-      {"global", "arr[(n.pos + 1)]", R"("Value": null)"},
-      {"global", "arr[n.two].k", R"("Value": null)"},
-      {"global", "arr[(arr[3].two)].k", R"("Value": null)"},
+      // ... nor in the index of an element (a "." in an index is escaped
+      // to get past the path's own cut).
+      {"global", "arr[n\\\\.pos]", R"("Value": null)"},
+      {"global", "arr[(n\\\\.pos)]", R"("Value": null)"},
+      {"global", "arr[(n\\\\.pos + 1)]", R"("Value": null)"},
+      {"global", "arr[n\\\\.two].k", R"("Value": null)"},
+      {"B", "global.arr[global\\\\.arr[3]\\\\.two].k", R"("Value": null)"},
+      {"global", "arr[(B\\\\.global\\\\.arr[0] - 9)]", R"("Value": 20.0)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.button) + " " + c.path);
@@ -227,10 +229,11 @@ TEST(AppVariableRequests, WritesThroughNumbersChangeNothing) {
       R"("rq":"SetVariable","ButtonId":"B","Variable":"global.n.list[0]","Value":9)",
       R"("rq":"SetVariable","ButtonId":"global","Variable":"arr[3].v","Value":"changed")",
       R"("rq":"SetVariable","ButtonId":"global","Variable":"box.local.v","Value":"changed")",
-      R"("rq":"SetVariable","ButtonId":"global","Variable":"arr[n.pos]","Value":"changed")",
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"arr[n\\.pos]","Value":"changed")",
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"arr[n\\.two].k","Value":"changed")",
       R"("rq":"DeleteVariable","ButtonId":"global","Variable":"n.inner")",
       R"("rq":"DeleteVariable","ButtonId":"global","Variable":"n.list[0]")",
-      R"("rq":"DeleteVariable","ButtonId":"global","Variable":"arr[n.pos]")",
+      R"("rq":"DeleteVariable","ButtonId":"global","Variable":"arr[n\\.pos]")",
       R"("rq":"InsertArrayValue","ButtonId":"global","Array":"n.list","Slot":0,"Value":9)",
       R"("rq":"DeleteArraySlot","ButtonId":"global","Array":"n.list","Slot":0)",
       R"("rq":"DeleteArraySlot","ButtonId":"global","Array":"box.global.list","Slot":0)",
