@@ -80,8 +80,7 @@ struct VariablesProgram {
                  R"(",)" + fields + "}");
     while (const auto message = client->receive()) {
       if (message->find(R"("id": ")" + id + "\"") != std::string::npos) return *message;
-      if (message->find(R"("upd": "Ping")") != std::string::npos || message->find(R"("upd":"Ping")") != std::string::npos)
-        client->send(R"({"rq":"Pong","id":"pong"})");
+      if (message->find(R"("upd":"Ping")") != std::string::npos) client->send(R"({"rq":"Pong","id":"pong"})");
     }
     return "<no reply>";
   }

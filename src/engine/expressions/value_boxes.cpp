@@ -183,7 +183,8 @@ BoxReader::Step BoxReader::element(rt::Handle container, std::string_view segmen
   const std::optional<double> position = index_number(index);
   const rt::Handle list = maps.find(container, name).handle();
   // Below -1 the list has nothing either (-0.5 reads element 0).
-  if (!position || !(*position < static_cast<double>(scope_.runtime.lists().size(list))) || *position <= -1.0) return {};
+  if (!position || !(*position < static_cast<double>(scope_.runtime.lists().size(list))) || *position <= -1.0)
+    return {};
   const auto at = static_cast<std::size_t>(*position);
   return {scope_.runtime.lists().get(list, static_cast<std::ptrdiff_t>(at)), element_map(scope_, list, at)};
 }

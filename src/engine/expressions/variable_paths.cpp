@@ -51,8 +51,8 @@ rt::Handle intermediate_map(const EvalScope& scope, rt::Handle map, std::string_
   if (open == npos) return rt::kNoHandle;
   const rt::Value index = scr_parse_parameters(scope, segment.substr(open + 1, segment.size() - 1 - (open + 1)));
   const std::string_view name = segment.substr(0, open);
-  if (scope.walk == EvalScope::Walk::NestedOnly && !(scope.runtime.maps().exists(map) && scope.runtime.maps().is_list(map, name)))
-    return rt::kNoHandle;
+  const rt::MapStore& maps = scope.runtime.maps();
+  if (scope.walk == EvalScope::Walk::NestedOnly && !(maps.exists(map) && maps.is_list(map, name))) return rt::kNoHandle;
   const rt::Handle list = list_in(scope.runtime, map, name);
   const std::optional<std::size_t> position = position_of(index);
   if (list == rt::kNoHandle || !position) return rt::kNoHandle;
