@@ -38,9 +38,17 @@ class BoxReader {
   Group group(std::string_view text, std::size_t& at);
 
   rt::Value variable_path(std::string_view path);
-  // A segment "name[index]" of map `container`; sets `stop` when the
-  // segment has no "[" (the reading then ends with the value given).
-  rt::Value element(rt::Handle container, std::string_view segment, bool first, bool& stop);
+  // What one segment of a path reads: its value, the map a further segment
+  // goes into (kNoHandle for none), and whether the reading ends here.
+  struct Step {
+    rt::Value value;
+    rt::Handle map = rt::kNoHandle;
+    bool stop = false;
+  };
+  Step member(rt::Handle container, std::string_view key);
+  // A segment "name[index]" of map `container`; stops when the segment has
+  // no "[" (the reading then ends with the value given).
+  Step element(rt::Handle container, std::string_view segment, bool first);
 
   // Counts one level of nesting for as long as it lives.
   class Level {

@@ -27,6 +27,18 @@ struct EvalScope {
   // the fallback for the first name of a path. kNoHandle when there is none.
   rt::Handle persistent_local = rt::kNoHandle;
 
+  // Whose paths are read here. The user's own decks may walk through any
+  // number that names a map. A path from outside (an app client's request)
+  // walks only into maps and lists nested in the scope, so a number it
+  // stores never stands for another container of the program; the one
+  // plain member it may follow is "global" to the global variables (and
+  // "local" to the map that holds it), as a button's kept variables hold
+  // them.
+  enum class Walk { AnyMap, NestedOnly };
+  Walk walk = Walk::AnyMap;
+  // The global variable map, where "global" may lead in a NestedOnly walk.
+  rt::Handle global_variable = rt::kNoHandle;
+
   // The same caller reading names in another map (Set Global Variable and
   // Set Button Variable resolve their target name there).
   EvalScope with_variables(rt::Handle variables) const {

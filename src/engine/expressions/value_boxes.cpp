@@ -9,6 +9,7 @@
 #include "core/utils/alerts.h"
 #include "engine/expressions/box_reader.h"
 #include "engine/expressions/numbers.h"
+#include "engine/expressions/variable_paths.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -143,30 +144,31 @@ rt::Value BoxReader::variable_path(std::string_view path) {
   PathSegments segments(path);
   std::string_view segment;
   segments.next(segment);
-  bool stop = false;
-  rt::Value value;
+  Step step;
   if (ends_with_bracket(segment)) {
-    value = element(variables, segment, true, stop);
+    step = element(variables, segment, true);
   } else {
-    value = maps.find(variables, segment);
+    step = member(variables, segment);
     // A name the run does not have may be the id of a persistent button.
-    if (value.is_undefined() && maps.exists(scope_.persistent_local) && !maps.has(variables, segment))
-      value = maps.find(scope_.persistent_local, segment);
+    if (step.value.is_undefined() && maps.exists(scope_.persistent_local) && !maps.has(variables, segment))
+      step = member(scope_.persistent_local, segment);
   }
-  while (!stop && !value.is_undefined() && segments.next(segment)) {
-    if (!(value.is_real() || value.is_int64()) || !maps.exists(value.handle())) return {};
-    const rt::Handle map = value.handle();
-    value = ends_with_bracket(segment) ? element(map, segment, false, stop) : maps.find(map, segment);
+  while (!step.stop && !step.value.is_undefined() && segments.next(segment)) {
+    if (step.map == rt::kNoHandle) return {};
+    step = ends_with_bracket(segment) ? element(step.map, segment, false) : member(step.map, segment);
   }
-  return value;
+  return step.value;
 }
 
-rt::Value BoxReader::element(rt::Handle container, std::string_view segment, bool first, bool& stop) {
+BoxReader::Step BoxReader::member(rt::Handle container, std::string_view key) {
+  return {scope_.runtime.maps().find(container, key), member_map(scope_, container, key)};
+}
+
+BoxReader::Step BoxReader::element(rt::Handle container, std::string_view segment, bool first) {
   const std::size_t open = segment.find('[');
   if (open == std::string_view::npos) {
     scope_.alerts.scr_alert(core::src_lan_message(scope_.core, "CommandsAlerts", "missingBracket", std::string(segment)));
-    stop = true;
-    return first ? rt::Value() : rt::Value(0.0);
+    return {first ? rt::Value() : rt::Value(0.0), rt::kNoHandle, true};
   }
   // Only one index per segment: in grid[1][2] the index is "1][2".
   std::string index_expression = "(";
@@ -180,8 +182,11 @@ rt::Value BoxReader::element(rt::Handle container, std::string_view segment, boo
   if (!maps.is_list(container, name)) return {};
   const std::optional<double> position = index_number(index);
   const rt::Handle list = maps.find(container, name).handle();
-  if (!position || !(*position < static_cast<double>(scope_.runtime.lists().size(list)))) return {};
-  return scope_.runtime.lists().get(list, static_cast<std::ptrdiff_t>(*position));
+  // Below -1 the list has nothing either (-0.5 reads element 0).
+  if (!position || !(*position < static_cast<double>(scope_.runtime.lists().size(list))) || *position <= -1.0)
+    return {};
+  const auto at = static_cast<std::size_t>(*position);
+  return {scope_.runtime.lists().get(list, static_cast<std::ptrdiff_t>(at)), element_map(scope_, list, at)};
 }
 
 }  // namespace detail

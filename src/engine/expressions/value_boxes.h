@@ -14,7 +14,7 @@ namespace engine {
 // `scr_parse_parameters`: the value a value box stands for. Quoted text,
 // number ("12abc" is 12), $hex, true/false, an expression in parentheses,
 // or a variable path read in scope.local_variable (with persistent buttons
-// as the fallback for the first name). A value that is not a text, and the
+// as the fallback for the first name), walked as scope.walk allows. A value that is not a text, and the
 // empty text, give undefined. Never writes a variable; may alert (a leading
 // space, a missing "[", a broken expression).
 rt::Value scr_parse_parameters(const EvalScope& scope, const rt::Value& box);

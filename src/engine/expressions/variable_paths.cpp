@@ -23,6 +23,10 @@ rt::Handle map_of(const rt::MapStore& maps, const rt::Value& value) {
   return maps.exists(handle) ? handle : rt::kNoHandle;
 }
 
+bool holds_handle(const rt::Value& value, rt::Handle handle) {
+  return handle != rt::kNoHandle && value.is_number() && value.real() == static_cast<double>(handle);
+}
+
 // The list held under `name` in `map` (marked or not), or kNoHandle.
 rt::Handle list_in(rt::Runtime& runtime, rt::Handle map, std::string_view name) {
   if (!runtime.maps().exists(map)) return rt::kNoHandle;
@@ -40,19 +44,42 @@ std::optional<std::size_t> position_of(const rt::Value& index) {
   return static_cast<std::size_t>(*number);
 }
 
-// The element "name[index]" of the list under name in `map`, the index read
-// as a value box as typed.
-rt::Value intermediate_element(const EvalScope& scope, rt::Handle map, std::string_view segment) {
+// The map the element "name[index]" of the list under name in `map` leads
+// into, the index read as a value box as typed.
+rt::Handle intermediate_map(const EvalScope& scope, rt::Handle map, std::string_view segment) {
   const std::size_t open = segment.find('[');
-  if (open == npos) return {};
+  if (open == npos) return rt::kNoHandle;
   const rt::Value index = scr_parse_parameters(scope, segment.substr(open + 1, segment.size() - 1 - (open + 1)));
-  const rt::Handle list = list_in(scope.runtime, map, segment.substr(0, open));
+  const std::string_view name = segment.substr(0, open);
+  const rt::MapStore& maps = scope.runtime.maps();
+  if (scope.walk == EvalScope::Walk::NestedOnly && !(maps.exists(map) && maps.is_list(map, name))) return rt::kNoHandle;
+  const rt::Handle list = list_in(scope.runtime, map, name);
   const std::optional<std::size_t> position = position_of(index);
-  if (list == rt::kNoHandle || !position) return {};
-  return scope.runtime.lists().get(list, static_cast<std::ptrdiff_t>(*position));
+  if (list == rt::kNoHandle || !position) return rt::kNoHandle;
+  return element_map(scope, list, *position);
 }
 
 }  // namespace
+
+rt::Handle member_map(const EvalScope& scope, rt::Handle map, std::string_view key) {
+  const rt::MapStore& maps = scope.runtime.maps();
+  if (!maps.exists(map)) return rt::kNoHandle;
+  const rt::Value member = maps.find(map, key);
+  if (scope.walk == EvalScope::Walk::AnyMap) return map_of(maps, member);
+  if (maps.is_map(map, key)) return member.handle();
+  if (key == "global" && holds_handle(member, scope.global_variable) && maps.exists(scope.global_variable))
+    return scope.global_variable;
+  if (key == "local" && holds_handle(member, map)) return map;
+  return rt::kNoHandle;
+}
+
+rt::Handle element_map(const EvalScope& scope, rt::Handle list, std::size_t position) {
+  const rt::ListStore& lists = scope.runtime.lists();
+  if (!lists.exists(list) || position >= lists.size(list)) return rt::kNoHandle;
+  const auto at = static_cast<std::ptrdiff_t>(position);
+  if (scope.walk == EvalScope::Walk::AnyMap) return map_of(scope.runtime.maps(), lists.get(list, at));
+  return lists.is_map(list, at) ? lists.get(list, at).handle() : rt::kNoHandle;
+}
 
 VariableTarget scr_prepare_variable(const EvalScope& scope, std::string_view path) {
   rt::MapStore& maps = scope.runtime.maps();
@@ -77,11 +104,11 @@ VariableTarget scr_prepare_variable(const EvalScope& scope, std::string_view pat
   } else {
     const std::string_view name = std::string_view(vari).substr(0, dot);
     if (vari[dot - 1] == ']') {
-      object = map_of(maps, intermediate_element(scope, object, name));
+      object = intermediate_map(scope, object, name);
     } else if (object != rt::kNoHandle && maps.has(object, name)) {
-      object = map_of(maps, maps.find(object, name));
+      object = member_map(scope, object, name);
     } else if (object != rt::kNoHandle && maps.exists(scope.persistent_local)) {
-      object = map_of(maps, maps.find(scope.persistent_local, name));
+      object = member_map(scope, scope.persistent_local, name);
     } else {
       object = rt::kNoHandle;
     }
@@ -98,8 +125,7 @@ VariableTarget scr_prepare_variable(const EvalScope& scope, std::string_view pat
     }
     const std::string_view name = std::string_view(vari).substr(0, dot);
     if (object != rt::kNoHandle) {
-      object = vari[dot - 1] == ']' ? map_of(maps, intermediate_element(scope, object, name))
-                                    : map_of(maps, maps.find(object, name));
+      object = vari[dot - 1] == ']' ? intermediate_map(scope, object, name) : member_map(scope, object, name);
     }
     vari.erase(0, dot + 1);
     search_from = 1;

@@ -36,6 +36,12 @@ inline constexpr std::size_t kMaxElementIndex = 1'000'000;
 // The last segment keeps any "[index]": see element_target.
 VariableTarget scr_prepare_variable(const EvalScope& scope, std::string_view path);
 
+// The map a walk goes on into from the value under `key` of `map`, or from
+// element `position` of `list`: kNoHandle when it goes into none. How far
+// it may go depends on the scope's walk.
+rt::Handle member_map(const EvalScope& scope, rt::Handle map, std::string_view key);
+rt::Handle element_map(const EvalScope& scope, rt::Handle list, std::size_t position);
+
 // How the index of a last segment "name[index]" is read.
 enum class IndexForm {
   ValueBox,    // as typed: arr[i+1] reads the variable named "i+1"

@@ -47,7 +47,10 @@ std::optional<Scope> scope_of(AppRequest& r, std::string_view refusal) {
     maps.set(r.reply, "error", refusal);
     return std::nullopt;
   }
-  return Scope{variables, engine::EvalScope{s.runtime, s.alerts, s.core, variables, s.decks.persistent_local}};
+  engine::EvalScope eval{s.runtime, s.alerts, s.core, variables, s.decks.persistent_local};
+  eval.walk = engine::EvalScope::Walk::NestedOnly;
+  eval.global_variable = s.global_variable;
+  return Scope{variables, eval};
 }
 
 std::string text_field(AppRequest& r, std::string_view key) {
@@ -63,9 +66,17 @@ void refuse(AppRequest& r, std::string_view error) {
 
 // The keys by which a button's variables reach the global and its own
 // maps: a client replacing or deleting them would cut a button off from
-// its variables or free the global ones.
-bool reserved(const Scope& scope, const engine::VariableTarget& target) {
-  return target.container == scope.variables && !target.element && (target.key == "global" || target.key == "local");
+// its variables or free the global ones. They are kept in the global map
+// and in every button's kept map, whichever scope the path started in.
+bool reserved(AppRequest& r, const engine::VariableTarget& target) {
+  if (target.element || (target.key != "global" && target.key != "local")) return false;
+  AppServerServices& s = r.server.services();
+  rt::MapStore& maps = s.runtime.maps();
+  if (target.container == s.global_variable) return true;
+  if (!maps.exists(s.decks.persistent_local)) return false;
+  for (const rt::MapStore::Item item : maps.items(s.decks.persistent_local))
+    if (item.mark == rt::Mark::Map && item.value.handle() == target.container) return true;
+  return false;
 }
 
 // An element path reaches only a list the variables hold as nested: a
@@ -159,7 +170,7 @@ void app_set_variable(AppRequest& r) {
   const auto scope = scope_of(r, kSetRefused);
   if (!scope) return;
   const engine::VariableTarget target = resolve(*scope, r);
-  if (reserved(*scope, target)) return refuse(r, kReserved);
+  if (reserved(r, target)) return refuse(r, kReserved);
   if (index_too_large(target)) return refuse(r, kIndexTooLarge);
   store_value(r, target);
 }
@@ -169,7 +180,7 @@ void app_delete_variable(AppRequest& r) {
   if (!scope) return;
   rt::Runtime& runtime = r.server.services().runtime;
   const engine::VariableTarget target = resolve(*scope, r);
-  if (reserved(*scope, target)) return refuse(r, kReserved);
+  if (reserved(r, target)) return refuse(r, kReserved);
   if (!target.element) {
     if (runtime.maps().exists(target.container)) runtime.maps().remove(target.container, target.key);
     return;

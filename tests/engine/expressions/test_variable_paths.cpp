@@ -152,4 +152,42 @@ TEST(VariablePaths, AHandleWrittenByNameIsStoredPlain) {
   EXPECT_FALSE(w.maps.exists(w.player));
 }
 
+// The user's own decks walk through any number that names a map; a path
+// from outside walks only into what the scope owns, and "global" and
+// "local" only where a run's variables point them.
+TEST(VariablePaths, APathFromOutsideWalksOnlyIntoNestedContainers) {
+  struct Case {
+    const char* path;
+    bool through_a_number;
+  } cases[] = {
+      {"player.stats.x", false}, {"inv[0].x", false},  {"global.x", false},        {"local.player.x", false},
+      {"btn7.x", false},         {"btn7.global.x", false}, {"n.x", true},          {"player.n.x", true},
+      {"inv[3].x", true},        {"player.global.x", true}, {"player.local.x", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PathWorld w;
+    // A map the scope does not own, named by numbers in several places.
+    const rt::Handle outside = w.maps.create();
+    w.maps.set(outside, "x", 7.0);
+    const auto number = static_cast<double>(outside);
+    w.maps.set(w.local_variable, "n", number);
+    for (const char* key : {"n", "global", "local"}) w.maps.set(w.player, key, number);
+    w.lists.add(w.inv, number);
+    for (const bool nested : {false, true}) {
+      engine::EvalScope scope = w.scope;
+      if (nested) {
+        scope.walk = engine::EvalScope::Walk::NestedOnly;
+        scope.global_variable = w.global_variable;
+      }
+      const bool outside_reached = c.through_a_number && !nested;
+      const rt::Handle container = engine::scr_prepare_variable(scope, c.path).container;
+      EXPECT_EQ(container == outside, outside_reached) << "nested " << nested;
+      EXPECT_EQ(container == rt::kNoHandle, c.through_a_number && nested) << "nested " << nested;
+      // A value box reads the path the same way.
+      EXPECT_EQ(engine::scr_parse_parameters(scope, c.path) == rt::Value(7.0), outside_reached) << "nested " << nested;
+    }
+  }
+}
+
 }  // namespace

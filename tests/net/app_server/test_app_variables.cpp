@@ -135,4 +135,149 @@ TEST(AppVariableRequests, ReservedKeysAndHugeIndexesAreRefused) {
   }
 }
 
+// Global variables, persistent buttons "B" and "C" holding "global" and
+// "local" as the program keeps them, and a map of the program outside
+// every scope, whose handle the global "n" holds as a plain number (as a
+// client may store any number).
+struct ScopeWorld : VariableWorld {
+  ScopeWorld()
+      : VariableWorld(R"({"obj": {"inner": {"v": "ok"}}, "arr": [10, 20, {"k": "el"}], "box": {}})",
+                      R"({"mine": "x"})") {
+    rt::MapStore& maps = runtime.maps();
+    keep_own_handles(button("B"));
+    const rt::Handle c = rt::json::decode(runtime, R"({"theirs": "y"})");
+    maps.set(c, "global", static_cast<double>(globals));
+    keep_own_handles(c);
+    maps.set_map(persistent, "C", c);
+    outside = rt::json::decode(runtime, R"({"v": "SECRET", "pos": 1, "two": 2, "inner": {"v": "SECRET"},
+                                            "list": [1, 2]})");
+    const auto handle = static_cast<double>(outside);
+    maps.set(globals, "n", handle);
+    runtime.lists().add(maps.find(globals, "arr").handle(), handle);
+    // A nested map of the client's own whose "global" and "local" hold a
+    // number: only the program's own keys lead anywhere.
+    const rt::Handle fake = maps.find(globals, "box").handle();
+    maps.set(fake, "global", handle);
+    maps.set(fake, "local", handle);
+  }
+  ~ScopeWorld() { runtime.maps().destroy(outside); }
+  rt::Handle button(const char* id) { return runtime.maps().find(persistent, id).handle(); }
+  void keep_own_handles(rt::Handle variables) {
+    runtime.maps().set(variables, "local", static_cast<double>(variables));
+  }
+  std::string outside_json() { return rt::json::encode_map(runtime, outside); }
+  bool handles_kept() {
+    rt::MapStore& maps = runtime.maps();
+    for (const rt::Handle b : {button("B"), button("C")})
+      if (maps.find(b, "global") != rt::Value(static_cast<double>(globals)) ||
+          maps.find(b, "local") != rt::Value(static_cast<double>(b)))
+        return false;
+    return !maps.has(globals, "global") && !maps.has(globals, "local");
+  }
+  rt::Handle outside = rt::kNoHandle;
+};
+
+std::string request(std::string_view rq, std::string_view button, std::string_view fields) {
+  return R"({"rq":")" + std::string(rq) + R"(","ButtonId":")" + std::string(button) + R"(",)" + std::string(fields) +
+         "}";
+}
+
+TEST(AppVariableRequests, ReadsWalkOnlyIntoContainersOfTheScope) {
+  struct Case {
+    const char* button;
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"global", "obj.inner.v", R"("Value": "ok")"},
+      {"global", "arr[2].k", R"("Value": "el")"},
+      {"global", "B.mine", R"("Value": "x")"},
+      {"global", "B.global.obj.inner.v", R"("Value": "ok")"},
+      {"B", "global.obj.inner.v", R"("Value": "ok")"},
+      {"B", "local.mine", R"("Value": "x")"},
+      {"B", "local.local.global.arr[2].k", R"("Value": "el")"},
+      {"C", "B.mine", R"("Value": "x")"},
+      // A plain number is no container, wherever it is held ...
+      {"global", "n.v", R"("Value": null)"},
+      {"global", "n.inner", R"("Value": null)"},
+      {"global", "n.inner.v", R"("Value": null)"},
+      {"global", "arr[3].v", R"("Value": null)"},
+      {"B", "global.n.v", R"("Value": null)"},
+      {"global", "box.local.v", R"("Value": null)"},
+      {"global", "box.global.v", R"("Value": null)"},
+      // ... nor in the index of an element (a "." in an index is escaped
+      // to get past the path's own cut).
+      {"global", "arr[n\\\\.pos]", R"("Value": null)"},
+      {"global", "arr[(n\\\\.pos)]", R"("Value": null)"},
+      {"global", "arr[(n\\\\.pos + 1)]", R"("Value": null)"},
+      {"global", "arr[n\\\\.two].k", R"("Value": null)"},
+      {"B", "global.arr[global\\\\.arr[3]\\\\.two].k", R"("Value": null)"},
+      {"global", "arr[(B\\\\.global\\\\.arr[0] - 9)]", R"("Value": 20.0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + " " + c.path);
+    ScopeWorld w;
+    const std::string reply = w.ask(request("GetVariable", c.button, R"("Variable":")" + std::string(c.path) + "\""));
+    EXPECT_TRUE(has(reply, c.expected)) << reply;
+    EXPECT_FALSE(has(reply, "SECRET")) << reply;
+  }
+}
+
+TEST(AppVariableRequests, WritesThroughNumbersChangeNothing) {
+  const char* const requests[] = {
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"n.v","Value":"changed")",
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"n.inner","Value":{})",
+      R"("rq":"SetVariable","ButtonId":"B","Variable":"global.n.list[0]","Value":9)",
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"arr[3].v","Value":"changed")",
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"box.local.v","Value":"changed")",
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"arr[n\\.pos]","Value":"changed")",
+      R"("rq":"SetVariable","ButtonId":"global","Variable":"arr[n\\.two].k","Value":"changed")",
+      R"("rq":"DeleteVariable","ButtonId":"global","Variable":"n.inner")",
+      R"("rq":"DeleteVariable","ButtonId":"global","Variable":"n.list[0]")",
+      R"("rq":"DeleteVariable","ButtonId":"global","Variable":"arr[n\\.pos]")",
+      R"("rq":"InsertArrayValue","ButtonId":"global","Array":"n.list","Slot":0,"Value":9)",
+      R"("rq":"DeleteArraySlot","ButtonId":"global","Array":"n.list","Slot":0)",
+      R"("rq":"DeleteArraySlot","ButtonId":"global","Array":"box.global.list","Slot":0)",
+  };
+  for (const char* r : requests) {
+    SCOPED_TRACE(r);
+    ScopeWorld w;
+    const std::string outside = w.outside_json();
+    const std::string globals = w.global_json();
+    w.ask(std::string("{") + r + "}");
+    EXPECT_EQ(w.outside_json(), outside);
+    EXPECT_EQ(w.global_json(), globals);
+  }
+}
+
+TEST(AppVariableRequests, ReservedKeysAreKeptInEveryVariableMap) {
+  struct Case {
+    const char* request;
+    bool refused;
+  } cases[] = {
+      {R"("rq":"DeleteVariable","ButtonId":"global","Variable":"B.global")", true},
+      {R"("rq":"SetVariable","ButtonId":"global","Variable":"B.local","Value":5)", true},
+      {R"("rq":"SetVariable","ButtonId":"global","Variable":"B.global","Value":{})", true},
+      {R"("rq":"DeleteVariable","ButtonId":"C","Variable":"B.local")", true},
+      {R"("rq":"SetVariable","ButtonId":"B","Variable":"local.global","Value":1)", true},
+      {R"("rq":"DeleteVariable","ButtonId":"B","Variable":"local.local.local")", true},
+      {R"("rq":"SetVariable","ButtonId":"B","Variable":"global.global","Value":1)", true},
+      {R"("rq":"SetVariable","ButtonId":"global","Variable":"local","Value":1)", true},
+      {R"("rq":"SetVariable","ButtonId":"global","Variable":"B.global.local","Value":1)", true},
+      // The client's own maps may use the names; reading them stays allowed.
+      {R"("rq":"SetVariable","ButtonId":"global","Variable":"obj.local","Value":1)", false},
+      {R"("rq":"DeleteVariable","ButtonId":"global","Variable":"box.global")", false},
+      {R"("rq":"GetVariable","ButtonId":"global","Variable":"B.global")", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request);
+    ScopeWorld w;
+    const std::string reply = w.ask(std::string("{") + c.request + "}");
+    EXPECT_EQ(has(reply, R"("status": 401.0)"), c.refused) << reply;
+    if (c.refused) {
+      EXPECT_TRUE(has(reply, "This variable belongs to the program")) << reply;
+    }
+    EXPECT_TRUE(w.handles_kept());
+  }
+}
+
 }  // namespace
