@@ -17,6 +17,8 @@ void tell(std::string* error, const std::string& path, const std::string& cause)
   if (error) *error = "Could not read \"" + path + "\": " + cause;
 }
 
+std::string not_regular(mode_t mode) { return S_ISDIR(mode) ? "it is a folder" : "it is not a regular file"; }
+
 std::string larger_than(std::int64_t max_bytes) {
   return "it is larger than " + std::to_string(max_bytes) + " bytes";
 }
@@ -56,6 +58,15 @@ RegularFile RegularFile::open(const std::string& path, std::int64_t max_bytes, s
   file.path_ = path;
   file.max_bytes_ = std::max<std::int64_t>(max_bytes, 0);
   file.refusal_ = FileRefusal::Unreadable;
+  // A name that is plainly no regular file is not even opened: opening some
+  // devices does something (a watchdog starts, a tape rewinds). The test
+  // that counts is the one of the opened file below.
+  struct stat named;
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    file.refusal_ = FileRefusal::NotRegular;
+    tell(error, path, not_regular(named.st_mode));
+    return file;
+  }
   // Without O_NONBLOCK a FIFO holds the open until a writer comes; with it a
   // regular file reads as ever. O_NOCTTY: a terminal never becomes ours.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -72,7 +83,7 @@ RegularFile RegularFile::open(const std::string& path, std::int64_t max_bytes, s
   }
   if (!S_ISREG(status.st_mode)) {
     file.refusal_ = FileRefusal::NotRegular;
-    tell(error, path, S_ISDIR(status.st_mode) ? "it is a folder" : "it is not a regular file");
+    tell(error, path, not_regular(status.st_mode));
     file.close();
     return file;
   }

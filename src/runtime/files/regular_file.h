@@ -1,10 +1,11 @@
 // A file opened for reading only when it is a plain file of a bounded size.
 //
 // A path may name a device (/dev/zero reads for ever), a FIFO (opening it
-// waits for a writer), a socket or a folder. The path is opened without
-// blocking and the opened file itself is tested, so a name swapped for
-// something else between a test and the read cannot get past: whoever reads
-// reads the descriptor that was tested.
+// waits for a writer), a socket or a folder. A name that plainly is one of
+// these is not opened at all; otherwise the path is opened without blocking
+// and the opened file itself is tested, so a name swapped for something
+// else meanwhile cannot get past: whoever reads reads the descriptor that
+// was tested.
 #pragma once
 
 #include <cstddef>
