@@ -84,8 +84,8 @@ bool read_line(std::string_view line, rt::Struct& table, rt::StructRef& section)
 
 }  // namespace
 
-rt::Value ini_to_struct(rt::Files& files, std::string_view path) {
-  std::optional<std::string> bytes = files.read_file(path);
+rt::Value ini_to_struct(rt::Files& files, std::string_view path, std::int64_t max_bytes, rt::FileRefusal* refusal) {
+  std::optional<std::string> bytes = files.read_file(path, nullptr, max_bytes, refusal);
   if (!bytes) return rt::Value();
   std::string_view text(*bytes);
   text = text.substr(0, text.find('\0'));

@@ -3,9 +3,11 @@
 // and translators write by hand (CR LF lines, key="value", "#" comments).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "runtime/files/regular_file.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -19,8 +21,10 @@ namespace core {
 // malformed (an entry without quotes, a line that is neither empty, a
 // comment, an entry nor a section header). In values, \n and \r become line
 // feeds; values of digits with six decimals become numbers. Entries before
-// the first section header are dropped.
-rt::Value ini_to_struct(rt::Files& files, std::string_view path);
+// the first section header are dropped. A file that is no regular file or
+// holds more than max_bytes is not read; refusal (when given) tells why.
+rt::Value ini_to_struct(rt::Files& files, std::string_view path, std::int64_t max_bytes = rt::kMaxReadBytes,
+                        rt::FileRefusal* refusal = nullptr);
 
 // Writes the table into the file, keeping the file's other sections and
 // keys: texts escaped (line breaks as \n), numbers and booleans as numbers.

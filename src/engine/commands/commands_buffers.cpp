@@ -35,7 +35,7 @@ using model::CommandType;
 
 // Buffers that commands make or grow stay within this, so a size typed
 // wrong, or read from a chat message, can't exhaust memory inside a run.
-constexpr std::int64_t kMaxBufferSize = std::int64_t{256} << 20;
+constexpr std::int64_t kMaxBufferSize = kMaxCommandFileBytes;
 
 // The kinds of Buffer Create, by option.
 constexpr rt::BufferKind kKinds[] = {rt::BufferKind::Fixed, rt::BufferKind::Grow, rt::BufferKind::Wrap};
@@ -265,11 +265,13 @@ CommandResult buffer_load(CommandCall& call) {
   // here, where they don't, a file named with capitals is found as written.
   std::string path = lowered(given);
   if (!files.file_exists(path) && files.file_exists(given)) path = given;
-  if (files.file_size(path) > kMaxBufferSize) {
+  rt::FileRefusal refusal = rt::FileRefusal::None;
+  const rt::Handle buffer = b.buffers().load(files.resolve(path), kMaxBufferSize, &refusal);
+  if (refusal == rt::FileRefusal::TooLarge) {
     b.too_large();
     return CommandResult::go_on();
   }
-  const rt::Handle buffer = b.buffers().load(files.resolve(path), kMaxBufferSize);
+  if (alert_read_refusal(call.services.alerts, given, refusal)) return CommandResult::go_on();
   if (buffer == rt::kNoHandle) {
     b.show("Buffer " + b.name() + ": the file " + given + " could not be loaded.");
     return CommandResult::go_on();

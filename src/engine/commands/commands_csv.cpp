@@ -125,8 +125,13 @@ CommandResult csv_load(CommandCall& call) {
   rt::Runtime& runtime = call.services.runtime;
   rt::GridStore& grids = runtime.grids();
   rt::MapStore& maps = runtime.maps();
-  const rt::Handle grid = rt::csv_load_grid(runtime, csv_text_box(call, "b1"));
-  if (grid == rt::kNoHandle) return csv_alert("failedToLoad");
+  const std::string path = csv_text_box(call, "b1");
+  rt::FileRefusal refusal = rt::FileRefusal::None;
+  const rt::Handle grid = rt::csv_load_grid(runtime, path, kMaxCommandFileBytes, &refusal);
+  if (grid == rt::kNoHandle) {
+    if (alert_read_refusal(call.services.alerts, path, refusal)) return CommandResult::go_on();
+    return csv_alert("failedToLoad");
+  }
   const auto width = static_cast<std::ptrdiff_t>(grids.width(grid));
   const auto height = static_cast<std::ptrdiff_t>(grids.height(grid));
   const bool has_defaults = grids.get(grid, 0, height - 1) == rt::Value(kCsvDefaultsMarker);

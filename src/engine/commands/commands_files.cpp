@@ -61,10 +61,14 @@ std::string ini_for_change(CommandCall& call, const std::string& path) {
 }
 
 // One INI file open for one command, closed (into the store's keeping) at
-// the end of it.
+// the end of it. A file that is no regular file or too large opens empty,
+// with an alert, and is never written.
 class IniUse {
  public:
-  IniUse(rt::IniStore& ini, const std::string& path) : ini_(ini), file_(ini.open_kept(path)) {}
+  IniUse(CommandCall& call, const std::string& path)
+      : ini_(call.services.runtime.ini()), file_(ini_.open_kept(path, kMaxCommandFileBytes)) {
+    alert_read_refusal(call.services.alerts, path, ini_.refusal(file_));
+  }
   ~IniUse() { ini_.close(file_); }
   IniUse(const IniUse&) = delete;
   IniUse& operator=(const IniUse&) = delete;
@@ -97,7 +101,7 @@ std::string replaced_all(std::string text, std::string_view from, std::string_vi
 CommandResult save_number(CommandCall& call) {
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
-  const IniUse use(call.services.runtime.ini(), path);
+  const IniUse use(call, path);
   (*use).write_real(use.file(), section_of(call), key_of(call), call.args.number("b3"));
   return CommandResult::go_on();
 }
@@ -105,7 +109,7 @@ CommandResult save_number(CommandCall& call) {
 CommandResult load_number(CommandCall& call) {
   double number = 0;
   {
-    const IniUse use(call.services.runtime.ini(), ini_file_path(call));
+    const IniUse use(call, ini_file_path(call));
     number = (*use).read_real(use.file(), section_of(call), key_of(call), 0);
   }
   set_variable(call, "b3", number);
@@ -120,7 +124,7 @@ CommandResult save_text(CommandCall& call) {
   text = replaced_all(std::move(text), "\"", "%22");
   text = replaced_all(std::move(text), "\n", "%0A");
   text = replaced_all(std::move(text), "\r", "");
-  const IniUse use(call.services.runtime.ini(), path);
+  const IniUse use(call, path);
   (*use).write_string(use.file(), section_of(call), key_of(call), text);
   return CommandResult::go_on();
 }
@@ -128,7 +132,7 @@ CommandResult save_text(CommandCall& call) {
 CommandResult load_text(CommandCall& call) {
   std::string text;
   {
-    const IniUse use(call.services.runtime.ini(), ini_file_path(call));
+    const IniUse use(call, ini_file_path(call));
     text = (*use).read_string(use.file(), section_of(call), key_of(call), "0");
   }
   text = replaced_all(std::move(text), "%22", "\"");
@@ -141,7 +145,7 @@ CommandResult load_text(CommandCall& call) {
 CommandResult delete_section(CommandCall& call) {
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
-  const IniUse use(call.services.runtime.ini(), path);
+  const IniUse use(call, path);
   (*use).section_delete(use.file(), section_of(call));
   return CommandResult::go_on();
 }
@@ -149,7 +153,7 @@ CommandResult delete_section(CommandCall& call) {
 CommandResult delete_key(CommandCall& call) {
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
-  const IniUse use(call.services.runtime.ini(), path);
+  const IniUse use(call, path);
   (*use).key_delete(use.file(), section_of(call), key_of(call));
   return CommandResult::go_on();
 }
@@ -157,7 +161,7 @@ CommandResult delete_key(CommandCall& call) {
 CommandResult section_exists(CommandCall& call) {
   bool exists = false;
   {
-    const IniUse use(call.services.runtime.ini(), ini_file_path(call));
+    const IniUse use(call, ini_file_path(call));
     exists = (*use).section_exists(use.file(), section_of(call));
   }
   set_variable(call, "b2", exists);
@@ -167,7 +171,7 @@ CommandResult section_exists(CommandCall& call) {
 CommandResult key_exists(CommandCall& call) {
   bool exists = false;
   {
-    const IniUse use(call.services.runtime.ini(), ini_file_path(call));
+    const IniUse use(call, ini_file_path(call));
     exists = (*use).key_exists(use.file(), section_of(call), key_of(call));
   }
   set_variable(call, "b3", exists);
@@ -189,7 +193,10 @@ CommandResult object_to_ini(CommandCall& command) {
 CommandResult ini_to_object(CommandCall& command) {
   const ContainerCall call(command);
   rt::Runtime& runtime = call.runtime;
-  const rt::Value table = core::ini_to_struct(runtime.files(), object_ini_path(command));
+  const std::string path = object_ini_path(command);
+  rt::FileRefusal refusal = rt::FileRefusal::None;
+  const rt::Value table = core::ini_to_struct(runtime.files(), path, kMaxCommandFileBytes, &refusal);
+  alert_read_refusal(command.services.alerts, path, refusal);
   const VariableTarget target = scr_prepare_variable(call.scope, call.text("b0"));
   if (!runtime.maps().exists(target.container)) return CommandResult::go_on();
   if (table.is_undefined()) {
@@ -205,8 +212,11 @@ CommandResult ini_to_object(CommandCall& command) {
 CommandResult file_sha1(CommandCall& call) {
   rt::Runtime& runtime = call.services.runtime;
   const std::string path = call.args.text("b1");
-  std::string digest;
-  if (runtime.files().file_exists(path)) digest = runtime.buffers().sha1_file(runtime.files().resolve(path));
+  // A kept INI file may be the very file hashed.
+  runtime.ini().flush();
+  rt::FileRefusal refusal = rt::FileRefusal::None;
+  std::string digest = runtime.buffers().sha1_file(runtime.files().resolve(path), kMaxCommandFileBytes, &refusal);
+  alert_read_refusal(call.services.alerts, path, refusal);
   set_variable(call, "b0", std::move(digest));
   return CommandResult::go_on();
 }
@@ -215,8 +225,12 @@ CommandResult file_copy(CommandCall& call) {
   rt::Files& files = call.services.runtime.files();
   const std::string from = call.args.text("b0");
   const std::string to = ini_for_change(call, call.args.text("b1"));
-  // A copy that cannot be made leaves the target as it was, without a word.
-  if (!to.empty()) (void)files.file_copy(from, to);
+  if (to.empty()) return CommandResult::go_on();
+  // A copy that cannot be made leaves the target as it was, without a word
+  // unless its source is no file to copy.
+  rt::FileRefusal refusal = rt::FileRefusal::None;
+  if (!files.file_copy(from, to, nullptr, kMaxCommandFileBytes, &refusal))
+    alert_read_refusal(call.services.alerts, from, refusal);
   return CommandResult::go_on();
 }
 

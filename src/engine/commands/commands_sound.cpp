@@ -1,6 +1,7 @@
 // Sound effects: play a sound file, stop one sound or all, change a sound's
 // speed or volume. A file that cannot be played and a sound that has ended
-// are left alone without a word: these commands never alert.
+// are left alone without a word; only a path that names no regular file, or
+// one too large to hold, is told.
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
+#include "engine/commands/file_guard.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
@@ -44,7 +46,9 @@ std::optional<rt::SoundStreamId> stream_of(CommandCall& call, const std::string&
   if (!maps.exists(streams)) return std::nullopt;
   const rt::Value kept = maps.find(streams, path);
   if (kept.is_real()) return rt::sound_number(kept.real());
-  const std::optional<rt::SoundStreamId> made = call.services.runtime.sound().create_stream(path);
+  rt::FileRefusal refusal = rt::FileRefusal::None;
+  const std::optional<rt::SoundStreamId> made = call.services.runtime.sound().create_stream(path, &refusal);
+  alert_read_refusal(call.services.alerts, path, refusal);
   // A file that can't be played is tried afresh next time: it may be there by then.
   if (made) maps.set(streams, path, static_cast<double>(*made));
   return made;

@@ -202,4 +202,24 @@ bool protect_save_and_delete_files(rt::Files& files, core::Alerts& alerts, std::
   return true;
 }
 
+std::string read_refusal_text(std::string_view path, rt::FileRefusal refusal) {
+  switch (refusal) {
+    case rt::FileRefusal::NotRegular:
+      return "File: " + std::string(path) + " is not a regular file";
+    case rt::FileRefusal::TooLarge:
+      return "File: " + std::string(path) + " is larger than " + std::to_string(kMaxCommandFileBytes) + " bytes";
+    case rt::FileRefusal::None:
+    case rt::FileRefusal::Unreadable:
+      break;
+  }
+  return {};
+}
+
+bool alert_read_refusal(core::Alerts& alerts, std::string_view path, rt::FileRefusal refusal) {
+  const std::string text = read_refusal_text(path, refusal);
+  if (text.empty()) return false;
+  alerts.scr_alert(text);
+  return true;
+}
+
 }  // namespace engine

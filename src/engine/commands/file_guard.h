@@ -9,8 +9,11 @@
 // links followed. Protected names are compared without letter case.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "runtime/files/regular_file.h"
 
 namespace rt {
 class Files;
@@ -52,5 +55,16 @@ inline GuardedPath guard_write_path(const rt::Files& files, std::string_view pat
 // change nothing. True when the file operation happened.
 bool protect_save_and_delete_files(rt::Files& files, core::Alerts& alerts, std::string_view path,
                                    FileAction action, bool enhanced_protection, std::string_view bytes = {});
+
+// The largest file a command reads or copies, and the largest buffer a
+// command makes or grows.
+inline constexpr std::int64_t kMaxCommandFileBytes = std::int64_t{256} << 20;
+
+// The alert for a file a command would not read: no regular file (a device,
+// a FIFO or a folder), or larger than the commands take. Empty for any other
+// failure, which each command reports as it always has.
+std::string read_refusal_text(std::string_view path, rt::FileRefusal refusal);
+// Shows that alert; true when there was one.
+bool alert_read_refusal(core::Alerts& alerts, std::string_view path, rt::FileRefusal refusal);
 
 }  // namespace engine

@@ -634,31 +634,31 @@ std::string BufferStore::md5_text(std::string_view text) const {
 
 std::string BufferStore::sha1_text(std::string_view text) const { return sha1_bytes(text); }
 
-std::string BufferStore::md5_file(const std::string& path) const { return buffer_detail::md5_file_hex(path); }
+std::string BufferStore::md5_file(const std::string& path, std::int64_t max_bytes, FileRefusal* refusal) const {
+  return buffer_detail::md5_file_hex(path, max_bytes, refusal);
+}
 
-std::string BufferStore::sha1_file(const std::string& path) const { return buffer_detail::sha1_file_hex(path); }
+std::string BufferStore::sha1_file(const std::string& path, std::int64_t max_bytes, FileRefusal* refusal) const {
+  return buffer_detail::sha1_file_hex(path, max_bytes, refusal);
+}
 
-Handle BufferStore::load(const std::string& path, std::int64_t max_size) {
+Handle BufferStore::load(const std::string& path, std::int64_t max_size, FileRefusal* refusal) {
   const std::size_t largest = max_bytes(max_size);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return kNoHandle;
+  RegularFile file = RegularFile::open(path, static_cast<std::int64_t>(largest));
   std::vector<std::uint8_t> bytes;
-  bool ok = false;
-  struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= largest) {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+  bool ok = file.is_open();
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(file.size()));
     std::size_t done = 0;
-    ok = true;
     while (done < bytes.size()) {
-      ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
+      const std::ptrdiff_t got = file.read(reinterpret_cast<char*>(bytes.data() + done), bytes.size() - done);
       if (got < 0) ok = false;
       if (got <= 0) break;
       done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);  // the file may have shrunk meanwhile
   }
-  ::close(fd);
+  if (refusal) *refusal = file.refusal();
   if (!ok) return kNoHandle;
   return impl_->add_filled(std::move(bytes), largest);
 }

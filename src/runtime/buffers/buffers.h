@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/files/regular_file.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -143,14 +144,19 @@ class BufferStore {
   // Digests of a text's UTF-8 bytes.
   std::string md5_text(std::string_view text) const;
   std::string sha1_text(std::string_view text) const;
-  // Digests of a file's bytes; the empty text when it cannot be read.
-  std::string md5_file(const std::string& path) const;
-  std::string sha1_file(const std::string& path) const;
+  // Digests of a file's bytes; the empty text when it cannot be read, is no
+  // regular file (a device or a FIFO would never end) or holds more than
+  // max_bytes, refusal (when given) telling which.
+  std::string md5_file(const std::string& path, std::int64_t max_bytes = kMaxReadBytes,
+                       FileRefusal* refusal = nullptr) const;
+  std::string sha1_file(const std::string& path, std::int64_t max_bytes = kMaxReadBytes,
+                        FileRefusal* refusal = nullptr) const;
 
   // The whole file in a new grow buffer (alignment 1), written whole, at
   // position 0, that may grow up to max_size. kNoHandle when it cannot be
-  // read or is larger than max_size; nothing larger is ever read in.
-  Handle load(const std::string& path, std::int64_t max_size = kMaxSize);
+  // read, is no regular file or is larger than max_size, refusal (when
+  // given) telling which; nothing larger is ever read in.
+  Handle load(const std::string& path, std::int64_t max_size = kMaxSize, FileRefusal* refusal = nullptr);
   // Writes the used bytes, or a range, replacing the file through a temporary
   // file in the same folder, so a failure leaves any old file as it was.
   bool save(Handle buffer, const std::string& path) const;

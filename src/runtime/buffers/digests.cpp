@@ -1,13 +1,11 @@
 #include "runtime/buffers/digests.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <memory>
+
+#include "runtime/files/regular_file.h"
 
 namespace rt::buffer_detail {
 
@@ -61,25 +59,18 @@ struct DigestContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-struct FileCloser {
-  int fd;
-  ~FileCloser() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-std::string file_digest_hex(const EVP_MD* md, const std::string& path) {
-  FileCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return {};
-  struct stat info;
-  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+std::string file_digest_hex(const EVP_MD* md, const std::string& path, std::int64_t max_bytes,
+                            FileRefusal* refusal) {
+  RegularFile file = RegularFile::open(path, max_bytes);
+  if (refusal) *refusal = file.refusal();
+  if (!file.is_open()) return {};
   std::unique_ptr<EVP_MD_CTX, DigestContextFree> context(EVP_MD_CTX_new());
   if (!context || EVP_DigestInit_ex(context.get(), md, nullptr) != 1) return {};
-  std::array<unsigned char, 64 * 1024> chunk;
+  std::array<char, 64 * 1024> chunk;
   for (;;) {
-    ssize_t got = ::read(file.fd, chunk.data(), chunk.size());
+    const std::ptrdiff_t got = file.read(chunk.data(), chunk.size());
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (refusal) *refusal = file.refusal();
       return {};
     }
     if (got == 0) break;
@@ -142,9 +133,13 @@ std::string md5_hex(std::span<const std::uint8_t> bytes) { return digest_hex(EVP
 
 std::string sha1_hex(std::span<const std::uint8_t> bytes) { return digest_hex(EVP_sha1(), bytes); }
 
-std::string md5_file_hex(const std::string& path) { return file_digest_hex(EVP_md5(), path); }
+std::string md5_file_hex(const std::string& path, std::int64_t max_bytes, FileRefusal* refusal) {
+  return file_digest_hex(EVP_md5(), path, max_bytes, refusal);
+}
 
-std::string sha1_file_hex(const std::string& path) { return file_digest_hex(EVP_sha1(), path); }
+std::string sha1_file_hex(const std::string& path, std::int64_t max_bytes, FileRefusal* refusal) {
+  return file_digest_hex(EVP_sha1(), path, max_bytes, refusal);
+}
 
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t seed, bool final_inversion) {
   std::uint32_t crc = seed;

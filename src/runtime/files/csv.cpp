@@ -175,8 +175,8 @@ std::optional<CsvLines> csv_parse(std::string_view text) {
   return CsvLines{reader.width(), std::move(sink.lines)};
 }
 
-Handle csv_load_grid(Runtime& runtime, std::string_view path) {
-  const std::optional<std::string> bytes = runtime.files().read_file(path);
+Handle csv_load_grid(Runtime& runtime, std::string_view path, std::int64_t max_bytes, FileRefusal* refusal) {
+  const std::optional<std::string> bytes = runtime.files().read_file(path, nullptr, max_bytes, refusal);
   if (!bytes) return kNoHandle;
   CellsSink sink;
   sink.line_bound = 1 + static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n') +

@@ -12,11 +12,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/files/regular_file.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -32,9 +34,11 @@ struct CsvLines {
 std::optional<CsvLines> csv_parse(std::string_view text);
 
 // The file at path (resolved as the runtime's files resolve it) read into a
-// new grid, width x lines; kNoHandle when the file cannot be read or holds
-// no line.
-Handle csv_load_grid(Runtime& runtime, std::string_view path);
+// new grid, width x lines; kNoHandle when the file cannot be read, is no
+// regular file or holds more than max_bytes (refusal, when given, tells
+// which), or holds no line.
+Handle csv_load_grid(Runtime& runtime, std::string_view path, std::int64_t max_bytes = kMaxReadBytes,
+                     FileRefusal* refusal = nullptr);
 
 // Appends one field and its comma. A text holding a comma, a double quote
 // or a line break is quoted with its quotes doubled, so it reads back as it

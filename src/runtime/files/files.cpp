@@ -14,6 +14,7 @@
 #include "runtime/files/atomic_write.h"
 #include "runtime/files/binary_files.h"
 #include "runtime/files/ini.h"
+#include "runtime/files/regular_file.h"
 #include "runtime/files/text_files.h"
 #include "runtime/runtime.h"
 
@@ -149,79 +150,39 @@ bool Files::file_rename(std::string_view from, std::string_view to, std::string*
   return true;
 }
 
-bool Files::file_copy(std::string_view from, std::string_view to, std::string* error) {
+bool Files::file_copy(std::string_view from, std::string_view to, std::string* error, std::int64_t max_bytes,
+                      FileRefusal* refusal) {
   save_kept_ini();
+  if (refusal) *refusal = FileRefusal::None;
   std::string source = resolve(from);
   std::string target = resolve(to);
-  int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    set_error(error, failure("copy", source, errno));
-    return false;
-  }
-  struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    set_error(error, failure("copy", source, EISDIR));
+  RegularFile file = RegularFile::open(source, max_bytes, error);
+  if (!file.is_open()) {
+    if (refusal) *refusal = file.refusal();
     return false;
   }
   AtomicWriter writer;
-  if (!writer.open(target, error)) {
-    ::close(fd);
-    return false;
-  }
+  if (!writer.open(target, error)) return false;
   char block[65536];
   while (true) {
-    ssize_t count = ::read(fd, block, sizeof block);
-    if (count < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t count = file.read(block, sizeof block, error);
     if (count < 0) {
-      set_error(error, failure("copy", source, errno));
-      ::close(fd);
+      if (refusal) *refusal = file.refusal();
       return false;  // the writer throws its temporary file away
     }
     if (count == 0) break;
-    if (!writer.write(std::string_view(block, static_cast<std::size_t>(count)), error)) {
-      ::close(fd);
-      return false;
-    }
+    if (!writer.write(std::string_view(block, static_cast<std::size_t>(count)), error)) return false;
   }
-  ::close(fd);
   return writer.commit(error);
 }
 
-std::optional<std::string> Files::read_file(std::string_view path, std::string* error) const {
+std::optional<std::string> Files::read_file(std::string_view path, std::string* error, std::int64_t max_bytes,
+                                            FileRefusal* refusal) const {
   save_kept_ini();
-  std::string native = resolve(path);
-  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    set_error(error, failure("read", native, errno));
-    return std::nullopt;
-  }
-  // A regular file is read straight into a text of its size; what its size
-  // does not tell (files of /proc, pipes, a file that grows meanwhile) comes
-  // in blocks after that, and a file that shrank is cut to what was read.
-  std::string bytes;
-  struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
-    bytes.resize(static_cast<std::size_t>(status.st_size));
-  std::size_t filled = 0;
-  char block[65536];
-  while (true) {
-    const bool into_text = filled < bytes.size();
-    ssize_t count = into_text ? ::read(fd, bytes.data() + filled, bytes.size() - filled)
-                              : ::read(fd, block, sizeof block);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      // A folder opens but does not read (EISDIR).
-      set_error(error, failure("read", native, errno));
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (count == 0) break;
-    if (!into_text) bytes.append(block, static_cast<std::size_t>(count));
-    filled += static_cast<std::size_t>(count);
-  }
-  ::close(fd);
-  bytes.resize(filled);
+  RegularFile file = RegularFile::open(resolve(path), max_bytes, error);
+  std::optional<std::string> bytes;
+  if (file.is_open()) bytes = file.read_all(error);
+  if (refusal) *refusal = bytes ? FileRefusal::None : file.refusal();
   return bytes;
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/files/regular_file.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -57,10 +58,16 @@ class Files {
   bool file_delete(std::string_view path, std::string* error = nullptr);
   // Refuses to replace an existing file at the new name.
   bool file_rename(std::string_view from, std::string_view to, std::string* error = nullptr);
-  // Creates or replaces the copy, atomically.
-  bool file_copy(std::string_view from, std::string_view to, std::string* error = nullptr);
-  // The whole file as bytes; nullopt when it cannot be read.
-  std::optional<std::string> read_file(std::string_view path, std::string* error = nullptr) const;
+  // Creates or replaces the copy, atomically. The source must be a regular
+  // file of at most max_bytes; refusal (when given) tells why a copy failed
+  // at its source.
+  bool file_copy(std::string_view from, std::string_view to, std::string* error = nullptr,
+                 std::int64_t max_bytes = kMaxReadBytes, FileRefusal* refusal = nullptr);
+  // The whole file as bytes; nullopt when it cannot be read, is no regular
+  // file (see RegularFile) or holds more than max_bytes, refusal (when
+  // given) telling which.
+  std::optional<std::string> read_file(std::string_view path, std::string* error = nullptr,
+                                       std::int64_t max_bytes = kMaxReadBytes, FileRefusal* refusal = nullptr) const;
   // Creates or replaces the file, atomically.
   bool write_file(std::string_view path, std::string_view bytes, std::string* error = nullptr);
 

@@ -89,6 +89,7 @@ struct IniFile {
   // Why an existing file could not be read; it must then not be replaced
   // by the little this handle knows of it.
   std::string unreadable;
+  FileRefusal refusal = FileRefusal::None;
 
   const Section* find(std::string_view name) const {
     auto found = index.find(std::string(name));
@@ -233,23 +234,29 @@ IniStore::~IniStore() {
   delete impl_;
 }
 
-Handle IniStore::open(std::string_view path) {
+Handle IniStore::open(std::string_view path, std::int64_t max_bytes) {
   flush();
   auto file = std::make_unique<IniFile>();
   file->path = runtime_.files().resolve(path);
   std::string error;
-  std::optional<std::string> bytes = runtime_.files().read_file(file->path, &error);
+  FileRefusal refusal = FileRefusal::None;
+  std::optional<std::string> bytes = runtime_.files().read_file(file->path, &error, max_bytes, &refusal);
   if (bytes) {
     parse(*file, *bytes);
   } else {
     struct stat status;
     bool missing = stat(file->path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
-    if (!missing) file->unreadable = error.empty() ? "unreadable" : error;
+    if (!missing) {
+      file->unreadable = error.empty() ? "unreadable" : error;
+      file->refusal = refusal;
+    }
   }
   return impl_->add(std::move(file));
 }
 
-Handle IniStore::open_kept(std::string_view path) {
+FileRefusal IniStore::refusal(Handle ini) const { return impl_->get(ini, "ini refusal").refusal; }
+
+Handle IniStore::open_kept(std::string_view path, std::int64_t max_bytes) {
   const std::string resolved = runtime_.files().resolve(path);
   std::unique_ptr<IniFile>& kept = impl_->kept;
   if (kept && kept->path == resolved) {
@@ -263,7 +270,7 @@ Handle IniStore::open_kept(std::string_view path) {
   // Stamped before reading: a change in between shows as a stale stamp and
   // costs one more read, never a missed change.
   const FileStamp stamp = FileStamp::of(resolved);
-  const Handle handle = open(path);
+  const Handle handle = open(path, max_bytes);
   IniFile& file = impl_->get(handle, "ini open_kept");
   // A file that can't be saved is not kept: its changes would be seen by
   // the next reader and then lost.

@@ -15,10 +15,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/files/regular_file.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -34,8 +36,9 @@ class IniStore {
 
   // A new handle on the file (a relative path counts from the program
   // folder). A file that exists but cannot be read opens empty and is never
-  // overwritten: close reports it instead.
-  Handle open(std::string_view path);
+  // overwritten: close reports it instead. So does a file that is no
+  // regular file or holds more than max_bytes (see RegularFile).
+  Handle open(std::string_view path, std::int64_t max_bytes = kMaxReadBytes);
   // A new handle on INI text held in memory; closing it writes nothing.
   Handle open_from_string(std::string_view text);
   // The commands' habit: open a file, change one value, close it, over and
@@ -45,7 +48,10 @@ class IniStore {
   // the file, changes and all, in memory. A file written by anyone else
   // meanwhile holds what came last: the kept changes give way to it. A file
   // that could not be saved (no folder, unreadable) is not kept.
-  Handle open_kept(std::string_view path);
+  Handle open_kept(std::string_view path, std::int64_t max_bytes = kMaxReadBytes);
+  // Why the file of the handle opened empty although it exists; None when
+  // it was read or is missing.
+  FileRefusal refusal(Handle ini) const;
   // Saves the kept file's changes. The runtime calls it at the end of every
   // frame, and before any other file operation (Files) or INI file opens,
   // so whatever reads or replaces the file next sees them. False, with

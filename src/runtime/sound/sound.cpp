@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
@@ -37,14 +36,9 @@ Sound::Sound(Runtime& runtime) : runtime_(runtime) {}
 
 Sound::~Sound() { close_device(); }
 
-std::optional<SoundStreamId> Sound::create_stream(const std::string& path) {
-  Files& files = runtime_.files();
+std::optional<SoundStreamId> Sound::create_stream(const std::string& path, FileRefusal* refusal) {
   // Only a plain file: a device or a pipe could be read for ever.
-  std::error_code failed;
-  if (!std::filesystem::is_regular_file(files.resolve(path), failed)) return std::nullopt;
-  const std::int64_t size = files.file_size(path);
-  if (size < 0 || size > kMaxFileBytes) return std::nullopt;
-  std::optional<std::string> bytes = files.read_file(path);
+  std::optional<std::string> bytes = runtime_.files().read_file(path, nullptr, kMaxFileBytes, refusal);
   if (!bytes) return std::nullopt;
   return mixer_.add_stream(std::move(*bytes));
 }

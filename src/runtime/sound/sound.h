@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "runtime/files/regular_file.h"
 #include "runtime/sound/sound_mixer.h"
 
 namespace rt {
@@ -28,9 +29,11 @@ class Sound {
   Sound(const Sound&) = delete;
   Sound& operator=(const Sound&) = delete;
 
-  // A stream of the Ogg Vorbis file; nothing when it cannot be read or
-  // decoded. Relative paths count from the program folder.
-  std::optional<SoundStreamId> create_stream(const std::string& path);
+  // A stream of the Ogg Vorbis file; nothing when it cannot be read, is no
+  // regular file, is too large to hold or does not decode, refusal (when
+  // given) telling why it was not read. Relative paths count from the
+  // program folder.
+  std::optional<SoundStreamId> create_stream(const std::string& path, FileRefusal* refusal = nullptr);
   // Stops the stream's sounds too; false for an unknown stream.
   bool destroy_stream(SoundStreamId stream);
   // A sound number never handed out before in this run; nothing for an

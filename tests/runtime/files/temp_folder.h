@@ -1,6 +1,7 @@
 // A fresh folder per test, removed with everything in it afterwards.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,6 +50,17 @@ inline void write_bytes(const std::string& path, std::string_view bytes) {
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A FIFO at path, with no writer: opening it to read would wait for one.
+inline bool make_fifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+
+// A file of `size` bytes, all zeros, that takes no room on disk.
+inline bool make_sparse_file(const std::string& path, std::uintmax_t size) {
+  write_bytes(path, "");
+  std::error_code error;
+  std::filesystem::resize_file(path, size, error);
+  return !error;
 }
 
 }  // namespace files_test
