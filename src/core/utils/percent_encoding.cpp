@@ -89,14 +89,14 @@ std::size_t authority_start(std::string_view url) {
   return 0;
 }
 
-enum class Part { open, authority, path, query };
+enum class Region { open, authority, path, query };
 
-Part part_at_end(std::string_view url, std::size_t& authority) {
+Region region_at_end(std::string_view url, std::size_t& authority) {
   authority = authority_start(url);
-  if (authority == kNone) return Part::open;
+  if (authority == kNone) return Region::open;
   const std::size_t end = url.find_first_of("/?#", authority);
-  if (end == kNone) return Part::authority;
-  return url.find_first_of("?#", end) == kNone ? Part::path : Part::query;
+  if (end == kNone) return Region::authority;
+  return url.find_first_of("?#", end) == kNone ? Region::path : Region::query;
 }
 
 // The written text after piece `index`, up to where it ends the authority.
@@ -217,18 +217,18 @@ Result<std::string> build_url(std::span<const UrlPiece> pieces) {
       continue;
     }
     std::size_t authority = 0;
-    switch (part_at_end(url.text, authority)) {
-      case Part::open:
+    switch (region_at_end(url.text, authority)) {
+      case Region::open:
         url.add(percent_encode_unsafe(piece.text), Origin::address);
         break;
-      case Part::authority:
+      case Region::authority:
         if (Result<> added = add_to_authority(url, authority, piece.text, written_authority_after(pieces, i)); !added)
           return added.failure();
         break;
-      case Part::path:
+      case Region::path:
         url.add(encode(piece.text, path_character), Origin::kept);
         break;
-      case Part::query:
+      case Region::query:
         url.add(percent_encode(piece.text), Origin::kept);
         break;
     }
