@@ -1,6 +1,8 @@
 // CSV text as the CSV file reader reads it. Whatever it reads, written back
 // field by field, must read back to the same lines, and the grid loaded
-// from the same bytes must hold those lines, short ones filled with 0.
+// from the same bytes must hold those lines, short ones filled with 0. A
+// line without quotes after the text stays a line of its own, however the
+// text leaves its quotes.
 #include "fuzz_support.h"
 #include "runtime/containers/grids.h"
 #include "runtime/files/csv.h"
@@ -9,6 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::text_of(data, size);
   const auto read = rt::csv_parse(text);
+  const std::string followed = std::string(text.substr(0, text.find('\0'))) + "\nlast";
+  const auto last = rt::csv_parse(followed);
+  fuzz::check(last && last->lines.back() == std::vector<std::string>{"last"});
   fuzz::Scope scope;
   scope.runtime.files().set_program_directory(fuzz::scratch_folder());
   fuzz::write_scratch("in.csv", text);

@@ -133,19 +133,37 @@ std::string ini_safe_name(std::string_view name) {
   return out;
 }
 
-void struct_to_ini(rt::IniStore& ini, const rt::Value& table, std::string_view path) {
-  if (!table.is_struct()) return;
-  // A handle of its own: an INI file the caller has open stays untouched.
-  const rt::Handle file = ini.open(path);
+bool ini_name_fits(std::string_view name) { return name.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
+
+namespace {
+
+// Each entry struct_to_ini writes: section name, key and value.
+template <typename Visit>
+void each_written_entry(const rt::Value& table, Visit visit) {
   for (const auto& [section_name, section] : table.struct_ref()->members()) {
     if (!section.is_struct()) break;
-    const std::string section_key = ini_safe_name(section_name);
-    for (const auto& [key, value] : section.struct_ref()->members()) {
-      if (value.is_string()) ini.write_string(file, section_key, ini_safe_name(key), ini_escape(value.string()));
-      else if (value.is_number()) ini.write_real(file, section_key, ini_safe_name(key), value.real());
-    }
+    for (const auto& [key, value] : section.struct_ref()->members())
+      if (value.is_string() || value.is_number()) visit(section_name, key, value);
   }
+}
+
+}  // namespace
+
+bool struct_to_ini(rt::IniStore& ini, const rt::Value& table, std::string_view path) {
+  if (!table.is_struct()) return true;
+  bool fits = true;
+  each_written_entry(table, [&](const std::string& section, const std::string& key, const rt::Value&) {
+    fits = fits && ini_name_fits(section) && ini_name_fits(key);
+  });
+  if (!fits) return false;
+  // A handle of its own: an INI file the caller has open stays untouched.
+  const rt::Handle file = ini.open(path);
+  each_written_entry(table, [&](const std::string& section, const std::string& key, const rt::Value& value) {
+    if (value.is_string()) ini.write_string(file, section, key, ini_escape(value.string()));
+    else ini.write_real(file, section, key, value.real());
+  });
   ini.close(file);
+  return true;
 }
 
 }  // namespace core

@@ -27,10 +27,12 @@ rt::Value ini_to_struct(rt::Files& files, std::string_view path, std::int64_t ma
                         rt::FileRefusal* refusal = nullptr);
 
 // Writes the table into the file, keeping the file's other sections and
-// keys: texts escaped (line breaks as \n), numbers and booleans as numbers.
-// Values of other kinds are skipped; a section that is not a struct ends the
-// writing (the sections before it are kept).
-void struct_to_ini(rt::IniStore& ini, const rt::Value& table, std::string_view path);
+// keys: texts escaped (line breaks as \n), numbers and booleans as numbers,
+// names as they are. Values of other kinds are skipped; a section that is
+// not a struct ends the writing (the sections before it are kept). False,
+// with nothing written, when a name to be written does not fit a line
+// (ini_name_fits).
+bool struct_to_ini(rt::IniStore& ini, const rt::Value& table, std::string_view path);
 
 // A text as one INI value line: every CR, then every LF, as the two
 // characters \n.
@@ -38,5 +40,8 @@ std::string ini_escape(std::string_view text);
 // A section or key name that cannot break the INI file's lines: without CR,
 // LF, "[", "]" and "=".
 std::string ini_safe_name(std::string_view name);
+// Whether a section or key name stays within its one line of the file:
+// no CR, LF or NUL.
+bool ini_name_fits(std::string_view name);
 
 }  // namespace core

@@ -49,8 +49,28 @@ std::string object_ini_path(CommandCall& call) {
   return drive ? name : call.services.runtime.files().program_directory() + name;
 }
 
-std::string section_of(CommandCall& call) { return core::ini_safe_name(call.args.text("b1")); }
-std::string key_of(CommandCall& call) { return core::ini_safe_name(call.args.text("b2")); }
+// Names go into the file as they are; one that would add a line of its own
+// refuses the command, with an alert, and nothing is read or written.
+void alert_names_refused(CommandCall& call, std::string_view file) {
+  call.services.alerts.scr_alert("File: " + std::string(file) +
+                                 " cannot hold a section or key name with a line break or a NUL character");
+}
+
+// The section "b1" and, for the commands on keys, the key "b2".
+struct IniNames {
+  std::string section;
+  std::string key;
+  bool refused = false;
+};
+
+IniNames ini_names(CommandCall& call, bool with_key) {
+  IniNames names{call.args.text("b1"), with_key ? call.args.text("b2") : std::string()};
+  if (!core::ini_name_fits(names.section) || !core::ini_name_fits(names.key)) {
+    alert_names_refused(call, ini_file_name(call.args.text("b0")));
+    names.refused = true;
+  }
+  return names;
+}
 
 // The INI file for a change, or an empty path after the guard's alert.
 std::string ini_for_change(CommandCall& call, const std::string& path) {
@@ -99,24 +119,30 @@ std::string replaced_all(std::string text, std::string_view from, std::string_vi
 }
 
 CommandResult save_number(CommandCall& call) {
+  const IniNames names = ini_names(call, true);
+  if (names.refused) return CommandResult::go_on();
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
   const IniUse use(call, path);
-  (*use).write_real(use.file(), section_of(call), key_of(call), call.args.number("b3"));
+  (*use).write_real(use.file(), names.section, names.key, call.args.number("b3"));
   return CommandResult::go_on();
 }
 
 CommandResult load_number(CommandCall& call) {
+  const IniNames names = ini_names(call, true);
+  if (names.refused) return CommandResult::go_on();
   double number = 0;
   {
     const IniUse use(call, ini_file_path(call));
-    number = (*use).read_real(use.file(), section_of(call), key_of(call), 0);
+    number = (*use).read_real(use.file(), names.section, names.key, 0);
   }
   set_variable(call, "b3", number);
   return CommandResult::go_on();
 }
 
 CommandResult save_text(CommandCall& call) {
+  const IniNames names = ini_names(call, true);
+  if (names.refused) return CommandResult::go_on();
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
   // Percent signs first, so that the escapes made after them stay apart.
@@ -125,15 +151,17 @@ CommandResult save_text(CommandCall& call) {
   text = replaced_all(std::move(text), "\n", "%0A");
   text = replaced_all(std::move(text), "\r", "");
   const IniUse use(call, path);
-  (*use).write_string(use.file(), section_of(call), key_of(call), text);
+  (*use).write_string(use.file(), names.section, names.key, text);
   return CommandResult::go_on();
 }
 
 CommandResult load_text(CommandCall& call) {
+  const IniNames names = ini_names(call, true);
+  if (names.refused) return CommandResult::go_on();
   std::string text;
   {
     const IniUse use(call, ini_file_path(call));
-    text = (*use).read_string(use.file(), section_of(call), key_of(call), "0");
+    text = (*use).read_string(use.file(), names.section, names.key, "0");
   }
   text = replaced_all(std::move(text), "%22", "\"");
   text = replaced_all(std::move(text), "%0A", "\n");
@@ -143,36 +171,44 @@ CommandResult load_text(CommandCall& call) {
 }
 
 CommandResult delete_section(CommandCall& call) {
+  const IniNames names = ini_names(call, false);
+  if (names.refused) return CommandResult::go_on();
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
   const IniUse use(call, path);
-  (*use).section_delete(use.file(), section_of(call));
+  (*use).section_delete(use.file(), names.section);
   return CommandResult::go_on();
 }
 
 CommandResult delete_key(CommandCall& call) {
+  const IniNames names = ini_names(call, true);
+  if (names.refused) return CommandResult::go_on();
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
   const IniUse use(call, path);
-  (*use).key_delete(use.file(), section_of(call), key_of(call));
+  (*use).key_delete(use.file(), names.section, names.key);
   return CommandResult::go_on();
 }
 
 CommandResult section_exists(CommandCall& call) {
+  const IniNames names = ini_names(call, false);
+  if (names.refused) return CommandResult::go_on();
   bool exists = false;
   {
     const IniUse use(call, ini_file_path(call));
-    exists = (*use).section_exists(use.file(), section_of(call));
+    exists = (*use).section_exists(use.file(), names.section);
   }
   set_variable(call, "b2", exists);
   return CommandResult::go_on();
 }
 
 CommandResult key_exists(CommandCall& call) {
+  const IniNames names = ini_names(call, true);
+  if (names.refused) return CommandResult::go_on();
   bool exists = false;
   {
     const IniUse use(call, ini_file_path(call));
-    exists = (*use).key_exists(use.file(), section_of(call), key_of(call));
+    exists = (*use).key_exists(use.file(), names.section, names.key);
   }
   set_variable(call, "b3", exists);
   return CommandResult::go_on();
@@ -186,7 +222,8 @@ CommandResult object_to_ini(CommandCall& command) {
   if (object == rt::kNoHandle) return CommandResult::fail("objectInvalid", {rt::Value(name)});
   const std::string path = ini_for_change(command, object_ini_path(command));
   if (path.empty()) return CommandResult::go_on();
-  core::struct_to_ini(runtime.ini(), core::map_to_struct(runtime, object), path);
+  if (!core::struct_to_ini(runtime.ini(), core::map_to_struct(runtime, object), path))
+    alert_names_refused(command, ini_file_name(command.args.text("b1")));
   return CommandResult::go_on();
 }
 

@@ -44,6 +44,7 @@ class CsvReader {
           touched_ = true;
           if (field_start_) {
             quoting_ = true;
+            clean_ = true;
             field_start_ = false;
           } else {
             stray_quote();
@@ -72,25 +73,93 @@ class CsvReader {
   static bool special(char c) { return c == ',' || c == '\r' || c == '\n' || c == '"'; }
 
   // Inside quotes from i: text up to the next quote, then what that quote
-  // does. Answers where reading goes on.
+  // does. Answers where reading goes on. A line break inside quotes belongs
+  // to the text only when the quoting runs on to a close as the writer
+  // writes it; otherwise the field ends with its line.
   std::size_t quoted_part(std::size_t i) {
     const std::size_t quote = text_.find('"', i);
-    if (quote == std::string_view::npos) {
-      field_.append(text_, i, std::string_view::npos);
-      return text_.size();
+    const std::size_t stop = std::min(quote, text_.size());
+    const std::size_t line_end = text_.substr(i, stop - i).find_first_of("\r\n");
+    if (line_end != std::string_view::npos && !(clean_ && runs_on(i + line_end))) {
+      field_.append(text_, i, line_end);
+      quoting_ = false;
+      return i + line_end;
     }
-    field_.append(text_, i, quote - i);
-    const char next = quote + 1 < text_.size() ? text_[quote + 1] : '\0';
-    if (next == '"') {
+    field_.append(text_, i, stop - i);
+    if (quote == std::string_view::npos) return text_.size();
+    if (quote + 1 < text_.size() && text_[quote + 1] == '"') {
       field_ += '"';
       return quote + 2;
     }
-    if (next == ',' || next == '\r' || next == '\n' || next == '\0') {
+    if (closes(quote)) {
       quoting_ = false;
     } else {
+      clean_ = false;
       stray_quote();
     }
     return quote + 1;
+  }
+
+  // A quote inside quoting closes it before a comma, a line break or the end.
+  bool closes(std::size_t quote) const {
+    if (quote + 1 >= text_.size()) return true;
+    const char next = text_[quote + 1];
+    return next == ',' || next == '\r' || next == '\n';
+  }
+
+  // Whether quoting open at the line break at p runs on past it: from p on,
+  // the text reads as the writer writes it (quotes inside quoting doubled,
+  // a quote after a comma opens, none inside a plain field) up to a line
+  // end outside quotes. So a quote opened by mistake keeps to its own line,
+  // even when a quoted field further down (",DefaulT," of a saved table)
+  // could be taken for its close.
+  //
+  // Every line break passed on the way is inside quotes just as p is, so
+  // the one answer holds for all of them, and the reader asks again only
+  // beyond them: the text is read at most twice.
+  bool runs_on(std::size_t p) {
+    if (p >= known_from_ && p < known_to_) return known_runs_on_;
+    const std::size_t n = text_.size();
+    std::size_t i = p;
+    bool quoted = true;
+    bool runs = false;
+    for (;;) {
+      if (quoted) {
+        const std::size_t quote = text_.find('"', i);
+        if (quote == std::string_view::npos) {  // never closed
+          i = n;
+          break;
+        }
+        if (quote + 1 < n && text_[quote + 1] == '"') {
+          i = quote + 2;
+          continue;
+        }
+        i = quote + 1;
+        if (!closes(quote)) break;
+        quoted = false;
+        continue;
+      }
+      // After a field: a comma, or the line ends here outside quotes.
+      if (i == n || text_[i] != ',') {
+        runs = true;
+        break;
+      }
+      ++i;
+      if (i < n && text_[i] == '"') {
+        quoted = true;
+        ++i;
+        continue;
+      }
+      i = std::min(text_.find_first_of(",\"\r\n", i), n);
+      if (i < n && text_[i] == '"') {
+        ++i;
+        break;
+      }
+    }
+    known_from_ = p;
+    known_to_ = i;
+    known_runs_on_ = runs;
+    return runs;
   }
 
   void stray_quote() {
@@ -127,9 +196,14 @@ class CsvReader {
   std::size_t lines_ = 0;
   std::size_t fields_ = 0;  // of the current line, within the width
   bool quoting_ = false;
+  bool clean_ = false;  // the open quoting has had no stray quote yet
   bool held_quote_ = false;
   bool field_start_ = true;
   bool touched_ = false;  // the current line has a character
+  // The last answer of runs_on and the line breaks it holds for.
+  std::size_t known_from_ = 0;
+  std::size_t known_to_ = 0;
+  bool known_runs_on_ = false;
 };
 
 struct LinesSink {

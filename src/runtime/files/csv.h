@@ -5,10 +5,14 @@
 // first line's fields fix the width (longer lines are cut, shorter ones
 // leave their remaining cells at the number 0); every cell read is a text.
 // A double quote opens quoting only at the start of a field; inside quoting
-// commas and line breaks belong to the text, a doubled quote is one quote,
-// and a quote followed by a comma, a line break or the end closes it. Any
-// other double quote is held back: the next one on the same line writes one
-// quote, so a stray one is dropped. The text ends at its first zero byte.
+// commas belong to the text, a doubled quote is one quote, and a quote
+// followed by a comma, a line break or the end closes it. Any other double
+// quote is held back: the next one on the same line writes one quote, so a
+// stray one is dropped. Line breaks inside quoting belong to the text when
+// the quoting goes on as the writer writes (no stray quote, closed later,
+// and the line it closes on well formed too); otherwise the field ends with
+// its line, so a quote left open spoils no other line. The text ends at its
+// first zero byte.
 #pragma once
 
 #include <cstddef>

@@ -21,12 +21,12 @@ class IniStruct : public ::testing::Test {
     return s.is_struct() ? s.struct_ref()->get(key) : rt::Value();
   }
   static std::size_t sections(const rt::Value& table) { return table.struct_ref()->size(); }
-  static rt::Value table(std::initializer_list<std::pair<const char*, rt::Value>> sections) {
+  static rt::Value table(std::initializer_list<std::pair<std::string, rt::Value>> sections) {
     rt::Value t = rt::Value::structure();
     for (const auto& [name, section] : sections) t.struct_ref()->set(name, section);
     return t;
   }
-  static rt::Value section(std::initializer_list<std::pair<const char*, rt::Value>> keys) {
+  static rt::Value section(std::initializer_list<std::pair<std::string, rt::Value>> keys) {
     rt::Value s = rt::Value::structure();
     for (const auto& [name, value] : keys) s.struct_ref()->set(name, value);
     return s;
@@ -179,12 +179,36 @@ TEST_F(IniStruct, WrittenTablesReadBack) {
   EXPECT_EQ(get(back, "s", "pi").real(), 3.141592);
 }
 
-TEST_F(IniStruct, NamesCannotInjectLines) {
-  core::struct_to_ini(env_.runtime.ini(), table({{"s]\r\n[evil", section({{"k\r\nother=\"x", rt::Value("v")}})}}), env_.path("w.ini"));
-  EXPECT_EQ(env_.read("w.ini"), "[sevil]\r\nkother\"x=\"v\"\r\n");
+// Names go to the file as they are; one that would add lines of its own
+// stops the whole table before anything is written.
+TEST_F(IniStruct, NamesAreWrittenAsTheyAreUnlessTheyWouldAddLines) {
+  EXPECT_TRUE(core::struct_to_ini(env_.runtime.ini(), table({{"[x]", section({{"item[1]", rt::Value("v")}})},
+                                                             {"a]b", section({{"k=1", rt::Value("w")}})}}),
+                                  env_.path("w.ini")));
+  EXPECT_EQ(env_.read("w.ini"), "[[x]]\r\nitem[1]=\"v\"\r\n[a]b]\r\nk=1=\"w\"\r\n");
   rt::Value back = core::ini_to_struct(env_.runtime.files(), env_.path("w.ini"));
   ASSERT_TRUE(back.is_struct());
-  EXPECT_EQ(sections(back), 1u);
+  EXPECT_EQ(sections(back), 2u);
+  EXPECT_EQ(get(back, "[x]", "item").string(), "v");  // keys read back as their letters
+  EXPECT_EQ(get(back, "a]b", "k").string(), "w");
+
+  const std::pair<std::string, std::string> refused[] = {
+      {"s]\r\n[evil", "k"}, {"s", "k\r\nother=\"x"}, {"s", "k\n"}, {std::string("s\0t", 3), "k"}};
+  for (const auto& [section_name, key] : refused) {
+    EXPECT_FALSE(core::struct_to_ini(env_.runtime.ini(),
+                                     table({{"fine", section({{"k", rt::Value("1")}})},
+                                            {section_name, section({{key, rt::Value("v")}})}}),
+                                     env_.path("r.ini")));
+    EXPECT_FALSE(env_.exists("r.ini"));
+  }
+  // A member that is not written (no section, or a value of another kind)
+  // is not looked at.
+  EXPECT_TRUE(core::struct_to_ini(env_.runtime.ini(),
+                                  table({{"s", section({{"k", rt::Value("1")}, {"a\nb", rt::Value::array({})}})},
+                                         {"stop", rt::Value(3)},
+                                         {"\n", section({{"k", rt::Value("1")}})}}),
+                                  env_.path("r.ini")));
+  EXPECT_EQ(env_.read("r.ini"), "[s]\r\nk=\"1\"\r\n");
 }
 
 TEST_F(IniStruct, WritingKeepsTheFilesOtherContent) {

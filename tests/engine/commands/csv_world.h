@@ -39,6 +39,10 @@ inline std::string csv_command(int type, const CsvParams& params) {
         json += "\\r";
         continue;
       }
+      if (c == '\0') {
+        json += "\\u0000";
+        continue;
+      }
       json += c;
     }
     json += '"';

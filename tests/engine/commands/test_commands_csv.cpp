@@ -151,6 +151,20 @@ TEST_F(CsvTables, LoadOfOnlyAHeaderOrAHeaderAndDefaults) {
   EXPECT_EQ(defaults("both"), (std::vector<std::string>{"", "9"}));
 }
 
+// A saved table edited by hand, with one quote left open: the other rows
+// and the defaults line stay as they were, and so does the file saved back.
+TEST_F(CsvTables, AQuoteLeftOpenSpoilsOnlyItsOwnRow) {
+  const std::string saved = "Name,Score,Team\r\n\"a,5,blue\r\nb,6,\"x,y\"\r\nc,7,\"two\r\nlines\"\r\n"
+                            "\",DefaulT,\",0,red\r\n";
+  files_test::write_bytes(folder / "in.csv", saved);
+  run({csv_command(csv::kLoad, {{"b0", "t"}, {"b1", "in.csv"}}), csv_command(csv::kSave, {{"b0", "t"}, {"b1", "out.csv"}})});
+  EXPECT_EQ(cells("t"), (Rows{{"a,5,blue", "0", "0"}, {"b", "6", "x,y"}, {"c", "7", "two\r\nlines"}}));
+  EXPECT_EQ(defaults("t"), (std::vector<std::string>{"", "0", "red"}));
+  EXPECT_EQ(file("out.csv"), "Name,Score,Team\r\n\"a,5,blue\",0,0\r\nb,6,\"x,y\"\r\nc,7,\"two\r\nlines\"\r\n"
+                             "\",DefaulT,\",0,red\r\n");
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
 TEST_F(CsvTables, LoadRefusals) {
   struct Case {
     const char* bytes;

@@ -126,6 +126,70 @@ TEST_F(FileCommands, SectionsAndKeysAreTestedAndDeleted) {
   EXPECT_FALSE(exists("none.ini"));
 }
 
+// Names are taken as they are: brackets and "=" belong to them.
+TEST_F(FileCommands, SectionAndKeyNamesAreUsedAsGiven) {
+  put("n.ini", "[items]\r\nitem[1]=\"one\"\r\n[[x]]\r\nk=\"two\"\r\n[a]b]\r\n[key]=\"no key\"\r\n");
+  const struct {
+    std::string section;
+    std::string key;
+    std::string text;
+  } existing[] = {{"items", "item[1]", "one"}, {"[x]", "k", "two"}, {"a]b", "[key]", "0"}};
+  for (const auto& c : existing) {
+    run({load(file::kLoadText, "n", "global.v", c.section, c.key)});
+    EXPECT_EQ(global("v"), rt::Value(c.text)) << c.section << " " << c.key;
+  }
+
+  // Written, then read back from the file's bytes (a copy is read afresh).
+  const struct {
+    std::string section;
+    std::string key;
+  } written[] = {{"[x]", "item[1]"}, {"a]b", "k"}, {"s[", "]"}};
+  std::vector<std::string> commands;
+  for (const auto& c : written)
+    commands.push_back(csv_command(file::kSaveText, {{"b0", "w"}, {"b1", c.section}, {"b2", c.key}, {"b3", c.key + "!"}}));
+  commands.push_back(csv_command(file::kSaveText, {{"b0", "w"}, {"b1", "s"}, {"b2", "a=b"}, {"b3", "v"}}));
+  commands.push_back(csv_command(file::kCopy, {{"b0", "w.ini"}, {"b1", "copy.ini"}}));
+  run(commands);
+  EXPECT_EQ(file("w.ini"), "[[x]]\r\nitem[1]=\"item[1]!\"\r\n[a]b]\r\nk=\"k!\"\r\n[s[]\r\n]=\"]!\"\r\n[s]\r\na=b=\"v\"\r\n");
+  for (const auto& c : written) {
+    run({load(file::kLoadText, "copy", "global.v", c.section, c.key)});
+    EXPECT_EQ(global("v"), rt::Value(c.key + "!")) << c.section << " " << c.key;
+  }
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
+// A name with a line break or NUL would put lines of its own into the file:
+// the command is refused, and nothing is read or written.
+TEST_F(FileCommands, NamesThatWouldAddLinesAreRefused) {
+  const std::string before = "[s]\r\nk=\"1\"\r\n";
+  put("r.ini", before);
+  const std::string refusal = "File: r.ini cannot hold a section or key name with a line break or a NUL character";
+  const struct {
+    std::string section;
+    std::string key;
+  } cases[] = {{"s\r", "k"}, {"s", "k\n"}, {"s]\r\n[evil", "k"}, {"s", "k\r\nother=\"x"}, {"s", std::string("k\0x", 3)},
+               {std::string("s\0", 2), "k"}};
+  for (const auto& c : cases) {
+    alerts.texts.clear();
+    const auto with_key = [&](int type, const std::string& fourth) {
+      return csv_command(type, {{"b0", "r"}, {"b1", c.section}, {"b2", c.key}, {"b3", fourth}});
+    };
+    std::vector<std::string> commands = {with_key(file::kSaveText, "v"),         with_key(file::kSaveNumber, "2"),
+                                         with_key(file::kDeleteKey, ""),          with_key(file::kLoadText, "global.text"),
+                                         with_key(file::kLoadNumber, "global.number"), with_key(file::kKeyExists, "global.key")};
+    const bool section_refused = c.section.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+    if (section_refused) {
+      commands.push_back(csv_command(file::kDeleteSection, {{"b0", "r"}, {"b1", c.section}}));
+      commands.push_back(csv_command(file::kSectionExists, {{"b0", "r"}, {"b1", c.section}, {"b2", "global.section"}}));
+    }
+    run(commands);
+    EXPECT_EQ(file("r.ini"), before);
+    for (const char* variable : {"text", "number", "key", "section"})
+      EXPECT_TRUE(global(variable).is_undefined()) << variable;
+    EXPECT_EQ(alerts.texts, std::vector<std::string>(commands.size(), refusal));
+  }
+}
+
 // The INI file is kept in memory between commands; whatever looks at the
 // file next sees every change made before it.
 TEST_F(FileCommands, IniChangesAreSeenByTheFileCommandsOfTheSameRun) {
@@ -312,6 +376,25 @@ TEST_F(FileCommands, ObjectsGoToIniFilesAndBack) {
   EXPECT_TRUE(maps.has(world.runs.global_variable, "none[2]"));
   EXPECT_TRUE(global("none[2]").is_undefined());
   EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST_F(FileCommands, ObjectToIniTakesNamesAsTheyAreAndRefusesLineBreaks) {
+  rt::MapStore& maps = runtime.maps();
+  const auto object_of = [&](const std::string& section, const std::string& key) {
+    const rt::Handle object = maps.create();
+    const rt::Handle inner = maps.create();
+    maps.set(inner, key, "v");
+    maps.add_map(object, section, inner);
+    return object;
+  };
+  maps.add_map(world.runs.global_variable, "good", object_of("[x]", "item[1]"));
+  maps.add_map(world.runs.global_variable, "bad", object_of("s", "k\r\n[evil]"));
+  run({csv_command(file::kObjectToIni, {{"b0", "global.good"}, {"b1", "good"}}),
+       csv_command(file::kObjectToIni, {{"b0", "global.bad"}, {"b1", "Bad"}})});
+  EXPECT_EQ(file("good.ini"), "[[x]]\r\nitem[1]=\"v\"\r\n");
+  EXPECT_FALSE(exists("bad.ini"));
+  EXPECT_THAT(alerts.texts,
+              ElementsAre("File: bad.ini cannot hold a section or key name with a line break or a NUL character"));
 }
 
 TEST_F(FileCommands, ObjectToIniOfAnUndefinedVariableAlerts) {

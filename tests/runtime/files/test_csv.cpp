@@ -32,13 +32,46 @@ TEST(CsvReader, LinesFieldsAndQuotes) {
       {"ab\"c\n", 1, {{"abc"}}},  // a stray quote is dropped
       {"a\"\"b\n", 1, {{"a\"b"}}},
       {std::string("a,b\0c,d\n", 8), 2, {{"a", "b"}}},  // the text ends at a zero byte
-      {"\"open,never closed\nx", 1, {{"open,never closed\nx"}}},
   };
   for (const Case& c : cases) {
     const auto read = rt::csv_parse(c.text);
     ASSERT_TRUE(read) << c.text;
     EXPECT_EQ(read->width, c.width) << c.text;
     EXPECT_EQ(read->lines, c.lines) << c.text;
+  }
+}
+
+// A quote that opens but does not close as the writer closes it keeps to
+// its own line; line breaks in quotes that do close stay in the text.
+TEST(CsvReader, AQuoteLeftOpenEndsItsFieldWithItsLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"never closed", "\"open,never closed\nx", {{"open,never closed"}, {"x"}}},
+      {"mid-file",
+       "Name,Score\r\na,1\r\n\"b,2\r\nc,3\r\n\"x,y\",4\r\n\",DefaulT,\",0\r\n",
+       {{"Name", "Score"}, {"a", "1"}, {"b,2"}, {"c", "3"}, {"x,y", "4"}, {",DefaulT,", "0"}}},
+      {"last data line", "Name,Score\r\n\"a,1\r\n\",DefaulT,\",0\r\n",
+       {{"Name", "Score"}, {"a,1"}, {",DefaulT,", "0"}}},
+      {"last line, CR LF", "Name,Score\r\n\"a,1\r\n", {{"Name", "Score"}, {"a,1"}}},
+      {"last line, no line end", "Name,Score\r\n\"a,1", {{"Name", "Score"}, {"a,1"}}},
+      {"CR ends", "a,b\r\"c\rd,e\r", {{"a", "b"}, {"c"}, {"d", "e"}}},
+      {"stray quote before the line break", "\"ab\"c\nd\"\n", {{"abc"}, {"d"}}},
+      {"closed by a field that is no writer's", "\"a\n\",x\"y\nz\n", {{"a"}, {",xy"}, {"z"}}},
+      {"closing line opens another that never closes", "\"a\n\",\"b\nc\n", {{"a"}, {",b"}, {"c"}}},
+      // Cells that hold line breaks, closed as the writer closes them.
+      {"multi-line cells", "\"two\r\nlines\",\"x\ny\"\r\nc,\"\"\"q\"\"\nr\"\r\n",
+       {{"two\r\nlines", "x\ny"}, {"c", "\"q\"\nr"}}},
+      {"a cell ending in a line break", "\"a\n\",b\r\nc,d\r\n", {{"a\n", "b"}, {"c", "d"}}},
+      {"chained cells", "\"a\nb\",\"c\nd\",\"e\nf\"\n", {{"a\nb", "c\nd", "e\nf"}}},
+  };
+  for (const Case& c : cases) {
+    const auto read = rt::csv_parse(c.text);
+    ASSERT_TRUE(read) << c.name;
+    EXPECT_EQ(read->lines, c.lines) << c.name;
   }
 }
 
