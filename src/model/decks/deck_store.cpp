@@ -318,10 +318,11 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
     // to an older generation the store is the damaged one: it is replaced,
     // and the good generations are not rotated away.
     if (decks.deck_store_fallback.empty()) {
-      // A save killed after keeping the store as _old left both names on one
-      // file: its rotation is done, and rotating again would make _old and
-      // _veryold one file too. One killed before keeping the store left no
-      // _old: the _veryold it made stays.
+      // A save killed after linking the store as _old left one file under
+      // both names: its rotation is done, and rotating again would leave
+      // _old and _veryold one file, the generation before them lost. One
+      // killed between moving _old away and linking the store left no _old:
+      // _veryold is then the generation before the store, and stays.
       const bool rotated = same_file(files, store, old);
       if (!proceed(DeckSaveStep::DropVeryOld)) return core::fail("stopped before dropping " + very_old);
       if (!rotated && files.file_exists(old) && files.file_exists(very_old)) files.file_delete(very_old);

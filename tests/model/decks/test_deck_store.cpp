@@ -22,6 +22,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
