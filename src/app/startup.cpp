@@ -45,6 +45,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
+#include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/json/json.h"
@@ -84,6 +85,11 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
+  // The INI commands' file reaches the disk at the end of a frame, away from
+  // the command that changed it: a save that fails is told here.
+  runtime.ini().set_save_failure_report([&log = core.dev_log](const std::string& error) {
+    log.log("an INI file could not be saved; its changes are kept and saved again later", error);
+  });
   core.json_count = -1;
   runtime.random().randomise();
   g.obj_main.error_type = -1;

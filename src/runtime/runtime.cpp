@@ -45,9 +45,12 @@ Runtime::Runtime()
     maps_->set(event, "Type", static_cast<int>(choice));
     instances_->queue_async(AsyncEvent::System, event);
   });
-  // The INI file kept between commands reaches the disk once a frame.
+  // The INI file kept between commands reaches the disk once a frame; a
+  // failed save is reported through the INI store's report, once.
   instances_->add_hook(FramePoint::Present, [this] { ini_->flush(); });
 }
+
+std::int64_t Runtime::now_us() const { return instances_ ? instances_->clock().now_us() : 0; }
 
 Runtime::~Runtime() {
   // Instances first: their destroy handlers may still free containers.

@@ -5,6 +5,7 @@
 // Runtime they were made with, never through statics.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "runtime/value.h"
@@ -60,6 +61,10 @@ class Runtime {
   Http& http() { return *http_; }
   Sound& sound() { return *sound_; }
   platform::Desktop& desktop() { return *desktop_; }
+
+  // Microseconds on the frame loop's clock; 0 while the frame loop is being
+  // made or taken down, for services that ask in the meantime.
+  std::int64_t now_us() const;
 
  private:
   // Order matters: later services may use earlier ones while being destroyed.

@@ -45,6 +45,20 @@ TEST(DeckLoadingTest, WithoutAnyStoreFileTheProgramStartsWithNoDecksAndNoMessage
   EXPECT_EQ(harness.runtime().lists().size(harness.subsystems().decks.truckers), 30u);
 }
 
+// A save killed midway leaves its temporary file; nothing ever reads it.
+TEST(DeckLoadingTest, TheTemporaryFileOfAKilledSaveIsRemoved) {
+  const char* kTemporary = "json/decks_datasave.json";
+  for (const bool with_store : {true, false}) {
+    ProgramHarness harness;
+    if (with_store) harness.write_file("json/decks_data.json", store_named("main"));
+    harness.write_file(kTemporary, store_named("half saved"));
+    ASSERT_TRUE(harness.start()) << with_store;
+    EXPECT_FALSE(harness.file_exists(kTemporary)) << with_store;
+    EXPECT_EQ(first_deck_name(harness), with_store ? "main" : "") << with_store;
+    EXPECT_TRUE(harness.alerts().empty()) << with_store;
+  }
+}
+
 TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
   // nullptr: the file is missing; kFolder: a folder stands in its place.
   const char* kFolder = "<folder>";

@@ -201,6 +201,12 @@ core::Result<> replace_by_rename(rt::Files& files, const std::string& from, cons
   return core::fail("cannot rename " + from + " to " + to + ": " + code.message());
 }
 
+// Two names of one file (a hard link), not two equal files.
+bool same_file(const rt::Files& files, const std::string& a, const std::string& b) {
+  std::error_code code;
+  return std::filesystem::equivalent(files.resolve(a), files.resolve(b), code) && !code;
+}
+
 bool unscrambles(rt::Runtime& runtime, const std::string& stored) {
   const rt::Handle deck = unscramble_deck(runtime, stored);
   if (deck == rt::kNoHandle) return false;
@@ -312,12 +318,18 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
     // to an older generation the store is the damaged one: it is replaced,
     // and the good generations are not rotated away.
     if (decks.deck_store_fallback.empty()) {
+      // A save killed after linking the store as _old left one file under
+      // both names: its rotation is done, and rotating again would leave
+      // _old and _veryold one file, the generation before them lost. One
+      // killed between moving _old away and linking the store left no _old:
+      // _veryold is then the generation before the store, and stays.
+      const bool rotated = same_file(files, store, old);
       if (!proceed(DeckSaveStep::DropVeryOld)) return core::fail("stopped before dropping " + very_old);
-      if (files.file_exists(very_old)) files.file_delete(very_old);
+      if (!rotated && files.file_exists(old) && files.file_exists(very_old)) files.file_delete(very_old);
       if (!proceed(DeckSaveStep::OldToVeryOld)) return core::fail("stopped before renaming " + old);
-      if (files.file_exists(old)) files.file_rename(old, very_old);
+      if (!rotated && files.file_exists(old)) files.file_rename(old, very_old);
       if (!proceed(DeckSaveStep::StoreToOld)) return core::fail("stopped before keeping " + store);
-      if (files.file_exists(store)) {
+      if (!rotated && files.file_exists(store)) {
         if (const core::Result<> kept = keep_as(files, store, old); !kept)
           core.dev_log.log("the previous deck file is not kept as " + old + ": " + kept.reason());
       }
@@ -326,6 +338,8 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
     const core::Result<> replaced = replace_by_rename(files, temporary, store);
     saved = replaced.ok();
     if (!saved) reason = replaced.reason();
+    // The renames and the link of the rotation reach the disk with this.
+    if (saved && hooks.sync) hooks.sync->sync_folder(std::filesystem::path(files.resolve(store)).parent_path().string());
   } while (false);
 
   if (saved) {

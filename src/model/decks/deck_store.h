@@ -6,7 +6,10 @@
 // A save never leaves the store unloadable: the new text goes to
 // decks_datasave.json (flushed to disk), is read back and compared, and
 // only then are the generations rotated; the newest file is replaced by a
-// rename, so at every moment decks_data.json holds a complete store.
+// rename, so at every moment decks_data.json holds a complete store. The
+// folder is flushed after that rename, so the rotation survives a power
+// loss as the file does. A save killed midway loses no generation at the
+// next one.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include "core/utils/result.h"
 #include "model/decks/deck_services.h"
 #include "model/decks/decks.h"
+#include "runtime/files/atomic_write.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -55,6 +59,8 @@ struct DeckSaveHooks {
   // Called before each step. Answering false stops the save right there,
   // leaving the files as a killed program would (tests).
   std::function<bool(DeckSaveStep)> before_step;
+  // Flushes the json folder once the last rename is done (tests watch it).
+  rt::SyncCalls* sync = &rt::SyncCalls::system();
 };
 
 // The checksum of a deck: the CRC-32 register over the JSON text of the

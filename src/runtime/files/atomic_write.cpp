@@ -66,9 +66,10 @@ class SystemSync final : public SyncCalls {
 constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomPart = 6;  // as mkostemp's XXXXXX
 
-// ".<name>." with at most 64 bytes of the name, so the temporary name fits
-// whatever name the target has.
-std::string temporary_prefix(const std::string& name) { return "." + name.substr(0, 64) + "."; }
+// ".<name>.druvo-tmp." with at most 64 bytes of the name, so the temporary
+// name fits whatever name the target has. Without the marker a user's
+// ".crash.ini.backup" would pass for a temporary of crash.ini.
+std::string temporary_prefix(const std::string& name) { return "." + name.substr(0, 64) + ".druvo-tmp."; }
 
 // Named temporary files that a killed save of the same target left behind.
 // Only names of exactly our own pattern are touched.

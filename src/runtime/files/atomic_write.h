@@ -4,8 +4,11 @@
 //
 // The temporary file has no name (O_TMPFILE) where the file system allows,
 // so a killed save leaves nothing behind; it is given a name only for the
-// rename. Named temporary files of the target (".<name>.XXXXXX") that an
-// earlier, interrupted save left are removed when the file is next saved.
+// rename. Named temporary files of the target (".<name>.druvo-tmp.XXXXXX")
+// that an earlier, interrupted save left are removed when the file is next
+// saved. The marker keeps the user's own files beside the target (a
+// ".<name>.backup") out of that clean-up; temporaries left under the old
+// marker-less names are left alone for the same reason.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,13 +80,22 @@ struct Section {
   }
 };
 
+// A kept file's save that failed; its changes wait for the next try.
+struct SaveFailure {
+  std::uint64_t edits = 0;  // the file's edits when it failed
+  std::int64_t at_us = 0;   // on the frame loop's clock
+  std::string error;
+};
+
 struct IniFile {
   std::string path;  // empty for a file held only in memory
   std::vector<Section> sections;
   std::unordered_map<std::string, std::size_t> index;
   bool changed = false;
+  std::uint64_t edits = 0;  // changes made so far: a failed save is worth trying again after one
   bool kept = false;  // opened by open_kept: closing keeps it in memory
   FileStamp stamp;    // of a kept file: how it stood on disk when read or saved
+  std::optional<SaveFailure> failed;
   // Why an existing file could not be read; it must then not be replaced
   // by the little this handle knows of it.
   std::string unreadable;
@@ -94,6 +104,11 @@ struct IniFile {
   const Section* find(std::string_view name) const {
     auto found = index.find(std::string(name));
     return found == index.end() ? nullptr : &sections[found->second];
+  }
+
+  void touch() {
+    changed = true;
+    ++edits;
   }
 
   Section& find_or_add(std::string_view name, bool headerless) {
@@ -192,11 +207,16 @@ bool folder_exists(const std::string& path) {
 
 }  // namespace
 
+// A kept file whose save failed is tried again after this long, unless it
+// changes first: a full disk must not cost a write attempt every frame.
+constexpr std::int64_t kRetryAfterUs = 1'000'000;
+
 struct IniStore::Impl {
   std::map<Handle, std::unique_ptr<IniFile>> files;
   Handle next = 1;
   // The file open_kept keeps between uses, while no handle is out on it.
   std::unique_ptr<IniFile> kept;
+  std::function<void(const std::string&)> report;
 
   IniFile& get(Handle handle, const char* operation) const {
     auto found = files.find(handle);
@@ -229,6 +249,10 @@ struct IniStore::Impl {
 IniStore::IniStore(rt::Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 
 IniStore::~IniStore() {
+  // The last chance for a kept file whose save failed: tried at once, and
+  // not reported, since whoever would hear of it may be gone already.
+  impl_->report = nullptr;
+  if (impl_->kept) impl_->kept->failed.reset();
   flush();
   for (auto& [handle, file] : impl_->files) Impl::save(*file, nullptr);
   delete impl_;
@@ -265,7 +289,9 @@ Handle IniStore::open_kept(std::string_view path, std::int64_t max_bytes) {
     // changes, and replaced them.
     kept.reset();
   }
-  flush();
+  // A kept file that could not be saved stays kept until it is; this one
+  // is then saved at its close, as a file that is not kept.
+  if (!flush()) return open(path);
   kept.reset();
   // Stamped before reading: a change in between shows as a stale stamp and
   // costs one more read, never a missed change.
@@ -288,13 +314,28 @@ bool IniStore::flush(std::string* error) {
     kept.reset();
     return true;
   }
-  if (!Impl::save(*kept, error)) {
-    kept.reset();
+  IniFile& file = *kept;
+  const std::int64_t now_us = runtime_.now_us();
+  if (file.failed && file.failed->edits == file.edits && now_us - file.failed->at_us < kRetryAfterUs) {
+    if (error) *error = file.failed->error;
     return false;
   }
-  kept->changed = false;
-  kept->stamp = FileStamp::of(kept->path);
+  std::string reason;
+  if (!Impl::save(file, &reason)) {
+    const bool first = !file.failed;
+    file.failed = SaveFailure{file.edits, now_us, reason};
+    if (first && impl_->report) impl_->report(reason);
+    if (error) *error = std::move(reason);
+    return false;
+  }
+  file.failed.reset();
+  file.changed = false;
+  file.stamp = FileStamp::of(file.path);
   return true;
+}
+
+void IniStore::set_save_failure_report(std::function<void(const std::string& error)> report) {
+  impl_->report = std::move(report);
 }
 
 Handle IniStore::open_from_string(std::string_view text) {
@@ -310,11 +351,11 @@ bool IniStore::close(Handle ini, std::string* error, std::string* text) {
   impl_->files.erase(found);
   if (current_ == ini) current_ = kNoHandle;
   if (text) *text = render(*file);
-  if (file->kept) {
-    // Another kept file, opened meanwhile, gives way to this one.
-    const bool saved = flush(error);
+  // Another kept file, opened meanwhile, gives way to this one once it is
+  // saved; while it cannot be, this one is saved now instead.
+  if (file->kept && flush(error)) {
     impl_->kept = std::move(file);
-    return saved;
+    return true;
   }
   return Impl::save(*file, error);
 }
@@ -340,12 +381,12 @@ double IniStore::read_real(Handle ini, std::string_view section, std::string_vie
 void IniStore::write_string(Handle ini, std::string_view section, std::string_view key,
                             std::string_view value) {
   IniFile& file = impl_->get(ini, "ini write_string");
-  if (file.find_or_add(section, false).set(key, value)) file.changed = true;
+  if (file.find_or_add(section, false).set(key, value)) file.touch();
 }
 
 void IniStore::write_real(Handle ini, std::string_view section, std::string_view key, double value) {
   IniFile& file = impl_->get(ini, "ini write_real");
-  if (file.find_or_add(section, false).set(key, fixed_six(value))) file.changed = true;
+  if (file.find_or_add(section, false).set(key, fixed_six(value))) file.touch();
 }
 
 bool IniStore::section_exists(Handle ini, std::string_view section) const {
@@ -360,12 +401,12 @@ bool IniStore::key_exists(Handle ini, std::string_view section, std::string_view
 void IniStore::key_delete(Handle ini, std::string_view section, std::string_view key) {
   IniFile& file = impl_->get(ini, "ini key_delete");
   auto found = file.index.find(std::string(section));
-  if (found != file.index.end() && file.sections[found->second].remove(key)) file.changed = true;
+  if (found != file.index.end() && file.sections[found->second].remove(key)) file.touch();
 }
 
 void IniStore::section_delete(Handle ini, std::string_view section) {
   IniFile& file = impl_->get(ini, "ini section_delete");
-  if (file.remove(section)) file.changed = true;
+  if (file.remove(section)) file.touch();
 }
 
 std::vector<std::string> IniStore::sections(Handle ini) const {

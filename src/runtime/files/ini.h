@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +56,15 @@ class IniStore {
   // Saves the kept file's changes. The runtime calls it at the end of every
   // frame, and before any other file operation (Files) or INI file opens,
   // so whatever reads or replaces the file next sees them. False, with
-  // error set, when the save failed; the changes are then dropped.
+  // error set, when the save failed (a full disk); the changes stay kept
+  // and are saved again once the file changes further or a second has
+  // passed on the frame loop's clock, not at every call meanwhile. While
+  // they wait, other files taken by open_kept are saved at their close.
   bool flush(std::string* error = nullptr);
+  // Told once when the kept file cannot be saved, with the reason (naming
+  // the file); not again while its retries fail, but anew after a save of
+  // it went through. Never told while the store is being destroyed.
+  void set_save_failure_report(std::function<void(const std::string& error)> report);
 
   // Frees the handle, saving the file when something changed. False, with
   // error set, when the save failed (the old file is then left untouched).

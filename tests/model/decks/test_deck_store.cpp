@@ -22,6 +22,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
@@ -382,7 +383,10 @@ TEST(DeckStoreTest, AFolderThatCannotTakeTheFileFailsTheSave) {
 }
 
 // A store made by three saves (G1, G2, G3), then a save of G4 stopped
-// before the given step, as if the program were killed there.
+// before the given step, as if the program were killed there. Whatever the
+// step, the next save leaves G3 as _old and G2 as _veryold: a stop after
+// the store was linked as _old (one file under both names) or before it
+// was (no _old) must not cost the generation before.
 TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
   using Step = model::DeckSaveStep;
   const Step steps[] = {Step::WriteTemporary, Step::VerifyTemporary, Step::DropVeryOld,
@@ -419,8 +423,42 @@ TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
     ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed)) << step;
     EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"G4"}) << step;
     EXPECT_EQ(w.names_in(w.read(kOld)), std::vector<std::string>{"G3"}) << step;
+    EXPECT_EQ(w.names_in(w.read(kVeryOld)), std::vector<std::string>{"G2"}) << step;
     EXPECT_FALSE(w.exists(kTemporary)) << step;
+
+    // And the one after it rotates as usual.
+    w.rename_deck(0, "G5");
+    ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed)) << step;
+    EXPECT_EQ(w.names_in(w.read(kOld)), std::vector<std::string>{"G4"}) << step;
+    EXPECT_EQ(w.names_in(w.read(kVeryOld)), std::vector<std::string>{"G3"}) << step;
   }
+}
+
+// Sees, at each folder flush, what the generations hold.
+class GenerationSync final : public rt::SyncCalls {
+ public:
+  explicit GenerationSync(World& w) : w_(w) {}
+  bool sync_file(int fd) override { return rt::SyncCalls::system().sync_file(fd); }
+  void sync_folder(const std::string& folder) override {
+    calls.push_back(folder + ": " + w_.names_in(w_.read(kStore))[0] + " " + w_.names_in(w_.read(kOld))[0] + " " +
+                    (w_.exists(kTemporary) ? "and a temporary file" : "alone"));
+  }
+  std::vector<std::string> calls;
+
+ private:
+  World& w_;
+};
+
+TEST(DeckStoreTest, TheFolderIsFlushedOnceTheRotationIsDone) {
+  World w;
+  w.add_deck("G1", "u1");
+  ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed));
+  w.rename_deck(0, "G2");
+  GenerationSync sync(w);
+  model::DeckSaveHooks hooks;
+  hooks.sync = &sync;
+  ASSERT_TRUE(model::save_deck_store(w.runtime, w.core, w.decks, w.stay_informed, hooks));
+  EXPECT_EQ(sync.calls, std::vector<std::string>{w.home + "json: G2 G1 alone"});
 }
 
 TEST(DeckStoreTest, DecksAndChecksumsSurviveASaveAndAStart) {

@@ -16,6 +16,7 @@
 
 namespace {
 
+using files_test::FileSizeLimit;
 using files_test::read_bytes;
 using files_test::TempFolder;
 using files_test::write_bytes;
@@ -82,26 +83,6 @@ TEST(AtomicWrite, FailureLeavesEverythingAsItWas) {
     EXPECT_EQ(folder.entry_count(), 2u);
   }
 }
-
-// A full disk, made with a file size limit (which binds root too).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previous_signal_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limited = previous_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previous_signal_);
-  }
-
- private:
-  rlimit previous_;
-  void (*previous_signal_)(int);
-};
 
 TEST(AtomicWrite, FullDiskKeepsTheOldFile) {
   TempFolder folder;
@@ -182,12 +163,17 @@ TEST(AtomicWrite, ASaveKilledMidwayLeavesNoTemporaryFileForLong) {
   write_bytes(path, "old");
   // Left over by killed saves of this file, as mkostemp names them; the
   // others are not ours to remove.
-  const std::vector<std::string> stale = {".settings.ini.a1B2c3", ".settings.ini.ZZZZZZ"};
-  const std::vector<std::string> foreign = {".settings.ini.abc", ".settings.ini.abcdef.bak", "settings.ini.abcdef",
-                                            ".other.ini.abcdef", ".settings.ini.ab-def"};
+  const std::vector<std::string> stale = {".settings.ini.druvo-tmp.a1B2c3", ".settings.ini.druvo-tmp.ZZZZZZ"};
+  const std::vector<std::string> foreign = {".settings.ini.abc",
+                                            ".settings.ini.druvo-tmp.abcdef.bak",
+                                            "settings.ini.druvo-tmp.abcdef",
+                                            ".other.ini.druvo-tmp.abcdef",
+                                            ".settings.ini.druvo-tmp.ab-def",
+                                            ".settings.ini.druvo-tmp.abcde",
+                                            ".settings.ini.a1B2c3"};
   for (const std::string& name : stale) write_bytes(folder / name, "a full copy");
   for (const std::string& name : foreign) write_bytes(folder / name, "someone else's");
-  std::filesystem::create_directory(folder / ".settings.ini.folder");
+  std::filesystem::create_directory(folder / ".settings.ini.druvo-tmp.folder");
 
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -204,8 +190,32 @@ TEST(AtomicWrite, ASaveKilledMidwayLeavesNoTemporaryFileForLong) {
   EXPECT_EQ(read_bytes(path), "new");
   for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
   for (const std::string& name : foreign) EXPECT_EQ(read_bytes(folder / name), "someone else's") << name;
-  EXPECT_TRUE(std::filesystem::is_directory(folder / ".settings.ini.folder"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / ".settings.ini.druvo-tmp.folder"));
   EXPECT_EQ(folder.entry_count(), 1 + foreign.size() + 1);
+}
+
+// Hidden files a user keeps beside the file the program saves: none of
+// them is a temporary of the program's, whatever its name looks like.
+TEST(AtomicWrite, TheUsersFilesBesideTheTargetAreNeverRemoved) {
+  const struct {
+    const char* target;
+    const char* users_file;
+  } cases[] = {
+      {"crash.ini", ".crash.ini.backup"},
+      {"table.csv", ".table.csv.2024v1"},
+      {"settings.ini", ".settings.ini.ZZZZZZ"},  // as temporaries were once named
+      {"a.txt", ".a.txt.a1b2c3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    TempFolder folder;
+    write_bytes(folder / c.users_file, "the user's own");
+    ASSERT_TRUE(rt::atomic_write(folder / c.target, "saved"));
+    ASSERT_TRUE(rt::atomic_write(folder / c.target, "saved again"));
+    EXPECT_EQ(read_bytes(folder / c.users_file), "the user's own");
+    EXPECT_EQ(read_bytes(folder / c.target), "saved again");
+    EXPECT_EQ(folder.entry_count(), 2u);
+  }
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "runtime/files/files.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/files/temp_folder.h"
 #include "runtime/runtime.h"
@@ -14,6 +18,7 @@
 
 namespace {
 
+using files_test::FileSizeLimit;
 using files_test::read_bytes;
 using files_test::TempFolder;
 using files_test::write_bytes;
@@ -371,6 +376,83 @@ TEST_F(IniTest, AFileThatCannotBeSavedIsNotKept) {
   file = ini_.open_kept(path);
   EXPECT_FALSE(ini_.key_exists(file, "s", "a"));
   ini_.close(file);
+}
+
+// A full disk under the commands' kept file: nothing is lost, the failure
+// is told once, and the save is tried again after a change or a second,
+// not at every frame.
+class KeptIniOnAFullDisk : public IniTest {
+ protected:
+  KeptIniOnAFullDisk() {
+    auto clock = std::make_unique<rt::ManualClock>();
+    clock_ = clock.get();
+    runtime_.instances().set_clock(std::move(clock));
+    ini_.set_save_failure_report([this](const std::string& error) { told_.push_back(error); });
+  }
+  void change(const std::string& path, const char* key, const std::string& value) {
+    const rt::Handle file = ini_.open_kept(path);
+    ini_.write_string(file, "s", key, value);
+    ini_.close(file);
+  }
+
+  static constexpr rlim_t kRoom = 1024;
+  const std::string big_ = std::string(2 * kRoom, 'x');  // more than the disk takes
+  const std::string path_ = folder_ / "scores.ini";
+  rt::ManualClock* clock_ = nullptr;
+  std::vector<std::string> told_;
+};
+
+TEST_F(KeptIniOnAFullDisk, ChangesAreKeptAndSavedOnceThereIsRoom) {
+  {
+    const FileSizeLimit full(kRoom);
+    change(path_, "a", big_);
+    std::string error;
+    EXPECT_FALSE(ini_.flush(&error));
+    EXPECT_NE(error.find("scores.ini"), std::string::npos) << error;
+    for (int frame = 0; frame < 5; ++frame) runtime_.instances().run_frame();
+  }
+  ASSERT_EQ(told_.size(), 1u) << "told once, not at every frame";
+  EXPECT_NE(told_[0].find("scores.ini"), std::string::npos) << told_[0];
+  EXPECT_FALSE(std::filesystem::exists(path_));
+
+  // Nothing changed and no second has passed: not tried yet.
+  EXPECT_FALSE(ini_.flush());
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  // A change is tried at once, and carries the earlier one with it.
+  change(path_, "b", "2");
+  EXPECT_TRUE(ini_.flush());
+  EXPECT_EQ(read_bytes(path_), "[s]\r\na=\"" + big_ + "\"\r\nb=\"2\"\r\n");
+
+  // A later failure is told anew; without a change it is tried a second on.
+  {
+    const FileSizeLimit full(kRoom);
+    change(path_, "c", big_);
+    runtime_.instances().run_frame();
+    runtime_.instances().run_frame();
+  }
+  EXPECT_EQ(told_.size(), 2u);
+  runtime_.instances().run_frame();
+  EXPECT_EQ(read_bytes(path_).find("c=\""), std::string::npos);
+  clock_->advance_ms(1000);
+  runtime_.instances().run_frame();
+  EXPECT_EQ(read_bytes(path_), "[s]\r\na=\"" + big_ + "\"\r\nb=\"2\"\r\nc=\"" + big_ + "\"\r\n");
+  EXPECT_EQ(told_.size(), 2u);
+  EXPECT_EQ(ini_.count(), 0u);
+}
+
+TEST_F(KeptIniOnAFullDisk, OtherFilesAreSavedAtTheirCloseMeanwhile) {
+  {
+    const FileSizeLimit full(kRoom);
+    change(path_, "a", big_);
+    EXPECT_FALSE(ini_.flush());
+    change(folder_ / "small.ini", "k", "1");  // fits
+    EXPECT_EQ(read_bytes(folder_ / "small.ini"), "[s]\r\nk=\"1\"\r\n");
+    change(path_, "b", "2");
+  }
+  clock_->advance_ms(1000);
+  runtime_.instances().run_frame();
+  EXPECT_EQ(read_bytes(path_), "[s]\r\na=\"" + big_ + "\"\r\nb=\"2\"\r\n");
+  EXPECT_EQ(told_.size(), 1u);
 }
 
 TEST(IniStoreLifetime, PendingChangesAreSavedWhenTheRuntimeEnds) {
