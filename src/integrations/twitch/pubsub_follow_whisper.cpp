@@ -1,0 +1,9 @@
+// Not handled yet: the topic is read and dropped.
+#include "integrations/twitch/pubsub_topics.h"
+
+namespace integrations::twitch {
+
+void pubsub_follow(const TwitchEventServices&, rt::Handle, double) {}
+void pubsub_whisper(const TwitchEventServices&, rt::Handle, double) {}
+
+}  // namespace integrations::twitch
