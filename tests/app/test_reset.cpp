@@ -230,7 +230,7 @@ namespace {
 TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
   core::CoreState core;
-  app::Subsystems g;
+  app::Subsystems g{runtime};
   test_support::install_recorders(runtime, core, g);
   auto& triggers = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers);
   g.decks.persistent_local = runtime.maps().create();

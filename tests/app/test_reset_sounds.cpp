@@ -39,7 +39,7 @@ struct ResetSoundsWorld : ::testing::Test {
   files_test::TempFolder folder;
   rt::Runtime runtime;
   core::CoreState core;
-  app::Subsystems g;
+  app::Subsystems g{runtime};
   rt::SoundStreamId stream = 0;
   rt::SoundId sound = 0;
 };

@@ -28,7 +28,7 @@ namespace {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  app::Subsystems g;
+  app::Subsystems g{runtime};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::ManualClock* clock = nullptr;
