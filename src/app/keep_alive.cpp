@@ -120,7 +120,7 @@ void obs_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
     connections->scr_close_socket(socket, false);
     return;
   }
-  const auto kind = static_cast<net::ConnectionKind>(connections->field(socket, net::slot::kKind).real());
+  const auto kind = static_cast<net::ConnectionKind>(static_cast<int>(connections->field(socket, net::slot::kKind).real()));
   const std::string_view ping = integrations::obs::keep_alive_text(kind);
   // Chat connections and OBS connections still detecting their protocol
   // end their chain here.
