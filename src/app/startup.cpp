@@ -69,7 +69,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.obj_main.open(runtime);
   g.interface.open(runtime);
   core::make_mathbuffer(runtime.buffers(), core.mathbuffer);
-  // Tests may have put recording forms of the services in place.
+  // Tests put recording forms of these services in place (the connections,
+  // Twitch chat, the triggers, OBS, YouTube, HTTP): they record what the
+  // program sends and starts, which no runtime test backend would show.
   if (!g.network.connections) g.network.connections = std::make_unique<net::ConnectionRecords>(runtime);
   if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
 
@@ -102,20 +104,16 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
 
   if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
-  if (!g.network.stay_informed)
-    g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
+  g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
   start_network(runtime, core, g);
   start_obs(runtime, core, g);
 
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
   if (!g.network.http) g.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
-  if (!g.network.http_router) {
-    g.network.http_router = std::make_unique<net::HttpReplyRouter>(
-        net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
-                                g.runs.global_variable, g.obj_main.error_type});
-    net::route_command_replies(*g.network.http_router,
-                               {runtime, g.interface.alerts, core, g.decks.persistent_local});
-  }
+  g.network.http_router = std::make_unique<net::HttpReplyRouter>(
+      net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
+                              g.runs.global_variable, g.obj_main.error_type});
+  net::route_command_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.decks.persistent_local});
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,

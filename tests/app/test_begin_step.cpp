@@ -328,7 +328,7 @@ TEST(BeginStepMain, WorksOnTheContextTheProgramOwns) {
 
   app::Subsystems g{runtime};
   g.runs.global_variable = runtime.maps().create();
-  test_support::install_recorders(runtime, core, g);
+  test_support::install_services(runtime, core, g);
   test_support::make_scheduler(runtime, core, g);
   g.decks.main_json = runtime.lists().create();
   g.decks.trigger_hotkey_list = runtime.lists().create();

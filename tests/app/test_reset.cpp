@@ -231,7 +231,7 @@ TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
   core::CoreState core;
   app::Subsystems g{runtime};
-  test_support::install_recorders(runtime, core, g);
+  test_support::install_services(runtime, core, g);
   auto& triggers = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers);
   g.decks.persistent_local = runtime.maps().create();
   g.decks.modified_button_list = runtime.maps().create();
