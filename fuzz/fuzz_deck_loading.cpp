@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the last input loaded goes first, so memory use stays level (and
   // libFuzzer's leak check only runs when something really stays behind).
   rt::ListStore& lists = harness.runtime().lists();
-  for (rt::Handle* list : {&decks.main_json, &subsystems.interface.state.deck_picture})
+  for (rt::Handle* list : {&decks.main_json, &subsystems.interface.main_window.deck_picture})
     if (lists.exists(*list)) lists.destroy(*list);
   if (harness.runtime().maps().exists(decks.crc_list)) harness.runtime().maps().destroy(decks.crc_list);
   subsystems.interface.alerts.alerts.clear();

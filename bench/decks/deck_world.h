@@ -23,7 +23,7 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
-#include "ui/interface_state.h"
+#include "ui/interface.h"
 
 namespace bench_decks {
 
@@ -141,7 +141,7 @@ struct LoadWorld {
   void drop_decks() {
     world.lists.destroy(world.decks.main_json);
     world.maps.destroy(world.decks.crc_list);
-    if (world.lists.exists(world.interface.state.deck_picture)) world.lists.destroy(world.interface.state.deck_picture);
+    if (world.lists.exists(world.interface.main_window.deck_picture)) world.lists.destroy(world.interface.main_window.deck_picture);
   }
   bool load() { return app::load_decks(world.runtime, world.core, world.decks, world.interface) == app::DeckLoadOutcome::Continue; }
 

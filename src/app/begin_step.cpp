@@ -53,16 +53,16 @@ bool drawing_throttle(bool focused, double current_time, double fps) {
   return !(d > kEpsilon + kEpsilon);
 }
 
-void apply_tab_move(ui::InterfaceState& state) {
-  if (state.text_box_tab == -1) return;
-  const double found = state.text_box_tab_min;
+void apply_tab_move(ui::Context& context) {
+  if (context.text_box_tab == -1) return;
+  const double found = context.text_box_tab_min;
   if (found != kTabNoNext && found != kTabNoPrevious) {
     const std::int64_t box = found >= 0 ? static_cast<std::int64_t>(found) : static_cast<std::int64_t>(std::abs(found + 2));
-    state.text_box_id = (box << kBoxShift) | (state.text_box_id & kWindowPart);
-    state.text_cursor[0] = state.text_box_tab_max;
-    state.text_cursor[1] = state.text_box_tab_max;
+    context.text_box_id = (box << kBoxShift) | (context.text_box_id & kWindowPart);
+    context.text_cursor[0] = context.text_box_tab_max;
+    context.text_cursor[1] = context.text_box_tab_max;
   }
-  state.text_box_tab = -1;
+  context.text_box_tab = -1;
 }
 
 double deck_grid_rows(double window_width, double bigger, std::size_t deck_count) {
@@ -89,13 +89,13 @@ rt::Cursor cursor_for_number(double number) {
 }
 
 void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
-                  engine::Triggers& triggers, ui::InterfaceState& state) {
+                  engine::Triggers& triggers, ui::Context& context) {
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
   if (!lists.exists(trigger_hotkey_list)) return;
   const std::size_t groups = lists.size(trigger_hotkey_list);
   if (groups == 0) return;
-  state.hold_extra_button = (keys.key_down(rt::vk::kControl) ? kHoldCtrl : 0) +
+  context.hold_extra_button = (keys.key_down(rt::vk::kControl) ? kHoldCtrl : 0) +
                             (keys.key_down(rt::vk::kAlt) ? kHoldAlt : 0) +
                             (keys.key_down(rt::vk::kShift) ? kHoldShift : 0);
   for (std::size_t g = 0; g < groups; ++g) {
@@ -117,7 +117,7 @@ void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const pl
       if (down) {
         const rt::Value wanted = maps.find(record, "extrakeys");
         // A held hotkey does not repeat.
-        if (on || !wanted.is_number() || wanted.real() != static_cast<double>(state.hold_extra_button)) continue;
+        if (on || !wanted.is_number() || wanted.real() != static_cast<double>(context.hold_extra_button)) continue;
         maps.set(record, "on", 1);
         fire_hotkey(runtime, triggers, maps.find(record, "button_id"), false);
       } else if (on) {
@@ -129,19 +129,19 @@ void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const pl
 }
 
 void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
-  ui::InterfaceState& state = step.interface;
+  ui::Context& context = step.context;
   rt::InstanceSystem& instances = runtime.instances();
   rt::Input& input = runtime.input();
   const std::int64_t now = instances.current_time();
 
-  state.update_visual = drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
-  apply_tab_move(state);
-  settle_click(state.text_left_click);
-  settle_click(state.text_right_click);
-  state.m_x = std::nearbyint(input.mouse_x() * state.interface_zoom);
-  state.m_y = std::nearbyint(input.mouse_y() * state.interface_zoom);
-  state.text_add_char.clear();
-  state.text_action = 0;
+  context.update_visual = drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
+  apply_tab_move(context);
+  settle_click(context.text_left_click);
+  settle_click(context.text_right_click);
+  context.m_x = std::nearbyint(input.mouse_x() * context.interface_zoom);
+  context.m_y = std::nearbyint(input.mouse_y() * context.interface_zoom);
+  context.text_add_char.clear();
+  context.text_action = 0;
 
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
@@ -152,16 +152,16 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
 
   // The cursor the last drawing pass asked for; the window is told only of
   // changes, and the widgets of this frame must ask again.
-  if (state.last_cursor != state.current_cursor) {
-    state.last_cursor = state.current_cursor;
-    runtime.display().set_cursor(cursor_for_number(state.current_cursor));
+  if (context.last_cursor != context.current_cursor) {
+    context.last_cursor = context.current_cursor;
+    runtime.display().set_cursor(cursor_for_number(context.current_cursor));
   }
-  state.current_cursor = 0;
+  context.current_cursor = 0;
 
   std::size_t decks = 0;
   if (runtime.lists().exists(step.decks.main_json)) decks = runtime.lists().size(step.decks.main_json);
-  state.total_height = deck_grid_rows(state.window_width, state.bigger, decks);
-  state.LMBDoubleTap = false;
+  step.main_window.total_height = deck_grid_rows(context.window_width, step.main_window.bigger, decks);
+  context.LMBDoubleTap = false;
 
   step.scheduler.drain();
 
@@ -171,7 +171,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   const rt::Handle hotkeys = step.decks.trigger_hotkey_list;
   if (!runtime.lists().exists(hotkeys) || runtime.lists().size(hotkeys) == 0) return;
   step.keys->refresh();
-  fire_hotkeys(runtime, step.decks.trigger_hotkey_list, *step.keys, step.triggers, state);
+  fire_hotkeys(runtime, step.decks.trigger_hotkey_list, *step.keys, step.triggers, context);
 }
 
 }  // namespace app

@@ -8,7 +8,8 @@
 
 #include "model/decks/decks.h"
 #include "runtime/value.h"
-#include "ui/interface_state.h"
+#include "ui/context.h"
+#include "ui/windows/main_window/main_window_state.h"
 
 namespace rt {
 class Runtime;
@@ -27,7 +28,9 @@ class Scheduler;
 
 // What the begin step works on and reaches.
 struct BeginStep {
-  ui::InterfaceState& interface;
+  ui::Context& context;
+  // The deck grid's rows are the main window's.
+  ui::main_window::MainWindowState& main_window;
   Scheduler& scheduler;
   engine::Triggers& triggers;
   // The decks, whose count sets the grid rows and whose hotkey groups the
@@ -51,7 +54,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step);
 // frames in the first one and a half frame periods of every 500 ms.
 bool drawing_throttle(bool focused, double current_time, double fps);
 // Moves the focus to the box that the last frame's Tab found.
-void apply_tab_move(ui::InterfaceState& state);
+void apply_tab_move(ui::Context& context);
 // Rows of the deck grid; a window too narrow for one column still shows
 // one column rather than dividing by zero.
 double deck_grid_rows(double window_width, double bigger, std::size_t deck_count);
@@ -59,6 +62,6 @@ double deck_grid_rows(double window_width, double bigger, std::size_t deck_count
 rt::Cursor cursor_for_number(double number);
 // Turns the physical key state into hotkey presses and releases.
 void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
-                  engine::Triggers& triggers, ui::InterfaceState& state);
+                  engine::Triggers& triggers, ui::Context& context);
 
 }  // namespace app

@@ -16,7 +16,7 @@
 #include "core/utils/alerts.h"
 #include "core/utils/result.h"
 #include "model/decks/decks.h"
-#include "ui/interface_state.h"
+#include "ui/interface.h"
 
 namespace app {
 
@@ -138,8 +138,8 @@ void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle but
 DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, ui::Interface& interface) {
   rt::Files& files = runtime.files();
   rt::MapStore& maps = runtime.maps();
-  interface.state.deck_picture = runtime.lists().create();
-  interface.state.bigger = 0;
+  interface.main_window.deck_picture = runtime.lists().create();
+  interface.main_window.bigger = 0;
   decks.deck_store_fallback.clear();
   // Left by a save that was killed; a save writes it afresh and nothing
   // reads it, so it only takes room.

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/texts/texts.h"
-#include "integrations/twitch/chat_connect.h"
+#include "integrations/obs/obs_keep_alive.h"
+#include "integrations/twitch/twitch_keep_alive.h"
+#include "net/app_server/app_keep_alive.h"
 #include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
 #include "platform/desktop.h"
@@ -13,7 +15,6 @@
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
 #include "runtime/files/text_files.h"
-#include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
 
@@ -119,13 +120,11 @@ void obs_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
     connections->scr_close_socket(socket, false);
     return;
   }
-  const int kind = static_cast<int>(connections->field(socket, net::slot::kKind).real());
-  const char* ping = nullptr;
-  if (kind == static_cast<int>(net::ConnectionKind::Obs4)) ping = kObs4Ping;
-  if (kind == static_cast<int>(net::ConnectionKind::Obs5)) ping = kObs5Ping;
+  const auto kind = static_cast<net::ConnectionKind>(static_cast<int>(connections->field(socket, net::slot::kKind).real()));
+  const std::string_view ping = integrations::obs::keep_alive_text(kind);
   // Chat connections and OBS connections still detecting their protocol
   // end their chain here.
-  if (!ping) return;
+  if (ping.empty()) return;
   rt::BufferStore& buffers = scheduler.runtime().buffers();
   const rt::Handle buffer = buffers.create(4, rt::BufferKind::Grow, 1);
   buffers.write(buffer, rt::BufferType::Text, ping);
@@ -151,7 +150,7 @@ void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments
   const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
   if (buffer == rt::kNoHandle) return;
   buffers.seek(buffer, rt::BufferSeek::Start, 0);
-  buffers.write(buffer, rt::BufferType::Text, kAppClientPing);
+  buffers.write(buffer, rt::BufferType::Text, net::kAppClientPing);
   connections->send_raw(socket, buffer, buffers.tell(buffer));
 }
 
@@ -182,8 +181,7 @@ void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments) {
   const rt::Handle buffer = send_buffer(runtime, *connections, socket);
   if (buffer != rt::kNoHandle) {
     const integrations::twitch::ChatServiceNames& names = scheduler.services().twitch.names;
-    runtime.buffers().write(buffer, rt::BufferType::Text,
-                            "CAP REQ :" + names.tags_capability + " " + names.commands_capability + "\r\n");
+    runtime.buffers().write(buffer, rt::BufferType::Text, integrations::twitch::chat_capability_request(names));
     connections->scr_send_websocket(socket, buffer);
   }
   scheduler.timers().scr_add_priority_queue(TimerAction::ChatWatchdog, later(scheduler, kChatWatchInterval),
@@ -198,7 +196,7 @@ void chat_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
   const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
   if (buffer != rt::kNoHandle) {
     scheduler.runtime().buffers().write(buffer, rt::BufferType::Text,
-                                        "PONG :" + scheduler.services().twitch.names.server_name);
+                                        integrations::twitch::chat_pong(scheduler.services().twitch.names));
     connections->scr_send_websocket(socket, buffer);
   }
   scheduler.timers().scr_add_priority_queue(TimerAction::ChatKeepAlive, later(scheduler, kChatPongInterval),
@@ -226,9 +224,7 @@ void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
   const rt::Handle buffer = send_buffer(runtime, *connections, socket);
   if (buffer != rt::kNoHandle) {
     rt::BufferStore& buffers = runtime.buffers();
-    rt::Value ping = rt::Value::structure();
-    ping.struct_ref()->set("type", "PING");
-    buffers.write(buffer, rt::BufferType::Text, rt::json::encode_value(ping));
+    buffers.write(buffer, rt::BufferType::Text, integrations::twitch::pubsub_ping());
     connections->send_raw(socket, buffer, buffers.tell(buffer), true);
     buffers.seek(buffer, rt::BufferSeek::Start, 0);
   }

@@ -1,4 +1,4 @@
-// Keeping long-lived connections alive through the scheduler: OBS, the app
+// Scheduling the keep-alives of long-lived connections: OBS, the app
 // clients of the app server, Twitch chat and Twitch PubSub.
 //
 // Every check finds the alive flag of the connection's record: set, it
@@ -14,10 +14,9 @@
 
 namespace app {
 
-// Exact texts the keep-alives send.
-inline constexpr const char* kObs4Ping = R"({"request-type":"GetStats","message-id":"Ping"})";
-inline constexpr const char* kObs5Ping = R"({"op":6,"d":{"requestId":{"id":"Ping"},"requestType":"GetStats"}})";
-inline constexpr const char* kAppClientPing = R"({"upd":"Ping"})";
+// The title of the tray balloon that tells of a lost Twitch connection. The
+// texts sent are the protocols' own (obs_keep_alive.h, app_keep_alive.h,
+// twitch_keep_alive.h).
 inline constexpr const char* kBalloonTitle = "DRUVO Core";
 
 // ---- Starting the chains (for whoever opens the connection) ----

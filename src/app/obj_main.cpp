@@ -10,11 +10,11 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
-#include "app/updates/patch_notes.h"
+#include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
-#include "ui/windows/main_window.h"
+#include "ui/windows/main_window/main_window.h"
 
 namespace app {
 
@@ -41,7 +41,7 @@ void ObjMain::on_alarm(int index) {
   switch (index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
-      ui::main_window_size_alarm(runtime(), subsystems_.interface.state);
+      ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window);
       break;
     case ObjMainAlarm::UpdateLeftovers:
       delete_update_leftovers(runtime());
@@ -53,7 +53,7 @@ void ObjMain::on_alarm(int index) {
       probe_alarm_tick(runtime(), core_, subsystems_);
       break;
     case ObjMainAlarm::AllowClick:
-      subsystems_.obj_main.allow_click = 1;
+      subsystems_.interface.main_window.allow_click = 1;
       break;
     default:
       break;
@@ -62,7 +62,7 @@ void ObjMain::on_alarm(int index) {
 
 void ObjMain::on_user_event(int index) {
   if (index == ObjMainEvent::LoadThumbnails)
-    ui::load_deck_thumbnails(runtime(), subsystems_.interface.state, subsystems_.decks.main_json);
+    ui::main_window::load_deck_thumbnails(runtime(), subsystems_.interface.main_window, subsystems_.decks.main_json);
   if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_, runtime_sounds(runtime()));
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
 }

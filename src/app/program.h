@@ -73,7 +73,7 @@ class Program {
   core::CoreState core_;
   rt::Runtime runtime_;
   // After the runtime: its services free their containers first.
-  std::unique_ptr<Subsystems> subsystems_ = std::make_unique<Subsystems>();
+  std::unique_ptr<Subsystems> subsystems_ = std::make_unique<Subsystems>(runtime_);
   rt::InstanceId main_id_ = 0;
 };
 

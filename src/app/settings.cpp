@@ -34,7 +34,7 @@ const std::vector<Read>& reads_before_paths() {
       number("tuvimpanel_port", 9425, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_port = v.real(); }),
       number("server_port", 80, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.server_port = v.real(); }),
       text("tuvimpanel_password", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_password = v.string(); }),
-      number("interface_zoom", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.interface.state.interface_zoom = v.real(); }),
+      number("interface_zoom", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.context.interface_zoom = v.real(); }),
       number("minimize_totray", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.minimize_totray = v.real(); }),
       number("auto_connect_twitch_chat", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.auto_connect_twitch_chat = v.real(); }),
       number("autoRestart", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoRestart = v.real(); }),
@@ -53,7 +53,7 @@ const std::vector<Read>& reads_after_paths() {
   static const std::vector<Read> table = {
       number("already_running", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.obj_main.already_running = v.real(); }),
       number("sprite_resize_length", 256, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.sprite_resize_length = v.real(); }),
-      number("shadows", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.shadows = v.real(); }),
+      number("shadows", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.context.shadows = v.real(); }),
       number("record_twitchchat", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_twitchchat = v.truthy(); }),
       number("record_http", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_http = v.truthy(); }),
       number("record_pubsub", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_pubsub = v.truthy(); }),

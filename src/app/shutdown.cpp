@@ -40,7 +40,7 @@ void start_again(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
 bool answer_language_restart(Subsystems& g, const rt::Value& dialog_id, const std::string& result) {
   ObjMainVars& main = g.obj_main;
   if (main.lan_restart.is_undefined() || !(main.lan_restart == dialog_id) || result != "1") return false;
-  main.allow_click = 1;
+  g.interface.main_window.allow_click = 1;
   // Not 2: the end of the program leaves the marker as it is.
   main.already_running = 1;
   main.restart_at_end = true;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "app/settings.h"
 #include "app/startup_messages.h"
-#include "app/updates/patch_notes.h"
 #include "core/texts/texts.h"
 #include "platform/probes.h"
 #include "runtime/dialogs/dialogs.h"
@@ -15,6 +15,7 @@
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "ui/windows/patch_notes/patch_notes.h"
 
 namespace app {
 
@@ -57,8 +58,11 @@ MarkerOutcome run_marker_step(rt::Runtime& runtime, core::CoreState& core, Subsy
     }
   } else if (equal(value, 2)) {
     write_marker(runtime, 1);
-    open_patch_notes(runtime);
-    main.allow_click = 0;
+    ui::patch_notes::open(runtime, {[&runtime] {
+                            if (ObjMain* controller = runtime.instances().first<ObjMain>())
+                              controller->set_alarm(ObjMainAlarm::AllowClick, 1);
+                          }});
+    g.interface.main_window.allow_click = 0;
   } else if (equal(value, 1)) {
     // With the lock free, 1 only says the last copy did not end cleanly.
     if (other_copy_may_run && !ask_to_start_anyway()) return MarkerOutcome::EndProgram;

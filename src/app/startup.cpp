@@ -59,29 +59,22 @@ namespace {
 constexpr int kServerClients = 128;
 constexpr int kConnectTimeoutMs = 1000;
 
-struct BottomEntry {
-  int icon;
-  const char* key;  // in section "mainMenu"; null for the fixed label
-};
-constexpr BottomEntry kBottomBar[7] = {{29, "settings"},          {33, nullptr},
-                                       {15, "obsConnections"},    {28, "twitchConnections"},
-                                       {39, "youtubeConnection"}, {34, "variableViewer"},
-                                       {27, "activeButtons"}};
-
-// The opening steps: containers, flags, the data folder, texts, catalogue,
-// global variables and the probes.
+// The opening steps: each owner makes its containers, then the flags, the
+// data folder, texts, catalogue, global variables, the probes and the
+// services, in this order.
 void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  rt::BufferStore& buffers = runtime.buffers();
-  ObjMainVars& main = g.obj_main;
-
-  // Tests may have put recording forms of the services in place.
+  g.network.open(runtime);
+  g.integrations.open(runtime);
+  g.runs.open(runtime);
+  g.decks.open(runtime);
+  g.obj_main.open(runtime);
+  g.interface.open(runtime);
+  core::make_mathbuffer(runtime.buffers(), core.mathbuffer);
+  // Tests put recording forms of these services in place (the connections,
+  // Twitch chat, the triggers, OBS, YouTube, HTTP): they record what the
+  // program sends and starts, which no runtime test backend would show.
   if (!g.network.connections) g.network.connections = std::make_unique<net::ConnectionRecords>(runtime);
-  g.network.websocket_header_buffer = buffers.create(16, rt::BufferKind::Fixed, 1);
-  g.integrations.obs_connection_list = maps.create();
-  g.runs.small_math_buffer = buffers.create(2048, rt::BufferKind::Fixed, 1);
-  g.decks.loaded_sprites = maps.create();
+  if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
@@ -90,102 +83,43 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   runtime.ini().set_save_failure_report([&log = core.dev_log](const std::string& error) {
     log.log("an INI file could not be saved; its changes are kept and saved again later", error);
   });
-  core.json_count = -1;
   runtime.random().randomise();
-  g.obj_main.error_type = -1;
-  g.obj_main.error_data = maps.create();
-  g.obj_main.osType = "os_linux";
   scr_error_message(runtime, g.obj_main);
-  g.interface.state.update_visual = 1;
 
-  g.integrations.live_chat = lists.create();
-  g.network.udp_send_socket = -1;
-  g.runs.dialog_requests = maps.create();
-  g.integrations.youtube_users = maps.create();
-  g.integrations.youtube_message_sent = maps.create();
-  core.turn_real_buffer = buffers.create(32, rt::BufferKind::Grow, 1);
-  g.runs.CSV_grid_list = maps.create();
-
-  g.integrations.already_followed = maps.create();
-  g.runs.blocked_button = maps.create();
-  if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
-  core.chrsz = 8;
-  core::make_mathbuffer(buffers, core.mathbuffer);
-
-  obj_main.set_alarm(1, 550);  // leftovers of a finished self-update
+  obj_main.set_alarm(ObjMainAlarm::UpdateLeftovers, 550);
   platform::Desktop& desktop = runtime.desktop();
   desktop.set_HWND(static_cast<std::int64_t>(runtime.display().window_handle()));
   desktop.ShowIcon();
-
-  g.integrations.total_youtube_quota_used = 0;
-  g.interface.alerts.window_visible = true;
-  g.interface.alerts.now_ms = [&runtime] { return runtime.instances().current_time(); };
 
   // The data folder keeps its letter case: Linux file names are exact.
   core.real_directory_cap = runtime.files().program_directory();
   core.real_directory = core.real_directory_cap;
   protect_settings_file(runtime.files(), g.interface.alerts);
   core::src_lan_init(runtime, core);
+  g.interface.main_window.open(core);
 
-  g.interface.state.text_box_tab = -1;
-  g.interface.state.text_box_tab_min = 0;
-  g.interface.state.text_box_tab_max = 0;
-
-  g.integrations.communitygift_sub_list = maps.create();
-  g.network.waiting_connection = maps.create();
-  g.network.http_demands = maps.create();
-  g.interface.copy_commands = lists.create();
-  g.integrations.obs_fetch_count = 0;
-  g.decks.obs_trigger_list = maps.create();
   g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
-  g.runs.buffer_list = maps.create();
-  g.decks.modified_button_list = maps.create();
-  g.network.tuvimpanel_connection = maps.create();
-  g.integrations.fetch_obs_data = maps.create();
-  g.decks.disabled_deck_list = maps.create();
-
-  main.drag_x = main.drag_y = main.drop_at = -1;
-  main.but_array.fill("");
-  for (int i = 0; i < 7; ++i) {
-    main.bottom_icon[i] = kBottomBar[i].icon;
-    main.bottom_option[i] = kBottomBar[i].key ? core::src_lan_message(core, "mainMenu", kBottomBar[i].key) : "Quest Tutorial";
-  }
-  g.decks.deck_profile = "decks_data";
-  main.allow_click = 1;
-  g.interface.state.window_width = 1166;
-  g.interface.state.window_height = 924;
-  obj_main.set_alarm(0, 1);
-  main.selected_deck = main.previously_selected_deck = -1;
-  main.kv_start_time = core::scr_time_since_2020(core.date_time);
+  obj_main.set_alarm(ObjMainAlarm::WindowSize, 1);
+  g.obj_main.kv_start_time = core::scr_time_since_2020(core.date_time);
 
   g.decks.command_list = model::scr_command_list(runtime, core);
   load_global_variables(runtime, g.runs, g.interface.alerts);
   reset_fixed_global_keys(runtime, g);
-  g.obj_main.lan_restart = rt::Value();
   set_architecture(runtime, g.runs.global_variable);
   start_administrator_probe(runtime, g, obj_main);
-  maps.set(g.runs.global_variable, "twitch_chat_connected", false);
-  main.local_variable = maps.create();
-  g.interface.state.last_cursor = 0;
+  runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
 
   if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
-  g.runs.sound_list = maps.create();
-  g.decks.persistent_local = maps.create();
-  if (!g.network.stay_informed)
-    g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
+  g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
   start_network(runtime, core, g);
   start_obs(runtime, core, g);
-  g.decks.button_id_list = maps.create();
 
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
   if (!g.network.http) g.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
-  if (!g.network.http_router) {
-    g.network.http_router = std::make_unique<net::HttpReplyRouter>(
-        net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
-                                g.runs.global_variable, g.obj_main.error_type});
-    net::route_command_replies(*g.network.http_router,
-                               {runtime, g.interface.alerts, core, g.decks.persistent_local});
-  }
+  g.network.http_router = std::make_unique<net::HttpReplyRouter>(
+      net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
+                              g.runs.global_variable, g.obj_main.error_type});
+  net::route_command_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.decks.persistent_local});
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
@@ -468,9 +402,7 @@ void finish_startup(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g
   build.timer_delay = g.obj_main.failed_start_up > 0.5 ? 30000 : 0;
   model::scr_setbutton_list(runtime, g.decks, *g.timers, log, build);
   engine::scr_keyboard_list(runtime, g.runs.key_names);
-  g.interface.copy_button = maps.create();
   obj_main.user_event(ObjMainEvent::LoadThumbnails);
-  g.interface.state.position_y = 0;
   if (!(g.obj_main.failed_start_up > 0.5)) {
     model::fire_system_trigger(runtime, *g.runs.triggers, "Kaltozvirex Startup");
   } else {

@@ -3,11 +3,18 @@
 #include "app/reset.h"
 #include "app/scheduler.h"
 #include "platform/probes.h"
-#include "ui/windows/main_window.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+#include "ui/windows/main_window/main_window.h"
 
 namespace app {
 
-Subsystems::Subsystems() = default;
+void ObjMainVars::open(rt::Runtime& runtime) {
+  error_data = runtime.maps().create();
+  local_variable = runtime.maps().create();
+}
+
+Subsystems::Subsystems(rt::Runtime& runtime) : context(runtime) {}
 
 // The services go before the runtime does (Program holds the runtime
 // longer), each freeing its own containers; the scheduler first, as it
@@ -31,7 +38,7 @@ model::DeckServices deck_services(rt::Runtime& runtime, core::CoreState& core, S
   services.sound_list = s.runs.sound_list;
   services.destroy_audio_stream = [&runtime](const rt::Value& stream) { destroy_sound_stream(runtime, stream); };
   services.reload_thumbnails = [&runtime, &s] {
-    ui::load_deck_thumbnails(runtime, s.interface.state, s.decks.main_json);
+    ui::main_window::load_deck_thumbnails(runtime, s.interface.main_window, s.decks.main_json);
   };
   return services;
 }

@@ -3,7 +3,6 @@
 // obj_main the parts). Start-up fills them; tests build fresh ones.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
@@ -14,7 +13,8 @@
 #include "model/decks/decks.h"
 #include "net/network.h"
 #include "runtime/value.h"
-#include "ui/interface_state.h"
+#include "ui/context.h"
+#include "ui/interface.h"
 
 namespace platform {
 class InstanceLock;
@@ -44,7 +44,6 @@ struct Settings {
   std::string zentrovaxil_path;
   std::string bridge_path;
   double sprite_resize_length = 256;
-  double shadows = 1;
   bool record_twitchchat = false;
   bool record_http = false;
   bool record_pubsub = false;
@@ -64,17 +63,8 @@ struct Settings {
   double dev_mode = 0;
 };
 
-// obj_main's own variables.
+// obj_main's own variables (the main window's are in ui::Interface).
 struct ObjMainVars {
-  std::string paste_deck_string;
-  std::string real_keyboard_lastchar;
-  double drag_x = -1, drag_y = -1, drop_at = -1;
-  std::array<std::string, 9> but_array{};
-  std::array<std::string, 7> bottom_option{};
-  std::array<int, 7> bottom_icon{};
-  double allow_click = 1;
-  double selected_deck = -1;
-  double previously_selected_deck = -1;
   double kv_start_time = 0;  // whole seconds since 2020 at start-up
   double check_admin = 0;
   double check_lanip = 0;
@@ -88,14 +78,18 @@ struct ObjMainVars {
   double checkVersionStartup = 0;
   double error_type = -1;
   rt::Handle error_data = rt::kNoHandle;
-  std::string osType;
+  std::string osType = "os_linux";
   rt::Value lan_restart;  // undefined: no restart is asked for
   // The user agreed to the restart: the end of the program starts it again.
   bool restart_at_end = false;
+
+  // Makes its maps.
+  void open(rt::Runtime& runtime);
 };
 
 struct Subsystems {
-  Subsystems();
+  // The Context and the owners work on this runtime, which outlives them.
+  explicit Subsystems(rt::Runtime& runtime);
   ~Subsystems();
   Subsystems(const Subsystems&) = delete;
   Subsystems& operator=(const Subsystems&) = delete;
@@ -106,6 +100,8 @@ struct Subsystems {
   engine::Runs runs;
   net::Network network;
   integrations::Integrations integrations;
+  // The interface state the windows share, handed to each of them.
+  ui::Context context;
   ui::Interface interface;
   Settings settings;
   ObjMainVars obj_main;

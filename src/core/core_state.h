@@ -5,7 +5,6 @@
 // procedures are handed it, or the parts of it they use.
 #pragma once
 
-#include <array>
 #include <set>
 #include <string>
 #include <utility>
@@ -33,14 +32,8 @@ struct CoreState {
 
   // Cursor of the JSON text reader; -1 whenever no read is in progress.
   double json_count = -1;
-  // "0".."9","a".."f".
-  std::array<std::string, 16> dig_hex{"0", "1", "2", "3", "4", "5", "6", "7",
-                                      "8", "9", "a", "b", "c", "d", "e", "f"};
-  // Bits per character of the text SHA-256.
-  int chrsz = 8;
-  // Scratch byte buffers made at start-up (kNoHandle until then).
+  // Scratch byte buffer made at start-up (kNoHandle until then).
   rt::Handle mathbuffer = rt::kNoHandle;
-  rt::Handle turn_real_buffer = rt::kNoHandle;
 
   // The built-in English table and the chosen language's table (a struct
   // of section structs); kv_lan may be the very same table.

@@ -9,6 +9,10 @@
 #include "engine/triggers/trigger_runs.h"
 #include "runtime/value.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace engine {
 
 struct Runs {
@@ -27,6 +31,10 @@ struct Runs {
   rt::Handle blocked_button = rt::kNoHandle;
   // The key name tables of the editors; made once at start-up.
   KeyNames key_names;
+
+  // Makes its buffer and maps; the triggers and the global variables are
+  // made by start-up.
+  void open(rt::Runtime& runtime);
 };
 
 }  // namespace engine

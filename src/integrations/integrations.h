@@ -12,6 +12,10 @@
 #include "integrations/youtube/youtube_polling.h"
 #include "runtime/value.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace integrations {
 
 // The program's registered Twitch application; a setting may name another.
@@ -47,6 +51,10 @@ struct Integrations {
   rt::Handle youtube_users = rt::kNoHandle;
   rt::Handle youtube_message_sent = rt::kNoHandle;
   double total_youtube_quota_used = 0;
+
+  // Makes its lists and maps; the accounts, connections and services are
+  // made by start-up.
+  void open(rt::Runtime& runtime);
 };
 
 }  // namespace integrations

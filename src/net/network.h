@@ -17,6 +17,10 @@
 #include "net/sockets/stay_informed.h"
 #include "runtime/value.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace net {
 
 // Opening a local server at start-up: its handle, or why it could not be
@@ -60,6 +64,9 @@ struct Network {
   double tuvimpanel_socket = -1;
   double server_socket = -1;
   double udp_send_socket = -1;
+
+  // Makes its buffer and maps; the services are made by start-up.
+  void open(rt::Runtime& runtime);
 };
 
 }  // namespace net

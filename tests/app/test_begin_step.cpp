@@ -48,7 +48,8 @@ TEST(BeginStepTabMove, MovesToTheFoundBoxOrOnlyEndsThePendingMove) {
   };
   const Case cases[] = {{2, 2}, {0, 0}, {-5, 3}, {-2, 0}, {999999, -1}, {-1, -1}};
   for (const Case& c : cases) {
-    ui::InterfaceState state;
+    rt::Runtime runtime;
+    ui::Context state{runtime};
     const std::int64_t window = 0x12345;
     state.text_box_id = (std::int64_t{7} << 24) | window;
     state.text_box_tab = window;
@@ -98,12 +99,13 @@ struct CountedKeys : platform::KeyState {
 };
 
 struct BeginStepWorld : scheduler_test::World {
-  ui::InterfaceState state;
+  ui::Context state{runtime};
+  ui::main_window::MainWindowState main_window;
   CountedKeys keys{runtime.input()};
   model::Decks decks;
   rt::Handle& main_json = decks.main_json;
   rt::Handle& hotkeys = decks.trigger_hotkey_list;
-  app::BeginStep step{state, scheduler, triggers, decks, global_variable, 0, &keys, false};
+  app::BeginStep step{state, main_window, scheduler, triggers, decks, global_variable, 0, &keys, false};
 
   BeginStepWorld() {
     main_json = runtime.lists().create();
@@ -214,10 +216,10 @@ TEST(BeginStepFrame, DeckRowsFollowTheDeckCountAndTheSchedulerIsDrained) {
   BeginStepWorld world;
   for (int i = 0; i < 7; ++i) world.runtime.lists().add(world.main_json, 0);
   world.state.window_width = 900;
-  world.state.bigger = 1;
+  world.main_window.bigger = 1;
   world.timers.scr_add_priority_queue(app::TimerAction::YouTubePoll, 100, "acct");
   world.frame_at(99);
-  EXPECT_EQ(world.state.total_height, 3);
+  EXPECT_EQ(world.main_window.total_height, 3);
   EXPECT_THAT(world.youtube.steps(), IsEmpty());
   world.frame_at(100);
   EXPECT_THAT(world.youtube.steps(), ElementsAre("acct"));
@@ -317,16 +319,16 @@ TEST(BeginStepHotkeys, ModifiersAreNotReadWithoutHotkeys) {
 
 namespace {
 
-TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
+TEST(BeginStepMain, WorksOnTheContextTheProgramOwns) {
   rt::Runtime runtime;
   core::CoreState core;
   auto clock = std::make_unique<rt::ManualClock>();
   rt::ManualClock& manual = *clock;
   runtime.instances().set_clock(std::move(clock));
 
-  app::Subsystems g;
+  app::Subsystems g{runtime};
   g.runs.global_variable = runtime.maps().create();
-  test_support::install_recorders(runtime, core, g);
+  test_support::install_services(runtime, core, g);
   test_support::make_scheduler(runtime, core, g);
   g.decks.main_json = runtime.lists().create();
   g.decks.trigger_hotkey_list = runtime.lists().create();
@@ -340,7 +342,7 @@ TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
   runtime.lists().add(group, static_cast<double>(record));
   runtime.lists().mark_map(group, 0);
 
-  ui::InterfaceState& state = g.interface.state;
+  ui::Context& state = g.context;
   state.text_left_click = 2;
   state.current_cursor = -21;
   state.text_box_id = (std::int64_t{1} << 24) | 5;
@@ -365,7 +367,7 @@ TEST(BeginStepMain, WorksOnTheInterfaceStateTheProgramOwns) {
   EXPECT_EQ(state.text_cursor, (std::array<double, 2>{9, 9}));
   EXPECT_EQ(state.m_x, 20);
   EXPECT_EQ(state.m_y, 40);
-  EXPECT_EQ(state.total_height, 1);
+  EXPECT_EQ(g.interface.main_window.total_height, 1);
   EXPECT_EQ(runtime.maps().find(g.runs.global_variable, "elapsed_time"), rt::Value(2.5));
   EXPECT_THAT(static_cast<test_support::RecordingYouTubePolling&>(*g.integrations.youtube).steps(), ElementsAre("acct"));
   const auto& started = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers).started();

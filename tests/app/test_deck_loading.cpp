@@ -207,7 +207,7 @@ TEST(DeckLoadingTest, LoadedDecksAreRepairedAndTheirImagesLoadedOnce) {
   EXPECT_TRUE(maps.has(g.decks.disabled_deck_list, "d4"));
   EXPECT_FALSE(maps.has(g.decks.disabled_deck_list, "d1"));
   EXPECT_TRUE(maps.has(g.decks.button_id_list, "b30"));
-  EXPECT_EQ(lists.size(g.interface.state.deck_picture), 4u);
+  EXPECT_EQ(lists.size(g.interface.main_window.deck_picture), 4u);
   ASSERT_EQ(harness.triggers().fired().size(), 1u);
   EXPECT_EQ(harness.triggers().fired()[0].type, 10);
   EXPECT_THAT(harness.triggers().fired()[0].event_json, HasSubstr("\"Kaltozvirex Startup\""));

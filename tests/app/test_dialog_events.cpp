@@ -35,10 +35,12 @@ TEST(LanguageRestartTest, NoAndOtherDialogsLeaveTheProgramRunning) {
 }
 
 TEST(LanguageRestartTest, YesEndsTheProgramWithoutElevationAndKeepsTheMarker) {
-  app::Subsystems subsystems;
+  rt::Runtime runtime;
+  app::Subsystems subsystems{runtime};
   app::ObjMainVars& main = subsystems.obj_main;
+  double& allow_click = subsystems.interface.main_window.allow_click;
   main.already_running = 2;
-  main.allow_click = 0;
+  allow_click = 0;
   EXPECT_FALSE(app::answer_language_restart(subsystems, 4, "1"));  // no question asked yet
   main.lan_restart = 4;
   EXPECT_FALSE(app::answer_language_restart(subsystems, 5, "1"));
@@ -46,7 +48,7 @@ TEST(LanguageRestartTest, YesEndsTheProgramWithoutElevationAndKeepsTheMarker) {
   EXPECT_FALSE(main.restart_at_end);
   EXPECT_TRUE(app::answer_language_restart(subsystems, 4, "1"));
   EXPECT_TRUE(main.restart_at_end);
-  EXPECT_EQ(main.allow_click, 1);
+  EXPECT_EQ(allow_click, 1);
   // Not 2: the end of the program does not clear the marker this copy wrote,
   // and the restarted copy finds the lock free and starts without asking.
   EXPECT_EQ(main.already_running, 1);

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/keep_alive.h"
+#include "integrations/obs/obs_keep_alive.h"
+#include "net/app_server/app_keep_alive.h"
 #include "platform/desktop.h"
 #include "runtime/files/files.h"
 #include "test_scheduler_world.h"
@@ -51,7 +53,7 @@ TEST(ObsKeepAlive, AnsweringPeerGetsARequestEvery20Seconds) {
   world.drain_at(9999);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
   world.drain_at(10000);
-  EXPECT_THAT(texts_sent_to(world, 3), ElementsAre(app::kObs5Ping));
+  EXPECT_THAT(texts_sent_to(world, 3), ElementsAre(std::string(integrations::obs::keep_alive_text(net::ConnectionKind::Obs5))));
   EXPECT_EQ(world.connections.sent()[0].way, SentMessage::Way::WebSocketText);
   EXPECT_FALSE(world.connections.alive(3));
   world.connections.set_alive(3, true);  // the answer came
@@ -67,7 +69,7 @@ TEST(ObsKeepAlive, ProtocolFourPingAndSilentPeerIsClosedForReconnect) {
   world.connections.add_record(3, ConnectionKind::Obs4);
   app::start_obs_keep_alive(world.scheduler, 3);
   world.drain_at(10000);
-  EXPECT_THAT(texts_sent_to(world, 3), ElementsAre(app::kObs4Ping));
+  EXPECT_THAT(texts_sent_to(world, 3), ElementsAre(std::string(integrations::obs::keep_alive_text(net::ConnectionKind::Obs4))));
   world.drain_at(30000);  // no answer in between
   ASSERT_EQ(world.connections.closed().size(), 1u);
   EXPECT_FALSE(world.connections.closed()[0].no_reconnect);
@@ -122,11 +124,11 @@ TEST(AppClientKeepAlive, PingEvery30SecondsAndCloseWithoutPong) {
   world.connections.add_record(9, ConnectionKind::AppClient);
   app::start_app_client_keep_alive(world.scheduler, 9);
   world.drain_at(10000);
-  EXPECT_THAT(texts_sent_to(world, 9), ElementsAre(app::kAppClientPing));
+  EXPECT_THAT(texts_sent_to(world, 9), ElementsAre(std::string(net::kAppClientPing)));
   EXPECT_EQ(world.connections.sent()[0].way, SentMessage::Way::Raw);
   world.connections.set_alive(9, true);  // "Pong"
   world.drain_at(40000);
-  EXPECT_THAT(texts_sent_to(world, 9), ElementsAre(app::kAppClientPing, app::kAppClientPing));
+  EXPECT_THAT(texts_sent_to(world, 9), ElementsAre(std::string(net::kAppClientPing), std::string(net::kAppClientPing)));
   world.drain_at(70000);
   ASSERT_EQ(world.connections.closed().size(), 1u);
   EXPECT_FALSE(world.connections.closed()[0].no_reconnect);

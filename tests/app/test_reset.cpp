@@ -230,8 +230,8 @@ namespace {
 TEST(ResetMain, RenewsTheContainersInTheirOneOwner) {
   rt::Runtime runtime;
   core::CoreState core;
-  app::Subsystems g;
-  test_support::install_recorders(runtime, core, g);
+  app::Subsystems g{runtime};
+  test_support::install_services(runtime, core, g);
   auto& triggers = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers);
   g.decks.persistent_local = runtime.maps().create();
   g.decks.modified_button_list = runtime.maps().create();

@@ -20,7 +20,7 @@ namespace {
 struct ResetSoundsWorld : ::testing::Test {
   ResetSoundsWorld() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    test_support::install_recorders(runtime, core, g);
+    test_support::install_services(runtime, core, g);
     g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);  // the deck services name it
     g.decks.persistent_local = runtime.maps().create();
     g.decks.modified_button_list = runtime.maps().create();
@@ -39,7 +39,7 @@ struct ResetSoundsWorld : ::testing::Test {
   files_test::TempFolder folder;
   rt::Runtime runtime;
   core::CoreState core;
-  app::Subsystems g;
+  app::Subsystems g{runtime};
   rt::SoundStreamId stream = 0;
   rt::SoundId sound = 0;
 };

@@ -8,7 +8,7 @@
 #include "app/subsystems.h"
 #include "app/obj_main.h"
 #include "app/scheduler.h"
-#include "app/updates/patch_notes.h"
+#include "ui/windows/patch_notes/patch_notes.h"
 #include "engine/triggers/trigger_runs.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
@@ -65,8 +65,8 @@ TEST(SingleInstanceTest, EachMarkerValueOfAStartWithNoOtherCopyRunning) {
     EXPECT_EQ(harness.subsystems().obj_main.already_running, 2);
     EXPECT_EQ(harness.subsystems().obj_main.failed_start_up, 0);
     EXPECT_EQ(startup_triggers(harness), c.startup_now ? 1u : 0u);
-    EXPECT_EQ(harness.runtime().instances().exists<app::ObjPatchNote>(), c.patch_notes);
-    EXPECT_EQ(harness.subsystems().obj_main.allow_click, c.patch_notes ? 0 : 1);
+    EXPECT_EQ(harness.runtime().instances().exists<ui::patch_notes::ObjPatchNote>(), c.patch_notes);
+    EXPECT_EQ(harness.subsystems().interface.main_window.allow_click, c.patch_notes ? 0 : 1);
     EXPECT_TRUE(harness.alerts().empty()) << c.file;
   }
 }
@@ -88,9 +88,9 @@ TEST(SingleInstanceTest, UpdatedWithoutPatchNotesTheWindowClosesAndClicksComeBac
   ProgramHarness harness;
   harness.write_file("settings.ini", marker_file("2.000000"));
   ASSERT_TRUE(harness.start());
-  EXPECT_FALSE(harness.runtime().instances().exists<app::ObjPatchNote>());
+  EXPECT_FALSE(harness.runtime().instances().exists<ui::patch_notes::ObjPatchNote>());
   harness.step_frames(2);
-  EXPECT_EQ(harness.subsystems().obj_main.allow_click, 1);
+  EXPECT_EQ(harness.subsystems().interface.main_window.allow_click, 1);
 }
 
 TEST(SingleInstanceTest, ASecondCopyAsksAndEndsOnNoWithoutTouchingTheMarker) {

@@ -76,10 +76,10 @@ TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
   EXPECT_EQ(maps.find(main, "protocol_type").string(), "OBSws4");
   EXPECT_TRUE(scheduled_obs_connections(harness).empty());
   // The bottom bar in the chosen language, the main window's first size.
-  EXPECT_EQ(g.obj_main.bottom_option[0], "Settings");
-  EXPECT_EQ(g.obj_main.bottom_option[1], "Quest Tutorial");
-  EXPECT_EQ(g.obj_main.bottom_icon[6], 27);
-  EXPECT_EQ(g.interface.state.window_width, 1166);
+  EXPECT_EQ(g.interface.main_window.bottom_option[0], "Settings");
+  EXPECT_EQ(g.interface.main_window.bottom_option[1], "Quest Tutorial");
+  EXPECT_EQ(g.interface.main_window.bottom_icon[6], 27);
+  EXPECT_EQ(g.context.window_width, 1166);
   EXPECT_EQ(g.obj_main.failed_start_up, 0);
   EXPECT_EQ(harness.triggers().fired().size(), 1u);  // Startup
   EXPECT_TRUE(harness.alerts().empty());

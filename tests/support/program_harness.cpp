@@ -71,11 +71,15 @@ bool ProgramHarness::file_exists(std::string_view relative) const { return fs::e
 void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, core, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
-  s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
   s.network.http = std::make_unique<RecordingHttpRequests>();
   s.integrations.twitch_chat = std::make_unique<RecordingTwitchChat>(runtime);
   s.integrations.obs = std::make_unique<RecordingObsConnector>();
   s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
+}
+
+void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
+  install_recorders(runtime, core, s);
+  s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
 }
 
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {

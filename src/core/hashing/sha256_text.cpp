@@ -14,7 +14,7 @@ namespace detail = sha256_detail;
 
 constexpr std::string_view kEmptyTextDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
-// Bits per byte of text (CoreState::chrsz, 8 for the whole run).
+// Bits per byte of text.
 constexpr std::uint64_t kBitsPerByte = 8;
 
 // The bytes that are hashed: the text, or the text and the key suffix under

@@ -1,11 +1,16 @@
 // The decks and what is built from them: the one owner of the program's
 // deck state. The program owns one; tests build a fresh one. Container
-// fields hold handles, kNoHandle until start-up (or a test) makes them.
+// fields hold handles, kNoHandle until open() or start-up (or a test) makes
+// them.
 #pragma once
 
 #include <string>
 
 #include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
 
 namespace model {
 
@@ -39,6 +44,10 @@ struct Decks {
   // the newest. While set, the next save must not rotate the good
   // generations away.
   std::string deck_store_fallback;
+
+  // Makes the maps kept over the whole run; the decks, the catalogue and
+  // the index are made by start-up.
+  void open(rt::Runtime& runtime);
 };
 
 }  // namespace model

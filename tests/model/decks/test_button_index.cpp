@@ -28,7 +28,7 @@ namespace {
 struct World {
   rt::Runtime runtime;
   core::CoreState core;
-  app::Subsystems g;
+  app::Subsystems g{runtime};
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   rt::ManualClock* clock = nullptr;
@@ -38,7 +38,7 @@ struct World {
     clock = manual.get();
     runtime.instances().set_clock(std::move(manual));
     g.runs.global_variable = maps.create();
-    test_support::install_recorders(runtime, core, g);
+    test_support::install_services(runtime, core, g);
     test_support::make_scheduler(runtime, core, g);
     g.decks.main_json = lists.create();
   }

@@ -1,33 +1,34 @@
-#include "ui/windows/main_window.h"
+#include "ui/windows/main_window/main_window.h"
 
 #include <cmath>
 #include <string>
 
 #include "model/decks/deck_share_checks.h"
-#include "ui/interface_state.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
+#include "ui/context.h"
+#include "ui/windows/main_window/main_window_state.h"
 
-namespace ui {
+namespace ui::main_window {
 
-void main_window_size_alarm(rt::Runtime& runtime, InterfaceState& state) {
-  rt::Display& display = runtime.display();
+void size_alarm(Context& context, MainWindowState& state) {
+  rt::Display& display = context.display();
   const int width = display.window_width();
   const int height = display.window_height();
   if (width <= 0 || height <= 0) return;
-  const double zoom = state.interface_zoom;
+  const double zoom = context.interface_zoom;
   const double logical_width = std::nearbyint(width * zoom);
   const double logical_height = std::nearbyint(height * zoom);
-  if (logical_width == state.window_width && logical_height == state.window_height) return;
-  state.window_width = logical_width;
-  state.window_height = logical_height;
+  if (logical_width == context.window_width && logical_height == context.window_height) return;
+  context.window_width = logical_width;
+  context.window_height = logical_height;
   state.bigger = logical_width > 820 ? 1 : 0;
 }
 
-void load_deck_thumbnails(rt::Runtime& runtime, InterfaceState& state, rt::Handle main_json) {
+void load_deck_thumbnails(rt::Runtime& runtime, MainWindowState& state, rt::Handle main_json) {
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
   rt::Display& display = runtime.display();
@@ -53,4 +54,4 @@ void load_deck_thumbnails(rt::Runtime& runtime, InterfaceState& state, rt::Handl
   }
 }
 
-}  // namespace ui
+}  // namespace ui::main_window

@@ -1,10 +1,9 @@
-#include "app/updates/patch_notes.h"
+#include "ui/windows/patch_notes/patch_notes.h"
 
-#include "app/obj_main.h"
 #include "runtime/files/files.h"
 #include "runtime/runtime.h"
 
-namespace app {
+namespace ui::patch_notes {
 
 namespace {
 
@@ -36,20 +35,13 @@ void ObjPatchNote::on_create() {
 }
 
 void ObjPatchNote::close() {
-  if (ObjMain* main = instances().first<ObjMain>()) main->set_alarm(ObjMainAlarm::AllowClick, 1);
+  if (services_.closed) services_.closed();
   destroy();
 }
 
-void open_patch_notes(rt::Runtime& runtime) {
-  rt::InstanceSystem& instances = runtime.instances();
-  ObjPatchNote& window = instances.create<ObjPatchNote>();
+void open(rt::Runtime& runtime, Services services) {
+  ObjPatchNote& window = runtime.instances().create<ObjPatchNote>(std::move(services));
   if (window.alive()) window.set_depth(-500);
 }
 
-void delete_update_leftovers(rt::Runtime& runtime) {
-  rt::Files& files = runtime.files();
-  for (const char* name : {"prev_ver_todelete.exe", "prev_ver_todelete1.dll", "delete.exe"})
-    if (files.file_exists(name)) files.file_delete(name);
-}
-
-}  // namespace app
+}  // namespace ui::patch_notes

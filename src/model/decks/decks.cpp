@@ -1,0 +1,18 @@
+#include "model/decks/decks.h"
+
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace model {
+
+void Decks::open(rt::Runtime& runtime) {
+  rt::MapStore& maps = runtime.maps();
+  disabled_deck_list = maps.create();
+  loaded_sprites = maps.create();
+  modified_button_list = maps.create();
+  button_id_list = maps.create();
+  persistent_local = maps.create();
+  obs_trigger_list = maps.create();
+}
+
+}  // namespace model

@@ -1,0 +1,17 @@
+#include "net/network.h"
+
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace net {
+
+void Network::open(rt::Runtime& runtime) {
+  rt::MapStore& maps = runtime.maps();
+  websocket_header_buffer = runtime.buffers().create(16, rt::BufferKind::Fixed, 1);
+  waiting_connection = maps.create();
+  http_demands = maps.create();
+  tuvimpanel_connection = maps.create();
+}
+
+}  // namespace net

@@ -1,0 +1,89 @@
+// The interface state every window shares: what the widgets read of this
+// frame's input, the cursor they ask for, which widget holds the drag or the
+// focus, the zoom and the window's size, whether this frame is drawn. The
+// program builds one Context over its runtime and hands it to the windows;
+// tests build their own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "runtime/value.h"
+
+namespace rt {
+class Display;
+class Input;
+class Runtime;
+}  // namespace rt
+
+namespace ui {
+
+class Assets;
+
+// The one "none" of every drag and focus id.
+inline constexpr std::int64_t kNoWidget = -1;
+
+class Context {
+ public:
+  // The assets come once they are loaded; until then the Context has none.
+  explicit Context(rt::Runtime& runtime, Assets* assets = nullptr);
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  rt::Runtime& runtime() const { return runtime_; }
+  rt::Display& display() const;
+  rt::Input& input() const;
+  // Null until the program hands them in.
+  Assets* assets() const { return assets_; }
+  void set_assets(Assets* assets) { assets_ = assets; }
+
+  // ---- Drawing ----
+  bool update_visual = true;  // this frame is drawn
+  double shadows = 1;         // settings.ini: text and boxes cast shadows
+  // The surface text boxes draw their text on, or kNoHandle.
+  rt::Handle text_surface = rt::kNoHandle;
+
+  // ---- The window ----
+  double interface_zoom = 1;  // settings.ini
+  // The window's size in interface units (client pixels times the zoom).
+  double window_width = 1166;
+  double window_height = 924;
+
+  // ---- This frame's input, in interface units ----
+  double m_x = 0, m_y = 0;
+  // 2 pressed in this frame, 1 held since an earlier one, 0 up.
+  int text_left_click = 0;
+  int text_right_click = 0;
+  bool LMBDoubleTap = false;
+  // Modifiers held in this frame: 1 Ctrl + 2 Alt + 4 Shift.
+  std::int64_t hold_extra_button = 0;
+  std::string text_add_char;
+  double text_action = 0;
+  std::string real_keyboard_lastchar;
+
+  // ---- The cursor ----
+  // The cursor the last drawing pass asked for (0 arrow, -21 hand), and the
+  // one the window shows.
+  double current_cursor = 0;
+  double last_cursor = 0;
+
+  // ---- Drag and focus ----
+  std::int64_t slider_id = kNoWidget;
+  std::int64_t scroller_id = kNoWidget;
+  std::int64_t info_id = kNoWidget;
+  // The focused text box: window id in bits 0-19, box number from bit 24.
+  std::int64_t text_box_id = kNoWidget;
+  // A pending Tab move: the window part of text_box_id, or -1.
+  std::int64_t text_box_tab = -1;
+  // The box to move to: n, -2 - n backwards, or 999999 / -1 for none found.
+  double text_box_tab_min = 0;
+  double text_box_tab_max = 0;  // the target box's text length
+  std::array<double, 2> text_cursor{};
+
+ private:
+  rt::Runtime& runtime_;
+  Assets* assets_ = nullptr;
+};
+
+}  // namespace ui
