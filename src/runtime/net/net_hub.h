@@ -169,15 +169,16 @@ class Listener : public Endpoint {
 // in one gathered write (take_batch, finish_batch).
 class Outbox {
  public:
-  bool push(SharedBytes bytes);  // false beyond kMaxPendingSend
+  // Both or neither; false beyond kMaxPendingSend unless `unlimited`.
+  bool push(SharedBytes bytes, SharedBytes more = nullptr, bool unlimited = false);
   // Nothing waits that is not being written already.
   bool empty() const { return queue_.empty(); }
   const Bytes& front() const { return *queue_.front(); }
   void pop();
   // Every waiting message, in order; the buffers stay valid until
-  // finish_batch.
+  // finish_batch, which tells how many bytes the batch held.
   std::span<const asio::const_buffer> take_batch();
-  void finish_batch();
+  std::size_t finish_batch();
   bool writing = false;
 
  private:

@@ -169,10 +169,12 @@ std::string address_text(const asio::ip::address& address) {
   return address.to_string();
 }
 
-bool Outbox::push(SharedBytes bytes) {
-  if (pending_ + bytes->size() > Sockets::kMaxPendingSend) return false;
-  pending_ += bytes->size();
+bool Outbox::push(SharedBytes bytes, SharedBytes more, bool unlimited) {
+  const std::size_t size = bytes->size() + (more ? more->size() : 0);
+  if (!unlimited && pending_ + size > Sockets::kMaxPendingSend) return false;
+  pending_ += size;
   queue_.push_back(std::move(bytes));
+  if (more) queue_.push_back(std::move(more));
   return true;
 }
 
@@ -190,10 +192,13 @@ std::span<const asio::const_buffer> Outbox::take_batch() {
   return gather_;
 }
 
-void Outbox::finish_batch() {
-  for (const SharedBytes& bytes : batch_) pending_ -= bytes->size();
+std::size_t Outbox::finish_batch() {
+  std::size_t size = 0;
+  for (const SharedBytes& bytes : batch_) size += bytes->size();
+  pending_ -= size;
   batch_.clear();
   gather_.clear();
+  return size;
 }
 
 void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::string& host, int port,
