@@ -1,8 +1,12 @@
 // 128 app clients on the WebSocket app server, every one asked to stay
 // informed: one button run's start and end notice go to each. Goal: all of
 // them leave within one frame (one network poll); the counter says how many
-// clients had both notices on their socket after that frame.
+// clients had both notices on their socket after that frame. An iteration
+// is two broadcasts; "cpu_us_per_broadcast" is the frame thread's CPU time
+// (the kernel's loopback work included) for one notice to every client.
+// Frames do not wait for their turn here, so the wall time is the work too.
 #include <arpa/inet.h>
+#include <time.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "net/websocket/ws_client_frames.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
@@ -68,8 +74,15 @@ std::size_t drain(int fd) {
 
 void run_frame(rt::Runtime& runtime) { runtime.instances().run_frame(); }
 
+double thread_cpu_us() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 void BM_app_server_fanout(benchmark::State& state) {
   rt::Runtime runtime;
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   net::ConnectionRecords connections(runtime);
   net::StayInformed informed(runtime, connections);
   auto& accepting = runtime.instances().create<Accepting>();
@@ -92,10 +105,15 @@ void BM_app_server_fanout(benchmark::State& state) {
   maps.set(ended, "ButtonId", "b1");
 
   double delivered = 0;
+  double cpu_us = 0;
+  std::int64_t broadcasts = 0;
   for (auto _ : state) {
+    const double cpu_before = thread_cpu_us();
     informed.button_run_notice(started);
     informed.button_run_notice(ended);
     run_frame(runtime);
+    cpu_us += thread_cpu_us() - cpu_before;
+    broadcasts += 2;
     state.PauseTiming();
     // The notices are on their way once the frame wrote them; what reached
     // each client is counted after the kernel has passed it on.
@@ -109,6 +127,7 @@ void BM_app_server_fanout(benchmark::State& state) {
   }
   state.counters["clients"] = accepting.accepted;
   state.counters["delivered_in_one_frame"] = delivered;
+  state.counters["cpu_us_per_broadcast"] = broadcasts > 0 ? cpu_us / static_cast<double>(broadcasts) : 0;
   maps.destroy(started);
   maps.destroy(ended);
   for (int fd : clients) ::close(fd);

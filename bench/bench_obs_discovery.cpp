@@ -6,16 +6,21 @@
 // each source's filters and the special inputs: 9,203 requests and answers.
 //
 // Timed: from the connect until the last answer is in the caches, with the
-// traffic log ("record_obs") off and on. A frame runs as soon as OBS has
-// sent something (frames back to back on the wall clock, program_bench.h,
-// each waiting for input at most a few milliseconds), so the time is the
-// program's work on the traffic plus the fake's, which answers on its own
-// thread, overlapped. Counters: the frames it took and the requests.
+// traffic log ("record_obs") off and on, and in two ways of running frames.
+// Back to back ("fps60" 0): a frame runs as soon as OBS has sent something
+// (on the wall clock, program_bench.h, each waiting for input at most a few
+// milliseconds), so the time is the program's work on the traffic plus the
+// fake's, which answers on its own thread, overlapped. At the program's own
+// pace ("fps60" 1): frames come every sixtieth of a second of the wall
+// clock, as in the running program, so what one frame gets out and in
+// decides the time. Counters: the frames it took and the requests.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/subsystems.h"
 #include "integrations/obs/obs_v5_cache.h"
@@ -36,7 +41,25 @@ constexpr int kScenes = 100;
 constexpr int kItems = 30;
 // Frames at most before a round counts as stuck.
 constexpr int kFrameLimit = 20000;
+constexpr double kFrameRate = 60;
 constexpr int kIdleWaitMs = 5;
+
+// The wall clock, with frames waiting for their turn as the program's do.
+class WallClockPaced final : public rt::Clock {
+ public:
+  explicit WallClockPaced(std::int64_t from_us) : from_us_(from_us) {}
+  std::int64_t now_us() const override {
+    return from_us_ +
+           std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start_).count();
+  }
+  void sleep_until(std::int64_t us) override {
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(us - from_us_));
+  }
+
+ private:
+  std::int64_t from_us_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 std::string source_name(int scene, int item) {
   return "Source " + std::to_string(scene) + "-" + std::to_string(item);
@@ -73,6 +96,7 @@ bool discovered(test_support::ProgramHarness& harness, double socket) {
 
 void BM_obs_discovery(benchmark::State& state) {
   const bool log = state.range(0) != 0;
+  const bool paced = state.range(1) != 0;
   const test_peers::ObsV5World world = large_installation();
   std::int64_t frames = 0;
   for (auto _ : state) {
@@ -83,7 +107,13 @@ void BM_obs_discovery(benchmark::State& state) {
       state.SkipWithError("the program did not start");
       break;
     }
-    bench_support::run_on_wall_clock(*harness);
+    if (paced) {
+      rt::InstanceSystem& instances = harness->runtime().instances();
+      instances.set_frame_rate(kFrameRate);
+      instances.set_clock(std::make_unique<WallClockPaced>(instances.clock().now_us()));
+    } else {
+      bench_support::run_on_wall_clock(*harness);
+    }
     harness->subsystems().integrations.obs_settings.record_obs = log;
     state.ResumeTiming();
 
@@ -95,7 +125,7 @@ void BM_obs_discovery(benchmark::State& state) {
     while (round_frames < kFrameLimit) {
       // A frame when OBS has sent something (or a few milliseconds passed):
       // frames without input would only count the wait for the fake.
-      if (fd >= 0) {
+      if (fd >= 0 && !paced) {
         pollfd input{fd, POLLIN, 0};
         ::poll(&input, 1, kIdleWaitMs);
       }
@@ -126,6 +156,10 @@ void BM_obs_discovery(benchmark::State& state) {
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   state.counters["requests"] = static_cast<double>(kRequests);
 }
-BENCHMARK(BM_obs_discovery)->ArgName("record_obs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_obs_discovery)
+    ->ArgNames({"record_obs", "fps60"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -150,6 +150,13 @@ void RecordingConnections::send_raw(double socket, rt::Handle buffer, std::size_
   ConnectionRecords::send_raw(socket, buffer, length, as_text);
 }
 
+void RecordingConnections::send_raw_to_each(std::span<const double> sockets, rt::Handle buffer, std::size_t length) {
+  const auto bytes = runtime().buffers().bytes(buffer);
+  const std::string sent(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(length, bytes.size())));
+  for (const double socket : sockets) sent_.push_back({socket, sent, SentMessage::Way::Raw});
+  ConnectionRecords::send_raw_to_each(sockets, buffer, length);
+}
+
 void RecordingConnections::clear_logs() {
   sent_.clear();
   closed_.clear();

@@ -204,6 +204,7 @@ class RecordingConnections final : public net::ConnectionRecords {
   void scr_close_socket(double socket, bool no_reconnect) override;
   void scr_send_websocket(double socket, rt::Handle buffer) override;
   void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false) override;
+  void send_raw_to_each(std::span<const double> sockets, rt::Handle buffer, std::size_t length) override;
 
   const std::vector<SentMessage>& sent() const { return sent_; }
   const std::vector<ClosedSocket>& closed() const { return closed_; }

@@ -104,4 +104,9 @@ void ConnectionRecords::send_raw(double socket, rt::Handle buffer, std::size_t l
   runtime_.sockets().send(static_cast<rt::SocketId>(socket), buffer, static_cast<std::int64_t>(length));
 }
 
+void ConnectionRecords::send_raw_to_each(std::span<const double> sockets, rt::Handle buffer, std::size_t length) {
+  std::vector<rt::SocketId> ids(sockets.begin(), sockets.end());
+  runtime_.sockets().send_to_each(ids, buffer, static_cast<std::int64_t>(length));
+}
+
 }  // namespace net

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <span>
 #include <unordered_set>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -87,6 +88,10 @@ class Connections {
   // The first `length` bytes of the buffer as one message to a client, or
   // as a text message of the secure WebSocket client.
   virtual void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false) = 0;
+  // send_raw of the same bytes to each socket.
+  virtual void send_raw_to_each(std::span<const double> sockets, rt::Handle buffer, std::size_t length) {
+    for (const double socket : sockets) send_raw(socket, buffer, length);
+  }
 
  protected:
   void tell_closed(double socket, ConnectionKind kind, bool manual) {
@@ -113,6 +118,8 @@ class ConnectionRecords : public Connections {
   void scr_close_socket(double socket, bool no_reconnect) override;
   void scr_send_websocket(double socket, rt::Handle buffer) override;
   void send_raw(double socket, rt::Handle buffer, std::size_t length, bool as_text = false) override;
+  // One copy of the bytes serves every socket.
+  void send_raw_to_each(std::span<const double> sockets, rt::Handle buffer, std::size_t length) override;
 
  protected:
   rt::Runtime& runtime() const { return runtime_; }

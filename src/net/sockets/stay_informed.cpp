@@ -1,5 +1,7 @@
 #include "net/sockets/stay_informed.h"
 
+#include <vector>
+
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
@@ -53,10 +55,13 @@ void StayInformed::send_to_all(rt::Handle notice) {
   const rt::Handle buffer = buffers.create(128, rt::BufferKind::Grow, 1);
   buffers.write(buffer, rt::BufferType::Text, rt::json::encode_map(runtime_, notice));
   const std::size_t length = buffers.tell(buffer);
-  // The count is taken first: a send never adds a client.
   const std::size_t count = lists.exists(stayinformed_list_) ? lists.size(stayinformed_list_) : 0;
+  std::vector<double> sockets;
+  sockets.reserve(count);
   for (std::size_t i = 0; i < count; ++i)
-    connections_.send_raw(lists.get(stayinformed_list_, static_cast<std::ptrdiff_t>(i)).real(), buffer, length);
+    sockets.push_back(lists.get(stayinformed_list_, static_cast<std::ptrdiff_t>(i)).real());
+  // Encoded once; every client's write shares the one copy.
+  connections_.send_raw_to_each(sockets, buffer, length);
   buffers.destroy(buffer);
   runtime_.maps().destroy(notice);
 }

@@ -24,6 +24,9 @@ namespace rt::net_detail {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using Bytes = std::vector<std::uint8_t>;
+// The bytes of a message, never changed once made: one copy serves every
+// socket it goes out on.
+using SharedBytes = std::shared_ptr<const Bytes>;
 
 // How long a WebSocket closed by the program waits for the peer's answer.
 constexpr auto kCloseGrace = std::chrono::milliseconds(1000);
@@ -46,7 +49,9 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
 
   virtual int local_port() const = 0;
   // Queues bytes to go out; false when this socket cannot send them.
-  virtual bool send(Bytes /*bytes*/) { return false; }
+  virtual bool send(SharedBytes /*bytes*/) { return false; }
+  // Starts writing what was queued since the last write began.
+  virtual void flush() {}
   // The program closes it: no event follows.
   virtual void close() = 0;
 
@@ -97,6 +102,10 @@ class Hub {
   // Runs the I/O context until done() holds or the deadline has passed.
   void run_until(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
   void poll();
+  // The endpoint's queued messages go out together at the next flush: the
+  // socket poll, or the end of the frame's work.
+  void flush_later(std::shared_ptr<Endpoint> endpoint) { flush_due_.push_back(std::move(endpoint)); }
+  void flush();
 
   // The TLS settings of the secure client; a new context once the trusted
   // certificates change, kept alive by the connections made with the old.
@@ -107,6 +116,8 @@ class Hub {
 
  private:
   std::map<SocketId, std::shared_ptr<Endpoint>> table_;
+  std::vector<std::shared_ptr<Endpoint>> flush_due_;
+  std::vector<std::shared_ptr<Endpoint>> flushing_;
   SocketId next_id_ = 1;
   bool shutting_down_ = false;
   std::string trusted_pem_;
@@ -154,18 +165,27 @@ class Listener : public Endpoint {
   bool websocket_;
 };
 
-// Messages waiting to go out, one written at a time.
+// Messages waiting to go out: one at a time (front, pop), or all that wait
+// in one gathered write (take_batch, finish_batch).
 class Outbox {
  public:
-  bool push(Bytes bytes);  // false beyond kMaxPendingSend
+  // Both or neither; false beyond kMaxPendingSend unless `unlimited`.
+  bool push(SharedBytes bytes, SharedBytes more = nullptr, bool unlimited = false);
+  // Nothing waits that is not being written already.
   bool empty() const { return queue_.empty(); }
-  Bytes& front() { return queue_.front(); }
+  const Bytes& front() const { return *queue_.front(); }
   void pop();
+  // Every waiting message, in order; the buffers stay valid until
+  // finish_batch, which tells how many bytes the batch held.
+  std::span<const asio::const_buffer> take_batch();
+  std::size_t finish_batch();
   bool writing = false;
 
  private:
-  std::deque<Bytes> queue_;
-  std::size_t pending_ = 0;
+  std::deque<SharedBytes> queue_;
+  std::vector<SharedBytes> batch_;
+  std::vector<asio::const_buffer> gather_;
+  std::size_t pending_ = 0;  // waiting and being written
 };
 
 }  // namespace rt::net_detail

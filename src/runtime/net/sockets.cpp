@@ -17,9 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Handlers one poll runs at most, so a peer that never stops sending cannot
-// hold the frame.
-constexpr int kHandlersPerPoll = 256;
+// A poll runs what is ready until nothing is, but gives the frame back
+// after this long, so a peer that never stops sending cannot hold it. A
+// handler is short (one read of a chunk, one write), so the poll ends soon
+// after; a quarter of a frame at 60 frames a second.
+constexpr auto kPollBudget = std::chrono::milliseconds(4);
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 bool valid_port(int port) { return port >= 0 && port <= 65535; }
@@ -45,16 +47,30 @@ class TcpStream : public Endpoint {
     write_next();
   }
 
-  bool send(Bytes bytes) override {
+  // What the frame sends leaves in one write at its end, not one write a
+  // message.
+  bool send(SharedBytes bytes) override {
     if (finished || !outbox_.push(std::move(bytes))) return false;
-    if (connected) write_next();
+    if (connected && !outbox_.writing && !flush_due_) {
+      flush_due_ = true;
+      hub_.flush_later(shared_from_this());
+    }
     return true;
+  }
+
+  void flush() override {
+    flush_due_ = false;
+    if (connected) write_next();
   }
 
   void close() override {
     finished = true;
     closing_ = true;
-    if (!connected || !outbox_.writing) shut();
+    // What is queued still goes out; the last write shuts the socket.
+    if (connected)
+      write_next();
+    else
+      shut();
   }
 
   void read_next() {
@@ -80,9 +96,11 @@ class TcpStream : public Endpoint {
     }
     outbox_.writing = true;
     auto self = std::static_pointer_cast<TcpStream>(shared_from_this());
-    asio::async_write(socket_, asio::buffer(outbox_.front()), [self](boost::system::error_code ec, std::size_t) {
+    // Everything queued by now, in one gathered write; what comes while it
+    // is on its way follows as the next.
+    asio::async_write(socket_, outbox_.take_batch(), [self](boost::system::error_code ec, std::size_t) {
       self->outbox_.writing = false;
-      self->outbox_.pop();
+      self->outbox_.finish_batch();
       if (ec) {
         // The read side reports the loss.
         self->socket_.cancel(self->ignored_);
@@ -101,6 +119,7 @@ class TcpStream : public Endpoint {
   tcp::socket socket_;
   std::array<std::uint8_t, kReadChunk> inbox_{};
   Outbox outbox_;
+  bool flush_due_ = false;
   bool closing_ = false;
   boost::system::error_code ignored_;
 };
@@ -150,16 +169,36 @@ std::string address_text(const asio::ip::address& address) {
   return address.to_string();
 }
 
-bool Outbox::push(Bytes bytes) {
-  if (pending_ + bytes.size() > Sockets::kMaxPendingSend) return false;
-  pending_ += bytes.size();
+bool Outbox::push(SharedBytes bytes, SharedBytes more, bool unlimited) {
+  const std::size_t size = bytes->size() + (more ? more->size() : 0);
+  if (!unlimited && pending_ + size > Sockets::kMaxPendingSend) return false;
+  pending_ += size;
   queue_.push_back(std::move(bytes));
+  if (more) queue_.push_back(std::move(more));
   return true;
 }
 
 void Outbox::pop() {
-  pending_ -= queue_.front().size();
+  pending_ -= queue_.front()->size();
   queue_.pop_front();
+}
+
+std::span<const asio::const_buffer> Outbox::take_batch() {
+  for (SharedBytes& bytes : queue_) {
+    gather_.push_back(asio::buffer(*bytes));
+    batch_.push_back(std::move(bytes));
+  }
+  queue_.clear();
+  return gather_;
+}
+
+std::size_t Outbox::finish_batch() {
+  std::size_t size = 0;
+  for (const SharedBytes& bytes : batch_) size += bytes->size();
+  pending_ -= size;
+  batch_.clear();
+  gather_.clear();
+  return size;
 }
 
 void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::string& host, int port,
@@ -269,6 +308,7 @@ Hub::Hub(Runtime& runtime_in) : runtime(runtime_in) {}
 
 Hub::~Hub() {
   shutting_down_ = true;
+  flush_due_.clear();
   for (auto& [id, endpoint] : table_) endpoint->close();
   table_.clear();
 }
@@ -356,9 +396,17 @@ void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadlin
 }
 
 void Hub::poll() {
+  flush();
   io.restart();
-  for (int i = 0; i < kHandlersPerPoll && io.poll_one() > 0; ++i) {
+  const auto end = Clock::now() + kPollBudget;
+  while (io.poll_one() > 0 && Clock::now() < end) {
   }
+}
+
+void Hub::flush() {
+  flushing_.swap(flush_due_);
+  for (const std::shared_ptr<Endpoint>& endpoint : flushing_) endpoint->flush();
+  flushing_.clear();
 }
 
 std::shared_ptr<asio::ssl::context> Hub::client_tls() {
@@ -396,6 +444,9 @@ void Sockets::hook_into_frame() {
   if (hooked_) return;
   // The frame's hooks go before the runtime's other services, this one too.
   runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
+  // What the frame's work sent goes out before the frame ends, not at the
+  // next one's poll.
+  runtime_.instances().add_hook(FramePoint::BeforeDraw, [this] { hub_->flush(); });
   hooked_ = true;
 }
 
@@ -500,8 +551,21 @@ std::int64_t Sockets::send(SocketId socket, Handle buffer, std::int64_t size) {
   net_detail::Endpoint* endpoint = hub_->find(socket);
   if (!endpoint) return -1;
   const auto bytes = first_bytes(runtime_.buffers(), buffer, size);
-  if (!endpoint->send(net_detail::Bytes(bytes.begin(), bytes.end()))) return -1;
+  if (!endpoint->send(std::make_shared<const net_detail::Bytes>(bytes.begin(), bytes.end()))) return -1;
   return std::ssize(bytes);
+}
+
+std::int64_t Sockets::send_to_each(std::span<const SocketId> sockets, Handle buffer, std::int64_t size) {
+  const auto bytes = first_bytes(runtime_.buffers(), buffer, size);
+  net_detail::SharedBytes shared;
+  std::int64_t took = 0;
+  for (const SocketId socket : sockets) {
+    net_detail::Endpoint* endpoint = hub_->find(socket);
+    if (!endpoint) continue;
+    if (!shared) shared = std::make_shared<const net_detail::Bytes>(bytes.begin(), bytes.end());
+    took += endpoint->send(shared) ? 1 : 0;
+  }
+  return took;
 }
 
 bool Sockets::destroy(SocketId socket) {

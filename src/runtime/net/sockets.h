@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -130,6 +131,10 @@ class Sockets {
   // -1 when the socket cannot send (unknown, a server, UDP, or too much
   // already waiting).
   std::int64_t send(SocketId socket, Handle buffer, std::int64_t size);
+  // The same bytes to each socket, as send() would send them, copied once
+  // for all. How many sockets took them (unknown ones and refusals do not
+  // stop the others).
+  std::int64_t send_to_each(std::span<const SocketId> sockets, Handle buffer, std::int64_t size);
   // Closes the socket; what was queued is still sent first. A server's
   // clients are closed with it, each reported as a disconnect. False for an
   // unknown socket.
@@ -141,7 +146,9 @@ class Sockets {
   const std::string& last_error() const { return last_error_; }
 
   // The network work of one frame: reads, writes, accepts, connects and the
-  // events they make. Runs by itself at the socket-poll point.
+  // events they make, until nothing more is ready (or a few milliseconds
+  // have gone). Runs by itself at the socket-poll point; what the frame
+  // sent on a raw connection after it leaves at the end of the frame's work.
   void poll();
 
  private:

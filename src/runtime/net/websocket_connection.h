@@ -30,7 +30,7 @@ class WebSocketConnection : public Endpoint {
   }
 
   // Messages queued before the handshake is done go out after it.
-  bool send(Bytes bytes) override {
+  bool send(SharedBytes bytes) override {
     if (finished || !outbox_.push(std::move(bytes))) return false;
     if (open_) write_next();
     return true;

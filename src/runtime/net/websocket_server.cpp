@@ -1,6 +1,15 @@
 // Clients of the WebSocket server: the opening handshake, then one data
 // event per received message and one binary message per send.
+//
+// The sends are framed here, not by the WebSocket stream: a server's frames
+// are unmasked, so a broadcast's payload is one buffer shared by every
+// client, and what a frame sent to a client leaves in one gathered write.
+// The stream's own writes (the handshake reply, answers to pings, close
+// frames) join the same queue, behind what was sent before them, so one
+// writer owns the socket and frames never interleave.
 #include <boost/beast/http.hpp>
+
+#include <utility>
 
 #include "runtime/net/websocket_connection.h"
 
@@ -18,11 +27,65 @@ constexpr std::uint32_t kRequestHeaderLimit = 16 * 1024;
 // the same address (loopback is everyone on this machine).
 constexpr std::size_t kHandshakesPerAddress = 8;
 
-class WebSocketSession : public WebSocketConnection<websocket::stream<beast::tcp_stream>> {
+// Told once the bytes handed to the session's queue are written, or failed.
+using Written = std::function<void(beast::error_code)>;
+
+// The TCP stream under a session's WebSocket stream. What the WebSocket
+// stream writes goes to the session's queue; the write completes once the
+// session has written it, so the stream waits for its bytes as it would on
+// the socket (a peer that sends pings but never reads is not answered
+// without bound).
+class QueuedTcpStream : public beast::tcp_stream {
+ public:
+  using Base = beast::tcp_stream;
+  using Base::Base;
+
+  std::function<void(SharedBytes, Written)> queue;
+
+  template <class ConstBuffers, class Handler>
+  void async_write_some(const ConstBuffers& buffers, Handler&& handler) {
+    auto bytes = std::make_shared<Bytes>(asio::buffer_size(buffers));
+    asio::buffer_copy(asio::buffer(*bytes), buffers);
+    const std::size_t size = bytes->size();
+    auto held = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
+    queue(std::move(bytes), [held, size](beast::error_code ec) {
+      asio::dispatch(beast::bind_front_handler(std::move(*held), ec, ec ? 0 : size));
+    });
+  }
+};
+
+// The end of the connection goes to the socket's own: the stream's close
+// frame was written before its write completed.
+template <class Handler>
+void async_teardown(beast::role_type role, QueuedTcpStream& stream, Handler&& handler) {
+  websocket::async_teardown(role, stream.socket(), std::forward<Handler>(handler));
+}
+
+// The header of an unmasked, final binary frame.
+SharedBytes binary_frame_header(std::size_t length) {
+  auto header = std::make_shared<Bytes>();
+  header->push_back(0x82);
+  if (length < 126) {
+    header->push_back(static_cast<std::uint8_t>(length));
+  } else if (length <= 0xFFFF) {
+    header->push_back(126);
+    for (int shift = 8; shift >= 0; shift -= 8) header->push_back(static_cast<std::uint8_t>(length >> shift));
+  } else {
+    header->push_back(127);
+    for (int shift = 56; shift >= 0; shift -= 8) header->push_back(static_cast<std::uint8_t>(length >> shift));
+  }
+  return header;
+}
+
+class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpStream>> {
  public:
   WebSocketSession(Hub& hub, Listener& server, tcp::socket socket)
       : WebSocketConnection(hub, false, std::move(socket)), server_port_(server.local_port()) {
     this->server = server.id;
+    // The session outlives the stream's operations: each holds the session.
+    ws_.next_layer().queue = [this](SharedBytes bytes, Written written) {
+      queue_from_stream(std::move(bytes), std::move(written));
+    };
     boost::system::error_code ec;
     ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
     // Answers go out at once, not after the client's last acknowledgement.
@@ -31,6 +94,31 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<beast::tcp
 
   const std::string& address() const { return ip_; }
   bool in_handshake() const { return !finished && !accepted_; }
+
+  bool send(SharedBytes payload) override {
+    if (finished) return false;
+    SharedBytes header = binary_frame_header(payload->size());
+    const std::size_t size = header->size() + payload->size();
+    if (!wire_.push(std::move(header), std::move(payload))) return false;
+    pushed_bytes_ += size;
+    if (!wire_.writing && !flush_due_) {
+      flush_due_ = true;
+      hub_.flush_later(shared_from_this());
+    }
+    return true;
+  }
+
+  void flush() override {
+    flush_due_ = false;
+    write_wire();
+  }
+
+  // What was sent still goes out first; the closing handshake follows.
+  void close() override {
+    if (!wire_.writing && wire_.empty()) return WebSocketConnection::close();
+    finished = true;
+    close_when_written_ = true;
+  }
 
   // Ends a client that never became one of the server's sockets.
   void drop() {
@@ -51,6 +139,45 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<beast::tcp
 
  private:
   Listener* listener() const { return hub_.find_as<Listener>(server); }
+
+  // The stream's own writes are small and each waits for the last, so
+  // they go in beyond the limit of what may wait.
+  void queue_from_stream(SharedBytes bytes, Written written) {
+    pushed_bytes_ += bytes->size();
+    wire_.push(std::move(bytes), nullptr, true);
+    waiting_.emplace_back(pushed_bytes_, std::move(written));
+    write_wire();
+  }
+
+  void write_wire() {
+    if (wire_.writing || wire_.empty()) return;
+    wire_.writing = true;
+    auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
+    asio::async_write(ws_.next_layer().socket(), wire_.take_batch(),
+                      [self](boost::system::error_code ec, std::size_t) { self->on_written(ec); });
+  }
+
+  void on_written(boost::system::error_code ec) {
+    wire_.writing = false;
+    written_bytes_ += wire_.finish_batch();
+    // The stream's writes that were in the batch are done (or failed).
+    while (!waiting_.empty() && (ec || waiting_.front().first <= written_bytes_)) {
+      Written done = std::move(waiting_.front().second);
+      waiting_.pop_front();
+      done(ec);
+    }
+    if (ec) {
+      // The read side reports the loss; a session the program closed has
+      // no read side left to.
+      if (close_when_written_) beast::get_lowest_layer(ws_).close();
+      return;
+    }
+    if (close_when_written_ && wire_.empty()) {
+      close_when_written_ = false;
+      return WebSocketConnection::close();
+    }
+    write_wire();
+  }
 
   void on_request(beast::error_code ec) {
     if (Listener* owner = listener()) --owner->handshaking;
@@ -80,6 +207,14 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<beast::tcp
     start_open();
   }
 
+  Outbox wire_;
+  // The stream's own writes not yet written, by where they end among all
+  // the bytes the queue has taken.
+  std::deque<std::pair<std::uint64_t, Written>> waiting_;
+  std::uint64_t pushed_bytes_ = 0;
+  std::uint64_t written_bytes_ = 0;
+  bool flush_due_ = false;
+  bool close_when_written_ = false;
   beast::flat_buffer request_buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   int server_port_;

@@ -104,6 +104,38 @@ TEST_F(NetworkTest, ALargeTransferArrivesWholeAndInOrder) {
   EXPECT_TRUE(watcher_->data_of(pair.accepted) == big);
 }
 
+TEST_F(NetworkTest, ManyMessagesSentInOneFrameArriveInOrderWithinAFewFrames) {
+  // Each message written on its own, one after the other's completion,
+  // would take a frame per few hundred.
+  const Pair pair = connected_pair();
+  constexpr int kMessages = 4000;
+  std::string expected;
+  for (int i = 0; i < kMessages; ++i) {
+    const std::string message = std::to_string(100000 + i) + ",";
+    expected += message;
+    ASSERT_EQ(send_text(pair.client, message), 7);
+  }
+  int frames = 0;
+  while (watcher_->data_of(pair.accepted).size() < expected.size() && frames < 100) {
+    frame();
+    ++frames;
+  }
+  EXPECT_TRUE(watcher_->data_of(pair.accepted) == expected);
+  EXPECT_LE(frames, 4);
+}
+
+TEST_F(NetworkTest, QueuedMessagesStillLeaveWhenTheSocketIsDestroyed) {
+  const Pair pair = connected_pair();
+  std::string expected;
+  for (int i = 0; i < 50; ++i) {
+    expected += "message " + std::to_string(i) + ";";
+    send_text(pair.client, "message " + std::to_string(i) + ";");
+  }
+  EXPECT_TRUE(sockets().destroy(pair.client));
+  ASSERT_TRUE(frames_until([&] { return watcher_->count(NetworkEvent::Disconnect, pair.accepted) == 1; }));
+  EXPECT_EQ(watcher_->data_of(pair.accepted), expected);
+}
+
 TEST_F(NetworkTest, NonBlockingConnectsReportTheirResult) {
   const rt::SocketId server = sockets().listen_tcp(0, 8, rt::ListenOn::Loopback);
   const int refused_port = closed_port();

@@ -123,6 +123,97 @@ TEST_F(WebSocketServerTest, ASendGoesOutAsOneUnmaskedBinaryFrame) {
   EXPECT_TRUE(frames_received() == expected);
 }
 
+// The frame a send of the payload makes.
+std::string server_frame(std::string_view payload) {
+  std::string frame = "\x82";
+  if (payload.size() < 126) {
+    frame += static_cast<char>(payload.size());
+  } else if (payload.size() <= 0xFFFF) {
+    frame += static_cast<char>(126);
+    for (int shift = 8; shift >= 0; shift -= 8) frame += static_cast<char>((payload.size() >> shift) & 0xFF);
+  } else {
+    frame += static_cast<char>(127);
+    for (int shift = 56; shift >= 0; shift -= 8) frame += static_cast<char>((payload.size() >> shift) & 0xFF);
+  }
+  return frame + std::string(payload);
+}
+
+TEST_F(WebSocketServerTest, ManyMessagesSentInOneFrameArriveInOrderWithinAFewFrames) {
+  open();
+  std::string expected;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string message = "{\"n\":" + std::to_string(i) + "}";
+    expected += server_frame(message);
+    ASSERT_EQ(send_text(accepted_, message), static_cast<std::int64_t>(message.size()));
+  }
+  int frames = 0;
+  while (frames_received().size() < expected.size() && frames < 100) {
+    frame();
+    ++frames;
+  }
+  EXPECT_TRUE(frames_received() == expected);
+  EXPECT_LE(frames, 4);
+}
+
+TEST_F(WebSocketServerTest, ABroadcastReachesEveryClientAlike) {
+  open();
+  std::vector<rt::SocketId> clients{client_};
+  for (int i = 0; i < 4; ++i) clients.push_back(handshake());
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, clients.size()));
+  std::vector<rt::SocketId> accepted;
+  for (const auto& event : watcher_->of_type(NetworkEvent::Accept)) accepted.push_back(event.socket);
+  const std::size_t before = watcher_->data_of(clients[1]).size();
+
+  // One client is gone on its side before the broadcast, one the program
+  // closes right after it; an unknown socket is passed over.
+  sockets().destroy(clients[2]);
+  std::vector<rt::SocketId> to = accepted;
+  to.push_back(accepted.back() + 100);
+  const std::string small = R"({"upd":"SIButtonTriggered","ButtonId":"b1"})";
+  const std::string big(70000, 'q');
+  const rt::Handle small_buffer = buffer_of(small);
+  const rt::Handle big_buffer = buffer_of(big);
+  EXPECT_EQ(sockets().send_to_each(to, small_buffer, static_cast<std::int64_t>(small.size())), 5);
+  EXPECT_EQ(sockets().send_to_each(to, big_buffer, static_cast<std::int64_t>(big.size())), 5);
+  // The bytes are the sends' own: the buffers may go at once.
+  runtime_.buffers().destroy(small_buffer);
+  runtime_.buffers().destroy(big_buffer);
+  EXPECT_TRUE(sockets().destroy(accepted[3]));
+
+  const std::string expected = server_frame(small) + server_frame(big);
+  auto received = [&](rt::SocketId client) {
+    const std::string all = watcher_->data_of(client);
+    return all.substr(all.find("\r\n\r\n") + 4);
+  };
+  ASSERT_TRUE(frames_until([&] {
+    return received(clients[0]).size() >= expected.size() && received(clients[1]).size() >= expected.size() &&
+           received(clients[4]).size() >= expected.size() && watcher_->count(NetworkEvent::Disconnect, clients[3]) == 1;
+  }));
+  for (const std::size_t i : {0u, 1u, 4u}) EXPECT_TRUE(received(clients[i]) == expected) << "client " << i;
+  // The closed one got what was sent before it closed, then the close.
+  const std::string closed = received(clients[3]);
+  ASSERT_GT(closed.size(), expected.size());
+  EXPECT_TRUE(closed.substr(0, expected.size()) == expected);
+  EXPECT_EQ(static_cast<unsigned char>(closed[expected.size()]), 0x88);
+  EXPECT_GT(watcher_->data_of(clients[1]).size(), before);
+  EXPECT_TRUE(sockets().exists(accepted[0]));
+}
+
+TEST_F(WebSocketServerTest, APingDuringALongSendIsAnsweredBetweenWholeFrames) {
+  open();
+  // Larger than the sockets' buffers hold, so the write goes in pieces.
+  const std::string big(3 << 20, 'p');
+  send_text(accepted_, big);
+  send_text(accepted_, "after");
+  send_text(client_, client_frame(9, "are you there"));
+  // The answer comes whole, after what was sent before the ping was read.
+  const std::string expected =
+      server_frame(big) + server_frame("after") + std::string("\x8a\x0d", 2) + "are you there";
+  ASSERT_TRUE(frames_until([&] { return frames_received().size() >= expected.size(); }))
+      << frames_received().size() << " of " << expected.size();
+  EXPECT_TRUE(frames_received() == expected);
+}
+
 TEST_F(WebSocketServerTest, AMessageOverTheLimitEndsTheConnection) {
   open();
   send_text(client_, client_frame(2, "", true, rt::Sockets::kMaxMessageSize + 1));
