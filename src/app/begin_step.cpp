@@ -135,9 +135,14 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   const std::int64_t now = instances.current_time();
 
   state.update_visual = drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
+  // A frame that is not drawn leaves the last one on screen.
+  instances.set_drawing(state.update_visual);
   apply_tab_move(state);
   settle_click(state.text_left_click);
   settle_click(state.text_right_click);
+  // Drawing and hit tests share one zoom: the screen is drawn in the units of m_x and m_y.
+  rt::Display& display = runtime.display();
+  if (display.gui_zoom() != state.interface_zoom) display.set_gui_zoom(state.interface_zoom);
   state.m_x = std::nearbyint(input.mouse_x() * state.interface_zoom);
   state.m_y = std::nearbyint(input.mouse_y() * state.interface_zoom);
   state.text_add_char.clear();
@@ -154,7 +159,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   // changes, and the widgets of this frame must ask again.
   if (state.last_cursor != state.current_cursor) {
     state.last_cursor = state.current_cursor;
-    runtime.display().set_cursor(cursor_for_number(state.current_cursor));
+    display.set_cursor(cursor_for_number(state.current_cursor));
   }
   state.current_cursor = 0;
 
