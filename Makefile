@@ -25,7 +25,7 @@ endif
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz goldens clean
 
 deps:
 	@./scripts/install-deps.sh
@@ -49,6 +49,13 @@ bench: deps
 	./build-bench/bench/druvo_bench $(BENCH_ARGS)
 	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo
+
+# Rewrites the golden images of tests/goldens/ from what the ui tests draw now.
+# The only way they change: look at every new or changed PNG before committing.
+goldens: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target druvo_tests_ui
+	@cd $(BUILD)/tests && DRUVO_WRITE_GOLDENS=1 ./druvo_tests_ui --gtest_brief=1
+	@git status --short tests/goldens
 
 # Every target of fuzz/ built in the sanitizer build (libFuzzer, ASan,
 # UBSan) and run FUZZ_SECONDS each.

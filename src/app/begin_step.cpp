@@ -135,9 +135,14 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   const std::int64_t now = instances.current_time();
 
   context.update_visual = drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
+  // A frame that is not drawn leaves the last one on screen.
+  instances.set_drawing(context.update_visual);
   apply_tab_move(context);
   settle_click(context.text_left_click);
   settle_click(context.text_right_click);
+  // Drawing and hit tests share one zoom: the screen is drawn in the units of m_x and m_y.
+  rt::Display& display = runtime.display();
+  if (display.gui_zoom() != context.interface_zoom) display.set_gui_zoom(context.interface_zoom);
   context.m_x = std::nearbyint(input.mouse_x() * context.interface_zoom);
   context.m_y = std::nearbyint(input.mouse_y() * context.interface_zoom);
   context.text_add_char.clear();
@@ -154,7 +159,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   // changes, and the widgets of this frame must ask again.
   if (context.last_cursor != context.current_cursor) {
     context.last_cursor = context.current_cursor;
-    runtime.display().set_cursor(cursor_for_number(context.current_cursor));
+    display.set_cursor(cursor_for_number(context.current_cursor));
   }
   context.current_cursor = 0;
 

@@ -143,8 +143,8 @@ void Program::connect_window() {
     input.pump_sdl_events();
     input.begin_frame();
   });
-  instances.add_hook(rt::FramePoint::BeforeDraw, [&display] { display.begin_frame(); });
-  instances.add_hook(rt::FramePoint::Present, [&display] { display.present(); });
+  instances.add_hook(rt::FramePoint::DrawStart, [&display] { display.begin_frame(); });
+  instances.add_hook(rt::FramePoint::DrawShow, [&display] { display.present(); });
 }
 
 bool Program::step() {

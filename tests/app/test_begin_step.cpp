@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -14,7 +15,9 @@
 #include "app/subsystems.h"
 #include "support/program_harness.h"
 #include "platform/key_state.h"
+#include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "runtime/graphics/window_keys.h"
 #include "test_scheduler_world.h"
@@ -373,6 +376,50 @@ TEST(BeginStepMain, WorksOnTheContextTheProgramOwns) {
   const auto& started = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers).started();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0].button_id, rt::Value("k-button"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BeginStepFrame, AFrameNotToBeDrawnTurnsDrawingOffUntilOneIs) {
+  BeginStepWorld world;
+  rt::InstanceSystem& instances = world.runtime.instances();
+  for (int i = 0; i < 70; ++i) instances.run_frame();  // a measured rate of 60
+  ASSERT_GT(instances.fps(), 0);
+  world.runtime.input().inject_focus(false);
+  world.frame_at(1800);  // late in its half second: not drawn
+  EXPECT_FALSE(world.state.update_visual);
+  EXPECT_FALSE(instances.drawing());
+  world.frame_at(2010);
+  EXPECT_TRUE(world.state.update_visual);
+  EXPECT_TRUE(instances.drawing());
+}
+
+TEST(BeginStepFrame, APressAtAZoomedPositionHitsWhatWasDrawnThere) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  BeginStepWorld world;
+  rt::Display& display = world.runtime.display();
+  ASSERT_TRUE(display.open_window(200, 100, "zoom"));
+  world.state.interface_zoom = 2;
+  world.runtime.input().inject_mouse_move(50, 30);
+  world.frame();
+  ASSERT_EQ(world.state.m_x, 100);
+  ASSERT_EQ(world.state.m_y, 60);
+  EXPECT_EQ(display.gui_width(), 400);
+  EXPECT_EQ(display.gui_height(), 200);
+
+  // A widget draws itself around the pointer, in interface units.
+  display.begin_frame();
+  display.set_colour(rt::make_colour_rgb(255, 0, 0));
+  display.draw_rectangle(world.state.m_x - 2, world.state.m_y - 2, world.state.m_x + 2, world.state.m_y + 2, false);
+  display.present();
+  // The window pixel under the pointer shows it.
+  double gx = 0, gy = 0;
+  display.window_to_gui(50, 30, gx, gy);
+  const rt::Image screen = display.read_screen();
+  const rt::Rgba under = rt::unpack_rgba(screen.pixels[static_cast<std::size_t>(gy) * screen.width + static_cast<std::size_t>(gx)]);
+  EXPECT_EQ(under, (rt::Rgba{255, 0, 0, 255}));
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ std::string_view hook_name(FramePoint point) {
       return "keyboard and mouse";
     case FramePoint::BeforeDraw:
       return "before draw";
+    case FramePoint::DrawStart:
+      return "draw start";
+    case FramePoint::DrawShow:
+      return "draw show";
     case FramePoint::Present:
       return "present";
   }
@@ -140,6 +144,16 @@ void InstanceSystem::run_phase(std::string_view event, F&& handler) {
   }
 }
 
+void InstanceSystem::user_event_all(int index) {
+  if (index < 0 || index >= kUserEventCount)
+    throw RuntimeError("user event " + std::to_string(index) + " does not exist (user events are 0 to 15)");
+  const std::size_t n = instances_.size();
+  for (std::size_t i = 0; i < n && !ended_; ++i) {
+    Instance* instance = instances_[i].get();
+    if (instance->alive_) user_event(*instance, index);
+  }
+}
+
 void InstanceSystem::run_alarms() {
   const std::size_t n = instances_.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {
@@ -153,6 +167,28 @@ void InstanceSystem::run_alarms() {
   }
 }
 
+void InstanceSystem::run_input_events() {
+  const Input& input = runtime_.input();
+  auto keys = [&](std::vector<int> codes, std::string_view event, void (Instance::*handler)(int)) {
+    if (codes.empty()) return;
+    codes.insert(codes.begin(), vk::kAnyKey);
+    for (const int code : codes)
+      if (!ended_) run_phase(event, [handler, code](Instance& i) { (i.*handler)(code); });
+  };
+  // Most frames have no key or button edge: nothing to walk.
+  keys(input.keys_pressed(), "key press", &Instance::on_key_pressed);
+  keys(input.keys_released(), "key release", &Instance::on_key_released);
+  constexpr MouseButton kButtons[] = {MouseButton::Left, MouseButton::Right, MouseButton::Middle};
+  for (const MouseButton button : kButtons)
+    if (input.mouse_pressed(button) && !ended_)
+      run_phase("global mouse press", [button](Instance& i) { i.on_global_mouse_pressed(button); });
+  for (const MouseButton button : kButtons)
+    if (input.mouse_released(button) && !ended_)
+      run_phase("global mouse release", [button](Instance& i) { i.on_global_mouse_released(button); });
+  if (input.wheel_up() && !ended_) run_phase("mouse wheel up", [](Instance& i) { i.on_mouse_wheel_up(); });
+  if (input.wheel_down() && !ended_) run_phase("mouse wheel down", [](Instance& i) { i.on_mouse_wheel_down(); });
+}
+
 void InstanceSystem::draw_by_depth() {
   std::vector<Instance*> order;
   order.reserve(instances_.size());
@@ -163,7 +199,12 @@ void InstanceSystem::draw_by_depth() {
                    [](const Instance* a, const Instance* b) { return a->depth_ > b->depth_; });
   for (Instance* instance : order) {
     if (ended_) break;
-    if (instance->alive_) invoke(instance, "draw", [instance] { instance->on_draw(); });
+    if (instance->alive_ && instance->visible_) invoke(instance, "draw", [instance] { instance->on_draw(); });
+  }
+  // Draw end keeps the order draw began with; instances made while drawing wait for the next frame.
+  for (Instance* instance : order) {
+    if (ended_) break;
+    if (instance->alive_ && instance->visible_) invoke(instance, "draw end", [instance] { instance->on_draw_end(); });
   }
 }
 
@@ -188,6 +229,8 @@ void InstanceSystem::run_frame() {
     release_destroyed();
     if (!ended_) run_hooks(FramePoint::Input);
     release_destroyed();
+    if (!ended_) run_input_events();
+    release_destroyed();
     run_phase("step", [](Instance& i) { i.on_step(); });
     release_destroyed();
     deliver_async();
@@ -196,8 +239,14 @@ void InstanceSystem::run_frame() {
     release_destroyed();
     if (!ended_) run_hooks(FramePoint::BeforeDraw);
     release_destroyed();
-    if (!ended_) draw_by_depth();
-    release_destroyed();
+    if (drawing_) {
+      if (!ended_) run_hooks(FramePoint::DrawStart);
+      release_destroyed();
+      if (!ended_) draw_by_depth();
+      release_destroyed();
+      if (!ended_) run_hooks(FramePoint::DrawShow);
+      release_destroyed();
+    }
     if (!ended_) run_hooks(FramePoint::Present);
     release_destroyed();
   }

@@ -57,6 +57,21 @@ void Instance::set_alarm(int index, int frames) {
   alarms_[index] = frames > 0 ? frames : kAlarmOff;
 }
 
+void Instance::set_visible(bool visible) {
+  // The first change in a frame keeps the value the frame began with.
+  const std::int64_t frame = system_ ? system_->frame_count() : 0;
+  if (visible_frame_ != frame) {
+    visible_before_ = visible_;
+    visible_frame_ = frame;
+  }
+  visible_ = visible;
+}
+
+bool Instance::was_visible() const {
+  const std::int64_t frame = system_ ? system_->frame_count() : 0;
+  return visible_frame_ == frame ? visible_before_ : visible_;
+}
+
 void Instance::user_event(int index) { instances().user_event(*this, index); }
 
 void Instance::destroy() { instances().destroy(*this); }

@@ -3,13 +3,18 @@
 // An object is a class deriving from rt::Instance that overrides the
 // handlers it reacts to; InstanceSystem::create<T>() makes an instance of it.
 // Each frame runs, in this order: begin step, the socket-poll hooks, alarms,
-// the input hooks, step, the queued asynchronous events, end step, the
-// before-draw hooks, draw (by depth, highest first) and the present hooks.
+// the input hooks, the key events (press, then release), the global mouse
+// events (press, then release, then the wheel), step, the queued asynchronous
+// events, end step, the before-draw hooks, and then, on a frame that is drawn,
+// the draw-start hooks, draw and draw end (both by depth, highest first,
+// visible instances only) and the draw-show hooks; last the present hooks.
 //
 // Rules the program can rely on:
 // - Instance ids start at 1 and are never reused in one run.
 // - An instance created during a frame takes part from the next phase of that
 //   frame on; it does not run the phase it was created in.
+// - A frame with drawing turned off runs no draw-start hook, draw, draw end
+//   or draw-show hook, so the window keeps the last frame shown.
 // - Destroying runs the destroy handler at once and takes the instance out
 //   of every lookup and later handler, but its memory is kept until the
 //   current phase of the frame has ended (or, outside a frame, until the next
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "runtime/frame/clock.h"
+#include "runtime/graphics/input.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -69,6 +75,13 @@ class Instance {
   int alarm(int index) const;
   void set_alarm(int index, int frames);
 
+  // Invisible instances run every event but draw and draw end.
+  bool visible() const { return visible_; }
+  void set_visible(bool visible);
+  // The flag as it stood when the current frame began (between frames: as
+  // the last frame left it).
+  bool was_visible() const;
+
   // Runs user event 0..15 of this instance at once.
   void user_event(int index);
   // Runs the destroy handler at once (nothing when already destroyed).
@@ -88,6 +101,17 @@ class Instance {
   virtual void on_step() {}
   virtual void on_end_step() {}
   virtual void on_draw() {}
+  virtual void on_draw_end() {}
+  // A key went down or up since the last frame: once with vk::kAnyKey when
+  // any did, then once per key code in ascending order.
+  virtual void on_key_pressed(int /*code*/) {}
+  virtual void on_key_released(int /*code*/) {}
+  // A button went down or up anywhere in the window since the last frame
+  // (left, right, middle in that order).
+  virtual void on_global_mouse_pressed(MouseButton /*button*/) {}
+  virtual void on_global_mouse_released(MouseButton /*button*/) {}
+  virtual void on_mouse_wheel_up() {}
+  virtual void on_mouse_wheel_down() {}
   virtual void on_alarm(int /*index*/) {}
   virtual void on_user_event(int /*index*/) {}
   // The event map belongs to the frame, which destroys it after every
@@ -105,6 +129,9 @@ class Instance {
   InstanceId id_ = 0;
   bool alive_ = false;
   double depth_ = 0;
+  bool visible_ = true;
+  bool visible_before_ = true;        // visible_ when frame visible_frame_ began
+  std::int64_t visible_frame_ = -1;   // the frame of the last change
   std::array<int, kAlarmCount> alarms_;
 };
 
@@ -112,8 +139,10 @@ class Instance {
 enum class FramePoint : unsigned char {
   SocketPoll,  // after begin step
   Input,       // after the alarms: keyboard and mouse
-  BeforeDraw,  // after end step: prepare the screen
-  Present,     // after drawing: show the frame
+  BeforeDraw,  // after end step, every frame
+  DrawStart,   // frames that are drawn only: prepare the screen
+  DrawShow,    // frames that are drawn only, after draw end: show the frame
+  Present,     // after drawing, every frame
 };
 
 // What the unhandled-error handler is told about an error.
@@ -150,6 +179,9 @@ class InstanceSystem {
   bool destroy(InstanceId id);
   void destroy(Instance& instance);
   void user_event(Instance& instance, int index);
+  // Runs user event 0..15 of every live instance in creation order; those
+  // made meanwhile are not visited, those destroyed meanwhile are skipped.
+  void user_event_all(int index);
   // Runs the instance's step handler at once, outside the frame's order (the
   // crash handler lets the running buttons take one last step).
   void perform_step(Instance& instance);
@@ -196,6 +228,10 @@ class InstanceSystem {
   // Runs frames until the program ends; returns its exit code.
   int run();
   std::int64_t frame_count() const { return frame_count_; }
+  // Whether frames are drawn (on by default). Off, a frame skips its draw
+  // phases and draw hooks and the window keeps showing the last frame.
+  void set_drawing(bool on) { drawing_ = on; }
+  bool drawing() const { return drawing_; }
 
   // Clamped to 10..1000 frames per second (a value that is not a number
   // gives 10).
@@ -266,6 +302,7 @@ class InstanceSystem {
   void run_hooks(FramePoint point);
   void run_alarms();
   void deliver_async();
+  void run_input_events();
   void draw_by_depth();
   void finish_program();
   void release_destroyed();
@@ -292,6 +329,7 @@ class InstanceSystem {
   std::unique_ptr<Clock> clock_;
   double frame_rate_ = kDefaultFrameRate;
   bool in_frame_ = false;
+  bool drawing_ = true;
   std::int64_t frame_count_ = 0;
   // Frame k after the anchor is due at anchor_us_ + k * period.
   std::int64_t anchor_us_ = 0;

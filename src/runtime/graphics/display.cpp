@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -230,6 +231,28 @@ struct Display::Impl {
   VAlign valign = VAlign::Top;
 
   fonts::FontLibrary fonts{DRUVO_FONT_DIR};
+  std::vector<DrawCall>* draw_log = nullptr;
+
+  // Only while a test records: every call then costs a copy of its arguments.
+  void note(const char* call, double x, double y, double width, double height, Colour c, double a,
+            Handle image = -1, double frame_index = 0, double angle = 0, const std::string& text = {}) {
+    if (!draw_log) return;
+    DrawCall d;
+    d.call = call;
+    d.x = x;
+    d.y = y;
+    d.width = width;
+    d.height = height;
+    d.colour = c;
+    d.alpha = a;
+    d.blend = blend;
+    d.image = image;
+    d.frame = frame_index;
+    d.angle = angle;
+    d.text = text;
+    d.font = font;
+    draw_log->push_back(std::move(d));
+  }
 
   // The target's pixels, about to be written: a surface a draw list still
   // reads is copied first and gets a new content; the screen outside a
@@ -767,6 +790,7 @@ void Display::reset_clip() { impl_->targets.back().clipped = false; }
 // ---- Shapes --------------------------------------------------------------------
 
 void Display::clear(Colour colour, double alpha) {
+  impl_->note("clear", 0, 0, 0, 0, colour, alpha);
   const Painter p = impl_->painter();
   if (p.list)
     p.list->clear(paint_of(colour, alpha));
@@ -785,6 +809,8 @@ void Display::draw_rectangle(double x1, double y1, double x2, double y2, bool ou
 
 void Display::draw_rectangle_colour(double x1, double y1, double x2, double y2, Colour top_left, Colour top_right,
                                     Colour bottom_right, Colour bottom_left, bool outline) {
+  impl_->note(top_left == top_right && top_left == bottom_right && top_left == bottom_left ? (outline ? "outline" : "rectangle") : (outline ? "gradient outline" : "gradient"),
+               std::min(x1, x2), std::min(y1, y2), std::fabs(x2 - x1) + 1, std::fabs(y2 - y1) + 1, top_left, impl_->alpha);
   const Painter c = impl_->painter();
   const double a = impl_->alpha;
   const raster::Paint tl = paint_of(top_left, a), tr = paint_of(top_right, a), br = paint_of(bottom_right, a),
@@ -813,6 +839,7 @@ void Display::draw_rectangle_colour(double x1, double y1, double x2, double y2, 
 }
 
 void Display::draw_line(double x1, double y1, double x2, double y2, double width) {
+  impl_->note("line", x1, y1, x2 - x1, y2 - y1, impl_->colour, impl_->alpha);
   if (!(width > 0)) return;
   const Painter c = impl_->painter();
   const raster::Paint p = impl_->paint();
@@ -852,6 +879,7 @@ void Display::draw_triangle(double x1, double y1, double x2, double y2, double x
 
 void Display::draw_triangle_colour(double x1, double y1, double x2, double y2, double x3, double y3, Colour c1,
                                    Colour c2, Colour c3, bool outline) {
+  if (!outline) impl_->note("triangle", x1, y1, 0, 0, c1, impl_->alpha);
   if (outline) {
     const Colour saved = impl_->colour;
     impl_->colour = c1;
@@ -872,20 +900,24 @@ void Display::draw_triangle_colour(double x1, double y1, double x2, double y2, d
 }
 
 void Display::draw_circle(double x, double y, double radius, bool outline) {
+  impl_->note(outline ? "circle outline" : "circle", x, y, radius * 2, radius * 2, impl_->colour, impl_->alpha);
   impl_->painter().fill_circle(static_cast<float>(x + 0.5), static_cast<float>(y + 0.5),
                                static_cast<float>(radius), impl_->paint(), outline);
 }
 
 void Display::draw_triangle_list(const std::vector<TriangleVertex>& vertices) {
+  impl_->note("triangles", 0, 0, 0, 0, impl_->colour, impl_->alpha, -1, 0, 0, std::to_string(vertices.size() / 3));
   impl_->draw_triangles({}, vertices);
 }
 
 void Display::draw_triangle_list_sprite(Handle sprite, double frame, const std::vector<TriangleVertex>& vertices) {
+  impl_->note("triangles", 0, 0, 0, 0, impl_->colour, impl_->alpha, sprite, frame, 0, std::to_string(vertices.size() / 3));
   const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_triangle_list_sprite"), frame);
   if (t.texture) impl_->draw_triangles(t, vertices);
 }
 
 void Display::draw_triangle_list_surface(Handle surface, const std::vector<TriangleVertex>& vertices) {
+  impl_->note("triangles", 0, 0, 0, 0, impl_->colour, impl_->alpha, surface, 0, 0, std::to_string(vertices.size() / 3));
   const raster::SharedSource t = impl_->surface(surface, "draw_triangle_list_surface");
   if (t.texture) impl_->draw_triangles(t, vertices);
 }
@@ -951,6 +983,8 @@ void Display::draw_sprite(Handle sprite, double frame, double x, double y) {
 
 void Display::draw_sprite_ext(Handle sprite, double frame, double x, double y, double x_scale, double y_scale,
                               double angle, Colour tint, double alpha) {
+  if (impl_->draw_log && sprite >= 0)
+    impl_->note("sprite", x, y, sprite_width(sprite) * x_scale, sprite_height(sprite) * y_scale, tint, alpha, sprite, frame, angle);
   const Sprite* s = impl_->sprite(sprite, "draw_sprite");
   const raster::SharedSource t = impl_->frame(s, frame);
   if (!t.texture) return;
@@ -963,6 +997,7 @@ void Display::draw_sprite_stretched(Handle sprite, double frame, double x, doubl
 
 void Display::draw_sprite_stretched_ext(Handle sprite, double frame, double x, double y, double width,
                                         double height, Colour tint, double alpha) {
+  impl_->note("sprite", x, y, width, height, tint, alpha, sprite, frame);
   const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_sprite_stretched"), frame);
   if (!t.texture || t.texture->empty()) return;
   impl_->draw_texture(t, t.part, x, y, 0, 0, width / t.texture->width, height / t.texture->height, 0, tint, alpha);
@@ -976,6 +1011,8 @@ void Display::draw_sprite_part(Handle sprite, double frame, double left, double 
 void Display::draw_sprite_part_ext(Handle sprite, double frame, double left, double top, double width,
                                    double height, double x, double y, double x_scale, double y_scale, Colour tint,
                                    double alpha) {
+  impl_->note("sprite part", x, y, width * x_scale, height * y_scale, tint, alpha, sprite, frame, 0,
+              "from " + std::to_string(static_cast<int>(left)) + "," + std::to_string(static_cast<int>(top)));
   const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_sprite_part"), frame);
   impl_->draw_texture_part(t, left, top, width, height, x, y, x_scale, y_scale, tint, alpha);
 }
@@ -1024,12 +1061,15 @@ void Display::draw_surface(Handle surface, double x, double y) {
 
 void Display::draw_surface_ext(Handle surface, double x, double y, double x_scale, double y_scale, double angle,
                                Colour tint, double alpha) {
+  if (impl_->draw_log && surface_exists(surface))
+    impl_->note("surface", x, y, surface_width(surface) * x_scale, surface_height(surface) * y_scale, tint, alpha, surface, 0, angle);
   const raster::SharedSource t = impl_->surface(surface, "draw_surface");
   if (!t.texture) return;
   impl_->draw_texture(t, t.part, x, y, 0, 0, x_scale, y_scale, angle, tint, alpha);
 }
 
 void Display::draw_surface_stretched(Handle surface, double x, double y, double width, double height) {
+  impl_->note("surface", x, y, width, height, kColourWhite, impl_->alpha, surface);
   const raster::SharedSource t = impl_->surface(surface, "draw_surface_stretched");
   if (!t.texture) return;
   impl_->draw_texture(t, t.part, x, y, 0, 0, width / t.texture->width, height / t.texture->height, 0, kColourWhite,
@@ -1038,6 +1078,7 @@ void Display::draw_surface_stretched(Handle surface, double x, double y, double 
 
 void Display::draw_surface_part(Handle surface, double left, double top, double width, double height, double x,
                                 double y) {
+  impl_->note("surface part", x, y, width, height, kColourWhite, impl_->alpha, surface);
   const raster::SharedSource t = impl_->surface(surface, "draw_surface_part");
   impl_->draw_texture_part(t, left, top, width, height, x, y, 1, 1, kColourWhite, impl_->alpha);
 }
@@ -1102,6 +1143,9 @@ void Display::draw_text_transformed(double x, double y, const std::string& text,
 
 void Display::draw_text_ext_transformed(double x, double y, const std::string& text, double separation,
                                         double max_width, double x_scale, double y_scale, double angle) {
+  if (impl_->draw_log)
+    impl_->note("text", x, y, string_width_ext(text, separation, max_width) * x_scale,
+                string_height_ext(text, separation, max_width) * y_scale, impl_->colour, impl_->alpha, -1, 0, angle, text);
   const raster::Paint p = impl_->paint();
   impl_->draw_text(x, y, text, separation, max_width, x_scale, y_scale, angle, p, p);
 }
@@ -1113,6 +1157,9 @@ void Display::draw_text_gradient(double x, double y, const std::string& text, Co
 
 void Display::draw_text_gradient_ext(double x, double y, const std::string& text, double separation,
                                      double max_width, Colour top, Colour bottom, double alpha) {
+  if (impl_->draw_log)
+    impl_->note("gradient text", x, y, string_width_ext(text, separation, max_width),
+                string_height_ext(text, separation, max_width), top, alpha, -1, 0, 0, text);
   impl_->draw_text(x, y, text, separation, max_width, 1, 1, 0, paint_of(top, alpha), paint_of(bottom, alpha));
 }
 
@@ -1125,6 +1172,34 @@ double Display::string_width_ext(const std::string& text, double, double max_wid
 
 double Display::string_height_ext(const std::string& text, double separation, double max_width) {
   return impl_->text_height(*impl_->fonts.layout(impl_->font, text, max_width), separation);
+}
+
+void Display::set_draw_log(std::vector<DrawCall>* log) { impl_->draw_log = log; }
+
+void Display::lose_surfaces() {
+  // A target on the stack that is gone draws nothing until it is popped.
+  impl_->surfaces.clear();
+}
+
+std::string DrawCall::describe() const {
+  auto number = [](double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return std::string(buffer);
+  };
+  char colour_text[8];
+  std::snprintf(colour_text, sizeof colour_text, "#%02X%02X%02X", colour_red(colour), colour_green(colour),
+                colour_blue(colour));
+  std::string line = call + " " + number(x) + "," + number(y) + " " + number(width) + "x" + number(height) + " " +
+                     colour_text;
+  if (alpha != 1) line += " alpha " + number(alpha);
+  if (blend == BlendMode::Additive) line += " additive";
+  if (blend == BlendMode::Subtractive) line += " subtractive";
+  if (image >= 0) line += " image " + std::to_string(image) + " frame " + number(frame);
+  if (angle != 0) line += " angle " + number(angle);
+  if (!text.empty()) line += " \"" + text + "\"";
+  if (call.find("text") != std::string::npos) line += " font " + std::to_string(font);
+  return line;
 }
 
 long long Display::text_lines_rasterised() const { return impl_->fonts.rasterised_lines(); }

@@ -62,6 +62,26 @@ struct TriangleVertex {
   double alpha = 1;
 };
 
+// One drawing call as the program made it, so a test can check what a window
+// draws (where, how big, in which colour) as a table rather than as pixels.
+// Size: rectangles count both corners (0,0 to 9,9 is 10 x 10); a line gives
+// its end minus its start; sprites, surfaces and text give the drawn size.
+struct DrawCall {
+  std::string call;  // clear, rectangle, outline, gradient, line, triangle, circle, triangles, sprite, sprite part, surface, text
+  double x = 0, y = 0, width = 0, height = 0;
+  Colour colour = 0;  // the draw colour, the tint, or the first corner's colour
+  double alpha = 1;
+  BlendMode blend = BlendMode::Normal;
+  Handle image = -1;  // the sprite or surface
+  double frame = 0;
+  double angle = 0;
+  std::string text;
+  int font = -1;
+
+  // One line: call, position, size, colour as #RRGGBB, then what applies.
+  std::string describe() const;
+};
+
 class Display {
  public:
   explicit Display(Runtime& runtime);
@@ -256,6 +276,13 @@ class Display {
   double string_height(const std::string& text);
   double string_width_ext(const std::string& text, double separation, double max_width);
   double string_height_ext(const std::string& text, double separation, double max_width);
+
+  // Every drawing call from now on is appended to log (null stops it).
+  void set_draw_log(std::vector<DrawCall>* log);
+
+  // Frees every surface, as a lost graphics device does: code that keeps a
+  // surface must check surface_exists and make it again.
+  void lose_surfaces();
 
   // Lines rasterised since start (cached lines are not counted again).
   long long text_lines_rasterised() const;

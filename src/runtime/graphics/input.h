@@ -128,6 +128,7 @@ class Input {
   void inject_mouse_button(MouseButton button, bool down, int clicks = 1);
   void inject_wheel(int steps);  // above 0 up, below 0 down
   void inject_close_request() { close_requested_ = true; }
+  void inject_focus(bool focused) { window_focused_ = focused; }
 
  private:
   enum class EventKind : std::uint8_t { KeyDown, KeyUp, Text, Move, ButtonDown, ButtonUp, Wheel };

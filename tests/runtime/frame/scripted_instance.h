@@ -20,7 +20,8 @@ class Scripted : public rt::Instance {
   Scripted(Log* log, std::string name, Action create = {})
       : log_(log), name_(std::move(name)), create_(std::move(create)) {}
 
-  Action do_destroy, do_begin_step, do_step, do_end_step, do_draw, do_game_end;
+  Action do_destroy, do_begin_step, do_step, do_end_step, do_draw, do_draw_end, do_game_end;
+  Action do_press;  // a global mouse press
   std::function<void(Scripted&, int)> do_alarm, do_user;
   std::function<void(Scripted&, rt::AsyncEvent, rt::Handle)> do_async;
 
@@ -35,7 +36,23 @@ class Scripted : public rt::Instance {
   void on_step() override { run("step", do_step); }
   void on_end_step() override { run("end step", do_end_step); }
   void on_draw() override { run("draw", do_draw); }
+  // Logged only where a test gives a handler, so the tables of tests about
+  // other phases need not list it.
+  void on_draw_end() override {
+    if (do_draw_end) run("draw end", do_draw_end);
+  }
   void on_game_end() override { run("game end", do_game_end); }
+  void on_key_pressed(int code) override { note("key press " + std::to_string(code)); }
+  void on_key_released(int code) override { note("key release " + std::to_string(code)); }
+  void on_global_mouse_pressed(rt::MouseButton button) override {
+    note("global press " + std::to_string(static_cast<int>(button)));
+    if (do_press) do_press(*this);
+  }
+  void on_global_mouse_released(rt::MouseButton button) override {
+    note("global release " + std::to_string(static_cast<int>(button)));
+  }
+  void on_mouse_wheel_up() override { note("wheel up"); }
+  void on_mouse_wheel_down() override { note("wheel down"); }
   void on_alarm(int index) override {
     note("alarm " + std::to_string(index));
     if (do_alarm) do_alarm(*this, index);

@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""Draws the program's sprites as PNG strips, and the plain test set the ui
+tests load (same names, frame counts and sizes; flat quarters per frame, so a
+golden image does not change when a picture is redrawn).
+
+    python3 assets/make_assets.py          # writes assets/*.png and tests/ui/assets/*.png
+
+Standard library only. The names, frame counts and sizes must match the table
+in src/ui/assets.cpp, which checks them when the program starts.
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TEST_DIR = os.path.join(HERE, '..', 'tests', 'ui', 'assets')
+
+# name: (frames, width, height); the same table as src/ui/assets.cpp.
+SPRITES = {
+    'button_box_sprite': (9, 256, 256),
+    'button_frame_sprite': (1, 24, 24),
+    'icon_sprite': (45, 22, 22),
+    'checkbox_sprite': (2, 16, 16),
+    'slider_sprite': (4, 20, 20),
+    'missing_image_sprite': (1, 64, 64),
+    'placeholder_thumbnail_sprite': (1, 256, 192),
+    'add_image_sprite': (1, 256, 192),
+    'status_marker_sprite': (1, 12, 12),
+    'colour_field_sprite': (1, 276, 256),
+    'donation_banner_sprite': (1, 200, 60),
+    'community_banner_sprite': (1, 200, 60),
+    'selection_glow_sprite': (1, 180, 140),
+    'function_marker_sprite': (13, 16, 16),
+    'block_corner_sprite': (3, 16, 16),
+}
+
+
+def write_png(path, width, height, pixels):
+    """pixels: list of rows, each a list of (r, g, b, a)."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
+
+    png = b'\x89PNG\r\n\x1a\n'
+    png += chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0))
+    png += chunk(b'IDAT', zlib.compress(bytes(raw), 9))
+    png += chunk(b'IEND', b'')
+    with open(path, 'wb') as f:
+        f.write(png)
+
+
+def clamp(v):
+    return max(0, min(255, int(round(v))))
+
+
+class Frame:
+    def __init__(self, w, h, fill=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [[fill] * w for _ in range(h)]
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            self.px[y][x] = c
+
+    def rect(self, x0, y0, x1, y1, c):  # inclusive
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, c)
+
+    def rounded(self, x0, y0, x1, y1, radius, colour_at):
+        """Fills a rounded rectangle; colour_at(x, y) gives the colour."""
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                cx = min(max(x, x0 + radius), x1 - radius)
+                cy = min(max(y, y0 + radius), y1 - radius)
+                if (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius + 0.5:
+                    self.set(x, y, colour_at(x, y))
+
+    def disc(self, cx, cy, r, c):
+        for y in range(int(cy - r) - 1, int(cy + r) + 2):
+            for x in range(int(cx - r) - 1, int(cx + r) + 2):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                    self.set(x, y, c)
+
+    def line(self, x0, y0, x1, y1, c, width=1):
+        steps = int(max(abs(x1 - x0), abs(y1 - y0)) * 2) + 1
+        for i in range(steps + 1):
+            t = i / steps
+            x, y = x0 + (x1 - x0) * t, y0 + (y1 - y0) * t
+            for dy in range(width):
+                for dx in range(width):
+                    self.set(int(x) + dx, int(y) + dy, c)
+
+
+def strip(frames):
+    w, h = frames[0].w, frames[0].h
+    rows = []
+    for y in range(h):
+        row = []
+        for f in frames:
+            row += f.px[y]
+        rows.append(row)
+    return w * len(frames), h, rows
+
+
+WHITE = (255, 255, 255, 255)
+GREY = (200, 200, 200, 255)
+DARK = (40, 40, 44, 255)
+
+# 3 x 5 digits for the icons without a picture of their own.
+DIGITS = ['111101101101111', '010110010010111', '111001111100111', '111001111001111', '101101111001001',
+          '111100111001111', '111100111101111', '111001001001001', '111101111101111', '111101111001111']
+
+
+def digits(f, n, x, y, c):
+    for i, ch in enumerate(str(n)):
+        bits = DIGITS[int(ch)]
+        for k, b in enumerate(bits):
+            if b == '1':
+                f.set(x + i * 4 + k % 3, y + k // 3, c)
+
+
+def button_box():
+    frames = []
+    for b in range(2, 9):  # frames 0..6: the decorative frames of borders 2..8
+        f = Frame(256, 256)
+        e = 26 + 6 * (b - 1)
+        f.rounded(2, 2, 253, 253, 20, lambda x, y: (230, 230, 235, 255))
+        f.rounded(e // 2, e // 2, 255 - e // 2, 255 - e // 2, 14, lambda x, y: (0, 0, 0, 0))
+        frames.append(f)
+    body = Frame(256, 256)  # frame 7: the body, shaded top to bottom
+    body.rounded(0, 0, 255, 255, 24, lambda x, y: (clamp(255 - y * 0.25), clamp(255 - y * 0.25), clamp(255 - y * 0.2), 255))
+    frames.append(body)
+    mask = Frame(256, 256)  # frame 8: the inset mask
+    mask.rounded(0, 0, 255, 255, 24, lambda x, y: WHITE)
+    frames.append(mask)
+    return frames
+
+
+def button_frame():
+    f = Frame(24, 24)
+    f.rounded(0, 0, 23, 23, 5, lambda x, y: (70, 74, 82, 255))
+    f.rounded(1, 1, 22, 22, 4, lambda x, y: (clamp(120 - y * 2), clamp(124 - y * 2), clamp(134 - y * 2), 255))
+    return [f]
+
+
+def icon(n):
+    f = Frame(22, 22)
+    c = (230, 230, 230, 255)
+    if n == 3:  # close
+        f.line(5, 5, 16, 16, c, 2)
+        f.line(16, 5, 5, 16, c, 2)
+    elif n == 4:  # info
+        f.disc(11, 11, 9.5, (90, 150, 230, 255))
+        f.rect(10, 5, 11, 6, WHITE)
+        f.rect(10, 9, 11, 16, WHITE)
+    elif n == 9:  # add
+        f.rect(10, 4, 11, 17, c)
+        f.rect(4, 10, 17, 11, c)
+    elif n == 14:  # remove
+        f.rect(4, 10, 17, 11, c)
+    elif n in (20, 22):  # sub-menu mark
+        for y in range(6, 16):
+            f.rect(8, y, 8 + int(5 - abs(y - 10.5)), y, c)
+    elif n in (37, 38):  # lock
+        f.rect(5, 10, 16, 18, c)
+        f.rect(7, 4, 8, 10, c)
+        f.rect(13, 4, 14, 10, c)
+        f.rect(7, 3, 14, 4, c)
+    else:
+        f.rounded(2, 2, 19, 19, 4, lambda x, y: (90, 96, 110, 255))
+        digits(f, n, 4 if n >= 10 else 10, 8, c)
+    return f
+
+
+def checkbox():
+    frames = []
+    for ticked in (False, True):
+        f = Frame(16, 16)
+        f.rect(0, 0, 15, 15, (30, 30, 34, 255))
+        f.rect(1, 1, 14, 14, (235, 235, 235, 255))
+        if ticked:
+            f.line(3, 8, 6, 11, (40, 150, 60, 255), 2)
+            f.line(6, 11, 12, 4, (40, 150, 60, 255), 2)
+        frames.append(f)
+    return frames
+
+
+def slider():
+    start, end, track, knob = Frame(20, 20), Frame(20, 20), Frame(20, 20), Frame(20, 20)
+    start.rect(0, 0, 1, 7, GREY)
+    end.rect(0, 0, 1, 7, GREY)
+    track.rect(0, 2, 19, 5, (110, 110, 118, 255))
+    knob.disc(4.5, 17.5, 4.5, WHITE)
+    return [start, end, track, knob]
+
+
+def single(w, h, paint):
+    f = Frame(w, h)
+    paint(f)
+    return [f]
+
+
+def missing_image(f):
+    f.rect(0, 0, 63, 63, (120, 120, 120, 255))
+    f.line(8, 8, 55, 55, (220, 40, 40, 255), 3)
+    f.line(55, 8, 8, 55, (220, 40, 40, 255), 3)
+
+
+def placeholder(f):
+    for y in range(f.h):
+        for x in range(f.w):
+            f.set(x, y, (clamp(50 + y * 0.2), clamp(52 + y * 0.2), clamp(60 + y * 0.2), 255))
+
+
+def add_image(f):
+    placeholder(f)
+    f.rect(122, 66, 133, 125, (220, 220, 220, 255))
+    f.rect(98, 90, 157, 101, (220, 220, 220, 255))
+
+
+def colour_field(f):
+    for y in range(256):
+        for x in range(256):
+            h, s = x / 256 * 6, 1 - y / 255
+            i, frac = int(h), h - int(h)
+            p, q, t = 1 - s, 1 - s * frac, 1 - s * (1 - frac)
+            r, g, b = [(1, t, p), (q, 1, p), (p, 1, t), (p, q, 1), (t, p, 1), (1, p, q)][i % 6]
+            f.set(x, y, (clamp(r * 255), clamp(g * 255), clamp(b * 255), 255))
+        f.rect(258, y, 275, y, (255 - y, 255 - y, 255 - y, 255))
+
+
+def banner(colour):
+    def paint(f):
+        f.rounded(0, 0, f.w - 1, f.h - 1, 8, lambda x, y: colour)
+        f.rounded(6, 6, f.w - 7, f.h - 7, 5, lambda x, y: tuple(clamp(v * 0.8) for v in colour[:3]) + (255,))
+    return paint
+
+
+def glow(f):
+    for y in range(f.h):
+        for x in range(f.w):
+            dx = max(10 - x, x - (f.w - 11), 0)
+            dy = max(10 - y, y - (f.h - 11), 0)
+            d = math.hypot(dx, dy)
+            if 0 < d <= 10 or (dx == 0 and dy == 0 and min(x - 10, y - 10, f.w - 11 - x, f.h - 11 - y) < 2):
+                f.set(x, y, (255, 255, 255, clamp(255 * (1 - d / 10))))
+
+
+def function_markers():
+    frames = []
+    for i in range(13):
+        f = Frame(16, 16)
+        hue = i / 13 * 6
+        k, frac = int(hue), hue - int(hue)
+        r, g, b = [(1, frac, 0), (1 - frac, 1, 0), (0, 1, frac), (0, 1 - frac, 1), (frac, 0, 1), (1, 0, 1 - frac)][k % 6]
+        f.disc(8, 8, 7, (clamp(r * 200 + 40), clamp(g * 200 + 40), clamp(b * 200 + 40), 255))
+        frames.append(f)
+    return frames
+
+
+def block_corners():
+    shadow, bottom, top = Frame(16, 16), Frame(16, 16), Frame(16, 16)
+    shadow.rect(0, 0, 15, 3, (90, 90, 90, 255))
+    bottom.rect(0, 0, 3, 15, WHITE)
+    bottom.rect(0, 12, 15, 15, WHITE)
+    top.rect(0, 0, 15, 2, (235, 235, 235, 255))
+    return [shadow, bottom, top]
+
+
+def program_set():
+    return {
+        'button_box_sprite': button_box(),
+        'button_frame_sprite': button_frame(),
+        'icon_sprite': [icon(n) for n in range(45)],
+        'checkbox_sprite': checkbox(),
+        'slider_sprite': slider(),
+        'missing_image_sprite': single(64, 64, missing_image),
+        'placeholder_thumbnail_sprite': single(256, 192, placeholder),
+        'add_image_sprite': single(256, 192, add_image),
+        'status_marker_sprite': single(12, 12, lambda f: f.disc(6, 6, 6, WHITE)),
+        'colour_field_sprite': single(276, 256, colour_field),
+        'donation_banner_sprite': single(200, 60, banner((230, 120, 40, 255))),
+        'community_banner_sprite': single(200, 60, banner((90, 100, 220, 255))),
+        'selection_glow_sprite': single(180, 140, glow),
+        'function_marker_sprite': function_markers(),
+        'block_corner_sprite': block_corners(),
+    }
+
+
+def test_set():
+    """Each frame in four flat quarters: its own colour, the top-left quarter
+    lighter, the bottom-right one half transparent."""
+    made = {}
+    for s, (name, (count, w, h)) in enumerate(sorted(SPRITES.items())):
+        frames = []
+        for i in range(count):
+            base = ((s * 67 + i * 29) % 200 + 40, (s * 131 + i * 53) % 200 + 40, (s * 29 + i * 97) % 200 + 40)
+            f = Frame(w, h, base + (255,))
+            f.rect(0, 0, w // 2 - 1, h // 2 - 1, tuple(min(255, v + 50) for v in base) + (255,))
+            f.rect(w // 2, h // 2, w - 1, h - 1, base + (128,))
+            frames.append(f)
+        made[name] = frames
+    return made
+
+
+def write_set(folder, sprites):
+    os.makedirs(folder, exist_ok=True)
+    for name, frames in sprites.items():
+        count, w, h = SPRITES[name]
+        assert len(frames) == count and frames[0].w == w and frames[0].h == h, name
+        width, height, rows = strip(frames)
+        write_png(os.path.join(folder, name + '.png'), width, height, rows)
+
+
+def main():
+    write_set(HERE, program_set())
+    write_set(os.path.normpath(TEST_DIR), test_set())
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

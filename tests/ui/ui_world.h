@@ -1,0 +1,69 @@
+// The ui test bench: a runtime with a headless window, the test set of
+// assets, a manual clock, and input that arrives frame by frame as a user's
+// would. Objects under test are instances made with world.instances().
+//
+//   UiWorld world;                      // 200 x 120 window, zoom 1
+//   world.instances().create<MyWindow>();
+//   world.step();                       // one frame
+//   world.press(40, 30);                // pointer there, left button down, one frame
+//   world.release();                    // left button up, one frame
+//   world.type("abc");                  // text typed, one frame
+//   world.key(rt::vk::kEscape);         // key down one frame, up the next
+//   world.screen();                     // the last frame as pixels
+//   world.draw_log();                   // the drawing calls of the last frame
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+
+namespace ui_test {
+
+// The test set: same names, frame counts and sizes as the program's sprites.
+std::string test_asset_dir();
+
+class UiWorld {
+ public:
+  explicit UiWorld(int width = 200, int height = 120);
+  UiWorld(const UiWorld&) = delete;
+  UiWorld& operator=(const UiWorld&) = delete;
+
+  rt::Runtime& runtime() { return runtime_; }
+  rt::InstanceSystem& instances() { return runtime_.instances(); }
+  rt::Display& display() { return runtime_.display(); }
+  rt::Input& input() { return runtime_.input(); }
+  rt::ManualClock& clock() { return *clock_; }
+  const ui::Assets& assets() const { return assets_; }
+  // Where the ui::Context goes once it exists: built here from the runtime
+  // and assets_, handed to the windows under test.
+
+  // Frames, each 1/60 s on the manual clock.
+  void step(int frames = 1);
+  // Positions are window pixels (interface units at zoom 1).
+  void move(int x, int y);
+  void press(int x, int y, rt::MouseButton button = rt::MouseButton::Left);
+  void release(rt::MouseButton button = rt::MouseButton::Left);
+  void click(int x, int y);  // press, then release
+  void type(const std::string& text);
+  void key(int code);
+
+  rt::Image screen();
+  // The drawing calls of the last frame, one readable line each.
+  const std::vector<rt::DrawCall>& draw_log() const { return last_log_; }
+  std::vector<std::string> draw_lines() const;
+
+ private:
+  rt::Runtime runtime_;
+  rt::ManualClock* clock_ = nullptr;
+  ui::Assets assets_;
+  std::vector<rt::DrawCall> log_, last_log_;
+};
+
+}  // namespace ui_test
