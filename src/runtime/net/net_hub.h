@@ -25,7 +25,8 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using Bytes = std::vector<std::uint8_t>;
 
-// How long a WebSocket closed by the program waits for the peer's answer.
+// How long a connection closed by the program waits for the peer: a
+// WebSocket for its closing answer, a TCP connection for its queue to drain.
 constexpr auto kCloseGrace = std::chrono::milliseconds(1000);
 
 class Hub;

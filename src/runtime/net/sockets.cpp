@@ -54,7 +54,14 @@ class TcpStream : public Endpoint {
   void close() override {
     finished = true;
     closing_ = true;
-    if (!connected || !outbox_.writing) shut();
+    if (!connected || !outbox_.writing) return shut();
+    // What is queued goes out first, but a peer that reads nothing more is
+    // not waited for long.
+    close_timer_.expires_after(kCloseGrace);
+    close_timer_.async_wait([self = std::static_pointer_cast<TcpStream>(shared_from_this())](
+                                boost::system::error_code ec) {
+      if (!ec) self->shut();
+    });
   }
 
   void read_next() {
@@ -101,6 +108,7 @@ class TcpStream : public Endpoint {
   tcp::socket socket_;
   std::array<std::uint8_t, kReadChunk> inbox_{};
   Outbox outbox_;
+  asio::steady_timer close_timer_{hub_.io};
   bool closing_ = false;
   boost::system::error_code ignored_;
 };

@@ -128,9 +128,9 @@ class Sockets {
   // -1 when the socket cannot send (unknown, a server, UDP, or too much
   // already waiting).
   std::int64_t send(SocketId socket, Handle buffer, std::int64_t size);
-  // Closes the socket; what was queued is still sent first. A server's
-  // clients are closed with it, each reported as a disconnect. False for an
-  // unknown socket.
+  // Closes the socket; what was queued is still sent first (for a second at
+  // most when the peer reads nothing). A server's clients are closed with
+  // it, each reported as a disconnect. False for an unknown socket.
   bool destroy(SocketId socket);
   bool exists(SocketId socket) const;
   std::size_t count() const;
