@@ -101,6 +101,7 @@ class TcpStream : public Endpoint {
   }
 
   void shut() {
+    close_timer_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored_);
     socket_.close(ignored_);
   }
