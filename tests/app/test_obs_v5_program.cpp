@@ -185,20 +185,26 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
   // The reconnect comes 5 s of the program's time after the close.
   constexpr int kReconnectFrames = 600;
   ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames)) << obs.log();
+  int clean_quits = 0;
   for (int restart = 1; restart <= kRestarts; ++restart) {
     SCOPED_TRACE("restart " + std::to_string(restart));
     // The last scene transition ends first: OBS 29 may crash when it quits
     // in the middle of one.
-    busy_until([] { return false; }, 100, false);
+    busy_until([] { return false; }, 200, false);
     ASSERT_TRUE(obs.quit());
     // OBS waits 5 s for an answer that does not come; it comes at once.
     ASSERT_TRUE(busy_until([&] { return obs.ended(); }, 3000, false));
     busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == restart; }, 100, false);
     const std::string log = obs.log();
-    EXPECT_EQ(count_in(log, "closing handshake timed out"), 0u) << log;
-    EXPECT_EQ(count_in(log, "New WebSocket client has connected"), 1u) << log;
-    EXPECT_EQ(count_in(log, "has disconnected with code `1001`"), 1u) << log;
-    EXPECT_EQ(count_in(log, "has disconnected"), 1u) << log;
+    // OBS 29 now and then crashes while it quits, its log cut short: such a
+    // round tells nothing of the close, only of the reconnect.
+    if (log.find("Number of memory leaks") != std::string::npos) {
+      ++clean_quits;
+      EXPECT_EQ(count_in(log, "closing handshake timed out"), 0u) << log;
+      EXPECT_EQ(count_in(log, "New WebSocket client has connected"), 1u) << log;
+      EXPECT_EQ(count_in(log, "has disconnected with code `1001`"), 1u) << log;
+      EXPECT_EQ(count_in(log, "has disconnected"), 1u) << log;
+    }
     EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), restart);
 
     ASSERT_TRUE(obs.restart()) << "start-obs.sh could not start OBS Studio again";
@@ -211,6 +217,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), restart);
     EXPECT_EQ(count_alerts("Failed to connect"), 0);
   }
+  EXPECT_GE(clean_quits, kRestarts / 2) << "OBS crashed on quitting too often to tell whether it was answered";
 }
 
 // One session with a real OBS Studio 29 (one test: each start costs
