@@ -1,6 +1,7 @@
 // Bytes from a WebSocket server as the program's own client reads them: the
 // handshake reply, then frames. Fed whole or in small chunks, the frames
-// handed over and the fault must be the same.
+// handed over and the fault must be the same; a close frame's answer echoes
+// its code or carries none.
 #include <vector>
 
 #include "fuzz_support.h"
@@ -24,6 +25,12 @@ Seen read(std::span<const std::uint8_t> reply, std::span<const std::uint8_t> res
     while (auto frame = receiver.next()) {
       seen.frames.emplace_back(frame->payload.begin(), frame->payload.end());
       fuzz::check(frame->payload.size() <= net::kWsMaxFramePayload);
+      if (frame->is_close()) {
+        // The answer echoes the server's code or carries none.
+        const std::vector<std::uint8_t> answer = net::ws_close_answer(frame->payload);
+        fuzz::check(answer.empty() || (answer.size() == 2 && answer[0] == frame->payload[0] &&
+                                       answer[1] == frame->payload[1]));
+      }
     }
   }
   seen.fault = receiver.fault();

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/subsystems.h"
 #include "net/router/connect_results.h"
@@ -99,6 +102,122 @@ TEST(ObsV5Program, AStartupButtonWaitsForTheVersionOfARealObsThenSwitchesScenes)
   EXPECT_TRUE(global_status(harness, "Main", "obs_websocket_version").is_string());
   EXPECT_TRUE(global_status(harness, "Main", "obs_studio_version").is_string());
   for (const std::string& alert : harness.alerts()) EXPECT_EQ(alert.find("OBS error"), std::string::npos) << alert;
+}
+
+// The socket of the connection "Main" once it is listed (from its TCP
+// connect on), and whether OBS has identified the program on it.
+std::optional<double> main_socket(ProgramHarness& harness) {
+  const rt::Value socket = harness.runtime().maps().find(harness.subsystems().integrations.obs_connection_list, "Main");
+  return socket.is_number() ? std::optional<double>(socket.real()) : std::nullopt;
+}
+bool main_identified(ProgramHarness& harness) {
+  const std::optional<double> socket = main_socket(harness);
+  return socket && harness.subsystems().network.connections->field(*socket, net::slot::kStage) == rt::Value(2);
+}
+
+// OBS 5 ends a connection that sends it a request before the Identify. The
+// connection is listed from its TCP connect on, a frame or two before OBS's
+// hello is read; a run in between must send nothing on it.
+TEST(ObsV5Program, ARunBeforeObsIdentifiesTheProgramSendsNothingAheadOfTheIdentify) {
+  for (const char* protocol : {"OBSws5", "Auto"}) {
+    SCOPED_TRACE(protocol);
+    test_peers::ObsV5World world;
+    world.password = "stream-pw";
+    world.scenes = {{"Scene A", {}}, {"Scene B", {}}};
+    world.current_scene = "Scene A";
+    test_peers::ObsV5Peer peer(world);
+
+    ProgramHarness harness("app/obs_restarts");
+    ASSERT_TRUE(start_with_obs(harness));
+    test_support::connect_obs(harness, peer.port(), "stream-pw", protocol);
+    ASSERT_TRUE(step_until(harness, [&] { return main_socket(harness).has_value(); }));
+    ASSERT_FALSE(main_identified(harness));
+    harness.triggers().scr_trigger_button("to-scene-b", rt::kNoHandle, rt::Value(-1), false);
+    ASSERT_TRUE(step_until(harness, [&] { return main_identified(harness) && peer.count_of("GetVersion") == 1; }))
+        << ::testing::PrintToString(peer.messages());
+    const std::vector<std::string> messages = peer.messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find(R"("op":1)"), std::string::npos) << ::testing::PrintToString(messages);
+    EXPECT_TRUE(peer.identified());
+  }
+}
+
+// OBS quit and started again ten times while runs switch scenes every six
+// frames (100 ms), as a busy deck does, and on every frame in which a new
+// connection is made but not yet identified. Each quit is answered at once:
+// OBS logs the program's echo of its close, not its handshake time-out.
+// Each new OBS is reconnected at the first attempt: one connection per OBS,
+// identified, and never dropped and tried again.
+TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEveryTime) {
+  if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
+  test_peers::RealObs obs("stream-pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+
+  ProgramHarness harness("app/obs_restarts");
+  ASSERT_TRUE(start_with_obs(harness));
+  const rt::Handle record = test_support::connect_obs(harness, obs.port(), "stream-pw", "OBSws5");
+  harness.runtime().maps().set(record, "auto_connect", true);
+  bool to_b = true;
+  // OBS reads nothing more of a client that has requests in flight when it
+  // quits, and waits out its time-out: while it quits the deck stays idle.
+  const auto busy_until = [&](const std::function<bool()>& done, int frames, bool switching = true) {
+    for (int i = 0; i < frames && !done(); ++i) {
+      if ((switching && i % 6 == 0) || (main_socket(harness) && !main_identified(harness))) {
+        harness.triggers().scr_trigger_button(to_b ? "to-scene-b" : "to-scene-a", rt::kNoHandle, rt::Value(-1), false);
+        to_b = !to_b;
+      }
+      harness.step_frames(1);
+      usleep(5000);
+    }
+    return done();
+  };
+  const auto count_alerts = [&](std::string_view start) {
+    return std::count_if(harness.alerts().begin(), harness.alerts().end(),
+                         [&](const std::string& alert) { return alert.starts_with(start); });
+  };
+  const auto count_in = [](const std::string& text, std::string_view what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+
+  constexpr int kRestarts = 10;
+  // The reconnect comes 5 s of the program's time after the close.
+  constexpr int kReconnectFrames = 600;
+  ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames)) << obs.log();
+  int clean_quits = 0;
+  for (int restart = 1; restart <= kRestarts; ++restart) {
+    SCOPED_TRACE("restart " + std::to_string(restart));
+    // The last scene transition ends first: OBS 29 may crash when it quits
+    // in the middle of one.
+    busy_until([] { return false; }, 200, false);
+    ASSERT_TRUE(obs.quit());
+    // OBS waits 5 s for an answer that does not come; it comes at once.
+    ASSERT_TRUE(busy_until([&] { return obs.ended(); }, 3000, false));
+    busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == restart; }, 100, false);
+    const std::string log = obs.log();
+    // OBS 29 now and then crashes while it quits, its log cut short: such a
+    // round tells nothing of the close, only of the reconnect.
+    if (log.find("Number of memory leaks") != std::string::npos) {
+      ++clean_quits;
+      EXPECT_EQ(count_in(log, "closing handshake timed out"), 0u) << log;
+      EXPECT_EQ(count_in(log, "New WebSocket client has connected"), 1u) << log;
+      EXPECT_EQ(count_in(log, "has disconnected with code `1001`"), 1u) << log;
+      EXPECT_EQ(count_in(log, "has disconnected"), 1u) << log;
+    }
+    EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), restart);
+
+    ASSERT_TRUE(obs.restart()) << "start-obs.sh could not start OBS Studio again";
+    ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames))
+        << ::testing::PrintToString(harness.alerts()) << obs.log();
+    // A few frames more, in which an early request would have had the
+    // connection closed.
+    busy_until([] { return false; }, 20);
+    EXPECT_TRUE(main_identified(harness));
+    EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), restart);
+    EXPECT_EQ(count_alerts("Failed to connect"), 0);
+  }
+  EXPECT_GE(clean_quits, kRestarts / 2) << "OBS crashed on quitting too often to tell whether it was answered";
 }
 
 // One session with a real OBS Studio 29 (one test: each start costs

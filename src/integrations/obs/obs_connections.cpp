@@ -41,6 +41,18 @@ void obs_announce_connected(const ObsServices& s, const rt::Value& name) {
   s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "OBSConnected", name));
 }
 
+bool obs_takes_requests(const ObsServices& s, double socket) {
+  if (s.connections.record(socket) == rt::kNoHandle) return false;
+  switch (static_cast<net::ConnectionKind>(static_cast<int>(s.connections.field(socket, net::slot::kKind).real()))) {
+    case net::ConnectionKind::Obs5:
+      return s.connections.field(socket, net::slot::kStage).real() == kObsIdentifiedStage;
+    case net::ConnectionKind::Obs4:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string_view obs_received_text(const ObsServices& s, std::string_view payload) {
   const std::string_view text = payload.substr(0, payload.find('\0'));
   if (s.settings.record_obs)

@@ -19,6 +19,15 @@ rt::Handle scr_get_obs_connection_data(const ObsServices& s, const rt::Value& na
 // is ready, under both protocols.
 void obs_announce_connected(const ObsServices& s, const rt::Value& name);
 
+// The stage of a protocol 5 connection once OBS has identified it.
+inline constexpr double kObsIdentifiedStage = 2;
+
+// Whether the socket's connection takes requests of the program's runs.
+// OBS 5 ends a connection that sends one before it has identified it, so a
+// protocol 5 connection takes them once identified, and one still detecting
+// its protocol not yet; protocol 4 answers an early request with an error.
+bool obs_takes_requests(const ObsServices& s, double socket);
+
 // One received message up to its first zero byte, written to the traffic
 // log when the log is on.
 std::string_view obs_received_text(const ObsServices& s, std::string_view payload);

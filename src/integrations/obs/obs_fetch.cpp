@@ -12,6 +12,7 @@
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/obj_active_button.h"
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_answer_handlers.h"
@@ -214,7 +215,7 @@ void obs_send_fetch(const ObsServices& s, const ObsFetchRequest& request) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle connected = s.state.obs_connection_list;
   const rt::Value socket = maps.exists(connected) ? maps.find(connected, request.connection) : rt::Value();
-  if (!(socket.is_real() || socket.is_int64()) || s.connections.record(socket.real()) == rt::kNoHandle) return;
+  if (!(socket.is_real() || socket.is_int64()) || !obs_takes_requests(s, socket.real())) return;
 
   const std::string number = std::to_string(static_cast<long long>(s.state.obs_fetch_count));
   std::string text = request.text;

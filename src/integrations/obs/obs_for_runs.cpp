@@ -4,6 +4,7 @@
 #include <string>
 
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
 #include "integrations/obs/obs_services.h"
 #include "net/sockets/connections.h"
@@ -33,6 +34,8 @@ std::optional<double> ObsForRuns::socket(const rt::Value& name) const {
   if (!name.is_string() || !maps.exists(open)) return std::nullopt;
   const rt::Value socket = maps.find(open, name);
   if (!(socket.is_real() || socket.is_int64())) return std::nullopt;
+  // Listed from the connect on, but open to runs only once OBS takes requests.
+  if (!obs_takes_requests(*s, socket.real())) return std::nullopt;
   return socket.real();
 }
 

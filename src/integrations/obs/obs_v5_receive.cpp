@@ -28,9 +28,6 @@ constexpr int kEvent = 5;
 constexpr int kRequestResponse = 7;
 constexpr int kRequestBatchResponse = 9;
 
-// The connection's stage once OBS has confirmed the identification.
-constexpr double kIdentifiedStage = 2;
-
 // The message's "op" as a whole number, -1 for anything else.
 int operation_code(const rt::Value& op) {
   if (!op.is_number()) return -1;
@@ -50,8 +47,8 @@ bool same_connection(const ObsServices& s, double socket, double serial) {
 void identified(const ObsServices& s, double socket, double serial) {
   const rt::Value name = obs_connection_name(s, socket);
   // A socket that is no connected OBS socket any more has nobody to tell.
-  if (name.is_undefined() || s.connections.field(socket, net::slot::kStage).real() == kIdentifiedStage) return;
-  s.connections.set_field(socket, net::slot::kStage, kIdentifiedStage);
+  if (name.is_undefined() || s.connections.field(socket, net::slot::kStage).real() == kObsIdentifiedStage) return;
+  s.connections.set_field(socket, net::slot::kStage, kObsIdentifiedStage);
   // A connection renamed or deleted while connecting has no settings to
   // follow: it asks for no scene list.
   const rt::Handle connection = scr_get_obs_connection_data(s, name);

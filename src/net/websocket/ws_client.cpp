@@ -56,6 +56,19 @@ std::string_view fault_reason(WsFault fault) {
   return "";
 }
 
+// One masked frame of the payload, written on the socket at once.
+void send_frame(rt::Runtime& runtime, double socket, std::span<const std::uint8_t> payload, std::uint8_t first_byte) {
+  std::array<std::uint8_t, 4> mask{};
+  for (std::uint8_t& byte : mask) byte = random_byte(runtime);
+  const std::vector<std::uint8_t> frame = ws_client_frame(payload, mask, first_byte);
+  // Header and payload in one write, so no other message can come between.
+  rt::BufferStore& buffers = runtime.buffers();
+  const rt::Handle wire = buffers.create(static_cast<std::int64_t>(frame.size()), rt::BufferKind::Fixed);
+  buffers.write_bytes(wire, frame);
+  runtime.sockets().send(static_cast<rt::SocketId>(socket), wire, static_cast<std::int64_t>(frame.size()));
+  buffers.destroy(wire);
+}
+
 }  // namespace
 
 void scr_send_websocket(rt::Runtime& runtime, double socket, rt::Handle buffer) {
@@ -63,15 +76,8 @@ void scr_send_websocket(rt::Runtime& runtime, double socket, rt::Handle buffer) 
   if (!buffers.exists(buffer)) return;
   const auto bytes = buffers.bytes(buffer);
   const std::size_t length = std::min(buffers.tell(buffer), bytes.size());
-  std::array<std::uint8_t, 4> mask{};
-  for (std::uint8_t& byte : mask) byte = random_byte(runtime);
-  const std::vector<std::uint8_t> frame = ws_client_frame(bytes.first(length), mask);
+  send_frame(runtime, socket, bytes.first(length), kWsTextFrame);
   buffers.seek(buffer, rt::BufferSeek::Start, 0);
-  // Header and payload in one write, so no other message can come between.
-  const rt::Handle wire = buffers.create(static_cast<std::int64_t>(frame.size()), rt::BufferKind::Fixed);
-  buffers.write_bytes(wire, frame);
-  runtime.sockets().send(static_cast<rt::SocketId>(socket), wire, static_cast<std::int64_t>(frame.size()));
-  buffers.destroy(wire);
 }
 
 WsClient::WsClient(WsClientServices services) : s_(std::move(services)) {
@@ -162,6 +168,11 @@ void WsClient::close(double socket) {
 }
 
 void WsClient::closed_by_peer(double socket, std::string_view payload) {
+  // The server waits for our close before it lets the connection go; it
+  // goes out ahead of the TCP close, which waits for what is queued.
+  const std::vector<std::uint8_t> answer =
+      ws_close_answer({reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()});
+  send_frame(s_.runtime, socket, answer, kWsCloseFrame);
   const int kind = static_cast<int>(s_.connections.field(socket, slot::kKind).real());
   const bool obs = kind == static_cast<int>(ConnectionKind::Obs5) || kind == static_cast<int>(ConnectionKind::Obs4) ||
                    kind == static_cast<int>(ConnectionKind::ObsDetecting);

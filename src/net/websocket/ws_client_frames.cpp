@@ -46,11 +46,11 @@ WsHandshake ws_handshake(std::string_view host, double port, const std::array<st
 }
 
 std::vector<std::uint8_t> ws_client_frame(std::span<const std::uint8_t> payload,
-                                          const std::array<std::uint8_t, 4>& mask) {
+                                          const std::array<std::uint8_t, 4>& mask, std::uint8_t first_byte) {
   const std::uint64_t length = payload.size();
   std::vector<std::uint8_t> frame;
   frame.reserve(14 + payload.size());
-  frame.push_back(0x81);
+  frame.push_back(first_byte);
   if (length < 126) {
     frame.push_back(static_cast<std::uint8_t>(length | 0x80));
   } else if (length < 65536) {
@@ -64,6 +64,16 @@ std::vector<std::uint8_t> ws_client_frame(std::span<const std::uint8_t> payload,
   frame.insert(frame.end(), mask.begin(), mask.end());
   for (std::size_t i = 0; i < payload.size(); ++i) frame.push_back(payload[i] ^ mask[i % 4]);
   return frame;
+}
+
+std::vector<std::uint8_t> ws_close_answer(std::span<const std::uint8_t> server_close) {
+  if (server_close.size() < 2) return {};
+  const int code = server_close[0] << 8 | server_close[1];
+  // 1005, 1006 and 1015 only ever stand for a close without a frame; below
+  // 1000 and from 5000 up nothing is defined.
+  const bool sendable = code >= 1000 && code <= 4999 && code != 1004 && code != 1005 && code != 1006 && code != 1015;
+  if (!sendable) return {};
+  return {server_close[0], server_close[1]};
 }
 
 WsReplyOutcome WsReceiver::take_reply(std::span<const std::uint8_t> chunk, std::string_view expected_accept) {

@@ -32,9 +32,19 @@ struct WsHandshake {
 // are never inflated, so a compressed one could not be read.
 WsHandshake ws_handshake(std::string_view host, double port, const std::array<std::uint8_t, 16>& key_bytes);
 
-// One masked, final text frame of the payload.
+// First bytes of final frames: FIN and the opcode.
+constexpr std::uint8_t kWsTextFrame = 0x81;
+constexpr std::uint8_t kWsCloseFrame = 0x88;
+
+// One masked, final frame of the payload, a text frame unless told.
 std::vector<std::uint8_t> ws_client_frame(std::span<const std::uint8_t> payload,
-                                          const std::array<std::uint8_t, 4>& mask);
+                                          const std::array<std::uint8_t, 4>& mask,
+                                          std::uint8_t first_byte = kWsTextFrame);
+
+// The payload of the close frame that answers the server's close: the
+// status code it gave, echoed; nothing when it gave none or one that no
+// close frame may carry.
+std::vector<std::uint8_t> ws_close_answer(std::span<const std::uint8_t> server_close);
 
 enum class WsFault {
   None,
@@ -46,7 +56,7 @@ enum class WsFault {
 struct WsFrame {
   std::uint8_t first_byte = 0;  // FIN, reserved bits and opcode
   std::span<const std::uint8_t> payload;
-  bool is_close() const { return first_byte == 0x88; }
+  bool is_close() const { return first_byte == kWsCloseFrame; }
 };
 
 enum class WsReplyOutcome {

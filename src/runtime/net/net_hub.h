@@ -28,7 +28,8 @@ using Bytes = std::vector<std::uint8_t>;
 // socket it goes out on.
 using SharedBytes = std::shared_ptr<const Bytes>;
 
-// How long a WebSocket closed by the program waits for the peer's answer.
+// How long a connection closed by the program waits for the peer: a
+// WebSocket for its closing answer, a TCP connection for its queue to drain.
 constexpr auto kCloseGrace = std::chrono::milliseconds(1000);
 
 class Hub;

@@ -66,11 +66,16 @@ class TcpStream : public Endpoint {
   void close() override {
     finished = true;
     closing_ = true;
-    // What is queued still goes out; the last write shuts the socket.
-    if (connected)
-      write_next();
-    else
-      shut();
+    if (!connected) return shut();
+    // What is queued still goes out and the last write shuts the socket, but
+    // a peer that reads nothing more is not waited for long.
+    write_next();
+    if (!outbox_.writing) return;
+    close_timer_.expires_after(kCloseGrace);
+    close_timer_.async_wait([self = std::static_pointer_cast<TcpStream>(shared_from_this())](
+                                boost::system::error_code ec) {
+      if (!ec) self->shut();
+    });
   }
 
   void read_next() {
@@ -112,6 +117,7 @@ class TcpStream : public Endpoint {
   }
 
   void shut() {
+    close_timer_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored_);
     socket_.close(ignored_);
   }
@@ -120,6 +126,7 @@ class TcpStream : public Endpoint {
   std::array<std::uint8_t, kReadChunk> inbox_{};
   Outbox outbox_;
   bool flush_due_ = false;
+  asio::steady_timer close_timer_{hub_.io};
   bool closing_ = false;
   boost::system::error_code ignored_;
 };

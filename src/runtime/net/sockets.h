@@ -135,9 +135,9 @@ class Sockets {
   // for all. How many sockets took them (unknown ones and refusals do not
   // stop the others).
   std::int64_t send_to_each(std::span<const SocketId> sockets, Handle buffer, std::int64_t size);
-  // Closes the socket; what was queued is still sent first. A server's
-  // clients are closed with it, each reported as a disconnect. False for an
-  // unknown socket.
+  // Closes the socket; what was queued is still sent first (for a second at
+  // most when the peer reads nothing). A server's clients are closed with
+  // it, each reported as a disconnect. False for an unknown socket.
   bool destroy(SocketId socket);
   bool exists(SocketId socket) const;
   std::size_t count() const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json/json_decode.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_v5_cache.h"
 #include "obs_reply_world.h"
 
@@ -15,7 +16,11 @@ namespace obs_test {
 
 class ObsV5World : public ObsReplyWorld {
  protected:
-  ObsV5World() { connections.add_record(kSocket, net::ConnectionKind::Obs5); }
+  ObsV5World() {
+    connections.add_record(kSocket, net::ConnectionKind::Obs5);
+    // Open to runs as a connection is once OBS has identified the program.
+    connections.set_field(kSocket, net::slot::kStage, integrations::obs::kObsIdentifiedStage);
+  }
 
   // One answer's `d` object (or one batch result) through the handler; the
   // map is destroyed afterwards unless the handler kept it. True when kept.

@@ -6,6 +6,7 @@
 
 #include "engine/runs/obj_active_button.h"
 #include "engine/transitions/transition_engine.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_for_runs.h"
 #include "net/sockets/connections.h"
 #include "obs_world.h"
@@ -38,7 +39,11 @@ class ObsMotionRequests : public ::testing::Test {
     run_ = &runtime_.instances().create<engine::ObjActiveButton>(handlers_);
     add({0, 137, 1e15});  // a long Overtime keeps the run between motions
   }
-  void open(net::ConnectionKind kind) { world_.connections.add_record(kSocket, kind); }
+  // An open connection: OBS 5 has identified the program on it.
+  void open(net::ConnectionKind kind) {
+    world_.connections.add_record(kSocket, kind);
+    world_.connections.set_field(kSocket, net::slot::kStage, integrations::obs::kObsIdentifiedStage);
+  }
   double now() { return static_cast<double>(runtime_.instances().current_time()); }
   void add(rt::Array entry) { runtime_.lists().add(run_->state.transition_list, Value::array(std::move(entry))); }
   // The end step `ms` after the last one; the texts it sent.

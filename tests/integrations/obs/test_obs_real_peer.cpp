@@ -50,7 +50,11 @@ class RealObsTest : public net_tests::NetworkTest {
     if (message == rt::kNoHandle) return;
     const double op = runtime_.maps().find(message, "op").real();
     if (op == 0) integrations::obs::scr_obs_authenticate(world_.services(), message, socket, 0);
-    if (op == 2) identified_.push_back(socket);
+    if (op == 2) {
+      // As the receive branch marks it: from now on runs reach the connection.
+      world_.connections.set_field(socket, net::slot::kStage, integrations::obs::kObsIdentifiedStage);
+      identified_.push_back(socket);
+    }
     runtime_.maps().destroy(message);
   }
   // Hands every chunk received on an OBS connection to the WebSocket client,

@@ -145,6 +145,14 @@ class WsClientTest : public net_tests::NetworkTest {
     frames_until([&] { return messages().size() >= count; });
     return messages();
   }
+  // The close frames among them, by their payloads.
+  std::vector<std::string> server_closes_settled() {
+    server_messages_settled();
+    std::vector<std::string> closes;
+    for (const ClientFrame& frame : client_frames(watcher_->data_of(accepted_).substr(request_.size())))
+      if (frame.first == 0x88) closes.push_back(frame.payload);
+    return closes;
+  }
   // The server reads nothing more for a few frames.
   std::vector<std::string> server_messages_settled() {
     for (int i = 0; i < 20; ++i) {
@@ -391,8 +399,9 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
     std::string chunk;
     bool dispatcher_closes;
     std::vector<std::string> handed_over;
+    bool close_frame = false;
   } cases[] = {
-      {"close frame", frame_of(0x88, "\x03\xe8") + text_frame("behind"), false, {"\x03\xe8"}},
+      {"close frame", frame_of(0x88, "\x03\xe8") + text_frame("behind"), false, {"\x03\xe8"}, true},
       {"masked frame", text_frame("first") + "\x81\x85mask12345", false, {"first"}},
       {"reserved bit 1 (compressed)", frame_of(0xc1, "deflated"), false, {}},
       // No extension was agreed on, so every reserved bit is a fault.
@@ -417,7 +426,9 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
     ASSERT_EQ(connections_.closed().size(), 1u);
     EXPECT_EQ(connections_.closed()[0].no_reconnect, c.dispatcher_closes);
     EXPECT_EQ(client_.pending_bytes(socket_), 0u);
-    EXPECT_TRUE(server_messages_settled().empty());  // no close frame is sent back
+    // Only the server's close is answered with one; a fault just ends it.
+    EXPECT_EQ(server_closes_settled(), c.close_frame ? std::vector<std::string>{"\x03\xe8"} : std::vector<std::string>{});
+    EXPECT_EQ(server_messages(0).size(), c.close_frame ? 1u : 0u);
     EXPECT_TRUE(alerts_.texts.empty());
 
     // A chunk for a socket without a record is ignored (the close ended the
@@ -430,6 +441,45 @@ TEST_F(WsClientTest, WhatEndsTheConnectionInAFramePass) {
     watcher_->events.clear();
     dispatch_.received.clear();
     dispatch_.on_message = nullptr;
+    connections_.clear_logs();
+    received_ = 0;
+  }
+}
+
+// A server that closes (OBS stopping, or refusing the password) waits for
+// the client's close frame before it lets the connection go: the client
+// answers with the code it was given, then ends the TCP connection.
+TEST_F(WsClientTest, AServersCloseIsAnsweredWithItsCodeThenTheConnectionEnds) {
+  const struct Case {
+    const char* name;
+    std::string close_payload;
+    std::string answer;
+    bool no_reconnect;
+  } cases[] = {
+      {"OBS stopping", std::string("\x03\xe9") + "Server stopping.", "\x03\xe9", false},
+      {"wrong password", std::string("\x0f\xa9") + "Authentication failed.", "\x0f\xa9", true},
+      {"no code", "", "", false},
+      {"a code no frame may carry", "\x03\xed", "", false},
+      {"half a code", "\x03", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    connect(ConnectionKind::Obs5);
+    deliver(good_reply());
+    deliver(frame_of(0x88, c.close_payload));
+    EXPECT_FALSE(open());
+    ASSERT_EQ(connections_.closed().size(), 1u);
+    EXPECT_EQ(connections_.closed()[0].no_reconnect, c.no_reconnect);
+    // The answer arrives, then the end of the connection.
+    ASSERT_TRUE(frames_until([&] { return watcher_->count(NetworkEvent::Disconnect, accepted_) == 1; }));
+    const std::vector<ClientFrame> frames = client_frames(watcher_->data_of(accepted_).substr(request_.size()));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].first, 0x88);
+    EXPECT_EQ(frames[0].payload, c.answer);
+
+    sockets().destroy(server_);
+    watcher_->events.clear();
+    dispatch_.received.clear();
     connections_.clear_logs();
     received_ = 0;
   }
