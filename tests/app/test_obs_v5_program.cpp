@@ -155,6 +155,8 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
 
   ProgramHarness harness("app/obs_restarts");
   ASSERT_TRUE(start_with_obs(harness));
+  // The rounds count every toast of the run: none may leave with time.
+  harness.subsystems().interface.alerts.now_ms = nullptr;
   const rt::Handle record = test_support::connect_obs(harness, obs.port(), "stream-pw", "OBSws5");
   harness.runtime().maps().set(record, "auto_connect", true);
   bool to_b = true;
