@@ -62,14 +62,15 @@ std::string shown_line(std::string_view line) {
   if (line.starts_with("PASS")) return "PASS oauth:***";
   constexpr std::size_t kShown = 200;
   std::string shown(line.substr(0, kShown));
+  // The dropped line may be no text at all: the log shows plain ASCII.
   for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
   if (line.size() > kShown) shown += "...";
   return shown;
 }
 
 void drop_line(const TwitchEventServices& s, std::string_view why, std::string_view line) {
-  s.core.dev_log.log("Twitch chat: dropped ", why, ": ", shown_line(line));
+  s.core.dev_log.log("Twitch chat: dropped " + std::string(why) + ": " + shown_line(line));
 }
 
 // A count tag: no digit at all reads as 1; plain digits as their number; a
