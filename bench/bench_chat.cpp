@@ -36,17 +36,19 @@ std::string chat_line() {
          message;
 }
 
-// Hands each event to `fire` and frees it, as the engine does.
+// Matches each event against the trigger index, or only frees it.
 class BenchTriggering final : public model::Triggering {
  public:
   BenchTriggering(rt::Runtime& runtime, rt::Handle truckers) : runtime_(runtime), truckers_(truckers) {}
   void scr_trigger_system(model::TriggerType type, rt::Handle event_map, const rt::Value& channel_id) override {
-    if (truckers_ != rt::kNoHandle) engine::match_trigger_event(runtime_, truckers_, type, event_map, channel_id, start);
-    runtime_.maps().destroy(event_map);
+    if (truckers_ != rt::kNoHandle) {
+      engine::match_trigger_event(runtime_, truckers_, type, event_map, channel_id, start);
+    } else {
+      runtime_.maps().destroy(event_map);
+    }
   }
   void keep_commands_of_runs() override {}
   engine::StartButtonRun start;
-  std::size_t started = 0;
 
  private:
   rt::Runtime& runtime_;
@@ -75,6 +77,20 @@ void BM_chat_parse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_chat_parse);
+
+// The pure share of BM_chat_parse: the line cut and the tags a chat event
+// reads, without building its maps.
+void BM_chat_split_and_tags(benchmark::State& state) {
+  const std::string line = chat_line();
+  for (auto _ : state) {
+    const integrations::twitch::ChatLinePieces pieces = integrations::twitch::split_chat_line(line);
+    for (const std::string_view name : {"badges", "room-id", "color", "display-name", "user-id", "emotes", "first-msg"})
+      benchmark::DoNotOptimize(integrations::twitch::scr_IRCdataparse(pieces.tags, name));
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_chat_split_and_tags);
 
 // A frame of 50 lines cut into lines, then parsed.
 void BM_chat_frame(benchmark::State& state) {

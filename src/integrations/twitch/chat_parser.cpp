@@ -1,5 +1,7 @@
 #include "integrations/twitch/chat_parser.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "core/utils/alerts.h"
@@ -28,6 +30,16 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool readable_text(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    // Eight plain ASCII bytes without NUL at a time: most of a chat line.
+    if (i + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      constexpr std::uint64_t kLow = 0x0101010101010101, kHigh = 0x8080808080808080;
+      if (((word & kHigh) | ((word - kLow) & ~word & kHigh)) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == 0) return false;
     std::size_t follow = 0;
@@ -199,6 +211,7 @@ void chat_message(const TwitchEventServices& s, const ChatLinePieces& pieces) {
   const std::string_view badges = scr_IRCdataparse(pieces.tags, "badges");
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle event = maps.create();
+  maps.reserve(event, 7);
   maps.set(event, "message", rt::Value(pieces.message));
   const bool broadcaster = contains(badges, "broadcaster/");
   const bool founder = broadcaster || contains(badges, "founder/");
@@ -208,6 +221,8 @@ void chat_message(const TwitchEventServices& s, const ChatLinePieces& pieces) {
   maps.set(event, "moderator", broadcaster || contains(badges, "moderator/"));
   maps.set(event, "founder", founder);
   const rt::Handle data = maps.create();
+  // Room for the two keys the engine adds.
+  maps.reserve(data, 11);
   maps.add_map(event, "trigger_data", data);
   const std::string_view color = scr_IRCdataparse(pieces.tags, "color");
   maps.set(data, "user_name", rt::Value(login));
