@@ -37,6 +37,7 @@ seeds_of() {
     fuzz_oauth_request) echo "$seeds/oauth_request" ;;
     fuzz_http_replies) echo "$seeds/http_replies" ;;
     fuzz_http_url) echo "$seeds/http_url" ;;
+    fuzz_chat_line) echo "$seeds/chat_line" ;;
     fuzz_obs_v4_receive) echo "$seeds/obs_v4_receive" ;;
     fuzz_obs_v4_replies) echo "$seeds/obs_v4_replies" ;;
     fuzz_obs_v5_requests) echo "$seeds/obs_v5_requests" ;;
