@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/core_state.h"
 #include "core/utils/alerts.h"
@@ -83,10 +84,9 @@ void pubsub_whisper(const TwitchEventServices& s, rt::Handle envelope, double ch
   maps.set(t.data, "sender_user_id", plain_field(rt, object, "from_id"));
   maps.set(t.data, "sender_color", plain_field(rt, tags, "color"));
   // A run always finds the two lists, empty when Twitch sent none.
-  if (!move_nested(rt, tags, "emotes", t.data, "emote_list"))
-    maps.set_list(t.data, "emote_list", rt.lists().create());
-  if (!move_nested(rt, tags, "badges", t.data, "badge_list"))
-    maps.set_list(t.data, "badge_list", rt.lists().create());
+  for (const auto& [from, to] : {std::pair{"emotes", "emote_list"}, std::pair{"badges", "badge_list"}})
+    if (nested_list(rt, tags, from) == rt::kNoHandle || !move_nested(rt, tags, from, t.data, to))
+      maps.set_list(t.data, to, rt.lists().create());
   s.triggers.scr_trigger_system(model::TriggerType::TwitchWhispers, t.event, channel_id);
 }
 
