@@ -45,6 +45,7 @@ seeds_of() {
     fuzz_obs_v5_answers) echo "$seeds/obs_v5_answers" ;;
     fuzz_obs_v5_receive) echo "$seeds/obs_v5_receive" ;;
     fuzz_obs_connections) echo "$seeds/obs_connections" ;;
+    fuzz_pubsub_dispatch) echo "$seeds/pubsub_dispatch" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -31,6 +31,7 @@
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
 #include "integrations/twitch/chat_connect.h"
+#include "integrations/twitch/pubsub_dispatch.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
@@ -150,6 +151,13 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   network.app_server = std::make_unique<net::AppServer>(net::AppServerServices{
       runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.stay_informed, *g.runs.triggers,
       g.runs.global_variable, g.decks, g.integrations.twitch_connection, network.app_settings});
+  network.app_server->services().parse_pubsub_message = [&runtime, &core, &g](rt::Handle message) {
+    integrations::twitch::scr_parsepubsubmessage(
+        {runtime, core, g.interface.alerts, *g.timers, *g.runs.triggers, g.integrations.communitygift_sub_list,
+         g.integrations.twitch_chat->host_check_list(), g.integrations.already_followed,
+         g.integrations.twitch_connection, &g.obj_main.error_type, g.obj_main.error_data},
+        message);
+  };
   network.router = std::make_unique<net::NetworkRouter>(runtime, core, *network.connections, *network.app_server,
                                                         network.ports);
   const integrations::twitch::ChatServiceNames& chat = g.integrations.twitch_chat->names;

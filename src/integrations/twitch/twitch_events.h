@@ -39,6 +39,11 @@ struct TwitchEventServices {
   rt::Handle already_followed = rt::kNoHandle;
   // `twitch_connection`: account key -> linked account.
   rt::Handle twitch_connection = rt::kNoHandle;
+  // The crash-report context: `error_type` (2 while a PubSub message is
+  // handled, -1 after) and `error_data`, whose "data" keeps the message.
+  // Either may be absent (tests of one handler).
+  double* error_type = nullptr;
+  rt::Handle error_data = rt::kNoHandle;
 };
 
 }  // namespace integrations::twitch
