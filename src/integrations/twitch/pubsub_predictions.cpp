@@ -37,9 +37,10 @@ PredictionEvent prediction_event(const rt::Value& message_type, const rt::Value&
 }
 
 constexpr std::ptrdiff_t kMostOutcomes = 10;
-// Voters per outcome: far above any real channel, low enough that ten of
-// them add up without losing whole voters (points stay below 2^53 too).
+// Voters and points per outcome: far above any real channel, low enough
+// that ten of them add up without losing whole units.
 constexpr double kMostVoters = 1e12;
+constexpr double kMostPredictionPoints = 1e15;
 
 // An outcome's voters; anything but a sane count is no voters.
 double outcome_voters(const rt::MapStore& maps, rt::Handle outcome) {
@@ -83,7 +84,8 @@ void pubsub_prediction(const TwitchEventServices& s, rt::Handle envelope, double
     maps.add_map(t.data, "outcome_" + std::to_string(p + 1) + "_info", info);
     maps.set(info, "id", plain_value(maps, outcome, "id"));
     maps.set(info, "name", plain_value(maps, outcome, "title"));
-    maps.set(info, "total_points", checked_count(plain_value(maps, outcome, "total_points"), kMostVoters * 1e6).value_or(0));
+    const rt::Value points = plain_value(maps, outcome, "total_points");
+    maps.set(info, "total_points", checked_count(points, kMostPredictionPoints).value_or(0));
     maps.set(info, "total_user", voters);
     // Divide first: the share keeps the digits a run compares against.
     maps.set(info, "percentage", vote_total == 0 ? 0.0 : voters / vote_total * 100);

@@ -13,7 +13,7 @@ namespace integrations::twitch {
 namespace {
 constexpr const char* kDefaultRewardImage = "https://static-cdn.jtvnw.net/custom-reward-images/default-4.png";
 // Twitch caps a reward's cost far below this.
-constexpr double kMostPoints = 2147483647;
+constexpr double kMostRewardCost = 2147483647;
 }  // namespace
 
 void pubsub_redemption(const TwitchEventServices& s, rt::Handle envelope, double channel_id) {
@@ -40,7 +40,7 @@ void pubsub_redemption(const TwitchEventServices& s, rt::Handle envelope, double
 
   const rt::Value title = plain_value(maps, reward, "title");
   maps.set(t.event, "redeemname", title);
-  const std::optional<double> cost = checked_count(plain_value(maps, reward, "cost"), kMostPoints);
+  const std::optional<double> cost = checked_count(plain_value(maps, reward, "cost"), kMostRewardCost);
   maps.set(t.data, "cost", cost ? rt::Value(*cost) : rt::Value());
   maps.set(t.data, "reward_id", plain_value(maps, reward, "id"));
   maps.set(t.data, "redeem_name", title);

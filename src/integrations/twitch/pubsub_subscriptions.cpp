@@ -13,7 +13,7 @@ namespace integrations::twitch {
 
 namespace {
 
-constexpr const char* kAnonymousGifter = "Anonymous User";
+constexpr const char* kAnonymousSubGifter = "Anonymous User";
 // Far beyond any real subscription; a larger month count is not one.
 constexpr double kMostMonths = 100000;
 
@@ -28,12 +28,12 @@ bool spend_community_gift(const TwitchEventServices& s, const rt::Value& gifter)
   return true;
 }
 
-struct Plan {
+struct SubPlan {
   double bit;
   std::string text;
 };
 
-Plan plan_of(const rt::Value& sub_plan) {
+SubPlan sub_plan_of(const rt::Value& sub_plan) {
   const std::string text = sub_plan.is_string() ? sub_plan.string() : std::string();
   if (text.starts_with('1')) return {1, "Tier 1"};
   if (text.starts_with('2')) return {2, "Tier 2"};
@@ -62,10 +62,10 @@ void pubsub_subscription(const TwitchEventServices& s, rt::Handle envelope, doub
     maps.set(t.data, "display_name", plain_value(maps, message, "display_name"));
     maps.set(t.data, "user_id", plain_value(maps, message, "user_id"));
   } else {
-    maps.set(t.data, "user_name", kAnonymousGifter);
-    maps.set(t.data, "display_name", kAnonymousGifter);
+    maps.set(t.data, "user_name", kAnonymousSubGifter);
+    maps.set(t.data, "display_name", kAnonymousSubGifter);
     maps.set(t.data, "user_id", 0);
-    community_gift = spend_community_gift(s, kAnonymousGifter);
+    community_gift = spend_community_gift(s, kAnonymousSubGifter);
   }
   maps.set(t.data, "community_gift", community_gift);
 
@@ -90,7 +90,7 @@ void pubsub_subscription(const TwitchEventServices& s, rt::Handle envelope, doub
     month = checked_count(plain_value(maps, message, "months"), kMostMonths).value_or(0);
 
   const rt::Value written = plain_value(maps, child_map(maps, message, "sub_message"), "message");
-  const Plan plan = plan_of(plain_value(maps, message, "sub_plan"));
+  const SubPlan plan = sub_plan_of(plain_value(maps, message, "sub_plan"));
 
   maps.set(t.data, "tier", plan.text);
   maps.set(t.data, "month", month);

@@ -9,7 +9,7 @@
 
 #include "twitch_topics_world.h"
 
-namespace twitch_test {
+namespace twitch_topics_b {
 namespace {
 
 namespace tw = integrations::twitch;
@@ -510,4 +510,4 @@ TEST_F(PubSubTopicsB, SubscriptionMessagesOfOddShapesStillFireWithNothingNestedL
 }
 
 }  // namespace
-}  // namespace twitch_test
+}  // namespace twitch_topics_b

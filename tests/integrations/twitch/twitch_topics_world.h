@@ -19,7 +19,7 @@
 #include "runtime/runtime.h"
 #include "support/recording_services.h"
 
-namespace twitch_test {
+namespace twitch_topics_b {
 
 // One event as the engine received it.
 struct ReceivedTrigger {
@@ -129,4 +129,4 @@ struct TopicsWorld {
   }
 };
 
-}  // namespace twitch_test
+}  // namespace twitch_topics_b
