@@ -46,6 +46,7 @@ seeds_of() {
     fuzz_obs_v5_receive) echo "$seeds/obs_v5_receive" ;;
     fuzz_obs_connections) echo "$seeds/obs_connections" ;;
     fuzz_pubsub_dispatch) echo "$seeds/pubsub_dispatch" ;;
+    fuzz_pubsub_topics) echo "$seeds/pubsub_topics" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
