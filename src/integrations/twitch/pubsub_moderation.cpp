@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/utils/alerts.h"
-#include "integrations/twitch/pubsub_handler_kit_b.h"
+#include "integrations/twitch/pubsub_fields.h"
 #include "integrations/twitch/pubsub_topics.h"
 #include "model/decks/deck_services.h"
 #include "runtime/containers/lists.h"
@@ -63,10 +63,10 @@ rt::Value timeout_duration(const rt::Value& arg) {
 void pubsub_moderation(const TwitchEventServices& s, rt::Handle envelope, double channel_id) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::ListStore& lists = s.runtime.lists();
-  const rt::Handle data = child_map(maps, topic_message(maps, envelope), "data");
+  const rt::Handle data = child_map(maps, pubsub_message(s.runtime, envelope), "data");
   if (data == rt::kNoHandle || !maps.has(data, "moderation_action")) return;
 
-  const TriggerMaps t = make_trigger_maps(maps);
+  const TriggerMaps t = make_trigger_maps(s.runtime);
   maps.set(t.data, "duration", 0);
   maps.set(t.data, "target", "");
   maps.set(t.event, "type", -1);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/utils/alerts.h"
-#include "integrations/twitch/pubsub_handler_kit_b.h"
+#include "integrations/twitch/pubsub_fields.h"
 #include "integrations/twitch/pubsub_topics.h"
 #include "model/decks/deck_services.h"
 #include "runtime/containers/lists.h"
@@ -52,13 +52,13 @@ double outcome_voters(const rt::MapStore& maps, rt::Handle outcome) {
 void pubsub_prediction(const TwitchEventServices& s, rt::Handle envelope, double channel_id) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::ListStore& lists = s.runtime.lists();
-  const rt::Handle message = topic_message(maps, envelope);
+  const rt::Handle message = pubsub_message(s.runtime, envelope);
   const rt::Handle prediction = child_map(maps, child_map(maps, message, "data"), "event");
   if (prediction == rt::kNoHandle) return;
   const rt::Value status = plain_value(maps, prediction, "status");
   if (status.is_string() && status.string() == "RESOLVE_PENDING") return;
 
-  const TriggerMaps t = make_trigger_maps(maps);
+  const TriggerMaps t = make_trigger_maps(s.runtime);
   const PredictionEvent kind = prediction_event(plain_value(maps, message, "type"), status);
   maps.set(t.event, "type", kind.number);
   if (kind.name != nullptr) maps.set(t.data, "event", kind.name);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/utils/alerts.h"
-#include "integrations/twitch/pubsub_handler_kit_b.h"
+#include "integrations/twitch/pubsub_fields.h"
 #include "integrations/twitch/pubsub_topics.h"
 #include "model/decks/deck_services.h"
 #include "runtime/runtime.h"
@@ -18,13 +18,13 @@ constexpr double kMostRewardCost = 2147483647;
 
 void pubsub_redemption(const TwitchEventServices& s, rt::Handle envelope, double channel_id) {
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle redemption = child_map(maps, child_map(maps, topic_message(maps, envelope), "data"), "redemption");
+  const rt::Handle redemption = child_map(maps, child_map(maps, pubsub_message(s.runtime, envelope), "data"), "redemption");
   // Without its reward there is no name to match: nothing to fire.
   const rt::Handle reward = child_map(maps, redemption, "reward");
   if (reward == rt::kNoHandle) return;
   const rt::Handle user = child_map(maps, redemption, "user");
 
-  const TriggerMaps t = make_trigger_maps(maps);
+  const TriggerMaps t = make_trigger_maps(s.runtime);
   maps.set(t.data, "redeem_id", plain_value(maps, redemption, "id"));
   maps.set(t.data, "user_id", plain_value(maps, user, "id"));
   maps.set(t.data, "user_name", plain_value(maps, user, "login"));

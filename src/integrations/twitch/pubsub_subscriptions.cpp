@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/utils/alerts.h"
-#include "integrations/twitch/pubsub_handler_kit_b.h"
+#include "integrations/twitch/pubsub_fields.h"
 #include "integrations/twitch/pubsub_topics.h"
 #include "model/decks/deck_services.h"
 #include "runtime/runtime.h"
@@ -45,10 +45,10 @@ SubPlan sub_plan_of(const rt::Value& sub_plan) {
 
 void pubsub_subscription(const TwitchEventServices& s, rt::Handle envelope, double channel_id) {
   rt::MapStore& maps = s.runtime.maps();
-  const rt::Handle message = topic_message(maps, envelope);
+  const rt::Handle message = pubsub_message(s.runtime, envelope);
   if (message == rt::kNoHandle) return;
 
-  const TriggerMaps t = make_trigger_maps(maps);
+  const TriggerMaps t = make_trigger_maps(s.runtime);
   const rt::Value context = plain_value(maps, message, "context");
   const bool anonymous = context.is_string() && context.string() == "anonsubgift";
   const bool named_gift = context.is_string() && context.string() == "subgift";

@@ -1,4 +1,4 @@
-#include "integrations/twitch/pubsub_handler_kit_b.h"
+#include "integrations/twitch/pubsub_fields.h"
 
 #include <cmath>
 
@@ -42,10 +42,6 @@ rt::Value plain_element(const rt::ListStore& lists, rt::Handle list, std::ptrdif
   return lists.get(list, index);
 }
 
-rt::Handle topic_message(const rt::MapStore& maps, rt::Handle envelope) {
-  return child_map(maps, child_map(maps, envelope, "data"), "message");
-}
-
 std::optional<double> checked_count(const rt::Value& value, double max) {
   if (!value.is_real() && !value.is_int64()) return std::nullopt;
   const double number = value.real();
@@ -57,12 +53,6 @@ std::string toast_piece(const rt::Value& value) {
   if (value.is_string()) return std::string(core::cut_text(value.string(), kToastPieceBytes));
   if (value.is_number()) return value.to_text();
   return {};
-}
-
-TriggerMaps make_trigger_maps(rt::MapStore& maps) {
-  TriggerMaps made{maps.create(), maps.create()};
-  maps.add_map(made.event, "trigger_data", made.data);
-  return made;
 }
 
 }  // namespace integrations::twitch

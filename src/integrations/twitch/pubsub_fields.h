@@ -26,9 +26,6 @@ rt::Handle element_map(const rt::ListStore& lists, rt::Handle list, std::ptrdiff
 rt::Value plain_value(const rt::MapStore& maps, rt::Handle map, rt::KeyView key);
 rt::Value plain_element(const rt::ListStore& lists, rt::Handle list, std::ptrdiff_t index);
 
-// The decoded topic message under data.message of the envelope.
-rt::Handle topic_message(const rt::MapStore& maps, rt::Handle envelope);
-
 // A count, month or amount from a peer: a finite number from 0 to `max`,
 // nothing for anything else (text, negative, NaN, huge).
 std::optional<double> checked_count(const rt::Value& value, double max);
@@ -36,12 +33,5 @@ std::optional<double> checked_count(const rt::Value& value, double max);
 // A text or number as a toast shows it, cut to a toast's length; other
 // kinds show as nothing.
 std::string toast_piece(const rt::Value& value);
-
-// A `trigger_event` with its nested `trigger_data`, as every handler makes it.
-struct TriggerMaps {
-  rt::Handle event = rt::kNoHandle;
-  rt::Handle data = rt::kNoHandle;
-};
-TriggerMaps make_trigger_maps(rt::MapStore& maps);
 
 }  // namespace integrations::twitch
