@@ -28,6 +28,14 @@ constexpr int kMaxSurfaceSide = 16384;
 constexpr std::size_t kMaxDamageRectangles = 8;
 constexpr double kPi = 3.14159265358979323846;
 
+// A coordinate as the draw log writes it: any number a caller passes,
+// NaN and huge ones too, without converting it out of range.
+std::string whole_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", value);
+  return text;
+}
+
 raster::Paint paint_of(Colour colour, double alpha) {
   return {colour_red(colour) / 255.0f, colour_green(colour) / 255.0f, colour_blue(colour) / 255.0f,
           static_cast<float>(std::clamp(std::isnan(alpha) ? 0.0 : alpha, 0.0, 1.0))};
@@ -1012,7 +1020,7 @@ void Display::draw_sprite_part_ext(Handle sprite, double frame, double left, dou
                                    double height, double x, double y, double x_scale, double y_scale, Colour tint,
                                    double alpha) {
   impl_->note("sprite part", x, y, width * x_scale, height * y_scale, tint, alpha, sprite, frame, 0,
-              "from " + std::to_string(static_cast<int>(left)) + "," + std::to_string(static_cast<int>(top)));
+              "from " + whole_text(left) + "," + whole_text(top));
   const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_sprite_part"), frame);
   impl_->draw_texture_part(t, left, top, width, height, x, y, x_scale, y_scale, tint, alpha);
 }

@@ -316,7 +316,13 @@ Hub::Hub(Runtime& runtime_in) : runtime(runtime_in) {}
 Hub::~Hub() {
   shutting_down_ = true;
   flush_due_.clear();
-  for (auto& [id, endpoint] : table_) endpoint->close();
+  for (auto& [id, endpoint] : table_) {
+    // Clients still in their handshake are in no table but their server's.
+    if (auto* listener = dynamic_cast<Listener*>(endpoint.get()))
+      for (const std::weak_ptr<Endpoint>& entry : listener->handshakes)
+        if (const std::shared_ptr<Endpoint> client = entry.lock()) client->close();
+    endpoint->close();
+  }
   table_.clear();
 }
 

@@ -115,6 +115,7 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
 
   // What was sent still goes out first; the closing handshake follows.
   void close() override {
+    if (hub_.shutting_down()) return release();
     if (!wire_.writing && wire_.empty()) return WebSocketConnection::close();
     finished = true;
     close_when_written_ = true;
@@ -124,6 +125,15 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   void drop() {
     finished = true;
     beast::get_lowest_layer(ws_).close();
+  }
+
+  // The stream's writes waiting in the queue hold the session through their
+  // handlers: when the service ends, nothing will write them, so they are let
+  // go, or the session and its stream would keep each other alive.
+  void release() {
+    const auto keep = shared_from_this();
+    drop();
+    waiting_.clear();
   }
 
   void read_request() {
