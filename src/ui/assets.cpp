@@ -59,8 +59,8 @@ const std::array<SpriteSpec, kSpriteCount>& sprite_table() { return kSprites; }
 const std::array<FontSpec, kFontCount>& font_table() { return kFonts; }
 
 const SpriteSpec* find_sprite(std::string_view name) {
-  for (const SpriteSpec& spec : kSprites)
-    if (spec.name == name) return &spec;
+  for (const SpriteSpec& entry : kSprites)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
@@ -84,25 +84,25 @@ void Assets::load(rt::Display& display, const std::string& dir) {
       if (sprite > 0) display.sprite_delete(sprite);
     throw rt::RuntimeError(message);
   };
-  for (const SpriteSpec& spec : kSprites) {
-    const std::string path = folder + std::string(spec.name) + ".png";
-    const std::string what = "sprite " + std::string(spec.name) + " (" + path + ")";
+  for (const SpriteSpec& entry : kSprites) {
+    const std::string path = folder + std::string(entry.name) + ".png";
+    const std::string what = "sprite " + std::string(entry.name) + " (" + path + ")";
     rt::Image image;
     std::string error;
     if (!rt::load_image_file(path, image, &error)) fail(what + " could not be read: " + error);
     // The strip's width must split into whole frames of the table's size.
-    if (image.width != spec.frames * spec.width || image.height != spec.height || !image.frames_extra.empty())
+    if (image.width != entry.frames * entry.width || image.height != entry.height || !image.frames_extra.empty())
       fail(what + " is " + std::to_string(image.width) + " x " + std::to_string(image.height) + "; the table wants " +
-           frames_text(spec.frames, spec.width, spec.height) + " side by side");
-    sprites[static_cast<std::size_t>(spec.id)] = display.sprite_create(image, spec.frames, spec.x_origin, spec.y_origin);
+           frames_text(entry.frames, entry.width, entry.height) + " side by side");
+    sprites[static_cast<std::size_t>(entry.id)] = display.sprite_create(image, entry.frames, entry.x_origin, entry.y_origin);
   }
   std::array<int, kFontCount> fonts{};
   for (std::size_t i = 0; i < kFontCount; ++i) {
-    const FontSpec& spec = kFonts[i];
+    const FontSpec& entry = kFonts[i];
     std::string error;
-    fonts[i] = display.add_font(std::string(spec.file), spec.size, spec.bold, &error);
+    fonts[i] = display.add_font(std::string(entry.file), entry.size, entry.bold, &error);
     if (fonts[i] < 0)
-      fail("font " + std::to_string(static_cast<int>(spec.id)) + " (" + std::string(spec.file) + ") could not be loaded: " + error);
+      fail("font " + std::to_string(static_cast<int>(entry.id)) + " (" + std::string(entry.file) + ") could not be loaded: " + error);
   }
   display_ = &display;
   sprites_ = sprites;

@@ -24,13 +24,13 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 
 void expect_whole_table(const rt::Display& display, const ui::Assets& assets) {
-  for (const ui::SpriteSpec& spec : ui::sprite_table()) {
-    const rt::Handle sprite = assets.sprite(spec.id);
-    EXPECT_EQ(display.sprite_frame_count(sprite), spec.frames) << spec.name;
-    EXPECT_EQ(display.sprite_width(sprite), spec.width) << spec.name;
-    EXPECT_EQ(display.sprite_height(sprite), spec.height) << spec.name;
+  for (const ui::SpriteSpec& entry : ui::sprite_table()) {
+    const rt::Handle sprite = assets.sprite(entry.id);
+    EXPECT_EQ(display.sprite_frame_count(sprite), entry.frames) << entry.name;
+    EXPECT_EQ(display.sprite_width(sprite), entry.width) << entry.name;
+    EXPECT_EQ(display.sprite_height(sprite), entry.height) << entry.name;
   }
-  for (const ui::FontSpec& spec : ui::font_table()) EXPECT_TRUE(display.font_exists(assets.font(spec.id)));
+  for (const ui::FontSpec& entry : ui::font_table()) EXPECT_TRUE(display.font_exists(assets.font(entry.id)));
 }
 
 TEST(Assets, TheProgramsAndTheTestSetsLoadWithTheTablesSizes) {
@@ -44,9 +44,9 @@ TEST(Assets, TheProgramsAndTheTestSetsLoadWithTheTablesSizes) {
 
 TEST(Assets, NamesAreFoundAndUnique) {
   std::set<std::string_view> names;
-  for (const ui::SpriteSpec& spec : ui::sprite_table()) {
-    EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-    EXPECT_EQ(ui::find_sprite(spec.name), &spec);
+  for (const ui::SpriteSpec& entry : ui::sprite_table()) {
+    EXPECT_TRUE(names.insert(entry.name).second) << entry.name;
+    EXPECT_EQ(ui::find_sprite(entry.name), &entry);
   }
   EXPECT_EQ(ui::find_sprite("no_such_sprite"), nullptr);
   EXPECT_EQ(ui::find_sprite("icon_sprite")->resource, 10);

@@ -77,11 +77,11 @@ std::vector<std::string> UiWorld::draw_lines() const {
     std::string line = call.describe();
     // Sprites by name rather than handle.
     if (call.image >= 0 && assets_.loaded())
-      for (const ui::SpriteSpec& spec : ui::sprite_table())
-        if (assets_.sprite(spec.id) == call.image) {
+      for (const ui::SpriteSpec& entry : ui::sprite_table())
+        if (assets_.sprite(entry.id) == call.image) {
           const std::string handle = "image " + std::to_string(call.image) + " ";
           if (const auto at = line.find(handle); at != std::string::npos)
-            line.replace(at, handle.size(), std::string(spec.name) + " ");
+            line.replace(at, handle.size(), std::string(entry.name) + " ");
         }
     lines.push_back(line);
   }
