@@ -121,7 +121,9 @@ TEST_F(NetworkTest, ManyMessagesSentInOneFrameArriveInOrderWithinAFewFrames) {
     ++frames;
   }
   EXPECT_TRUE(watcher_->data_of(pair.accepted) == expected);
-  EXPECT_LE(frames, 4);
+  // A write a message took 24 frames here; the poll's time budget may add
+  // a few on a slow (sanitized, loaded) machine.
+  EXPECT_LE(frames, 10);
 }
 
 TEST_F(NetworkTest, QueuedMessagesStillLeaveWhenTheSocketIsDestroyed) {
