@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "integrations/twitch/pubsub_fields.h"
 #include "integrations/twitch/twitch_events.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -31,12 +32,10 @@ void pubsub_subscription(const TwitchEventServices& s, rt::Handle envelope, doub
 // The nested map under `key`, or kNoHandle when `map` is none or the key
 // holds anything else: a handler reads Twitch's shapes only through this.
 inline rt::Handle nested_map(rt::Runtime& runtime, rt::Handle map, std::string_view key) {
-  if (map == rt::kNoHandle || !runtime.maps().exists(map) || !runtime.maps().is_map(map, key)) return rt::kNoHandle;
-  return runtime.maps().find(map, key).handle();
+  return child_map(runtime.maps(), map, key);
 }
 inline rt::Handle nested_list(rt::Runtime& runtime, rt::Handle map, std::string_view key) {
-  if (map == rt::kNoHandle || !runtime.maps().exists(map) || !runtime.maps().is_list(map, key)) return rt::kNoHandle;
-  return runtime.maps().find(map, key).handle();
+  return child_list(runtime.maps(), map, key);
 }
 
 // The topic's message: data.message of the envelope, a map by the time a
@@ -49,9 +48,7 @@ inline rt::Handle pubsub_message(rt::Runtime& runtime, rt::Handle envelope) {
 // not a field: its handle would outlive the envelope, so it reads undefined
 // (as does a key of a missing map).
 inline rt::Value plain_field(rt::Runtime& runtime, rt::Handle map, std::string_view key) {
-  if (map == rt::kNoHandle || !runtime.maps().exists(map)) return {};
-  if (runtime.maps().mark(map, key) != rt::Mark::None) return {};
-  return runtime.maps().find(map, key);
+  return plain_value(runtime.maps(), map, key);
 }
 
 // A number Twitch counts with (bits, votes, months): a finite whole number
