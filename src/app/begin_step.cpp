@@ -9,7 +9,6 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
-#include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
 
@@ -18,18 +17,10 @@ namespace app {
 namespace {
 
 constexpr double kEpsilon = 0.00001;
-constexpr double kTabNoNext = 999999;
-constexpr double kTabNoPrevious = -1;
-constexpr std::int64_t kWindowPart = 0xFFFFF;
-constexpr int kBoxShift = 24;
 
 constexpr int kHoldCtrl = 1;
 constexpr int kHoldAlt = 2;
 constexpr int kHoldShift = 4;
-
-void settle_click(int& click) {
-  if (click == 2) click = 1;
-}
 
 void set_global(rt::Runtime& runtime, rt::Handle global_variable, const char* key, rt::Value value) {
   if (runtime.maps().exists(global_variable)) runtime.maps().set(global_variable, key, std::move(value));
@@ -53,18 +44,6 @@ bool drawing_throttle(bool focused, double current_time, double fps) {
   return !(d > kEpsilon + kEpsilon);
 }
 
-void apply_tab_move(ui::Context& context) {
-  if (context.text_box_tab == -1) return;
-  const double found = context.text_box_tab_min;
-  if (found != kTabNoNext && found != kTabNoPrevious) {
-    const std::int64_t box = found >= 0 ? static_cast<std::int64_t>(found) : static_cast<std::int64_t>(std::abs(found + 2));
-    context.text_box_id = (box << kBoxShift) | (context.text_box_id & kWindowPart);
-    context.text_cursor[0] = context.text_box_tab_max;
-    context.text_cursor[1] = context.text_box_tab_max;
-  }
-  context.text_box_tab = -1;
-}
-
 double deck_grid_rows(double window_width, double bigger, std::size_t deck_count) {
   const double free_width = window_width - (80 + 120 * bigger) - 200;
   std::int64_t w = 0;
@@ -73,19 +52,6 @@ double deck_grid_rows(double window_width, double bigger, std::size_t deck_count
   // Narrower than the side menu: one column, never a division by zero.
   if (columns < 1) columns = 1;
   return static_cast<double>(static_cast<std::int64_t>(deck_count) / columns + 1);
-}
-
-rt::Cursor cursor_for_number(double number) {
-  switch (static_cast<int>(number)) {
-    case -4: return rt::Cursor::IBeam;
-    case -6: return rt::Cursor::ResizeDiagonalUp;
-    case -7: return rt::Cursor::ResizeVertical;
-    case -8: return rt::Cursor::ResizeDiagonalDown;
-    case -9: return rt::Cursor::ResizeHorizontal;
-    case -21: return rt::Cursor::Hand;
-    case -22: return rt::Cursor::Move;
-    default: return rt::Cursor::Arrow;
-  }
 }
 
 void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
@@ -137,16 +103,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   context.update_visual = drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
   // A frame that is not drawn leaves the last one on screen.
   instances.set_drawing(context.update_visual);
-  apply_tab_move(context);
-  settle_click(context.text_left_click);
-  settle_click(context.text_right_click);
-  // Drawing and hit tests share one zoom: the screen is drawn in the units of m_x and m_y.
-  rt::Display& display = runtime.display();
-  if (display.gui_zoom() != context.interface_zoom) display.set_gui_zoom(context.interface_zoom);
-  context.m_x = std::nearbyint(input.mouse_x() * context.interface_zoom);
-  context.m_y = std::nearbyint(input.mouse_y() * context.interface_zoom);
-  context.text_add_char.clear();
-  context.text_action = 0;
+  context.begin_frame();
 
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
@@ -155,18 +112,9 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   set_global(runtime, step.global_variable, "mouse_x", screen_x);
   set_global(runtime, step.global_variable, "mouse_y", screen_y);
 
-  // The cursor the last drawing pass asked for; the window is told only of
-  // changes, and the widgets of this frame must ask again.
-  if (context.last_cursor != context.current_cursor) {
-    context.last_cursor = context.current_cursor;
-    display.set_cursor(cursor_for_number(context.current_cursor));
-  }
-  context.current_cursor = 0;
-
   std::size_t decks = 0;
   if (runtime.lists().exists(step.decks.main_json)) decks = runtime.lists().size(step.decks.main_json);
   step.main_window.total_height = deck_grid_rows(context.window_width, step.main_window.bigger, decks);
-  context.LMBDoubleTap = false;
 
   step.scheduler.drain();
 

@@ -13,7 +13,6 @@
 
 namespace rt {
 class Runtime;
-enum class Cursor;
 }
 namespace engine {
 class Triggers;
@@ -53,13 +52,9 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step);
 // Whether a frame is drawn: always with the focus; without it only the
 // frames in the first one and a half frame periods of every 500 ms.
 bool drawing_throttle(bool focused, double current_time, double fps);
-// Moves the focus to the box that the last frame's Tab found.
-void apply_tab_move(ui::Context& context);
 // Rows of the deck grid; a window too narrow for one column still shows
 // one column rather than dividing by zero.
 double deck_grid_rows(double window_width, double bigger, std::size_t deck_count);
-// The window cursor for the program's cursor number.
-rt::Cursor cursor_for_number(double number);
 // Turns the physical key state into hotkey presses and releases.
 void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
                   engine::Triggers& triggers, ui::Context& context);

@@ -136,8 +136,17 @@ void Program::connect_window() {
   rt::Input& input = runtime_.input();
   std::string error;
   // Without a window the program still runs; drawing goes nowhere.
-  if (!display.open_window(kWindowWidth, kWindowHeight, kWindowTitle, &error))
+  if (!display.open_window(kWindowWidth, kWindowHeight, kWindowTitle, &error)) {
     std::fprintf(stderr, "druvo: %s; going on without a window\n", error.c_str());
+  } else {
+    try {
+      subsystems_->assets.load(display, ui::program_asset_dir());
+      subsystems_->context.set_assets(&subsystems_->assets);
+    } catch (const rt::RuntimeError& e) {
+      // The decks still run; only the windows lack their pictures.
+      std::fprintf(stderr, "druvo: %s; going on without the interface's pictures\n", e.what());
+    }
+  }
   rt::InstanceSystem& instances = runtime_.instances();
   instances.add_hook(rt::FramePoint::Input, [&input] {
     input.pump_sdl_events();

@@ -13,6 +13,7 @@
 #include "model/decks/decks.h"
 #include "net/network.h"
 #include "runtime/value.h"
+#include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/interface.h"
 
@@ -100,6 +101,8 @@ struct Subsystems {
   engine::Runs runs;
   net::Network network;
   integrations::Integrations integrations;
+  // The sprites and fonts, loaded once the window is open.
+  ui::Assets assets;
   // The interface state the windows share, handed to each of them.
   ui::Context context;
   ui::Interface interface;

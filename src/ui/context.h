@@ -12,6 +12,7 @@
 #include "runtime/value.h"
 
 namespace rt {
+enum class Cursor;
 class Display;
 class Input;
 class Runtime;
@@ -37,6 +38,12 @@ class Context {
   // Null until the program hands them in.
   Assets* assets() const { return assets_; }
   void set_assets(Assets* assets) { assets_ = assets; }
+
+  // The start of every frame, before any window reads the Context: moves a
+  // pending Tab, ages the clicks, reads the pointer in interface units,
+  // clears the frame's typed text and shows the cursor the last drawing pass
+  // asked for (widgets must ask again each frame).
+  void begin_frame();
 
   // ---- Drawing ----
   bool update_visual = true;  // this frame is drawn
@@ -85,5 +92,10 @@ class Context {
   rt::Runtime& runtime_;
   Assets* assets_ = nullptr;
 };
+
+// Moves the focus to the box that the last frame's Tab found.
+void apply_tab_move(Context& context);
+// The window cursor of a cursor number (0 arrow, -21 hand ...).
+rt::Cursor cursor_for_number(double number);
 
 }  // namespace ui

@@ -59,7 +59,7 @@ TEST(BeginStepTabMove, MovesToTheFoundBoxOrOnlyEndsThePendingMove) {
     state.text_box_tab_min = c.found;
     state.text_box_tab_max = 11;
     state.text_cursor = {1, 4};
-    app::apply_tab_move(state);
+    ui::apply_tab_move(state);
     EXPECT_EQ(state.text_box_tab, -1);
     if (c.box_after < 0) {
       EXPECT_EQ(state.text_box_id, (std::int64_t{7} << 24) | window) << c.found;

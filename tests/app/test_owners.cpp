@@ -118,7 +118,8 @@ TEST(OwnersOpen, AfterStartUpNoContainerIsLeftUnmade) {
 }
 
 // The size alarm and the begin step work on the one Context the program
-// built over its own runtime, and the zoom of settings.ini reaches both.
+// built over its own runtime, with the assets it loaded, and the zoom of
+// settings.ini reaches both.
 TEST(OwnersContext, TheProgramsContextIsTheOneTheMainWindowAndTheBeginStepUse) {
   test_support::ProgramHarness harness;
   harness.write_file("settings.ini", "[settings]\ninterface_zoom=\"2.000000\"\nshadows=\"0.000000\"\n");
@@ -126,7 +127,10 @@ TEST(OwnersContext, TheProgramsContextIsTheOneTheMainWindowAndTheBeginStepUse) {
   ui::Context& context = harness.subsystems().context;
   EXPECT_EQ(&context.runtime(), &harness.runtime());
   EXPECT_EQ(&context.display(), &harness.runtime().display());
-  EXPECT_EQ(context.assets(), nullptr);
+  // The program's own sprites and fonts, loaded with the window.
+  ASSERT_NE(context.assets(), nullptr);
+  EXPECT_EQ(context.assets(), &harness.subsystems().assets);
+  EXPECT_TRUE(context.assets()->loaded());
   EXPECT_EQ(context.interface_zoom, 2);
   EXPECT_EQ(context.shadows, 0);
   for (const std::int64_t id : {context.slider_id, context.scroller_id, context.info_id, context.text_box_id})

@@ -8,6 +8,20 @@
 
 namespace ui_test {
 
+class UiWorld::ContextStep final : public rt::Instance {
+ public:
+  explicit ContextStep(UiWorld& world) : world_(world) {}
+  void on_begin_step() override {
+    ui::Context& context = world_.context_;
+    context.window_width = world_.display().window_width() * context.interface_zoom;
+    context.window_height = world_.display().window_height() * context.interface_zoom;
+    context.begin_frame();
+  }
+
+ private:
+  UiWorld& world_;
+};
+
 std::string test_asset_dir() { return std::string(test_support::fixture_dir()) + "/../ui/assets/"; }
 
 UiWorld::UiWorld(int width, int height) {
@@ -20,6 +34,8 @@ UiWorld::UiWorld(int width, int height) {
   assets_.load(display(), test_asset_dir());
   // The program's frame wiring, without SDL's event queue.
   instances().add_hook(rt::FramePoint::Input, [this] { input().begin_frame(); });
+  // Made first, so its begin step runs before any window's, as the program's does.
+  instances().create<ContextStep>(*this);
   instances().add_hook(rt::FramePoint::DrawStart, [this] {
     log_.clear();
     display().begin_frame();

@@ -3,7 +3,7 @@
 // would. Objects under test are instances made with world.instances().
 //
 //   UiWorld world;                      // 200 x 120 window, zoom 1
-//   world.instances().create<MyWindow>();
+//   world.instances().create<MyWindow>(world.context());
 //   world.step();                       // one frame
 //   world.press(40, 30);                // pointer there, left button down, one frame
 //   world.release();                    // left button up, one frame
@@ -23,6 +23,7 @@
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
 #include "ui/assets.h"
+#include "ui/context.h"
 
 namespace ui_test {
 
@@ -41,8 +42,9 @@ class UiWorld {
   rt::Input& input() { return runtime_.input(); }
   rt::ManualClock& clock() { return *clock_; }
   const ui::Assets& assets() const { return assets_; }
-  // Where the ui::Context goes once it exists: built here from the runtime
-  // and assets_, handed to the windows under test.
+  // The interface state the windows under test share, begun every frame as
+  // the program begins it.
+  ui::Context& context() { return context_; }
 
   // Frames, each 1/60 s on the manual clock.
   void step(int frames = 1);
@@ -60,9 +62,12 @@ class UiWorld {
   std::vector<std::string> draw_lines() const;
 
  private:
+  class ContextStep;
+
   rt::Runtime runtime_;
   rt::ManualClock* clock_ = nullptr;
   ui::Assets assets_;
+  ui::Context context_{runtime_, &assets_};
   std::vector<rt::DrawCall> log_, last_log_;
 };
 
