@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "core/texts/texts.h"
+#include "model/catalogue/command_keys.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -84,7 +87,7 @@ class ParameterDefaults {
 
   void fill(rt::Handle command) {
     rt::MapStore& maps = runtime_.maps();
-    const rt::Value cmd = maps.find(command, "cmd");
+    const rt::Value cmd = maps.find(command, model::command_keys::cmd);
     if (!cmd.is_number()) return;
     const double id = cmd.real();
     if (!(id >= 0 && id < static_cast<double>(types_.size())) || id != static_cast<double>(static_cast<long>(id))) return;
@@ -123,7 +126,7 @@ class ParameterDefaults {
 };
 
 void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle button) {
-  const rt::Value image = runtime.maps().find(button, "image");
+  const rt::Value image = runtime.maps().find(button, model::button_keys::image);
   if (!image.is_string() || image.string().empty()) return;
   const std::string name = file_name_of(image.string());
   if (name.empty() || runtime.maps().has(decks.loaded_sprites, name)) return;
@@ -201,31 +204,31 @@ void repair_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& dec
       // A deck that does not unscramble stays stored as it was: saving
       // writes current_encryption back unchanged.
       if (deck == rt::kNoHandle) deck = maps.create();
-      maps.set(deck, "encrypted", true);
-      maps.set(deck, "current_encryption", element);
+      maps.set(deck, model::deck_keys::encrypted, true);
+      maps.set(deck, model::deck_keys::current_encryption, element);
       lists.set(decks.main_json, i, deck);
       lists.mark_map(decks.main_json, i);
     } else if (lists.is_map(decks.main_json, i)) {
       deck = element.handle();
-      maps.set(deck, "encrypted", false);
+      maps.set(deck, model::deck_keys::encrypted, false);
     } else {
       continue;  // neither a deck nor a protected deck: left alone
     }
-    if (!maps.has(deck, "stretch")) maps.set(deck, "stretch", false);
-    if (!maps.is_list(deck, "button_list")) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    if (!maps.has(deck, model::deck_keys::stretch)) maps.set(deck, model::deck_keys::stretch, false);
+    if (!maps.is_list(deck, model::deck_keys::button_list)) continue;
+    const rt::Handle buttons = maps.find(deck, model::deck_keys::button_list).handle();
     for (std::size_t b = 0; b < lists.size(buttons); ++b) {
       if (!lists.is_map(buttons, b)) continue;
       const rt::Handle button = lists.get(buttons, b).handle();
-      maps.set(button, "deck", static_cast<double>(i));
-      if (!maps.has(button, "stretch")) maps.set(button, "stretch", false);
-      if (maps.is_list(button, "command_list")) {
-        const rt::Handle commands = maps.find(button, "command_list").handle();
+      maps.set(button, model::button_keys::deck, static_cast<double>(i));
+      if (!maps.has(button, model::button_keys::stretch)) maps.set(button, model::button_keys::stretch, false);
+      if (maps.is_list(button, model::button_keys::command_list)) {
+        const rt::Handle commands = maps.find(button, model::button_keys::command_list).handle();
         for (std::size_t c = 0; c < lists.size(commands); ++c) {
           if (!lists.is_map(commands, c)) continue;
           const rt::Handle command = lists.get(commands, c).handle();
-          if (!maps.has(command, "cmd")) {
-            alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "invalidCommands", maps.find(button, "button_id")));
+          if (!maps.has(command, model::command_keys::cmd)) {
+            alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "invalidCommands", maps.find(button, model::button_keys::button_id)));
             break;
           }
           defaults.fill(command);

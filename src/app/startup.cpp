@@ -8,6 +8,10 @@
 #include "app/exit_codes.h"
 #include "app/global_variables.h"
 #include "app/run_services.h"
+#include "model/connections/obs_connection_keys.h"
+#include "model/connections/twitch_account_keys.h"
+#include "model/connections/youtube_account_keys.h"
+#include "model/decks/deck_keys.h"
 #include "net/http/http_command_reply.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
@@ -279,24 +283,21 @@ void load_twitch_accounts(rt::Runtime& runtime, Subsystems& g) {
   const rt::Handle accounts = read_json_object(runtime, g.interface.alerts, "json/twitch.json");
   g.integrations.twitch_connection = accounts != rt::kNoHandle ? accounts : maps.create();
   const rt::Handle logins = maps.find(g.runs.global_variable, "twitch_accounts").handle();
-  static constexpr const char* kListenFlags[] = {"listen_follow",     "listen_subs",        "listen_bits",
-                                                 "listen_redeem",     "listen_whispers",    "listen_moderation",
-                                                 "listen_predictions", "listen_polls",      "listen_hypetrain"};
   const std::size_t count = maps.size(g.integrations.twitch_connection);
   rt::Value key = maps.first(g.integrations.twitch_connection);
   for (std::size_t i = 0; i < count && !key.is_undefined(); ++i, key = maps.next(g.integrations.twitch_connection, key)) {
     if (!maps.is_map(g.integrations.twitch_connection, key)) continue;
     const rt::Handle account = maps.find(g.integrations.twitch_connection, key).handle();
-    const rt::Value login = maps.find(account, "login");
+    const rt::Value login = maps.find(account, model::twitch_account_keys::login);
     if (lists.exists(logins)) {
-      if (maps.find(account, "default_chat").truthy())
+      if (maps.find(account, model::twitch_account_keys::default_chat).truthy())
         lists.insert(logins, 0, login);
       else
         lists.add(logins, login);
     }
-    for (const char* flag : kListenFlags)
+    for (const char* flag : model::twitch_account_keys::listen_flags)
       if (maps.find(account, flag).truthy()) g.integrations.any_pubsub_listen = true;
-    maps.set(account, "token", core::scr_hide_password(runtime.buffers(), maps.find(account, "token").string(), false));
+    maps.set(account, model::twitch_account_keys::token, core::scr_hide_password(runtime.buffers(), maps.find(account, model::twitch_account_keys::token).string(), false));
   }
 }
 
@@ -309,8 +310,8 @@ void load_youtube_accounts(rt::Runtime& runtime, Subsystems& g) {
   for (std::size_t i = 0; i < count && !key.is_undefined(); ++i, key = maps.next(g.integrations.youtube_connection, key)) {
     if (!maps.is_map(g.integrations.youtube_connection, key)) continue;
     const rt::Handle account = maps.find(g.integrations.youtube_connection, key).handle();
-    const std::string refresh = core::scr_hide_password(runtime.buffers(), maps.find(account, "refresh_token").string(), false);
-    maps.set(account, "refresh_token", refresh);
+    const std::string refresh = core::scr_hide_password(runtime.buffers(), maps.find(account, model::youtube_account_keys::refresh_token).string(), false);
+    maps.set(account, model::youtube_account_keys::refresh_token, refresh);
     // The clear token goes only to the configured token service.
     if (!g.settings.token_service_address.empty() && g.network.http) {
       std::string url = g.settings.token_service_address;
@@ -326,9 +327,9 @@ void load_youtube_accounts(rt::Runtime& runtime, Subsystems& g) {
       maps.set(demand, "refresh_token", refresh);
       maps.set_map(g.network.http_demands, static_cast<double>(id), demand);
     }
-    maps.set(account, "online", false);
-    maps.set(account, "live_waiting", 0);
-    maps.set(account, "quota", 0);
+    maps.set(account, model::youtube_account_keys::online, false);
+    maps.set(account, model::youtube_account_keys::live_waiting, 0);
+    maps.set(account, model::youtube_account_keys::quota, 0);
   }
 }
 
@@ -354,13 +355,13 @@ void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   for (std::size_t i = 0; i < lists.size(g.integrations.obs_connection_data); ++i) {
     if (!lists.is_map(g.integrations.obs_connection_data, i)) continue;
     const rt::Handle record = lists.get(g.integrations.obs_connection_data, i).handle();
-    if (!net::accept_obs_connection_name(g.interface.alerts, maps.find(record, "name"))) {
+    if (!net::accept_obs_connection_name(g.interface.alerts, maps.find(record, model::obs_connection_keys::name))) {
       lists.remove(g.integrations.obs_connection_data, static_cast<std::ptrdiff_t>(i));
       --i;  // the next record moved into this place
       continue;
     }
-    maps.set(record, "password", core::scr_hide_password(runtime.buffers(), maps.find(record, "password").string(), false));
-    reset_state_map(maps.find(record, "name"));
+    maps.set(record, model::obs_connection_keys::password, core::scr_hide_password(runtime.buffers(), maps.find(record, model::obs_connection_keys::password).string(), false));
+    reset_state_map(maps.find(record, model::obs_connection_keys::name));
   }
   if (lists.size(g.integrations.obs_connection_data) == 0) {
     reset_state_map("Main");
@@ -378,10 +379,10 @@ void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   for (std::size_t i = 0; i < records; ++i) {
     if (!lists.is_map(g.integrations.obs_connection_data, i)) continue;
     const rt::Handle record = lists.get(g.integrations.obs_connection_data, i).handle();
-    if (!maps.find(record, "auto_connect").truthy()) continue;
+    if (!maps.find(record, model::obs_connection_keys::auto_connect).truthy()) continue;
     g.timers->scr_add_priority_queue(core::TimerAction::ConnectObs,
                                         now + 1000 + 500 * static_cast<double>(i) + 30000 * g.obj_main.failed_start_up,
-                                        maps.find(record, "name"));
+                                        maps.find(record, model::obs_connection_keys::name));
   }
 }
 
@@ -392,8 +393,8 @@ void finish_startup(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g
   for (std::size_t i = 0; i < decks; ++i) {
     if (!lists.is_map(g.decks.main_json, i)) continue;
     const rt::Handle deck = lists.get(g.decks.main_json, i).handle();
-    if (!maps.find(deck, "on").truthy()) {
-      const rt::Value id = maps.find(deck, "unique_id");
+    if (!maps.find(deck, model::deck_keys::on).truthy()) {
+      const rt::Value id = maps.find(deck, model::deck_keys::unique_id);
       if (id.is_string() || id.is_number()) maps.set(g.decks.disabled_deck_list, id, true);
     }
   }

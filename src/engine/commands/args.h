@@ -6,9 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "model/catalogue/command_keys.h"
 #include "runtime/value.h"
 
 namespace engine {
+
+// Handlers name their parameter slots through this: command_keys::b0.
+namespace command_keys = model::command_keys;
 
 struct CommandServices;
 struct RunState;

@@ -14,6 +14,7 @@
 #include "engine/commands/variable_operators.h"
 #include "engine/executor/conditions.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -35,9 +36,9 @@ struct NamedArray {
 };
 
 NamedArray named_array(const ContainerCall& call, std::string_view command_name) {
-  NamedArray named{call.resolve("b0"), rt::kNoHandle};
+  NamedArray named{call.resolve(command_keys::b0), rt::kNoHandle};
   named.list = list_at(call.runtime, named.target);
-  if (named.list == rt::kNoHandle) call.alert("arrayInvalid", {rt::Value(call.raw_text("b0"))}, command_name);
+  if (named.list == rt::kNoHandle) call.alert("arrayInvalid", {rt::Value(call.raw_text(command_keys::b0))}, command_name);
   return named;
 }
 
@@ -65,7 +66,7 @@ bool inside(std::optional<std::ptrdiff_t> at, std::size_t size) {
 CommandResult create_array(CommandCall& command) {
   const ContainerCall call(command);
   rt::Runtime& runtime = call.runtime;
-  const VariableTarget target = call.resolve("b0");
+  const VariableTarget target = call.resolve(command_keys::b0);
   if (target.element) return CommandResult::fail("arrayCreationFail");
   if (runtime.maps().exists(target.container) && !runtime.maps().has(target.container, target.key))
     runtime.maps().add_list(target.container, target.key, runtime.lists().create());
@@ -79,9 +80,9 @@ CommandResult array_insert(CommandCall& command) {
   if (array.list == rt::kNoHandle) return CommandResult::go_on();
   rt::ListStore& lists = call.runtime.lists();
   const std::size_t size = lists.size(array.list);
-  const std::optional<std::ptrdiff_t> at = position_of(call, "b1", size);
+  const std::optional<std::ptrdiff_t> at = position_of(call, command_keys::b1, size);
   if (!at || *at < 0 || static_cast<std::size_t>(*at) > size) return CommandResult::go_on();
-  lists.insert(array.list, *at, call.value("b2"));
+  lists.insert(array.list, *at, call.value(command_keys::b2));
   return CommandResult::go_on();
 }
 
@@ -91,7 +92,7 @@ CommandResult array_remove(CommandCall& command) {
   if (array.list == rt::kNoHandle) return CommandResult::go_on();
   rt::ListStore& lists = call.runtime.lists();
   const std::size_t size = lists.size(array.list);
-  const std::optional<std::ptrdiff_t> at = position_of(call, "b1", size - (size > 0));
+  const std::optional<std::ptrdiff_t> at = position_of(call, command_keys::b1, size - (size > 0));
   if (inside(at, size)) lists.remove(array.list, *at);
   return CommandResult::go_on();
 }
@@ -102,21 +103,21 @@ CommandResult array_pull(CommandCall& command) {
   if (array.list == rt::kNoHandle) return CommandResult::go_on();
   rt::ListStore& lists = call.runtime.lists();
   const std::size_t size = lists.size(array.list);
-  const std::optional<std::ptrdiff_t> at = position_of(call, "b1", size - (size > 0));
+  const std::optional<std::ptrdiff_t> at = position_of(call, command_keys::b1, size - (size > 0));
   if (size == 0 || !inside(at, size)) {
-    call.set_variable("b2", rt::Value());
+    call.set_variable(command_keys::b2, rt::Value());
     return CommandResult::go_on();
   }
   const rt::Value taken = lists.get(array.list, *at);
   const rt::Mark mark = lists.mark(array.list, *at);
   const rt::Handle child = lists.take(array.list, *at);
   if (child == rt::kNoHandle) {
-    call.set_variable("b2", taken);
+    call.set_variable(command_keys::b2, taken);
     return CommandResult::go_on();
   }
   // A pulled object or array goes to its new variable whole, and lives as
   // long as that variable.
-  store_owned(call.runtime, call.resolve("b2"), child, mark);
+  store_owned(call.runtime, call.resolve(command_keys::b2), child, mark);
   return CommandResult::go_on();
 }
 
@@ -126,15 +127,15 @@ CommandResult array_replace(CommandCall& command) {
   if (array.list == rt::kNoHandle) return CommandResult::go_on();
   rt::ListStore& lists = call.runtime.lists();
   const std::size_t size = lists.size(array.list);
-  if (size == 0 && call.raw_text("b1") == "top") return CommandResult::go_on();
-  const std::optional<std::ptrdiff_t> at = position_of(call, "b1", size - (size > 0));
+  if (size == 0 && call.raw_text(command_keys::b1) == "top") return CommandResult::go_on();
+  const std::optional<std::ptrdiff_t> at = position_of(call, command_keys::b1, size - (size > 0));
   if (!at || *at < 0) return CommandResult::go_on();
   if (static_cast<std::size_t>(*at) > kMaxElementIndex) {
-    call.scope.alerts.scr_alert("The array position " + std::to_string(*at) + " of " + call.raw_text("b0") +
+    call.scope.alerts.scr_alert("The array position " + std::to_string(*at) + " of " + call.raw_text(command_keys::b0) +
                                 " is past the limit of " + std::to_string(kMaxElementIndex));
     return CommandResult::go_on();
   }
-  const rt::Value value = call.value("b2");
+  const rt::Value value = call.value(command_keys::b2);
   // An element's own child stored over itself would be freed by the replacing.
   if (lists.mark(array.list, *at) != rt::Mark::None && value == lists.get(array.list, *at))
     return CommandResult::go_on();
@@ -145,7 +146,7 @@ CommandResult array_replace(CommandCall& command) {
 CommandResult array_get_size(CommandCall& command) {
   const ContainerCall call(command);
   const NamedArray array = named_array(call, "Array Size");
-  if (array.list != rt::kNoHandle) call.set_variable("b1", static_cast<double>(call.runtime.lists().size(array.list)));
+  if (array.list != rt::kNoHandle) call.set_variable(command_keys::b1, static_cast<double>(call.runtime.lists().size(array.list)));
   return CommandResult::go_on();
 }
 
@@ -177,9 +178,9 @@ CommandResult array_random(CommandCall& command) {
     picked = static_cast<std::size_t>(std::floor(runtime.random().random_real(static_cast<double>(size))));
     if (picked >= size) picked = size - 1;
   }
-  if (!call.raw_text("b1").empty())
-    call.set_variable("b1", lists.get(array.list, static_cast<std::ptrdiff_t>(picked)));
-  if (!call.raw_text("b2").empty()) call.set_variable("b2", static_cast<double>(picked));
+  if (!call.raw_text(command_keys::b1).empty())
+    call.set_variable(command_keys::b1, lists.get(array.list, static_cast<std::ptrdiff_t>(picked)));
+  if (!call.raw_text(command_keys::b2).empty()) call.set_variable(command_keys::b2, static_cast<double>(picked));
   return CommandResult::go_on();
 }
 
@@ -193,7 +194,7 @@ CommandResult array_shuffle(CommandCall& command) {
 CommandResult array_sort(CommandCall& command) {
   const ContainerCall call(command);
   const NamedArray array = named_array(call, "Array Sort");
-  const rt::Value ascending = call.raw("v0");
+  const rt::Value ascending = call.raw(command_keys::v0);
   if (array.list != rt::kNoHandle)
     call.runtime.lists().sort(array.list, ascending.is_undefined() || value_truth(ascending));
   return CommandResult::go_on();
@@ -221,13 +222,13 @@ CommandResult array_concat(CommandCall& command) {
   const ContainerCall call(command);
   rt::Runtime& runtime = call.runtime;
   rt::ListStore& lists = runtime.lists();
-  const rt::Handle target = list_at(runtime, call.resolve("b0"));
-  const VariableTarget source_target = call.resolve("b1");
+  const rt::Handle target = list_at(runtime, call.resolve(command_keys::b0));
+  const VariableTarget source_target = call.resolve(command_keys::b1);
   const rt::Handle source = list_at(runtime, source_target);
   if (target == rt::kNoHandle || source == rt::kNoHandle) return CommandResult::go_on();
   // An array moved onto itself, or into an array inside it, stays: deleting
   // the source would delete the target too, so it is copied instead.
-  const bool move = value_truth(call.raw("v0")) && !holds(runtime, source, target);
+  const bool move = value_truth(call.raw(command_keys::v0)) && !holds(runtime, source, target);
   const std::size_t count = lists.size(source);
   for (std::size_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::ptrdiff_t>(i);
@@ -273,10 +274,10 @@ bool same_element(const rt::Value& a, const rt::Value& b) {
 
 CommandResult array_find_value(CommandCall& command) {
   const ContainerCall call(command);
-  const VariableTarget target = call.resolve("b0");
+  const VariableTarget target = call.resolve(command_keys::b0);
   double found = -1;
   if (mark_at(call.runtime, target) == rt::Mark::List) {
-    const rt::Value wanted = call.value("b1");
+    const rt::Value wanted = call.value(command_keys::b1);
     const rt::ListData& elements = call.runtime.lists().elements(read_variable(call.runtime, target).handle());
     for (std::size_t i = 0; i < elements.size(); ++i) {
       if (same_element(elements[i].value, wanted)) {
@@ -285,22 +286,22 @@ CommandResult array_find_value(CommandCall& command) {
       }
     }
   }
-  call.set_variable("b2", found);
+  call.set_variable(command_keys::b2, found);
   return CommandResult::go_on();
 }
 
 CommandResult stringify_array(CommandCall& command) {
   const ContainerCall call(command);
-  const rt::Handle list = existing_list(call.runtime, scr_get_variable(call.scope, call.text("b0")));
+  const rt::Handle list = existing_list(call.runtime, scr_get_variable(call.scope, call.text(command_keys::b0)));
   std::string text;
   if (list != rt::kNoHandle) text = rt::json::encode_list(call.runtime, list);
-  call.set_variable("b1", rt::Value(std::move(text)));
+  call.set_variable(command_keys::b1, rt::Value(std::move(text)));
   return CommandResult::go_on();
 }
 
 CommandResult array_clear(CommandCall& command) {
   const ContainerCall call(command);
-  const VariableTarget target = call.resolve("b0");
+  const VariableTarget target = call.resolve(command_keys::b0);
   if (mark_at(call.runtime, target) == rt::Mark::List)
     call.runtime.lists().clear(read_variable(call.runtime, target).handle());
   return CommandResult::go_on();
@@ -308,12 +309,12 @@ CommandResult array_clear(CommandCall& command) {
 
 // Map and Filter: the source array in b1, or an "arrayInvalid" alert.
 rt::Handle transformed_source(const ContainerCall& call, std::string_view command_name) {
-  const rt::Value name{call.raw_text("b1")};
-  if (call.raw_text("b0").empty() || call.raw_text("b1").empty()) {
+  const rt::Value name{call.raw_text(command_keys::b1)};
+  if (call.raw_text(command_keys::b0).empty() || call.raw_text(command_keys::b1).empty()) {
     call.alert("arrayInvalid", {name}, command_name);
     return rt::kNoHandle;
   }
-  const rt::Handle source = list_at(call.runtime, call.resolve("b1"));
+  const rt::Handle source = list_at(call.runtime, call.resolve(command_keys::b1));
   if (source == rt::kNoHandle) call.alert("arrayInvalid", {name}, command_name);
   return source;
 }
@@ -322,10 +323,10 @@ rt::Handle transformed_source(const ContainerCall& call, std::string_view comman
 // name the same variable, else only where nothing is stored yet.
 void store_transformed(const ContainerCall& call, rt::Handle made, std::string_view command_name) {
   rt::Runtime& runtime = call.runtime;
-  const VariableTarget target = call.resolve("b0");
-  if (call.raw_text("b0") != call.raw_text("b1") && !read_variable(runtime, target).is_undefined()) {
+  const VariableTarget target = call.resolve(command_keys::b0);
+  if (call.raw_text(command_keys::b0) != call.raw_text(command_keys::b1) && !read_variable(runtime, target).is_undefined()) {
     runtime.lists().destroy(made);
-    call.alert("arrayExists", {rt::Value(call.raw_text("b0"))}, command_name);
+    call.alert("arrayExists", {rt::Value(call.raw_text(command_keys::b0))}, command_name);
     return;
   }
   store_owned(runtime, target, made, rt::Mark::List);
@@ -334,11 +335,11 @@ void store_transformed(const ContainerCall& call, rt::Handle made, std::string_v
 rt::Value mapped(const rt::Value& element, const std::string& op, const ContainerCall& call) {
   if (element.is_string() || element.is_undefined()) {
     if (op != "concat") return element;
-    return rt::Value(element.to_text() + call.value("b3").to_text());
+    return rt::Value(element.to_text() + call.value(command_keys::b3).to_text());
   }
   const std::optional<AssignOperator> assign = assign_operator(op);
   if (!assign) return element;
-  core::Result<rt::Value> result = apply_assign_operator(*assign, element, call.value("b3"));
+  core::Result<rt::Value> result = apply_assign_operator(*assign, element, call.value(command_keys::b3));
   // An operation that cannot be done (a zero divisor) leaves the element.
   return result ? std::move(result).value() : element;
 }
@@ -349,7 +350,7 @@ CommandResult array_map(CommandCall& command) {
   if (source == rt::kNoHandle) return CommandResult::go_on();
   rt::ListStore& lists = call.runtime.lists();
   const rt::Handle made = lists.create();
-  const rt::Value stored_op = call.raw("b2");
+  const rt::Value stored_op = call.raw(command_keys::b2);
   const std::string op = stored_op.is_undefined() ? "=" : stored_op.to_text();
   for (std::size_t i = 0; i < lists.size(source); ++i)
     lists.add(made, mapped(lists.get(source, static_cast<std::ptrdiff_t>(i)), op, call));
@@ -358,9 +359,9 @@ CommandResult array_map(CommandCall& command) {
 }
 
 bool passes(const rt::Value& element, const std::string& op, const ContainerCall& call) {
-  if (compare_values(element, Comparison::Equal, call.value("b3"))) return op == "==" || op == "<=" || op == ">=";
+  if (compare_values(element, Comparison::Equal, call.value(command_keys::b3))) return op == "==" || op == "<=" || op == ">=";
   if (!element.is_number()) return false;
-  if (compare_values(element, Comparison::Less, call.value("b3"))) return op == "<" || op == "<=" || op == "!=";
+  if (compare_values(element, Comparison::Less, call.value(command_keys::b3))) return op == "<" || op == "<=" || op == "!=";
   return op == ">" || op == ">=" || op == "!=";
 }
 
@@ -370,7 +371,7 @@ CommandResult array_filter(CommandCall& command) {
   if (source == rt::kNoHandle) return CommandResult::go_on();
   rt::ListStore& lists = call.runtime.lists();
   const rt::Handle made = lists.create();
-  const rt::Value stored_op = call.raw("b2");
+  const rt::Value stored_op = call.raw(command_keys::b2);
   const std::string op = stored_op.is_undefined() ? "==" : stored_op.to_text();
   for (std::size_t i = 0; i < lists.size(source); ++i) {
     const rt::Value element = lists.get(source, static_cast<std::ptrdiff_t>(i));

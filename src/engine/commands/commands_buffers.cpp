@@ -21,6 +21,7 @@
 #include "engine/expressions/numbers.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_table.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -74,7 +75,7 @@ class BufferCall {
         buffers_(runtime_.buffers()),
         scope_{runtime_, call.services.alerts, call.services.core, call.run.local_variable,
                call.services.persistent_local},
-        name_(text("b0")) {
+        name_(text(command_keys::b0)) {
     // The run's scratch value holds the name the command works on.
     call.run.value[0] = name_;
   }
@@ -136,10 +137,10 @@ class BufferCall {
     return static_cast<std::int64_t>(std::min(std::trunc(*number), 4e18));
   }
 
-  // The data type "v0" (default 1); none for "-Empty-", which does nothing,
+  // The data type command_keys::v0 (default 1); none for "-Empty-", which does nothing,
   // and for a number the list does not have, which alerts.
   std::optional<rt::BufferType> data_type() {
-    const rt::Value stored = call_.args.raw("v0");
+    const rt::Value stored = call_.args.raw(command_keys::v0);
     const std::optional<int> type = stored.is_undefined() ? kDefaultType : whole_option(stored);
     if (type == 0) return std::nullopt;
     if (!type || *type < kFirstType || *type > kLastType) {
@@ -149,10 +150,10 @@ class BufferCall {
     return static_cast<rt::BufferType>(*type);
   }
 
-  // The value box "b1" as the type writes it: texts and booleans as they
+  // The value box command_keys::b1 as the type writes it: texts and booleans as they
   // are, numbers (or texts that begin with one) for the number types.
   std::optional<rt::Value> value_to_write(rt::BufferType type) {
-    const rt::Value given = call_.args.value("b1");
+    const rt::Value given = call_.args.value(command_keys::b1);
     if (is_text(type) || type == rt::BufferType::Bool) return given;
     const std::optional<detail::Operand> number = detail::operand_of(given);
     if (!number) {
@@ -227,13 +228,13 @@ class BufferCall {
 CommandResult buffer_create(CommandCall& call) {
   BufferCall b(call);
   if (b.registered()) return CommandResult::fail("bufferExists", {b.name()});
-  const std::optional<std::int64_t> size = b.byte_count("b1", "Byte Size");
+  const std::optional<std::int64_t> size = b.byte_count(command_keys::b1, "Byte Size");
   if (!size) return CommandResult::go_on();
   if (*size > kMaxBufferSize) {
     b.too_large();
     return CommandResult::go_on();
   }
-  const rt::Value stored = call.args.raw("v0");
+  const rt::Value stored = call.args.raw(command_keys::v0);
   const std::optional<int> kind = stored.is_undefined() ? 0 : whole_option(stored);
   if (!kind || *kind < 0 || *kind >= static_cast<int>(std::size(kKinds))) {
     b.show("Buffer " + b.name() + ": there is no buffer type " + stored.to_text() + ".");
@@ -260,7 +261,7 @@ CommandResult buffer_load(CommandCall& call) {
     return CommandResult::go_on();
   }
   const rt::Files& files = b.runtime().files();
-  const std::string given = b.text("b1");
+  const std::string given = b.text(command_keys::b1);
   // The path is taken in lower case, as where file names ignore letter case;
   // here, where they don't, a file named with capitals is found as written.
   std::string path = lowered(given);
@@ -287,7 +288,7 @@ CommandResult buffer_save(CommandCall& call) {
     b.log("Buffer doesn't exist.");
     return CommandResult::go_on();
   }
-  const std::string given = b.text("b1");
+  const std::string given = b.text(command_keys::b1);
   rt::Files& files = b.runtime().files();
   const GuardedPath target = guard_file_path(files, given, FileAction::SaveBuffer, call.services.enhanced_protection);
   if (!target.refusal.empty()) {
@@ -302,7 +303,7 @@ CommandResult buffer_save(CommandCall& call) {
 
 CommandResult buffer_exists(CommandCall& call) {
   BufferCall b(call);
-  b.store("b1", b.find() != rt::kNoHandle);
+  b.store(command_keys::b1, b.find() != rt::kNoHandle);
   return CommandResult::go_on();
 }
 
@@ -332,14 +333,14 @@ CommandResult on_typed(CommandCall& call) {
 // ---- Size and position ----
 
 void set_size(BufferCall& b, rt::Handle buffer) {
-  const std::optional<std::int64_t> size = b.byte_count("b1", "New Buffer Size");
+  const std::optional<std::int64_t> size = b.byte_count(command_keys::b1, "New Buffer Size");
   if (size && (*size > kMaxBufferSize || !b.buffers().resize(buffer, *size))) b.too_large();
 }
 
-void get_size(BufferCall& b, rt::Handle buffer) { b.store("b1", static_cast<double>(b.buffers().size(buffer))); }
+void get_size(BufferCall& b, rt::Handle buffer) { b.store(command_keys::b1, static_cast<double>(b.buffers().size(buffer))); }
 
 void set_position(BufferCall& b, rt::Handle buffer) {
-  const std::optional<std::int64_t> position = b.byte_count("b1", "Position");
+  const std::optional<std::int64_t> position = b.byte_count(command_keys::b1, "Position");
   if (!position) return;
   rt::BufferStore& buffers = b.buffers();
   const auto size = static_cast<std::int64_t>(buffers.size(buffer));
@@ -357,7 +358,7 @@ void set_position(BufferCall& b, rt::Handle buffer) {
   buffers.seek(buffer, rt::BufferSeek::Start, *position);
 }
 
-void get_position(BufferCall& b, rt::Handle buffer) { b.store("b1", static_cast<double>(b.buffers().tell(buffer))); }
+void get_position(BufferCall& b, rt::Handle buffer) { b.store(command_keys::b1, static_cast<double>(b.buffers().tell(buffer))); }
 
 // ---- Typed values ----
 
@@ -369,32 +370,32 @@ void write_value(BufferCall& b, rt::Handle buffer, rt::BufferType type) {
 }
 
 void read_value(BufferCall& b, rt::Handle buffer, rt::BufferType type) {
-  if (b.readable(buffer, b.buffers().tell(buffer), type)) b.store("b1", b.buffers().read(buffer, type));
+  if (b.readable(buffer, b.buffers().tell(buffer), type)) b.store(command_keys::b1, b.buffers().read(buffer, type));
 }
 
 void poke_value(BufferCall& b, rt::Handle buffer, rt::BufferType type) {
   const std::optional<rt::Value> value = b.value_to_write(type);
   if (!value) return;
-  const std::optional<std::int64_t> offset = b.byte_count("b2", "Position");
+  const std::optional<std::int64_t> offset = b.byte_count(command_keys::b2, "Position");
   if (offset && !b.buffers().poke(buffer, *offset, type, *value))
     b.refused_write(buffer, static_cast<std::size_t>(*offset), type, *value);
 }
 
 void peek_value(BufferCall& b, rt::Handle buffer, rt::BufferType type) {
-  const std::optional<std::int64_t> offset = b.byte_count("b2", "Position");
+  const std::optional<std::int64_t> offset = b.byte_count(command_keys::b2, "Position");
   if (offset && b.readable(buffer, static_cast<std::size_t>(*offset), type))
-    b.store("b1", b.buffers().peek(buffer, *offset, type));
+    b.store(command_keys::b1, b.buffers().peek(buffer, *offset, type));
 }
 
 // ---- Base64 and the digest ----
 
 void base64_encode(BufferCall& b, rt::Handle buffer) {
-  std::optional<std::int64_t> size = b.byte_count("b2", "Size");
+  std::optional<std::int64_t> size = b.byte_count(command_keys::b2, "Size");
   if (!size) return;
-  const std::optional<std::int64_t> start = b.byte_count("b1", "Start Position");
+  const std::optional<std::int64_t> start = b.byte_count(command_keys::b1, "Start Position");
   if (!start) return;
   if (*size == 0) size = static_cast<std::int64_t>(b.buffers().size(buffer));
-  b.store("b3", b.buffers().base64_encode(buffer, *start, *size));
+  b.store(command_keys::b3, b.buffers().base64_encode(buffer, *start, *size));
 }
 
 // The bytes a padded Base64 text stands for, whether or not it is valid.
@@ -411,7 +412,7 @@ CommandResult buffer_base64_decode(CommandCall& call) {
     b.log("Buffer already exists.");
     return CommandResult::go_on();
   }
-  const std::string text = b.text("b1");
+  const std::string text = b.text(command_keys::b1);
   if (decoded_size(text) > static_cast<std::size_t>(kMaxBufferSize)) {
     b.too_large();
     return CommandResult::go_on();
@@ -426,7 +427,7 @@ CommandResult buffer_base64_decode(CommandCall& call) {
 }
 
 void hash_sha1(BufferCall& b, rt::Handle buffer) {
-  b.store("b1", b.buffers().sha1(buffer, 0, static_cast<std::int64_t>(b.buffers().size(buffer))));
+  b.store(command_keys::b1, b.buffers().sha1(buffer, 0, static_cast<std::int64_t>(b.buffers().size(buffer))));
 }
 
 }  // namespace

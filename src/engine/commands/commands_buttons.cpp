@@ -15,6 +15,8 @@
 #include "engine/runs/obj_active_button.h"
 #include "engine/runs/run_services.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
+#include "model/decks/button_keys.h"
 #include "model/decks/trigger_types.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -58,7 +60,7 @@ rt::Handle button_record(const CommandCall& call, const rt::Value& id) {
 std::string group_of(const CommandCall& call, const rt::Value& id) {
   const rt::Handle button = button_record(call, id);
   if (button == rt::kNoHandle) return {};
-  const rt::Value group = call.services.runtime.maps().find(button, "group_id");
+  const rt::Value group = call.services.runtime.maps().find(button, model::button_keys::group_id);
   return group.is_string() ? group.string() : std::string();
 }
 
@@ -69,9 +71,9 @@ bool is_grouped(const rt::Value& group_id) { return group_id.is_string() && !gro
 CommandResult trigger_button(CommandCall& call) {
   ButtonRunControl* runs = call.services.button_runs;
   if (runs == nullptr) return CommandResult::go_on();
-  const rt::Value id(text_or(call, "b0"));
-  const double delay = call.args.number("b1");
-  const rt::Value queueable = call.args.raw("v0");
+  const rt::Value id(text_or(call, command_keys::b0));
+  const double delay = call.args.number(command_keys::b1);
+  const rt::Value queueable = call.args.raw(command_keys::v0);
   // Any other delay, a negative one too, waits for the timer queue.
   if (delay != 0) {
     if (call.services.timers != nullptr)
@@ -123,10 +125,10 @@ void drop_queued(CommandCall& call, ButtonRunControl& runs, const rt::Value& id)
 CommandResult stop_button(CommandCall& call) {
   ButtonRunControl* runs = call.services.button_runs;
   if (runs == nullptr) return CommandResult::go_on();
-  const bool ongoing = stored_or(call, "v0", true).truthy();
-  const bool queued = call.args.raw("v1").truthy();
-  const bool include_self = call.args.raw("v2").truthy();
-  const rt::Value stored = stored_or(call, "b0", rt::Value(kAll));
+  const bool ongoing = stored_or(call, command_keys::v0, true).truthy();
+  const bool queued = call.args.raw(command_keys::v1).truthy();
+  const bool include_self = call.args.raw(command_keys::v2).truthy();
+  const rt::Value stored = stored_or(call, command_keys::b0, rt::Value(kAll));
 
   // A run that ends itself here runs nothing more: the executor sees it gone.
   if (stored.is_string() && stored.string() == kAll) {
@@ -134,7 +136,7 @@ CommandResult stop_button(CommandCall& call) {
     if (ongoing) end_runs(call, include_self, [](const RunState&) { return true; });
     return CommandResult::go_on();
   }
-  const rt::Value id(text_or(call, "b0"));
+  const rt::Value id(text_or(call, command_keys::b0));
   if (queued) drop_queued(call, *runs, id);
   if (ongoing)
     end_runs(call, include_self, [&id](const RunState& run) {
@@ -150,11 +152,11 @@ CommandResult block_button(CommandCall& call) {
   ButtonRunControl* runs = call.services.button_runs;
   rt::MapStore& maps = call.services.runtime.maps();
   const rt::Handle blocked = call.services.blocked_button;
-  const std::string id = text_or(call, "b0");
+  const std::string id = text_or(call, command_keys::b0);
   if (runs == nullptr || id.empty() || !maps.exists(blocked)) return CommandResult::go_on();
-  if (call.args.raw("v0").truthy()) {
+  if (call.args.raw(command_keys::v0).truthy()) {
     // 1: the button's runs queue while blocked; 2: they are dropped.
-    maps.set(blocked, id, call.args.raw("v1").truthy() ? 1 : 2);
+    maps.set(blocked, id, call.args.raw(command_keys::v1).truthy() ? 1 : 2);
     return CommandResult::go_on();
   }
   maps.remove(blocked, id);
@@ -211,24 +213,24 @@ void publish_modification(CommandCall& call, const rt::Value& id, rt::Handle mod
 CommandResult modify_button(CommandCall& call) {
   rt::MapStore& maps = call.services.runtime.maps();
   const rt::Handle modification = maps.create();
-  const std::string text = text_or(call, "b1", kDefaultText);
+  const std::string text = text_or(call, command_keys::b1, kDefaultText);
   if (text != kDefaultText) maps.set(modification, "text", text);
-  const std::string image = text_or(call, "b2");
+  const std::string image = text_or(call, command_keys::b2);
   if (!image.empty()) maps.set(modification, "image", image);
-  const rt::Value border = stored_or(call, "v0", -1);
+  const rt::Value border = stored_or(call, command_keys::v0, -1);
   if (!(border.is_number() && border.real() == -1)) maps.set(modification, "border", border);
-  if (call.args.raw("v1").truthy()) maps.set(modification, "color", stored_or(call, "v2", 211));
-  publish_modification(call, rt::Value(text_or(call, "b0")), modification);
+  if (call.args.raw(command_keys::v1).truthy()) maps.set(modification, "color", stored_or(call, command_keys::v2, 211));
+  publish_modification(call, rt::Value(text_or(call, command_keys::b0)), modification);
   return CommandResult::go_on();
 }
 
 // The object's keys are taken as they stand: the apps read what they know.
 CommandResult modify_button_from_object(CommandCall& command) {
   const ContainerCall call(command);
-  const std::string name = call.text("b1");
+  const std::string name = call.text(command_keys::b1);
   const rt::Handle object = existing_map(call.runtime, scr_get_variable(call.scope, name));
   if (object == rt::kNoHandle) return CommandResult::fail("objectInvalid", {rt::Value(name)});
-  publish_modification(command, rt::Value(text_or(command, "b0")), call.runtime.maps().deep_copy(object));
+  publish_modification(command, rt::Value(text_or(command, model::command_keys::b0)), call.runtime.maps().deep_copy(object));
   return CommandResult::go_on();
 }
 
@@ -237,10 +239,10 @@ CommandResult modify_button_from_object(CommandCall& command) {
 CommandResult button_get_own_id(CommandCall& command) {
   const ContainerCall call(command);
   const RunState& run = command.run;
-  if (call.raw("v0").truthy())
-    call.set_variable("b0", is_grouped(run.group_id) ? run.group_id : rt::Value(""));
+  if (call.raw(command_keys::v0).truthy())
+    call.set_variable(command_keys::b0, is_grouped(run.group_id) ? run.group_id : rt::Value(""));
   else
-    call.set_variable("b0", run.button_id);
+    call.set_variable(command_keys::b0, run.button_id);
   return CommandResult::go_on();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/commands/csv_table.h"
 #include "engine/commands/file_guard.h"
 #include "engine/expressions/variable_paths.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/grids.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -23,24 +24,24 @@ namespace {
 using model::CommandType;
 
 CommandResult csv_create(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   CsvTables tables = csv_tables(call);
   if (tables.exists(name)) return csv_alert("exists", {name});
   rt::Runtime& runtime = call.services.runtime;
   const CsvTable table = tables.add(name, runtime.grids().create(1, 0));
-  csv_enter_name(runtime, table.column_names, 0, csv_text_box(call, "b1"));
+  csv_enter_name(runtime, table.column_names, 0, csv_text_box(call, command_keys::b1));
   runtime.lists().add(table.column_defaults, 0);  // the name column's, never read
   return CommandResult::go_on();
 }
 
 CommandResult csv_add_columns(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   CsvTables tables = csv_tables(call);
   std::optional<CsvTable> table = tables.find(name);
   if (!table) return csv_not_exists(name);
   rt::Runtime& runtime = call.services.runtime;
   rt::GridStore& grids = runtime.grids();
-  constexpr const char* kPairs[][2] = {{"b1", "b2"}, {"b3", "b4"}, {"b5", "b6"}};
+  constexpr const char* kPairs[][2] = {{command_keys::b1, command_keys::b2}, {command_keys::b3, command_keys::b4}, {command_keys::b5, command_keys::b6}};
   for (const auto& pair : kPairs) {
     const std::string column = csv_text_box(call, pair[0]);
     if (column.empty()) continue;
@@ -61,12 +62,12 @@ CommandResult csv_add_columns(CommandCall& call) {
 }
 
 CommandResult csv_add_row(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   CsvTables tables = csv_tables(call);
   std::optional<CsvTable> table = tables.find(name);
   if (!table) return csv_not_exists(name);
   rt::Runtime& runtime = call.services.runtime;
-  const std::string row = csv_text_box(call, "b1");
+  const std::string row = csv_text_box(call, command_keys::b1);
   if (runtime.maps().has(table->row_names, row)) return csv_alert("rowExists", {row, name});
   const std::ptrdiff_t r = table->row_count;
   csv_enter_name(runtime, table->row_names, r, row);
@@ -103,12 +104,12 @@ std::string csv_text(rt::Runtime& runtime, const CsvTable& table) {
 }
 
 CommandResult csv_save(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   const std::optional<CsvTable> table = csv_tables(call).find(name);
   if (!table) return csv_not_exists(name);
   rt::Runtime& runtime = call.services.runtime;
   const GuardedPath target =
-      guard_write_path(runtime.files(), csv_text_box(call, "b1"), call.services.enhanced_protection);
+      guard_write_path(runtime.files(), csv_text_box(call, command_keys::b1), call.services.enhanced_protection);
   if (!target.refusal.empty()) {
     call.services.alerts.scr_alert(target.refusal);
     return CommandResult::go_on();
@@ -119,13 +120,13 @@ CommandResult csv_save(CommandCall& call) {
 }
 
 CommandResult csv_load(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   CsvTables tables = csv_tables(call);
   if (tables.exists(name)) return csv_alert("exists", {name});
   rt::Runtime& runtime = call.services.runtime;
   rt::GridStore& grids = runtime.grids();
   rt::MapStore& maps = runtime.maps();
-  const std::string path = csv_text_box(call, "b1");
+  const std::string path = csv_text_box(call, command_keys::b1);
   rt::FileRefusal refusal = rt::FileRefusal::None;
   const rt::Handle grid = rt::csv_load_grid(runtime, path, kMaxCommandFileBytes, &refusal);
   if (grid == rt::kNoHandle) {
@@ -171,7 +172,7 @@ CommandResult csv_load(CommandCall& call) {
 }
 
 CommandResult csv_delete(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   CsvTables tables = csv_tables(call);
   const std::optional<CsvTable> table = tables.find(name);
   if (!table) return csv_not_exists(name);
@@ -181,27 +182,27 @@ CommandResult csv_delete(CommandCall& call) {
 }
 
 CommandResult csv_get_size(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   const std::optional<CsvTable> table = csv_tables(call).find(name);
   if (!table) return csv_not_exists(name);
-  const bool columns = call.args.option("v0") > 0.5;
-  csv_set_variable(call, csv_text_box(call, "b1"),
+  const bool columns = call.args.option(command_keys::v0) > 0.5;
+  csv_set_variable(call, csv_text_box(call, command_keys::b1),
                    static_cast<double>(columns ? table->column_count : table->row_count));
   return CommandResult::go_on();
 }
 
 CommandResult csv_exists(CommandCall& call) {
-  csv_set_variable(call, csv_text_box(call, "b1"), csv_tables(call).exists(csv_text_box(call, "b0")));
+  csv_set_variable(call, csv_text_box(call, command_keys::b1), csv_tables(call).exists(csv_text_box(call, command_keys::b0)));
   return CommandResult::go_on();
 }
 
 CommandResult csv_column_exists(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   const std::optional<CsvTable> table = csv_tables(call).find(name);
   if (!table) return csv_not_exists(name);
   rt::MapStore& maps = call.services.runtime.maps();
-  const VariableTarget target = scr_prepare_variable(csv_scope(call), csv_text_box(call, "b2"));
-  const rt::Value column = call.args.value("b1");
+  const VariableTarget target = scr_prepare_variable(csv_scope(call), csv_text_box(call, command_keys::b2));
+  const rt::Value column = call.args.value(command_keys::b1);
   const rt::Value key = column.is_number() ? rt::Value(column.real()) : column;
   const rt::Value entry = maps.has(table->column_names, key) ? maps.find(table->column_names, key) : rt::Value(-1);
   if (maps.exists(target.container)) maps.set(target.container, target.key, entry);

@@ -13,6 +13,7 @@
 #include "engine/executor/conditions.h"
 #include "engine/expressions/numbers.h"
 #include "engine/expressions/variable_paths.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/grids.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -90,7 +91,7 @@ CommandResult rename_row(CommandCall& call, const CsvTable& table, std::ptrdiff_
 }
 
 CommandResult csv_set_box(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   const std::optional<CsvTable> table = csv_tables(call).find(name);
   if (!table) return csv_not_exists(name);
   rt::Runtime& runtime = call.services.runtime;
@@ -100,8 +101,8 @@ CommandResult csv_set_box(CommandCall& call) {
   if (column.index < 0 || column.index >= table->column_count) return csv_alert("OOBColumn", {name});
   if (row.index < 0 || row.index >= table->row_count) return csv_alert("OOBRow", {name});
 
-  const rt::Value value = call.args.value("b4");
-  const rt::Value op_stored = call.args.raw("b3");
+  const rt::Value value = call.args.value(command_keys::b4);
+  const rt::Value op_stored = call.args.raw(command_keys::b3);
   const std::string op = op_stored.is_undefined() ? std::string("=") : op_stored.to_text();
   rt::GridStore& grids = runtime.grids();
   if (op == "=") {
@@ -123,17 +124,17 @@ CommandResult csv_set_box(CommandCall& call) {
 enum class MathOperation { Sum = 0, Mean = 1, Max = 2, Min = 3 };
 
 CommandResult csv_math(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   const std::optional<CsvTable> table = csv_tables(call).find(name);
   if (!table) return csv_not_exists(name);
   rt::Runtime& runtime = call.services.runtime;
-  const bool by_column = !(call.args.option("v0") > 0.5 || call.args.option("v0") < -0.5);
-  const rt::Value given = call.args.value("b1");
+  const bool by_column = !(call.args.option(command_keys::v0) > 0.5 || call.args.option(command_keys::v0) < -0.5);
+  const rt::Value given = call.args.value(command_keys::b1);
   const CsvPosition position = csv_resolve(runtime, by_column ? table->column_names : table->row_names, given);
   if (position.missing_name) return csv_alert(by_column ? "invalidColumn" : "invalidRow", {given.to_text(), name});
   const std::ptrdiff_t limit = by_column ? table->column_count : table->row_count;
   if (position.index < 0 || position.index >= limit) return csv_alert(by_column ? "OOBColumn" : "OOBRow", {name});
-  const std::string variable = csv_text_box(call, "b2");
+  const std::string variable = csv_text_box(call, command_keys::b2);
   if (variable.empty()) return csv_alert("variableNeeded", {"CSV Math"});
 
   // The region: a whole column, or a row without its name cell.
@@ -142,7 +143,7 @@ CommandResult csv_math(CommandCall& call) {
   const auto cell = [&](std::ptrdiff_t i) {
     return by_column ? grids.get(table->cell_grid, position.index, i) : grids.get(table->cell_grid, i + 1, position.index);
   };
-  const auto operation = static_cast<MathOperation>(static_cast<int>(call.args.option("v1")));
+  const auto operation = static_cast<MathOperation>(static_cast<int>(call.args.option(command_keys::v1)));
   rt::Value result;
   if (operation == MathOperation::Max || operation == MathOperation::Min) {
     const Comparison better = operation == MathOperation::Max ? Comparison::Greater : Comparison::Less;
@@ -161,7 +162,7 @@ CommandResult csv_math(CommandCall& call) {
   if (!maps.exists(target.container)) return CommandResult::go_on();
   // Never overwrites a variable.
   if (!maps.find(target.container, target.key).is_undefined())
-    return csv_alert("variableExists", {call.args.raw("b2").to_text(), "CSV Math"});
+    return csv_alert("variableExists", {call.args.raw(command_keys::b2).to_text(), "CSV Math"});
   maps.set(target.container, target.key, result);
   return CommandResult::go_on();
 }

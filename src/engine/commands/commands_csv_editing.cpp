@@ -8,6 +8,7 @@
 #include "engine/commands/command_services.h"
 #include "engine/commands/csv_table.h"
 #include "engine/executor/conditions.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/grids.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -42,14 +43,14 @@ struct Positions {
 
 Positions read_positions(CommandCall& call, Axis axis, bool two) {
   Positions read;
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   read.table = csv_tables(call).find(name);
   if (!read.table) {
     read.failed = csv_not_exists(name);
     return read;
   }
-  const rt::Value first = call.args.value("b1");
-  const rt::Value second = two ? call.args.value("b2") : rt::Value();
+  const rt::Value first = call.args.value(command_keys::b1);
+  const rt::Value second = two ? call.args.value(command_keys::b2) : rt::Value();
   rt::Runtime& runtime = call.services.runtime;
   read.first = csv_resolve(runtime, names_of(*read.table, axis), first);
   if (read.first.missing_name) {
@@ -105,8 +106,8 @@ CommandResult csv_sort(CommandCall& call) {
   if (column < 0 || column >= table.column_count) return out_of_bounds(Axis::Column, table);
   rt::Runtime& runtime = call.services.runtime;
   rt::GridStore& grids = runtime.grids();
-  const bool ascending = call.args.option("v0") > 0.5;
-  if (call.args.option("v1") > 0.5) {
+  const bool ascending = call.args.option(command_keys::v0) > 0.5;
+  if (call.args.option(command_keys::v1) > 0.5) {
     // Sorted by a temporary column of numbers; the cells stay as they are.
     const std::ptrdiff_t key = table.column_count;
     grids.resize(table.cell_grid, key + 1, table.row_count);
@@ -122,14 +123,14 @@ CommandResult csv_sort(CommandCall& call) {
 }
 
 CommandResult csv_get_box(CommandCall& call) {
-  const std::string name = csv_text_box(call, "b0");
+  const std::string name = csv_text_box(call, command_keys::b0);
   const std::optional<CsvTable> table = csv_tables(call).find(name);
   if (!table) return csv_not_exists(name);
   rt::Runtime& runtime = call.services.runtime;
   const auto [column, row] = csv_cell_of(call, *table);
   const bool inside = !column.missing_name && !row.missing_name && column.index >= 0 &&
                       column.index < table->column_count && row.index >= 0 && row.index < table->row_count;
-  csv_set_variable(call, csv_text_box(call, "b3"),
+  csv_set_variable(call, csv_text_box(call, command_keys::b3),
                    inside ? runtime.grids().get(table->cell_grid, column.index, row.index) : rt::Value());
   return CommandResult::go_on();
 }
@@ -139,7 +140,7 @@ CommandResult csv_column_find_value(CommandCall& call) {
   if (read.failed) return std::move(*read.failed);
   const CsvTable& table = *read.table;
   rt::Runtime& runtime = call.services.runtime;
-  const rt::Value text = call.args.box("b2");
+  const rt::Value text = call.args.box(command_keys::b2);
   const std::ptrdiff_t column = read.first.index;
   double found = -1;
   if (!read.first.whole) {
@@ -156,7 +157,7 @@ CommandResult csv_column_find_value(CommandCall& call) {
     const rt::Value position = runtime.maps().find(table.row_names, csv_name_key(text));
     if (position.is_number()) found = position.real();
   }
-  csv_set_variable(call, csv_text_box(call, "b3"), found);
+  csv_set_variable(call, csv_text_box(call, command_keys::b3), found);
   return CommandResult::go_on();
 }
 
@@ -165,7 +166,7 @@ CommandResult csv_row_find_value(CommandCall& call) {
   if (read.failed) return std::move(*read.failed);
   const CsvTable& table = *read.table;
   rt::Runtime& runtime = call.services.runtime;
-  const rt::Value text = call.args.box("b2");
+  const rt::Value text = call.args.box(command_keys::b2);
   const std::ptrdiff_t row = read.first.index;
   double found = -1;
   if (row >= 0 && row < table.row_count) {
@@ -176,7 +177,7 @@ CommandResult csv_row_find_value(CommandCall& call) {
       }
     }
   }
-  csv_set_variable(call, csv_text_box(call, "b3"), found);
+  csv_set_variable(call, csv_text_box(call, command_keys::b3), found);
   return CommandResult::go_on();
 }
 

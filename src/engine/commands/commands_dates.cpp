@@ -17,6 +17,7 @@
 #include "engine/commands/container_commands.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
 #include "runtime/system/datetime.h"
 #include "runtime/text/text.h"
@@ -109,22 +110,22 @@ bool switch_on(CommandCall& call, std::string_view key) { return call.args.optio
 std::string two_digits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 CommandResult get_date_time(CommandCall& call) {
-  const bool year = switch_on(call, "v0");
-  const bool numbers_only = switch_on(call, "v7");
+  const bool year = switch_on(call, command_keys::v0);
+  const bool numbers_only = switch_on(call, command_keys::v7);
   const rt::DateFields now = dates_of(call).current_fields();
   const core::DateNames names = core::src_date_format_init();
 
   std::string text;
   if (year) text += std::to_string(now.year) + " ";
-  if (switch_on(call, "v1")) {
+  if (switch_on(call, command_keys::v1)) {
     text += numbers_only ? std::to_string(now.month) : std::string(names.months[now.month - 1]);
     text += " ";
   }
-  if (switch_on(call, "v2")) text += (numbers_only ? std::to_string(now.day) : core::src_format_ordinal(now.day)) + " ";
-  if (switch_on(call, "v3") && !numbers_only) text += std::string(names.days[now.weekday]) + " ";
-  if (switch_on(call, "v4")) text += std::to_string(now.hour) + (numbers_only ? ":" : "h");
-  if (switch_on(call, "v5")) text += two_digits(now.minute) + (numbers_only ? ":" : "m");
-  if (switch_on(call, "v6")) text += two_digits(now.second) + (numbers_only ? "" : "s");
+  if (switch_on(call, command_keys::v2)) text += (numbers_only ? std::to_string(now.day) : core::src_format_ordinal(now.day)) + " ";
+  if (switch_on(call, command_keys::v3) && !numbers_only) text += std::string(names.days[now.weekday]) + " ";
+  if (switch_on(call, command_keys::v4)) text += std::to_string(now.hour) + (numbers_only ? ":" : "h");
+  if (switch_on(call, command_keys::v5)) text += two_digits(now.minute) + (numbers_only ? ":" : "m");
+  if (switch_on(call, command_keys::v6)) text += two_digits(now.second) + (numbers_only ? "" : "s");
 
   // With the year on, the last unit letter goes too: "2024 9h05m" ends "2024 9h05".
   const auto last_is = [&text](auto test) { return !text.empty() && test(text.back()); };
@@ -134,7 +135,7 @@ CommandResult get_date_time(CommandCall& call) {
     text.pop_back();
   if (numbers_only && last_is([](char c) { return c == ':'; })) text.pop_back();
 
-  ContainerCall(call).set_variable("b0", rt::Value(std::move(text)));
+  ContainerCall(call).set_variable(command_keys::b0, rt::Value(std::move(text)));
   return CommandResult::go_on();
 }
 
@@ -142,9 +143,9 @@ CommandResult get_date_time(CommandCall& call) {
 
 CommandResult get_date_time_formatted(CommandCall& call) {
   const rt::DateTime& dates = dates_of(call);
-  const std::string date_template = call.args.text("b0");
+  const std::string date_template = call.args.text(command_keys::b0);
   const double now = dates.now();
-  const VariableTarget target = prepare_result(call, "b1");
+  const VariableTarget target = prepare_result(call, command_keys::b1);
   const std::optional<std::string> text =
       core::src_format_date(dates, core::src_date_localized_formats(date_template), now);
   if (!text) return incorrect_format();
@@ -153,12 +154,12 @@ CommandResult get_date_time_formatted(CommandCall& call) {
 
 CommandResult date_time_math(CommandCall& call) {
   const rt::DateTime& dates = dates_of(call);
-  const std::string typed_input = call.args.text("b1");
-  std::string output_template = call.args.text("b4");
+  const std::string typed_input = call.args.text(command_keys::b1);
+  std::string output_template = call.args.text(command_keys::b4);
   // An empty output takes the input as typed, so a date word changes only
   // how the date is read, never how the result is written.
   if (output_template.empty()) output_template = typed_input;
-  std::optional<std::string> date = call.args.text("b2");
+  std::optional<std::string> date = call.args.text(command_keys::b2);
   std::string input_template = core::src_date_localized_formats(typed_input);
   output_template = core::src_date_localized_formats(output_template);
 
@@ -166,7 +167,7 @@ CommandResult date_time_math(CommandCall& call) {
     input_template = kStandardTemplate;
     date = date_text(dates, std::move(*date), input_template);
   }
-  rt::Value amount = call.args.box("b3");
+  rt::Value amount = call.args.box(command_keys::b3);
   if (amount.is_string() && amount.string().empty()) amount = 0.0;
 
   const std::optional<double> from = date ? core::src_extract_date(dates, input_template, *date) : std::nullopt;
@@ -174,8 +175,8 @@ CommandResult date_time_math(CommandCall& call) {
 
   // An amount that spells no number and an operator or unit off their lists
   // are as wrong for the user as an unreadable date: no result.
-  const double operation = call.args.option("v1");
-  const UnitOption* unit = unit_option(call, "v2");
+  const double operation = call.args.option(command_keys::v1);
+  const UnitOption* unit = unit_option(call, command_keys::v2);
   std::optional<double> number = core::date_amount(amount);
   if (number && operation == 1) *number = -*number;
   if (operation != 0 && operation != 1) number.reset();
@@ -184,30 +185,30 @@ CommandResult date_time_math(CommandCall& call) {
   const std::optional<std::string> result =
       moved ? core::src_format_date(dates, output_template, *moved) : std::nullopt;
 
-  const VariableTarget target = prepare_result(call, "b0");
+  const VariableTarget target = prepare_result(call, command_keys::b0);
   if (!result) return incorrect_format();
   return store(call, target, rt::Value(*result));
 }
 
 CommandResult date_time_diff(CommandCall& call) {
   const rt::DateTime& dates = dates_of(call);
-  const std::string date_template = core::src_date_localized_formats(call.args.text("b1"));
+  const std::string date_template = core::src_date_localized_formats(call.args.text(command_keys::b1));
   // A date word keeps only the parts its template writes: "today" with a
   // template of days is today's midnight.
-  const std::optional<std::string> first_text = date_text(dates, call.args.text("b2"), date_template);
-  const std::optional<std::string> second_text = date_text(dates, call.args.text("b3"), date_template);
+  const std::optional<std::string> first_text = date_text(dates, call.args.text(command_keys::b2), date_template);
+  const std::optional<std::string> second_text = date_text(dates, call.args.text(command_keys::b3), date_template);
   const auto read = [&](const std::optional<std::string>& text) {
     return text ? core::src_extract_date(dates, date_template, *text) : std::nullopt;
   };
   const std::optional<double> first = read(first_text);
   const std::optional<double> second = read(second_text);
-  const UnitOption* unit = unit_option(call, "v1");
+  const UnitOption* unit = unit_option(call, command_keys::v1);
   if (!first || !second || !unit) return incorrect_format();
 
   // Whole seconds, exact for every value the date functions build; positive
   // when the first date is the later one.
   const double seconds = rt::DateTime::unix_seconds_of(*first) - rt::DateTime::unix_seconds_of(*second);
-  return store(call, prepare_result(call, "b0"), rt::Value(seconds / unit->seconds));
+  return store(call, prepare_result(call, command_keys::b0), rt::Value(seconds / unit->seconds));
 }
 
 }  // namespace

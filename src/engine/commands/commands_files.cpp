@@ -12,6 +12,7 @@
 #include "engine/commands/container_commands.h"
 #include "engine/commands/file_guard.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -34,17 +35,17 @@ std::string ini_file_name(std::string name) {
   return name;
 }
 
-// The INI file of "b0", always inside the program folder, resolved as the
+// The INI file of command_keys::b0, always inside the program folder, resolved as the
 // guard resolves it, so that reads and writes name the file alike.
 std::string ini_file_path(CommandCall& call) {
   const rt::Files& files = call.services.runtime.files();
-  return resolve_file_path(files, files.program_directory() + ini_file_name(call.args.text("b0")));
+  return resolve_file_path(files, files.program_directory() + ini_file_name(call.args.text(command_keys::b0)));
 }
 
-// The INI file of "b1" for the object commands: a drive path stands as
+// The INI file of command_keys::b1 for the object commands: a drive path stands as
 // given, anything else counts from the program folder.
 std::string object_ini_path(CommandCall& call) {
-  const std::string name = ini_file_name(call.args.text("b1"));
+  const std::string name = ini_file_name(call.args.text(command_keys::b1));
   const bool drive = name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/');
   return drive ? name : call.services.runtime.files().program_directory() + name;
 }
@@ -56,7 +57,7 @@ void alert_names_refused(CommandCall& call, std::string_view file) {
                                  " cannot hold a section or key name with a line break or a NUL character");
 }
 
-// The section "b1" and, for the commands on keys, the key "b2".
+// The section command_keys::b1 and, for the commands on keys, the key command_keys::b2.
 struct IniNames {
   std::string section;
   std::string key;
@@ -64,9 +65,9 @@ struct IniNames {
 };
 
 IniNames ini_names(CommandCall& call, bool with_key) {
-  IniNames names{call.args.text("b1"), with_key ? call.args.text("b2") : std::string()};
+  IniNames names{call.args.text(command_keys::b1), with_key ? call.args.text(command_keys::b2) : std::string()};
   if (!core::ini_name_fits(names.section) || !core::ini_name_fits(names.key)) {
-    alert_names_refused(call, ini_file_name(call.args.text("b0")));
+    alert_names_refused(call, ini_file_name(call.args.text(command_keys::b0)));
     names.refused = true;
   }
   return names;
@@ -124,7 +125,7 @@ CommandResult save_number(CommandCall& call) {
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
   const IniUse use(call, path);
-  (*use).write_real(use.file(), names.section, names.key, call.args.number("b3"));
+  (*use).write_real(use.file(), names.section, names.key, call.args.number(command_keys::b3));
   return CommandResult::go_on();
 }
 
@@ -136,7 +137,7 @@ CommandResult load_number(CommandCall& call) {
     const IniUse use(call, ini_file_path(call));
     number = (*use).read_real(use.file(), names.section, names.key, 0);
   }
-  set_variable(call, "b3", number);
+  set_variable(call, command_keys::b3, number);
   return CommandResult::go_on();
 }
 
@@ -146,7 +147,7 @@ CommandResult save_text(CommandCall& call) {
   const std::string path = ini_for_change(call, ini_file_path(call));
   if (path.empty()) return CommandResult::go_on();
   // Percent signs first, so that the escapes made after them stay apart.
-  std::string text = replaced_all(call.args.text("b3"), "%", "%25");
+  std::string text = replaced_all(call.args.text(command_keys::b3), "%", "%25");
   text = replaced_all(std::move(text), "\"", "%22");
   text = replaced_all(std::move(text), "\n", "%0A");
   text = replaced_all(std::move(text), "\r", "");
@@ -166,7 +167,7 @@ CommandResult load_text(CommandCall& call) {
   text = replaced_all(std::move(text), "%22", "\"");
   text = replaced_all(std::move(text), "%0A", "\n");
   text = replaced_all(std::move(text), "%25", "%");
-  set_variable(call, "b3", std::move(text));
+  set_variable(call, command_keys::b3, std::move(text));
   return CommandResult::go_on();
 }
 
@@ -198,7 +199,7 @@ CommandResult section_exists(CommandCall& call) {
     const IniUse use(call, ini_file_path(call));
     exists = (*use).section_exists(use.file(), names.section);
   }
-  set_variable(call, "b2", exists);
+  set_variable(call, command_keys::b2, exists);
   return CommandResult::go_on();
 }
 
@@ -210,20 +211,20 @@ CommandResult key_exists(CommandCall& call) {
     const IniUse use(call, ini_file_path(call));
     exists = (*use).key_exists(use.file(), names.section, names.key);
   }
-  set_variable(call, "b3", exists);
+  set_variable(call, command_keys::b3, exists);
   return CommandResult::go_on();
 }
 
 CommandResult object_to_ini(CommandCall& command) {
   const ContainerCall call(command);
   rt::Runtime& runtime = call.runtime;
-  const std::string name = call.text("b0");
+  const std::string name = call.text(command_keys::b0);
   const rt::Handle object = existing_map(runtime, scr_get_variable(call.scope, name));
   if (object == rt::kNoHandle) return CommandResult::fail("objectInvalid", {rt::Value(name)});
   const std::string path = ini_for_change(command, object_ini_path(command));
   if (path.empty()) return CommandResult::go_on();
   if (!core::struct_to_ini(runtime.ini(), core::map_to_struct(runtime, object), path))
-    alert_names_refused(command, ini_file_name(command.args.text("b1")));
+    alert_names_refused(command, ini_file_name(command.args.text(command_keys::b1)));
   return CommandResult::go_on();
 }
 
@@ -234,7 +235,7 @@ CommandResult ini_to_object(CommandCall& command) {
   rt::FileRefusal refusal = rt::FileRefusal::None;
   const rt::Value table = core::ini_to_struct(runtime.files(), path, kMaxCommandFileBytes, &refusal);
   alert_read_refusal(command.services.alerts, path, refusal);
-  const VariableTarget target = scr_prepare_variable(call.scope, call.text("b0"));
+  const VariableTarget target = scr_prepare_variable(call.scope, call.text(command_keys::b0));
   if (!runtime.maps().exists(target.container)) return CommandResult::go_on();
   if (table.is_undefined()) {
     runtime.maps().set(target.container, target.key, rt::Value());
@@ -248,20 +249,20 @@ CommandResult ini_to_object(CommandCall& command) {
 
 CommandResult file_sha1(CommandCall& call) {
   rt::Runtime& runtime = call.services.runtime;
-  const std::string path = call.args.text("b1");
+  const std::string path = call.args.text(command_keys::b1);
   // A kept INI file may be the very file hashed.
   runtime.ini().flush();
   rt::FileRefusal refusal = rt::FileRefusal::None;
   std::string digest = runtime.buffers().sha1_file(runtime.files().resolve(path), kMaxCommandFileBytes, &refusal);
   alert_read_refusal(call.services.alerts, path, refusal);
-  set_variable(call, "b0", std::move(digest));
+  set_variable(call, command_keys::b0, std::move(digest));
   return CommandResult::go_on();
 }
 
 CommandResult file_copy(CommandCall& call) {
   rt::Files& files = call.services.runtime.files();
-  const std::string from = call.args.text("b0");
-  const std::string to = ini_for_change(call, call.args.text("b1"));
+  const std::string from = call.args.text(command_keys::b0);
+  const std::string to = ini_for_change(call, call.args.text(command_keys::b1));
   if (to.empty()) return CommandResult::go_on();
   // A copy that cannot be made leaves the target as it was, without a word
   // unless its source is no file to copy.
@@ -272,12 +273,12 @@ CommandResult file_copy(CommandCall& call) {
 }
 
 CommandResult file_exists(CommandCall& call) {
-  set_variable(call, "b1", call.services.runtime.files().file_exists(call.args.text("b0")));
+  set_variable(call, command_keys::b1, call.services.runtime.files().file_exists(call.args.text(command_keys::b0)));
   return CommandResult::go_on();
 }
 
 CommandResult file_delete(CommandCall& call) {
-  protect_save_and_delete_files(call.services.runtime.files(), call.services.alerts, call.args.text("b0"),
+  protect_save_and_delete_files(call.services.runtime.files(), call.services.alerts, call.args.text(command_keys::b0),
                                 FileAction::Delete, call.services.enhanced_protection);
   return CommandResult::go_on();
 }

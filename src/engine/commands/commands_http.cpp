@@ -16,6 +16,7 @@
 #include "engine/expressions/value_boxes.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -29,7 +30,7 @@ using model::CommandType;
 // The URL with its inserted texts kept to their places (see build_url): a
 // chat value can't change the host, add a query or climb out of the path.
 core::Result<std::string> url_of(const CommandCall& call) {
-  const std::vector<BoxPiece> pieces = scr_parse_box_pieces(call_scope(call), call.args.raw("b0"));
+  const std::vector<BoxPiece> pieces = scr_parse_box_pieces(call_scope(call), call.args.raw(command_keys::b0));
   std::vector<core::UrlPiece> url;
   url.reserve(pieces.size());
   for (const BoxPiece& piece : pieces) url.push_back({piece.text, piece.inserted});
@@ -39,19 +40,19 @@ core::Result<std::string> url_of(const CommandCall& call) {
 CommandResult http_request(CommandCall& call) {
   rt::MapStore& maps = call.services.runtime.maps();
   std::vector<std::pair<std::string, std::string>> headers;
-  const rt::Value header_object = scr_get_variable(call_scope(call), call.args.text("b2"));
+  const rt::Value header_object = scr_get_variable(call_scope(call), call.args.text(command_keys::b2));
   if (header_object.is_number() && maps.exists(header_object.handle()))
     for (const auto& item : maps.items(header_object.handle()))
       headers.emplace_back(item.key.to_text(), item.value.to_text());
 
   const core::Result<std::string> url = url_of(call);
   if (!url) {
-    call.services.alerts.scr_alert("The HTTP request was not sent: " + url.reason() + "\n" + call.args.raw("b0").to_text());
+    call.services.alerts.scr_alert("The HTTP request was not sent: " + url.reason() + "\n" + call.args.raw(command_keys::b0).to_text());
     return CommandResult::go_on();
   }
-  std::string method = call.args.text("b1");
+  std::string method = call.args.text(command_keys::b1);
   if (method.empty()) method = "GET";
-  const std::string body = call.args.text("b3");
+  const std::string body = call.args.text(command_keys::b3);
   if (call.services.network == nullptr) return CommandResult::go_on();  // a world without a network layer
 
   const rt::Handle demand = maps.create();
@@ -60,15 +61,15 @@ CommandResult http_request(CommandCall& call) {
   maps.set(demand, "object", static_cast<double>(call.run.local_variable));
   maps.set(demand, "persist", call.run.persist);
   maps.set(demand, "instance_id", static_cast<double>(call.run.id));
-  maps.set(demand, "save", call.args.text("b4"));
+  maps.set(demand, "save", call.args.text(command_keys::b4));
   call.services.network->http_request(method, url.value(), std::move(headers), body, demand);
   return CommandResult::go_on();
 }
 
 CommandResult send_udp_packet(CommandCall& call) {
-  const std::string host = call.args.text("b0");
-  const double port = call.args.number("b1");
-  const std::string name = call.args.text("b2");
+  const std::string host = call.args.text(command_keys::b0);
+  const double port = call.args.number(command_keys::b1);
+  const std::string name = call.args.text(command_keys::b2);
   rt::Runtime& runtime = call.services.runtime;
   const rt::MapStore& maps = runtime.maps();
   const rt::Handle registry = call.services.buffer_list;

@@ -8,6 +8,7 @@
 #include "engine/commands/command_services.h"
 #include "engine/commands/container_commands.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -22,7 +23,7 @@ using model::CommandType;
 CommandResult create_object(CommandCall& command) {
   const ContainerCall call(command);
   rt::Runtime& runtime = call.runtime;
-  const VariableTarget target = call.resolve("b0");
+  const VariableTarget target = call.resolve(command_keys::b0);
   if (target.element) {
     if (mark_at(runtime, target) != rt::Mark::Map) store_owned(runtime, target, runtime.maps().create(), rt::Mark::Map);
     return CommandResult::go_on();
@@ -38,7 +39,7 @@ CommandResult stringify_object(CommandCall& command) {
   rt::Runtime& runtime = call.runtime;
   rt::MapStore& maps = runtime.maps();
   std::string text;
-  if (call.raw_text("b1") == "local") {
+  if (call.raw_text(command_keys::b1) == "local") {
     // The run's own variables, without the two names for the maps themselves.
     const rt::Handle variables = command.run.local_variable;
     if (!maps.exists(variables)) return CommandResult::go_on();
@@ -48,18 +49,18 @@ CommandResult stringify_object(CommandCall& command) {
     maps.set(variables, "local", handle_value(variables));
     maps.set(variables, "global", handle_value(command.services.global_variable));
   } else {
-    const rt::Handle object = map_at(runtime, call.resolve("b1"));
+    const rt::Handle object = map_at(runtime, call.resolve(command_keys::b1));
     if (object == rt::kNoHandle) return CommandResult::go_on();
     text = rt::json::encode_map(runtime, object);
   }
-  const core::Result<> written = write_variable(runtime, call.resolve("b0"), rt::Value(std::move(text)));
+  const core::Result<> written = write_variable(runtime, call.resolve(command_keys::b0), rt::Value(std::move(text)));
   if (!written) call.scope.alerts.scr_alert(written.reason());
   return CommandResult::go_on();
 }
 
 // The object a command reads by name, or an "objectInvalid" alert.
 rt::Handle object_or_alert(const ContainerCall& call, CommandResult& failed) {
-  const std::string name = call.text("b0");
+  const std::string name = call.text(command_keys::b0);
   const rt::Handle object = existing_map(call.runtime, scr_get_variable(call.scope, name));
   if (object != rt::kNoHandle) return object;
   failed = CommandResult::fail("objectInvalid", {rt::Value(name)});
@@ -71,7 +72,7 @@ CommandResult get_object_variable(CommandCall& command) {
   CommandResult failed = CommandResult::go_on();
   const rt::Handle object = object_or_alert(call, failed);
   if (object == rt::kNoHandle) return failed;
-  call.set_variable("b2", call.runtime.maps().find(object, call.text("b1")));
+  call.set_variable(command_keys::b2, call.runtime.maps().find(object, call.text(command_keys::b1)));
   return CommandResult::go_on();
 }
 
@@ -81,8 +82,8 @@ CommandResult set_object_variable(CommandCall& command) {
   const rt::Handle object = object_or_alert(call, failed);
   if (object == rt::kNoHandle) return failed;
   rt::MapStore& maps = call.runtime.maps();
-  const std::string key = call.text("b1");
-  const rt::Value value = call.value("b2");
+  const std::string key = call.text(command_keys::b1);
+  const rt::Value value = call.value(command_keys::b2);
   // A member's own child stored over itself would be freed by the replacing.
   if (maps.mark(object, key) != rt::Mark::None && value.is_number() && value == maps.find(object, key))
     return CommandResult::go_on();
@@ -92,34 +93,34 @@ CommandResult set_object_variable(CommandCall& command) {
 
 // The map a walking command reads; no alert when there is none.
 rt::Handle walked_object(const ContainerCall& call) {
-  return existing_map(call.runtime, scr_get_variable(call.scope, call.text("b0")));
+  return existing_map(call.runtime, scr_get_variable(call.scope, call.text(command_keys::b0)));
 }
 
 CommandResult object_get_size(CommandCall& command) {
   const ContainerCall call(command);
   const rt::Handle object = walked_object(call);
-  if (object != rt::kNoHandle) call.set_variable("b1", static_cast<double>(call.runtime.maps().size(object)));
+  if (object != rt::kNoHandle) call.set_variable(command_keys::b1, static_cast<double>(call.runtime.maps().size(object)));
   return CommandResult::go_on();
 }
 
 CommandResult object_get_first_key(CommandCall& command) {
   const ContainerCall call(command);
   const rt::Handle object = walked_object(call);
-  if (object != rt::kNoHandle) call.set_variable("b1", call.runtime.maps().first(object));
+  if (object != rt::kNoHandle) call.set_variable(command_keys::b1, call.runtime.maps().first(object));
   return CommandResult::go_on();
 }
 
 CommandResult object_get_next_key(CommandCall& command) {
   const ContainerCall call(command);
   const rt::Handle object = walked_object(call);
-  if (object != rt::kNoHandle) call.set_variable("b2", call.runtime.maps().next(object, call.text("b1")));
+  if (object != rt::kNoHandle) call.set_variable(command_keys::b2, call.runtime.maps().next(object, call.text(command_keys::b1)));
   return CommandResult::go_on();
 }
 
 CommandResult parse_array_object(CommandCall& command) {
   const ContainerCall call(command);
   rt::Runtime& runtime = call.runtime;
-  const std::string text = call.text("b1");
+  const std::string text = call.text(command_keys::b1);
   rt::Handle parsed = rt::kNoHandle;
   rt::Mark kind = rt::Mark::Map;
   if (!text.empty() && text.front() == '[') {
@@ -137,7 +138,7 @@ CommandResult parse_array_object(CommandCall& command) {
     parsed = rt::json::decode(runtime, text);
     if (parsed == rt::kNoHandle) return CommandResult::fail("jsonWrong");
   }
-  const VariableTarget target = call.resolve("b0");
+  const VariableTarget target = call.resolve(command_keys::b0);
   // The member is removed first, so the parsed container takes the last
   // place in its map's order.
   if (!target.element && runtime.maps().exists(target.container)) runtime.maps().remove(target.container, target.key);
@@ -148,14 +149,14 @@ CommandResult parse_array_object(CommandCall& command) {
 CommandResult object_to_array(CommandCall& command) {
   const ContainerCall call(command);
   rt::Runtime& runtime = call.runtime;
-  if (call.raw_text("b0").empty()) return CommandResult::fail("objectInvalid", {rt::Value(call.text("b0"))});
-  if (call.raw_text("b1").empty()) return CommandResult::fail("arrayInvalid", {rt::Value(call.raw_text("b1"))});
-  const rt::Handle object = map_at(runtime, call.resolve("b0"));
-  if (object == rt::kNoHandle) return CommandResult::fail("objectInvalid", {rt::Value(call.text("b0"))});
-  const VariableTarget target = call.resolve("b1");
+  if (call.raw_text(command_keys::b0).empty()) return CommandResult::fail("objectInvalid", {rt::Value(call.text(command_keys::b0))});
+  if (call.raw_text(command_keys::b1).empty()) return CommandResult::fail("arrayInvalid", {rt::Value(call.raw_text(command_keys::b1))});
+  const rt::Handle object = map_at(runtime, call.resolve(command_keys::b0));
+  if (object == rt::kNoHandle) return CommandResult::fail("objectInvalid", {rt::Value(call.text(command_keys::b0))});
+  const VariableTarget target = call.resolve(command_keys::b1);
   if (!read_variable(runtime, target).is_undefined())
-    return CommandResult::fail("arrayExists", {rt::Value(call.raw_text("b1"))});
-  const bool values = call.call.args.option("v0") != 0;
+    return CommandResult::fail("arrayExists", {rt::Value(call.raw_text(command_keys::b1))});
+  const bool values = call.call.args.option(command_keys::v0) != 0;
   const rt::Handle list = runtime.lists().create();
   // Copied plainly: a nested container of the object stays the object's.
   for (const rt::MapStore::Item& item : runtime.maps().items(object))

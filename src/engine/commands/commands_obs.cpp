@@ -19,6 +19,7 @@
 #include "engine/expressions/value_boxes.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_table.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -71,7 +72,7 @@ rt::Value request_name(const model::RequestName& name) {
 // Every OBS request without a body of its own: its catalogue entry gives
 // the request names and which parameters become the values.
 CommandResult obs_request(CommandCall& call) {
-  const std::optional<double> socket = obs_socket_of(call, call.args.box("obsid"));
+  const std::optional<double> socket = obs_socket_of(call, call.args.box(command_keys::obsid));
   if (!socket) return CommandResult::go_on();
   const std::optional<std::int64_t> type = detail::integer_of(call.args.raw("cmd"));
   const std::span<const model::CommandTypeDef> types = model::command_types();
@@ -96,17 +97,17 @@ CommandResult obs_request(CommandCall& call) {
 }
 
 CommandResult obs_custom_packet(CommandCall& call) {
-  const std::optional<double> socket = obs_socket_of(call, call.args.box("obsid"));
-  if (socket) call.services.obs->send_text(*socket, json_text(call, "b0"));
+  const std::optional<double> socket = obs_socket_of(call, call.args.box(command_keys::obsid));
+  if (socket) call.services.obs->send_text(*socket, json_text(call, command_keys::b0));
   return CommandResult::go_on();
 }
 
 // The answer lands in the run's variable later; the run does not wait.
 CommandResult send_obs_request(CommandCall& call) {
-  const rt::Value connection = call.args.box("obsid");
+  const rt::Value connection = call.args.box(command_keys::obsid);
   if (!obs_socket_of(call, connection)) return CommandResult::go_on();
-  const std::string request = json_text(call, "b0");
-  call.services.obs->send_fetch(connection, request, call.args.text("b1"), call.args.text("b2"),
+  const std::string request = json_text(call, command_keys::b0);
+  call.services.obs->send_fetch(connection, request, call.args.text(command_keys::b1), call.args.text(command_keys::b2),
                                 static_cast<double>(call.run.id), call.run.button_id);
   return CommandResult::go_on();
 }
@@ -114,10 +115,10 @@ CommandResult send_obs_request(CommandCall& call) {
 // The base mask with the four high-volume event groups (bits 16 to 19)
 // switched on by their boxes; sent as a re-identify on either protocol.
 CommandResult obs_event_subscription(CommandCall& call) {
-  const std::optional<double> socket = obs_socket_of(call, call.args.box("obsid"));
+  const std::optional<double> socket = obs_socket_of(call, call.args.box(command_keys::obsid));
   if (!socket) return CommandResult::go_on();
-  std::int64_t mask = detail::integer_of(call.args.value("b0")).value_or(0);
-  constexpr std::string_view kGroups[] = {"v0", "v1", "v2", "v3"};
+  std::int64_t mask = detail::integer_of(call.args.value(command_keys::b0)).value_or(0);
+  constexpr std::string_view kGroups[] = {command_keys::v0, command_keys::v1, command_keys::v2, command_keys::v3};
   for (std::size_t bit = 0; bit < std::size(kGroups); ++bit)
     mask |= detail::integer_of(call.args.raw(kGroups[bit])).value_or(0) << (16 + bit);
   call.services.obs->send_text(*socket,
@@ -165,7 +166,7 @@ rt::Value cached_item_value(const CommandCall& call, rt::Handle scenes, int choi
   const auto wanted = std::find_if(std::begin(kItemValues), std::end(kItemValues),
                                    [choice](const ItemValue& v) { return v.choice == choice; });
   if (wanted == std::end(kItemValues)) return {};
-  const std::string scene = call.args.text("b0");
+  const std::string scene = call.args.text(command_keys::b0);
   if (!maps.is_map(scenes, scene)) return {};
   const rt::Handle items = maps.find(scenes, scene).handle();
   const std::optional<double> id = obs_item_id_of(rt::Value(source));
@@ -190,10 +191,10 @@ rt::Value cached_item_value(const CommandCall& call, rt::Handle scenes, int choi
 // Reads the connection's caches only; without source data the variable
 // holds 0.
 CommandResult obs_pull_source_value(CommandCall& call) {
-  const std::optional<double> socket = obs_socket_of(call, call.args.box("obsid"));
+  const std::optional<double> socket = obs_socket_of(call, call.args.box(command_keys::obsid));
   if (!socket) return CommandResult::go_on();
   const ContainerCall c(call);
-  const std::string target = call.args.text("b2");
+  const std::string target = call.args.text(command_keys::b2);
   const auto set = [&c, &target](rt::Value value) {
     const core::Result<> written = scr_set_variable(c.scope, target, std::move(value));
     if (!written) c.scope.alerts.scr_alert(written.reason());
@@ -202,8 +203,8 @@ CommandResult obs_pull_source_value(CommandCall& call) {
   const rt::Handle scenes = call.services.obs->scene_cache(*socket);
   if (!call.services.runtime.maps().exists(scenes)) return CommandResult::go_on();
 
-  const std::string source = call.args.text("b1");
-  const std::optional<std::int64_t> choice = detail::integer_of(call.args.raw("v0"));
+  const std::string source = call.args.text(command_keys::b1);
+  const std::optional<std::int64_t> choice = detail::integer_of(call.args.raw(command_keys::v0));
   if (!choice) return CommandResult::go_on();
   const int what = static_cast<int>(std::clamp<std::int64_t>(*choice, -1, 100));
   const rt::Value value = what == 0 || what == 1 || what == 16 ? cached_audio_value(call, *socket, what, source)
@@ -220,7 +221,7 @@ CommandResult trigger_pull_data(CommandCall& call) {
   const rt::Handle data = call.run.trigger_data;
   if (!maps.exists(data)) return CommandResult::go_on();
 
-  const std::string key = call.args.text("b1");
+  const std::string key = call.args.text(command_keys::b1);
   rt::Value copied;
   rt::Mark mark = rt::Mark::Map;
   if (key.empty()) {
@@ -234,7 +235,7 @@ CommandResult trigger_pull_data(CommandCall& call) {
   }
 
   // An element's index is arithmetic: scores[i+1] names element i + 1.
-  const VariableTarget target = resolve_variable(call_scope(call), call.args.text("b0"), IndexForm::Expression);
+  const VariableTarget target = resolve_variable(call_scope(call), call.args.text(command_keys::b0), IndexForm::Expression);
   call.run.object = target.container;
   call.run.vari = rt::Value(target.key);
   if (mark != rt::Mark::None) {

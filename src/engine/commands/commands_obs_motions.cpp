@@ -13,6 +13,7 @@
 #include "engine/executor/conditions.h"
 #include "engine/runs/run_state.h"
 #include "engine/transitions/obs_motions.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/runtime.h"
 
@@ -39,7 +40,7 @@ double motion_clock(const CommandCall& call) { return static_cast<double>(call.s
 // An entry of `size` zeros holding the connection's name and the type.
 rt::Array new_entry(CommandCall& call, std::size_t size) {
   rt::Array entry(size, rt::Value(0));
-  entry[om::kConnection] = call.args.box("obsid");
+  entry[om::kConnection] = call.args.box(command_keys::obsid);
   entry[om::kType] = call.args.raw("cmd");
   return entry;
 }
@@ -54,10 +55,10 @@ CommandResult add_entry(CommandCall& call, rt::Array entry) {
 rt::Array axes_entry(CommandCall& call, std::size_t size) {
   using E = om::AxesEntry;
   rt::Array entry = new_entry(call, size);
-  entry[E::kScene] = call.args.box("b0");
-  entry[E::kSource] = call.args.box("b1");
-  const std::array<rt::Value, 2> starts{call.args.value("b2"), call.args.value("b3")};
-  const std::array<rt::Value, 2> ends{call.args.value("b4"), call.args.value("b5")};
+  entry[E::kScene] = call.args.box(command_keys::b0);
+  entry[E::kSource] = call.args.box(command_keys::b1);
+  const std::array<rt::Value, 2> starts{call.args.value(command_keys::b2), call.args.value(command_keys::b3)};
+  const std::array<rt::Value, 2> ends{call.args.value(command_keys::b4), call.args.value(command_keys::b5)};
   for (std::size_t axis = 0; axis < 2; ++axis) {
     const bool unset = starts[axis].is_undefined();
     const double start = unset ? om::kUnsetAxis : motion_number(starts[axis]);
@@ -65,8 +66,8 @@ rt::Array axes_entry(CommandCall& call, std::size_t size) {
     entry[E::kXChange + axis] = unset ? 0 : change_to(ends[axis], start);
   }
   entry[E::kStartTime] = motion_clock(call);
-  entry[E::kDuration] = motion_number(call.args.value("b6"));
-  entry[E::kSmooth] = call.args.raw("v0");
+  entry[E::kDuration] = motion_number(call.args.value(command_keys::b6));
+  entry[E::kSmooth] = call.args.raw(command_keys::v0);
   return entry;
 }
 
@@ -95,59 +96,59 @@ rt::Array value_entry(CommandCall& call, const om::ValueEntry& layout, const Val
   entry[layout.change()] = change_to(call.args.value(keys.end), start);
   entry[layout.start_time()] = motion_clock(call);
   entry[layout.duration()] = motion_number(call.args.value(keys.duration));
-  entry[layout.smooth()] = call.args.raw("v0");
+  entry[layout.smooth()] = call.args.raw(command_keys::v0);
   return entry;
 }
 
 CommandResult source_volume(CommandCall& call) {
-  rt::Array entry = value_entry(call, om::kVolumeEntry, {{"b0"}, "b1", "b2", "b3"});
-  entry[om::kVolumeDecibels] = call.args.raw("v1");
+  rt::Array entry = value_entry(call, om::kVolumeEntry, {{command_keys::b0}, command_keys::b1, command_keys::b2, command_keys::b3});
+  entry[om::kVolumeDecibels] = call.args.raw(command_keys::v1);
   return add_entry(call, std::move(entry));
 }
 
 CommandResult alpha_filter(CommandCall& call) {
-  return add_entry(call, value_entry(call, om::kAlphaFilterEntry, {{"b0", "b1"}, "b2", "b3", "b4"}));
+  return add_entry(call, value_entry(call, om::kAlphaFilterEntry, {{command_keys::b0, command_keys::b1}, command_keys::b2, command_keys::b3, command_keys::b4}));
 }
 
 CommandResult source_rotation(CommandCall& call) {
-  return add_entry(call, value_entry(call, om::kRotationEntry, {{"b0", "b1"}, "b2", "b3", "b4"}));
+  return add_entry(call, value_entry(call, om::kRotationEntry, {{command_keys::b0, command_keys::b1}, command_keys::b2, command_keys::b3, command_keys::b4}));
 }
 
 CommandResult filter_settings(CommandCall& call) {
-  return add_entry(call, value_entry(call, om::kFilterSettingEntry, {{"b0", "b1", "b2"}, "b3", "b4", "b5"}));
+  return add_entry(call, value_entry(call, om::kFilterSettingEntry, {{command_keys::b0, command_keys::b1, command_keys::b2}, command_keys::b3, command_keys::b4, command_keys::b5}));
 }
 
 CommandResult position_curve(CommandCall& call) {
   using E = om::CurveEntry;
   rt::Array entry = new_entry(call, E::kSize);
-  const double x_start = motion_number(call.args.value("b2"));
-  const double y_start = motion_number(call.args.value("b3"));
-  const double x_end = motion_number(call.args.value("b4"));
-  const double y_end = motion_number(call.args.value("b5"));
+  const double x_start = motion_number(call.args.value(command_keys::b2));
+  const double y_start = motion_number(call.args.value(command_keys::b3));
+  const double x_end = motion_number(call.args.value(command_keys::b4));
+  const double y_end = motion_number(call.args.value(command_keys::b5));
   entry[E::kXStart] = x_start;
   entry[E::kYStart] = y_start;
   entry[E::kXEnd] = x_end;
   entry[E::kYEnd] = y_end;
   entry[E::kRadius] = om::point_distance(x_end - x_start, y_end - y_start) / 2;
   entry[E::kChordDirection] = om::point_direction(x_end - x_start, y_end - y_start);
-  entry[E::kCurve] = motion_number(call.args.value("b6")) / 100;
-  const double duration = motion_number(call.args.value("b7"));
+  entry[E::kCurve] = motion_number(call.args.value(command_keys::b6)) / 100;
+  const double duration = motion_number(call.args.value(command_keys::b7));
   entry[E::kDuration] = duration >= 1 ? duration : 1.0;
   entry[E::kStartTime] = motion_clock(call);
-  entry[E::kScene] = call.args.box("b0");
-  entry[E::kSource] = call.args.box("b1");
-  entry[E::kSmooth] = call.args.box("v0");
+  entry[E::kScene] = call.args.box(command_keys::b0);
+  entry[E::kSource] = call.args.box(command_keys::b1);
+  entry[E::kSmooth] = call.args.box(command_keys::v0);
   return add_entry(call, std::move(entry));
 }
 
 // Change Cropping: an empty start leaves its side alone.
 CommandResult change_cropping(CommandCall& call) {
   using E = om::CropEntry;
-  constexpr std::array<std::string_view, 4> kStartKeys{"b2", "b3", "b4", "b5"};
-  constexpr std::array<std::string_view, 4> kEndKeys{"b6", "b7", "b8", "b9"};
+  constexpr std::array<std::string_view, 4> kStartKeys{command_keys::b2, command_keys::b3, command_keys::b4, command_keys::b5};
+  constexpr std::array<std::string_view, 4> kEndKeys{command_keys::b6, command_keys::b7, command_keys::b8, command_keys::b9};
   rt::Array entry = new_entry(call, E::kSize);
-  entry[E::kScene] = call.args.box("b0");
-  entry[E::kSource] = call.args.box("b1");
+  entry[E::kScene] = call.args.box(command_keys::b0);
+  entry[E::kSource] = call.args.box(command_keys::b1);
   std::array<rt::Value, 4> starts;
   for (std::size_t side = 0; side < 4; ++side) starts[side] = call.args.value(kStartKeys[side]);
   for (std::size_t side = 0; side < 4; ++side) {
@@ -157,8 +158,8 @@ CommandResult change_cropping(CommandCall& call) {
     const rt::Value end = call.args.value(kEndKeys[side]);
     entry[E::kChanges + side] = unset ? 0 : change_to(end, start);
   }
-  entry[E::kDuration] = motion_number(call.args.value("b10"));
-  entry[E::kSmooth] = call.args.raw("v0");
+  entry[E::kDuration] = motion_number(call.args.value(command_keys::b10));
+  entry[E::kSmooth] = call.args.raw(command_keys::v0);
   entry[E::kStartTime] = motion_clock(call);
   return add_entry(call, std::move(entry));
 }

@@ -13,6 +13,7 @@
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "runtime/sound/sound.h"
@@ -56,34 +57,34 @@ std::optional<rt::SoundStreamId> stream_of(CommandCall& call, const std::string&
 
 CommandResult play_sound_effect(CommandCall& call) {
   rt::Sound& sound = call.services.runtime.sound();
-  const std::optional<rt::SoundStreamId> stream = stream_of(call, call.args.text("b0"));
+  const std::optional<rt::SoundStreamId> stream = stream_of(call, call.args.text(command_keys::b0));
   const std::optional<rt::SoundId> played = stream ? sound.play(*stream, 0, false) : std::nullopt;
-  if (played) sound.set_gain(*played, volume_of(call.args.raw("v0")), 0);
+  if (played) sound.set_gain(*played, volume_of(call.args.raw(command_keys::v0)), 0);
   // -1 when nothing plays, so the variable never names an older sound.
-  if (!call.args.raw("b1").to_text().empty())
-    (void)scr_set_variable(call_scope(call), call.args.text("b1"), played ? static_cast<double>(*played) : -1.0);
+  if (!call.args.raw(command_keys::b1).to_text().empty())
+    (void)scr_set_variable(call_scope(call), call.args.text(command_keys::b1), played ? static_cast<double>(*played) : -1.0);
   return CommandResult::go_on();
 }
 
 CommandResult stop_sound_effect(CommandCall& call) {
   rt::Sound& sound = call.services.runtime.sound();
   // Only the stored text itself: "All" or an insert naming "all" are variable names.
-  if (call.args.raw("b0").to_text() == "all")
+  if (call.args.raw(command_keys::b0).to_text() == "all")
     sound.stop_all();
-  else if (const auto playing = sound_in_variable(call, "b0"))
+  else if (const auto playing = sound_in_variable(call, command_keys::b0))
     sound.stop(*playing);
   return CommandResult::go_on();
 }
 
 CommandResult sound_effect_change_speed(CommandCall& call) {
-  if (const auto playing = sound_in_variable(call, "b0"))
-    call.services.runtime.sound().set_pitch(*playing, call.args.number("b1") / 100);
+  if (const auto playing = sound_in_variable(call, command_keys::b0))
+    call.services.runtime.sound().set_pitch(*playing, call.args.number(command_keys::b1) / 100);
   return CommandResult::go_on();
 }
 
 CommandResult sound_effect_change_volume(CommandCall& call) {
-  if (const auto playing = sound_in_variable(call, "b0"))
-    call.services.runtime.sound().set_gain(*playing, call.args.number("b1") / 100, call.args.number("b2"));
+  if (const auto playing = sound_in_variable(call, command_keys::b0))
+    call.services.runtime.sound().set_gain(*playing, call.args.number(command_keys::b1) / 100, call.args.number(command_keys::b2));
   return CommandResult::go_on();
 }
 

@@ -21,6 +21,7 @@
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
@@ -50,22 +51,22 @@ std::int64_t whole(double number) {
   return static_cast<std::int64_t>(std::clamp(number, -kLimit, kLimit));
 }
 
-bool option_on(CommandCall& call) { return call.args.option("v0") > 0.5; }
+bool option_on(CommandCall& call) { return call.args.option(command_keys::v0) > 0.5; }
 
 // ---- Texts that store one result ----
 
 CommandResult string_get_length(CommandCall& call) {
-  return store(call, "b0", static_cast<double>(text::length(call.args.text("b1"))));
+  return store(call, command_keys::b0, static_cast<double>(text::length(call.args.text(command_keys::b1))));
 }
-CommandResult string_letters_only(CommandCall& call) { return store(call, "b0", text::letters(call.args.text("b1"))); }
+CommandResult string_letters_only(CommandCall& call) { return store(call, command_keys::b0, text::letters(call.args.text(command_keys::b1))); }
 CommandResult string_letters_digits_only(CommandCall& call) {
-  return store(call, "b0", text::letters_digits(call.args.text("b1")));
+  return store(call, command_keys::b0, text::letters_digits(call.args.text(command_keys::b1)));
 }
-CommandResult string_upper_case(CommandCall& call) { return store(call, "b0", text::upper(call.args.text("b1"))); }
-CommandResult string_lower_case(CommandCall& call) { return store(call, "b0", text::lower(call.args.text("b1"))); }
+CommandResult string_upper_case(CommandCall& call) { return store(call, command_keys::b0, text::upper(call.args.text(command_keys::b1))); }
+CommandResult string_lower_case(CommandCall& call) { return store(call, command_keys::b0, text::lower(call.args.text(command_keys::b1))); }
 
 CommandResult string_digits_only(CommandCall& call) {
-  const std::string source = call.args.text("b1");
+  const std::string source = call.args.text(command_keys::b1);
   std::string kept;
   bool point_taken = false;
   // Digits, "." and "-" are single bytes, which never occur inside a longer
@@ -77,18 +78,18 @@ CommandResult string_digits_only(CommandCall& call) {
       point_taken = true;
     } else if (c == '-' && kept.empty()) kept += c;
   }
-  if (option_on(call)) return store(call, "b0", core::scr_real(kept));
-  return store(call, "b0", kept);
+  if (option_on(call)) return store(call, command_keys::b0, core::scr_real(kept));
+  return store(call, command_keys::b0, kept);
 }
 
 using ReplaceFunction = std::string (*)(std::string_view text, std::string_view sought, std::string_view with);
 
 // Replace and Replace All: the option picks the case-insensitive form.
 CommandResult replace_with(CommandCall& call, ReplaceFunction insensitive, ReplaceFunction exact) {
-  const std::string source = call.args.text("b1");
-  const std::string sought = call.args.text("b2");
-  const std::string with = call.args.text("b3");
-  return store(call, "b0", (option_on(call) ? insensitive : exact)(source, sought, with));
+  const std::string source = call.args.text(command_keys::b1);
+  const std::string sought = call.args.text(command_keys::b2);
+  const std::string with = call.args.text(command_keys::b3);
+  return store(call, command_keys::b0, (option_on(call) ? insensitive : exact)(source, sought, with));
 }
 
 CommandResult string_replace(CommandCall& call) {
@@ -99,59 +100,59 @@ CommandResult string_replace_all(CommandCall& call) {
 }
 
 CommandResult string_position(CommandCall& call) {
-  const std::string source = call.args.text("b1");
-  const std::string sought = call.args.text("b2");
-  const std::int64_t start = std::max<std::int64_t>(0, whole(call.args.number("b3")));
+  const std::string source = call.args.text(command_keys::b1);
+  const std::string sought = call.args.text(command_keys::b2);
+  const std::int64_t start = std::max<std::int64_t>(0, whole(call.args.number(command_keys::b3)));
   if (option_on(call))
-    return store(call, "b0", static_cast<double>(core::scr_position_insensitive(sought, source, start)));
-  return store(call, "b0", static_cast<double>(text::pos_from(sought, source, start)));
+    return store(call, command_keys::b0, static_cast<double>(core::scr_position_insensitive(sought, source, start)));
+  return store(call, command_keys::b0, static_cast<double>(text::pos_from(sought, source, start)));
 }
 
 CommandResult string_count(CommandCall& call) {
-  const std::string source = call.args.text("b1");
-  const std::string sought = call.args.text("b2");
-  if (option_on(call)) return store(call, "b0", static_cast<double>(core::scr_count_insensitive(sought, source)));
-  return store(call, "b0", static_cast<double>(text::count(sought, source)));
+  const std::string source = call.args.text(command_keys::b1);
+  const std::string sought = call.args.text(command_keys::b2);
+  if (option_on(call)) return store(call, command_keys::b0, static_cast<double>(core::scr_count_insensitive(sought, source)));
+  return store(call, command_keys::b0, static_cast<double>(text::count(sought, source)));
 }
 
 CommandResult string_clamp(CommandCall& call) {
-  const std::string source = call.args.text("b1");
-  return store(call, "b0", text::copy(source, whole(call.args.number("b2")), whole(call.args.number("b3"))));
+  const std::string source = call.args.text(command_keys::b1);
+  return store(call, command_keys::b0, text::copy(source, whole(call.args.number(command_keys::b2)), whole(call.args.number(command_keys::b3))));
 }
 
 CommandResult string_remove_section(CommandCall& call) {
-  const std::string source = call.args.text("b1");
-  return store(call, "b0", text::erase(source, whole(call.args.number("b2")), whole(call.args.number("b3"))));
+  const std::string source = call.args.text(command_keys::b1);
+  return store(call, command_keys::b0, text::erase(source, whole(call.args.number(command_keys::b2)), whole(call.args.number(command_keys::b3))));
 }
 
 CommandResult url_encode_string(CommandCall& call) {
-  const std::string source = call.args.text("b1");
+  const std::string source = call.args.text(command_keys::b1);
   std::string encoded;
   encoded.reserve(source.size() * 3);
   for (const char c : source) {
     encoded += '%';
     encoded += core::scr_dig_to_hex(static_cast<unsigned char>(c));
   }
-  return store(call, "b0", encoded);
+  return store(call, command_keys::b0, encoded);
 }
 
 CommandResult string_hash(CommandCall& call) {
-  const std::string source = call.args.text("b0");
+  const std::string source = call.args.text(command_keys::b0);
   const rt::BufferStore& buffers = call.services.runtime.buffers();
-  const double type = call.args.option("v0");
+  const double type = call.args.option(command_keys::v0);
   std::string digest;
   if (type == 1) digest = buffers.sha1_text(source);
   else if (type == 2) digest = core::sha256(source);
   else digest = buffers.md5_text(source);
-  return store(call, "b1", digest);
+  return store(call, command_keys::b1, digest);
 }
 
 // ---- Numbers ----
 
-CommandResult string_to_number(CommandCall& call) { return store(call, "b0", core::scr_real(call.args.value("b1"))); }
+CommandResult string_to_number(CommandCall& call) { return store(call, command_keys::b0, core::scr_real(call.args.value(command_keys::b1))); }
 
 CommandResult hex_string_to_number(CommandCall& call) {
-  const rt::Value read = call.args.value("b1");
+  const rt::Value read = call.args.value(command_keys::b1);
   // Anything but a text holds no hexadecimal digits.
   const std::string digits = read.is_string() ? read.string() : std::string();
   double number = 0;
@@ -163,31 +164,31 @@ CommandResult hex_string_to_number(CommandCall& call) {
     if (digit < 0) break;
     number = number * 16 + digit;
   }
-  return store(call, "b0", number);
+  return store(call, command_keys::b0, number);
 }
 
 CommandResult number_to_string(CommandCall& call) {
-  const rt::Value read = call.args.value("b1");
-  if (!read.is_real()) return store(call, "b0", read.to_text());
+  const rt::Value read = call.args.value(command_keys::b1);
+  if (!read.is_real()) return store(call, command_keys::b0, read.to_text());
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.6f", read.real());
   std::string formatted = buffer;
   for (int i = 0; i < 6 && !formatted.empty() && formatted.back() == '0'; ++i) formatted.pop_back();
   if (!formatted.empty() && formatted.back() == '.') formatted.pop_back();
-  return store(call, "b0", formatted);
+  return store(call, command_keys::b0, formatted);
 }
 
 CommandResult number_to_hex_string(CommandCall& call) {
-  const std::int64_t number = whole(call.args.number("b1"));
-  const std::int64_t bytes = std::clamp<std::int64_t>(whole(call.args.number("b2")), 1, 8);
+  const std::int64_t number = whole(call.args.number(command_keys::b1));
+  const std::int64_t bytes = std::clamp<std::int64_t>(whole(call.args.number(command_keys::b2)), 1, 8);
   std::string hex;
   for (std::int64_t k = bytes - 1; k >= 0; --k) hex += core::scr_dig_to_hex(static_cast<double>((number >> (8 * k)) & 0xFF));
-  return store(call, "b0", hex);
+  return store(call, command_keys::b0, hex);
 }
 
 CommandResult random_number(CommandCall& call) {
-  const double minimum = call.args.number("b1");
-  const double maximum = call.args.number("b2");
+  const double minimum = call.args.number(command_keys::b1);
+  const double maximum = call.args.number(command_keys::b2);
   rt::Random& random = call.services.runtime.random();
   double result = minimum;
   if (option_on(call)) {
@@ -197,7 +198,7 @@ CommandResult random_number(CommandCall& call) {
     // A maximum below the minimum leaves no whole step to draw.
     if (span >= 1 && std::isfinite(span)) result = minimum + std::floor(random.random_real(span));
   }
-  return store(call, "b0", result);
+  return store(call, command_keys::b0, result);
 }
 
 // The in-place target of Clamp and Swap Red & Blue; its current value, or
@@ -209,7 +210,7 @@ struct InPlace {
 
 InPlace in_place(CommandCall& call) {
   const EvalScope scope = call_scope(call);
-  InPlace place{resolve_variable(scope, call.args.text("b0"), IndexForm::Expression), {}};
+  InPlace place{resolve_variable(scope, call.args.text(command_keys::b0), IndexForm::Expression), {}};
   place.value = read_variable(call.services.runtime, place.target);
   return place;
 }
@@ -218,8 +219,8 @@ CommandResult clamp(CommandCall& call) {
   const InPlace place = in_place(call);
   if (place.value.is_undefined()) return CommandResult::go_on();
   double number = place.value.is_int64() ? static_cast<double>(place.value.int64_value()) : core::scr_real(place.value);
-  const double minimum = call.args.number("b1");
-  const double maximum = call.args.number("b2");
+  const double minimum = call.args.number(command_keys::b1);
+  const double maximum = call.args.number(command_keys::b2);
   if (number < minimum) number = minimum;
   if (number > maximum) number = maximum;
   (void)write_variable(call.services.runtime, place.target, number);
@@ -240,10 +241,10 @@ CommandResult pull_wildcard(CommandCall& call) {
   const rt::MapStore& maps = call.services.runtime.maps();
   const rt::Handle wildcard = call.run.wildcard;
   if (wildcard == rt::kNoHandle || !maps.exists(wildcard)) return CommandResult::go_on();
-  const double n = call.args.number("b1");
+  const double n = call.args.number(command_keys::b1);
   const double pieces = maps.find(wildcard, "wildcardcount").real();
   if (!(n >= 0) || n >= pieces) return CommandResult::go_on();
-  return store(call, "b0", maps.find(wildcard, std::floor(n)));
+  return store(call, command_keys::b0, maps.find(wildcard, std::floor(n)));
 }
 
 // ---- Word wrapping ----
@@ -303,11 +304,11 @@ std::string wrap_words(std::string_view source, std::int64_t width, std::int64_t
 }
 
 CommandResult string_format(CommandCall& call) {
-  const std::string source = call.args.text("b1");
+  const std::string source = call.args.text(command_keys::b1);
   // A width below 1 would take nothing from the text and never end.
-  const std::int64_t width = std::max<std::int64_t>(1, whole(call.args.number("b2")));
-  const std::int64_t cut = whole(call.args.number("b3"));
-  return store(call, "b0", wrap_words(source, width, cut));
+  const std::int64_t width = std::max<std::int64_t>(1, whole(call.args.number(command_keys::b2)));
+  const std::int64_t cut = whole(call.args.number(command_keys::b3));
+  return store(call, command_keys::b0, wrap_words(source, width, cut));
 }
 
 // ---- Texts and arrays ----
@@ -327,10 +328,10 @@ rt::Handle named_array(CommandCall& call, std::string_view key, std::string_view
 }
 
 CommandResult string_split_to_array(CommandCall& call) {
-  const rt::Handle list = named_array(call, "b2", "String Split");
+  const rt::Handle list = named_array(call, command_keys::b2, "String Split");
   if (list == rt::kNoHandle) return CommandResult::go_on();
-  const std::string source = call.args.text("b0");
-  const std::string separator = call.args.text("b1");
+  const std::string source = call.args.text(command_keys::b0);
+  const std::string separator = call.args.text(command_keys::b1);
   rt::ListStore& lists = call.services.runtime.lists();
   // An empty separator is found nowhere: the whole text is the one piece.
   std::size_t from = 0;
@@ -339,7 +340,7 @@ CommandResult string_split_to_array(CommandCall& call) {
     // Texts from outside (chat, files, replies) must not grow a list without bound.
     if (lists.size(list) > kMaxElementIndex) {
       call.services.alerts.scr_alert("String Split stopped at the limit of " + std::to_string(kMaxElementIndex + 1) +
-                                     " elements in " + call.args.raw("b2").to_text() + ".");
+                                     " elements in " + call.args.raw(command_keys::b2).to_text() + ".");
       return CommandResult::go_on();
     }
     lists.add(list, source.substr(from, at - from));
@@ -349,9 +350,9 @@ CommandResult string_split_to_array(CommandCall& call) {
 }
 
 CommandResult array_format_to_string(CommandCall& call) {
-  const rt::Handle list = named_array(call, "b0", "Array Format to String");
+  const rt::Handle list = named_array(call, command_keys::b0, "Array Format to String");
   if (list == rt::kNoHandle) return CommandResult::go_on();
-  const std::string separator = call.args.text("b1");
+  const std::string separator = call.args.text(command_keys::b1);
   const rt::ListStore& lists = call.services.runtime.lists();
   std::string joined;
   const std::size_t size = lists.size(list);
@@ -359,7 +360,7 @@ CommandResult array_format_to_string(CommandCall& call) {
     if (i > 0) joined += separator;
     joined += lists.get(list, static_cast<std::ptrdiff_t>(i)).to_text();
   }
-  return store(call, "b2", joined);
+  return store(call, command_keys::b2, joined);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
 #include "engine/transitions/transition_engine.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
@@ -45,10 +46,10 @@ void add_transition(CommandCall& call, rt::Array entry) {
 // ---- Keys and mouse ----
 
 CommandResult keyboard_simulate_press(CommandCall& call) {
-  const rt::Value key = call.args.raw("v0");
-  const rt::Value ctrl = call.args.raw("v1");
-  const rt::Value alt = call.args.raw("v2");
-  const rt::Value shift = call.args.raw("v3");
+  const rt::Value key = call.args.raw(command_keys::v0);
+  const rt::Value ctrl = call.args.raw(command_keys::v1);
+  const rt::Value alt = call.args.raw(command_keys::v2);
+  const rt::Value shift = call.args.raw(command_keys::v3);
   RunInput& input = call.services.input;
   const std::pair<const rt::Value&, int> modifiers[] = {{ctrl, kVirtualKeyControl},
                                                         {alt, kVirtualKeyAlt},
@@ -58,33 +59,33 @@ CommandResult keyboard_simulate_press(CommandCall& call) {
   if (code_of(key) != 0) input.key_press(code_of(key));
   const double start = now(call);
   add_transition(call, {static_cast<double>(call.args.record()), static_cast<double>(CommandType::KeyboardSimulatePress),
-                        start, start + call.args.number("b0"), key, ctrl, alt, shift});
+                        start, start + call.args.number(command_keys::b0), key, ctrl, alt, shift});
   return CommandResult::go_on();
 }
 
 CommandResult mouse_change_position(CommandCall& call) {
-  call.services.input.mouse_move(call.args.number("b0"), call.args.number("b1"));
+  call.services.input.mouse_move(call.args.number(command_keys::b0), call.args.number(command_keys::b1));
   return CommandResult::go_on();
 }
 
 CommandResult mouse_simulate_click(CommandCall& call) {
-  const rt::Value button = call.args.raw("v0");
+  const rt::Value button = call.args.raw(command_keys::v0);
   call.services.input.mouse_press(code_of(button));
   add_transition(call, {static_cast<double>(call.args.record()), static_cast<double>(CommandType::MouseSimulateClick),
-                        button, now(call) + call.args.number("b0")});
+                        button, now(call) + call.args.number(command_keys::b0)});
   return CommandResult::go_on();
 }
 
 // ---- Clipboard ----
 
 CommandResult set_clipboard(CommandCall& call) {
-  call.services.runtime.clipboard().set_text(call.args.text("b0"));
+  call.services.runtime.clipboard().set_text(call.args.text(command_keys::b0));
   return CommandResult::go_on();
 }
 
 CommandResult load_clipboard(CommandCall& call) {
   const core::Result<> written =
-      scr_set_variable(call_scope(call), call.args.text("b0"), rt::Value(call.services.runtime.clipboard().text()));
+      scr_set_variable(call_scope(call), call.args.text(command_keys::b0), rt::Value(call.services.runtime.clipboard().text()));
   if (!written) call.services.alerts.scr_alert(written.reason());
   return CommandResult::go_on();
 }
@@ -92,7 +93,7 @@ CommandResult load_clipboard(CommandCall& call) {
 // ---- Other programs ----
 
 CommandResult execute_program(CommandCall& call) {
-  std::string path = call.args.text("b0");
+  std::string path = call.args.text(command_keys::b0);
   if (path.empty()) return CommandResult::go_on();
   // A path of the user's own folder names a file beside the decks.
   if (path.front() != '/') path = call.services.core.real_directory_cap + path;
@@ -102,14 +103,14 @@ CommandResult execute_program(CommandCall& call) {
 }
 
 CommandResult command_line(CommandCall& call) {
-  const std::vector<BoxPiece> command = scr_parse_box_pieces(call_scope(call), call.args.raw("b0"));
+  const std::vector<BoxPiece> command = scr_parse_box_pieces(call_scope(call), call.args.raw(command_keys::b0));
   if (command.empty()) return CommandResult::go_on();
   call.services.programs.command_line(command, call.services.core.real_directory_cap);
   return CommandResult::go_on();
 }
 
 CommandResult open_url(CommandCall& call) {
-  const std::string url = call.args.text("b0");
+  const std::string url = call.args.text(command_keys::b0);
   const std::string refusal = rt::url_refusal(url);
   if (refusal.empty()) {
     call.services.programs.open_url(url);

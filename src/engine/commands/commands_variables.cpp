@@ -20,7 +20,9 @@
 #include "engine/expressions/value_boxes.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_table.h"
+#include "model/decks/button_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -179,7 +181,7 @@ void note_alias(const VariableCall& call, const rt::Value& value) {
   rt::Runtime& runtime = call.scope.runtime;
   const rt::Handle handle = value.is_real() ? value.handle() : rt::kNoHandle;
   if (handle == rt::kNoHandle || (!runtime.maps().exists(handle) && !runtime.lists().exists(handle))) return;
-  const rt::Value box = raw_value(call, "b2");
+  const rt::Value box = raw_value(call, command_keys::b2);
   const std::string_view text = box.string();
   if (text.empty() || std::string_view("\"'$( -.0123456789").find(text.front()) != std::string_view::npos) return;
   const VariableTarget source = resolve_variable(call.scope, text, IndexForm::Expression);
@@ -218,16 +220,16 @@ void keep_aliased_child(const VariableCall& call, const VariableTarget& target) 
 void assign(const VariableCall& call, rt::Handle start_map) {
   rt::Runtime& runtime = call.scope.runtime;
   const EvalScope name_scope = call.scope.with_variables(start_map);
-  const rt::Value name = scr_parse_box(name_scope, raw_value(call, "b0"));
+  const rt::Value name = scr_parse_box(name_scope, raw_value(call, command_keys::b0));
   // The index of an element is read in the run's own variables.
   const VariableTarget target = element_target(
       call.scope, scr_prepare_variable(name_scope, name.is_string() ? name.string() : name.to_text()),
       IndexForm::Expression);
   // Compared as stored: an operator is never expanded.
-  const rt::Value op_text = raw_value(call, "b1");
+  const rt::Value op_text = raw_value(call, command_keys::b1);
   const std::optional<AssignOperator> op = assign_operator(op_text.string());
   if (!op) return;
-  const rt::Value operand = value_box(call, "b2");
+  const rt::Value operand = value_box(call, command_keys::b2);
   const rt::Value current = read_variable(runtime, target);
   core::Result<rt::Value> result = apply_assign_operator(*op, current, operand);
   if (!result) return alert_command(call, result.reason());
@@ -255,7 +257,7 @@ std::string type_of(const VariableCall& call, const VariableTarget& target) {
     // The name of a button stands for that button's variables.
     const rt::Handle button = maps.find(call.button_id_list, target.key).handle();
     if (!maps.exists(button) || !runtime.lists().exists(call.main_json)) return "undefined";
-    const rt::Value deck = runtime.lists().get(call.main_json, static_cast<std::ptrdiff_t>(maps.find(button, "deck").real()));
+    const rt::Value deck = runtime.lists().get(call.main_json, static_cast<std::ptrdiff_t>(maps.find(button, model::button_keys::deck).real()));
     const bool deck_on = maps.exists(deck.handle()) && value_truth(maps.find(deck.handle(), "on"));
     return deck_on && button_variables(call, target.key) != rt::kNoHandle ? "object" : "undefined";
   }
@@ -267,12 +269,12 @@ void delete_variable(const VariableCall& call) {
   rt::Runtime& runtime = call.scope.runtime;
   rt::MapStore& maps = runtime.maps();
   const rt::Handle run_variables = call.scope.local_variable;
-  const rt::Value raw_name = raw_value(call, "b0");
+  const rt::Value raw_name = raw_value(call, command_keys::b0);
   if (raw_name.is_undefined() || (raw_name.is_string() && raw_name.string().empty())) {
     if (maps.exists(run_variables)) reset_variables(runtime, run_variables, call.global_variable);
     return;
   }
-  const std::string name = text_box(call.scope, call, "b0");
+  const std::string name = text_box(call.scope, call, command_keys::b0);
   if (!maps.has(run_variables, name) && name.find('.') == std::string::npos) {
     const rt::Handle button = button_variables(call, name);
     if (button != rt::kNoHandle) reset_variables(runtime, button, call.global_variable);
@@ -299,7 +301,7 @@ CommandResult set_local_variable(CommandCall& command) {
 
 CommandResult set_button_variable(CommandCall& command) {
   const VariableCall call(command);
-  const std::string id = text_box(call.scope, call, "b3");
+  const std::string id = text_box(call.scope, call, command_keys::b3);
   const rt::Handle button = button_variables(call, id);
   if (button == rt::kNoHandle) return CommandResult::fail("setVariableError", {rt::Value(id)});
   assign(call, button);
@@ -314,31 +316,31 @@ CommandResult set_global_variable(CommandCall& command) {
 
 CommandResult get_button_variable(CommandCall& command) {
   const VariableCall call(command);
-  const std::string id = text_box(call.scope, call, "b0");
+  const std::string id = text_box(call.scope, call, command_keys::b0);
   const rt::Handle button = button_variables(call, id);
   if (button == rt::kNoHandle) return CommandResult::fail("getVariableError", {rt::Value(id)});
-  const std::string name = text_box(call.scope, call, "b1");
+  const std::string name = text_box(call.scope, call, command_keys::b1);
   // Read wholly in the button's variables, the index included.
   const EvalScope button_scope = call.scope.with_variables(button);
   const TakenValue taken = take_source(call.scope.runtime, resolve_variable(button_scope, name, IndexForm::Expression));
-  write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, "b2"), IndexForm::Expression), taken);
+  write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, command_keys::b2), IndexForm::Expression), taken);
   return CommandResult::go_on();
 }
 
 CommandResult get_global_variable(CommandCall& command) {
   const VariableCall call(command);
-  const std::string name = text_box(call.scope, call, "b0");
+  const std::string name = text_box(call.scope, call, command_keys::b0);
   const EvalScope global_scope = call.scope.with_variables(call.global_variable);
   const TakenValue taken = take_source(call.scope.runtime, resolve_variable(global_scope, name, IndexForm::Expression));
-  write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, "b1"), IndexForm::Expression), taken);
+  write_owned(call, resolve_variable(call.scope, text_box(call.scope, call, command_keys::b1), IndexForm::Expression), taken);
   return CommandResult::go_on();
 }
 
 CommandResult type_of_variable(CommandCall& command) {
   const VariableCall call(command);
-  const VariableTarget checked = resolve_variable(call.scope, text_box(call.scope, call, "b1"), IndexForm::Expression);
+  const VariableTarget checked = resolve_variable(call.scope, text_box(call.scope, call, command_keys::b1), IndexForm::Expression);
   const std::string kind = type_of(call, checked);
-  const core::Result<> written = scr_set_variable(call.scope, text_box(call.scope, call, "b0"), rt::Value(kind));
+  const core::Result<> written = scr_set_variable(call.scope, text_box(call.scope, call, command_keys::b0), rt::Value(kind));
   if (!written) alert_command(call, written.reason());
   return CommandResult::go_on();
 }
@@ -350,9 +352,9 @@ CommandResult delete_variable_command(CommandCall& command) {
 
 CommandResult set_string_variable(CommandCall& command) {
   const VariableCall call(command);
-  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
-  const rt::Value text = scr_parse_box(call.scope, raw_value(call, "b1"));
-  if (value_truth(raw_value(call, "v0")))
+  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, command_keys::b0), IndexForm::Expression);
+  const rt::Value text = scr_parse_box(call.scope, raw_value(call, command_keys::b1));
+  if (value_truth(raw_value(call, command_keys::v0)))
     write_or_alert(call, target, rt::Value(read_variable(call.scope.runtime, target).to_text() + text.to_text()));
   else
     write_or_alert(call, target, text);
@@ -361,8 +363,8 @@ CommandResult set_string_variable(CommandCall& command) {
 
 CommandResult set_boolean(CommandCall& command) {
   const VariableCall call(command);
-  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
-  write_or_alert(call, target, rt::Value(value_truth(value_box(call, "b1"))));
+  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, command_keys::b0), IndexForm::Expression);
+  write_or_alert(call, target, rt::Value(value_truth(value_box(call, command_keys::b1))));
   return CommandResult::go_on();
 }
 
@@ -375,10 +377,10 @@ constexpr std::size_t kTransitionEntrySize = 12;
 CommandResult variable_transition(CommandCall& command) {
   const VariableCall call(command);
   rt::Runtime& runtime = call.scope.runtime;
-  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, "b0"), IndexForm::Expression);
-  const rt::Value start = value_box(call, "b1");
-  const rt::Value end = value_box(call, "b2");
-  const double duration = assign_number(value_box(call, "b3"));
+  const VariableTarget target = resolve_variable(call.scope, text_box(call.scope, call, command_keys::b0), IndexForm::Expression);
+  const rt::Value start = value_box(call, command_keys::b1);
+  const rt::Value end = value_box(call, command_keys::b2);
+  const double duration = assign_number(value_box(call, command_keys::b3));
   const auto now = static_cast<double>(command.services.clock());
   rt::Array entry(kTransitionEntrySize, rt::Value(0));
   entry[0] = handle_value(call.command);
@@ -391,8 +393,8 @@ CommandResult variable_transition(CommandCall& command) {
   entry[7] = duration;
   entry[8] = handle_value(target.container);
   entry[9] = target.element ? assign_number(target.index) : -1.0;
-  entry[10] = raw_value(call, "v0");
-  entry[11] = raw_value(call, "v1");
+  entry[10] = raw_value(call, command_keys::v0);
+  entry[11] = raw_value(call, command_keys::v1);
   write_or_alert(call, target, start);
   if (runtime.lists().exists(command.run.transition_list))
     runtime.lists().add(command.run.transition_list, rt::Value::array(std::move(entry)));

@@ -13,6 +13,7 @@
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/dialog_answers.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "platform/desktop.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -72,9 +73,9 @@ double element_index(const VariableTarget& target) {
 
 CommandResult popup_message(CommandCall& call) {
   // Line feeds stay: the desktop's dialogs break lines at them.
-  const std::string message = text_box(call, "b0");
+  const std::string message = text_box(call, command_keys::b0);
   rt::DialogService& dialogs = call.services.runtime.dialogs();
-  if (value_truth(scr_parse_box(call_scope(call), call.args.raw("v0"))))
+  if (value_truth(scr_parse_box(call_scope(call), call.args.raw(command_keys::v0))))
     dialogs.show_message(message);  // the whole program waits for the user
   else
     (void)dialogs.show_message_async(message);
@@ -82,19 +83,19 @@ CommandResult popup_message(CommandCall& call) {
 }
 
 CommandResult alert_message(CommandCall& call) {
-  call.services.alerts.scr_alert(text_box(call, "b0"));
+  call.services.alerts.scr_alert(text_box(call, command_keys::b0));
   return CommandResult::go_on();
 }
 
 CommandResult notification_message(CommandCall& call) {
-  const std::string title = text_box(call, "b0");
-  call.services.runtime.desktop().ShowBubbleInfo(title, text_box(call, "b1"));
+  const std::string title = text_box(call, command_keys::b0);
+  call.services.runtime.desktop().ShowBubbleInfo(title, text_box(call, command_keys::b1));
   return CommandResult::go_on();
 }
 
 CommandResult check_keyboard_button_status(CommandCall& call) {
-  const bool down = call.services.input.key_down(static_cast<int>(call.args.option("v0")));
-  const core::Result<> written = scr_set_variable(call_scope(call), text_box(call, "b0"), rt::Value(down));
+  const bool down = call.services.input.key_down(static_cast<int>(call.args.option(command_keys::v0)));
+  const core::Result<> written = scr_set_variable(call_scope(call), text_box(call, command_keys::b0), rt::Value(down));
   if (!written) call.services.alerts.scr_alert(written.reason());
   return CommandResult::go_on();
 }
@@ -104,22 +105,22 @@ CommandResult check_keyboard_button_status(CommandCall& call) {
 CommandResult wait_until_variable_exists(CommandCall& call) {
   RunState& run = call.run;
   // No element split: a name with an index names a key that never exists.
-  const VariableTarget target = scr_prepare_variable(call_scope(call), text_box(call, "b0"));
+  const VariableTarget target = scr_prepare_variable(call_scope(call), text_box(call, command_keys::b0));
   run.object = target.container;
   run.vari = rt::Value(target.key);
   const rt::MapStore& maps = call.services.runtime.maps();
   if (maps.exists(target.container) && maps.has(target.container, target.key)) return CommandResult::go_on();
-  return start_wait(call, WaitKind::VariableExists, timeout_moment(call, value_box(call, "b1")));
+  return start_wait(call, WaitKind::VariableExists, timeout_moment(call, value_box(call, command_keys::b1)));
 }
 
 CommandResult wait_until_variable_is(CommandCall& call) {
   RunState& run = call.run;
   rt::Runtime& runtime = call.services.runtime;
   const EvalScope scope = call_scope(call);
-  VariableTarget target = scr_prepare_variable(scope, text_box(call, "b0"));
-  const rt::Value compared = value_box(call, "b2");  // read once, at the start
+  VariableTarget target = scr_prepare_variable(scope, text_box(call, command_keys::b0));
+  const rt::Value compared = value_box(call, command_keys::b2);  // read once, at the start
   // An operator text that is none of the six counts as "==".
-  const Comparison comparison = comparison_of(call.args.raw("b1").to_text());
+  const Comparison comparison = comparison_of(call.args.raw(command_keys::b1).to_text());
   target = element_target(scope, std::move(target), IndexForm::Expression);
   rt::Value current;
   int first_kind = static_cast<int>(WaitKind::VariableEqual);
@@ -140,20 +141,20 @@ CommandResult wait_until_variable_is(CommandCall& call) {
   if (compare_values(current, comparison, compared)) return CommandResult::go_on();
   run.value[3] = compared;
   return start_wait(call, static_cast<WaitKind>(first_kind + static_cast<int>(comparison)),
-                    timeout_moment(call, value_box(call, "b3")));
+                    timeout_moment(call, value_box(call, command_keys::b3)));
 }
 
 CommandResult wait_for_keyboard_button_status(CommandCall& call) {
-  const int key = static_cast<int>(call.args.option("v0"));
-  const bool want_down = value_truth(call.args.raw("v1"));
+  const int key = static_cast<int>(call.args.option(command_keys::v0));
+  const bool want_down = value_truth(call.args.raw(command_keys::v1));
   if (call.services.input.key_down(key) == want_down) return CommandResult::go_on();
   call.run.value[3] = key;
   return start_wait(call, want_down ? WaitKind::KeyPressed : WaitKind::KeyReleased,
-                    timeout_moment(call, value_box(call, "b0")));
+                    timeout_moment(call, value_box(call, command_keys::b0)));
 }
 
 CommandResult wait_for_timeout(CommandCall& call) {
-  const rt::Value length = value_box(call, "b0");
+  const rt::Value length = value_box(call, command_keys::b0);
   if (!value_truth(length)) return CommandResult::go_on();  // 0, empty or negative: no wait
   return start_wait(call, WaitKind::Timeout, number_of(length) + static_cast<double>(call.services.clock()));
 }
@@ -176,14 +177,14 @@ CommandResult wait_for_dialog(CommandCall& call, std::int64_t dialog_id, std::st
 }
 
 CommandResult wait_for_user_choice(CommandCall& call) {
-  const std::int64_t id = call.services.runtime.dialogs().show_question_async(text_box(call, "b0"));
-  return wait_for_dialog(call, id, "b1", false);
+  const std::int64_t id = call.services.runtime.dialogs().show_question_async(text_box(call, command_keys::b0));
+  return wait_for_dialog(call, id, command_keys::b1, false);
 }
 
 CommandResult wait_for_user_input(CommandCall& call) {
-  const std::string prompt = text_box(call, "b0");
-  const std::int64_t id = call.services.runtime.dialogs().get_string_async(prompt, text_box(call, "b1"));
-  return wait_for_dialog(call, id, "b2", true);
+  const std::string prompt = text_box(call, command_keys::b0);
+  const std::int64_t id = call.services.runtime.dialogs().get_string_async(prompt, text_box(call, command_keys::b1));
+  return wait_for_dialog(call, id, command_keys::b2, true);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/command_keys.h"
 #include "runtime/containers/grids.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -131,8 +132,8 @@ CsvPosition csv_resolve(rt::Runtime& runtime, rt::Handle names, const rt::Value&
 }
 
 CsvCell csv_cell_of(CommandCall& call, const CsvTable& table) {
-  const rt::Value column = call.args.value("b1");
-  const rt::Value row = call.args.value("b2");
+  const rt::Value column = call.args.value(command_keys::b1);
+  const rt::Value row = call.args.value(command_keys::b2);
   return {csv_resolve(call.services.runtime, table.column_names, column),
           csv_resolve(call.services.runtime, table.row_names, row)};
 }

@@ -11,6 +11,7 @@
 #include "engine/runs.h"
 #include "engine/runs/obj_active_button.h"
 #include "engine/runs/run_services.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_table.h"
 #include "model/decks/decks.h"
 #include "runtime/containers/lists.h"
@@ -136,14 +137,14 @@ void Executor::step(ObjActiveButton& run) {
   Walk walk{run};
   while (walk.count < static_cast<std::ptrdiff_t>(run.action_list.size())) {
     walk.map = run.action_list[static_cast<std::size_t>(walk.count)];
-    const double ms = maps.exists(walk.map) ? maps.find(walk.map, "ms").real() : 0.0;
+    const double ms = maps.exists(walk.map) ? maps.find(walk.map, model::command_keys::ms).real() : 0.0;
     if (ms > state.current_timing_ms) {
       if (ms < state.next_ms) state.next_ms = ms;
       ++walk.count;
       continue;
     }
     walk.delete_it = true;
-    if (dispatch(walk, type_of(read(walk.map, "cmd"))) == Flow::StopWalk) return;
+    if (dispatch(walk, type_of(read(walk.map, model::command_keys::cmd))) == Flow::StopWalk) return;
     // A handler may have ended this run (stopping its own button).
     if (!run.alive()) {
       services_.errors.walk_ended();

@@ -13,6 +13,7 @@
 #include "engine/executor/executor.h"
 #include "engine/runs/obj_active_button.h"
 #include "engine/runs/run_services.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -66,7 +67,7 @@ rt::Handle Executor::new_marker(int type, double pos, double pos2, double pos3) 
   const rt::Handle marker = maps.create();
   maps.set(marker, "cmd", type);
   maps.set(marker, "ms", 0);
-  maps.set(marker, "dis", false);
+  maps.set(marker, command_keys::dis, false);
   maps.set(marker, "pos", pos);
   maps.set(marker, "pos2", pos2);
   if (!std::isnan(pos3)) maps.set(marker, "pos3", pos3);
@@ -85,9 +86,9 @@ std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t 
   for (double p = std::max(first, 0.0); p < end; p += 1) {
     const rt::Handle command = lists.get(run.full_list, static_cast<std::ptrdiff_t>(p)).handle();
     if (!maps.exists(command)) continue;
-    const rt::Value pos = maps.find(command, "pos");
-    const int type = static_cast<int>(maps.find(command, "cmd").real());
-    const bool disabled = maps.find(command, "dis").truthy();
+    const rt::Value pos = maps.find(command, model::command_keys::pos);
+    const int type = static_cast<int>(maps.find(command, model::command_keys::cmd).real());
+    const bool disabled = maps.find(command, model::command_keys::dis).truthy();
     const bool in_place = at < static_cast<std::ptrdiff_t>(actions.size()) && maps.exists(actions[at]) &&
                           maps.find(actions[at], "pos") == pos;
     if (in_place) {
@@ -100,8 +101,8 @@ std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t 
       ++placed;
     }
     if (is_statement(type) && (type > type_id(CommandType::Information) || disabled)) {
-      p += block_size(maps.find(command, "v0"));
-      if (type == type_id(CommandType::IfStatement)) p += block_size(maps.find(command, "v1"));
+      p += block_size(maps.find(command, model::command_keys::v0));
+      if (type == type_id(CommandType::IfStatement)) p += block_size(maps.find(command, model::command_keys::v1));
     }
   }
   return placed;
@@ -109,7 +110,7 @@ std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t 
 
 bool Executor::condition(Walk& walk) {
   bool result = true;
-  for (double i = 0; i < std::min(number(walk.map, "v2"), kMostConditionRows); i += 1) {
+  for (double i = 0; i < std::min(number(walk.map, model::command_keys::v2), kMostConditionRows); i += 1) {
     if (std::fabs(number(walk.map, key('v', 3 + i)) - 2) <= 0.00001) {
       if (result) return true;
       result = true;
@@ -123,26 +124,26 @@ bool Executor::condition(Walk& walk) {
 }
 
 void Executor::if_statement(Walk& walk) {
-  const double pos = number(walk.map, "pos");
-  const double then_size = block_size(read(walk.map, "v0"));
+  const double pos = number(walk.map, model::command_keys::pos);
+  const double then_size = block_size(read(walk.map, model::command_keys::v0));
   if (condition(walk))
     add_command_block(walk.run, walk.count + 1, then_size, pos + 1);
   else
-    add_command_block(walk.run, walk.count + 1, block_size(read(walk.map, "v1")), pos + then_size + 1);
+    add_command_block(walk.run, walk.count + 1, block_size(read(walk.map, model::command_keys::v1)), pos + then_size + 1);
 }
 
 void Executor::repeat(Walk& walk) {
-  const rt::Value amount = value_box(walk, "b0");
+  const rt::Value amount = value_box(walk, command_keys::b0);
   if (!value_truth(amount)) return;
   double passes = amount.is_string() ? leading_number(amount.string()).value_or(0) : amount.real();
   if (amount.is_int64()) passes = static_cast<double>(amount.int64_value());
-  const double pos = number(walk.map, "pos");
-  const double size = block_size(read(walk.map, "v0"));
+  const double pos = number(walk.map, model::command_keys::pos);
+  const double size = block_size(read(walk.map, model::command_keys::v0));
   const std::ptrdiff_t placed = add_command_block(walk.run, walk.count + 1, size, pos + 1);
   const rt::Handle marker = new_marker(type_id(CommandType::RepeatInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
   rt::MapStore& maps = services_.runtime.maps();
-  maps.set(marker, "v3", passes);
-  maps.set(marker, "v0", size);
+  maps.set(marker, command_keys::v3, passes);
+  maps.set(marker, command_keys::v0, size);
   maps.set(marker, kPassesWalk, static_cast<double>(walk_serial_));
   maps.set(marker, kPassesInWalk, 0);
   std::deque<rt::Handle>& actions = walk.run.action_list;
@@ -153,8 +154,8 @@ void Executor::repeat(Walk& walk) {
 
 void Executor::repeat_end(Walk& walk) {
   rt::MapStore& maps = services_.runtime.maps();
-  const double passes = number(walk.map, "v3") - 1;
-  maps.set(walk.map, "v3", passes);
+  const double passes = number(walk.map, model::command_keys::v3) - 1;
+  maps.set(walk.map, model::command_keys::v3, passes);
   if (!(passes > 0.5)) {
     pop_pass(walk.run, true);
     return;
@@ -179,25 +180,25 @@ void Executor::repeat_end(Walk& walk) {
   const std::deque<rt::Handle>& actions = walk.run.action_list;
   const double pos2 = number(walk.map, "pos2");
   std::ptrdiff_t i = walk.count - 1;
-  const auto steps = static_cast<std::ptrdiff_t>(std::min(block_size(read(walk.map, "v0")), static_cast<double>(walk.count)));
+  const auto steps = static_cast<std::ptrdiff_t>(std::min(block_size(read(walk.map, model::command_keys::v0)), static_cast<double>(walk.count)));
   for (std::ptrdiff_t n = 0; n < steps && i >= 0; ++n) {
     if (number(actions[static_cast<std::size_t>(i)], "pos") < pos2) break;
     --i;
   }
   walk.count = i;
-  add_command_block(walk.run, i + 1, number(walk.map, "v0"), pos2 + 1);
+  add_command_block(walk.run, i + 1, number(walk.map, model::command_keys::v0), pos2 + 1);
 }
 
 void Executor::re_enable(Walk& walk) {
-  const rt::Value amount = value_box(walk, "b1");
+  const rt::Value amount = value_box(walk, command_keys::b1);
   if (!compare_values(amount, Comparison::NotEqual, 0)) return;
   rt::MapStore& maps = services_.runtime.maps();
   RunState& state = walk.run.state;
-  const double pos = number(walk.map, "pos");
-  const double size = block_size(read(walk.map, "v0"));
+  const double pos = number(walk.map, model::command_keys::pos);
+  const double size = block_size(read(walk.map, model::command_keys::v0));
   const rt::Handle marker = maps.deep_copy(walk.map);
-  maps.set(marker, "v1", amount);
-  const double ms = number(marker, "ms") + Args(command_services_, state, walk.map).number("b0");
+  maps.set(marker, command_keys::v1, amount);
+  const double ms = number(marker, "ms") + Args(command_services_, state, walk.map).number(command_keys::b0);
   maps.set(marker, "ms", ms);
   if (ms < state.next_ms) state.next_ms = ms;
   maps.set(marker, "pos2", pos);
@@ -216,17 +217,17 @@ void Executor::re_enable(Walk& walk) {
 void Executor::re_enable_start(Walk& walk) {
   rt::MapStore& maps = services_.runtime.maps();
   ObjActiveButton& run = walk.run;
-  const double passes = number(walk.map, "v1") - 1;
-  maps.set(walk.map, "v1", passes);
+  const double passes = number(walk.map, model::command_keys::v1) - 1;
+  maps.set(walk.map, model::command_keys::v1, passes);
   if (std::fabs(passes) <= 0.00001) {
     std::erase(run.repeat_stack, walk.map);
     maps.destroy(walk.map);
     return;
   }
-  const double ms = number(walk.map, "ms") + Args(command_services_, run.state, walk.map).number("b0");
-  maps.set(walk.map, "ms", ms);
+  const double ms = number(walk.map, model::command_keys::ms) + Args(command_services_, run.state, walk.map).number(command_keys::b0);
+  maps.set(walk.map, model::command_keys::ms, ms);
   if (ms < run.state.next_ms) run.state.next_ms = ms;
-  const std::ptrdiff_t placed = add_command_block(run, walk.count + 1, number(walk.map, "v0"), number(walk.map, "pos") + 1);
+  const std::ptrdiff_t placed = add_command_block(run, walk.count + 1, number(walk.map, model::command_keys::v0), number(walk.map, model::command_keys::pos) + 1);
   run.repeat_stack.push_back(walk.map);
   const rt::Handle end = maps.find(walk.map, "re-enable").handle();
   if (maps.exists(end)) {
@@ -241,23 +242,23 @@ void Executor::re_enable_end(Walk& walk) { pop_pass(walk.run, false); }
 void Executor::switch_statement(Walk& walk) {
   rt::MapStore& maps = services_.runtime.maps();
   RunState& state = walk.run.state;
-  state.vari = value_box(walk, "b0").to_text();
-  const rt::Handle cases = read(walk.map, "v3").handle();
+  state.vari = value_box(walk, command_keys::b0).to_text();
+  const rt::Handle cases = read(walk.map, model::command_keys::v3).handle();
   if (!maps.exists(cases)) return;
   if (!maps.has(cases, state.vari)) state.vari = "default";
   state.pos = maps.find(cases, state.vari);
   if (!value_truth(state.pos)) return;
   const rt::ListStore& lists = services_.runtime.lists();
   const double at = std::floor(state.pos.real());
-  const double pos = number(walk.map, "pos");
-  const double size = block_size(read(walk.map, "v0"));
+  const double pos = number(walk.map, model::command_keys::pos);
+  const double size = block_size(read(walk.map, model::command_keys::v0));
   // A case lies inside its Switch; anything else would run the Switch again.
   if (!lists.exists(walk.run.full_list) || at <= pos || at > pos + size ||
       at >= static_cast<double>(lists.size(walk.run.full_list)))
     return;
   const rt::Handle chosen = lists.get(walk.run.full_list, static_cast<std::ptrdiff_t>(at)).handle();
   const std::ptrdiff_t placed =
-      add_command_block(walk.run, walk.count + 1, number(chosen, "v0"), std::max(number(chosen, "pos"), pos) + 1);
+      add_command_block(walk.run, walk.count + 1, number(chosen, command_keys::v0), std::max(number(chosen, "pos"), pos) + 1);
   const rt::Handle marker = new_marker(type_id(CommandType::SwitchInsertedCodeOnly), pos + size + 1, pos, pos + size + 1);
   std::deque<rt::Handle>& actions = walk.run.action_list;
   actions.insert(actions.begin() + std::min<std::ptrdiff_t>(walk.count + placed + 1, static_cast<std::ptrdiff_t>(actions.size())), marker);
@@ -311,7 +312,7 @@ Executor::Flow Executor::exit_statement(Walk& walk) {
 }
 
 void Executor::overtime(Walk& walk) {
-  const double until = static_cast<double>(clock()) + Args(command_services_, walk.run.state, walk.map).number("b0");
+  const double until = static_cast<double>(clock()) + Args(command_services_, walk.run.state, walk.map).number(command_keys::b0);
   rt::Value entry = rt::Value::array({static_cast<double>(walk.map), model::command_type_id(CommandType::Overtime), until});
   services_.runtime.lists().add(walk.run.state.transition_list, std::move(entry));
 }

@@ -9,6 +9,9 @@
 #include "core/utils/alerts.h"
 #include "core/utils/dev_log.h"
 #include "engine/runs.h"
+#include "model/catalogue/command_keys.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "model/decks/decks.h"
 #include "model/decks/persistent_variables.h"
 #include "runtime/containers/lists.h"
@@ -74,24 +77,24 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
     free_handle(wildcard);
     return 0;
   }
-  const rt::Value deck_index = maps.find(button, "deck");
+  const rt::Value deck_index = maps.find(button, model::button_keys::deck);
   if (lists.exists(decks.main_json) && deck_index.is_number()) {
     const rt::Handle deck = lists.get(decks.main_json, static_cast<std::ptrdiff_t>(deck_index.real())).handle();
-    if (maps.exists(deck) && !maps.find(deck, "on").truthy()) {
+    if (maps.exists(deck) && !maps.find(deck, model::deck_keys::on).truthy()) {
       services_.core.dev_log.log("Attempting to trigger a button from a disabled deck.");
       free_handle(wildcard);
       return 0;
     }
   }
   if (release) {
-    const rt::Handle release_list = maps.find(button, "release_list").handle();
-    if (!maps.is_list(button, "release_list") || !lists.exists(release_list) || lists.size(release_list) == 0) {
+    const rt::Handle release_list = maps.find(button, model::button_keys::release_list).handle();
+    if (!maps.is_list(button, model::button_keys::release_list) || !lists.exists(release_list) || lists.size(release_list) == 0) {
       free_handle(wildcard);
       return 0;
     }
   }
 
-  const rt::Value group_id = maps.find(button, "group_id");
+  const rt::Value group_id = maps.find(button, model::button_keys::group_id);
   const bool grouped = group_id.is_string() && !group_id.string().empty();
   const rt::Value run_key = grouped ? group_id : button_id;
   double block = 0;
@@ -103,7 +106,7 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
       block = maps.find(blocked, button_id).real();
   }
 
-  if (maps.find(button, "overlappable").truthy()) {
+  if (maps.find(button, model::button_keys::overlappable).truthy()) {
     if (block != 0) {
       services_.core.dev_log.log(run_key.to_text() + " is currently blocked");
       free_handle(wildcard);
@@ -115,7 +118,7 @@ rt::InstanceId ButtonRuns::scr_trigger_button(const rt::Value& button_id, rt::Ha
   if (!marked(with_suffix(run_key, release)) && !marked(with_suffix(button_id, release)) && block == 0)
     return start_run(button_id, button, event_map, wildcard, release);
 
-  if (maps.find(button, "queueable").truthy() && block != 2) {
+  if (maps.find(button, model::button_keys::queueable).truthy() && block != 2) {
     services_.core.dev_log.log("Queueing button " + run_key.to_text() + ".");
     queue_request(with_suffix(run_key, release), button_id, event_map, wildcard, release);
     return 0;
@@ -163,12 +166,12 @@ rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle butt
   state.trigger_data = event_map >= 0 && maps.exists(event_map) ? maps.deep_copy(event_map) : rt::kNoHandle;
   state.wildcard = wildcard >= 0 && maps.exists(wildcard) ? wildcard : rt::kNoHandle;
   state.button_id = button_id;
-  state.group_id = maps.find(button, "group_id");
-  run.overlappable = maps.find(button, "overlappable").truthy();
+  state.group_id = maps.find(button, model::button_keys::group_id);
+  run.overlappable = maps.find(button, model::button_keys::overlappable).truthy();
 
   const rt::Handle global = services_.runs.global_variable;
   const rt::Handle persistent_local = services_.decks.persistent_local;
-  if (maps.find(button, "persistent").truthy() && maps.exists(persistent_local)) {
+  if (maps.find(button, model::button_keys::persistent).truthy() && maps.exists(persistent_local)) {
     state.persist = true;
     if (!maps.exists(maps.find(persistent_local, button_id).handle())) {
       services_.core.dev_log.log("Created a button with variable persistency.");
@@ -182,8 +185,8 @@ rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle butt
   }
 
   state.release = release;
-  run.button_duration = maps.find(button, release ? "release_duration" : "button_duration").real();
-  const char* list_key = release ? "release_list" : "command_list";
+  run.button_duration = maps.find(button, release ? model::button_keys::release_duration : model::button_keys::button_duration).real();
+  const char* list_key = release ? model::button_keys::release_list : model::button_keys::command_list;
   // The run's own copy: editing, reloading or deleting the button while it
   // runs never reaches the records it uses.
   const rt::Handle own_list = maps.find(button, list_key).handle();
@@ -193,7 +196,7 @@ rt::InstanceId ButtonRuns::start_run(const rt::Value& button_id, rt::Handle butt
   // its own statement and insert it for ever. The copy takes the true places.
   for (std::size_t i = 0, size = lists.size(run.full_list); i < size; ++i) {
     const rt::Handle command = lists.get(run.full_list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (maps.exists(command)) maps.set_unless_equal(command, "pos", static_cast<double>(i));
+    if (maps.exists(command)) maps.set_unless_equal(command, model::command_keys::pos, static_cast<double>(i));
   }
 
   if (!run.overlappable) {
@@ -213,22 +216,22 @@ void ButtonRuns::build_action_list(ObjActiveButton& run) {
   for (std::size_t i = 0; i < size; ++i) {
     const rt::Handle command = lists.get(run.full_list, static_cast<std::ptrdiff_t>(i)).handle();
     if (!maps.exists(command)) continue;
-    const double type = maps.find(command, "cmd").real();
-    const bool disabled = maps.find(command, "dis").truthy();
+    const double type = maps.find(command, model::command_keys::cmd).real();
+    const bool disabled = maps.find(command, model::command_keys::dis).truthy();
     const bool statement = (type >= 4 && type <= 9) || type == 24 || type == 26;
     const auto skip = [&](std::string_view key) {
       const double size = maps.find(command, key).real();
       if (size > 0) i += static_cast<std::size_t>(size);
     };
     if (statement && type <= 6) {
-      if (disabled) skip("v0");
+      if (disabled) skip(model::command_keys::v0);
       continue;
     }
     if (statement) {
       const bool added = !disabled;
       if (added) run.action_list.push_back(command);
-      skip("v0");
-      if (type == 7) skip("v1");
+      skip(model::command_keys::v0);
+      if (type == 7) skip(model::command_keys::v1);
       continue;
     }
     // Markers are the executor's own; a saved one is never run.

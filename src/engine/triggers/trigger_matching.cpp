@@ -10,6 +10,7 @@
 
 #include "core/utils/numbers.h"
 #include "engine/triggers/wildcard.h"
+#include "model/decks/trigger_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -120,10 +121,35 @@ enum Key : std::size_t {
 
 // The names of the keys above, in their order.
 constexpr std::array<std::string_view, kKeyCount> kTriggerKeys = {
-    "broadcaster", "moderator", "sub",        "founder",   "vip",         "sponsor",  "verified",
-    "message",   "case_sensitive", "allow_empty_wildcard", "allowcommunity", "tier1",  "tier2",    "tier3",
-    "prime",     "normalsub",   "subgift",   "anonsubgift", "monthrange", "monthmin",  "monthmax", "minimum",
-    "maximum",   "redeemname",  "requireinput", "obs",     "updatetype", "type",      "sent_message"};
+    model::trigger_keys::broadcaster,
+    model::trigger_keys::moderator,
+    model::trigger_keys::sub,
+    model::trigger_keys::founder,
+    model::trigger_keys::vip,
+    model::trigger_keys::sponsor,
+    model::trigger_keys::verified,
+    model::trigger_keys::message,
+    model::trigger_keys::case_sensitive,
+    model::trigger_keys::allow_empty_wildcard,
+    model::trigger_keys::allowcommunity,
+    model::trigger_keys::tier1,
+    model::trigger_keys::tier2,
+    model::trigger_keys::tier3,
+    model::trigger_keys::prime,
+    model::trigger_keys::normalsub,
+    model::trigger_keys::subgift,
+    model::trigger_keys::anonsubgift,
+    model::trigger_keys::monthrange,
+    model::trigger_keys::monthmin,
+    model::trigger_keys::monthmax,
+    model::trigger_keys::minimum,
+    model::trigger_keys::maximum,
+    model::trigger_keys::redeemname,
+    model::trigger_keys::requireinput,
+    model::trigger_keys::obs,
+    model::trigger_keys::updatetype,
+    model::trigger_keys::type,
+    model::trigger_keys::sent_message};
 
 // The rule each trigger type is matched by.
 enum class Rule { None, TwitchChat, YouTubeChat, Subscription, CommunityGift, Redemption, Amount, Every, Obs, EventName,

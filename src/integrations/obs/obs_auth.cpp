@@ -11,6 +11,7 @@
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_v4_requests.h"
+#include "model/connections/obs_connection_keys.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -48,7 +49,7 @@ void scr_obs_authenticate(const ObsServices& s, rt::Handle message, double socke
   const rt::Value name =
       maps.exists(s.state.obs_connection_list) ? maps.find(s.state.obs_connection_list, socket) : rt::Value();
   const rt::Handle connection = name.is_undefined() ? rt::kNoHandle : scr_get_obs_connection_data(s, name);
-  const auto password = [&] { return maps.find(connection, "password").to_text(); };
+  const auto password = [&] { return maps.find(connection, model::obs_connection_keys::password).to_text(); };
   const auto authentication = [&](rt::Handle from) {
     return obs_authentication_string(password(), maps.find(from, "salt").string(),
                                      maps.find(from, "challenge").string());

@@ -9,6 +9,7 @@
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
 #include "integrations/integrations.h"
+#include "model/connections/obs_connection_keys.h"
 #include "net/router/connect_results.h"
 #include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
@@ -78,13 +79,13 @@ void ObsConnections::scr_connect_obs(const rt::Value& name) {
     return;
   }
 
-  const int kind = static_cast<int>(obs_connections::kind_of(maps.find(connection, "protocol_type")));
-  const rt::Value ip = maps.find(connection, "ip");
-  const rt::Value port = maps.find(connection, "port");
-  const bool nonblocking = maps.find(connection, "nonblocking").truthy();
+  const int kind = static_cast<int>(obs_connections::kind_of(maps.find(connection, model::obs_connection_keys::protocol_type)));
+  const rt::Value ip = maps.find(connection, model::obs_connection_keys::ip);
+  const rt::Value port = maps.find(connection, model::obs_connection_keys::port);
+  const bool nonblocking = maps.find(connection, model::obs_connection_keys::nonblocking).truthy();
   const double socket = s_.ws_client.scr_ws_connect(ip.to_text(), port.real(), nonblocking, kind, -1);
   if (socket < 0) {
-    if (maps.find(connection, "auto_connect").truthy()) {
+    if (maps.find(connection, model::obs_connection_keys::auto_connect).truthy()) {
       retry_later(connection, name);
     } else {
       s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "failedConnect", name));
@@ -111,19 +112,19 @@ void ObsConnections::scr_connect_obs(const rt::Value& name) {
   if (const rt::Handle status = net::obs_connection_status(s_.runtime, s_.global_variable, name);
       status != rt::kNoHandle)
     maps.set(status, "connected", true);
-  maps.set(connection, "last_connect", obs_connections::kFirstBackOff);
+  maps.set(connection, model::obs_connection_keys::last_connect, obs_connections::kFirstBackOff);
 }
 
 void ObsConnections::retry_later(rt::Handle connection, const rt::Value& name) {
   rt::MapStore& maps = s_.runtime.maps();
-  if (!maps.has(connection, "last_connect")) maps.set(connection, "last_connect", obs_connections::kFirstBackOff);
-  double factor = maps.find(connection, "last_connect").real();
+  if (!maps.has(connection, model::obs_connection_keys::last_connect)) maps.set(connection, model::obs_connection_keys::last_connect, obs_connections::kFirstBackOff);
+  double factor = maps.find(connection, model::obs_connection_keys::last_connect).real();
   if (factor >= obs_connections::kLongestBackOff) factor = obs_connections::kLongestBackOff;
   const double seconds = 2 * std::trunc(factor);
   s_.alerts.scr_alert(core::src_lan_message(s_.core, "OBS", "failedConnectAutoVariable", name, seconds));
   s_.timers.scr_add_priority_queue(core::TimerAction::ConnectObs,
                                    static_cast<double>(s_.timers.current_time()) + 1000 * seconds, name);
-  maps.set(connection, "last_connect", factor * 2);
+  maps.set(connection, model::obs_connection_keys::last_connect, factor * 2);
 }
 
 }  // namespace integrations::obs

@@ -4,6 +4,7 @@
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
+#include "model/connections/obs_connection_keys.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -29,7 +30,7 @@ void connected_sequence(const ObsV4Reply& r) {
   // A connection renamed while connected finds no settings: it asks for
   // nothing rather than following another connection's.
   const rt::Handle connection = scr_get_obs_connection_data(s, name);
-  if (connection != rt::kNoHandle && maps.find(connection, "get_source_data").truthy()) {
+  if (connection != rt::kNoHandle && maps.find(connection, model::obs_connection_keys::get_source_data).truthy()) {
     for (std::string_view request : kConnectedRequests) obs_send_text(s, r.socket, request);
     // A send that failed has ended the connection: nothing to announce.
     if (!s.runtime.lists().exists(r.record)) return;

@@ -8,6 +8,9 @@
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_events.h"
+#include "model/catalogue/command_keys.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
 #include "model/decks/decks.h"
 #include "net/sockets/connections.h"
@@ -30,13 +33,13 @@ template <typename Rename>
 void walk_deck_commands(rt::Runtime& runtime, rt::Handle deck, const rt::Value& connection, Rename rename) {
   const rt::MapStore& maps = runtime.maps();
   const rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(deck) || !maps.is_list(deck, "button_list")) return;
+  if (!maps.exists(deck) || !maps.is_list(deck, model::deck_keys::button_list)) return;
   // One lookup of both per command: the walk visits every command of every deck.
-  const std::array<rt::Value, 2> lookup = {rt::Value("cmd"), rt::Value("obsid")};
+  const std::array<rt::Value, 2> lookup = {rt::Value(model::command_keys::cmd), rt::Value(model::command_keys::obsid)};
   std::array<rt::Value, 2> found;
-  for (const rt::ListElement& button : lists.elements(maps.find(deck, "button_list").handle())) {
+  for (const rt::ListElement& button : lists.elements(maps.find(deck, model::deck_keys::button_list).handle())) {
     if (button.mark != rt::Mark::Map) continue;
-    for (const char* list : {"command_list", "release_list"}) {
+    for (const char* list : {model::button_keys::command_list, model::button_keys::release_list}) {
       const rt::Handle commands = maps.find(button.value.handle(), list).handle();
       if (!lists.exists(commands)) continue;
       for (const rt::ListElement& element : lists.elements(commands)) {

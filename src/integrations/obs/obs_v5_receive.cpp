@@ -11,6 +11,7 @@
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_caches.h"
+#include "model/connections/obs_connection_keys.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -52,7 +53,7 @@ void identified(const ObsServices& s, double socket, double serial) {
   // A connection renamed or deleted while connecting has no settings to
   // follow: it asks for no scene list.
   const rt::Handle connection = scr_get_obs_connection_data(s, name);
-  const bool source_data = connection != rt::kNoHandle && s.runtime.maps().find(connection, "get_source_data").truthy();
+  const bool source_data = connection != rt::kNoHandle && s.runtime.maps().find(connection, model::obs_connection_keys::get_source_data).truthy();
   send_v5_request(s, socket, "GetVersion", "V");
   // A send that failed has ended the connection: nothing to announce.
   if (!same_connection(s, socket, serial)) return;

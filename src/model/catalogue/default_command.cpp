@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -60,10 +61,10 @@ void scr_set_default_command(rt::Runtime& runtime, const CommandSources& sources
     rt::Value ms = 0;
     if (size > 0) {
       const rt::Handle last = map_in(runtime, lists.get(list, size - 1));
-      if (last != rt::kNoHandle && maps.find(last, "ms").is_number()) ms = maps.find(last, "ms");
+      if (last != rt::kNoHandle && maps.find(last, command_keys::ms).is_number()) ms = maps.find(last, command_keys::ms);
     }
     const rt::Handle created = maps.create();
-    maps.set(created, "ms", ms);
+    maps.set(created, command_keys::ms, ms);
     lists.add(list, created);
     lists.mark_map(list, size);
   }
@@ -72,13 +73,13 @@ void scr_set_default_command(rt::Runtime& runtime, const CommandSources& sources
   if (record == rt::kNoHandle)
     throw rt::RuntimeError("scr_set_default_command: element " + std::to_string(position) + " of list " +
                            std::to_string(list) + " is not a command map");
-  maps.set(record, "pos", static_cast<double>(position));
-  maps.set(record, "cmd", static_cast<double>(choice));
-  maps.set(record, "vis", true);
-  maps.set(record, "sel", false);
-  maps.set(record, "dis", false);
-  maps.set(record, "xpan", 0);
-  if (!maps.has(record, "obsid")) maps.set(record, "obsid", first_obs_connection_name(runtime, sources));
+  maps.set(record, command_keys::pos, static_cast<double>(position));
+  maps.set(record, command_keys::cmd, static_cast<double>(choice));
+  maps.set(record, command_keys::vis, true);
+  maps.set(record, command_keys::sel, false);
+  maps.set(record, command_keys::dis, false);
+  maps.set(record, command_keys::xpan, 0);
+  if (!maps.has(record, command_keys::obsid)) maps.set(record, command_keys::obsid, first_obs_connection_name(runtime, sources));
 
   rt::Handle entry = rt::kNoHandle;
   if (choice < kExtensionChoice) {
@@ -86,14 +87,14 @@ void scr_set_default_command(rt::Runtime& runtime, const CommandSources& sources
   } else {
     constexpr int kSendToExtension = command_type_id(CommandType::SendToExtension);
     entry = map_in(runtime, list_element(runtime, sources.command_list, kSendToExtension));
-    maps.set(record, "cmd", kSendToExtension);
+    maps.set(record, command_keys::cmd, kSendToExtension);
     const long k = choice - kExtensionChoice;
     // A code far past any pair the editor offers names no pair.
     const std::ptrdiff_t pair = k < std::numeric_limits<std::ptrdiff_t>::max() / 2 ? 2 * k : -2;
     const rt::Value client = list_element(runtime, extension_commands, pair);
     const rt::Value command = list_element(runtime, extension_commands, pair + 1);
-    maps.set(record, "ext", client);
-    maps.set(record, "extcmd", command);
+    maps.set(record, command_keys::ext, client);
+    maps.set(record, command_keys::extcmd, command);
     const rt::Handle definition = extension_definition(runtime, sources, client, command);
     if (definition != rt::kNoHandle) entry = definition;
   }

@@ -10,8 +10,11 @@
 #include "core/timers/timer_queue.h"
 #include "core/utils/dev_log.h"
 #include "core/utils/result.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/persistent_variables.h"
+#include "model/decks/trigger_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -65,18 +68,18 @@ class TriggerGroups {
 // Keys read or written for every button and trigger, made once per
 // rebuild: a text key made per lookup costs an allocation.
 struct Keys {
-  rt::Value button_list{"button_list"};
-  rt::Value button_id{"button_id"};
-  rt::Value deck{"deck"};
-  rt::Value persistent{"persistent"};
-  rt::Value init_variable{"init_variable"};
-  rt::Value triggers{"triggers"};
-  rt::Value group_id{"group_id"};
-  rt::Value trg{"trg"};
-  rt::Value timer{"timer"};
-  rt::Value key{"key"};
-  rt::Value updatetype{"updatetype"};
-  rt::Value on{"on"};
+  rt::Value button_list{deck_keys::button_list};
+  rt::Value button_id{button_keys::button_id};
+  rt::Value deck{button_keys::deck};
+  rt::Value persistent{button_keys::persistent};
+  rt::Value init_variable{button_keys::init_variable};
+  rt::Value triggers{button_keys::triggers};
+  rt::Value group_id{button_keys::group_id};
+  rt::Value trg{trigger_keys::trg};
+  rt::Value timer{trigger_keys::timer};
+  rt::Value key{trigger_keys::key};
+  rt::Value updatetype{trigger_keys::updatetype};
+  rt::Value on{deck_keys::on};
 };
 
 // Hands out "ID<n>" in increasing n, skipping every id already taken. The

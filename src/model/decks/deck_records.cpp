@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
+#include "model/decks/record_lists.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -19,12 +22,12 @@ std::unordered_set<std::string> ids_of_deck(rt::Runtime& runtime, rt::Handle dec
   std::unordered_set<std::string> ids;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (deck == rt::kNoHandle || !maps.exists(deck) || !maps.is_list(deck, "button_list")) return ids;
-  const rt::Handle buttons = maps.find(deck, "button_list").handle();
+  const rt::Handle buttons = deck == rt::kNoHandle ? rt::kNoHandle : deck_button_list(maps, deck);
+  if (buttons == rt::kNoHandle) return ids;
   const std::size_t count = lists.size(buttons);
   for (std::size_t b = 0; b < count; ++b) {
     const auto index = static_cast<std::ptrdiff_t>(b);
-    if (lists.is_map(buttons, index)) ids.insert(id_key(maps.find(lists.get(buttons, index).handle(), "button_id")));
+    if (lists.is_map(buttons, index)) ids.insert(id_key(maps.find(lists.get(buttons, index).handle(), button_keys::button_id)));
   }
   return ids;
 }
@@ -45,7 +48,7 @@ std::string default_deck_name(rt::Runtime& runtime, const Decks& decks) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto index = static_cast<std::ptrdiff_t>(i);
     if (!lists.is_map(decks.main_json, index)) continue;
-    const rt::Value name = maps.find(lists.get(decks.main_json, index).handle(), "deck_name");
+    const rt::Value name = maps.find(lists.get(decks.main_json, index).handle(), deck_keys::deck_name);
     if (name.is_string()) names.insert(name.string());
   }
   // count + 1 candidates always hold one that is free.
@@ -67,18 +70,18 @@ std::string deck_unique_id(const rt::DateFields& moment, rt::Random& random) {
 rt::Handle scr_create_new_deck(rt::Runtime& runtime, const rt::DateTime& clock, const Decks& decks) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle deck = maps.create();
-  maps.set(deck, "deck_name", default_deck_name(runtime, decks));
-  maps.set(deck, "background_color", 4210752);
-  maps.set(deck, "on", true);
-  maps.set(deck, "grid_x", 10);
-  maps.set(deck, "grid_y", 10);
-  maps.set(deck, "snap_grid", true);
-  maps.set(deck, "adaptive_resizing", true);
-  maps.set(deck, "background_image", "");
-  maps.set(deck, "stretch", false);
-  maps.set(deck, "unique_id", deck_unique_id(clock.current_fields(), runtime.random()));
-  maps.set(deck, "kv_version", kDeckRecordVersion);
-  maps.set_list(deck, "button_list", runtime.lists().create());
+  maps.set(deck, deck_keys::deck_name, default_deck_name(runtime, decks));
+  maps.set(deck, deck_keys::background_color, 4210752);
+  maps.set(deck, deck_keys::on, true);
+  maps.set(deck, deck_keys::grid_x, 10);
+  maps.set(deck, deck_keys::grid_y, 10);
+  maps.set(deck, deck_keys::snap_grid, true);
+  maps.set(deck, deck_keys::adaptive_resizing, true);
+  maps.set(deck, deck_keys::background_image, "");
+  maps.set(deck, deck_keys::stretch, false);
+  maps.set(deck, deck_keys::unique_id, deck_unique_id(clock.current_fields(), runtime.random()));
+  maps.set(deck, deck_keys::kv_version, kDeckRecordVersion);
+  maps.set_list(deck, deck_keys::button_list, runtime.lists().create());
   return deck;
 }
 
@@ -98,29 +101,29 @@ rt::Handle scr_generate_button(rt::Runtime& runtime, const Decks& decks, rt::Han
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const rt::Handle button = maps.create();
-  maps.set(button, "text", "");
-  maps.set(button, "color", 12632256);
-  maps.set(button, "overlappable", false);
-  maps.set(button, "persistent", true);
-  maps.set(button, "queueable", false);
-  maps.set(button, "x", 0);
-  maps.set(button, "y", 0);
-  maps.set(button, "width", 0.02);
-  maps.set(button, "height", 0.02);
-  maps.set(button, "image", "");
-  maps.set(button, "stretch", false);
-  maps.set(button, "border", 2);
-  maps.set(button, "press_type", 0);
-  maps.set(button, "switch_deck", "");
-  maps.set(button, "functions", 64);  // the flag of persistent
-  maps.set(button, "button_id", scr_get_new_buttonid(runtime, decks, editor_deck));
-  maps.set(button, "group_id", "");
-  maps.set(button, "init_variable", "");
-  maps.set(button, "button_duration", 0);
-  maps.set(button, "release_duration", 0);
-  maps.set_list(button, "triggers", lists.create());
-  maps.set_list(button, "command_list", lists.create());
-  maps.set_list(button, "release_list", lists.create());
+  maps.set(button, button_keys::text, "");
+  maps.set(button, button_keys::color, 12632256);
+  maps.set(button, button_keys::overlappable, false);
+  maps.set(button, button_keys::persistent, true);
+  maps.set(button, button_keys::queueable, false);
+  maps.set(button, button_keys::x, 0);
+  maps.set(button, button_keys::y, 0);
+  maps.set(button, button_keys::width, 0.02);
+  maps.set(button, button_keys::height, 0.02);
+  maps.set(button, button_keys::image, "");
+  maps.set(button, button_keys::stretch, false);
+  maps.set(button, button_keys::border, 2);
+  maps.set(button, button_keys::press_type, 0);
+  maps.set(button, button_keys::switch_deck, "");
+  maps.set(button, button_keys::functions, 64);  // the flag of persistent
+  maps.set(button, button_keys::button_id, scr_get_new_buttonid(runtime, decks, editor_deck));
+  maps.set(button, button_keys::group_id, "");
+  maps.set(button, button_keys::init_variable, "");
+  maps.set(button, button_keys::button_duration, 0);
+  maps.set(button, button_keys::release_duration, 0);
+  maps.set_list(button, button_keys::triggers, lists.create());
+  maps.set_list(button, button_keys::command_list, lists.create());
+  maps.set_list(button, button_keys::release_list, lists.create());
   return button;
 }
 

@@ -7,8 +7,11 @@
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
+#include "model/decks/button_keys.h"
 #include "model/decks/deck_cipher.h"
+#include "model/decks/deck_keys.h"
 #include "model/decks/deck_records.h"
 #include "model/decks/deck_share_checks.h"
 #include "model/decks/button_index.h"
@@ -37,9 +40,9 @@ static_assert(kVerificationText.size() == 33);
 constexpr std::string_view kPieces[3] = {" ", "\t", "\r\n"};
 
 // Keys a deck must hold to be imported, in the order they are reported.
-constexpr const char* kDeckKeys[] = {"deck_name",         "unique_id", "background_color", "on",
-                                     "grid_x",            "grid_y",    "snap_grid",        "adaptive_resizing",
-                                     "background_image",  "kv_version", "button_list"};
+constexpr const char* kDeckKeys[] = {deck_keys::deck_name,         deck_keys::unique_id, deck_keys::background_color, deck_keys::on,
+                                     deck_keys::grid_x,            deck_keys::grid_y,    deck_keys::snap_grid,        deck_keys::adaptive_resizing,
+                                     deck_keys::background_image,  deck_keys::kv_version, deck_keys::button_list};
 
 std::string file_name_part(const std::string& path) {
   const std::size_t cut = path.find_last_of("/\\");
@@ -72,21 +75,21 @@ std::vector<std::string> image_names(rt::Runtime& runtime, rt::Handle deck) {
   auto offer = [&](const rt::Value& value) {
     if (value.is_string() && !value.string().empty()) names.push_back(file_name_part(value.string()));
   };
-  offer(maps.find(deck, "background_image"));
-  if (!maps.is_list(deck, "button_list")) return names;
-  const rt::Handle buttons = maps.find(deck, "button_list").handle();
+  offer(maps.find(deck, deck_keys::background_image));
+  if (!maps.is_list(deck, deck_keys::button_list)) return names;
+  const rt::Handle buttons = maps.find(deck, deck_keys::button_list).handle();
   for (std::size_t b = 0; b < lists.size(buttons); ++b) {
     if (!lists.is_map(buttons, b)) continue;
     const rt::Handle button = lists.get(buttons, b).handle();
-    offer(maps.find(button, "image"));
-    for (const char* key : {"command_list", "release_list"}) {
+    offer(maps.find(button, button_keys::image));
+    for (const char* key : {button_keys::command_list, button_keys::release_list}) {
       if (!maps.is_list(button, key)) continue;
       const rt::Handle commands = maps.find(button, key).handle();
       for (std::size_t c = 0; c < lists.size(commands); ++c) {
         if (!lists.is_map(commands, c)) continue;
         const rt::Handle command = lists.get(commands, c).handle();
-        if (maps.find(command, "cmd").real() == command_type_id(CommandType::ModifyButtonGroup))
-          offer(maps.find(command, "b2"));
+        if (maps.find(command, command_keys::cmd).real() == command_type_id(CommandType::ModifyButtonGroup))
+          offer(maps.find(command, command_keys::b2));
       }
     }
   }
@@ -157,15 +160,15 @@ std::string deck_verification_code(const rt::BufferStore& buffers, std::string_v
 std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool include_images) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle share = maps.create();
-  maps.set(share, "unique_id", maps.find(deck, "unique_id"));
+  maps.set(share, "unique_id", maps.find(deck, deck_keys::unique_id));
 
-  const bool held = maps.has(deck, "current_encryption");
-  const rt::Value cache = maps.find(deck, "current_encryption");
-  if (held) maps.remove(deck, "current_encryption");
+  const bool held = maps.has(deck, deck_keys::current_encryption);
+  const rt::Value cache = maps.find(deck, deck_keys::current_encryption);
+  if (held) maps.remove(deck, deck_keys::current_encryption);
   std::string text = rt::json::encode_map(runtime, deck);
-  if (held) maps.set(deck, "current_encryption", cache);
+  if (held) maps.set(deck, deck_keys::current_encryption, cache);
 
-  const bool protect = maps.find(deck, "encrypted").truthy();
+  const bool protect = maps.find(deck, deck_keys::encrypted).truthy();
   if (protect) text = writer_padding(runtime.random()) + text;
   maps.set(share, "deck_verification_code", deck_verification_code(runtime.buffers(), text));
   if (protect) {
@@ -199,10 +202,10 @@ bool copy_deck_to_clipboard(rt::Runtime& runtime, core::CoreState& core, const D
   const auto at = static_cast<std::ptrdiff_t>(selected_deck);
   if (!lists.is_map(decks.main_json, at)) return false;
   const rt::Handle deck = lists.get(decks.main_json, at).handle();
-  if (maps.find(deck, "encrypted").truthy()) {
+  if (maps.find(deck, deck_keys::encrypted).truthy()) {
     const std::string answer =
         runtime.dialogs().get_string(core::src_lan_message(core, "generalAlerts", "copyKeyRequired"), "");
-    if (core::sha256(answer) != maps.find(deck, "encryption_key").to_text()) {
+    if (core::sha256(answer) != maps.find(deck, deck_keys::encryption_key).to_text()) {
       alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "copyKeyWrong"));
       return false;
     }
@@ -256,27 +259,27 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
     maps.destroy(share);
     return;
   }
-  if (!maps.is_list(deck, "button_list")) return refuse(services, share, deck, "buttonListNotArray");
+  if (!maps.is_list(deck, deck_keys::button_list)) return refuse(services, share, deck, "buttonListNotArray");
   std::vector<IncomingImage> images;
   if (!read_images(runtime, share, images)) return refuse(services, share, deck, "dataWrong");
   // The cache is the store's own: a share string must not choose the bytes
   // that stand for this deck in the store file.
-  maps.remove(deck, "current_encryption");
-  const rt::Value incoming_id = maps.find(deck, "unique_id");
+  maps.remove(deck, deck_keys::current_encryption);
+  const rt::Value incoming_id = maps.find(deck, deck_keys::unique_id);
   if (!incoming_id.is_string() || !is_safe_unique_id(incoming_id.string()))
-    maps.set(deck, "unique_id", deck_unique_id(services.clock.current_fields(), runtime.random()));
-  const rt::Value unique_id = maps.find(deck, "unique_id");
+    maps.set(deck, deck_keys::unique_id, deck_unique_id(services.clock.current_fields(), runtime.random()));
+  const rt::Value unique_id = maps.find(deck, deck_keys::unique_id);
 
   services.triggers.keep_commands_of_runs();
 
   if (!lists.exists(decks.main_json)) decks.main_json = lists.create();
   std::ptrdiff_t found = -1;
   for (std::size_t i = 0; i < lists.size(decks.main_json) && found < 0; ++i) {
-    if (lists.is_map(decks.main_json, i) && maps.find(lists.get(decks.main_json, i).handle(), "unique_id") == unique_id)
+    if (lists.is_map(decks.main_json, i) && maps.find(lists.get(decks.main_json, i).handle(), deck_keys::unique_id) == unique_id)
       found = static_cast<std::ptrdiff_t>(i);
   }
   if (found >= 0 && !quiet.truthy()) {
-    const rt::Value name = maps.find(lists.get(decks.main_json, found).handle(), "deck_name");
+    const rt::Value name = maps.find(lists.get(decks.main_json, found).handle(), deck_keys::deck_name);
     if (!runtime.dialogs().show_question(core::src_lan_message(services.core, "generalAlerts", "alreadyExists", name))) {
       maps.destroy(deck);
       maps.destroy(share);
@@ -293,17 +296,17 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
 
   // Ids already indexed (the replaced copy's included) give way to free ones.
   const bool indexed = maps.exists(decks.button_id_list);
-  const rt::Handle buttons = maps.find(deck, "button_list").handle();
+  const rt::Handle buttons = maps.find(deck, deck_keys::button_list).handle();
   std::set<std::string> given;
   long long n = 1;
   for (std::size_t b = 0; b < lists.size(buttons) && indexed; ++b) {
     if (!lists.is_map(buttons, b)) continue;
     const rt::Handle button = lists.get(buttons, b).handle();
-    if (!maps.has(decks.button_id_list, maps.find(button, "button_id"))) continue;
+    if (!maps.has(decks.button_id_list, maps.find(button, button_keys::button_id))) continue;
     while (maps.has(decks.button_id_list, "ID" + std::to_string(n)) || given.count("ID" + std::to_string(n))) ++n;
     const std::string id = "ID" + std::to_string(n);
     given.insert(id);
-    maps.set(button, "button_id", id);
+    maps.set(button, button_keys::button_id, id);
   }
 
   rt::Files& files = runtime.files();

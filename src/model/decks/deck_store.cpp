@@ -10,7 +10,9 @@
 
 #include "core/texts/texts.h"
 #include "core/core_state.h"
+#include "model/decks/button_keys.h"
 #include "model/decks/deck_cipher.h"
+#include "model/decks/deck_keys.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -27,8 +29,10 @@ using namespace std::string_view_literals;
 
 // Keys the records define as flags: written as booleans whatever number a
 // reload turned them into, so a deck's text does not change by reloading.
-constexpr std::string_view kDeckFlags[] = {"on", "snap_grid", "adaptive_resizing", "stretch", "encrypted"};
-constexpr std::string_view kButtonFlags[] = {"overlappable", "persistent", "queueable", "stretch", "protected"};
+constexpr std::string_view kDeckFlags[] = {deck_keys::on, deck_keys::snap_grid, deck_keys::adaptive_resizing, deck_keys::stretch,
+                                           deck_keys::encrypted};
+constexpr std::string_view kButtonFlags[] = {button_keys::overlappable, button_keys::persistent, button_keys::queueable,
+                                             button_keys::stretch, button_keys::protected_button};
 
 template <std::size_t N>
 bool is_flag(std::string_view name, const std::string_view (&flags)[N]) {
@@ -81,13 +85,13 @@ class StoreWriter {
   void deck(rt::Handle deck, std::size_t deck_index, bool with_commands, bool with_cache) {
     rt::ListStore& lists = runtime_.lists();
     open_object();
-    sort_members(maps_, deck, {"encrypted", "stretch"}, deck_members_);
+    sort_members(maps_, deck, {deck_keys::encrypted, deck_keys::stretch}, deck_members_);
     for (const Member& member : deck_members_) {
-      if (member.name == "current_encryption"sv && !with_cache) continue;
+      if (member.name == deck_keys::current_encryption && !with_cache) continue;
       member_key(member);
       if (!member.key) {
         out_ += "false";  // what the reader would set
-      } else if (member.name == "button_list"sv && member.mark == rt::Mark::List) {
+      } else if (member.name == deck_keys::button_list && member.mark == rt::Mark::List) {
         const rt::Handle buttons = member.value->handle();
         const std::size_t count = lists.size(buttons);
         out_ += count ? "[ " : "[ ]";
@@ -120,11 +124,11 @@ class StoreWriter {
  private:
   void button(rt::Handle button, std::size_t deck_index, bool with_commands) {
     open_object();
-    sort_members(maps_, button, {"deck", "stretch"}, button_members_);
+    sort_members(maps_, button, {button_keys::deck, button_keys::stretch}, button_members_);
     for (const Member& member : button_members_) {
-      if (!with_commands && (member.name == "command_list"sv || member.name == "release_list"sv)) continue;
+      if (!with_commands && (member.name == button_keys::command_list || member.name == button_keys::release_list)) continue;
       member_key(member);
-      if (member.named() && member.name == "deck"sv)
+      if (member.named() && member.name == button_keys::deck)
         rt::json::encode_value_into(rt::Value(static_cast<double>(deck_index)), out_);
       else if (!member.key)
         out_ += "false";  // stretch, as the reader would set it
@@ -269,25 +273,25 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
       continue;
     }
     const rt::Handle deck = lists.get(decks.main_json, index).handle();
-    if (maps.find(deck, "encrypted").truthy()) {
+    if (maps.find(deck, deck_keys::encrypted).truthy()) {
       // Scrambled afresh every time: a cached text may predate a change
       // made outside the deck editor. The cipher is deterministic, so an
       // unchanged deck still gives the same bytes. A stored text that does
       // not unscramble is the only copy of that deck: it goes back as read.
-      const rt::Value cached = maps.find(deck, "current_encryption");
+      const rt::Value cached = maps.find(deck, deck_keys::current_encryption);
       if (cached.is_string() && !unscrambles(runtime, cached.string())) {
         rt::json::encode_text_into(cached.string(), text);
       } else {
         const std::string scrambled = scr_encrypt_deck(runtime.buffers(), deck_store_text(runtime, deck, i, true, false), true);
-        maps.set(deck, "current_encryption", scrambled);
+        maps.set(deck, deck_keys::current_encryption, scrambled);
         rt::json::encode_text_into(scrambled, text);
       }
     } else {
       writer.deck(deck, i, true, true);
     }
     const std::uint32_t sum = deck_checksum(deck_store_text(runtime, deck, i, false, true));
-    const rt::Value unique_id = maps.find(deck, "unique_id");
-    lists.add(notice_data, maps.find(deck, "deck_name"));
+    const rt::Value unique_id = maps.find(deck, deck_keys::unique_id);
+    lists.add(notice_data, maps.find(deck, deck_keys::deck_name));
     lists.add(notice_data, unique_id);
     lists.add(notice_data, static_cast<double>(sum));
     if (unique_id.is_string() || unique_id.is_number()) maps.set(decks.crc_list, unique_id, static_cast<double>(sum));

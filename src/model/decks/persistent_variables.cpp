@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -42,15 +44,15 @@ void rebuild_persistent_variables(rt::Runtime& runtime, rt::Handle persistent_lo
   for (std::size_t d = 0; d < decks; ++d) {
     const rt::Handle deck = lists.get(main_json, static_cast<std::ptrdiff_t>(d)).handle();
     if (!maps.exists(deck)) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    const rt::Handle buttons = maps.find(deck, deck_keys::button_list).handle();
     if (!lists.exists(buttons)) continue;
     const std::size_t count = lists.size(buttons);
     for (std::size_t b = 0; b < count; ++b) {
       const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (!maps.exists(button) || !maps.find(button, "persistent").truthy()) continue;
-      const rt::Value button_id = maps.find(button, "button_id");
+      if (!maps.exists(button) || !maps.find(button, button_keys::persistent).truthy()) continue;
+      const rt::Value button_id = maps.find(button, button_keys::button_id);
       const rt::Handle variables =
-          new_persistent_variables(runtime, maps.find(button, "init_variable"), global_variable);
+          new_persistent_variables(runtime, maps.find(button, button_keys::init_variable), global_variable);
       // A second button with the same id finds the first one's variables.
       if (!maps.add_map(persistent_local, button_id, variables)) maps.destroy(variables);
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -78,24 +80,24 @@ core::Result<> render_deck_thumbnail(rt::Runtime& runtime, const Decks& decks, r
 
   const rt::Handle canvas = display.surface_create(kDeckCanvasWidth, kDeckCanvasHeight);
   display.surface_set_target(canvas);
-  const rt::Handle background = loaded_sprite(runtime, decks, maps.find(deck, "background_image"));
+  const rt::Handle background = loaded_sprite(runtime, decks, maps.find(deck, deck_keys::background_image));
   if (background >= 0) display.draw_sprite_stretched(background, 0, 0, 0, kDeckCanvasWidth, kDeckCanvasHeight);
 
   display.set_font(-1);
   display.set_halign(rt::HAlign::Center);
   display.set_valign(rt::VAlign::Middle);
-  if (maps.is_list(deck, "button_list")) {
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+  if (maps.is_list(deck, deck_keys::button_list)) {
+    const rt::Handle buttons = maps.find(deck, deck_keys::button_list).handle();
     for (std::size_t b = 0; b < lists.size(buttons); ++b) {
       if (!lists.is_map(buttons, b)) continue;
       const rt::Handle button = lists.get(buttons, b).handle();
-      draw_button(display, number_or(maps.find(button, "x"), 0) * kDeckCanvasWidth,
-                  number_or(maps.find(button, "y"), 0) * kDeckCanvasHeight,
-                  number_or(maps.find(button, "width"), 0.02) * kDeckCanvasWidth,
-                  number_or(maps.find(button, "height"), 0.02) * kDeckCanvasHeight,
-                  number_or(maps.find(button, "border"), 2, 0, kDeckCanvasWidth), loaded_sprite(runtime, decks, maps.find(button, "image")),
-                  colour_of(maps.find(button, "color")),
-                  maps.find(button, "text").to_text(), maps.find(button, "stretch").truthy());
+      draw_button(display, number_or(maps.find(button, button_keys::x), 0) * kDeckCanvasWidth,
+                  number_or(maps.find(button, button_keys::y), 0) * kDeckCanvasHeight,
+                  number_or(maps.find(button, button_keys::width), 0.02) * kDeckCanvasWidth,
+                  number_or(maps.find(button, button_keys::height), 0.02) * kDeckCanvasHeight,
+                  number_or(maps.find(button, button_keys::border), 2, 0, kDeckCanvasWidth), loaded_sprite(runtime, decks, maps.find(button, button_keys::image)),
+                  colour_of(maps.find(button, button_keys::color)),
+                  maps.find(button, button_keys::text).to_text(), maps.find(button, button_keys::stretch).truthy());
     }
   }
   display.set_halign(rt::HAlign::Left);

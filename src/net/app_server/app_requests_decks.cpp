@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "model/decks/decks.h"
 #include "net/app_server/app_requests.h"
 #include "net/app_server/app_server.h"
@@ -53,8 +55,8 @@ void app_get_deck_list(AppRequest& r) {
   for (std::size_t i = 0; i < count; ++i) {
     const rt::Handle deck = lists.get(decks.main_json, static_cast<std::ptrdiff_t>(i)).handle();
     if (!maps.exists(deck)) continue;
-    const rt::Value unique_id = maps.find(deck, "unique_id");
-    lists.add(list, maps.find(deck, "deck_name"));
+    const rt::Value unique_id = maps.find(deck, model::deck_keys::unique_id);
+    lists.add(list, maps.find(deck, model::deck_keys::deck_name));
     lists.add(list, unique_id);
     lists.add(list, sum_of(runtime, decks, unique_id));
   }
@@ -73,7 +75,7 @@ void app_get_deck(AppRequest& r) {
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
   const bool by_id = maps.has(r.request, "UniqueId");
-  const std::string_view key = by_id ? "unique_id" : "deck_name";
+  const std::string_view key = by_id ? model::deck_keys::unique_id : model::deck_keys::deck_name;
   const rt::Value wanted = maps.find(r.request, by_id ? "UniqueId" : "DeckName");
   const std::size_t count = lists.exists(decks.main_json) ? lists.size(decks.main_json) : 0;
   rt::Handle found = rt::kNoHandle;
@@ -84,18 +86,18 @@ void app_get_deck(AppRequest& r) {
   }
   if (found == rt::kNoHandle) return not_found(r, "Deck Not Found");
   const rt::Handle copy = maps.deep_copy(found);
-  if (maps.is_list(copy, "button_list")) {
-    const rt::Handle buttons = maps.find(copy, "button_list").handle();
+  if (maps.is_list(copy, model::deck_keys::button_list)) {
+    const rt::Handle buttons = maps.find(copy, model::deck_keys::button_list).handle();
     for (std::size_t i = 0; i < lists.size(buttons); ++i) {
       const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(i)).handle();
       if (lists.mark(buttons, static_cast<std::ptrdiff_t>(i)) != rt::Mark::Map) continue;
-      maps.remove(button, "command_list");
-      maps.remove(button, "release_list");
+      maps.remove(button, model::button_keys::command_list);
+      maps.remove(button, model::button_keys::release_list);
     }
   }
-  const rt::Value unique_id = maps.find(found, "unique_id");
+  const rt::Value unique_id = maps.find(found, model::deck_keys::unique_id);
   maps.set_map(r.reply, "Deck", copy);
-  maps.set(r.reply, "DeckName", maps.find(found, "deck_name"));
+  maps.set(r.reply, "DeckName", maps.find(found, model::deck_keys::deck_name));
   maps.set(r.reply, "UniqueId", unique_id);
   maps.set(r.reply, "Sum", sum_of(runtime, decks, unique_id));
 }

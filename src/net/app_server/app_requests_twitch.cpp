@@ -1,6 +1,7 @@
 // Requests that share the program's Twitch side with a client.
 #include <vector>
 
+#include "model/connections/twitch_account_keys.h"
 #include "net/app_server/app_requests.h"
 #include "net/app_server/app_server.h"
 #include "runtime/containers/maps.h"
@@ -19,8 +20,8 @@ void app_get_twitch_list(AppRequest& r) {
   for (rt::Value key = maps.first(list); !key.is_undefined(); key = maps.next(list, key)) {
     if (!maps.is_map(list, key)) continue;
     const rt::Handle account = maps.find(list, key).handle();
-    maps.remove(account, "channel_points");
-    if (!secrets) maps.remove(account, "token");
+    maps.remove(account, model::twitch_account_keys::channel_points);
+    if (!secrets) maps.remove(account, model::twitch_account_keys::token);
     std::vector<rt::Value> listens;
     for (rt::Value field = maps.first(account); !field.is_undefined(); field = maps.next(account, field))
       if (field.is_string() && field.string().starts_with("listen")) listens.push_back(field);

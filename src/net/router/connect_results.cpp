@@ -5,6 +5,7 @@
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
 #include "engine/triggers/trigger_runs.h"
+#include "model/connections/obs_connection_keys.h"
 #include "net/sockets/connections.h"
 #include "net/websocket/ws_client.h"
 #include "runtime/containers/lists.h"
@@ -37,7 +38,7 @@ rt::Handle find_obs_connection(rt::Runtime& runtime, rt::Handle data, const rt::
   for (std::size_t i = 0; i < lists.size(data); ++i) {
     const rt::Handle connection = lists.get(data, static_cast<std::ptrdiff_t>(i)).handle();
     if (lists.is_map(data, static_cast<std::ptrdiff_t>(i)) && maps.exists(connection) &&
-        maps.find(connection, "name") == name)
+        maps.find(connection, model::obs_connection_keys::name) == name)
       return connection;
   }
   return rt::kNoHandle;
@@ -117,7 +118,7 @@ void connect_result(const ConnectResultServices& s, double socket, bool succeede
   maps.destroy(pending);
   if (is_obs(behavior)) {
     const rt::Handle connection = find_obs_connection(s.runtime, s.obs_connection_data, name);
-    if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy()) {
+    if (connection != rt::kNoHandle && maps.find(connection, model::obs_connection_keys::auto_connect).truthy()) {
       s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "failedConnectAuto", name));
       s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsRetryMs), name);
     } else {
@@ -154,7 +155,7 @@ void obs_connection_closed(const ConnectResultServices& s, double socket, bool m
   if (s.ws_client.closing_for_wrong_password(socket))
     s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "OBS", "OBSPwWrong", name));
   const rt::Handle connection = find_obs_connection(s.runtime, s.obs_connection_data, name);
-  if (connection != rt::kNoHandle && maps.find(connection, "auto_connect").truthy() && !manual) {
+  if (connection != rt::kNoHandle && maps.find(connection, model::obs_connection_keys::auto_connect).truthy() && !manual) {
     s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs, later(s, kObsReconnectMs), name);
     s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "lostConnectionReconnect", name));
   } else {

@@ -9,6 +9,7 @@
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
+#include "model/connections/twitch_account_keys.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -287,17 +288,17 @@ void WsClient::chat_login(double socket) {
     }
   }
   const auto chat_account =
-      std::find_if(listed.begin(), listed.end(), [&](rt::Handle a) { return maps.find(a, "default_chat").truthy(); });
+      std::find_if(listed.begin(), listed.end(), [&](rt::Handle a) { return maps.find(a, model::twitch_account_keys::default_chat).truthy(); });
   if (chat_account == listed.end()) {
     close(socket);
     return;
   }
-  send_text(socket, "PASS oauth:" + maps.find(*chat_account, "token").to_text() + "\r\n");
-  send_text(socket, "NICK " + maps.find(*chat_account, "login").to_text() + "\r\n");
+  send_text(socket, "PASS oauth:" + maps.find(*chat_account, model::twitch_account_keys::token).to_text() + "\r\n");
+  send_text(socket, "NICK " + maps.find(*chat_account, model::twitch_account_keys::login).to_text() + "\r\n");
   send_text(socket, "CAP REQ :" + s_.chat_tags_capability + " " + s_.chat_commands_capability + "\r\n");
   for (const rt::Handle account : listed)
-    if (maps.find(account, "join_channel").truthy())
-      send_text(socket, "JOIN #" + maps.find(account, "login").to_text() + "\r\n");
+    if (maps.find(account, model::twitch_account_keys::join_channel).truthy())
+      send_text(socket, "JOIN #" + maps.find(account, model::twitch_account_keys::login).to_text() + "\r\n");
 }
 
 void WsClient::send_text(double socket, std::string_view text) {
