@@ -398,12 +398,6 @@ void finish_startup(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g
       if (id.is_string() || id.is_number()) maps.set(g.decks.disabled_deck_list, id, true);
     }
   }
-  g.decks.truckers = lists.create();
-  for (int i = 0; i < model::kTriggerTypeCount; ++i) {
-    lists.add(g.decks.truckers, lists.create());
-    lists.mark_list(g.decks.truckers, i);
-  }
-  g.decks.trigger_hotkey_list = lists.create();
   g.timers->set_repeat_on_a_timer_id(0);
   model::IndexBuild build;
   build.global_variable = g.runs.global_variable;

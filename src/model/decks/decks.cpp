@@ -1,5 +1,7 @@
 #include "model/decks/decks.h"
 
+#include "model/decks/trigger_types.h"
+#include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 
@@ -13,6 +15,13 @@ void Decks::open(rt::Runtime& runtime) {
   button_id_list = maps.create();
   persistent_local = maps.create();
   obs_trigger_list = maps.create();
+  rt::ListStore& lists = runtime.lists();
+  truckers = lists.create();
+  for (int i = 0; i < kTriggerTypeCount; ++i) {
+    lists.add(truckers, lists.create());
+    lists.mark_list(truckers, i);
+  }
+  trigger_hotkey_list = lists.create();
 }
 
 }  // namespace model
