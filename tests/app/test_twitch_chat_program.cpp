@@ -37,7 +37,7 @@ std::string scrambled(const std::string& clear) {
 // The program set up to connect its chat account to the fake at start-up.
 struct ChatProgram {
   explicit ChatProgram(const std::string& token = "good-token", const std::string& extra_settings = "")
-      : peer(certificate) {
+      : peer(certificate), harness("app/twitch_chat") {
     harness.write_file("settings.ini", "[settings]\r\nauto_connect_twitch_chat=\"1.000000\"\r\n"
                                        "twitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\"" +
                                            std::to_string(peer.port()) + ".000000\"\r\n" + extra_settings);
@@ -171,6 +171,47 @@ TEST(TwitchChatProgram, TheTrafficLogNeverShowsTheToken) {
   EXPECT_THAT(log, HasSubstr("PASS oauth:***"));
   EXPECT_THAT(log, HasSubstr(" 001 streamer "));
   EXPECT_THAT(log, Not(HasSubstr("good-token")));
+}
+
+// A chat line starts a button whose chat commands send their lines back.
+TEST(TwitchChatProgram, ChatCommandsSendExactlyTheirLines) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  program.peer.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!echo hello Ann\r\n"
+                    "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!announce\r\n");
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.received().size() == 8; }))
+      << ::testing::PrintToString(program.peer.received());
+  const std::vector<std::string> received = program.peer.received();
+  EXPECT_THAT(std::vector<std::string>(received.begin() + 4, received.end()),
+              ElementsAre("PRIVMSG #mychannel :hello Ann", "PRIVMSG #someone :.announcegreen Go!",
+                          "JOIN #OtherChannel", "PART #OtherChannel"));
+}
+
+// A line break in a chat text never starts a second IRC command.
+TEST(TwitchChatProgram, LineBreaksInAChatTextStayInsideTheLine) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  program.peer.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!inject\r\n");
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.received_starting("PRIVMSG").size() == 1; }));
+  program.harness.step_frames(5);
+  const std::vector<std::string> lines = program.peer.received_starting("PRIVMSG");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find_first_of(std::string("\r\n\0", 3)), std::string::npos) << lines[0];
+  EXPECT_THAT(lines[0], HasSubstr("JOIN #evil"));
+  EXPECT_EQ(program.peer.received_starting("JOIN").size(), 1u);  // the login's own
+}
+
+TEST(TwitchChatProgram, ChatCommandsWithoutAChatConnectionSayWhyAndSendNothing) {
+  test_support::ProgramHarness harness("app/twitch_chat");
+  ASSERT_TRUE(harness.start());
+  harness.triggers().scr_trigger_button("announce", rt::kNoHandle, -1, false);
+  harness.step_frames(3);
+  for (const char* pos : {"0", "1", "2"})
+    EXPECT_THAT(harness.alerts(), Contains(std::string("Twitch chat is not connected; the line was not sent. "
+                                                       "Button announce, command #") + pos + "."));
+  EXPECT_TRUE(harness.connections().sent().empty());
 }
 
 }  // namespace twitch_chat_program_test

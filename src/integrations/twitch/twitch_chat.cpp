@@ -209,6 +209,11 @@ void TwitchChat::close_quietly(double socket) {
   closing_ = false;
 }
 
+std::string TwitchChat::default_chat_login() const {
+  const rt::Handle account = default_chat_account();
+  return account == rt::kNoHandle ? std::string() : s_.runtime.maps().find(account, "login").to_text();
+}
+
 bool TwitchChat::open() const { return s_.connections.twitch_chat_socket >= 0; }
 
 bool TwitchChat::send(std::string_view line) {

@@ -86,6 +86,8 @@ class TwitchChat {
   void send_pong(const rt::Value& connection_id);
   void reconnect();
 
+  // The login of the default chat account; empty when there is none.
+  std::string default_chat_login() const;
   // Whether lines can be sent: the chat socket is open.
   bool open() const;
   // One line (without line end) on the chat connection, as one frame. CR,
