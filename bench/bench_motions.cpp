@@ -143,7 +143,7 @@ struct MotionWorld {
   CountingSocket socket{runtime};
   NoDispatch dispatch;
   rt::Handle twitch_accounts = rt::kNoHandle;
-  net::WsClient ws_client{{runtime, core, alerts, timers, socket, dispatch, twitch_accounts, "", ""}};
+  net::WsClient ws_client{{runtime, core, alerts, timers, socket, dispatch}};
   NoTriggers triggers{runtime};
   model::Decks decks;
   rt::Handle global_variable = rt::kNoHandle;

@@ -68,7 +68,7 @@ struct RenameWorld {
   net::ConnectionRecords connections{runtime};
   NoDispatch dispatch;
   rt::Handle twitch_connection = rt::kNoHandle;
-  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch, twitch_connection, "", ""}};
+  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch}};
   NoTriggers triggers{runtime};
   model::Decks decks;
   rt::Handle global_variable = rt::kNoHandle;

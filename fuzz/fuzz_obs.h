@@ -60,7 +60,7 @@ struct ObsFuzzWorld {
   test_support::RecordingConnections connections{scope.runtime};
   NoDispatch dispatch;
   rt::Handle twitch_connection = rt::kNoHandle;
-  net::WsClient ws_client{{scope.runtime, scope.core, alerts, timers, connections, dispatch, twitch_connection, "", ""}};
+  net::WsClient ws_client{{scope.runtime, scope.core, alerts, timers, connections, dispatch}};
   test_support::RunWorld world{scope.runtime, alerts, scope.core};
   test_support::RecordingTriggers triggers{world.services()};
   integrations::Integrations state;

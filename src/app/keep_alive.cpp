@@ -27,10 +27,6 @@ constexpr double kObsInterval = 20000;
 constexpr double kAppClientFirstCheck = 10000;
 constexpr double kAppClientInterval = 30000;
 constexpr double kAuthenticationTimeout = 30000;
-constexpr double kChatFirstWatch = 5000;
-constexpr double kChatWatchInterval = 20000;
-constexpr double kChatReconnectDelay = 5000;
-constexpr double kChatPongInterval = 120000;
 constexpr double kPubSubFirstCheck = 10000;
 constexpr double kPubSubInterval = 30000;
 constexpr double kPubSubJitterMin = 1000;
@@ -95,14 +91,6 @@ void start_app_client_auth_timeout(Scheduler& scheduler, double socket) {
                                    later(scheduler, kAuthenticationTimeout), socket, connections->serial(socket));
 }
 
-void start_chat_chains(Scheduler& scheduler) {
-  const net::Connections* connections = &scheduler.services().connections;
-  if (connections->twitch_chat_socket < 0) return;
-  const double serial = connections->serial(connections->twitch_chat_socket);
-  scheduler.timers().scr_add_priority_queue(TimerAction::ChatWatchdog, later(scheduler, kChatFirstWatch), serial);
-  scheduler.timers().scr_add_priority_queue(TimerAction::ChatKeepAlive, later(scheduler, kChatPongInterval), serial);
-}
-
 void start_pubsub_keep_alive(Scheduler& scheduler) {
   const net::Connections* connections = &scheduler.services().connections;
   if (connections->twitch_pubsub_socket < 0) return;
@@ -162,45 +150,6 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
       static_cast<int>(net::ConnectionKind::AppClientUnauthenticated))
     return;
   connections->scr_close_socket(socket, false);
-}
-
-void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments) {
-  double socket = -1;
-  net::Connections* connections =
-      twitch_chain_socket(scheduler, &net::Connections::twitch_chat_socket, arguments.a2, socket);
-  if (!connections) return;
-  rt::Runtime& runtime = scheduler.runtime();
-  if (!connections->alive(socket)) {
-    connections->scr_close_socket(socket, false);
-    show_balloon(scheduler, "chatDisconnected");
-    scheduler.timers().scr_add_priority_queue(TimerAction::ReconnectChat, later(scheduler, kChatReconnectDelay),
-                                     arguments.a2);
-    return;
-  }
-  connections->set_alive(socket, false);
-  const rt::Handle buffer = send_buffer(runtime, *connections, socket);
-  if (buffer != rt::kNoHandle) {
-    const integrations::twitch::ChatServiceNames& names = scheduler.services().twitch.names;
-    runtime.buffers().write(buffer, rt::BufferType::Text, integrations::twitch::chat_capability_request(names));
-    connections->scr_send_websocket(socket, buffer);
-  }
-  scheduler.timers().scr_add_priority_queue(TimerAction::ChatWatchdog, later(scheduler, kChatWatchInterval),
-                                   arguments.a2);
-}
-
-void chat_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {
-  double socket = -1;
-  net::Connections* connections =
-      twitch_chain_socket(scheduler, &net::Connections::twitch_chat_socket, arguments.a2, socket);
-  if (!connections) return;
-  const rt::Handle buffer = send_buffer(scheduler.runtime(), *connections, socket);
-  if (buffer != rt::kNoHandle) {
-    scheduler.runtime().buffers().write(buffer, rt::BufferType::Text,
-                                        integrations::twitch::chat_pong(scheduler.services().twitch.names));
-    connections->scr_send_websocket(socket, buffer);
-  }
-  scheduler.timers().scr_add_priority_queue(TimerAction::ChatKeepAlive, later(scheduler, kChatPongInterval),
-                                   arguments.a2);
 }
 
 void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments) {

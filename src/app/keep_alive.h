@@ -1,5 +1,6 @@
 // Scheduling the keep-alives of long-lived connections: OBS, the app
-// clients of the app server, Twitch chat and Twitch PubSub.
+// clients of the app server and Twitch PubSub (Twitch chat keeps its own,
+// integrations/twitch/twitch_chat.h).
 //
 // Every check finds the alive flag of the connection's record: set, it
 // clears it, sends something the peer answers and schedules the next check;
@@ -28,9 +29,6 @@ void start_obs_keep_alive(Scheduler& scheduler, double socket);
 void start_app_client_keep_alive(Scheduler& scheduler, double socket);
 // Kind 5, 30 s after a local server accepted a client.
 void start_app_client_auth_timeout(Scheduler& scheduler, double socket);
-// Kinds 7 (in 5 s) and 8 (in 120 s) for the connection in
-// twitch_chat_socket, once its handshake completed.
-void start_chat_chains(Scheduler& scheduler);
 // Kind 13, 10 s after the connection in twitch_pubsub_socket opened.
 void start_pubsub_keep_alive(Scheduler& scheduler);
 
@@ -42,10 +40,6 @@ void obs_keep_alive(Scheduler& scheduler, const TimerArguments& arguments);
 void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments);
 // a2 socket, a3 serial.
 void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& arguments);
-// a2 serial of the chat connection.
-void chat_watchdog(Scheduler& scheduler, const TimerArguments& arguments);
-// a2 serial of the chat connection.
-void chat_keep_alive(Scheduler& scheduler, const TimerArguments& arguments);
 // a2 serial of the PubSub connection.
 void pubsub_keep_alive(Scheduler& scheduler, const TimerArguments& arguments);
 

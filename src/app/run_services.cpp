@@ -5,6 +5,7 @@
 
 #include "app/subsystems.h"
 #include "integrations/obs/obs_for_runs.h"
+#include "integrations/twitch/twitch_chat_for_runs.h"
 #include "net/http/run_network.h"
 #include "platform/desktop.h"
 #include "platform/key_state.h"
@@ -69,7 +70,8 @@ struct RunAdapters {
         timers(s),
         errors(runtime, s.obj_main),
         network(runtime, s.network),
-        obs(s.integrations) {}
+        obs(s.integrations),
+        twitch_chat(s.integrations.twitch_chat, s.integrations.twitch_allow_whisper) {}
   DesktopRunInput input;
   DesktopRunPrograms programs;
   StayInformedNotices notices;
@@ -77,6 +79,7 @@ struct RunAdapters {
   MainErrorContext errors;
   net::NetworkForRuns network;
   integrations::obs::ObsForRuns obs;
+  integrations::twitch::TwitchChatForRuns twitch_chat;
 };
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
@@ -131,7 +134,8 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              s.runs,
                              &s.settings.enhancedProtection,
                              &s.run_adapters->network,
-                             &s.run_adapters->obs};
+                             &s.run_adapters->obs,
+                             &s.run_adapters->twitch_chat};
 }
 
 }  // namespace app

@@ -8,7 +8,7 @@
 #include "core/utils/alerts.h"
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/obs/obs_connect.h"
-#include "integrations/twitch/chat_connect.h"
+#include "integrations/twitch/twitch_chat.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/decks/deck_services.h"
 #include "net/sockets/connections.h"
@@ -63,13 +63,13 @@ void Scheduler::run_timer_action(TimerAction kind, TimerArguments& arguments) {
       app_client_auth_timeout(*this, arguments);
       break;
     case TimerAction::ChatWatchdog:
-      chat_watchdog(*this, arguments);
+      services_.twitch.watchdog(arguments.a2);
       break;
     case TimerAction::ChatKeepAlive:
-      chat_keep_alive(*this, arguments);
+      services_.twitch.send_pong(arguments.a2);
       break;
     case TimerAction::ReconnectChat:
-      services_.twitch.twitch_connect(false, true);
+      services_.twitch.reconnect();
       break;
     case TimerAction::PubSubKeepAlive:
       pubsub_keep_alive(*this, arguments);

@@ -34,7 +34,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
-#include "integrations/twitch/chat_connect.h"
+#include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/pubsub_dispatch.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/catalogue/command_list.h"
@@ -76,10 +76,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.interface.open(runtime);
   core::make_mathbuffer(runtime.buffers(), core.mathbuffer);
   // Tests put recording forms of these services in place (the connections,
-  // Twitch chat, the triggers, OBS, YouTube, HTTP): they record what the
-  // program sends and starts, which no runtime test backend would show.
+  // the triggers, OBS, YouTube, HTTP): they record what the program sends
+  // and starts, which no runtime test backend would show.
   if (!g.network.connections) g.network.connections = std::make_unique<net::ConnectionRecords>(runtime);
-  if (!g.integrations.twitch_chat) g.integrations.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(runtime);
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
@@ -117,6 +116,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
   g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
   start_network(runtime, core, g);
+  make_twitch_chat(runtime, core, g);
   start_obs(runtime, core, g);
 
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
@@ -158,16 +158,14 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   network.app_server->services().parse_pubsub_message = [&runtime, &core, &g](rt::Handle message) {
     integrations::twitch::scr_parsepubsubmessage(
         {runtime, core, g.interface.alerts, *g.timers, *g.runs.triggers, g.integrations.communitygift_sub_list,
-         g.integrations.twitch_chat->host_check_list(), g.integrations.already_followed,
+         g.integrations.host_check_list, g.integrations.already_followed,
          g.integrations.twitch_connection, &g.obj_main.error_type, g.obj_main.error_data},
         message);
   };
   network.router = std::make_unique<net::NetworkRouter>(runtime, core, *network.connections, *network.app_server,
                                                         network.ports);
-  const integrations::twitch::ChatServiceNames& chat = g.integrations.twitch_chat->names;
   network.ws_client = std::make_unique<net::WsClient>(
-      net::WsClientServices{runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.router,
-                            g.integrations.twitch_connection, chat.tags_capability, chat.commands_capability});
+      net::WsClientServices{runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.router});
   network.router->set_websocket_client([&network](double socket, std::string_view bytes) {
     network.ws_client->scr_websocket_parse(socket, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   });
@@ -185,7 +183,8 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       runtime, core, g.interface.alerts, *g.timers, *network.connections, *network.ws_client,
       network.waiting_connection, g.runs.global_variable, g.integrations.obs_connection_list,
       g.integrations.obs_connection_data, *g.runs.triggers});
-  network.router->set_connect_result([&network](double socket, bool succeeded) {
+  network.router->set_connect_result([&network, &g](double socket, bool succeeded) {
+    if (g.integrations.twitch_chat && g.integrations.twitch_chat->connect_result(socket, succeeded)) return;
     net::connect_result(*network.connect_results, socket, succeeded);
   });
   network.connections->add_close_listener(
@@ -193,8 +192,10 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
         network.app_server->client_closed(socket);
         network.ws_client->forget(socket);
         net::obs_connection_closed(*network.connect_results, socket, manual);
-        if (kind == net::ConnectionKind::TwitchChat)
+        if (kind == net::ConnectionKind::TwitchChat) {
           runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
+          if (g.integrations.twitch_chat) g.integrations.twitch_chat->closed(socket);
+        }
         if (kind == net::ConnectionKind::TwitchPubSub) {
           runtime.maps().set(g.runs.global_variable, "twitch_pubsub_connected", false);
           g.interface.alerts.scr_alert(core::src_lan_message(core, "Twitch", "pubsubDisconnected"));
@@ -211,6 +212,21 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       return static_cast<double>(server);
     };
   }
+}
+
+void make_twitch_chat(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  integrations::Integrations& in = g.integrations;
+  net::Network& network = g.network;
+  in.twitch_chat = std::make_unique<integrations::twitch::TwitchChat>(integrations::twitch::TwitchChatServices{
+      runtime, core, g.interface.alerts, *g.timers, *network.connections, network.ws_client.get(), *g.runs.triggers,
+      in.twitch_connection, g.runs.global_variable, in.any_pubsub_listen, in.host_check_list,
+      in.communitygift_sub_list, in.already_followed, &g.obj_main.error_type, g.obj_main.error_data,
+      in.chat_settings, g.settings.record_twitchchat});
+  integrations::twitch::TwitchChat& chat = *in.twitch_chat;
+  if (network.ws_client) network.ws_client->set_chat_opened([&chat](double socket) { chat.opened(socket); });
+  if (network.router)
+    network.router->set_handler(static_cast<int>(net::ConnectionKind::TwitchChat),
+                                [&chat](double socket, std::string_view message) { chat.receive(socket, message); });
 }
 
 void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {

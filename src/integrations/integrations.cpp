@@ -10,6 +10,7 @@ void Integrations::open(rt::Runtime& runtime) {
   rt::MapStore& maps = runtime.maps();
   already_followed = maps.create();
   communitygift_sub_list = maps.create();
+  host_check_list = maps.create();
   obs_connection_list = maps.create();
   fetch_obs_data = maps.create();
   live_chat = runtime.lists().create();

@@ -8,7 +8,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_rename.h"
-#include "integrations/twitch/chat_connect.h"
+#include "integrations/twitch/twitch_chat.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "runtime/value.h"
 
@@ -23,7 +23,7 @@ inline constexpr const char* kDefaultTwitchClientId = "qm4kd7rtz2pw9hnvc61jyfaub
 
 struct Integrations {
   // Made by start-up; null before.
-  std::unique_ptr<twitch::TwitchChat> twitch_chat;  // host_check_list
+  std::unique_ptr<twitch::TwitchChat> twitch_chat;
   std::unique_ptr<obs::ObsConnector> obs;
   std::unique_ptr<youtube::YouTubePolling> youtube;
 
@@ -31,6 +31,11 @@ struct Integrations {
   rt::Handle twitch_connection = rt::kNoHandle;  // account key -> twitch_account
   rt::Handle already_followed = rt::kNoHandle;
   rt::Handle communitygift_sub_list = rt::kNoHandle;
+  // Display name -> host (1) or raid (0) mark: the chat parser's and the
+  // scheduler's host notice.
+  rt::Handle host_check_list = rt::kNoHandle;
+  // Where the chat service is (settings.ini).
+  twitch::ChatSettings chat_settings;
   std::string twitch_client_id = kDefaultTwitchClientId;
   bool any_pubsub_listen = false;
   double twitch_allow_whisper = 0;

@@ -182,11 +182,18 @@ TEST(AppClientAuthTimeout, OnlyUnauthenticatedAppClientsOfThisConnectionAreDropp
 // ---- Twitch chat (kinds 7, 8, 9) ----
 
 struct ChatWorld : World {
-  ChatWorld() { open_chat(21); }
+  ChatWorld() {
+    add_chat_account();
+    open_chat(21);
+  }
+  // An open chat connection, logged in (its login lines forgotten) and
+  // its capabilities acknowledged.
   void open_chat(double socket) {
     connections.add_record(socket, ConnectionKind::TwitchChat);
-    connections.twitch_chat_socket = socket;
-    app::start_chat_chains(scheduler);
+    connections.set_field(socket, net::slot::kTransport, 1);
+    twitch.opened(socket);
+    connections.set_alive(socket, true);
+    connections.clear_logs();
   }
 };
 
@@ -200,12 +207,12 @@ TEST(ChatKeepAlive, CapabilityRequestAfter5SecondsThenCloseBalloonAndReconnect) 
   EXPECT_EQ(world.connections.twitch_chat_socket, -1);
   EXPECT_THAT(balloon_texts(world),
               ElementsAre("Twitch Chat got disconnected. Will attempt to reconnect in 5 seconds."));
+  // 5 s later, and up to 1 s of jitter.
   world.drain_at(29999);
-  EXPECT_THAT(world.twitch.connect_requests(), IsEmpty());
-  world.drain_at(30000);
-  ASSERT_EQ(world.twitch.connect_requests().size(), 1u);
-  EXPECT_TRUE(world.twitch.connect_requests()[0].chat);
-  EXPECT_FALSE(world.twitch.connect_requests()[0].pubsub);
+  EXPECT_EQ(world.connections.twitch_chat_socket, -1);
+  world.drain_at(31000);
+  EXPECT_EQ(world.connections.twitch_chat_socket, -2);
+  EXPECT_EQ(world.pubsub_connects, 0);
 }
 
 TEST(ChatKeepAlive, AnsweredCapabilityRequestsRepeatEvery20Seconds) {
@@ -264,6 +271,7 @@ struct PubSubWorld : World {
     folder = std::filesystem::temp_directory_path() / ("druvo_keep_alive_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     runtime.files().set_program_directory(folder.string());
+    add_chat_account();
     open_pubsub(31);
   }
   ~PubSubWorld() { std::filesystem::remove_all(folder); }
@@ -329,9 +337,8 @@ TEST(PubSubKeepAlive, DeadConnectionIsClosedAndReconnected10SecondsLater) {
   EXPECT_EQ(world.runtime.priority_queues().min_priority(world.timers.timer_action_list()),
             rt::Value(static_cast<double>(world.now() + 10000)));
   world.drain_at(world.now() + 10000);
-  ASSERT_EQ(world.twitch.connect_requests().size(), 1u);
-  EXPECT_TRUE(world.twitch.connect_requests()[0].pubsub);
-  EXPECT_FALSE(world.twitch.connect_requests()[0].chat);
+  EXPECT_EQ(world.pubsub_connects, 1);
+  EXPECT_EQ(world.connections.twitch_chat_socket, -1);
 }
 
 TEST(PubSubKeepAlive, NoConnectionOrAnEarlierConnectionsChainDoesNothing) {

@@ -122,19 +122,19 @@ TEST(SchedulerActions, CloseSocketNeverReconnects) {
 
 TEST(SchedulerActions, ConnectObsAndYouTubeStepAndReconnectsCallTheirServices) {
   World world;
+  world.add_chat_account();
   world.timers.scr_add_priority_queue(app::TimerAction::ConnectObs, 10, "Main");
   world.timers.scr_add_priority_queue(kYouTubePoll, 20, "channel-key");
   world.timers.scr_add_priority_queue(app::TimerAction::ReconnectChat, 30);
   world.timers.scr_add_priority_queue(app::TimerAction::ReconnectPubSub, 40);
-  world.drain_at(40);
+  world.drain_at(30);
   EXPECT_THAT(world.obs.requests(), ElementsAre("Main"));
   EXPECT_THAT(world.youtube.steps(), ElementsAre("channel-key"));
-  const auto& requests = world.twitch.connect_requests();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_FALSE(requests[0].pubsub);
-  EXPECT_TRUE(requests[0].chat);
-  EXPECT_TRUE(requests[1].pubsub);
-  EXPECT_FALSE(requests[1].chat);
+  // Chat only: its connect is under way.
+  EXPECT_EQ(world.connections.twitch_chat_socket, -2);
+  EXPECT_EQ(world.pubsub_connects, 0);
+  world.drain_at(40);
+  EXPECT_EQ(world.pubsub_connects, 1);
 }
 
 // ---- Kind 3: repeating timer triggers ----

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/scheduler.h"
+#include "integrations/twitch/twitch_chat.h"
 #include "core/core_state.h"
 #include "core/timers/timer_queue.h"
 #include "model/decks/decks.h"
@@ -33,12 +34,23 @@ struct World {
   test_support::RunWorld run_world{runtime, alerts, core};
   test_support::RecordingTriggers triggers{run_world.services()};
   test_support::RecordingConnections connections{runtime};
-  test_support::RecordingTwitchChat twitch{runtime};
   test_support::RecordingObsConnector obs;
   test_support::RecordingYouTubePolling youtube;
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
   core::TimerQueue timers{runtime, core.dev_log};
+  // Twitch chat for real, pointed where nothing answers: a connect it
+  // starts waits for a result no frame ever polls.
+  rt::Handle twitch_connection = runtime.maps().create();
+  rt::Handle host_check_list = runtime.maps().create();
+  bool any_pubsub_listen = true;
+  bool record_twitchchat = false;
+  integrations::twitch::ChatSettings chat_settings{"127.0.0.1", 9, true};
+  integrations::twitch::TwitchChat twitch{{runtime, core, alerts, timers, connections, nullptr, triggers,
+                                           twitch_connection, global_variable, any_pubsub_listen, host_check_list,
+                                           rt::kNoHandle, rt::kNoHandle, nullptr, rt::kNoHandle, chat_settings,
+                                           record_twitchchat}};
+  int pubsub_connects = 0;
   app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts, core,
                                                            global_variable, record_pubsub}};
 
@@ -46,6 +58,17 @@ struct World {
     auto manual = std::make_unique<rt::ManualClock>();
     clock = manual.get();
     runtime.instances().set_clock(std::move(manual));
+    twitch.connect_pubsub = [this] { ++pubsub_connects; };
+  }
+
+  // The default chat account, its token good for long.
+  void add_chat_account() {
+    const rt::Handle account = runtime.maps().create();
+    runtime.maps().set(account, "login", "streamer");
+    runtime.maps().set(account, "token", "tok");
+    runtime.maps().set(account, "default_chat", true);
+    runtime.maps().set(account, "expire", 1e9);
+    runtime.maps().add_map(twitch_connection, "1", account);
   }
 
   std::int64_t now() const { return timers.current_time(); }

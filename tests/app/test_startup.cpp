@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/subsystems.h"
@@ -11,7 +12,6 @@
 #include "core/dates/unix_time.h"
 #include "core/hashing/scramble.h"
 #include "engine/triggers/trigger_runs.h"
-#include "integrations/twitch/chat_connect.h"
 #include "net/http/http_requests.h"
 #include "net/router/connect_results.h"
 #include "platform/desktop.h"
@@ -115,14 +115,18 @@ TEST(StartupTest, TwitchAccountsGiveTheirLoginsDefaultFirstAndClearTokens) {
   EXPECT_THAT(harness.read_file("json/twitch.json"), ::testing::Not(HasSubstr("tok-a")));
 }
 
-TEST(StartupTest, ChatConnectsAtStartWhenTheSettingAsks) {
-  ProgramHarness harness;
-  harness.write_file("settings.ini", "[settings]\r\nauto_connect_twitch_chat=\"1.000000\"\r\n");
-  ASSERT_TRUE(harness.start());
-  const auto& requests = harness.twitch_chat().connect_requests();
-  ASSERT_EQ(requests.size(), 1u);
-  EXPECT_TRUE(requests[0].chat);
-  EXPECT_TRUE(requests[0].pubsub);
+// Without a linked account the connect only says so; the connect itself is
+// tested against the fake chat (tests/app/test_twitch_chat_program.cpp).
+TEST(StartupTest, ChatConnectsAtStartOnlyWhenTheSettingAsks) {
+  for (const bool wanted : {true, false}) {
+    ProgramHarness harness;
+    harness.write_file("settings.ini", std::string("[settings]\r\nauto_connect_twitch_chat=\"") +
+                                           (wanted ? "1.000000" : "0.000000") + "\"\r\n");
+    ASSERT_TRUE(harness.start());
+    const bool told = std::count(harness.alerts().begin(), harness.alerts().end(),
+                                 "Failed to locate a default account to join Twitch chat.") == 1;
+    EXPECT_EQ(told, wanted) << wanted;
+  }
 }
 
 TEST(StartupTest, YouTubeAccountsAskTheConfiguredTokenServiceOnly) {

@@ -10,6 +10,7 @@
 #include "app/obj_main.h"
 #include "app/run_services.h"
 #include "app/scheduler.h"
+#include "app/startup.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "support/paths.h"
@@ -72,7 +73,6 @@ void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsyst
   s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, core, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
   s.network.http = std::make_unique<RecordingHttpRequests>();
-  s.integrations.twitch_chat = std::make_unique<RecordingTwitchChat>(runtime);
   s.integrations.obs = std::make_unique<RecordingObsConnector>();
   s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
 }
@@ -84,6 +84,7 @@ void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsyste
 
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   s.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
+  if (!s.integrations.twitch_chat) app::make_twitch_chat(runtime, core, s);
   s.scheduler = std::make_unique<app::Scheduler>(
       runtime, app::SchedulerServices{*s.timers, *s.runs.triggers, *s.network.connections, *s.integrations.twitch_chat,
                                       *s.integrations.obs, *s.integrations.youtube, s.interface.alerts, core,
@@ -134,9 +135,7 @@ RecordingConnections& ProgramHarness::connections() {
   return static_cast<RecordingConnections&>(*subsystems().network.connections);
 }
 RecordingHttpRequests& ProgramHarness::http() { return static_cast<RecordingHttpRequests&>(*subsystems().network.http); }
-RecordingTwitchChat& ProgramHarness::twitch_chat() {
-  return static_cast<RecordingTwitchChat&>(*subsystems().integrations.twitch_chat);
-}
+integrations::twitch::TwitchChat& ProgramHarness::twitch_chat() { return *subsystems().integrations.twitch_chat; }
 RecordingObsConnector& ProgramHarness::obs() {
   return static_cast<RecordingObsConnector&>(*subsystems().integrations.obs);
 }

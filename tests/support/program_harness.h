@@ -88,7 +88,7 @@ class ProgramHarness {
   RecordingTriggers& triggers();
   RecordingConnections& connections();
   RecordingHttpRequests& http();
-  RecordingTwitchChat& twitch_chat();
+  integrations::twitch::TwitchChat& twitch_chat();
   RecordingObsConnector& obs();
   RecordingYouTubePolling& youtube();
   // The toasts shown so far.

@@ -15,7 +15,6 @@
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
 #include "integrations/obs/obs_connect.h"
-#include "integrations/twitch/chat_connect.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/decks/decks.h"
 #include "net/http/http_requests.h"
@@ -253,23 +252,6 @@ class RecordingYouTubePolling final : public integrations::youtube::YouTubePolli
 
  private:
   std::vector<std::string> steps_;
-};
-
-struct ConnectRequest {
-  bool pubsub = false;
-  bool chat = false;
-};
-
-class RecordingTwitchChat final : public integrations::twitch::TwitchChat {
- public:
-  using TwitchChat::TwitchChat;
-  void twitch_connect(const rt::Value& pubsub_wanted, const rt::Value& chat_wanted = {}) override {
-    requests_.push_back({pubsub_wanted.truthy(), chat_wanted.truthy()});
-  }
-  const std::vector<ConnectRequest>& connect_requests() const { return requests_; }
-
- private:
-  std::vector<ConnectRequest> requests_;
 };
 
 }  // namespace test_support

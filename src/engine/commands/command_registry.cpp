@@ -59,6 +59,7 @@ CommandRegistry::CommandRegistry() {
   register_file_commands(*this);
   register_http_commands(*this);
   register_obs_commands(*this);
+  register_twitch_chat_commands(*this);
   register_obs_motion_commands(*this);
   register_unavailable_commands(*this);
 }

@@ -95,6 +95,8 @@ void register_http_commands(CommandRegistry& registry);
 void register_obs_commands(CommandRegistry& registry);
 // commands_obs_motions.cpp: the OBS motions, moved on by the run's end step.
 void register_obs_motion_commands(CommandRegistry& registry);
+// commands_twitch_chat.cpp: chat lines, channels and whispers.
+void register_twitch_chat_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

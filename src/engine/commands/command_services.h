@@ -126,6 +126,21 @@ class RunObs {
   virtual rt::Handle audio_cache(double socket) const = 0;
 };
 
+// The program's Twitch chat connection as the chat commands reach it.
+class RunTwitchChat {
+ public:
+  virtual ~RunTwitchChat() = default;
+  // Whether the chat socket is open (lines can be sent).
+  virtual bool chat_open() const = 0;
+  // One line, without line end, as one frame; CR, LF and NUL in it never
+  // reach the socket as a line break.
+  virtual void send_chat_line(std::string_view line) = 0;
+  // The login of the default chat account; empty when there is none.
+  virtual std::string default_chat_login() const = 0;
+  // `twitch_allow_whisper`.
+  virtual void allow_whispers(bool allow) = 0;
+};
+
 // Containers whose handle "=" has given to a variable that does not own
 // them. Assigning over the key or element that owns one leaves it alive,
 // so the alias goes on naming it. Handles are never reused, so a handle
@@ -166,6 +181,8 @@ struct CommandServices {
   RunNetwork* network = nullptr;
   // The OBS connections; null where the program has none.
   RunObs* obs = nullptr;
+  // The Twitch chat connection; null where the program has none.
+  RunTwitchChat* twitch_chat = nullptr;
   // `blocked_button`: id -> 1 (runs queue) or 2 (runs are dropped).
   rt::Handle blocked_button = rt::kNoHandle;
   // `modified_button_list`: id -> the look the remote-deck apps give it.

@@ -59,6 +59,7 @@ Executor::Executor(RunServices& services, const CommandRegistry& registry, Butto
   command_services_.notices = &services.notices;
   command_services_.network = services.network;
   command_services_.obs = services.obs;
+  command_services_.twitch_chat = services.twitch_chat;
 }
 
 std::int64_t Executor::clock() const { return services_.runtime.instances().current_time(); }

@@ -72,6 +72,8 @@ struct RunServices {
   RunNetwork* network = nullptr;
   // The OBS connections of the commands and motions; null where there are none.
   RunObs* obs = nullptr;
+  // The Twitch chat connection of the chat commands; null where there is none.
+  RunTwitchChat* twitch_chat = nullptr;
 };
 
 }  // namespace engine

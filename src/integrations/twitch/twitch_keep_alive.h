@@ -4,9 +4,14 @@
 
 #include <string>
 
-#include "integrations/twitch/chat_connect.h"
-
 namespace integrations::twitch {
+
+// Names the chat service defines; kept with the chat connection's settings.
+struct ChatServiceNames {
+  std::string server_name = "tmi.twitch.tv";
+  std::string tags_capability = "twitch.tv/tags";
+  std::string commands_capability = "twitch.tv/commands";
+};
 
 // "CAP REQ :<tags> <commands>" with its line end.
 std::string chat_capability_request(const ChatServiceNames& names);

@@ -10,6 +10,8 @@ inline constexpr const char* token = "token";  // scrambled at rest, clear while
 inline constexpr const char* default_chat = "default_chat";
 inline constexpr const char* join_channel = "join_channel";
 inline constexpr const char* channel_points = "channel_points";
+// When the access token expires: a runtime date-time number, in days.
+inline constexpr const char* expire = "expire";
 
 // Which PubSub topics the account listens to.
 inline constexpr const char* listen_follow = "listen_follow";

@@ -9,7 +9,6 @@
 #include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
-#include "model/connections/twitch_account_keys.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -22,8 +21,6 @@ namespace net {
 namespace {
 
 constexpr std::int64_t kKeepAliveDelay = 10000;
-constexpr std::int64_t kChatWatchdogDelay = 5000;
-constexpr std::int64_t kChatKeepAliveDelay = 120000;
 constexpr std::string_view kGetAuthRequired = R"({"request-type":"GetAuthRequired","message-id":"a"})";
 // How long a detecting OBS connection waits for OBS to speak first. OBS 29
 // sends its protocol 5 hello a moment after the handshake reply, in a
@@ -237,7 +234,7 @@ void WsClient::opening_action(double socket) {
       link(socket).detect_until = s_.timers.current_time() + kDetectWait;
       break;
     case ConnectionKind::TwitchChat:
-      chat_login(socket);
+      if (chat_opened_) chat_opened_(socket);
       break;
     default:
       break;
@@ -266,39 +263,6 @@ void WsClient::detect_timeouts() {
     }
     detect_protocol(socket, false);
   }
-}
-
-void WsClient::chat_login(double socket) {
-  Connections& connections = s_.connections;
-  connections.twitch_chat_socket = socket;
-  const double serial = connections.serial(socket);
-  const std::int64_t now = s_.timers.current_time();
-  s_.timers.scr_add_priority_queue(core::TimerAction::ChatWatchdog, now + kChatWatchdogDelay, serial);
-  s_.timers.scr_add_priority_queue(core::TimerAction::ChatKeepAlive, now + kChatKeepAliveDelay, serial);
-  // The server's answer to the capability request sets it again.
-  connections.set_alive(socket, false);
-
-  const rt::MapStore& maps = s_.runtime.maps();
-  const rt::Handle accounts = s_.twitch_connection;
-  std::vector<rt::Handle> listed;
-  if (maps.exists(accounts)) {
-    for (rt::Value key = maps.first(accounts); !key.is_undefined(); key = maps.next(accounts, key)) {
-      const rt::Handle account = maps.find(accounts, key).handle();
-      if (maps.exists(account)) listed.push_back(account);
-    }
-  }
-  const auto chat_account =
-      std::find_if(listed.begin(), listed.end(), [&](rt::Handle a) { return maps.find(a, model::twitch_account_keys::default_chat).truthy(); });
-  if (chat_account == listed.end()) {
-    close(socket);
-    return;
-  }
-  send_text(socket, "PASS oauth:" + maps.find(*chat_account, model::twitch_account_keys::token).to_text() + "\r\n");
-  send_text(socket, "NICK " + maps.find(*chat_account, model::twitch_account_keys::login).to_text() + "\r\n");
-  send_text(socket, "CAP REQ :" + s_.chat_tags_capability + " " + s_.chat_commands_capability + "\r\n");
-  for (const rt::Handle account : listed)
-    if (maps.find(account, model::twitch_account_keys::join_channel).truthy())
-      send_text(socket, "JOIN #" + maps.find(account, model::twitch_account_keys::login).to_text() + "\r\n");
 }
 
 void WsClient::send_text(double socket, std::string_view text) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,13 +45,6 @@ struct WsClientServices {
   core::TimerQueue& timers;
   Connections& connections;
   ReceiveDispatch& dispatch;
-  // `twitch_connection`: the linked Twitch accounts by key; read at each
-  // use, since start-up loads them after the client exists.
-  const rt::Handle& twitch_connection;
-  // The chat service's capability names for message tags and for commands,
-  // asked for at login.
-  std::string chat_tags_capability;
-  std::string chat_commands_capability;
 };
 
 // `scr_send_websocket`: the buffer's bytes up to its position as one masked
@@ -87,6 +81,9 @@ class WsClient {
   // password (close code 4009): the close listeners ask for it instead of
   // reconnecting.
   bool closing_for_wrong_password(double socket) const { return refused_password_socket_ == socket; }
+  // The opening step of a Twitch chat connection (its login), once the
+  // server accepted the handshake.
+  void set_chat_opened(std::function<void(double socket)> opened) { chat_opened_ = std::move(opened); }
 
  private:
   struct Link {
@@ -109,7 +106,6 @@ class WsClient {
   // with a protocol 5 message, else on protocol 4, which waits to be asked.
   void detect_protocol(double socket, bool obs5_spoke);
   void detect_timeouts();
-  void chat_login(double socket);
   void send_text(double socket, std::string_view text);
   void unframe(double socket);
   void close(double socket);
@@ -121,6 +117,7 @@ class WsClient {
   std::unordered_map<double, Link> links_;
   std::uint64_t detect_hook_ = 0;
   double refused_password_socket_ = -1;
+  std::function<void(double socket)> chat_opened_;
 };
 
 }  // namespace net

@@ -138,7 +138,7 @@ class ObsV4World : public ::testing::Test {
   test_support::RecordingConnections connections{runtime};
   NoDispatch dispatch;
   rt::Handle twitch_connection = rt::kNoHandle;
-  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch, twitch_connection, "", ""}};
+  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch}};
   test_support::RunWorld world{runtime, alerts, core};
   test_support::RecordingTriggers triggers{world.services()};
   integrations::Integrations state;

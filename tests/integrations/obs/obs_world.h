@@ -133,7 +133,7 @@ struct ObsWorld {
   test_support::RecordingConnections connections{runtime};
   RecordingDispatch dispatch;
   rt::Handle twitch_accounts = runtime.maps().create();
-  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch, twitch_accounts, "", ""}};
+  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch}};
   test_support::RunWorld run_world{runtime, alerts, core};
   test_support::RecordingTriggers triggers{run_world.services()};
   integrations::Integrations state;

@@ -216,7 +216,7 @@ class ObsV4Session : public ::testing::Test {
   test_support::RecordingConnections connections{runtime};
   ObsV4Dispatch dispatch;
   rt::Handle twitch_accounts = rt::kNoHandle;
-  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch, twitch_accounts, "", ""}};
+  net::WsClient ws_client{{runtime, core, alerts, timers, connections, dispatch}};
   test_support::RunWorld world{runtime, alerts, core};
   test_support::RecordingTriggers triggers{world.services()};
   integrations::Integrations state;

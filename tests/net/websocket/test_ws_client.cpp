@@ -96,7 +96,6 @@ class WsClientTest : public net_tests::NetworkTest {
   WsClientTest() {
     core_.kv_lan_default = core::src_lan_default();
   }
-  ~WsClientTest() override { runtime_.maps().destroy(accounts_); }
 
   // A raw TCP server on loopback that the client connects to, blocking,
   // with the given kind; the server's side of the connection and the
@@ -189,24 +188,12 @@ class WsClientTest : public net_tests::NetworkTest {
     }
     return all;
   }
-  void add_account(const std::string& key, const std::string& login, bool default_chat, bool join_channel) {
-    rt::MapStore& maps = runtime_.maps();
-    const rt::Handle account = maps.create();
-    maps.add(account, "login", login);
-    maps.add(account, "token", "tok-" + login);
-    maps.add(account, "default_chat", default_chat);
-    maps.add(account, "join_channel", join_channel);
-    maps.add_map(accounts_, key, account);
-  }
-
   core::CoreState core_;
   test_support::RecordingAlerts alerts_;
   core::TimerQueue timers_{runtime_, core_.dev_log};
   test_support::RecordingConnections connections_{runtime_};
   RecordingDispatch dispatch_;
-  rt::Handle accounts_ = runtime_.maps().create();
-  net::WsClient client_{{runtime_, core_, alerts_, timers_, connections_, dispatch_, accounts_, "twitch.tv/tags",
-                         "twitch.tv/commands"}};
+  net::WsClient client_{{runtime_, core_, alerts_, timers_, connections_, dispatch_}};
 
   rt::SocketId server_ = rt::kNoSocket;
   int port_ = 0;
@@ -594,41 +581,25 @@ TEST_F(WsAutoDetectTest, ASilentServerIsAskedTheProtocol4WayOnceTheWaitEnds) {
   EXPECT_TRUE(server_messages(0).empty());
 }
 
-TEST_F(WsClientTest, TwitchChatLogsInWithTheDefaultChatAccount) {
-  add_account("a", "joiner", false, true);
-  add_account("b", "streamer", true, true);
-  add_account("c", "second", true, false);
+// The login itself is the chat connection's (tests/integrations/twitch).
+TEST_F(WsClientTest, TwitchChatRunsItsOpeningStepOnceTheReplyIsAccepted) {
+  std::vector<double> opened;
+  client_.set_chat_opened([&](double socket) { opened.push_back(socket); });
   connect(ConnectionKind::TwitchChat);
-  const double serial = connections_.serial(socket_);
+  EXPECT_TRUE(opened.empty());
   deliver(good_reply());
-
-  EXPECT_EQ(server_messages(5), (std::vector<std::string>{"PASS oauth:tok-streamer\r\n", "NICK streamer\r\n",
-                                                          "CAP REQ :twitch.tv/tags twitch.tv/commands\r\n",
-                                                          "JOIN #joiner\r\n", "JOIN #streamer\r\n"}));
-  for (const ClientFrame& frame : client_frames(watcher_->data_of(accepted_).substr(request_.size())))
-    EXPECT_EQ(frame.first, 0x81);
-  EXPECT_EQ(connections_.twitch_chat_socket, socket_);
-  EXPECT_FALSE(connections_.alive(socket_));
+  EXPECT_EQ(opened, std::vector<double>{socket_});
   EXPECT_TRUE(open());
-
-  // Besides the connection's keep-alive, the chat watchdog and keep-alive
-  // for this connection.
-  std::vector<Scheduled> chat;
-  for (const Scheduled& entry : take_scheduled())
-    if (entry.kind != 1) chat.push_back(entry);
-  EXPECT_EQ(chat, (std::vector<Scheduled>{{parse_time_ + 5000, 7, serial, -1}, {parse_time_ + 120000, 8, serial, -1}}));
+  EXPECT_TRUE(server_messages_settled().empty());
 }
 
-TEST_F(WsClientTest, TwitchChatWithoutADefaultChatAccountIsClosedQuietly) {
-  add_account("a", "joiner", false, true);
+TEST_F(WsClientTest, TwitchChatWithAWrongReplyKeyNeverRunsItsOpeningStep) {
+  std::vector<double> opened;
+  client_.set_chat_opened([&](double socket) { opened.push_back(socket); });
   connect(ConnectionKind::TwitchChat);
-  deliver(good_reply());
+  deliver(reply(net::ws_accept_for_key("AAAAAAAAAAAAAAAAAAAAAA==")));
+  EXPECT_TRUE(opened.empty());
   EXPECT_FALSE(open());
-  ASSERT_EQ(connections_.closed().size(), 1u);
-  EXPECT_FALSE(connections_.closed()[0].no_reconnect);
-  EXPECT_EQ(connections_.twitch_chat_socket, -1);
-  EXPECT_TRUE(alerts_.texts.empty());
-  EXPECT_TRUE(server_messages_settled().empty());
 }
 
 TEST_F(WsClientTest, SendsAreOneMaskedTextFrameAndRewindTheBuffer) {

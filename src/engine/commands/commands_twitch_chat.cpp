@@ -1,0 +1,96 @@
+// The Twitch chat commands: a chat message, an announcement, joining and
+// leaving a channel (each one line on the chat connection), and whether
+// whispers are read. None waits for Twitch's answer.
+#include <string>
+
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "engine/commands/args.h"
+#include "engine/commands/command_registry.h"
+#include "engine/commands/command_services.h"
+#include "engine/runs/run_state.h"
+
+namespace engine {
+
+namespace {
+
+using model::CommandType;
+
+std::string ascii_lower(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// The chat connection when it is open; otherwise the user is told and the
+// run goes on.
+RunTwitchChat* open_chat(CommandCall& call) {
+  RunTwitchChat* chat = call.services.twitch_chat;
+  if (chat && chat->chat_open()) return chat;
+  const rt::Value arguments[] = {call.run.button_id, call.args.raw("pos")};
+  call.services.alerts.scr_alert(core::fill_placeholders(
+      "Twitch chat is not connected; the line was not sent. Button {buttonID}, command #{commandPos}.", arguments));
+  return nullptr;
+}
+
+// "b1" when its stored text is not empty (tested before inserts are
+// expanded), lowered; else the default chat account's login.
+std::string channel_or_default(CommandCall& call, const RunTwitchChat& chat) {
+  if (!call.args.raw("b1").to_text().empty()) return ascii_lower(call.args.text("b1"));
+  return chat.default_chat_login();
+}
+
+CommandResult send_chat_message(CommandCall& call) {
+  RunTwitchChat* chat = open_chat(call);
+  if (!chat) return CommandResult::go_on();
+  const std::string channel = channel_or_default(call, *chat);
+  if (call.args.raw("b1").to_text().empty() && channel.empty()) return CommandResult::go_on();
+  chat->send_chat_line("PRIVMSG #" + channel + " :" + call.args.text("b0"));
+  return CommandResult::go_on();
+}
+
+std::string announcement_colour(const rt::Value& colour) {
+  static constexpr const char* kColours[] = {".announce", ".announceblue", ".announcegreen", ".announceorange",
+                                             ".announcepurple"};
+  for (int i = 0; i < 5; ++i)
+    if (colour.is_number() && colour.real() == i) return kColours[i];
+  return kColours[0];
+}
+
+CommandResult send_announcement(CommandCall& call) {
+  RunTwitchChat* chat = open_chat(call);
+  if (!chat) return CommandResult::go_on();
+  const std::string channel = channel_or_default(call, *chat);
+  if (call.args.raw("b1").to_text().empty() && channel.empty()) return CommandResult::go_on();
+  chat->send_chat_line("PRIVMSG #" + channel + " :" + announcement_colour(call.args.raw("v1")) + " " +
+                       call.args.text("b0"));
+  return CommandResult::go_on();
+}
+
+CommandResult join_channel(CommandCall& call) {
+  if (RunTwitchChat* chat = open_chat(call)) chat->send_chat_line("JOIN #" + call.args.text("b0"));
+  return CommandResult::go_on();
+}
+
+CommandResult leave_channel(CommandCall& call) {
+  if (RunTwitchChat* chat = open_chat(call)) chat->send_chat_line("PART #" + call.args.text("b0"));
+  return CommandResult::go_on();
+}
+
+CommandResult open_whispers(CommandCall& call) {
+  if (call.services.twitch_chat) call.services.twitch_chat->allow_whispers(call.args.raw("v0").truthy());
+  return CommandResult::go_on();
+}
+
+}  // namespace
+
+void register_twitch_chat_commands(CommandRegistry& registry) {
+  constexpr std::string_view kFamily = "Twitch chat";
+  registry.add(CommandType::TwitchSendChatMessage, send_chat_message, kFamily);
+  registry.add(CommandType::TwitchSendAnnouncement, send_announcement, kFamily);
+  registry.add(CommandType::TwitchJoinChannel, join_channel, kFamily);
+  registry.add(CommandType::TwitchLeaveChannel, leave_channel, kFamily);
+  registry.add(CommandType::TwitchOpenWhispers, open_whispers, kFamily);
+}
+
+}  // namespace engine

@@ -1,0 +1,217 @@
+// The whole program and Twitch chat on loopback: start-up connects the
+// default chat account over TLS to the fake chat, logs in, keeps the
+// connection alive, reconnects it, and turns chat lines into runs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/subsystems.h"
+#include "core/hashing/scramble.h"
+#include "model/decks/trigger_types.h"
+#include "net/sockets/connections.h"
+#include "peers/twitch_chat_peer.h"
+#include "runtime/containers/maps.h"
+#include "runtime/net/sockets.h"
+#include "runtime/runtime.h"
+#include "support/obs_program.h"
+#include "support/program_harness.h"
+
+namespace twitch_chat_program_test {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using test_support::step_until;
+
+constexpr const char* kCapabilities = "CAP REQ :twitch.tv/tags twitch.tv/commands\r\n";
+
+std::string scrambled(const std::string& clear) {
+  rt::Runtime runtime;
+  return core::scr_hide_password(runtime.buffers(), clear, true);
+}
+
+// The program set up to connect its chat account to the fake at start-up.
+struct ChatProgram {
+  explicit ChatProgram(const std::string& token = "good-token", const std::string& extra_settings = "")
+      : peer(certificate), harness("app/twitch_chat") {
+    harness.write_file("settings.ini", "[settings]\r\nauto_connect_twitch_chat=\"1.000000\"\r\n"
+                                       "twitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\"" +
+                                           std::to_string(peer.port()) + ".000000\"\r\n" + extra_settings);
+    harness.write_file("json/twitch.json", R"({"1001": {"login": "streamer", "token": ")" + scrambled(token) +
+                                               R"(", "default_chat": true, "join_channel": true, "expire": 99999},
+        "1002": {"login": "friend", "token": ")" + scrambled("other") +
+                                               R"(", "default_chat": false, "join_channel": false, "expire": 99999}})");
+    started = harness.start_with([this](app::Subsystems&) {
+      harness.runtime().sockets().set_trusted_certificates(certificate.certificate_pem());
+    });
+  }
+
+  double chat_socket() { return harness.subsystems().network.connections->twitch_chat_socket; }
+  // Logged in and the capabilities acknowledged.
+  bool logged_in(std::size_t logins = 1) {
+    return step_until(harness, [&] {
+      return peer.received_starting("JOIN").size() == logins && chat_socket() >= 0 &&
+             harness.subsystems().network.connections->alive(chat_socket());
+    });
+  }
+  // Moves the clock on and lets the program and the peer answer.
+  void later(std::int64_t ms) {
+    harness.advance_ms(ms);
+    harness.step_frames(2);
+  }
+  // The toasts shown with this text.
+  long alerts_of(const std::string& text) {
+    return std::count(harness.alerts().begin(), harness.alerts().end(), text);
+  }
+
+  test_peers::TestCertificate certificate;
+  test_peers::TwitchChatPeer peer;
+  test_support::ProgramHarness harness;
+  bool started = false;
+};
+
+TEST(TwitchChatProgram, StartupLogsInTheDefaultChatAccountOverTls) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in()) << ::testing::PrintToString(program.peer.received());
+  // Each line its own message, with its line end; only the flagged account
+  // is joined.
+  EXPECT_THAT(program.peer.received(), ElementsAre("PASS oauth:good-token\r\n", "NICK streamer\r\n", kCapabilities,
+                                                   "JOIN #streamer\r\n"));
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.alerts_of("Connected to Twitch chat as streamer") == 1; }));
+  const rt::Handle globals = program.harness.subsystems().runs.global_variable;
+  EXPECT_EQ(program.harness.runtime().maps().find(globals, "twitch_chat_connected"), rt::Value(true));
+}
+
+TEST(TwitchChatProgram, ChatLinesStartRunsWithinTheFrameThatReadsThem) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  test_support::ProgramHarness& harness = program.harness;
+  test_support::index_trigger(harness.runtime(), harness.subsystems().decks, model::TriggerType::TwitchChat, "go",
+                              {{"message", "!go *"}});
+  ASSERT_TRUE(program.logged_in());
+  // A PING and the start of a chat line in one message, the rest of the
+  // line in the next, then two whole lines in one.
+  program.peer.send("PING :tmi.twitch.tv\r\n@badges=moderator/1;display-name=Ann;reply-parent-user-id=99;"
+                    "user-id=42;room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #stre");
+  program.peer.send("amer :!go left\r\n");
+  program.peer.send("@user-id=43;room-id=1001 :bob!bob@bob.tmi.twitch.tv PRIVMSG #streamer :hello\r\n"
+                    "@user-id=44;room-id=1001 :cy!cy@cy.tmi.twitch.tv PRIVMSG #streamer :!go right\r\n");
+  ASSERT_TRUE(step_until(harness, [&] { return harness.triggers().started().size() == 2; }));
+  const auto& runs = harness.triggers().started();
+  EXPECT_EQ(runs[0].button_id, rt::Value("go"));
+  EXPECT_THAT(runs[0].event_json, HasSubstr(R"("user_id": "42")"));
+  EXPECT_THAT(runs[0].event_json, HasSubstr(R"("channel": "streamer")"));
+  EXPECT_THAT(runs[0].event_json, HasSubstr(R"("from_channel_id": 1001.0)"));
+  EXPECT_THAT(runs[1].event_json, HasSubstr(R"("user_id": "44")"));
+  EXPECT_THAT(program.peer.received_starting("PONG"), ElementsAre("PONG :tmi.twitch.tv"));
+  EXPECT_EQ(harness.subsystems().obj_main.error_type, -1);
+}
+
+TEST(TwitchChatProgram, RefusedLoginClosesWithoutReconnecting) {
+  ChatProgram program("stale-token");
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(step_until(program.harness, [&] {
+    return program.alerts_of("Failed to connect to Twitch Chat. [Authentication Failed] Please try renewing your "
+                             "token in Twitch Connections settings.") == 1;
+  }));
+  EXPECT_EQ(program.chat_socket(), -1);
+  for (int i = 0; i < 10; ++i) program.later(60000);
+  EXPECT_EQ(program.peer.clients(), 1);
+}
+
+TEST(TwitchChatProgram, ASilentServerIsClosedAndReconnectedOnTheWatchdog) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  program.peer.set_silent(true);
+  // The first probe finds the acknowledgement of the login; the next one
+  // goes unanswered.
+  program.later(5000);
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.received_starting("CAP REQ").size() == 2; }));
+  EXPECT_GE(program.chat_socket(), 0);
+  program.later(20000);
+  EXPECT_EQ(program.chat_socket(), -1);
+  const auto& balloons = program.harness.runtime().desktop().balloons();
+  ASSERT_FALSE(balloons.empty());
+  EXPECT_EQ(balloons.back().text, "Twitch Chat got disconnected. Will attempt to reconnect in 5 seconds.");
+  // The server answers again; the new connection stays.
+  program.peer.set_silent(false);
+  program.later(6000);
+  ASSERT_TRUE(program.logged_in(2));
+  program.later(60000);
+  EXPECT_EQ(program.peer.clients(), 2);
+  EXPECT_GE(program.chat_socket(), 0);
+}
+
+TEST(TwitchChatProgram, ALostConnectionIsReconnectedWithBackOff) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  program.peer.send(":tmi.twitch.tv RECONNECT\r\n");
+  program.peer.drop_client();
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.chat_socket() == -1; }));
+  program.later(4000);
+  EXPECT_EQ(program.peer.clients(), 1);
+  program.later(2000);
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.clients() == 2 && program.chat_socket() >= 0; }));
+  EXPECT_EQ(program.peer.received_starting("PASS").size(), 2u);
+}
+
+TEST(TwitchChatProgram, TheTrafficLogNeverShowsTheToken) {
+  ChatProgram program("good-token", "record_twitchchat=\"1.000000\"\r\n");
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.alerts_of("Connected to Twitch chat as streamer") == 1; }));
+  const std::string log = program.harness.read_file("record_twitchchat.txt");
+  EXPECT_THAT(log, HasSubstr("PASS oauth:***"));
+  EXPECT_THAT(log, HasSubstr(" 001 streamer "));
+  EXPECT_THAT(log, Not(HasSubstr("good-token")));
+}
+
+// A chat line starts a button whose chat commands send their lines back.
+TEST(TwitchChatProgram, ChatCommandsSendExactlyTheirLines) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  program.peer.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!echo hello Ann\r\n"
+                    "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!announce\r\n");
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.received().size() == 8; }))
+      << ::testing::PrintToString(program.peer.received());
+  const std::vector<std::string> received = program.peer.received();
+  EXPECT_THAT(std::vector<std::string>(received.begin() + 4, received.end()),
+              ElementsAre("PRIVMSG #mychannel :hello Ann", "PRIVMSG #someone :.announcegreen Go!",
+                          "JOIN #OtherChannel", "PART #OtherChannel"));
+}
+
+// A line break in a chat text never starts a second IRC command.
+TEST(TwitchChatProgram, LineBreaksInAChatTextStayInsideTheLine) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  program.peer.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!inject\r\n");
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.received_starting("PRIVMSG").size() == 1; }));
+  program.harness.step_frames(5);
+  const std::vector<std::string> lines = program.peer.received_starting("PRIVMSG");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find_first_of(std::string("\r\n\0", 3)), std::string::npos) << lines[0];
+  EXPECT_THAT(lines[0], HasSubstr("JOIN #evil"));
+  EXPECT_EQ(program.peer.received_starting("JOIN").size(), 1u);  // the login's own
+}
+
+TEST(TwitchChatProgram, ChatCommandsWithoutAChatConnectionSayWhyAndSendNothing) {
+  test_support::ProgramHarness harness("app/twitch_chat");
+  ASSERT_TRUE(harness.start());
+  harness.triggers().scr_trigger_button("announce", rt::kNoHandle, -1, false);
+  harness.step_frames(3);
+  for (const char* pos : {"0", "1", "2"})
+    EXPECT_THAT(harness.alerts(), Contains(std::string("Twitch chat is not connected; the line was not sent. "
+                                                       "Button announce, command #") + pos + "."));
+  EXPECT_TRUE(harness.connections().sent().empty());
+}
+
+}  // namespace twitch_chat_program_test
