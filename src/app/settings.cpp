@@ -65,6 +65,10 @@ const std::vector<Read>& reads_of_services() {
   static const std::vector<Read> table = {
       number("record_obs", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_obs = v.truthy(); }),
       text("twitch_client_id", integrations::kDefaultTwitchClientId, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.twitch_client_id = v.string(); }),
+      text("twitch_pubsub_host", integrations::twitch::kPubSubDefaultHost,
+           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.pubsub_settings.host = v.string(); }),
+      number("twitch_pubsub_port", integrations::twitch::kPubSubDefaultPort,
+             [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.pubsub_settings.port = v.real(); }),
       text("update_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_address = v.string(); }),
       text("token_service_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.token_service_address = v.string(); }),
       text("token_service_api_key", "Rk7PqW2mZt9LbVx4NcJ8hYs3GfD6uE1aTo5iKw0Q",

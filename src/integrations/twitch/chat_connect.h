@@ -3,6 +3,7 @@
 // marks, and connect requests that go nowhere yet.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/value.h"
@@ -33,6 +34,8 @@ class TwitchChat {
 
   // `twitch_connect`: a left-out or undefined wish counts as false.
   virtual void twitch_connect(const rt::Value& pubsub_wanted, const rt::Value& chat_wanted = {});
+  // The PubSub step of twitch_connect; start-up sets it.
+  std::function<void()> connect_pubsub;
 
  private:
   rt::Runtime& runtime_;
