@@ -34,6 +34,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
+#include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/pubsub_dispatch.h"
 #include "integrations/youtube/youtube_polling.h"
@@ -118,6 +119,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   start_network(runtime, core, g);
   make_twitch_chat(runtime, core, g);
   start_obs(runtime, core, g);
+  start_pubsub(runtime, core, g);
 
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
   if (!g.network.http) g.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
@@ -184,6 +186,7 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       network.waiting_connection, g.runs.global_variable, g.integrations.obs_connection_list,
       g.integrations.obs_connection_data, *g.runs.triggers});
   network.router->set_connect_result([&network, &g](double socket, bool succeeded) {
+    if (g.integrations.pubsub && g.integrations.pubsub->connect_result(socket, succeeded)) return;
     if (g.integrations.twitch_chat && g.integrations.twitch_chat->connect_result(socket, succeeded)) return;
     net::connect_result(*network.connect_results, socket, succeeded);
   });
@@ -248,6 +251,18 @@ void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   integrations::obs::obs_expire_fetches_on_close(obs);
   // Tests may have put a connector of their own in place.
   if (!in.obs) in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
+}
+
+void start_pubsub(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  integrations::Integrations& in = g.integrations;
+  in.pubsub = std::make_unique<integrations::twitch::PubSubConnection>(integrations::twitch::PubSubServices{
+      runtime, core, g.interface.alerts, *g.timers, *g.network.connections, in.twitch_connection,
+      g.runs.global_variable, in.any_pubsub_listen, g.settings.record_pubsub, in.pubsub_settings,
+      g.network.app_server->services().parse_pubsub_message});
+  integrations::twitch::PubSubConnection& pubsub = *in.pubsub;
+  g.network.router->set_handler(static_cast<int>(net::ConnectionKind::TwitchPubSub),
+                                [&pubsub](double socket, std::string_view message) { pubsub.receive(socket, message); });
+  in.twitch_chat->connect_pubsub = [&pubsub] { pubsub.connect(); };
 }
 
 void use_network_settings(Subsystems& g) {

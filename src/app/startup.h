@@ -39,6 +39,9 @@ void make_twitch_chat(rt::Runtime& runtime, core::CoreState& core, Subsystems& g
 // The OBS side: its services, the receive branches of both protocols and connecting
 // by name (unless a connector is already in place).
 void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
+// The Twitch PubSub connection over the network and its frames' route;
+// after start_obs.
+void start_pubsub(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 // The settings the network reads: the app password and salt, the logs, the
 // servers' ports.
 void use_network_settings(Subsystems& g);

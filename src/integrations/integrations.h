@@ -8,6 +8,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_rename.h"
+#include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "runtime/value.h"
@@ -24,6 +25,7 @@ inline constexpr const char* kDefaultTwitchClientId = "qm4kd7rtz2pw9hnvc61jyfaub
 struct Integrations {
   // Made by start-up; null before.
   std::unique_ptr<twitch::TwitchChat> twitch_chat;
+  std::unique_ptr<twitch::PubSubConnection> pubsub;
   std::unique_ptr<obs::ObsConnector> obs;
   std::unique_ptr<youtube::YouTubePolling> youtube;
 
@@ -38,6 +40,7 @@ struct Integrations {
   twitch::ChatSettings chat_settings;
   std::string twitch_client_id = kDefaultTwitchClientId;
   bool any_pubsub_listen = false;
+  twitch::PubSubSettings pubsub_settings;
   double twitch_allow_whisper = 0;
 
   // ---- OBS ----
