@@ -11,8 +11,6 @@ namespace ui::paint {
 namespace {
 
 constexpr double kFrameSide = 256;
-// Sizes within this of each other count as equal, as the program compares numbers.
-constexpr double kTolerance = 0.00001;
 
 struct Piece {
   rt::Display& display;

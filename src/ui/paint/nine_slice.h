@@ -18,6 +18,9 @@ class Context;
 
 namespace paint {
 
+// Numbers within this of each other count as equal, as the program compares them.
+inline constexpr double kTolerance = 0.00001;
+
 // The box's top-left corner lands on (0, 0) of the current target; every
 // piece is tinted by colour at alpha 1 under the caller's blend mode, which
 // like the draw colour and alpha is left as it was.
