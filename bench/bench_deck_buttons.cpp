@@ -44,15 +44,18 @@ void BM_deck_buttons(benchmark::State& state) {
     buttons.push_back({200, 150, static_cast<double>(i % 9), pictures[static_cast<std::size_t>(i % 8)],
                        ui::Colour::bgr(0x3366CC + static_cast<std::uint32_t>(i) * 0x010203),
                        "Button\n" + std::to_string(i), i % 2 == 0});
-  // One button in each frame changes its caption, as a button that shows a counter does.
+  // With argument 1, one button in each frame changes its caption, as a
+  // button that shows a counter does; the first frame composes them all
+  // and is not timed.
+  const bool counter = state.range(0) != 0;
   long long frame = 0;
-  for (auto _ : state) {
+  auto draw_frame = [&] {
     display.begin_frame();
     context.begin_frame();
     display.set_font(assets.font(ui::FontId::button));
     display.set_halign(rt::HAlign::Center);
     display.set_valign(rt::VAlign::Middle);
-    buttons[static_cast<std::size_t>(frame % 200)].text = "Count\n" + std::to_string(frame);
+    if (counter && frame > 0) buttons[static_cast<std::size_t>(frame % 200)].text = "Count\n" + std::to_string(frame);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       // 200 buttons of 200 x 150 overlap a little to fit 1920 x 1080: 10 rows of 20.
       const double x = static_cast<double>(i % 20) * 96, y = static_cast<double>(i / 20) * 93;
@@ -62,9 +65,11 @@ void BM_deck_buttons(benchmark::State& state) {
     display.set_valign(rt::VAlign::Top);
     display.present();
     ++frame;
-  }
+  };
+  draw_frame();
+  for (auto _ : state) draw_frame();
   state.counters["kept_buttons"] = static_cast<double>(context.deck_button_tiles->size());
 }
-BENCHMARK(BM_deck_buttons)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_deck_buttons)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
