@@ -5,6 +5,7 @@
 #include "platform/probes.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "ui/paint/deck_button.h"
 #include "ui/windows/main_window/main_window.h"
 
 namespace app {
@@ -39,6 +40,12 @@ model::DeckServices deck_services(rt::Runtime& runtime, core::CoreState& core, S
   services.destroy_audio_stream = [&runtime](const rt::Value& stream) { destroy_sound_stream(runtime, stream); };
   services.reload_thumbnails = [&runtime, &s] {
     ui::main_window::load_deck_thumbnails(runtime, s.interface.main_window, s.decks.main_json);
+  };
+  services.compose_deck_button = [&s](rt::Handle surface, double width, double height, double border,
+                                      rt::Handle image, rt::Colour colour, const std::string& text, bool stretch) {
+    ui::paint::compose_deck_button(
+        s.context, surface,
+        {width, height, border, image, ui::Colour::bgr(colour), text, stretch});
   };
   return services;
 }

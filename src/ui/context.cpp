@@ -5,6 +5,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "ui/paint/deck_button.h"
 
 namespace ui {
 
@@ -23,10 +24,13 @@ void settle_click(int& click) {
 
 Context::Context(rt::Runtime& runtime, Assets* assets) : runtime_(runtime), assets_(assets) {}
 
+Context::~Context() = default;
+
 rt::Display& Context::display() const { return runtime_.display(); }
 rt::Input& Context::input() const { return runtime_.input(); }
 
 void Context::begin_frame() {
+  if (deck_button_tiles) deck_button_tiles->end_frame();
   apply_tab_move(*this);
   settle_click(text_left_click);
   settle_click(text_right_click);

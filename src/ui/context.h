@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "runtime/value.h"
@@ -21,6 +22,9 @@ class Runtime;
 namespace ui {
 
 class Assets;
+namespace paint {
+class DeckButtonTiles;
+}
 
 // The one "none" of every drag and focus id.
 inline constexpr std::int64_t kNoWidget = -1;
@@ -29,6 +33,7 @@ class Context {
  public:
   // The assets come once they are loaded; until then the Context has none.
   explicit Context(rt::Runtime& runtime, Assets* assets = nullptr);
+  ~Context();
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
 
@@ -50,6 +55,9 @@ class Context {
   double shadows = 1;         // settings.ini: text and boxes cast shadows
   // The surface text boxes draw their text on, or kNoHandle.
   rt::Handle text_surface = rt::kNoHandle;
+  // Deck buttons composed in earlier frames, kept while they are drawn
+  // unchanged (ui/paint/deck_button.h); made on first use.
+  std::unique_ptr<paint::DeckButtonTiles> deck_button_tiles;
 
   // ---- The window ----
   double interface_zoom = 1;  // settings.ini

@@ -235,7 +235,8 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
   }
 
   const core::Result<> thumbnail =
-      render_deck_thumbnail(runtime, decks, deck, thumbnail_path(maps.find(deck, deck_keys::unique_id).string()));
+      render_deck_thumbnail(runtime, decks, deck, thumbnail_path(maps.find(deck, deck_keys::unique_id).string()),
+                            services.compose_deck_button);
   if (!thumbnail) std::fprintf(stderr, "druvo: the deck thumbnail was not saved: %s\n", thumbnail.reason().c_str());
 
   // Runs keep private copies of their commands before the old deck goes.

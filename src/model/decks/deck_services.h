@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "model/decks/thumbnail.h"
 #include "model/decks/trigger_types.h"
 #include "runtime/value.h"
 
@@ -66,6 +67,8 @@ struct DeckServices {
   std::function<void(const rt::Value& stream)> destroy_audio_stream;
   // obj_main's user event 0, which reloads the deck thumbnails.
   std::function<void()> reload_thumbnails;
+  // The interface's deck button, with which thumbnails are drawn.
+  ComposeDeckButton compose_deck_button;
 };
 
 // Fires a program event ("Kaltozvirex Startup", "Kaltozvirex Reset" ...) as

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
@@ -39,41 +41,20 @@ rt::Colour colour_of(const rt::Value& value) {
   return static_cast<rt::Colour>(std::clamp(colour, 0.0, double{0xFFFFFF}));
 }
 
-// One deck button as the deck shows it: its colour, its image (stretched or
-// fitted), a darker border and its label centred.
-void draw_button(rt::Display& display, double x, double y, double width, double height, double border,
-                 rt::Handle image, rt::Colour colour, const std::string& text, bool stretch) {
-  if (width < 1 || height < 1) return;
-  display.set_alpha(1);
-  display.set_colour(colour);
-  display.draw_rectangle(x, y, x + width - 1, y + height - 1, false);
-  if (image >= 0) {
-    const double image_width = display.sprite_width(image);
-    const double image_height = display.sprite_height(image);
-    if (stretch || image_width <= 0 || image_height <= 0) {
-      display.draw_sprite_stretched(image, 0, x, y, width, height);
-    } else {
-      const double scale = std::min(width / image_width, height / image_height);
-      const double w = image_width * scale, h = image_height * scale;
-      display.draw_sprite_stretched(image, 0, x + (width - w) / 2, y + (height - h) / 2, w, h);
-    }
-  }
-  display.set_colour(rt::merge_colour(colour, rt::kColourBlack, 0.5));
-  const int edge = static_cast<int>(std::clamp(border, 0.0, std::min(width, height) / 2));
-  for (int i = 0; i < edge; ++i) display.draw_rectangle(x + i, y + i, x + width - 1 - i, y + height - 1 - i, true);
-  if (!text.empty()) {
-    const int brightness = rt::colour_red(colour) * 299 + rt::colour_green(colour) * 587 + rt::colour_blue(colour) * 114;
-    display.set_colour(brightness > 128000 ? rt::kColourBlack : rt::kColourWhite);
-    display.draw_text_ext(x + width / 2, y + height / 2, text, -1, width);
-  }
-}
+struct PlacedButton {
+  double x, y, width, height, border;
+  rt::Handle image;
+  rt::Colour colour;
+  std::string text;
+  bool stretch;
+};
 
 }  // namespace
 
 std::string thumbnail_path(const std::string& unique_id) { return "thumbnail/" + unique_id + ".png"; }
 
 core::Result<> render_deck_thumbnail(rt::Runtime& runtime, const Decks& decks, rt::Handle deck,
-                                     const std::string& path) {
+                                     const std::string& path, const ComposeDeckButton& compose) {
   rt::Display& display = runtime.display();
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -83,22 +64,42 @@ core::Result<> render_deck_thumbnail(rt::Runtime& runtime, const Decks& decks, r
   const rt::Handle background = loaded_sprite(runtime, decks, maps.find(deck, deck_keys::background_image));
   if (background >= 0) display.draw_sprite_stretched(background, 0, 0, 0, kDeckCanvasWidth, kDeckCanvasHeight);
 
-  display.set_font(-1);
-  display.set_halign(rt::HAlign::Center);
-  display.set_valign(rt::VAlign::Middle);
+  std::vector<PlacedButton> placed;
   if (maps.is_list(deck, deck_keys::button_list)) {
     const rt::Handle buttons = maps.find(deck, deck_keys::button_list).handle();
     for (std::size_t b = 0; b < lists.size(buttons); ++b) {
       if (!lists.is_map(buttons, b)) continue;
       const rt::Handle button = lists.get(buttons, b).handle();
-      draw_button(display, number_or(maps.find(button, button_keys::x), 0) * kDeckCanvasWidth,
-                  number_or(maps.find(button, button_keys::y), 0) * kDeckCanvasHeight,
-                  number_or(maps.find(button, button_keys::width), 0.02) * kDeckCanvasWidth,
-                  number_or(maps.find(button, button_keys::height), 0.02) * kDeckCanvasHeight,
-                  number_or(maps.find(button, button_keys::border), 2, 0, kDeckCanvasWidth), loaded_sprite(runtime, decks, maps.find(button, button_keys::image)),
-                  colour_of(maps.find(button, button_keys::color)),
-                  maps.find(button, button_keys::text).to_text(), maps.find(button, button_keys::stretch).truthy());
+      placed.push_back({number_or(maps.find(button, button_keys::x), 0) * kDeckCanvasWidth,
+                        number_or(maps.find(button, button_keys::y), 0) * kDeckCanvasHeight,
+                        number_or(maps.find(button, button_keys::width), 0.02) * kDeckCanvasWidth,
+                        number_or(maps.find(button, button_keys::height), 0.02) * kDeckCanvasHeight,
+                        number_or(maps.find(button, button_keys::border), 2, -1, 8),
+                        loaded_sprite(runtime, decks, maps.find(button, button_keys::image)),
+                        colour_of(maps.find(button, button_keys::color)), maps.find(button, button_keys::text).to_text(),
+                        maps.find(button, button_keys::stretch).truthy()});
     }
+  }
+  // One surface as large as the largest button that shows on the canvas:
+  // each is composed whole at its origin, whatever the window's size.
+  auto shows = [](const PlacedButton& b) {
+    return b.x < kDeckCanvasWidth && b.y < kDeckCanvasHeight && b.x + b.width > 0 && b.y + b.height > 0;
+  };
+  int scratch_width = 1, scratch_height = 1;
+  for (const PlacedButton& b : placed) {
+    if (!shows(b)) continue;
+    scratch_width = std::max(scratch_width, static_cast<int>(std::ceil(b.width)));
+    scratch_height = std::max(scratch_height, static_cast<int>(std::ceil(b.height)));
+  }
+  const rt::Handle scratch = compose ? display.surface_create(scratch_width, scratch_height) : rt::kNoHandle;
+
+  display.set_font(-1);
+  display.set_halign(rt::HAlign::Center);
+  display.set_valign(rt::VAlign::Middle);
+  for (const PlacedButton& b : placed) {
+    if (!compose || !shows(b)) continue;
+    compose(scratch, b.width, b.height, b.border, b.image, b.colour, b.text, b.stretch);
+    display.draw_surface_part(scratch, 0, 0, std::ceil(b.width), std::ceil(b.height), b.x, b.y);
   }
   display.set_halign(rt::HAlign::Left);
   display.set_valign(rt::VAlign::Top);
@@ -117,6 +118,7 @@ core::Result<> render_deck_thumbnail(rt::Runtime& runtime, const Decks& decks, r
   saved = saved && display.surface_save(thumbnail, target, &error);
   display.surface_free(thumbnail);
   display.surface_free(canvas);
+  if (scratch != rt::kNoHandle) display.surface_free(scratch);
   if (!saved) return core::fail(error);
   return {};
 }

@@ -973,6 +973,10 @@ void Display::sprite_delete(Handle sprite) {
 
 int Display::sprite_width(Handle sprite) const { return impl_->sprite(sprite, "sprite_width")->width; }
 int Display::sprite_height(Handle sprite) const { return impl_->sprite(sprite, "sprite_height")->height; }
+std::uint64_t Display::sprite_content(Handle sprite) const {
+  const Sprite* s = impl_->sprite(sprite, "sprite_content");
+  return !s || s->frames.empty() ? 0 : s->frames.front().content;
+}
 int Display::sprite_frame_count(Handle sprite) const {
   return static_cast<int>(impl_->sprite(sprite, "sprite_frame_count")->frames.size());
 }

@@ -197,6 +197,9 @@ class Display {
   int sprite_width(Handle sprite) const;  // of one frame
   int sprite_height(Handle sprite) const;
   int sprite_frame_count(Handle sprite) const;
+  // Names what the sprite's frames show: a new number whenever they are
+  // replaced, so a picture composed from them can tell it is out of date.
+  std::uint64_t sprite_content(Handle sprite) const;
   void sprite_set_origin(Handle sprite, int x_origin, int y_origin);
   int sprite_x_origin(Handle sprite) const;
   int sprite_y_origin(Handle sprite) const;

@@ -22,7 +22,8 @@ class Thumbnail : public ::testing::Test {
   rt::Image render(const std::string& deck_json) {
     const rt::Handle deck = rt::json::decode(harness.runtime(), deck_json);
     const core::Result<> rendered =
-        model::render_deck_thumbnail(harness.runtime(), harness.subsystems().decks, deck, model::thumbnail_path("t1"));
+        model::render_deck_thumbnail(harness.runtime(), harness.subsystems().decks, deck, model::thumbnail_path("t1"),
+                                     harness.deck_services().compose_deck_button);
     EXPECT_TRUE(rendered) << rendered.reason();
     std::string error;
     harness.runtime().maps().destroy(deck);
@@ -44,13 +45,18 @@ TEST_F(Thumbnail, ButtonsAreDrawnAtAQuarterOfTheirDeckPlace) {
       R"({"x": 0.5, "y": 0.25, "width": 0.25, "height": 0.25, "color": 255, "border": 0, "text": "", "image": ""}]})");
   ASSERT_EQ(image.width, 256);
   ASSERT_EQ(image.height, 192);
-  const rt::Rgba red{255, 0, 0, 255};
-  EXPECT_EQ(at(image, 128, 48), red);
-  EXPECT_EQ(at(image, 191, 95), red);
-  EXPECT_EQ(at(image, 160, 70), red);
-  EXPECT_EQ(at(image, 127, 48).a, 0);  // the background colour is not drawn
-  EXPECT_EQ(at(image, 192, 95).a, 0);
-  EXPECT_EQ(at(image, 128, 96).a, 0);
+  // The deck button's body is shaded and its corners rounded: red and opaque
+  // along the middle lines, nothing outside its quarter-size place.
+  auto red = [](rt::Rgba p) { return p.r > 180 && p.g == 0 && p.b == 0 && p.a == 255; };
+  EXPECT_TRUE(red(at(image, 160, 72)));
+  EXPECT_TRUE(red(at(image, 128, 72)));
+  EXPECT_TRUE(red(at(image, 191, 72)));
+  EXPECT_TRUE(red(at(image, 160, 48)));
+  EXPECT_TRUE(red(at(image, 160, 95)));
+  EXPECT_EQ(at(image, 127, 72).a, 0);  // the background colour is not drawn
+  EXPECT_EQ(at(image, 192, 72).a, 0);
+  EXPECT_EQ(at(image, 160, 47).a, 0);
+  EXPECT_EQ(at(image, 160, 96).a, 0);
 }
 
 TEST_F(Thumbnail, BackgroundImageFillsTheDeckWhenLoaded) {

@@ -1,0 +1,239 @@
+#include "ui/paint/deck_button.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "runtime/graphics/display.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/paint/nine_slice.h"
+#include "ui/paint/shadow_text.h"
+
+namespace ui::paint {
+
+namespace {
+
+constexpr double kBodyFrame = 7;
+constexpr double kInsetMaskFrame = 8;
+// A kept button is never larger than this either way, and all of them
+// together stay within the pixel budget (64 MB).
+constexpr int kMaxTileSide = 4096;
+constexpr long long kTileBudgetPixels = 16LL << 20;
+
+bool positive(double v) { return v > kTolerance; }  // false for NaN as well
+
+rt::Handle sprite_of(const Context& context, SpriteId id) {
+  return context.assets() ? context.assets()->sprite(id) : rt::kNoHandle;
+}
+
+// The sprite to draw as the picture, or kNoPicture; a sprite that is gone
+// shows as the missing image, like an undefined one.
+rt::Handle picture_of(const Context& context, const DeckButtonPicture& picture) {
+  if (picture && *picture == kNoPicture) return kNoPicture;
+  if (picture && context.display().sprite_exists(*picture)) return *picture;
+  return sprite_of(context, SpriteId::missing_image);
+}
+
+enum class Style { no_picture, framed, edge_to_edge, inset };
+
+Style style_of(rt::Handle picture, double b) {
+  if (picture == kNoPicture) return Style::no_picture;
+  if (b > 0.5) return Style::framed;
+  if (std::fabs(b + 1) <= kTolerance) return Style::edge_to_edge;
+  return Style::inset;
+}
+
+// Frame 0 of the picture in (m, m)-(w - m, h - m): stretched, or covering
+// it with the overflow cropped evenly from both sides.
+void draw_picture(rt::Display& display, rt::Handle picture, double w, double h, double m, bool stretch) {
+  const double pw = w - 2 * m, ph = h - 2 * m;
+  if (stretch) {
+    display.draw_sprite_stretched_ext(picture, 0, m, m, pw, ph, rt::kColourWhite, 1);
+    return;
+  }
+  display.set_colour(rt::kColourWhite);
+  const double sw = display.sprite_width(picture), sh = display.sprite_height(picture);
+  double u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+  if (pw / ph - sw / sh > kTolerance) {
+    const double q = (ph / (pw / sw)) / sh;
+    v0 = (1 - q) / 2;
+    v1 = q + (1 - q) / 2;
+  } else {
+    const double q = (pw / (ph / sh)) / sw;
+    u0 = (1 - q) / 2;
+    u1 = q + (1 - q) / 2;
+  }
+  // An empty picture or rectangle gives no crop to draw.
+  if (!std::isfinite(u0 + u1 + v0 + v1)) return;
+  auto at = [](double x, double y, double u, double v) { return rt::TriangleVertex{x, y, u, v}; };
+  const std::vector<rt::TriangleVertex> vertices = {
+      at(m, m, u0, v0),         at(w - m, m, u1, v0), at(m, h - m, u0, v1),
+      at(w - m, h - m, u1, v1), at(w - m, m, u1, v0), at(m, h - m, u0, v1),
+  };
+  display.draw_triangle_list_sprite(picture, 0, vertices);
+}
+
+// The text centred on the box, at scale s, in white with a 3-pixel shadow;
+// left out when it cannot fit.
+void draw_caption(const Context& context, const DeckButton& button, double fx, double fy) {
+  const double s = fx - fy > kTolerance ? fy : fx;
+  if (!positive(s) || !positive(fy)) return;
+  rt::Display& display = context.display();
+  display.set_colour(rt::kColourBlack);
+  // An empty text draws nothing, at any scale.
+  if (!button.text.empty() && std::isfinite(s)) {
+    const double cx = std::floor(std::trunc(button.width) / 2);
+    const double cy = std::floor(std::trunc(button.height) / 2);
+    drop_shadow_text_transformed(context, cx, cy, button.text, kWhite, std::nullopt, 3.0, 3.0, s);
+  }
+  display.set_colour(rt::kColourWhite);
+}
+
+}  // namespace
+
+void compose_deck_button(const Context& context, rt::Handle surface, const DeckButton& button) {
+  rt::Display& display = context.display();
+  const double w = button.width, h = button.height, b = button.border - 1;
+  const rt::Handle picture = picture_of(context, button.picture);
+  const Style style = style_of(picture, b);
+  const double tw = display.string_width(button.text), th = display.string_height(button.text);
+
+  display.surface_set_target(surface);
+  display.clear(rt::kColourBlack, 0);
+  draw_sprite_button(context, w, h, kBodyFrame, button.colour, b);
+  // Keep the body's colours, drop its alpha: the picture and text go on a clear box.
+  display.set_blend_mode(rt::BlendMode::Subtractive);
+  display.set_colour(rt::kColourBlack);
+  display.draw_rectangle(0, 0, w, h, false);
+  display.set_blend_mode(rt::BlendMode::Normal);
+
+  // The framed style's margin grows with the border; the others keep 18 pixels for the text.
+  const double room = style == Style::framed ? 24 + 12 * b : 18;
+  const double fx = (w - room) / tw, fy = (h - room) / th;
+  bool restore_alpha = true;
+  switch (style) {
+    case Style::framed:
+      // Checked on the room itself, so an empty text (0 / 0) in a box with no room draws no picture.
+      if (positive(w - room) && positive(h - room) && positive(fx) && positive(fy))
+        draw_picture(display, picture, w, h, 8 + 6 * b, button.stretch);
+      draw_sprite_button(context, w, h, b - 1, button.colour, b);
+      break;
+    case Style::edge_to_edge:
+      draw_picture(display, picture, w, h, 0, button.stretch);
+      restore_alpha = false;
+      break;
+    case Style::inset:
+      draw_picture(display, picture, w, h, 5, button.stretch);
+      display.set_blend_mode(rt::BlendMode::Subtractive);
+      draw_sprite_button(context, w, h, kInsetMaskFrame, kWhite, 0);
+      display.set_colour(rt::kColourBlack);
+      display.draw_rectangle(-1, -1, w + 1, h + 1, false);
+      display.set_blend_mode(rt::BlendMode::Additive);
+      draw_sprite_button(context, w, h, kBodyFrame, kBlack, 0);
+      draw_sprite_button(context, w, h, kBodyFrame, kBlack, 0);
+      display.set_blend_mode(rt::BlendMode::Normal);
+      break;
+    case Style::no_picture:
+      draw_sprite_button(context, w, h, kBodyFrame, button.colour, 0);
+      break;
+  }
+  draw_caption(context, button, fx, fy);
+  if (restore_alpha) {
+    display.set_blend_mode(rt::BlendMode::Additive);
+    draw_sprite_button(context, w, h, kBodyFrame, kBlack, b);
+    display.set_blend_mode(rt::BlendMode::Normal);
+  }
+  display.surface_reset_target();
+}
+
+void draw_deck_button(Context& context, double x, double y, const DeckButton& button) {
+  rt::Display& display = context.display();
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(button.width) || !std::isfinite(button.height))
+    return;
+  // Only what can show in the target is kept: the part left of its right
+  // edge and above its bottom one (the button is composed at the origin).
+  const rt::Handle target = display.current_target();
+  const double target_w = target < 0 ? display.gui_width() : display.surface_width(target);
+  const double target_h = target < 0 ? display.gui_height() : display.surface_height(target);
+  const double shown_w = std::min(std::ceil(button.width), std::ceil(target_w - x));
+  const double shown_h = std::min(std::ceil(button.height), std::ceil(target_h - y));
+  if (shown_w < 1 || shown_h < 1 || x + button.width <= 0 || y + button.height <= 0) return;
+  const int tile_w = static_cast<int>(std::min<double>(shown_w, kMaxTileSide));
+  const int tile_h = static_cast<int>(std::min<double>(shown_h, kMaxTileSide));
+
+  if (!context.deck_button_tiles) context.deck_button_tiles = std::make_unique<DeckButtonTiles>(display);
+  DeckButtonTiles& tiles = *context.deck_button_tiles;
+  const rt::Handle picture = picture_of(context, button.picture);
+  const DeckButtonTiles::Key key{button.width,
+                                 button.height,
+                                 button.border,
+                                 picture,
+                                 picture < 0 ? 0 : display.sprite_content(picture),
+                                 button.colour.bgr_value(),
+                                 button.text,
+                                 button.stretch,
+                                 display.font(),
+                                 static_cast<int>(display.halign()),
+                                 static_cast<int>(display.valign()),
+                                 display.alpha(),
+                                 static_cast<int>(display.blend_mode()),
+                                 display.texture_filter(),
+                                 context.shadows > 0.5,
+                                 tile_w,
+                                 tile_h};
+  auto found = tiles.tiles_.find(key);
+  if (found != tiles.tiles_.end() && !display.surface_exists(found->second.surface)) {
+    tiles.pixels_ -= found->second.pixels;
+    tiles.tiles_.erase(found);
+    found = tiles.tiles_.end();
+  }
+  rt::Handle tile = rt::kNoHandle;
+  if (found != tiles.tiles_.end()) {
+    found->second.used = true;
+    tile = found->second.surface;
+    // A kept button leaves the draw colour as composing it did.
+    display.set_colour(found->second.colour_after);
+  } else {
+    const long long pixels = static_cast<long long>(tile_w) * tile_h;
+    DeckButtonTiles::Tile* kept = nullptr;
+    if (tiles.pixels_ + pixels <= kTileBudgetPixels) {
+      tile = display.surface_create(tile_w, tile_h);
+      kept = &tiles.tiles_.emplace(key, DeckButtonTiles::Tile{tile, pixels}).first->second;
+      tiles.pixels_ += pixels;
+    } else {
+      // Past the budget the button is composed afresh in one shared surface.
+      if (tiles.scratch_ < 0 || !display.surface_exists(tiles.scratch_) ||
+          display.surface_width(tiles.scratch_) < tile_w || display.surface_height(tiles.scratch_) < tile_h) {
+        if (tiles.scratch_ >= 0 && display.surface_exists(tiles.scratch_)) display.surface_free(tiles.scratch_);
+        tiles.scratch_ = display.surface_create(tile_w, tile_h);
+      }
+      tile = tiles.scratch_;
+    }
+    compose_deck_button(context, tile, button);
+    if (kept) kept->colour_after = display.colour();
+  }
+  display.set_blend_mode(rt::BlendMode::Normal);
+  display.draw_surface_part(tile, 0, 0, tile_w, tile_h, x, y);
+}
+
+DeckButtonTiles::~DeckButtonTiles() {
+  for (const auto& [key, tile] : tiles_)
+    if (display_.surface_exists(tile.surface)) display_.surface_free(tile.surface);
+  if (scratch_ >= 0 && display_.surface_exists(scratch_)) display_.surface_free(scratch_);
+}
+
+void DeckButtonTiles::end_frame() {
+  for (auto it = tiles_.begin(); it != tiles_.end();) {
+    if (it->second.used) {
+      it->second.used = false;
+      ++it;
+      continue;
+    }
+    if (display_.surface_exists(it->second.surface)) display_.surface_free(it->second.surface);
+    pixels_ -= it->second.pixels;
+    it = tiles_.erase(it);
+  }
+}
+
+}  // namespace ui::paint

@@ -1,0 +1,86 @@
+// One deck button as a deck shows it: the body in the button's colour, its
+// picture in one of three styles (framed, edge to edge, inset), in the
+// framed style a decorative frame, and its text fitted and centred with a
+// drop shadow. The button is composed off-screen, where its alpha can be
+// cut and restored, and then drawn at its place.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "runtime/graphics/display.h"
+#include "runtime/value.h"
+#include "ui/paint/colour.h"
+
+namespace ui {
+
+class Context;
+
+namespace paint {
+
+// The picture of a button: a sprite whose frame 0 is drawn, kNoPicture for
+// none, or std::nullopt for `missing_image_sprite`.
+using DeckButtonPicture = std::optional<rt::Handle>;
+inline constexpr rt::Handle kNoPicture = -1;
+
+struct DeckButton {
+  double width = 0, height = 0;
+  // 0 to 8 as the appearance window sets it; the main window passes 1 and -1.
+  // 2 and more frame the picture, 0 puts it edge to edge, the rest inset.
+  double border = 0;
+  DeckButtonPicture picture = kNoPicture;
+  Colour colour;
+  std::string text;  // unwrapped, with its own line breaks
+  bool stretch = false;  // stretch the picture, else cover its rectangle and crop
+};
+
+// Composes the button at the origin of surface, on a transparent background,
+// in the caller's font, alignment and alpha. What lies past the surface's
+// right or bottom edge is cut off. The current target comes back; the
+// blend mode is normal and the draw colour is left black or white.
+void compose_deck_button(const Context& context, rt::Handle surface, const DeckButton& button);
+
+// Draws the button with its top-left corner at (x, y) of the current target,
+// at the caller's alpha. A composed button is kept (in the Context) while it
+// is drawn every frame with the same look, so a deck of unchanged buttons
+// costs one copy each.
+void draw_deck_button(Context& context, double x, double y, const DeckButton& button);
+
+// The composed buttons the Context keeps between frames.
+class DeckButtonTiles {
+ public:
+  explicit DeckButtonTiles(rt::Display& display) : display_(display) {}
+  ~DeckButtonTiles();
+  DeckButtonTiles(const DeckButtonTiles&) = delete;
+  DeckButtonTiles& operator=(const DeckButtonTiles&) = delete;
+
+  // Lets go of the buttons not drawn since the last call (each frame's begin).
+  void end_frame();
+  std::size_t size() const { return tiles_.size(); }
+
+ private:
+  friend void draw_deck_button(Context& context, double x, double y, const DeckButton& button);
+
+  // Everything the composed pixels depend on.
+  using Key = std::tuple<double, double, double, rt::Handle, std::uint64_t, std::uint32_t, std::string, bool, int,
+                         int, int, double, int, bool, bool, int, int>;
+  struct Tile {
+    rt::Handle surface = rt::kNoHandle;
+    long long pixels = 0;
+    rt::Colour colour_after = 0;  // the draw colour composing it left
+    bool used = true;
+  };
+
+  rt::Display& display_;
+  std::map<Key, Tile> tiles_;
+  long long pixels_ = 0;
+  // For a button composed while the kept ones fill their budget.
+  rt::Handle scratch_ = rt::kNoHandle;
+};
+
+}  // namespace paint
+}  // namespace ui

@@ -1,0 +1,270 @@
+// The deck button: the order of its passes in each style, where the picture
+// and the text land, the cases where they are left out, the kept tiles, and
+// a thumbnail larger than the window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/decks/decks.h"
+#include "model/decks/thumbnail.h"
+#include "runtime/containers/maps.h"
+#include "runtime/files/files.h"
+#include "runtime/graphics/display.h"
+#include "runtime/json/json.h"
+#include "ui/assets.h"
+#include "ui/golden.h"
+#include "ui/paint/deck_button.h"
+#include "ui/paint/paint_scene.h"
+#include "ui/ui_world.h"
+
+namespace {
+
+using paint_test::pixel;
+using paint_test::scene;
+using ui::Colour;
+using ui::paint::DeckButton;
+
+constexpr Colour kTeal = Colour::bgr(0x808000);
+
+class DeckButtonTest : public ::testing::Test {
+ protected:
+  rt::Display& display() { return world.display(); }
+  rt::Handle box() const { return world.assets().sprite(ui::SpriteId::button_box); }
+
+  // The passes of a composition: each run of box pieces as one
+  // "box <frame> <colour> [blend]", other calls by their first words.
+  std::vector<std::string> passes(const DeckButton& button) {
+    rt::Display& d = display();
+    std::vector<rt::DrawCall> log;
+    const rt::Handle surface = d.surface_create(200, 200);
+    d.set_draw_log(&log);
+    ui::paint::compose_deck_button(world.context(), surface, button);
+    d.set_draw_log(nullptr);
+    d.surface_free(surface);
+    std::vector<std::string> out;
+    for (const rt::DrawCall& call : log) {
+      std::string blend = call.blend == rt::BlendMode::Additive      ? " additive"
+                          : call.blend == rt::BlendMode::Subtractive ? " subtractive"
+                                                                     : "";
+      char colour[8];
+      std::snprintf(colour, sizeof colour, "%06X", static_cast<unsigned>(call.colour));
+      std::string line;
+      if (call.call == "sprite part" && call.image == box())
+        line = "box " + std::to_string(static_cast<int>(call.frame)) + " " + colour + blend;
+      else if (call.call == "text")
+        line = "text " + std::to_string(static_cast<int>(call.x)) + "," + std::to_string(static_cast<int>(call.y));
+      else
+        line = call.call + " " + colour + blend;
+      // A run of pieces of the same pass (9 to a full box) counts them.
+      if (!out.empty() && line.rfind("box", 0) == 0 && out.back().rfind(line + " x", 0) == 0) {
+        const std::size_t at = out.back().rfind(" x");
+        out.back() = line + " x" + std::to_string(std::stoi(out.back().substr(at + 2)) + 1);
+      } else {
+        out.push_back(line.rfind("box", 0) == 0 ? line + " x1" : line);
+      }
+    }
+    return out;
+  }
+  ui_test::UiWorld world{320, 240};
+};
+
+TEST_F(DeckButtonTest, EachStyleMakesItsPassesInOrder) {
+  const rt::Handle picture = paint_test::coordinate_sprite(display(), 256, 192);
+  display().set_font(world.assets().font(ui::FontId::button));
+  display().set_halign(rt::HAlign::Center);
+  display().set_valign(rt::VAlign::Middle);
+  struct Case {
+    const char* name;
+    DeckButton button;
+    std::vector<std::string> passes;
+  };
+  const Case cases[] = {
+      {"main window tile: inset, cropped, no text; the two additive bodies and the restore are 3 x 9 pieces",
+       {160, 120, 1, picture, kTeal, "", false},
+       {"clear 000000", "box 7 808000 x9", "rectangle 000000 subtractive", "triangles FFFFFF",
+        "box 8 FFFFFF subtractive x9", "rectangle 000000 subtractive", "box 7 000000 additive x27"}},
+      {"appearance preview: framed at border 3 with text",
+       {160, 160, 3, picture, kTeal, "Go", true},
+       {"clear 000000", "box 7 808000 x9", "rectangle 000000 subtractive", "sprite FFFFFF", "box 1 808000 x9",
+        "text 83,83", "text 80,80", "box 7 000000 additive x9"}},
+      {"edge to edge: no alpha restore",
+       {160, 160, 0, picture, kTeal, "Go", false},
+       {"clear 000000", "box 7 808000 x9", "rectangle 000000 subtractive", "triangles FFFFFF", "text 83,83",
+        "text 80,80"}},
+      {"no picture: a second body",
+       {100, 60, 1, ui::paint::kNoPicture, kTeal, "Go", false},
+       {"clear 000000", "box 7 808000 x9", "rectangle 000000 subtractive", "box 7 808000 x9", "text 53,33",
+        "text 50,30", "box 7 000000 additive x9"}},
+      {"border 8 on 100 pixels: neither picture nor text",
+       {100, 100, 8, picture, kTeal, "Go", false},
+       {"clear 000000", "box 7 808000 x4", "rectangle 000000 subtractive", "box 6 808000 x4",
+        "box 7 000000 additive x4"}},
+      {"framed, empty text and no room: 0 / 0 draws no picture",
+       {48, 48, 3, picture, kTeal, "", false},
+       {"clear 000000", "box 7 808000 x4", "rectangle 000000 subtractive", "box 1 808000 x4",
+        "box 7 000000 additive x4"}},
+      {"framed, empty text and room: the picture",
+       {49, 49, 3, picture, kTeal, "", false},
+       {"clear 000000", "box 7 808000 x4", "rectangle 000000 subtractive", "triangles FFFFFF", "box 1 808000 x4",
+        "box 7 000000 additive x4"}},
+      {"no picture, 16 wide: no text",
+       {16, 60, 1, ui::paint::kNoPicture, kTeal, "Go", false},
+       {"clear 000000", "box 7 808000 x6", "rectangle 000000 subtractive", "box 7 808000 x6",
+        "box 7 000000 additive x6"}},
+      {"width 160.6: text at x 80",
+       {160.6, 60, 1, ui::paint::kNoPicture, kTeal, "Go", false},
+       {"clear 000000", "box 7 808000 x9", "rectangle 000000 subtractive", "box 7 808000 x9", "text 83,33",
+        "text 80,30", "box 7 000000 additive x9"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(passes(c.button), c.passes) << c.name;
+}
+
+TEST_F(DeckButtonTest, TheTextIsFittedToTheRoomLeftByTheStyle) {
+  rt::Display& d = display();
+  d.set_font(world.assets().font(ui::FontId::button));
+  const std::string text = "Scene\nTwo";
+  const double tw = d.string_width(text), th = d.string_height(text);
+  std::vector<rt::DrawCall> log;
+  const rt::Handle surface = d.surface_create(200, 200);
+  d.set_draw_log(&log);
+  ui::paint::compose_deck_button(world.context(), surface, {100, 60, 1, ui::paint::kNoPicture, kTeal, text, false});
+  d.set_draw_log(nullptr);
+  d.surface_free(surface);
+  const double s = std::min(82 / tw, 42 / th);
+  int texts = 0;
+  for (const rt::DrawCall& call : log) {
+    if (call.call != "text") continue;
+    ++texts;
+    EXPECT_NEAR(call.width, tw * s, 1e-9);
+    EXPECT_NEAR(call.height, th * s, 1e-9);
+  }
+  EXPECT_EQ(texts, 2);
+  EXPECT_EQ(d.colour(), rt::kColourWhite) << "left white after a text";
+}
+
+// Cover: the picture fills one side of its rectangle and is cropped evenly
+// on the other two; stretch fills both.
+TEST_F(DeckButtonTest, PicturesCoverOrStretchOverTheirRectangle) {
+  rt::Display& d = display();
+  const rt::Handle wide = paint_test::coordinate_sprite(d, 100, 50);
+  const auto edge = [&](bool stretch) {
+    return scene(d, 160, 160, [&] {
+      ui::paint::compose_deck_button(world.context(), d.current_target(), {160, 160, 0, wide, kTeal, "", stretch});
+    }, true);
+  };
+  const rt::Image cover = edge(false);
+  for (int y : {0, 80, 159}) {
+    EXPECT_EQ(pixel(cover, 0, y).r, 25) << y;
+    EXPECT_EQ(pixel(cover, 159, y).r, 74) << y;
+  }
+  EXPECT_EQ(pixel(cover, 80, 0).g, 0);
+  EXPECT_EQ(pixel(cover, 80, 159).g, 49);
+  const rt::Image stretched = edge(true);
+  EXPECT_EQ(pixel(stretched, 0, 80).r, 0);
+  EXPECT_EQ(pixel(stretched, 159, 80).r, 99);
+}
+
+TEST_F(DeckButtonTest, AnUndefinedOrVanishedPictureIsTheMissingImage) {
+  rt::Display& d = display();
+  const rt::Handle missing = world.assets().sprite(ui::SpriteId::missing_image);
+  const rt::Handle gone = paint_test::coordinate_sprite(d, 8, 8);
+  d.sprite_delete(gone);
+  for (const ui::paint::DeckButtonPicture& picture : {ui::paint::DeckButtonPicture{}, ui::paint::DeckButtonPicture{gone}}) {
+    std::vector<rt::DrawCall> log;
+    const rt::Handle surface = d.surface_create(100, 100);
+    d.set_draw_log(&log);
+    ui::paint::compose_deck_button(world.context(), surface, {100, 100, 1, picture, kTeal, "", true});
+    d.set_draw_log(nullptr);
+    d.surface_free(surface);
+    bool drawn = false;
+    for (const rt::DrawCall& call : log) drawn = drawn || (call.call == "sprite" && call.image == missing);
+    EXPECT_TRUE(drawn);
+  }
+}
+
+TEST_F(DeckButtonTest, AKeptButtonIsDrawnAgainUntilItsLookChangesOrItIsNotDrawnForAFrame) {
+  rt::Display& d = display();
+  ui::Context& context = world.context();
+  rt::Image picture;
+  picture.width = picture.height = 4;
+  picture.pixels.assign(16, rt::pack_rgba(255, 0, 0, 255));
+  const rt::Handle sprite = d.sprite_create(picture);
+  const DeckButton button{60, 40, 0, sprite, kTeal, "", true};
+  const auto drawn = [&] {
+    return scene(d, 80, 60, [&] { ui::paint::draw_deck_button(context, 10, 10, button); });
+  };
+  EXPECT_EQ(pixel(drawn(), 40, 30), (rt::Rgba{255, 0, 0, 255}));
+  ASSERT_TRUE(context.deck_button_tiles);
+  EXPECT_EQ(context.deck_button_tiles->size(), 1u);
+  drawn();
+  EXPECT_EQ(context.deck_button_tiles->size(), 1u) << "the same look is composed once";
+
+  picture.pixels.assign(16, rt::pack_rgba(0, 0, 255, 255));
+  d.sprite_replace(sprite, picture);
+  EXPECT_EQ(pixel(drawn(), 40, 30), (rt::Rgba{0, 0, 255, 255})) << "a replaced picture is composed again";
+
+  d.lose_surfaces();
+  EXPECT_EQ(pixel(drawn(), 40, 30), (rt::Rgba{0, 0, 255, 255})) << "a lost tile is composed again";
+
+  context.begin_frame();
+  context.begin_frame();
+  EXPECT_EQ(context.deck_button_tiles->size(), 0u) << "a button not drawn for a frame is let go";
+}
+
+TEST_F(DeckButtonTest, GoldenEveryStyleWithAndWithoutPictureAndCaption) {
+  rt::Display& d = display();
+  ui::Context& context = world.context();
+  const rt::Handle picture = world.assets().sprite(ui::SpriteId::placeholder_thumbnail);
+  d.set_font(world.assets().font(ui::FontId::button));
+  d.set_halign(rt::HAlign::Center);
+  d.set_valign(rt::VAlign::Middle);
+  const double borders[] = {3, 0, 1, -1};  // framed, edge to edge, inset, the main window's inset
+  const rt::Image image = scene(d, 4 * 130 + 10, 4 * 100 + 10, [&] {
+    for (int row = 0; row < 4; ++row) {
+      for (int column = 0; column < 4; ++column) {
+        const bool with_picture = column < 2, with_text = column % 2 == 0;
+        const DeckButton button{120, 90, borders[row], with_picture ? picture : ui::paint::kNoPicture,
+                                Colour::bgr(0x3366CC), with_text ? "Start\nStream" : "", column == 0};
+        ui::paint::draw_deck_button(context, 10 + 130 * column, 10 + 100 * row, button);
+      }
+    }
+  });
+  d.set_halign(rt::HAlign::Left);
+  d.set_valign(rt::VAlign::Top);
+  EXPECT_TRUE(ui_test::matches_golden(image, "deck_button_styles", ui_test::Tolerance::GlyphEdges));
+}
+
+// The thumbnail of a 1024 x 768 deck, drawn while the window is 640 x 480:
+// a button larger than the window is whole in it.
+TEST(DeckThumbnail, GoldenAButtonLargerThanTheWindowIsWhole) {
+  ui_test::UiWorld world(640, 480);
+  rt::Runtime& runtime = world.runtime();
+  model::Decks decks;
+  const rt::Handle deck = rt::json::decode(
+      runtime, R"({"unique_id": "big", "button_list": [)"
+               R"({"x": 0.1, "y": 0.1, "width": 0.8, "height": 0.8, "color": 13382451, "border": 3, "text": "Big", "stretch": false},)"
+               R"({"x": 0.02, "y": 0.02, "width": 0.2, "height": 0.15, "color": 3381555, "border": 1, "text": "", "stretch": false}]})");
+  const model::ComposeDeckButton compose = [&world](rt::Handle surface, double width, double height, double border,
+                                                    rt::Handle image, rt::Colour colour, const std::string& text,
+                                                    bool stretch) {
+    ui::paint::compose_deck_button(world.context(), surface,
+                                   {width, height, border, image, Colour::bgr(colour), text, stretch});
+  };
+  const std::string path = ::testing::TempDir() + "druvo_thumbnail_big.png";
+  const core::Result<> saved = model::render_deck_thumbnail(runtime, decks, deck, path, compose);
+  ASSERT_TRUE(saved) << saved.reason();
+  runtime.maps().destroy(deck);
+  rt::Image image;
+  std::string error;
+  ASSERT_TRUE(rt::load_image_file(path, image, &error)) << error;
+  ASSERT_EQ(image.width, 256);
+  // The big button reaches 230 x 172 of the thumbnail, past the window's 160 x 120 quarter.
+  EXPECT_EQ(pixel(image, 200, 60).a, 255);
+  EXPECT_EQ(pixel(image, 228, 60).a, 255);
+  EXPECT_EQ(pixel(image, 235, 60).a, 0);
+  EXPECT_TRUE(ui_test::matches_golden(image, "deck_thumbnail_in_small_window", ui_test::Tolerance::GlyphEdges));
+}
+
+}  // namespace
