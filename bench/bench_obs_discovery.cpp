@@ -55,6 +55,9 @@ class WallClockPaced final : public rt::Clock {
   void sleep_until(std::int64_t us) override {
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(us - from_us_));
   }
+  // Real time: the wait for the next frame is spent on the sockets, as the
+  // program's is.
+  bool real_time() const override { return true; }
 
  private:
   std::int64_t from_us_;
