@@ -12,8 +12,10 @@
 // milliseconds), so the time is the program's work on the traffic plus the
 // fake's, which answers on its own thread, overlapped. At the program's own
 // pace ("fps60" 1): frames come every sixtieth of a second of the wall
-// clock, as in the running program, so what one frame gets out and in
-// decides the time. Counters: the frames it took and the requests.
+// clock, as in the running program, and the wait between them is spent on
+// the sockets, so an answer that comes meanwhile is handled, and what it
+// sets off sent, without waiting for the next frame. Counters: the frames
+// it took and the requests.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 
@@ -55,6 +57,9 @@ class WallClockPaced final : public rt::Clock {
   void sleep_until(std::int64_t us) override {
     std::this_thread::sleep_until(start_ + std::chrono::microseconds(us - from_us_));
   }
+  // Real time: the wait for the next frame is spent on the sockets, as the
+  // program's is.
+  bool real_time() const override { return true; }
 
  private:
   std::int64_t from_us_;

@@ -17,6 +17,10 @@ class Clock {
   std::int64_t now_ms() const { return now_us() / 1000; }
   // Returns once now_us() has reached the given time (at once if it has).
   virtual void sleep_until(std::int64_t us) = 0;
+  // Whether its microseconds pass as real time does, so the frame may spend
+  // the wait for the next frame blocked on real events (the network)
+  // instead of sleeping.
+  virtual bool real_time() const { return false; }
 };
 
 class RealClock final : public Clock {
@@ -24,6 +28,7 @@ class RealClock final : public Clock {
   RealClock();
   std::int64_t now_us() const override;
   void sleep_until(std::int64_t us) override;
+  bool real_time() const override { return true; }
 
  private:
   std::int64_t start_ns_;  // steady-clock reading at construction

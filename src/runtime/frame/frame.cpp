@@ -23,6 +23,8 @@ std::string_view hook_name(FramePoint point) {
       return "keyboard and mouse";
     case FramePoint::BeforeDraw:
       return "before draw";
+    case FramePoint::WorkDone:
+      return "work done";
     case FramePoint::DrawStart:
       return "draw start";
     case FramePoint::DrawShow:
@@ -216,6 +218,11 @@ void InstanceSystem::run_frame() {
     return;
   }
   pace();
+  if (ended_) return;
+  if (end_requested_) {  // asked for by work between frames
+    finish_program();
+    return;
+  }
   const std::int64_t started_us = clock_->now_us();
   count_frame(started_us);
   {
@@ -238,6 +245,8 @@ void InstanceSystem::run_frame() {
     run_phase("end step", [](Instance& i) { i.on_end_step(); });
     release_destroyed();
     if (!ended_) run_hooks(FramePoint::BeforeDraw);
+    release_destroyed();
+    if (!ended_) run_hooks(FramePoint::WorkDone);
     release_destroyed();
     if (drawing_) {
       if (!ended_) run_hooks(FramePoint::DrawStart);
@@ -300,9 +309,37 @@ void InstanceSystem::pace() {
     frames_since_anchor_ = 0;
     due = now;
   }
-  clock_->sleep_until(due);
+  work_until(due);
+  // Never early, whatever the wait on work did; a program that work between
+  // frames ended does not wait for a frame it will not run.
+  if (!ended_ && !end_requested_) clock_->sleep_until(due);
   last_due_us_ = due;
   ++frames_since_anchor_;
+}
+
+void InstanceSystem::work_until(std::int64_t due_us) {
+  if (!idle_wait_ || !clock_->real_time()) return;
+  // A reply that comes while the frame waits is handled now, and what it
+  // sends leaves now, instead of a whole frame later: a chain of requests
+  // and replies takes round trips, not frames.
+  while (!ended_ && !end_requested_) {
+    const std::int64_t left_us = due_us - clock_->now_us();
+    if (left_us <= 0) return;
+    bool came = false;
+    invoke(nullptr, "network wait", [&] { came = idle_wait_(std::chrono::microseconds(left_us)); });
+    if (!came) return;
+    run_idle_work();
+  }
+}
+
+void InstanceSystem::run_idle_work() {
+  release_destroyed();
+  run_hooks(FramePoint::SocketPoll);
+  release_destroyed();
+  deliver_async();
+  release_destroyed();
+  run_hooks(FramePoint::WorkDone);
+  release_destroyed();
 }
 
 void InstanceSystem::count_frame(std::int64_t started_us) {

@@ -5,9 +5,15 @@
 // Each frame runs, in this order: begin step, the socket-poll hooks, alarms,
 // the input hooks, the key events (press, then release), the global mouse
 // events (press, then release, then the wheel), step, the queued asynchronous
-// events, end step, the before-draw hooks, and then, on a frame that is drawn,
-// the draw-start hooks, draw and draw end (both by depth, highest first,
-// visible instances only) and the draw-show hooks; last the present hooks.
+// events, end step, the before-draw hooks, the work-done hooks, and then, on a
+// frame that is drawn, the draw-start hooks, draw and draw end (both by depth,
+// highest first, visible instances only) and the draw-show hooks; last the
+// present hooks.
+//
+// On a clock that passes real time, the wait for the next frame is spent
+// blocked on the network (see set_idle_wait): when something comes, the
+// socket-poll hooks, the queued asynchronous events and the work-done hooks
+// run at once, between frames, and the wait goes on until the frame is due.
 //
 // Rules the program can rely on:
 // - Instance ids start at 1 and are never reused in one run.
@@ -24,6 +30,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -140,6 +147,8 @@ enum class FramePoint : unsigned char {
   SocketPoll,  // after begin step
   Input,       // after the alarms: keyboard and mouse
   BeforeDraw,  // after end step, every frame
+  WorkDone,    // after the before-draw hooks, and after each burst of work
+               // between frames: what the work queued to go out leaves
   DrawStart,   // frames that are drawn only: prepare the screen
   DrawShow,    // frames that are drawn only, after draw end: show the frame
   Present,     // after drawing, every frame
@@ -225,6 +234,14 @@ class InstanceSystem {
   // Waits on the clock until the next frame is due, then runs one frame.
   // Does nothing once the program has ended.
   void run_frame();
+  // What the wait for the next frame blocks on when the clock passes real
+  // time: it waits at most the time given, runs the first piece of work
+  // that comes (a socket's handler) and tells whether any came. The frame
+  // then runs the socket-poll hooks, the queued asynchronous events and the
+  // work-done hooks, and waits again until the frame is due. Empty: the
+  // wait is one sleep.
+  using IdleWait = std::function<bool(std::chrono::microseconds)>;
+  void set_idle_wait(IdleWait wait) { idle_wait_ = std::move(wait); }
   // Runs frames until the program ends; returns its exit code.
   int run();
   std::int64_t frame_count() const { return frame_count_; }
@@ -307,6 +324,8 @@ class InstanceSystem {
   void finish_program();
   void release_destroyed();
   void pace();
+  void work_until(std::int64_t due_us);
+  void run_idle_work();
   void count_frame(std::int64_t started_us);
 
   Runtime& runtime_;
@@ -327,6 +346,7 @@ class InstanceSystem {
   std::vector<QueuedAsync> async_queue_;
 
   std::unique_ptr<Clock> clock_;
+  IdleWait idle_wait_;
   double frame_rate_ = kDefaultFrameRate;
   bool in_frame_ = false;
   bool drawing_ = true;

@@ -103,6 +103,9 @@ class Hub {
   // Runs the I/O context until done() holds or the deadline has passed.
   void run_until(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
   void poll();
+  // Blocks until one handler has run (true) or `most`, cut to whole
+  // milliseconds, has passed or nothing is under way (false).
+  bool wait(std::chrono::microseconds most);
   // The endpoint's queued messages go out together at the next flush: the
   // socket poll, or the end of the frame's work.
   void flush_later(std::shared_ptr<Endpoint> endpoint) { flush_due_.push_back(std::move(endpoint)); }

@@ -23,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 // after; a quarter of a frame at 60 frames a second.
 constexpr auto kPollBudget = std::chrono::milliseconds(4);
 constexpr std::size_t kReadChunk = 64 * 1024;
+// The wait between frames blocks in whole milliseconds (the granularity of
+// the reactor's wait) and ends at least this long before the frame is due,
+// so it never makes the frame late; the clock sleeps the rest.
+constexpr auto kWaitMargin = std::chrono::microseconds(250);
 
 bool valid_port(int port) { return port >= 0 && port <= 65535; }
 
@@ -416,6 +420,15 @@ void Hub::poll() {
   }
 }
 
+bool Hub::wait(std::chrono::microseconds most) {
+  const auto whole = std::chrono::floor<std::chrono::milliseconds>(most - kWaitMargin);
+  if (whole.count() <= 0) return false;
+  flush();
+  io.restart();
+  // At once, with 0, when no socket has anything under way.
+  return io.run_one_for(whole) > 0;
+}
+
 void Hub::flush() {
   flushing_.swap(flush_due_);
   for (const std::shared_ptr<Endpoint>& endpoint : flushing_) endpoint->flush();
@@ -459,7 +472,10 @@ void Sockets::hook_into_frame() {
   runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
   // What the frame's work sent goes out before the frame ends, not at the
   // next one's poll.
-  runtime_.instances().add_hook(FramePoint::BeforeDraw, [this] { hub_->flush(); });
+  runtime_.instances().add_hook(FramePoint::WorkDone, [this] { hub_->flush(); });
+  // Between frames the program waits on its sockets, so an answer is taken
+  // in, and what it sets off goes out, as soon as it comes.
+  runtime_.instances().set_idle_wait([this](std::chrono::microseconds most) { return hub_->wait(most); });
   hooked_ = true;
 }
 

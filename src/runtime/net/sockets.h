@@ -5,7 +5,9 @@
 // socket reaches the program as an AsyncEvent::Network event whose map holds
 // the keys below (net_key); the service runs its network work once a frame
 // at the socket-poll point, so what arrived is delivered at that frame's
-// asynchronous events.
+// asynchronous events. On the real clock the frame's wait for the next frame
+// is also a wait on the sockets: what arrives then is delivered at once,
+// between frames, and what its handlers send leaves at once too.
 //
 //   type 1  accept: "id" the server, "socket" the new client, "port" the
 //           server's port, "ip" the client's address; a WebSocket server's

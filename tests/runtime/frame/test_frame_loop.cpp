@@ -52,13 +52,15 @@ TEST_F(FrameTest, PhasesAndHooksRunInFrameOrder) {
   instances.add_hook(rt::FramePoint::Present, [&] { log.push_back("hook:present"); });
   instances.add_hook(rt::FramePoint::Input, [&] { log.push_back("hook:input"); });
   instances.add_hook(rt::FramePoint::SocketPoll, [&] { log.push_back("hook:socket poll"); });
+  instances.add_hook(rt::FramePoint::WorkDone, [&] { log.push_back("hook:work done"); });
   instances.add_hook(rt::FramePoint::BeforeDraw, [&] { log.push_back("hook:before draw"); });
   instances.queue_async(rt::AsyncEvent::Network, runtime.maps().create());
   log.clear();
 
   instances.run_frame();
   EXPECT_THAT(log, ElementsAre("a:begin step", "hook:socket poll", "a:alarm 1", "hook:input", "a:step",
-                               "a:async network", "a:end step", "hook:before draw", "a:draw", "hook:present"));
+                               "a:async network", "a:end step", "hook:before draw", "hook:work done", "a:draw",
+                               "hook:present"));
   EXPECT_EQ(instances.frame_count(), 1);
   (void)a;
 }

@@ -1,0 +1,120 @@
+// On the real clock the wait between frames is a wait on the sockets: a chain
+// of requests, each sent when the answer to the last is in, takes round
+// trips, not one frame each.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/net/sockets.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+// A loopback server on its own thread that sends back whatever it reads, to
+// one client, until that client goes.
+class EchoPeer {
+ public:
+  EchoPeer() : listen_fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listen_fd_, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~EchoPeer() {
+    ::shutdown(listen_fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(listen_fd_);
+  }
+  EchoPeer(const EchoPeer&) = delete;
+  EchoPeer& operator=(const EchoPeer&) = delete;
+  int port() const { return port_; }
+
+ private:
+  void serve() {
+    const int fd = ::accept(listen_fd_, nullptr, nullptr);
+    if (fd < 0) return;
+    char chunk[4096];
+    for (;;) {
+      const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+      if (n <= 0 || ::send(fd, chunk, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) break;
+    }
+    ::close(fd);
+  }
+
+  int listen_fd_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Sends the next request of the chain once the answer to the last is whole.
+class Chain : public rt::Instance {
+ public:
+  static constexpr std::int64_t kRequestSize = 8;
+
+  Chain(rt::SocketId socket, int requests) : socket_(socket), left_(requests) {}
+
+  void send_next() {
+    auto& buffers = runtime().buffers();
+    const rt::Handle buffer = buffers.create(kRequestSize, rt::BufferKind::Fixed);
+    EXPECT_EQ(runtime().sockets().send(socket_, buffer, kRequestSize), kRequestSize);
+    buffers.destroy(buffer);
+    --left_;
+    sent_ += kRequestSize;
+  }
+  int answered() const { return static_cast<int>(received_ / kRequestSize); }
+
+ protected:
+  void on_async_network(rt::Handle map) override {
+    auto& maps = runtime().maps();
+    if (maps.find(map, rt::net_key::kType).real() != static_cast<int>(rt::NetworkEvent::Data)) return;
+    received_ += static_cast<std::int64_t>(maps.find(map, rt::net_key::kSize).real());
+    if (received_ == sent_ && left_ > 0) send_next();
+  }
+
+ private:
+  rt::SocketId socket_;
+  int left_;
+  std::int64_t sent_ = 0;
+  std::int64_t received_ = 0;
+};
+
+TEST(NetworkWaitTest, ARequestChainOnTheRealClockTakesFarFewerFramesThanRoundTrips) {
+  constexpr int kRequests = 20;
+  EchoPeer peer;
+  rt::Runtime runtime;  // on the real clock
+  rt::InstanceSystem& instances = runtime.instances();
+  // Long frames, so even a busy machine answers many times within one.
+  instances.set_frame_rate(rt::InstanceSystem::kMinFrameRate);
+  const rt::SocketId socket = runtime.sockets().connect_tcp("127.0.0.1", peer.port());
+  ASSERT_NE(socket, rt::kNoSocket) << runtime.sockets().last_error();
+  Chain& chain = instances.create<Chain>(socket, kRequests);
+  chain.send_next();
+
+  // Each answer waiting for the next frame would make this one frame a
+  // request; the bound only keeps a broken wait from running long.
+  int frames = 0;
+  while (chain.answered() < kRequests && frames < 2 * kRequests) {
+    instances.run_frame();
+    ++frames;
+  }
+  EXPECT_EQ(chain.answered(), kRequests);
+  EXPECT_LE(frames, kRequests / 4);
+  EXPECT_TRUE(runtime.sockets().destroy(socket));
+}
+
+}  // namespace
