@@ -1,14 +1,15 @@
 #include "ui/widgets/scroll_bar.h"
 
 #include "runtime/graphics/display.h"
+#include "ui/paint/colour.h"
 
 namespace ui {
 
 namespace {
 
-constexpr rt::Colour kHandleFill = 0x777777;
-constexpr rt::Colour kHandleLight = 0xBBBBBB;
-constexpr rt::Colour kHandleHover = 0xAAAAAA;
+constexpr Colour kHandleFill = Colour::bgr(0x777777);
+constexpr Colour kHandleLight = Colour::bgr(0xBBBBBB);
+constexpr Colour kHandleHover = Colour::bgr(0xAAAAAA);
 
 // position / range within 0..1; an empty range has nothing to scroll.
 double scroll_share(double position, double range) { return range > 0 ? clamp_unit(position / range) : 0; }
@@ -35,11 +36,11 @@ double scr_scroll_bar(Context& ui, const Caller& caller, std::int64_t id, double
       d.draw_rectangle(x + offset + start, y + across_start, x + offset + length - end_inset, y + height - across_inset, outline);
   };
   rt::Display& d = ui.display();
-  d.set_colour(kHandleFill);
+  d.set_colour(kHandleFill.runtime());
   rectangle(2, 2, 2, 2, false);
-  d.set_colour(rt::kColourBlack);
+  d.set_colour(kBlack.runtime());
   rectangle(2, 2, 2, 2, true);
-  d.set_colour(kHandleLight);
+  d.set_colour(kHandleLight.runtime());
   rectangle(1, 3, 1, 3, true);
 
   const double mouse_along = vertical ? ui.m_y : ui.m_x;
@@ -59,7 +60,7 @@ double scr_scroll_bar(Context& ui, const Caller& caller, std::int64_t id, double
   const Span across_bar{start_across, start_across + across, Edge::Inclusive, Edge::Exclusive};
   if (along_handle.contains(mouse_along) && across_bar.contains(mouse_across)) {
     // The highlight shows whether or not the window takes input.
-    d.set_colour(kHandleHover);
+    d.set_colour(kHandleHover.runtime());
     rectangle(2, 4, 2, 4, false);
     if (left_pressed(ui) && caller.allow_click && id != kNoWidget) {
       ui.scroller_point = offset;

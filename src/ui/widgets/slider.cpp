@@ -4,13 +4,14 @@
 #include <string>
 
 #include "runtime/graphics/display.h"
+#include "ui/paint/colour.h"
 #include "ui/assets.h"
 
 namespace ui {
 
 namespace {
 
-constexpr rt::Colour kBubbleColour = 0x77EEEE;
+constexpr Colour kBubbleColour = Colour::bgr(0x77EEEE);
 constexpr double kTrackFrameWidth = 20;
 // More tick marks than a screen has pixels could not be told apart.
 constexpr double kMostTicks = 8192;
@@ -39,7 +40,7 @@ double draw_slider(Context& ui, const Caller& caller, std::int64_t id, double x,
   const rt::Handle sprite = ui.assets()->sprite(SpriteId::slider);
   const double alpha = d.alpha();
   auto draw = [&](int frame, double at_x, double at_y, double x_scale) {
-    d.draw_sprite_ext(sprite, frame, at_x, at_y, x_scale, 1, 0, rt::kColourWhite, alpha);
+    d.draw_sprite_ext(sprite, frame, at_x, at_y, x_scale, 1, 0, kWhite.runtime(), alpha);
   };
 
   if (!(steps > 0.5)) {
@@ -49,9 +50,9 @@ double draw_slider(Context& ui, const Caller& caller, std::int64_t id, double x,
     draw(kKnob, x - 4 + value * width, y - 15, 1);
     if (!dragged) return value;
     const double share = share_under_mouse(ui, x, width);
-    d.set_colour(kBubbleColour);
+    d.set_colour(kBubbleColour.runtime());
     d.draw_rectangle(x + 3, y - 30, x + 47, y - 14, false);
-    d.set_colour(rt::kColourBlack);
+    d.set_colour(kBlack.runtime());
     d.draw_text(x + 5, y - 28, std::to_string(static_cast<long long>(round_half_even(share * 100))) + "%");
     return share;
   }
