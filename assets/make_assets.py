@@ -22,7 +22,7 @@ SPRITES = {
     'button_box_sprite': (9, 256, 256),
     'button_frame_sprite': (1, 24, 24),
     'icon_sprite': (45, 22, 22),
-    'checkbox_sprite': (2, 16, 16),
+    'checkbox_sprite': (4, 17, 17),
     'slider_sprite': (4, 20, 20),
     'missing_image_sprite': (1, 64, 64),
     'placeholder_thumbnail_sprite': (1, 256, 192),
@@ -182,15 +182,18 @@ def icon(n):
 
 
 def checkbox():
+    """0 empty, 1 ticked; 2 and 3 the same greyed out."""
     frames = []
-    for ticked in (False, True):
-        f = Frame(16, 16)
-        f.rect(0, 0, 15, 15, (30, 30, 34, 255))
-        f.rect(1, 1, 14, 14, (235, 235, 235, 255))
-        if ticked:
-            f.line(3, 8, 6, 11, (40, 150, 60, 255), 2)
-            f.line(6, 11, 12, 4, (40, 150, 60, 255), 2)
-        frames.append(f)
+    for grey in (False, True):
+        for ticked in (False, True):
+            f = Frame(17, 17)
+            f.rect(0, 0, 16, 16, (30, 30, 34, 255))
+            f.rect(1, 1, 15, 15, (150, 150, 150, 255) if grey else (235, 235, 235, 255))
+            if ticked:
+                tick = (90, 90, 90, 255) if grey else (40, 150, 60, 255)
+                f.line(3, 8, 7, 12, tick, 2)
+                f.line(7, 12, 13, 4, tick, 2)
+            frames.append(f)
     return frames
 
 

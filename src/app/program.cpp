@@ -148,9 +148,10 @@ void Program::connect_window() {
     }
   }
   rt::InstanceSystem& instances = runtime_.instances();
-  instances.add_hook(rt::FramePoint::Input, [&input] {
+  instances.add_hook(rt::FramePoint::Input, [&input, &context = subsystems_->context] {
     input.pump_sdl_events();
     input.begin_frame();
+    context.read_pointer();
   });
   instances.add_hook(rt::FramePoint::DrawStart, [&display] { display.begin_frame(); });
   instances.add_hook(rt::FramePoint::DrawShow, [&display] { display.present(); });

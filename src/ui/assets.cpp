@@ -14,7 +14,7 @@ constexpr std::array<SpriteSpec, kSpriteCount> kSprites = {{
     {SpriteId::button_box, "button_box_sprite", 9, 256, 256, 0, 0, -1},
     {SpriteId::button_frame, "button_frame_sprite", 1, 24, 24, 0, 0, -1},
     {SpriteId::icon, "icon_sprite", 45, 22, 22, 0, 0, 10},
-    {SpriteId::checkbox, "checkbox_sprite", 2, 16, 16, 0, 0, 5},
+    {SpriteId::checkbox, "checkbox_sprite", 4, 17, 17, 0, 0, 5},
     {SpriteId::slider, "slider_sprite", 4, 20, 20, 0, 0, 6},
     {SpriteId::missing_image, "missing_image_sprite", 1, 64, 64, 0, 0, 7},
     {SpriteId::placeholder_thumbnail, "placeholder_thumbnail_sprite", 1, 256, 192, 0, 0, 2},
@@ -32,6 +32,7 @@ constexpr std::array<FontSpec, kFontCount> kFonts = {{
     {FontId::button, "DejaVuSans.ttf", 14, true},
     {FontId::normal, "DejaVuSans.ttf", 13, false},
     {FontId::label, "DejaVuSans.ttf", 11, false},
+    {FontId::display, "DejaVuSans.ttf", 72, true},
 }};
 
 // Each table is in the order of its enum, so an id indexes it.

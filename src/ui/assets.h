@@ -24,7 +24,7 @@ enum class SpriteId : int {
   button_box,             // nine-slice boxes: 7 the body, 8 the inset mask, 0..6 the frames of borders 2..8
   button_frame,           // the push button's tile, cut into 8 x 8 pieces
   icon,                   // the icon strip of draw_icon
-  checkbox,               // 0 empty, 1 ticked
+  checkbox,               // 0 empty, 1 ticked; 2 and 3 the same greyed
   slider,                 // 0 start mark, 1 end mark, 2 track (20 wide), 3 knob
   missing_image,          // a button picture that is not there
   placeholder_thumbnail,  // a deck without a thumbnail
@@ -47,9 +47,11 @@ struct SpriteSpec {
   int resource;  // the number the windows give it, -1 where they name it only
 };
 
-// Font numbers as the windows use them.
-enum class FontId : int { button = 0, normal = 1, label = 3 };
-constexpr std::size_t kFontCount = 3;
+// Font numbers as the windows use them: the deck buttons' captions, the
+// interface's text, labels and parameter fields, the About window's banner
+// (large, drawn scaled down to a third).
+enum class FontId : int { button = 0, normal = 1, display = 2, label = 3 };
+constexpr std::size_t kFontCount = 4;
 
 struct FontSpec {
   FontId id;

@@ -37,8 +37,7 @@ void Context::begin_frame() {
   // Drawing and hit tests share one zoom: the screen is drawn in the units of m_x and m_y.
   rt::Display& screen = display();
   if (screen.gui_zoom() != interface_zoom) screen.set_gui_zoom(interface_zoom);
-  m_x = std::nearbyint(input().mouse_x() * interface_zoom);
-  m_y = std::nearbyint(input().mouse_y() * interface_zoom);
+  read_pointer();
   text_add_char.clear();
   text_action = 0;
   // The window is told only of changes.
@@ -48,6 +47,11 @@ void Context::begin_frame() {
   }
   current_cursor = 0;
   LMBDoubleTap = false;
+}
+
+void Context::read_pointer() {
+  m_x = std::nearbyint(input().mouse_x() * interface_zoom);
+  m_y = std::nearbyint(input().mouse_y() * interface_zoom);
 }
 
 void apply_tab_move(ui::Context& context) {

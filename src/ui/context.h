@@ -49,6 +49,10 @@ class Context {
   // clears the frame's typed text and shows the cursor the last drawing pass
   // asked for (widgets must ask again each frame).
   void begin_frame();
+  // Reads the pointer again once the frame's input is in: the input of a
+  // frame arrives after its begin step, and a press must hit where the
+  // pointer is now, not where the last frame left it.
+  void read_pointer();
 
   // ---- Drawing ----
   bool update_visual = true;  // this frame is drawn
@@ -86,7 +90,13 @@ class Context {
   // ---- Drag and focus ----
   std::int64_t slider_id = kNoWidget;
   std::int64_t scroller_id = kNoWidget;
+  // The dragged scroll bar's grab: from the handle's leading edge to the
+  // mouse, and the handle's offset on the track, at the press; -1 none.
+  double scroller_offset = -1;
+  double scroller_point = -1;
+  // The open info tip: its number, and the window that draws it.
   std::int64_t info_id = kNoWidget;
+  std::int64_t info_window = 0;
   // The focused text box: window id in bits 0-19, box number from bit 24.
   std::int64_t text_box_id = kNoWidget;
   // A pending Tab move: the window part of text_box_id, or -1.

@@ -190,13 +190,15 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
   int clean_quits = 0;
   for (int restart = 1; restart <= kRestarts; ++restart) {
     SCOPED_TRACE("restart " + std::to_string(restart));
+    // Toasts pushed up by later ones slide away: each round counts its own.
+    harness.subsystems().interface.alerts.close_all_alerts();
     // The last scene transition ends first: OBS 29 may crash when it quits
     // in the middle of one.
     busy_until([] { return false; }, 200, false);
     ASSERT_TRUE(obs.quit());
     // OBS waits 5 s for an answer that does not come; it comes at once.
     ASSERT_TRUE(busy_until([&] { return obs.ended(); }, 3000, false));
-    busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == restart; }, 100, false);
+    busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == 1; }, 100, false);
     const std::string log = obs.log();
     // OBS 29 now and then crashes while it quits, its log cut short: such a
     // round tells nothing of the close, only of the reconnect.
@@ -207,7 +209,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
       EXPECT_EQ(count_in(log, "has disconnected with code `1001`"), 1u) << log;
       EXPECT_EQ(count_in(log, "has disconnected"), 1u) << log;
     }
-    EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), restart);
+    EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), 1);
 
     ASSERT_TRUE(obs.restart()) << "start-obs.sh could not start OBS Studio again";
     ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames))
@@ -216,7 +218,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     // connection closed.
     busy_until([] { return false; }, 20);
     EXPECT_TRUE(main_identified(harness));
-    EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), restart);
+    EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), 1);
     EXPECT_EQ(count_alerts("Failed to connect"), 0);
   }
   EXPECT_GE(clean_quits, kRestarts / 2) << "OBS crashed on quitting too often to tell whether it was answered";

@@ -97,13 +97,13 @@ TEST_F(RuntimeGoldenTest, GoldenSubtractiveBlendingActsOnAllFourChannels) {
 }
 
 TEST_F(RuntimeGoldenTest, GoldenPartOfASpriteFrameIsCutToTheFrame) {
-  const rt::Handle box = sprite(ui::SpriteId::checkbox);  // 2 frames of 16 x 16 in quarters
+  const rt::Handle box = sprite(ui::SpriteId::block_corner);  // 3 frames of 16 x 16 in quarters
   const rt::Image image = scene(80, 40, [box](rt::Display& d) {
     d.draw_sprite(box, 1, 2, 2);                                       // the whole frame
     d.draw_sprite_part(box, 1, 4, 4, 8, 8, 24, 2);                     // its middle
     d.draw_sprite_part(box, 1, 8, 8, 20, 20, 40, 2);                   // cut at the frame's edge: 8 x 8
     d.draw_sprite_part(box, 1, -4, -4, 8, 8, 56, 2);                   // cut at the top left, moved with it
-    d.draw_sprite_part_ext(box, 3, 0, 0, 8, 16, 2, 20, 2, 1, make_colour_rgb(255, 128, 128), 1);  // frame 3 is 1
+    d.draw_sprite_part_ext(box, 4, 0, 0, 8, 16, 2, 20, 2, 1, make_colour_rgb(255, 128, 128), 1);  // frame 4 is 1
     d.draw_sprite_part(box, 0, 0, 0, 0, 16, 24, 20);                   // no width: nothing
   });
   const rt::Image frame = scene(16, 16, [box](rt::Display& d) { d.draw_sprite(box, 1, 0, 0); });
@@ -136,7 +136,7 @@ TEST_F(RuntimeGoldenTest, GoldenClippingKeepsDrawingInsideTheRectangle) {
 }
 
 TEST_F(RuntimeGoldenTest, GoldenTexturedTriangleListsSpanTheFrame) {
-  const rt::Handle glow = sprite(ui::SpriteId::checkbox);
+  const rt::Handle glow = sprite(ui::SpriteId::block_corner);
   const rt::Image image = scene(96, 48, [glow](rt::Display& d) {
     auto v = [](double x, double y, double u, double w, rt::Colour c = rt::kColourWhite) {
       return rt::TriangleVertex{x, y, u, w, c, 1};

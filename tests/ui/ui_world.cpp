@@ -33,7 +33,10 @@ UiWorld::UiWorld(int width, int height) {
   if (!display().open_window(width, height, "ui test", &error)) throw std::runtime_error(error);
   assets_.load(display(), test_asset_dir());
   // The program's frame wiring, without SDL's event queue.
-  instances().add_hook(rt::FramePoint::Input, [this] { input().begin_frame(); });
+  instances().add_hook(rt::FramePoint::Input, [this] {
+    input().begin_frame();
+    context_.read_pointer();
+  });
   // Made first, so its begin step runs before any window's, as the program's does.
   instances().create<ContextStep>(*this);
   instances().add_hook(rt::FramePoint::DrawStart, [this] {

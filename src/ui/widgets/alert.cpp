@@ -2,31 +2,126 @@
 
 #include <algorithm>
 
+#include "runtime/graphics/display.h"
+#include "ui/context.h"
+#include "ui/paint/colour.h"
+
 namespace ui {
+
+namespace {
+
+constexpr double kLineHeight = 21;
+constexpr double kBoxExtra = 3;        // a box is 21 px a line and 3 more
+constexpr double kRestAboveEdge = 34;  // the newest box rests this far above its height
+constexpr double kSlideOutAbove = 140;
+constexpr double kSlideStep = 10;
+constexpr double kGoneLeftOf = -2000;
+constexpr Colour kToastBack = Colour::bgr(0x999999);
+constexpr Colour kToastText = Colour::bgr(0x22FFFF);
+
+}  // namespace
 
 void AlertState::scr_alert(std::string_view text) {
   if (!window_visible) return;
-  step();
-  if (alerts.size() >= kMaxAlerts) {
-    const auto drop = static_cast<std::ptrdiff_t>(alerts.size() - kMaxAlerts + 1);
-    alerts.erase(alerts.begin(), alerts.begin() + drop);
-    shown_at_.erase(shown_at_.begin(), shown_at_.begin() + drop);
+  // Those whose time is up would go at the next step anyway; the new one
+  // must not be counted against them.
+  if (now_ms) {
+    const std::int64_t now = now_ms();
+    for (std::size_t i = toasts_.size(); i-- > 0;)
+      if (toasts_[i].timer + kFadeMs < now) drop(i);
   }
-  alerts.emplace_back(core::cut_text(text, kMaxTextBytes));
-  shown_at_.push_back(now_ms ? now_ms() : 0);
+  if (toasts_.size() >= kMaxAlerts) {
+    toasts_.erase(toasts_.begin(), toasts_.begin() + static_cast<std::ptrdiff_t>(toasts_.size() - kMaxAlerts + 1));
+    alerts.erase(alerts.begin(), alerts.begin() + static_cast<std::ptrdiff_t>(alerts.size() - toasts_.size()));
+  }
+  Toast toast;
+  toast.text = std::string(core::cut_text(text, kMaxTextBytes));
+  toast.original_y = toast.y = toast.yy = window_height;
+  toast.line_count = static_cast<int>(std::count(toast.text.begin(), toast.text.end(), '\n')) + 1;
+  const double height = kLineHeight * toast.line_count + kBoxExtra;
+  for (Toast& older : toasts_) older.yy -= height;
+  toast.yy -= height + kRestAboveEdge;
+  toast.timer = (now_ms ? now_ms() : 0) + kShownMs;
+  alerts.push_back(toast.text);
+  toasts_.push_back(std::move(toast));
+}
+
+void AlertState::close_all_alerts() {
+  toasts_.clear();
+  alerts.clear();
+}
+
+void AlertState::drop(std::size_t index) {
+  toasts_.erase(toasts_.begin() + static_cast<std::ptrdiff_t>(index));
+  alerts.erase(alerts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void AlertState::step() {
-  // Readers only read the list; should one have changed it, its toasts count
-  // from now.
-  if (shown_at_.size() != alerts.size()) shown_at_.assign(alerts.size(), now_ms ? now_ms() : 0);
-  if (!now_ms || alerts.empty()) return;
-  const std::int64_t now = now_ms();
-  const auto kept = std::find_if(shown_at_.begin(), shown_at_.end(),
-                                 [&](std::int64_t shown) { return now - shown <= kLifetimeMs; });
-  const auto gone = kept - shown_at_.begin();
-  alerts.erase(alerts.begin(), alerts.begin() + gone);
-  shown_at_.erase(shown_at_.begin(), kept);
+  // Readers only read the list of texts; should one have changed it, the
+  // toasts start again from it.
+  if (alerts.size() != toasts_.size()) {
+    std::vector<std::string> texts;
+    texts.swap(alerts);
+    toasts_.clear();
+    for (const std::string& text : texts) scr_alert(text);
+  }
+  const bool timed = static_cast<bool>(now_ms);
+  const std::int64_t now = timed ? now_ms() : 0;
+  for (std::size_t i = 0; i < toasts_.size();) {
+    Toast& toast = toasts_[i];
+    // At most 2 px a frame, and never down.
+    for (int pass = 0; pass < 2; ++pass)
+      if (toast.y > toast.yy) toast.y -= 1;
+    if (toast.off) {
+      toast.x -= kSlideStep;
+      if (toast.x < kGoneLeftOf) {
+        drop(i);
+        continue;
+      }
+    }
+    if (timed && toast.timer < now) {
+      toast.alpha = 1 - static_cast<double>(now - toast.timer) / kFadeMs;
+      if (toast.timer + kFadeMs < now) {
+        drop(i);
+        continue;
+      }
+    } else {
+      toast.alpha = 1;
+    }
+    if (toast.y < toast.original_y - kSlideOutAbove) toast.off = true;
+    ++i;
+  }
+}
+
+void AlertState::window_resized(double new_height) {
+  for (Toast& toast : toasts_) {
+    const double by = new_height - toast.original_y;
+    toast.y += by;
+    toast.yy += by;
+    toast.original_y = new_height;
+  }
+  window_height = new_height;
+}
+
+void draw_alerts(Context& ui, AlertState& state) {
+  if (!ui.update_visual || !state.window_visible) return;
+  rt::Display& d = ui.display();
+  for (AlertState::Toast& toast : state.toasts_) {
+    if (toast.width < 0) toast.width = d.string_width(toast.text) + 10;
+    const double right = toast.x + toast.width;
+    const double bottom = toast.y + 1 + kLineHeight * toast.line_count;
+    d.set_alpha(std::max(0.0, toast.alpha * 0.65 - 0.1));
+    d.set_colour(kToastBack.runtime());
+    d.draw_rectangle(toast.x, toast.y - 2, right, bottom, false);
+    d.set_alpha(toast.alpha * 0.65);
+    d.set_colour(kBlack.runtime());
+    d.draw_rectangle(toast.x, toast.y - 2, right, bottom, false);
+    d.set_alpha(toast.alpha);
+    d.draw_text(toast.x + 5, toast.y + 1, toast.text);
+    d.set_colour(kToastText.runtime());
+    d.draw_text(toast.x + 4, toast.y, toast.text);
+    d.set_alpha(1);
+  }
 }
 
 }  // namespace ui

@@ -1,0 +1,103 @@
+#include "ui/widgets/checkbox.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "widget_world.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+struct CheckboxWorld : ui_test::WidgetWorld {
+  CheckboxWorld() {
+    draw = [this](ui::Context& ui, const ui::Caller& caller) {
+      result = ui::draw_checkbox(ui, caller, 50, 40, value, "Snap");
+      colour_after = display().colour();
+    };
+  }
+  double value = 0;
+  bool result = false;
+  rt::Colour colour_after = 0;
+};
+
+TEST(Checkbox, HitBoxEdgesAndTheLabelOutsideIt) {
+  struct Case {
+    int x, y;
+    bool in;
+  } cases[] = {{45, 45, false}, {46, 45, true}, {66, 45, true}, {67, 45, false}, {80, 45, false},
+               {55, 35, false}, {55, 36, true}, {55, 56, true}, {55, 57, false}};
+  for (const Case& c : cases) {
+    CheckboxWorld world;
+    world.press(c.x, c.y);
+    EXPECT_EQ(world.result, c.in) << c.x << "," << c.y;
+    EXPECT_EQ(world.ui().current_cursor, c.in ? ui::kHandCursor : 0) << c.x << "," << c.y;
+  }
+}
+
+TEST(Checkbox, ThePressToggles) {
+  struct Case {
+    double value;
+    bool result;
+  } cases[] = {{0, true}, {1, false}, {0.7, true}, {1.4, false}, {2, true}};
+  for (const Case& c : cases) {
+    CheckboxWorld world;
+    world.value = c.value;
+    world.press(55, 45);
+    EXPECT_EQ(world.result, c.result) << c.value;
+    EXPECT_EQ(world.colour_after, 0u) << "black: the label is not drawn on the press frame";
+    EXPECT_EQ(world.draw_lines().size(), 2u);
+    world.step();
+    EXPECT_EQ(world.result, c.value > 0.5) << "held: no second toggle";
+  }
+}
+
+TEST(Checkbox, DrawsTheBoxTheHoverAndTheLabel) {
+  CheckboxWorld world;
+  world.value = 1;
+  world.move(0, 0);
+  EXPECT_THAT(world.draw_lines(), ElementsAre("sprite 50,40 17x17 #FFFFFF checkbox_sprite frame 1",
+                                              HasSubstr("text 68,37 "), HasSubstr("text 67,36 ")));
+  EXPECT_THAT(world.draw_lines()[2], HasSubstr("#CCCCCC"));
+  EXPECT_EQ(world.colour_after, 0xCCCCCCu);
+
+  world.move(50, 40);
+  EXPECT_EQ(world.draw_lines()[1], "sprite 50,40 17x17 #0000FF alpha 0.3 checkbox_sprite frame 1");
+  EXPECT_TRUE(world.result);
+
+  // The parameter fields' font puts the label two pixels lower.
+  world.draw = [&world](ui::Context& ui, const ui::Caller& caller) {
+    world.display().set_font(ui.assets()->font(ui::FontId::label));
+    ui::draw_checkbox(ui, caller, 50, 40, 0, "Snap");
+    world.display().set_font(ui.assets()->font(ui::FontId::normal));
+  };
+  world.move(0, 0);
+  EXPECT_THAT(world.draw_lines().back(), HasSubstr("text 67,38 "));
+}
+
+TEST(Checkbox, NoInputNoToggleAndAnInvertedFlagFlipsOnce) {
+  CheckboxWorld world;
+  world.caller.allow_click = false;
+  world.press(55, 45);
+  EXPECT_FALSE(world.result);
+  EXPECT_EQ(world.ui().current_cursor, 0);
+  world.release();
+
+  // A caller showing the inverse of its flag passes flag ^ 1 and stores the result ^ 1.
+  world.caller.allow_click = true;
+  int flag = 1;
+  world.draw = [&flag](ui::Context& ui, const ui::Caller& caller) {
+    flag = ui::draw_checkbox(ui, caller, 50, 40, flag ^ 1, "") ^ 1;
+  };
+  world.step();
+  EXPECT_EQ(flag, 1);
+  world.press(55, 45);
+  EXPECT_EQ(flag, 0);
+  world.step(2);
+  EXPECT_EQ(flag, 0);
+}
+
+}  // namespace
