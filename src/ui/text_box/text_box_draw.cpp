@@ -37,15 +37,23 @@ std::string shown_text(const BoxCall& call, std::string lines) {
 
 long long lines_in(double height) { return static_cast<long long>(std::ceil(height / kLineHeight)); }
 
+// The shared surface grows to the biggest box drawn, not the window: a box
+// copies from it every frame, and a copy costs the surface's size.
 void ensure_surface(BoxCall& call, rt::Display& display) {
   Context& context = call.context;
-  const int width = static_cast<int>(std::max(context.window_width, call.spec.width + 6));
-  const int height = static_cast<int>(std::max(context.window_height, call.spec.height + 6));
-  if (display.surface_exists(context.text_surface) && display.surface_width(context.text_surface) >= width &&
+  const int width = static_cast<int>(std::ceil(call.spec.width)) + 6;
+  const int height = static_cast<int>(std::ceil(call.spec.height)) + 6;
+  const bool exists = display.surface_exists(context.text_surface);
+  if (exists && display.surface_width(context.text_surface) >= width &&
       display.surface_height(context.text_surface) >= height)
     return;
-  if (display.surface_exists(context.text_surface)) display.surface_free(context.text_surface);
-  context.text_surface = display.surface_create(width, height);
+  int new_width = width, new_height = height;
+  if (exists) {
+    new_width = std::max(width, display.surface_width(context.text_surface));
+    new_height = std::max(height, display.surface_height(context.text_surface));
+    display.surface_free(context.text_surface);
+  }
+  context.text_surface = display.surface_create(new_width, new_height);
 }
 
 void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure) {
@@ -91,7 +99,12 @@ void draw_stage(BoxCall& call) {
   const bool popped = call.map_backed && call.caller_target != -1;
   if (popped) display.surface_reset_target();
   display.surface_set_target(context.text_surface);
-  display.clear(colours.fill);
+  // Only the box's corner of the shared surface is used: clearing the rest
+  // would cost a window's worth of pixels per box.
+  display.set_alpha(1);
+  display.set_colour(colours.fill);
+  display.set_blend_mode(rt::BlendMode::Normal);
+  display.draw_rectangle(0, 0, spec.width + 5, spec.height + 5, false);
   if (call.focused()) {
     draw_focused_inside(call, display, measure_of(context));
   } else {
