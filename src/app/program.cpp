@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/obj_main.h"
+#include "core/texts/texts.h"
 #include "core/version.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
@@ -19,6 +20,7 @@
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
+#include "ui/text_box/text_input.h"
 
 namespace app {
 
@@ -128,6 +130,13 @@ bool Program::start() {
   connect_window();
   ObjMain& made = runtime_.instances().create<ObjMain>(options_.home, core_, *subsystems_);
   main_id_ = made.id();
+  // The text boxes' keys and clicks, read after the main object's begin step.
+  runtime_.instances().create<ui::text_box::TextInputManager>(subsystems_->context);
+  ui::text_box::SharedState& text_boxes = subsystems_->context.text_boxes;
+  text_boxes.auto_wrap = subsystems_->settings.autoWrap > 0.5;
+  text_boxes.warn_insert_not_allowed = [this] {
+    runtime_.dialogs().show_message_async(core::src_lan_message(core_, "CommandsAlerts", "insertsNotAllowed"));
+  };
   return running() && !runtime_.instances().end_requested();
 }
 

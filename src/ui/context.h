@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/value.h"
+#include "ui/text_box/text_box_state.h"
 
 namespace rt {
 enum class Cursor;
@@ -105,6 +106,14 @@ class Context {
   double text_box_tab_min = 0;
   double text_box_tab_max = 0;  // the target box's text length
   std::array<double, 2> text_cursor{};
+  // The scroll bar being dragged: where its handle was grabbed (-1 once a
+  // text box follows its caret again), and the handle's offset while the
+  // press is held (-2 for a press on a text box's scroll-bar strip, -1 none).
+  double scroller_offset = -1;
+  double scroller_point = -1;
+
+  // ---- Text boxes: caret memory, scroll position, undo, key repeat ----
+  text_box::SharedState text_boxes;
 
  private:
   rt::Runtime& runtime_;

@@ -1,0 +1,175 @@
+// Drawing a text box and its scroll bars.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "ui/context.h"
+#include "ui/text_box/text_box_call.h"
+
+namespace ui::text_box {
+
+namespace {
+
+struct StyleColours {
+  rt::Colour fill, border, text, selection;
+};
+
+// By style, 0xBBGGRR.
+constexpr StyleColours kStyles[] = {
+    {0xEEEEEE, 0x111111, 0x000000, 0x808080}, {0x222222, 0xDDDDDD, 0xEEEEEE, 0x808080},
+    {0x070707, 0xD5D5D5, 0xE1E1E1, 0x808080}, {0x555555, 0x555555, 0x888888, 0x808080},
+    {0x555555, 0xBBBBBB, 0xBBBBBB, 0xC0C0C0}, {0x99E3E9, 0x111111, 0x000000, 0x60B0B0},
+    {0xEEEEEE, 0x111111, 0x000000, 0x808080}, {0xF5BAAF, 0x111111, 0x000000, 0x756A4F},
+    {0xBAF5AF, 0x111111, 0x000000, 0x6A754F}, {0xAFBAF5, 0x111111, 0x000000, 0x4F6A75},
+    {0x555555, 0x555555, 0x888888, 0x808080},
+};
+
+const StyleColours& colours_of(int style) { return kStyles[std::clamp(style, 0, 10)]; }
+
+std::string shown_text(const BoxCall& call, std::string lines) {
+  // A masked text shows one star a character, line breaks included, on one row.
+  if (masked_style(call.spec.style)) return std::string(char_count(lines), '*');
+  return lines;
+}
+
+long long lines_in(double height) { return static_cast<long long>(std::ceil(height / kLineHeight)); }
+
+// The shared surface grows to the biggest box drawn, not the window: a box
+// copies from it every frame, and a copy costs the surface's size.
+void ensure_surface(BoxCall& call, rt::Display& display) {
+  Context& context = call.context;
+  const int width = static_cast<int>(std::ceil(call.spec.width)) + 6;
+  const int height = static_cast<int>(std::ceil(call.spec.height)) + 6;
+  const bool exists = display.surface_exists(context.text_surface);
+  if (exists && display.surface_width(context.text_surface) >= width &&
+      display.surface_height(context.text_surface) >= height)
+    return;
+  int new_width = width, new_height = height;
+  if (exists) {
+    new_width = std::max(width, display.surface_width(context.text_surface));
+    new_height = std::max(height, display.surface_height(context.text_surface));
+    display.surface_free(context.text_surface);
+  }
+  context.text_surface = display.surface_create(new_width, new_height);
+}
+
+void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure) {
+  const Context& context = call.context;
+  const SharedState& state = context.text_boxes;
+  const StyleColours& colours = colours_of(call.spec.style);
+  const double height = call.spec.height;
+  const double tx = state.text_x, ty = state.text_y;
+  if (context.text_cursor[0] != context.text_cursor[1]) {
+    const auto n = static_cast<long long>(count_line_feeds(call.before));
+    double sy = kLineHeight * static_cast<double>(n) - 2;
+    const double xe = measure.line_width(string_get_line(call.before + call.selected, n, 1));
+    const double xs = measure.line_width(string_get_line(call.before, n, 1));
+    display.set_colour(colours.selection);
+    if (sy + ty + kLineHeight > 0 && sy + ty < height)
+      display.draw_rectangle(xs + tx, sy + ty, xe + tx, sy + ty + kLineHeight, false);
+    const auto m = static_cast<long long>(count_line_feeds(call.selected));
+    for (long long i = 1; i <= m; ++i) {
+      sy += kLineHeight;
+      if (sy + ty + kLineHeight <= 0) continue;
+      if (sy + ty >= height) break;
+      const double w = measure.line_width(string_get_line(call.selected, i, 1));
+      display.draw_rectangle(tx, sy + ty, w + tx + 3, sy + ty + kLineHeight, false);
+    }
+  }
+  display.set_colour(colours.text);
+  const auto first = static_cast<long long>(std::trunc(std::abs(ty - kTextOrigin))) / static_cast<long long>(kLineHeight);
+  const std::string shown = shown_text(call, string_get_line(call.text, first, lines_in(height)));
+  if (!shown.empty()) display.draw_text(tx, ty - 2 + kLineHeight * static_cast<double>(first), shown);
+  const long long rate = static_cast<long long>(context.runtime().instances().frame_rate());
+  const long long t = state.timer;
+  if (rate > 0 && (t % rate < (rate >> 1) || t < rate)) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
+}
+
+}  // namespace
+
+void draw_stage(BoxCall& call) {
+  Context& context = call.context;
+  rt::Display& display = context.display();
+  const BoxSpec& spec = call.spec;
+  const StyleColours& colours = colours_of(spec.style);
+  ensure_surface(call, display);
+  const bool popped = call.map_backed && call.caller_target != -1;
+  if (popped) display.surface_reset_target();
+  display.surface_set_target(context.text_surface);
+  // Only the box's corner of the shared surface is used: clearing the rest
+  // would cost a window's worth of pixels per box.
+  display.set_alpha(1);
+  display.set_colour(colours.fill);
+  display.set_blend_mode(rt::BlendMode::Normal);
+  display.draw_rectangle(0, 0, spec.width + 5, spec.height + 5, false);
+  if (call.focused()) {
+    draw_focused_inside(call, display, measure_of(context));
+  } else {
+    display.set_colour(colours.text);
+    const std::string shown = shown_text(call, string_get_line(call.text, 0, lines_in(spec.height)));
+    if (!shown.empty()) display.draw_text(4, 2, shown);
+  }
+  // Text past the right and bottom edges must not reach the window.
+  display.set_blend_mode(rt::BlendMode::Subtractive);
+  display.set_alpha(1);
+  display.set_colour(rt::kColourWhite);
+  display.draw_rectangle(spec.width, 0, spec.width + 5, spec.height + 5, false);
+  display.draw_rectangle(0, spec.height, spec.width + 5, spec.height + 5, false);
+  display.set_blend_mode(rt::BlendMode::Normal);
+  display.surface_reset_target();
+  if (popped) display.surface_set_target(call.caller_target);
+  display.set_alpha(call.caller_alpha);
+  const double x = spec.x, y = spec.y, width = spec.width, height = spec.height;
+  display.set_colour(colours.selection);
+  display.draw_rectangle(x + 2, y + 2, x + width - 1, y + height - 1, true);
+  display.draw_surface_part(context.text_surface, 0, 0, width + 1, height + 1, x, y);
+  display.set_colour(call.focused() ? colours.border ^ 0xFFFFFF : colours.border);
+  display.draw_rectangle(x + 1, y + 1, x + width - 2, y + height - 2, true);
+  display.set_colour(static_cast<rt::Colour>((colours.border + colours.fill) / 2));
+  display.draw_rectangle(x + 2, y + 2, x + width - 3, y + height - 3, true);
+}
+
+void scroll_stage(BoxCall& call) {
+  const BoxSpec& spec = call.spec;
+  if (!spec.scroll_bars) return;
+  Context& context = call.context;
+  SharedState& state = context.text_boxes;
+  const double text_width = measure_of(context).text_width(call.text);
+  const double text_height = kLineHeight * static_cast<double>(call.line_count);
+  const double bar_height = call.map_backed ? 10 : 15;
+  const std::int64_t vertical_id = 2 * call.key, horizontal_id = 2 * call.key + 1;
+  auto bar = [&](std::int64_t id, double left, double top, double width, double height, double range, double visible,
+                 double position, bool vertical) {
+    if (state.scroll_bar) return state.scroll_bar(id, left, top, width, height, range, visible, position, vertical);
+    return std::clamp(range > 0 ? position / range : 0.0, 0.0, 1.0);
+  };
+  const bool tall = text_height > spec.height - 8 && spec.scroll_bars == 1;
+  const bool wide = text_width > spec.width - 8;
+  const double range_y = text_height - (spec.height - 8), range_x = text_width - (spec.width - 8);
+  const bool live = call.focused() || (!spec.editable && context.text_box_id == kNoWidget);
+  if (live) {
+    // Halfway values go to the even neighbour.
+    if (tall) {
+      const double fraction = bar(vertical_id, spec.x + spec.width, spec.y, 15, spec.height, range_y, spec.height - 8,
+                                  std::abs(state.text_y - kTextOrigin), true);
+      state.text_y = std::nearbyint(kTextOrigin - fraction * range_y);
+    } else {
+      state.text_y = kTextOrigin;
+    }
+    if (wide) {
+      const double fraction = bar(horizontal_id, spec.x, spec.y + spec.height, spec.width, bar_height, range_x,
+                                  spec.width - 8, std::abs(state.text_x - kTextOrigin), false);
+      state.text_x = std::nearbyint(kTextOrigin - fraction * range_x);
+    } else {
+      state.text_x = kTextOrigin;
+    }
+    return;
+  }
+  if (tall) bar(vertical_id, spec.x + spec.width, spec.y, 15, spec.height, range_y, spec.height - 8, 0, true);
+  if (wide) bar(horizontal_id, spec.x, spec.y + spec.height, spec.width, bar_height, range_x, spec.width - 8, 0, false);
+}
+
+}  // namespace ui::text_box

@@ -1,0 +1,428 @@
+// The stages of a call that change focus, caret, selection and text.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "ui/context.h"
+#include "ui/text_box/text_box_call.h"
+
+namespace ui::text_box {
+
+namespace {
+
+constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+
+// Working caret and anchor of one call, as whole character positions.
+struct Caret {
+  long long caret = 0, anchor = 0;
+};
+
+Caret read_caret(const Context& context) {
+  return {static_cast<long long>(context.text_cursor[0]), static_cast<long long>(context.text_cursor[1])};
+}
+
+void write_caret(Context& context, Caret caret) {
+  context.text_cursor[0] = static_cast<double>(caret.caret);
+  context.text_cursor[1] = static_cast<double>(caret.anchor);
+}
+
+long long length_of(std::string_view text) { return static_cast<long long>(char_count(text)); }
+
+std::size_t at_least_zero(long long value) { return value < 0 ? 0 : static_cast<std::size_t>(value); }
+
+// The character before position p (1-based counting: the p-th), "" outside the text.
+std::string_view char_before(std::string_view text, long long p) {
+  if (p < 1) return {};
+  return char_slice(text, static_cast<std::size_t>(p - 1), 1);
+}
+
+bool set_has(std::string_view set, std::string_view character) {
+  return !character.empty() && set.find(character) != std::string_view::npos;
+}
+
+std::string_view first_char(std::string_view text) { return char_slice(text, 0, 1); }
+std::string_view last_char(std::string_view text) {
+  const std::size_t count = char_count(text);
+  return count == 0 ? std::string_view() : char_slice(text, count - 1, 1);
+}
+
+void caret_geometry(BoxCall& call, TextMeasure& measure) {
+  Context& context = call.context;
+  const Caret c = read_caret(context);
+  const std::string_view text(call.text);
+  const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
+  const std::size_t line = count_line_feeds(prefix);
+  const std::string head = string_get_line(prefix, static_cast<long long>(line), 1);
+  call.caret_x = measure.line_width(head) + context.text_boxes.text_x;
+  call.caret_y = kLineHeight + kLineHeight * static_cast<double>(line) + context.text_boxes.text_y;
+  const std::size_t lo = at_least_zero(std::min(c.caret, c.anchor)), hi = at_least_zero(std::max(c.caret, c.anchor));
+  call.before = char_slice(text, 0, lo);
+  call.selected = char_slice(text, lo, hi - lo);
+  call.after = text.substr(call.before.size() + call.selected.size());
+}
+
+void follow_caret(BoxCall& call, TextMeasure& measure) {
+  SharedState& state = call.context.text_boxes;
+  const BoxSpec& spec = call.spec;
+  if (call.caret_x < kTextOrigin) {
+    const double d = std::floor((call.caret_x - kTextOrigin) / 2);
+    state.text_x -= d;
+    call.caret_x -= d;
+  }
+  if (call.caret_x > spec.width - 8) {
+    const double d = std::ceil((call.caret_x + 8 - spec.width) / 2);
+    state.text_x -= d;
+    call.caret_x -= d;
+  }
+  const double text_width = measure.text_width(call.text);
+  if (state.text_x < spec.width - 8 - text_width - 1) state.text_x = spec.width - 8 - text_width;
+  if (state.text_x > kTextOrigin) state.text_x = kTextOrigin;
+  if (!(spec.scroll_bars && spec.editable)) return;
+  if (call.caret_y - kLineHeight < kTextOrigin) {
+    const double d = std::floor((call.caret_y - kLineHeight - kTextOrigin) / 2);
+    state.text_y -= d;
+    call.caret_y -= d;
+  }
+  if (call.caret_y > spec.height - 8) {
+    const double d = std::ceil((call.caret_y + 8 - spec.height) / 2);
+    state.text_y -= d;
+    call.caret_y -= d;
+  }
+  const double lines_height = kLineHeight * static_cast<double>(call.line_count);
+  if (state.text_y < spec.height - 8 - lines_height) state.text_y = spec.height - 8 - lines_height;
+  if (state.text_y > kTextOrigin) state.text_y = kTextOrigin;
+}
+
+// Left and Right; with Ctrl, by words (spaces only separate them).
+void arrow_keys(BoxCall& call, std::int64_t actions, Caret& c) {
+  Context& context = call.context;
+  SharedState& state = context.text_boxes;
+  const long long length = length_of(call.text);
+  if (actions & action::kRight) {
+    context.scroller_offset = -1;
+    state.text_cursor_memory = -1;
+    if (state.modifier == 0) {
+      c.caret += 1;
+    } else {
+      const std::size_t space = string_pos_count(call.after, " ", 1);
+      c.caret += space == 0 ? length_of(call.after) : static_cast<long long>(space);
+    }
+    if (c.caret > length) c.caret = length;
+    c.anchor = c.caret;
+  }
+  if (actions & action::kLeft) {
+    context.scroller_offset = -1;
+    state.text_cursor_memory = -1;
+    if (state.modifier == 0) {
+      c.caret = std::max(0LL, c.caret - 1);
+    } else {
+      const std::string_view before(call.before);
+      const long long before_length = length_of(before);
+      // The start of the word the caret is in, or of the one before it
+      // when a space stands right before the caret.
+      auto last_space_up_to = [&](long long limit) -> long long {
+        if (limit < 0) return 0;
+        const std::string_view head = char_slice(before, 0, static_cast<std::size_t>(limit));
+        const std::size_t found = head.rfind(' ');
+        return found == std::string_view::npos ? 0 : length_of(head.substr(0, found)) + 1;
+      };
+      const long long last_space = last_space_up_to(before_length);
+      long long distance = last_space != before_length ? before_length - last_space
+                                                        : before_length - last_space_up_to(before_length - 1);
+      if (distance == 0) distance = before_length;
+      c.caret -= distance;
+      if (c.caret > length) c.caret = length;
+    }
+    c.anchor = c.caret;
+  }
+}
+
+// The column a run of Up and Down keeps, in pixels.
+double target_column(SharedState& state, const std::string& head, TextMeasure& measure) {
+  if (state.text_cursor_memory != -1) return state.text_cursor_memory;
+  state.text_cursor_memory = measure.line_width(head);
+  return state.text_cursor_memory;
+}
+
+void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeasure& measure) {
+  Context& context = call.context;
+  SharedState& state = context.text_boxes;
+  const std::string_view text(call.text);
+  if (actions & action::kUp) {
+    context.scroller_offset = -1;
+    const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
+    const auto n = static_cast<long long>(count_line_feeds(prefix));
+    if (n >= 1) {
+      const std::string head = string_get_line(prefix, n, 1);
+      c.caret -= length_of(head) + 1;
+      const double target = target_column(state, head, measure);
+      const std::string above = string_get_line(text, n - 1, 1);
+      c.caret -= length_of(above) - static_cast<long long>(column_at(above, target, measure));
+    }
+    c.anchor = c.caret;
+  }
+  if (actions & action::kDown) {
+    context.scroller_offset = -1;
+    const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
+    if (text.substr(prefix.size()).find('\n') != std::string_view::npos) {
+      const auto n = static_cast<long long>(count_line_feeds(prefix));
+      const std::string head = string_get_line(prefix, n, 1);
+      const double target = target_column(state, head, measure);
+      c.caret += length_of(string_get_line(text, n, 1)) - length_of(head) + 1;
+      c.caret += static_cast<long long>(column_at(string_get_line(text, n + 1, 1), target, measure));
+    }
+    c.anchor = c.caret;
+  }
+  // Masked boxes never give their text away.
+  const bool masked = masked_style(call.spec.style);
+  if (actions & action::kCopy) {
+    context.scroller_offset = -1;
+    if (!masked) context.runtime().clipboard().set_text(call.selected);
+  }
+  if ((actions & action::kCut) && !masked && call.spec.editable) {
+    context.scroller_offset = -1;
+    context.runtime().clipboard().set_text(call.selected);
+    c.caret = length_of(call.before);
+    c.anchor = c.caret;
+    call.text = call.before + call.after;
+    call.edited = true;
+  }
+  if (actions & action::kSelectAll) {
+    context.scroller_offset = -1;
+    c.anchor = 0;
+    c.caret = length_of(call.text);
+  }
+}
+
+void undo_stage(BoxCall& call, std::int64_t actions, Caret& c) {
+  UndoHistory& history = call.context.text_boxes.text_undo_list;
+  const bool record = actions & action::kUndoRecord, undo = actions & action::kUndo;
+  if (!(record || undo)) return;
+  if (history.owner_key() != call.key) {
+    history.take_over(call.key, call.text, static_cast<double>(c.caret), static_cast<double>(c.anchor));
+    return;
+  }
+  if (record) history.record(call.text, static_cast<double>(c.caret), static_cast<double>(c.anchor));
+  // A read-only box keeps its text.
+  if (!undo || !call.spec.editable) return;
+  UndoHistory::Restored restored;
+  if (!history.undo(restored)) return;
+  call.text = std::move(restored.text);
+  call.edited = true;
+  c.caret = static_cast<long long>(restored.caret);
+  c.anchor = static_cast<long long>(restored.anchor);
+}
+
+void home_end_page(BoxCall& call, std::int64_t actions, Caret& c) {
+  SharedState& state = call.context.text_boxes;
+  const std::string_view text(call.text);
+  const long long length = length_of(text);
+  const double height = call.spec.height;
+  auto is_feed = [&](long long p) { return char_before(text, p) == "\n"; };
+  if (actions & action::kHome) {
+    for (long long steps = c.caret; steps > 0 && !is_feed(c.caret); --steps) --c.caret;
+    c.anchor = c.caret;
+  }
+  if (actions & action::kEnd) {
+    for (long long steps = length - c.caret; steps > 0; --steps) {
+      ++c.caret;
+      if (is_feed(c.caret)) {
+        --c.caret;
+        break;
+      }
+    }
+    c.anchor = c.caret;
+  }
+  if (actions & action::kPageUp) {
+    state.text_y = std::min(state.text_y + height, kTextOrigin);
+    long long p = c.caret;
+    for (long long steps = p; steps > 0 && !is_feed(p); --steps) --p;
+    const long long column = c.caret - p;
+    double running = kLineHeight;
+    for (long long steps = c.caret; steps > 0; --steps) {
+      if (is_feed(c.caret)) {
+        running += kLineHeight;
+        if (running > height) break;
+      }
+      --c.caret;
+    }
+    for (long long steps = c.caret; steps > 0; --steps) {
+      --c.caret;
+      if (is_feed(c.caret)) break;
+    }
+    for (long long steps = column; steps > 0; --steps) {
+      ++c.caret;
+      if (is_feed(c.caret)) {
+        --c.caret;
+        break;
+      }
+    }
+    c.anchor = c.caret;
+  }
+  if (actions & action::kPageDown) {
+    state.text_y -= height;
+    long long p = c.caret;
+    for (long long steps = p; steps > 0 && !is_feed(p); --steps) --p;
+    const long long column = c.caret - p;
+    double running = kLineHeight;
+    for (long long steps = length - c.caret; steps > 0; --steps) {
+      ++c.caret;
+      if (is_feed(c.caret)) {
+        running += kLineHeight;
+        if (running > height) break;
+      }
+    }
+    if (c.caret != length)
+      for (long long steps = column; steps > 0; --steps) {
+        ++c.caret;
+        if (is_feed(c.caret)) {
+          --c.caret;
+          break;
+        }
+      }
+    c.anchor = c.caret;
+  }
+}
+
+std::string filter_input(std::string input, std::string_view allowed, std::string_view forbidden) {
+  std::string kept;
+  kept.reserve(input.size());
+  for (std::size_t at = 0; at < input.size();) {
+    const std::size_t size = char_slice(std::string_view(input).substr(at), 0, 1).size();
+    const std::string_view character = std::string_view(input).substr(at, size);
+    if (!set_has(forbidden, character) && (allowed.empty() || set_has(allowed, character))) kept += character;
+    at += size;
+  }
+  return kept;
+}
+
+void warn_insert(Context& context) {
+  if (context.text_boxes.warn_insert_not_allowed) {
+    context.text_boxes.warn_insert_not_allowed();
+    return;
+  }
+  context.runtime().dialogs().show_message_async(
+      "Inserts (/$ $/) are not allowed in yellow boxes. Yellow box are Value box, you can type a variable name "
+      "directly, no need for insert.");
+}
+
+void typing(BoxCall& call, Caret& c) {
+  Context& context = call.context;
+  SharedState& state = context.text_boxes;
+  const BoxSpec& spec = call.spec;
+  std::string& input = context.text_add_char;
+  const bool value_box = call.map_backed && spec.style == 5;
+  if (value_box) {
+    if (input == "$" && last_char(call.before) == "/") warn_insert(context);
+    if (input == "/" && last_char(call.before) == "$") warn_insert(context);
+  }
+  context.scroller_offset = -1;
+  if (input == "\n" && spec.forbidden_chars.find('\n') != std::string_view::npos) context.text_box_id = kNoWidget;
+  state.text_cursor_memory = -1;
+  const std::string old_text = call.text;
+  const long long lo = length_of(call.before);
+  const char first = input.empty() ? 0 : input[0];
+  if (first == kBackspace || first == kDelete) {
+    if (c.caret != c.anchor) {
+      call.text = call.before + call.after;
+      c.caret = c.anchor = lo;
+    } else if (first == kBackspace && !call.before.empty()) {
+      call.text = std::string(char_slice(call.before, 0, static_cast<std::size_t>(lo - 1))) + call.after;
+      c.caret = c.anchor = lo - 1;
+    } else if (first == kDelete && !call.after.empty()) {
+      call.text = call.before + std::string(std::string_view(call.after).substr(first_char(call.after).size()));
+      c.caret = c.anchor = lo;
+    }
+  } else {
+    input = filter_input(std::move(input), spec.allowed_chars, spec.forbidden_chars);
+    if (!input.empty()) {
+      call.text = call.before + input + call.after;
+      c.caret = c.anchor = lo + length_of(input);
+    }
+  }
+  // "$" typed right after "/" opens an insert and closes it too.
+  if (state.auto_wrap && first_char(input) == "$" && last_char(call.before) == "/" &&
+      (call.after.empty() || call.after[0] == ' ' || call.after[0] == '\n'))
+    call.text = call.before + "$$/" + call.after;
+  if (spec.max_chars > 0 && length_of(call.text) > spec.max_chars)
+    call.text = std::string(char_slice(call.text, 0, static_cast<std::size_t>(spec.max_chars)));
+  if (call.text != old_text) call.edited = true;
+  if (spec.number_box && !call.map_backed) {
+    const auto index = static_cast<std::size_t>(spec.box_index);
+    if (call.owner.text_box_number.size() <= index) call.owner.text_box_number.resize(index + 1);
+    // From the text after this input, so the last typed digit counts.
+    call.owner.text_box_number[index] = read_number(call.text);
+  }
+}
+
+}  // namespace
+
+void mouse_stage(BoxCall& call) {
+  Context& context = call.context;
+  const BoxSpec& spec = call.spec;
+  if (!call.owner.allow_click) return;
+  const double m_x = context.m_x, m_y = context.m_y;
+  if (spec.editable && spec.x < m_x && m_x < spec.x + spec.width && spec.y < m_y && m_y < spec.y + spec.height &&
+      context.input().window_focused())
+    context.current_cursor = -4;
+  if (context.text_left_click != 2 || !(spec.editable || spec.scroll_bars)) return;
+  SharedState& state = context.text_boxes;
+  state.text_cursor_memory = -1;
+  const double strip_below = call.map_backed ? 9 : 15;
+  const bool inside = spec.x < m_x && m_x < spec.x + spec.width + 15.0 * spec.scroll_bars && spec.y < m_y &&
+                      m_y < spec.y + spec.height + strip_below * spec.scroll_bars;
+  if (!inside) {
+    if (call.focused()) {
+      context.text_box_id = kNoWidget;
+      state.text_x = state.text_y = kTextOrigin;
+    }
+    return;
+  }
+  context.scroller_offset = -1;
+  if (!call.focused()) {
+    context.text_box_id = call.key;
+    state.text_x = state.text_y = kTextOrigin;
+  }
+  if (spec.scroll_bars && (m_x >= spec.x + spec.width || m_y >= spec.y + spec.height)) context.scroller_point = -2;
+  Caret c = read_caret(context);
+  if (context.scroller_point == -1) {
+    c.caret = static_cast<long long>(string_click_point(call.text, m_x - spec.x - state.text_x,
+                                                        m_y - spec.y - state.text_y, measure_of(context)));
+    if (!context.input().key_down(rt::vk::kShift)) c.anchor = c.caret;
+    write_caret(context, c);
+  }
+  UndoHistory& history = state.text_undo_list;
+  if (history.owner_key() != context.text_box_id)
+    history.take_over(call.key, call.text, context.text_cursor[0], context.text_cursor[1]);
+  history.refresh_caret(context.text_cursor[0], context.text_cursor[1]);
+}
+
+void editing_stages(BoxCall& call) {
+  Context& context = call.context;
+  TextMeasure& measure = measure_of(context);
+  caret_geometry(call, measure);
+  if (context.scroller_point != -1) return;
+  Caret c = read_caret(context);
+  const SharedState& state = context.text_boxes;
+  if (context.text_left_click != 0 && call.spec.editable)
+    c.caret = static_cast<long long>(string_click_point(call.text, context.m_x - call.spec.x - state.text_x,
+                                                        context.m_y - call.spec.y - state.text_y, measure));
+  if (context.scroller_offset == -1) follow_caret(call, measure);
+  const auto actions = static_cast<std::int64_t>(context.text_action);
+  if (actions != 0) {
+    arrow_keys(call, actions, c);
+    lines_and_clipboard(call, actions, c, measure);
+    undo_stage(call, actions, c);
+    home_end_page(call, actions, c);
+  }
+  if (!context.text_add_char.empty() && call.spec.editable) typing(call, c);
+  write_caret(context, c);
+}
+
+}  // namespace ui::text_box

@@ -1,0 +1,60 @@
+// What the text boxes share between frames. Only one box has focus at a
+// time, so one caret, one scroll position and one undo history serve all.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/text_box/text_lines.h"
+#include "ui/text_box/undo_history.h"
+
+namespace ui::text_box {
+
+// Bits of Context::text_action: the focused box's requests of one frame.
+namespace action {
+inline constexpr std::int64_t kRight = 1;
+inline constexpr std::int64_t kLeft = 2;
+inline constexpr std::int64_t kUp = 4;
+inline constexpr std::int64_t kDown = 8;
+inline constexpr std::int64_t kCopy = 16;
+inline constexpr std::int64_t kCut = 64;
+inline constexpr std::int64_t kSelectAll = 128;
+inline constexpr std::int64_t kUndoRecord = 256;
+inline constexpr std::int64_t kUndo = 512;
+inline constexpr std::int64_t kHome = 1024;
+inline constexpr std::int64_t kEnd = 2048;
+inline constexpr std::int64_t kPageUp = 4096;
+inline constexpr std::int64_t kPageDown = 8192;
+}  // namespace action
+
+// Where the focused box's text starts inside it when not scrolled.
+inline constexpr double kTextOrigin = 4;
+
+struct SharedState {
+  // The column Up and Down aim at, in pixels; -1 takes it afresh from the caret.
+  double text_cursor_memory = -1;
+  // The focused box's text origin inside the box.
+  double text_x = kTextOrigin, text_y = kTextOrigin;
+  // 1 while Ctrl is held (set on its press, cleared on its release).
+  int modifier = 0;
+  // Frames since the last key press: the key repeat and the caret's blink.
+  long long timer = 0;
+  UndoHistory text_undo_list;
+  // settings.ini "autoWrap": typing "$" after "/" completes the insert.
+  bool auto_wrap = true;
+  // Shows the warning of an insert typed into a value box; the program
+  // hands in its localized text. Unset, the warning goes to a message dialog.
+  std::function<void()> warn_insert_not_allowed;
+  // The scroll bar widget: draws a bar and returns its fraction 0..1 (the
+  // mouse's while its handle is dragged, else position / range). Unset,
+  // bars are not drawn and the fraction is position / range.
+  std::function<double(std::int64_t id, double left, double top, double width, double height, double range,
+                       double visible, double position, bool vertical)>
+      scroll_bar;
+  // Made on first use over the display.
+  std::unique_ptr<TextMeasure> measure;
+};
+
+}  // namespace ui::text_box

@@ -1,0 +1,36 @@
+// The text input manager: turns each frame's keys and mouse buttons into
+// the requests that the focused text box carries out while its window
+// draws (text_action, text_add_char, the Tab request, the click states).
+// One lives for the whole run; the program makes it before any window.
+#pragma once
+
+#include "runtime/frame/instances.h"
+
+namespace ui {
+class Context;
+}
+
+namespace ui::text_box {
+
+class TextInputManager final : public rt::Instance {
+ public:
+  explicit TextInputManager(Context& context) : context_(context) {}
+  std::string object_name() const override { return "obj_text_manager"; }
+
+ protected:
+  void on_begin_step() override;
+  void on_step() override;
+  void on_global_mouse_pressed(rt::MouseButton button) override;
+  void on_global_mouse_released(rt::MouseButton button) override;
+
+ private:
+  void keys_held();
+  void keys_pressed();
+  void keys_released();
+  Context& context_;
+};
+
+// Every "\r\n", then every lone "\r", becomes "\n".
+std::string unify_line_ends(std::string text);
+
+}  // namespace ui::text_box

@@ -1,0 +1,159 @@
+#include "ui/text_box/text_lines.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/graphics/display.h"
+
+namespace ui::text_box {
+
+namespace {
+
+bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The runtime compares numbers with this tolerance.
+constexpr double kEpsilon = 0.00001;
+
+// Caches of measured widths stay small; a box's lines are re-measured after a clear.
+constexpr std::size_t kMaxCachedWidths = 8192;
+
+}  // namespace
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (char c : text) count += continuation_byte(c) ? 0 : 1;
+  return count;
+}
+
+std::size_t byte_offset(std::string_view text, std::size_t chars) {
+  std::size_t at = 0;
+  while (at < text.size() && chars > 0) {
+    ++at;
+    while (at < text.size() && continuation_byte(text[at])) ++at;
+    --chars;
+  }
+  return at;
+}
+
+std::string_view char_slice(std::string_view text, std::size_t from, std::size_t count) {
+  const std::size_t start = byte_offset(text, from);
+  const std::string_view rest = text.substr(start);
+  return rest.substr(0, byte_offset(rest, count));
+}
+
+std::size_t count_line_feeds(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+std::vector<double> TextMeasure::prefix_widths(std::string_view line) {
+  std::vector<double> widths{0};
+  for (std::size_t at = 0; at < line.size();) {
+    ++at;
+    while (at < line.size() && continuation_byte(line[at])) ++at;
+    widths.push_back(line_width(line.substr(0, at)));
+  }
+  return widths;
+}
+
+double TextMeasure::text_width(std::string_view text) {
+  double widest = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    widest = std::max(widest, line_width(text.substr(start, end == std::string_view::npos ? text.npos : end - start)));
+    if (end == std::string_view::npos) return widest;
+    start = end + 1;
+  }
+}
+
+void DisplayMeasure::follow_font() {
+  if (display_.font() == font_) return;
+  font_ = display_.font();
+  lines_.clear();
+  characters_.clear();
+}
+
+double DisplayMeasure::line_width(std::string_view line) {
+  if (line.empty()) return 0;
+  follow_font();
+  std::string key(line);
+  if (auto found = lines_.find(key); found != lines_.end()) return found->second;
+  if (lines_.size() >= kMaxCachedWidths) lines_.clear();
+  const double width = display_.string_width(key);
+  lines_.emplace(std::move(key), width);
+  return width;
+}
+
+std::vector<double> DisplayMeasure::prefix_widths(std::string_view line) {
+  follow_font();
+  std::vector<double> widths{0};
+  widths.reserve(line.size() + 1);
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t start = at++;
+    while (at < line.size() && continuation_byte(line[at])) ++at;
+    std::string character(line.substr(start, at - start));
+    auto found = characters_.find(character);
+    if (found == characters_.end()) {
+      if (characters_.size() >= kMaxCachedWidths) characters_.clear();
+      found = characters_.emplace(character, display_.string_width(character)).first;
+    }
+    widths.push_back(widths.back() + found->second);
+  }
+  return widths;
+}
+
+std::size_t string_pos_count(std::string_view text, std::string_view sub, long long n) {
+  if (n <= 0 || sub.empty()) return 0;
+  std::size_t from = 0;
+  std::size_t found = std::string_view::npos;
+  for (long long i = 0; i < n; ++i) {
+    found = text.find(sub, from);
+    if (found == std::string_view::npos) return 0;
+    from = found + 1;
+    while (from < text.size() && continuation_byte(text[from])) ++from;
+  }
+  return char_count(text.substr(0, found)) + 1;
+}
+
+std::string string_get_line(std::string_view text, long long line, long long count) {
+  if (text.find('\n') == std::string_view::npos) return line <= 0 ? std::string(text) : std::string();
+  std::size_t start = 0;
+  for (long long i = 0; i < line; ++i) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) return {};
+    start = feed + 1;
+  }
+  if (count <= 0) return {};
+  std::size_t end = start;
+  for (long long i = 0; i < count; ++i) {
+    const std::size_t feed = text.find('\n', i == 0 ? start : end + 1);
+    if (feed == std::string_view::npos) return std::string(text.substr(start));
+    end = feed;
+  }
+  return std::string(text.substr(start, end - start));
+}
+
+std::size_t column_at(std::string_view line, double target, TextMeasure& measure) {
+  const std::vector<double> widths = measure.prefix_widths(line);
+  for (std::size_t i = 1; i < widths.size(); ++i)
+    if ((widths[i - 1] + widths[i]) / 2 > target + kEpsilon) return i - 1;
+  return widths.size() - 1;
+}
+
+std::size_t string_click_point(std::string_view text, double x, double y, TextMeasure& measure) {
+  const std::size_t length = char_count(text);
+  const double lines = static_cast<double>(count_line_feeds(text)) + 1;
+  if (y >= kLineHeight * lines) return length;
+  const long long row = static_cast<long long>(std::trunc(y)) / static_cast<long long>(kLineHeight);
+  const std::string row_text = string_get_line(text, row, 1);
+  const std::size_t before_row = string_pos_count(text, "\n", row);
+  // The middle test is strict: a point on a character's middle goes after it.
+  const std::vector<double> widths = measure.prefix_widths(row_text);
+  std::size_t column = widths.size() - 1;
+  for (std::size_t i = 1; i < widths.size(); ++i)
+    if (x < widths[i - 1] + (widths[i] - widths[i - 1]) / 2) {
+      column = i - 1;
+      break;
+    }
+  return std::min(before_row + column, length);
+}
+
+}  // namespace ui::text_box

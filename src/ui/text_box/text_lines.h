@@ -1,0 +1,70 @@
+// Texts of several lines as the text boxes see them: positions count
+// characters (UTF-8 code points), lines are split at "\n" only, and every
+// line is 21 pixels high.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rt {
+class Display;
+}
+
+namespace ui::text_box {
+
+inline constexpr double kLineHeight = 21;
+
+// ---- Characters of UTF-8 text ----
+std::size_t char_count(std::string_view text);
+// The byte offset of character position `chars`, the text's size beyond its end.
+std::size_t byte_offset(std::string_view text, std::size_t chars);
+// `count` characters from character position `from`, cut at the text's end.
+std::string_view char_slice(std::string_view text, std::size_t from, std::size_t count);
+std::size_t count_line_feeds(std::string_view text);
+
+// How wide a line is drawn, in pixels.
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
+  // One line (no "\n").
+  virtual double line_width(std::string_view line) = 0;
+  // widths[i] is the width of the first i characters of the line (widths[0]
+  // is 0). Measures every prefix as a whole unless a measure knows better.
+  virtual std::vector<double> prefix_widths(std::string_view line);
+  // The widest line of a text.
+  double text_width(std::string_view text);
+};
+
+// The display's current font, widths kept by string so a frame that
+// measures the same lines again (every frame of a big box) costs a lookup.
+class DisplayMeasure final : public TextMeasure {
+ public:
+  explicit DisplayMeasure(rt::Display& display) : display_(display) {}
+  double line_width(std::string_view line) override;
+  // Cumulative advances of single characters: linear in the line, so a
+  // drag over a long line stays cheap (kerning pairs are not counted).
+  std::vector<double> prefix_widths(std::string_view line) override;
+
+ private:
+  void follow_font();
+  rt::Display& display_;
+  int font_ = -2;
+  std::unordered_map<std::string, double> lines_;
+  std::unordered_map<std::string, double> characters_;
+};
+
+// The 1-based character position of the n-th occurrence of sub (each search
+// resuming one character after the last find); 0 when there is none.
+std::size_t string_pos_count(std::string_view text, std::string_view sub, long long n);
+// Lines line .. line + count - 1 joined by their line feeds.
+std::string string_get_line(std::string_view text, long long line, long long count);
+// The caret position nearest the point (x from the lines' left edge, y from
+// the top of line 0).
+std::size_t string_click_point(std::string_view text, double x, double y, TextMeasure& measure);
+// The column of a line before the first character whose middle lies right of target.
+std::size_t column_at(std::string_view line, double target, TextMeasure& measure);
+
+}  // namespace ui::text_box

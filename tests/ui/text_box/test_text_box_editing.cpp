@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "text_box_world.h"
+
+namespace {
+
+using ui_test::TextBoxWorld;
+namespace vk = rt::vk;
+
+constexpr int kA = 65, kC = 67, kV = 86, kX = 88, kZ = 90;
+
+ui::text_box::BoxSpec box(std::string_view allowed = "", std::string_view forbidden = "", int max_chars = 0) {
+  ui::text_box::BoxSpec spec;
+  spec.x = 10;
+  spec.y = 10;
+  spec.width = 200;
+  spec.height = 30;
+  spec.allowed_chars = allowed;
+  spec.forbidden_chars = forbidden;
+  spec.max_chars = max_chars;
+  return spec;
+}
+
+using Keys = std::function<void(TextBoxWorld&)>;
+Keys type(std::string text) {
+  return [text](TextBoxWorld& t) { t.type(text); };
+}
+Keys key(int code) {
+  return [code](TextBoxWorld& t) { t.world.key(code); };
+}
+Keys chord(std::vector<int> codes) {
+  return [codes](TextBoxWorld& t) { t.chord(codes); };
+}
+Keys paste(std::string clipboard) {
+  return [clipboard](TextBoxWorld& t) {
+    t.world.runtime().clipboard().set_text(clipboard);
+    t.chord({vk::kControl, kV});
+  };
+}
+Keys keys(std::vector<Keys> all) {
+  return [all](TextBoxWorld& t) {
+    for (const Keys& k : all) k(t);
+  };
+}
+
+struct EditCase {
+  const char* name;
+  ui::text_box::BoxSpec spec;
+  std::string text;
+  double caret, anchor;
+  Keys input;
+  std::string written;
+  double caret_after, anchor_after;
+};
+
+TEST(TextBoxEditing, KeysChangeTextCaretAndAnchorAsTheTableSays) {
+  const std::string lines = "abcdef\nxy\nmnopqr";
+  ui::text_box::BoxSpec tall = box();
+  tall.height = 100;
+  const EditCase cases[] = {
+      {"type at the end", box(), "abc", 3, 3, type("d"), "abcd", 4, 4},
+      {"type over a selection", box(), "abc", 2, 1, type("X"), "aXc", 2, 2},
+      {"backspace a selection", box(), "abc", 2, 1, key(vk::kBackspace), "ac", 1, 1},
+      {"delete a selection", box(), "abc", 2, 1, key(vk::kDelete), "ac", 1, 1},
+      {"backspace at the start", box(), "abc", 0, 0, key(vk::kBackspace), "abc", 0, 0},
+      {"delete at the end", box(), "abc", 3, 3, key(vk::kDelete), "abc", 3, 3},
+      {"backspace in the middle", box(), "abc", 2, 2, key(vk::kBackspace), "ac", 1, 1},
+      {"delete in the middle", box(), "abc", 2, 2, key(vk::kDelete), "ab", 2, 2},
+      {"enter refused", box("", "\n"), "abc", 2, 1, key(vk::kEnter), "abc", 2, 1},
+      {"paste without line breaks", box("", "\n"), "", 0, 0, paste("a\nb"), "ab", 2, 2},
+      {"refused letter keeps the selection", box("0123456789"), "123", 2, 1, type("a"), "123", 2, 1},
+      {"paste through allowed", box("0123456789"), "", 0, 0, paste("1a2"), "12", 2, 2},
+      {"forbidden wins over allowed", box("ab", "b"), "", 0, 0, type("b"), "", 0, 0},
+      {"limit keeps the head", box("", "", 5), "abcde", 2, 2, type("X"), "abXcd", 3, 3},
+      {"limit at the end", box("", "", 5), "abcde", 5, 5, type("X"), "abcde", 6, 6},
+      {"limit cuts on backspace", box("", "", 3), "abcdef", 6, 6, key(vk::kBackspace), "abc", 5, 5},
+      {"pasted line ends", box(), "", 0, 0, paste("a\r\nb\rc"), "a\nb\nc", 5, 5},
+      {"insert completion", box(), "ab/", 3, 3, type("$"), "ab/$$/", 4, 4},
+      {"no completion before a letter", box(), "/x", 1, 1, type("$"), "/$x", 2, 2},
+      {"right by one", box(), "abcdefgh", 6, 2, key(vk::kRight), "abcdefgh", 7, 7},
+      {"left by one", box(), "abcdefgh", 6, 2, key(vk::kLeft), "abcdefgh", 5, 5},
+      {"left at the start", box(), "ab", 0, 0, key(vk::kLeft), "ab", 0, 0},
+      {"word right", box(), "one two three", 0, 0, chord({vk::kControl, vk::kRight}), "one two three", 4, 4},
+      {"word right to the end", box(), "one two three", 8, 8, chord({vk::kControl, vk::kRight}), "one two three", 13, 13},
+      {"word left", box(), "one two three", 13, 13, chord({vk::kControl, vk::kLeft}), "one two three", 8, 8},
+      {"word left after a space", box(), "one two three", 8, 8, chord({vk::kControl, vk::kLeft}), "one two three", 4, 4},
+      {"word right over a line end", box(), "abc\ndef", 0, 0, chord({vk::kControl, vk::kRight}), "abc\ndef", 7, 7},
+      {"word right after a selection", box(), "ab cd ef", 0, 6, chord({vk::kControl, vk::kRight}), "ab cd ef", 2, 2},
+      {"home", box(), lines, 14, 14, key(vk::kHome), lines, 10, 10},
+      {"end", box(), lines, 8, 8, key(vk::kEnd), lines, 9, 9},
+      {"end empties a selection", box(), lines, 3, 0, key(vk::kEnd), lines, 6, 6},
+      {"page up to a shorter line", box(), lines, 15, 15, key(vk::kPageUp), lines, 9, 9},
+      {"page up from a line start", box(), lines, 10, 10, key(vk::kPageUp), lines, 7, 7},
+      {"page down to a shorter line", box(), lines, 5, 5, key(vk::kPageDown), lines, 9, 9},
+      {"page down on the last line", box(), lines, 12, 12, key(vk::kPageDown), lines, 16, 16},
+      {"page up by four lines", tall, lines, 12, 12, key(vk::kPageUp), lines, 2, 2},
+      {"up keeps the column", tall, "abcdef\nxy\nabcdef", 15, 15, keys({key(vk::kUp), key(vk::kUp)}), "abcdef\nxy\nabcdef", 5, 5},
+      {"down on the last line", tall, lines, 12, 10, key(vk::kDown), lines, 12, 12},
+      {"select all", box(), "abc", 1, 1, chord({vk::kControl, kA}), "abc", 3, 0},
+      {"cut", box(), "abcd", 3, 1, chord({vk::kControl, kX}), "ad", 1, 1},
+      {"paste over a selection", box(), "abcd", 3, 1, paste("XY"), "aXYd", 3, 3},
+      {"AltGr types", box(), "a", 1, 1, [](TextBoxWorld& t) {
+         t.world.input().inject_key_down(vk::kControl);
+         t.world.input().inject_key_down(vk::kRightAlt);
+         t.type("@");
+         t.chord({kA});
+       }, "a@", 2, 2},
+  };
+  for (const EditCase& c : cases) {
+    TextBoxWorld t;
+    t.focus_box(c.spec, c.text, c.caret, c.anchor);
+    c.input(t);
+    t.world.step();
+    EXPECT_EQ(t.text(), c.written) << c.name;
+    EXPECT_EQ(t.caret(), c.caret_after) << c.name;
+    EXPECT_EQ(t.anchor(), c.anchor_after) << c.name;
+  }
+}
+
+TEST(TextBoxEditing, CopyAndCutPutTheSelectionOnTheClipboard) {
+  TextBoxWorld t;
+  t.focus_box(box(), "ab\ncd", 4, 1);
+  t.chord({vk::kControl, kC});
+  EXPECT_EQ(t.world.runtime().clipboard().text(), "b\nc");
+  t.chord({vk::kControl, kX});
+  EXPECT_EQ(t.text(), "ad");
+}
+
+TEST(TextBoxEditing, EnterLeavesAOneLineBoxButNotABoxThatTakesLineBreaks) {
+  TextBoxWorld t;
+  t.focus_box(box("", "\n"), "abc", 3, 3);
+  t.world.key(vk::kEnter);
+  EXPECT_EQ(t.context().text_box_id, ui::kNoWidget);
+  t.focus_box(box(), "abc", 3, 3);
+  t.world.key(vk::kEnter);
+  EXPECT_EQ(t.text(), "abc\n");
+  EXPECT_NE(t.context().text_box_id, ui::kNoWidget);
+}
+
+TEST(TextBoxEditing, ANumberBoxTakesItsValueFromTheTextAfterTheEdit) {
+  TextBoxWorld t;
+  ui::text_box::BoxSpec spec = box();
+  spec.number_box = true;
+  t.focus_box(spec, "12", 2, 2);
+  t.type("3");
+  EXPECT_EQ(t.text(), "123");
+  ASSERT_EQ(t.window->owner.text_box_number.size(), 1u);
+  EXPECT_EQ(t.window->owner.text_box_number[0], 123);
+  t.world.key(vk::kBackspace);
+  EXPECT_EQ(t.window->owner.text_box_number[0], 12);
+}
+
+TEST(TextBoxEditing, MaskedBoxesGiveNothingAwayWhateverTheirBacking) {
+  for (int style : {6, 10}) {
+    TextBoxWorld t;
+    ui::text_box::BoxSpec spec = box();
+    spec.style = style;
+    t.world.runtime().clipboard().set_text("before");
+    t.focus_box(spec, "secret", 6, 0);
+    t.chord({vk::kControl, kC});
+    t.chord({vk::kControl, kX});
+    EXPECT_EQ(t.world.runtime().clipboard().text(), "before") << style;
+    EXPECT_EQ(t.text(), "secret") << style;
+  }
+}
+
+TEST(TextBoxEditing, AReadOnlyBoxFocusedByItsScrollBarsIsNeitherCutNorUndone) {
+  TextBoxWorld t;
+  ui::text_box::BoxSpec spec = box();
+  spec.editable = false;
+  spec.scroll_bars = 1;
+  t.window->boxes.assign(1, spec);
+  t.window->owner.text_box.assign(1, "read only");
+  t.click(20, 20);  // focuses it and takes the undo history over
+  ASSERT_EQ(t.context().text_box_id, ui::text_box::box_key(7, 0));
+  t.chord({vk::kControl, kA});
+  t.chord({vk::kControl, kX});
+  t.chord({vk::kControl, kZ});
+  t.type("typed");
+  EXPECT_EQ(t.text(), "read only");
+}
+
+TEST(TextBoxEditing, UndoTakesBackTheNewestRecordedChangeWithItsCaret) {
+  TextBoxWorld t;
+  t.window->boxes.assign(1, box());
+  t.window->owner.text_box.assign(1, "abc");
+  t.click(150, 20);  // right of the text: caret at the end
+  ASSERT_EQ(t.caret(), 3);
+  t.type("d");
+  t.world.key(vk::kShift);  // a key release records
+  t.type("e");
+  t.world.key(vk::kShift);
+  EXPECT_EQ(t.text(), "abcde");
+  t.chord({vk::kControl, kZ});
+  EXPECT_EQ(t.text(), "abcd");
+  EXPECT_EQ(t.caret(), 4);
+  t.chord({vk::kControl, kZ});
+  EXPECT_EQ(t.text(), "abc");
+  EXPECT_EQ(t.caret(), 3);
+  t.chord({vk::kControl, kZ});
+  EXPECT_EQ(t.text(), "abc");
+}
+
+}  // namespace
