@@ -92,7 +92,9 @@ class Context {
   std::int64_t slider_id = kNoWidget;
   std::int64_t scroller_id = kNoWidget;
   // The dragged scroll bar's grab: from the handle's leading edge to the
-  // mouse, and the handle's offset on the track, at the press; -1 none.
+  // mouse (-1 once a text box follows its caret again), and the handle's
+  // offset on the track at the press (-2 for a press on a text box's
+  // scroll-bar strip); -1 none.
   double scroller_offset = -1;
   double scroller_point = -1;
   // The open info tip: its number, and the window that draws it.
@@ -106,11 +108,6 @@ class Context {
   double text_box_tab_min = 0;
   double text_box_tab_max = 0;  // the target box's text length
   std::array<double, 2> text_cursor{};
-  // The scroll bar being dragged: where its handle was grabbed (-1 once a
-  // text box follows its caret again), and the handle's offset while the
-  // press is held (-2 for a press on a text box's scroll-bar strip, -1 none).
-  double scroller_offset = -1;
-  double scroller_point = -1;
 
   // ---- Text boxes: caret memory, scroll position, undo, key repeat ----
   text_box::SharedState text_boxes;

@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/text_box/text_box_call.h"
+#include "ui/widgets/scroll_bar.h"
 
 namespace ui::text_box {
 
@@ -141,10 +142,10 @@ void scroll_stage(BoxCall& call) {
   const double text_height = kLineHeight * static_cast<double>(call.line_count);
   const double bar_height = call.map_backed ? 10 : 15;
   const std::int64_t vertical_id = 2 * call.key, horizontal_id = 2 * call.key + 1;
+  const Caller caller{call.owner.window_id, call.owner.allow_click};
   auto bar = [&](std::int64_t id, double left, double top, double width, double height, double range, double visible,
                  double position, bool vertical) {
-    if (state.scroll_bar) return state.scroll_bar(id, left, top, width, height, range, visible, position, vertical);
-    return std::clamp(range > 0 ? position / range : 0.0, 0.0, 1.0);
+    return scr_scroll_bar(context, caller, id, left, top, width, height, range, visible, position, vertical);
   };
   const bool tall = text_height > spec.height - 8 && spec.scroll_bars == 1;
   const bool wide = text_width > spec.width - 8;

@@ -47,12 +47,6 @@ struct SharedState {
   // Shows the warning of an insert typed into a value box; the program
   // hands in its localized text. Unset, the warning goes to a message dialog.
   std::function<void()> warn_insert_not_allowed;
-  // The scroll bar widget: draws a bar and returns its fraction 0..1 (the
-  // mouse's while its handle is dragged, else position / range). Unset,
-  // bars are not drawn and the fraction is position / range.
-  std::function<double(std::int64_t id, double left, double top, double width, double height, double range,
-                       double visible, double position, bool vertical)>
-      scroll_bar;
   // Made on first use over the display.
   std::unique_ptr<TextMeasure> measure;
 };

@@ -23,30 +23,8 @@ ui::text_box::BoxSpec drawn_box(int index, double x, double y, double width, dou
   return spec;
 }
 
-// The scroll bars as plain rectangles: what matters here is where the box
-// asks for them and at which fraction.
-void plain_scroll_bars(ui::Context& context) {
-  context.text_boxes.scroll_bar = [&context](std::int64_t, double left, double top, double width, double height,
-                                             double range, double visible, double position, bool vertical) {
-    rt::Display& display = context.display();
-    display.set_colour(0x404040);
-    display.draw_rectangle(left, top, left + width - 1, top + height - 1, false);
-    const double length = vertical ? height : width;
-    const double handle = std::max(10.0, length * visible / (visible + range));
-    const double fraction = std::clamp(position / range, 0.0, 1.0);
-    const double start = fraction * (length - handle);
-    display.set_colour(0xC0C0C0);
-    if (vertical)
-      display.draw_rectangle(left + 2, top + start, left + width - 3, top + start + handle - 1, false);
-    else
-      display.draw_rectangle(left + start, top + 2, left + start + handle - 1, top + height - 3, false);
-    return fraction;
-  };
-}
-
 TEST(TextBoxDrawing, GoldenMultiLineSelectionWithBothBars) {
   TextBoxWorld t(240, 140);
-  plain_scroll_bars(t.context());
   ui::text_box::BoxSpec spec = drawn_box(0, 10, 10, 180, 100);
   spec.scroll_bars = 1;
   t.window->boxes.assign(1, spec);
@@ -132,3 +110,28 @@ TEST(TextBoxDrawing, TheFocusedCaretBlinksOnTheFrameClock) {
 }
 
 }  // namespace
+
+// The focused box's bar is the scroll bar widget: dragging its handle to the
+// end of the track scrolls the text to its last line, and the scroll stays
+// where the release left it.
+TEST(TextBoxDrawing, DraggingTheVerticalBarScrollsTheFocusedBox) {
+  TextBoxWorld t(240, 120);
+  ui::text_box::BoxSpec spec = drawn_box(0, 10, 10, 180, 60);
+  spec.scroll_bars = 1;
+  std::string text = "line 0";
+  for (int i = 1; i < 12; ++i) text += "\nline " + std::to_string(i);
+  t.focus_box(spec, text, 0, 0);
+  t.world.step(2);
+  ASSERT_EQ(t.context().text_boxes.text_y, 4);
+
+  t.world.press(197, 14);  // the handle, at the top of the bar beside the box
+  t.world.move(197, 100);  // well past the end of the track
+  t.world.step();
+  const double range = 12 * 21 - (60 - 8);
+  EXPECT_EQ(t.context().text_boxes.text_y, 4 - range);
+  t.world.release();
+  t.world.step(2);
+  EXPECT_EQ(t.context().text_boxes.text_y, 4 - range);
+  EXPECT_EQ(t.text(), text);
+  EXPECT_EQ(t.caret(), 0);
+}
