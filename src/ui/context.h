@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "runtime/value.h"
 #include "ui/text_box/text_box_state.h"
@@ -26,6 +27,9 @@ class Assets;
 namespace paint {
 class DeckButtonTiles;
 }
+
+// The code of a popup menu's entry as its opener gave it: a number or a text.
+using MenuCode = std::variant<double, std::string>;
 
 // The one "none" of every drag and focus id.
 inline constexpr std::int64_t kNoWidget = -1;
@@ -108,6 +112,14 @@ class Context {
   double text_box_tab_min = 0;
   double text_box_tab_max = 0;  // the target box's text length
   std::array<double, 2> text_cursor{};
+
+  // ---- Popup menus ----
+  // The answer of the menu that closed last, which its opener's user event
+  // 15 reads: the entry's text and code, or "" and a captured key's code.
+  std::string show_menu_text;
+  MenuCode show_menu_option = -1.0;
+  // The search box's placeholder, in the chosen language.
+  std::string type_to_search = "Type to Search";
 
   // ---- Text boxes: caret memory, scroll position, undo, key repeat ----
   text_box::SharedState text_boxes;

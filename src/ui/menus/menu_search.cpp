@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/graphics/display.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/menus/menu_state.h"
+#include "ui/paint/shadow_text.h"
+#include "ui/text_box/text_box.h"
+
+namespace ui::menus {
+
+namespace {
+
+constexpr Colour kResultText = Colour::bgr(0xDDDDDD);
+constexpr Colour kPlaceholder = Colour::bgr(0x777777);
+constexpr Colour kResultHighlight = Colour::bgr(0x556633);
+constexpr double kResultMark = 20;
+constexpr double kSubMenuIndent = 22;
+constexpr double kClimb = 15;
+// The layout places no layer above this; a climbing results panel stops there too.
+constexpr double kHighestLayer = 40;
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+bool listed(const MenuState& state, const std::string& text) {
+  return std::any_of(state.search_list.begin(), state.search_list.end(),
+                     [&](const SearchResult& result) { return result.entry->text == text; });
+}
+
+bool full(const MenuState& state) { return state.search_list.size() >= kMaxResults; }
+
+void run_search(Context& context, MenuState& state) {
+  state.last_search = state.search_text();
+  clear_results(state);
+  state.max_length = 0;
+  scr_search_showmenu(context, state, layer_list(state, state.menu_layer_position), lower(state.search_text()),
+                      true);
+}
+
+void draw_results(Context& context, MenuState& state, int c) {
+  rt::Display& display = context.display();
+  Layer& layer = state.layer(c);
+  const auto n = static_cast<double>(state.search_list.size());
+  // Keeps the results inside the window, a step a drawn frame, but never
+  // above where the layout would place a layer.
+  if (layer.yy + kItemRow * n > context.window_height && layer.yy > kHighestLayer)
+    layer.yy = std::max(layer.yy - kClimb, kHighestLayer);
+  const double x = layer.xx, y = layer.yy, r = state.max_length;
+  display.set_colour(kBlack.runtime());
+  display.set_alpha(0.5);
+  display.draw_rectangle(x, y, x + layer.width, y + layer.height, false);
+  display.set_alpha(1);
+  draw_menu_panel(context, x + 10, y - 7, x + r + 20, y - 5 + kItemRow * n);
+  const Assets* assets = context.assets();
+  for (std::size_t i = 0; i < state.search_list.size(); ++i) {
+    const double row = static_cast<double>(i);
+    const double top = y - 7 + kItemRow * row;
+    // The tested band lies 2 px below the drawn one.
+    if (x + 10 < context.m_x && context.m_x < x + r + 20 && y - 5 + kItemRow * row < context.m_y &&
+        context.m_y < y + 16 + kItemRow * row) {
+      display.set_colour(kResultHighlight.runtime());
+      display.draw_rectangle(x + 10, top, x + r + 20, top + kItemRow, false);
+      state.clickable = static_cast<long long>(i);
+    }
+    display.set_colour(kResultText.runtime());
+    const MenuEntry& entry = *state.search_list[i].entry;
+    if (entry.sub) {
+      paint::drop_shadow_text(context, x + 34, top + 1, entry.text, kResultText);
+      if (assets && assets->loaded()) {
+        display.set_colour(kWhite.runtime());
+        display.draw_sprite(assets->sprite(SpriteId::icon), kResultMark, x + 12, top);
+        display.set_colour(kResultText.runtime());
+      }
+    } else {
+      paint::drop_shadow_text(context, x + 16, top + 1, entry.text, kResultText);
+    }
+  }
+}
+
+}  // namespace
+
+void scr_search_showmenu(Context& context, MenuState& state, const MenuList& source, const std::string& text,
+                         bool with_sub_menus) {
+  rt::Display& display = context.display();
+  for (const MenuEntry& entry : source.entries) {
+    const RowKind kind = entry.kind();
+    if (kind == RowKind::SubMenu) {
+      if (with_sub_menus && lower(entry.text).find(text) != std::string::npos && !listed(state, entry.text)) {
+        state.max_length = std::max(state.max_length, display.string_width(entry.text) + kSubMenuIndent);
+        state.search_list.push_back({&entry});
+        if (full(state)) return;
+      }
+      scr_search_showmenu(context, state, *entry.sub, text, false);
+    } else if (kind == RowKind::Item && lower(entry.text).find(text) != std::string::npos &&
+               !listed(state, entry.text)) {
+      state.max_length = std::max(state.max_length, display.string_width(entry.text));
+      state.search_list.push_back({&entry});
+    }
+    if (full(state)) return;
+  }
+}
+
+void draw_search(Context& context, MenuState& state) {
+  const int k = state.menu_layer_position;
+  const Layer& layer = state.layer(k);
+  if (!state.keyboard_type) {
+    text_box::BoxSpec spec;
+    spec.box_index = 0;
+    spec.x = layer.xx - 10;
+    spec.y = layer.yy - 38;
+    spec.width = layer.width + 20;
+    spec.height = 24;
+    spec.editable = true;
+    spec.style = 2;
+    spec.forbidden_chars = "\n";
+    text_box::scr_text_box(context, state.search_box, spec);
+  }
+  if (!state.search_text().empty() && state.search_text() != state.last_search) {
+    use_font(context, false);  // widths are those of the rows
+    run_search(context, state);
+  }
+  if (state.search_text().empty()) {
+    use_font(context, true);
+    paint::drop_shadow_text(context, layer.xx - 6, layer.yy - 34, context.type_to_search, kPlaceholder);
+    use_font(context, false);
+    if (!state.last_search.empty()) {
+      clear_results(state);
+      state.last_search.clear();
+    }
+  }
+  if (!state.search_list.empty()) draw_results(context, state, k);
+}
+
+}  // namespace ui::menus

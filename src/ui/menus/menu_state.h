@@ -1,0 +1,107 @@
+// The state of one popup menu and the passes that work on it: the layout
+// and scroll steps, the drawing of the layers, the search. The menu object
+// (popup_menu.h) runs them from its events.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/frame/instances.h"
+#include "ui/menus/menu_list.h"
+#include "ui/text_box/text_box.h"
+
+namespace ui {
+class Context;
+}
+
+namespace ui::menus {
+
+// Row heights, shared by the layout, the scroll steps and the drawing.
+inline constexpr double kTopSpace = 2;
+inline constexpr double kItemRow = 21;
+inline constexpr double kLabelRow = 18;
+inline constexpr double kSeparatorRow = 8;
+// Rows may take this much before a layer scrolls; a scrolling layer adds
+// an arrow strip of kItemRow above and below.
+inline constexpr double kMaxRows = 406;
+inline constexpr double kSlide = 60;        // pixels a slide between layers runs
+inline constexpr double kSlideStep = 10;    // per drawn frame
+inline constexpr std::size_t kMaxResults = 20;
+// The window id of the menus' search box: no tool window takes it, and only
+// one menu takes input at a time.
+inline constexpr std::int64_t kMenuWindowId = 0xFFFFF;
+
+double row_height(RowKind kind);
+
+// One open layer: its content area, the panel being drawn 10 px around it.
+struct Layer {
+  double xx = 0, yy = 0, width = 0, height = 0;
+  long long position = 0;  // the first entry in view
+  bool scrollable = false;
+  bool at_max = false;     // scrolled to its end
+  // The entry whose sub-menu is the next layer (for layers below the innermost).
+  std::size_t menu_layer = 0;
+};
+
+struct SearchResult {
+  const MenuEntry* entry;  // in main_list's tree, which outlives the results
+};
+
+struct MenuState {
+  MenuList main_list;
+  rt::InstanceId master_id = 0;  // the opener
+  int force_size = 0;            // rows the layout keeps room for near the bottom edge
+  int menu_layer_position = 0;   // the innermost open layer
+  std::vector<Layer> layers = std::vector<Layer>(1);  // grows with the deepest layer opened
+  double move = 0;               // slide still to run
+  bool back = false;             // the slide goes back to the parent layer
+  // 1 a choice is handed over when the menu closes, -1 the answer was given
+  // already (a captured key), 0 none.
+  int selected = 0;
+  const MenuEntry* chosen = nullptr;
+  bool keyboard_type = false;    // key capture: the next key is the answer
+  long long clickable = -1;      // the item (or search result) under the pointer, last drawn frame
+  double extra_y = 0;
+  // Search: the box's text is search_box.text_box[0].
+  text_box::BoxOwner search_box;
+  std::string last_search;
+  std::vector<SearchResult> search_list;
+  double max_length = 0;  // widest result
+
+  MenuState();
+  Layer& layer(int j);  // made on first use
+  const std::string& search_text() const { return search_box.text_box[0]; }
+  void set_search_text(std::string text) { search_box.text_box[0] = std::move(text); }
+};
+
+// The list shown by layer j.
+const MenuList& layer_list(const MenuState& state, int j);
+
+// User event 0: lays out the innermost layer at the pointer.
+void layout_layer(Context& context, MenuState& state);
+// User events 1 and 2: one scroll step of the innermost layer.
+void scroll_up(MenuState& state);
+void scroll_down(MenuState& state);
+// User event 3.
+void clear_results(MenuState& state);
+
+// The Draw End event: the layers, then the search box and results.
+void draw_layers(Context& context, MenuState& state);
+void draw_search(Context& context, MenuState& state);
+
+// Appends the entries of `source` whose lower-cased text contains `text`
+// (lower case already) to `results`, depth first, at most kMaxResults, no
+// text twice; sub-menu items count only when `with_sub_menus`.
+void scr_search_showmenu(Context& context, MenuState& state, const MenuList& source, const std::string& text,
+                         bool with_sub_menus);
+
+// The frame of a layer or of the results around a content area: the
+// darkening shadow ring and border 10 px outside it, the body, the gradient.
+void draw_menu_panel(Context& context, double left, double top, double right, double bottom);
+
+// Font 1 or font 3 of the assets, when there are any.
+void use_font(Context& context, bool label_font);
+
+}  // namespace ui::menus
