@@ -27,6 +27,14 @@ std::string lower(std::string text) {
   return text;
 }
 
+// Whether text, lower-cased, holds needle (lower case already); no copy made.
+bool holds(const std::string& text, const std::string& needle) {
+  const auto lower_equal = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
+  };
+  return std::search(text.begin(), text.end(), needle.begin(), needle.end(), lower_equal) != text.end();
+}
+
 bool listed(const MenuState& state, const std::string& text) {
   return std::any_of(state.search_list.begin(), state.search_list.end(),
                      [&](const SearchResult& result) { return result.entry->text == text; });
@@ -90,14 +98,13 @@ void scr_search_showmenu(Context& context, MenuState& state, const MenuList& sou
   for (const MenuEntry& entry : source.entries) {
     const RowKind kind = entry.kind();
     if (kind == RowKind::SubMenu) {
-      if (with_sub_menus && lower(entry.text).find(text) != std::string::npos && !listed(state, entry.text)) {
+      if (with_sub_menus && holds(entry.text, text) && !listed(state, entry.text)) {
         state.max_length = std::max(state.max_length, display.string_width(entry.text) + kSubMenuIndent);
         state.search_list.push_back({&entry});
         if (full(state)) return;
       }
       scr_search_showmenu(context, state, *entry.sub, text, false);
-    } else if (kind == RowKind::Item && lower(entry.text).find(text) != std::string::npos &&
-               !listed(state, entry.text)) {
+    } else if (kind == RowKind::Item && holds(entry.text, text) && !listed(state, entry.text)) {
       state.max_length = std::max(state.max_length, display.string_width(entry.text));
       state.search_list.push_back({&entry});
     }

@@ -85,6 +85,23 @@ TEST(MenuFlows, WhatReachesTheOpener) {
        {}, true, 0},
       {"Backspace on the first layer does nothing", [](MenuWorld& w) { w.key(rt::vk::kBackspace); }, {}, true, 0},
       {"a press outside closes without an answer", [](MenuWorld& w) { w.click(600, 500); }, {}, false, 0},
+      {"a press on the search band, even beside the box, is ignored",
+       [](MenuWorld& w) {
+         const ui::menus::Layer& layer = w.state().layers[0];
+         w.click(static_cast<int>(layer.xx - 12), static_cast<int>(layer.yy - 20));
+         w.click(static_cast<int>(layer.xx + layer.width + 22), static_cast<int>(layer.yy - 40));
+       },
+       {}, true, 0},
+      {"no slide while frames are not drawn",
+       [](MenuWorld& w) {
+         w.point_at_row(0, 1);
+         w.context().update_visual = false;
+         w.click_here();
+         w.step(10);
+         w.context().update_visual = true;
+         EXPECT_EQ(w.state().move, 60);
+       },
+       {}, true, 1},
       {"a press during a slide does nothing",
        [](MenuWorld& w) {
          w.point_at_row(0, 1);
