@@ -19,9 +19,9 @@
 
 namespace {
 
-class BenchOpener final : public rt::Instance, public ui::menus::MenuOpener {
+class BenchOpener final : public rt::Instance {
  public:
-  void set_allow_click(bool) override {}
+  bool allow_click = true;
 };
 
 class FrameBegin final : public rt::Instance {

@@ -30,13 +30,12 @@ int force_size_of(const MenuList& list) {
   return static_cast<int>(f);
 }
 
-ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener, MenuOpener& input) {
+ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener) {
   ObjShowMenu& menu = opener.instances().create<ObjShowMenu>(context);
   menu.set_depth(ObjShowMenu::kDepth);
   menu.state_.force_size = force_size_of(list);
   menu.state_.main_list = std::move(list);
   menu.state_.master_id = opener.id();
-  input.set_allow_click(false);
   // Cancels a hand-back still pending, such as a window's opened two frames ago.
   opener.set_alarm(kOpenerInput, rt::kAlarmOff);
   menu.user_event(kLayout);

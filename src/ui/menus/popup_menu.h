@@ -8,9 +8,8 @@
 // Context and runs the opener's user event 15. A press outside the menu
 // closes it without a choice. An opener that is gone by then is left alone.
 //
-//   class DeckEditor : public rt::Instance, public ui::menus::MenuOpener { ... };
-//   ui::menus::scr_show_menu(context, std::move(list), editor);
-//   // later, in DeckEditor's user event 15: context.show_menu_option
+//   ui::menus::scr_show_menu(context, std::move(list), window);  // any instance with allow_click
+//   // later, in the window's user event 15: context.show_menu_option
 #pragma once
 
 #include <concepts>
@@ -26,15 +25,10 @@ class Context;
 
 namespace ui::menus {
 
-// What a menu needs of its opener besides its alarm 11 (which gives the
-// input back) and its user event 15 (which takes the answer).
-class MenuOpener {
- public:
-  virtual void set_allow_click(bool allow) = 0;
-
- protected:
-  ~MenuOpener() = default;
-};
+// An opener: an instance whose allow_click the menu clears, whose alarm 11
+// gives it back and whose user event 15 takes the answer.
+template <class T>
+concept MenuOpener = std::derived_from<T, rt::Instance> && requires(T& opener) { opener.allow_click = false; };
 
 class ObjShowMenu final : public rt::Instance {
  public:
@@ -59,7 +53,7 @@ class ObjShowMenu final : public rt::Instance {
   void on_user_event(int index) override;
 
  private:
-  friend ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener, MenuOpener& input);
+  friend ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener);
   void left_press();
   void go_back();
   void choose(const MenuEntry& entry);
@@ -68,14 +62,15 @@ class ObjShowMenu final : public rt::Instance {
   MenuState state_;
 };
 
-// Opens a menu at the pointer over every window; the opener loses its input
-// until the menu closes.
-ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener, MenuOpener& input);
+// Opens a menu at the pointer over every window and disarms the opener's
+// alarm 11; scr_show_menu also takes the opener's input until the menu closes.
+ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener);
 
-template <class Opener>
-  requires std::derived_from<Opener, rt::Instance> && std::derived_from<Opener, MenuOpener>
+template <MenuOpener Opener>
 ObjShowMenu& scr_show_menu(Context& context, MenuList list, Opener& opener) {
-  return open_menu(context, std::move(list), opener, opener);
+  ObjShowMenu& menu = open_menu(context, std::move(list), opener);
+  opener.allow_click = false;
+  return menu;
 }
 
 // The row-count hint of a list: its entries up to 10, and 10 when one of

@@ -26,7 +26,7 @@ struct MenuAnswer {
   friend bool operator==(const MenuAnswer&, const MenuAnswer&) = default;
 };
 
-class TestOpener final : public rt::Instance, public ui::menus::MenuOpener {
+class TestOpener final : public rt::Instance {
  public:
   TestOpener(ui::Context& context, std::vector<MenuAnswer>& answers) : context_(context), answers_(answers) {}
 
@@ -40,7 +40,6 @@ class TestOpener final : public rt::Instance, public ui::menus::MenuOpener {
   // Runs in user event 15 after the answer is recorded.
   std::function<void(TestOpener&)> on_answer;
 
-  void set_allow_click(bool allow) override { allow_click = allow; }
   ui::menus::ObjShowMenu& open(ui::menus::MenuList list) {
     ui::menus::ObjShowMenu& menu = ui::menus::scr_show_menu(context_, std::move(list), *this);
     menu.set_keyboard_type(capture_key);
