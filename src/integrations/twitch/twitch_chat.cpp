@@ -30,7 +30,6 @@ constexpr std::int64_t kPongInterval = 120000;
 constexpr double kFirstRetryMs = 5000;
 constexpr double kLongestRetryMs = 300000;
 constexpr double kRetryJitterMs = 1000;
-constexpr const char* kBalloonTitle = "DRUVO Core";
 constexpr std::string_view kTrafficLog = "record_twitchchat.txt";
 // The secure client's data do not go through the program's own WebSocket
 // client (transport 1).
@@ -249,7 +248,7 @@ void TwitchChat::watchdog(const rt::Value& connection_id) {
   if (socket < 0 || !connection_id.is_number() || connections.serial(socket) != connection_id.real()) return;
   if (!connections.alive(socket)) {
     close_quietly(socket);
-    s_.runtime.desktop().ShowBubbleInfo(kBalloonTitle, core::src_lan_message(s_.core, "Twitch", "chatDisconnected"));
+    s_.runtime.desktop().ShowBubbleInfo(kTwitchBalloonTitle, core::src_lan_message(s_.core, "Twitch", "chatDisconnected"));
     schedule_reconnect();
     return;
   }
