@@ -158,8 +158,11 @@ TEST(TwitchChatProgram, ALostConnectionIsReconnectedWithBackOff) {
   program.later(4000);
   EXPECT_EQ(program.peer.clients(), 1);
   program.later(2000);
-  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.clients() == 2 && program.chat_socket() >= 0; }));
-  EXPECT_EQ(program.peer.received_starting("PASS").size(), 2u);
+  // The peer reads on its own thread: the second login may land a frame later.
+  EXPECT_TRUE(step_until(program.harness, [&] {
+    return program.peer.clients() == 2 && program.chat_socket() >= 0 &&
+           program.peer.received_starting("PASS").size() == 2u;
+  }));
 }
 
 TEST(TwitchChatProgram, TheTrafficLogNeverShowsTheToken) {
