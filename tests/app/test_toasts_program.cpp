@@ -12,6 +12,7 @@
 #include "platform/desktop.h"
 #include "runtime/graphics/display.h"
 #include "support/program_harness.h"
+#include "ui/assets.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/alert.h"
 
@@ -63,6 +64,7 @@ TEST_F(ProgramToasts, AButtonsAlertIsDrawnOverTheWindowRisesAndFadesAway) {
   EXPECT_EQ(text->x, 4);
   EXPECT_EQ(text->y, height - 58);
   EXPECT_EQ(text->alpha, 1);
+  EXPECT_EQ(text->font, harness.subsystems().assets.font(ui::FontId::normal));
   // Drawn last, over everything else the frame holds.
   EXPECT_EQ(log.back().text, kSaid);
 
