@@ -102,6 +102,7 @@ inline void gallery_edit_until_copy(GalleryInput& in) {
 }
 
 inline constexpr const char* kGalleryCopied = "mail x@y.zz";
+inline constexpr char kGalleryRepeatedKey = 'z';  // the only doubled character
 inline constexpr const char* kOtherProgramsText = " grüße";
 inline constexpr const char* kGalleryFinalText = "mail x@y.zz mail x@y.zz grüße";
 
