@@ -64,6 +64,8 @@ void new_text_box(Context& context, BoxOwner& owner, const BoxSpec& spec, rt::Ha
   mouse_stage(call);
   call.line_count = count_line_feeds(call.text) + 1;
   if (call.focused()) editing_stages(call);
+  // The bars bound the view by the text as edited, not as it came in.
+  if (call.edited) call.line_count = count_line_feeds(call.text) + 1;
   draw_stage(call);
   scroll_stage(call);
   if (!call.map_backed) {
