@@ -88,6 +88,10 @@ TextMeasure& measure_of(Context& context) {
   return *context.text_boxes.measure;
 }
 
+double text_width_of(BoxCall& call) {
+  return call.context.text_boxes.widest_lines.of(call.key, call.text, measure_of(call.context));
+}
+
 std::int64_t box_key(std::int64_t window_id, int box_index) {
   return (static_cast<std::int64_t>(box_index) << kBoxShift) | (window_id & kWindowPart);
 }
