@@ -104,11 +104,6 @@ void fill_boxes(double colour_number, text_box::BoxOwner& owner) {
   owner.text_box[kHexBox] = hex_text(colour);
 }
 
-Corner centred(double window_width, double window_height) {
-  const auto half = [](double v) { return static_cast<double>(whole(std::floor(v)) >> 1); };
-  return {half(window_width) - half(kWidth), half(window_height) - half(kHeight)};
-}
-
 Picking press_area(Corner w, double m_x, double m_y) {
   if (!(w.y + 12 < m_y && m_y < w.y + 204)) return Picking::nothing;
   if (w.x + 12 < m_x && m_x < w.x + 194) return Picking::field;

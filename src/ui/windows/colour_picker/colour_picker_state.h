@@ -23,6 +23,9 @@ enum Box : int { kHueBox, kSatBox, kLumBox, kRedBox, kGreenBox, kBlueBox, kHexBo
 inline constexpr int kBoxCount = 7;
 inline constexpr int kNumberBoxCount = 6;
 
+// Colour numbers run below this.
+inline constexpr double kColourCount = 16777216;
+
 // "Not chosen": the hue or saturation is taken from the colour next time.
 inline constexpr double kFromColour = -1;
 
@@ -61,9 +64,6 @@ inline constexpr double kHeight = 436;
 struct Corner {
   double x = 0, y = 0;
 };
-// Centred in the application window: halves of whole numbers, remainders
-// dropped (1001 x 700 puts the picker at 378, 132).
-Corner centred(double window_width, double window_height);
 
 // What a press at (m_x, m_y) starts to pick.
 enum class Picking : int { nothing = -1, field = 0, bar = 1 };

@@ -101,18 +101,6 @@ TEST(ColourPickerNumbers, TypedNumbersKeepTheirLowEightBits) {
   EXPECT_EQ(colour_from_hsv(255, 255, 255).bgr_value(), 0x0000FFu);  // 255 is the same red as 0
 }
 
-TEST(ColourPickerGeometry, CentredInTheApplicationWindow) {
-  struct Case {
-    double width, height, x, y;
-  };
-  const Case cases[] = {{1001, 700, 378, 132}, {1166, 924, 461, 244}, {1001.7, 700.9, 378, 132}, {100, 100, -72, -168}};
-  for (const Case& c : cases) {
-    const Corner at = centred(c.width, c.height);
-    EXPECT_EQ(at.x, c.x) << c.width;
-    EXPECT_EQ(at.y, c.y) << c.height;
-  }
-}
-
 TEST(ColourPickerGeometry, PressAreasHaveOpenEdges) {
   struct Case {
     double m_x, m_y;
