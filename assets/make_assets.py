@@ -28,7 +28,7 @@ SPRITES = {
     'placeholder_thumbnail_sprite': (1, 256, 192),
     'add_image_sprite': (1, 256, 192),
     'status_marker_sprite': (1, 12, 12),
-    'colour_field_sprite': (1, 276, 256),
+    'colour_field_sprite': (1, 229, 189),
     'donation_banner_sprite': (1, 200, 60),
     'community_banner_sprite': (1, 200, 60),
     'selection_glow_sprite': (1, 180, 140),
@@ -434,14 +434,22 @@ def add_image(f):
 
 
 def colour_field(f):
-    for y in range(256):
-        for x in range(256):
-            h, s = x / 256 * 6, 1 - y / 255
+    """The field's hue runs over columns 1..175 and its saturation from 255
+    down over rows 1..187, at full value; the value bar, columns 194..227,
+    runs from white down to black over the same rows. Dark frames round both."""
+    edge = (20, 20, 20, 255)
+    f.rect(0, 0, 176, 188, edge)
+    f.rect(193, 0, 228, 188, edge)
+    for row in range(187):
+        s = 1 - row / 186
+        for col in range(175):
+            h = col / 175 * 6
             i, frac = int(h), h - int(h)
             p, q, t = 1 - s, 1 - s * frac, 1 - s * (1 - frac)
             r, g, b = [(1, t, p), (q, 1, p), (p, 1, t), (p, q, 1), (t, p, 1), (1, p, q)][i % 6]
-            f.set(x, y, (clamp(r * 255), clamp(g * 255), clamp(b * 255), 255))
-        f.rect(258, y, 275, y, (255 - y, 255 - y, 255 - y, 255))
+            f.set(col + 1, row + 1, (clamp(r * 255), clamp(g * 255), clamp(b * 255), 255))
+        v = clamp(255 * (1 - row / 186))
+        f.rect(194, row + 1, 227, row + 1, (v, v, v, 255))
 
 
 def banner(colour):
@@ -493,7 +501,7 @@ def program_set():
         'placeholder_thumbnail_sprite': single(256, 192, placeholder),
         'add_image_sprite': single(256, 192, add_image),
         'status_marker_sprite': single(12, 12, lambda f: f.disc(6, 6, 6, WHITE)),
-        'colour_field_sprite': single(276, 256, colour_field),
+        'colour_field_sprite': single(229, 189, colour_field),
         'donation_banner_sprite': single(200, 60, banner((230, 120, 40, 255))),
         'community_banner_sprite': single(200, 60, banner((90, 100, 220, 255))),
         'selection_glow_sprite': single(180, 140, glow),
