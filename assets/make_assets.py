@@ -28,7 +28,7 @@ SPRITES = {
     'placeholder_thumbnail_sprite': (1, 256, 192),
     'add_image_sprite': (1, 256, 192),
     'status_marker_sprite': (1, 12, 12),
-    'colour_field_sprite': (1, 276, 256),
+    'colour_field_sprite': (1, 229, 189),
     'donation_banner_sprite': (1, 200, 60),
     'community_banner_sprite': (1, 200, 60),
     'selection_glow_sprite': (1, 180, 140),
@@ -152,30 +152,233 @@ def button_frame():
     return [f]
 
 
+def polygon(f, points, c):
+    """Fills the polygon (pixel centres inside it)."""
+    n = len(points)
+    for y in range(f.h):
+        for x in range(f.w):
+            px, py = x + 0.5, y + 0.5
+            inside = False
+            for i in range(n):
+                (x0, y0), (x1, y1) = points[i], points[(i + 1) % n]
+                if (y0 > py) != (y1 > py) and px < x0 + (py - y0) * (x1 - x0) / (y1 - y0):
+                    inside = not inside
+            if inside:
+                f.set(x, y, c)
+
+
+def ring(f, cx, cy, outer, inner, c, start=0, end=360):
+    """A band between two radii, from start to end degrees (0 at the right, counter-clockwise on screen)."""
+    for y in range(f.h):
+        for x in range(f.w):
+            dx, dy = x + 0.5 - cx, cy - (y + 0.5)
+            if inner * inner <= dx * dx + dy * dy <= outer * outer:
+                a = math.degrees(math.atan2(dy, dx)) % 360
+                if (start <= a <= end) if start <= end else (a >= start or a <= end):
+                    f.set(x, y, c)
+
+
+def arrow(f, direction, c):
+    """A thick arrow pointing up, down, left or right."""
+    up = [(11, 3), (18, 10), (14, 10), (14, 18), (8, 18), (8, 10), (4, 10)]
+    turn = {'up': lambda x, y: (x, y), 'down': lambda x, y: (x, 22 - y),
+            'left': lambda x, y: (y, x), 'right': lambda x, y: (22 - y, x)}[direction]
+    polygon(f, [turn(x, y) for x, y in up], c)
+
+
+def sheet(f, x0, y0, x1, y1, c, fill):
+    f.rect(x0, y0, x1, y1, c)
+    f.rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, fill)
+
+
+def padlock(f, c):
+    f.rounded(4, 10, 17, 19, 1, lambda x, y: c)
+    ring(f, 11, 9, 5, 3, c, 0, 180)
+    f.rect(6, 9, 7, 10, c)
+    f.rect(14, 9, 15, 10, c)
+    f.rect(10, 13, 11, 16, (40, 40, 44, 255))
+
+
+def eye(f, c, struck):
+    for x in range(2, 20):
+        half = 6.5 * math.sqrt(max(0.0, 1 - ((x + 0.5 - 11) / 9) ** 2))
+        for y in range(3, 19):
+            d = abs(y + 0.5 - 11)
+            if half - 1.6 <= d <= half:
+                f.set(x, y, c)
+    f.disc(11, 11, 3.5, c)
+    if struck:
+        f.line(2, 18, 18, 2, (0, 0, 0, 0), 4)
+        f.line(3, 18, 18, 3, c, 2)
+
+
+def gear(f, c):
+    for k in range(8):
+        a = math.radians(k * 45)
+        cx, cy = 11 + 7 * math.cos(a), 11 + 7 * math.sin(a)
+        f.disc(cx, cy, 2.2, c)
+    f.disc(11, 11, 7, c)
+    f.disc(11, 11, 2.8, (0, 0, 0, 0))
+
+
 def icon(n):
+    """Frame n of the icon strip: white line drawings, so that a tint colours
+    them; the few with a colour of their own keep it under the white tint."""
     f = Frame(22, 22)
     c = (230, 230, 230, 255)
-    if n == 3:  # close
+    dark = (40, 40, 44, 255)
+    clear = (0, 0, 0, 0)
+    if n == 0:  # choose a file: an open folder
+        polygon(f, [(2, 5), (8, 5), (10, 7), (18, 7), (18, 17), (2, 17)], (200, 170, 90, 255))
+        polygon(f, [(5, 10), (21, 10), (18, 17), (2, 17)], (240, 205, 110, 255))
+    elif n in (1, 2):  # undo, redo: a hooked arrow
+        ring(f, 12, 12, 6.5, 4, c, 270, 135) if n == 1 else ring(f, 10, 12, 6.5, 4, c, 45, 270)
+        if n == 1:
+            polygon(f, [(1, 6), (9, 1), (9, 11)], c)
+        else:
+            polygon(f, [(21, 6), (13, 1), (13, 11)], c)
+    elif n == 3:  # close
         f.line(5, 5, 16, 16, c, 2)
         f.line(16, 5, 5, 16, c, 2)
     elif n == 4:  # info
         f.disc(11, 11, 9.5, (90, 150, 230, 255))
         f.rect(10, 5, 11, 6, WHITE)
         f.rect(10, 9, 11, 16, WHITE)
+    elif n == 5:  # drag handle: two columns of dots
+        for y in (5, 10, 15):
+            f.rect(7, y, 8, y + 1, c)
+            f.rect(13, y, 14, y + 1, c)
+    elif n == 6:
+        arrow(f, 'up', c)
+    elif n == 7:
+        arrow(f, 'down', c)
     elif n == 9:  # add
         f.rect(10, 4, 11, 17, c)
         f.rect(4, 10, 17, 11, c)
-    elif n == 14:  # remove
-        f.rect(4, 10, 17, 11, c)
-    elif n in (20, 22):  # sub-menu mark
-        for y in range(6, 16):
-            f.rect(8, y, 8 + int(5 - abs(y - 10.5)), y, c)
-    elif n in (37, 38):  # lock
-        f.rect(5, 10, 16, 18, c)
-        f.rect(7, 4, 8, 10, c)
-        f.rect(13, 4, 14, 10, c)
-        f.rect(7, 3, 14, 4, c)
-    else:
+    elif n in (10, 11):  # show, hide (an eye, struck through)
+        eye(f, c, n == 11)
+    elif n == 12:  # copy: two sheets
+        sheet(f, 3, 3, 13, 15, c, clear)
+        sheet(f, 8, 7, 18, 19, c, dark)
+    elif n == 13:  # paste: a clipboard
+        sheet(f, 4, 4, 17, 19, c, dark)
+        f.rect(8, 2, 13, 6, c)
+        for y in (10, 13, 16):
+            f.rect(7, y, 14, y, c)
+    elif n == 14:  # remove, stop: a struck circle
+        ring(f, 11, 11, 9, 7, c)
+        f.rect(6, 10, 15, 11, c)
+    elif n == 15:  # broadcast software: a video camera
+        f.rounded(2, 7, 14, 16, 1, lambda x, y: c)
+        polygon(f, [(15, 11), (20, 7), (20, 17), (15, 13)], c)
+        f.disc(6, 5, 2, c)
+        f.disc(11, 5, 2, c)
+    elif n == 16:  # play
+        polygon(f, [(6, 4), (18, 11), (6, 18)], c)
+    elif n == 17:  # stop
+        f.rect(5, 5, 16, 16, c)
+    elif n == 18:  # grip: three short ridges
+        for y in (8, 11, 14):
+            f.rect(6, y, 15, y, c)
+    elif n == 19:  # bracket piece: opens a group, mirrored it closes one
+        f.rect(8, 6, 9, 21, c)
+        f.rect(8, 6, 17, 7, c)
+    elif n == 20:  # pick from a list: a chevron down
+        polygon(f, [(5, 8), (17, 8), (11, 15)], c)
+    elif n in (21, 22):  # left, right (22 also marks a sub-menu)
+        polygon(f, [(14, 4), (14, 18), (6, 11)] if n == 21 else [(8, 4), (8, 18), (16, 11)], c)
+    elif n == 23:  # new, more: a plus on a tile
+        f.rounded(2, 2, 19, 19, 4, lambda x, y: c)
+        f.rect(10, 5, 11, 16, dark)
+        f.rect(5, 10, 16, 11, dark)
+    elif n == 24:  # delete: a bin
+        f.rect(4, 4, 17, 5, c)
+        f.rect(9, 2, 12, 3, c)
+        polygon(f, [(5, 7), (17, 7), (16, 20), (6, 20)], c)
+        for x in (8, 11, 13):
+            f.rect(x, 9, x, 17, dark)
+    elif n in (25, 26):  # export (out of the tray), import (into it)
+        f.rect(3, 13, 4, 19, c)
+        f.rect(17, 13, 18, 19, c)
+        f.rect(3, 18, 18, 19, c)
+        if n == 25:
+            polygon(f, [(11, 1), (17, 7), (13, 7), (13, 15), (9, 15), (9, 7), (5, 7)], c)
+        else:
+            polygon(f, [(11, 16), (17, 10), (13, 10), (13, 2), (9, 2), (9, 10), (5, 10)], c)
+    elif n == 27:  # edit: a pencil
+        polygon(f, [(15, 2), (20, 7), (8, 19), (3, 19), (3, 14)], c)
+        f.line(13, 4, 18, 9, dark, 1)
+        f.line(4, 16, 6, 18, dark, 1)
+    elif n == 28:  # chat: a speech bubble
+        f.rounded(2, 3, 19, 15, 3, lambda x, y: c)
+        polygon(f, [(5, 14), (11, 14), (5, 20)], c)
+        for x in (6, 10, 14):
+            f.rect(x, 8, x + 1, 9, dark)
+    elif n == 29:  # settings: a gear
+        gear(f, c)
+    elif n in (30, 31):  # switched on, switched off
+        on = n == 30
+        f.rounded(1, 6, 20, 15, 4, lambda x, y: (70, 170, 90, 255) if on else (110, 110, 116, 255))
+        f.disc(15.5 if on else 6.5, 10.5, 4, WHITE)
+    elif n == 32:  # changed: a small star of a dot
+        f.disc(11, 11, 5, (240, 190, 60, 255))
+    elif n == 34:  # variables: braces
+        for side in (-1, 1):
+            x = 11 + side * 6
+            f.rect(x, 5, x, 9, c)
+            f.rect(x, 13, x, 17, c)
+            f.set(x + side, 11, c)
+            f.set(x + side, 10, c)
+            f.set(x + side, 12, c)
+            f.set(x - side, 4, c)
+            f.set(x - side, 18, c)
+        f.disc(11, 11, 1.6, c)
+    elif n == 35:  # companion app: a phone
+        f.rounded(6, 1, 15, 20, 2, lambda x, y: c)
+        f.rect(8, 4, 13, 15, dark)
+        f.rect(10, 17, 11, 18, dark)
+    elif n == 36:  # bridge and extensions: a bridge
+        f.rect(1, 8, 20, 9, c)
+        ring(f, 11, 20, 9, 7, c, 0, 180)
+        for x in (2, 19):
+            f.rect(x, 8, x + 1, 20, c)
+    elif n == 37:  # locked
+        padlock(f, c)
+    elif n == 38:  # lock with a password: a key
+        ring(f, 6.5, 11, 5, 2.2, c)
+        f.rect(11, 10, 20, 12, c)
+        f.rect(15, 13, 16, 15, c)
+        f.rect(18, 13, 19, 16, c)
+    elif n == 39:  # video site: a screen with a play mark
+        f.rounded(1, 3, 20, 16, 2, lambda x, y: c)
+        polygon(f, [(8, 6), (15, 9.5), (8, 13)], dark)
+        f.rect(7, 18, 14, 19, c)
+    elif n == 40:  # moderator: a shield
+        polygon(f, [(4, 3), (18, 3), (18, 10), (11, 20), (4, 10)], (90, 200, 110, 255))
+        polygon(f, [(11, 5), (16, 5), (16, 10), (11, 17)], (60, 150, 80, 255))
+    elif n == 41:  # member: a star
+        pts = []
+        for k in range(10):
+            r = 9.5 if k % 2 == 0 else 4
+            a = math.radians(90 + k * 36)
+            pts.append((11 + r * math.cos(a), 11.5 - r * math.sin(a)))
+        polygon(f, pts, (240, 190, 60, 255))
+    elif n == 42:  # duplicate: a tile over a tile, with a plus
+        sheet(f, 2, 2, 13, 13, c, clear)
+        f.rect(7, 7, 19, 19, c)
+        f.rect(12, 9, 13, 17, dark)
+        f.rect(9, 12, 16, 13, dark)
+    elif n == 43:  # backups: a disk
+        polygon(f, [(2, 2), (16, 2), (19, 5), (19, 19), (2, 19)], c)
+        f.rect(6, 3, 14, 7, dark)
+        f.rect(11, 4, 13, 6, c)
+        f.rect(5, 11, 16, 17, dark)
+    elif n == 44:  # about: a question mark
+        f.disc(11, 11, 9.5, (90, 150, 230, 255))
+        ring(f, 11, 8, 4.5, 2.5, WHITE, 300, 200)
+        f.rect(10, 11, 11, 13, WHITE)
+        f.rect(10, 15, 11, 16, WHITE)
+    else:  # 8 and 33 stand for nothing yet
         f.rounded(2, 2, 19, 19, 4, lambda x, y: (90, 96, 110, 255))
         digits(f, n, 4 if n >= 10 else 10, 8, c)
     return f
@@ -231,14 +434,22 @@ def add_image(f):
 
 
 def colour_field(f):
-    for y in range(256):
-        for x in range(256):
-            h, s = x / 256 * 6, 1 - y / 255
+    """The field's hue runs over columns 1..175 and its saturation from 255
+    down over rows 1..187, at full value; the value bar, columns 194..227,
+    runs from white down to black over the same rows. Dark frames round both."""
+    edge = (20, 20, 20, 255)
+    f.rect(0, 0, 176, 188, edge)
+    f.rect(193, 0, 228, 188, edge)
+    for row in range(187):
+        s = 1 - row / 186
+        for col in range(175):
+            h = col / 175 * 6
             i, frac = int(h), h - int(h)
             p, q, t = 1 - s, 1 - s * frac, 1 - s * (1 - frac)
             r, g, b = [(1, t, p), (q, 1, p), (p, 1, t), (p, q, 1), (t, p, 1), (1, p, q)][i % 6]
-            f.set(x, y, (clamp(r * 255), clamp(g * 255), clamp(b * 255), 255))
-        f.rect(258, y, 275, y, (255 - y, 255 - y, 255 - y, 255))
+            f.set(col + 1, row + 1, (clamp(r * 255), clamp(g * 255), clamp(b * 255), 255))
+        v = clamp(255 * (1 - row / 186))
+        f.rect(194, row + 1, 227, row + 1, (v, v, v, 255))
 
 
 def banner(colour):
@@ -290,7 +501,7 @@ def program_set():
         'placeholder_thumbnail_sprite': single(256, 192, placeholder),
         'add_image_sprite': single(256, 192, add_image),
         'status_marker_sprite': single(12, 12, lambda f: f.disc(6, 6, 6, WHITE)),
-        'colour_field_sprite': single(276, 256, colour_field),
+        'colour_field_sprite': single(229, 189, colour_field),
         'donation_banner_sprite': single(200, 60, banner((230, 120, 40, 255))),
         'community_banner_sprite': single(200, 60, banner((90, 100, 220, 255))),
         'selection_glow_sprite': single(180, 140, glow),

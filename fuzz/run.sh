@@ -30,6 +30,7 @@ seeds_of() {
     fuzz_csv) echo "$seeds/csv" ;;
     fuzz_ws_frames) echo "$seeds/ws_frames" ;;
     fuzz_app_requests) echo "$seeds/app_requests" ;;
+    fuzz_colour_picker) echo "$seeds/colour_picker" ;;
     fuzz_app_authentication) echo "$seeds/app_authentication" ;;
     fuzz_buffer_base64) echo "$seeds/buffer_base64" ;;
     fuzz_ogg) echo "$seeds/ogg" ;;

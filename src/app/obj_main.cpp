@@ -41,7 +41,8 @@ void ObjMain::on_alarm(int index) {
   switch (index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
-      ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window);
+      ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window,
+                                  subsystems_.interface.alerts);
       break;
     case ObjMainAlarm::UpdateLeftovers:
       delete_update_leftovers(runtime());

@@ -21,6 +21,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "ui/text_box/text_input.h"
+#include "ui/widgets/alert.h"
 
 namespace app {
 
@@ -132,6 +133,7 @@ bool Program::start() {
   main_id_ = made.id();
   // The text boxes' keys and clicks, read after the main object's begin step.
   runtime_.instances().create<ui::text_box::TextInputManager>(subsystems_->context);
+  runtime_.instances().create<ui::AlertLayer>(subsystems_->context, subsystems_->interface.alerts);
   ui::text_box::SharedState& text_boxes = subsystems_->context.text_boxes;
   text_boxes.auto_wrap = subsystems_->settings.autoWrap > 0.5;
   text_boxes.warn_insert_not_allowed = [this] {
@@ -151,6 +153,8 @@ void Program::connect_window() {
     try {
       subsystems_->assets.load(display, ui::program_asset_dir());
       subsystems_->context.set_assets(&subsystems_->assets);
+      // Between drawing steps the normal font is current; the toasts rely on it.
+      display.set_font(subsystems_->assets.font(ui::FontId::normal));
     } catch (const rt::RuntimeError& e) {
       // The decks still run; only the windows lack their pictures.
       std::fprintf(stderr, "druvo: %s; going on without the interface's pictures\n", e.what());

@@ -8,6 +8,7 @@
 #include "core/utils/alerts.h"
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/obs/obs_connect.h"
+#include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/decks/deck_services.h"
@@ -72,7 +73,7 @@ void Scheduler::run_timer_action(TimerAction kind, TimerArguments& arguments) {
       services_.twitch.reconnect();
       break;
     case TimerAction::PubSubKeepAlive:
-      pubsub_keep_alive(*this, arguments);
+      services_.pubsub.keep_alive(arguments.a2);
       break;
     case TimerAction::ReconnectPubSub:
       services_.twitch.twitch_connect(true, rt::Value());

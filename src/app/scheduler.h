@@ -22,8 +22,9 @@ namespace net {
 class Connections;
 }
 namespace integrations::twitch {
+class PubSubConnection;
 class TwitchChat;
-}
+}  // namespace integrations::twitch
 namespace integrations::obs {
 class ObsConnector;
 }
@@ -49,8 +50,7 @@ struct SchedulerServices {
   core::CoreState& core;
   // The global variable map (`global_variable`).
   rt::Handle global_variable = rt::kNoHandle;
-  // The setting that logs PubSub traffic to record_pubsub.txt.
-  const bool& record_pubsub;
+  integrations::twitch::PubSubConnection& pubsub;
 };
 
 class Scheduler final : public core::TimerActions {

@@ -20,7 +20,7 @@ constexpr std::array<SpriteSpec, kSpriteCount> kSprites = {{
     {SpriteId::placeholder_thumbnail, "placeholder_thumbnail_sprite", 1, 256, 192, 0, 0, 2},
     {SpriteId::add_image, "add_image_sprite", 1, 256, 192, 0, 0, 3},
     {SpriteId::status_marker, "status_marker_sprite", 1, 12, 12, 0, 0, 4},
-    {SpriteId::colour_field, "colour_field_sprite", 1, 276, 256, 0, 0, 11},
+    {SpriteId::colour_field, "colour_field_sprite", 1, 229, 189, 0, 0, 11},
     {SpriteId::donation_banner, "donation_banner_sprite", 1, 200, 60, 0, 0, 12},
     {SpriteId::community_banner, "community_banner_sprite", 1, 200, 60, 0, 0, 15},
     {SpriteId::selection_glow, "selection_glow_sprite", 1, 180, 140, 0, 0, 16},

@@ -177,12 +177,6 @@ TEST(ConnectResults, SuccessAndFailureOfTheProgramsOwnConnects) {
   }
   EXPECT_EQ(harness.alerts().size(), alerts_before);
 
-  g.network.connections->twitch_chat_socket = -2;
-  wait_for_connect(harness, 44, "twitch chat connect", net::ConnectionKind::TwitchChat);
-  report_connect(harness, 44, false);
-  EXPECT_EQ(g.network.connections->twitch_chat_socket, -1);
-  EXPECT_EQ(harness.alerts().back(), "Failed to connect to Twitch Chat, will attempt to reconnect in 5 seconds.");
-
   report_connect(harness, 45, true);
   EXPECT_EQ(harness.alerts().back(), "Somehow, non-blocking connection for OBS was not expected.");
   EXPECT_EQ(maps.size(g.network.waiting_connection), 0u);

@@ -1,15 +1,9 @@
-// Keep-alive, authentication time-out and reconnect chains on a manual
+// Keep-alive, authentication time-out and chat reconnect chains on a manual
 // clock: what goes out when, what is closed, and that a chain never touches
 // a newer connection on the same socket.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,7 +11,6 @@
 #include "integrations/obs/obs_keep_alive.h"
 #include "net/app_server/app_keep_alive.h"
 #include "platform/desktop.h"
-#include "runtime/files/files.h"
 #include "test_scheduler_world.h"
 
 namespace {
@@ -261,102 +254,6 @@ TEST(ChatKeepAlive, NoChatConnectionEndsTheChains) {
   world.drain_at(200000);
   EXPECT_THAT(world.connections.sent(), IsEmpty());
   EXPECT_EQ(world.timers.pending(), 0u);
-}
-
-// ---- Twitch PubSub (kinds 13 and 14) ----
-
-struct PubSubWorld : World {
-  std::filesystem::path folder;
-  PubSubWorld() {
-    folder = std::filesystem::temp_directory_path() / ("druvo_keep_alive_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    runtime.files().set_program_directory(folder.string());
-    add_chat_account();
-    open_pubsub(31);
-  }
-  ~PubSubWorld() { std::filesystem::remove_all(folder); }
-  void open_pubsub(double socket) {
-    connections.add_record(socket, ConnectionKind::TwitchPubSub);
-    connections.twitch_pubsub_socket = socket;
-    app::start_pubsub_keep_alive(scheduler);
-  }
-  std::string log_text() const {
-    std::ifstream in(folder / "record_pubsub.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-};
-
-TEST(PubSubKeepAlive, PingsAre31To35SecondsApart) {
-  PubSubWorld world;
-  std::vector<std::int64_t> ping_times;
-  for (std::int64_t t = 0; t <= 200000; t += 1) {
-    const std::size_t before = world.connections.sent().size();
-    if (world.now() < t) world.clock->advance_ms(t - world.now());
-    world.scheduler.drain();
-    if (world.connections.sent().size() > before) {
-      ping_times.push_back(t);
-      world.connections.set_alive(31, true);
-    }
-  }
-  ASSERT_GE(ping_times.size(), 5u);
-  EXPECT_EQ(ping_times[0], 10000);
-  for (std::size_t i = 1; i < ping_times.size(); ++i) {
-    const std::int64_t gap = ping_times[i] - ping_times[i - 1];
-    EXPECT_GE(gap, 31000);
-    EXPECT_LE(gap, 35001);
-  }
-  const SentMessage& first = world.connections.sent()[0];
-  EXPECT_EQ(first.bytes, R"({ "type": "PING" })");
-  EXPECT_EQ(first.way, SentMessage::Way::RawText);
-}
-
-TEST(PubSubKeepAlive, TrafficLogGetsOneEntryPerPingOnlyWhileOn) {
-  PubSubWorld world;
-  world.runtime.maps().set(world.global_variable, "since_2020", 1000);
-  world.drain_at(10000);
-  EXPECT_FALSE(std::filesystem::exists(world.folder / "record_pubsub.txt"));
-  world.connections.set_alive(31, true);
-  world.record_pubsub = true;
-  world.drain_at(50000);
-  const std::string log = world.log_text();
-  EXPECT_TRUE(std::regex_match(log, std::regex(R"(<----1000\.\d{3}---->\r\nPing sent!\r\n)"))) << log;
-}
-
-TEST(PubSubKeepAlive, DeadConnectionIsClosedAndReconnected10SecondsLater) {
-  PubSubWorld world;
-  world.runtime.maps().set(world.global_variable, "twitch_pubsub_connected", true);
-  world.drain_at(10000);
-  world.drain_at(50000);  // nothing arrived since the ping
-  ASSERT_EQ(world.connections.closed().size(), 1u);
-  EXPECT_EQ(world.connections.twitch_pubsub_socket, -1);
-  EXPECT_EQ(world.runtime.maps().find(world.global_variable, "twitch_pubsub_connected"), rt::Value(false));
-  EXPECT_THAT(balloon_texts(world),
-              ElementsAre("Failed to connect to Twitch Pubsub, will attempt to reconnect in 20 seconds."));
-  EXPECT_EQ(world.runtime.priority_queues().min_priority(world.timers.timer_action_list()),
-            rt::Value(static_cast<double>(world.now() + 10000)));
-  world.drain_at(world.now() + 10000);
-  EXPECT_EQ(world.pubsub_connects, 1);
-  EXPECT_EQ(world.connections.twitch_chat_socket, -1);
-}
-
-TEST(PubSubKeepAlive, NoConnectionOrAnEarlierConnectionsChainDoesNothing) {
-  PubSubWorld world;
-  world.connections.scr_close_socket(31, false);
-  world.drain_at(10000);
-  EXPECT_THAT(world.connections.sent(), IsEmpty());
-  EXPECT_EQ(world.timers.pending(), 0u);
-
-  // A chain started for connection A finds connection B open.
-  world.open_pubsub(32);
-  const double serial_b = world.connections.serial(32);
-  world.connections.scr_close_socket(32, false);
-  world.open_pubsub(33);
-  EXPECT_NE(world.connections.serial(33), serial_b);
-  world.connections.clear_logs();
-  world.drain_at(world.now() + 10000);
-  EXPECT_EQ(world.connections.sent().size(), 1u);  // the new chain's ping alone
 }
 
 }  // namespace

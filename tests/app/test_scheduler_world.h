@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/scheduler.h"
+#include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "core/core_state.h"
 #include "core/timers/timer_queue.h"
@@ -50,9 +51,13 @@ struct World {
                                            twitch_connection, global_variable, any_pubsub_listen, host_check_list,
                                            rt::kNoHandle, rt::kNoHandle, nullptr, rt::kNoHandle, chat_settings,
                                            record_twitchchat}};
+  integrations::twitch::PubSubSettings pubsub_settings{"127.0.0.1", 9};
+  integrations::twitch::PubSubConnection pubsub{{runtime, core, alerts, timers, connections, twitch_connection,
+                                                 global_variable, any_pubsub_listen, record_pubsub, pubsub_settings,
+                                                 {}}};
   int pubsub_connects = 0;
   app::Scheduler scheduler{runtime, app::SchedulerServices{timers, triggers, connections, twitch, obs, youtube, alerts, core,
-                                                           global_variable, record_pubsub}};
+                                                           global_variable, pubsub}};
 
   World() {
     auto manual = std::make_unique<rt::ManualClock>();

@@ -41,8 +41,8 @@ struct ChatProgram {
     harness.write_file("settings.ini", "[settings]\r\nauto_connect_twitch_chat=\"1.000000\"\r\n"
                                        "twitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\"" +
                                            std::to_string(peer.port()) + ".000000\"\r\n" + extra_settings);
-    harness.write_file("json/twitch.json", R"({"1001": {"login": "streamer", "token": ")" + scrambled(token) +
-                                               R"(", "default_chat": true, "join_channel": true, "expire": 99999},
+    harness.write_file("json/twitch.json", R"({"1001": {"login": "streamer", "display_name": "StreamerOne", "token": ")" +
+                                               scrambled(token) + R"(", "default_chat": true, "join_channel": true, "expire": 99999},
         "1002": {"login": "friend", "token": ")" + scrambled("other") +
                                                R"(", "default_chat": false, "join_channel": false, "expire": 99999}})");
     started = harness.start_with([this](app::Subsystems&) {
@@ -158,8 +158,11 @@ TEST(TwitchChatProgram, ALostConnectionIsReconnectedWithBackOff) {
   program.later(4000);
   EXPECT_EQ(program.peer.clients(), 1);
   program.later(2000);
-  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.clients() == 2 && program.chat_socket() >= 0; }));
-  EXPECT_EQ(program.peer.received_starting("PASS").size(), 2u);
+  // The peer reads on its own thread: the second login may land a frame later.
+  EXPECT_TRUE(step_until(program.harness, [&] {
+    return program.peer.clients() == 2 && program.chat_socket() >= 0 &&
+           program.peer.received_starting("PASS").size() == 2u;
+  }));
 }
 
 TEST(TwitchChatProgram, TheTrafficLogNeverShowsTheToken) {
@@ -201,6 +204,46 @@ TEST(TwitchChatProgram, LineBreaksInAChatTextStayInsideTheLine) {
   EXPECT_EQ(lines[0].find_first_of(std::string("\r\n\0", 3)), std::string::npos) << lines[0];
   EXPECT_THAT(lines[0], HasSubstr("JOIN #evil"));
   EXPECT_EQ(program.peer.received_starting("JOIN").size(), 1u);  // the login's own
+}
+
+// Get Twitch Connection Info copies one field of a linked account into a
+// variable; an unknown login or field writes nothing.
+TEST(TwitchChatProgram, ConnectionInfoCopiesAFieldOfALinkedAccount) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_TRUE(program.logged_in());
+  program.peer.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!info\r\n");
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.alerts_of("Account nobody not found.") == 1; }));
+  const rt::MapStore& maps = program.harness.runtime().maps();
+  const rt::Handle globals = program.harness.subsystems().runs.global_variable;
+  EXPECT_EQ(maps.find(globals, "who"), rt::Value("StreamerOne"));
+  EXPECT_EQ(maps.find(globals, "friend_id"), rt::Value("1002"));
+  EXPECT_EQ(maps.find(globals, "token"), rt::Value("good-token"));
+  EXPECT_FALSE(maps.has(globals, "nobody"));
+  EXPECT_FALSE(maps.has(globals, "bad_type"));
+  EXPECT_EQ(program.alerts_of("Account friend not found."), 1);
+}
+
+// Open Whispers turns the flag on; a WHISPER line still starts nothing and
+// sends nothing: whispers reach the triggers from PubSub alone.
+TEST(TwitchChatProgram, OpenWhispersSetsTheFlagAndWhisperLinesStartNothing) {
+  ChatProgram program;
+  ASSERT_TRUE(program.started);
+  test_support::ProgramHarness& harness = program.harness;
+  test_support::index_trigger(harness.runtime(), harness.subsystems().decks, model::TriggerType::TwitchWhispers,
+                              "whispered", {{"message", "*"}, {"sent_message", false}});
+  ASSERT_TRUE(program.logged_in());
+  EXPECT_EQ(harness.subsystems().integrations.twitch_allow_whisper, 0);
+  program.peer.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!whispers\r\n");
+  ASSERT_TRUE(step_until(harness, [&] { return harness.subsystems().integrations.twitch_allow_whisper == 1; }));
+  const std::size_t sent = program.peer.received().size();
+  const std::size_t runs = harness.triggers().started().size();
+  program.peer.send("@badges=;color=#FF0000;display-name=Ann;user-id=42 :ann!ann@ann.tmi.twitch.tv WHISPER streamer "
+                    ":!echo hi\r\n");
+  harness.step_frames(5);
+  EXPECT_EQ(harness.triggers().started().size(), runs);
+  EXPECT_EQ(program.peer.received().size(), sent);
+  EXPECT_GE(program.chat_socket(), 0);
 }
 
 TEST(TwitchChatProgram, ChatCommandsWithoutAChatConnectionSayWhyAndSendNothing) {

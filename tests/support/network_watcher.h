@@ -91,9 +91,11 @@ class NetworkTest : public ::testing::Test {
   rt::Sockets& sockets() { return runtime_.sockets(); }
   void frame() { runtime_.instances().run_frame(); }
 
-  // Runs frames until done() holds; false when five seconds pass first.
+  // Runs frames until done() holds; false when a minute passes first. The
+  // minute only stops a hung test: a sanitizer build on a loaded machine
+  // moves megabytes through loopback many times slower than a plain one.
   bool frames_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       frame();

@@ -85,10 +85,15 @@ void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsyste
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   s.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   if (!s.integrations.twitch_chat) app::make_twitch_chat(runtime, core, s);
+  integrations::Integrations& in = s.integrations;
+  if (!in.pubsub)
+    in.pubsub = std::make_unique<integrations::twitch::PubSubConnection>(integrations::twitch::PubSubServices{
+        runtime, core, s.interface.alerts, *s.timers, *s.network.connections, in.twitch_connection,
+        s.runs.global_variable, in.any_pubsub_listen, s.settings.record_pubsub, in.pubsub_settings, {}});
   s.scheduler = std::make_unique<app::Scheduler>(
       runtime, app::SchedulerServices{*s.timers, *s.runs.triggers, *s.network.connections, *s.integrations.twitch_chat,
                                       *s.integrations.obs, *s.integrations.youtube, s.interface.alerts, core,
-                                      s.runs.global_variable, s.settings.record_pubsub});
+                                      s.runs.global_variable, *s.integrations.pubsub});
 }
 
 bool ProgramHarness::start() { return start_with({}); }

@@ -35,10 +35,11 @@ std::string save_failure(const rt::Image& image, const std::string& file) {
 
 }  // namespace
 
-::testing::AssertionResult matches_golden(const rt::Image& actual, const std::string& name, Tolerance tolerance) {
+::testing::AssertionResult matches_golden(const rt::Image& actual, const std::string& name, Tolerance tolerance,
+                                          Channels channels) {
   const std::string path = golden_path(name);
   std::string error;
-  if (writing_goldens()) {
+  if (writing_goldens() && channels == Channels::All) {
     if (!rt::save_png_file(path, actual, &error)) return ::testing::AssertionFailure() << error;
     return ::testing::AssertionSuccess() << "wrote " << path;
   }
@@ -56,7 +57,8 @@ std::string save_failure(const rt::Image& image, const std::string& file) {
   int worst = 0;
   for (std::size_t i = 0; i < golden.pixels.size(); ++i) {
     const rt::Rgba g = rt::unpack_rgba(golden.pixels[i]), a = rt::unpack_rgba(actual.pixels[i]);
-    const int delta = std::max({std::abs(g.r - a.r), std::abs(g.g - a.g), std::abs(g.b - a.b), std::abs(g.a - a.a)});
+    const int delta = std::max({std::abs(g.r - a.r), std::abs(g.g - a.g), std::abs(g.b - a.b),
+                                channels == Channels::All ? std::abs(g.a - a.a) : 0});
     const auto grey = static_cast<std::uint8_t>((g.r + g.g + g.b) / 6);
     diff.pixels[i] = delta == 0 ? rt::pack_rgba(grey, grey, grey, 255) : rt::pack_rgba(255, 0, 0, 255);
     if (delta == 0) continue;

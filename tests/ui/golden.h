@@ -20,9 +20,12 @@
 namespace ui_test {
 
 enum class Tolerance { Exact, GlyphEdges };
+// Colour: the frame as a window shows it, read back from the display, which
+// keeps no alpha; such an image is compared, never written as the golden.
+enum class Channels { All, Colour };
 
 // name: the file in tests/goldens without ".png".
 ::testing::AssertionResult matches_golden(const rt::Image& actual, const std::string& name,
-                                          Tolerance tolerance = Tolerance::Exact);
+                                          Tolerance tolerance = Tolerance::Exact, Channels channels = Channels::All);
 
 }  // namespace ui_test

@@ -32,8 +32,9 @@ UiWorld::UiWorld(int width, int height) {
   std::string error;
   if (!display().open_window(width, height, "ui test", &error)) throw std::runtime_error(error);
   assets_.load(display(), test_asset_dir());
-  // The program's frame wiring, without SDL's event queue.
+  // The program's frame wiring; SDL's event queue only when asked for.
   instances().add_hook(rt::FramePoint::Input, [this] {
+    if (desktop_events_) input().pump_sdl_events();
     input().begin_frame();
     context_.read_pointer();
   });

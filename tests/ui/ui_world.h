@@ -46,6 +46,11 @@ class UiWorld {
   // the program begins it.
   ui::Context& context() { return context_; }
 
+  // Takes the window system's events (SDL's queue) at each frame's input
+  // point, as the program does, besides what the test injects. For a window
+  // on a real display; off by default.
+  void take_desktop_events(bool on) { desktop_events_ = on; }
+
   // Frames, each 1/60 s on the manual clock.
   void step(int frames = 1);
   // Positions are window pixels (interface units at zoom 1).
@@ -69,6 +74,7 @@ class UiWorld {
   ui::Assets assets_;
   ui::Context context_{runtime_, &assets_};
   std::vector<rt::DrawCall> log_, last_log_;
+  bool desktop_events_ = false;
 };
 
 }  // namespace ui_test

@@ -126,7 +126,8 @@ class RunObs {
   virtual rt::Handle audio_cache(double socket) const = 0;
 };
 
-// The program's Twitch chat connection as the chat commands reach it.
+// The program's Twitch chat connection and linked accounts as the chat
+// commands reach them.
 class RunTwitchChat {
  public:
   virtual ~RunTwitchChat() = default;
@@ -139,6 +140,10 @@ class RunTwitchChat {
   virtual std::string default_chat_login() const = 0;
   // `twitch_allow_whisper`.
   virtual void allow_whispers(bool allow) = 0;
+  // `scr_get_twitch_info`: of the linked account whose login is `login` (in
+  // any case), by `type` 0 its user id, 1 its token, 2 its login, 3 its
+  // display name; undefined when there is no such account or type.
+  virtual rt::Value twitch_info(std::string_view login, const rt::Value& type) const = 0;
 };
 
 // Containers whose handle "=" has given to a variable that does not own

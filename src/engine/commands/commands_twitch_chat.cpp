@@ -1,6 +1,7 @@
 // The Twitch chat commands: a chat message, an announcement, joining and
-// leaving a channel (each one line on the chat connection), and whether
-// whispers are read. None waits for Twitch's answer.
+// leaving a channel (each one line on the chat connection), whether
+// whispers are read, and a field of a linked account. None waits for
+// Twitch's answer.
 #include <string>
 
 #include "core/texts/texts.h"
@@ -8,6 +9,8 @@
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
+#include "engine/expressions/eval_scope.h"
+#include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
 
 namespace engine {
@@ -82,6 +85,23 @@ CommandResult open_whispers(CommandCall& call) {
   return CommandResult::go_on();
 }
 
+CommandResult twitch_connection_info(CommandCall& call) {
+  RunTwitchChat* chat = call.services.twitch_chat;
+  if (!chat) return CommandResult::go_on();
+  std::string login = call.args.box("b0").to_text();
+  if (login == "mainTwitchAccount" || login.empty()) {
+    std::string main_login = chat->default_chat_login();
+    if (!main_login.empty()) login = std::move(main_login);
+  }
+  const rt::Value info = chat->twitch_info(login, call.args.raw("v0"));
+  if (info.is_undefined()) {
+    if (!login.empty()) call.services.alerts.scr_alert("Account " + ascii_lower(login) + " not found.");
+    return CommandResult::go_on();
+  }
+  (void)scr_set_variable(call_scope(call), call.args.text("b1"), info);
+  return CommandResult::go_on();
+}
+
 }  // namespace
 
 void register_twitch_chat_commands(CommandRegistry& registry) {
@@ -91,6 +111,7 @@ void register_twitch_chat_commands(CommandRegistry& registry) {
   registry.add(CommandType::TwitchJoinChannel, join_channel, kFamily);
   registry.add(CommandType::TwitchLeaveChannel, leave_channel, kFamily);
   registry.add(CommandType::TwitchOpenWhispers, open_whispers, kFamily);
+  registry.add(CommandType::GetTwitchConnectionInfo, twitch_connection_info, kFamily);
 }
 
 }  // namespace engine

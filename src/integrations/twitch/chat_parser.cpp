@@ -1,8 +1,10 @@
 #include "integrations/twitch/chat_parser.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "core/utils/alerts.h"
 #include "core/core_state.h"
@@ -107,6 +109,39 @@ double number_of(std::string_view digits) {
 
 rt::Value channel_id_of(std::string_view tags) { return rt::Value(scr_IRCdataparse(tags, "room-id")); }
 
+// The tags of one line cut once, for the lines that read many of them: each
+// look-up then compares keys instead of walking the whole tag text again.
+// Reads exactly as scr_IRCdataparse does.
+class TagIndex {
+ public:
+  explicit TagIndex(std::string_view tags) {
+    if (tags.starts_with('@')) tags.remove_prefix(1);
+    tags = tags.substr(0, tags.find(' '));
+    while (!tags.empty() && count_ < kMaxIndexed) {
+      const std::size_t end = tags.find(';');
+      const std::string_view tag = tags.substr(0, end);
+      const std::size_t equals = tag.find('=');
+      tags_[count_++] = {tag.substr(0, equals),
+                         equals == std::string_view::npos ? std::string_view() : tag.substr(equals + 1)};
+      if (end == std::string_view::npos) tags = {};
+      else tags.remove_prefix(end + 1);
+    }
+    rest_ = tags;
+  }
+  std::string_view operator[](std::string_view name) const {
+    for (std::size_t i = 0; i < count_; ++i)
+      if (tags_[i].first == name) return tags_[i].second;
+    return rest_.empty() ? std::string_view() : scr_IRCdataparse(rest_, name);
+  }
+
+ private:
+  // Twitch sends about twenty; a line with more keeps the rest unindexed.
+  static constexpr std::size_t kMaxIndexed = 48;
+  std::array<std::pair<std::string_view, std::string_view>, kMaxIndexed> tags_;
+  std::size_t count_ = 0;
+  std::string_view rest_;
+};
+
 // A ":jtv!" line: a channel hosting this one. Checked 1000 ms later unless a
 // raid from the same name came in.
 void host_notice(const TwitchEventServices& s, std::string_view line) {
@@ -208,7 +243,8 @@ void chat_message(const TwitchEventServices& s, const ChatLinePieces& pieces) {
   const std::string_view login =
       bang == std::string_view::npos || bang < 1 ? std::string_view() : pieces.middle.substr(1, bang - 1);
   if (login == "jtv") return;
-  const std::string_view badges = scr_IRCdataparse(pieces.tags, "badges");
+  const TagIndex tags(pieces.tags);
+  const std::string_view badges = tags["badges"];
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle event = maps.create();
   maps.reserve(event, 7);
@@ -224,17 +260,17 @@ void chat_message(const TwitchEventServices& s, const ChatLinePieces& pieces) {
   // Room for the two keys the engine adds.
   maps.reserve(data, 11);
   maps.add_map(event, "trigger_data", data);
-  const std::string_view color = scr_IRCdataparse(pieces.tags, "color");
+  const std::string_view color = tags["color"];
   maps.set(data, "user_name", rt::Value(login));
-  maps.set(data, "display_name", rt::Value(scr_IRCdataparse(pieces.tags, "display-name")));
-  maps.set(data, "user_id", rt::Value(scr_IRCdataparse(pieces.tags, "user-id")));
+  maps.set(data, "display_name", rt::Value(tags["display-name"]));
+  maps.set(data, "user_id", rt::Value(tags["user-id"]));
   maps.set(data, "message", rt::Value(pieces.message));
-  maps.set(data, "emote_list", rt::Value(scr_IRCdataparse(pieces.tags, "emotes")));
+  maps.set(data, "emote_list", rt::Value(tags["emotes"]));
   maps.set(data, "badge_list", rt::Value(badges));
   maps.set(data, "channel", rt::Value(pieces.channel));
   maps.set(data, "name_color", rt::Value(color.empty() ? color : color.substr(1)));
-  maps.set(data, "first_time", rt::Value(scr_IRCdataparse(pieces.tags, "first-msg")));
-  s.triggers.scr_trigger_system(model::TriggerType::TwitchChat, event, channel_id_of(pieces.tags));
+  maps.set(data, "first_time", rt::Value(tags["first-msg"]));
+  s.triggers.scr_trigger_system(model::TriggerType::TwitchChat, event, rt::Value(tags["room-id"]));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/utils/alerts.h"
 #include "net/router/traffic_log.h"
 #include "net/sockets/connections.h"
+#include "platform/desktop.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -19,6 +20,7 @@
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
+#include "integrations/twitch/twitch_keep_alive.h"
 
 namespace integrations::twitch {
 
@@ -242,6 +244,40 @@ void PubSubConnection::handle_frame(rt::Handle frame) {
     return;
   }
   if (s_.parse_message) s_.parse_message(frame);
+}
+
+void PubSubConnection::keep_alive(const rt::Value& serial) {
+  net::Connections& connections = s_.connections;
+  const double socket = connections.twitch_pubsub_socket;
+  if (socket < 0 || connections.record(socket) == rt::kNoHandle) return;
+  if (!serial.is_number() || connections.serial(socket) != serial.real()) return;
+  const double now = static_cast<double>(s_.timers.current_time());
+  if (!connections.alive(socket)) {
+    // Nothing came in since the last PING. The balloon's text speaks of 20
+    // seconds; the reconnect comes sooner.
+    close_on_purpose();
+    s_.runtime.desktop().ShowBubbleInfo(kTwitchBalloonTitle,
+                                        core::src_lan_message(s_.core, "Twitch", "pubsubConnectFailed"));
+    if (s_.runtime.maps().exists(s_.global_variable))
+      s_.runtime.maps().set(s_.global_variable, "twitch_pubsub_connected", false);
+    retry_due_ = now + kPubSubSilentReconnectMs;
+    s_.timers.scr_add_priority_queue(core::TimerAction::ReconnectPubSub, retry_due_);
+    return;
+  }
+  connections.set_alive(socket, false);
+  const double jitter = s_.runtime.random().random_range(kPubSubKeepAliveJitterMinMs, kPubSubKeepAliveJitterMaxMs);
+  rt::BufferStore& buffers = s_.runtime.buffers();
+  const rt::Handle buffer = connections.field(socket, net::slot::kSendBuffer).handle();
+  if (buffers.exists(buffer)) {
+    buffers.seek(buffer, rt::BufferSeek::Start, 0);
+    buffers.write(buffer, rt::BufferType::Text, pubsub_ping());
+    connections.send_raw(socket, buffer, buffers.tell(buffer), true);
+    buffers.seek(buffer, rt::BufferSeek::Start, 0);
+  }
+  if (s_.record_pubsub)
+    net::append_traffic_log(s_.runtime, s_.global_variable, s_.timers.current_time(), "record_pubsub.txt",
+                            "Ping sent!");
+  s_.timers.scr_add_priority_queue(core::TimerAction::PubSubKeepAlive, now + kPubSubKeepAliveMs + jitter, serial);
 }
 
 std::string PubSubConnection::without_tokens(std::string text) const {

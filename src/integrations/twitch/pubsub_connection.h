@@ -62,8 +62,13 @@ inline constexpr double kPubSubLongestRetryMs = 300000;
 inline constexpr double kPubSubRetryJitter = 0.5;
 // How long after a RECONNECT frame the connection is made again.
 inline constexpr double kPubSubReconnectMs = 2000;
-// The first keep-alive check after the connection opened.
+// The first keep-alive check after the connection opened, the checks after
+// it (plus 1 to 5 s at random), and the reconnect after a silent connection.
 inline constexpr double kPubSubFirstKeepAliveMs = 10000;
+inline constexpr double kPubSubKeepAliveMs = 30000;
+inline constexpr double kPubSubKeepAliveJitterMinMs = 1000;
+inline constexpr double kPubSubKeepAliveJitterMaxMs = 5000;
+inline constexpr double kPubSubSilentReconnectMs = 10000;
 
 class PubSubConnection {
  public:
@@ -80,6 +85,10 @@ class PubSubConnection {
   bool connect_result(double socket, bool succeeded);
   // One whole message received on the PubSub connection.
   void receive(double socket, std::string_view message);
+  // Timer action 13: PING when something came in since the last check, else
+  // give the connection up and reconnect. The chain carries the serial of
+  // the connection it was started for and ends once that one is gone.
+  void keep_alive(const rt::Value& serial);
 
   // The socket of the connect on its way, or -1.
   double connecting_socket() const { return connecting_; }

@@ -33,11 +33,12 @@ constexpr std::array<PollEvent, 4> kPollEvents{{
 // made-up poll with thousands would stall the frame.
 constexpr std::size_t kMostChoices = 100;
 
-// A vote count: a finite number, else undefined, which never ranks below
-// another count nor above one.
+// A vote count: a finite number from 0 up, else undefined, which never
+// ranks below another count nor above one (a negative total would give
+// shares below 0 and above 100 %).
 rt::Value vote_count(rt::Runtime& rt, rt::Handle votes) {
   const rt::Value v = plain_field(rt, votes, "total");
-  return (v.is_real() || v.is_int64()) && std::isfinite(v.real()) ? v : rt::Value();
+  return (v.is_real() || v.is_int64()) && std::isfinite(v.real()) && v.real() >= 0 ? v : rt::Value();
 }
 
 }  // namespace

@@ -30,11 +30,17 @@ constexpr std::int64_t kPongInterval = 120000;
 constexpr double kFirstRetryMs = 5000;
 constexpr double kLongestRetryMs = 300000;
 constexpr double kRetryJitterMs = 1000;
-constexpr const char* kBalloonTitle = "DRUVO Core";
 constexpr std::string_view kTrafficLog = "record_twitchchat.txt";
 // The secure client's data do not go through the program's own WebSocket
 // client (transport 1).
 constexpr double kSecureTransport = 2;
+
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
 
 int port_number(double port) { return std::isfinite(port) && port >= 1 && port <= 65535 ? static_cast<int>(port) : -1; }
 
@@ -215,6 +221,27 @@ std::string TwitchChat::default_chat_login() const {
   return account == rt::kNoHandle ? std::string() : s_.runtime.maps().find(account, model::twitch_account_keys::login).to_text();
 }
 
+rt::Value TwitchChat::twitch_info(std::string_view login, const rt::Value& type) const {
+  if (login.empty() || !type.is_number()) return {};
+  const double kind = type.real();
+  if (kind != 0 && kind != 1 && kind != 2 && kind != 3) return {};
+  const rt::MapStore& maps = s_.runtime.maps();
+  const rt::Handle accounts = s_.twitch_connection;
+  if (!maps.exists(accounts)) return {};
+  const std::string wanted = ascii_lower(login);
+  for (rt::Value key = maps.first(accounts); !key.is_undefined(); key = maps.next(accounts, key)) {
+    if (!maps.is_map(accounts, key)) continue;
+    const rt::Handle account = maps.find(accounts, key).handle();
+    const rt::Value account_login = maps.find(account, model::twitch_account_keys::login);
+    if (!account_login.is_string() || ascii_lower(account_login.string()) != wanted) continue;
+    if (kind == 0) return key;
+    if (kind == 1) return maps.find(account, model::twitch_account_keys::token);
+    if (kind == 2) return account_login;
+    return maps.find(account, "display_name");
+  }
+  return {};
+}
+
 bool TwitchChat::open() const { return s_.connections.twitch_chat_socket >= 0; }
 
 bool TwitchChat::send(std::string_view line) {
@@ -249,7 +276,7 @@ void TwitchChat::watchdog(const rt::Value& connection_id) {
   if (socket < 0 || !connection_id.is_number() || connections.serial(socket) != connection_id.real()) return;
   if (!connections.alive(socket)) {
     close_quietly(socket);
-    s_.runtime.desktop().ShowBubbleInfo(kBalloonTitle, core::src_lan_message(s_.core, "Twitch", "chatDisconnected"));
+    s_.runtime.desktop().ShowBubbleInfo(kTwitchBalloonTitle, core::src_lan_message(s_.core, "Twitch", "chatDisconnected"));
     schedule_reconnect();
     return;
   }

@@ -88,6 +88,10 @@ class TwitchChat {
 
   // The login of the default chat account; empty when there is none.
   std::string default_chat_login() const;
+  // One field of the linked account with this login (in any case): by type
+  // 0 its key (the user id), 1 its token, 2 its login, 3 its display name.
+  // Undefined for an unknown login or type.
+  rt::Value twitch_info(std::string_view login, const rt::Value& type) const;
   // Whether lines can be sent: the chat socket is open.
   bool open() const;
   // One line (without line end) on the chat connection, as one frame. CR,

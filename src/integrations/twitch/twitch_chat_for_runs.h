@@ -21,6 +21,9 @@ class TwitchChatForRuns final : public engine::RunTwitchChat {
   }
   std::string default_chat_login() const override { return chat_ ? chat_->default_chat_login() : std::string(); }
   void allow_whispers(bool allow) override { allow_whisper_ = allow ? 1 : 0; }
+  rt::Value twitch_info(std::string_view login, const rt::Value& type) const override {
+    return chat_ ? chat_->twitch_info(login, type) : rt::Value();
+  }
 
  private:
   const std::unique_ptr<TwitchChat>& chat_;

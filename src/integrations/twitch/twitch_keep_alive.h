@@ -6,6 +6,9 @@
 
 namespace integrations::twitch {
 
+// The title of the tray balloon that tells of a lost Twitch connection.
+inline constexpr const char* kTwitchBalloonTitle = "DRUVO Core";
+
 // Names the chat service defines; kept with the chat connection's settings.
 struct ChatServiceNames {
   std::string server_name = "tmi.twitch.tv";

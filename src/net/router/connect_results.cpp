@@ -18,7 +18,6 @@ namespace net {
 namespace {
 
 constexpr double kObsRetryMs = 10000;
-constexpr double kChatRetryMs = 5000;
 constexpr double kObsReconnectMs = 5000;
 
 bool is_obs(int behavior) {
@@ -108,8 +107,6 @@ void connect_result(const ConnectResultServices& s, double socket, bool succeede
         maps.set(s.obs_connection_list, socket, name);
       }
     }
-    if (behavior == static_cast<int>(ConnectionKind::TwitchChat) && maps.exists(s.global_variable))
-      maps.set(s.global_variable, "twitch_chat_connected", true);
     s.core.dev_log.log("Success nonblocking connection.");
     maps.destroy(pending);
     return;
@@ -124,10 +121,6 @@ void connect_result(const ConnectResultServices& s, double socket, bool succeede
     } else {
       s.alerts.scr_alert(core::src_lan_message(s.core, "OBS", "failedConnect", name));
     }
-  } else if (behavior == static_cast<int>(ConnectionKind::TwitchChat)) {
-    s.connections.twitch_chat_socket = -1;
-    s.timers.scr_add_priority_queue(core::TimerAction::ReconnectChat, later(s, kChatRetryMs));
-    s.alerts.scr_alert(core::src_lan_message(s.core, "Twitch", "chatConnectFailed"));
   }
 }
 

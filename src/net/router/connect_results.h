@@ -1,7 +1,7 @@
-// The results of the program's own non-blocking connects (OBS and Twitch
-// chat): a connect that succeeded gets its WebSocket handshake and is shown
-// as connected; one that failed is told and, where the settings say so,
-// tried again.
+// The results of the OBS connections' non-blocking connects (Twitch chat
+// and PubSub take their own): a connect that succeeded gets its WebSocket
+// handshake and is shown as connected; one that failed is told and, where
+// the settings say so, tried again.
 #pragma once
 
 #include <array>

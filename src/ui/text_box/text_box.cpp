@@ -64,6 +64,8 @@ void new_text_box(Context& context, BoxOwner& owner, const BoxSpec& spec, rt::Ha
   mouse_stage(call);
   call.line_count = count_line_feeds(call.text) + 1;
   if (call.focused()) editing_stages(call);
+  // The bars bound the view by the text as edited, not as it came in.
+  if (call.edited) call.line_count = count_line_feeds(call.text) + 1;
   draw_stage(call);
   scroll_stage(call);
   if (!call.map_backed) {
@@ -84,6 +86,10 @@ bool BoxCall::focused() const { return context.text_box_id == key; }
 TextMeasure& measure_of(Context& context) {
   if (!context.text_boxes.measure) context.text_boxes.measure = std::make_unique<DisplayMeasure>(context.display());
   return *context.text_boxes.measure;
+}
+
+double text_width_of(BoxCall& call) {
+  return call.context.text_boxes.widest_lines.of(call.key, call.text, measure_of(call.context));
 }
 
 std::int64_t box_key(std::int64_t window_id, int box_index) {

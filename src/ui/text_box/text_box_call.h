@@ -29,6 +29,8 @@ struct BoxCall {
 };
 
 TextMeasure& measure_of(Context& context);
+// The width of the call's text as it stands (its widest line).
+double text_width_of(BoxCall& call);
 
 // Stages, in the order of the call.
 void mouse_stage(BoxCall& call);

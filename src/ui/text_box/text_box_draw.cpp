@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -89,19 +90,16 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
   if (rate > 0 && (t % rate < (rate >> 1) || t < rate)) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
 }
 
-}  // namespace
-
-void draw_stage(BoxCall& call) {
+// Composes the box's inside in the corner of `surface`.
+void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
   Context& context = call.context;
-  rt::Display& display = context.display();
   const BoxSpec& spec = call.spec;
   const StyleColours& colours = colours_of(spec.style);
-  ensure_surface(call, display);
   const bool popped = call.map_backed && call.caller_target != -1;
   if (popped) display.surface_reset_target();
-  display.surface_set_target(context.text_surface);
-  // Only the box's corner of the shared surface is used: clearing the rest
-  // would cost a window's worth of pixels per box.
+  display.surface_set_target(surface);
+  // Only the box's corner of the surface is used: clearing the rest of the
+  // shared one would cost a window's worth of pixels per box.
   display.set_alpha(1);
   display.set_colour(colours.fill);
   display.set_blend_mode(rt::BlendMode::Normal);
@@ -122,11 +120,59 @@ void draw_stage(BoxCall& call) {
   display.set_blend_mode(rt::BlendMode::Normal);
   display.surface_reset_target();
   if (popped) display.surface_set_target(call.caller_target);
+}
+
+// An unfocused box shows the same inside until its text, style, size or
+// font changes: it is composed once in a surface of its own and copied after.
+rt::Handle kept_look(BoxCall& call, rt::Display& display) {
+  const BoxSpec& spec = call.spec;
+  std::unordered_map<std::int64_t, KeptLook>& looks = call.context.text_boxes.kept_looks;
+  auto found = looks.find(call.key);
+  if (found != looks.end()) {
+    const KeptLook& look = found->second;
+    if (display.surface_exists(look.surface) && look.style == spec.style && look.font == display.font() &&
+        look.width == spec.width && look.height == spec.height && look.text == call.text)
+      return look.surface;
+  } else if (looks.size() >= kMaxKeptLooks) {
+    for (const auto& [key, look] : looks)
+      if (display.surface_exists(look.surface)) display.surface_free(look.surface);
+    looks.clear();
+  }
+  KeptLook& look = looks[call.key];
+  const int width = static_cast<int>(std::ceil(spec.width)) + 6, height = static_cast<int>(std::ceil(spec.height)) + 6;
+  if (display.surface_exists(look.surface) &&
+      (display.surface_width(look.surface) != width || display.surface_height(look.surface) != height))
+    display.surface_free(look.surface);
+  if (!display.surface_exists(look.surface)) look.surface = display.surface_create(width, height);
+  look.text = call.text;
+  look.style = spec.style;
+  look.font = display.font();
+  look.width = spec.width;
+  look.height = spec.height;
+  compose(call, display, look.surface);
+  return look.surface;
+}
+
+}  // namespace
+
+void draw_stage(BoxCall& call) {
+  Context& context = call.context;
+  rt::Display& display = context.display();
+  const BoxSpec& spec = call.spec;
+  const StyleColours& colours = colours_of(spec.style);
+  rt::Handle inside = rt::kNoHandle;
+  if (call.focused()) {
+    ensure_surface(call, display);
+    compose(call, display, context.text_surface);
+    inside = context.text_surface;
+  } else {
+    inside = kept_look(call, display);
+  }
   display.set_alpha(call.caller_alpha);
   const double x = spec.x, y = spec.y, width = spec.width, height = spec.height;
   display.set_colour(colours.selection);
   display.draw_rectangle(x + 2, y + 2, x + width - 1, y + height - 1, true);
-  display.draw_surface_part(context.text_surface, 0, 0, width + 1, height + 1, x, y);
+  display.draw_surface_part(inside, 0, 0, width + 1, height + 1, x, y);
   display.set_colour(call.focused() ? colours.border ^ 0xFFFFFF : colours.border);
   display.draw_rectangle(x + 1, y + 1, x + width - 2, y + height - 2, true);
   display.set_colour(static_cast<rt::Colour>((colours.border + colours.fill) / 2));
@@ -138,7 +184,7 @@ void scroll_stage(BoxCall& call) {
   if (!spec.scroll_bars) return;
   Context& context = call.context;
   SharedState& state = context.text_boxes;
-  const double text_width = measure_of(context).text_width(call.text);
+  const double text_width = text_width_of(call);
   const double text_height = kLineHeight * static_cast<double>(call.line_count);
   const double bar_height = call.map_backed ? 10 : 15;
   const std::int64_t vertical_id = 2 * call.key, horizontal_id = 2 * call.key + 1;

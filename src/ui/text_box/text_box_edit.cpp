@@ -67,7 +67,7 @@ void caret_geometry(BoxCall& call, TextMeasure& measure) {
   call.after = text.substr(call.before.size() + call.selected.size());
 }
 
-void follow_caret(BoxCall& call, TextMeasure& measure) {
+void follow_caret(BoxCall& call) {
   SharedState& state = call.context.text_boxes;
   const BoxSpec& spec = call.spec;
   if (call.caret_x < kTextOrigin) {
@@ -80,7 +80,7 @@ void follow_caret(BoxCall& call, TextMeasure& measure) {
     state.text_x -= d;
     call.caret_x -= d;
   }
-  const double text_width = measure.text_width(call.text);
+  const double text_width = text_width_of(call);
   if (state.text_x < spec.width - 8 - text_width - 1) state.text_x = spec.width - 8 - text_width;
   if (state.text_x > kTextOrigin) state.text_x = kTextOrigin;
   if (!(spec.scroll_bars && spec.editable)) return;
@@ -413,7 +413,7 @@ void editing_stages(BoxCall& call) {
   if (context.text_left_click != 0 && call.spec.editable)
     c.caret = static_cast<long long>(string_click_point(call.text, context.m_x - call.spec.x - state.text_x,
                                                         context.m_y - call.spec.y - state.text_y, measure));
-  if (context.scroller_offset == -1) follow_caret(call, measure);
+  if (context.scroller_offset == -1) follow_caret(call);
   const auto actions = static_cast<std::int64_t>(context.text_action);
   if (actions != 0) {
     arrow_keys(call, actions, c);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/graphics/display.h"
 
@@ -13,6 +14,9 @@ bool continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) =
 
 // The runtime compares numbers with this tolerance.
 constexpr double kEpsilon = 0.00001;
+
+// Boxes whose widest line is kept; more start the keeping afresh.
+constexpr std::size_t kMaxKeptBoxes = 256;
 
 // Caches of measured widths stay small; a box's lines are re-measured after a clear.
 constexpr std::size_t kMaxCachedWidths = 8192;
@@ -67,8 +71,14 @@ double TextMeasure::text_width(std::string_view text) {
 void DisplayMeasure::follow_font() {
   if (display_.font() == font_) return;
   font_ = display_.font();
+  ++generation_;
   lines_.clear();
   characters_.clear();
+}
+
+std::uint64_t DisplayMeasure::generation() {
+  follow_font();
+  return generation_;
 }
 
 double DisplayMeasure::line_width(std::string_view line) {
@@ -98,6 +108,58 @@ std::vector<double> DisplayMeasure::prefix_widths(std::string_view line) {
     widths.push_back(widths.back() + found->second);
   }
   return widths;
+}
+
+void WidestLines::measure_lines(std::string_view text, std::vector<double>& widths, TextMeasure& measure) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = text.find('\n', start);
+    widths.push_back(measure.line_width(text.substr(start, end == std::string_view::npos ? text.npos : end - start)));
+    if (end == std::string_view::npos) return;
+    start = end + 1;
+  }
+}
+
+double WidestLines::of(std::int64_t box, std::string_view text, TextMeasure& measure) {
+  const std::uint64_t generation = measure.generation();
+  auto found = boxes_.find(box);
+  if (found == boxes_.end() || found->second.generation != generation) {
+    if (found == boxes_.end() && boxes_.size() >= kMaxKeptBoxes) boxes_.clear();
+    Kept& kept = boxes_[box];
+    kept.generation = generation;
+    kept.text.assign(text);
+    kept.widths.clear();
+    measure_lines(text, kept.widths, measure);
+    kept.widest = *std::max_element(kept.widths.begin(), kept.widths.end());
+    return kept.widest;
+  }
+  Kept& kept = found->second;
+  if (kept.text == text) return kept.widest;
+  // The lines from the first changed byte to the last hold all of the change.
+  const std::string_view old(kept.text);
+  const std::size_t shorter = std::min(old.size(), text.size());
+  constexpr std::size_t kBlock = 64;  // compared a block at a time first: texts run to 100 KB
+  std::size_t head = 0;
+  while (head + kBlock <= shorter && std::memcmp(old.data() + head, text.data() + head, kBlock) == 0) head += kBlock;
+  while (head < shorter && old[head] == text[head]) ++head;
+  std::size_t tail = 0;
+  while (tail + kBlock <= shorter - head &&
+         std::memcmp(old.data() + old.size() - tail - kBlock, text.data() + text.size() - tail - kBlock, kBlock) == 0)
+    tail += kBlock;
+  while (tail < shorter - head && old[old.size() - 1 - tail] == text[text.size() - 1 - tail]) ++tail;
+  const std::size_t first_line = count_line_feeds(old.substr(0, head));
+  const std::size_t old_lines = count_line_feeds(old.substr(head, old.size() - tail - head)) + 1;
+  const std::size_t line_start = head == 0 ? 0 : old.rfind('\n', head - 1) + 1;  // npos + 1 is 0
+  std::size_t new_end = text.find('\n', text.size() - tail);
+  if (new_end == std::string_view::npos) new_end = text.size();
+  std::vector<double> changed;
+  measure_lines(text.substr(line_start, new_end - line_start), changed, measure);
+  const auto at = kept.widths.begin() + static_cast<std::ptrdiff_t>(first_line);
+  kept.widths.erase(at, at + static_cast<std::ptrdiff_t>(old_lines));
+  kept.widths.insert(kept.widths.begin() + static_cast<std::ptrdiff_t>(first_line), changed.begin(), changed.end());
+  kept.widest = *std::max_element(kept.widths.begin(), kept.widths.end());
+  kept.text.assign(text);
+  return kept.widest;
 }
 
 std::size_t string_pos_count(std::string_view text, std::string_view sub, long long n) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,8 @@ class TextMeasure {
   virtual std::vector<double> prefix_widths(std::string_view line);
   // The widest line of a text.
   double text_width(std::string_view text);
+  // Changes whenever widths measured before may no longer hold (a new font).
+  virtual std::uint64_t generation() { return 0; }
 };
 
 // The display's current font, widths kept by string so a frame that
@@ -44,6 +47,7 @@ class DisplayMeasure final : public TextMeasure {
  public:
   explicit DisplayMeasure(rt::Display& display) : display_(display) {}
   double line_width(std::string_view line) override;
+  std::uint64_t generation() override;
   // Cumulative advances of single characters: linear in the line, so a
   // drag over a long line stays cheap (kerning pairs are not counted).
   std::vector<double> prefix_widths(std::string_view line) override;
@@ -52,8 +56,27 @@ class DisplayMeasure final : public TextMeasure {
   void follow_font();
   rt::Display& display_;
   int font_ = -2;
+  std::uint64_t generation_ = 0;
   std::unordered_map<std::string, double> lines_;
   std::unordered_map<std::string, double> characters_;
+};
+
+// The widest line of each box's text, kept line by line: a box drawn every
+// frame measures only the lines that changed since its last call, not all
+// of a text of thousands of lines.
+class WidestLines {
+ public:
+  double of(std::int64_t box, std::string_view text, TextMeasure& measure);
+
+ private:
+  struct Kept {
+    std::string text;
+    std::vector<double> widths;  // by line
+    double widest = 0;
+    std::uint64_t generation = 0;
+  };
+  static void measure_lines(std::string_view text, std::vector<double>& widths, TextMeasure& measure);
+  std::unordered_map<std::int64_t, Kept> boxes_;
 };
 
 // The 1-based character position of the n-th occurrence of sub (each search

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/desktop.h"
 #include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 
@@ -123,5 +125,19 @@ void draw_alerts(Context& ui, AlertState& state) {
     d.set_alpha(1);
   }
 }
+
+void AlertLayer::on_create() { set_depth(kDepth); }
+
+void AlertLayer::on_begin_step() {
+  // Hidden to the tray, or a window hidden some other way: either way no
+  // one would see a new toast.
+  const rt::Display& display = runtime().display();
+  state_.window_visible =
+      runtime().desktop().window_visible() && (!display.window_open() || display.window_visible());
+}
+
+void AlertLayer::on_step() { state_.step(); }
+
+void AlertLayer::on_draw() { draw_alerts(context_, state_); }
 
 }  // namespace ui

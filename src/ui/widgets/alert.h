@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/utils/alerts.h"
+#include "runtime/frame/instances.h"
 
 namespace ui {
 
@@ -76,5 +77,26 @@ class AlertState final : public core::Alerts {
 // drawing steps); nothing while the frame is not drawn or the window is in
 // the tray.
 void draw_alerts(Context& ui, AlertState& state);
+
+// The toasts under the frame loop: each frame it reads whether the window is
+// shown (not hidden to the tray), steps the toasts and draws them over the
+// main window and every window behind it. The program makes one.
+class AlertLayer final : public rt::Instance {
+ public:
+  static constexpr double kDepth = -1000;
+
+  AlertLayer(Context& context, AlertState& state) : context_(context), state_(state) {}
+  std::string object_name() const override { return "obj_alert"; }
+
+ protected:
+  void on_create() override;
+  void on_begin_step() override;
+  void on_step() override;
+  void on_draw() override;
+
+ private:
+  Context& context_;
+  AlertState& state_;
+};
 
 }  // namespace ui

@@ -215,15 +215,25 @@ TEST_F(RealObsTest, ProtocolFiveRequestsAndItemBatchesAreCarriedOut) {
   request({"", "GetSceneItemTransform", "t", "Scene A", 1, "Red Background"});
   answers = answers_until(5);
   ASSERT_EQ(answers.size(), 5u);
-  const rt::Struct& enabled = *answers[3].struct_ref();
-  const rt::Struct& id = *enabled.get("requestId").struct_ref();
-  EXPECT_EQ(id.get("id"), rt::Value("e"));
+  // OBS may answer the two in either order; each is found by its id.
+  const auto answer_to = [&](const char* name) -> const rt::Struct* {
+    for (std::size_t i = 3; i < answers.size(); ++i) {
+      const rt::Value id = answers[i].struct_ref()->get("requestId");
+      if (id.is_struct() && id.struct_ref()->get("id") == rt::Value(name)) return answers[i].struct_ref().get();
+    }
+    return nullptr;
+  };
+  const rt::Struct* enabled = answer_to("e");
+  const rt::Struct* moved = answer_to("t");
+  ASSERT_NE(enabled, nullptr);
+  ASSERT_NE(moved, nullptr);
+  const rt::Struct& id = *enabled->get("requestId").struct_ref();
   EXPECT_EQ(id.get("scene"), rt::Value("Scene B"));
   EXPECT_EQ(id.get("sourceid").real(), 3);
   EXPECT_EQ(id.get("source"), rt::Value("Overlay Box"));
-  EXPECT_TRUE(enabled.get("responseData").struct_ref()->get("sceneItemEnabled").truthy());
-  const rt::Value transform = answers[4].struct_ref()->get("responseData").struct_ref()->get("sceneItemTransform");
-  ASSERT_TRUE(transform.is_struct()) << rt::json::encode_value(answers[4]);
+  EXPECT_TRUE(enabled->get("responseData").struct_ref()->get("sceneItemEnabled").truthy());
+  const rt::Value transform = moved->get("responseData").struct_ref()->get("sceneItemTransform");
+  ASSERT_TRUE(transform.is_struct());
   EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleX").real(), 2);
   EXPECT_DOUBLE_EQ(transform.struct_ref()->get("scaleY").real(), 0.5);
   EXPECT_EQ(world_.alerts.texts, std::vector<std::string>{});

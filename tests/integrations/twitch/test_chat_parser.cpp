@@ -115,6 +115,24 @@ TEST(ChatParser, ChatMessageEdgeCases) {
   EXPECT_EQ(w.triggers.fired[0].channel_id.to_text(), "") << "no room-id";
 }
 
+// A line with more tags than Twitch sends reads as one with few: the first
+// of a repeated tag counts, wherever it stands.
+TEST(ChatParser, TagsAreReadTheSameHoweverManyThereAre) {
+  for (const int filler : {0, 47, 48, 200}) {
+    std::string tags = "@display-name=First";
+    for (int i = 0; i < filler; ++i) tags += ";x-" + std::to_string(i) + "=" + std::to_string(i);
+    tags += ";user-id=42;room-id=7;user-id=43;color=#ABCDEF;flag";
+    ChatWorld w;
+    parse(w, tags + " :v!v@v PRIVMSG #c :hi");
+    ASSERT_EQ(w.triggers.fired.size(), 1u) << filler;
+    EXPECT_EQ(w.triggers.fired[0].channel_id.to_text(), "7") << filler;
+    EXPECT_THAT(w.triggers.fired[0].event_json,
+                HasSubstr(R"("display_name":"First","user_id":"42",)"))
+        << filler;
+    EXPECT_THAT(w.triggers.fired[0].event_json, HasSubstr(R"("name_color":"ABCDEF")")) << filler;
+  }
+}
+
 TEST(ChatParser, RaidsFireTwitchRaidAndCountsAreChecked) {
   const struct {
     std::string_view count;

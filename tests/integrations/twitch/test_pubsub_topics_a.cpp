@@ -310,6 +310,41 @@ TEST(PubSubPoll, MissingVotes) {
   w.expect_nothing_left();
 }
 
+// Vote totals that are no count (negative, huge past a double, text) give
+// no share and never rank; a share stays within 0 to 100 %.
+TEST(PubSubPoll, VoteTotalsThatAreNoCountGiveNoShare) {
+  struct Case {
+    std::vector<const char*> choices;
+    const char* total;
+    std::vector<double> ranked;
+    std::vector<double> shares;
+  };
+  const Case cases[] = {
+      {{"2", "-6"}, "-4", {0, 1}, {0, 0}},
+      {{"-1", "3"}, "3", {0, 1}, {0, 100}},
+      {{"1e999", "1"}, "1", {0, 1}, {0, 100}},
+      {{"\"7\"", "1"}, "1", {0, 1}, {0, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.choices[0]) + " " + c.choices[1] + " of " + c.total);
+    TwitchWorld w;
+    w.feed("polls.1", poll_message("POLL_UPDATE", c.choices, c.total));
+    ASSERT_EQ(w.triggers.fired.size(), 1u);
+    const rt::Handle event = rt::json::decode(w.runtime, w.triggers.fired[0].event);
+    const rt::Handle data = w.runtime.maps().find(event, "trigger_data").handle();
+    const rt::Handle ranked = w.runtime.maps().find(data, "top_vote_list").handle();
+    std::vector<double> order;
+    for (std::size_t i = 0; i < w.runtime.lists().size(ranked); ++i)
+      order.push_back(w.runtime.lists().get(ranked, static_cast<std::ptrdiff_t>(i)).real());
+    EXPECT_EQ(order, c.ranked);
+    for (std::size_t i = 0; i < c.shares.size(); ++i) {
+      const rt::Handle info = w.runtime.maps().find(data, "choice_" + std::to_string(i + 1) + "_info").handle();
+      EXPECT_EQ(w.runtime.maps().find(info, "percentage").real(), c.shares[i]) << i;
+    }
+    w.runtime.maps().destroy(event);
+  }
+}
+
 TEST(PubSubPoll, ChoicesLeaveTheEnvelopeAndHugePollsAreDropped) {
   TwitchWorld w;
   w.feed(pubsub_frame("polls.1", poll_message("POLL_UPDATE", {"1", "2"}, "3")), [&](rt::Handle e) {

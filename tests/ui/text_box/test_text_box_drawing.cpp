@@ -82,7 +82,7 @@ TEST(TextBoxDrawing, AWindowWithoutAFocusedBoxDrawsTheSameFrameTwice) {
   TextBoxWorld t;
   t.window->boxes.assign(1, drawn_box(0, 10, 10, 100, 30));
   t.window->owner.text_box.assign(1, "still");
-  t.world.step();
+  t.world.step(2);  // the first frame composes the box's look, the later ones copy it
   const std::vector<std::string> first = t.world.draw_lines();
   t.world.step(40);
   EXPECT_EQ(t.world.draw_lines(), first);
@@ -134,4 +134,32 @@ TEST(TextBoxDrawing, DraggingTheVerticalBarScrollsTheFocusedBox) {
   EXPECT_EQ(t.context().text_boxes.text_y, 4 - range);
   EXPECT_EQ(t.text(), text);
   EXPECT_EQ(t.caret(), 0);
+}
+
+// An unfocused box composes its inside once and copies it while nothing it
+// shows changes; a new text, style or size composes it again.
+TEST(TextBoxDrawing, AnUnfocusedBoxDrawsItsTextOnlyWhenItChanges) {
+  TextBoxWorld t;
+  t.window->boxes.assign(1, drawn_box(0, 10, 10, 100, 30));
+  t.window->owner.text_box.assign(1, "kept");
+  auto texts_drawn = [&t] {
+    int count = 0;
+    for (const rt::DrawCall& call : t.world.draw_log()) count += call.call == "text" ? 1 : 0;
+    return count;
+  };
+  t.world.step();
+  EXPECT_EQ(texts_drawn(), 1);
+  const rt::Image first = t.world.screen();
+  t.world.step();
+  EXPECT_EQ(texts_drawn(), 0);
+  EXPECT_EQ(t.world.screen().pixels, first.pixels);
+  t.window->owner.text_box[0] = "changed";
+  t.world.step();
+  EXPECT_EQ(texts_drawn(), 1);
+  t.window->boxes[0].style = 5;
+  t.world.step();
+  EXPECT_EQ(texts_drawn(), 1);
+  t.window->boxes[0].width = 120;
+  t.world.step();
+  EXPECT_EQ(texts_drawn(), 1);
 }

@@ -119,14 +119,16 @@ TEST(TextBoxWriteBack, AMapEntryChangesOnlyAfterAnEditInTheFormItsCallerAsks) {
                     {map, "missing", ui::text_box::MapForm::Text},
                     {map, "name", ui::text_box::MapForm::Text}};
   maps.set(map, "name", 5);
-  t.world.step(3);
+  t.world.step();
+  // An unfocused box draws its text when it composes its look, in its first frame.
+  bool shown = false;
+  for (const std::string& line : t.world.draw_lines()) shown = shown || line.find("0.125") != std::string::npos;
+  t.world.step(2);
   // Shown, not rewritten: a number stays a number, a missing key is not made.
   EXPECT_TRUE(maps.find(map, "ratio").is_number());
   EXPECT_EQ(maps.find(map, "ratio").real(), 0.125);
   EXPECT_FALSE(maps.has(map, "missing"));
   EXPECT_TRUE(maps.find(map, "name").is_number());
-  bool shown = false;
-  for (const std::string& line : t.world.draw_lines()) shown = shown || line.find("0.125") != std::string::npos;
   EXPECT_TRUE(shown);
   // Edits: the number box stores a number, the others the typed text.
   t.click(105, 20);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -54,6 +55,43 @@ TEST(StringPosCount, FindsTheNthOccurrenceInCharacters) {
   EXPECT_EQ(ui::text_box::string_pos_count("aaa", "aa", 2), 2u);
   EXPECT_EQ(ui::text_box::string_pos_count("a\nb", "\n", 0), 0u);
   EXPECT_EQ(ui::text_box::string_pos_count("a\nb", "\n", 2), 0u);
+}
+
+// Counts the lines it measures.
+class CountingWidth final : public ui::text_box::TextMeasure {
+ public:
+  double line_width(std::string_view line) override {
+    ++measured;
+    return 10.0 * static_cast<double>(ui::text_box::char_count(line));
+  }
+  int measured = 0;
+};
+
+TEST(WidestLines, FollowsEditsAnywhereAndMeasuresOnlyTheChangedLines) {
+  CountingWidth measure;
+  ui::text_box::WidestLines widest;
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += std::string(static_cast<std::size_t>(i % 37), 'x') + "\n";
+  EXPECT_EQ(widest.of(1, text, measure), 360);
+  std::mt19937 random(29);
+  const std::string pieces[] = {"a", "\n", "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", "\n\n", "\xC3\xA9"};
+  for (int edit = 0; edit < 300; ++edit) {
+    const std::size_t at = random() % (text.size() + 1);
+    const std::size_t cut = std::min<std::size_t>(random() % 50, text.size() - at);
+    text.replace(at, random() % 3 == 0 ? cut : 0, random() % 4 == 0 ? "" : pieces[random() % 5]);
+    measure.measured = 0;
+    ASSERT_EQ(widest.of(1, text, measure), measure.text_width(text)) << edit;
+  }
+  // A character typed into one line of a long text measures that line alone.
+  text.insert(text.size() / 2, "z");
+  measure.measured = 0;
+  widest.of(1, text, measure);
+  EXPECT_EQ(measure.measured, 1);
+  // Another box keeps its own lines, and an unchanged text measures nothing.
+  EXPECT_EQ(widest.of(2, "ab", measure), 20);
+  measure.measured = 0;
+  widest.of(1, text, measure);
+  EXPECT_EQ(measure.measured, 0);
 }
 
 }  // namespace

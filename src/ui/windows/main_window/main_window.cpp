@@ -10,11 +10,12 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/widgets/alert.h"
 #include "ui/windows/main_window/main_window_state.h"
 
 namespace ui::main_window {
 
-void size_alarm(Context& context, MainWindowState& state) {
+void size_alarm(Context& context, MainWindowState& state, AlertState& alerts) {
   rt::Display& display = context.display();
   const int width = display.window_width();
   const int height = display.window_height();
@@ -26,6 +27,7 @@ void size_alarm(Context& context, MainWindowState& state) {
   context.window_width = logical_width;
   context.window_height = logical_height;
   state.bigger = logical_width > 820 ? 1 : 0;
+  alerts.window_resized(logical_height);
 }
 
 void load_deck_thumbnails(rt::Runtime& runtime, MainWindowState& state, rt::Handle main_json) {

@@ -9,6 +9,7 @@ class Runtime;
 }
 
 namespace ui {
+class AlertState;
 class Context;
 }
 
@@ -18,8 +19,8 @@ struct MainWindowState;
 
 // Alarm 0 of obj_main (every 2 frames): takes the window's logical size
 // (client pixels times interface_zoom) into the Context's window_width and
-// window_height.
-void size_alarm(Context& context, MainWindowState& state);
+// window_height; the toasts keep their distance from the bottom edge.
+void size_alarm(Context& context, MainWindowState& state, AlertState& alerts);
 
 // User event 0 of obj_main: one thumbnail per deck of main_json in
 // deck_picture, from thumbnail/<unique_id>.png where that file exists, else

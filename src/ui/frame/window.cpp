@@ -1,0 +1,55 @@
+#include "ui/frame/window.h"
+
+#include <vector>
+
+#include "ui/context.h"
+
+namespace ui::frame {
+
+namespace {
+
+constexpr std::int64_t kBoxWindowPart = 0xFFFFF;
+
+}  // namespace
+
+void Window::on_create() {
+  // The smallest number no open window holds: window numbers stay small
+  // however many instances a long session makes.
+  std::vector<bool> taken;
+  instances().each<Window>([&](Window& other) {
+    const auto n = static_cast<std::size_t>(other.box_window_id_);
+    if (&other == this || n == 0) return;
+    if (n >= taken.size()) taken.resize(n + 1);
+    taken[n] = true;
+  });
+  std::int64_t free = 1;
+  while (static_cast<std::size_t>(free) < taken.size() && taken[static_cast<std::size_t>(free)]) ++free;
+  box_window_id_ = free;
+  allow_click = false;
+  set_alarm(kInputAlarm, 2);
+  save = 0;
+}
+
+void Window::on_destroy() {
+  if (rt::Instance* opener = master()) opener->set_alarm(kInputAlarm, hand_back_frames());
+  // A later window gets this number again; its boxes must not inherit the focus.
+  if (context_.text_box_id != kNoWidget && (context_.text_box_id & kBoxWindowPart) == box_window_id_)
+    context_.text_box_id = kNoWidget;
+  if (save == 1) write_back();
+}
+
+void Window::on_alarm(int index) {
+  if (index == kInputAlarm) allow_click = true;
+}
+
+void Window::save_and_close() {
+  save = 1;
+  destroy();
+}
+
+rt::Instance* Window::master() const {
+  if (master_id == 0 || master_id == id()) return nullptr;
+  return instances().find(master_id);
+}
+
+}  // namespace ui::frame

@@ -1,0 +1,105 @@
+// The input hand-over every window shares with the instance that opened it.
+//
+// Only the newest window of a chain takes input. An opener opens a window
+// with open_window(): it goes deaf (allow_click false, alarm 11 disarmed)
+// and the new window names it in master_id. The new window hears nothing in
+// the frame it was made in nor the next; its alarm 11, armed with 2, gives it
+// input at the alarm phase of its third frame. When a window is destroyed it
+// arms its opener's alarm 11 (1 frame; a window may ask for more), so the
+// opener hears again from the frame after, never the press or key that
+// closed the child.
+//
+//   frame  N    opener clicks: opener deaf, window made (alarm 11 = 2)
+//   frame  N+1  window deaf
+//   frame  N+2  alarm phase: window hears
+//   frame  M    window destroyed: opener's alarm 11 = 1
+//   frame  M+1  alarm phase: opener hears
+//
+// Windows that open windows are Windows themselves; an opener that is not
+// (the main controller) only needs an alarm 11 that gives it input back.
+// Which window follows which part of the protocol:
+//
+//   tool windows (settings, variables, Twitch, ...)   ToolWindow: drag by the whole band, Escape closes
+//   the command editor                                ToolWindow with EscapeRule::Own (asks first)
+//   About                                              ToolWindow with DragStrip::None
+//   the deck editor                                    Window only: no frame, its own layout and Escape
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "runtime/frame/instances.h"
+#include "ui/widgets/click.h"
+
+namespace ui {
+class Context;
+}
+
+namespace ui::frame {
+
+// The alarm that gives a window (or an opener) its input.
+inline constexpr int kInputAlarm = 11;
+// The user event that fits and centres every window after a resize.
+inline constexpr int kRefitEvent = 14;
+
+class Window : public rt::Instance {
+ public:
+  explicit Window(Context& context) : context_(context) {}
+
+  Context& context() const { return context_; }
+
+  // The window takes input: widgets, the drag start, Escape.
+  bool allow_click = false;
+  // The instance that opened the window; it takes input again when this
+  // window is destroyed. 0 names none.
+  rt::InstanceId master_id = 0;
+  // 1 once the window's save action ran: the destroy writes back.
+  int save = 0;
+
+  // What the window's widgets read of it.
+  Caller caller() const { return Caller{id(), allow_click}; }
+  // A small number for the window's text-box keys, unique among open
+  // windows and unlike the instance id never past 20 bits (0 is left to the
+  // main window).
+  std::int64_t box_window_id() const { return box_window_id_; }
+
+  // The save action: write back when destroyed.
+  void save_and_close();
+  void close() { destroy(); }
+
+ protected:
+  // Windows that override these call the base first.
+  void on_create() override;
+  void on_destroy() override;
+  void on_alarm(int index) override;
+
+  // Frames the opener waits for its input when this window closes.
+  virtual int hand_back_frames() const { return 1; }
+  // Runs in the destroy, after the hand-back, only when save is 1. The
+  // opener may be gone: reach it through master().
+  virtual void write_back() {}
+  // The opener while it lives, else null.
+  rt::Instance* master() const;
+
+ private:
+  Context& context_;
+  std::int64_t box_window_id_ = 0;
+};
+
+// The opener's part: while it takes input it goes deaf and disarms its
+// alarm 11, and the window is made at `depth` (below the opener's) with the
+// opener as master_id. Null when the opener takes no input now.
+// The flag is the opener's allow_click (a number for the main window).
+template <class W, class Flag, class... Args>
+W* open_window(rt::Instance& opener, Flag& opener_allow_click, double depth, Args&&... args) {
+  if (!opener_allow_click) return nullptr;
+  opener_allow_click = Flag{};
+  opener.set_alarm(kInputAlarm, rt::kAlarmOff);
+  W& window = opener.instances().template create<W>(std::forward<Args>(args)...);
+  if (!window.alive()) return nullptr;
+  window.set_depth(depth);
+  window.master_id = opener.id();
+  return &window;
+}
+
+}  // namespace ui::frame

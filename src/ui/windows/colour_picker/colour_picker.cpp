@@ -1,0 +1,81 @@
+#include "ui/windows/colour_picker/colour_picker.h"
+
+#include <cmath>
+#include <utility>
+
+#include "runtime/runtime.h"
+#include "runtime/system/random.h"
+#include "ui/context.h"
+
+namespace ui::colour_picker {
+
+namespace {
+
+constexpr int kFillEvent = 0;
+
+}  // namespace
+
+ObjColorPicker::ObjColorPicker(Context& context, Services services)
+    : ToolWindow(context), services_(std::move(services)) {
+  w_width = kWidth;
+  w_height = kHeight;
+  window_name = text("buttonAppearance", "colorPicker");
+}
+
+std::string ObjColorPicker::text(std::string_view section, std::string_view key) const {
+  return services_.text ? services_.text(section, key) : std::string(key);
+}
+
+void ObjColorPicker::on_create() {
+  ToolWindow::on_create();
+  boxes.window_id = box_window_id();
+  boxes.text_box_number.assign(kNumberBoxCount, 0);
+  boxes.text_box_number[kHueBox] = boxes.text_box_number[kSatBox] = kFromColour;
+  boxes.text_box.assign(kBoxCount, "");
+  // Every opener overwrites it before the first frame.
+  color = std::floor(runtime().random().random_real(kColourCount));
+}
+
+void ObjColorPicker::fill_boxes_from_colour() { fill_boxes(color, boxes); }
+
+void ObjColorPicker::reset_boxes() {
+  boxes.text_box_number[kHueBox] = boxes.text_box_number[kSatBox] = kFromColour;
+  fill_boxes_from_colour();
+}
+
+void ObjColorPicker::on_alarm(int index) {
+  ToolWindow::on_alarm(index);
+  if (index == kRefreshAlarm) reset_boxes();
+}
+
+void ObjColorPicker::on_user_event(int index) {
+  ToolWindow::on_user_event(index);
+  if (index == kFillEvent) fill_boxes_from_colour();
+}
+
+void ObjColorPicker::on_global_mouse_pressed(rt::MouseButton button) {
+  ToolWindow::on_global_mouse_pressed(button);
+  if (button != rt::MouseButton::Left || !allow_click) return;
+  const Picking area = press_area(corner(), context().m_x, context().m_y);
+  if (area != Picking::nothing) color_select = area;
+}
+
+void ObjColorPicker::on_global_mouse_released(rt::MouseButton button) {
+  ToolWindow::on_global_mouse_released(button);
+  if (button == rt::MouseButton::Left) color_select = Picking::nothing;
+}
+
+ObjColorPicker* open_colour_picker(rt::Instance& opener, bool& opener_allow_click, double depth, Context& context,
+                                   Services services, const Opening& opening) {
+  ObjColorPicker* picker =
+      frame::open_window<ObjColorPicker>(opener, opener_allow_click, depth, context, std::move(services));
+  if (!picker) return nullptr;
+  picker->color = opening.colour;
+  picker->type = opening.type;
+  picker->modify_command = opening.modify_command;
+  picker->modify_box = opening.modify_box;
+  picker->user_event(kFillEvent);
+  return picker;
+}
+
+}  // namespace ui::colour_picker

@@ -1,0 +1,318 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+// Last: the X headers define macros with common names.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace ui_test::x11 {
+
+namespace {
+
+Display* dpy(void* display) { return static_cast<Display*>(display); }
+
+// The evdev key codes of the keys the test layout changes.
+constexpr int kRightAltKeycode = 108;
+constexpr int kQKeycode = 24;
+
+int mask_shift(unsigned long mask) {
+  int shift = 0;
+  while (mask != 0 && (mask & 1) == 0) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+std::uint8_t channel(unsigned long pixel, unsigned long mask) {
+  if (mask == 0) return 0;
+  const unsigned long top = mask >> mask_shift(mask);
+  return static_cast<std::uint8_t>(((pixel & mask) >> mask_shift(mask)) * 255 / top);
+}
+
+}  // namespace
+
+// ---- The server ----
+
+XvfbServer::XvfbServer() {
+  int ready[2];
+  if (pipe2(ready, O_CLOEXEC) != 0) {
+    failure_ = std::string("pipe: ") + std::strerror(errno);
+    return;
+  }
+  const pid_t pid = fork();
+  if (pid < 0) {
+    failure_ = std::string("fork: ") + std::strerror(errno);
+    close(ready[0]);
+    close(ready[1]);
+    return;
+  }
+  if (pid == 0) {
+    // The server writes its display number to this descriptor once it takes
+    // connections; it must stay open across exec.
+    const int fd = dup(ready[1]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) {
+      dup2(quiet, STDOUT_FILENO);
+      dup2(quiet, STDERR_FILENO);
+    }
+    const std::string fd_text = std::to_string(fd);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  pid_ = pid;
+  close(ready[1]);
+  // The number ends with a new line; an end of file first means the server died.
+  std::string number;
+  char c = 0;
+  while (true) {
+    const ssize_t n = read(ready[0], &c, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || c == '\n') break;
+    number += c;
+  }
+  close(ready[0]);
+  if (number.empty()) {
+    failure_ = "Xvfb did not start";
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return;
+  }
+  display_ = ":" + number;
+}
+
+XvfbServer::~XvfbServer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+// ---- The test's own client ----
+
+XClient::XClient(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) throw std::runtime_error("cannot connect to X display " + display);
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(d, &event_base, &error_base, &major, &minor)) {
+    XCloseDisplay(d);
+    throw std::runtime_error("the X server has no XTest");
+  }
+  display_ = d;
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, window_, PropertyChangeMask);
+}
+
+XClient::~XClient() {
+  if (!display_) return;
+  XDestroyWindow(dpy(display_), window_);
+  XCloseDisplay(dpy(display_));
+}
+
+void XClient::use_test_layout(char repeating) {
+  Display* d = dpy(display_);
+  // Group 2 is what Mode_switch selects.
+  KeySym q[4] = {XK_q, XK_Q, XK_at, XK_at};
+  XChangeKeyboardMapping(d, kQKeycode, 4, q, 1);
+  KeySym altgr[4] = {XK_Mode_switch, NoSymbol, NoSymbol, NoSymbol};
+  XChangeKeyboardMapping(d, kRightAltKeycode, 4, altgr, 1);
+  XModifierKeymap* modifiers = XGetModifierMapping(d);
+  modifiers = XDeleteModifiermapEntry(modifiers, kRightAltKeycode, Mod1MapIndex);
+  modifiers = XInsertModifiermapEntry(modifiers, kRightAltKeycode, Mod5MapIndex);
+  XSetModifierMapping(d, modifiers);
+  XFreeModifiermap(modifiers);
+  int first = 0, last = 0;
+  XDisplayKeycodes(d, &first, &last);
+  XKeyboardControl control{};
+  control.auto_repeat_mode = AutoRepeatModeOff;
+  for (int code = first; code <= last; ++code) {
+    control.key = code;
+    XChangeKeyboardControl(d, KBKey | KBAutoRepeatMode, &control);
+  }
+  control.key = keycode(repeating);
+  control.auto_repeat_mode = AutoRepeatModeOn;
+  if (control.key != 0) XChangeKeyboardControl(d, KBKey | KBAutoRepeatMode, &control);
+  XkbSetAutoRepeatRate(d, XkbUseCoreKbd, 5, 60000);
+  XSync(d, False);
+}
+
+int XClient::keycode(char c) const {
+  const auto code = static_cast<unsigned char>(c);
+  if (code < 0x20 || code > 0x7E) return 0;
+  // Keysyms of printable ASCII are the characters themselves.
+  return XKeysymToKeycode(dpy(display_), static_cast<KeySym>(code));
+}
+
+int XClient::keycode(Key key) const {
+  switch (key) {
+    case Key::Control: return XKeysymToKeycode(dpy(display_), XK_Control_L);
+    case Key::AltGr: return kRightAltKeycode;
+    case Key::End: return XKeysymToKeycode(dpy(display_), XK_End);
+  }
+  return 0;
+}
+
+void XClient::key(int keycode, bool down) {
+  XTestFakeKeyEvent(dpy(display_), static_cast<unsigned>(keycode), down ? True : False, CurrentTime);
+  XSync(dpy(display_), False);
+}
+
+void XClient::move_pointer(int root_x, int root_y) {
+  XTestFakeMotionEvent(dpy(display_), DefaultScreen(dpy(display_)), root_x, root_y, CurrentTime);
+  XSync(dpy(display_), False);
+}
+
+void XClient::button(int number, bool down) {
+  XTestFakeButtonEvent(dpy(display_), static_cast<unsigned>(number), down ? True : False, CurrentTime);
+  XSync(dpy(display_), False);
+}
+
+void XClient::sync() { XSync(dpy(display_), False); }
+
+bool XClient::viewable(std::uint64_t window) const {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(dpy(display_), static_cast<Window>(window), &attributes)) return false;
+  return attributes.map_state == IsViewable;
+}
+
+void XClient::focus(std::uint64_t window) {
+  XSetInputFocus(dpy(display_), static_cast<Window>(window), RevertToPointerRoot, CurrentTime);
+  XSync(dpy(display_), False);
+}
+
+void XClient::origin(std::uint64_t window, int& x, int& y) const {
+  Window child = 0;
+  Display* d = dpy(display_);
+  XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+}
+
+rt::Image XClient::read_window(std::uint64_t window, int width, int height) const {
+  rt::Image image;
+  XImage* shot = XGetImage(dpy(display_), static_cast<Window>(window), 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!shot) return image;
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(shot, x, y);
+      image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+          rt::pack_rgba(channel(pixel, shot->red_mask), channel(pixel, shot->green_mask),
+                        channel(pixel, shot->blue_mask), 255);
+    }
+  XDestroyImage(shot);
+  return image;
+}
+
+void XClient::request_clipboard() {
+  Display* d = dpy(display_);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False),
+                    XInternAtom(d, "DRUVO_TEST_PASTE", False), window_, CurrentTime);
+  XFlush(d);
+}
+
+std::optional<std::string> XClient::clipboard_answer() {
+  Display* d = dpy(display_);
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    if (event.type != SelectionNotify) continue;
+    if (event.xselection.property == None) return std::string();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(d, window_, event.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &items, &left, &data) == Success &&
+        data) {
+      if (format == 8) text.assign(reinterpret_cast<const char*>(data), items);
+      XFree(data);
+    }
+    return text;
+  }
+  return std::nullopt;
+}
+
+// ---- Another program on the clipboard ----
+
+ClipboardOwner::ClipboardOwner(const std::string& display, std::string text) : text_(std::move(text)) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) throw std::runtime_error("cannot connect to X display " + display);
+  display_ = d;
+  window_ = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  XSetSelectionOwner(d, clipboard, window_, CurrentTime);
+  XSync(d, False);
+  if (XGetSelectionOwner(d, clipboard) != window_) {
+    XCloseDisplay(d);
+    display_ = nullptr;
+    throw std::runtime_error("could not take the clipboard");
+  }
+  // From here on only the thread uses the connection.
+  thread_ = std::thread([this] { serve(); });
+}
+
+ClipboardOwner::~ClipboardOwner() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (display_) XCloseDisplay(dpy(display_));
+}
+
+void ClipboardOwner::serve() {
+  Display* d = dpy(display_);
+  const Atom targets = XInternAtom(d, "TARGETS", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  pollfd wake{ConnectionNumber(d), POLLIN, 0};
+  while (!stop_) {
+    if (XPending(d) == 0) {
+      // Wakes now and then to see whether the test is over.
+      poll(&wake, 1, 20);
+      continue;
+    }
+    XEvent event;
+    XNextEvent(d, &event);
+    if (event.type != SelectionRequest) continue;
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = d;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    // Old clients name no property: the target stands for it.
+    reply.property = request.property == None ? request.target : request.property;
+    if (request.target == targets) {
+      Atom offered[2] = {targets, utf8};
+      XChangeProperty(d, request.requestor, reply.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(offered), 2);
+    } else if (request.target == utf8) {
+      XChangeProperty(d, request.requestor, reply.property, request.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(text_.data()), static_cast<int>(text_.size()));
+    } else {
+      reply.property = None;
+    }
+    XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    XFlush(d);
+    ++answered_;
+  }
+}
+
+}  // namespace ui_test::x11

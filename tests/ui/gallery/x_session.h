@@ -1,0 +1,104 @@
+// A private X server for end-to-end tests, and the clients a test needs
+// beside the program's own connection: its hands on keyboard and mouse
+// (XTest), a reader of the screen and of the clipboard, and another program
+// that owns the clipboard. The X headers stay in x_session.cpp: their macros
+// (None, True, Status ...) would clash with the program's names.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "runtime/graphics/image.h"
+
+namespace ui_test::x11 {
+
+// Xvfb on a display number of its own, found free by the server itself;
+// killed when this goes.
+class XvfbServer {
+ public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool running() const { return pid_ > 0 && !display_.empty(); }
+  const std::string& display() const { return display_; }  // ":N"
+  const std::string& failure() const { return failure_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_, failure_;
+};
+
+// Keys the tests press besides characters.
+enum class Key { Control, AltGr, End };
+
+class XClient {
+ public:
+  explicit XClient(const std::string& display);  // throws when it cannot connect
+  ~XClient();
+  XClient(const XClient&) = delete;
+  XClient& operator=(const XClient&) = delete;
+
+  // The keyboard as the tests type on it: US, with right Alt as AltGr
+  // (Mode_switch) and AltGr+Q typing '@', as on a German layout. Only the
+  // key of `repeating` repeats, once, a few milliseconds after it goes down
+  // (the next repeat would wait a minute), so that no other key repeats
+  // however slowly the frames come.
+  void use_test_layout(char repeating);
+  // The key of a character typed without Shift, or 0 for none.
+  int keycode(char c) const;
+  int keycode(Key key) const;
+
+  void key(int keycode, bool down);
+  void move_pointer(int root_x, int root_y);
+  void button(int number, bool down);
+  // Waits until the server has taken everything sent.
+  void sync();
+
+  bool viewable(std::uint64_t window) const;
+  void focus(std::uint64_t window);
+  // The window's top-left corner on the screen.
+  void origin(std::uint64_t window, int& x, int& y) const;
+  // What the window shows, as RGBA.
+  rt::Image read_window(std::uint64_t window, int width, int height) const;
+
+  // Asks the clipboard's owner for its text; clipboard_answer() gives it
+  // once the owner has answered ("" when it refused).
+  void request_clipboard();
+  std::optional<std::string> clipboard_answer();
+
+ private:
+  void* display_ = nullptr;  // Display*
+  unsigned long window_ = 0;
+};
+
+// Another program that takes the clipboard with a text and hands it out, from
+// a thread and a connection of its own, until destroyed.
+class ClipboardOwner {
+ public:
+  ClipboardOwner(const std::string& display, std::string text);  // throws when it cannot
+  ~ClipboardOwner();
+  ClipboardOwner(const ClipboardOwner&) = delete;
+  ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+  int requests_answered() const { return answered_.load(); }
+
+ private:
+  void serve();
+
+  void* display_ = nullptr;
+  unsigned long window_ = 0;
+  std::string text_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> answered_{0};
+  std::thread thread_;
+};
+
+}  // namespace ui_test::x11

@@ -1,0 +1,168 @@
+// The gallery in a real SDL window on a private X server, edited by real key
+// and mouse events (XTest), the clipboard crossing the X selection both
+// ways, and the frame the window shows read back from the server. Events
+// reach the program when its frames take them: every wait steps frames until
+// the state shows, up to a generous number of frames.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "ui/golden.h"
+#include "gallery.h"
+#include "x_session.h"
+
+namespace {
+
+using ui_test::GalleryWindow;
+using ui_test::x11::Key;
+
+// Frames come as fast as they can, and the server's key repeat waits a few
+// milliseconds: the bound is far above what either takes.
+constexpr int kFrameBound = 20000;
+
+class XInput final : public ui_test::GalleryInput {
+ public:
+  XInput(ui_test::GalleryWorld& gallery, ui_test::x11::XClient& x, std::string display)
+      : g_(gallery), x_(x), display_(std::move(display)), window_(gallery.world.display().window_handle()) {}
+
+  // Steps frames until done() holds; a test failure naming `what` if it
+  // does not within the bound.
+  bool step_until(const std::function<bool()>& done, const std::string& what) {
+    for (int frame = 0; frame < kFrameBound; ++frame) {
+      if (done()) return true;
+      g_.world.step();
+    }
+    if (done()) return true;
+    ADD_FAILURE() << "no " << what << " within " << kFrameBound << " frames";
+    return false;
+  }
+
+  void click(int x, int y) override {
+    int left = 0, top = 0;
+    x_.origin(window_, left, top);
+    rt::Input& input = g_.world.input();
+    x_.move_pointer(left + x, top + y);
+    step_until([&] { return input.mouse_x() == x && input.mouse_y() == y; }, "pointer at the click");
+    x_.button(1, true);
+    step_until([&] { return input.mouse_down(rt::MouseButton::Left); }, "left button down");
+    x_.button(1, false);
+    step_until([&] { return !input.mouse_down(rt::MouseButton::Left); }, "left button up");
+  }
+
+  void type(const std::string& text) override {
+    std::string expected = g_.window->text();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      const bool altgr = c == '@';
+      const int keycode = altgr ? x_.keycode('q') : x_.keycode(c);
+      ASSERT_NE(keycode, 0) << "no key types '" << c << "'";
+      const int code = altgr ? 'Q' : c == '.' ? 190 : std::toupper(static_cast<unsigned char>(c));
+      if (altgr) hold(x_.keycode(Key::AltGr), rt::vk::kRightAlt, true);
+      x_.key(keycode, true);
+      expected += c;
+      // A doubled character: the key held until the server repeats it.
+      const bool doubled = i + 1 < text.size() && text[i + 1] == c;
+      if (doubled) {
+        expected += c;
+        ++i;
+      }
+      step_until([&] { return g_.window->text() == expected; },
+                 std::string("'") + c + (doubled ? "' typed and repeated" : "' typed"));
+      hold(keycode, code, false);
+      if (altgr) hold(x_.keycode(Key::AltGr), rt::vk::kRightAlt, false);
+    }
+  }
+
+  void ctrl(char letter) override {
+    hold(x_.keycode(Key::Control), rt::vk::kControl, true);
+    const int keycode = x_.keycode(static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+    hold(keycode, letter, true);
+    hold(keycode, letter, false);
+    hold(x_.keycode(Key::Control), rt::vk::kControl, false);
+  }
+
+  void key(int code) override {
+    ASSERT_EQ(code, rt::vk::kEnd) << "the gallery presses no other key";
+    hold(x_.keycode(Key::End), code, true);
+    hold(x_.keycode(Key::End), code, false);
+  }
+
+  void another_program_copies(const std::string& text) override {
+    other_ = std::make_unique<ui_test::x11::ClipboardOwner>(display_, text);
+  }
+
+  const ui_test::x11::ClipboardOwner* other_program() const { return other_.get(); }
+
+ private:
+  // A key goes down or up and the program's input shows it.
+  void hold(int keycode, int code, bool down) {
+    x_.key(keycode, down);
+    rt::Input& input = g_.world.input();
+    step_until([&] { return input.key_down(code) == down; },
+               "key " + std::to_string(code) + (down ? " down" : " up"));
+  }
+
+  ui_test::GalleryWorld& g_;
+  ui_test::x11::XClient& x_;
+  std::string display_;
+  std::uint64_t window_;
+  std::unique_ptr<ui_test::x11::ClipboardOwner> other_;
+};
+
+TEST(XvfbGallery, RealKeysMouseAndClipboardPresentTheHeadlessGolden) {
+  ui_test::x11::XvfbServer server;
+  if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
+  ui_test::x11::XClient x(server.display());
+  x.use_test_layout(ui_test::kGalleryRepeatedKey);
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+
+  ui_test::GalleryWorld g;
+  ASSERT_FALSE(g.world.display().headless());
+  g.world.take_desktop_events(true);
+  const std::uint64_t window = g.world.display().window_handle();
+  ASSERT_NE(window, 0u);
+  XInput in(g, x, server.display());
+  ASSERT_TRUE(in.step_until([&] { return x.viewable(window); }, "window on the screen"));
+  x.focus(window);
+
+  ui_test::gallery_edit_until_copy(in);
+  EXPECT_EQ(g.window->clicks, 1);
+  EXPECT_TRUE(g.window->checked);
+  EXPECT_EQ(g.window->text(), ui_test::kGalleryCopied);
+
+  // Another client reads what the program copied, while the program's
+  // frames answer its request.
+  x.request_clipboard();
+  std::optional<std::string> copied;
+  in.step_until([&] { return (copied = x.clipboard_answer()).has_value(); }, "answer from the clipboard");
+  EXPECT_EQ(copied.value_or("(none)"), ui_test::kGalleryCopied);
+
+  ui_test::gallery_edit_after_copy(in);
+  EXPECT_EQ(g.window->text(), ui_test::kGalleryFinalText);
+  ASSERT_NE(in.other_program(), nullptr);
+  EXPECT_GE(in.other_program()->requests_answered(), 1) << "the paste did not ask the other program";
+  EXPECT_FALSE(g.window->box_focused());
+
+  // The frame the server shows once the program has presented it.
+  const auto shown = [&] {
+    return x.read_window(window, GalleryWindow::kWidth, GalleryWindow::kHeight);
+  };
+  ::testing::AssertionResult same = ::testing::AssertionFailure();
+  for (int frame = 0; frame < 60 && !same; ++frame) {
+    g.world.step();
+    x.sync();
+    same = ui_test::matches_golden(shown(), ui_test::kGalleryGolden, ui_test::Tolerance::GlyphEdges,
+                                   ui_test::Channels::Colour);
+  }
+  EXPECT_TRUE(same);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// A UiWorld for the colour picker: the text input manager, an opener that
+// stands for the deck editor, the channel points window or a colour
+// parameter field, and recording forms of the windows the picker writes to.
+//
+//   PickerWorld world;                          // 600 x 500, picker at (178, 32)
+//   world.open({.colour = 33023});              // opened in this frame
+//   world.step(2);                              // it hears from now on
+//   world.click_at(kSaveX, kSaveY);             // relative to the picker
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "ui/frame/window.h"
+#include "ui/text_box/text_box.h"
+#include "ui/text_box/text_input.h"
+#include "ui/ui_world.h"
+#include "ui/windows/colour_picker/colour_picker.h"
+
+namespace ui_test {
+
+// What the windows behind the picker saw.
+struct PickerRecord {
+  int deck_undo_steps = 0;
+  std::vector<double> reward_colours;
+  std::vector<std::string> alerts;
+  std::vector<std::string> log_lines;
+  std::map<std::int64_t, bool> opener_hearing;  // by frame, at the step
+};
+
+// Takes input while allow_click is true and gets it back by its alarm 11;
+// opens the picker on a right press, as the windows open it on a click.
+class PickerOpener final : public rt::Instance {
+ public:
+  explicit PickerOpener(std::shared_ptr<PickerRecord> record) : record_(std::move(record)) {}
+  bool allow_click = true;
+  std::function<void()> on_right_press;
+
+ protected:
+  void on_global_mouse_pressed(rt::MouseButton button) override {
+    if (button == rt::MouseButton::Right && on_right_press) on_right_press();
+  }
+  void on_alarm(int index) override {
+    if (index == ui::frame::kInputAlarm) allow_click = true;
+  }
+  void on_step() override { record_->opener_hearing[instances().frame_count()] = allow_click; }
+
+ private:
+  std::shared_ptr<PickerRecord> record_;
+};
+
+class PickerWorld : public UiWorld {
+ public:
+  PickerWorld() : UiWorld(600, 500) {
+    instances().create<ui::text_box::TextInputManager>(context());
+    opener = &instances().create<PickerOpener>(record);
+    rt::MapStore& maps = runtime().maps();
+    rt::ListStore& lists = runtime().lists();
+    deck = maps.create();
+    maps.set(deck, "background_color", 4210752);
+    commands = lists.create();
+    catalogue = lists.create();
+    clients = maps.create();
+    step();  // the application window's size reaches the Context
+  }
+  ~PickerWorld() {
+    runtime().maps().destroy(deck);
+    runtime().lists().destroy(commands);
+    runtime().lists().destroy(catalogue);
+    runtime().maps().destroy(clients);
+  }
+
+  ui::colour_picker::Services services() {
+    ui::colour_picker::Services s;
+    s.text = [](std::string_view section, std::string_view key) { return english(section, key); };
+    s.log = [r = record](std::string_view line) { r->log_lines.emplace_back(line); };
+    s.alert = [r = record](std::string_view text) { r->alerts.emplace_back(text); };
+    s.deck_json = [this] { return deck_open ? deck : rt::kNoHandle; };
+    s.record_deck_undo = [r = record] { ++r->deck_undo_steps; };
+    s.set_reward_colour = [this](double colour) {
+      if (!rewards_open) return false;
+      record->reward_colours.push_back(colour);
+      return true;
+    };
+    s.edited_commands = [this] { return commands; };
+    s.command_list = [this] { return catalogue; };
+    s.app_clients = [this] { return clients; };
+    return s;
+  }
+
+  // The opener opens the picker on a right press (frame N, returned); the
+  // right button stays down until release(Right).
+  std::int64_t press_open(const ui::colour_picker::Opening& opening) {
+    opener->on_right_press = [this, opening] {
+      picker = ui::colour_picker::open_colour_picker(*opener, opener->allow_click, -200, context(), services(),
+                                                     opening);
+      id = picker ? picker->id() : 0;
+    };
+    press(0, 0, rt::MouseButton::Right);
+    opener->on_right_press = nullptr;
+    return instances().frame_count() - 1;
+  }
+  // Opened in frame N, the right button let go in N + 1.
+  ui::colour_picker::ObjColorPicker* open(const ui::colour_picker::Opening& opening) {
+    press_open(opening);
+    release(rt::MouseButton::Right);
+    return picker;
+  }
+  // Opens and steps to N + 2, when the picker takes input.
+  ui::colour_picker::ObjColorPicker& open_listening(const ui::colour_picker::Opening& opening) {
+    open(opening);
+    step();
+    return *picker;
+  }
+  // The picker while it lives; its memory goes soon after it is destroyed.
+  ui::colour_picker::ObjColorPicker* live() { return instances().find<ui::colour_picker::ObjColorPicker>(id); }
+  bool picker_open() { return live() != nullptr; }
+
+  // A press and release at a point of the picker, from its corner.
+  void click_at(double dx, double dy) {
+    const int at_x = static_cast<int>(picker->x + dx), at_y = static_cast<int>(picker->y + dy);
+    move(at_x, at_y);
+    press(at_x, at_y);
+    release();
+    picker = live();
+  }
+  // Gives the box the focus by a click and selects its whole text.
+  void focus_box(int box) {
+    static constexpr double kBoxX[] = {20, 20, 20, 130, 130, 130, 90};
+    static constexpr double kBoxY[] = {230, 258, 286, 230, 258, 286, 323};
+    click_at(kBoxX[box], kBoxY[box]);
+    const double length = static_cast<double>(picker->boxes.text_box[static_cast<std::size_t>(box)].size());
+    context().text_cursor = {length, 0};
+  }
+  // Text typed as the system delivers it, with its key down in the same frame.
+  void type_text(const std::string& typed) {
+    input().inject_key_down(kTypingKey);
+    type(typed);
+    input().inject_key_up(kTypingKey);
+    step();
+  }
+  static constexpr int kTypingKey = 75;
+
+  static std::string english(std::string_view section, std::string_view key) {
+    static const std::map<std::string, std::string, std::less<>> texts{
+        {"buttonAppearance/colorPicker", "Color Picker"}, {"buttonAppearance/hue", "Hue"},
+        {"buttonAppearance/sat", "Sat."},                 {"buttonAppearance/lum", "Lum."},
+        {"buttonAppearance/red", "Red"},                  {"buttonAppearance/green", "Green"},
+        {"buttonAppearance/blue", "Blue"},                {"buttonAppearance/hex", "Hex"},
+        {"Menu/random", "Random"},                        {"Menu/cancel", "Cancel"},
+        {"Menu/save", "Save"},
+    };
+    const auto found = texts.find(std::string(section) + "/" + std::string(key));
+    return found == texts.end() ? "missing text" : found->second;
+  }
+
+  std::shared_ptr<PickerRecord> record = std::make_shared<PickerRecord>();
+  PickerOpener* opener = nullptr;
+  ui::colour_picker::ObjColorPicker* picker = nullptr;
+  rt::InstanceId id = 0;
+  rt::Handle deck = rt::kNoHandle;      // the deck editor's working copy
+  rt::Handle commands = rt::kNoHandle;  // the command editor's commands
+  rt::Handle catalogue = rt::kNoHandle;
+  rt::Handle clients = rt::kNoHandle;   // the app clients by name
+  bool deck_open = true;
+  bool rewards_open = true;
+};
+
+// Offsets of the buttons' middles from the picker's corner.
+inline constexpr double kRandomX = 158, kRandomY = 361;
+inline constexpr double kCancelX = 62, kCancelY = 408;
+inline constexpr double kSaveX = 183, kSaveY = 408;
+
+}  // namespace ui_test
