@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "menu_world.h"
+#include "ui/frame/window.h"
 
 namespace {
 
@@ -231,6 +232,34 @@ TEST(MenuHandOver, TheMenuHoldsTheKeyboardAndGivesItUp) {
   EXPECT_EQ(world.context().text_box_id, ui::text_box::box_key(ui::menus::kMenuWindowId, 0));
   world.click(600, 500);
   EXPECT_EQ(world.context().text_box_id, ui::kNoWidget);
+}
+
+// A tool window opens menus as it is: it goes deaf and hears again.
+class MenuWindow final : public ui::frame::Window {
+ public:
+  using Window::Window;
+  int answers = 0;
+
+ protected:
+  void on_user_event(int index) override {
+    if (index == 15) ++answers;
+  }
+};
+
+TEST(MenuHandOver, AWindowIsAnOpener) {
+  MenuWorld world;
+  MenuWindow& window = world.instances().create<MenuWindow>(world.context());
+  world.step(2);
+  ASSERT_TRUE(window.allow_click);
+  world.move(200, 100);
+  ui::menus::scr_show_menu(world.context(), nested(), window);
+  EXPECT_FALSE(window.allow_click);
+  world.step(3);
+  world.opener->menu_id = world.instances().first<ui::menus::ObjShowMenu>()->id();
+  world.point_at_row(0, 0);
+  world.click_here();
+  EXPECT_EQ(window.answers, 1);
+  EXPECT_TRUE(window.allow_click);
 }
 
 // An opener gone while its menu is open gets no alarm and no answer.
