@@ -25,6 +25,7 @@ constexpr Colour kToastText = Colour::bgr(0x22FFFF);
 
 void AlertState::scr_alert(std::string_view text) {
   if (!window_visible) return;
+  follow_texts();
   // Those whose time is up would go at the next step anyway; the new one
   // must not be counted against them.
   if (now_ms) {
@@ -33,8 +34,9 @@ void AlertState::scr_alert(std::string_view text) {
       if (toasts_[i].timer + kFadeMs < now) drop(i);
   }
   if (toasts_.size() >= kMaxAlerts) {
-    toasts_.erase(toasts_.begin(), toasts_.begin() + static_cast<std::ptrdiff_t>(toasts_.size() - kMaxAlerts + 1));
-    alerts.erase(alerts.begin(), alerts.begin() + static_cast<std::ptrdiff_t>(alerts.size() - toasts_.size()));
+    const auto oldest = static_cast<std::ptrdiff_t>(toasts_.size() - kMaxAlerts + 1);
+    toasts_.erase(toasts_.begin(), toasts_.begin() + oldest);
+    alerts.erase(alerts.begin(), alerts.begin() + oldest);
   }
   Toast toast;
   toast.text = std::string(core::cut_text(text, kMaxTextBytes));
@@ -58,15 +60,18 @@ void AlertState::drop(std::size_t index) {
   alerts.erase(alerts.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+// Readers only read the list of texts; should one have changed it, the
+// toasts start again from it.
+void AlertState::follow_texts() {
+  if (alerts.size() == toasts_.size()) return;
+  std::vector<std::string> texts;
+  texts.swap(alerts);
+  toasts_.clear();
+  for (const std::string& text : texts) scr_alert(text);
+}
+
 void AlertState::step() {
-  // Readers only read the list of texts; should one have changed it, the
-  // toasts start again from it.
-  if (alerts.size() != toasts_.size()) {
-    std::vector<std::string> texts;
-    texts.swap(alerts);
-    toasts_.clear();
-    for (const std::string& text : texts) scr_alert(text);
-  }
+  follow_texts();
   const bool timed = static_cast<bool>(now_ms);
   const std::int64_t now = timed ? now_ms() : 0;
   for (std::size_t i = 0; i < toasts_.size();) {

@@ -70,6 +70,8 @@ class AlertState final : public core::Alerts {
  private:
   friend void draw_alerts(Context& ui, AlertState& state);
   void drop(std::size_t index);
+  // Starts the toasts again from the texts when a reader changed the list.
+  void follow_texts();
   std::vector<Toast> toasts_;
 };
 

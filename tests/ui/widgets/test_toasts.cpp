@@ -51,6 +51,24 @@ TEST(Toasts, StackFromTheBottomEdgeByTheirHeights) {
   EXPECT_EQ(log[4].height, 66 + 1);
 }
 
+// The text list is public; a reader that clears it or adds to it between
+// alerts leaves the toasts following it, never a list out of step.
+TEST(Toasts, ANewAlertFollowsATextListSomeoneElseChanged) {
+  for (const bool cleared : {true, false}) {
+    ToastWorld world;
+    for (std::size_t i = 0; i < ui::AlertState::kMaxAlerts; ++i) world.alerts.scr_alert("old");
+    if (cleared) world.alerts.alerts.clear();
+    else world.alerts.alerts.push_back("added");
+    world.alerts.scr_alert("new");
+    EXPECT_EQ(world.alerts.toasts().size(), world.alerts.alerts.size()) << cleared;
+    EXPECT_EQ(world.alerts.alerts.back(), "new") << cleared;
+    EXPECT_LE(world.alerts.alerts.size(), ui::AlertState::kMaxAlerts) << cleared;
+    if (cleared) {
+      EXPECT_EQ(world.alerts.alerts.size(), 1u);
+    }
+  }
+}
+
 TEST(Toasts, OneThatRisesPast140PixelsSlidesOutLeft) {
   ToastWorld world;
   for (int i = 0; i < 5; ++i) world.alerts.scr_alert("toast");
