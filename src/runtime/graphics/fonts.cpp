@@ -292,23 +292,23 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
     if (surface) SDL_FreeSurface(rendered);
     if (argb) surface = rendered;
     if (surface) {
+      // Filled row by row rather than zeroed first: a long line is a big texture.
       texture = std::make_shared<raster::Texture>();
-      texture->resize(surface->w, surface->h);
+      texture->width = surface->w;
+      texture->height = surface->h;
+      texture->pixels.reserve(static_cast<std::size_t>(surface->w) * surface->h);
       SDL_LockSurface(surface);
       for (int y = 0; y < surface->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
-        auto* out = reinterpret_cast<std::uint8_t*>(&texture->pixels[static_cast<std::size_t>(y) * surface->w]);
-        if (!argb) {
-          std::memcpy(out, row, static_cast<std::size_t>(surface->w) * 4);
-          continue;
-        }
-        for (int x = 0; x < surface->w; ++x, out += 4) {
+        for (int x = 0; x < surface->w; ++x) {
           std::uint32_t p;
           std::memcpy(&p, row + 4 * x, 4);
-          out[0] = static_cast<std::uint8_t>(p >> 16);
-          out[1] = static_cast<std::uint8_t>(p >> 8);
-          out[2] = static_cast<std::uint8_t>(p);
-          out[3] = static_cast<std::uint8_t>(p >> 24);
+          if (argb) {
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                           static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
+            std::memcpy(&p, bytes, 4);
+          }
+          texture->pixels.push_back(p);
         }
       }
       SDL_UnlockSurface(surface);
