@@ -192,7 +192,6 @@ struct Display::Impl {
   // The window.
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  bool software_renderer = false;
   SDL_Texture* screen_texture = nullptr;
   int texture_width = 0, texture_height = 0;
   bool headless = false;
@@ -357,15 +356,7 @@ struct Display::Impl {
       SDL_SetTextureBlendMode(screen_texture, SDL_BLENDMODE_NONE);
       present_all = true;
     }
-    // The software renderer draws into the window's own surface, which keeps
-    // its pixels from one present to the next: unzoomed, only the rectangles
-    // that changed need copying. Other renderers get the whole frame.
-    int out_width = 0, out_height = 0;
-    const bool partial = !present_all && software_renderer && zoom == 1.0 &&
-                         SDL_GetRendererOutputSize(renderer, &out_width, &out_height) == 0 &&
-                         out_width == screen.width && out_height == screen.height;
     if (present_all) unpresented.assign(1, {0, 0, screen.width, screen.height});
-    std::vector<SDL_Rect> copied;
     const int pitch = screen.width * 4;
     for (const raster::Bounds& b : unpresented) {
       const raster::Bounds r = intersect(b, {0, 0, screen.width, screen.height});
@@ -373,17 +364,12 @@ struct Display::Impl {
       const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
       SDL_UpdateTexture(screen_texture, &rect, &screen.pixels[static_cast<std::size_t>(r.y0) * screen.width + r.x0],
                         pitch);
-      copied.push_back(rect);
     }
     unpresented.clear();
     present_all = false;
     SDL_SetTextureScaleMode(screen_texture, zoom == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     // The opaque texture covers the whole window, so no clear is needed first.
-    if (partial) {
-      for (const SDL_Rect& rect : copied) SDL_RenderCopy(renderer, screen_texture, &rect, &rect);
-    } else {
-      SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
-    }
+    SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
     ++frames_presented;
   }
@@ -652,8 +638,6 @@ bool Display::open_window(int width, int height, const std::string& title, std::
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
-  SDL_RendererInfo info;
-  d.software_renderer = SDL_GetRendererInfo(d.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   d.present_all = true;
   SDL_AddEventWatch(&Impl::watch_window, &d);
   d.apply_cursor();
