@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <utility>
 
@@ -182,6 +183,11 @@ void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Pai
   py1 = std::min(py1, canvas.clip.y1);
   if (px0 >= px1 || py0 >= py1) return;
   const Fragment f = fragment_of(paint);
+  if (canvas.blend == Blend::Normal && f.a == 255) {
+    // Opaque: every pixel simply becomes the colour, as clear does.
+    clear(*canvas.target, {px0, py0, px1, py1}, paint);
+    return;
+  }
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
@@ -353,11 +359,41 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
     columns[static_cast<std::size_t>(x - px0)] =
         std::clamp(static_cast<int>(std::floor(u)), part.x0, part.x1 - 1);
   }
+  auto source_row = [&](int y) {
+    const double v = std::clamp(part.y0 + (y + 0.5 - dest_y0) * scale_v, part.y0 - 1.0, part.y1 + 1.0);
+    return pixel_at(*source.texture, 0, std::clamp(static_cast<int>(std::floor(v)), part.y0, part.y1 - 1));
+  };
+  if (plain && canvas.blend == Blend::Normal) {
+    // The common case of text and composed pictures: opaque texels are
+    // copied whole, clear ones skipped, and only the edges in between blend.
+    // Unscaled, a run of opaque texels is one copy.
+    const int count = px1 - px0;
+    bool unscaled = true;
+    for (int i = 1; i < count && unscaled; ++i) unscaled = columns[i] == columns[i - 1] + 1;
+    for (int y = py0; y < py1; ++y) {
+      const std::uint8_t* src_row = source_row(y);
+      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      for (int i = 0; i < count;) {
+        const std::uint8_t* s = src_row + 4 * columns[static_cast<std::size_t>(i)];
+        if (s[3] == 255 && unscaled) {
+          int run = 1;
+          while (i + run < count && s[4 * run + 3] == 255) ++run;
+          std::memcpy(d + 4 * i, s, 4 * static_cast<std::size_t>(run));
+          i += run;
+          continue;
+        }
+        if (s[3] == 255)
+          std::memcpy(d + 4 * i, s, 4);
+        else if (s[3] != 0)
+          blend_pixel<Blend::Normal>(d + 4 * i, Fragment{s[0], s[1], s[2], s[3]});
+        ++i;
+      }
+    }
+    return;
+  }
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
-      const double v = std::clamp(part.y0 + (y + 0.5 - dest_y0) * scale_v, part.y0 - 1.0, part.y1 + 1.0);
-      const int row = std::clamp(static_cast<int>(std::floor(v)), part.y0, part.y1 - 1);
-      const std::uint8_t* src_row = pixel_at(*source.texture, 0, row);
+      const std::uint8_t* src_row = source_row(y);
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
       for (int x = px0; x < px1; ++x, d += 4) {
         const std::uint8_t* s = src_row + 4 * columns[static_cast<std::size_t>(x - px0)];
