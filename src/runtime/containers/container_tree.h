@@ -24,7 +24,7 @@ struct MapStore::Impl {
   // Programs store the same few text keys in thousands of maps: recent
   // ones are kept, so those maps share one copy of each key's text (less
   // memory, and lookups compare texts that are already in the cache).
-  KeyView shared(KeyView key) {
+  KeyView shared(const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text || key.value() || key.text().size() > kSharedKeyLength) return key;
     Value& kept = recent_keys[recent_slot(key.text())];
     if (!kept.is_string() || kept.string() != key.text()) kept = Value(key.text());
@@ -56,7 +56,7 @@ struct MapStore::Impl {
   // key's text lives: walks over many maps of one shape, and expressions
   // read again and again, find most keys at the first try. Only a hint,
   // checked on every use, so changes to maps need not touch it.
-  std::int32_t find(const OrderedMap& map, KeyView key) {
+  std::int32_t find(const OrderedMap& map, const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text) return map.find(key);
     const void* text = key.value() ? static_cast<const void*>(&key.value()->string()) : key.text().data();
     const std::uint64_t address = reinterpret_cast<std::uintptr_t>(text);
