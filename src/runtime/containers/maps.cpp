@@ -34,7 +34,7 @@ void MapStore::store(Handle map, const KeyView& key, Value value, Mark mark) {
     throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + value.to_text() +
                        " does not exist");
   OrderedMap::Entry& entry = data.at(data.insert(impl_->shared(key)).first);
-  MarkedChild replaced{entry.mark, entry.value.handle()};
+  MarkedChild replaced{entry.mark, entry.mark == Mark::None ? kNoHandle : entry.value.handle()};
   bool same_child = mark != Mark::None && replaced.kind == mark && replaced.handle == value.handle();
   entry.value = std::move(value);
   entry.mark = mark;
