@@ -49,7 +49,7 @@ class Boxes final : public rt::Instance {
  public:
   explicit Boxes(ui::Context& context) : context_(context) { owner.window_id = kWindow; }
   ui::text_box::BoxOwner owner;
-  ui::text_box::BoxSpec array_box, map_box;
+  ui::text_box::BoxLayout array_box, map_box;
   rt::Handle map = rt::kNoHandle;
   ui::text_box::MapForm form = ui::text_box::MapForm::Text;
 
@@ -131,18 +131,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The boxes' behaviour from the first bytes.
   const std::uint8_t shape = in.byte(), limit = in.byte();
   auto spec_of = [&](int index, double y, std::uint8_t bits) {
-    ui::text_box::BoxSpec spec;
-    spec.box_index = index;
-    spec.x = 10;
-    spec.y = y;
-    spec.width = 150 + (bits & 3) * 40;
-    spec.height = 25 + ((bits >> 2) & 3) * 30;
-    spec.editable = (bits & 16) == 0;
-    spec.style = (bits >> 5) % 11;
-    spec.scroll_bars = (bits >> 4) & 1 ? 1 : ((bits & 64) ? 2 : 0);
-    spec.forbidden_chars = (bits & 128) ? std::string_view("\n") : std::string_view();
-    spec.max_chars = limit % 4 == 0 ? 0 : 3 + limit % 61;  // the start texts fit
-    return spec;
+    ui::text_box::BoxLayout layout;
+    layout.box_index = index;
+    layout.x = 10;
+    layout.y = y;
+    layout.width = 150 + (bits & 3) * 40;
+    layout.height = 25 + ((bits >> 2) & 3) * 30;
+    layout.editable = (bits & 16) == 0;
+    layout.style = (bits >> 5) % 11;
+    layout.scroll_bars = (bits >> 4) & 1 ? 1 : ((bits & 64) ? 2 : 0);
+    layout.forbidden_chars = (bits & 128) ? std::string_view("\n") : std::string_view();
+    layout.max_chars = limit % 4 == 0 ? 0 : 3 + limit % 61;  // the start texts fit
+    return layout;
   };
   boxes.array_box = spec_of(0, 10, shape);
   boxes.map_box = spec_of(1, 150, static_cast<std::uint8_t>(shape * 7 + 3));
