@@ -6,6 +6,10 @@
 #include <tuple>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rt::raster {
 
 namespace {
@@ -227,6 +231,28 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
     auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c,
                     auto weights) {
       const Paint& a = top_left;
+#if defined(__SSE2__)
+      // Four pixels at a time with the same single-precision steps: each
+      // product rounded, summed left to right, clamped, truncated.
+      const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                   half = _mm_set1_ps(0.5f);
+      auto channel = [&](float ca, float cb, float cc, __m128 la, __m128 lb, __m128 lc) {
+        __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(ca), la), _mm_mul_ps(_mm_set1_ps(cb), lb)),
+                              _mm_mul_ps(_mm_set1_ps(cc), lc));
+        v = _mm_min_ps(_mm_max_ps(v, zero), one);  // max gives zero for NaN
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
+      };
+      for (; from + 4 <= to; from += 4) {
+        alignas(16) float la[4], lb[4], lc[4];
+        for (int k = 0; k < 4; ++k) weights(columns[from + k], la[k], lb[k], lc[k]);
+        const __m128 wa = _mm_load_ps(la), wb = _mm_load_ps(lb), wc = _mm_load_ps(lc);
+        const __m128i r = channel(a.r, b.r, c.r, wa, wb, wc), g = channel(a.g, b.g, c.g, wa, wb, wc),
+                      bl = channel(a.b, b.b, c.b, wa, wb, wc);
+        const __m128i out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                                         _mm_or_si128(_mm_slli_epi32(bl, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + from), out);
+      }
+#endif
       for (std::size_t i = from; i < to; ++i) {
         float la, lb, lc;
         weights(columns[i], la, lb, lc);
