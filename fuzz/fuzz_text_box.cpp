@@ -1,7 +1,7 @@
 // Typed and pasted text and key sequences reach the focused text box; chat
 // text pasted by the user may be anything. One box over a window array and
-// one over a map: no crash, no growth beyond what came in, and the length
-// limit holds.
+// one over a map: no crash, no growth beyond what came in, a text that was
+// valid UTF-8 stays so, and the length limit holds.
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +22,29 @@ namespace {
 constexpr std::int64_t kWindow = 5;
 constexpr int kLetterA = 65, kLetterC = 67, kLetterV = 86, kLetterX = 88, kLetterZ = 90;
 
+bool valid_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t size = 0;
+    std::uint32_t code = 0;
+    if (lead < 0x80) size = 1, code = lead;
+    else if ((lead & 0xE0) == 0xC0) size = 2, code = lead & 0x1F;
+    else if ((lead & 0xF0) == 0xE0) size = 3, code = lead & 0x0F;
+    else if ((lead & 0xF8) == 0xF0) size = 4, code = lead & 0x07;
+    else return false;
+    if (at + size > text.size()) return false;
+    for (std::size_t i = 1; i < size; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[size] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    at += size;
+  }
+  return true;
+}
+
 class Boxes final : public rt::Instance {
  public:
   explicit Boxes(ui::Context& context) : context_(context) { owner.window_id = kWindow; }
@@ -35,6 +58,17 @@ class Boxes final : public rt::Instance {
     ui::text_box::scr_text_box(context_, owner, array_box);
     ui::text_box::scr_text_box_from_map(context_, owner, map, "value", map_box, form);
   }
+
+ private:
+  ui::Context& context_;
+};
+
+// The Context's frame starts in a begin step, as the program's does: a
+// typed or pasted text lasts one frame.
+class FrameStart final : public rt::Instance {
+ public:
+  explicit FrameStart(ui::Context& context) : context_(context) {}
+  void on_begin_step() override { context_.begin_frame(); }
 
  private:
   ui::Context& context_;
@@ -56,6 +90,7 @@ struct World {
       runtime.display().set_font(font);
     });
     instances().add_hook(rt::FramePoint::DrawShow, [this] { runtime.display().present(); });
+    instances().create<FrameStart>(context);
     instances().create<ui::text_box::TextInputManager>(context);
     boxes = &instances().create<Boxes>(context);
     boxes->map = runtime.maps().create();
@@ -134,13 +169,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each input starts afresh: an undo history left by the last one would
   // bring back texts this one never fed.
   context.text_boxes.text_undo_list.release();
+  // Nor may text the last input typed and no box took yet.
+  w.runtime.input().set_typed_text({});
+  w.runtime.input().set_last_char({});
   w.step();
 
+  bool all_valid = true;
   std::size_t fed = 64;  // what the boxes may hold: their start texts, then all that came in
   for (int op = 0; op < 300 && !in.done(); ++op) {
     switch (in.byte() % 8) {
       case 0: {
         const std::string typed = in.bytes(24);
+        all_valid = all_valid && valid_utf8(typed);
         fed += 4 * typed.size();  // a "$" may become "$$/"
         w.runtime.input().inject_key_down(75);
         w.runtime.input().inject_text(typed);
@@ -151,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 1: {
         const std::string pasted = in.bytes(200);
+        all_valid = all_valid && valid_utf8(pasted);
         fed += 4 * pasted.size();
         w.runtime.clipboard().set_text(pasted);
         w.chord(kLetterV);
@@ -207,6 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto* box : {&boxes.array_box, &boxes.map_box}) {
       const std::string& text = box == &boxes.array_box ? array_text : map_text;
       fuzz::check(text.size() <= fed);
+      if (all_valid) fuzz::check(valid_utf8(text));
       if (box->max_chars > 0)
         fuzz::check(static_cast<int>(ui::text_box::char_count(text)) <= box->max_chars);
     }

@@ -104,6 +104,16 @@ TEST(TextBoxEditing, KeysChangeTextCaretAndAnchorAsTheTableSays) {
       {"select all", box(), "abc", 1, 1, chord({vk::kControl, kA}), "abc", 3, 0},
       {"cut", box(), "abcd", 3, 1, chord({vk::kControl, kX}), "ad", 1, 1},
       {"paste over a selection", box(), "abcd", 3, 1, paste("XY"), "aXYd", 3, 3},
+      // Carets count characters: an edit never leaves half of one behind.
+      {"backspace a two-byte character", box(), "a\u00e9b", 2, 2, key(vk::kBackspace), "ab", 1, 1},
+      {"delete a four-byte character", box(), "a\U0001F600b", 1, 1, key(vk::kDelete), "ab", 1, 1},
+      {"type between wide characters", box(), "\u20ac\u20ac", 1, 1, type("\u00fc"), "\u20ac\u00fc\u20ac", 2, 2},
+      {"cut a selection of wide characters", box(), "\u00e9\u20ac\U0001F600x", 3, 1, chord({vk::kControl, kX}),
+       "\u00e9x", 1, 1},
+      {"limit keeps whole characters", box("", "", 3), "\u00e9\u00e9", 2, 2, paste("\u20ac\U0001F600"),
+       "\u00e9\u00e9\u20ac", 4, 4},
+      {"word right over wide characters", box(), "\u00e9\u00e9 \u20ac", 0, 0, chord({vk::kControl, vk::kRight}),
+       "\u00e9\u00e9 \u20ac", 3, 3},
       {"AltGr types", box(), "a", 1, 1, [](TextBoxWorld& t) {
          t.world.input().inject_key_down(vk::kControl);
          t.world.input().inject_key_down(vk::kRightAlt);
