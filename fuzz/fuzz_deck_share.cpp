@@ -1,10 +1,12 @@
 // Deck share strings as they arrive from the clipboard. An input that is no
 // share string is taken as the deck text of one, with its verification code
-// made right, so the fuzzer gets past the check to the deck and its images.
+// made right and the input's bytes as its one image, so the fuzzer gets past
+// the check to the deck and to the picture reader.
 #include "app/subsystems.h"
 #include "fuzz_program.h"
 #include "fuzz_support.h"
 #include "model/decks/deck_share.h"
+#include "model/decks/deck_share_checks.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 
@@ -19,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     maps.set(made, "unique_id", "fuzzdeck");
     maps.set(made, "deck_verification_code", model::deck_verification_code(harness.runtime().buffers(), text));
     maps.set(made, "deck_data", std::string(text));
-    maps.set_map(made, "include_image", maps.create());
+    const rt::Handle images = maps.create();
+    maps.set(images, "fuzz.png", model::base64_of(harness.runtime().buffers(), text));
+    maps.set_map(made, "include_image", images);
     share = rt::json::encode_map(harness.runtime(), made);
     maps.destroy(made);
   }
