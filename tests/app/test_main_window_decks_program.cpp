@@ -305,7 +305,7 @@ TEST_F(MainWindowDecks, UnlockingTakesTheRightPasswordOnlyAndSaves) {
 
   harness.dialogs().push_answer({true, kPassword});
   EXPECT_TRUE(ui::main_window::unlock_deck(*ops, 2));
-  EXPECT_EQ(harness.dialogs().asked().back().text, "Please enter the key to unlock this deck from being encrypted.");
+  EXPECT_EQ(harness.dialogs().asked().back().text, "Please enter the password to lift this deck's protection (its commands are obfuscated, not encrypted).");
   EXPECT_EQ(harness.alerts().back(), "Deck has been unlocked.");
   for (const char* key : {"encrypted", "encryption_key", "current_encryption"})
     EXPECT_FALSE(maps().has(deck(2), key)) << key;
