@@ -203,7 +203,9 @@ bool copy_deck_to_clipboard(rt::Runtime& runtime, core::CoreState& core, const D
   if (maps.find(deck, deck_keys::encrypted).truthy()) {
     const std::string answer =
         runtime.dialogs().get_string(core::src_lan_message(core, "generalAlerts", "copyKeyRequired"), "");
-    if (core::sha256(answer) != maps.find(deck, deck_keys::encryption_key).to_text()) {
+    // A deck marked protected without a stored digest has no password.
+    const rt::Value key = maps.find(deck, deck_keys::encryption_key);
+    if (!key.is_string() || core::sha256(answer) != key.string()) {
       alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "copyKeyWrong"));
       return false;
     }
