@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/obj_main.h"
+#include "app/ws_test_client.h"
 #include "core/hashing/sha256_text.h"
 #include "model/decks/deck_share.h"
 #include "model/decks/deck_store.h"
@@ -19,6 +20,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "support/held_port.h"
 #include "support/program_harness.h"
 #include "ui/context.h"
 #include "ui/windows/main_window/command_report.h"
@@ -52,7 +54,8 @@ class MainWindowDecks : public ::testing::Test {
  protected:
   // key_field: the protected deck's encryption_key member with its comma,
   // or "" for a deck marked protected without one.
-  void start(const std::string& key_field) {
+  void start(const std::string& key_field, const std::string& settings = "") {
+    if (!settings.empty()) harness.write_file("settings.ini", settings);
     std::string scrambled;
     {
       rt::Runtime scratch;
@@ -378,6 +381,65 @@ TEST_F(MainWindowDecks, TheCommandReportCopiesItsDetailsOnlyWhenAskedTo) {
                                                       "\nButton ID: ID1\n\nCommands\n\n0: File Delete\r1: Open URL\r"
                                                       "\n\nRelease\n\n");
   EXPECT_EQ(harness.alerts().back(), "Report has been copied to clipboard.");
+}
+
+// The same over real loopback connections: app clients of the program's
+// app server that asked to stay informed.
+class MainWindowDecksToAppClients : public MainWindowDecks {
+ protected:
+  void SetUp() override {
+    test_support::HeldPort free;
+    port = free.port();
+    free.release();
+    start(R"("encryption_key": ")" + core::sha256(kPassword) + R"(", )",
+          "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" + std::to_string(port) + ".000000\"\r\n");
+    // Only the real clients below are informed.
+    for (const double socket : {41.0, 42.0, 43.0}) harness.subsystems().network.stay_informed->set_informed(socket, false);
+  }
+  std::unique_ptr<app_test::WsTestClient> informed_client(const std::string& name) {
+    auto client = std::make_unique<app_test::WsTestClient>(port, [this] { harness.step_frames(1); });
+    EXPECT_TRUE(client->open());
+    client->send(R"({"rq":"Authentication","Name":")" + name + R"("})");
+    const std::optional<std::string> established = client->receive();
+    EXPECT_TRUE(established && established->find("Connection established!") != std::string::npos) << name;
+    client->send(R"({"rq":"SetStayInformed","Enabled":1})");
+    return client;
+  }
+  // The next deck-list notice the client gets, passing over anything else.
+  static std::string next_deck_list(app_test::WsTestClient& client) {
+    for (int i = 0; i < 10; ++i) {
+      const std::optional<std::string> message = client.receive();
+      if (!message) return "";
+      if (message->find("SIDecksUpdated") != std::string::npos) return *message;
+    }
+    return "";
+  }
+  std::size_t informed_count() {
+    return lists().size(harness.subsystems().network.stay_informed->stayinformed_list());
+  }
+
+  int port = 0;
+};
+
+TEST_F(MainWindowDecksToAppClients, EveryLiveClientGetsEachDeckListInOrderThoughOneBeforeItIsGone) {
+  auto first = informed_client("Deck one");
+  auto gone = informed_client("Deck two");
+  auto last = informed_client("Deck three");
+  for (int i = 0; i < 50 && informed_count() < 3; ++i) harness.step_frames(1);
+  ASSERT_EQ(informed_count(), 3u);
+  gone.reset();  // closed on its side; the program has not read that yet
+
+  window().selected_deck = 4;
+  ui::main_window::add_deck(*ops);
+  ASSERT_TRUE(ui::main_window::move_deck_left(*ops));
+  for (auto* client : {first.get(), last.get()}) {
+    const std::string added = next_deck_list(*client);
+    const std::string moved = next_deck_list(*client);
+    EXPECT_LT(added.find("Delta"), added.find("Echo"));
+    EXPECT_NE(added.find("Deck 1"), std::string::npos);
+    EXPECT_LT(moved.find("Echo"), moved.find("Delta"));
+  }
+  EXPECT_TRUE(harness.running());
 }
 
 }  // namespace
