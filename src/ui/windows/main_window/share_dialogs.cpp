@@ -1,5 +1,8 @@
 #include "ui/windows/main_window/share_dialogs.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "core/hashing/sha256_text.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
@@ -48,9 +51,11 @@ bool unlock_deck(DeckOperations& ops, std::ptrdiff_t index) {
     const rt::Handle button = lists.get(buttons, b).handle();
     if (!maps.has(button, model::button_keys::protected_button)) continue;
     maps.remove(button, model::button_keys::protected_button);
-    const auto functions = static_cast<long long>(maps.find(button, model::button_keys::functions).real());
-    maps.set(button, model::button_keys::functions,
-             static_cast<double>(functions & ~static_cast<long long>(model::button_flag::kProtected)));
+    // Flags from a file may be any number; only a whole one in range has bits.
+    const double functions = maps.find(button, model::button_keys::functions).real();
+    if (functions >= 0 && functions < 0x1p53 && std::floor(functions) == functions)
+      maps.set(button, model::button_keys::functions,
+               static_cast<double>(static_cast<std::int64_t>(functions) & ~std::int64_t{model::button_flag::kProtected}));
   }
   ops.services.alerts.scr_alert(core::src_lan_message(ops.services.core, "deckRightClick", "unlockedDeck"));
   // A failed save has told the user already.
