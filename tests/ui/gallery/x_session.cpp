@@ -71,7 +71,7 @@ XvfbServer::XvfbServer() {
       dup2(quiet, STDERR_FILENO);
     }
     const std::string fd_text = std::to_string(fd);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -163,6 +163,7 @@ int XClient::keycode(Key key) const {
     case Key::Control: return XKeysymToKeycode(dpy(display_), XK_Control_L);
     case Key::AltGr: return kRightAltKeycode;
     case Key::End: return XKeysymToKeycode(dpy(display_), XK_End);
+    case Key::Escape: return XKeysymToKeycode(dpy(display_), XK_Escape);
   }
   return 0;
 }

@@ -37,7 +37,7 @@ class XvfbServer {
 };
 
 // Keys the tests press besides characters.
-enum class Key { Control, AltGr, End };
+enum class Key { Control, AltGr, End, Escape };
 
 class XClient {
  public:
