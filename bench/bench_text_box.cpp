@@ -20,11 +20,11 @@ struct BoxBench {
     font = runtime.display().add_font("DejaVuSans.ttf", 14);
     owner.window_id = 3;
   }
-  void frame(const ui::text_box::BoxSpec& spec) {
+  void frame(const ui::text_box::BoxLayout& layout) {
     rt::Display& display = runtime.display();
     display.begin_frame();
     display.set_font(font);
-    ui::text_box::scr_text_box(context, owner, spec);
+    ui::text_box::scr_text_box(context, owner, layout);
     display.present();
   }
   rt::Runtime runtime;
@@ -33,15 +33,15 @@ struct BoxBench {
   int font = -1;
 };
 
-ui::text_box::BoxSpec big_box(int index, double x, double y, double width, double height) {
-  ui::text_box::BoxSpec spec;
-  spec.box_index = index;
-  spec.x = x;
-  spec.y = y;
-  spec.width = width;
-  spec.height = height;
-  spec.scroll_bars = 1;
-  return spec;
+ui::text_box::BoxLayout big_box(int index, double x, double y, double width, double height) {
+  ui::text_box::BoxLayout layout;
+  layout.box_index = index;
+  layout.x = x;
+  layout.y = y;
+  layout.width = width;
+  layout.height = height;
+  layout.scroll_bars = 1;
+  return layout;
 }
 
 void BM_text_box_typing(benchmark::State& state) {
@@ -49,14 +49,14 @@ void BM_text_box_typing(benchmark::State& state) {
   std::string text;
   for (int line = 0; line < 2000; ++line) text += "line " + std::to_string(line) + " of the text, about fifty chars\n";
   bench.owner.text_box.assign(1, text);
-  const ui::text_box::BoxSpec spec = big_box(0, 10, 10, 600, 400);
+  const ui::text_box::BoxLayout layout = big_box(0, 10, 10, 600, 400);
   bench.context.text_box_id = ui::text_box::box_key(3, 0);
   const double middle = static_cast<double>(text.size() / 2);
   bench.context.text_cursor = {middle, middle};
-  bench.frame(spec);
+  bench.frame(layout);
   for (auto _ : state) {
     bench.context.text_add_char = "x";
-    bench.frame(spec);
+    bench.frame(layout);
   }
 }
 BENCHMARK(BM_text_box_typing)->Unit(benchmark::kMillisecond);
@@ -66,7 +66,7 @@ void BM_drag_select_long_line(benchmark::State& state) {
   std::string line;
   while (line.size() < 10000) line += "word ";
   bench.owner.text_box.assign(1, line);
-  const ui::text_box::BoxSpec spec = big_box(0, 10, 10, 600, 100);
+  const ui::text_box::BoxLayout layout = big_box(0, 10, 10, 600, 100);
   bench.context.text_box_id = ui::text_box::box_key(3, 0);
   bench.context.text_cursor = {0, 0};
   bench.context.text_left_click = 1;
@@ -75,7 +75,7 @@ void BM_drag_select_long_line(benchmark::State& state) {
     x = x > 590 ? 20 : x + 7;
     bench.context.m_x = x;
     bench.context.m_y = 20;
-    bench.frame(spec);
+    bench.frame(layout);
   }
 }
 BENCHMARK(BM_drag_select_long_line)->Unit(benchmark::kMillisecond);

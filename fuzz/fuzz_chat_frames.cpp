@@ -11,6 +11,7 @@
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
 #include "fuzz_support.h"
+#include "fuzz_trigger_events.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "model/decks/deck_services.h"
 #include "net/sockets/connections.h"
@@ -18,25 +19,6 @@
 #include "runtime/json/json.h"
 
 namespace {
-
-class SilentAlerts final : public core::Alerts {
- public:
-  void scr_alert(std::string_view) override {}
-};
-
-class FreeingTriggers final : public model::Triggering {
- public:
-  explicit FreeingTriggers(rt::Runtime& runtime) : runtime_(runtime) {}
-  void scr_trigger_system(model::TriggerType, rt::Handle event_map, const rt::Value&) override {
-    fuzz::check(runtime_.maps().is_map(event_map, "trigger_data"));
-    fuzz::check(fuzz::whole(runtime_, event_map, rt::Mark::Map));
-    runtime_.maps().destroy(event_map);
-  }
-  void keep_commands_of_runs() override {}
-
- private:
-  rt::Runtime& runtime_;
-};
 
 // Checks each line the chat connection sends: one line, its end only last.
 class CheckedConnections final : public net::ConnectionRecords {
@@ -78,8 +60,8 @@ struct ChatFramesWorld {
 
   fuzz::Scope scope;
   core::TimerQueue timers{scope.runtime, scope.core.dev_log};
-  SilentAlerts alerts;
-  FreeingTriggers triggers{scope.runtime};
+  fuzz::SilentAlerts alerts;
+  fuzz::CheckedTriggering triggers{scope.runtime};
   CheckedConnections connections{scope.runtime};
   double error_type = -1;
   rt::Handle global_variable = rt::kNoHandle;

@@ -8,31 +8,12 @@
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
 #include "fuzz_support.h"
+#include "fuzz_trigger_events.h"
 #include "integrations/twitch/pubsub_dispatch.h"
 #include "model/decks/deck_services.h"
 #include "runtime/json/json.h"
 
 namespace {
-
-class NoAlerts final : public core::Alerts {
- public:
-  void scr_alert(std::string_view) override {}
-};
-
-// Reads every event through, as runs copy it, then frees it.
-class EncodingTriggering final : public model::Triggering {
- public:
-  explicit EncodingTriggering(rt::Runtime& runtime) : runtime_(runtime) {}
-  void scr_trigger_system(model::TriggerType, rt::Handle event_map, const rt::Value&) override {
-    if (!runtime_.maps().is_map(event_map, "trigger_data")) std::abort();
-    (void)rt::json::encode_map(runtime_, event_map);
-    runtime_.maps().destroy(event_map);
-  }
-  void keep_commands_of_runs() override {}
-
- private:
-  rt::Runtime& runtime_;
-};
 
 struct PubSubFuzzWorld {
   PubSubFuzzWorld() {
@@ -54,8 +35,8 @@ struct PubSubFuzzWorld {
   }
   fuzz::Scope scope;
   core::TimerQueue timers{scope.runtime, scope.core.dev_log};
-  NoAlerts alerts;
-  EncodingTriggering triggers{scope.runtime};
+  fuzz::SilentAlerts alerts;
+  fuzz::CheckedTriggering triggers{scope.runtime};
   double error_type = -1;
   rt::Handle error_data = rt::kNoHandle;
   rt::Handle already_followed = rt::kNoHandle;

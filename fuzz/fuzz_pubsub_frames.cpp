@@ -11,6 +11,7 @@
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
 #include "fuzz_support.h"
+#include "fuzz_trigger_events.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/pubsub_dispatch.h"
 #include "model/decks/deck_services.h"
@@ -19,26 +20,6 @@
 #include "runtime/json/json.h"
 
 namespace {
-
-class QuietAlerts final : public core::Alerts {
- public:
-  void scr_alert(std::string_view) override {}
-};
-
-// Reads every event through, as runs copy it, then frees it.
-class FreeingTriggering final : public model::Triggering {
- public:
-  explicit FreeingTriggering(rt::Runtime& runtime) : runtime_(runtime) {}
-  void scr_trigger_system(model::TriggerType, rt::Handle event_map, const rt::Value&) override {
-    if (!runtime_.maps().is_map(event_map, "trigger_data")) std::abort();
-    (void)rt::json::encode_map(runtime_, event_map);
-    runtime_.maps().destroy(event_map);
-  }
-  void keep_commands_of_runs() override {}
-
- private:
-  rt::Runtime& runtime_;
-};
 
 constexpr double kSocket = 1;
 
@@ -70,8 +51,8 @@ struct FramesWorld {
 
   fuzz::Scope scope;
   core::TimerQueue timers{scope.runtime, scope.core.dev_log};
-  QuietAlerts alerts;
-  FreeingTriggering triggers{scope.runtime};
+  fuzz::SilentAlerts alerts;
+  fuzz::CheckedTriggering triggers{scope.runtime};
   net::ConnectionRecords connections{scope.runtime};
   double error_type = -1;
   rt::Handle global_variable = rt::kNoHandle;

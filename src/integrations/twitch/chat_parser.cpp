@@ -248,7 +248,9 @@ void chat_message(const TwitchEventServices& s, const ChatLinePieces& pieces) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle event = maps.create();
   maps.reserve(event, 7);
-  maps.set(event, "message", rt::Value(pieces.message));
+  // One text for both maps: a message may be long.
+  const rt::Value message(pieces.message);
+  maps.set(event, "message", message);
   const bool broadcaster = contains(badges, "broadcaster/");
   const bool founder = broadcaster || contains(badges, "founder/");
   maps.set(event, "broadcaster", broadcaster);
@@ -264,7 +266,7 @@ void chat_message(const TwitchEventServices& s, const ChatLinePieces& pieces) {
   maps.set(data, "user_name", rt::Value(login));
   maps.set(data, "display_name", rt::Value(tags["display-name"]));
   maps.set(data, "user_id", rt::Value(tags["user-id"]));
-  maps.set(data, "message", rt::Value(pieces.message));
+  maps.set(data, "message", message);
   maps.set(data, "emote_list", rt::Value(tags["emotes"]));
   maps.set(data, "badge_list", rt::Value(badges));
   maps.set(data, "channel", rt::Value(pieces.channel));

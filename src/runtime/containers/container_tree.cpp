@@ -52,28 +52,61 @@ class CopyTable {
 
 }  // namespace
 
-void ContainerTree::destroy(Runtime& runtime, std::vector<MarkedChild> pending) {
+// The children still to free, last in first out. Most trees are a map or
+// two deep, so the first few wait without a heap block.
+class PendingChildren {
+ public:
+  bool empty() const { return count_ == 0 && more_.empty(); }
+  void push(MarkedChild child) {
+    if (count_ < near_.size()) near_[count_++] = child;
+    else more_.push_back(child);
+  }
+  MarkedChild pop() {
+    if (more_.empty()) return near_[--count_];
+    const MarkedChild child = more_.back();
+    more_.pop_back();
+    return child;
+  }
+
+ private:
+  std::array<MarkedChild, 16> near_;
+  std::size_t count_ = 0;
+  std::vector<MarkedChild> more_;
+};
+
+void ContainerTree::destroy_pending(Runtime& runtime, PendingChildren& pending) {
   auto& maps = runtime.maps().impl_->table;
   auto& lists = runtime.lists().impl_->table;
   // Each container leaves its table before its children are visited, so a
   // mark that leads back to it finds nothing to free.
   while (!pending.empty()) {
-    MarkedChild child = pending.back();
-    pending.pop_back();
+    const MarkedChild child = pending.pop();
     if (child.kind == Mark::Map) {
       std::optional<OrderedMap> map = maps.take(child.handle);
       if (!map) continue;
       for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->next_of(i)) {
         const OrderedMap::Entry& entry = map->at(i);
-        if (entry.mark != Mark::None) pending.push_back({entry.mark, entry.value.handle()});
+        if (entry.mark != Mark::None) pending.push({entry.mark, entry.value.handle()});
       }
     } else if (child.kind == Mark::List) {
       std::optional<ListData> list = lists.take(child.handle);
       if (!list) continue;
       for (const ListElement& element : *list)
-        if (element.mark != Mark::None) pending.push_back({element.mark, element.value.handle()});
+        if (element.mark != Mark::None) pending.push({element.mark, element.value.handle()});
     }
   }
+}
+
+void ContainerTree::destroy(Runtime& runtime, std::vector<MarkedChild> children) {
+  PendingChildren pending;
+  for (const MarkedChild& child : children) pending.push(child);
+  destroy_pending(runtime, pending);
+}
+
+void ContainerTree::destroy(Runtime& runtime, MarkedChild child) {
+  PendingChildren pending;
+  pending.push(child);
+  destroy_pending(runtime, pending);
 }
 
 bool ContainerTree::exists(Runtime& runtime, MarkedChild child) {

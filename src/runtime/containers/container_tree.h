@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstring>
+#include <string_view>
 #include <cstdint>
 #include <vector>
 
@@ -21,21 +24,39 @@ struct MapStore::Impl {
   // Programs store the same few text keys in thousands of maps: recent
   // ones are kept, so those maps share one copy of each key's text (less
   // memory, and lookups compare texts that are already in the cache).
-  KeyView shared(KeyView key) {
+  KeyView shared(const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text || key.value() || key.text().size() > kSharedKeyLength) return key;
-    const std::uint32_t hash = text_hash(key.text());
-    Value& kept = recent_keys[hash % recent_keys.size()];
-    if (!kept.is_string() || kept.text_hash() != hash || kept.string() != key.text()) kept = Value(key.text());
+    Value& kept = recent_keys[recent_slot(key.text())];
+    if (!kept.is_string() || kept.string() != key.text()) kept = Value(key.text());
     return KeyView(kept);
   }
   static constexpr std::size_t kSharedKeyLength = 64;
-  std::array<Value, 1024> recent_keys;
+  // Where a key is kept: from its length and up to 24 of its bytes, so a
+  // store with a short text key reads the key once, to compare it, rather
+  // than hashing it whole first. Keys that differ only elsewhere take turns.
+  static std::size_t recent_slot(std::string_view text) {
+    const std::size_t n = text.size();
+    std::uint64_t a = n, b = 0, c = 0;
+    if (n >= 8) {
+      std::memcpy(&b, text.data(), 8);
+      std::memcpy(&c, text.data() + n - 8, 8);
+      std::uint64_t middle = 0;
+      std::memcpy(&middle, text.data() + n / 2 - 4, 8);
+      a ^= middle * 0xc2b2ae3d27d4eb4fULL;
+    } else {
+      for (std::size_t i = 0; i < n; ++i) b = b << 8 | static_cast<unsigned char>(text[i]);
+    }
+    const std::uint64_t x = (a ^ (b * 0x9e3779b97f4a7c15ULL) ^ std::rotl(c * 0xff51afd7ed558ccdULL, 29));
+    return static_cast<std::size_t>((x ^ (x >> 31)) * 0x94d049bb133111ebULL >> 54) % kRecentKeys;
+  }
+  static constexpr std::size_t kRecentKeys = 1024;
+  std::array<Value, kRecentKeys> recent_keys;
 
   // The position each recent lookup key was last found at, by where the
   // key's text lives: walks over many maps of one shape, and expressions
   // read again and again, find most keys at the first try. Only a hint,
   // checked on every use, so changes to maps need not touch it.
-  std::int32_t find(const OrderedMap& map, KeyView key) {
+  std::int32_t find(const OrderedMap& map, const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text) return map.find(key);
     const void* text = key.value() ? static_cast<const void*>(&key.value()->string()) : key.text().data();
     const std::uint64_t address = reinterpret_cast<std::uintptr_t>(text);
@@ -62,6 +83,8 @@ struct MarkedChild {
   Handle handle;
 };
 
+class PendingChildren;
+
 class ContainerTree {
  public:
   // Destroys every child that still exists and, with it, everything it
@@ -69,7 +92,7 @@ class ContainerTree {
   // cycle of marks is freed once. Works without recursion, so the depth of
   // a tree is unbounded.
   static void destroy(Runtime& runtime, std::vector<MarkedChild> children);
-  static void destroy(Runtime& runtime, MarkedChild child) { destroy(runtime, std::vector{child}); }
+  static void destroy(Runtime& runtime, MarkedChild child);
 
   // Copies the tree under root (which must exist). Each marked child is
   // copied once, so shared children stay shared and cycles stay cycles;
@@ -78,6 +101,9 @@ class ContainerTree {
 
   // Whether a handle names a live container of the mark's kind.
   static bool exists(Runtime& runtime, MarkedChild child);
+
+ private:
+  static void destroy_pending(Runtime& runtime, PendingChildren& pending);
 };
 
 }  // namespace rt

@@ -42,8 +42,9 @@ class HandleTable {
   }
 
   T& get(Handle handle) const {
-    if (T* item = find(handle)) return *item;
-    throw RuntimeError(std::string(kind_) + " " + std::to_string(handle) + " does not exist");
+    if (T* item = find(handle)) [[likely]]
+      return *item;
+    missing(handle);
   }
 
   // Removes the container from the table and hands it over; empty when absent.
@@ -72,6 +73,11 @@ class HandleTable {
     std::array<std::optional<T>, kPageSize> items;
     std::size_t live = 0;
   };
+
+  // Out of line, so get stays small enough to inline.
+  [[noreturn, gnu::noinline, gnu::cold]] void missing(Handle handle) const {
+    throw RuntimeError(std::string(kind_) + " " + std::to_string(handle) + " does not exist");
+  }
 
   const char* kind_;
   std::vector<std::unique_ptr<Page>> pages_;

@@ -9,7 +9,7 @@ namespace rt {
 
 namespace {
 
-void require_key(KeyView key) {
+void require_key(const KeyView& key) {
   if (!key.is_key()) throw RuntimeError("a map key must be a number or a text");
 }
 
@@ -27,14 +27,14 @@ void MapStore::destroy(Handle map) {
 
 bool MapStore::exists(Handle map) const { return impl_->table.find(map) != nullptr; }
 
-void MapStore::store(Handle map, KeyView key, Value value, Mark mark) {
+void MapStore::store(Handle map, const KeyView& key, Value value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
   if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
     throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + value.to_text() +
                        " does not exist");
   OrderedMap::Entry& entry = data.at(data.insert(impl_->shared(key)).first);
-  MarkedChild replaced{entry.mark, entry.value.handle()};
+  MarkedChild replaced{entry.mark, entry.mark == Mark::None ? kNoHandle : entry.value.handle()};
   bool same_child = mark != Mark::None && replaced.kind == mark && replaced.handle == value.handle();
   entry.value = std::move(value);
   entry.mark = mark;
@@ -42,7 +42,7 @@ void MapStore::store(Handle map, KeyView key, Value value, Mark mark) {
   if (replaced.kind != Mark::None && !same_child) ContainerTree::destroy(runtime_, replaced);
 }
 
-bool MapStore::store_if_absent(Handle map, KeyView key, Value value, Mark mark) {
+bool MapStore::store_if_absent(Handle map, const KeyView& key, Value value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
   if (mark == Mark::None) {

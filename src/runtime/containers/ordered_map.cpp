@@ -23,7 +23,7 @@ std::uint64_t mix(std::uint64_t x) {
 
 }  // namespace
 
-std::uint32_t OrderedMap::hash_of(KeyView key) {
+std::uint32_t OrderedMap::hash_of(const KeyView& key) {
   if (key.kind() == KeyView::Kind::Number) {
     double d = key.number();
     if (d == 0.0) d = 0.0;  // -0 and 0 are one key
@@ -35,31 +35,33 @@ std::uint32_t OrderedMap::hash_of(KeyView key) {
   return key.text_hash();
 }
 
-bool OrderedMap::same_key(const Value& stored, KeyView key) {
+bool OrderedMap::same_key(const Value& stored, const KeyView& key) {
   switch (key.kind()) {
     case KeyView::Kind::Number: {
       if (!stored.is_number()) return false;
       const double x = stored.real(), y = key.number();
       return x == y || (std::isnan(x) && std::isnan(y));
     }
-    case KeyView::Kind::Text:
+    case KeyView::Kind::Text: {
       if (!stored.is_string()) return false;
-      // Copies of one text are equal without reading it.
-      if (key.value() && stored == *key.value()) return true;
-      return std::string_view(stored.string()) == key.text();
+      // Copies of one text share it: equal without reading it.
+      const std::string& text = stored.string();
+      if (key.value() && &text == &key.value()->string()) return true;
+      return std::string_view(text) == key.text();
+    }
     case KeyView::Kind::None:
       break;
   }
   return false;
 }
 
-std::int32_t OrderedMap::scan_range(KeyView key, std::size_t from, std::size_t to) const {
+std::int32_t OrderedMap::scan_range(const KeyView& key, std::size_t from, std::size_t to) const {
   for (std::size_t i = from; i < to; ++i)
     if (same_key(entries_[i].key, key)) return static_cast<std::int32_t>(i);
   return kNone;
 }
 
-std::size_t OrderedMap::slot_of(KeyView key, std::uint32_t hash) const {
+std::size_t OrderedMap::slot_of(const KeyView& key, std::uint32_t hash) const {
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot slot = slots_[i];
@@ -69,7 +71,7 @@ std::size_t OrderedMap::slot_of(KeyView key, std::uint32_t hash) const {
   }
 }
 
-std::int32_t OrderedMap::find(KeyView key) const {
+std::int32_t OrderedMap::find(const KeyView& key) const {
   if (!key.is_key()) return kNone;
   if (slots_.empty()) return scan_range(key, 0, entries_.size());
   std::size_t i = slot_of(key, hash_of(key));
@@ -95,7 +97,7 @@ void OrderedMap::build_index(std::size_t capacity) {
   }
 }
 
-std::pair<std::int32_t, bool> OrderedMap::insert(KeyView key) {
+std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
   std::uint32_t hash = 0;
   if (slots_.empty()) {
     if (std::int32_t found = scan_range(key, 0, entries_.size()); found != kNone) return {found, false};

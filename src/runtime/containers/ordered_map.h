@@ -81,17 +81,17 @@ class OrderedMap {
   static bool is_key(const Value& key) { return key.is_number() || key.is_string(); }
   // Whether a stored key is the given one: texts by their text, numbers by
   // value (NaN matches NaN).
-  static bool same_key(const Value& stored, KeyView key);
+  static bool same_key(const Value& stored, const KeyView& key);
 
   // Positions stay valid until the next erase or clear (an erase may
   // compact the entries); references to entries only until the next insert.
 
   // Position of the key's entry, kNone when absent (or not a key at all).
-  std::int32_t find(KeyView key) const;
+  std::int32_t find(const KeyView& key) const;
   // As find, trying `hint` first: maps made by the same code keep their
   // keys at the same positions, and one compare there saves the index
   // probe. Any hint is safe; a wrong one only costs that compare.
-  std::int32_t find(KeyView key, std::int32_t hint) const {
+  std::int32_t find(const KeyView& key, std::int32_t hint) const {
     if (hint >= 0 && static_cast<std::size_t>(hint) < entries_.size() &&
         same_key(entries_[static_cast<std::size_t>(hint)].key, key))
       return hint;
@@ -99,7 +99,7 @@ class OrderedMap {
   }
   // Position of the key's entry, adding an undefined one at the end when
   // absent; the flag tells whether it was added. The key must pass is_key.
-  std::pair<std::int32_t, bool> insert(KeyView key);
+  std::pair<std::int32_t, bool> insert(const KeyView& key);
   // Appends each (key, value) whose key the map does not hold yet, in
   // order; a key repeated in `entries` is added once, with its first value.
   void add_absent(std::span<const std::pair<Value, Value>> entries);
@@ -137,9 +137,9 @@ class OrderedMap {
   // Up to this many entries (holes included) a scan beats hashing.
   static constexpr std::size_t kScanLimit = 8;
 
-  static std::uint32_t hash_of(KeyView key);
-  std::int32_t scan_range(KeyView key, std::size_t from, std::size_t to) const;
-  std::size_t slot_of(KeyView key, std::uint32_t hash) const;
+  static std::uint32_t hash_of(const KeyView& key);
+  std::int32_t scan_range(const KeyView& key, std::size_t from, std::size_t to) const;
+  std::size_t slot_of(const KeyView& key, std::uint32_t hash) const;
   void build_index(std::size_t capacity);
   void compact();
   void place(std::uint32_t entry, std::uint32_t hash);

@@ -368,8 +368,7 @@ struct Display::Impl {
     unpresented.clear();
     present_all = false;
     SDL_SetTextureScaleMode(screen_texture, zoom == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    // The opaque texture covers the whole window, so no clear is needed first.
     SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
     ++frames_presented;

@@ -122,32 +122,99 @@ void DrawList::fill_circle(const Canvas& canvas, float cx, float cy, float radiu
       intersect(box(cx - radius, cy - radius, cx + radius, cy + radius), canvas.clip));
 }
 
+// The pixels a draw sets whatever they held before (an opaque fill in the
+// normal blend, or a clear), so that nothing drawn earlier shows through
+// them; empty for any other draw.
+Bounds DrawList::covers(const Draw& draw) {
+  constexpr auto opaque = [](const Paint& p) { return p.a >= 1.0f; };  // alpha rounds to 255 even mixed
+  return std::visit(
+      [&](const auto& s) -> Bounds {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, ClearDraw>) {
+          return draw.bounds;
+        } else if constexpr (std::is_same_v<S, RectDraw>) {
+          if (s.pen.blend != static_cast<std::uint32_t>(Blend::Normal) || !opaque(s.paint)) return {};
+          return intersect(rect_pixels(s.x0, s.y0, s.x1, s.y1), s.pen.clip);
+        } else if constexpr (std::is_same_v<S, GradientDraw>) {
+          if (s.pen.blend != static_cast<std::uint32_t>(Blend::Normal) || !opaque(s.top_left) ||
+              !opaque(s.top_right) || !opaque(s.bottom_right) || !opaque(s.bottom_left))
+            return {};
+          return intersect(rect_pixels(s.x0, s.y0, s.x1, s.y1), s.pen.clip);
+        } else {
+          return {};
+        }
+      },
+      draw.shape);
+}
+
 void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   area = intersect(area, {0, 0, target.width, target.height});
+  if (area.empty() || first >= draws_.size()) return;
+  // Walking back from the last draw, each draw keeps only the parts of it
+  // that no later opaque draw paints over: a window under other windows
+  // costs nothing. The parts are rectangles; past a few of them a draw
+  // keeps the rest whole, which only draws pixels that are painted over.
+  constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
+  std::vector<Bounds> covers_later;
+  std::vector<std::vector<Bounds>> parts(draws_.size() - first);
+  for (std::size_t i = draws_.size(); i-- > first;) {
+    const Draw& draw = draws_[i];
+    std::vector<Bounds>& mine = parts[i - first];
+    const Bounds touched = intersect(draw.bounds, area);
+    if (touched.empty()) continue;
+    mine.push_back(touched);
+    for (const Bounds& c : covers_later) {
+      std::vector<Bounds> left;
+      for (const Bounds& p : mine) subtract(p, c, left);
+      if (left.size() > kMaxParts) break;
+      mine.swap(left);
+      if (mine.empty()) break;
+    }
+    if (mine.empty() || covers_later.size() >= kMaxCovers) continue;
+    const Bounds c = intersect(covers(draw), area);
+    if (!c.empty()) covers_later.push_back(c);
+  }
   for (std::size_t i = first; i < draws_.size(); ++i) {
     const Draw& draw = draws_[i];
-    if (intersect(draw.bounds, area).empty()) continue;
-    const Source source{draw.texture.get(), {}};
-    std::visit(
-        [&](const auto& s) {
-          using S = std::decay_t<decltype(s)>;
-          if constexpr (std::is_same_v<S, ClearDraw>) {
-            raster::clear(target, area, s.paint);
-          } else if constexpr (std::is_same_v<S, RectDraw>) {
-            raster::fill_rect(canvas_of(target, s.pen, area), s.x0, s.y0, s.x1, s.y1, s.paint);
-          } else if constexpr (std::is_same_v<S, GradientDraw>) {
-            raster::fill_rect_gradient(canvas_of(target, s.pen, area), s.x0, s.y0, s.x1, s.y1, s.top_left,
-                                       s.top_right, s.bottom_right, s.bottom_left);
-          } else if constexpr (std::is_same_v<S, TriangleDraw>) {
-            raster::fill_triangle(canvas_of(target, s.pen, area), s.a, s.b, s.c, {source.texture, s.part});
-          } else if constexpr (std::is_same_v<S, BlitDraw>) {
-            raster::blit(canvas_of(target, s.pen, area), {source.texture, s.part}, s.x0, s.y0, s.x1, s.y1, s.tint);
-          } else {
-            raster::fill_circle(canvas_of(target, s.pen, area), s.cx, s.cy, s.radius, s.paint, s.outline != 0);
-          }
-        },
-        draw.shape);
+    for (const Bounds& part : parts[i - first]) replay_one(draw, target, part);
   }
+}
+
+void DrawList::subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out) {
+  const Bounds h = intersect(from, hole);
+  if (h.empty()) {
+    out.push_back(from);
+    return;
+  }
+  const Bounds pieces[4] = {{from.x0, from.y0, from.x1, h.y0},
+                            {from.x0, h.y1, from.x1, from.y1},
+                            {from.x0, h.y0, h.x0, h.y1},
+                            {h.x1, h.y0, from.x1, h.y1}};
+  for (const Bounds& p : pieces)
+    if (!p.empty()) out.push_back(p);
+}
+
+void DrawList::replay_one(const Draw& draw, Texture& target, const Bounds& area) {
+  const Source source{draw.texture.get(), {}};
+  std::visit(
+      [&](const auto& s) {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, ClearDraw>) {
+          raster::clear(target, area, s.paint);
+        } else if constexpr (std::is_same_v<S, RectDraw>) {
+          raster::fill_rect(canvas_of(target, s.pen, area), s.x0, s.y0, s.x1, s.y1, s.paint);
+        } else if constexpr (std::is_same_v<S, GradientDraw>) {
+          raster::fill_rect_gradient(canvas_of(target, s.pen, area), s.x0, s.y0, s.x1, s.y1, s.top_left,
+                                     s.top_right, s.bottom_right, s.bottom_left);
+        } else if constexpr (std::is_same_v<S, TriangleDraw>) {
+          raster::fill_triangle(canvas_of(target, s.pen, area), s.a, s.b, s.c, {source.texture, s.part});
+        } else if constexpr (std::is_same_v<S, BlitDraw>) {
+          raster::blit(canvas_of(target, s.pen, area), {source.texture, s.part}, s.x0, s.y0, s.x1, s.y1, s.tint);
+        } else {
+          raster::fill_circle(canvas_of(target, s.pen, area), s.cx, s.cy, s.radius, s.paint, s.outline != 0);
+        }
+      },
+      draw.shape);
 }
 
 std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectangles) const {

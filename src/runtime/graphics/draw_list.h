@@ -115,6 +115,11 @@ class DrawList {
     Bounds bounds;  // the pixels it may touch
   };
 
+  static Bounds covers(const Draw& draw);
+  // The parts of from outside hole, appended to out.
+  static void subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out);
+  static void replay_one(const Draw& draw, Texture& target, const Bounds& area);
+
   template <class S>
   void add(const S& shape, Bounds bounds, const SharedSource* source = nullptr);
 

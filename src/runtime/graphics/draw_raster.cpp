@@ -1,9 +1,15 @@
 #include "runtime/graphics/draw_raster.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rt::raster {
 
@@ -168,20 +174,25 @@ void clear(Texture& target, Bounds area, Paint paint) {
   }
 }
 
-void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
-  if (!usable(canvas)) return;
+Bounds rect_pixels(float x0, float y0, float x1, float y1) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  int px0, px1;
-  std::tie(px0, px1) = covered(x0, x1);
-  int py0, py1;
-  std::tie(py0, py1) = covered(y0, y1);
-  px0 = std::max(px0, canvas.clip.x0);
-  py0 = std::max(py0, canvas.clip.y0);
-  px1 = std::min(px1, canvas.clip.x1);
-  py1 = std::min(py1, canvas.clip.y1);
+  const std::pair<int, int> fx = covered(x0, x1), fy = covered(y0, y1);
+  return {fx.first, fy.first, fx.second, fy.second};
+}
+
+void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
+  if (!usable(canvas)) return;
+  const Bounds cover = rect_pixels(x0, y0, x1, y1);
+  const int px0 = std::max(cover.x0, canvas.clip.x0), px1 = std::min(cover.x1, canvas.clip.x1);
+  const int py0 = std::max(cover.y0, canvas.clip.y0), py1 = std::min(cover.y1, canvas.clip.y1);
   if (px0 >= px1 || py0 >= py1) return;
   const Fragment f = fragment_of(paint);
+  if (canvas.blend == Blend::Normal && f.a == 255) {
+    // Opaque: every pixel simply becomes the colour, as clear does.
+    clear(*canvas.target, {px0, py0, px1, py1}, paint);
+    return;
+  }
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
@@ -193,11 +204,8 @@ void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Pai
 void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint top_left,
                         Paint top_right, Paint bottom_right, Paint bottom_left) {
   if (!usable(canvas)) return;
-  if (x1 < x0) std::swap(x0, x1);
-  if (y1 < y0) std::swap(y0, y1);
-  // Plain ints rather than structured bindings: the lambda below captures them.
-  const std::pair<int, int> fx = covered(x0, x1), fy = covered(y0, y1);
-  const int fx0 = fx.first, fx1 = fx.second, fy0 = fy.first, fy1 = fy.second;
+  const Bounds cover = rect_pixels(x0, y0, x1, y1);
+  const int fx0 = cover.x0, fx1 = cover.x1, fy0 = cover.y0, fy1 = cover.y1;
   const int px0 = std::max(fx0, canvas.clip.x0), px1 = std::min(fx1, canvas.clip.x1);
   const int py0 = std::max(fy0, canvas.clip.y0), py1 = std::min(fy1, canvas.clip.y1);
   if (px0 >= px1 || py0 >= py1) return;
@@ -205,16 +213,84 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
   // corner pixels carry their corner colours exactly.
   const float span_x = static_cast<float>(std::max(1, fx1 - 1 - fx0));
   const float span_y = static_cast<float>(std::max(1, fy1 - 1 - fy0));
+  // The column positions are the same on every row: worked out once.
+  std::vector<float> columns(static_cast<std::size_t>(px1 - px0));
+  for (int x = px0; x < px1; ++x) columns[static_cast<std::size_t>(x - px0)] = static_cast<float>(x - fx0) / span_x;
+  if (canvas.blend == Blend::Normal && top_left.a >= 1.0f && top_right.a >= 1.0f && bottom_right.a >= 1.0f &&
+      bottom_left.a >= 1.0f) {
+    // Opaque (the weights sum to one, so alpha stays 255): the colour is
+    // written without reading the target, in a loop without branches that
+    // the compiler can vectorise. Same arithmetic as the general loop below.
+    auto byte = [](float v) {
+      v = v > 0.0f ? v : 0.0f;  // also NaN
+      v = v >= 1.0f ? 1.0f : v;
+      return static_cast<std::uint32_t>(static_cast<int>(v * 255.0f + 0.5f));
+    };
+    static_assert(std::endian::native == std::endian::little, "pixels are bytes R, G, B, A in memory");
+    // The columns from `from` to `to`, all in one triangle: b and c are its
+    // other two corners, weights gives the three weights of a column.
+    auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c,
+                    auto weights) {
+      const Paint& a = top_left;
+#if defined(__SSE2__)
+      // Four pixels at a time with the same single-precision steps: each
+      // product rounded, summed left to right, clamped, truncated.
+      const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                   half = _mm_set1_ps(0.5f);
+      auto channel = [&](float ca, float cb, float cc, __m128 la, __m128 lb, __m128 lc) {
+        __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(ca), la), _mm_mul_ps(_mm_set1_ps(cb), lb)),
+                              _mm_mul_ps(_mm_set1_ps(cc), lc));
+        v = _mm_min_ps(_mm_max_ps(v, zero), one);  // max gives zero for NaN
+        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
+      };
+      for (; from + 4 <= to; from += 4) {
+        alignas(16) float la[4], lb[4], lc[4];
+        for (int k = 0; k < 4; ++k) weights(columns[from + k], la[k], lb[k], lc[k]);
+        const __m128 wa = _mm_load_ps(la), wb = _mm_load_ps(lb), wc = _mm_load_ps(lc);
+        const __m128i r = channel(a.r, b.r, c.r, wa, wb, wc), g = channel(a.g, b.g, c.g, wa, wb, wc),
+                      bl = channel(a.b, b.b, c.b, wa, wb, wc);
+        const __m128i out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                                         _mm_or_si128(_mm_slli_epi32(bl, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + from), out);
+      }
+#endif
+      for (std::size_t i = from; i < to; ++i) {
+        float la, lb, lc;
+        weights(columns[i], la, lb, lc);
+        d[i] = byte(a.r * la + b.r * lb + c.r * lc) | byte(a.g * la + b.g * lb + c.g * lc) << 8 |
+               byte(a.b * la + b.b * lb + c.b * lc) << 16 | 0xFF000000u;
+      }
+    };
+    for (int y = py0; y < py1; ++y) {
+      const float t = static_cast<float>(y - fy0) / span_y;
+      std::uint32_t* d = &canvas.target->pixels[static_cast<std::size_t>(y) * canvas.target->width + px0];
+      // s grows along the row, so the lower triangle (s < t) comes first.
+      const std::size_t split =
+          static_cast<std::size_t>(std::partition_point(columns.begin(), columns.end(), [t](float s) { return s < t; }) -
+                                   columns.begin());
+      span(d, 0, split, bottom_right, bottom_left, [t](float s, float& la, float& lb, float& lc) {
+        la = 1 - t;
+        lb = s;
+        lc = t - s;
+      });
+      span(d, split, columns.size(), top_right, bottom_right, [t](float s, float& la, float& lb, float& lc) {
+        la = 1 - s;
+        lb = s - t;
+        lc = t;
+      });
+    }
+    return;
+  }
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
       const float t = static_cast<float>(y - fy0) / span_y;
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
-      for (int x = px0; x < px1; ++x, d += 4) {
-        const float s = static_cast<float>(x - fx0) / span_x;
+      for (const float s : columns) {
         // Upper triangle (top-left, top-right, bottom-right) where s >= t.
         const Paint p = s >= t ? mix3(top_left, top_right, bottom_right, 1 - s, s - t, t)
                                : mix3(top_left, bottom_right, bottom_left, 1 - t, s, t - s);
         blend_pixel<decltype(mode)::value>(d, fragment_of(p));
+        d += 4;
       }
     }
   });
@@ -353,11 +429,41 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
     columns[static_cast<std::size_t>(x - px0)] =
         std::clamp(static_cast<int>(std::floor(u)), part.x0, part.x1 - 1);
   }
+  auto source_row = [&](int y) {
+    const double v = std::clamp(part.y0 + (y + 0.5 - dest_y0) * scale_v, part.y0 - 1.0, part.y1 + 1.0);
+    return pixel_at(*source.texture, 0, std::clamp(static_cast<int>(std::floor(v)), part.y0, part.y1 - 1));
+  };
+  if (plain && canvas.blend == Blend::Normal) {
+    // The common case of text and composed pictures: opaque texels are
+    // copied whole, clear ones skipped, and only the edges in between blend.
+    // Unscaled, a run of opaque texels is one copy.
+    const int count = px1 - px0;
+    bool unscaled = true;
+    for (int i = 1; i < count && unscaled; ++i) unscaled = columns[i] == columns[i - 1] + 1;
+    for (int y = py0; y < py1; ++y) {
+      const std::uint8_t* src_row = source_row(y);
+      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      for (int i = 0; i < count;) {
+        const std::uint8_t* s = src_row + 4 * columns[static_cast<std::size_t>(i)];
+        if (s[3] == 255 && unscaled) {
+          int run = 1;
+          while (i + run < count && s[4 * run + 3] == 255) ++run;
+          std::memcpy(d + 4 * i, s, 4 * static_cast<std::size_t>(run));
+          i += run;
+          continue;
+        }
+        if (s[3] == 255)
+          std::memcpy(d + 4 * i, s, 4);
+        else if (s[3] != 0)
+          blend_pixel<Blend::Normal>(d + 4 * i, Fragment{s[0], s[1], s[2], s[3]});
+        ++i;
+      }
+    }
+    return;
+  }
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
-      const double v = std::clamp(part.y0 + (y + 0.5 - dest_y0) * scale_v, part.y0 - 1.0, part.y1 + 1.0);
-      const int row = std::clamp(static_cast<int>(std::floor(v)), part.y0, part.y1 - 1);
-      const std::uint8_t* src_row = pixel_at(*source.texture, 0, row);
+      const std::uint8_t* src_row = source_row(y);
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
       for (int x = px0; x < px1; ++x, d += 4) {
         const std::uint8_t* s = src_row + 4 * columns[static_cast<std::size_t>(x - px0)];

@@ -63,6 +63,9 @@ void clear(Texture& target, Paint paint);
 // The same over the pixels of area that lie in the target.
 void clear(Texture& target, Bounds area, Paint paint);
 
+// The pixels fill_rect and fill_rect_gradient cover, before clipping.
+Bounds rect_pixels(float x0, float y0, float x1, float y1);
+
 // Pixels whose centres lie in [x0, x1) x [y0, y1).
 void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint);
 

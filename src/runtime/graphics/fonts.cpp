@@ -285,20 +285,37 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
   TTF_Font* f = impl_->font(index);
   if (f && impl_->width_of(f, line) <= kMaxLineWidth) {
     SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* surface = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (rendered) SDL_FreeSurface(rendered);
+    // Blended text comes as 32-bit ARGB: its channels are moved straight into
+    // place rather than through a converted copy. Any other format converts.
+    const bool argb = rendered && rendered->format->format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* surface = rendered && !argb ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (surface) SDL_FreeSurface(rendered);
+    if (argb) surface = rendered;
     if (surface) {
+      // Filled row by row rather than zeroed first: a long line is a big texture.
       texture = std::make_shared<raster::Texture>();
-      texture->resize(surface->w, surface->h);
+      texture->width = surface->w;
+      texture->height = surface->h;
+      texture->pixels.reserve(static_cast<std::size_t>(surface->w) * surface->h);
       SDL_LockSurface(surface);
       for (int y = 0; y < surface->h; ++y) {
         const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
-        std::memcpy(&texture->pixels[static_cast<std::size_t>(y) * surface->w], row,
-                    static_cast<std::size_t>(surface->w) * 4);
+        for (int x = 0; x < surface->w; ++x) {
+          std::uint32_t p;
+          std::memcpy(&p, row + 4 * x, 4);
+          if (argb) {
+            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                           static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
+            std::memcpy(&p, bytes, 4);
+          }
+          texture->pixels.push_back(p);
+        }
       }
       SDL_UnlockSurface(surface);
       SDL_FreeSurface(surface);
       ++impl_->rasterised;
+    } else if (rendered) {
+      SDL_FreeSurface(rendered);
     }
   }
   std::shared_ptr<const raster::Texture> shared = std::move(texture);

@@ -116,16 +116,16 @@ void draw_search(Context& context, MenuState& state) {
   const int k = state.menu_layer_position;
   const Layer& layer = state.layer(k);
   if (!state.keyboard_type) {
-    text_box::BoxSpec spec;
-    spec.box_index = 0;
-    spec.x = layer.xx - 10;
-    spec.y = layer.yy - 38;
-    spec.width = layer.width + 20;
-    spec.height = 24;
-    spec.editable = true;
-    spec.style = 2;
-    spec.forbidden_chars = "\n";
-    text_box::scr_text_box(context, state.search_box, spec);
+    text_box::BoxLayout layout;
+    layout.box_index = 0;
+    layout.x = layer.xx - 10;
+    layout.y = layer.yy - 38;
+    layout.width = layer.width + 20;
+    layout.height = 24;
+    layout.editable = true;
+    layout.style = 2;
+    layout.forbidden_chars = "\n";
+    text_box::scr_text_box(context, state.search_box, layout);
   }
   if (!state.search_text().empty() && state.search_text() != state.last_search) {
     use_font(context, false);  // widths are those of the rows

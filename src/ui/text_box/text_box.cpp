@@ -30,9 +30,9 @@ std::string read_map_text(const BoxCall& call, const rt::Value& value) {
 
 void offer_for_tab(BoxCall& call) {
   Context& context = call.context;
-  if (!call.spec.editable || context.text_box_tab != (call.owner.window_id & kWindowPart)) return;
+  if (!call.layout.editable || context.text_box_tab != (call.owner.window_id & kWindowPart)) return;
   const std::int64_t focused_index = context.text_box_id >> kBoxShift;
-  const double index = call.spec.box_index;
+  const double index = call.layout.box_index;
   const double length = static_cast<double>(char_count(call.text));
   if (context.text_box_tab_min >= 0) {
     if (index > static_cast<double>(focused_index) && index < context.text_box_tab_min) {
@@ -45,15 +45,15 @@ void offer_for_tab(BoxCall& call) {
   }
 }
 
-void new_text_box(Context& context, BoxOwner& owner, const BoxSpec& spec, rt::Handle map, const std::string* map_key,
+void new_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout, rt::Handle map, const std::string* map_key,
                   MapForm form) {
-  BoxCall call{context, owner, spec};
+  BoxCall call{context, owner, layout};
   call.map_backed = map_key != nullptr;
-  call.key = box_key(owner.window_id, spec.box_index);
+  call.key = box_key(owner.window_id, layout.box_index);
   rt::Display& display = context.display();
   call.caller_target = display.current_target();
   call.caller_alpha = display.alpha();
-  const auto index = static_cast<std::size_t>(spec.box_index);
+  const auto index = static_cast<std::size_t>(layout.box_index);
   if (call.map_backed) {
     call.text = read_map_text(call, context.runtime().maps().find(map, *map_key));
   } else {
@@ -98,13 +98,13 @@ std::int64_t box_key(std::int64_t window_id, int box_index) {
 
 bool masked_style(int style) { return style == 6 || style == 10; }
 
-void scr_text_box(Context& context, BoxOwner& owner, const BoxSpec& spec) {
-  new_text_box(context, owner, spec, rt::kNoHandle, nullptr, MapForm::Text);
+void scr_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout) {
+  new_text_box(context, owner, layout, rt::kNoHandle, nullptr, MapForm::Text);
 }
 
 void scr_text_box_from_map(Context& context, BoxOwner& owner, rt::Handle map, const std::string& key,
-                           const BoxSpec& spec, MapForm form) {
-  BoxSpec map_spec = spec;
+                           const BoxLayout& layout, MapForm form) {
+  BoxLayout map_spec = layout;
   map_spec.number_box = false;
   new_text_box(context, owner, map_spec, map, &key, form);
 }

@@ -27,7 +27,7 @@ struct BoxOwner {
 };
 
 // The box's place and behaviour.
-struct BoxSpec {
+struct BoxLayout {
   int box_index = 0;  // in the owner's arrays, the Tab order and the box key
   double x = 0, y = 0, width = 0, height = 0;
   bool editable = true;
@@ -47,11 +47,11 @@ std::int64_t box_key(std::int64_t window_id, int box_index);
 bool masked_style(int style);
 
 // Over the owner's text_box[box_index].
-void scr_text_box(Context& context, BoxOwner& owner, const BoxSpec& spec);
+void scr_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout);
 // Over the value under `key` in `map`. The entry changes only when the
 // focused box edits it, then as a string or, for MapForm::Number, a number.
 void scr_text_box_from_map(Context& context, BoxOwner& owner, rt::Handle map, const std::string& key,
-                           const BoxSpec& spec, MapForm form = MapForm::Text);
+                           const BoxLayout& layout, MapForm form = MapForm::Text);
 
 // A number as a box shows it: the shortest text that reads back as the same number.
 std::string number_text(double number);

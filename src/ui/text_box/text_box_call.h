@@ -10,10 +10,10 @@
 namespace ui::text_box {
 
 struct BoxCall {
-  BoxCall(Context& context, BoxOwner& owner, const BoxSpec& spec) : context(context), owner(owner), spec(spec) {}
+  BoxCall(Context& context, BoxOwner& owner, const BoxLayout& layout) : context(context), owner(owner), layout(layout) {}
   Context& context;
   BoxOwner& owner;
-  const BoxSpec& spec;
+  const BoxLayout& layout;
   bool map_backed = false;
   std::int64_t key = 0;
   std::string text;

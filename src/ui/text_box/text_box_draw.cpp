@@ -33,7 +33,7 @@ const StyleColours& colours_of(int style) { return kStyles[std::clamp(style, 0, 
 
 std::string shown_text(const BoxCall& call, std::string lines) {
   // A masked text shows one star a character, line breaks included, on one row.
-  if (masked_style(call.spec.style)) return std::string(char_count(lines), '*');
+  if (masked_style(call.layout.style)) return std::string(char_count(lines), '*');
   return lines;
 }
 
@@ -43,8 +43,8 @@ long long lines_in(double height) { return static_cast<long long>(std::ceil(heig
 // copies from it every frame, and a copy costs the surface's size.
 void ensure_surface(BoxCall& call, rt::Display& display) {
   Context& context = call.context;
-  const int width = static_cast<int>(std::ceil(call.spec.width)) + 6;
-  const int height = static_cast<int>(std::ceil(call.spec.height)) + 6;
+  const int width = static_cast<int>(std::ceil(call.layout.width)) + 6;
+  const int height = static_cast<int>(std::ceil(call.layout.height)) + 6;
   const bool exists = display.surface_exists(context.text_surface);
   if (exists && display.surface_width(context.text_surface) >= width &&
       display.surface_height(context.text_surface) >= height)
@@ -61,8 +61,8 @@ void ensure_surface(BoxCall& call, rt::Display& display) {
 void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure) {
   const Context& context = call.context;
   const SharedState& state = context.text_boxes;
-  const StyleColours& colours = colours_of(call.spec.style);
-  const double height = call.spec.height;
+  const StyleColours& colours = colours_of(call.layout.style);
+  const double height = call.layout.height;
   const double tx = state.text_x, ty = state.text_y;
   if (context.text_cursor[0] != context.text_cursor[1]) {
     const auto n = static_cast<long long>(count_line_feeds(call.before));
@@ -93,8 +93,8 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
 // Composes the box's inside in the corner of `surface`.
 void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
   Context& context = call.context;
-  const BoxSpec& spec = call.spec;
-  const StyleColours& colours = colours_of(spec.style);
+  const BoxLayout& layout = call.layout;
+  const StyleColours& colours = colours_of(layout.style);
   const bool popped = call.map_backed && call.caller_target != -1;
   if (popped) display.surface_reset_target();
   display.surface_set_target(surface);
@@ -103,20 +103,20 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
   display.set_alpha(1);
   display.set_colour(colours.fill);
   display.set_blend_mode(rt::BlendMode::Normal);
-  display.draw_rectangle(0, 0, spec.width + 5, spec.height + 5, false);
+  display.draw_rectangle(0, 0, layout.width + 5, layout.height + 5, false);
   if (call.focused()) {
     draw_focused_inside(call, display, measure_of(context));
   } else {
     display.set_colour(colours.text);
-    const std::string shown = shown_text(call, string_get_line(call.text, 0, lines_in(spec.height)));
+    const std::string shown = shown_text(call, string_get_line(call.text, 0, lines_in(layout.height)));
     if (!shown.empty()) display.draw_text(4, 2, shown);
   }
   // Text past the right and bottom edges must not reach the window.
   display.set_blend_mode(rt::BlendMode::Subtractive);
   display.set_alpha(1);
   display.set_colour(rt::kColourWhite);
-  display.draw_rectangle(spec.width, 0, spec.width + 5, spec.height + 5, false);
-  display.draw_rectangle(0, spec.height, spec.width + 5, spec.height + 5, false);
+  display.draw_rectangle(layout.width, 0, layout.width + 5, layout.height + 5, false);
+  display.draw_rectangle(0, layout.height, layout.width + 5, layout.height + 5, false);
   display.set_blend_mode(rt::BlendMode::Normal);
   display.surface_reset_target();
   if (popped) display.surface_set_target(call.caller_target);
@@ -125,13 +125,13 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
 // An unfocused box shows the same inside until its text, style, size or
 // font changes: it is composed once in a surface of its own and copied after.
 rt::Handle kept_look(BoxCall& call, rt::Display& display) {
-  const BoxSpec& spec = call.spec;
+  const BoxLayout& layout = call.layout;
   std::unordered_map<std::int64_t, KeptLook>& looks = call.context.text_boxes.kept_looks;
   auto found = looks.find(call.key);
   if (found != looks.end()) {
     const KeptLook& look = found->second;
-    if (display.surface_exists(look.surface) && look.style == spec.style && look.font == display.font() &&
-        look.width == spec.width && look.height == spec.height && look.text == call.text)
+    if (display.surface_exists(look.surface) && look.style == layout.style && look.font == display.font() &&
+        look.width == layout.width && look.height == layout.height && look.text == call.text)
       return look.surface;
   } else if (looks.size() >= kMaxKeptLooks) {
     for (const auto& [key, look] : looks)
@@ -139,16 +139,16 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display) {
     looks.clear();
   }
   KeptLook& look = looks[call.key];
-  const int width = static_cast<int>(std::ceil(spec.width)) + 6, height = static_cast<int>(std::ceil(spec.height)) + 6;
+  const int width = static_cast<int>(std::ceil(layout.width)) + 6, height = static_cast<int>(std::ceil(layout.height)) + 6;
   if (display.surface_exists(look.surface) &&
       (display.surface_width(look.surface) != width || display.surface_height(look.surface) != height))
     display.surface_free(look.surface);
   if (!display.surface_exists(look.surface)) look.surface = display.surface_create(width, height);
   look.text = call.text;
-  look.style = spec.style;
+  look.style = layout.style;
   look.font = display.font();
-  look.width = spec.width;
-  look.height = spec.height;
+  look.width = layout.width;
+  look.height = layout.height;
   compose(call, display, look.surface);
   return look.surface;
 }
@@ -158,8 +158,8 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display) {
 void draw_stage(BoxCall& call) {
   Context& context = call.context;
   rt::Display& display = context.display();
-  const BoxSpec& spec = call.spec;
-  const StyleColours& colours = colours_of(spec.style);
+  const BoxLayout& layout = call.layout;
+  const StyleColours& colours = colours_of(layout.style);
   rt::Handle inside = rt::kNoHandle;
   if (call.focused()) {
     ensure_surface(call, display);
@@ -169,7 +169,7 @@ void draw_stage(BoxCall& call) {
     inside = kept_look(call, display);
   }
   display.set_alpha(call.caller_alpha);
-  const double x = spec.x, y = spec.y, width = spec.width, height = spec.height;
+  const double x = layout.x, y = layout.y, width = layout.width, height = layout.height;
   display.set_colour(colours.selection);
   display.draw_rectangle(x + 2, y + 2, x + width - 1, y + height - 1, true);
   display.draw_surface_part(inside, 0, 0, width + 1, height + 1, x, y);
@@ -180,8 +180,8 @@ void draw_stage(BoxCall& call) {
 }
 
 void scroll_stage(BoxCall& call) {
-  const BoxSpec& spec = call.spec;
-  if (!spec.scroll_bars) return;
+  const BoxLayout& layout = call.layout;
+  if (!layout.scroll_bars) return;
   Context& context = call.context;
   SharedState& state = context.text_boxes;
   const double text_width = text_width_of(call);
@@ -193,30 +193,30 @@ void scroll_stage(BoxCall& call) {
                  double position, bool vertical) {
     return scr_scroll_bar(context, caller, id, left, top, width, height, range, visible, position, vertical);
   };
-  const bool tall = text_height > spec.height - 8 && spec.scroll_bars == 1;
-  const bool wide = text_width > spec.width - 8;
-  const double range_y = text_height - (spec.height - 8), range_x = text_width - (spec.width - 8);
-  const bool live = call.focused() || (!spec.editable && context.text_box_id == kNoWidget);
+  const bool tall = text_height > layout.height - 8 && layout.scroll_bars == 1;
+  const bool wide = text_width > layout.width - 8;
+  const double range_y = text_height - (layout.height - 8), range_x = text_width - (layout.width - 8);
+  const bool live = call.focused() || (!layout.editable && context.text_box_id == kNoWidget);
   if (live) {
     // Halfway values go to the even neighbour.
     if (tall) {
-      const double fraction = bar(vertical_id, spec.x + spec.width, spec.y, 15, spec.height, range_y, spec.height - 8,
+      const double fraction = bar(vertical_id, layout.x + layout.width, layout.y, 15, layout.height, range_y, layout.height - 8,
                                   std::abs(state.text_y - kTextOrigin), true);
       state.text_y = std::nearbyint(kTextOrigin - fraction * range_y);
     } else {
       state.text_y = kTextOrigin;
     }
     if (wide) {
-      const double fraction = bar(horizontal_id, spec.x, spec.y + spec.height, spec.width, bar_height, range_x,
-                                  spec.width - 8, std::abs(state.text_x - kTextOrigin), false);
+      const double fraction = bar(horizontal_id, layout.x, layout.y + layout.height, layout.width, bar_height, range_x,
+                                  layout.width - 8, std::abs(state.text_x - kTextOrigin), false);
       state.text_x = std::nearbyint(kTextOrigin - fraction * range_x);
     } else {
       state.text_x = kTextOrigin;
     }
     return;
   }
-  if (tall) bar(vertical_id, spec.x + spec.width, spec.y, 15, spec.height, range_y, spec.height - 8, 0, true);
-  if (wide) bar(horizontal_id, spec.x, spec.y + spec.height, spec.width, bar_height, range_x, spec.width - 8, 0, false);
+  if (tall) bar(vertical_id, layout.x + layout.width, layout.y, 15, layout.height, range_y, layout.height - 8, 0, true);
+  if (wide) bar(horizontal_id, layout.x, layout.y + layout.height, layout.width, bar_height, range_x, layout.width - 8, 0, false);
 }
 
 }  // namespace ui::text_box

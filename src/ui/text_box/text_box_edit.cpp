@@ -69,33 +69,33 @@ void caret_geometry(BoxCall& call, TextMeasure& measure) {
 
 void follow_caret(BoxCall& call) {
   SharedState& state = call.context.text_boxes;
-  const BoxSpec& spec = call.spec;
+  const BoxLayout& layout = call.layout;
   if (call.caret_x < kTextOrigin) {
     const double d = std::floor((call.caret_x - kTextOrigin) / 2);
     state.text_x -= d;
     call.caret_x -= d;
   }
-  if (call.caret_x > spec.width - 8) {
-    const double d = std::ceil((call.caret_x + 8 - spec.width) / 2);
+  if (call.caret_x > layout.width - 8) {
+    const double d = std::ceil((call.caret_x + 8 - layout.width) / 2);
     state.text_x -= d;
     call.caret_x -= d;
   }
   const double text_width = text_width_of(call);
-  if (state.text_x < spec.width - 8 - text_width - 1) state.text_x = spec.width - 8 - text_width;
+  if (state.text_x < layout.width - 8 - text_width - 1) state.text_x = layout.width - 8 - text_width;
   if (state.text_x > kTextOrigin) state.text_x = kTextOrigin;
-  if (!(spec.scroll_bars && spec.editable)) return;
+  if (!(layout.scroll_bars && layout.editable)) return;
   if (call.caret_y - kLineHeight < kTextOrigin) {
     const double d = std::floor((call.caret_y - kLineHeight - kTextOrigin) / 2);
     state.text_y -= d;
     call.caret_y -= d;
   }
-  if (call.caret_y > spec.height - 8) {
-    const double d = std::ceil((call.caret_y + 8 - spec.height) / 2);
+  if (call.caret_y > layout.height - 8) {
+    const double d = std::ceil((call.caret_y + 8 - layout.height) / 2);
     state.text_y -= d;
     call.caret_y -= d;
   }
   const double lines_height = kLineHeight * static_cast<double>(call.line_count);
-  if (state.text_y < spec.height - 8 - lines_height) state.text_y = spec.height - 8 - lines_height;
+  if (state.text_y < layout.height - 8 - lines_height) state.text_y = layout.height - 8 - lines_height;
   if (state.text_y > kTextOrigin) state.text_y = kTextOrigin;
 }
 
@@ -180,12 +180,12 @@ void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeas
     c.anchor = c.caret;
   }
   // Masked boxes never give their text away.
-  const bool masked = masked_style(call.spec.style);
+  const bool masked = masked_style(call.layout.style);
   if (actions & action::kCopy) {
     context.scroller_offset = -1;
     if (!masked) context.runtime().clipboard().set_text(call.selected);
   }
-  if ((actions & action::kCut) && !masked && call.spec.editable) {
+  if ((actions & action::kCut) && !masked && call.layout.editable) {
     context.scroller_offset = -1;
     context.runtime().clipboard().set_text(call.selected);
     c.caret = length_of(call.before);
@@ -210,7 +210,7 @@ void undo_stage(BoxCall& call, std::int64_t actions, Caret& c) {
   }
   if (record) history.record(call.text, static_cast<double>(c.caret), static_cast<double>(c.anchor));
   // A read-only box keeps its text.
-  if (!undo || !call.spec.editable) return;
+  if (!undo || !call.layout.editable) return;
   UndoHistory::Restored restored;
   if (!history.undo(restored)) return;
   call.text = std::move(restored.text);
@@ -223,7 +223,7 @@ void home_end_page(BoxCall& call, std::int64_t actions, Caret& c) {
   SharedState& state = call.context.text_boxes;
   const std::string_view text(call.text);
   const long long length = length_of(text);
-  const double height = call.spec.height;
+  const double height = call.layout.height;
   auto is_feed = [&](long long p) { return char_before(text, p) == "\n"; };
   if (actions & action::kHome) {
     for (long long steps = c.caret; steps > 0 && !is_feed(c.caret); --steps) --c.caret;
@@ -315,15 +315,15 @@ void warn_insert(Context& context) {
 void typing(BoxCall& call, Caret& c) {
   Context& context = call.context;
   SharedState& state = context.text_boxes;
-  const BoxSpec& spec = call.spec;
+  const BoxLayout& layout = call.layout;
   std::string& input = context.text_add_char;
-  const bool value_box = call.map_backed && spec.style == 5;
+  const bool value_box = call.map_backed && layout.style == 5;
   if (value_box) {
     if (input == "$" && last_char(call.before) == "/") warn_insert(context);
     if (input == "/" && last_char(call.before) == "$") warn_insert(context);
   }
   context.scroller_offset = -1;
-  if (input == "\n" && spec.forbidden_chars.find('\n') != std::string_view::npos) context.text_box_id = kNoWidget;
+  if (input == "\n" && layout.forbidden_chars.find('\n') != std::string_view::npos) context.text_box_id = kNoWidget;
   state.text_cursor_memory = -1;
   const std::string old_text = call.text;
   const long long lo = length_of(call.before);
@@ -340,7 +340,7 @@ void typing(BoxCall& call, Caret& c) {
       c.caret = c.anchor = lo;
     }
   } else {
-    input = filter_input(std::move(input), spec.allowed_chars, spec.forbidden_chars);
+    input = filter_input(std::move(input), layout.allowed_chars, layout.forbidden_chars);
     if (!input.empty()) {
       call.text = call.before + input + call.after;
       c.caret = c.anchor = lo + length_of(input);
@@ -350,11 +350,11 @@ void typing(BoxCall& call, Caret& c) {
   if (state.auto_wrap && first_char(input) == "$" && last_char(call.before) == "/" &&
       (call.after.empty() || call.after[0] == ' ' || call.after[0] == '\n'))
     call.text = call.before + "$$/" + call.after;
-  if (spec.max_chars > 0 && length_of(call.text) > spec.max_chars)
-    call.text = std::string(char_slice(call.text, 0, static_cast<std::size_t>(spec.max_chars)));
+  if (layout.max_chars > 0 && length_of(call.text) > layout.max_chars)
+    call.text = std::string(char_slice(call.text, 0, static_cast<std::size_t>(layout.max_chars)));
   if (call.text != old_text) call.edited = true;
-  if (spec.number_box && !call.map_backed) {
-    const auto index = static_cast<std::size_t>(spec.box_index);
+  if (layout.number_box && !call.map_backed) {
+    const auto index = static_cast<std::size_t>(layout.box_index);
     if (call.owner.text_box_number.size() <= index) call.owner.text_box_number.resize(index + 1);
     // From the text after this input, so the last typed digit counts.
     call.owner.text_box_number[index] = read_number(call.text);
@@ -365,18 +365,18 @@ void typing(BoxCall& call, Caret& c) {
 
 void mouse_stage(BoxCall& call) {
   Context& context = call.context;
-  const BoxSpec& spec = call.spec;
+  const BoxLayout& layout = call.layout;
   if (!call.owner.allow_click) return;
   const double m_x = context.m_x, m_y = context.m_y;
-  if (spec.editable && spec.x < m_x && m_x < spec.x + spec.width && spec.y < m_y && m_y < spec.y + spec.height &&
+  if (layout.editable && layout.x < m_x && m_x < layout.x + layout.width && layout.y < m_y && m_y < layout.y + layout.height &&
       context.input().window_focused())
     context.current_cursor = -4;
-  if (context.text_left_click != 2 || !(spec.editable || spec.scroll_bars)) return;
+  if (context.text_left_click != 2 || !(layout.editable || layout.scroll_bars)) return;
   SharedState& state = context.text_boxes;
   state.text_cursor_memory = -1;
   const double strip_below = call.map_backed ? 9 : 15;
-  const bool inside = spec.x < m_x && m_x < spec.x + spec.width + 15.0 * spec.scroll_bars && spec.y < m_y &&
-                      m_y < spec.y + spec.height + strip_below * spec.scroll_bars;
+  const bool inside = layout.x < m_x && m_x < layout.x + layout.width + 15.0 * layout.scroll_bars && layout.y < m_y &&
+                      m_y < layout.y + layout.height + strip_below * layout.scroll_bars;
   if (!inside) {
     if (call.focused()) {
       context.text_box_id = kNoWidget;
@@ -389,11 +389,11 @@ void mouse_stage(BoxCall& call) {
     context.text_box_id = call.key;
     state.text_x = state.text_y = kTextOrigin;
   }
-  if (spec.scroll_bars && (m_x >= spec.x + spec.width || m_y >= spec.y + spec.height)) context.scroller_point = -2;
+  if (layout.scroll_bars && (m_x >= layout.x + layout.width || m_y >= layout.y + layout.height)) context.scroller_point = -2;
   Caret c = read_caret(context);
   if (context.scroller_point == -1) {
-    c.caret = static_cast<long long>(string_click_point(call.text, m_x - spec.x - state.text_x,
-                                                        m_y - spec.y - state.text_y, measure_of(context)));
+    c.caret = static_cast<long long>(string_click_point(call.text, m_x - layout.x - state.text_x,
+                                                        m_y - layout.y - state.text_y, measure_of(context)));
     if (!context.input().key_down(rt::vk::kShift)) c.anchor = c.caret;
     write_caret(context, c);
   }
@@ -410,9 +410,9 @@ void editing_stages(BoxCall& call) {
   if (context.scroller_point != -1) return;
   Caret c = read_caret(context);
   const SharedState& state = context.text_boxes;
-  if (context.text_left_click != 0 && call.spec.editable)
-    c.caret = static_cast<long long>(string_click_point(call.text, context.m_x - call.spec.x - state.text_x,
-                                                        context.m_y - call.spec.y - state.text_y, measure));
+  if (context.text_left_click != 0 && call.layout.editable)
+    c.caret = static_cast<long long>(string_click_point(call.text, context.m_x - call.layout.x - state.text_x,
+                                                        context.m_y - call.layout.y - state.text_y, measure));
   if (context.scroller_offset == -1) follow_caret(call);
   const auto actions = static_cast<std::int64_t>(context.text_action);
   if (actions != 0) {
@@ -421,7 +421,7 @@ void editing_stages(BoxCall& call) {
     undo_stage(call, actions, c);
     home_end_page(call, actions, c);
   }
-  if (!context.text_add_char.empty() && call.spec.editable) typing(call, c);
+  if (!context.text_add_char.empty() && call.layout.editable) typing(call, c);
   write_caret(context, c);
 }
 

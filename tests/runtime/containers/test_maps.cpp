@@ -313,6 +313,38 @@ TEST_F(Maps, TextKeysInManyMapsStayApart) {
   }
 }
 
+// Texts alike in length, start and end, or differing in one byte only,
+// are still different keys, stored side by side in many maps.
+TEST_F(Maps, KeyTextsThatDifferInOneByteStayApart) {
+  const std::string long_middle = std::string(20, 'a') + "MIDDLE" + std::string(20, 'b');
+  std::vector<std::string> texts{"a", "b", "ab", "ba", "abcdefg", "abcdefh", "bbcdefg", "abcdefgh",
+                                 "abcdefgi", "xabcdefgh", "keykey_1_keykey", "keykey_2_keykey",
+                                 "same-start-and-end-0-same-start-and-end",
+                                 "same-start-and-end-1-same-start-and-end", std::string(64, 'q'),
+                                 std::string(65, 'q')};
+  for (std::size_t i = 0; i < long_middle.size(); ++i) {
+    std::string changed = long_middle;
+    changed[i] = '#';
+    texts.push_back(changed);
+  }
+  std::vector<Handle> made;
+  for (int m = 0; m < 3; ++m) {
+    Handle map = maps.create();
+    made.push_back(map);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      // Alternate the maps, so no key stays the most recent one.
+      maps.set(map, std::string_view(texts[i]), static_cast<int>(i) + m);
+      maps.set(map, "between", m);
+    }
+  }
+  for (int m = 0; m < 3; ++m) {
+    const Handle map = made[static_cast<std::size_t>(m)];
+    EXPECT_EQ(maps.size(map), texts.size() + 1);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(maps.find(map, std::string(texts[i])), Value(static_cast<int>(i) + m)) << texts[i];
+  }
+}
+
 // reserve() makes room ahead, index included: what is added afterwards is
 // found and kept in order, also after room was made in a map with holes.
 TEST_F(Maps, ReservedRoomKeepsLookupsAndOrder) {
@@ -367,6 +399,25 @@ TEST_F(Maps, DestroyingTheRootFreesTheWholeMarkedTree) {
   EXPECT_FALSE(maps.exists(grandchild));
   EXPECT_TRUE(maps.exists(unmarked));
   maps.destroy(unmarked);
+  EXPECT_EQ(maps.count(), 0u);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
+// More children pending at once than a small tree has, of both kinds.
+TEST_F(Maps, DestroyingAWideTreeFreesEveryChild) {
+  Handle root = maps.create();
+  for (int i = 0; i < 40; ++i) {
+    Handle child = maps.create();
+    maps.set_map(root, i, child);
+    for (int j = 0; j < 5; ++j) {
+      Handle list = lists.create();
+      lists.add(list, Value(j));
+      maps.set_list(child, j, list);
+    }
+  }
+  EXPECT_EQ(maps.count(), 41u);
+  EXPECT_EQ(lists.count(), 200u);
+  maps.destroy(root);
   EXPECT_EQ(maps.count(), 0u);
   EXPECT_EQ(lists.count(), 0u);
 }

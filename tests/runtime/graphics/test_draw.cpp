@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/image.h"
@@ -353,6 +354,35 @@ TEST_F(DrawTest, SpriteTintAlphaPartAndStretch) {
   EXPECT_TRUE(near(at(s, 11, 11), white));
   EXPECT_TRUE(near(at(s, 12, 11), black));
   EXPECT_TRUE(near(at(s, 14, 11), kClear));
+}
+
+// Opaque texels are copied, clear ones leave the target, partly clear ones
+// blend: the same whether the sprite lands unscaled, mirrored or stretched.
+TEST_F(DrawTest, SpriteTexelsCopyBlendOrSkipAtAnyScale) {
+  const Rgba green{0, 255, 0, 255}, half_blue{0, 0, 255, 128}, white{255, 255, 255, 255}, black{0, 0, 0, 255};
+  const Rgba blended{127, 0, 128, 191};  // half blue over red
+  const rt::Handle sprite = display.sprite_create(solid_image(5, 1, {green, half_blue, kClear, white, black}));
+  struct Case {
+    const char* name;
+    double x, x_scale;
+    std::vector<Rgba> row;  // the target's pixels from x = 0
+  };
+  const Case cases[] = {
+      {"unscaled", 2, 1, {kRed, kRed, green, blended, kRed, white, black, kRed}},
+      {"mirrored", 7, -1, {kRed, kRed, black, white, kRed, blended, green, kRed}},
+      {"doubled", 0, 2, {green, green, blended, blended, kRed, kRed, white, white, black, black, kRed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rt::Handle s = target(12, 3, rt::make_colour_rgb(255, 0, 0), 1);
+    display.draw_sprite_ext(sprite, 0, c.x, 1, c.x_scale, 1, 0, rt::kColourWhite, 1);
+    for (std::size_t x = 0; x < c.row.size(); ++x) {
+      SCOPED_TRACE(x);
+      EXPECT_TRUE(near(at(s, static_cast<int>(x), 1), c.row[x]));
+      EXPECT_TRUE(near(at(s, static_cast<int>(x), 0), kRed));
+    }
+    display.surface_reset_target();
+  }
 }
 
 TEST_F(DrawTest, SpriteLoadFailuresAndEmptySprites) {

@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/network_watcher.h"
 #include "support/tcp_options.h"
 
@@ -115,15 +118,19 @@ TEST_F(NetworkTest, ManyMessagesSentInOneFrameArriveInOrderWithinAFewFrames) {
     expected += message;
     ASSERT_EQ(send_text(pair.client, message), 7);
   }
-  int frames = 0;
-  while (watcher_->data_of(pair.accepted).size() < expected.size() && frames < 100) {
+  // Frames in which more arrived: a busy machine may add empty frames while
+  // the bytes are under way, which say nothing of how they were written.
+  int frames_with_data = 0;
+  for (int frames = 0; watcher_->data_of(pair.accepted).size() < expected.size() && frames < 100000; ++frames) {
+    const std::size_t before = watcher_->data_of(pair.accepted).size();
     frame();
-    ++frames;
+    if (watcher_->data_of(pair.accepted).size() > before) ++frames_with_data;
+    else std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   EXPECT_TRUE(watcher_->data_of(pair.accepted) == expected);
   // A write a message took 24 frames here; the poll's time budget may add
   // a few on a slow (sanitized, loaded) machine.
-  EXPECT_LE(frames, 10);
+  EXPECT_LE(frames_with_data, 10);
 }
 
 TEST_F(NetworkTest, QueuedMessagesStillLeaveWhenTheSocketIsDestroyed) {

@@ -1,5 +1,8 @@
 // The WebSocket server spoken to by hand over the runtime's own raw TCP
 // client, so every byte on the wire is the test's choice.
+#include <chrono>
+#include <thread>
+
 #include "support/network_watcher.h"
 
 using rt::NetworkEvent;
@@ -146,15 +149,19 @@ TEST_F(WebSocketServerTest, ManyMessagesSentInOneFrameArriveInOrderWithinAFewFra
     expected += server_frame(message);
     ASSERT_EQ(send_text(accepted_, message), static_cast<std::int64_t>(message.size()));
   }
-  int frames = 0;
-  while (frames_received().size() < expected.size() && frames < 100) {
+  // Frames in which more arrived: a busy machine may add empty frames while
+  // the bytes are under way, which say nothing of how they were written.
+  int frames_with_data = 0;
+  for (int frames = 0; frames_received().size() < expected.size() && frames < 100000; ++frames) {
+    const std::size_t before = frames_received().size();
     frame();
-    ++frames;
+    if (frames_received().size() > before) ++frames_with_data;
+    else std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   EXPECT_TRUE(frames_received() == expected);
   // A write a message took 16 frames here; the poll's time budget may add
   // a few on a slow (sanitized, loaded) machine.
-  EXPECT_LE(frames, 8);
+  EXPECT_LE(frames_with_data, 8);
 }
 
 TEST_F(WebSocketServerTest, ABroadcastReachesEveryClientAlike) {

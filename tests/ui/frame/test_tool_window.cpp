@@ -195,15 +195,18 @@ TEST(WindowDrag, StartsOnlyStrictlyInsideTheBandAboveTheBody) {
     bool drags;
   };
   const Case cases[] = {
-      {150, 90, true},  {101, 81, true},   {299, 99, true},   {150, 80, false}, {150, 100, false},
+      // The band's right end lies under the close icon (x from 290): a press there closes.
+      {150, 90, true},  {101, 81, true},   {289, 99, true},   {299, 99, false}, {150, 80, false}, {150, 100, false},
       {100, 90, false}, {300, 90, false},  {150, 120, false}, {50, 90, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     FrameWorld world;
-    TestWindow& window = open_listening(world);
+    const rt::InstanceId id = open_listening(world).id();
     world.press(c.x, c.y);
-    EXPECT_EQ(window.dragging(), c.drags);
+    // A press on the close icon ends the window: then it drags nothing.
+    const TestWindow* window = world.instances().find<TestWindow>(id);
+    EXPECT_EQ(window != nullptr && window->dragging(), c.drags);
   }
 }
 

@@ -42,7 +42,7 @@ class GalleryWindow final : public rt::Instance {
   int clicks = 0;
   bool checked = false;
   ui::text_box::BoxOwner owner;
-  ui::text_box::BoxSpec box;
+  ui::text_box::BoxLayout box;
   const std::string& text() const { return owner.text_box[0]; }
   bool box_focused() const { return ui_.text_box_id == ui::text_box::box_key(owner.window_id, box.box_index); }
 

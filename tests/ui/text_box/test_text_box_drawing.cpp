@@ -13,21 +13,21 @@ namespace {
 
 using ui_test::TextBoxWorld;
 
-ui::text_box::BoxSpec drawn_box(int index, double x, double y, double width, double height) {
-  ui::text_box::BoxSpec spec;
-  spec.box_index = index;
-  spec.x = x;
-  spec.y = y;
-  spec.width = width;
-  spec.height = height;
-  return spec;
+ui::text_box::BoxLayout drawn_box(int index, double x, double y, double width, double height) {
+  ui::text_box::BoxLayout layout;
+  layout.box_index = index;
+  layout.x = x;
+  layout.y = y;
+  layout.width = width;
+  layout.height = height;
+  return layout;
 }
 
 TEST(TextBoxDrawing, GoldenMultiLineSelectionWithBothBars) {
   TextBoxWorld t(240, 140);
-  ui::text_box::BoxSpec spec = drawn_box(0, 10, 10, 180, 100);
-  spec.scroll_bars = 1;
-  t.window->boxes.assign(1, spec);
+  ui::text_box::BoxLayout layout = drawn_box(0, 10, 10, 180, 100);
+  layout.scroll_bars = 1;
+  t.window->boxes.assign(1, layout);
   t.window->owner.text_box.assign(
       1, "first line of the text\nsecond line, which is longer than the box is wide\nthird\n\nfifth\nsixth\nseventh");
   t.context().text_box_id = ui::text_box::box_key(7, 0);
@@ -41,9 +41,9 @@ TEST(TextBoxDrawing, GoldenMaskedBoxesShowStarsWhateverTheBacking) {
   rt::MapStore& maps = t.world.runtime().maps();
   const rt::Handle map = maps.create();
   maps.set(map, "password", "ab\nc");
-  ui::text_box::BoxSpec array_box = drawn_box(0, 10, 10, 200, 42);
+  ui::text_box::BoxLayout array_box = drawn_box(0, 10, 10, 200, 42);
   array_box.style = 6;
-  ui::text_box::BoxSpec map_box = drawn_box(1, 10, 55, 200, 30);
+  ui::text_box::BoxLayout map_box = drawn_box(1, 10, 55, 200, 30);
   map_box.style = 10;
   t.window->boxes = {array_box, map_box};
   t.window->owner.text_box.assign(2, "");
@@ -116,11 +116,11 @@ TEST(TextBoxDrawing, TheFocusedCaretBlinksOnTheFrameClock) {
 // where the release left it.
 TEST(TextBoxDrawing, DraggingTheVerticalBarScrollsTheFocusedBox) {
   TextBoxWorld t(240, 120);
-  ui::text_box::BoxSpec spec = drawn_box(0, 10, 10, 180, 60);
-  spec.scroll_bars = 1;
+  ui::text_box::BoxLayout layout = drawn_box(0, 10, 10, 180, 60);
+  layout.scroll_bars = 1;
   std::string text = "line 0";
   for (int i = 1; i < 12; ++i) text += "\nline " + std::to_string(i);
-  t.focus_box(spec, text, 0, 0);
+  t.focus_box(layout, text, 0, 0);
   t.world.step(2);
   ASSERT_EQ(t.context().text_boxes.text_y, 4);
 

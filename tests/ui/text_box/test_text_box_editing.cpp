@@ -14,16 +14,16 @@ namespace vk = rt::vk;
 
 constexpr int kA = 65, kC = 67, kV = 86, kX = 88, kZ = 90;
 
-ui::text_box::BoxSpec box(std::string_view allowed = "", std::string_view forbidden = "", int max_chars = 0) {
-  ui::text_box::BoxSpec spec;
-  spec.x = 10;
-  spec.y = 10;
-  spec.width = 200;
-  spec.height = 30;
-  spec.allowed_chars = allowed;
-  spec.forbidden_chars = forbidden;
-  spec.max_chars = max_chars;
-  return spec;
+ui::text_box::BoxLayout box(std::string_view allowed = "", std::string_view forbidden = "", int max_chars = 0) {
+  ui::text_box::BoxLayout layout;
+  layout.x = 10;
+  layout.y = 10;
+  layout.width = 200;
+  layout.height = 30;
+  layout.allowed_chars = allowed;
+  layout.forbidden_chars = forbidden;
+  layout.max_chars = max_chars;
+  return layout;
 }
 
 using Keys = std::function<void(TextBoxWorld&)>;
@@ -50,7 +50,7 @@ Keys keys(std::vector<Keys> all) {
 
 struct EditCase {
   const char* name;
-  ui::text_box::BoxSpec spec;
+  ui::text_box::BoxLayout layout;
   std::string text;
   double caret, anchor;
   Keys input;
@@ -60,7 +60,7 @@ struct EditCase {
 
 TEST(TextBoxEditing, KeysChangeTextCaretAndAnchorAsTheTableSays) {
   const std::string lines = "abcdef\nxy\nmnopqr";
-  ui::text_box::BoxSpec tall = box();
+  ui::text_box::BoxLayout tall = box();
   tall.height = 100;
   const EditCase cases[] = {
       {"type at the end", box(), "abc", 3, 3, type("d"), "abcd", 4, 4},
@@ -113,7 +113,7 @@ TEST(TextBoxEditing, KeysChangeTextCaretAndAnchorAsTheTableSays) {
   };
   for (const EditCase& c : cases) {
     TextBoxWorld t;
-    t.focus_box(c.spec, c.text, c.caret, c.anchor);
+    t.focus_box(c.layout, c.text, c.caret, c.anchor);
     c.input(t);
     t.world.step();
     EXPECT_EQ(t.text(), c.written) << c.name;
@@ -144,9 +144,9 @@ TEST(TextBoxEditing, EnterLeavesAOneLineBoxButNotABoxThatTakesLineBreaks) {
 
 TEST(TextBoxEditing, ANumberBoxTakesItsValueFromTheTextAfterTheEdit) {
   TextBoxWorld t;
-  ui::text_box::BoxSpec spec = box();
-  spec.number_box = true;
-  t.focus_box(spec, "12", 2, 2);
+  ui::text_box::BoxLayout layout = box();
+  layout.number_box = true;
+  t.focus_box(layout, "12", 2, 2);
   t.type("3");
   EXPECT_EQ(t.text(), "123");
   ASSERT_EQ(t.window->owner.text_box_number.size(), 1u);
@@ -158,10 +158,10 @@ TEST(TextBoxEditing, ANumberBoxTakesItsValueFromTheTextAfterTheEdit) {
 TEST(TextBoxEditing, MaskedBoxesGiveNothingAwayWhateverTheirBacking) {
   for (int style : {6, 10}) {
     TextBoxWorld t;
-    ui::text_box::BoxSpec spec = box();
-    spec.style = style;
+    ui::text_box::BoxLayout layout = box();
+    layout.style = style;
     t.world.runtime().clipboard().set_text("before");
-    t.focus_box(spec, "secret", 6, 0);
+    t.focus_box(layout, "secret", 6, 0);
     t.chord({vk::kControl, kC});
     t.chord({vk::kControl, kX});
     EXPECT_EQ(t.world.runtime().clipboard().text(), "before") << style;
@@ -171,10 +171,10 @@ TEST(TextBoxEditing, MaskedBoxesGiveNothingAwayWhateverTheirBacking) {
 
 TEST(TextBoxEditing, AReadOnlyBoxFocusedByItsScrollBarsIsNeitherCutNorUndone) {
   TextBoxWorld t;
-  ui::text_box::BoxSpec spec = box();
-  spec.editable = false;
-  spec.scroll_bars = 1;
-  t.window->boxes.assign(1, spec);
+  ui::text_box::BoxLayout layout = box();
+  layout.editable = false;
+  layout.scroll_bars = 1;
+  t.window->boxes.assign(1, layout);
   t.window->owner.text_box.assign(1, "read only");
   t.click(20, 20);  // focuses it and takes the undo history over
   ASSERT_EQ(t.context().text_box_id, ui::text_box::box_key(7, 0));

@@ -11,14 +11,14 @@ namespace {
 using ui_test::TextBoxWorld;
 namespace vk = rt::vk;
 
-ui::text_box::BoxSpec at(int index, double x, double y, double width, double height) {
-  ui::text_box::BoxSpec spec;
-  spec.box_index = index;
-  spec.x = x;
-  spec.y = y;
-  spec.width = width;
-  spec.height = height;
-  return spec;
+ui::text_box::BoxLayout at(int index, double x, double y, double width, double height) {
+  ui::text_box::BoxLayout layout;
+  layout.box_index = index;
+  layout.x = x;
+  layout.y = y;
+  layout.width = width;
+  layout.height = height;
+  return layout;
 }
 
 TEST(TextBoxFocus, AClickFocusesInsideTheOpenClickAreaOnly) {
@@ -39,9 +39,9 @@ TEST(TextBoxFocus, AClickFocusesInsideTheOpenClickAreaOnly) {
   };
   for (const Case& c : cases) {
     TextBoxWorld t;
-    ui::text_box::BoxSpec spec = at(0, 10, 10, 100, 40);
-    spec.scroll_bars = c.scroll_bars;
-    t.window->boxes.assign(1, spec);
+    ui::text_box::BoxLayout layout = at(0, 10, 10, 100, 40);
+    layout.scroll_bars = c.scroll_bars;
+    t.window->boxes.assign(1, layout);
     t.window->owner.text_box.assign(1, "text");
     rt::Handle map = t.world.runtime().maps().create();
     if (c.map_backed) t.window->maps.assign(1, {map, "value"});
@@ -89,9 +89,9 @@ TEST(TextBoxFocus, TabMovesToTheNextEditableBoxByIndexOverTwoFrames) {
   for (const Case& c : cases) {
     TextBoxWorld t;
     for (int index : {7, 0, 5, 2}) {
-      ui::text_box::BoxSpec spec = at(index, 10, 10 + 30 * (index % 4), 100, 25);
-      spec.editable = index != 5;
-      t.window->boxes.push_back(spec);
+      ui::text_box::BoxLayout layout = at(index, 10, 10 + 30 * (index % 4), 100, 25);
+      layout.editable = index != 5;
+      t.window->boxes.push_back(layout);
     }
     t.window->owner.text_box.assign(8, "");
     t.window->owner.text_box[7] = "seven";

@@ -52,15 +52,15 @@ TEST(TextBoxInserts, ValueBoxesWarnAndADollarAfterASlashCompletesTheInsert) {
   };
   for (const InsertCase& c : cases) {
     TextBoxWorld t;
-    ui::text_box::BoxSpec spec;
-    spec.x = 10;
-    spec.y = 10;
-    spec.width = 200;
-    spec.height = 30;
-    spec.style = c.style;
-    spec.forbidden_chars = c.forbidden;
-    spec.max_chars = c.max_chars;
-    t.focus_box(spec, c.text, c.caret, c.anchor);
+    ui::text_box::BoxLayout layout;
+    layout.x = 10;
+    layout.y = 10;
+    layout.width = 200;
+    layout.height = 30;
+    layout.style = c.style;
+    layout.forbidden_chars = c.forbidden;
+    layout.max_chars = c.max_chars;
+    t.focus_box(layout, c.text, c.caret, c.anchor);
     rt::MapStore& maps = t.world.runtime().maps();
     const rt::Handle map = maps.create();
     if (c.backing == Backing::Map) {
@@ -87,14 +87,14 @@ TEST(TextBoxInserts, ValueBoxesWarnAndADollarAfterASlashCompletesTheInsert) {
 
 TEST(TextBoxInserts, WithoutAHandedInWarningTheBoxTellsTheUserInAMessage) {
   TextBoxWorld t;
-  ui::text_box::BoxSpec spec;
-  spec.width = 200;
-  spec.height = 30;
-  spec.style = 5;
+  ui::text_box::BoxLayout layout;
+  layout.width = 200;
+  layout.height = 30;
+  layout.style = 5;
   rt::MapStore& maps = t.world.runtime().maps();
   const rt::Handle map = maps.create();
   maps.set(map, "value", std::string("/"));
-  t.focus_box(spec, "", 1, 1);
+  t.focus_box(layout, "", 1, 1);
   t.window->maps.assign(1, {map, "value", ui::text_box::MapForm::Text});
   auto backend = std::make_unique<rt::ScriptedDialogBackend>();
   const rt::ScriptedDialogBackend& dialogs = *backend;

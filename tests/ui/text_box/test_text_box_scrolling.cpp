@@ -24,15 +24,15 @@ void use_ten_pixel_measure(TextBoxWorld& t) {
   t.context().text_boxes.measure = std::make_unique<TenPixelMeasure>();
 }
 
-ui::text_box::BoxSpec scroll_box(int index, double x, double y, double width, double height, int scroll_bars) {
-  ui::text_box::BoxSpec spec;
-  spec.box_index = index;
-  spec.x = x;
-  spec.y = y;
-  spec.width = width;
-  spec.height = height;
-  spec.scroll_bars = scroll_bars;
-  return spec;
+ui::text_box::BoxLayout scroll_box(int index, double x, double y, double width, double height, int scroll_bars) {
+  ui::text_box::BoxLayout layout;
+  layout.box_index = index;
+  layout.x = x;
+  layout.y = y;
+  layout.width = width;
+  layout.height = height;
+  layout.scroll_bars = scroll_bars;
+  return layout;
 }
 
 std::string numbered_lines(int count) {
@@ -52,7 +52,7 @@ std::vector<rt::DrawCall> handles_at_x(const TextBoxWorld& t, double x) {
 TEST(TextBoxScrolling, TheViewGlidesOntoTheCaretByHalfItsDistanceAFrame) {
   struct Case {
     const char* name;
-    ui::text_box::BoxSpec spec;
+    ui::text_box::BoxLayout layout;
     std::string text;
     double caret;
     double start;     // text_x or text_y before the first frame
@@ -76,7 +76,7 @@ TEST(TextBoxScrolling, TheViewGlidesOntoTheCaretByHalfItsDistanceAFrame) {
   for (const Case& c : cases) {
     TextBoxWorld t;
     use_ten_pixel_measure(t);
-    t.focus_box(c.spec, c.text, c.caret, c.caret);
+    t.focus_box(c.layout, c.text, c.caret, c.caret);
     double& offset = c.vertical ? t.context().text_boxes.text_y : t.context().text_boxes.text_x;
     offset = c.start;
     std::vector<double> seen;
@@ -98,9 +98,9 @@ TEST(TextBoxScrolling, OnlyAnEditableBoxWithBarsFollowsTheCaretDown) {
   for (const Case& c : cases) {
     TextBoxWorld t;
     use_ten_pixel_measure(t);
-    ui::text_box::BoxSpec spec = scroll_box(0, 10, 10, 100, 30, c.scroll_bars);
-    spec.editable = c.editable;
-    t.focus_box(spec, numbered_lines(6), 17, 17);  // the caret on the last line, below the box
+    ui::text_box::BoxLayout layout = scroll_box(0, 10, 10, 100, 30, c.scroll_bars);
+    layout.editable = c.editable;
+    t.focus_box(layout, numbered_lines(6), 17, 17);  // the caret on the last line, below the box
     t.world.step(6);
     EXPECT_EQ(t.context().text_boxes.text_y, 4) << c.name;
   }
@@ -212,9 +212,9 @@ TEST(TextBoxScrolling, AReadOnlyBoxDrivesTheViewWhileNoBoxHasFocus) {
     use_ten_pixel_measure(t);
     std::string text(30, 'w');
     for (int i = 1; i < 30; ++i) text += "\n" + std::string(30, 'w');
-    ui::text_box::BoxSpec spec = scroll_box(0, 10, 10, 100, 60, 1);
-    spec.editable = c.editable;
-    t.window->boxes.assign(1, spec);
+    ui::text_box::BoxLayout layout = scroll_box(0, 10, 10, 100, 60, 1);
+    layout.editable = c.editable;
+    t.window->boxes.assign(1, layout);
     t.window->owner.text_box.assign(1, text);
     t.context().text_boxes.text_x = -1000;
     t.context().text_boxes.text_y = -1000;

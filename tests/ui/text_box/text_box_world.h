@@ -23,7 +23,7 @@ class BoxWindow final : public rt::Instance {
   BoxWindow(ui::Context& context, std::int64_t window_id) : context_(context) { owner.window_id = window_id; }
 
   ui::text_box::BoxOwner owner;
-  std::vector<ui::text_box::BoxSpec> boxes;
+  std::vector<ui::text_box::BoxLayout> boxes;
   std::vector<MapBox> maps;  // by box, where map != kNoHandle
 
  protected:
@@ -46,11 +46,11 @@ struct TextBoxWorld {
     window = &world.instances().create<BoxWindow>(world.context(), 7);
   }
   ui::Context& context() { return world.context(); }
-  // A box of `spec` at index 0 holding `text`, focused with the caret pair.
-  void focus_box(const ui::text_box::BoxSpec& spec, const std::string& text, double caret, double anchor) {
-    window->boxes.assign(1, spec);
+  // A box of `layout` at index 0 holding `text`, focused with the caret pair.
+  void focus_box(const ui::text_box::BoxLayout& layout, const std::string& text, double caret, double anchor) {
+    window->boxes.assign(1, layout);
     window->owner.text_box.assign(1, text);
-    context().text_box_id = ui::text_box::box_key(7, spec.box_index);
+    context().text_box_id = ui::text_box::box_key(7, layout.box_index);
     context().text_cursor = {caret, anchor};
   }
   const std::string& text(int index = 0) { return window->owner.text_box[static_cast<std::size_t>(index)]; }

@@ -99,18 +99,18 @@ void ObjColorPicker::draw_content() {
   boxes.allow_click = allow_click;
   for (int i = 0; i < kBoxCount; ++i) {
     const BoxPlace& place = kBoxes[static_cast<std::size_t>(i)];
-    text_box::BoxSpec spec;
-    spec.box_index = i;
-    spec.x = x + place.x;
-    spec.y = y + place.y;
-    spec.width = place.width;
-    spec.height = kBoxHeight;
-    spec.style = 0;
-    spec.forbidden_chars = "\n";
-    spec.allowed_chars = i == kHexBox ? "0123456789ABCDEFabcdef" : "0123456789";
-    spec.max_chars = i == kHexBox ? 6 : 3;
-    spec.number_box = i != kHexBox;
-    text_box::scr_text_box(ui, boxes, spec);
+    text_box::BoxLayout layout;
+    layout.box_index = i;
+    layout.x = x + place.x;
+    layout.y = y + place.y;
+    layout.width = place.width;
+    layout.height = kBoxHeight;
+    layout.style = 0;
+    layout.forbidden_chars = "\n";
+    layout.allowed_chars = i == kHexBox ? "0123456789ABCDEFabcdef" : "0123456789";
+    layout.max_chars = i == kHexBox ? 6 : 3;
+    layout.number_box = i != kHexBox;
+    text_box::scr_text_box(ui, boxes, layout);
   }
 
   if (draw_basic_button(ui, caller(), x + 108, y + 346, 100, 30, text("Menu", "random"))) {
