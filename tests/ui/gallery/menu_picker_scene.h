@@ -42,8 +42,8 @@ class SceneInput {
   virtual ~SceneInput() = default;
   // Pointer there, then the button pressed and let go.
   virtual void click(int x, int y, rt::MouseButton button) = 0;
-  // Lower-case letters and digits, each key down and up; `shown` gives what
-  // the typing has reached.
+  // Lower-case letters and digits, each key down and up; `shown` gives the
+  // text the typing goes into as it is now.
   virtual void type(const std::string& text, const std::function<std::string()>& shown) = 0;
   virtual void ctrl(char letter) = 0;  // Ctrl + an upper-case letter
   virtual void key(int code) = 0;      // Escape

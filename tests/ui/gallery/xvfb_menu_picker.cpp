@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -49,15 +48,20 @@ class XSceneInput final : public ui_test::SceneInput {
     step_until([&] { return !input.mouse_down(button); }, "button up");
   }
 
+  // Typing over a selection replaces it, so what was there before is not
+  // known to stay: the text shown must end with what has been typed.
   void type(const std::string& text, const std::function<std::string()>& shown) override {
-    std::string expected = lower(shown());
+    rt::Input& input = w_.input();
+    std::string typed;
     for (const char c : text) {
       const int keycode = x_.keycode(c);
       ASSERT_NE(keycode, 0) << "no key types '" << c << "'";
+      const int code = std::toupper(static_cast<unsigned char>(c));
       x_.key(keycode, true);
-      expected += c;
-      step_until([&] { return lower(shown()) == expected; }, std::string("'") + c + "' typed");
-      hold(keycode, std::toupper(static_cast<unsigned char>(c)), false);
+      typed += c;
+      step_until([&] { return input.key_down(code) && lower(shown()).ends_with(typed); },
+                 std::string("'") + c + "' typed");
+      hold(keycode, code, false);
     }
   }
 
@@ -105,16 +109,12 @@ class XSceneInput final : public ui_test::SceneInput {
   std::uint64_t window_;
 };
 
-// Off until the first button press reaches the program: on a fresh window it
-// never shows in the input (the same press works later in the run), and
-// the hex typed after Ctrl+A does not reach the box.
-TEST(XvfbMenuPicker, DISABLED_RealMouseAndKeysChooseSearchAndSavePresentingTheHeadlessGoldens) {
+TEST(XvfbMenuPicker, RealMouseAndKeysChooseSearchAndSavePresentingTheHeadlessGoldens) {
   ui_test::x11::XvfbServer server;
   if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
   ui_test::x11::XClient x(server.display());
   x.use_test_layout('z');  // no key of the scene repeats
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ui_test::x11::open_sdl_windows_on(server);
 
   ui_test::ScenesWorld world;
   ASSERT_FALSE(world.display().headless());
