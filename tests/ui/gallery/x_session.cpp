@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -71,7 +72,7 @@ XvfbServer::XvfbServer() {
       dup2(quiet, STDERR_FILENO);
     }
     const std::string fd_text = std::to_string(fd);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -101,6 +102,12 @@ XvfbServer::~XvfbServer() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+}
+
+void open_sdl_windows_on(const XvfbServer& server) {
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_MOUSE_FOCUS_CLICKTHROUGH", "1", 1);
 }
 
 // ---- The test's own client ----
@@ -163,6 +170,7 @@ int XClient::keycode(Key key) const {
     case Key::Control: return XKeysymToKeycode(dpy(display_), XK_Control_L);
     case Key::AltGr: return kRightAltKeycode;
     case Key::End: return XKeysymToKeycode(dpy(display_), XK_End);
+    case Key::Escape: return XKeysymToKeycode(dpy(display_), XK_Escape);
   }
   return 0;
 }

@@ -36,8 +36,14 @@ class XvfbServer {
   std::string display_, failure_;
 };
 
+// SDL windows opened from now on go to the server. A press that comes within
+// a few milliseconds of the window taking focus would be dropped by SDL as
+// the click that focused it; XTest presses come that soon, so every press
+// is let through.
+void open_sdl_windows_on(const XvfbServer& server);
+
 // Keys the tests press besides characters.
-enum class Key { Control, AltGr, End };
+enum class Key { Control, AltGr, End, Escape };
 
 class XClient {
  public:

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -121,8 +120,7 @@ TEST(XvfbGallery, RealKeysMouseAndClipboardPresentTheHeadlessGolden) {
   if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
   ui_test::x11::XClient x(server.display());
   x.use_test_layout(ui_test::kGalleryRepeatedKey);
-  setenv("DISPLAY", server.display().c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
+  ui_test::x11::open_sdl_windows_on(server);
 
   ui_test::GalleryWorld g;
   ASSERT_FALSE(g.world.display().headless());

@@ -66,6 +66,16 @@ class TestOpener final : public rt::Instance {
   std::vector<MenuAnswer>& answers_;
 };
 
+// The middle of entry `slot`'s row in layer j as drawn now.
+inline std::pair<int, int> menu_row_point(const ui::menus::MenuState& s, int j, long long slot) {
+  const ui::menus::Layer& layer = s.layers[static_cast<std::size_t>(j)];
+  const ui::menus::MenuList& list = ui::menus::layer_list(s, j);
+  double top = layer.yy + (layer.scrollable ? ui::menus::kItemRow : 0) + ui::menus::kTopSpace;
+  for (long long e = layer.position; e < slot; ++e)
+    top += ui::menus::row_height(list.entries[static_cast<std::size_t>(e)].kind());
+  return {static_cast<int>(layer.xx + layer.width / 2), static_cast<int>(top + 12)};
+}
+
 class MenuWorld : public UiWorld {
  public:
   explicit MenuWorld(int width = 640, int height = 560) : UiWorld(width, height) {
@@ -85,16 +95,7 @@ class MenuWorld : public UiWorld {
   ui::menus::ObjShowMenu* menu() { return instances().find<ui::menus::ObjShowMenu>(opener->menu_id); }
   const ui::menus::MenuState& state() { return menu()->state(); }
 
-  // The middle of entry `slot`'s row in layer j as drawn now.
-  std::pair<int, int> row_point(int j, long long slot) {
-    const ui::menus::MenuState& s = state();
-    const ui::menus::Layer& layer = s.layers[static_cast<std::size_t>(j)];
-    const ui::menus::MenuList& list = ui::menus::layer_list(s, j);
-    double top = layer.yy + (layer.scrollable ? ui::menus::kItemRow : 0) + ui::menus::kTopSpace;
-    for (long long e = layer.position; e < slot; ++e)
-      top += ui::menus::row_height(list.entries[static_cast<std::size_t>(e)].kind());
-    return {static_cast<int>(layer.xx + layer.width / 2), static_cast<int>(top + 12)};
-  }
+  std::pair<int, int> row_point(int j, long long slot) { return menu_row_point(state(), j, slot); }
   // Points at the row for one frame (the hover a press acts on).
   void point_at_row(int j, long long slot) {
     const auto [x, y] = row_point(j, slot);
