@@ -212,9 +212,11 @@ struct TwitchHelixPeer::State {
 
   PeerReply revoke(const PeerRequest& request) {
     if (request.method != "POST") return error(404, "no such endpoint");
-    const std::string token = query_value(request.target, "token");
+    // Twitch takes the form in the body or in the query.
+    const std::string form = request.body.empty() ? request.target : "?" + request.body;
+    const std::string token = query_value(form, "token");
     const auto found = tokens.find(token);
-    if (found == tokens.end() || query_value(request.target, "client_id") != found->second.client_id)
+    if (found == tokens.end() || query_value(form, "client_id") != found->second.client_id)
       return error(400, "Invalid token");
     tokens.erase(found);
     revoked.push_back(token);
