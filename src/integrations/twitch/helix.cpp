@@ -119,4 +119,8 @@ void Helix::route(net::HttpReplyRouter& router, std::string_view type, net::Http
   });
 }
 
+void Helix::route_replies(net::HttpReplyRouter& router) {
+  for (const std::string_view type : kHelixReplyTypes) route(router, type, nullptr);
+}
+
 }  // namespace integrations::twitch

@@ -29,7 +29,7 @@ constexpr double kSecondsPerDay = 86400;
 // The account counts as expired this long before Twitch's own expiry.
 constexpr double kExpiryMarginSeconds = 3600;
 
-bool is_status(double value, double wanted) { return std::fabs(value - wanted) <= 0.00001; }
+bool same_number(double value, double wanted) { return std::fabs(value - wanted) <= 0.00001; }
 
 std::string status_text(rt::MapStore& maps, rt::Handle reply) {
   return rt::number_to_text(maps.find(reply, rt::http_key::kHttpStatus).real());
@@ -52,6 +52,7 @@ core::Result<std::string> TwitchLinking::open_page(std::span<const std::string> 
   if (!s_.pages.is_open() || (port != 0 && s_.pages.port() != port)) {
     const core::Result<double> opened = s_.pages.open(port);
     if (!opened) return opened.failure();
+    s_.page_port = s_.pages.port();
   }
   std::string address = s_.settings.oauth_base;
   while (!address.empty() && address.back() == '/') address.pop_back();
@@ -74,10 +75,12 @@ void TwitchLinking::receive_token(const std::string& token) {
   std::string helix = s_.settings.helix_base;
   while (!oauth.empty() && oauth.back() == '/') oauth.pop_back();
   while (!helix.empty() && helix.back() == '/') helix.pop_back();
+  const double link = ++links_;
   const auto demand = [&](std::int64_t id, const char* type) {
     const rt::Handle made = maps.create();
     maps.set(made, "type", type);
     maps.set(made, "token", token);
+    maps.set(made, "link", link);
     maps.set_map(s_.http_demands, static_cast<double>(id), made);
   };
   // The validation carries no client id: it is what the answer must name.
@@ -107,9 +110,9 @@ bool TwitchLinking::revoke(const std::string& account_key) {
   return true;
 }
 
-rt::Handle TwitchLinking::take_profile(const std::string& token) {
+rt::Handle TwitchLinking::take_profile(double link) {
   for (auto it = early_profiles_.begin(); it != early_profiles_.end(); ++it) {
-    if (it->first != token) continue;
+    if (!same_number(it->first, link)) continue;
     const rt::Handle profile = it->second;
     early_profiles_.erase(it);
     return profile;
@@ -135,15 +138,15 @@ void TwitchLinking::token_info(const net::HttpReply& reply) {
   rt::MapStore& maps = runtime.maps();
   core::CoreState& core = s_.accounts.core;
   const std::string token = text_of(maps, reply.demand, "token");
-  // Whatever this answer says, the lookup kept aside for the token has
+  // Whatever this answer says, the lookup kept aside for its link has
   // served its turn.
-  const rt::Handle profile = take_profile(token);
+  const rt::Handle profile = take_profile(maps.find(reply.demand, "link").real());
   const auto finish = [&](rt::Handle decoded) {
     if (decoded != rt::kNoHandle) maps.destroy(decoded);
     if (profile != rt::kNoHandle) maps.destroy(profile);
   };
 
-  if (!is_status(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200)) {
+  if (!same_number(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200)) {
     s_.accounts.alerts.scr_alert(core::src_lan_message(core, "Twitch", "tokenFailedError", status_text(maps, reply.reply)));
     return finish(rt::kNoHandle);
   }
@@ -195,7 +198,7 @@ void TwitchLinking::bearer_info(const net::HttpReply& reply) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   core::CoreState& core = s_.accounts.core;
-  if (!is_status(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200)) {
+  if (!same_number(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200)) {
     s_.accounts.alerts.scr_alert(core::src_lan_message(core, "Twitch", "tokenFailedError", status_text(maps, reply.reply)));
     return;
   }
@@ -228,7 +231,7 @@ void TwitchLinking::bearer_info(const net::HttpReply& reply) {
     maps.destroy(early_profiles_.front().second);
     early_profiles_.pop_front();
   }
-  early_profiles_.emplace_back(token, maps.deep_copy(entry));
+  early_profiles_.emplace_back(maps.find(reply.demand, "link").real(), maps.deep_copy(entry));
   maps.destroy(decoded);
 }
 
@@ -240,8 +243,10 @@ void TwitchLinking::revoking(const net::HttpReply& reply) {
   const rt::Handle accounts = s_.accounts.twitch_connection;
   const bool linked = maps.exists(accounts) && maps.is_map(accounts, key);
   const std::string login = linked ? text_of(maps, maps.find(accounts, key).handle(), keys::login) : key;
-  const bool answered = is_status(maps.find(reply.reply, rt::http_key::kStatus).real(), 0);
-  if (!answered || !is_status(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200)) {
+  // An empty 200, Twitch's answer, reads like no answer at all by its
+  // status; only a real answer has its headers.
+  const bool answered = maps.is_map(reply.reply, rt::http_key::kResponseHeaders);
+  if (!answered || !same_number(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200)) {
     s_.accounts.alerts.scr_alert(
         "The token of Twitch account [" + login + "] was not revoked (" +
         (answered ? "Twitch answered " + status_text(maps, reply.reply) : std::string("Twitch could not be reached")) +

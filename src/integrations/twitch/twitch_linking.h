@@ -36,6 +36,8 @@ struct TwitchLinkServices {
   const HelixSettings& settings;
   Helix& helix;
   net::OauthPages& pages;
+  // The port by which the network router knows the page's clients.
+  double& page_port;
 };
 
 class TwitchLinking {
@@ -64,11 +66,13 @@ class TwitchLinking {
   void bearer_info(const net::HttpReply& reply);
   void revoking(const net::HttpReply& reply);
   void apply_profile(rt::Handle account, rt::Handle entry);
-  // The lookups that came before their validation: token and profile map.
-  rt::Handle take_profile(const std::string& token);
+  // The lookup of a link that came before its validation, taken out.
+  rt::Handle take_profile(double link);
 
   TwitchLinkServices s_;
-  std::deque<std::pair<std::string, rt::Handle>> early_profiles_;
+  // Each token handed over is one link; its two demands carry its number.
+  double links_ = 0;
+  std::deque<std::pair<double, rt::Handle>> early_profiles_;
 };
 
 }  // namespace integrations::twitch
