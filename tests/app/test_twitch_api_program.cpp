@@ -423,6 +423,23 @@ TEST_F(TwitchApiProgram, NoListenFlagLeavesPubSubUnneeded) {
   EXPECT_FALSE(quiet.subsystems().integrations.any_pubsub_listen);
 }
 
+TEST_F(TwitchApiProgram, TheEmailScopeIsTheTwentiethFlagOfTheScopesSetting) {
+  const struct {
+    const char* line;
+    bool chosen;
+  } cases[] = {
+      {"", false},
+      {"scopes=\"1111111111111111111\"\r\n", false},  // 19 flags
+      {"scopes=\"00000000000000000001000\"\r\n", true},
+      {"scopes=\"11111111111111111110111\"\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    harness.write_file("settings.ini", std::string("[settings]\r\n") + c.line);
+    EXPECT_EQ(integrations::twitch::check_email_scope(harness.runtime()), c.chosen);
+  }
+}
+
 // No token in a traffic record, an alert or a dialog.
 TEST_F(TwitchApiProgram, TokensStayOutOfRecordsAndMessages) {
   twitch.fail_next("/oauth2/revoke", HelixFault::Status, 400);

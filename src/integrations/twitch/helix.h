@@ -121,6 +121,10 @@ class Helix {
   std::set<std::string> needs_link_;
 };
 
+// `check_email_scope`: whether the user chose the e-mail scope for linking,
+// the 20th flag of the `scopes` setting in settings.ini.
+bool check_email_scope(rt::Runtime& runtime);
+
 // The account key as text ("12345", never "12345.00").
 std::string account_key_text(const rt::Value& account_key);
 
