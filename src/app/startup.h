@@ -48,7 +48,10 @@ void use_network_settings(Subsystems& g);
 void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local);
 void start_update_check(rt::Runtime& runtime, Subsystems& subsystems);
-void load_twitch_accounts(rt::Runtime& runtime, Subsystems& subsystems);
+void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
+// The Helix frame and account linking, over the HTTP requests and the reply
+// router.
+void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 void load_youtube_accounts(rt::Runtime& runtime, Subsystems& subsystems);
 void load_obs_connections(rt::Runtime& runtime, Subsystems& subsystems);
 void finish_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);

@@ -8,8 +8,10 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_rename.h"
+#include "integrations/twitch/helix.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
+#include "integrations/twitch/twitch_linking.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "runtime/value.h"
 
@@ -28,6 +30,9 @@ struct Integrations {
   std::unique_ptr<twitch::PubSubConnection> pubsub;
   std::unique_ptr<obs::ObsConnector> obs;
   std::unique_ptr<youtube::YouTubePolling> youtube;
+  // Every Helix call, and linking accounts; made with the HTTP reply router.
+  std::unique_ptr<twitch::Helix> helix;
+  std::unique_ptr<twitch::TwitchLinking> twitch_linking;
 
   // ---- Twitch ----
   rt::Handle twitch_connection = rt::kNoHandle;  // account key -> twitch_account
@@ -41,6 +46,8 @@ struct Integrations {
   std::string twitch_client_id = kDefaultTwitchClientId;
   bool any_pubsub_listen = false;
   twitch::PubSubSettings pubsub_settings;
+  // Where Helix and the OAuth service are (settings.ini).
+  twitch::HelixSettings helix_settings;
   double twitch_allow_whisper = 0;
 
   // ---- OBS ----
