@@ -76,9 +76,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.obj_main.open(runtime);
   g.interface.open(runtime);
   core::make_mathbuffer(runtime.buffers(), core.mathbuffer);
-  // Tests put recording forms of these services in place (the connections,
-  // the triggers, OBS, YouTube, HTTP): they record what the program sends
-  // and starts, which no runtime test backend would show.
+  // Tests put recording forms of the connections and the triggers in place
+  // (and of YouTube until it lands): they record what the program sends and
+  // starts, which no runtime test backend would show.
   if (!g.network.connections) g.network.connections = std::make_unique<net::ConnectionRecords>(runtime);
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
@@ -122,7 +122,6 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   start_pubsub(runtime, core, g);
 
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
-  if (!g.network.http) g.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
   g.network.http_router = std::make_unique<net::HttpReplyRouter>(
       net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
                               g.runs.global_variable, g.obj_main.error_type});
@@ -249,8 +248,7 @@ void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                                 integrations::obs::obs_v5_receive(obs, socket, message);
                               });
   integrations::obs::obs_expire_fetches_on_close(obs);
-  // Tests may have put a connector of their own in place.
-  if (!in.obs) in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
+  in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
 }
 
 void start_pubsub(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
@@ -297,7 +295,7 @@ void open_local_servers(net::Network& network, const Settings& settings, core::A
 void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsystems& g) {
   if (!(std::fabs(g.settings.autoCheckUpdates - 1) <= 0.00001)) return;
   if (!(core::unix_timestamp(clock) > g.settings.autoCheckUpdatesLast)) return;
-  if (g.settings.update_address.empty() || !g.network.http) return;  // no update host configured
+  if (g.settings.update_address.empty()) return;  // no update host configured
   g.obj_main.checkVersionStartup = 1;
   std::string url = g.settings.update_address;
   if (url.back() != '/') url += '/';
@@ -344,7 +342,7 @@ void load_youtube_accounts(rt::Runtime& runtime, Subsystems& g) {
     const std::string refresh = core::scr_hide_password(runtime.buffers(), maps.find(account, model::youtube_account_keys::refresh_token).string(), false);
     maps.set(account, model::youtube_account_keys::refresh_token, refresh);
     // The clear token goes only to the configured token service.
-    if (!g.settings.token_service_address.empty() && g.network.http) {
+    if (!g.settings.token_service_address.empty()) {
       std::string url = g.settings.token_service_address;
       if (url.back() == '/') url.pop_back();
       const std::int64_t id = g.network.http->request(

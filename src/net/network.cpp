@@ -1,5 +1,6 @@
 #include "net/network.h"
 
+#include "net/http/http_requests.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -12,6 +13,7 @@ void Network::open(rt::Runtime& runtime) {
   waiting_connection = maps.create();
   http_demands = maps.create();
   tuvimpanel_connection = maps.create();
+  http = std::make_unique<RuntimeHttpRequests>(runtime.http());
 }
 
 }  // namespace net

@@ -32,6 +32,7 @@ struct Network {
   // Made by start-up; null before. stay_informed sends through connections.
   std::unique_ptr<Connections> connections;
   std::unique_ptr<StayInformed> stay_informed;
+  // The runtime's HTTP; made by open().
   std::unique_ptr<HttpRequests> http;
   // The app clients' protocol and the router of every socket event; made
   // by start-up once the triggers exist.
@@ -65,7 +66,8 @@ struct Network {
   double server_socket = -1;
   double udp_send_socket = -1;
 
-  // Makes its buffer and maps; the services are made by start-up.
+  // Makes its buffer, maps and HTTP; the other services are made by
+  // start-up.
   void open(rt::Runtime& runtime);
 };
 

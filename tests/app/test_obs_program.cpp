@@ -25,7 +25,6 @@ namespace {
 
 using test_support::ProgramHarness;
 using test_support::connect_obs;
-using test_support::start_with_obs;
 using test_support::step_until;
 
 TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
@@ -36,7 +35,7 @@ TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
@@ -66,7 +65,7 @@ TEST(ObsProgram, AButtonSwitchesTheSceneOfItsConnection) {
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   connect_obs(harness, peer.port(), "", "OBSws4");
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
@@ -95,7 +94,7 @@ TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
   const rt::Handle record = harness.runtime().lists().get(g.integrations.obs_connection_data, 0).handle();
@@ -120,7 +119,7 @@ TEST(ObsProgram, AStartupButtonWaitsForTheVersionUnderTheConnectionsNameThenSwit
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness("app/obs_startup");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   ASSERT_EQ(harness.triggers().started().size(), 1u);
   const rt::MapStore& maps = harness.runtime().maps();
   const rt::Handle globals = harness.subsystems().runs.global_variable;
@@ -145,7 +144,7 @@ TEST(ObsProgram, AConnectionNamedLikeAGlobalTheProgramKeepsIsRefusedAtLoad) {
       {"name": "Studio", "password": "", "auto_connect": true},
       {"name": "twitch_chat_connected", "password": ""},
       {"name": "mouse_x", "password": ""}]})");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   harness.step_frames(2);
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
@@ -169,7 +168,7 @@ TEST(ObsProgram, AnAutoDetectingConnectionToRealObsComesUpWithItsPassword) {
   const int port = obs.port();
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();

@@ -72,13 +72,13 @@ bool ProgramHarness::file_exists(std::string_view relative) const { return fs::e
 void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, core, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
-  s.network.http = std::make_unique<RecordingHttpRequests>();
-  s.integrations.obs = std::make_unique<RecordingObsConnector>();
   s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
 }
 
 void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   install_recorders(runtime, core, s);
+  // Without start-up there is no WebSocket client for the real connector.
+  s.integrations.obs = std::make_unique<RecordingObsConnector>();
   s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
 }
 
@@ -139,11 +139,7 @@ RecordingTriggers& ProgramHarness::triggers() {
 RecordingConnections& ProgramHarness::connections() {
   return static_cast<RecordingConnections&>(*subsystems().network.connections);
 }
-RecordingHttpRequests& ProgramHarness::http() { return static_cast<RecordingHttpRequests&>(*subsystems().network.http); }
 integrations::twitch::TwitchChat& ProgramHarness::twitch_chat() { return *subsystems().integrations.twitch_chat; }
-RecordingObsConnector& ProgramHarness::obs() {
-  return static_cast<RecordingObsConnector&>(*subsystems().integrations.obs);
-}
 RecordingYouTubePolling& ProgramHarness::youtube() {
   return static_cast<RecordingYouTubePolling&>(*subsystems().integrations.youtube);
 }

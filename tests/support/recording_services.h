@@ -17,7 +17,6 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/decks/decks.h"
-#include "net/http/http_requests.h"
 #include "net/sockets/connections.h"
 #include "runtime/value.h"
 
@@ -212,25 +211,6 @@ class RecordingConnections final : public net::ConnectionRecords {
  private:
   std::vector<SentMessage> sent_;
   std::vector<ClosedSocket> closed_;
-};
-
-struct HttpRequest {
-  std::int64_t id = 0;
-  std::string method;
-  std::string url;
-  net::HttpHeaders headers;
-  std::string body;
-};
-
-class RecordingHttpRequests final : public net::HttpRequests {
- public:
-  std::int64_t request(const std::string& method, const std::string& url, net::HttpHeaders headers,
-                       const std::string& body) override;
-  const std::vector<HttpRequest>& sent() const { return sent_; }
-
- private:
-  std::int64_t next_id_ = 1;
-  std::vector<HttpRequest> sent_;
 };
 
 class RecordingObsConnector final : public integrations::obs::ObsConnector {
