@@ -114,6 +114,31 @@ TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
   EXPECT_TRUE(maps.find(g.integrations.obs_connection_list, "Main").is_undefined());
 }
 
+// Start-up schedules a connection that connects by itself; the scheduler
+// hands it to the program's own connector when its time comes.
+TEST(ObsProgram, AConnectionThatConnectsByItselfConnectsWhenItsTimeComes) {
+  test_peers::ObsV4World world;
+  test_peers::ObsV4Peer peer(world);
+
+  ProgramHarness harness;
+  harness.write_file("json/obsinfo.json", R"({"default": [{"name": "Main", "password": "", "ip": "127.0.0.1", "port": )" +
+                                              std::to_string(peer.port()) +
+                                              R"(, "protocol_type": "OBSws4", "auto_connect": true, "nonblocking": true}]})");
+  ASSERT_TRUE(harness.start());
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  const auto connecting = [&] {
+    return !maps.find(g.integrations.obs_connection_list, "Main").is_undefined() ||
+           !maps.find(g.network.waiting_connection, "Main").is_undefined();
+  };
+  // Due a second after start: not yet.
+  harness.step_frames(10);
+  EXPECT_FALSE(connecting());
+  harness.advance_ms(1000);
+  ASSERT_TRUE(step_until(harness, [&] { return peer.authenticated(); })) << ::testing::PrintToString(harness.alerts());
+  EXPECT_TRUE(connecting());
+}
+
 TEST(ObsProgram, AStartupButtonWaitsForTheVersionUnderTheConnectionsNameThenSwitches) {
   test_peers::ObsV4World world;
   test_peers::ObsV4Peer peer(world);
