@@ -73,13 +73,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.integrations.open(runtime);
   g.runs.open(runtime);
   g.decks.open(runtime);
-  g.obj_main.open(runtime);
+  g.obj_main.open(runtime, core.date_time);
   g.interface.open(runtime);
   core::make_mathbuffer(runtime.buffers(), core.mathbuffer);
-  // Tests put recording forms of the connections and the triggers in place
-  // (and of YouTube until it lands): they record what the program sends and
-  // starts, which no runtime test backend would show.
-  if (!g.network.connections) g.network.connections = std::make_unique<net::ConnectionRecords>(runtime);
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
@@ -105,7 +101,6 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
 
   g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   obj_main.set_alarm(ObjMainAlarm::WindowSize, 1);
-  g.obj_main.kv_start_time = core::scr_time_since_2020(core.date_time);
 
   g.decks.command_list = model::scr_command_list(runtime, core);
   load_global_variables(runtime, g.runs, g.interface.alerts);
@@ -114,8 +109,10 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   start_administrator_probe(runtime, g, obj_main);
   runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
 
+  // Tests put recording forms of the triggers in place (and of YouTube until
+  // it lands): they record what the program starts, which no runtime test
+  // backend would show.
   if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
-  g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
   start_network(runtime, core, g);
   make_twitch_chat(runtime, core, g);
   start_obs(runtime, core, g);

@@ -13,6 +13,10 @@ void Network::open(rt::Runtime& runtime) {
   waiting_connection = maps.create();
   http_demands = maps.create();
   tuvimpanel_connection = maps.create();
+  // A test hands in a recording form of the connections before open: no
+  // runtime backend shows what goes out on every kind of socket.
+  if (!connections) connections = std::make_unique<ConnectionRecords>(runtime);
+  stay_informed = std::make_unique<StayInformed>(runtime, *connections);
   http = std::make_unique<RuntimeHttpRequests>(runtime.http());
 }
 

@@ -29,10 +29,9 @@ enum class LocalServer { AppServer, RawTcp };
 using LocalServerOpener = std::function<core::Result<double>(LocalServer, double port, int max_clients)>;
 
 struct Network {
-  // Made by start-up; null before. stay_informed sends through connections.
+  // Made by open(); null before. stay_informed sends through connections.
   std::unique_ptr<Connections> connections;
   std::unique_ptr<StayInformed> stay_informed;
-  // The runtime's HTTP; made by open().
   std::unique_ptr<HttpRequests> http;
   // The app clients' protocol and the router of every socket event; made
   // by start-up once the triggers exist.
@@ -66,7 +65,8 @@ struct Network {
   double server_socket = -1;
   double udp_send_socket = -1;
 
-  // Makes its buffer, maps and HTTP; the other services are made by
+  // Makes its buffer, maps, connections (unless a test handed its own in),
+  // stay-informed notices and HTTP; the other services are made by
   // start-up.
   void open(rt::Runtime& runtime);
 };
