@@ -75,10 +75,20 @@ void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsyst
   s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
 }
 
+namespace {
+
+// Without start-up there is no WebSocket client for the program's own
+// connector; these worlds connect to no OBS.
+class NoObsConnector final : public integrations::obs::ObsConnector {
+ public:
+  void scr_connect_obs(const rt::Value&) override {}
+};
+
+}  // namespace
+
 void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   install_recorders(runtime, core, s);
-  // Without start-up there is no WebSocket client for the real connector.
-  s.integrations.obs = std::make_unique<RecordingObsConnector>();
+  s.integrations.obs = std::make_unique<NoObsConnector>();
   s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
 }
 

@@ -26,9 +26,9 @@ namespace test_support {
 // Puts the recording forms of the triggers, the connections and YouTube in
 // place (start-up keeps them; it always makes the real HTTP and OBS).
 void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
-// The recording forms, an OBS connector that records, and over them the
-// real stay-informed notices: the services for a test that runs program
-// code without start-up.
+// The recording forms, an OBS connector that connects nowhere, and over
+// them the real stay-informed notices: the services for a test that runs
+// program code without start-up.
 void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 // Makes the timer queue and the scheduler over the services in place.
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);

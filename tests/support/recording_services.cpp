@@ -162,11 +162,4 @@ void RecordingConnections::clear_logs() {
   closed_.clear();
 }
 
-// ---- The others ----
-
-void RecordingObsConnector::scr_connect_obs(const rt::Value& name) {
-  requests_.push_back(name.to_text());
-  if (on_request_) on_request_(requests_.back());
-}
-
 }  // namespace test_support

@@ -14,7 +14,6 @@
 #include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
-#include "integrations/obs/obs_connect.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/decks/decks.h"
 #include "net/sockets/connections.h"
@@ -213,25 +212,19 @@ class RecordingConnections final : public net::ConnectionRecords {
   std::vector<ClosedSocket> closed_;
 };
 
-class RecordingObsConnector final : public integrations::obs::ObsConnector {
- public:
-  void scr_connect_obs(const rt::Value& name) override;
-  const std::vector<std::string>& requests() const { return requests_; }
-  // Told of every request as it is made.
-  void set_request_observer(std::function<void(const std::string&)> observer) { on_request_ = std::move(observer); }
-
- private:
-  std::vector<std::string> requests_;
-  std::function<void(const std::string&)> on_request_;
-};
-
 class RecordingYouTubePolling final : public integrations::youtube::YouTubePolling {
  public:
-  void youtubeapi_main_loop(const rt::Value& account_key) override { steps_.push_back(account_key.to_text()); }
+  void youtubeapi_main_loop(const rt::Value& account_key) override {
+    steps_.push_back(account_key.to_text());
+    if (on_step_) on_step_(steps_.back());
+  }
   const std::vector<std::string>& steps() const { return steps_; }
+  // Told of every step as it is taken.
+  void set_step_observer(std::function<void(const std::string&)> observer) { on_step_ = std::move(observer); }
 
  private:
   std::vector<std::string> steps_;
+  std::function<void(const std::string&)> on_step_;
 };
 
 }  // namespace test_support
