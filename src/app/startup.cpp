@@ -22,7 +22,6 @@
 #include "core/core_state.h"
 #include "core/dates/unix_time.h"
 #include "core/hashing/scramble.h"
-#include "core/hashing/sha256_text.h"
 #include "core/texts/languages.h"
 #include "core/texts/texts.h"
 #include "core/hashing/secret_keys.h"
@@ -75,7 +74,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.decks.open(runtime);
   g.obj_main.open(runtime, core.date_time);
   g.interface.open(runtime);
-  core::make_mathbuffer(runtime.buffers(), core.mathbuffer);
+  core.open(runtime);
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);

@@ -82,6 +82,7 @@ std::vector<Container> opened_containers(app::Subsystems& g) {
 
 TEST(OwnersOpen, EachOwnerMakesTheContainersItKeeps) {
   rt::Runtime runtime;
+  core::CoreState core;
   app::Subsystems g{runtime};
   for (const Container& c : opened_containers(g)) EXPECT_EQ(c.handle, rt::kNoHandle) << c.name << " before open";
   g.network.open(runtime);
@@ -90,7 +91,9 @@ TEST(OwnersOpen, EachOwnerMakesTheContainersItKeeps) {
   g.decks.open(runtime);
   g.obj_main.open(runtime, rt::DateTime());
   g.interface.open(runtime);
+  core.open(runtime);
   expect_all_made(runtime, opened_containers(g));
+  EXPECT_EQ(runtime.buffers().size(core.mathbuffer), 64u);
   // The network's own services, HTTP the runtime's; the start time.
   ASSERT_NE(g.network.connections, nullptr);
   ASSERT_NE(g.network.stay_informed, nullptr);
