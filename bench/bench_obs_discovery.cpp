@@ -108,7 +108,7 @@ void BM_obs_discovery(benchmark::State& state) {
     state.PauseTiming();
     auto peer = std::make_unique<test_peers::ObsV5Peer>(world);
     auto harness = std::make_unique<test_support::ProgramHarness>();
-    if (!test_support::start_with_obs(*harness)) {
+    if (!harness->start()) {
       state.SkipWithError("the program did not start");
       break;
     }

@@ -28,7 +28,7 @@ void BM_obs_event_to_request(benchmark::State& state) {
   world.current_scene = "Scene A";
   test_peers::ObsV5Peer peer(world);
   test_support::ProgramHarness harness("app/obs_latency");
-  if (!test_support::start_with_obs(harness)) return state.SkipWithError("the program did not start");
+  if (!harness.start()) return state.SkipWithError("the program did not start");
   bench_support::run_on_wall_clock(harness);
   test_support::connect_obs(harness, peer.port(), "", "OBSws5");
   // Discovery of the two empty scenes: the version, the scene list, two item

@@ -22,7 +22,6 @@
 #include "core/core_state.h"
 #include "core/dates/unix_time.h"
 #include "core/hashing/scramble.h"
-#include "core/hashing/sha256_text.h"
 #include "core/texts/languages.h"
 #include "core/texts/texts.h"
 #include "core/hashing/secret_keys.h"
@@ -73,13 +72,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.integrations.open(runtime);
   g.runs.open(runtime);
   g.decks.open(runtime);
-  g.obj_main.open(runtime);
+  g.obj_main.open(runtime, core.date_time);
   g.interface.open(runtime);
-  core::make_mathbuffer(runtime.buffers(), core.mathbuffer);
-  // Tests put recording forms of these services in place (the connections,
-  // the triggers, OBS, YouTube, HTTP): they record what the program sends
-  // and starts, which no runtime test backend would show.
-  if (!g.network.connections) g.network.connections = std::make_unique<net::ConnectionRecords>(runtime);
+  core.open(runtime);
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
@@ -105,7 +100,6 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
 
   g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   obj_main.set_alarm(ObjMainAlarm::WindowSize, 1);
-  g.obj_main.kv_start_time = core::scr_time_since_2020(core.date_time);
 
   g.decks.command_list = model::scr_command_list(runtime, core);
   load_global_variables(runtime, g.runs, g.interface.alerts);
@@ -114,15 +108,16 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   start_administrator_probe(runtime, g, obj_main);
   runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
 
+  // Tests put recording forms of the triggers in place (and of YouTube until
+  // it lands): they record what the program starts, which no runtime test
+  // backend would show.
   if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
-  g.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *g.network.connections);
   start_network(runtime, core, g);
   make_twitch_chat(runtime, core, g);
   start_obs(runtime, core, g);
   start_pubsub(runtime, core, g);
 
   if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
-  if (!g.network.http) g.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
   g.network.http_router = std::make_unique<net::HttpReplyRouter>(
       net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
                               g.runs.global_variable, g.obj_main.error_type});
@@ -253,8 +248,7 @@ void start_obs(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                                 integrations::obs::obs_v5_receive(obs, socket, message);
                               });
   integrations::obs::obs_expire_fetches_on_close(obs);
-  // Tests may have put a connector of their own in place.
-  if (!in.obs) in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
+  in.obs = std::make_unique<integrations::obs::ObsConnections>(obs);
 }
 
 void start_pubsub(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
@@ -301,7 +295,7 @@ void open_local_servers(net::Network& network, const Settings& settings, core::A
 void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsystems& g) {
   if (!(std::fabs(g.settings.autoCheckUpdates - 1) <= 0.00001)) return;
   if (!(core::unix_timestamp(clock) > g.settings.autoCheckUpdatesLast)) return;
-  if (g.settings.update_address.empty() || !g.network.http) return;  // no update host configured
+  if (g.settings.update_address.empty()) return;  // no update host configured
   g.obj_main.checkVersionStartup = 1;
   std::string url = g.settings.update_address;
   if (url.back() != '/') url += '/';
@@ -349,7 +343,7 @@ void load_youtube_accounts(rt::Runtime& runtime, Subsystems& g) {
     const std::string refresh = core::scr_hide_password(runtime.buffers(), maps.find(account, model::youtube_account_keys::refresh_token).string(), false);
     maps.set(account, model::youtube_account_keys::refresh_token, refresh);
     // The clear token goes only to the configured token service.
-    if (!g.settings.token_service_address.empty() && g.network.http) {
+    if (!g.settings.token_service_address.empty()) {
       std::string url = g.settings.token_service_address;
       if (url.back() == '/') url.pop_back();
       const std::int64_t id = g.network.http->request(

@@ -2,6 +2,7 @@
 
 #include "app/reset.h"
 #include "app/scheduler.h"
+#include "core/dates/unix_time.h"
 #include "platform/probes.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -10,9 +11,10 @@
 
 namespace app {
 
-void ObjMainVars::open(rt::Runtime& runtime) {
+void ObjMainVars::open(rt::Runtime& runtime, const rt::DateTime& now) {
   error_data = runtime.maps().create();
   local_variable = runtime.maps().create();
+  kv_start_time = core::scr_time_since_2020(now);
 }
 
 Subsystems::Subsystems(rt::Runtime& runtime) : context(runtime) {}

@@ -12,6 +12,7 @@
 #include "model/decks/deck_services.h"
 #include "model/decks/decks.h"
 #include "net/network.h"
+#include "runtime/system/datetime.h"
 #include "runtime/value.h"
 #include "ui/assets.h"
 #include "ui/context.h"
@@ -84,8 +85,8 @@ struct ObjMainVars {
   // The user agreed to the restart: the end of the program starts it again.
   bool restart_at_end = false;
 
-  // Makes its maps.
-  void open(rt::Runtime& runtime);
+  // Makes its maps and takes the start time from the clock.
+  void open(rt::Runtime& runtime, const rt::DateTime& now);
 };
 
 struct Subsystems {

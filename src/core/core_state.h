@@ -32,7 +32,7 @@ struct CoreState {
 
   // Cursor of the JSON text reader; -1 whenever no read is in progress.
   double json_count = -1;
-  // Scratch byte buffer made at start-up (kNoHandle until then).
+  // Scratch byte buffer made by open() (kNoHandle until then).
   rt::Handle mathbuffer = rt::kNoHandle;
 
   // The built-in English table and the chosen language's table (a struct
@@ -46,6 +46,9 @@ struct CoreState {
   // --- Dates and times ---------------------------------------------------
   // The clock and the time-zone setting (local or UTC) of the date functions.
   rt::DateTime date_time;
+
+  // Makes its buffer.
+  void open(rt::Runtime& runtime);
 };
 
 }  // namespace core

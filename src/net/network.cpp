@@ -1,5 +1,6 @@
 #include "net/network.h"
 
+#include "net/http/http_requests.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -12,6 +13,11 @@ void Network::open(rt::Runtime& runtime) {
   waiting_connection = maps.create();
   http_demands = maps.create();
   tuvimpanel_connection = maps.create();
+  // A test hands in a recording form of the connections before open: no
+  // runtime backend shows what goes out on every kind of socket.
+  if (!connections) connections = std::make_unique<ConnectionRecords>(runtime);
+  stay_informed = std::make_unique<StayInformed>(runtime, *connections);
+  http = std::make_unique<RuntimeHttpRequests>(runtime.http());
 }
 
 }  // namespace net

@@ -29,7 +29,7 @@ enum class LocalServer { AppServer, RawTcp };
 using LocalServerOpener = std::function<core::Result<double>(LocalServer, double port, int max_clients)>;
 
 struct Network {
-  // Made by start-up; null before. stay_informed sends through connections.
+  // Made by open(); null before. stay_informed sends through connections.
   std::unique_ptr<Connections> connections;
   std::unique_ptr<StayInformed> stay_informed;
   std::unique_ptr<HttpRequests> http;
@@ -65,7 +65,9 @@ struct Network {
   double server_socket = -1;
   double udp_send_socket = -1;
 
-  // Makes its buffer and maps; the services are made by start-up.
+  // Makes its buffer, maps, connections (unless a test handed its own in),
+  // stay-informed notices and HTTP; the other services are made by
+  // start-up.
   void open(rt::Runtime& runtime);
 };
 

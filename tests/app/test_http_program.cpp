@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "app/subsystems.h"
-#include "net/http/http_requests.h"
 #include "peers/loopback_peers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -22,9 +21,7 @@ using test_support::ProgramHarness;
 TEST(HttpProgramTest, AButtonsRequestIsAnsweredIntoItsVariables) {
   test_peers::HttpPeer peer([](const test_peers::PeerRequest&) { return test_peers::PeerReply{200, {}, "pong", 0}; });
   ProgramHarness harness;
-  ASSERT_TRUE(harness.start_with([&](app::Subsystems& s) {
-    s.network.http = std::make_unique<net::RuntimeHttpRequests>(harness.runtime().http());
-  }));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
@@ -58,9 +55,7 @@ TEST(HttpProgramTest, AButtonsRequestIsAnsweredIntoItsVariables) {
 TEST(HttpProgramTest, AChatValueInTheUrlsPathStaysInItsSegment) {
   test_peers::HttpPeer peer([](const test_peers::PeerRequest&) { return test_peers::PeerReply{200, {}, "ok", 0}; });
   ProgramHarness harness;
-  ASSERT_TRUE(harness.start_with([&](app::Subsystems& s) {
-    s.network.http = std::make_unique<net::RuntimeHttpRequests>(harness.runtime().http());
-  }));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();

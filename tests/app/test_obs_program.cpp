@@ -25,7 +25,6 @@ namespace {
 
 using test_support::ProgramHarness;
 using test_support::connect_obs;
-using test_support::start_with_obs;
 using test_support::step_until;
 
 TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
@@ -36,7 +35,7 @@ TEST(ObsProgram, ConnectsWithItsPasswordAndFollowsScenes) {
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();
@@ -66,7 +65,7 @@ TEST(ObsProgram, AButtonSwitchesTheSceneOfItsConnection) {
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   connect_obs(harness, peer.port(), "", "OBSws4");
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
@@ -95,7 +94,7 @@ TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
   const rt::Handle record = harness.runtime().lists().get(g.integrations.obs_connection_data, 0).handle();
@@ -115,12 +114,37 @@ TEST(ObsProgram, AWrongPasswordIsNotTriedAgain) {
   EXPECT_TRUE(maps.find(g.integrations.obs_connection_list, "Main").is_undefined());
 }
 
+// Start-up schedules a connection that connects by itself; the scheduler
+// hands it to the program's own connector when its time comes.
+TEST(ObsProgram, AConnectionThatConnectsByItselfConnectsWhenItsTimeComes) {
+  test_peers::ObsV4World world;
+  test_peers::ObsV4Peer peer(world);
+
+  ProgramHarness harness;
+  harness.write_file("json/obsinfo.json", R"({"default": [{"name": "Main", "password": "", "ip": "127.0.0.1", "port": )" +
+                                              std::to_string(peer.port()) +
+                                              R"(, "protocol_type": "OBSws4", "auto_connect": true, "nonblocking": true}]})");
+  ASSERT_TRUE(harness.start());
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  const auto connecting = [&] {
+    return !maps.find(g.integrations.obs_connection_list, "Main").is_undefined() ||
+           !maps.find(g.network.waiting_connection, "Main").is_undefined();
+  };
+  // Due a second after start: not yet.
+  harness.step_frames(10);
+  EXPECT_FALSE(connecting());
+  harness.advance_ms(1000);
+  ASSERT_TRUE(step_until(harness, [&] { return peer.authenticated(); })) << ::testing::PrintToString(harness.alerts());
+  EXPECT_TRUE(connecting());
+}
+
 TEST(ObsProgram, AStartupButtonWaitsForTheVersionUnderTheConnectionsNameThenSwitches) {
   test_peers::ObsV4World world;
   test_peers::ObsV4Peer peer(world);
 
   ProgramHarness harness("app/obs_startup");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   ASSERT_EQ(harness.triggers().started().size(), 1u);
   const rt::MapStore& maps = harness.runtime().maps();
   const rt::Handle globals = harness.subsystems().runs.global_variable;
@@ -145,7 +169,7 @@ TEST(ObsProgram, AConnectionNamedLikeAGlobalTheProgramKeepsIsRefusedAtLoad) {
       {"name": "Studio", "password": "", "auto_connect": true},
       {"name": "twitch_chat_connected", "password": ""},
       {"name": "mouse_x", "password": ""}]})");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   harness.step_frames(2);
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
@@ -169,7 +193,7 @@ TEST(ObsProgram, AnAutoDetectingConnectionToRealObsComesUpWithItsPassword) {
   const int port = obs.port();
 
   ProgramHarness harness;
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::Runtime& runtime = harness.runtime();
   rt::MapStore& maps = runtime.maps();

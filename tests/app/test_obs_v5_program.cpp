@@ -25,7 +25,6 @@
 namespace {
 
 using test_support::ProgramHarness;
-using test_support::start_with_obs;
 using test_support::step_until;
 
 // Waits up to two seconds of real time, stepping no frame.
@@ -42,7 +41,7 @@ TEST(ObsV5Program, AnOutsideEventBecomesAnObsRequestWithinOneFrame) {
   test_peers::ObsV5Peer peer(world);
 
   ProgramHarness harness("app/obs_latency");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   test_support::connect_obs(harness, peer.port(), "stream-pw", "OBSws5");
   ASSERT_TRUE(step_until(harness, [&] { return peer.count_of("GetSpecialInputs") == 1; }))
       << ::testing::PrintToString(peer.messages());
@@ -74,7 +73,7 @@ TEST(ObsV5Program, AStartupButtonWaitsForTheVersionOfItsConnectionThenSwitchesSc
   test_peers::ObsV5Peer peer(world);
 
   ProgramHarness harness("app/obs_startup");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   ASSERT_EQ(harness.triggers().started().size(), 1u);
   harness.step_frames(3);
   EXPECT_EQ(peer.count_of("SetCurrentProgramScene"), 0u);
@@ -92,7 +91,7 @@ TEST(ObsV5Program, AStartupButtonWaitsForTheVersionOfARealObsThenSwitchesScenes)
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
 
   ProgramHarness harness("app/obs_startup");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   ASSERT_EQ(harness.triggers().started().size(), 1u);
   test_support::connect_obs(harness, obs.port(), "stream-pw", "OBSws5");
   // OBS tells the switch back as an event, which moves the scenes.
@@ -128,7 +127,7 @@ TEST(ObsV5Program, ARunBeforeObsIdentifiesTheProgramSendsNothingAheadOfTheIdenti
     test_peers::ObsV5Peer peer(world);
 
     ProgramHarness harness("app/obs_restarts");
-    ASSERT_TRUE(start_with_obs(harness));
+    ASSERT_TRUE(harness.start());
     test_support::connect_obs(harness, peer.port(), "stream-pw", protocol);
     ASSERT_TRUE(step_until(harness, [&] { return main_socket(harness).has_value(); }));
     ASSERT_FALSE(main_identified(harness));
@@ -154,7 +153,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
 
   ProgramHarness harness("app/obs_restarts");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   // The rounds count every toast of the run: none may leave with time.
   harness.subsystems().interface.alerts.now_ms = nullptr;
   const rt::Handle record = test_support::connect_obs(harness, obs.port(), "stream-pw", "OBSws5");
@@ -233,7 +232,7 @@ TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
   ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
 
   ProgramHarness harness("app/obs_real");
-  ASSERT_TRUE(start_with_obs(harness));
+  ASSERT_TRUE(harness.start());
   app::Subsystems& g = harness.subsystems();
   rt::MapStore& maps = harness.runtime().maps();
   test_support::connect_obs(harness, obs.port(), "stream-pw", "OBSws5");

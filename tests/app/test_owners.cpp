@@ -82,15 +82,23 @@ std::vector<Container> opened_containers(app::Subsystems& g) {
 
 TEST(OwnersOpen, EachOwnerMakesTheContainersItKeeps) {
   rt::Runtime runtime;
+  core::CoreState core;
   app::Subsystems g{runtime};
   for (const Container& c : opened_containers(g)) EXPECT_EQ(c.handle, rt::kNoHandle) << c.name << " before open";
   g.network.open(runtime);
   g.integrations.open(runtime);
   g.runs.open(runtime);
   g.decks.open(runtime);
-  g.obj_main.open(runtime);
+  g.obj_main.open(runtime, rt::DateTime());
   g.interface.open(runtime);
+  core.open(runtime);
   expect_all_made(runtime, opened_containers(g));
+  EXPECT_EQ(runtime.buffers().size(core.mathbuffer), 64u);
+  // The network's own services, HTTP the runtime's; the start time.
+  ASSERT_NE(g.network.connections, nullptr);
+  ASSERT_NE(g.network.stay_informed, nullptr);
+  EXPECT_NE(dynamic_cast<net::RuntimeHttpRequests*>(g.network.http.get()), nullptr);
+  EXPECT_GT(g.obj_main.kv_start_time, 0);
   EXPECT_EQ(runtime.buffers().size(g.network.websocket_header_buffer), 16u);
   EXPECT_EQ(runtime.buffers().size(g.runs.small_math_buffer), 2048u);
 }

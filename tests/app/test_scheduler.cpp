@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,6 +14,8 @@
 #include "app/subsystems.h"
 #include "app/scheduler.h"
 #include "runtime/containers/queues.h"
+#include "runtime/net/sockets.h"
+#include "peers/obs_v4_peer.h"
 #include "support/program_harness.h"
 #include "test_scheduler_world.h"
 
@@ -64,18 +68,18 @@ TEST(SchedulerDrain, EntryDueNowRunsAndOneMillisecondLaterWaits) {
 
 TEST(SchedulerDrain, EntriesAddedWhileDrainingRunWhenAlreadyDue) {
   World world;
-  // Each connect request schedules one more entry: one already due, one not.
-  world.obs.set_request_observer([&world](const std::string& name) {
-    if (name == "Main") {
+  // The first step schedules two more entries: one already due, one not.
+  world.youtube.set_step_observer([&world](const std::string& key) {
+    if (key == "first") {
       world.timers.scr_add_priority_queue(kYouTubePoll, world.now() - 5, "past");
       world.timers.scr_add_priority_queue(kYouTubePoll, world.now() + 1, "future");
     }
   });
-  world.timers.scr_add_priority_queue(app::TimerAction::ConnectObs, 100, "Main");
+  world.timers.scr_add_priority_queue(kYouTubePoll, 100, "first");
   world.timers.scr_add_priority_queue(kYouTubePoll, 100, "behind");
   EXPECT_EQ(world.drain_at(100), 3u);
   // The new entry due at 95 comes before the one due at 100.
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("past", "behind"));
+  EXPECT_THAT(world.youtube.steps(), ElementsAre("first", "past", "behind"));
   EXPECT_EQ(world.timers.pending(), 1u);
 }
 
@@ -90,12 +94,15 @@ TEST(SchedulerDrain, LeftOutArgumentsAreUndefined) {
 }
 
 TEST(SchedulerDrain, UnknownKindsAreDroppedWithoutEffect) {
+  test_peers::ObsV4Peer peer(test_peers::ObsV4World{});
   World world;
+  world.add_obs_connection(peer.port());
   const rt::Value kinds[] = {15, -1, "2", 2.5, rt::Value(), std::nan("")};
   for (const rt::Value& kind : kinds) world.timers.scr_add_priority_queue(kind, 10, "Main");
   EXPECT_EQ(world.drain_at(10), std::size(kinds));
   EXPECT_EQ(world.timers.pending(), 0u);
-  EXPECT_THAT(world.obs.requests(), IsEmpty());
+  // A connect would have opened the connection at once.
+  EXPECT_TRUE(world.obs_socket("Main").is_undefined());
   EXPECT_THAT(world.youtube.steps(), IsEmpty());
 }
 
@@ -121,14 +128,25 @@ TEST(SchedulerActions, CloseSocketNeverReconnects) {
 }
 
 TEST(SchedulerActions, ConnectObsAndYouTubeStepAndReconnectsCallTheirServices) {
+  test_peers::ObsV4Peer peer(test_peers::ObsV4World{});
   World world;
   world.add_chat_account();
+  world.add_obs_connection(peer.port());
   world.timers.scr_add_priority_queue(app::TimerAction::ConnectObs, 10, "Main");
   world.timers.scr_add_priority_queue(kYouTubePoll, 20, "channel-key");
   world.timers.scr_add_priority_queue(app::TimerAction::ReconnectChat, 30);
   world.timers.scr_add_priority_queue(app::TimerAction::ReconnectPubSub, 40);
+  world.drain_at(9);
+  EXPECT_TRUE(world.obs_socket("Main").is_undefined());
   world.drain_at(30);
-  EXPECT_THAT(world.obs.requests(), ElementsAre("Main"));
+  // The connect opened the socket at once; OBS sees the opening handshake
+  // once the sockets are driven, as a frame does.
+  EXPECT_TRUE(world.obs_socket("Main").is_number());
+  for (int i = 0; i < 400 && !peer.connected(); ++i) {
+    world.runtime.sockets().poll();
+    usleep(5000);
+  }
+  EXPECT_TRUE(peer.connected());
   EXPECT_THAT(world.youtube.steps(), ElementsAre("channel-key"));
   // Chat only: its connect is under way.
   EXPECT_EQ(world.connections.twitch_chat_socket, -2);

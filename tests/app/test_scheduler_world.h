@@ -1,6 +1,6 @@
 // A runtime on a manual clock with the scheduler wired to the least forms of
-// the services its actions call, for the scheduler, keep-alive, begin-step
-// and reset tests.
+// the services its actions call (OBS for real: its connections connect over
+// loopback), for the scheduler, keep-alive, begin-step and reset tests.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/scheduler.h"
+#include "integrations/integrations.h"
+#include "integrations/obs/obs_connections.h"
+#include "net/websocket/ws_client.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "core/core_state.h"
@@ -35,7 +38,6 @@ struct World {
   test_support::RunWorld run_world{runtime, alerts, core};
   test_support::RecordingTriggers triggers{run_world.services()};
   test_support::RecordingConnections connections{runtime};
-  test_support::RecordingObsConnector obs;
   test_support::RecordingYouTubePolling youtube;
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
@@ -51,6 +53,17 @@ struct World {
                                            twitch_connection, global_variable, any_pubsub_listen, host_check_list,
                                            rt::kNoHandle, rt::kNoHandle, nullptr, rt::kNoHandle, chat_settings,
                                            record_twitchchat}};
+  // The program's OBS connector over its own WebSocket client; what OBS
+  // answers is not read here.
+  struct IgnoredMessages final : net::ReceiveDispatch {
+    void scr_data_behavior(double, std::string_view) override {}
+  } ignored_messages;
+  net::WsClient ws_client{{runtime, core, alerts, timers, connections, ignored_messages}};
+  integrations::Integrations obs_state;
+  rt::Handle waiting_connection = runtime.maps().create();
+  integrations::obs::ObsSettings obs_settings;
+  integrations::obs::ObsConnections obs{{runtime, core, alerts, timers, connections, ws_client, triggers, run_world.decks,
+                                         global_variable, waiting_connection, obs_state, obs_settings}};
   integrations::twitch::PubSubSettings pubsub_settings{"127.0.0.1", 9};
   integrations::twitch::PubSubConnection pubsub{{runtime, core, alerts, timers, connections, twitch_connection,
                                                  global_variable, any_pubsub_listen, record_pubsub, pubsub_settings,
@@ -60,6 +73,8 @@ struct World {
                                                            global_variable, pubsub}};
 
   World() {
+    obs_state.obs_connection_data = runtime.lists().create();
+    obs_state.obs_connection_list = runtime.maps().create();
     auto manual = std::make_unique<rt::ManualClock>();
     clock = manual.get();
     runtime.instances().set_clock(std::move(manual));
@@ -75,6 +90,21 @@ struct World {
     runtime.maps().set(account, "expire", 1e9);
     runtime.maps().add_map(twitch_connection, "1", account);
   }
+
+  // An OBS connection "Main" that connects at once (blocking) to the port.
+  void add_obs_connection(int port) {
+    const rt::Handle record = runtime.maps().create();
+    runtime.maps().set(record, "name", "Main");
+    runtime.maps().set(record, "ip", "127.0.0.1");
+    runtime.maps().set(record, "port", port);
+    runtime.maps().set(record, "protocol_type", "OBSws4");
+    runtime.maps().set(record, "nonblocking", false);
+    runtime.lists().add(obs_state.obs_connection_data, static_cast<double>(record));
+    runtime.lists().mark_map(obs_state.obs_connection_data,
+                             static_cast<std::ptrdiff_t>(runtime.lists().size(obs_state.obs_connection_data) - 1));
+  }
+  // The socket of the OBS connection under the name, or undefined.
+  rt::Value obs_socket(const char* name) { return runtime.maps().find(obs_state.obs_connection_list, name); }
 
   std::int64_t now() const { return timers.current_time(); }
   // Moves the clock to the millisecond and drains, as a frame's begin step does.

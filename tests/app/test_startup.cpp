@@ -12,16 +12,18 @@
 #include "core/dates/unix_time.h"
 #include "core/hashing/scramble.h"
 #include "engine/triggers/trigger_runs.h"
-#include "net/http/http_requests.h"
 #include "net/router/connect_results.h"
 #include "platform/desktop.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
 #include "runtime/frame/instances.h"
+#include "runtime/http/http.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "peers/loopback_peers.h"
 #include "support/held_port.h"
+#include "support/obs_program.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -67,7 +69,9 @@ TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
   EXPECT_EQ(maps.size(g.integrations.twitch_connection), 0u);
   EXPECT_EQ(maps.size(g.integrations.youtube_connection), 0u);
   EXPECT_FALSE(g.integrations.any_pubsub_listen);
-  EXPECT_TRUE(harness.http().sent().empty());
+  // A request made at start is in flight until a frame polls it.
+  EXPECT_EQ(harness.runtime().http().active(), 0u);
+  EXPECT_EQ(maps.size(g.network.http_demands), 0u);
   // Only the default OBS connection, which does not connect by itself.
   ASSERT_EQ(lists.size(g.integrations.obs_connection_data), 1u);
   const rt::Handle main = lists.get(g.integrations.obs_connection_data, 0).handle();
@@ -132,9 +136,10 @@ TEST(StartupTest, ChatConnectsAtStartOnlyWhenTheSettingAsks) {
 TEST(StartupTest, YouTubeAccountsAskTheConfiguredTokenServiceOnly) {
   const std::string youtube = R"({"yt": {"refresh_token": ")" + scrambled("refresh-1") + R"(", "online": true, "quota": 77}})";
   {
+    test_peers::HttpPeer service([](const test_peers::PeerRequest&) { return test_peers::PeerReply{404, {}, "", 0}; });
     ProgramHarness harness;
     harness.write_file("json/youtube.json", youtube);
-    harness.write_file("settings.ini", "[settings]\r\ntoken_service_address=\"http://127.0.0.1:9/\"\r\n");
+    harness.write_file("settings.ini", "[settings]\r\ntoken_service_address=\"" + service.url("/") + "\"\r\n");
     ASSERT_TRUE(harness.start());
     app::Subsystems& g = harness.subsystems();
     rt::MapStore& maps = harness.runtime().maps();
@@ -142,20 +147,24 @@ TEST(StartupTest, YouTubeAccountsAskTheConfiguredTokenServiceOnly) {
     EXPECT_EQ(maps.find(account, "refresh_token").string(), "refresh-1");
     EXPECT_EQ(maps.find(account, "online"), rt::Value(false));
     EXPECT_EQ(maps.find(account, "quota").real(), 0);
-    ASSERT_EQ(harness.http().sent().size(), 1u);
-    const test_support::HttpRequest& sent = harness.http().sent()[0];
-    EXPECT_EQ(sent.method, "GET");
-    EXPECT_EQ(sent.url, "http://127.0.0.1:9/main/accesstoken");
-    EXPECT_EQ(sent.headers[0], (std::pair<std::string, std::string>{"Authorization", "refresh-1"}));
-    const rt::Handle demand = maps.find(g.network.http_demands, static_cast<double>(sent.id)).handle();
+    // The runtime numbers requests from 1: the token request is the first.
+    ASSERT_EQ(maps.size(g.network.http_demands), 1u);
+    const rt::Handle demand = maps.find(g.network.http_demands, 1.0).handle();
     EXPECT_EQ(maps.find(demand, "type").string(), "youtube first token");
     EXPECT_EQ(maps.find(demand, "refresh_token").string(), "refresh-1");
+    ASSERT_TRUE(test_support::step_until(harness, [&] { return !service.requests().empty(); }));
+    ASSERT_EQ(service.requests().size(), 1u);
+    const test_peers::PeerRequest sent = service.requests()[0];
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.target, "/main/accesstoken");
+    EXPECT_EQ(sent.headers.count("authorization") ? sent.headers.at("authorization") : "", "refresh-1");
   }
   {  // no token service named: the token goes nowhere
     ProgramHarness harness;
     harness.write_file("json/youtube.json", youtube);
     ASSERT_TRUE(harness.start());
-    EXPECT_TRUE(harness.http().sent().empty());
+    EXPECT_EQ(harness.runtime().http().active(), 0u);
+    EXPECT_EQ(harness.runtime().maps().size(harness.subsystems().network.http_demands), 0u);
   }
 }
 
@@ -201,30 +210,35 @@ TEST(StartupTest, AnOBSFileThatIsNotJsonGivesTheDefaultConnectionAndAMessage) {
 }
 
 TEST(StartupTest, TheUpdateCheckRunsOnlyWhenDueAndAnUpdateHostIsNamed) {
+  test_peers::HttpPeer host([](const test_peers::PeerRequest&) { return test_peers::PeerReply{404, {}, "", 0}; });
+  const std::string address = "update_address=\"" + host.url("/releases") + "\"\r\n";
   const double now = core::unix_timestamp(rt::DateTime());
   const struct {
     std::string settings;
     bool checked;
   } cases[] = {
-      {"update_address=\"http://127.0.0.1:9/releases\"\r\n", true},
-      {"update_address=\"http://127.0.0.1:9/releases\"\r\nautoCheckUpdates=\"2.000000\"\r\n", false},
-      {"update_address=\"http://127.0.0.1:9/releases\"\r\nautoCheckUpdatesLast=\"" + std::to_string(now + 3600) + "\"\r\n",
-       false},
+      {address, true},
+      {address + "autoCheckUpdates=\"2.000000\"\r\n", false},
+      {address + "autoCheckUpdatesLast=\"" + std::to_string(now + 3600) + "\"\r\n", false},
       {"", false},
   };
+  std::size_t seen = 0;
   for (const auto& c : cases) {
     ProgramHarness harness;
     harness.write_file("settings.ini", "[settings]\r\n" + c.settings);
     ASSERT_TRUE(harness.start());
     app::Subsystems& g = harness.subsystems();
     EXPECT_EQ(g.obj_main.checkVersionStartup, c.checked ? 1 : 0) << c.settings;
-    ASSERT_EQ(harness.http().sent().size(), c.checked ? 1u : 0u) << c.settings;
-    if (c.checked) {
-      EXPECT_EQ(harness.http().sent()[0].url, "http://127.0.0.1:9/releases/latest/update.txt");
-      const rt::Handle demand = harness.runtime().maps().find(g.network.http_demands, 1.0).handle();
-      EXPECT_EQ(harness.runtime().maps().find(demand, "type").string(), "Get Version");
-    }
+    // A request made at start is in flight until a frame polls it.
+    ASSERT_EQ(harness.runtime().http().active(), c.checked ? 1u : 0u) << c.settings;
+    if (!c.checked) continue;
+    const rt::Handle demand = harness.runtime().maps().find(g.network.http_demands, 1.0).handle();
+    EXPECT_EQ(harness.runtime().maps().find(demand, "type").string(), "Get Version");
+    ASSERT_TRUE(test_support::step_until(harness, [&] { return host.requests().size() > seen; })) << c.settings;
+    EXPECT_EQ(host.requests().back().target, "/releases/latest/update.txt");
+    seen = host.requests().size();
   }
+  EXPECT_EQ(host.requests().size(), 1u);
 }
 
 TEST(StartupTest, ServersThatCannotBeOpenedAreNamedWithTheReason) {

@@ -1,5 +1,4 @@
-// The whole program with its own OBS connector (not the harness's
-// recorder), pointed at an OBS on loopback.
+// The whole program pointed at an OBS on loopback.
 #pragma once
 
 #include <unistd.h>
@@ -14,10 +13,6 @@
 #include "support/program_harness.h"
 
 namespace test_support {
-
-inline bool start_with_obs(ProgramHarness& harness) {
-  return harness.start_with([](app::Subsystems& g) { g.integrations.obs.reset(); });
-}
 
 // The record of the first OBS connection ("Main" in a fresh program folder).
 inline rt::Handle first_obs_connection(ProgramHarness& harness) {

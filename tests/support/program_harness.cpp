@@ -72,13 +72,23 @@ bool ProgramHarness::file_exists(std::string_view relative) const { return fs::e
 void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, core, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
-  s.network.http = std::make_unique<RecordingHttpRequests>();
-  s.integrations.obs = std::make_unique<RecordingObsConnector>();
   s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
 }
 
+namespace {
+
+// Without start-up there is no WebSocket client for the program's own
+// connector; these worlds connect to no OBS.
+class NoObsConnector final : public integrations::obs::ObsConnector {
+ public:
+  void scr_connect_obs(const rt::Value&) override {}
+};
+
+}  // namespace
+
 void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   install_recorders(runtime, core, s);
+  s.integrations.obs = std::make_unique<NoObsConnector>();
   s.network.stay_informed = std::make_unique<net::StayInformed>(runtime, *s.network.connections);
 }
 
@@ -139,11 +149,7 @@ RecordingTriggers& ProgramHarness::triggers() {
 RecordingConnections& ProgramHarness::connections() {
   return static_cast<RecordingConnections&>(*subsystems().network.connections);
 }
-RecordingHttpRequests& ProgramHarness::http() { return static_cast<RecordingHttpRequests&>(*subsystems().network.http); }
 integrations::twitch::TwitchChat& ProgramHarness::twitch_chat() { return *subsystems().integrations.twitch_chat; }
-RecordingObsConnector& ProgramHarness::obs() {
-  return static_cast<RecordingObsConnector&>(*subsystems().integrations.obs);
-}
 RecordingYouTubePolling& ProgramHarness::youtube() {
   return static_cast<RecordingYouTubePolling&>(*subsystems().integrations.youtube);
 }

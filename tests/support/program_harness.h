@@ -23,10 +23,12 @@ class ObjMain;
 
 namespace test_support {
 
-// Puts the recording forms of the services in place (start-up keeps them).
+// Puts the recording forms of the triggers, the connections and YouTube in
+// place (start-up keeps them; it always makes the real HTTP and OBS).
 void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
-// The recording forms and, over them, the real stay-informed notices: the
-// services for a test that runs program code without start-up.
+// The recording forms, an OBS connector that connects nowhere, and over
+// them the real stay-informed notices: the services for a test that runs
+// program code without start-up.
 void install_services(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 // Makes the timer queue and the scheduler over the services in place.
 void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
@@ -56,7 +58,8 @@ class ProgramHarness {
   // program ended during start-up.
   bool start();
   // The same, with the program's state prepared first (as the socket layer
-  // would set its hooks). The services are the recording forms.
+  // would set its hooks). The triggers, connections and YouTube are the
+  // recording forms; HTTP and OBS are real (speak to a loopback peer).
   bool start_with(const std::function<void(app::Subsystems&)>& prepare);
   // Ends the program as the process would on a crash or kill: no frame, no
   // end-of-program handling.
@@ -87,9 +90,7 @@ class ProgramHarness {
   // The recording services the program runs with.
   RecordingTriggers& triggers();
   RecordingConnections& connections();
-  RecordingHttpRequests& http();
   integrations::twitch::TwitchChat& twitch_chat();
-  RecordingObsConnector& obs();
   RecordingYouTubePolling& youtube();
   // The toasts shown so far.
   const std::vector<std::string>& alerts() { return subsystems().interface.alerts.alerts; }

@@ -162,18 +162,4 @@ void RecordingConnections::clear_logs() {
   closed_.clear();
 }
 
-// ---- The others ----
-
-std::int64_t RecordingHttpRequests::request(const std::string& method, const std::string& url,
-                                            net::HttpHeaders headers, const std::string& body) {
-  const std::int64_t id = next_id_++;
-  sent_.push_back({id, method, url, std::move(headers), body});
-  return id;
-}
-
-void RecordingObsConnector::scr_connect_obs(const rt::Value& name) {
-  requests_.push_back(name.to_text());
-  if (on_request_) on_request_(requests_.back());
-}
-
 }  // namespace test_support

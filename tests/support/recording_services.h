@@ -14,10 +14,8 @@
 #include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
-#include "integrations/obs/obs_connect.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "model/decks/decks.h"
-#include "net/http/http_requests.h"
 #include "net/sockets/connections.h"
 #include "runtime/value.h"
 
@@ -214,44 +212,19 @@ class RecordingConnections final : public net::ConnectionRecords {
   std::vector<ClosedSocket> closed_;
 };
 
-struct HttpRequest {
-  std::int64_t id = 0;
-  std::string method;
-  std::string url;
-  net::HttpHeaders headers;
-  std::string body;
-};
-
-class RecordingHttpRequests final : public net::HttpRequests {
- public:
-  std::int64_t request(const std::string& method, const std::string& url, net::HttpHeaders headers,
-                       const std::string& body) override;
-  const std::vector<HttpRequest>& sent() const { return sent_; }
-
- private:
-  std::int64_t next_id_ = 1;
-  std::vector<HttpRequest> sent_;
-};
-
-class RecordingObsConnector final : public integrations::obs::ObsConnector {
- public:
-  void scr_connect_obs(const rt::Value& name) override;
-  const std::vector<std::string>& requests() const { return requests_; }
-  // Told of every request as it is made.
-  void set_request_observer(std::function<void(const std::string&)> observer) { on_request_ = std::move(observer); }
-
- private:
-  std::vector<std::string> requests_;
-  std::function<void(const std::string&)> on_request_;
-};
-
 class RecordingYouTubePolling final : public integrations::youtube::YouTubePolling {
  public:
-  void youtubeapi_main_loop(const rt::Value& account_key) override { steps_.push_back(account_key.to_text()); }
+  void youtubeapi_main_loop(const rt::Value& account_key) override {
+    steps_.push_back(account_key.to_text());
+    if (on_step_) on_step_(steps_.back());
+  }
   const std::vector<std::string>& steps() const { return steps_; }
+  // Told of every step as it is taken.
+  void set_step_observer(std::function<void(const std::string&)> observer) { on_step_ = std::move(observer); }
 
  private:
   std::vector<std::string> steps_;
+  std::function<void(const std::string&)> on_step_;
 };
 
 }  // namespace test_support

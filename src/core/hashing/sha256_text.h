@@ -45,7 +45,7 @@ std::int64_t Gamma0256(std::int64_t x);
 std::int64_t Gamma1256(std::int64_t x);
 
 // Makes the 64-byte fixed scratch buffer `mathbuffer` (CoreState::mathbuffer)
-// unless it exists, as start-up does once; the digests are computed in native
+// unless it exists, as CoreState::open does; the digests are computed in native
 // words and do not depend on it.
 void make_mathbuffer(rt::BufferStore& buffers, rt::Handle& mathbuffer);
 

@@ -12,10 +12,4 @@ class ObsConnector {
   virtual void scr_connect_obs(const rt::Value& name) = 0;
 };
 
-// The least form until the OBS connections land: a request goes nowhere.
-class IdleObsConnector : public ObsConnector {
- public:
-  void scr_connect_obs(const rt::Value& /*name*/) override {}
-};
-
 }  // namespace integrations::obs
