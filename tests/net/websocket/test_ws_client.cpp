@@ -642,9 +642,12 @@ TEST_F(WsClientTest, TalksToARealWebSocketServer) {
   };
   ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 1));
   accepted_ = watcher_->of_type(NetworkEvent::Accept)[0].socket;
-  pump();
   ASSERT_TRUE(open());
-  EXPECT_EQ(connections_.field(socket_, net::slot::kStage).real(), 1);
+  // The server's handshake answer may come some frames after the accept.
+  EXPECT_TRUE(frames_until([&] {
+    pump();
+    return connections_.field(socket_, net::slot::kStage).real() == 1;
+  }));
   EXPECT_TRUE(alerts_.texts.empty());
 
   send_text(accepted_, R"({"op":0})");
