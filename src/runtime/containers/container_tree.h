@@ -21,14 +21,40 @@ namespace rt {
 struct MapStore::Impl {
   HandleTable<OrderedMap> table{"map"};
 
+  // Maps are made and freed in bursts (an event per chat line, a reply per
+  // request): a freed small map is kept, with its room, for the next one.
+  Handle create() {
+    if (spare_maps.empty()) return table.add();
+    const Handle map = table.add(std::move(spare_maps.back()));
+    spare_maps.pop_back();
+    return map;
+  }
+  void retire(OrderedMap&& map) {
+    if (spare_maps.size() == kSpareMaps) return;
+    // Empty, it keeps the room of a small map only.
+    map.clear();
+    spare_maps.push_back(std::move(map));
+  }
+  static constexpr std::size_t kSpareMaps = 32;
+  std::vector<OrderedMap> spare_maps;
+
   // Programs store the same few text keys in thousands of maps: recent
   // ones are kept, so those maps share one copy of each key's text (less
   // memory, and lookups compare texts that are already in the cache).
   KeyView shared(const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text || key.value() || key.text().size() > kSharedKeyLength) return key;
-    Value& kept = recent_keys[recent_slot(key.text())];
-    if (!kept.is_string() || kept.string() != key.text()) kept = Value(key.text());
-    return KeyView(kept);
+    // Two keys a slot, the newer first: two keys of one slot that a program
+    // stores by turns stay kept.
+    Value* kept = &recent_keys[2 * recent_slot(key.text())];
+    if (!same_text(kept[0], key.text())) {
+      if (same_text(kept[1], key.text())) return KeyView(kept[1]);
+      kept[1] = std::move(kept[0]);
+      kept[0] = Value(key.text());
+    }
+    return KeyView(kept[0]);
+  }
+  static bool same_text(const Value& kept, std::string_view text) {
+    return kept.is_string() && kept.string() == text;
   }
   static constexpr std::size_t kSharedKeyLength = 64;
   // Where a key is kept: from its length and up to 24 of its bytes, so a
@@ -47,7 +73,7 @@ struct MapStore::Impl {
       for (std::size_t i = 0; i < n; ++i) b = b << 8 | static_cast<unsigned char>(text[i]);
     }
     const std::uint64_t x = (a ^ (b * 0x9e3779b97f4a7c15ULL) ^ std::rotl(c * 0xff51afd7ed558ccdULL, 29));
-    return static_cast<std::size_t>((x ^ (x >> 31)) * 0x94d049bb133111ebULL >> 54) % kRecentKeys;
+    return static_cast<std::size_t>((x ^ (x >> 31)) * 0x94d049bb133111ebULL >> 54) % (kRecentKeys / 2);
   }
   static constexpr std::size_t kRecentKeys = 1024;
   std::array<Value, kRecentKeys> recent_keys;

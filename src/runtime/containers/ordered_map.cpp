@@ -217,10 +217,15 @@ void OrderedMap::compact() {
 }
 
 void OrderedMap::clear() {
-  // Small maps keep their room; a big one gives it back.
-  if (entries_.capacity() > 64) std::vector<Entry>().swap(entries_);
-  else entries_.clear();
-  std::vector<Slot>().swap(slots_);
+  // Small maps keep their room, index included (a new one is built in it);
+  // a big one gives it back.
+  if (entries_.capacity() > 64) {
+    std::vector<Entry>().swap(entries_);
+    std::vector<Slot>().swap(slots_);
+  } else {
+    entries_.clear();
+    slots_.clear();
+  }
   head_ = tail_ = kNone;
   size_ = 0;
 }
