@@ -321,7 +321,9 @@ TEST_F(Maps, KeyTextsThatDifferInOneByteStayApart) {
                                  "abcdefgi", "xabcdefgh", "keykey_1_keykey", "keykey_2_keykey",
                                  "same-start-and-end-0-same-start-and-end",
                                  "same-start-and-end-1-same-start-and-end", std::string(64, 'q'),
-                                 std::string(65, 'q')};
+                                 std::string(65, 'q'),
+                                 // Apart only in the ninth byte, past the first eight and before the last.
+                                 "0123456789abcdef", "01234567X9abcdef", "0123456789abcdefg", "01234567X9abcdefg"};
   for (std::size_t i = 0; i < long_middle.size(); ++i) {
     std::string changed = long_middle;
     changed[i] = '#';
