@@ -1,5 +1,6 @@
 #include "runtime/value.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -9,12 +10,83 @@ namespace rt {
 
 static_assert(sizeof(Value) == 16, "containers hold millions of values: keep them small");
 
+namespace {
+
+// The heap parts of freed texts, kept by each thread for its next texts:
+// programs make and drop texts by the thousand (a chat line, a JSON read),
+// and a part from here costs less than the allocator. A kept part gives
+// back its long buffer, so the pool holds only small blocks. Under
+// AddressSanitizer parts are freed at once, so a use after free still shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint32_t kSpareTexts = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::uint32_t kSpareTexts = 0;
+#else
+constexpr std::uint32_t kSpareTexts = 256;
+#endif
+#else
+constexpr std::uint32_t kSpareTexts = 256;
+#endif
+
+// Plain data, so it is usable until the thread's very end: values released
+// after the cleanup (statics at exit) find it closed and free their parts.
+struct SpareTexts {
+  std::array<detail::TextRep*, kSpareTexts> reps;
+  std::uint32_t count;
+  bool armed;   // the cleanup at the thread's end is set up
+  bool closed;  // the thread is ending
+};
+constinit thread_local SpareTexts spare_texts{};
+
+struct SpareTextsCleanup {
+  ~SpareTextsCleanup() {
+    while (spare_texts.count > 0) delete spare_texts.reps[--spare_texts.count];
+    spare_texts.closed = true;
+  }
+  bool armed = false;
+};
+thread_local SpareTextsCleanup spare_texts_cleanup;
+
+detail::TextRep* new_text(std::string&& text) {
+  if (spare_texts.count == 0) return new detail::TextRep(std::move(text));
+  detail::TextRep* rep = spare_texts.reps[--spare_texts.count];
+  rep->refs = 1;
+  rep->hash = 0;
+  rep->text = std::move(text);
+  return rep;
+}
+
+detail::TextRep* new_text(std::string_view text) {
+  if (spare_texts.count == 0) return new detail::TextRep(std::string(text));
+  detail::TextRep* rep = spare_texts.reps[--spare_texts.count];
+  rep->refs = 1;
+  rep->hash = 0;
+  rep->text.assign(text);
+  return rep;
+}
+
+void free_text(detail::TextRep* rep) noexcept {
+  if (spare_texts.count == kSpareTexts || spare_texts.closed) {
+    delete rep;
+    return;
+  }
+  if (!spare_texts.armed) {
+    spare_texts_cleanup.armed = true;
+    spare_texts.armed = true;
+  }
+  std::string().swap(rep->text);
+  spare_texts.reps[spare_texts.count++] = rep;
+}
+
+}  // namespace
+
 Value::Value(std::string s) : kind_(Kind::String) {
-  if (!s.empty()) text_ = new detail::TextRep(std::move(s));
+  if (!s.empty()) text_ = new_text(std::move(s));
 }
 
 Value::Value(std::string_view s) : kind_(Kind::String) {
-  if (!s.empty()) text_ = new detail::TextRep(std::string(s));
+  if (!s.empty()) text_ = new_text(s);
 }
 
 Value::Value(ArrayRef a) : kind_(Kind::Array) {
@@ -27,7 +99,7 @@ Value::Value(StructRef s) : kind_(Kind::Struct) {
 
 void Value::release_object() noexcept {
   switch (kind_) {
-    case Kind::String: delete text_; break;
+    case Kind::String: free_text(text_); break;
     case Kind::Array: delete array_; break;
     case Kind::Struct: delete struct_; break;
     default: break;

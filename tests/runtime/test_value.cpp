@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -98,6 +100,30 @@ TEST(Value, CopiesAndAssignmentsKeepEveryTextAlive) {
   Value other_holder = Value::array({Value(long_text)});
   other_holder = std::move((*other_holder.array_ref())[0]);
   EXPECT_EQ(other_holder.string(), long_text);
+}
+
+// Freed texts lend their storage to new ones: a new text never shows the
+// content or the hash of one freed before it.
+TEST(Value, NewTextsShowNothingOfFreedOnes) {
+  const std::string long_text(300, 'L');
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Value> made;
+    for (int i = 0; i < 600; ++i) {
+      made.emplace_back(i % 3 == 0 ? long_text + std::to_string(i) : "t" + std::to_string(i));
+      made.back().text_hash();
+    }
+    made.clear();
+    for (int i = 0; i < 600; ++i) {
+      const std::string text = i % 2 == 0 ? "new" + std::to_string(i) : long_text + "new" + std::to_string(i);
+      const Value from_view{std::string_view(text)};
+      const Value from_string{std::string(text)};
+      ASSERT_EQ(from_view.string(), text);
+      ASSERT_EQ(from_string.string(), text);
+      ASSERT_EQ(from_view.text_hash(), rt::text_hash(text));
+      ASSERT_EQ(from_string.text_hash(), rt::text_hash(text));
+      made.push_back(from_view);
+    }
+  }
 }
 
 TEST(Value, StructKeepsOrderAndIndexAcrossRemoval) {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -13,6 +12,7 @@
 #include "model/decks/deck_services.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "runtime/text/text.h"
 
 namespace integrations::twitch {
 
@@ -30,45 +30,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Well-formed UTF-8 without NUL: anything else is not a chat line.
 bool readable_text(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    // Eight plain ASCII bytes without NUL at a time: most of a chat line.
-    if (i + 8 <= text.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      constexpr std::uint64_t kLow = 0x0101010101010101, kHigh = 0x8080808080808080;
-      if (((word & kHigh) | ((word - kLow) & ~word & kHigh)) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0) return false;
-    std::size_t follow = 0;
-    unsigned min = 0;
-    unsigned code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      follow = 1, min = 0x80, code = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      follow = 2, min = 0x800, code = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      follow = 3, min = 0x10000, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + follow >= text.size()) return false;
-    for (std::size_t k = 1; k <= follow; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += follow + 1;
-  }
-  return true;
+  return rt::text::well_formed(text) && text.find('\0') == std::string_view::npos;
 }
 
 // A line for the developer log: short, and a login line never shows its token.

@@ -75,7 +75,8 @@ class PendingChildren {
 };
 
 void ContainerTree::destroy_pending(Runtime& runtime, PendingChildren& pending) {
-  auto& maps = runtime.maps().impl_->table;
+  MapStore::Impl& map_store = *runtime.maps().impl_;
+  auto& maps = map_store.table;
   auto& lists = runtime.lists().impl_->table;
   // Each container leaves its table before its children are visited, so a
   // mark that leads back to it finds nothing to free.
@@ -88,6 +89,7 @@ void ContainerTree::destroy_pending(Runtime& runtime, PendingChildren& pending) 
         const OrderedMap::Entry& entry = map->at(i);
         if (entry.mark != Mark::None) pending.push({entry.mark, entry.value.handle()});
       }
+      map_store.retire(std::move(*map));
     } else if (child.kind == Mark::List) {
       std::optional<ListData> list = lists.take(child.handle);
       if (!list) continue;
@@ -139,7 +141,7 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
   auto copy_of = [&](Mark kind, Handle source) -> Handle {
     auto [copy, added] = copies.find_or_add(kind, source);
     if (added) {
-      copy = kind == Mark::Map ? maps.add() : lists.add();
+      copy = kind == Mark::Map ? runtime.maps().impl_->create() : lists.add();
       jobs.push_back({kind, source, copy});
     }
     return copy;

@@ -21,36 +21,75 @@ namespace rt {
 struct MapStore::Impl {
   HandleTable<OrderedMap> table{"map"};
 
+  // Maps are made and freed in bursts (an event per chat line, a reply per
+  // request): a freed small map is kept, with its room, for the next one.
+  Handle create() {
+    if (spare_maps.empty()) return table.add();
+    const Handle map = table.add(std::move(spare_maps.back()));
+    spare_maps.pop_back();
+    return map;
+  }
+  void retire(OrderedMap&& map) {
+    if (spare_maps.size() == kSpareMaps) return;
+    // Empty, it keeps the room of a small map only.
+    map.clear();
+    spare_maps.push_back(std::move(map));
+  }
+  static constexpr std::size_t kSpareMaps = 32;
+  std::vector<OrderedMap> spare_maps;
+
   // Programs store the same few text keys in thousands of maps: recent
   // ones are kept, so those maps share one copy of each key's text (less
   // memory, and lookups compare texts that are already in the cache).
   KeyView shared(const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text || key.value() || key.text().size() > kSharedKeyLength) return key;
-    Value& kept = recent_keys[recent_slot(key.text())];
-    if (!kept.is_string() || kept.string() != key.text()) kept = Value(key.text());
-    return KeyView(kept);
+    const KeyBytes bytes(key.text());
+    // Two keys a slot, the newer first: two keys of one slot that a program
+    // stores by turns stay kept.
+    RecentKey* kept = &recent_keys[2 * bytes.slot()];
+    if (!kept[0].holds(bytes, key.text())) {
+      if (kept[1].holds(bytes, key.text())) return KeyView(kept[1].key);
+      kept[1] = std::move(kept[0]);
+      kept[0] = {Value(key.text()), bytes};
+    }
+    return KeyView(kept[0].key);
   }
   static constexpr std::size_t kSharedKeyLength = 64;
-  // Where a key is kept: from its length and up to 24 of its bytes, so a
-  // store with a short text key reads the key once, to compare it, rather
-  // than hashing it whole first. Keys that differ only elsewhere take turns.
-  static std::size_t recent_slot(std::string_view text) {
-    const std::size_t n = text.size();
-    std::uint64_t a = n, b = 0, c = 0;
-    if (n >= 8) {
-      std::memcpy(&b, text.data(), 8);
-      std::memcpy(&c, text.data() + n - 8, 8);
-      std::uint64_t middle = 0;
-      std::memcpy(&middle, text.data() + n / 2 - 4, 8);
-      a ^= middle * 0xc2b2ae3d27d4eb4fULL;
-    } else {
-      for (std::size_t i = 0; i < n; ++i) b = b << 8 | static_cast<unsigned char>(text[i]);
+  // A key's length and its first and last eight bytes (all of a key of up
+  // to sixteen): where it is kept, and most of the compare with a kept key,
+  // read once from the key and never from the kept text.
+  struct KeyBytes {
+    explicit KeyBytes(std::string_view text) : size(text.size()) {
+      if (size >= 8) {
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + size - 8, 8);
+        std::memcpy(&middle, text.data() + size / 2 - 4, 8);
+      } else {
+        for (const char c : text) head = head << 8 | static_cast<unsigned char>(c);
+      }
     }
-    const std::uint64_t x = (a ^ (b * 0x9e3779b97f4a7c15ULL) ^ std::rotl(c * 0xff51afd7ed558ccdULL, 29));
-    return static_cast<std::size_t>((x ^ (x >> 31)) * 0x94d049bb133111ebULL >> 54) % kRecentKeys;
-  }
+    KeyBytes() = default;
+    bool operator==(const KeyBytes& other) const {
+      return size == other.size && head == other.head && tail == other.tail;
+    }
+    // Keys that differ only where no byte is read take turns.
+    std::size_t slot() const {
+      const std::uint64_t a = size ^ (middle * 0xc2b2ae3d27d4eb4fULL);
+      const std::uint64_t x = (a ^ (head * 0x9e3779b97f4a7c15ULL) ^ std::rotl(tail * 0xff51afd7ed558ccdULL, 29));
+      return static_cast<std::size_t>((x ^ (x >> 31)) * 0x94d049bb133111ebULL >> 54) % (kRecentKeys / 2);
+    }
+    std::size_t size = ~std::size_t{0};  // no key's
+    std::uint64_t head = 0, tail = 0, middle = 0;
+  };
+  struct RecentKey {
+    bool holds(const KeyBytes& other, std::string_view text) const {
+      return bytes == other && (text.size() <= 16 || key.string() == text);
+    }
+    Value key;
+    KeyBytes bytes;
+  };
   static constexpr std::size_t kRecentKeys = 1024;
-  std::array<Value, kRecentKeys> recent_keys;
+  std::array<RecentKey, kRecentKeys> recent_keys;
 
   // The position each recent lookup key was last found at, by where the
   // key's text lives: walks over many maps of one shape, and expressions

@@ -18,7 +18,7 @@ void require_key(const KeyView& key) {
 MapStore::MapStore(Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 MapStore::~MapStore() { delete impl_; }
 
-Handle MapStore::create() { return impl_->table.add(); }
+Handle MapStore::create() { return impl_->create(); }
 
 void MapStore::destroy(Handle map) {
   impl_->table.get(map);

@@ -35,7 +35,11 @@ std::uint32_t OrderedMap::hash_of(const KeyView& key) {
   return key.text_hash();
 }
 
-bool OrderedMap::same_key(const Value& stored, const KeyView& key) {
+namespace {
+
+// Inlined into the scans and probes below, which call it for every entry
+// they pass.
+[[gnu::always_inline]] inline bool same_key_inline(const Value& stored, const KeyView& key) {
   switch (key.kind()) {
     case KeyView::Kind::Number: {
       if (!stored.is_number()) return false;
@@ -55,9 +59,13 @@ bool OrderedMap::same_key(const Value& stored, const KeyView& key) {
   return false;
 }
 
+}  // namespace
+
+bool OrderedMap::same_key(const Value& stored, const KeyView& key) { return same_key_inline(stored, key); }
+
 std::int32_t OrderedMap::scan_range(const KeyView& key, std::size_t from, std::size_t to) const {
   for (std::size_t i = from; i < to; ++i)
-    if (same_key(entries_[i].key, key)) return static_cast<std::int32_t>(i);
+    if (same_key_inline(entries_[i].key, key)) return static_cast<std::int32_t>(i);
   return kNone;
 }
 
@@ -67,7 +75,7 @@ std::size_t OrderedMap::slot_of(const KeyView& key, std::uint32_t hash) const {
     const Slot slot = slots_[i];
     if (slot == 0) return kNoSlot;
     const Entry& entry = entries_[slot - 1];
-    if (entry.hash == hash && same_key(entry.key, key)) return i;
+    if (entry.hash == hash && same_key_inline(entry.key, key)) return i;
   }
 }
 
@@ -111,8 +119,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
 
   if (entries_.capacity() == 0) entries_.reserve(4);
   const auto position = static_cast<std::int32_t>(entries_.size());
-  Entry& entry = entries_.emplace_back();
-  entry.key = key.to_value();
+  Entry& entry = entries_.emplace_back(Entry{key.to_value(), Value(), 0, Mark::None});
   if (tail_ == kNone) head_ = position;
   tail_ = position;
   ++size_;
@@ -217,10 +224,15 @@ void OrderedMap::compact() {
 }
 
 void OrderedMap::clear() {
-  // Small maps keep their room; a big one gives it back.
-  if (entries_.capacity() > 64) std::vector<Entry>().swap(entries_);
-  else entries_.clear();
-  std::vector<Slot>().swap(slots_);
+  // Small maps keep their room, index included (a new one is built in it);
+  // a big one gives it back.
+  if (entries_.capacity() > 64) {
+    std::vector<Entry>().swap(entries_);
+    std::vector<Slot>().swap(slots_);
+  } else {
+    entries_.clear();
+    slots_.clear();
+  }
   head_ = tail_ = kNone;
   size_ = 0;
 }

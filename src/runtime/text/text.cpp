@@ -149,6 +149,25 @@ std::size_t char_size(std::string_view text, std::size_t at) {
   return 1;
 }
 
+bool well_formed(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Thirty-two ASCII bytes at a time: most texts are mostly ASCII.
+    if (text.size() - i >= 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, text.data() + i, sizeof words);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ULL) == 0) {
+        i += 32;
+        continue;
+      }
+    }
+    const std::size_t size = char_size(text, i);
+    if (size == 1 && static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    i += size;
+  }
+  return true;
+}
+
 std::uint32_t decode_char(std::string_view text, std::size_t at, std::size_t* size) {
   std::size_t n = char_size(text, at);
   *size = n;

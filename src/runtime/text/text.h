@@ -27,6 +27,10 @@ namespace rt::text {
 // byte that begins no well-formed sequence. `at` must be inside the text.
 std::size_t char_size(std::string_view text, std::size_t at);
 
+// Whether the whole text is well-formed UTF-8: no stray or missing
+// continuation bytes, overlong forms, surrogates or code points past U+10FFFF.
+bool well_formed(std::string_view text);
+
 // The code point of the character at byte offset `at` and its size in bytes;
 // U+FFFD for an ill-formed byte.
 std::uint32_t decode_char(std::string_view text, std::size_t at, std::size_t* size);

@@ -321,7 +321,9 @@ TEST_F(Maps, KeyTextsThatDifferInOneByteStayApart) {
                                  "abcdefgi", "xabcdefgh", "keykey_1_keykey", "keykey_2_keykey",
                                  "same-start-and-end-0-same-start-and-end",
                                  "same-start-and-end-1-same-start-and-end", std::string(64, 'q'),
-                                 std::string(65, 'q')};
+                                 std::string(65, 'q'),
+                                 // Apart only in the ninth byte, past the first eight and before the last.
+                                 "0123456789abcdef", "01234567X9abcdef", "0123456789abcdefg", "01234567X9abcdefg"};
   for (std::size_t i = 0; i < long_middle.size(); ++i) {
     std::string changed = long_middle;
     changed[i] = '#';
@@ -343,6 +345,38 @@ TEST_F(Maps, KeyTextsThatDifferInOneByteStayApart) {
     for (std::size_t i = 0; i < texts.size(); ++i)
       EXPECT_EQ(maps.find(map, std::string(texts[i])), Value(static_cast<int>(i) + m)) << texts[i];
   }
+}
+
+// A freed small map lends its room to the next one made: the new map starts
+// empty, with no key, order or index left from the old one, whether it stays
+// small or outgrows the scan into an index built in the old room.
+TEST_F(Maps, AMapMadeAfterOthersAreFreedStartsEmpty) {
+  for (const int old_keys : {3, 12, 30}) {
+    std::vector<Handle> freed;
+    for (int m = 0; m < 40; ++m) {
+      const Handle map = maps.create();
+      for (int k = 0; k < old_keys; ++k) maps.set(map, "old" + std::to_string(k), k);
+      maps.set(map, 7, "number");
+      freed.push_back(map);
+    }
+    for (const Handle map : freed) maps.destroy(map);
+    for (const int new_keys : {0, 2, 11, 40}) {
+      const Handle map = maps.create();
+      EXPECT_EQ(maps.size(map), 0u);
+      EXPECT_TRUE(maps.first(map).is_undefined());
+      std::vector<Value> expected;
+      for (int k = 0; k < new_keys; ++k) {
+        maps.set(map, "new" + std::to_string(k), k);
+        expected.push_back("new" + std::to_string(k));
+      }
+      EXPECT_EQ(keys_in_order(map), expected) << old_keys << " " << new_keys;
+      for (int k = 0; k < old_keys; ++k) EXPECT_FALSE(maps.has(map, "old" + std::to_string(k)));
+      EXPECT_FALSE(maps.has(map, 7));
+      for (int k = 0; k < new_keys; ++k) EXPECT_EQ(maps.find(map, "new" + std::to_string(k)), Value(k));
+      maps.destroy(map);
+    }
+  }
+  EXPECT_EQ(maps.count(), 0u);
 }
 
 // reserve() makes room ahead, index included: what is added afterwards is

@@ -37,6 +37,32 @@ TEST(Text, LengthsCountCharactersAndBytes) {
   }
 }
 
+TEST(Text, WellFormedAcceptsOnlyWellFormedUtf8) {
+  const std::string ascii_run(70, 'a');
+  const struct {
+    std::string text;
+    bool well_formed;
+  } cases[] = {
+      {"", true},
+      {kMixed, true},
+      {ascii_run, true},
+      {ascii_run + kMixed + ascii_run, true},
+      {std::string("a\0b", 3), true},  // NUL is a character like any other
+      {kBroken, false},
+      {ascii_run + "\xFF", false},                   // a stray byte after a run of ASCII
+      {ascii_run + "\x80" + ascii_run, false},       // a continuation byte alone
+      {"\xC3", false},                               // cut short
+      {ascii_run + "\xF0\x9F\x98", false},          // cut short at the end
+      {"\xC0\xAF", false},                          // overlong
+      {"\xE0\x80\xAF", false},                      // overlong
+      {"\xED\xA0\x80", false},                      // a surrogate
+      {"\xF4\x90\x80\x80", false},                  // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xF4\x8F\xBF\xBF", true},                   // U+10FFFF itself
+  };
+  for (const auto& c : cases) EXPECT_EQ(text::well_formed(c.text), c.well_formed) << c.text;
+}
+
 TEST(Text, ByteAtUsesBytePositions) {
   EXPECT_EQ(text::byte_at(kMixed, 1), 'a');
   EXPECT_EQ(text::byte_at(kMixed, 2), 0xC3);
