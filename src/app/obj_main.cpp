@@ -14,7 +14,11 @@
 #include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "core/version.h"
 #include "ui/windows/main_window/main_window.h"
+#include "ui/windows/main_window/main_window_keys.h"
+#include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/main_window/tray.h"
 
 namespace app {
 
@@ -30,6 +34,9 @@ void ObjMain::request_shutdown() { user_event(ObjMainEvent::Shutdown); }
 
 void ObjMain::on_create() {
   if (!run_startup(runtime(), core_, subsystems_, *this)) instances().end_program();
+  // Before every draw: text_surface is made again when it was lost.
+  instances().add_hook(rt::FramePoint::DrawStart,
+                       [&context = subsystems_.context] { ui::main_window::keep_text_surface(context); });
 }
 
 void ObjMain::on_begin_step() {
@@ -66,6 +73,32 @@ void ObjMain::on_user_event(int index) {
     ui::main_window::load_deck_thumbnails(runtime(), subsystems_.interface.main_window, subsystems_.decks.main_json);
   if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_, runtime_sounds(runtime()));
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
+  if (index == ObjMainEvent::MenuAction) {
+    ui::Interface& ui = subsystems_.interface;
+    ui::main_window::MenuServices services(runtime(), core_, subsystems_.context, ui.main_window, ui.alerts,
+                                           *ui.launcher, *this, program_folder_, subsystems_.settings.bridge_path,
+                                           subsystems_.network.tuvimpanel_socket);
+    services.decks = &subsystems_.decks;
+    ui::main_window::dispatch_menu_action(services, subsystems_.context.show_menu_option,
+                                          subsystems_.context.show_menu_text);
+  }
+}
+
+void ObjMain::on_async_system(rt::Handle event_map) {
+  ui::Interface& ui = subsystems_.interface;
+  ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, *ui.launcher, ui.main_window.tray);
+  tray.minimize_totray = subsystems_.settings.minimize_totray;
+  tray.version = std::string(core::kProgramVersion);
+  tray.shutdown = [this] { request_shutdown(); };
+  tray.check_for_updates = [this] { send_update_check(runtime(), subsystems_); };
+  ui::main_window::tray_event(tray, event_map);
+}
+
+void ObjMain::on_key_pressed(int code) {
+  ui::Interface& ui = subsystems_.interface;
+  ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts, ui.main_window.allow_click,
+                                       ui.main_window.variable_viewer);
+  ui::main_window::main_window_key_pressed(keys, code);
 }
 
 void ObjMain::on_async_network(rt::Handle event_map) {

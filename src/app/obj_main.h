@@ -34,6 +34,7 @@ struct ObjMainEvent {
     LoadThumbnails = 0,
     Reset = 2,
     Shutdown = 3,
+    MenuAction = 15,
   };
 };
 
@@ -58,6 +59,8 @@ class ObjMain : public rt::Instance {
   void on_async_http(rt::Handle event_map) override;
   void on_async_dialog(rt::Handle event_map) override;
   void on_async_network(rt::Handle event_map) override;
+  void on_async_system(rt::Handle event_map) override;
+  void on_key_pressed(int code) override;
   void on_game_end() override;
 
  private:

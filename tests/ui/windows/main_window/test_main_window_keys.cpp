@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_world.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "ui/windows/main_window/main_window_keys.h"
+
+namespace {
+
+using ui::main_window::MainWindowKeys;
+using ui::main_window::VariableViewerStandIn;
+
+struct KeyWorld {
+  main_window_test::MenuWorld m;
+  VariableViewerStandIn viewer;
+  int adds = 0;
+  bool editor_open = false;
+  MainWindowKeys keys{m.world.runtime(), m.core, m.world.context(), m.alerts, m.state.allow_click, viewer};
+  KeyWorld() {
+    keys.add_deck = [this] { ++adds; };
+    keys.deck_editor_open = [this] { return editor_open; };
+  }
+  void press(int key, bool ctrl) {
+    m.world.context().hold_extra_button = ctrl ? 1 : 0;
+    ui::main_window::main_window_key_pressed(keys, key);
+    m.world.context().hold_extra_button = 0;
+  }
+};
+
+TEST(MainWindowKeys, CtrlTabTogglesTheViewerOnlyWithCtrlAndInput) {
+  KeyWorld k;
+  k.press(rt::vk::kTab, false);
+  EXPECT_FALSE(k.viewer.open);
+  k.press(rt::vk::kTab, true);
+  EXPECT_TRUE(k.viewer.open);
+  k.m.state.allow_click = 0;  // the viewer holds the input
+  k.press(rt::vk::kTab, true);
+  EXPECT_FALSE(k.viewer.open) << "closing needs no input";
+  k.press(rt::vk::kTab, true);
+  EXPECT_FALSE(k.viewer.open) << "another window holds the input";
+}
+
+TEST(MainWindowKeys, CtrlNAddsADeckOnlyOutsideTextAndTheEditor) {
+  struct Case {
+    const char* name;
+    bool ctrl;
+    bool text_focus;
+    bool editor_open;
+    int adds;
+  };
+  const std::vector<Case> cases{
+      {"Ctrl+N", true, false, false, 1},
+      {"N alone", false, false, false, 0},
+      {"typing in a text box", true, true, false, 0},
+      {"the deck editor is open", true, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyWorld k;
+    k.m.world.context().text_box_id = c.text_focus ? 5 : ui::kNoWidget;
+    k.editor_open = c.editor_open;
+    k.press(ui::main_window::kKeyN, c.ctrl);
+    EXPECT_EQ(k.adds, c.adds);
+  }
+}
+
+TEST(MainWindowKeys, F4CountsTheLiveContainers) {
+  KeyWorld k;
+  rt::Runtime& runtime = k.m.world.runtime();
+  const std::size_t lists = runtime.lists().count(), maps = runtime.maps().count(),
+                    buffers = runtime.buffers().count();
+  runtime.lists().create();
+  runtime.lists().create();
+  const rt::Handle gone = runtime.maps().create();
+  runtime.maps().destroy(gone);
+  runtime.buffers().create(16, rt::BufferKind::Grow);
+  k.press(ui::main_window::kKeyF4, false);
+  EXPECT_EQ(k.m.alerts.alerts, std::vector<std::string>{"Arrays: " + std::to_string(lists + 2) + "    Objects: " +
+                                                        std::to_string(maps) + "    Buffer: " +
+                                                        std::to_string(buffers + 1)});
+  k.press(rt::vk::kSpace, false);
+  EXPECT_EQ(k.m.alerts.alerts.size(), 1u);
+}
+
+TEST(MainWindowKeys, ALostTextSurfaceIsMadeAgainAtTheWindowSize) {
+  KeyWorld k;
+  ui::Context& ui = k.m.world.context();
+  rt::Display& display = k.m.world.display();
+  ui.window_width = 640;
+  ui.window_height = 480;
+  ui::main_window::keep_text_surface(ui);
+  const rt::Handle first = ui.text_surface;
+  ASSERT_TRUE(display.surface_exists(first));
+  ui::main_window::keep_text_surface(ui);
+  EXPECT_EQ(ui.text_surface, first) << "a surface that exists is kept";
+  display.surface_free(first);
+  ui::main_window::keep_text_surface(ui);
+  ASSERT_TRUE(display.surface_exists(ui.text_surface));
+  EXPECT_EQ(display.surface_width(ui.text_surface), 640);
+  EXPECT_EQ(display.surface_height(ui.text_surface), 480);
+}
+
+}  // namespace
