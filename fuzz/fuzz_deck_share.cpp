@@ -1,12 +1,28 @@
 // Deck share strings as they arrive from the clipboard. An input that is no
 // share string is taken as the deck text of one, with its verification code
-// made right, so the fuzzer gets past the check to the deck and its images.
+// made right, so the fuzzer gets past the check to the deck; an input that
+// starts like a picture (PNG, JPEG, GIF) is the one image of a fixed deck
+// instead, so it reaches the picture check of the images that come along.
 #include "app/subsystems.h"
 #include "fuzz_program.h"
 #include "fuzz_support.h"
 #include "model/decks/deck_share.h"
+#include "model/decks/deck_share_checks.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
+
+namespace {
+
+constexpr std::string_view kFixedDeck =
+    R"({"deck_name": "Fuzz", "unique_id": "fuzzdeck", "background_color": 0, "on": true, "grid_x": 10,)"
+    R"( "grid_y": 10, "snap_grid": true, "adaptive_resizing": false, "background_image": "",)"
+    R"( "kv_version": "2022.4.0.alpha", "button_list": []})";
+
+bool looks_like_picture(std::string_view text) {
+  return text.starts_with("\x89PNG") || text.starts_with("\xFF\xD8") || text.starts_with("GIF8");
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzz::Program program("deckshare/two_decks", 100);
@@ -14,12 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = fuzz::text_of(data, size);
   std::string share(text);
   if (text.find("deck_verification_code") == std::string_view::npos) {
+    const bool picture = looks_like_picture(text);
+    const std::string_view deck = picture ? kFixedDeck : text;
     rt::MapStore& maps = harness.runtime().maps();
     const rt::Handle made = maps.create();
     maps.set(made, "unique_id", "fuzzdeck");
-    maps.set(made, "deck_verification_code", model::deck_verification_code(harness.runtime().buffers(), text));
-    maps.set(made, "deck_data", std::string(text));
-    maps.set_map(made, "include_image", maps.create());
+    maps.set(made, "deck_verification_code", model::deck_verification_code(harness.runtime().buffers(), deck));
+    maps.set(made, "deck_data", std::string(deck));
+    const rt::Handle images = maps.create();
+    if (picture) maps.set(images, "fuzz.png", model::base64_of(harness.runtime().buffers(), text));
+    maps.set_map(made, "include_image", images);
     share = rt::json::encode_map(harness.runtime(), made);
     maps.destroy(made);
   }

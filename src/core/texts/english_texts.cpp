@@ -36,7 +36,7 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "buttonListNotArray", "button_list is not an array."},
     {"generalAlerts", "deckSaved", "Deck has been saved."},
     {"generalAlerts", "triggersResumed", "Repeat Interval and DRUVO Startup triggers have been resumed."},
-    {"generalAlerts", "copyKeyRequired", "You need to provide an encryption key to copy this deck."},
+    {"generalAlerts", "copyKeyRequired", "You need to provide this deck's password to copy it."},
     {"generalAlerts", "requestsPending", "{Amount} HTTP request(s) pending\nVersion {DRUVOVersion}"},
     {"generalAlerts", "noTLS", "Error fetching data.\n\nTLS options might be disabled. Enable it by navigating to Windows \n\nControl Panel>Internet Options>Advanced and check Use TLS 1.0/1.1/1.2"},
     {"generalAlerts", "notProperJSON", "This string is not a properly formatted JSON string."},
@@ -841,7 +841,7 @@ constexpr EnglishText kTexts[] = {
     {"deckRightClick", "dupDeck", "Duplicate Deck"},
     {"deckRightClick", "deleteDeck", "Do you wish to delete this deck?\n{deckName}\nThis cannot be undone."},
     {"deckRightClick", "checkDeck", "Check Deck"},
-    {"deckRightClick", "pwDeck", "Please enter the key to unlock this deck from being encrypted."},
+    {"deckRightClick", "pwDeck", "Please enter the password to lift this deck's protection (its commands are obfuscated, not encrypted)."},
     {"deckRightClick", "unlockedDeck", "Deck has been unlocked."},
     {"deckRightClick", "pasteDeck", "Paste Deck"},
     // channelPointsWindow

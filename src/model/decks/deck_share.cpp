@@ -1,5 +1,6 @@
 #include "model/decks/deck_share.h"
 
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
@@ -57,13 +59,16 @@ rt::Handle decode_object(rt::Runtime& runtime, std::string_view text) {
   return rt::json::decode(runtime, text);
 }
 
-// Writer padding, from the private secure source so that copying a deck
-// never disturbs the program's seeded generator.
-std::string writer_padding(rt::Random& random) {
-  const std::vector<std::uint8_t> bytes = random.secure_bytes(50);
+// Writer padding: a generator of its own seeded with the CRC-32 register of
+// the deck text, so a deck text always gets the same padding (every copy of
+// the program writes the same string for it) and the program's seeded
+// generator is left where it was.
+std::string writer_padding(rt::Runtime& runtime, std::string_view deck_text) {
+  rt::Random generator(runtime);
+  generator.set_seed(static_cast<std::int64_t>(rt::BufferStore::crc32_bytes(deck_text)));
+  const auto count = static_cast<int>(std::floor(generator.random_real(50)));
   std::string padding;
-  const unsigned count = bytes[0] % 50;
-  for (unsigned i = 0; i < count; ++i) padding += kPieces[bytes[1 + i % 49] % 3];
+  for (int i = 0; i < count; ++i) padding += kPieces[static_cast<int>(std::floor(generator.random_real(3)))];
   return padding;
 }
 
@@ -96,27 +101,15 @@ std::vector<std::string> image_names(rt::Runtime& runtime, rt::Handle deck) {
   return names;
 }
 
-// Whether the unscrambled text of a protected deck is an unchanged export:
-// the scrambler's padding is known from the length of what it scrambled,
-// so each length that fits is tried.
-bool protected_deck_verifies(rt::BufferStore& buffers, const std::string& unscrambled, const std::string& code) {
-  const std::size_t total = unscrambled.size();
-  for (std::size_t padding_bytes = 2; padding_bytes <= 202 && padding_bytes <= total; ++padding_bytes) {
-    const std::string padding = cipher::deck_cipher_padding(total - padding_bytes);
-    if (padding.size() != padding_bytes || unscrambled.compare(0, padding_bytes, padding) != 0) continue;
-    if (deck_verification_code(buffers, std::string_view(unscrambled).substr(padding_bytes)) == code) return true;
-  }
-  return false;
-}
-
 struct IncomingImage {
   std::string name;
   std::string bytes;
 };
 
 // The images of a share string, all checked before any is written. A
-// member whose name is not a plain file name or whose data is not Base64 is
-// skipped with its data; false when there are too many or one is too big.
+// member whose name is not a bare image file name, or whose data is not
+// Base64 of a picture the program can read, is skipped with its data; false
+// when there are too many or one is too big.
 bool read_images(rt::Runtime& runtime, rt::Handle share, std::vector<IncomingImage>& images) {
   rt::MapStore& maps = runtime.maps();
   if (!maps.is_map(share, "include_image")) return true;  // anything else brings no image
@@ -124,16 +117,18 @@ bool read_images(rt::Runtime& runtime, rt::Handle share, std::vector<IncomingIma
   if (maps.size(included) > kMaxShareImages) return false;
   for (rt::Value key = maps.first(included); !key.is_undefined(); key = maps.next(included, key)) {
     const rt::Value data = maps.find(included, key);
-    const std::string name = key.to_text();
-    if (!key.is_string() || !is_plain_file_name(name)) {
-      std::fprintf(stderr, "druvo: the image \"%s\" of the imported deck is skipped: not a plain file name\n",
-                   name.c_str());
+    // The name is not printed: it may hold anything, terminal controls too.
+    if (!key.is_string() || !is_image_file_name(key.string())) {
+      std::fprintf(stderr, "druvo: an image of the imported deck is skipped: its name is no bare image file name\n");
       continue;
     }
+    const std::string& name = key.string();
     if (data.is_string() && data.string().size() / 4 * 3 > kMaxShareImageBytes) return false;
     std::optional<std::string> bytes = data.is_string() ? bytes_of_base64(runtime.buffers(), data.string()) : std::nullopt;
-    if (!bytes) {
-      std::fprintf(stderr, "druvo: the image %s of the imported deck is skipped: its data is not Base64\n",
+    rt::Image picture;
+    if (!bytes || !rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), picture,
+                                         nullptr)) {
+      std::fprintf(stderr, "druvo: the image %s of the imported deck is skipped: its data is no picture\n",
                    name.c_str());
       continue;
     }
@@ -169,12 +164,15 @@ std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool includ
   if (held) maps.set(deck, deck_keys::current_encryption, cache);
 
   const bool protect = maps.find(deck, deck_keys::encrypted).truthy();
-  if (protect) text = writer_padding(runtime.random()) + text;
-  maps.set(share, "deck_verification_code", deck_verification_code(runtime.buffers(), text));
   if (protect) {
-    maps.set(share, "deck_data", cipher::scr_encrypt_deck(runtime.buffers(), text, true));
+    const std::string scrambled = cipher::scr_encrypt_deck(runtime.buffers(), writer_padding(runtime, text) + text, true);
+    // The code covers what the reader recovers: both paddings and the text.
+    const std::string recovered = cipher::scr_encrypt_deck(runtime.buffers(), scrambled, false);
+    maps.set(share, "deck_verification_code", deck_verification_code(runtime.buffers(), recovered));
+    maps.set(share, "deck_data", scrambled);
     maps.set(share, "encrypted", true);
   } else {
+    maps.set(share, "deck_verification_code", deck_verification_code(runtime.buffers(), text));
     maps.set(share, "deck_data", text);
   }
 
@@ -182,7 +180,7 @@ std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool includ
   maps.set_map(share, "include_image", images);
   if (include_images) {
     for (const std::string& name : image_names(runtime, deck)) {
-      if (!is_plain_file_name(name) || maps.has(images, name)) continue;
+      if (!is_image_file_name(name) || maps.has(images, name)) continue;
       const std::optional<std::string> bytes = runtime.files().read_file("image/" + name);
       if (bytes) maps.set(images, name, base64_of(runtime.buffers(), *bytes));
     }
@@ -205,7 +203,9 @@ bool copy_deck_to_clipboard(rt::Runtime& runtime, core::CoreState& core, const D
   if (maps.find(deck, deck_keys::encrypted).truthy()) {
     const std::string answer =
         runtime.dialogs().get_string(core::src_lan_message(core, "generalAlerts", "copyKeyRequired"), "");
-    if (core::sha256(answer) != maps.find(deck, deck_keys::encryption_key).to_text()) {
+    // A deck marked protected without a stored digest has no password.
+    const rt::Value key = maps.find(deck, deck_keys::encryption_key);
+    if (!key.is_string() || core::sha256(answer) != key.string()) {
       alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "copyKeyWrong"));
       return false;
     }
@@ -240,8 +240,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   const std::string deck_text = scrambled ? cipher::scr_encrypt_deck(runtime.buffers(), data.string(), false) : data.string();
 
   const std::string code = maps.find(share, "deck_verification_code").to_text();
-  const bool verified = scrambled ? protected_deck_verifies(runtime.buffers(), deck_text, code)
-                                 : deck_verification_code(runtime.buffers(), deck_text) == code;
+  const bool verified = deck_verification_code(runtime.buffers(), deck_text) == code;
   // The code is made with a text every copy of the program holds, so it
   // guards nothing: a hand-edited deck is imported with a warning.
   if (!verified) alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "manuallyEdited"));

@@ -1,8 +1,9 @@
 // Decks between installations: the deck share string that the main
 // window's copy action puts on the clipboard, and `scr_install_deck`, which
 // checks one and adds its deck to main_json (replacing the deck with the
-// same unique_id). Protected decks travel scrambled and only someone who
-// knows the deck's password can copy one.
+// same unique_id). Protected decks travel obfuscated (scrambled with a key
+// every copy of the program holds, so no secret) and only someone who knows
+// the deck's password can copy one.
 #pragma once
 
 #include <cstddef>
@@ -28,7 +29,9 @@ inline constexpr std::size_t kMaxShareImages = 1000;
 inline constexpr std::size_t kMaxShareImageBytes = std::size_t{64} * 1024 * 1024;
 
 // The share string of a deck (a deck_record map; current_encryption is
-// left out). A protected deck (encrypted true) is padded and scrambled.
+// left out). A protected deck (encrypted true) is padded and scrambled; the
+// padding depends on the deck text alone, so a deck gives the same string
+// each time and the program's seeded generator is not touched.
 // With include_images, the images the deck names (background, buttons, and
 // "Modify Button/Group" commands) that exist in image/ travel along.
 std::string deck_share_string(rt::Runtime& runtime, rt::Handle deck, bool include_images);
@@ -43,8 +46,9 @@ bool copy_deck_to_clipboard(rt::Runtime& runtime, core::CoreState& core, const D
 // with the same unique_id without asking. Everything is checked before
 // anything changes: a string that is not a share string or a deck that does
 // not read is refused with a toast and nothing is written. An image whose
-// name is not a plain file name or whose data is not Base64 is skipped; no
-// image is ever written outside image/. A unique_id that cannot name a file
+// name is not a bare image file name or whose data is not a picture is
+// skipped; no image is ever written outside image/, and none over a file
+// that is there already. A unique_id that cannot name a file
 // gets a new one (the deck then comes in as a new deck). A verification
 // code that does not match only warns (manuallyEdited). Ends with the decks
 // saved and reloaded.

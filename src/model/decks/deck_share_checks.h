@@ -20,6 +20,12 @@ bool is_safe_unique_id(std::string_view id);
 // "..", no zero byte.
 bool is_plain_file_name(std::string_view name);
 
+// A name a deck's image may have in image/: a plain file name that holds no
+// "..", no drive or stream colon and no control character, at most 255
+// bytes, ending in an image extension the program reads (.png, .jpg, .jpeg,
+// .gif, in any case).
+bool is_image_file_name(std::string_view name);
+
 // Standard Base64 (RFC 4648, padded) of bytes, and back; nothing for a text
 // that is not complete padded Base64.
 std::string base64_of(rt::BufferStore& buffers, std::string_view bytes);

@@ -16,6 +16,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/random.h"
@@ -34,9 +35,30 @@ using namespace std::string_literals;
 
 constexpr const char* kStreamId = "20240101120000123456789";
 
+// The bytes of a PNG of one colour.
+std::string png(int width, int height, std::uint32_t rgba) {
+  rt::Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width * height), rgba);
+  std::vector<std::uint8_t> bytes;
+  rt::encode_png(image, bytes, nullptr);
+  return std::string(bytes.begin(), bytes.end());
+}
+const std::string kBg = png(3, 2, 0xFF0000FFu);
+const std::string kPic = png(2, 2, 0xFF00FF00u);
+const std::string kMod = png(1, 1, 0xFFFF0000u);
+const std::string kOk = png(1, 2, 0xFF808080u);
+
 class DeckShare : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(harness.start()); }
+  void SetUp() override {
+    harness.write_file("image/bg.png", kBg);
+    harness.write_file("image/pic.png", kPic);
+    harness.write_file("image/mod.png", kMod);
+    ASSERT_TRUE(harness.start());
+  }
+  std::string base64(const std::string& bytes) { return model::base64_of(harness.runtime().buffers(), bytes); }
 
   rt::MapStore& maps() { return harness.runtime().maps(); }
   rt::ListStore& lists() { return harness.runtime().lists(); }
@@ -114,7 +136,7 @@ TEST_F(DeckShare, ImagesTravelAndLandOnlyWhereNoneIsYet) {
   std::vector<std::string> names;
   for (rt::Value k = maps().first(images); !k.is_undefined(); k = maps().next(images, k)) names.push_back(k.string());
   EXPECT_EQ(names, (std::vector<std::string>{"bg.png", "pic.png", "mod.png"}));
-  EXPECT_EQ(model::bytes_of_base64(harness.runtime().buffers(), maps().find(images, "pic.png").string()), "PIC\0bytes"s);
+  EXPECT_EQ(model::bytes_of_base64(harness.runtime().buffers(), maps().find(images, "pic.png").string()), kPic);
   maps().destroy(parsed);
 
   ProgramHarness other;
@@ -122,8 +144,8 @@ TEST_F(DeckShare, ImagesTravelAndLandOnlyWhereNoneIsYet) {
   other.write_file("image/pic.png", "theirs");
   install(other, share);
   EXPECT_EQ(other.runtime().lists().size(other.subsystems().decks.main_json), 1u);
-  EXPECT_EQ(other.read_file("image/bg.png"), "BG-IMAGE\0bytes"s);
-  EXPECT_EQ(other.read_file("image/mod.png"), "MOD\0bytes"s);
+  EXPECT_EQ(other.read_file("image/bg.png"), kBg);
+  EXPECT_EQ(other.read_file("image/mod.png"), kMod);
   EXPECT_EQ(other.read_file("image/pic.png"), "theirs");
 }
 
@@ -227,26 +249,39 @@ TEST_F(DeckShare, AWrongVerificationCodeOnlyWarns) {
 }
 
 TEST_F(DeckShare, AnImageWithABadNameOrDataIsSkippedAndTheRestImported) {
+  const std::string ok = base64(kOk);
+  const std::string picture = base64(kPic);
   const struct {
     const char* what;
-    const char* images;
+    std::string name;
+    std::string data;
   } cases[] = {
-      {"name with a path", R"({"../evil.png": "QUJD", "ok.png": "QUJD"})"},
-      {"name with a folder", R"({"sub/evil.png": "QUJD", "ok.png": "QUJD"})"},
-      {"name with a backslash", R"({"..\\evil.png": "QUJD", "ok.png": "QUJD"})"},
-      {"name a parent step", R"({"..": "QUJD", "ok.png": "QUJD"})"},
-      {"name empty", R"({"": "QUJD", "ok.png": "QUJD"})"},
-      {"data truncated", R"({"bad.png": "QUJ", "ok.png": "QUJD"})"},
-      {"data not Base64", R"({"bad.png": "!!!!", "ok.png": "QUJD"})"},
-      {"data not a text", R"({"bad.png": 5, "ok.png": "QUJD"})"},
+      {"name with a path", "../evil.png", picture},
+      {"name with a folder", "sub/evil.png", picture},
+      {"name with a backslash", "..\\evil.png", picture},
+      {"name a parent step", "..", picture},
+      {"name with a parent step inside", "a..png", picture},
+      {"name empty", "", picture},
+      {"name with a drive", "C:evil.png", picture},
+      {"name with a stream", "evil.png:hidden", picture},
+      {"name with a line break", "evil\n.png", picture},
+      {"name without an image extension", "evil.sh", picture},
+      {"name without any extension", "evil", picture},
+      {"name only an extension", ".png", picture},
+      {"data not a picture", "evil.png", base64("ABC")},
+      {"data a picture cut short", "evil.png", base64(kPic.substr(0, kPic.size() / 2))},
+      {"data truncated", "evil.png", "QUJ"},
+      {"data not Base64", "evil.png", "!!!!"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(harness.path("image/ok.png"));
-    install(harness, share_of(deck_json("new1"), c.images), true);
+    const std::string images = "{" + rt::json::encode_value(rt::Value(c.name)) + ": \"" + c.data + "\", \"ok.png\": \"" +
+                               ok + "\"}";
+    install(harness, share_of(deck_json("new1"), images), true);
     EXPECT_TRUE(harness.alerts().empty()) << c.what;
     ASSERT_EQ(deck_count(), 3u) << c.what;
     EXPECT_EQ(deck_text(2, "unique_id"), "new1") << c.what;
-    EXPECT_EQ(harness.read_file("image/ok.png"), "ABC") << c.what;
+    EXPECT_EQ(harness.read_file("image/ok.png"), kOk) << c.what;
     EXPECT_FALSE(harness.file_exists("evil.png")) << c.what;
     // The fixture's images and the good one, nothing else, no folder.
     std::set<std::string> in_folder;
@@ -254,6 +289,36 @@ TEST_F(DeckShare, AnImageWithABadNameOrDataIsSkippedAndTheRestImported) {
       in_folder.insert(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
     EXPECT_EQ(in_folder, (std::set<std::string>{"bg.png", "mod.png", "ok.png", "pic.png"})) << c.what;
   }
+  // Not a text at all.
+  std::filesystem::remove(harness.path("image/ok.png"));
+  install(harness, share_of(deck_json("new1"), R"({"evil.png": 5, "ok.png": ")" + ok + "\"}"), true);
+  EXPECT_EQ(harness.read_file("image/ok.png"), kOk);
+  EXPECT_FALSE(harness.file_exists("image/evil.png"));
+}
+
+TEST_F(DeckShare, AProtectedDeckGivesTheSameStringEachTimeAndLeavesTheProgramsGeneratorAlone) {
+  maps().set(deck(0), "encrypted", true);
+  maps().set(deck(0), "encryption_key", core::sha256("hunter2"));
+  rt::Random& random = harness.runtime().random();
+  random.set_seed(5);
+  const double expected = random.random_real(1);
+  random.set_seed(5);
+  const std::string first = model::deck_share_string(harness.runtime(), deck(0), false);
+  const std::string second = model::deck_share_string(harness.runtime(), deck(0), false);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(random.seed(), 5);
+  EXPECT_EQ(random.random_real(1), expected);
+
+  // The code covers everything the reader recovers, both paddings included,
+  // so a reader of any copy of the program finds the string unchanged.
+  const rt::Handle parsed = rt::json::decode(harness.runtime(), first);
+  const std::string recovered =
+      model::cipher::scr_encrypt_deck(harness.runtime().buffers(), maps().find(parsed, "deck_data").string(), false);
+  EXPECT_EQ(maps().find(parsed, "deck_verification_code").string(),
+            model::deck_verification_code(harness.runtime().buffers(), recovered));
+  // Both paddings are whitespace, so the recovered text reads as the deck.
+  EXPECT_EQ(recovered.find_first_not_of(" \t\r\n"), recovered.find('{'));
+  maps().destroy(parsed);
 }
 
 TEST_F(DeckShare, IncludeImageThatIsAListBringsNoImage) {

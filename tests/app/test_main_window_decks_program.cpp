@@ -1,0 +1,445 @@
+// The main window's deck operations in the running program: five stored
+// decks (Delta switched off, Charlie protected, thumbnails for three) are
+// added to, deleted, duplicated, moved, unlocked, copied and pasted; the
+// deck store, the thumbnail files and the notices the app clients get are
+// checked after each.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/obj_main.h"
+#include "app/ws_test_client.h"
+#include "core/hashing/sha256_text.h"
+#include "model/decks/deck_share.h"
+#include "model/decks/deck_store.h"
+#include "net/sockets/stay_informed.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "support/held_port.h"
+#include "support/program_harness.h"
+#include "ui/context.h"
+#include "ui/windows/main_window/command_report.h"
+#include "ui/windows/main_window/deck_operations.h"
+#include "ui/windows/main_window/main_window_state.h"
+#include "ui/windows/main_window/share_dialogs.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+using ui::main_window::DeckOperations;
+
+constexpr const char* kAlpha = "20240101120000100000001";
+constexpr const char* kBravo = "20240101120000100000002";
+constexpr const char* kCharlie = "20240101120000100000003";
+constexpr const char* kDelta = "20240101120000100000004";
+constexpr const char* kPassword = "letmein";
+
+// The fixture's third deck, protected, in the form the store keeps it.
+std::string charlie_store_text(const std::string& key_field) {
+  return R"({"deck_name": "Charlie", "unique_id": "20240101120000100000003", "background_color": 4210752,)"
+         R"( "on": true, "grid_x": 10, "grid_y": 10, "snap_grid": true, "adaptive_resizing": true,)"
+         R"( "background_image": "", "stretch": false, "kv_version": "2022.4.0.alpha", "encrypted": true, )" +
+         key_field +
+         R"("button_list": [{"button_id": "ID7", "text": "b7", "color": 0, "x": 0, "y": 0, "width": 0.1,)"
+         R"( "height": 0.1, "image": "", "border": 2, "group_id": "", "persistent": false, "functions": 4097,)"
+         R"( "triggers": [], "command_list": [], "release_list": [], "protected": true}]})";
+}
+
+class MainWindowDecks : public ::testing::Test {
+ protected:
+  // key_field: the protected deck's encryption_key member with its comma,
+  // or "" for a deck marked protected without one.
+  void start(const std::string& key_field, const std::string& settings = "") {
+    if (!settings.empty()) harness.write_file("settings.ini", settings);
+    std::string scrambled;
+    {
+      rt::Runtime scratch;
+      scrambled = model::scr_encrypt_deck(scratch.buffers(), charlie_store_text(key_field), true);
+    }
+    std::string store = harness.read_file("json/decks_data.json");
+    store.replace(store.find("\"PROTECTED_DECK\""), 16, rt::json::encode_value(rt::Value(scrambled)));
+    harness.write_file("json/decks_data.json", store);
+    ASSERT_TRUE(harness.start());
+    harness.step_frames(2);
+    services = std::make_unique<model::DeckServices>(harness.deck_services());
+    ops = std::make_unique<DeckOperations>(DeckOperations{*services, harness.subsystems().decks, window(),
+                                                          harness.subsystems().context, &harness.main(), {}});
+    // Three app clients asked to stay informed; the second has gone away
+    // without the program having noticed yet.
+    for (const double socket : {41.0, 42.0, 43.0}) harness.subsystems().network.stay_informed->set_informed(socket, true);
+    harness.connections().clear_logs();
+  }
+  void SetUp() override { start(R"("encryption_key": ")" + core::sha256(kPassword) + R"(", )"); }
+
+  ui::main_window::MainWindowState& window() { return harness.subsystems().interface.main_window; }
+  rt::MapStore& maps() { return harness.runtime().maps(); }
+  rt::ListStore& lists() { return harness.runtime().lists(); }
+  rt::Handle main_json() { return harness.subsystems().decks.main_json; }
+  rt::Handle deck(std::size_t i) { return lists().get(main_json(), static_cast<std::ptrdiff_t>(i)).handle(); }
+  std::string field(std::size_t i, const char* key) { return maps().find(deck(i), key).to_text(); }
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lists().size(main_json()); ++i) out.push_back(field(i, "deck_name"));
+    return out;
+  }
+  std::vector<std::string> button_ids(std::size_t i) {
+    std::vector<std::string> ids;
+    const rt::Handle buttons = maps().find(deck(i), "button_list").handle();
+    for (std::size_t b = 0; b < lists().size(buttons); ++b)
+      ids.push_back(maps().find(lists().get(buttons, b).handle(), "button_id").to_text());
+    return ids;
+  }
+  // A member of each deck in the stored file, in order; protected decks
+  // unscrambled.
+  std::vector<std::string> stored(const char* key) {
+    rt::Runtime& runtime = harness.runtime();
+    const rt::Handle file = rt::json::decode(runtime, harness.read_file("json/decks_data.json"));
+    const rt::Handle decks = maps().find(file, "default").handle();
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lists().size(decks); ++i) {
+      const rt::Value element = lists().get(decks, static_cast<std::ptrdiff_t>(i));
+      if (element.is_string()) {
+        const rt::Handle open = model::unscramble_deck(runtime, element.string());
+        out.push_back(maps().find(open, key).to_text());
+        maps().destroy(open);
+      } else {
+        out.push_back(maps().find(element.handle(), key).to_text());
+      }
+    }
+    maps().destroy(file);
+    return out;
+  }
+  std::vector<std::string> stored_names() { return stored("deck_name"); }
+  // Whether the deck's thumbnail sprite is the picture at index.
+  std::vector<bool> has_picture() {
+    std::vector<bool> out;
+    for (std::size_t i = 0; i < lists().size(window().deck_picture); ++i)
+      out.push_back(lists().get(window().deck_picture, i).real() >= 0);
+    return out;
+  }
+  // The deck-list notices each live client got since the start, in order.
+  std::vector<std::string> notices_to(double socket) {
+    std::vector<std::string> out;
+    for (const auto& sent : harness.connections().sent())
+      if (sent.socket == socket && sent.bytes.find("SIDecksUpdated") != std::string::npos) out.push_back(sent.bytes);
+    return out;
+  }
+
+  ProgramHarness harness{"app/main_window_decks"};
+  std::unique_ptr<model::DeckServices> services;
+  std::unique_ptr<DeckOperations> ops;
+};
+
+TEST_F(MainWindowDecks, TheFixtureLoadsAsFiveDecksWithThreeThumbnails) {
+  EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
+  EXPECT_EQ(has_picture(), (std::vector<bool>{true, true, false, true, false}));
+  EXPECT_TRUE(maps().find(deck(2), "encrypted").truthy());
+  EXPECT_FALSE(maps().find(deck(3), "on").truthy());
+}
+
+TEST_F(MainWindowDecks, AddingAppendsTheFirstFreeDeckNameUnselectedAndSavesAndTellsTheClientsInOrder) {
+  window().selected_deck = 1;
+  ui::main_window::add_deck(*ops);
+  ui::main_window::add_deck(*ops);
+  EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Deck 1", "Deck 2"}));
+  EXPECT_EQ(window().selected_deck, 1);
+  EXPECT_EQ(has_picture(), (std::vector<bool>{true, true, false, true, false, false, false}));
+  EXPECT_EQ(field(5, "unique_id").size(), 23u);
+  EXPECT_EQ(stored_names(), names());
+  // Each live client got one deck list per save, the second after the
+  // first, though a client before it is gone.
+  for (const double socket : {41.0, 43.0}) {
+    const std::vector<std::string> got = notices_to(socket);
+    ASSERT_EQ(got.size(), 2u) << socket;
+    EXPECT_EQ(got[0].find("Deck 2"), std::string::npos);
+    EXPECT_NE(got[1].find("Deck 2"), std::string::npos);
+  }
+  EXPECT_TRUE(harness.running());
+  EXPECT_EQ(harness.step_frames(2), 2);
+}
+
+TEST_F(MainWindowDecks, CtrlNAddsOnlyWhileNoTextBoxHasTheKeysAndNoDeckEditorIsOpen) {
+  bool editor_open = false;
+  ops->editor.is_open = [&] { return editor_open; };
+  const struct {
+    const char* what;
+    std::int64_t focused_box;
+    bool editor;
+    bool adds;
+  } cases[] = {
+      {"a text box has focus", 5, false, false},
+      {"the deck editor is open", ui::kNoWidget, true, false},
+      {"both", 5, true, false},
+      {"neither", ui::kNoWidget, false, true},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = lists().size(main_json());
+    harness.subsystems().context.text_box_id = c.focused_box;
+    editor_open = c.editor;
+    EXPECT_EQ(ui::main_window::add_deck_by_key(*ops), c.adds) << c.what;
+    EXPECT_EQ(lists().size(main_json()), before + (c.adds ? 1 : 0)) << c.what;
+  }
+}
+
+TEST_F(MainWindowDecks, DeletingAsksWithTheTextOfWhereItCameFromAndTakesTheThumbnailWithIt) {
+  const std::string thumbnail = std::string("thumbnail/") + kBravo + ".png";
+  const std::string store = harness.read_file("json/decks_data.json");
+  window().selected_deck = 1;
+
+  harness.dialogs().push_answer({false, ""});
+  EXPECT_FALSE(ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromMenu));
+  EXPECT_EQ(harness.dialogs().asked().back().text,
+            "Do you wish to delete this deck?\n\n Bravo \n\n This cannot be undone.");
+  EXPECT_EQ(names().size(), 5u);
+  EXPECT_EQ(window().selected_deck, 1);
+  EXPECT_TRUE(harness.file_exists(thumbnail));
+  EXPECT_EQ(harness.read_file("json/decks_data.json"), store);
+
+  harness.dialogs().push_answer({true, ""});
+  EXPECT_TRUE(ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromIcon));
+  EXPECT_EQ(harness.dialogs().asked().back().text, "Do you wish to delete this deck?\nBravo\nThis cannot be undone.");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Alpha", "Charlie", "Delta", "Echo"}));
+  EXPECT_EQ(window().selected_deck, -1);
+  EXPECT_FALSE(harness.file_exists(thumbnail));
+  EXPECT_TRUE(harness.file_exists(std::string("thumbnail/") + kAlpha + ".png"));
+  EXPECT_EQ(has_picture(), (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(stored_names(), names());
+}
+
+TEST_F(MainWindowDecks, DuplicatingGivesACopyWithItsOwnIdsLastAndSelected) {
+  window().selected_deck = 4;  // Echo: ID4..ID6, and ID1..ID7 in use
+  EXPECT_TRUE(ui::main_window::duplicate_deck(*ops));
+  ASSERT_EQ(names(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo", "Echo"}));
+  EXPECT_EQ(window().selected_deck, 5);
+  EXPECT_EQ(button_ids(5), (std::vector<std::string>{"ID8", "ID9", "ID10"}));
+  EXPECT_EQ(button_ids(4), (std::vector<std::string>{"ID4", "ID5", "ID6"}));
+  const std::string copy_id = field(5, "unique_id");
+  EXPECT_EQ(copy_id.size(), 23u);
+  EXPECT_EQ(copy_id.find_first_not_of("0123456789"), std::string::npos);
+  EXPECT_NE(copy_id, field(4, "unique_id"));
+  EXPECT_FALSE(harness.file_exists("thumbnail/" + copy_id + ".png"));
+  EXPECT_FALSE(has_picture()[5]);
+}
+
+TEST_F(MainWindowDecks, ADuplicatedProtectedDeckStaysProtectedUnderTheSameKeyInTheStore) {
+  window().selected_deck = 2;
+  ASSERT_TRUE(ui::main_window::duplicate_deck(*ops));
+  const std::string copy_id = field(5, "unique_id");
+  EXPECT_NE(copy_id, kCharlie);
+  EXPECT_TRUE(maps().find(deck(5), "encrypted").truthy());
+  // Stored scrambled on its own, with its own id and button id.
+  EXPECT_NE(field(5, "current_encryption"), field(2, "current_encryption"));
+  EXPECT_EQ(stored("unique_id")[5], copy_id);
+  EXPECT_EQ(stored("encryption_key")[5], core::sha256(kPassword));
+  EXPECT_EQ(stored("deck_name")[5], "Charlie");
+  const std::string file = harness.read_file("json/decks_data.json");
+  EXPECT_EQ(file.find("Charlie"), std::string::npos);
+  EXPECT_EQ(button_ids(5), std::vector<std::string>{"ID8"});
+}
+
+TEST_F(MainWindowDecks, MovingSwapsWithTheNeighbourAndTheSelectionAndThumbnailFollow) {
+  window().selected_deck = 1;
+  EXPECT_TRUE(ui::main_window::move_deck_left(*ops));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Bravo", "Alpha", "Charlie", "Delta", "Echo"}));
+  EXPECT_EQ(window().selected_deck, 0);
+  EXPECT_FALSE(ui::main_window::move_deck_left(*ops));  // already first
+
+  window().selected_deck = 2;
+  EXPECT_TRUE(ui::main_window::move_deck_right(*ops));
+  EXPECT_EQ(names(), (std::vector<std::string>{"Bravo", "Alpha", "Delta", "Charlie", "Echo"}));
+  EXPECT_EQ(window().selected_deck, 3);
+  EXPECT_EQ(has_picture(), (std::vector<bool>{true, true, true, false, false}));
+  window().selected_deck = 4;
+  EXPECT_FALSE(ui::main_window::move_deck_right(*ops));  // already last
+  EXPECT_EQ(stored_names(), names());
+  // The switched-off deck is still off where it went.
+  EXPECT_FALSE(maps().find(deck(2), "on").truthy());
+}
+
+TEST_F(MainWindowDecks, WithoutASelectedDeckNothingActsAndNothingIsSaved) {
+  const std::string store = harness.read_file("json/decks_data.json");
+  for (const double selected : {-1.0, 5.0, 99.0, 1.5e300, -0.5}) {
+    window().selected_deck = selected;
+    EXPECT_FALSE(ui::main_window::edit_deck(*ops)) << selected;
+    EXPECT_FALSE(ui::main_window::delete_deck(*ops, ui::main_window::DeleteAsked::FromMenu)) << selected;
+    EXPECT_FALSE(ui::main_window::duplicate_deck(*ops)) << selected;
+    EXPECT_FALSE(ui::main_window::move_deck_left(*ops)) << selected;
+    EXPECT_FALSE(ui::main_window::move_deck_right(*ops)) << selected;
+    EXPECT_FALSE(ui::main_window::copy_selected_deck(*ops)) << selected;
+    EXPECT_FALSE(ui::main_window::report_deck_commands(*ops)) << selected;
+  }
+  EXPECT_TRUE(harness.dialogs().asked().empty());
+  EXPECT_EQ(names().size(), 5u);
+  EXPECT_EQ(harness.read_file("json/decks_data.json"), store);
+  EXPECT_TRUE(harness.connections().sent().empty());
+}
+
+TEST_F(MainWindowDecks, EditingOpensTheEditorOnTheDeckByItsIdAndFreezesTheWindow) {
+  window().selected_deck = 3;
+  EXPECT_FALSE(ui::main_window::edit_deck(*ops));
+  EXPECT_EQ(harness.alerts().back(), "The deck editor is not available yet.");
+  EXPECT_EQ(window().allow_click, 1);
+
+  std::vector<std::string> opened;
+  ops->editor.open = [&](const std::string& id) { opened.push_back(id); };
+  harness.main().set_alarm(11, 3);
+  EXPECT_TRUE(ui::main_window::edit_deck(*ops));
+  EXPECT_EQ(opened, std::vector<std::string>{kDelta});
+  EXPECT_EQ(window().allow_click, 0);
+  EXPECT_EQ(harness.main().alarm(11), -1);
+  harness.step_frames(5);
+  EXPECT_EQ(window().allow_click, 0);
+}
+
+TEST_F(MainWindowDecks, UnlockingTakesTheRightPasswordOnlyAndSaves) {
+  window().drag_x = 30;
+  harness.dialogs().push_answer({true, "guess"});
+  EXPECT_FALSE(ui::main_window::unlock_deck(*ops, 2));
+  EXPECT_EQ(window().drag_x, -1);
+  EXPECT_TRUE(maps().find(deck(2), "encrypted").truthy());
+  harness.dialogs().push_answer({false, ""});  // cancelled
+  EXPECT_FALSE(ui::main_window::unlock_deck(*ops, 2));
+  EXPECT_TRUE(harness.connections().sent().empty());
+
+  harness.dialogs().push_answer({true, kPassword});
+  EXPECT_TRUE(ui::main_window::unlock_deck(*ops, 2));
+  EXPECT_EQ(harness.dialogs().asked().back().text, "Please enter the password to lift this deck's protection (its commands are obfuscated, not encrypted).");
+  EXPECT_EQ(harness.alerts().back(), "Deck has been unlocked.");
+  for (const char* key : {"encrypted", "encryption_key", "current_encryption"})
+    EXPECT_FALSE(maps().has(deck(2), key)) << key;
+  const rt::Handle button = lists().get(maps().find(deck(2), "button_list").handle(), 0).handle();
+  EXPECT_FALSE(maps().has(button, "protected"));
+  EXPECT_EQ(maps().find(button, "functions").real(), 1);
+  // Saved in the clear.
+  EXPECT_NE(harness.read_file("json/decks_data.json").find("Charlie"), std::string::npos);
+}
+
+class MainWindowDeckWithoutKey : public MainWindowDecks {
+ protected:
+  void SetUp() override { start(""); }
+};
+
+TEST_F(MainWindowDeckWithoutKey, ADeckMarkedProtectedWithoutAStoredKeyOpensToNoPassword) {
+  for (const char* typed : {"", "anything", "undefined"}) {
+    harness.dialogs().push_answer({true, typed});
+    EXPECT_FALSE(ui::main_window::unlock_deck(*ops, 2)) << typed;
+    EXPECT_TRUE(maps().find(deck(2), "encrypted").truthy()) << typed;
+  }
+  EXPECT_TRUE(harness.alerts().empty());
+  // Nor can it be copied out in the clear.
+  window().selected_deck = 2;
+  harness.dialogs().push_answer({true, ""});
+  EXPECT_FALSE(ui::main_window::copy_selected_deck(*ops));
+  EXPECT_EQ(harness.alerts().back(), "You have entered the wrong key.");
+}
+
+TEST_F(MainWindowDecks, ACopiedDeckPastesIntoAnotherProgramAndAnEmptyClipboardChangesNothing) {
+  window().selected_deck = 0;
+  harness.dialogs().push_answer({false, ""});  // no images
+  ASSERT_TRUE(ui::main_window::copy_selected_deck(*ops));
+  const std::string share = harness.runtime().clipboard().text();
+
+  harness.runtime().clipboard().set_text("");
+  ui::main_window::paste_deck(*ops);
+  EXPECT_EQ(harness.alerts().back(), "This string is not a properly formatted JSON string.");
+  EXPECT_EQ(names().size(), 5u);
+
+  ProgramHarness other;
+  ASSERT_TRUE(other.start());
+  model::DeckServices other_services = other.deck_services();
+  DeckOperations other_ops{other_services, other.subsystems().decks, other.subsystems().interface.main_window,
+                           other.subsystems().context, &other.main(), {}};
+  other.runtime().clipboard().set_text(share);
+  ui::main_window::paste_deck(other_ops);
+  EXPECT_EQ(other.subsystems().interface.main_window.paste_deck_string, share);
+  rt::ListStore& l = other.runtime().lists();
+  ASSERT_EQ(l.size(other.subsystems().decks.main_json), 1u);
+  const rt::Handle pasted = l.get(other.subsystems().decks.main_json, 0).handle();
+  EXPECT_EQ(other.runtime().maps().find(pasted, "unique_id").to_text(), kAlpha);
+  EXPECT_EQ(other.subsystems().interface.main_window.selected_deck, -1);
+}
+
+TEST_F(MainWindowDecks, TheCommandReportCopiesItsDetailsOnlyWhenAskedTo) {
+  window().selected_deck = 0;  // Alpha: a File Delete and an Open URL in ID1
+  harness.runtime().clipboard().set_text("kept");
+  harness.dialogs().push_answer({false, ""});
+  EXPECT_TRUE(ui::main_window::report_deck_commands(*ops));
+  EXPECT_EQ(harness.dialogs().asked().back().text,
+            "Critical Commands Used\r______________\r\rFile Delete: 1\r\r\r\r\rLesser Critical Commands Used\r"
+            "______________\r\rOpen URL: 1\r\r\rCopy a more detailed report?");
+  EXPECT_EQ(harness.runtime().clipboard().text(), "kept");
+  EXPECT_TRUE(harness.alerts().empty());
+
+  harness.dialogs().push_answer({true, ""});
+  EXPECT_TRUE(ui::main_window::report_deck_commands(*ops));
+  EXPECT_EQ(harness.runtime().clipboard().text(), std::string(63, '#') +
+                                                      "\nButton ID: ID1\n\nCommands\n\n0: File Delete\r1: Open URL\r"
+                                                      "\n\nRelease\n\n");
+  EXPECT_EQ(harness.alerts().back(), "Report has been copied to clipboard.");
+}
+
+// The same over real loopback connections: app clients of the program's
+// app server that asked to stay informed.
+class MainWindowDecksToAppClients : public MainWindowDecks {
+ protected:
+  void SetUp() override {
+    test_support::HeldPort free;
+    port = free.port();
+    free.release();
+    start(R"("encryption_key": ")" + core::sha256(kPassword) + R"(", )",
+          "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" + std::to_string(port) + ".000000\"\r\n");
+    // Only the real clients below are informed.
+    for (const double socket : {41.0, 42.0, 43.0}) harness.subsystems().network.stay_informed->set_informed(socket, false);
+  }
+  std::unique_ptr<app_test::WsTestClient> informed_client(const std::string& name) {
+    auto client = std::make_unique<app_test::WsTestClient>(port, [this] { harness.step_frames(1); });
+    EXPECT_TRUE(client->open());
+    client->send(R"({"rq":"Authentication","Name":")" + name + R"("})");
+    const std::optional<std::string> established = client->receive();
+    EXPECT_TRUE(established && established->find("Connection established!") != std::string::npos) << name;
+    client->send(R"({"rq":"SetStayInformed","Enabled":1})");
+    return client;
+  }
+  // The next deck-list notice the client gets, passing over anything else.
+  static std::string next_deck_list(app_test::WsTestClient& client) {
+    for (int i = 0; i < 10; ++i) {
+      const std::optional<std::string> message = client.receive();
+      if (!message) return "";
+      if (message->find("SIDecksUpdated") != std::string::npos) return *message;
+    }
+    return "";
+  }
+  std::size_t informed_count() {
+    return lists().size(harness.subsystems().network.stay_informed->stayinformed_list());
+  }
+
+  int port = 0;
+};
+
+TEST_F(MainWindowDecksToAppClients, EveryLiveClientGetsEachDeckListInOrderThoughOneBeforeItIsGone) {
+  auto first = informed_client("Deck one");
+  auto gone = informed_client("Deck two");
+  auto last = informed_client("Deck three");
+  for (int i = 0; i < 50 && informed_count() < 3; ++i) harness.step_frames(1);
+  ASSERT_EQ(informed_count(), 3u);
+  gone.reset();  // closed on its side; the program has not read that yet
+
+  window().selected_deck = 4;
+  ui::main_window::add_deck(*ops);
+  ASSERT_TRUE(ui::main_window::move_deck_left(*ops));
+  for (auto* client : {first.get(), last.get()}) {
+    const std::string added = next_deck_list(*client);
+    const std::string moved = next_deck_list(*client);
+    EXPECT_LT(added.find("Delta"), added.find("Echo"));
+    EXPECT_NE(added.find("Deck 1"), std::string::npos);
+    EXPECT_LT(moved.find("Echo"), moved.find("Delta"));
+  }
+  EXPECT_TRUE(harness.running());
+}
+
+}  // namespace
