@@ -15,7 +15,10 @@
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
+#include "ui/windows/main_window/command_report.h"
+#include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
+#include "ui/windows/main_window/share_dialogs.h"
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/tray.h"
@@ -79,9 +82,33 @@ void ObjMain::on_user_event(int index) {
                                            *ui.launcher, *this, program_folder_, subsystems_.settings.bridge_path,
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
+    services.deck_action = [this](int code) { deck_action(code); };
     ui::main_window::dispatch_menu_action(services, subsystems_.context.show_menu_option,
                                           subsystems_.context.show_menu_text);
   }
+}
+
+void ObjMain::with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation) {
+  model::DeckServices services = deck_services(runtime(), core_, subsystems_);
+  ui::main_window::DeckOperations ops{services, subsystems_.decks, subsystems_.interface.main_window,
+                                      subsystems_.context, this, {}};
+  operation(ops);
+}
+
+void ObjMain::deck_action(int code) {
+  namespace mw = ui::main_window;
+  with_deck_operations([code](mw::DeckOperations& ops) {
+    switch (code) {
+      case mw::menu_code::kAddDeck: mw::add_deck(ops); break;
+      case mw::menu_code::kPasteDeck: mw::paste_deck(ops); break;
+      case mw::menu_code::kEditDeck: mw::edit_deck(ops); break;
+      case mw::menu_code::kDeleteDeck: mw::delete_deck(ops, mw::DeleteAsked::FromMenu); break;
+      case mw::menu_code::kCopyDeck: mw::copy_selected_deck(ops); break;
+      case mw::menu_code::kDuplicateDeck: mw::duplicate_deck(ops); break;
+      case mw::menu_code::kDeckReport: mw::report_deck_commands(ops); break;
+      default: break;
+    }
+  });
 }
 
 void ObjMain::on_async_system(rt::Handle event_map) {
@@ -98,6 +125,7 @@ void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
   ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts, ui.main_window.allow_click,
                                        ui.main_window.variable_viewer);
+  keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck_by_key(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);
 }
 

@@ -3,6 +3,7 @@
 // program's state it works on is the Subsystems it is given.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,10 @@
 
 namespace core {
 struct CoreState;
+}
+
+namespace ui::main_window {
+struct DeckOperations;
 }
 
 namespace app {
@@ -61,6 +66,9 @@ class ObjMain : public rt::Instance {
   void on_async_network(rt::Handle event_map) override;
   void on_async_system(rt::Handle event_map) override;
   void on_key_pressed(int code) override;
+  // Codes 0 to 6 of the menu actions: the deck operations.
+  void deck_action(int code);
+  void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
   void on_game_end() override;
 
  private:

@@ -7,7 +7,9 @@
 #include "app/obj_main.h"
 #include "app/ws_test_client.h"
 #include "platform/desktop.h"
+#include "runtime/containers/lists.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
@@ -94,6 +96,45 @@ TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
   program.pick(7);
   EXPECT_THAT(program.harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
   EXPECT_TRUE(program.harness.running());
+}
+
+TEST(MainWindowMenuProgram, CtrlNAddsADeckOnlyWhileNoTextBoxHasTheKeys) {
+  for (bool typing : {false, true}) {
+    SCOPED_TRACE(typing);
+    ProgramHarness harness{"app/main_window_decks"};
+    ASSERT_TRUE(harness.start());
+    harness.step_frames(2);
+    rt::ListStore& lists = harness.runtime().lists();
+    const std::size_t before = lists.size(harness.subsystems().decks.main_json);
+    harness.subsystems().context.text_box_id = typing ? 7 : ui::kNoWidget;
+    rt::Input& input = harness.runtime().input();
+    input.inject_key_down(rt::vk::kControl);
+    harness.step_frames(1);
+    input.inject_key_down('N');
+    harness.step_frames(1);
+    input.inject_key_up('N');
+    input.inject_key_up(rt::vk::kControl);
+    harness.step_frames(1);
+    EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + (typing ? 0 : 1));
+  }
+}
+
+TEST(MainWindowMenuProgram, DeckCodesReachTheDeckOperations) {
+  ProgramHarness harness{"app/main_window_decks"};
+  ASSERT_TRUE(harness.start());
+  harness.step_frames(2);
+  rt::ListStore& lists = harness.runtime().lists();
+  const std::size_t before = lists.size(harness.subsystems().decks.main_json);
+  harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kAddDeck);
+  harness.main().user_event(app::ObjMainEvent::MenuAction);
+  EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
+  harness.subsystems().interface.main_window.selected_deck = 0;
+  harness.dialogs().push_answer({false, ""});  // No to the delete question
+  harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kDeleteDeck);
+  harness.main().user_event(app::ObjMainEvent::MenuAction);
+  EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
+  ASSERT_EQ(harness.dialogs().asked().size(), 1u);
+  EXPECT_EQ(harness.dialogs().asked()[0].kind, rt::DialogKind::Question);
 }
 
 }  // namespace

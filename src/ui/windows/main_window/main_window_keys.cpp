@@ -16,7 +16,9 @@ namespace ui::main_window {
 
 namespace {
 
-bool ctrl_held(const MainWindowKeys& keys) { return (keys.context.hold_extra_button & 1) != 0; }
+// The window's own keyboard: hold_extra_button is the hotkeys' view of the
+// whole desktop and is kept only while hotkeys exist.
+bool ctrl_held(const MainWindowKeys& keys) { return keys.runtime.input().key_down(rt::vk::kControl); }
 
 void toggle_viewer(MainWindowKeys& keys) {
   if (keys.viewer.open)

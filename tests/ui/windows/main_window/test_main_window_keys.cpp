@@ -27,9 +27,12 @@ struct KeyWorld {
     keys.deck_editor_open = [this] { return editor_open; };
   }
   void press(int key, bool ctrl) {
-    m.world.context().hold_extra_button = ctrl ? 1 : 0;
+    rt::Input& input = m.world.runtime().input();
+    if (ctrl) input.inject_key_down(rt::vk::kControl);
+    m.world.step();
     ui::main_window::main_window_key_pressed(keys, key);
-    m.world.context().hold_extra_button = 0;
+    if (ctrl) input.inject_key_up(rt::vk::kControl);
+    m.world.step();
   }
 };
 
