@@ -37,11 +37,6 @@ void keep_text_surface(Context& context) {
   context.text_surface = display.surface_create(width, height);
 }
 
-bool ctrl_n_adds_deck(const MainWindowKeys& keys) {
-  if (keys.context.text_box_id != kNoWidget) return false;
-  return !(keys.deck_editor_open && keys.deck_editor_open());
-}
-
 std::string container_count_text(rt::Runtime& runtime, core::CoreState& core) {
   // The stores count their live containers; no handle is probed.
   return core::src_lan_message(core, "generalAlerts", "ArraysObjectsBuffer",
@@ -56,7 +51,7 @@ void main_window_key_pressed(MainWindowKeys& keys, int key) {
       return;
     case kKeyF4: keys.alerts.scr_alert(container_count_text(keys.runtime, keys.core)); return;
     case kKeyN:
-      if (!ctrl_held(keys) || !ctrl_n_adds_deck(keys)) return;
+      if (!ctrl_held(keys)) return;
       if (keys.add_deck)
         keys.add_deck();
       else

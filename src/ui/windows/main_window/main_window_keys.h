@@ -41,9 +41,8 @@ struct MainWindowKeys {
   // obj_main's allow_click: the viewer opens only while it takes input.
   const double& allow_click;
   VariableViewerStandIn& viewer;
-  // Whether the deck editor is open; unset: it never is.
-  std::function<bool()> deck_editor_open;
-  // The add operation of Ctrl+N; unset: "not available yet".
+  // Ctrl+N: the add operation, which leaves the keys to a focused text box
+  // and to the deck editor (add_deck_by_key); unset: "not available yet".
   std::function<void()> add_deck;
 };
 
@@ -52,10 +51,6 @@ void keep_text_surface(Context& context);
 
 // A key pressed this frame (obj_main's key-press events).
 void main_window_key_pressed(MainWindowKeys& keys, int key);
-
-// Ctrl+N adds a deck only when no text box has the focus (Ctrl+N may be
-// the user's text) and the deck editor is not open (it edits its own deck).
-bool ctrl_n_adds_deck(const MainWindowKeys& keys);
 
 // The text F4 shows: live lists, maps and byte buffers.
 std::string container_count_text(rt::Runtime& runtime, core::CoreState& core);

@@ -20,11 +20,9 @@ struct KeyWorld {
   main_window_test::MenuWorld m;
   VariableViewerStandIn viewer;
   int adds = 0;
-  bool editor_open = false;
   MainWindowKeys keys{m.world.runtime(), m.core, m.world.context(), m.alerts, m.state.allow_click, viewer};
   KeyWorld() {
     keys.add_deck = [this] { ++adds; };
-    keys.deck_editor_open = [this] { return editor_open; };
   }
   void press(int key, bool ctrl) {
     rt::Input& input = m.world.runtime().input();
@@ -49,28 +47,15 @@ TEST(MainWindowKeys, CtrlTabTogglesTheViewerOnlyWithCtrlAndInput) {
   EXPECT_FALSE(k.viewer.open) << "another window holds the input";
 }
 
-TEST(MainWindowKeys, CtrlNAddsADeckOnlyOutsideTextAndTheEditor) {
-  struct Case {
-    const char* name;
-    bool ctrl;
-    bool text_focus;
-    bool editor_open;
-    int adds;
-  };
-  const std::vector<Case> cases{
-      {"Ctrl+N", true, false, false, 1},
-      {"N alone", false, false, false, 0},
-      {"typing in a text box", true, true, false, 0},
-      {"the deck editor is open", true, false, true, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeyWorld k;
-    k.m.world.context().text_box_id = c.text_focus ? 5 : ui::kNoWidget;
-    k.editor_open = c.editor_open;
-    k.press(ui::main_window::kKeyN, c.ctrl);
-    EXPECT_EQ(k.adds, c.adds);
-  }
+TEST(MainWindowKeys, NAddsADeckOnlyWithCtrl) {
+  KeyWorld k;
+  k.press(ui::main_window::kKeyN, false);
+  EXPECT_EQ(k.adds, 0);
+  k.press(ui::main_window::kKeyN, true);
+  EXPECT_EQ(k.adds, 1);
+  k.keys.add_deck = nullptr;
+  k.press(ui::main_window::kKeyN, true);
+  EXPECT_EQ(k.m.alerts.alerts, std::vector<std::string>{"Adding a deck is not available yet."});
 }
 
 TEST(MainWindowKeys, F4CountsTheLiveContainers) {
