@@ -19,6 +19,7 @@
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/share_dialogs.h"
+#include "ui/windows/main_window/side_menu.h"
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/tray.h"
@@ -109,6 +110,27 @@ void ObjMain::deck_action(int code) {
       default: break;
     }
   });
+}
+
+ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
+  namespace mw = ui::main_window;
+  auto run = [this](bool (*operation)(mw::DeckOperations&)) {
+    return [this, operation] { with_deck_operations([operation](mw::DeckOperations& ops) { operation(ops); }); };
+  };
+  mw::SideMenuActions actions;
+  actions.add_deck = [this] { with_deck_operations([](mw::DeckOperations& ops) { mw::add_deck(ops); }); };
+  actions.paste_deck = [this] { with_deck_operations([](mw::DeckOperations& ops) { mw::paste_deck(ops); }); };
+  actions.edit_deck = run(mw::edit_deck);
+  actions.move_left = run(mw::move_deck_left);
+  actions.move_right = run(mw::move_deck_right);
+  actions.delete_deck = [this] {
+    with_deck_operations([](mw::DeckOperations& ops) { mw::delete_deck(ops, mw::DeleteAsked::FromIcon); });
+  };
+  actions.dispatch = [this](int code) {
+    subsystems_.context.show_menu_option = static_cast<double>(code);
+    user_event(ObjMainEvent::MenuAction);
+  };
+  return actions;
 }
 
 void ObjMain::on_async_system(rt::Handle event_map) {

@@ -15,6 +15,7 @@ struct CoreState;
 
 namespace ui::main_window {
 struct DeckOperations;
+struct SideMenuActions;
 }
 
 namespace app {
@@ -69,6 +70,10 @@ class ObjMain : public rt::Instance {
   // Codes 0 to 6 of the menu actions: the deck operations.
   void deck_action(int code);
   void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
+
+ public:
+  // What the side menu's icons run, for the main window's draw pass.
+  ui::main_window::SideMenuActions side_menu_actions();
   void on_game_end() override;
 
  private:

@@ -14,6 +14,7 @@
 #include "support/held_port.h"
 #include "support/program_harness.h"
 #include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/main_window/side_menu.h"
 
 namespace {
 
@@ -135,6 +136,28 @@ TEST(MainWindowMenuProgram, DeckCodesReachTheDeckOperations) {
   EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
   ASSERT_EQ(harness.dialogs().asked().size(), 1u);
   EXPECT_EQ(harness.dialogs().asked()[0].kind, rt::DialogKind::Question);
+}
+
+TEST(MainWindowMenuProgram, TheSideMenuIconsRunTheDeckOperations) {
+  ProgramHarness harness{"app/main_window_decks"};
+  ASSERT_TRUE(harness.start());
+  harness.step_frames(2);
+  rt::ListStore& lists = harness.runtime().lists();
+  const rt::Handle decks = harness.subsystems().decks.main_json;
+  const std::size_t before = lists.size(decks);
+  auto& window = harness.subsystems().interface.main_window;
+  const ui::main_window::SideMenuActions actions = harness.main().side_menu_actions();
+  actions.add_deck();
+  EXPECT_EQ(lists.size(decks), before + 1);
+  window.selected_deck = 0;
+  actions.move_right();
+  EXPECT_EQ(window.selected_deck, 1);
+  harness.dialogs().push_answer({false, ""});
+  actions.delete_deck();
+  ASSERT_EQ(harness.dialogs().asked().size(), 1u);
+  EXPECT_THAT(harness.dialogs().asked()[0].text, HasSubstr("Do you wish to delete this deck?"));
+  actions.dispatch(ui::main_window::menu_code::kTwitchWindow);
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
 }
 
 }  // namespace
