@@ -14,7 +14,15 @@
 #include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
+#include "core/version.h"
+#include "ui/windows/main_window/command_report.h"
+#include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
+#include "ui/windows/main_window/share_dialogs.h"
+#include "ui/windows/main_window/side_menu.h"
+#include "ui/windows/main_window/main_window_keys.h"
+#include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/main_window/tray.h"
 
 namespace app {
 
@@ -30,6 +38,9 @@ void ObjMain::request_shutdown() { user_event(ObjMainEvent::Shutdown); }
 
 void ObjMain::on_create() {
   if (!run_startup(runtime(), core_, subsystems_, *this)) instances().end_program();
+  // Before every draw: text_surface is made again when it was lost.
+  instances().add_hook(rt::FramePoint::DrawStart,
+                       [&context = subsystems_.context] { ui::main_window::keep_text_surface(context); });
 }
 
 void ObjMain::on_begin_step() {
@@ -66,6 +77,78 @@ void ObjMain::on_user_event(int index) {
     ui::main_window::load_deck_thumbnails(runtime(), subsystems_.interface.main_window, subsystems_.decks.main_json);
   if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_, runtime_sounds(runtime()));
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
+  if (index == ObjMainEvent::MenuAction) {
+    ui::Interface& ui = subsystems_.interface;
+    ui::main_window::MenuServices services(runtime(), core_, subsystems_.context, ui.main_window, ui.alerts,
+                                           *ui.launcher, *this, program_folder_, subsystems_.settings.bridge_path,
+                                           subsystems_.network.tuvimpanel_socket);
+    services.decks = &subsystems_.decks;
+    services.deck_action = [this](int code) { deck_action(code); };
+    ui::main_window::dispatch_menu_action(services, subsystems_.context.show_menu_option,
+                                          subsystems_.context.show_menu_text);
+  }
+}
+
+void ObjMain::with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation) {
+  model::DeckServices services = deck_services(runtime(), core_, subsystems_);
+  ui::main_window::DeckOperations ops{services, subsystems_.decks, subsystems_.interface.main_window,
+                                      subsystems_.context, this, {}};
+  operation(ops);
+}
+
+void ObjMain::deck_action(int code) {
+  namespace mw = ui::main_window;
+  with_deck_operations([code](mw::DeckOperations& ops) {
+    switch (code) {
+      case mw::menu_code::kAddDeck: mw::add_deck(ops); break;
+      case mw::menu_code::kPasteDeck: mw::paste_deck(ops); break;
+      case mw::menu_code::kEditDeck: mw::edit_deck(ops); break;
+      case mw::menu_code::kDeleteDeck: mw::delete_deck(ops, mw::DeleteAsked::FromMenu); break;
+      case mw::menu_code::kCopyDeck: mw::copy_selected_deck(ops); break;
+      case mw::menu_code::kDuplicateDeck: mw::duplicate_deck(ops); break;
+      case mw::menu_code::kDeckReport: mw::report_deck_commands(ops); break;
+      default: break;
+    }
+  });
+}
+
+ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
+  namespace mw = ui::main_window;
+  auto run = [this](bool (*operation)(mw::DeckOperations&)) {
+    return [this, operation] { with_deck_operations([operation](mw::DeckOperations& ops) { operation(ops); }); };
+  };
+  mw::SideMenuActions actions;
+  actions.add_deck = [this] { with_deck_operations([](mw::DeckOperations& ops) { mw::add_deck(ops); }); };
+  actions.paste_deck = [this] { with_deck_operations([](mw::DeckOperations& ops) { mw::paste_deck(ops); }); };
+  actions.edit_deck = run(mw::edit_deck);
+  actions.move_left = run(mw::move_deck_left);
+  actions.move_right = run(mw::move_deck_right);
+  actions.delete_deck = [this] {
+    with_deck_operations([](mw::DeckOperations& ops) { mw::delete_deck(ops, mw::DeleteAsked::FromIcon); });
+  };
+  actions.dispatch = [this](int code) {
+    subsystems_.context.show_menu_option = static_cast<double>(code);
+    user_event(ObjMainEvent::MenuAction);
+  };
+  return actions;
+}
+
+void ObjMain::on_async_system(rt::Handle event_map) {
+  ui::Interface& ui = subsystems_.interface;
+  ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, *ui.launcher, ui.main_window.tray);
+  tray.minimize_totray = subsystems_.settings.minimize_totray;
+  tray.version = std::string(core::kProgramVersion);
+  tray.shutdown = [this] { request_shutdown(); };
+  tray.check_for_updates = [this] { send_update_check(runtime(), subsystems_); };
+  ui::main_window::tray_event(tray, event_map);
+}
+
+void ObjMain::on_key_pressed(int code) {
+  ui::Interface& ui = subsystems_.interface;
+  ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts, ui.main_window.allow_click,
+                                       ui.main_window.variable_viewer);
+  keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck_by_key(ops); }); };
+  ui::main_window::main_window_key_pressed(keys, code);
 }
 
 void ObjMain::on_async_network(rt::Handle event_map) {

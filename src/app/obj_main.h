@@ -3,6 +3,7 @@
 // program's state it works on is the Subsystems it is given.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,11 @@
 
 namespace core {
 struct CoreState;
+}
+
+namespace ui::main_window {
+struct DeckOperations;
+struct SideMenuActions;
 }
 
 namespace app {
@@ -34,6 +40,7 @@ struct ObjMainEvent {
     LoadThumbnails = 0,
     Reset = 2,
     Shutdown = 3,
+    MenuAction = 15,
   };
 };
 
@@ -58,6 +65,15 @@ class ObjMain : public rt::Instance {
   void on_async_http(rt::Handle event_map) override;
   void on_async_dialog(rt::Handle event_map) override;
   void on_async_network(rt::Handle event_map) override;
+  void on_async_system(rt::Handle event_map) override;
+  void on_key_pressed(int code) override;
+  // Codes 0 to 6 of the menu actions: the deck operations.
+  void deck_action(int code);
+  void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
+
+ public:
+  // What the side menu's icons run, for the main window's draw pass.
+  ui::main_window::SideMenuActions side_menu_actions();
   void on_game_end() override;
 
  private:

@@ -297,6 +297,11 @@ void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsyst
   if (!(core::unix_timestamp(clock) > g.settings.autoCheckUpdatesLast)) return;
   if (g.settings.update_address.empty()) return;  // no update host configured
   g.obj_main.checkVersionStartup = 1;
+  send_update_check(runtime, g);
+}
+
+void send_update_check(rt::Runtime& runtime, Subsystems& g) {
+  if (g.settings.update_address.empty() || !g.network.http) return;
   std::string url = g.settings.update_address;
   if (url.back() != '/') url += '/';
   const std::int64_t id = g.network.http->http_get(url + "latest/update.txt");

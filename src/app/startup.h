@@ -47,7 +47,9 @@ void start_pubsub(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 void use_network_settings(Subsystems& g);
 void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local);
-void start_update_check(rt::Runtime& runtime, Subsystems& subsystems);
+// Sends the request for the update manifest ("Get Version"); nothing
+// without an update host.
+void send_update_check(rt::Runtime& runtime, Subsystems& subsystems);
 void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 // The Helix frame and account linking, over the HTTP requests and the reply
 // router.

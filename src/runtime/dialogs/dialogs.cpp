@@ -60,6 +60,10 @@ bool ScriptedDialogBackend::answer_held(DialogAnswer answer) {
 
 DialogAnswer ScriptedDialogBackend::ask(const DialogRequest& request) {
   asked_.push_back(request);
+  for (int round = 0; round < open_rounds_; ++round) {
+    if (while_open_) while_open_(round);
+    run_modal_work();
+  }
   if (answers_.empty()) return {};
   DialogAnswer answer = std::move(answers_.front());
   answers_.pop_front();
@@ -92,10 +96,18 @@ DialogService::~DialogService() {
   // Answers nobody will see own no map yet: nothing to free.
 }
 
-void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) { backend_ = std::move(backend); }
+void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) {
+  backend_ = std::move(backend);
+  if (backend_) backend_->set_modal_work(modal_work_);
+}
+
+void DialogService::set_modal_work(std::function<void()> work) {
+  modal_work_ = std::move(work);
+  if (backend_) backend_->set_modal_work(modal_work_);
+}
 
 DialogBackend& DialogService::backend() {
-  if (!backend_) backend_ = default_backend(runtime_);
+  if (!backend_) set_backend(default_backend(runtime_));
   return *backend_;
 }
 

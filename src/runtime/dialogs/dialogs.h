@@ -52,11 +52,20 @@ class DialogBackend {
  public:
   using AnswerFn = std::function<void(DialogAnswer)>;
   virtual ~DialogBackend() = default;
+  // What goes on while a modal dialog waits for the user (the network's
+  // share of the frame); a modal ask() runs it over and over until answered.
+  void set_modal_work(std::function<void()> work) { modal_work_ = std::move(work); }
+  void run_modal_work() const {
+    if (modal_work_) modal_work_();
+  }
   // Shows the dialog and waits for the user.
   virtual DialogAnswer ask(const DialogRequest& request) = 0;
   // Shows the dialog and returns; calls `answer` once, on any thread, until
   // the backend is destroyed.
   virtual void ask_async(const DialogRequest& request, AnswerFn answer) = 0;
+
+ private:
+  std::function<void()> modal_work_;
 };
 
 // For tests: answers from a queue in order (Cancel once it is empty), and
@@ -68,6 +77,12 @@ class ScriptedDialogBackend : public DialogBackend {
   const std::vector<DialogRequest>& asked() const { return asked_; }
 
   void set_holding(bool holding) { holding_ = holding; }
+  // A modal dialog stands open for this many rounds of the modal work;
+  // while_open runs before each with the round's number.
+  void set_open_rounds(int rounds, std::function<void(int round)> while_open = {}) {
+    open_rounds_ = rounds;
+    while_open_ = std::move(while_open);
+  }
   std::size_t held() const { return held_.size(); }
   // False when no dialog is held.
   bool answer_held(DialogAnswer answer);
@@ -80,6 +95,8 @@ class ScriptedDialogBackend : public DialogBackend {
   std::vector<DialogRequest> asked_;
   bool holding_ = false;
   std::deque<AnswerFn> held_;
+  int open_rounds_ = 0;
+  std::function<void(int)> while_open_;
 };
 
 // Where no dialog can be shown: every dialog answers Cancel at once, and
@@ -103,6 +120,8 @@ class DialogService {
 
   // Replaces the backend; the default is chosen on first use.
   void set_backend(std::unique_ptr<DialogBackend> backend);
+  // What every backend runs while a modal dialog is open.
+  void set_modal_work(std::function<void()> work);
   DialogBackend& backend();
   // Window title of the dialogs.
   void set_title(std::string title) { title_ = std::move(title); }
@@ -144,6 +163,7 @@ class DialogService {
   mutable std::mutex inbox_mutex_;
   std::vector<Arrived> inbox_;
   std::unique_ptr<DialogBackend> backend_;
+  std::function<void()> modal_work_;
 };
 
 }  // namespace rt

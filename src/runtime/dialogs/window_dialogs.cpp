@@ -549,6 +549,7 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
       shown = make_layout(display, request);
       draw_dialog(display, session, shown);
       display.present();
+      run_modal_work();
       std::this_thread::sleep_for(kModalTick);
     }
   }

@@ -1,7 +1,10 @@
 #include "runtime/dialogs/zenity.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <thread>
 
 #include "platform/shell.h"
 
@@ -129,7 +132,22 @@ DialogAnswer ZenityDialogBackend::run(const DialogRequest& request, std::stop_to
   return zenity_answer(result.exit_code, result.output);
 }
 
-DialogAnswer ZenityDialogBackend::ask(const DialogRequest& request) { return run(request, {}); }
+DialogAnswer ZenityDialogBackend::ask(const DialogRequest& request) {
+  // zenity runs on a worker while this thread keeps the network going.
+  std::optional<DialogAnswer> answer;
+  std::atomic<bool> done = false;
+  {
+    std::jthread worker([&](std::stop_token stop) {
+      answer = run(request, std::move(stop));
+      done.store(true);
+    });
+    while (!done.load()) {
+      run_modal_work();
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+  }
+  return answer.value_or(DialogAnswer{});
+}
 
 void ZenityDialogBackend::ask_async(const DialogRequest& request, AnswerFn answer) {
   // Workers that have finished are joined here, so they never pile up.

@@ -342,6 +342,31 @@ void InstanceSystem::run_idle_work() {
   release_destroyed();
 }
 
+void InstanceSystem::run_network_work() {
+  if (ended_ || in_network_work_) return;
+  in_network_work_ = true;
+  try {
+    run_hooks(FramePoint::SocketPoll);
+    std::vector<QueuedAsync> network;
+    std::erase_if(async_queue_, [&network](const QueuedAsync& event) {
+      if (event.kind != AsyncEvent::Network) return false;
+      network.push_back(event);
+      return true;
+    });
+    for (const QueuedAsync& event : network) {
+      if (!ended_)
+        run_phase(async_name(event.kind), [&event](Instance& instance) { instance.on_async_network(event.map); });
+      discard(event);
+    }
+    run_hooks(FramePoint::WorkDone);
+  } catch (...) {
+    // A fault of a network handler is not the dialog's: it is reported and
+    // the dialog goes on.
+    report_unhandled(std::current_exception());
+  }
+  in_network_work_ = false;
+}
+
 void InstanceSystem::count_frame(std::int64_t started_us) {
   const std::int64_t window_us = started_us - fps_window_start_us_;
   if (window_us >= 1'000'000) {

@@ -242,6 +242,11 @@ class InstanceSystem {
   // wait is one sleep.
   using IdleWait = std::function<bool(std::chrono::microseconds)>;
   void set_idle_wait(IdleWait wait) { idle_wait_ = std::move(wait); }
+  // The network's share of a frame, for while a modal dialog holds the
+  // frame loop: the socket-poll hooks, the queued Network events (the other
+  // kinds wait for the next frame) and the work-done hooks. Connections
+  // that expect answers keep getting them. Does nothing when nested.
+  void run_network_work();
   // Runs frames until the program ends; returns its exit code.
   int run();
   std::int64_t frame_count() const { return frame_count_; }
@@ -326,6 +331,7 @@ class InstanceSystem {
   void pace();
   void work_until(std::int64_t due_us);
   void run_idle_work();
+  bool in_network_work_ = false;
   void count_frame(std::int64_t started_us);
 
   Runtime& runtime_;

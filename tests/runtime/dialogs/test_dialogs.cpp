@@ -313,3 +313,45 @@ TEST(ZenityBackend, RealDialogsAnswerWhatTheUserTyped) {
     EXPECT_EQ(answers[k].text, c.expected.text) << c.request.text;
   }
 }
+
+namespace {
+// Counts the Network and Dialog events it is handed.
+class AsyncCounter : public rt::Instance {
+ public:
+  int network = 0, dialog = 0;
+
+ protected:
+  void on_async_network(rt::Handle) override { ++network; }
+  void on_async_dialog(rt::Handle) override { ++dialog; }
+};
+}  // namespace
+
+TEST(ModalDialogs, TheNetworkWorkDeliversNetworkEventsOnlyAndTheRestWaitsForTheFrame) {
+  rt::Runtime runtime;
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+  auto& counter = runtime.instances().create<AsyncCounter>();
+  const std::size_t maps = runtime.maps().count();
+  runtime.instances().queue_async(rt::AsyncEvent::Dialog, runtime.maps().create());
+  runtime.instances().queue_async(rt::AsyncEvent::Network, runtime.maps().create());
+  runtime.instances().run_network_work();
+  EXPECT_EQ(counter.network, 1);
+  EXPECT_EQ(counter.dialog, 0);
+  runtime.instances().run_frame();
+  EXPECT_EQ(counter.network, 1);
+  EXPECT_EQ(counter.dialog, 1);
+  EXPECT_EQ(runtime.maps().count(), maps) << "every event map is freed once";
+}
+
+TEST(ModalDialogs, ZenityWaitsOnAWorkerWhileTheModalWorkRuns) {
+  std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
+  fs::path dir = ::mkdtemp(pattern.data());
+  const fs::path marker = dir / "network-ran";
+  rt::Runtime runtime;
+  // Answers Yes once the program's network work has run while it was open;
+  // No if it never did.
+  runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(
+      dir, "i=0\nwhile [ $i -lt 200 ]; do [ -e '" + marker.string() + "' ] && exit 0; sleep 0.05; i=$((i+1)); done\nexit 1\n")));
+  runtime.dialogs().set_modal_work([&] { std::ofstream(marker) << "1"; });
+  EXPECT_TRUE(runtime.dialogs().show_question("Delete?"));
+  fs::remove_all(dir);
+}

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "runtime/value.h"
+#include "ui/windows/main_window/main_window_keys.h"
+#include "ui/windows/main_window/tray.h"
 
 namespace core {
 struct CoreState;
@@ -40,6 +42,10 @@ struct MainWindowState {
 
   // Takes the bottom bar's labels from the loaded texts.
   void open(core::CoreState& core);
+
+  // ---- The tray and the keys ----
+  TrayState tray;
+  VariableViewerStandIn variable_viewer;
 };
 
 }  // namespace ui::main_window

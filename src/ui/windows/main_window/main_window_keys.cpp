@@ -1,0 +1,64 @@
+#include "ui/windows/main_window/main_window_keys.h"
+
+#include <cmath>
+
+#include "core/texts/texts.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "ui/context.h"
+#include "ui/widgets/alert.h"
+
+namespace ui::main_window {
+
+namespace {
+
+// The window's own keyboard: hold_extra_button is the hotkeys' view of the
+// whole desktop and is kept only while hotkeys exist.
+bool ctrl_held(const MainWindowKeys& keys) { return keys.runtime.input().key_down(rt::vk::kControl); }
+
+void toggle_viewer(MainWindowKeys& keys) {
+  if (keys.viewer.open)
+    keys.viewer.open = false;
+  else if (keys.allow_click != 0)
+    keys.viewer.open = true;
+}
+
+}  // namespace
+
+void keep_text_surface(Context& context) {
+  rt::Display& display = context.display();
+  if (display.surface_exists(context.text_surface)) return;
+  const int width = static_cast<int>(std::max(1.0, context.window_width));
+  const int height = static_cast<int>(std::max(1.0, context.window_height));
+  context.text_surface = display.surface_create(width, height);
+}
+
+std::string container_count_text(rt::Runtime& runtime, core::CoreState& core) {
+  // The stores count their live containers; no handle is probed.
+  return core::src_lan_message(core, "generalAlerts", "ArraysObjectsBuffer",
+                               std::to_string(runtime.lists().count()), std::to_string(runtime.maps().count()),
+                               std::to_string(runtime.buffers().count()));
+}
+
+void main_window_key_pressed(MainWindowKeys& keys, int key) {
+  switch (key) {
+    case rt::vk::kTab:
+      if (ctrl_held(keys)) toggle_viewer(keys);
+      return;
+    case kKeyF4: keys.alerts.scr_alert(container_count_text(keys.runtime, keys.core)); return;
+    case kKeyN:
+      if (!ctrl_held(keys)) return;
+      if (keys.add_deck)
+        keys.add_deck();
+      else
+        keys.alerts.scr_alert("Adding a deck is not available yet.");
+      return;
+    default: return;
+  }
+}
+
+}  // namespace ui::main_window

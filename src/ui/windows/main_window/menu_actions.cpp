@@ -1,0 +1,234 @@
+#include "ui/windows/main_window/menu_actions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "model/decks/backup.h"
+#include "platform/launcher.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/files/ini.h"
+#include "runtime/files/regular_file.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "runtime/system/open_url.h"
+#include "ui/frame/window.h"
+#include "ui/widgets/alert.h"
+#include "ui/windows/about/about.h"
+#include "ui/windows/main_window/main_window_state.h"
+
+namespace ui::main_window {
+
+namespace {
+
+// A Bridge page is a web page, never this large.
+constexpr std::int64_t kMaxBridgePageBytes = 64 << 20;
+
+std::string text_of(MenuServices& s, std::string_view section, std::string_view key) {
+  return core::src_lan_message(s.core, section, key);
+}
+
+void toast(MenuServices& s, const std::string& text) { s.alerts.scr_alert(text); }
+// A message box the dispatcher does not wait for.
+void message(MenuServices& s, const std::string& text) { s.runtime.dialogs().show_message_async(text); }
+
+bool is_file(MenuServices& s, const std::string& path) {
+  return !path.empty() && s.runtime.files().file_exists(path);
+}
+
+void not_available(MenuServices& s, int code) {
+  if (const MenuAction* action = find_menu_action(code)) toast(s, not_available_text(*action));
+}
+
+void nothing(MenuServices&, int, const std::string&) {}
+
+void deck_action(MenuServices& s, int code, const std::string&) {
+  if (s.deck_action)
+    s.deck_action(code);
+  else
+    not_available(s, code);
+}
+
+void tool_window(MenuServices& s, int code, const std::string&) {
+  if (!s.open_window) return not_available(s, code);
+  s.state.allow_click = 0;
+  s.obj_main.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
+  s.open_window(code);
+}
+
+void about_window(MenuServices& s, int, const std::string&) {
+  // A pick from a menu arrives with the input already taken; the window
+  // takes it all the same, and gives it back when it closes.
+  double taken = 1;
+  about::open(s.obj_main, taken, s.context, &s.core.dev_log);
+  s.state.allow_click = 0;
+}
+
+void extension_action(MenuServices& s, int code, const std::string& text) {
+  if (s.extension_action)
+    s.extension_action(code, text);
+  else
+    not_available(s, code);
+}
+
+void select_bridge(MenuServices& s, int, const std::string&) {
+  rt::DialogService& dialogs = s.runtime.dialogs();
+  // Paths keep their letter case: Linux tells "Bridge.html" from "bridge.html".
+  if (is_file(s, s.bridge_path) &&
+      !dialogs.show_question(core::src_lan_message(s.core, "Bridge", "selectNewOne", s.bridge_path)))
+    return;
+  const std::string chosen = dialogs.get_open_filename("HTML|*.html", s.bridge_path);
+  if (!is_file(s, chosen)) return;
+  auto page = rt::RegularFile::open(chosen, kMaxBridgePageBytes);
+  std::optional<std::string> text;
+  if (page.is_open()) text = page.read_all();
+  if (!text) return message(s, text_of(s, "Bridge", "isCorrupted"));
+  if (text->find("<!--Bridge V") != std::string::npos) {
+    s.bridge_path = chosen;
+    rt::IniStore& ini = s.runtime.ini();
+    const rt::Handle settings = ini.open("settings.ini");
+    ini.write_string(settings, "settings", "bridge_path", chosen);
+    ini.close(settings);
+    toast(s, core::src_lan_message(s.core, "Bridge", "newSelected", chosen));
+    return;
+  }
+  message(s, text_of(s, "Bridge", text->find("<!--Zentrovaxil V") != std::string::npos ? "isOutdated" : "isCorrupted"));
+}
+
+bool app_server_open(MenuServices& s) {
+  if (s.tuvimpanel_socket != -1) return true;
+  message(s, text_of(s, "Bridge", "allowedIsOff"));
+  return false;
+}
+
+void report_start(MenuServices& s, const platform::StartResult& result) {
+  if (!result.started) toast(s, result.error);
+}
+
+void open_bridge(MenuServices& s, int, const std::string&) {
+  if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
+  if (!app_server_open(s)) return;
+  report_start(s, s.launcher.open(s.bridge_path));
+}
+
+void copy_bridge_path(MenuServices& s, int, const std::string&) {
+  if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
+  s.runtime.clipboard().set_text(s.bridge_path);
+  toast(s, text_of(s, "Bridge", "copiedToClipboard"));
+}
+
+// The file browser is shown the page's folder: no Linux file browser takes
+// "select this file" the same way everywhere.
+void reveal_bridge(MenuServices& s, int, const std::string&) {
+  if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
+  report_start(s, s.launcher.open(platform::folder_of(s.bridge_path)));
+}
+
+void open_address(MenuServices& s, const std::string& address) {
+  const std::string refusal = rt::url_refusal(address);
+  if (!refusal.empty()) return toast(s, "\"" + address + "\" cannot be opened: " + refusal);
+  report_start(s, s.launcher.open(address));
+}
+
+void web_page(MenuServices& s, int code, const std::string&) {
+  const MenuAddresses& a = s.addresses;
+  switch (code) {
+    case menu_code::kOfficialExtensions: return open_address(s, a.official_extensions);
+    case menu_code::kOutsideExtensionsA: return open_address(s, a.outside_extensions_a);
+    case menu_code::kOutsideExtensionsB: return open_address(s, a.outside_extensions_b);
+    default: return open_address(s, a.druvo_deck_store);
+  }
+}
+
+void open_druvo_deck(MenuServices& s, int, const std::string&) {
+  const std::string folder = s.program_folder + kDruvoDeckFolder;
+  const std::string program = folder + kDruvoDeckProgram;
+  if (!s.launcher.is_program(program))
+    return message(s, core::src_lan_message(s.core, "Tuvimpanel", "isMissing",
+                                            "\"" + std::string(kDruvoDeckProgram) + "\""));
+  if (!app_server_open(s)) return;
+  report_start(s, s.launcher.start({program}, s.program_folder));
+}
+
+// The address comes from the interfaces: what the user had on the clipboard
+// is replaced only by the address itself.
+void copy_lan_address(MenuServices& s, int, const std::string&) {
+  const std::string address = s.launcher.lan_address();
+  if (!address.empty() && s.runtime.clipboard().set_text(address))
+    toast(s, text_of(s, "generalAlerts", "lapIPCopied"));
+  else
+    toast(s, text_of(s, "generalAlerts", "lanIPFail"));
+}
+
+void save_backup(MenuServices& s, int, const std::string&) { model::scr_backup_save(s.runtime); }
+
+void load_backup(MenuServices& s, int, const std::string&) {
+  static const model::Decks kNoDecks;
+  model::scr_backup_load(s.runtime, s.core, s.decks ? *s.decks : kNoDecks, s.alerts);
+}
+
+constexpr std::array<MenuAction, kMenuActionCount> kActions{{
+    {menu_code::kAddDeck, "Adding a deck", deck_action},
+    {menu_code::kPasteDeck, "Pasting a deck", deck_action},
+    {menu_code::kEditDeck, "The deck editor", deck_action},
+    {menu_code::kDeleteDeck, "Deleting a deck", deck_action},
+    {menu_code::kCopyDeck, "Copying a deck", deck_action},
+    {menu_code::kDuplicateDeck, "Duplicating a deck", deck_action},
+    {menu_code::kDeckReport, "The deck command report", deck_action},
+    {menu_code::kSettings, "The settings window", tool_window},
+    {menu_code::kReservedBottom, "", nothing},
+    {menu_code::kObsWindow, "The OBS window", tool_window},
+    {menu_code::kTwitchWindow, "The Twitch window", tool_window},
+    {menu_code::kYouTubeWindow, "The YouTube window", tool_window},
+    {menu_code::kVariableViewer, "The variable viewer", tool_window},
+    {menu_code::kOngoingButtons, "The window of running buttons", tool_window},
+    {menu_code::kAbout, "The About window", about_window},
+    {menu_code::kSelectBridge, "Selecting a Bridge", select_bridge},
+    {menu_code::kInstallExtension, "Installing an extension", extension_action},
+    {menu_code::kInstalledExtensions, "The list of installed extensions", extension_action},
+    {menu_code::kOpenBridge, "Opening the Bridge", open_bridge},
+    {menu_code::kUninstallExtension, "Uninstalling an extension", extension_action},
+    {menu_code::kReinstallExtensions, "Reinstalling the extensions", extension_action},
+    {menu_code::kCopyBridgePath, "Copying the Bridge path", copy_bridge_path},
+    {menu_code::kRevealBridge, "Showing the Bridge folder", reveal_bridge},
+    {menu_code::kOfficialExtensions, "The extension catalogue", web_page},
+    {menu_code::kOutsideExtensionsA, "An extension site", web_page},
+    {menu_code::kOutsideExtensionsB, "An extension site", web_page},
+    {menu_code::kInstallExtensionFolder, "Installing a folder of extensions", extension_action},
+    {menu_code::kOpenDruvoDeck, "Starting DRUVO Deck", open_druvo_deck},
+    {menu_code::kLanAddress, "Copying the LAN address", copy_lan_address},
+    {menu_code::kDruvoDeckStore, "The DRUVO Deck store page", web_page},
+    {menu_code::kSaveBackup, "Saving a backup", save_backup},
+    {menu_code::kLoadBackup, "Loading a backup", load_backup},
+    {menu_code::kHeading, "", nothing},
+}};
+
+}  // namespace
+
+const std::array<MenuAction, kMenuActionCount>& menu_actions() { return kActions; }
+
+const MenuAction* find_menu_action(double code) {
+  if (!std::isfinite(code) || code != std::floor(code)) return nullptr;
+  auto found = std::lower_bound(kActions.begin(), kActions.end(), code,
+                                [](const MenuAction& a, double c) { return a.code < c; });
+  return found != kActions.end() && found->code == code ? &*found : nullptr;
+}
+
+bool dispatch_menu_action(MenuServices& services, const MenuCode& option, const std::string& text) {
+  const double* code = std::get_if<double>(&option);
+  if (!code) return false;
+  const MenuAction* action = find_menu_action(*code);
+  if (!action || action->handler == nothing) return false;
+  action->handler(services, action->code, text);
+  return true;
+}
+
+std::string not_available_text(const MenuAction& action) {
+  return std::string(action.what) + " is not available yet.";
+}
+
+}  // namespace ui::main_window

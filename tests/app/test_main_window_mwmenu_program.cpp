@@ -1,0 +1,163 @@
+// The main window's menu actions, tray and keys in the running program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/obj_main.h"
+#include "app/ws_test_client.h"
+#include "platform/desktop.h"
+#include "runtime/containers/lists.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "support/held_port.h"
+#include "support/program_harness.h"
+#include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/main_window/side_menu.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+using ::testing::HasSubstr;
+
+struct MenuProgram {
+  MenuProgram() {
+    test_support::HeldPort free;
+    port = free.port();
+    free.release();
+    harness.write_file("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1.000000\"\r\ntuvimpanel_port=\"" +
+                                           std::to_string(port) + ".000000\"\r\nminimize_totray=\"1.000000\"\r\n");
+    started = harness.start();
+  }
+  void pick(double code) {
+    harness.subsystems().context.show_menu_option = code;
+    harness.main().user_event(app::ObjMainEvent::MenuAction);
+  }
+  ProgramHarness harness;
+  int port = 0;
+  bool started = false;
+};
+
+// A modal dialog stops the frames; the app client is answered all the same.
+TEST(MainWindowMenuProgram, AnAppClientIsAnsweredWhileAModalDialogIsOpen) {
+  MenuProgram program;
+  ASSERT_TRUE(program.started);
+  bool in_dialog = false;
+  rt::Runtime& runtime = program.harness.runtime();
+  app_test::WsTestClient client(program.port, [&] {
+    if (in_dialog)
+      runtime.dialogs().backend().run_modal_work();  // only what a modal dialog runs
+    else
+      program.harness.step_frames(1);
+  });
+  ASSERT_TRUE(client.open());
+  client.send(R"({"rq":"Authentication","Name":"DRUVO Deck","id":1})");
+  ASSERT_TRUE(client.receive());
+
+  std::optional<std::string> answered;
+  program.harness.dialogs().set_open_rounds(1, [&](int) {
+    in_dialog = true;
+    client.send(R"({"rq":"GetVersion","id":"during"})");
+    answered = client.receive(200);
+    in_dialog = false;
+  });
+  const std::int64_t frames = runtime.instances().frame_count();
+  program.pick(ui::main_window::menu_code::kSelectBridge);  // no page yet: the open-file dialog
+  ASSERT_EQ(program.harness.dialogs().asked().size(), 1u);
+  EXPECT_EQ(program.harness.dialogs().asked()[0].kind, rt::DialogKind::OpenFile);
+  EXPECT_EQ(runtime.instances().frame_count(), frames) << "no frame ran while the dialog was open";
+  ASSERT_TRUE(answered);
+  EXPECT_THAT(*answered, HasSubstr(R"("id": "during")"));
+  EXPECT_FALSE(client.closed_by_server(5));
+}
+
+TEST(MainWindowMenuProgram, TheTrayHidesAndShowsTheProgram) {
+  MenuProgram program;
+  ASSERT_TRUE(program.started);
+  platform::Desktop& desktop = program.harness.runtime().desktop();
+  desktop.tray_choice(platform::TrayChoice::Toggle);
+  program.harness.step_frames(1);
+  EXPECT_FALSE(desktop.window_visible());
+  EXPECT_FALSE(program.harness.main().visible());
+  ASSERT_EQ(desktop.balloons().size(), 1u);
+  desktop.tray_choice(platform::TrayChoice::Show);
+  program.harness.step_frames(1);
+  EXPECT_TRUE(desktop.window_visible());
+  EXPECT_TRUE(program.harness.main().visible());
+  desktop.tray_choice(platform::TrayChoice::Quit);
+  program.harness.step_frames(10);
+  EXPECT_FALSE(program.harness.running());
+}
+
+TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
+  MenuProgram program;
+  ASSERT_TRUE(program.started);
+  program.pick(ui::main_window::menu_code::kTwitchWindow);
+  program.pick(7);
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
+  EXPECT_TRUE(program.harness.running());
+}
+
+TEST(MainWindowMenuProgram, CtrlNAddsADeckOnlyWhileNoTextBoxHasTheKeys) {
+  for (bool typing : {false, true}) {
+    SCOPED_TRACE(typing);
+    ProgramHarness harness{"app/main_window_decks"};
+    ASSERT_TRUE(harness.start());
+    harness.step_frames(2);
+    rt::ListStore& lists = harness.runtime().lists();
+    const std::size_t before = lists.size(harness.subsystems().decks.main_json);
+    harness.subsystems().context.text_box_id = typing ? 7 : ui::kNoWidget;
+    rt::Input& input = harness.runtime().input();
+    input.inject_key_down(rt::vk::kControl);
+    harness.step_frames(1);
+    input.inject_key_down('N');
+    harness.step_frames(1);
+    input.inject_key_up('N');
+    input.inject_key_up(rt::vk::kControl);
+    harness.step_frames(1);
+    EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + (typing ? 0 : 1));
+  }
+}
+
+TEST(MainWindowMenuProgram, DeckCodesReachTheDeckOperations) {
+  ProgramHarness harness{"app/main_window_decks"};
+  ASSERT_TRUE(harness.start());
+  harness.step_frames(2);
+  rt::ListStore& lists = harness.runtime().lists();
+  const std::size_t before = lists.size(harness.subsystems().decks.main_json);
+  harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kAddDeck);
+  harness.main().user_event(app::ObjMainEvent::MenuAction);
+  EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
+  harness.subsystems().interface.main_window.selected_deck = 0;
+  harness.dialogs().push_answer({false, ""});  // No to the delete question
+  harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kDeleteDeck);
+  harness.main().user_event(app::ObjMainEvent::MenuAction);
+  EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
+  ASSERT_EQ(harness.dialogs().asked().size(), 1u);
+  EXPECT_EQ(harness.dialogs().asked()[0].kind, rt::DialogKind::Question);
+}
+
+TEST(MainWindowMenuProgram, TheSideMenuIconsRunTheDeckOperations) {
+  ProgramHarness harness{"app/main_window_decks"};
+  ASSERT_TRUE(harness.start());
+  harness.step_frames(2);
+  rt::ListStore& lists = harness.runtime().lists();
+  const rt::Handle decks = harness.subsystems().decks.main_json;
+  const std::size_t before = lists.size(decks);
+  auto& window = harness.subsystems().interface.main_window;
+  const ui::main_window::SideMenuActions actions = harness.main().side_menu_actions();
+  actions.add_deck();
+  EXPECT_EQ(lists.size(decks), before + 1);
+  window.selected_deck = 0;
+  actions.move_right();
+  EXPECT_EQ(window.selected_deck, 1);
+  harness.dialogs().push_answer({false, ""});
+  actions.delete_deck();
+  ASSERT_EQ(harness.dialogs().asked().size(), 1u);
+  EXPECT_THAT(harness.dialogs().asked()[0].text, HasSubstr("Do you wish to delete this deck?"));
+  actions.dispatch(ui::main_window::menu_code::kTwitchWindow);
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The main window's menu actions over the ui bench: a program folder of its
+// own, the English texts, scripted dialogs, a recording launcher and an
+// instance standing for obj_main.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "platform/launcher.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "ui/frame/window.h"
+#include "ui/ui_world.h"
+#include "ui/widgets/alert.h"
+#include "ui/windows/main_window/main_window_state.h"
+#include "ui/windows/main_window/menu_actions.h"
+
+namespace main_window_test {
+
+// Remembers what would have been started; starts nothing.
+class RecordingLauncher final : public platform::Launcher {
+ public:
+  std::vector<std::string> opened;
+  std::vector<std::vector<std::string>> started;
+  std::vector<std::string> started_in;
+  std::string address;  // what the interfaces give
+  bool fail = false;
+
+  platform::StartResult open(const std::string& target) override {
+    opened.push_back(target);
+    return fail ? platform::StartResult{false, "xdg-open is not installed"} : platform::StartResult{true, {}};
+  }
+  platform::StartResult start(const std::vector<std::string>& argv, const std::string& working_dir) override {
+    started.push_back(argv);
+    started_in.push_back(working_dir);
+    return {true, {}};
+  }
+  std::string lan_address() override { return address; }
+};
+
+// Stands for obj_main: alarm 11 gives the input back.
+class MainStandIn final : public rt::Instance {
+ public:
+  explicit MainStandIn(ui::main_window::MainWindowState& state) : state_(state) {}
+
+ protected:
+  void on_alarm(int index) override {
+    if (index == ui::frame::kInputAlarm) state_.allow_click = 1;
+  }
+
+ private:
+  ui::main_window::MainWindowState& state_;
+};
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "druvo-mw-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string write(const std::string& relative, const std::string& content, bool executable = false) const {
+    const std::filesystem::path file = path_ + relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
+    if (executable) ::chmod(file.c_str(), 0755);
+    return file.string();
+  }
+  std::string read(const std::string& relative) const {
+    std::ifstream in(path_ + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string path_;
+};
+
+struct MenuWorld {
+  ui_test::UiWorld world{1166, 924};
+  TempFolder folder;
+  core::CoreState core;
+  ui::AlertState alerts;
+  ui::main_window::MainWindowState state;
+  RecordingLauncher launcher;
+  rt::ScriptedDialogBackend* dialogs = nullptr;
+  MainStandIn* main = nullptr;
+  std::string bridge_path;
+  double socket = 3;
+  std::unique_ptr<ui::main_window::MenuServices> services;
+
+  MenuWorld() {
+    world.runtime().files().set_program_directory(folder.path());
+    auto backend = std::make_unique<rt::ScriptedDialogBackend>();
+    dialogs = backend.get();
+    world.runtime().dialogs().set_backend(std::move(backend));
+    main = &world.instances().create<MainStandIn>(state);
+    services = std::make_unique<ui::main_window::MenuServices>(world.runtime(), core, world.context(), state, alerts,
+                                                                launcher, *main, folder.path(), bridge_path, socket);
+  }
+
+  bool dispatch(ui::MenuCode code, const std::string& text = {}) {
+    return ui::main_window::dispatch_menu_action(*services, code, text);
+  }
+  std::vector<std::string> messages() const {
+    std::vector<std::string> out;
+    for (const auto& asked : dialogs->asked())
+      if (asked.kind == rt::DialogKind::Message) out.push_back(asked.text);
+    return out;
+  }
+  std::string text(const char* section, const char* key) { return core::src_lan_message(core, section, key); }
+};
+
+}  // namespace main_window_test

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_world.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "ui/windows/main_window/main_window_keys.h"
+
+namespace {
+
+using ui::main_window::MainWindowKeys;
+using ui::main_window::VariableViewerStandIn;
+
+struct KeyWorld {
+  main_window_test::MenuWorld m;
+  VariableViewerStandIn viewer;
+  int adds = 0;
+  MainWindowKeys keys{m.world.runtime(), m.core, m.world.context(), m.alerts, m.state.allow_click, viewer};
+  KeyWorld() {
+    keys.add_deck = [this] { ++adds; };
+  }
+  void press(int key, bool ctrl) {
+    rt::Input& input = m.world.runtime().input();
+    if (ctrl) input.inject_key_down(rt::vk::kControl);
+    m.world.step();
+    ui::main_window::main_window_key_pressed(keys, key);
+    if (ctrl) input.inject_key_up(rt::vk::kControl);
+    m.world.step();
+  }
+};
+
+TEST(MainWindowKeys, CtrlTabTogglesTheViewerOnlyWithCtrlAndInput) {
+  KeyWorld k;
+  k.press(rt::vk::kTab, false);
+  EXPECT_FALSE(k.viewer.open);
+  k.press(rt::vk::kTab, true);
+  EXPECT_TRUE(k.viewer.open);
+  k.m.state.allow_click = 0;  // the viewer holds the input
+  k.press(rt::vk::kTab, true);
+  EXPECT_FALSE(k.viewer.open) << "closing needs no input";
+  k.press(rt::vk::kTab, true);
+  EXPECT_FALSE(k.viewer.open) << "another window holds the input";
+}
+
+TEST(MainWindowKeys, NAddsADeckOnlyWithCtrl) {
+  KeyWorld k;
+  k.press(ui::main_window::kKeyN, false);
+  EXPECT_EQ(k.adds, 0);
+  k.press(ui::main_window::kKeyN, true);
+  EXPECT_EQ(k.adds, 1);
+  k.keys.add_deck = nullptr;
+  k.press(ui::main_window::kKeyN, true);
+  EXPECT_EQ(k.m.alerts.alerts, std::vector<std::string>{"Adding a deck is not available yet."});
+}
+
+TEST(MainWindowKeys, F4CountsTheLiveContainers) {
+  KeyWorld k;
+  rt::Runtime& runtime = k.m.world.runtime();
+  const std::size_t lists = runtime.lists().count(), maps = runtime.maps().count(),
+                    buffers = runtime.buffers().count();
+  runtime.lists().create();
+  runtime.lists().create();
+  const rt::Handle gone = runtime.maps().create();
+  runtime.maps().destroy(gone);
+  runtime.buffers().create(16, rt::BufferKind::Grow);
+  k.press(ui::main_window::kKeyF4, false);
+  EXPECT_EQ(k.m.alerts.alerts, std::vector<std::string>{"Arrays: " + std::to_string(lists + 2) + "    Objects: " +
+                                                        std::to_string(maps) + "    Buffer: " +
+                                                        std::to_string(buffers + 1)});
+  k.press(rt::vk::kSpace, false);
+  EXPECT_EQ(k.m.alerts.alerts.size(), 1u);
+}
+
+TEST(MainWindowKeys, ALostTextSurfaceIsMadeAgainAtTheWindowSize) {
+  KeyWorld k;
+  ui::Context& ui = k.m.world.context();
+  rt::Display& display = k.m.world.display();
+  ui.window_width = 640;
+  ui.window_height = 480;
+  ui::main_window::keep_text_surface(ui);
+  const rt::Handle first = ui.text_surface;
+  ASSERT_TRUE(display.surface_exists(first));
+  ui::main_window::keep_text_surface(ui);
+  EXPECT_EQ(ui.text_surface, first) << "a surface that exists is kept";
+  display.surface_free(first);
+  ui::main_window::keep_text_surface(ui);
+  ASSERT_TRUE(display.surface_exists(ui.text_surface));
+  EXPECT_EQ(display.surface_width(ui.text_surface), 640);
+  EXPECT_EQ(display.surface_height(ui.text_surface), 480);
+}
+
+}  // namespace
