@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/begin_step_main.h"
+#include "app/main_window_host.h"
 #include "app/probes.h"
 #include "app/reset.h"
 #include "app/shutdown.h"
@@ -22,7 +23,8 @@ ObjMain::ObjMain(std::string program_folder, core::CoreState& core, Subsystems& 
     : program_folder_(std::move(program_folder)),
       core_(core),
       subsystems_(subsystems),
-      begin_step_keep_(std::make_unique<BeginStepKeep>()) {}
+      begin_step_keep_(std::make_unique<BeginStepKeep>()),
+      main_window_host_(std::make_unique<MainWindowHost>(*this, core, subsystems)) {}
 
 ObjMain::~ObjMain() = default;
 
@@ -42,7 +44,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
       ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window,
-                                  subsystems_.interface.alerts);
+                                  subsystems_.interface.alerts, &core_);
       break;
     case ObjMainAlarm::UpdateLeftovers:
       delete_update_leftovers(runtime());
@@ -66,6 +68,29 @@ void ObjMain::on_user_event(int index) {
     ui::main_window::load_deck_thumbnails(runtime(), subsystems_.interface.main_window, subsystems_.decks.main_json);
   if (index == ObjMainEvent::Reset) obj_main_reset(runtime(), core_, subsystems_, runtime_sounds(runtime()));
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
+}
+
+void ObjMain::on_draw() {
+  ui::main_window::draw_main_window(subsystems_.context, subsystems_.interface.main_window, *main_window_host_);
+}
+
+void ObjMain::on_global_mouse_pressed(rt::MouseButton button) {
+  if (button != rt::MouseButton::Left) return;
+  set_alarm(ObjMainAlarm::DoubleTap,
+            ui::main_window::left_press_double_tap(subsystems_.context, alarm(ObjMainAlarm::DoubleTap)));
+}
+
+void ObjMain::on_global_mouse_released(rt::MouseButton button) {
+  if (button == rt::MouseButton::Left)
+    ui::main_window::left_release(subsystems_.interface.main_window, *main_window_host_);
+}
+
+void ObjMain::on_mouse_wheel_up() {
+  ui::main_window::scroll_wheel(subsystems_.context, subsystems_.interface.main_window, true);
+}
+
+void ObjMain::on_mouse_wheel_down() {
+  ui::main_window::scroll_wheel(subsystems_.context, subsystems_.interface.main_window, false);
 }
 
 void ObjMain::on_async_network(rt::Handle event_map) {

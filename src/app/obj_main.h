@@ -16,6 +16,7 @@ namespace app {
 
 struct Subsystems;
 struct BeginStepKeep;
+class MainWindowHost;
 
 // obj_main's alarms, by number.
 struct ObjMainAlarm {
@@ -24,6 +25,7 @@ struct ObjMainAlarm {
     UpdateLeftovers = 1,  // the leftovers of a finished self-update
     Shutdown = 3,         // the end of the shutdown countdown
     Probes = 4,           // the administrator and LAN address probes
+    DoubleTap = 10,       // the double-click window after a left press
     AllowClick = 11,      // clicks are taken again
   };
 };
@@ -34,6 +36,7 @@ struct ObjMainEvent {
     LoadThumbnails = 0,
     Reset = 2,
     Shutdown = 3,
+    MenuAction = 15,  // a menu code of the main window in show_menu_option
   };
 };
 
@@ -59,12 +62,18 @@ class ObjMain : public rt::Instance {
   void on_async_dialog(rt::Handle event_map) override;
   void on_async_network(rt::Handle event_map) override;
   void on_game_end() override;
+  void on_draw() override;
+  void on_global_mouse_pressed(rt::MouseButton button) override;
+  void on_global_mouse_released(rt::MouseButton button) override;
+  void on_mouse_wheel_up() override;
+  void on_mouse_wheel_down() override;
 
  private:
   std::string program_folder_;
   core::CoreState& core_;
   Subsystems& subsystems_;
   std::unique_ptr<BeginStepKeep> begin_step_keep_;
+  std::unique_ptr<MainWindowHost> main_window_host_;
 };
 
 }  // namespace app

@@ -1,12 +1,15 @@
 #include "ui/windows/main_window/main_window.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
+#include "core/texts/texts.h"
 #include "model/decks/deck_share_checks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
+#include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
@@ -15,19 +18,105 @@
 
 namespace ui::main_window {
 
-void size_alarm(Context& context, MainWindowState& state, AlertState& alerts) {
+namespace {
+
+// Keys in section "sideMenu", slot by slot.
+constexpr const char* kSideLabels[kSideEntries] = {"editDeck", "addNewDeck", "deleteDeck", "moveLeft",
+                                                   "moveRight", "copyDeck",  "pasteDeck",  "tuvimPanel",
+                                                   "bridge",   "duplicate", "backup",     "about"};
+
+constexpr double kWheelStep = 50;
+constexpr int kDoubleTapFrames = 30;
+
+std::int64_t whole(double value) {
+  if (!std::isfinite(value) || std::abs(value) >= 9.0e18) return 0;
+  return static_cast<std::int64_t>(value);
+}
+
+void limit_scroll(MainWindowState& state, double window_height, bool keep_above_zero) {
+  const double range = scroll_range(state.total_height, window_height);
+  if (keep_above_zero && state.position_y < 0) state.position_y = 0;
+  if (!keep_above_zero && state.position_y > range) state.position_y = range;
+  if (state.total_height <= rows_that_fit(window_height)) state.position_y = 0;
+}
+
+}  // namespace
+
+double grid_rows(double window_width, double bigger, std::size_t deck_count) {
+  const std::int64_t columns = whole(window_width - (80 + 120 * bigger) - 200) / 200 + 1;
+  // Narrower than one tile or zoomed far out: one column, never a division by zero.
+  const std::int64_t per_row = columns < 1 ? 1 : columns;
+  return static_cast<double>(static_cast<std::int64_t>(deck_count) / per_row + 1);
+}
+
+double scroll_range(double total_height, double window_height) { return total_height * 220 - window_height + 60; }
+
+double rows_that_fit(double window_height) { return static_cast<double>(whole(window_height - 55) / 220); }
+
+void size_alarm(Context& context, MainWindowState& state, AlertState& alerts, core::CoreState* core) {
   rt::Display& display = context.display();
   const int width = display.window_width();
   const int height = display.window_height();
-  if (width <= 0 || height <= 0) return;
   const double zoom = context.interface_zoom;
   const double logical_width = std::nearbyint(width * zoom);
   const double logical_height = std::nearbyint(height * zoom);
   if (logical_width == context.window_width && logical_height == context.window_height) return;
+  // Minimised: the last size stands.
+  if (width <= 0 || height <= 0) return;
   context.window_width = logical_width;
   context.window_height = logical_height;
+  if (display.surface_exists(context.text_surface)) {
+    display.surface_free(context.text_surface);
+    context.text_surface = display.surface_create(static_cast<int>(logical_width), static_cast<int>(logical_height));
+  }
+  context.runtime().instances().user_event_all(14);
   state.bigger = logical_width > 820 ? 1 : 0;
+  for (int i = 0; i < kSideEntries; ++i)
+    state.but_array[i] = state.bigger > 0 && core ? core::src_lan_message(*core, "sideMenu", kSideLabels[i]) : "";
+  limit_scroll(state, logical_height, false);
   alerts.window_resized(logical_height);
+}
+
+void scroll_wheel(Context& context, MainWindowState& state, bool up) {
+  if (state.allow_click <= 0.5) return;
+  state.position_y += up ? -kWheelStep : kWheelStep;
+  limit_scroll(state, context.window_height, up);
+}
+
+int left_press_double_tap(Context& context, int alarm_frames_left) {
+  if (alarm_frames_left > 0) context.LMBDoubleTap = true;
+  return kDoubleTapFrames;
+}
+
+void left_release(MainWindowState& state, MainWindowServices& services) {
+  const double selected = state.selected_deck;
+  double drop_at = state.drop_at;
+  if (state.drag_x != -1 && drop_at != -1) {
+    rt::ListStore& lists = services.runtime().lists();
+    const rt::Handle decks = services.main_json();
+    const std::int64_t count = lists.exists(decks) ? static_cast<std::int64_t>(lists.size(decks)) : 0;
+    const std::int64_t from = whole(selected);
+    if (from >= 0 && from < count && lists.is_map(decks, from)) {
+      if (drop_at > selected) drop_at -= 1;
+      const std::int64_t to = whole(drop_at);
+      if (to >= 0 && to < count && to != from) {
+        services.keep_commands_of_runs();
+        const rt::Handle deck = lists.take(decks, from);
+        lists.insert(decks, to, deck);
+        lists.mark_map(decks, to);
+        if (lists.exists(state.deck_picture) && static_cast<std::int64_t>(lists.size(state.deck_picture)) > from) {
+          const rt::Value picture = lists.get(state.deck_picture, from);
+          lists.remove(state.deck_picture, from);
+          lists.insert(state.deck_picture, to, picture);
+        }
+        state.selected_deck = static_cast<double>(to);
+        services.save_project();
+        services.reinit_decks();
+      }
+    }
+  }
+  state.drag_x = -1;
+  state.drag_y = -1;
 }
 
 void load_deck_thumbnails(rt::Runtime& runtime, MainWindowState& state, rt::Handle main_json) {
