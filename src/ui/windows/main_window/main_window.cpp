@@ -1,5 +1,6 @@
 #include "ui/windows/main_window/main_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -28,9 +29,10 @@ constexpr const char* kSideLabels[kSideEntries] = {"editDeck", "addNewDeck", "de
 constexpr double kWheelStep = 50;
 constexpr int kDoubleTapFrames = 30;
 
+// Truncated toward zero, held within the 64-bit range; not a number is 0.
 std::int64_t whole(double value) {
-  if (!std::isfinite(value) || std::abs(value) >= 9.0e18) return 0;
-  return static_cast<std::int64_t>(value);
+  if (std::isnan(value)) return 0;
+  return static_cast<std::int64_t>(std::clamp(value, -9.0e18, 9.0e18));
 }
 
 void limit_scroll(MainWindowState& state, double window_height, bool keep_above_zero) {

@@ -122,6 +122,13 @@ struct DeckSpec {
   std::uint32_t colour = 0x804020;  // as the deck file keeps it, blue first
 };
 
+// The screen as the window shows it: the bottom bar's subtractive shadow
+// also takes alpha away, which no window shows.
+inline rt::Image as_shown(rt::Image image) {
+  for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
+  return image;
+}
+
 class MainWindowWorld {
  public:
   explicit MainWindowWorld(int width = 1166, int height = 700) : world(width, height), services(world.runtime()) {
