@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "core/texts/texts.h"
 #include "model/decks/deck_share_checks.h"
@@ -40,6 +43,13 @@ void limit_scroll(MainWindowState& state, double window_height, bool keep_above_
   if (keep_above_zero && state.position_y < 0) state.position_y = 0;
   if (!keep_above_zero && state.position_y > range) state.position_y = range;
   if (state.total_height <= rows_that_fit(window_height)) state.position_y = 0;
+}
+
+// FNV-1a: tells a rewritten thumbnail from the one loaded.
+std::uint64_t bytes_hash(const std::string& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
 }
 
 }  // namespace
@@ -125,26 +135,40 @@ void load_deck_thumbnails(rt::Runtime& runtime, MainWindowState& state, rt::Hand
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
   rt::Display& display = runtime.display();
+  rt::Files& files = runtime.files();
   if (!lists.exists(state.deck_picture)) state.deck_picture = lists.create();
-  const rt::Handle pictures = state.deck_picture;
-  for (std::size_t i = 0; i < lists.size(pictures); ++i) {
-    const rt::Handle sprite = lists.get(pictures, i).handle();
-    if (sprite >= 0 && display.sprite_exists(sprite)) display.sprite_delete(sprite);
-  }
-  lists.clear(pictures);
-  if (!lists.exists(main_json)) return;
-  for (std::size_t i = 0; i < lists.size(main_json); ++i) {
+  lists.clear(state.deck_picture);
+  std::unordered_map<std::string, MainWindowState::Thumbnail> kept;
+  const std::size_t count = lists.exists(main_json) ? lists.size(main_json) : 0;
+  for (std::size_t i = 0; i < count; ++i) {
     rt::Handle sprite = -1;
     if (lists.is_map(main_json, i)) {
       const rt::Handle deck = lists.get(main_json, i).handle();
       // An id from the file names a thumbnail only when it is a plain name.
       const std::string id = maps.find(deck, "unique_id").to_text();
-      const std::string path = runtime.files().program_directory() + "thumbnail/" + id + ".png";
-      if (model::is_safe_unique_id(id) && runtime.files().file_exists(path))
-        sprite = display.sprite_add(path, 1, 0, 0);
+      const std::string path = files.program_directory() + "thumbnail/" + id + ".png";
+      std::optional<std::string> bytes;
+      if (model::is_safe_unique_id(id) && !kept.contains(id) && files.file_exists(path)) bytes = files.read_file(path);
+      if (const auto done = kept.find(id); done != kept.end()) {
+        sprite = done->second.sprite;  // a second deck with the same id
+      } else if (bytes) {
+        const std::uint64_t hash = bytes_hash(*bytes);
+        const auto old = state.thumbnails.find(id);
+        if (old != state.thumbnails.end() && old->second.bytes_hash == hash && display.sprite_exists(old->second.sprite)) {
+          sprite = old->second.sprite;
+          state.thumbnails.erase(old);
+        } else {
+          sprite = display.sprite_add(path, 1, 0, 0);
+        }
+        if (sprite >= 0) kept[id] = {sprite, hash};
+      }
     }
-    lists.add(pictures, sprite < 0 ? -1 : sprite);
+    lists.add(state.deck_picture, sprite < 0 ? -1 : sprite);
   }
+  // What no deck shows any more, or was loaded anew.
+  for (const auto& [id, thumbnail] : state.thumbnails)
+    if (thumbnail.sprite >= 0 && display.sprite_exists(thumbnail.sprite)) display.sprite_delete(thumbnail.sprite);
+  state.thumbnails = std::move(kept);
 }
 
 }  // namespace ui::main_window

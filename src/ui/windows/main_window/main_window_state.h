@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "runtime/value.h"
 
@@ -48,6 +50,13 @@ struct MainWindowState {
   double extra = 0;
   // List of thumbnails in deck order; -1 for the placeholder.
   rt::Handle deck_picture = rt::kNoHandle;
+  // The loaded thumbnails by unique_id with a hash of their file's bytes: a
+  // reload decodes only the files that changed.
+  struct Thumbnail {
+    rt::Handle sprite = -1;
+    std::uint64_t bytes_hash = 0;
+  };
+  std::unordered_map<std::string, Thumbnail> thumbnails;
 
   // Takes the bottom bar's labels from the loaded texts.
   void open(core::CoreState& core);

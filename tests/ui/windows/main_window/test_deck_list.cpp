@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "main_window_world.h"
+#include "runtime/files/files.h"
+#include "runtime/graphics/image.h"
 
 namespace {
 
@@ -190,6 +192,62 @@ TEST(DeckList, NothingReactsWhileTheInputIsHeld) {
   w.world.press(tile(1).x, tile(1).y, rt::MouseButton::Right);
   EXPECT_TRUE(w.services.log.empty());
   EXPECT_EQ(w.state.selected_deck, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeckThumbnails, AReloadDecodesOnlyWhatChanged) {
+  MainWindowWorld w;
+  rt::Runtime& runtime = w.world.runtime();
+  const std::string folder = testing::TempDir() + "mw_thumbnails/";
+  runtime.files().directory_create(folder + "thumbnail");
+  runtime.files().set_program_directory(folder);
+  auto write_thumbnail = [&](const std::string& id, std::uint32_t pixel) {
+    rt::Image image;
+    image.width = 4;
+    image.height = 3;
+    image.pixels.assign(12, pixel);
+    ASSERT_TRUE(rt::save_png_file(folder + "thumbnail/" + id + ".png", image, nullptr));
+  };
+  w.add_decks({"A", "B", "C"});
+  write_thumbnail("idA", 0xFF0000FFu);
+  write_thumbnail("idB", 0xFF00FF00u);
+  rt::ListStore& lists = runtime.lists();
+  auto pictures = [&] {
+    std::vector<double> handles;
+    for (std::size_t i = 0; i < lists.size(w.state.deck_picture); ++i)
+      handles.push_back(lists.get(w.state.deck_picture, i).real());
+    return handles;
+  };
+  ui::main_window::load_deck_thumbnails(runtime, w.state, w.services.decks);
+  const std::vector<double> first = pictures();
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_GE(first[0], 0);
+  EXPECT_GE(first[1], 0);
+  EXPECT_EQ(first[2], -1);  // no file: the placeholder
+
+  // B moves first: the same sprites, in the new order.
+  const rt::Handle b = lists.take(w.services.decks, 1);
+  lists.insert(w.services.decks, 0, b);
+  lists.mark_map(w.services.decks, 0);
+  ui::main_window::load_deck_thumbnails(runtime, w.state, w.services.decks);
+  EXPECT_EQ(pictures(), (std::vector<double>{first[1], first[0], -1}));
+
+  // A's thumbnail is written anew: only it is loaded again, the old one freed.
+  write_thumbnail("idA", 0xFFFF0000u);
+  ui::main_window::load_deck_thumbnails(runtime, w.state, w.services.decks);
+  const std::vector<double> third = pictures();
+  EXPECT_EQ(third[0], first[1]);
+  EXPECT_NE(third[1], first[0]);
+  EXPECT_FALSE(w.world.display().sprite_exists(static_cast<rt::Handle>(first[0])));
+
+  // B goes: its sprite with it.
+  lists.remove(w.services.decks, 0);
+  ui::main_window::load_deck_thumbnails(runtime, w.state, w.services.decks);
+  EXPECT_EQ(pictures(), (std::vector<double>{third[1], -1}));
+  EXPECT_FALSE(w.world.display().sprite_exists(static_cast<rt::Handle>(first[1])));
 }
 
 }  // namespace
