@@ -73,7 +73,7 @@ TEST_F(MainWindowProgram, TheDeckStoreIsDrawnAsTiles) {
   const rt::Handle picture =
       harness.runtime().lists().get(harness.subsystems().interface.main_window.deck_picture, 3).handle();
   for (const rt::DrawCall& call : log) {
-    if (call.call == "rectangle" && call.colour == 0x333333 && call.width == 191) ++slots;
+    if (call.call == "outline" && call.colour == 0x000000 && call.width == 191 && call.height == 206) ++slots;
     if (call.call == "text" && call.text == "Settings") settings = true;
   }
   EXPECT_EQ(slots, 5);

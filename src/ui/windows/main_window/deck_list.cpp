@@ -134,8 +134,13 @@ void switch_deck(MainWindowServices& services, rt::Handle deck, const DeckLook& 
 }  // namespace
 
 void draw_slot(rt::Display& display, double x, double y) {
+  // The plain fill shows only in the ring the shaded fill leaves free;
+  // filling just that ring looks the same at a fifth of the pixels.
   display.set_colour(kSlot.runtime());
-  display.draw_rectangle(x - 15, y, x + 175, y + 205, false);
+  display.draw_rectangle(x - 15, y, x + 175, y + 1, false);
+  display.draw_rectangle(x - 15, y + 204, x + 175, y + 205, false);
+  display.draw_rectangle(x - 15, y + 2, x - 14, y + 203, false);
+  display.draw_rectangle(x + 174, y + 2, x + 175, y + 203, false);
   display.draw_rectangle_colour(x - 13, y + 2, x + 173, y + 203, kSlotTop.runtime(), kSlot.runtime(),
                                 kSlotBottom.runtime(), kSlot.runtime(), false);
   display.set_colour(kBlack.runtime());

@@ -12,11 +12,11 @@ namespace {
 using mw_test::MainWindowWorld;
 using ui::main_window::grid_rows;
 
-// The slot backgrounds of the last frame: each tile's anchor.
+// The slot outlines of the last frame: each tile's anchor.
 std::vector<std::pair<double, double>> anchors(const MainWindowWorld& w) {
   std::vector<std::pair<double, double>> found;
   for (const rt::DrawCall& call : w.world.draw_log())
-    if (call.call == "rectangle" && call.colour == 0x333333 && call.width == 191 && call.height == 206)
+    if (call.call == "outline" && call.colour == 0x000000 && call.width == 191 && call.height == 206)
       found.emplace_back(call.x + 15, call.y);
   return found;
 }
