@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/subsystems.h"
+#include "net/sockets/stay_informed.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/display.h"
@@ -113,6 +114,32 @@ TEST_F(MainWindowProgram, ADoubleClickAsksForTheEditorAndTheInputComesBack) {
   frames(2);
   EXPECT_EQ(harness.subsystems().interface.main_window.allow_click, 1);
   EXPECT_EQ(deck_ids(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(MainWindowProgram, SwitchingADeckOffTellsTheClientsBeforeTheDeckList) {
+  rt::Runtime& runtime = harness.runtime();
+  const rt::Handle clients = harness.subsystems().network.stay_informed->stayinformed_list();
+  runtime.lists().add(clients, 7);
+  runtime.lists().add(clients, 8);
+  const auto [x, y] = tile(0);
+  runtime.input().inject_mouse_move(x - 2 + 5, y + 180 + 5);  // Alpha's enable box
+  frames(1);
+  button(true);
+  frames(1);
+  button(false);
+  frames(1);
+  std::vector<std::string> to_seven;
+  int to_eight = 0;
+  for (const test_support::SentMessage& message : harness.connections().sent()) {
+    if (message.socket == 7) to_seven.push_back(message.bytes);
+    if (message.socket == 8) ++to_eight;
+  }
+  ASSERT_EQ(to_seven.size(), 2u);
+  EXPECT_EQ(to_seven[0], R"({ "upd": "SIDeckDisableStatus", "DeckId": "10000000000000000000001", "Disabled": true })");
+  EXPECT_NE(to_seven[1].find("SIDecksUpdated"), std::string::npos) << to_seven[1];
+  EXPECT_EQ(to_eight, 2);
+  const rt::Handle disabled = harness.subsystems().decks.disabled_deck_list;
+  EXPECT_TRUE(runtime.maps().find(disabled, "10000000000000000000001").truthy());
 }
 
 }  // namespace
