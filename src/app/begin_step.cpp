@@ -11,6 +11,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "ui/windows/main_window/main_window.h"
 
 namespace app {
 
@@ -45,13 +46,7 @@ bool drawing_throttle(bool focused, double current_time, double fps) {
 }
 
 double deck_grid_rows(double window_width, double bigger, std::size_t deck_count) {
-  const double free_width = window_width - (80 + 120 * bigger) - 200;
-  std::int64_t w = 0;
-  if (std::isfinite(free_width) && std::abs(free_width) < 9.0e18) w = static_cast<std::int64_t>(free_width);
-  std::int64_t columns = w / 200 + 1;
-  // Narrower than the side menu: one column, never a division by zero.
-  if (columns < 1) columns = 1;
-  return static_cast<double>(static_cast<std::int64_t>(deck_count) / columns + 1);
+  return ui::main_window::grid_rows(window_width, bigger, deck_count);
 }
 
 void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,

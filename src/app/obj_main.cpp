@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/begin_step_main.h"
+#include "app/main_window_host.h"
 #include "app/probes.h"
 #include "app/reset.h"
 #include "app/shutdown.h"
@@ -30,7 +31,8 @@ ObjMain::ObjMain(std::string program_folder, core::CoreState& core, Subsystems& 
     : program_folder_(std::move(program_folder)),
       core_(core),
       subsystems_(subsystems),
-      begin_step_keep_(std::make_unique<BeginStepKeep>()) {}
+      begin_step_keep_(std::make_unique<BeginStepKeep>()),
+      main_window_host_(std::make_unique<MainWindowHost>(*this, core, subsystems)) {}
 
 ObjMain::~ObjMain() = default;
 
@@ -53,7 +55,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
       ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window,
-                                  subsystems_.interface.alerts);
+                                  subsystems_.interface.alerts, &core_);
       break;
     case ObjMainAlarm::UpdateLeftovers:
       delete_update_leftovers(runtime());
@@ -149,6 +151,29 @@ void ObjMain::on_key_pressed(int code) {
                                        ui.main_window.variable_viewer);
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck_by_key(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);
+}
+
+void ObjMain::on_draw() {
+  ui::main_window::draw_main_window(subsystems_.context, subsystems_.interface.main_window, *main_window_host_);
+}
+
+void ObjMain::on_global_mouse_pressed(rt::MouseButton button) {
+  if (button != rt::MouseButton::Left) return;
+  set_alarm(ObjMainAlarm::DoubleTap,
+            ui::main_window::left_press_double_tap(subsystems_.context, alarm(ObjMainAlarm::DoubleTap)));
+}
+
+void ObjMain::on_global_mouse_released(rt::MouseButton button) {
+  if (button == rt::MouseButton::Left)
+    ui::main_window::left_release(subsystems_.interface.main_window, *main_window_host_);
+}
+
+void ObjMain::on_mouse_wheel_up() {
+  ui::main_window::scroll_wheel(subsystems_.context, subsystems_.interface.main_window, true);
+}
+
+void ObjMain::on_mouse_wheel_down() {
+  ui::main_window::scroll_wheel(subsystems_.context, subsystems_.interface.main_window, false);
 }
 
 void ObjMain::on_async_network(rt::Handle event_map) {

@@ -22,6 +22,7 @@ namespace app {
 
 struct Subsystems;
 struct BeginStepKeep;
+class MainWindowHost;
 
 // obj_main's alarms, by number.
 struct ObjMainAlarm {
@@ -30,6 +31,7 @@ struct ObjMainAlarm {
     UpdateLeftovers = 1,  // the leftovers of a finished self-update
     Shutdown = 3,         // the end of the shutdown countdown
     Probes = 4,           // the administrator and LAN address probes
+    DoubleTap = 10,       // the double-click window after a left press
     AllowClick = 11,      // clicks are taken again
   };
 };
@@ -40,7 +42,7 @@ struct ObjMainEvent {
     LoadThumbnails = 0,
     Reset = 2,
     Shutdown = 3,
-    MenuAction = 15,
+    MenuAction = 15,  // a menu code of the main window in show_menu_option
   };
 };
 
@@ -67,20 +69,25 @@ class ObjMain : public rt::Instance {
   void on_async_network(rt::Handle event_map) override;
   void on_async_system(rt::Handle event_map) override;
   void on_key_pressed(int code) override;
+  void on_game_end() override;
+  void on_draw() override;
+  void on_global_mouse_pressed(rt::MouseButton button) override;
+  void on_global_mouse_released(rt::MouseButton button) override;
+  void on_mouse_wheel_up() override;
+  void on_mouse_wheel_down() override;
+ public:
   // Codes 0 to 6 of the menu actions: the deck operations.
   void deck_action(int code);
   void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
-
- public:
   // What the side menu's icons run, for the main window's draw pass.
   ui::main_window::SideMenuActions side_menu_actions();
-  void on_game_end() override;
 
  private:
   std::string program_folder_;
   core::CoreState& core_;
   Subsystems& subsystems_;
   std::unique_ptr<BeginStepKeep> begin_step_keep_;
+  std::unique_ptr<MainWindowHost> main_window_host_;
 };
 
 }  // namespace app

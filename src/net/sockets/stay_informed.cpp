@@ -45,6 +45,15 @@ void StayInformed::modify_clear() {
   send_to_all(notice);
 }
 
+void StayInformed::deck_disable_status(const std::string& unique_id, bool disabled) {
+  rt::MapStore& maps = runtime_.maps();
+  const rt::Handle notice = maps.create();
+  maps.set(notice, "upd", "SIDeckDisableStatus");
+  maps.set(notice, "DeckId", unique_id);
+  maps.set(notice, "Disabled", disabled);
+  send_to_all(notice);
+}
+
 void StayInformed::button_run_notice(rt::Handle notice) { send_to_all(runtime_.maps().deep_copy(notice)); }
 
 void StayInformed::button_modified(rt::Handle notice) { send_to_all(runtime_.maps().deep_copy(notice)); }

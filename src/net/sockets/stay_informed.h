@@ -4,6 +4,8 @@
 // ("SIModifyClear").
 #pragma once
 
+#include <string>
+
 #include "engine/runs/run_services.h"
 #include "model/decks/deck_services.h"
 #include "runtime/value.h"
@@ -36,6 +38,8 @@ class StayInformed final : public model::DeckNotices, public engine::RunNotices 
   void button_run_notice(rt::Handle notice) override;
   void button_modified(rt::Handle notice) override;
   void modify_clear();
+  // "SIDeckDisableStatus": the user switched the deck off or on.
+  void deck_disable_status(const std::string& unique_id, bool disabled);
 
  private:
   // Sends the notice map as JSON text to every client; frees the map.

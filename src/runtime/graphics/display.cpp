@@ -1174,6 +1174,14 @@ void Display::draw_text_gradient_ext(double x, double y, const std::string& text
   impl_->draw_text(x, y, text, separation, max_width, 1, 1, 0, paint_of(top, alpha), paint_of(bottom, alpha));
 }
 
+void Display::draw_text_gradient_transformed(double x, double y, const std::string& text, double x_scale,
+                                             double y_scale, double angle, Colour top, Colour bottom, double alpha) {
+  if (impl_->draw_log)
+    impl_->note("gradient text", x, y, string_width(text) * x_scale, string_height(text) * y_scale, top, alpha, -1, 0,
+                angle, text);
+  impl_->draw_text(x, y, text, -1, -1, x_scale, y_scale, angle, paint_of(top, alpha), paint_of(bottom, alpha));
+}
+
 double Display::string_width(const std::string& text) { return string_width_ext(text, -1, -1); }
 double Display::string_height(const std::string& text) { return string_height_ext(text, -1, -1); }
 

@@ -271,6 +271,8 @@ class Display {
   void draw_text_gradient(double x, double y, const std::string& text, Colour top, Colour bottom, double alpha);
   void draw_text_gradient_ext(double x, double y, const std::string& text, double separation, double max_width,
                               Colour top, Colour bottom, double alpha);
+  void draw_text_gradient_transformed(double x, double y, const std::string& text, double x_scale, double y_scale,
+                                      double angle, Colour top, Colour bottom, double alpha);
 
   // Width of the widest line; height is the line height for every line, or
   // with a separation, one line height plus the separation for every further

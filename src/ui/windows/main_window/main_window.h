@@ -1,9 +1,19 @@
-// The main window, in its least form until it is drawn: the size watcher
-// (alarm 0 of obj_main) and the deck thumbnails (user event 0).
+// The main window of obj_main, drawn and polled in one immediate-mode pass
+// each drawn frame: the deck grid with its add tile and the dragged tile,
+// the side menu, the connection status, the grid's scroll bar and the
+// bottom bar. What it does beyond its own state goes through the services.
+//
+//   ui::main_window::draw_main_window(context, state, services);  // obj_main's draw
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 #include "runtime/value.h"
 
+namespace core {
+struct CoreState;
+}
 namespace rt {
 class Runtime;
 }
@@ -11,16 +21,90 @@ class Runtime;
 namespace ui {
 class AlertState;
 class Context;
+namespace menus {
+struct MenuList;
 }
+}  // namespace ui
 
 namespace ui::main_window {
 
 struct MainWindowState;
 
+// The two outside pages the status panel's banners open.
+enum class LinkPage { Donation, CommunityChat };
+
+// What the main window reaches beyond itself. The program implements it over
+// its subsystems; tests record.
+class MainWindowServices {
+ public:
+  virtual ~MainWindowServices() = default;
+
+  virtual rt::Runtime& runtime() = 0;
+  // `main_json`, the list of decks, and `disabled_deck_list`.
+  virtual rt::Handle main_json() = 0;
+  virtual rt::Handle disabled_deck_list() = 0;
+  // The texts in the chosen language.
+  virtual core::CoreState& core() = 0;
+
+  // Changing the deck list: running buttons keep their commands first; the
+  // store is written and the decks reinitialised after.
+  virtual void keep_commands_of_runs() = 0;
+  virtual void save_project() = 0;
+  virtual void reinit_decks() = 0;
+  // "SIDeckDisableStatus" to the clients that stay informed.
+  virtual void deck_disable_status(const std::string& unique_id, bool disabled) = 0;
+
+  // obj_main's user event 15 with show_menu_option set to code.
+  virtual void dispatch(double code) = 0;
+  // A popup menu at the pointer with obj_main as its opener.
+  virtual void show_menu(menus::MenuList list) = 0;
+  // The deck editor for the deck with this unique_id; the main window has
+  // already given up its input.
+  virtual void open_deck_editor(const std::string& unique_id) = 0;
+  // The password prompt of a protected deck, which may unlock it.
+  virtual void unlock_deck(const std::string& unique_id) = 0;
+  virtual void open_page(LinkPage page) = 0;
+
+  // The side menu's section of the pass; nothing where it has none.
+  virtual void draw_side_menu() {}
+
+  // The status panel's connections, the pending HTTP requests, the version.
+  virtual bool bridge_connected() = 0;
+  virtual bool twitch_chat_connected() = 0;
+  virtual bool twitch_pubsub_connected() = 0;
+  virtual bool main_obs_connected() = 0;
+  virtual std::size_t pending_http_requests() = 0;
+  virtual std::string version() = 0;
+  // The frame rate is shown in developer mode only.
+  virtual bool developer_mode() = 0;
+};
+
+// obj_main's draw event: nothing in a frame that is not drawn.
+void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services);
+
+// obj_main's wheel events; while the window takes input.
+void scroll_wheel(Context& context, MainWindowState& state, bool up);
+
+// obj_main's global left press, with the double-click alarm's frames left
+// (alarm 10): sets LMBDoubleTap. Returns the frames to arm it with.
+int left_press_double_tap(Context& context, int alarm_frames_left);
+
+// obj_main's global left release: drops a dragged deck where the last drawn
+// pass showed its gap, and ends the drag.
+void left_release(MainWindowState& state, MainWindowServices& services);
+
+// `total_height`: rows of the grid that the decks and the add tile fill.
+double grid_rows(double window_width, double bigger, std::size_t deck_count);
+// The scroll range R and the rows that fit F for the window's height.
+double scroll_range(double total_height, double window_height);
+double rows_that_fit(double window_height);
+
 // Alarm 0 of obj_main (every 2 frames): takes the window's logical size
 // (client pixels times interface_zoom) into the Context's window_width and
-// window_height; the toasts keep their distance from the bottom edge.
-void size_alarm(Context& context, MainWindowState& state, AlertState& alerts);
+// window_height, lays out every window again (user event 14), switches the
+// layout, fills the side labels, clamps the scroll offset; the toasts keep
+// their distance from the bottom edge.
+void size_alarm(Context& context, MainWindowState& state, AlertState& alerts, core::CoreState* core = nullptr);
 
 // User event 0 of obj_main: one thumbnail per deck of main_json in
 // deck_picture, from thumbnail/<unique_id>.png where that file exists, else

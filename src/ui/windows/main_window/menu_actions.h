@@ -61,6 +61,9 @@ struct MenuAddresses {
   std::string outside_extensions_a = "https://extensions.streamkit.community/druvo";
   std::string outside_extensions_b = "https://druvo-addons.github.io/";
   std::string druvo_deck_store = "https://play.google.com/store/apps/details?id=app.druvo.deck";
+  // The status panel's two banners.
+  std::string donation = "https://druvo.app/donate";
+  std::string community_chat = "https://druvo.app/community";
 };
 
 // Where DRUVO Deck lives: its folder in the program folder, and its program.

@@ -1,0 +1,135 @@
+#include "app/main_window_host.h"
+
+#include <utility>
+
+#include "app/obj_main.h"
+#include "app/subsystems.h"
+#include "core/version.h"
+#include "model/decks/button_index.h"
+#include "model/decks/deck_store.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+#include "model/decks/deck_keys.h"
+#include "platform/launcher.h"
+#include "runtime/containers/lists.h"
+#include "runtime/system/open_url.h"
+#include "ui/menus/popup_menu.h"
+#include "ui/windows/main_window/deck_operations.h"
+#include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/main_window/share_dialogs.h"
+#include "ui/windows/main_window/side_menu.h"
+
+namespace app {
+
+rt::Runtime& MainWindowHost::runtime() { return obj_main_.runtime(); }
+
+rt::Handle MainWindowHost::main_json() { return subsystems_.decks.main_json; }
+
+rt::Handle MainWindowHost::disabled_deck_list() { return subsystems_.decks.disabled_deck_list; }
+
+void MainWindowHost::keep_commands_of_runs() {
+  if (subsystems_.runs.triggers) subsystems_.runs.triggers->keep_commands_of_runs();
+}
+
+void MainWindowHost::save_project() {
+  if (!subsystems_.network.stay_informed) return;
+  (void)model::scr_save_project(runtime(), core_, subsystems_.decks, *subsystems_.network.stay_informed);
+}
+
+void MainWindowHost::reinit_decks() {
+  if (!subsystems_.network.stay_informed || !subsystems_.runs.triggers || !subsystems_.timers) return;
+  model::DeckServices services = deck_services(runtime(), core_, subsystems_);
+  model::scr_reinit_decks(services, subsystems_.decks);
+}
+
+void MainWindowHost::deck_disable_status(const std::string& unique_id, bool disabled) {
+  if (subsystems_.network.stay_informed) subsystems_.network.stay_informed->deck_disable_status(unique_id, disabled);
+}
+
+void MainWindowHost::dispatch(double code) {
+  subsystems_.context.show_menu_option = code;
+  runtime().instances().user_event(obj_main_, ObjMainEvent::MenuAction);
+}
+
+void MainWindowHost::show_menu(ui::menus::MenuList list) {
+  ui::menus::open_menu(subsystems_.context, std::move(list), obj_main_);
+  subsystems_.interface.main_window.allow_click = 0;
+}
+
+std::ptrdiff_t MainWindowHost::deck_index(const std::string& unique_id) {
+  rt::ListStore& lists = runtime().lists();
+  rt::MapStore& maps = runtime().maps();
+  const rt::Handle decks = subsystems_.decks.main_json;
+  if (!lists.exists(decks)) return -1;
+  for (std::size_t i = 0; i < lists.size(decks); ++i) {
+    if (!lists.is_map(decks, i)) continue;
+    if (maps.find(lists.get(decks, i).handle(), model::deck_keys::unique_id).to_text() == unique_id)
+      return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+// The deck operation binds the editor to the deck by its id.
+void MainWindowHost::open_deck_editor(const std::string& unique_id) {
+  const std::ptrdiff_t index = deck_index(unique_id);
+  if (index < 0) return;
+  subsystems_.interface.main_window.selected_deck = static_cast<double>(index);
+  obj_main_.deck_action(ui::main_window::menu_code::kEditDeck);
+  obj_main_.set_alarm(ObjMainAlarm::AllowClick, 1);
+}
+
+void MainWindowHost::unlock_deck(const std::string& unique_id) {
+  const std::ptrdiff_t index = deck_index(unique_id);
+  if (index < 0) return;
+  obj_main_.with_deck_operations([index](ui::main_window::DeckOperations& ops) { ui::main_window::unlock_deck(ops, index); });
+}
+
+void MainWindowHost::open_page(ui::main_window::LinkPage page) {
+  const ui::main_window::MenuAddresses addresses;
+  const std::string& address =
+      page == ui::main_window::LinkPage::Donation ? addresses.donation : addresses.community_chat;
+  if (!rt::url_refusal(address).empty()) return;
+  const platform::StartResult started = subsystems_.interface.launcher->open(address);
+  if (!started.started) subsystems_.interface.alerts.scr_alert(started.error);
+}
+
+void MainWindowHost::draw_side_menu() {
+  ui::Interface& ui = subsystems_.interface;
+  const rt::Handle decks = subsystems_.decks.main_json;
+  const std::size_t deck_count = runtime().lists().exists(decks) ? runtime().lists().size(decks) : 0;
+  ui::main_window::draw_side_menu(subsystems_.context, ui.main_window, core_, ui.alerts, obj_main_, deck_count,
+                                  obj_main_.side_menu_actions());
+}
+
+bool MainWindowHost::global_flag(const char* key) {
+  rt::MapStore& maps = runtime().maps();
+  const rt::Handle globals = subsystems_.runs.global_variable;
+  if (!maps.exists(globals)) return false;
+  const rt::Value flag = maps.find(globals, key);
+  return flag.is_number() && flag.real() > 0.5;
+}
+
+bool MainWindowHost::bridge_connected() { return global_flag("bridge_connected"); }
+bool MainWindowHost::twitch_chat_connected() { return global_flag("twitch_chat_connected"); }
+bool MainWindowHost::twitch_pubsub_connected() { return global_flag("twitch_pubsub_connected"); }
+
+bool MainWindowHost::main_obs_connected() {
+  rt::MapStore& maps = runtime().maps();
+  const rt::Handle globals = subsystems_.runs.global_variable;
+  if (!maps.exists(globals) || !maps.is_map(globals, "Main")) return false;
+  const rt::Value flag = maps.find(maps.find(globals, "Main").handle(), "connected");
+  return flag.is_number() && flag.real() > 0.5;
+}
+
+std::size_t MainWindowHost::pending_http_requests() {
+  rt::MapStore& maps = runtime().maps();
+  const rt::Handle demands = subsystems_.network.http_demands;
+  return maps.exists(demands) ? maps.size(demands) : 0;
+}
+
+std::string MainWindowHost::version() { return std::string(core::kProgramVersion); }
+
+bool MainWindowHost::developer_mode() { return subsystems_.settings.dev_mode > 0.5; }
+
+}  // namespace app

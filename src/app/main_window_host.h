@@ -1,0 +1,53 @@
+// The main window's services over the program's subsystems: obj_main hands
+// one to every pass and input event of the main window.
+#pragma once
+
+#include "ui/windows/main_window/main_window.h"
+
+namespace core {
+struct CoreState;
+}
+namespace app {
+
+class ObjMain;
+struct Subsystems;
+
+class MainWindowHost final : public ui::main_window::MainWindowServices {
+ public:
+  // The opener of the window's menus and the target of its menu codes.
+  MainWindowHost(ObjMain& obj_main, core::CoreState& core, Subsystems& subsystems)
+      : obj_main_(obj_main), core_(core), subsystems_(subsystems) {}
+
+  rt::Runtime& runtime() override;
+  rt::Handle main_json() override;
+  rt::Handle disabled_deck_list() override;
+  core::CoreState& core() override { return core_; }
+  void keep_commands_of_runs() override;
+  void save_project() override;
+  void reinit_decks() override;
+  void deck_disable_status(const std::string& unique_id, bool disabled) override;
+  void dispatch(double code) override;
+  void show_menu(ui::menus::MenuList list) override;
+  void open_deck_editor(const std::string& unique_id) override;
+  void unlock_deck(const std::string& unique_id) override;
+  void open_page(ui::main_window::LinkPage page) override;
+  void draw_side_menu() override;
+  bool bridge_connected() override;
+  bool twitch_chat_connected() override;
+  bool twitch_pubsub_connected() override;
+  bool main_obs_connected() override;
+  std::size_t pending_http_requests() override;
+  std::string version() override;
+  bool developer_mode() override;
+
+ private:
+  bool global_flag(const char* key);
+  // Position of the deck in main_json, or -1.
+  std::ptrdiff_t deck_index(const std::string& unique_id);
+
+  ObjMain& obj_main_;
+  core::CoreState& core_;
+  Subsystems& subsystems_;
+};
+
+}  // namespace app

@@ -1,0 +1,126 @@
+#include "ui/windows/main_window/bottom_bar.h"
+
+#include <utility>
+
+#include "core/texts/texts.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/menus/menu_list.h"
+#include "ui/paint/colour.h"
+#include "ui/paint/shadow_text.h"
+#include "ui/widgets/buttons.h"
+#include "ui/windows/main_window/main_window.h"
+#include "ui/windows/main_window/main_window_draw.h"
+
+namespace ui::main_window {
+
+namespace {
+
+constexpr Colour kStatusText = Colour::rgb(0xDDDDDD);
+constexpr Colour kConnected = Colour::rgb(0x00DD00);
+constexpr Colour kDisconnected = Colour::rgb(0xDD3300);
+constexpr double kMoreIcon = 23;
+// Slot 1 of the bottom options is kept free: it is never shown.
+constexpr int kReservedSlot = 1;
+constexpr double kFirstOptionCode = 100;
+
+}  // namespace
+
+void draw_connection_status(Context& context, MainWindowState& state, MainWindowServices& services) {
+  rt::Display& display = context.display();
+  const double height = context.window_height;
+  core::CoreState& core = services.core();
+  const bool flags[4] = {services.bridge_connected(), services.twitch_chat_connected(),
+                         services.twitch_pubsub_connected(), services.main_obs_connected()};
+  if (state.bigger > 0.5) {
+    static constexpr const char* kLabels[4] = {"bridge", "twitchChat", "twitchPubsub", "mainOBS"};
+    use_font(context, FontId::label);
+    display.set_colour(kStatusText.runtime());
+    for (int row = 0; row < 4; ++row)
+      paint::drop_shadow_text(context, 28, height - 170 - 20 * row,
+                              core::src_lan_message(core, "connectionInfo", kLabels[row]), kStatusText);
+    use_font(context, FontId::normal);
+  }
+  const Assets* assets = context.assets();
+  if (!assets) return;
+  for (int row = 0; row < 4; ++row)
+    display.draw_sprite_ext(assets->sprite(SpriteId::status_marker), 0, 14, height - 166 - 20 * row, 1, 1, 0,
+                            (flags[row] ? kConnected : kDisconnected).runtime(), 1);
+  display.draw_sprite(assets->sprite(SpriteId::community_banner), 0, 15, height - 142);
+  display.draw_sprite(assets->sprite(SpriteId::donation_banner), 0, 15, height - 90);
+  const double m_x = context.m_x, m_y = context.m_y;
+  if (state.allow_click > 0.5 && m_x > 13 && m_x < 147 && m_y > height - 142 && m_y < height - 45) {
+    context.last_cursor = 0;
+    want_hand_cursor(context);
+    if (context.text_left_click != 2) return;
+    if (m_y > height - 90)
+      services.open_page(LinkPage::Donation);
+    else if (m_y < height - 94)
+      services.open_page(LinkPage::CommunityChat);
+  }
+}
+
+void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowServices& services) {
+  rt::Display& display = context.display();
+  const double width = context.window_width;
+  const double height = context.window_height;
+  core::CoreState& core = services.core();
+
+  display.set_blend_mode(rt::BlendMode::Subtractive);
+  display.draw_rectangle_colour(0, height - 49, width, height - 34, kBlack.runtime(), kBlack.runtime(),
+                                Colour::rgb(0x333333).runtime(), Colour::rgb(0x333333).runtime(), false);
+  display.set_blend_mode(rt::BlendMode::Normal);
+  display.set_colour(Colour::rgb(0x2A2A2A).runtime());
+  display.draw_rectangle(0, height - 34, width, height, false);
+  display.draw_rectangle_colour(0, height - 31, width, height, Colour::rgb(0x444444).runtime(),
+                                Colour::rgb(0x333333).runtime(), Colour::rgb(0x252525).runtime(),
+                                Colour::rgb(0x333333).runtime(), false);
+  display.set_colour(Colour::rgb(0xAAAAAA).runtime());
+  display.draw_line(0, height - 35, width, height - 35);
+  display.set_colour(kBlack.runtime());
+  display.draw_line(0, height - 34, width, height - 34);
+
+  use_font(context, FontId::label);
+  display.set_halign(rt::HAlign::Right);
+  display.set_valign(rt::VAlign::Bottom);
+  const std::size_t pending = services.pending_http_requests();
+  const std::string version = services.version();
+  const std::string corner =
+      pending != 0 ? core::src_lan_message(core, "generalAlerts", "requestsPending", static_cast<double>(pending),
+                                           version)
+                   : core::src_lan_message(core, "generalAlerts", "version", version);
+  paint::drop_shadow_text(context, width - 6 - state.textOffset, height - 39, corner, kStatusText);
+  display.set_colour(kStatusText.runtime());
+  display.set_halign(rt::HAlign::Left);
+  display.set_valign(rt::VAlign::Top);
+  use_font(context, FontId::normal);
+
+  double x = 5;
+  int first_missing = kBottomEntries;
+  for (int i = 0; i < kBottomEntries; ++i) {
+    if (i == kReservedSlot) continue;
+    const std::string& label = state.bottom_option[i];
+    const double label_width = display.string_width(label);
+    if (x + label_width + 37 > width - 90) {
+      first_missing = i;
+      break;
+    }
+    if (draw_icon(context, main_caller(state), x, height - 29, state.bottom_icon[i], kWhite, label)) {
+      context.show_menu_option = kFirstOptionCode + i;
+      services.dispatch(kFirstOptionCode + i);
+    }
+    x += label_width + 37;
+  }
+  if (first_missing == kBottomEntries) return;
+  if (draw_icon(context, main_caller(state), x, height - 29, kMoreIcon, kWhite,
+                core::src_lan_message(core, "generalAlerts", "displayMore"))) {
+    menus::MenuList list;
+    for (int j = first_missing; j < kBottomEntries; ++j)
+      if (j != kReservedSlot) list.add(state.bottom_option[j], kFirstOptionCode + j);
+    services.show_menu(std::move(list));
+  }
+}
+
+}  // namespace ui::main_window

@@ -1,0 +1,245 @@
+#include "ui/windows/main_window/deck_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "core/texts/texts.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/menus/menu_list.h"
+#include "ui/paint/colour.h"
+#include "ui/paint/deck_button.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/checkbox.h"
+#include "ui/windows/main_window/main_window.h"
+#include "ui/windows/main_window/main_window_draw.h"
+
+namespace ui::main_window {
+
+namespace {
+
+constexpr double kLockIcon = 37;
+constexpr Colour kSlot = Colour::rgb(0x333333);
+constexpr Colour kSlotTop = Colour::rgb(0x444444);
+constexpr Colour kSlotBottom = Colour::rgb(0x252525);
+constexpr Colour kSlotEdge = Colour::rgb(0xAAAAAA);
+constexpr Colour kNameBottom = Colour::rgb(0xC0C0C0);
+constexpr Colour kOff = Colour::rgb(0xFF0000);
+
+struct DeckLook {
+  std::string name;
+  std::string unique_id;
+  Colour colour;
+  bool stretch = false;
+  bool on = true;
+  bool encrypted = false;
+};
+
+DeckLook look_of(rt::Runtime& runtime, rt::Handle deck) {
+  rt::MapStore& maps = runtime.maps();
+  DeckLook look;
+  if (!maps.exists(deck)) return look;
+  look.name = maps.find(deck, "deck_name").to_text();
+  look.unique_id = maps.find(deck, "unique_id").to_text();
+  look.colour = Colour::from_number(maps.find(deck, "background_color").real());
+  look.stretch = maps.find(deck, "stretch").truthy();
+  // A deck without the key was never switched off.
+  const rt::Value on = maps.find(deck, "on");
+  look.on = on.is_undefined() || on.truthy();
+  look.encrypted = maps.find(deck, "encrypted").truthy();
+  return look;
+}
+
+// The deck's thumbnail, or the placeholder.
+paint::DeckButtonPicture picture_of(const Context& context, const MainWindowState& state, double index) {
+  rt::ListStore& lists = context.runtime().lists();
+  rt::Handle sprite = -1;
+  if (lists.exists(state.deck_picture) && index >= 0 && index < static_cast<double>(lists.size(state.deck_picture)))
+    sprite = lists.get(state.deck_picture, static_cast<std::ptrdiff_t>(index)).handle();
+  if (sprite >= 0 && context.display().sprite_exists(sprite)) return sprite;
+  const Assets* assets = context.assets();
+  return assets ? assets->sprite(SpriteId::placeholder_thumbnail) : paint::kNoPicture;
+}
+
+// The name over the tile, shrunk to fit 176 units, at most half size.
+void draw_name(const Context& context, const std::string& name, double x, double y) {
+  rt::Display& display = context.display();
+  use_font(context, FontId::button);
+  display.set_halign(rt::HAlign::Center);
+  display.set_valign(rt::VAlign::Middle);
+  const double width = display.string_width(name);
+  const double scale = width > 0 ? std::clamp(176 / width, 0.0, 0.5) : 0.5;
+  display.set_colour(kBlack.runtime());
+  display.draw_text_transformed(x + 2, y + 2, name, scale, scale, 0);
+  display.draw_text_gradient_transformed(x, y, name, scale, scale, 0, kWhite.runtime(), kNameBottom.runtime(), 1);
+  use_font(context, FontId::normal);
+  display.set_halign(rt::HAlign::Left);
+  display.set_valign(rt::VAlign::Top);
+}
+
+void draw_box(Context& context, double x, double y, double border, paint::DeckButtonPicture picture, Colour colour,
+              bool stretch) {
+  paint::DeckButton button;
+  button.width = 160;
+  button.height = 120;
+  button.border = border;
+  button.picture = picture;
+  button.colour = colour;
+  button.stretch = stretch;
+  paint::draw_deck_button(context, x, y, button);
+}
+
+void open_tile_menu(MainWindowServices& services) {
+  core::CoreState& core = services.core();
+  menus::MenuList list;
+  list.add(core::src_lan_message(core, "sideMenu", "editDeck"), 2.0);
+  list.add(core::src_lan_message(core, "sideMenu", "deleteDeck"), 3.0);
+  list.add(core::src_lan_message(core, "sideMenu", "copyDeck"), 4.0);
+  list.add(core::src_lan_message(core, "sideMenu", "duplicate"), 5.0);
+  services.show_menu(std::move(list));
+}
+
+void open_add_menu(MainWindowServices& services) {
+  core::CoreState& core = services.core();
+  menus::MenuList list;
+  list.add(core::src_lan_message(core, "sideMenu", "addNewDeck"), 0.0);
+  list.add(core::src_lan_message(core, "sideMenu", "pasteDeck"), 1.0);
+  services.show_menu(std::move(list));
+}
+
+// The deck's enable box was pressed: the clients hear of it before the
+// saved deck list.
+void switch_deck(MainWindowServices& services, rt::Handle deck, const DeckLook& look, bool on) {
+  rt::Runtime& runtime = services.runtime();
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle disabled = services.disabled_deck_list();
+  if (maps.exists(disabled)) {
+    if (on)
+      maps.remove(disabled, look.unique_id);
+    else
+      maps.set(disabled, look.unique_id, true);
+  }
+  services.deck_disable_status(look.unique_id, !on);
+  maps.set(deck, "on", on ? 1 : 0);
+  services.save_project();
+}
+
+}  // namespace
+
+void draw_slot(rt::Display& display, double x, double y) {
+  // The plain fill shows only in the ring the shaded fill leaves free;
+  // filling just that ring looks the same at a fifth of the pixels.
+  display.set_colour(kSlot.runtime());
+  display.draw_rectangle(x - 15, y, x + 175, y + 1, false);
+  display.draw_rectangle(x - 15, y + 204, x + 175, y + 205, false);
+  display.draw_rectangle(x - 15, y + 2, x - 14, y + 203, false);
+  display.draw_rectangle(x + 174, y + 2, x + 175, y + 203, false);
+  display.draw_rectangle_colour(x - 13, y + 2, x + 173, y + 203, kSlotTop.runtime(), kSlot.runtime(),
+                                kSlotBottom.runtime(), kSlot.runtime(), false);
+  display.set_colour(kBlack.runtime());
+  display.draw_rectangle(x - 15, y, x + 175, y + 205, true);
+  display.set_colour(kSlotEdge.runtime());
+  display.draw_rectangle(x - 16, y - 1, x + 174, y + 204, true);
+}
+
+bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& services, rt::Handle deck, double x,
+               double y, bool in_hit_box) {
+  rt::Display& display = context.display();
+  const double index = state.count;
+  const DeckLook look = look_of(services.runtime(), deck);
+  if (in_hit_box) {
+    display.draw_rectangle_colour(x - 15, y, x + 174, y + 204, Colour::rgb(0x666666).runtime(),
+                                  Colour::rgb(0x555555).runtime(), Colour::rgb(0x454545).runtime(),
+                                  Colour::rgb(0x555555).runtime(), false);
+    if (context.text_right_click == 2) {
+      open_tile_menu(services);
+      state.selected_deck = index;
+    }
+    if (context.text_left_click == 2) {
+      state.selected_deck = index;
+      state.drag_x = context.m_x - x;
+      state.drag_y = context.m_y - y;
+    }
+    if (context.LMBDoubleTap && state.selected_deck == index && state.previously_selected_deck == index) {
+      state.allow_click = 0;
+      // The press that opens the editor also grabbed the tile; a release
+      // over another slot must not move the deck under the editor.
+      state.drag_x = -1;
+      state.drag_y = -1;
+      services.open_deck_editor(look.unique_id);
+    }
+  }
+  if (state.selected_deck == index) {
+    if (const Assets* assets = context.assets()) {
+      const double t = static_cast<double>(context.runtime().instances().current_time());
+      display.draw_sprite_ext(assets->sprite(SpriteId::selection_glow), 0, x, y + 40, 1, 1, 0, kWhite.runtime(),
+                              0.2 + std::abs(std::cos(t / 700) * 0.6));
+    }
+  }
+  draw_box(context, x, y + 40, 1, picture_of(context, state, index), look.colour, look.stretch);
+  draw_name(context, look.name, x + 80, y + 20);
+  if (!look.on) {
+    display.set_colour(kOff.runtime());
+    display.set_alpha(0.4);
+    display.draw_rectangle(x - 15, y, x + 174, y + 204, false);
+    display.set_alpha(1);
+  }
+  use_font(context, FontId::label);
+  const bool now_off = draw_checkbox(context, main_caller(state), x - 2, y + 180, look.on ? 0 : 1,
+                                     core::src_lan_message(services.core(), "sideMenu", "disable"));
+  if (look.encrypted && draw_icon(context, main_caller(state), x + 148, y + 178, kLockIcon, kWhite, "")) {
+    state.drag_x = -1;
+    state.drag_y = -1;
+    use_font(context, FontId::normal);
+    services.unlock_deck(look.unique_id);
+    return false;
+  }
+  if (now_off == look.on) switch_deck(services, deck, look, !now_off);
+  use_font(context, FontId::normal);
+  return true;
+}
+
+void after_walk(Context& context, MainWindowState& state, MainWindowServices& services, double x, double y) {
+  rt::Display& display = context.display();
+  const double decks = state.count;
+  const double m_x = context.m_x, m_y = context.m_y;
+  if (m_x > x - 15 && m_x < x + 175 && m_y > y && m_y < y + 205 && state.selected_deck != decks &&
+      state.drag_x != -1 && state.selected_deck != decks - 1) {
+    state.drop_at = decks;
+    display.set_colour(kWhite.runtime());
+    display.set_alpha(0.25);
+    display.draw_rectangle(x - 15, y, x + 175, y + 185, false);
+    display.set_alpha(1);
+    x += 40;
+  }
+  const Assets* assets = context.assets();
+  const paint::DeckButtonPicture add_image = assets ? assets->sprite(SpriteId::add_image) : paint::kNoPicture;
+  draw_box(context, x, y + 40, -1, add_image, kBlack, false);
+  if (state.allow_click > 0.5 && m_x > x - 15 && m_x < x + 175 && m_y > y && m_y < y + 185 &&
+      m_y < context.window_height - 35) {
+    display.set_blend_mode(rt::BlendMode::Additive);
+    draw_box(context, x, y + 40, -1, add_image, kBlack, false);
+    display.set_blend_mode(rt::BlendMode::Normal);
+    if (context.text_left_click == 2 || context.text_right_click == 2) open_add_menu(services);
+  }
+  if (state.drag_x == -1) return;
+  rt::ListStore& lists = services.runtime().lists();
+  const rt::Handle main_json = services.main_json();
+  const double k = state.selected_deck;
+  if (!lists.exists(main_json) || k < 0 || k >= static_cast<double>(lists.size(main_json)) ||
+      !lists.is_map(main_json, static_cast<std::ptrdiff_t>(k)))
+    return;
+  const DeckLook look = look_of(services.runtime(), lists.get(main_json, static_cast<std::ptrdiff_t>(k)).handle());
+  const double anchor_x = m_x - state.drag_x, anchor_y = m_y - state.drag_y;
+  draw_box(context, anchor_x, anchor_y + 40, -1, picture_of(context, state, k), look.colour, look.stretch);
+  draw_name(context, look.name, anchor_x + 80, anchor_y + 18);
+}
+
+}  // namespace ui::main_window

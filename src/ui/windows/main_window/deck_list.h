@@ -1,0 +1,34 @@
+// The deck list's share of the main window's pass: the rest of each deck
+// tile once the walk has placed it, then the end slot, the add tile and the
+// dragged copy of a deck.
+#pragma once
+
+#include "runtime/value.h"
+
+namespace rt {
+class Display;
+}
+namespace ui {
+class Context;
+}
+
+namespace ui::main_window {
+
+struct MainWindowState;
+class MainWindowServices;
+
+// The empty slot of a tile anchored at (x, y).
+void draw_slot(rt::Display& display, double x, double y);
+
+// Hover, menu, selection and drag, double click, glow, thumbnail, name, the
+// off overlay, the enable box and the lock of the deck at state.count;
+// in_hit_box was tested at the anchor before a drop gap moved it. False
+// when the pass ends here (the deck's unlock prompt ran).
+bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& services, rt::Handle deck, double x,
+               double y, bool in_hit_box);
+
+// After the walk, at its last anchor: the end slot, the add tile and the
+// dragged tile.
+void after_walk(Context& context, MainWindowState& state, MainWindowServices& services, double x, double y);
+
+}  // namespace ui::main_window

@@ -1,0 +1,145 @@
+// The main window in the whole program: the deck store's decks drawn as
+// tiles with their thumbnails, a deck dragged to a new place by the mouse
+// and saved, and a double click that asks for the deck editor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/subsystems.h"
+#include "net/sockets/stay_informed.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/graphics/input.h"
+#include "support/program_harness.h"
+#include "ui/widgets/alert.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+
+class MainWindowProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rt::Image image;
+    image.width = 16;
+    image.height = 12;
+    image.pixels.assign(16 * 12, 0xFF3366CCu);
+    harness.write_file("thumbnail/.keep", "");
+    ASSERT_TRUE(rt::save_png_file(harness.path("thumbnail/10000000000000000000004.png"), image, nullptr));
+    ASSERT_TRUE(harness.start());
+    harness.runtime().display().set_draw_log(&log);
+    frames(3);  // the size check has run
+  }
+  void TearDown() override {
+    if (harness.running()) harness.runtime().display().set_draw_log(nullptr);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      log.clear();
+      harness.step_frames(1);
+    }
+  }
+  // The anchor of tile i in the program's window.
+  std::pair<int, int> tile(int i) {
+    const ui::Context& context = harness.subsystems().context;
+    const double bigger = harness.subsystems().interface.main_window.bigger;
+    const int left = static_cast<int>(80 + 120 * bigger);
+    const int per_row = static_cast<int>((context.window_width - left - 200) / 200) + 1;
+    return {left + 200 * (i % per_row), 20 + 220 * (i / per_row)};
+  }
+  void move_to_tile(int i) {
+    const auto [x, y] = tile(i);
+    harness.runtime().input().inject_mouse_move(x + 80, y + 100);
+  }
+  void button(bool down) { harness.runtime().input().inject_mouse_button(rt::MouseButton::Left, down); }
+  std::vector<std::string> deck_ids() {
+    rt::Runtime& runtime = harness.runtime();
+    const rt::Handle decks = harness.subsystems().decks.main_json;
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < runtime.lists().size(decks); ++i)
+      ids.push_back(runtime.maps().find(runtime.lists().get(decks, i).handle(), "unique_id").to_text().substr(22));
+    return ids;
+  }
+
+  ProgramHarness harness{"app/main_window"};
+  std::vector<rt::DrawCall> log;
+};
+
+TEST_F(MainWindowProgram, TheDeckStoreIsDrawnAsTiles) {
+  int slots = 0;
+  bool settings = false;
+  const rt::Handle picture =
+      harness.runtime().lists().get(harness.subsystems().interface.main_window.deck_picture, 3).handle();
+  for (const rt::DrawCall& call : log) {
+    if (call.call == "outline" && call.colour == 0x000000 && call.width == 191 && call.height == 206) ++slots;
+    if (call.call == "text" && call.text == "Settings") settings = true;
+  }
+  EXPECT_EQ(slots, 5);
+  EXPECT_TRUE(settings);
+  // Delta's thumbnail is loaded; the others show the placeholder.
+  EXPECT_GE(picture, 0);
+  EXPECT_EQ(harness.runtime().lists().get(harness.subsystems().interface.main_window.deck_picture, 0).real(), -1);
+}
+
+TEST_F(MainWindowProgram, ADeckDraggedOntoAnotherTileIsSavedThere) {
+  move_to_tile(0);
+  frames(1);
+  button(true);
+  frames(1);
+  move_to_tile(3);
+  frames(2);
+  button(false);
+  frames(1);
+  EXPECT_EQ(deck_ids(), (std::vector<std::string>{"2", "3", "1", "4", "5"}));
+  const std::string saved = harness.read_file("json/decks_data.json");
+  EXPECT_LT(saved.find("Bravo"), saved.find("Alpha"));
+  EXPECT_LT(saved.find("Alpha"), saved.find("Delta"));
+  EXPECT_EQ(harness.subsystems().interface.main_window.selected_deck, 2);
+}
+
+TEST_F(MainWindowProgram, ADoubleClickAsksForTheEditorAndTheInputComesBack) {
+  move_to_tile(1);
+  frames(1);
+  for (int i = 0; i < 2; ++i) {
+    button(true);
+    frames(1);
+    button(false);
+    frames(1);
+  }
+  ASSERT_FALSE(harness.subsystems().interface.alerts.alerts.empty());
+  EXPECT_EQ(harness.subsystems().interface.alerts.alerts.back(), "The deck editor is not available yet.");
+  frames(2);
+  EXPECT_EQ(harness.subsystems().interface.main_window.allow_click, 1);
+  EXPECT_EQ(deck_ids(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(MainWindowProgram, SwitchingADeckOffTellsTheClientsBeforeTheDeckList) {
+  rt::Runtime& runtime = harness.runtime();
+  const rt::Handle clients = harness.subsystems().network.stay_informed->stayinformed_list();
+  runtime.lists().add(clients, 7);
+  runtime.lists().add(clients, 8);
+  const auto [x, y] = tile(0);
+  runtime.input().inject_mouse_move(x - 2 + 5, y + 180 + 5);  // Alpha's enable box
+  frames(1);
+  button(true);
+  frames(1);
+  button(false);
+  frames(1);
+  std::vector<std::string> to_seven;
+  int to_eight = 0;
+  for (const test_support::SentMessage& message : harness.connections().sent()) {
+    if (message.socket == 7) to_seven.push_back(message.bytes);
+    if (message.socket == 8) ++to_eight;
+  }
+  ASSERT_EQ(to_seven.size(), 2u);
+  EXPECT_EQ(to_seven[0], R"({ "upd": "SIDeckDisableStatus", "DeckId": "10000000000000000000001", "Disabled": true })");
+  EXPECT_NE(to_seven[1].find("SIDecksUpdated"), std::string::npos) << to_seven[1];
+  EXPECT_EQ(to_eight, 2);
+  const rt::Handle disabled = harness.subsystems().decks.disabled_deck_list;
+  EXPECT_TRUE(runtime.maps().find(disabled, "10000000000000000000001").truthy());
+}
+
+}  // namespace
