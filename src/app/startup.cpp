@@ -34,6 +34,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
+#include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/pubsub_dispatch.h"
@@ -127,6 +128,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
       net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
                               g.runs.global_variable, g.obj_main.error_type});
   net::route_command_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.decks.persistent_local});
+  integrations::twitch::route_helix_replies(
+      *g.network.http_router, {runtime, g.interface.alerts, core, g.integrations.twitch_connection,
+                               g.integrations.channel_points_window, nullptr, nullptr});
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,

@@ -8,6 +8,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_rename.h"
+#include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/youtube/youtube_polling.h"
@@ -42,6 +43,8 @@ struct Integrations {
   bool any_pubsub_listen = false;
   twitch::PubSubSettings pubsub_settings;
   double twitch_allow_whisper = 0;
+  // The channel points window's lists, filled by the reward replies.
+  twitch::ChannelPointsWindowState channel_points_window;
 
   // ---- OBS ----
   rt::Handle obs_connection_data = rt::kNoHandle;  // list of obs_connection
