@@ -134,6 +134,18 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     response_.prepare_payload();
     timer_.expires_after(std::chrono::milliseconds(reply.delay_ms));
     auto self = this->shared_from_this();
+    if (reply.cut_off) {
+      std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Cut\r\n";
+      for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+      head += "Content-Length: " + std::to_string(reply.body.size() + 64) + "\r\nConnection: close\r\n\r\n";
+      raw_ = head + reply.body;
+      timer_.async_wait([self](beast::error_code) {
+        asio::async_write(self->stream_, asio::buffer(self->raw_), [self](beast::error_code, std::size_t) {
+          beast::get_lowest_layer(self->stream_).close();
+        });
+      });
+      return;
+    }
     timer_.async_wait([self](beast::error_code) {
       http::async_write(self->stream_, self->response_, [self](beast::error_code ec, std::size_t) {
         if (!ec && self->response_.keep_alive()) self->read();
@@ -147,6 +159,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
   http::response<http::string_body> response_;
+  std::string raw_;
 };
 
 void accept_http(HttpPeer::State& state) {

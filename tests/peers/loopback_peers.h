@@ -42,6 +42,8 @@ struct PeerReply {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   int delay_ms = 0;  // answers only after this long
+  // The head declares more body than is sent; the connection then closes.
+  bool cut_off = false;
 };
 
 // Answers each request with what the handler returns (the handler runs on

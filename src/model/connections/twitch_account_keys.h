@@ -5,7 +5,15 @@
 
 namespace model::twitch_account_keys {
 
+inline constexpr const char* user_id = "user_id";
 inline constexpr const char* login = "login";
+inline constexpr const char* display_name = "display_name";
+inline constexpr const char* broadcaster_type = "broadcaster_type";
+inline constexpr const char* profile_image_url = "profile_image_url";
+// The OAuth scopes granted to the token, as the validation named them.
+inline constexpr const char* scopes = "scopes";
+// The client id the validation named: the program's own.
+inline constexpr const char* client_id = "client_id";
 inline constexpr const char* token = "token";  // scrambled at rest, clear while loaded
 inline constexpr const char* default_chat = "default_chat";
 inline constexpr const char* join_channel = "join_channel";

@@ -1,0 +1,122 @@
+#include "integrations/twitch/helix.h"
+
+#include <cmath>
+
+#include "core/core_state.h"
+#include "core/utils/alerts.h"
+#include "core/utils/percent_encoding.h"
+#include "model/connections/twitch_account_keys.h"
+#include "net/http/http_requests.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/http/http.h"
+#include "runtime/runtime.h"
+
+namespace integrations::twitch {
+
+namespace keys = model::twitch_account_keys;
+
+std::string account_key_text(const rt::Value& account_key) {
+  if (account_key.is_string()) return account_key.string();
+  if (account_key.is_number()) return rt::number_to_text(account_key.real());
+  return {};
+}
+
+int Helix::check_twitch_scopes(const rt::Value& account_key, std::string_view scopes) {
+  rt::MapStore& maps = s_.runtime.maps();
+  rt::ListStore& lists = s_.runtime.lists();
+  const std::string key = account_key_text(account_key);
+  rt::Handle account = rt::kNoHandle;
+  if (maps.exists(s_.twitch_connection) && maps.is_map(s_.twitch_connection, key))
+    account = maps.find(s_.twitch_connection, key).handle();
+  rt::Handle granted = rt::kNoHandle;
+  if (account != rt::kNoHandle && maps.is_list(account, keys::scopes)) granted = maps.find(account, keys::scopes).handle();
+
+  int count = 0;
+  std::string missing;
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t plus = scopes.find('+', from);
+    const std::string_view piece = scopes.substr(from, plus == std::string_view::npos ? std::string_view::npos : plus - from);
+    bool held = false;
+    const std::size_t size = granted != rt::kNoHandle ? lists.size(granted) : 0;
+    for (std::size_t i = 0; i < size && !held; ++i) {
+      const rt::Value scope = lists.get(granted, static_cast<std::ptrdiff_t>(i));
+      held = scope.is_string() && scope.string() == piece;
+    }
+    if (!held) {
+      missing.append(piece);
+      missing += ' ';
+      ++count;
+    }
+    if (plus == std::string_view::npos) break;
+    from = plus + 1;
+  }
+  if (count > 0) {
+    const std::string login = account != rt::kNoHandle ? maps.find(account, keys::login).to_text() : key;
+    s_.alerts.scr_alert("Account [" + login + "] is missing scopes [" + missing + "] to use this feature.");
+  }
+  return count;
+}
+
+std::string Helix::url(const HelixRequest& request) const {
+  std::string address = s_.settings.helix_base;
+  while (!address.empty() && address.back() == '/') address.pop_back();
+  address += "/helix" + request.path;
+  char separator = '?';
+  for (const auto& [name, value] : request.query) {
+    address += separator;
+    address += name + "=" + core::percent_encode(value);
+    separator = '&';
+  }
+  return address;
+}
+
+rt::Handle Helix::send(const rt::Value& account_key, const HelixRequest& request) {
+  rt::MapStore& maps = s_.runtime.maps();
+  const std::string key = account_key_text(account_key);
+  if (key.empty() || !maps.exists(s_.twitch_connection) || !maps.is_map(s_.twitch_connection, key)) {
+    s_.alerts.scr_alert("No Twitch account is linked under the id " + key + ".");
+    return rt::kNoHandle;
+  }
+  // The user was told when Twitch refused the token; every further call
+  // would only be refused again.
+  if (needs_new_link(key)) {
+    s_.core.dev_log.log("Twitch call not sent: the account must be linked again", key);
+    return rt::kNoHandle;
+  }
+  if (!request.scope.empty() && check_twitch_scopes(rt::Value(key), request.scope) != 0) return rt::kNoHandle;
+
+  const rt::Handle account = maps.find(s_.twitch_connection, key).handle();
+  net::HttpHeaders headers = {{"Authorization", "Bearer " + maps.find(account, keys::token).to_text()},
+                              {"client-id", s_.twitch_client_id},
+                              {"Content-Type", "application/json"}};
+  const std::int64_t id = s_.http.request(request.method, url(request), std::move(headers), request.body.value_or(""));
+  const rt::Handle demand = maps.create();
+  maps.set(demand, "type", request.reply_type);
+  maps.set(demand, "user_id", key);
+  maps.set_map(s_.http_demands, static_cast<double>(id), demand);
+  return demand;
+}
+
+bool Helix::unauthorized(const net::HttpReply& reply) {
+  rt::MapStore& maps = s_.runtime.maps();
+  if (!reply.final || !maps.exists(reply.reply) || !maps.exists(reply.demand)) return false;
+  if (std::fabs(maps.find(reply.reply, rt::http_key::kHttpStatus).real() - 401) > 0.00001) return false;
+  const std::string key = account_key_text(maps.find(reply.demand, "user_id"));
+  if (key.empty() || !maps.exists(s_.twitch_connection) || !maps.is_map(s_.twitch_connection, key)) return false;
+  if (!needs_link_.insert(key).second) return true;
+  const rt::Handle account = maps.find(s_.twitch_connection, key).handle();
+  s_.alerts.scr_alert("Twitch no longer accepts the token of account [" + maps.find(account, keys::login).to_text() +
+                      "]. Link it again in Twitch Connections.");
+  return true;
+}
+
+void Helix::route(net::HttpReplyRouter& router, std::string_view type, net::HttpReplyHandler handler) {
+  router.set_handler(type, [this, handler = std::move(handler)](const net::HttpReply& reply) {
+    unauthorized(reply);
+    if (handler) handler(reply);
+  });
+}
+
+}  // namespace integrations::twitch

@@ -1,0 +1,114 @@
+// The one frame of every Twitch Helix call. A request builder describes its
+// call as a HelixRequest (method, path, query, body, the scope it needs and
+// the demand type its reply is routed by) and hands it to Helix::send,
+// which checks the scope, builds the header of the linked account, sends,
+// and registers the call's `http_demand` for the HTTP reply router.
+//
+// Every query value is percent-encoded here, so no text a builder passes
+// (a title, a reward name, a chat line) can add or cut a parameter.
+//
+// A 401 on any Helix reply means the account's token is no longer good: the
+// account is marked as needing a new link and the user is told once; until
+// a new token for it has been validated, calls for it send nothing rather
+// than fail again and again.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "net/http/http_router.h"
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+namespace core {
+class Alerts;
+struct CoreState;
+}  // namespace core
+namespace net {
+class HttpRequests;
+}
+
+namespace integrations::twitch {
+
+// Where Helix and the OAuth service are: settings, so that tests can point
+// them at a fake. Scheme and host (and port), no path, no trailing slash.
+inline constexpr const char* kHelixDefaultBase = "https://api.twitch.tv";
+inline constexpr const char* kOauthDefaultBase = "https://id.twitch.tv";
+struct HelixSettings {
+  std::string helix_base = kHelixDefaultBase;
+  std::string oauth_base = kOauthDefaultBase;
+};
+
+// One Helix call as a builder describes it.
+struct HelixRequest {
+  std::string method = "GET";  // GET, POST, PATCH or DELETE
+  // Below "/helix", starting with '/': "/polls", "/streams/markers".
+  std::string path;
+  // In order; each value is percent-encoded when sent, keys are sent as
+  // given (the builders' own constant names).
+  std::vector<std::pair<std::string, std::string>> query;
+  // JSON text; nothing: the request has no body.
+  std::optional<std::string> body;
+  // The one scope the call needs; empty: none is checked.
+  std::string scope;
+  // The demand type by which the reply is routed.
+  std::string reply_type;
+};
+
+struct HelixServices {
+  rt::Runtime& runtime;
+  core::CoreState& core;
+  core::Alerts& alerts;
+  net::HttpRequests& http;
+  // Read at each use: start-up makes them after these services.
+  const rt::Handle& http_demands;
+  const rt::Handle& twitch_connection;  // account key -> twitch_account
+  const std::string& twitch_client_id;
+  const HelixSettings& settings;
+};
+
+class Helix {
+ public:
+  explicit Helix(HelixServices services) : s_(services) {}
+
+  // `check_twitch_scopes`: how many of the "+"-joined scopes the account's
+  // token lacks; when any, the user has been alerted. An account that is
+  // not linked lacks them all (and is named by its key).
+  int check_twitch_scopes(const rt::Value& account_key, std::string_view scopes);
+
+  // Sends the call for the linked account under `account_key`: the
+  // registered `http_demand` ("type" and "user_id"; the caller adds its own
+  // keys before the reply can come), or kNoHandle when nothing was sent: a
+  // scope is missing (alerted), no account is linked under the key
+  // (alerted), or the account must be linked again (told once already).
+  rt::Handle send(const rt::Value& account_key, const HelixRequest& request);
+
+  // The address the call goes to: the Helix base, "/helix", the path and
+  // the percent-encoded query.
+  std::string url(const HelixRequest& request) const;
+
+  // Sets the router's handler of a Helix reply type: the 401 rule above is
+  // applied first, then `handler` runs as for any reply.
+  void route(net::HttpReplyRouter& router, std::string_view type, net::HttpReplyHandler handler);
+
+  // The 401 rule for one final reply of a demand; true when it applied.
+  bool unauthorized(const net::HttpReply& reply);
+  bool needs_new_link(const std::string& account_key) const { return needs_link_.count(account_key) > 0; }
+  // A new token for the account has been validated.
+  void linked_again(const std::string& account_key) { needs_link_.erase(account_key); }
+
+ private:
+  HelixServices s_;
+  std::set<std::string> needs_link_;
+};
+
+// The account key as text ("12345", never "12345.00").
+std::string account_key_text(const rt::Value& account_key);
+
+}  // namespace integrations::twitch
