@@ -34,6 +34,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
+#include "integrations/twitch/helix_calls.h"
 #include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
@@ -128,9 +129,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
       net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
                               g.runs.global_variable, g.obj_main.error_type});
   net::route_command_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.decks.persistent_local});
-  integrations::twitch::route_helix_replies(
-      *g.network.http_router, {runtime, g.interface.alerts, core, g.integrations.twitch_connection,
-                               g.integrations.channel_points_window, nullptr, nullptr});
+  start_helix(runtime, core, g);
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
@@ -155,6 +154,23 @@ rt::Handle read_json_object(rt::Runtime& runtime, core::Alerts& alerts, const st
 }
 
 }  // namespace
+
+void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  namespace twitch = integrations::twitch;
+  integrations::Integrations& in = g.integrations;
+  in.helix = std::make_unique<twitch::Helix>(twitch::HelixServices{runtime, core, g.interface.alerts, *g.network.http,
+                                                                   g.network.http_demands, in.twitch_connection,
+                                                                   in.twitch_client_id, in.helix_settings});
+  // The replies ask again for what they refresh or finish.
+  const auto calls =
+      std::make_shared<twitch::HelixCalls>(in.helix, runtime, core, g.interface.alerts, in.twitch_connection);
+  twitch::route_helix_replies(
+      *g.network.http_router, *in.helix,
+      {runtime, g.interface.alerts, core, in.twitch_connection, in.channel_points_window,
+       [calls](const std::string& user_id) { calls->get_rewards(rt::Value(user_id), true); },
+       [calls](const std::string& user_id, const std::string& title, const std::string& game_id,
+               const std::string& language) { (void)calls->change_status(rt::Value(user_id), title, game_id, language); }});
+}
 
 void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   net::Network& network = g.network;

@@ -33,6 +33,9 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsys
 // The app server and the router of socket events, and how local servers
 // open; made once the triggers exist.
 void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
+// The Helix frame over the network's HTTP requests, and its replies' handlers
+// in the reply router (both made before).
+void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 // The Twitch chat connection over the network's connections and WebSocket
 // client (either may be missing: tests of the scheduler alone).
 void make_twitch_chat(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);

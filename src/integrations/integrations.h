@@ -8,6 +8,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_rename.h"
+#include "integrations/twitch/helix.h"
 #include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
@@ -27,6 +28,8 @@ struct Integrations {
   // Made by start-up; null before.
   std::unique_ptr<twitch::TwitchChat> twitch_chat;
   std::unique_ptr<twitch::PubSubConnection> pubsub;
+  // The frame of every Helix call.
+  std::unique_ptr<twitch::Helix> helix;
   std::unique_ptr<obs::ObsConnector> obs;
   std::unique_ptr<youtube::YouTubePolling> youtube;
 
@@ -43,6 +46,7 @@ struct Integrations {
   bool any_pubsub_listen = false;
   twitch::PubSubSettings pubsub_settings;
   double twitch_allow_whisper = 0;
+  twitch::HelixSettings helix_settings;
   // The channel points window's lists, filled by the reward replies.
   twitch::ChannelPointsWindowState channel_points_window;
 

@@ -75,7 +75,7 @@ std::string demand_text(const HelixReplyServices& services, rt::Handle demand, s
   return value.is_undefined() ? std::string() : value.to_text();
 }
 
-void route_helix_replies(net::HttpReplyRouter& router, HelixReplyServices services) {
+void route_helix_replies(net::HttpReplyRouter& router, Helix& helix, HelixReplyServices services) {
   using Handler = void (*)(const HelixReplyServices&, const net::HttpReply&);
   static constexpr std::pair<std::string_view, Handler> kHandlers[] = {
       {"Channel Point List", channel_point_list_reply},
@@ -98,7 +98,7 @@ void route_helix_replies(net::HttpReplyRouter& router, HelixReplyServices servic
   // One copy of the services for every handler, kept by the router.
   const auto shared = std::make_shared<const HelixReplyServices>(std::move(services));
   for (const auto& [type, handler] : kHandlers)
-    router.set_handler(type, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
+    helix.route(router, type, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
 }
 
 // ---- Polls and predictions ----

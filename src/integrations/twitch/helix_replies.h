@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "integrations/twitch/helix.h"
 #include "net/http/http_router.h"
 #include "runtime/value.h"
 
@@ -81,7 +82,8 @@ void game_for_status_reply(const HelixReplyServices& services, const net::HttpRe
 void user_info_reply(const HelixReplyServices& services, const net::HttpReply& reply);
 void sub_count_reply(const HelixReplyServices& services, const net::HttpReply& reply);
 
-// Sets every handler above in the router.
-void route_helix_replies(net::HttpReplyRouter& router, HelixReplyServices services);
+// Sets every handler above in the router, through the Helix frame, whose
+// rule for a refused token comes first.
+void route_helix_replies(net::HttpReplyRouter& router, Helix& helix, HelixReplyServices services);
 
 }  // namespace integrations::twitch

@@ -14,6 +14,7 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "integrations/twitch/helix_replies.h"
+#include "net/http/http_requests.h"
 #include "net/http/http_router.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -35,8 +36,10 @@ class HelixReplyWorld : public ::testing::Test {
     twitch_connection = runtime.maps().create();
     router = std::make_unique<net::HttpReplyRouter>(
         net::HttpRouterServices{runtime, alerts, core, http_demands, record_http, global_variable, error_type});
+    helix = std::make_unique<integrations::twitch::Helix>(integrations::twitch::HelixServices{
+        runtime, core, alerts, http, http_demands, twitch_connection, client_id, helix_settings});
     integrations::twitch::route_helix_replies(
-        *router, {runtime, alerts, core, twitch_connection, window,
+        *router, *helix, {runtime, alerts, core, twitch_connection, window,
                   [this](const std::string& user_id) { requests.push_back("refresh rewards " + user_id); },
                   [this](const std::string& user_id, const std::string& title, const std::string& game_id,
                          const std::string& language) {
@@ -93,6 +96,10 @@ class HelixReplyWorld : public ::testing::Test {
   bool record_http = false;
   double error_type = -1;
   std::unique_ptr<net::HttpReplyRouter> router;
+  net::RuntimeHttpRequests http{runtime.http()};
+  std::string client_id = "qm4kd7rtz2pw9hnvc61jyfaub3es0g";
+  integrations::twitch::HelixSettings helix_settings;
+  std::unique_ptr<integrations::twitch::Helix> helix;
   std::vector<std::string> requests;
   double last_id = 100;
 };
