@@ -48,6 +48,7 @@ seeds_of() {
     fuzz_obs_connections) echo "$seeds/obs_connections" ;;
     fuzz_pubsub_dispatch) echo "$seeds/pubsub_dispatch" ;;
     fuzz_pubsub_topics) echo "$seeds/pubsub_topics" ;;
+    fuzz_twitch_token_replies) echo "$seeds/twitch_token_replies" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
@@ -57,7 +58,7 @@ seeds_of() {
 # libFuzzer's check after each input; leaks are still reported at exit.
 options_of() {
   case $1 in
-    fuzz_deck_loading | fuzz_deck_share | fuzz_obs_connections) echo "-detect_leaks=0" ;;
+    fuzz_deck_loading | fuzz_deck_share | fuzz_obs_connections | fuzz_twitch_token_replies) echo "-detect_leaks=0" ;;
   esac
 }
 

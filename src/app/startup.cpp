@@ -155,23 +155,6 @@ rt::Handle read_json_object(rt::Runtime& runtime, core::Alerts& alerts, const st
 
 }  // namespace
 
-void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
-  namespace twitch = integrations::twitch;
-  integrations::Integrations& in = g.integrations;
-  in.helix = std::make_unique<twitch::Helix>(twitch::HelixServices{runtime, core, g.interface.alerts, *g.network.http,
-                                                                   g.network.http_demands, in.twitch_connection,
-                                                                   in.twitch_client_id, in.helix_settings});
-  // The replies ask again for what they refresh or finish.
-  const auto calls =
-      std::make_shared<twitch::HelixCalls>(in.helix, runtime, core, g.interface.alerts, in.twitch_connection);
-  twitch::route_helix_replies(
-      *g.network.http_router, *in.helix,
-      {runtime, g.interface.alerts, core, in.twitch_connection, in.channel_points_window,
-       [calls](const std::string& user_id) { calls->get_rewards(rt::Value(user_id), true); },
-       [calls](const std::string& user_id, const std::string& title, const std::string& game_id,
-               const std::string& language) { (void)calls->change_status(rt::Value(user_id), title, game_id, language); }});
-}
-
 void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   net::Network& network = g.network;
   network.app_server = std::make_unique<net::AppServer>(net::AppServerServices{
@@ -194,7 +177,10 @@ void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   // The Twitch window takes the token when it comes; until it exists the
   // pages hand it to no one.
   network.oauth_pages = std::make_unique<net::OauthPages>(
-      net::OauthPageServices{runtime, core, g.interface.alerts, *g.timers, *network.connections}, nullptr);
+      net::OauthPageServices{runtime, core, g.interface.alerts, *g.timers, *network.connections},
+      [&g](const std::string& token) {
+        if (g.integrations.twitch_linking) g.integrations.twitch_linking->receive_token(token);
+      });
   network.router->set_handler(static_cast<int>(net::ConnectionKind::OauthPage),
                               [&network](double socket, std::string_view bytes) {
                                 network.oauth_pages->receive(
@@ -328,28 +314,39 @@ void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsyst
   maps.set_map(g.network.http_demands, static_cast<double>(id), demand);
 }
 
-void load_twitch_accounts(rt::Runtime& runtime, Subsystems& g) {
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  const rt::Handle accounts = read_json_object(runtime, g.interface.alerts, "json/twitch.json");
-  g.integrations.twitch_connection = accounts != rt::kNoHandle ? accounts : maps.create();
-  const rt::Handle logins = maps.find(g.runs.global_variable, "twitch_accounts").handle();
-  const std::size_t count = maps.size(g.integrations.twitch_connection);
-  rt::Value key = maps.first(g.integrations.twitch_connection);
-  for (std::size_t i = 0; i < count && !key.is_undefined(); ++i, key = maps.next(g.integrations.twitch_connection, key)) {
-    if (!maps.is_map(g.integrations.twitch_connection, key)) continue;
-    const rt::Handle account = maps.find(g.integrations.twitch_connection, key).handle();
-    const rt::Value login = maps.find(account, model::twitch_account_keys::login);
-    if (lists.exists(logins)) {
-      if (maps.find(account, model::twitch_account_keys::default_chat).truthy())
-        lists.insert(logins, 0, login);
-      else
-        lists.add(logins, login);
-    }
-    for (const char* flag : model::twitch_account_keys::listen_flags)
-      if (maps.find(account, flag).truthy()) g.integrations.any_pubsub_listen = true;
-    maps.set(account, model::twitch_account_keys::token, core::scr_hide_password(runtime.buffers(), maps.find(account, model::twitch_account_keys::token).string(), false));
-  }
+static integrations::twitch::TwitchAccountServices twitch_account_services(rt::Runtime& runtime, core::CoreState& core,
+                                                                   Subsystems& g) {
+  return {runtime, core, g.interface.alerts, g.integrations.twitch_connection, g.runs.global_variable,
+          g.integrations.any_pubsub_listen};
+}
+
+void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  integrations::Integrations& in = g.integrations;
+  in.helix = std::make_unique<integrations::twitch::Helix>(integrations::twitch::HelixServices{
+      runtime, core, g.interface.alerts, *g.network.http, g.network.http_demands, in.twitch_connection,
+      in.twitch_client_id, in.helix_settings});
+  in.twitch_linking = std::make_unique<integrations::twitch::TwitchLinking>(integrations::twitch::TwitchLinkServices{
+      twitch_account_services(runtime, core, g), *g.network.http, g.network.http_demands, in.twitch_client_id,
+      in.helix_settings, *in.helix, *g.network.oauth_pages, g.network.ports.oauth_pages});
+  in.helix->route_replies(*g.network.http_router);
+  in.twitch_linking->route(*g.network.http_router);
+  // The replies ask again for what they refresh or finish.
+  namespace twitch = integrations::twitch;
+  const auto calls =
+      std::make_shared<twitch::HelixCalls>(in.helix, runtime, core, g.interface.alerts, in.twitch_connection);
+  twitch::route_helix_replies(
+      *g.network.http_router, *in.helix,
+      {runtime, g.interface.alerts, core, in.twitch_connection, in.channel_points_window,
+       [calls](const std::string& user_id) { calls->get_rewards(rt::Value(user_id), true); },
+       [calls](const std::string& user_id, const std::string& title, const std::string& game_id,
+               const std::string& language) { (void)calls->change_status(rt::Value(user_id), title, game_id, language); }});
+}
+
+void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  integrations::twitch::load_twitch_accounts(twitch_account_services(runtime, core, g),
+                                             [&g](const std::string& problem) {
+                                               report_startup_problem(g.interface.alerts, problem);
+                                             });
 }
 
 void load_youtube_accounts(rt::Runtime& runtime, Subsystems& g) {
@@ -474,7 +471,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   use_network_settings(g);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
   start_update_check(runtime, core.date_time, g);
-  load_twitch_accounts(runtime, g);
+  load_twitch_accounts(runtime, core, g);
   load_youtube_accounts(runtime, g);
   load_obs_connections(runtime, g);
   if (g.settings.auto_connect_twitch_chat > 0.5) g.integrations.twitch_chat->twitch_connect(1, 1);

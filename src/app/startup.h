@@ -33,9 +33,6 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsys
 // The app server and the router of socket events, and how local servers
 // open; made once the triggers exist.
 void start_network(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
-// The Helix frame over the network's HTTP requests, and its replies' handlers
-// in the reply router (both made before).
-void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 // The Twitch chat connection over the network's connections and WebSocket
 // client (either may be missing: tests of the scheduler alone).
 void make_twitch_chat(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
@@ -51,7 +48,10 @@ void use_network_settings(Subsystems& g);
 void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local);
 void start_update_check(rt::Runtime& runtime, Subsystems& subsystems);
-void load_twitch_accounts(rt::Runtime& runtime, Subsystems& subsystems);
+void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
+// The Helix frame and account linking, over the HTTP requests and the reply
+// router.
+void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 void load_youtube_accounts(rt::Runtime& runtime, Subsystems& subsystems);
 void load_obs_connections(rt::Runtime& runtime, Subsystems& subsystems);
 void finish_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);

@@ -12,6 +12,7 @@
 #include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
+#include "integrations/twitch/twitch_linking.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "runtime/value.h"
 
@@ -28,10 +29,11 @@ struct Integrations {
   // Made by start-up; null before.
   std::unique_ptr<twitch::TwitchChat> twitch_chat;
   std::unique_ptr<twitch::PubSubConnection> pubsub;
-  // The frame of every Helix call.
-  std::unique_ptr<twitch::Helix> helix;
   std::unique_ptr<obs::ObsConnector> obs;
   std::unique_ptr<youtube::YouTubePolling> youtube;
+  // Every Helix call, and linking accounts; made with the HTTP reply router.
+  std::unique_ptr<twitch::Helix> helix;
+  std::unique_ptr<twitch::TwitchLinking> twitch_linking;
 
   // ---- Twitch ----
   rt::Handle twitch_connection = rt::kNoHandle;  // account key -> twitch_account
@@ -45,8 +47,9 @@ struct Integrations {
   std::string twitch_client_id = kDefaultTwitchClientId;
   bool any_pubsub_listen = false;
   twitch::PubSubSettings pubsub_settings;
-  double twitch_allow_whisper = 0;
+  // Where Helix and the OAuth service are (settings.ini).
   twitch::HelixSettings helix_settings;
+  double twitch_allow_whisper = 0;
   // The channel points window's lists, filled by the reward replies.
   twitch::ChannelPointsWindowState channel_points_window;
 

@@ -1,16 +1,30 @@
-// The Twitch web API commands in the running program against the fake
-// Helix: a button run asks, the reply comes back through the program's
-// HTTP event and lands in the variable the command named.
+// Linking Twitch accounts and the Helix request frame, in the running
+// program against the fake Helix and OAuth service over loopback: the token
+// page hands a token over, it is validated and its account stored; Helix
+// calls carry the account's header and an encoded query; a 401 asks for a
+// new link once; revoking removes an account only when Twitch agreed.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/subsystems.h"
+#include "integrations/twitch/helix.h"
+#include "integrations/twitch/twitch_accounts.h"
+#include "integrations/twitch/twitch_linking.h"
 #include "net/http/http_requests.h"
 #include "peers/twitch_helix_peer.h"
+#include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
@@ -18,39 +32,39 @@
 
 namespace {
 
-using test_support::ProgramHarness;
+using integrations::twitch::HelixRequest;
+using test_peers::HelixFault;
+using test_peers::TwitchUser;
 
-class TwitchApiProgramTest : public ::testing::Test {
+TwitchUser second_user() {
+  TwitchUser user;
+  user.id = "98765";
+  user.login = "otherstreamer";
+  user.display_name = "OtherStreamer";
+  user.broadcaster_type = "";
+  user.scopes = {"channel:read:redemptions"};
+  return user;
+}
+
+class TwitchApiProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test_peers::TwitchUser user;
-    peer.add_token("tok-1", user);
-    ASSERT_TRUE(harness.start_with([&](app::Subsystems& s) {
-      s.network.http = std::make_unique<net::RuntimeHttpRequests>(harness.runtime().http());
-      s.integrations.helix_settings.helix_base = peer.base();
-    }));
-    harness.first_deck_on();
-    rt::MapStore& maps = harness.runtime().maps();
-    maps.set_map(harness.subsystems().integrations.twitch_connection, user.id,
-                 rt::json::decode(harness.runtime(),
-                                  R"({"login": "twitchdev", "token": "tok-1", "scopes": ["channel:read:polls",
-                                      "channel:read:predictions", "clips:edit", "channel:manage:redemptions",
-                                      "channel:read:redemptions", "user:read:email",
-                                      "channel:read:subscriptions"]})"));
+  void SetUp() override { ASSERT_TRUE(start(harness)); }
+
+  bool start(test_support::ProgramHarness& program) {
+    // Every reply is logged, so that no test lets a token into the log.
+    program.write_file("settings.ini", "[settings]\r\nrecord_http=\"1\"\r\ntwitch_helix_host=\"" + twitch.base() +
+                                           "\"\r\ntwitch_oauth_host=\"" + twitch.base() + "\"\r\n");
+    return program.start_with([&program](app::Subsystems& s) {
+      s.network.http = std::make_unique<net::RuntimeHttpRequests>(program.runtime().http());
+    });
   }
-  void add_button(const std::string& id, bool persistent, const std::string& commands) {
-    rt::Runtime& runtime = harness.runtime();
-    const rt::Handle button = rt::json::decode(
-        runtime, R"({"button_id": ")" + id + R"(", "persistent": )" + (persistent ? "true" : "false") +
-                     R"(, "overlappable": false, "queueable": false, "group_id": "", "button_duration": 0,
-                        "release_duration": 0, "deck": 0, "release_list": [], "command_list": )" +
-                     commands + "}");
-    runtime.maps().set_map(harness.subsystems().decks.button_id_list, id, button);
-  }
-  void press(const std::string& id) {
-    ASSERT_NE(harness.triggers().scr_trigger_button(id, rt::kNoHandle, -1, false), 0);
-  }
-  bool frames_until(const std::function<bool()>& done) {
+
+  app::Subsystems& g() { return harness.subsystems(); }
+  rt::MapStore& maps() { return harness.runtime().maps(); }
+  integrations::twitch::Helix& helix() { return *g().integrations.helix; }
+  integrations::twitch::TwitchLinking& linking() { return *g().integrations.twitch_linking; }
+
+  bool wait_for(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!done() && std::chrono::steady_clock::now() < deadline) {
       harness.step_frames(1);
@@ -58,77 +72,387 @@ class TwitchApiProgramTest : public ::testing::Test {
     }
     return done();
   }
-  rt::Value global(const std::string& key) {
-    return harness.runtime().maps().find(harness.subsystems().runs.global_variable, key);
+  bool replies_handled() {
+    return wait_for([&] { return maps().size(g().network.http_demands) == 0; });
   }
-  bool demands_settled() { return harness.runtime().maps().size(harness.subsystems().network.http_demands) == 0; }
+  // A token handed over as the page would, and both its replies handled.
+  void link(const std::string& token, const TwitchUser& user) {
+    twitch.add_token(token, user);
+    linking().receive_token(token);
+    ASSERT_TRUE(replies_handled());
+  }
+  rt::Handle account(const std::string& key) {
+    const rt::Handle accounts = g().integrations.twitch_connection;
+    return maps().is_map(accounts, key) ? maps().find(accounts, key).handle() : rt::kNoHandle;
+  }
+  std::string field(const std::string& key, const char* name) { return maps().find(account(key), name).to_text(); }
+  std::vector<std::string> twitch_accounts() {
+    std::vector<std::string> logins;
+    const rt::Handle list = maps().find(g().runs.global_variable, "twitch_accounts").handle();
+    for (std::size_t i = 0; i < harness.runtime().lists().size(list); ++i)
+      logins.push_back(harness.runtime().lists().get(list, static_cast<std::ptrdiff_t>(i)).to_text());
+    return logins;
+  }
+  bool saw_alert(const std::string& text) {
+    for (const std::string& alert : harness.alerts())
+      if (alert == text) return true;
+    return false;
+  }
+  unsigned file_mode(const std::string& relative) {
+    struct stat status {};
+    return stat(harness.path(relative).c_str(), &status) == 0 ? (status.st_mode & 0777) : 0;
+  }
+  integrations::twitch::TwitchAccountServices account_services() {
+    return {harness.runtime(), harness.core(), g().interface.alerts, g().integrations.twitch_connection,
+            g().runs.global_variable, g().integrations.any_pubsub_listen};
+  }
 
-  test_peers::TwitchHelixPeer peer;
-  ProgramHarness harness;
+  test_peers::TwitchHelixPeer twitch;
+  test_support::ProgramHarness harness;
 };
 
-TEST_F(TwitchApiProgramTest, ARunThatWaitsForItsReplyReadsTheIdsAndTheRecord) {
-  // The latest poll's id, the second outcome of the latest prediction and
-  // the whole latest poll, each into the run's variables; the run waits
-  // for the last and copies all three to globals.
-  add_button("ask", false, R"([
-      {"cmd": 184, "ms": 0, "pos": 0, "b0": "TwitchDev", "v0": 0, "b1": "poll"},
-      {"cmd": 184, "ms": 0, "pos": 1, "b0": "twitchdev", "v0": 3, "b1": "outcome"},
-      {"cmd": 185, "ms": 0, "pos": 2, "b0": "twitchdev", "b1": "", "v0": 0, "b2": "record"},
-      {"cmd": 153, "ms": 0, "pos": 3, "b0": "record", "b1": ""},
-      {"cmd": 153, "ms": 0, "pos": 4, "b0": "outcome", "b1": ""},
-      {"cmd": 153, "ms": 0, "pos": 5, "b0": "poll", "b1": ""},
-      {"cmd": 20, "ms": 0, "pos": 6, "b0": "global.poll", "b1": "/$poll$/", "v0": 0},
-      {"cmd": 20, "ms": 0, "pos": 7, "b0": "global.outcome", "b1": "/$outcome$/", "v0": 0},
-      {"cmd": 20, "ms": 0, "pos": 8, "b0": "global.title", "b1": "/$record.title$/", "v0": 0}])");
-  const std::size_t alerts_before = harness.alerts().size();
-  press("ask");
-  ASSERT_TRUE(frames_until([&] { return !global("title").is_undefined(); }));
-  EXPECT_EQ(global("poll").to_text(), "ed961efd-8a3f-4cf5-a9d0-e616c590cd2a");
-  EXPECT_EQ(global("outcome").to_text(), "906b70ba-1f12-47ea-9e95-e5f93d20e9cc");
-  EXPECT_EQ(global("title").to_text(), "Heads or Tails?");
-  const auto polls = peer.requests_to("/helix/polls");
-  ASSERT_EQ(polls.size(), 2u);
-  EXPECT_EQ(polls[0].target, "/helix/polls?broadcaster_id=141981764&first=1");
-  EXPECT_TRUE(frames_until([&] { return demands_settled(); }));
-  EXPECT_EQ(harness.alerts().size(), alerts_before);
+// Sends raw bytes to a port of this machine, as a browser would.
+void send_to_page(int port, const std::string& request) {
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::send(client, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  ::close(client);
 }
 
-TEST_F(TwitchApiProgramTest, AReplyAfterTheRunEndedReachesAPersistentButtonOnly) {
-  add_button("clip", true, R"([{"cmd": 188, "ms": 0, "pos": 0, "b0": "twitchdev", "b1": "clip_id"}])");
-  add_button("reward", false, R"([
-      {"cmd": 229, "ms": 0, "pos": 0, "b0": "twitchdev", "b1": "Hydrate", "b2": "100", "v0": 255, "v1": 0,
-       "b3": "Drink & stretch", "b4": "reward_id", "v2": 1}])");
-  press("clip");
-  press("reward");
-  rt::MapStore& maps = harness.runtime().maps();
-  ASSERT_TRUE(frames_until([&] { return peer.requests().size() == 2 && demands_settled(); }));
-  for (int i = 0; i < 10; ++i) harness.step_frames(1);
-  // Both runs ended in their first frame; the persistent button's
-  // variables still took the clip's id.
-  const rt::Handle kept = maps.find(harness.subsystems().decks.persistent_local, "clip").handle();
-  ASSERT_TRUE(maps.exists(kept));
-  EXPECT_EQ(maps.find(kept, "clip_id").to_text(), "FiveWordsForClipSlug");
-  // The reward's run was gone: its reply asked for no fresh lists.
-  const auto rewards = peer.requests_to("/helix/channel_points/custom_rewards");
-  ASSERT_EQ(rewards.size(), 1u);
-  EXPECT_EQ(rewards[0].method, "POST");
-  EXPECT_EQ(rewards[0].body,
-            R"({"title":"Hydrate","prompt":"Drink & stretch","cost":100,"background_color":"#ff0000",)"
-            R"("is_user_input_required":false,"should_redemptions_skip_request_queue":false,"is_enabled":true})");
+TEST_F(TwitchApiProgram, ATokenFromThePageIsValidatedThenStoredForItsUser) {
+  twitch.add_token("pagetoken123", TwitchUser{});
+  const std::vector<std::string> scopes = {"channel:manage:polls", "channel:read:polls"};
+  const core::Result<std::string> address = linking().open_page(scopes, 0);
+  ASSERT_TRUE(address) << address.reason();
+  const int port = g().network.oauth_pages->port();
+  const std::string expected = twitch.base() +
+                               "/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri=http%3A%2F%2F"
+                               "localhost%3A" + std::to_string(port) + "%2Ftoken.html&response_type=token"
+                               "&scope=channel%3Amanage%3Apolls+channel%3Aread%3Apolls&state=";
+  ASSERT_EQ(address.value().substr(0, expected.size()), expected);
+  const std::string state = address.value().substr(expected.size());
+
+  send_to_page(port, "GET /sendtoken.html?access_token=pagetoken123&scope=channel%3Amanage%3Apolls&state=" + state +
+                         "&token_type=bearer HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  ASSERT_TRUE(wait_for([&] { return twitch.requests().size() == 2; }));
+  ASSERT_TRUE(replies_handled());
+
+  // The validation names no client id: the answer must name ours.
+  const auto validations = twitch.requests_to("/oauth2/validate");
+  ASSERT_EQ(validations.size(), 1u);
+  EXPECT_EQ(validations[0].headers.at("authorization"), "Bearer pagetoken123");
+  EXPECT_EQ(validations[0].headers.count("client-id"), 0u);
+  const auto lookups = twitch.requests_to("/helix/users");
+  ASSERT_EQ(lookups.size(), 1u);
+  EXPECT_EQ(lookups[0].headers.at("client-id"), "qm4kd7rtz2pw9hnvc61jyfaub3es0g");
+
+  ASSERT_NE(account("141981764"), rt::kNoHandle);
+  EXPECT_EQ(field("141981764", "token"), "pagetoken123");
+  EXPECT_EQ(field("141981764", "user_id"), "141981764");
+  EXPECT_EQ(field("141981764", "login"), "twitchdev");
+  EXPECT_EQ(field("141981764", "display_name"), "TwitchDev");
+  EXPECT_EQ(field("141981764", "broadcaster_type"), "Partner");
+  EXPECT_EQ(field("141981764", "client_id"), "qm4kd7rtz2pw9hnvc61jyfaub3es0g");
+  EXPECT_TRUE(maps().find(account("141981764"), "default_chat").truthy());
+  const rt::Handle granted = maps().find(account("141981764"), "scopes").handle();
+  ASSERT_EQ(harness.runtime().lists().size(granted), 2u);
+  EXPECT_EQ(harness.runtime().lists().get(granted, 0).to_text(), "channel:manage:polls");
+  EXPECT_EQ(harness.runtime().lists().get(granted, 1).to_text(), "channel:read:polls");
+  EXPECT_GT(maps().find(account("141981764"), "expire").real(), harness.core().date_time.now());
+  EXPECT_EQ(twitch_accounts(), std::vector<std::string>{"twitchdev"});
+  EXPECT_TRUE(saw_alert("Obtained Twitch Token Info for account twitchdev"));
+
+  const std::string stored = harness.read_file("json/twitch.json");
+  EXPECT_NE(stored.find("\"141981764\""), std::string::npos);
+  EXPECT_EQ(stored.find("pagetoken123"), std::string::npos);
+  EXPECT_EQ(file_mode("json/twitch.json"), 0600u);
 }
 
-TEST_F(TwitchApiProgramTest, ARefusedTokenIsToldOnceAndTheAccountSendsNoMore) {
-  peer.fail_next("/helix/subscriptions", test_peers::HelixFault::Status, 401);
-  add_button("count", true, R"([{"cmd": 177, "ms": 0, "pos": 0, "b0": "twitchdev", "b1": "subs"}])");
-  press("count");
-  ASSERT_TRUE(frames_until([&] { return peer.requests().size() == 1 && demands_settled(); }));
-  const std::size_t alerts = harness.alerts().size();
-  EXPECT_GE(alerts, 1u);
-  press("count");
-  for (int i = 0; i < 20; ++i) harness.step_frames(1);
-  EXPECT_EQ(peer.requests().size(), 1u);
-  EXPECT_EQ(harness.alerts().size(), alerts);
+// Whichever reply comes first, the account ends the same; the lookup that
+// comes before its validation is only kept until then.
+TEST_F(TwitchApiProgram, BothReplyOrdersEndInTheSameAccount) {
+  for (const std::string slow : {"/oauth2/validate", "/helix/users"}) {
+    SCOPED_TRACE(slow);
+    twitch.delay("/oauth2/validate", slow == "/oauth2/validate" ? 300 : 0);
+    twitch.delay("/helix/users", slow == "/helix/users" ? 300 : 0);
+    link("token-" + slow, second_user());
+    ASSERT_NE(account("98765"), rt::kNoHandle);
+    EXPECT_EQ(field("98765", "token"), "token-" + slow);
+    EXPECT_EQ(field("98765", "display_name"), "OtherStreamer");
+    EXPECT_EQ(field("98765", "broadcaster_type"), "Normal");
+    EXPECT_EQ(field("98765", "client_id"), "qm4kd7rtz2pw9hnvc61jyfaub3es0g");
+    maps().remove(g().integrations.twitch_connection, "98765");
+  }
+}
+
+// The user lookup answers for any token Twitch knows; only the validation
+// says the token is ours. Without it nothing is stored.
+TEST_F(TwitchApiProgram, AFailedValidationStoresNothingWhateverTheLookupSaid) {
+  twitch.fail_next("/oauth2/validate", HelixFault::Status, 500);
+  link("lookuponly", TwitchUser{});
+  EXPECT_EQ(twitch.requests_to("/helix/users").size(), 1u);
+  EXPECT_EQ(maps().size(g().integrations.twitch_connection), 0u);
+  EXPECT_FALSE(harness.file_exists("json/twitch.json"));
+  EXPECT_TRUE(saw_alert("Failed to get Twitch Token Info. Error: 500"));
+
+  // A later good link of the same token is not given the stale lookup.
+  twitch.delay("/helix/users", 300);
+  twitch.fail_next("/helix/users", HelixFault::EmptyData);
+  link("lookuponly", TwitchUser{});
+  ASSERT_NE(account("141981764"), rt::kNoHandle);
+  EXPECT_EQ(field("141981764", "display_name"), "twitchdev");  // the login, no profile came
+}
+
+TEST_F(TwitchApiProgram, ATokenOfAnotherApplicationIsRefusedWithAMessage) {
+  TwitchUser foreign;
+  foreign.client_id = "someotherapplication0000000000";
+  link("foreigntoken", foreign);
+  EXPECT_EQ(maps().size(g().integrations.twitch_connection), 0u);
+  EXPECT_FALSE(harness.file_exists("json/twitch.json"));
+  bool told = false;
+  for (const rt::DialogRequest& asked : harness.dialogs().asked())
+    told = told || asked.text.find("issued to another application") != std::string::npos;
+  EXPECT_TRUE(told);
+}
+
+TEST_F(TwitchApiProgram, ABrokenValidationReplyStoresNothing) {
+  for (const HelixFault fault : {HelixFault::NotJson, HelixFault::CutOff}) {
+    twitch.fail_next("/oauth2/validate", fault);
+    link("brokentoken", TwitchUser{});
+    EXPECT_EQ(maps().size(g().integrations.twitch_connection), 0u);
+  }
+}
+
+TEST_F(TwitchApiProgram, RevokingRemovesTheAccountOnlyWhenTwitchAgreed) {
+  link("firsttoken", TwitchUser{});
+  link("secondtoken", second_user());
+  ASSERT_EQ(twitch_accounts(), (std::vector<std::string>{"twitchdev", "otherstreamer"}));
+
+  // Refused, or not answered at all: kept, and said so.
+  twitch.fail_next("/oauth2/revoke", HelixFault::Status, 500);
+  ASSERT_TRUE(linking().revoke("141981764"));
+  ASSERT_TRUE(replies_handled());
+  EXPECT_NE(account("141981764"), rt::kNoHandle);
+  EXPECT_TRUE(saw_alert(
+      "The token of Twitch account [twitchdev] was not revoked (Twitch answered 500); the account is kept. Try "
+      "again later."));
+  EXPECT_FALSE(saw_alert(
+      "Twitch account has been removed and token successfully revoked. Link it again to connect it to DRUVO"));
+
+  ASSERT_TRUE(linking().revoke("141981764"));
+  ASSERT_TRUE(replies_handled());
+  EXPECT_EQ(account("141981764"), rt::kNoHandle);
+  EXPECT_EQ(twitch.revoked(), std::vector<std::string>{"firsttoken"});
+  EXPECT_EQ(twitch_accounts(), std::vector<std::string>{"otherstreamer"});
+  EXPECT_EQ(harness.read_file("json/twitch.json").find("141981764"), std::string::npos);
+  EXPECT_TRUE(saw_alert(
+      "Twitch account has been removed and token successfully revoked. Link it again to connect it to DRUVO"));
+  // The token went in the body, never in the address.
+  for (const auto& request : twitch.requests_to("/oauth2/revoke")) {
+    EXPECT_EQ(request.target, "/oauth2/revoke");
+    EXPECT_EQ(request.headers.at("content-type"), "application/x-www-form-urlencoded");
+  }
+  EXPECT_FALSE(linking().revoke("141981764"));
+}
+
+TEST_F(TwitchApiProgram, AHelixCallSendsItsAccountsHeaderAndAnEncodedQuery) {
+  link("calltoken", TwitchUser{});
+  HelixRequest request;
+  request.method = "PATCH";
+  request.path = "/polls";
+  request.query = {{"broadcaster_id", "141981764"}, {"title", "Yes&broadcaster_id=666#x y/+%"}};
+  request.body = R"({"status":"TERMINATED"})";
+  request.scope = "channel:manage:polls";
+  request.reply_type = "End Poll";
+  const rt::Handle demand = helix().send(rt::Value("141981764"), request);
+  ASSERT_NE(demand, rt::kNoHandle);
+  EXPECT_EQ(maps().find(demand, "type").to_text(), "End Poll");
+  EXPECT_EQ(maps().find(demand, "user_id").to_text(), "141981764");
+  ASSERT_TRUE(replies_handled());
+
+  const auto sent = twitch.requests_to("/helix/polls");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].method, "PATCH");
+  EXPECT_EQ(sent[0].target, "/helix/polls?broadcaster_id=141981764&title=Yes%26broadcaster_id%3D666%23x%20y%2F%2B%25");
+  EXPECT_EQ(sent[0].headers.at("authorization"), "Bearer calltoken");
+  EXPECT_EQ(sent[0].headers.at("client-id"), "qm4kd7rtz2pw9hnvc61jyfaub3es0g");
+  EXPECT_EQ(sent[0].headers.at("content-type"), "application/json");
+  EXPECT_EQ(sent[0].body, R"({"status":"TERMINATED"})");
+}
+
+TEST_F(TwitchApiProgram, AMissingScopeSendsNothingAndSaysWhich) {
+  link("scopetoken", TwitchUser{});  // holds channel:manage:polls and channel:read:polls
+  struct Case {
+    const char* scopes;
+    int missing;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"channel:read:polls", 0, nullptr},
+      {"channel:manage:polls+channel:read:polls", 0, nullptr},
+      {"channel:manage:redemptions", 1,
+       "Account [twitchdev] is missing scopes [channel:manage:redemptions ] to use this feature."},
+      {"channel:read:polls+bits:read", 1, "Account [twitchdev] is missing scopes [bits:read ] to use this feature."},
+      {"channel:read:polls++bits:read", 2, "Account [twitchdev] is missing scopes [ bits:read ] to use this feature."},
+      {"Channel:Read:Polls", 1, "Account [twitchdev] is missing scopes [Channel:Read:Polls ] to use this feature."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scopes);
+    const std::size_t alerts = harness.alerts().size();
+    EXPECT_EQ(helix().check_twitch_scopes(rt::Value("141981764"), c.scopes), c.missing);
+    if (c.alert) {
+      ASSERT_EQ(harness.alerts().size(), alerts + 1);
+      EXPECT_EQ(harness.alerts().back(), c.alert);
+    } else {
+      EXPECT_EQ(harness.alerts().size(), alerts);
+    }
+  }
+
+  const std::size_t before = twitch.requests().size();
+  HelixRequest request;
+  request.path = "/channel_points/custom_rewards";
+  request.scope = "channel:read:redemptions";
+  request.reply_type = "Channel Point List";
+  EXPECT_EQ(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
+  EXPECT_EQ(helix().send(rt::Value("55555"), request), rt::kNoHandle);  // no such account
+  EXPECT_EQ(maps().size(g().network.http_demands), 0u);
+  harness.step_frames(5);
+  EXPECT_EQ(twitch.requests().size(), before);
+}
+
+// Twitch refused the token: the user hears it once, the failing call is not
+// repeated, and a new link of the account lets calls go again.
+TEST_F(TwitchApiProgram, A401AsksForANewLinkOnceAndStopsTheCalls) {
+  link("stale", TwitchUser{});
+  HelixRequest request;
+  request.path = "/polls";
+  request.query = {{"broadcaster_id", "141981764"}};
+  request.scope = "channel:read:polls";
+  request.reply_type = "End Poll";
+  const std::string told =
+      "Twitch no longer accepts the token of account [twitchdev]. Link it again in Twitch Connections.";
+
+  twitch.fail_next("/helix/polls", HelixFault::Status, 401);
+  twitch.fail_next("/helix/polls", HelixFault::Status, 401);
+  // Two calls already on their way when the first 401 comes.
+  ASSERT_NE(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
+  ASSERT_NE(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
+  ASSERT_TRUE(replies_handled());
+  EXPECT_EQ(std::count(harness.alerts().begin(), harness.alerts().end(), told), 1);
+  EXPECT_TRUE(helix().needs_new_link("141981764"));
+
+  EXPECT_EQ(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
+  harness.step_frames(5);
+  EXPECT_EQ(twitch.requests_to("/helix/polls").size(), 2u);
+  EXPECT_EQ(std::count(harness.alerts().begin(), harness.alerts().end(), told), 1);
+
+  link("fresh", TwitchUser{});
+  EXPECT_FALSE(helix().needs_new_link("141981764"));
+  ASSERT_NE(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
+  ASSERT_TRUE(replies_handled());
+  const auto sent = twitch.requests_to("/helix/polls");
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].headers.at("authorization"), "Bearer fresh");
+}
+
+TEST_F(TwitchApiProgram, TheAccountsComeBackAfterARestartWithTheirTokensInClear) {
+  link("tokenone", TwitchUser{});
+  link("tokentwo", second_user());
+  // The second becomes the chat account; its rewards are kept as listed.
+  maps().set(account("141981764"), "default_chat", false);
+  maps().set(account("98765"), "default_chat", true);
+  const rt::Handle rewards = rt::json::decode(harness.runtime(), R"({"data":[{"id":"r1","title":"Hydrate","cost":50}]})");
+  maps().set_map(account("98765"), "channel_points", rewards);
+  for (const char* flag : {"listen_follow", "listen_subs", "listen_bits", "listen_redeem", "listen_whispers",
+                           "listen_moderation", "listen_predictions", "listen_polls", "listen_hypetrain"}) {
+    maps().set(account("141981764"), flag, false);
+    maps().set(account("98765"), flag, false);
+  }
+  maps().set(account("98765"), "listen_polls", true);
+  // A file that was readable by others before is no longer.
+  ASSERT_EQ(chmod(harness.path("json/twitch.json").c_str(), 0644), 0);
+  ASSERT_TRUE(integrations::twitch::scr_save_twitch(account_services()));
+  EXPECT_EQ(file_mode("json/twitch.json"), 0600u);
+  EXPECT_EQ(twitch_accounts(), (std::vector<std::string>{"otherstreamer", "twitchdev"}));
+  const std::string stored = harness.read_file("json/twitch.json");
+  EXPECT_EQ(stored.find("tokenone"), std::string::npos);
+  EXPECT_EQ(stored.find("tokentwo"), std::string::npos);
+
+  test_support::ProgramHarness again;
+  again.write_file("json/twitch.json", stored);
+  ASSERT_TRUE(start(again));
+  rt::MapStore& maps_again = again.runtime().maps();
+  const rt::Handle accounts = again.subsystems().integrations.twitch_connection;
+  ASSERT_EQ(maps_again.size(accounts), 2u);
+  EXPECT_EQ(maps_again.find(maps_again.find(accounts, "141981764").handle(), "token").to_text(), "tokenone");
+  const rt::Handle second = maps_again.find(accounts, "98765").handle();
+  EXPECT_EQ(maps_again.find(second, "token").to_text(), "tokentwo");
+  const rt::Handle listed = rt::json::decode(again.runtime(), R"({"data":[{"id":"r1","title":"Hydrate","cost":50}]})");
+  EXPECT_EQ(rt::json::encode_map(again.runtime(), maps_again.find(second, "channel_points").handle()),
+            rt::json::encode_map(again.runtime(), listed));
+  EXPECT_TRUE(again.subsystems().integrations.any_pubsub_listen);
+  const rt::Handle logins = maps_again.find(again.subsystems().runs.global_variable, "twitch_accounts").handle();
+  ASSERT_EQ(again.runtime().lists().size(logins), 2u);
+  EXPECT_EQ(again.runtime().lists().get(logins, 0).to_text(), "otherstreamer");
+}
+
+TEST_F(TwitchApiProgram, SavingNoAccountsWritesTheEmptyObject) {
+  // A button put something else where the login list was.
+  maps().set(g().runs.global_variable, "twitch_accounts", 7);
+  ASSERT_TRUE(integrations::twitch::scr_save_twitch(account_services()));
+  const rt::Handle stored = rt::json::decode(harness.runtime(), harness.read_file("json/twitch.json"));
+  ASSERT_NE(stored, rt::kNoHandle);
+  EXPECT_EQ(maps().size(stored), 0u);
+  EXPECT_TRUE(twitch_accounts().empty());
+  EXPECT_TRUE(maps().is_list(g().runs.global_variable, "twitch_accounts"));
+}
+
+TEST_F(TwitchApiProgram, NoListenFlagLeavesPubSubUnneeded) {
+  test_support::ProgramHarness quiet;
+  quiet.write_file("json/twitch.json",
+                   R"({"5":{"user_id":"5","login":"quiet","token":"","default_chat":true,"listen_follow":false,)"
+                   R"("listen_subs":false,"listen_bits":false,"listen_redeem":false,"listen_whispers":false,)"
+                   R"("listen_moderation":false,"listen_predictions":false,"listen_polls":false,)"
+                   R"("listen_hypetrain":false}})");
+  ASSERT_TRUE(start(quiet));
+  EXPECT_FALSE(quiet.subsystems().integrations.any_pubsub_listen);
+}
+
+TEST_F(TwitchApiProgram, TheEmailScopeIsTheTwentiethFlagOfTheScopesSetting) {
+  const struct {
+    const char* line;
+    bool chosen;
+  } cases[] = {
+      {"", false},
+      {"scopes=\"1111111111111111111\"\r\n", false},  // 19 flags
+      {"scopes=\"00000000000000000001000\"\r\n", true},
+      {"scopes=\"11111111111111111110111\"\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    harness.write_file("settings.ini", std::string("[settings]\r\n") + c.line);
+    EXPECT_EQ(integrations::twitch::check_email_scope(harness.runtime()), c.chosen);
+  }
+}
+
+// No token in a traffic record, an alert or a dialog.
+TEST_F(TwitchApiProgram, TokensStayOutOfRecordsAndMessages) {
+  twitch.fail_next("/oauth2/revoke", HelixFault::Status, 400);
+  link("secrettoken", TwitchUser{});
+  ASSERT_TRUE(linking().revoke("141981764"));
+  ASSERT_TRUE(replies_handled());
+  ASSERT_TRUE(linking().revoke("141981764"));
+  ASSERT_TRUE(replies_handled());
+  ASSERT_TRUE(harness.file_exists("record_http.txt"));
+  EXPECT_EQ(harness.read_file("record_http.txt").find("secrettoken"), std::string::npos);
+  for (const std::string& alert : harness.alerts()) EXPECT_EQ(alert.find("secrettoken"), std::string::npos);
+  for (const rt::DialogRequest& asked : harness.dialogs().asked())
+    EXPECT_EQ(asked.text.find("secrettoken"), std::string::npos);
 }
 
 }  // namespace

@@ -143,10 +143,18 @@ struct TwitchHelixPeer::State {
   };
   std::deque<Scripted> scripted;
   std::vector<std::string> revoked;
+  std::map<std::string, int> delays;
 
   PeerReply answer(const PeerRequest& request) {
     std::lock_guard lock(mutex);
     const std::string path = path_of(request.target);
+    PeerReply reply = answer_now(request, path);
+    const auto delayed = delays.find(path);
+    if (delayed != delays.end()) reply.delay_ms = delayed->second;
+    return reply;
+  }
+
+  PeerReply answer_now(const PeerRequest& request, const std::string& path) {
     for (auto it = scripted.begin(); it != scripted.end(); ++it) {
       if (it->path != path) continue;
       const Scripted fault = *it;
@@ -212,9 +220,11 @@ struct TwitchHelixPeer::State {
 
   PeerReply revoke(const PeerRequest& request) {
     if (request.method != "POST") return error(404, "no such endpoint");
-    const std::string token = query_value(request.target, "token");
+    // Twitch takes the form in the body or in the query.
+    const std::string form = request.body.empty() ? request.target : "?" + request.body;
+    const std::string token = query_value(form, "token");
     const auto found = tokens.find(token);
-    if (found == tokens.end() || query_value(request.target, "client_id") != found->second.client_id)
+    if (found == tokens.end() || query_value(form, "client_id") != found->second.client_id)
       return error(400, "Invalid token");
     tokens.erase(found);
     revoked.push_back(token);
@@ -263,6 +273,11 @@ void TwitchHelixPeer::set_body(const std::string& method_and_path, const std::st
 void TwitchHelixPeer::fail_next(const std::string& path, HelixFault fault, int status, int ratelimit_reset) {
   std::lock_guard lock(state_->mutex);
   state_->scripted.push_back({path, fault, status, ratelimit_reset});
+}
+
+void TwitchHelixPeer::delay(const std::string& path, int milliseconds) {
+  std::lock_guard lock(state_->mutex);
+  state_->delays[path] = milliseconds;
 }
 
 std::vector<PeerRequest> TwitchHelixPeer::requests() const { return http_->requests(); }

@@ -55,6 +55,9 @@ class TwitchHelixPeer {
   // "/oauth2/revoke") is answered with the fault instead; queued in order.
   void fail_next(const std::string& path, HelixFault fault, int status = 500, int ratelimit_reset = 0);
 
+  // Every answer to requests whose path is `path` comes this much later.
+  void delay(const std::string& path, int milliseconds);
+
   std::vector<PeerRequest> requests() const;
   // The requests whose path (without query) is `path`.
   std::vector<PeerRequest> requests_to(const std::string& path) const;

@@ -9,6 +9,7 @@
 #include "net/http/http_requests.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/files/ini.h"
 #include "runtime/http/http.h"
 #include "runtime/runtime.h"
 
@@ -20,6 +21,17 @@ std::string account_key_text(const rt::Value& account_key) {
   if (account_key.is_string()) return account_key.string();
   if (account_key.is_number()) return rt::number_to_text(account_key.real());
   return {};
+}
+
+bool check_email_scope(rt::Runtime& runtime) {
+  // The flag of "user:read:email" in the Twitch window's list of scopes.
+  constexpr std::size_t kEmailScopeFlag = 19;
+  rt::IniStore& ini = runtime.ini();
+  const rt::Handle file = ini.open("settings.ini");
+  if (file == rt::kNoHandle) return false;
+  const std::string flags = ini.read_string(file, "settings", "scopes", "0");
+  ini.close(file);
+  return flags.size() > kEmailScopeFlag && flags[kEmailScopeFlag] >= '1' && flags[kEmailScopeFlag] <= '9';
 }
 
 int Helix::check_twitch_scopes(const rt::Value& account_key, std::string_view scopes) {
@@ -117,6 +129,10 @@ void Helix::route(net::HttpReplyRouter& router, std::string_view type, net::Http
     unauthorized(reply);
     if (handler) handler(reply);
   });
+}
+
+void Helix::route_replies(net::HttpReplyRouter& router) {
+  for (const std::string_view type : kHelixReplyTypes) route(router, type, nullptr);
 }
 
 }  // namespace integrations::twitch

@@ -61,6 +61,15 @@ struct HelixRequest {
   std::string reply_type;
 };
 
+// The demand types of Helix calls in the reply router's table.
+inline constexpr std::string_view kHelixReplyTypes[] = {
+    "Create Reward Command", "get prediction id",     "get poll id",         "get prediction outcome",
+    "get game id for status", "Create Clip",          "End Poll",            "End Prediction",
+    "Marker Check",          "Update Redemption",     "Change Status",       "Get User Info",
+    "Get Sub Count",         "Twitch Follower",       "Channel Point List",  "MY Channel Point List",
+    "Edit Channel Points",   "Create Channel Points",
+};
+
 struct HelixServices {
   rt::Runtime& runtime;
   core::CoreState& core;
@@ -94,8 +103,12 @@ class Helix {
   std::string url(const HelixRequest& request) const;
 
   // Sets the router's handler of a Helix reply type: the 401 rule above is
-  // applied first, then `handler` runs as for any reply.
+  // applied first, then `handler` runs as for any reply. Every Helix reply
+  // type must be routed through here, never straight to the router.
   void route(net::HttpReplyRouter& router, std::string_view type, net::HttpReplyHandler handler);
+  // Routes every type of kHelixReplyTypes with the 401 rule alone, until
+  // its handler is routed.
+  void route_replies(net::HttpReplyRouter& router);
 
   // The 401 rule for one final reply of a demand; true when it applied.
   bool unauthorized(const net::HttpReply& reply);
@@ -107,6 +120,10 @@ class Helix {
   HelixServices s_;
   std::set<std::string> needs_link_;
 };
+
+// `check_email_scope`: whether the user chose the e-mail scope for linking,
+// the 20th flag of the `scopes` setting in settings.ini.
+bool check_email_scope(rt::Runtime& runtime);
 
 // The account key as text ("12345", never "12345.00").
 std::string account_key_text(const rt::Value& account_key);

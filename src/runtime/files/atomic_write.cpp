@@ -107,14 +107,14 @@ SyncCalls& SyncCalls::system() {
   return calls;
 }
 
-bool atomic_write(const std::string& path, std::string_view bytes, std::string* error) {
+bool atomic_write(const std::string& path, std::string_view bytes, std::string* error, bool owner_only) {
   AtomicWriter writer;
-  return writer.open(path, error) && writer.write(bytes, error) && writer.commit(error);
+  return writer.open(path, error, owner_only) && writer.write(bytes, error) && writer.commit(error);
 }
 
 AtomicWriter::~AtomicWriter() { abort(); }
 
-bool AtomicWriter::open(const std::string& path, std::string* error) {
+bool AtomicWriter::open(const std::string& path, std::string* error, bool owner_only) {
   abort();
   shown_ = path;
   if (path.empty() || path.back() == '/') {
@@ -144,6 +144,7 @@ bool AtomicWriter::open(const std::string& path, std::string* error) {
   // A replaced file keeps its permissions; a new one gets the usual ones.
   mode_t mode = target_exists ? (target_status.st_mode & 07777) : 0666;
   if (!target_exists) mode &= ~process_umask();
+  if (owner_only) mode = 0600;
 
   fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   unnamed_ = fd_ >= 0;

@@ -34,7 +34,10 @@ class SyncCalls {
 // Replaces the file at path with bytes. On failure the old file is
 // untouched, no temporary file is left behind, and error (when given)
 // receives a message naming the file and the cause.
-bool atomic_write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// owner_only: the file is readable and writable by its owner alone (mode
+// 0600), a replaced one included; for files that hold secrets.
+bool atomic_write(const std::string& path, std::string_view bytes, std::string* error = nullptr,
+                  bool owner_only = false);
 
 // The same, for content that arrives in pieces (a copied file, a text file
 // written line by line). Nothing reaches the target until commit();
@@ -47,7 +50,7 @@ class AtomicWriter {
   AtomicWriter& operator=(const AtomicWriter&) = delete;
 
   // Creates the temporary file beside path.
-  bool open(const std::string& path, std::string* error = nullptr);
+  bool open(const std::string& path, std::string* error = nullptr, bool owner_only = false);
   bool write(std::string_view bytes, std::string* error = nullptr);
   // Flushes the temporary file, renames it over the target and flushes the
   // folder. The writer is closed afterwards, whatever the outcome.

@@ -191,6 +191,11 @@ bool Files::write_file(std::string_view path, std::string_view bytes, std::strin
   return atomic_write(resolve(path), bytes, error);
 }
 
+bool Files::write_private_file(std::string_view path, std::string_view bytes, std::string* error) {
+  save_kept_ini();
+  return atomic_write(resolve(path), bytes, error, true);
+}
+
 bool Files::directory_exists(std::string_view path) const {
   struct stat status;
   return stat(resolve(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);

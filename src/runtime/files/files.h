@@ -70,6 +70,8 @@ class Files {
                                        std::int64_t max_bytes = kMaxReadBytes, FileRefusal* refusal = nullptr) const;
   // Creates or replaces the file, atomically.
   bool write_file(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+  // The same for a file that holds secrets: mode 0600, whatever it had.
+  bool write_private_file(std::string_view path, std::string_view bytes, std::string* error = nullptr);
 
   bool directory_exists(std::string_view path) const;
   // Creates the folder and any missing parents; an existing folder is fine.

@@ -1,0 +1,78 @@
+// Linking and unlinking a Twitch account, the face the Twitch window uses:
+// open the token page and get the address to open in the browser; the page
+// hands the token over; the token is validated at the OAuth service and its
+// user looked up at Helix; the account is stored. Revoking removes an
+// account once Twitch has taken its token back.
+//
+// A token is stored only once its validation has been accepted: issued to
+// this program's client id, naming a user id. The profile that the user
+// lookup brings is kept aside until then and applied only to that user.
+#pragma once
+
+#include <deque>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "core/utils/result.h"
+#include "integrations/twitch/helix.h"
+#include "integrations/twitch/twitch_accounts.h"
+#include "net/http/http_router.h"
+#include "runtime/value.h"
+
+namespace net {
+class HttpRequests;
+class OauthPages;
+}  // namespace net
+
+namespace integrations::twitch {
+
+struct TwitchLinkServices {
+  TwitchAccountServices accounts;
+  net::HttpRequests& http;
+  const rt::Handle& http_demands;
+  const std::string& twitch_client_id;
+  const HelixSettings& settings;
+  Helix& helix;
+  net::OauthPages& pages;
+  // The port by which the network router knows the page's clients.
+  double& page_port;
+};
+
+class TwitchLinking {
+ public:
+  explicit TwitchLinking(TwitchLinkServices services) : s_(services) {}
+
+  // Sets the router's handlers of "Token Info", "Bearer Info", "Revoking".
+  void route(net::HttpReplyRouter& router);
+
+  // Opens the token page (on `port`; 0: any free one) and starts a link
+  // with the scopes asked for: the authorize address the user opens, or
+  // why the page could not open.
+  core::Result<std::string> open_page(std::span<const std::string> scopes, int port);
+  void close_page();
+
+  // A token the page delivered: validates it and looks its user up.
+  void receive_token(const std::string& token);
+
+  // Asks Twitch to revoke the token of the account under `account_key`;
+  // the account is removed once Twitch has said so. False when no such
+  // account is linked.
+  bool revoke(const std::string& account_key);
+
+ private:
+  void token_info(const net::HttpReply& reply);
+  void bearer_info(const net::HttpReply& reply);
+  void revoking(const net::HttpReply& reply);
+  void apply_profile(rt::Handle account, rt::Handle entry);
+  // The lookup of a link that came before its validation, taken out.
+  rt::Handle take_profile(double link);
+
+  TwitchLinkServices s_;
+  // Each token handed over is one link; its two demands carry its number.
+  double links_ = 0;
+  std::deque<std::pair<double, rt::Handle>> early_profiles_;
+};
+
+}  // namespace integrations::twitch
