@@ -5,6 +5,7 @@
 
 #include "app/subsystems.h"
 #include "integrations/obs/obs_for_runs.h"
+#include "integrations/twitch/helix_calls.h"
 #include "integrations/twitch/twitch_chat_for_runs.h"
 #include "net/http/run_network.h"
 #include "platform/desktop.h"
@@ -63,7 +64,7 @@ class MainErrorContext final : public engine::ErrorContext {
 }  // namespace
 
 struct RunAdapters {
-  RunAdapters(rt::Runtime& runtime, Subsystems& s)
+  RunAdapters(rt::Runtime& runtime, core::CoreState& core, Subsystems& s)
       : input(runtime),
         programs(runtime),
         notices(s.network),
@@ -71,7 +72,8 @@ struct RunAdapters {
         errors(runtime, s.obj_main),
         network(runtime, s.network),
         obs(s.integrations),
-        twitch_chat(s.integrations.twitch_chat, s.integrations.twitch_allow_whisper) {}
+        twitch_chat(s.integrations.twitch_chat, s.integrations.twitch_allow_whisper),
+        twitch_api(s.integrations.helix, runtime, core, s.interface.alerts, s.integrations.twitch_connection) {}
   DesktopRunInput input;
   DesktopRunPrograms programs;
   StayInformedNotices notices;
@@ -80,6 +82,7 @@ struct RunAdapters {
   net::NetworkForRuns network;
   integrations::obs::ObsForRuns obs;
   integrations::twitch::TwitchChatForRuns twitch_chat;
+  integrations::twitch::HelixCalls twitch_api;
 };
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
@@ -121,8 +124,8 @@ void DesktopRunPrograms::open_url(const std::string& url) {
 }
 
 engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
-  if (!s.run_adapters) s.run_adapters.reset(new RunAdapters(runtime, s));
-  return engine::RunServices{runtime,
+  if (!s.run_adapters) s.run_adapters.reset(new RunAdapters(runtime, core, s));
+  engine::RunServices services{runtime,
                              s.interface.alerts,
                              core,
                              s.run_adapters->input,
@@ -136,6 +139,8 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              &s.run_adapters->network,
                              &s.run_adapters->obs,
                              &s.run_adapters->twitch_chat};
+  services.twitch_api = &s.run_adapters->twitch_api;
+  return services;
 }
 
 }  // namespace app

@@ -33,6 +33,8 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
+#include "integrations/twitch/helix_calls.h"
+#include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/pubsub_dispatch.h"
@@ -327,6 +329,16 @@ void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       in.helix_settings, *in.helix, *g.network.oauth_pages, g.network.ports.oauth_pages});
   in.helix->route_replies(*g.network.http_router);
   in.twitch_linking->route(*g.network.http_router);
+  // The replies ask again for what they refresh or finish.
+  namespace twitch = integrations::twitch;
+  const auto calls =
+      std::make_shared<twitch::HelixCalls>(in.helix, runtime, core, g.interface.alerts, in.twitch_connection);
+  twitch::route_helix_replies(
+      *g.network.http_router, *in.helix,
+      {runtime, g.interface.alerts, core, in.twitch_connection, in.channel_points_window,
+       [calls](const std::string& user_id) { calls->get_rewards(rt::Value(user_id), true); },
+       [calls](const std::string& user_id, const std::string& title, const std::string& game_id,
+               const std::string& language) { (void)calls->change_status(rt::Value(user_id), title, game_id, language); }});
 }
 
 void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {

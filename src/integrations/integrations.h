@@ -9,6 +9,7 @@
 #include "integrations/obs/obs_services.h"
 #include "integrations/obs/obs_v4_rename.h"
 #include "integrations/twitch/helix.h"
+#include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/twitch_linking.h"
@@ -49,6 +50,8 @@ struct Integrations {
   // Where Helix and the OAuth service are (settings.ini).
   twitch::HelixSettings helix_settings;
   double twitch_allow_whisper = 0;
+  // The channel points window's lists, filled by the reward replies.
+  twitch::ChannelPointsWindowState channel_points_window;
 
   // ---- OBS ----
   rt::Handle obs_connection_data = rt::kNoHandle;  // list of obs_connection

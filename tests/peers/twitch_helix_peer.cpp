@@ -245,7 +245,9 @@ struct TwitchHelixPeer::State {
     const auto found = bodies.find(request.method + " " + path);
     if (found == bodies.end()) return error(404, "Not Found");
     if (found->second.empty()) return PeerReply{204, {}, "", 0};
-    return PeerReply{200, {{"Content-Type", "application/json"}}, found->second, 0};
+    // Twitch accepts a clip before it is cut.
+    const int status = request.method == "POST" && path == "/clips" ? 202 : 200;
+    return PeerReply{status, {{"Content-Type", "application/json"}}, found->second, 0};
   }
 };
 

@@ -97,6 +97,9 @@ void register_obs_commands(CommandRegistry& registry);
 void register_obs_motion_commands(CommandRegistry& registry);
 // commands_twitch_chat.cpp: chat lines, channels and whispers.
 void register_twitch_chat_commands(CommandRegistry& registry);
+// commands_twitch_api.cpp: Twitch's web API: users, channel, polls and
+// predictions, rewards and redemptions.
+void register_twitch_api_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

@@ -28,6 +28,7 @@ namespace engine {
 
 class RunNotices;
 class RunTimers;
+class RunTwitchApi;  // engine/commands/twitch_api_for_runs.h
 
 // The button runs as commands start, stop and unblock them.
 class ButtonRunControl {
@@ -188,6 +189,8 @@ struct CommandServices {
   RunObs* obs = nullptr;
   // The Twitch chat connection; null where the program has none.
   RunTwitchChat* twitch_chat = nullptr;
+  // Twitch's web API; null where the program has none.
+  RunTwitchApi* twitch_api = nullptr;
   // `blocked_button`: id -> 1 (runs queue) or 2 (runs are dropped).
   rt::Handle blocked_button = rt::kNoHandle;
   // `modified_button_list`: id -> the look the remote-deck apps give it.

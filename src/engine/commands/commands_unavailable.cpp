@@ -15,13 +15,10 @@ namespace engine {
 namespace {
 
 constexpr int kExtensions[] = {0, 193};
-constexpr int kTwitch[] = {171, 172, 173, 174, 175, 176, 177, 178, 179, 180,
-                           181, 182, 183, 184, 185, 186, 187, 188, 229, 230, 231, 240};
 constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
     {"extensions", kExtensions},
-    {"Twitch", kTwitch},
     {"YouTube", kYouTube},
 };
 

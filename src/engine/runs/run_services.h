@@ -74,6 +74,8 @@ struct RunServices {
   RunObs* obs = nullptr;
   // The Twitch chat connection of the chat commands; null where there is none.
   RunTwitchChat* twitch_chat = nullptr;
+  // Twitch's web API of the Twitch commands; null where there is none.
+  RunTwitchApi* twitch_api = nullptr;
 };
 
 }  // namespace engine
