@@ -80,6 +80,8 @@ const std::vector<Read>& reads_of_services() {
       text("token_service_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.token_service_address = v.string(); }),
       text("token_service_api_key", "Rk7PqW2mZt9LbVx4NcJ8hYs3GfD6uE1aTo5iKw0Q",
            [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.token_service_api_key = v.string(); }),
+      text("crash_report_endpoint", "",
+           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.crash_report_endpoint = v.string(); }),
   };
   return table;
 }

@@ -23,19 +23,13 @@ void shutdown_action(rt::Runtime& runtime, Subsystems& s, rt::Instance& obj_main
   model::fire_system_trigger(runtime, *s.runs.triggers, "Kaltozvirex Shutdown");
 }
 
-namespace {
-
-// Starts this executable again with the command line it was given. The lock
-// goes first, so the new copy does not take this one for a second copy.
-void start_again(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
+void start_program_again(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
   g.instance_lock.reset();
   platform::Desktop& desktop = runtime.desktop();
   const platform::ShellOutcome started = desktop.ExecuteShell(
       platform::executable_path(), platform::executable_dir(), "open", desktop.arguments().command_line());
   if (!started.ok) log.log("restart failed: " + started.message);
 }
-
-}  // namespace
 
 bool answer_language_restart(Subsystems& g, const rt::Value& dialog_id, const std::string& result) {
   ObjMainVars& main = g.obj_main;
@@ -51,7 +45,7 @@ void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g
   // A rename in the program's last frame has not been saved yet.
   if (g.integrations.obs_deck_save) g.integrations.obs_deck_save->save_pending();
   runtime.desktop().DeleteIcon();
-  if (g.obj_main.restart_at_end) start_again(runtime, log, g);
+  if (g.obj_main.restart_at_end) start_program_again(runtime, log, g);
   if (!(std::fabs(g.obj_main.already_running - 2) <= 0.00001)) return;
   rt::IniStore& ini = runtime.ini();
   const rt::Handle file = ini.open(kSettingsFile);

@@ -28,6 +28,12 @@ void shutdown_action(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance&
 // The game-end handler of obj_main.
 void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& subsystems);
 
+// Starts this executable (/proc/self/exe) again with the command line it was
+// given, as an argument vector and with this copy's rights. The
+// single-instance lock goes first, so the new copy does not take this one
+// for a second copy.
+void start_program_again(rt::Runtime& runtime, const core::DevLog& log, Subsystems& subsystems);
+
 // The answer to the settings window's restart question (lan_restart), from
 // obj_main's dialog event: true after Yes, with the program to end now and
 // start again at its end. The restart runs with the rights this copy has,

@@ -86,7 +86,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
     log.log("an INI file could not be saved; its changes are kept and saved again later", error);
   });
   runtime.random().randomise();
-  scr_error_message(runtime, g.obj_main);
+  scr_error_message(runtime, core, g);
 
   obj_main.set_alarm(ObjMainAlarm::UpdateLeftovers, 550);
   platform::Desktop& desktop = runtime.desktop();

@@ -56,6 +56,8 @@ struct Settings {
   std::string update_address;        // release base of the update host
   std::string token_service_address; // base of the YouTube token service
   std::string token_service_api_key = "Rk7PqW2mZt9LbVx4NcJ8hYs3GfD6uE1aTo5iKw0Q";
+  // The crash-report webhook; empty: no report is offered.
+  std::string crash_report_endpoint;
 
   // obj_main's settings.
   double minimize_totray = 0;

@@ -2,7 +2,10 @@
 
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/utsname.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/shell.h"
 
@@ -34,6 +37,15 @@ std::string executable_dir() {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return "./";
   return path.substr(0, slash + 1);
+}
+
+double os_version() {
+  struct utsname names = {};
+  if (uname(&names) != 0) return 0;
+  char* end = nullptr;
+  const long major = std::strtol(names.release, &end, 10);
+  const long minor = end && *end == '.' ? std::strtol(end + 1, nullptr, 10) : 0;
+  return static_cast<double>(major) * 65536 + static_cast<double>(minor);
 }
 
 void ProgramArguments::capture(int argc, const char* const* argv) {

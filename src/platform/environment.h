@@ -21,6 +21,10 @@ std::string executable_path();
 // The folder that holds it, ending with "/".
 std::string executable_dir();
 
+// The kernel's version as major x 65536 + minor (6.1 gives 393217); 0 when
+// it cannot be told.
+double os_version();
+
 // The command line as the program was started with, captured once at the
 // start of main. Parameter 0 is the executable's full path; parameters 1 to
 // parameter_count() are the arguments after it.

@@ -139,6 +139,7 @@ void Executor::step(ObjActiveButton& run) {
   Walk walk{run};
   while (walk.count < static_cast<std::ptrdiff_t>(run.action_list.size())) {
     walk.map = run.action_list[static_cast<std::size_t>(walk.count)];
+    state.map = walk.map;
     const double ms = maps.exists(walk.map) ? maps.find(walk.map, model::command_keys::ms).real() : 0.0;
     if (ms > state.current_timing_ms) {
       if (ms < state.next_ms) state.next_ms = ms;

@@ -51,6 +51,9 @@ struct RunState {
   rt::Handle trigger_data = rt::kNoHandle;
   // The chat trigger's wildcard captures, or kNoHandle.
   rt::Handle wildcard = rt::kNoHandle;
+  // `map`: the command record the executor is at in the current walk, for
+  // the crash report.
+  rt::Handle map = rt::kNoHandle;
 
   // ---- Timing, in ms of the runtime clock ----
   // The time base: the clock at creation, moved forward by every wait.

@@ -113,6 +113,7 @@ void HttpReplyRouter::route(rt::Handle reply) {
   }
 
   services_.error_type = 1;
+  current_reply_ = reply;
   if (services_.record_http && final) log(reply, type);
   if (handled) {
     // The handler may replace this very row (and with it its own closure).
@@ -120,6 +121,7 @@ void HttpReplyRouter::route(rt::Handle reply) {
     handler(HttpReply{reply, demand, final});
   }
   services_.error_type = -1;
+  current_reply_ = rt::kNoHandle;
   if (final && maps.exists(services_.http_demands) && maps.has(services_.http_demands, id))
     maps.remove(services_.http_demands, id);
 }

@@ -85,11 +85,15 @@ class HttpReplyRouter {
 
   // The program's asynchronous HTTP event: one reply or progress report.
   void route(rt::Handle reply);
+  // The reply map being handled now (while `error_type` is 1), for the
+  // crash report; kNoHandle between replies.
+  rt::Handle current_reply() const { return current_reply_; }
 
  private:
   void log(rt::Handle reply, const rt::Value& type);
 
   HttpRouterServices services_;
+  rt::Handle current_reply_ = rt::kNoHandle;
   std::array<HttpReplyHandler, kHttpDemandTypes.size()> handlers_;
 };
 

@@ -212,6 +212,13 @@ void InstanceSystem::report_unhandled(const std::exception_ptr& error) {
 
   if (in_error_handler_) {
     // An error while the handler deals with another one: reported, not nested.
+    if (nested_error_handler_) {
+      try {
+        nested_error_handler_(record);
+        return;
+      } catch (...) {
+      }
+    }
     std::fprintf(stderr, "Error while handling an unhandled error, %s\n", record.long_message.c_str());
     return;
   }
@@ -233,5 +240,7 @@ void InstanceSystem::report_unhandled(const std::exception_ptr& error) {
 void InstanceSystem::set_unhandled_error_handler(UnhandledErrorHandler handler) {
   error_handler_ = handler ? std::move(handler) : UnhandledErrorHandler(report_on_stderr);
 }
+
+void InstanceSystem::set_nested_error_handler(NestedErrorHandler handler) { nested_error_handler_ = std::move(handler); }
 
 }  // namespace rt

@@ -165,6 +165,8 @@ struct ErrorRecord {
 
 // Returns the exit code the program ends with.
 using UnhandledErrorHandler = std::function<int(const ErrorRecord&)>;
+// Told of an error that arises while the unhandled-error handler runs.
+using NestedErrorHandler = std::function<void(const ErrorRecord&)>;
 
 class InstanceSystem {
  public:
@@ -287,6 +289,10 @@ class InstanceSystem {
   // Replaces the default handler, which reports the error on stderr and
   // ends the program with exit code 1.
   void set_unhandled_error_handler(UnhandledErrorHandler handler);
+  // An error while that handler runs (in the events it runs itself, or in
+  // the network work of its dialogs) is never handed to it again: it goes
+  // here. The default reports it on stderr and lets the handler go on.
+  void set_nested_error_handler(NestedErrorHandler handler);
 
   // The innermost handler running now, for logs: the object's name (empty
   // for a frame hook or outside any handler) and the event ("begin step",
@@ -344,6 +350,7 @@ class InstanceSystem {
   std::exception_ptr traced_error_;  // the error the trace below belongs to
   std::vector<std::string> error_trace_;
   UnhandledErrorHandler error_handler_;
+  NestedErrorHandler nested_error_handler_;
   bool in_error_handler_ = false;
 
   std::vector<HookEntry> hooks_;
