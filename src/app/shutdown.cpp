@@ -26,8 +26,14 @@ void shutdown_action(rt::Runtime& runtime, Subsystems& s, rt::Instance& obj_main
 void start_program_again(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
   g.instance_lock.reset();
   platform::Desktop& desktop = runtime.desktop();
-  const platform::ShellOutcome started = desktop.ExecuteShell(
-      platform::executable_path(), platform::executable_dir(), "open", desktop.arguments().command_line());
+  // The arguments only: the whole command line starts with the executable,
+  // which the new copy would take for an argument of its own.
+  const platform::ProgramArguments& arguments = desktop.arguments();
+  std::string parameters;
+  for (std::size_t i = 1; i <= arguments.parameter_count(); ++i)
+    parameters += (i > 1 ? " " : "") + platform::quote_word(arguments.parameter(i));
+  const platform::ShellOutcome started =
+      desktop.ExecuteShell(platform::executable_path(), platform::executable_dir(), "open", parameters);
   if (!started.ok) log.log("restart failed: " + started.message);
 }
 

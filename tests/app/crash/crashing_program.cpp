@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/program.h"
+#include "platform/desktop.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/frame/instances.h"

@@ -119,9 +119,9 @@ TEST(CrashTexts, SecretsAreHiddenInEveryFormTheyTake) {
 }
 
 TEST(CrashTexts, ASecretAcrossTheSummaryCutLeavesNoPieceBehind) {
-  const std::string line = std::string(90, 'x') + " PASS oauth:" + std::string(40, 's');
+  const std::string line = std::string(90, 'x') + " PASS oauth:" + std::string(40, 'Q');
   const ContextBlock block = app::crash::chat_context(line);
-  EXPECT_THAT(block.summary, Not(HasSubstr("s")));
+  EXPECT_THAT(block.summary, Not(HasSubstr("Q")));
   EXPECT_THAT(block.detail, HasSubstr("oauth:***\r"));
 }
 
