@@ -405,6 +405,28 @@ TEST_F(FrameTest, TheErrorHandlerMayRunEventsAndErrorsThereDoNotRecurse) {
   EXPECT_EQ(instances.exit_code(), 5);
 }
 
+TEST_F(FrameTest, AnErrorWhileTheHandlerRunsGoesToTheNestedErrorHandler) {
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  Scripted& b = instances.create<Scripted>(&log, "b");
+  a.do_step = [](Scripted&) { throw rt::RuntimeError("crash"); };
+  b.do_user = [](Scripted&, int) { throw rt::RuntimeError("crash while crashing"); };
+  std::vector<std::string> handled;
+  std::vector<rt::ErrorRecord> nested;
+  instances.set_unhandled_error_handler([&](const rt::ErrorRecord& record) {
+    handled.push_back(record.message);
+    b.user_event(4);
+    handled.push_back("went on");
+    return 6;
+  });
+  instances.set_nested_error_handler([&](const rt::ErrorRecord& record) { nested.push_back(record); });
+  instances.run_frame();
+  EXPECT_THAT(handled, ElementsAre("crash", "went on"));
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0].message, "crash while crashing");
+  EXPECT_EQ(nested[0].script, "obj_b: user event 4");
+  EXPECT_EQ(instances.exit_code(), 6);
+}
+
 TEST_F(FrameTest, TheDefaultErrorHandlerReportsOnStderrAndExitsWithOne) {
   instances.create<Scripted>(&log, "a").do_step = [](Scripted&) { throw rt::RuntimeError("list 4 does not exist"); };
   ::testing::internal::CaptureStderr();
