@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,21 @@ TEST(CrashTexts, ASecretAcrossTheSummaryCutLeavesNoPieceBehind) {
   const ContextBlock block = app::crash::chat_context(line);
   EXPECT_THAT(block.summary, Not(HasSubstr("Q")));
   EXPECT_THAT(block.detail, HasSubstr("oauth:***\r"));
+}
+
+// Texts of the characters redaction looks at, each followed by a planted
+// chat password: it never shows, whatever came before it.
+TEST(CrashTexts, APasswordAfterAnyTextStaysHidden) {
+  const std::string alphabet = "ab \\\"':={}[]&,;\r\ntokenpassBearerOAuthkey_-.";
+  std::mt19937 random(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    const ContextBlock block = app::crash::chat_context(text + "\nPASS oauth:Zq9Zq9Zq9");
+    ASSERT_EQ(block.detail.find("Zq9"), std::string::npos) << text;
+    ASSERT_LE(redact_secrets(text).size(), 3 * text.size() + 3) << text;
+  }
 }
 
 TEST(CrashTexts, TheErrorItselfIsRedacted) {
