@@ -116,7 +116,7 @@ void BM_youtube_chat_page(benchmark::State& state) {
     maps.set_map(demands, 1, demand);
     router.route(reply);
   }
-  if (triggers.fired != 200 * state.iterations()) state.SkipWithError("not every item fired its trigger");
+  if (triggers.fired != 200 * static_cast<std::size_t>(state.iterations())) state.SkipWithError("not every item fired its trigger");
 }
 BENCHMARK(BM_youtube_chat_page)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 #include "model/decks/deck_services.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 
 namespace integrations::youtube {

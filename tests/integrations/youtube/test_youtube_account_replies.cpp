@@ -222,7 +222,7 @@ TEST_F(YouTubeAccountReplies, StatisticsAreCopiedAsTheReplyGivesThem) {
 std::string subscribers(const std::string& etag, const std::vector<std::string>& ids) {
   std::string page = R"({"kind": "youtube#subscriptionListResponse", "etag": ")" + etag + R"(", "items": [)";
   for (std::size_t i = 0; i < ids.size(); ++i)
-    page += (i ? ", " : "") + R"({"kind": "youtube#subscription", "subscriberSnippet": {"title": "Fan )" + ids[i] +
+    page += std::string(i ? ", " : "") + R"({"kind": "youtube#subscription", "subscriberSnippet": {"title": "Fan )" + ids[i] +
             R"(", "channelId": ")" + ids[i] + R"(", "thumbnails": {"default": {"url": "https://p/)" + ids[i] + R"("}}}})";
   return page + "]}";
 }
