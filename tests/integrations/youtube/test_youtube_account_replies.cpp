@@ -8,7 +8,7 @@
 
 #include "youtube_reply_world.h"
 
-namespace youtube_test {
+namespace youtube_replies_test {
 namespace {
 
 std::string channel_page(const std::string& id = "UCnew", const std::string& snippet_extra = "",
@@ -76,7 +76,8 @@ TEST_F(YouTubeAccountReplies, ChannelRepliesThatMakeNothing) {
   const Case cases[] = {
       {"a refused token", 401, R"({"error": {}})", {failed}},
       {"no body", 500, "", {failed}},
-      {"a body that is not JSON", 200, "<<<", {}},
+      // Text that is no JSON object reads as {"default": text}: no items.
+      {"a body that is not JSON", 200, "<<<", {failed}},
       {"no items", 200, R"({"pageInfo": {"totalResults": 0}})",
        {"Why is there 0result in this YouTube reply?", failed}},
       {"an empty items list", 200, R"({"items": []})", {failed}},
@@ -289,4 +290,4 @@ TEST_F(YouTubeAccountReplies, SubscribersWithoutAChannelFireNothing) {
 }
 
 }  // namespace
-}  // namespace youtube_test
+}  // namespace youtube_replies_test

@@ -7,7 +7,7 @@
 
 #include "youtube_reply_world.h"
 
-namespace youtube_test {
+namespace youtube_replies_test {
 namespace {
 
 constexpr const char* kOneMessage =
@@ -161,4 +161,4 @@ TEST_F(YouTubeChatPaging, AProgressReportIsIgnored) {
 }
 
 }  // namespace
-}  // namespace youtube_test
+}  // namespace youtube_replies_test

@@ -9,7 +9,7 @@
 #include "integrations/youtube/youtube_chat_items.h"
 #include "youtube_reply_world.h"
 
-namespace youtube_test {
+namespace youtube_replies_test {
 namespace {
 
 std::string author_json(const std::string& name = "Ann", const std::string& channel = "UCab01",
@@ -177,6 +177,8 @@ TEST_F(YouTubeChatKinds, EachItemKindReachesTheTriggerEngineWithItsData) {
 
     answer("youtube get chat", 200, page_json({c.item}));
 
+    // The event as JSON text read back: truth values as 1 and 0.
+    if (!triggers.fired.empty()) triggers.fired[0].event = normal(triggers.fired[0].event);
     if (c.trigger_type == 0) {
       EXPECT_TRUE(triggers.fired.empty());
     } else {
@@ -190,6 +192,7 @@ TEST_F(YouTubeChatKinds, EachItemKindReachesTheTriggerEngineWithItsData) {
     } else {
       ASSERT_EQ(runtime.lists().size(live_chat), 1u);
       EXPECT_EQ(json(chat_entry(0)), normal(c.entry));
+      EXPECT_TRUE(field(chat_entry(0), "col").is_int64());
     }
     // Every kind records its author, whatever it fires.
     EXPECT_EQ(field(youtube_users, "Ann.UCab01").is_number(), true);
@@ -239,7 +242,7 @@ TEST_F(YouTubeChatKinds, ViewersTextStaysTextWhateverThePageHoldsInItsPlace) {
                        "authorDetails": {"displayName": 42, "channelId": "UCzz", "isChatOwner": {"x": 1},
                         "isChatModerator": [1], "isChatSponsor": true}})"}));
   ASSERT_EQ(triggers.fired.size(), 1u);
-  EXPECT_EQ(triggers.fired[0].event,
+  EXPECT_EQ(normal(triggers.fired[0].event),
             normal(R"({"trigger_data": {"message": "", "is_broadcaster": false, "is_moderator": false,
                        "is_member": true, "is_verified": false, "display_name": "42", "user_id": "UCzz",
                        "channel_url": "", "picture_url": "", "chat_id": null},
@@ -305,4 +308,4 @@ TEST_F(YouTubeChatKinds, TheAuthorsColourComesFromTheFirstFourBytesOfTheChannelI
 }
 
 }  // namespace
-}  // namespace youtube_test
+}  // namespace youtube_replies_test

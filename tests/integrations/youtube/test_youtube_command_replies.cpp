@@ -7,7 +7,7 @@
 
 #include "youtube_reply_world.h"
 
-namespace youtube_test {
+namespace youtube_replies_test {
 namespace {
 
 struct CommandReplyCase {
@@ -40,7 +40,7 @@ TEST_F(YouTubeCommandReplies, EachReplyWritesItsVariableOrShowsItsToast) {
        R"({"out": false, "list": [0, 1, 2]})", {}},
       {"a failed query", "youtube sub status", 404, R"({"error": {}})", R"({"out": false, "list": [0, 1, 2]})", {}},
       {"a failed query without a body", "youtube sub status", 500, "", R"({"out": false, "list": [0, 1, 2]})", {}},
-      {"a query whose body is not JSON", "youtube sub status", 200, "{nope", R"({"out": "old", "list": [0, 1, 2]})",
+      {"a query whose body is not YouTube's", "youtube sub status", 200, "{nope", R"({"out": false, "list": [0, 1, 2]})",
        {}},
       {"a status change", "youtube change status", 200, R"({"id": "vid1"})", R"({"out": "old", "list": [0, 1, 2]})",
        {"statusChanged"}},
@@ -89,4 +89,4 @@ TEST_F(YouTubeCommandReplies, APostedMessagesIdIsRememberedOnlyOnSuccess) {
 }
 
 }  // namespace
-}  // namespace youtube_test
+}  // namespace youtube_replies_test

@@ -25,7 +25,7 @@
 #include "runtime/runtime.h"
 #include "support/recording_services.h"
 
-namespace youtube_test {
+namespace youtube_replies_test {
 
 // One event as the engine received it, as JSON text.
 struct FiredEvent {
@@ -137,7 +137,9 @@ class YouTubeReplyWorld : public ::testing::Test {
     reply(http_status, body);
   }
 
-  std::string json(rt::Handle map) { return rt::json::encode_map(runtime, map); }
+  // The map as JSON text read back, as normal() writes its expectation:
+  // truth values as the numbers 1 and 0, every number as a real.
+  std::string json(rt::Handle map) { return normal(rt::json::encode_map(runtime, map)); }
   std::string json_list(rt::Handle list) { return rt::json::encode_list(runtime, list); }
   // The JSON text as the encoder writes it, for comparing.
   std::string normal(std::string_view text) {
@@ -181,4 +183,4 @@ class YouTubeReplyWorld : public ::testing::Test {
   double last_id = 100;
 };
 
-}  // namespace youtube_test
+}  // namespace youtube_replies_test
