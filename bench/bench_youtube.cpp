@@ -102,7 +102,7 @@ void BM_youtube_chat_page(benchmark::State& state) {
       net::HttpRouterServices{runtime, alerts, core, demands, record_http, global_variable, error_type});
   integrations::youtube::route_youtube_replies(
       router, {runtime, alerts, core, triggers, youtube_connection, live_chat, youtube_users, youtube_message_sent,
-               global_variable, nullptr, nullptr, nullptr, nullptr, nullptr});
+               global_variable, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   const rt::Handle reply = maps.create();
   maps.set(reply, "id", 1);
   maps.set(reply, "status", 0);

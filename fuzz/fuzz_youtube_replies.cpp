@@ -38,7 +38,7 @@ struct RepliesWorld {
         scope.runtime, alerts, scope.core, demands, record_http, global_variable, error_type});
     integrations::youtube::route_youtube_replies(
         *router, {scope.runtime, alerts, scope.core, triggers, youtube_connection, live_chat, youtube_users,
-                  youtube_message_sent, global_variable, nullptr, nullptr, nullptr, nullptr, nullptr});
+                  youtube_message_sent, global_variable, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
   }
 
   fuzz::Scope scope;

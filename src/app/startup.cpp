@@ -40,6 +40,7 @@
 #include "integrations/twitch/pubsub_dispatch.h"
 #include "integrations/youtube/youtube_accounts.h"
 #include "integrations/youtube/youtube_polling.h"
+#include "integrations/youtube/youtube_replies.h"
 #include "integrations/youtube/youtube_tokens.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
@@ -361,6 +362,24 @@ void start_youtube(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   g.integrations.youtube = std::make_unique<youtube::YouTubePolling>(youtube_services(runtime, core, g));
   g.integrations.youtube->route_replies(*g.network.http_router);
   youtube::route_token_replies(*g.network.http_router, *g.integrations.youtube);
+  // The Data API replies, each after the polling's rules for a removed
+  // account, the quota and server errors.
+  youtube::YouTubePolling& polling = *g.integrations.youtube;
+  const youtube::YouTubeServices& s = polling.services();
+  integrations::Integrations& in = g.integrations;
+  youtube::route_youtube_replies(
+      [&polling, &router = *g.network.http_router](std::string_view type, net::HttpReplyHandler handler) {
+        polling.route(router, type, std::move(handler));
+      },
+      {runtime, g.interface.alerts, core, *g.runs.triggers, in.youtube_connection, in.live_chat, in.youtube_users,
+       in.youtube_message_sent, g.runs.global_variable,
+       [&s](rt::Handle item, const std::string& refresh, const std::string& access, double lifetime) {
+         return youtube::refresh_youtube_account(s, item, refresh, access, lifetime);
+       },
+       [&s] { (void)youtube::scr_save_youtube(s); },
+       [&s](const rt::Value& key) { (void)youtube::request_youtube_categories(s, key); },
+       [&polling](const rt::Value& key) { polling.start_chain(key.to_text(), youtube::YouTubePolling::kStartDelayMs); },
+       nullptr, nullptr});
 }
 
 void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {

@@ -48,13 +48,13 @@ rt::Handle object_path(const rt::MapStore& maps, rt::Handle map, std::initialize
   return map;
 }
 
-std::string text_of(const rt::Value& value) {
+std::string reply_text(const rt::Value& value) {
   if (value.is_string()) return value.string();
   if (value.is_number()) return value.to_text();
   return {};
 }
 
-bool number_of(const rt::Value& value, double& number) {
+bool reply_number(const rt::Value& value, double& number) {
   if (value.is_number()) {
     number = value.real();
     return true;
@@ -100,6 +100,12 @@ net::ResultTarget demand_target(const YouTubeReplyServices& services, rt::Handle
 }
 
 void route_youtube_replies(net::HttpReplyRouter& router, YouTubeReplyServices services) {
+  route_youtube_replies([&router](std::string_view type, net::HttpReplyHandler handler) {
+    router.set_handler(type, std::move(handler));
+  }, std::move(services));
+}
+
+void route_youtube_replies(const YouTubeRoute& route, YouTubeReplyServices services) {
   using Handler = void (*)(const YouTubeReplyServices&, const net::HttpReply&);
   static constexpr std::pair<std::string_view, Handler> kHandlers[] = {
       {"youtube get chat", get_chat_reply},
@@ -116,7 +122,7 @@ void route_youtube_replies(net::HttpReplyRouter& router, YouTubeReplyServices se
   // One copy of the services for every handler, kept by the router.
   const auto shared = std::make_shared<const YouTubeReplyServices>(std::move(services));
   for (const auto& [type, handler] : kHandlers)
-    router.set_handler(type, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
+    route(type, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
 }
 
 }  // namespace integrations::youtube

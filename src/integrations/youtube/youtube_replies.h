@@ -13,7 +13,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include "integrations/youtube/youtube_services.h"
 #include "net/http/http_router.h"
 #include "runtime/value.h"
 
@@ -47,6 +49,11 @@ struct YouTubeReplyServices {
   const rt::Handle& youtube_message_sent;
   // `global_variable`, whose "since_2020" the due times count on.
   const rt::Handle& global_variable;
+  // Makes or refreshes the account of a channel reply's first item with the
+  // tokens of the exchange; the account, or kNoHandle.
+  std::function<rt::Handle(rt::Handle item, const std::string& refresh_token, const std::string& access_token,
+                           double token_lifetime)>
+      refresh_account;
   // `scr_save_youtube`.
   std::function<void()> save_accounts;
   // Asks YouTube for the video categories of the account's country, with
@@ -77,13 +84,20 @@ void change_status_reply(const YouTubeReplyServices& services, const net::HttpRe
 // ---- Channel, categories and the broadcast search ----
 void channel_info_reply(const YouTubeReplyServices& services, const net::HttpReply& reply);
 void category_reply(const YouTubeReplyServices& services, const net::HttpReply& reply);
+// The request the channel reply makes: the video categories of the
+// account's country, with the stored ETag. The request id, or -1.
+std::int64_t request_youtube_categories(const YouTubeServices& services, const rt::Value& account_key);
 void broadcast_list_reply(const YouTubeReplyServices& services, const net::HttpReply& reply);
 
 // ---- Statistics and recent subscribers ----
 void live_stats_reply(const YouTubeReplyServices& services, const net::HttpReply& reply);
 void new_subs_reply(const YouTubeReplyServices& services, const net::HttpReply& reply);
 
-// Sets every handler above in the router.
+// Sets every handler above through `route` (the polling's rules for a
+// removed account, the quota and server errors come first in the program).
+using YouTubeRoute = std::function<void(std::string_view type, net::HttpReplyHandler handler)>;
+void route_youtube_replies(const YouTubeRoute& route, YouTubeReplyServices services);
+// The same, straight into the router.
 void route_youtube_replies(net::HttpReplyRouter& router, YouTubeReplyServices services);
 
 }  // namespace integrations::youtube

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/utils/alerts.h"
+#include "core/utils/percent_encoding.h"
 #include "integrations/youtube/youtube_reply_reading.h"
+#include "model/connections/youtube_account_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -15,7 +17,7 @@ namespace integrations::youtube {
 
 namespace {
 
-namespace keys = account_keys;
+namespace keys = model::youtube_account_keys;
 
 // Titles and ids, two entries a category: YouTube has a few dozen, so a
 // list beyond this is not YouTube's.
@@ -29,25 +31,6 @@ rt::Handle account_map(rt::MapStore& maps, rt::Handle account, const char* key) 
     maps.set_map(account, key, map);
   }
   return map;
-}
-
-rt::Handle new_account(rt::Runtime& runtime) {
-  rt::MapStore& maps = runtime.maps();
-  const rt::Handle account = maps.create();
-  const rt::Handle etags = maps.create();
-  const rt::Handle next_poll = maps.create();
-  for (const char* kind : poll_keys::kAll) {
-    maps.set(etags, kind, "");
-    maps.set(next_poll, kind, 0);
-  }
-  maps.set_map(account, keys::etags, etags);
-  maps.set_map(account, keys::next_poll, next_poll);
-  maps.set_list(account, keys::categories, runtime.lists().create());
-  maps.set(account, keys::country, "US");
-  maps.set(account, keys::quota, 0);
-  maps.set(account, keys::online, false);
-  maps.set(account, keys::live_waiting, 0);
-  return account;
 }
 
 // The position of the category id in the list, looking at ids only.
@@ -71,7 +54,7 @@ void channel_info_reply(const YouTubeReplyServices& services, const net::HttpRep
   if (const rt::Handle page_info = object_at(maps, body.map(), "pageInfo"); page_info != rt::kNoHandle) {
     const rt::Value total = plain(maps, page_info, "totalResults");
     if (!total.is_number() || std::fabs(total.real() - 1) > 0.00001)
-      services.alerts.scr_alert("Why is there " + text_of(total) + "result in this YouTube reply?");
+      services.alerts.scr_alert("Why is there " + reply_text(total) + "result in this YouTube reply?");
   }
   const rt::Handle items = array_at(maps, body.map(), "items");
   if (items == rt::kNoHandle || lists.size(items) == 0 || !lists.is_map(items, 0))
@@ -84,36 +67,33 @@ void channel_info_reply(const YouTubeReplyServices& services, const net::HttpRep
   const rt::Value reloaded = maps.find(reply.demand, "id");
   if (reloaded.is_string() && !maps.is_map(services.youtube_connection, reloaded)) return;
 
-  rt::Handle account = object_at(maps, services.youtube_connection, channel_id);
-  if (account == rt::kNoHandle) {
-    account = new_account(services.runtime);
-    maps.set_map(services.youtube_connection, channel_id, account);
-  }
-  const rt::Handle snippet = object_at(maps, channel, "snippet");
-  const rt::Handle statistics = object_at(maps, channel, "statistics");
-  const rt::Handle thumbnail = object_path(maps, snippet, {"thumbnails", "default"});
-  const auto field = [&](rt::Handle map, std::string_view key) {
-    return map == rt::kNoHandle ? rt::Value() : plain(maps, map, key);
-  };
-  maps.set(account_map(maps, account, keys::etags), poll_keys::get_channel_info, plain(maps, channel, "etag"));
-  maps.set(account, keys::display_name, field(snippet, "title"));
-  if (snippet != rt::kNoHandle && maps.has(snippet, "country")) maps.set(account, keys::country, field(snippet, "country"));
-  maps.set(account, keys::view_count, field(statistics, "viewCount"));
-  maps.set(account, keys::subscriber_count, field(statistics, "subscriberCount"));
-  maps.set(account, keys::video_count, field(statistics, "videoCount"));
-  maps.set(account, keys::picture_url, field(thumbnail, "url"));
-
-  // The token is renewed five minutes before YouTube's own expiry.
   const rt::Value lifetime = maps.find(reply.demand, "expires_in");
-  const double seconds = lifetime.is_number() && std::isfinite(lifetime.real()) ? lifetime.real() : 0;
-  maps.set(account, keys::expires_in, since_2020(services) + seconds - 300);
-  maps.set(account, keys::access_token, maps.find(reply.demand, "access_token"));
-  maps.set(account, keys::refresh_token, maps.find(reply.demand, "refresh_token"));
-
+  if (!services.refresh_account ||
+      services.refresh_account(channel, reply_text(maps.find(reply.demand, "refresh_token")),
+                               reply_text(maps.find(reply.demand, "access_token")),
+                               lifetime.is_number() && std::isfinite(lifetime.real()) ? lifetime.real() : 0) ==
+          rt::kNoHandle)
+    return;
   if (services.request_categories) services.request_categories(channel_id);
   if (services.save_accounts) services.save_accounts();
   if (services.load_pictures) services.load_pictures();
   if (services.start_polling) services.start_polling(channel_id);
+}
+
+std::int64_t request_youtube_categories(const YouTubeServices& services, const rt::Value& account_key) {
+  const rt::Handle account = find_youtube_account(services, account_key);
+  if (account == rt::kNoHandle) return -1;
+  const rt::MapStore& maps = services.runtime.maps();
+  YouTubeRequest request;
+  request.path_and_query =
+      "videoCategories?part=snippet&regionCode=" + core::percent_encode(reply_text(maps.find(account, keys::country)));
+  request.headers = {{"Authorization", youtube_bearer(services, account)}};
+  const rt::Handle etags = object_at(maps, account, keys::etags);
+  const std::string tag = etags == rt::kNoHandle ? std::string() : reply_text(maps.find(etags, keys::get_category));
+  if (!tag.empty()) request.headers.emplace_back("If-None-Match", tag);
+  request.type = "youtube category";
+  request.account_key = account_key;
+  return start_youtube_request(services, request).first;
 }
 
 void category_reply(const YouTubeReplyServices& services, const net::HttpReply& reply) {
@@ -125,7 +105,7 @@ void category_reply(const YouTubeReplyServices& services, const net::HttpReply& 
   rt::MapStore& maps = services.runtime.maps();
   rt::ListStore& lists = services.runtime.lists();
 
-  maps.set(account_map(maps, account, keys::etags), poll_keys::get_category, plain(maps, body.map(), "etag"));
+  maps.set(account_map(maps, account, keys::etags), keys::get_category, plain(maps, body.map(), "etag"));
   rt::Handle categories = array_at(maps, account, keys::categories);
   if (categories == rt::kNoHandle) {
     categories = lists.create();
@@ -162,7 +142,7 @@ void broadcast_list_reply(const YouTubeReplyServices& services, const net::HttpR
   rt::ListStore& lists = services.runtime.lists();
 
   const rt::Handle etags = account_map(maps, account, keys::etags);
-  maps.set(etags, poll_keys::get_active_broadcast, plain(maps, body.map(), "etag"));
+  maps.set(etags, keys::get_active_broadcast, plain(maps, body.map(), "etag"));
   const rt::Handle items = array_at(maps, body.map(), "items");
   if (items == rt::kNoHandle || lists.size(items) == 0 || !lists.is_map(items, 0)) return;
 
@@ -178,11 +158,11 @@ void broadcast_list_reply(const YouTubeReplyServices& services, const net::HttpR
   maps.set(account, keys::live_dislikes, 0);
   maps.set(account, keys::live_duration, 0);
   maps.set(account, keys::live_category, "");
-  for (const char* kind : {poll_keys::get_active_broadcast, poll_keys::get_broadcast_stats,
-                           poll_keys::get_new_subscribers, poll_keys::get_chat})
+  for (const char* kind : {keys::get_active_broadcast, keys::get_broadcast_stats,
+                           keys::get_new_subscribers, keys::get_chat})
     maps.set(etags, kind, "");
   const rt::Handle next_poll = account_map(maps, account, keys::next_poll);
-  for (const char* kind : {poll_keys::get_broadcast_stats, poll_keys::get_new_subscribers, poll_keys::get_chat})
+  for (const char* kind : {keys::get_broadcast_stats, keys::get_new_subscribers, keys::get_chat})
     maps.set(next_poll, kind, 0);
   if (services.save_accounts) services.save_accounts();
 }

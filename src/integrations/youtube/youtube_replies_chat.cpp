@@ -10,6 +10,7 @@
 #include "core/utils/alerts.h"
 #include "integrations/youtube/youtube_chat_items.h"
 #include "integrations/youtube/youtube_reply_reading.h"
+#include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_services.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -20,7 +21,7 @@ namespace integrations::youtube {
 
 namespace {
 
-namespace keys = account_keys;
+namespace keys = model::youtube_account_keys;
 
 // `youtube_users` grows with every new name in the chat; a chat that never
 // ends (or a peer that makes names up) must not grow it without bound, so
@@ -37,7 +38,7 @@ bool near(double a, double b) { return std::fabs(a - b) <= 0.00001; }
 // sooner. A missing count (-1) counts like six viewers.
 double viewer_interval(const rt::Value& live_viewers) {
   double viewers = 0;
-  if (!number_of(live_viewers, viewers)) return 2;
+  if (!reply_number(live_viewers, viewers)) return 2;
   if (near(viewers, 0)) return 10;
   if (near(viewers, 1) || near(viewers, 2)) return 8;
   if (near(viewers, 3) || near(viewers, 4)) return 6;
@@ -66,21 +67,21 @@ void chat_error(const YouTubeReplyServices& services, const rt::Value& account_k
   const rt::Handle errors = array_at(maps, error, "errors");
   if (errors == rt::kNoHandle || lists.size(errors) == 0) return;
   std::string reason;
-  if (lists.is_map(errors, 0)) reason = text_of(plain(maps, lists.get(errors, 0).handle(), "reason"));
+  if (lists.is_map(errors, 0)) reason = reply_text(plain(maps, lists.get(errors, 0).handle(), "reason"));
 
   if (reason == "authError") {
     maps.set(account, keys::expires_in, 1);
     youtube_alert(services, "tokenExpired");
   } else if (reason == "pageTokenInvalid") {
     if (const rt::Handle etags = object_at(maps, account, keys::etags); etags != rt::kNoHandle)
-      maps.set(etags, poll_keys::get_chat, "");
+      maps.set(etags, keys::get_chat, "");
     youtube_alert(services, "invalidChatToken");
   } else if (reason == "liveChatEnded") {
     maps.set(account, keys::online, false);
     youtube_alert(services, "streamEnded");
   } else if (reason == "backendError") {
     services.alerts.scr_alert(core::src_lan_message(services.core, "Youtube", "failedToGetMessage",
-                                                    rt::Value(text_of(plain(maps, error, "message")))));
+                                                    rt::Value(reply_text(plain(maps, error, "message")))));
   } else if (reason == "quotaExceeded" && services.quota_exceeded) {
     services.quota_exceeded(account_key);
   } else {
@@ -133,7 +134,7 @@ void chat_items(const YouTubeReplyServices& services, const rt::Value& account_k
     record_author(services, read_author(services, item));
     item.snippet = object_at(maps, item.item, "snippet");
     if (item.snippet == rt::kNoHandle) continue;
-    if (const KindHandler handler = kind_of(text_of(plain(maps, item.snippet, "type")))) handler(services, item);
+    if (const KindHandler handler = kind_of(reply_text(plain(maps, item.snippet, "type")))) handler(services, item);
   }
 }
 
@@ -141,8 +142,8 @@ void chat_items(const YouTubeReplyServices& services, const rt::Value& account_k
 
 ChatAuthor read_author(const YouTubeReplyServices& services, const ChatItem& item) {
   const rt::MapStore& maps = services.runtime.maps();
-  return {text_of(plain(maps, item.author, "displayName")), text_of(plain(maps, item.author, "channelId")),
-          text_of(plain(maps, item.author, "channelUrl")), text_of(plain(maps, item.author, "profileImageUrl"))};
+  return {reply_text(plain(maps, item.author, "displayName")), reply_text(plain(maps, item.author, "channelId")),
+          reply_text(plain(maps, item.author, "channelUrl")), reply_text(plain(maps, item.author, "profileImageUrl"))};
 }
 
 void get_chat_reply(const YouTubeReplyServices& services, const net::HttpReply& reply) {
@@ -157,7 +158,7 @@ void get_chat_reply(const YouTubeReplyServices& services, const net::HttpReply& 
   if (!status_is(services, reply, 200)) return chat_error(services, account_key, account, page);
 
   if (const rt::Handle next_poll = object_at(maps, account, keys::next_poll); next_poll != rt::kNoHandle)
-    maps.set(next_poll, poll_keys::get_chat, since_2020(services) + chat_interval(maps, account, page));
+    maps.set(next_poll, keys::get_chat, since_2020(services) + chat_interval(maps, account, page));
 
   const rt::Value token = plain(maps, page, "nextPageToken");
   if (token.is_string()) {
@@ -166,8 +167,8 @@ void get_chat_reply(const YouTubeReplyServices& services, const net::HttpReply& 
       etags = maps.create();
       maps.set_map(account, keys::etags, etags);
     }
-    const bool first_page = text_of(maps.find(etags, poll_keys::get_chat)).empty();
-    maps.set(etags, poll_keys::get_chat, token);
+    const bool first_page = reply_text(maps.find(etags, keys::get_chat)).empty();
+    maps.set(etags, keys::get_chat, token);
     // The first page only fixes where the chat is read from: what it holds
     // was said before the program looked.
     if (first_page) return;

@@ -29,7 +29,7 @@ void sub_status_reply(const YouTubeReplyServices& services, const net::HttpReply
     const rt::MapStore& maps = services.runtime.maps();
     const rt::Handle page_info = object_at(maps, body.map(), "pageInfo");
     double total = 0;
-    subscribed = page_info != rt::kNoHandle && number_of(plain(maps, page_info, "totalResults"), total) && total >= 1;
+    subscribed = page_info != rt::kNoHandle && reply_number(plain(maps, page_info, "totalResults"), total) && total >= 1;
   }
   (void)net::scr_deliver_result(services.runtime, demand_target(services, reply.demand), rt::Value(subscribed),
                                 net::DeliverMode::Plain);
@@ -40,7 +40,7 @@ void send_message_reply(const YouTubeReplyServices& services, const net::HttpRep
   const DecodedBody body(services.runtime, reply);
   if (!body.decoded()) return;
   rt::MapStore& maps = services.runtime.maps();
-  const std::string message_id = text_of(plain(maps, body.map(), "id"));
+  const std::string message_id = reply_text(plain(maps, body.map(), "id"));
   if (!message_id.empty() && maps.exists(services.youtube_message_sent))
     maps.set(services.youtube_message_sent, message_id, 1);
 }

@@ -62,7 +62,7 @@ void member_milestone_event(const YouTubeReplyServices& services, const ChatItem
   const rt::Handle details = object_at(maps, item.snippet, "memberMilestoneChatDetails");
   const rt::Value months = details == rt::kNoHandle ? rt::Value() : plain(maps, details, "memberMonth");
   membership_entry(services, item, author, 5,
-                   author.display_name + " Sponsor for " + text_of(months) + " months.");
+                   author.display_name + " Sponsor for " + reply_text(months) + " months.");
 
   const ChatEvent event = new_chat_event(services);
   maps.set(event.event, "amount", months);

@@ -23,7 +23,7 @@ rt::Value chat_role(const rt::MapStore& maps, rt::Handle author, std::string_vie
 void text_message_event(const YouTubeReplyServices& services, const ChatItem& item) {
   rt::MapStore& maps = services.runtime.maps();
   const ChatAuthor author = read_author(services, item);
-  const std::string text = text_of(plain(maps, item.snippet, "displayMessage"));
+  const std::string text = reply_text(plain(maps, item.snippet, "displayMessage"));
   const rt::Value owner = chat_role(maps, item.author, "isChatOwner");
   const rt::Value moderator = chat_role(maps, item.author, "isChatModerator");
   const rt::Value sponsor = chat_role(maps, item.author, "isChatSponsor");
@@ -44,7 +44,7 @@ void text_message_event(const YouTubeReplyServices& services, const ChatItem& it
   set_entry_author(services, entry, author);
 
   // A message the program posted shows, but starts nothing.
-  const std::string message_id = text_of(plain(maps, item.item, "id"));
+  const std::string message_id = reply_text(plain(maps, item.item, "id"));
   if (!message_id.empty() && maps.exists(services.youtube_message_sent) &&
       maps.has(services.youtube_message_sent, message_id)) {
     maps.remove(services.youtube_message_sent, message_id);

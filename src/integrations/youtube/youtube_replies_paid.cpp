@@ -51,9 +51,9 @@ void super_chat_event(const YouTubeReplyServices& services, const ChatItem& item
   const rt::Handle details = object_at(maps, item.snippet, "superChatDetails");
   if (details == rt::kNoHandle) return;
   const ChatAuthor author = read_author(services, item);
-  const std::string shown_amount = text_of(plain(maps, details, "amountDisplayString"));
+  const std::string shown_amount = reply_text(plain(maps, details, "amountDisplayString"));
   const bool commented = maps.has(details, "userComment");
-  const std::string comment = text_of(plain(maps, details, "userComment"));
+  const std::string comment = reply_text(plain(maps, details, "userComment"));
   paid_entry(services, item, author, details,
              author.display_name + " " + shown_amount + (commented ? ": " + comment : std::string()));
 
@@ -71,7 +71,7 @@ void super_sticker_event(const YouTubeReplyServices& services, const ChatItem& i
   if (details == rt::kNoHandle) return;
   const ChatAuthor author = read_author(services, item);
   paid_entry(services, item, author, details,
-             author.display_name + " " + text_of(plain(maps, details, "amountDisplayString")));
+             author.display_name + " " + reply_text(plain(maps, details, "amountDisplayString")));
 
   const ChatEvent event = paid_event(services, item, author, details);
   maps.set(event.data, "tier", plain(maps, details, "tier"));

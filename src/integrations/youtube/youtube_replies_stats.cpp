@@ -5,7 +5,9 @@
 // again or after a restart) fires nothing.
 #include <string>
 
+#include "integrations/youtube/youtube_accounts.h"
 #include "integrations/youtube/youtube_reply_reading.h"
+#include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_services.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -15,17 +17,13 @@ namespace integrations::youtube {
 
 namespace {
 
-namespace keys = account_keys;
-
-// The seen subscribers are saved with the account; the oldest go once the
-// channel has had this many since they were seen.
-constexpr std::size_t kMostKnownSubscribers = 10000;
+namespace keys = model::youtube_account_keys;
 
 rt::Handle known_subscribers(rt::MapStore& maps, rt::Handle account) {
-  rt::Handle known = object_at(maps, account, keys::known_subscribers);
+  rt::Handle known = object_at(maps, account, keys::seen_subscribers);
   if (known == rt::kNoHandle) {
     known = maps.create();
-    maps.set_map(account, keys::known_subscribers, known);
+    maps.set_map(account, keys::seen_subscribers, known);
   }
   return known;
 }
@@ -33,7 +31,8 @@ rt::Handle known_subscribers(rt::MapStore& maps, rt::Handle account) {
 // Whether the subscriber is new to the account; remembers it.
 bool first_sighting(rt::MapStore& maps, rt::Handle known, const std::string& channel_id) {
   if (maps.has(known, channel_id)) return false;
-  while (maps.size(known) >= kMostKnownSubscribers) maps.remove(known, maps.first(known));
+  // The seen subscribers are saved with the account; the oldest go first.
+  while (maps.size(known) >= kSeenSubscribersKept) maps.remove(known, maps.first(known));
   maps.set(known, channel_id, 1);
   return true;
 }
@@ -44,7 +43,7 @@ void fire_new_subscriber(const YouTubeReplyServices& services, rt::Handle subscr
   const rt::Handle event = maps.create();
   const rt::Handle data = maps.create();
   maps.set_map(event, "trigger_data", data);
-  maps.set(data, "display_name", text_of(plain(maps, subscriber, "title")));
+  maps.set(data, "display_name", reply_text(plain(maps, subscriber, "title")));
   maps.set(data, "user_id", channel_id);
   maps.set(data, "picture_url", thumbnail == rt::kNoHandle ? rt::Value() : plain(maps, thumbnail, "url"));
   services.triggers.scr_trigger_system(model::TriggerType::YouTubeSubscriber, event, rt::Value());
@@ -95,8 +94,8 @@ void new_subs_reply(const YouTubeReplyServices& services, const net::HttpReply& 
   }
   // The first list of an online period is the starting point: those in it
   // subscribed before the program looked.
-  const bool baseline = text_of(maps.find(etags, poll_keys::get_new_subscribers)).empty();
-  maps.set(etags, poll_keys::get_new_subscribers, plain(maps, body.map(), "etag"));
+  const bool baseline = reply_text(maps.find(etags, keys::get_new_subscribers)).empty();
+  maps.set(etags, keys::get_new_subscribers, plain(maps, body.map(), "etag"));
   const rt::Handle items = array_at(maps, body.map(), "items");
   if (items == rt::kNoHandle) return;
   const rt::Handle known = known_subscribers(maps, account);
@@ -107,7 +106,7 @@ void new_subs_reply(const YouTubeReplyServices& services, const net::HttpReply& 
         object_at(maps, lists.get(items, static_cast<std::ptrdiff_t>(i)).handle(), "subscriberSnippet");
     if (subscriber == rt::kNoHandle) continue;
     // A subscriber is known by their channel; one without names nobody.
-    const std::string channel_id = text_of(plain(maps, subscriber, "channelId"));
+    const std::string channel_id = reply_text(plain(maps, subscriber, "channelId"));
     if (channel_id.empty()) continue;
     if (first_sighting(maps, known, channel_id) && !baseline) fire_new_subscriber(services, subscriber, channel_id);
   }

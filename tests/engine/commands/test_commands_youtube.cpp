@@ -104,13 +104,13 @@ TEST_F(YouTubeCommands, EachCommandAsksForItsRequestOnTheChannelItNames) {
       {"title, description and category", CommandType::YouTubeChangeStatus,
        {{"b0", "Main"}, {"b1", "New title"}, {"b2", "20"}, {"b3", "About"}}, {"status UClive New title|About|20"}},
       {"a temporary ban of a chatter by name takes the most recently seen channel", CommandType::YouTubeBanUser,
-       {{"b0", "Main"}, {"b1", "Ann"}, {"b2", "temporary"}, {"b3", 0}, {"b4", "banId"}},
+       {{"b0", "Main"}, {"b1", "Ann"}, {"b2", "temporary"}, {"b3", "0"}, {"b4", "banId"}},
        {"ban UClive temporary 0 UCann2"}},
       {"a permanent ban of a channel id", CommandType::YouTubeBanUser,
-       {{"b0", "Main"}, {"b1", "UCsomeone"}, {"b2", "permanent"}, {"b3", 600}, {"b4", "banId"}},
+       {{"b0", "Main"}, {"b1", "UCsomeone"}, {"b2", "permanent"}, {"b3", "600"}, {"b4", "banId"}},
        {"ban UClive permanent 600 UCsomeone"}},
       {"a ban without a user", CommandType::YouTubeBanUser,
-       {{"b0", "Main"}, {"b1", ""}, {"b2", "temporary"}, {"b3", 60}, {"b4", "banId"}}, {}},
+       {{"b0", "Main"}, {"b1", ""}, {"b2", "temporary"}, {"b3", "60"}, {"b4", "banId"}}, {}},
       {"unban", CommandType::YouTubeUnbanUser, {{"b0", "Main"}, {"b1", "ban-77"}}, {"unban UClive ban-77"}},
       {"a subscription on a channel that is not live", CommandType::YouTubeUserSubscriptionStatus,
        {{"b0", "Main"}, {"b1", "Ann"}, {"b2", "subbed"}}, {"sub status UCoff UCann2"}},
@@ -130,7 +130,7 @@ TEST_F(YouTubeCommands, EachCommandAsksForItsRequestOnTheChannelItNames) {
 TEST_F(YouTubeCommands, TheBanAndTheSubscriptionNameTheVariableTheirReplyGoesTo) {
   add_values(local_variable, "ids", {0, 0, 0});
   (void)run_command(CommandType::YouTubeBanUser,
-              {{"b0", "Main"}, {"b1", "Ann"}, {"b2", "temporary"}, {"b3", 60}, {"b4", "ids[2]"}});
+              {{"b0", "Main"}, {"b1", "Ann"}, {"b2", "temporary"}, {"b3", "60"}, {"b4", "ids[2]"}});
   (void)run_command(CommandType::YouTubeUserSubscriptionStatus, {{"b0", "Main"}, {"b1", "UCx"}, {"b2", "subbed"}});
   ASSERT_EQ(youtube.demands.size(), 2u);
   EXPECT_EQ(maps.find(youtube.demands[0], "object").real(), static_cast<double>(local_variable));

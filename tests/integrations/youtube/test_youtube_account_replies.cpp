@@ -33,7 +33,7 @@ TEST_F(YouTubeAccountReplies, AChannelSeenForTheFirstTimeBecomesAnAccount) {
                 "get_broadcast_stats": "", "get_new_subscribers": "", "get_chat": ""},
       "next_poll": {"get_channel_info": 0, "get_category": 0, "get_active_broadcast": 0, "get_broadcast_stats": 0,
                     "get_new_subscribers": 0, "get_chat": 0},
-      "categories": [], "country": "US", "quota": 0, "online": false, "live_waiting": 0,
+      "seen_subscribers": {}, "categories": [], "country": "US", "quota": 0, "online": false, "live_waiting": 0,
       "display_name": "My Channel", "view_count": "1000", "subscriber_count": "50", "video_count": "12",
       "picture_url": "https://yt3.ggpht.com/me.jpg",
       "expires_in": 203300, "access_token": "ya29.access", "refresh_token": "1//refresh"})"));

@@ -15,7 +15,10 @@
 
 #include "core/core_state.h"
 #include "core/texts/texts.h"
+#include "core/timers/timer_queue.h"
+#include "integrations/youtube/youtube_accounts.h"
 #include "integrations/youtube/youtube_replies.h"
+#include "net/http/http_requests.h"
 #include "model/decks/deck_services.h"
 #include "net/http/http_router.h"
 #include "runtime/containers/lists.h"
@@ -69,7 +72,12 @@ class YouTubeReplyWorld : public ::testing::Test {
         net::HttpRouterServices{runtime, alerts, core, http_demands, record_http, global_variable, error_type});
     integrations::youtube::route_youtube_replies(
         *router, {runtime, alerts, core, triggers, youtube_connection, live_chat, youtube_users, youtube_message_sent,
-                  global_variable, [this] { asked.push_back("save"); },
+                  global_variable,
+                  [this](rt::Handle item, const std::string& refresh, const std::string& access, double lifetime) {
+                    return integrations::youtube::refresh_youtube_account(youtube_services(), item, refresh, access,
+                                                                          lifetime);
+                  },
+                  [this] { asked.push_back("save"); },
                   [this](const rt::Value& key) { asked.push_back("categories " + key.to_text()); },
                   [this](const rt::Value& key) { asked.push_back("poll " + key.to_text()); },
                   [this](const rt::Value& key) { asked.push_back("quota " + key.to_text()); },
@@ -80,6 +88,10 @@ class YouTubeReplyWorld : public ::testing::Test {
     for (rt::Handle map : {http_demands, global_variable, youtube_connection, youtube_users, youtube_message_sent})
       maps.destroy(map);
     runtime.lists().destroy(live_chat);
+  }
+
+  integrations::youtube::YouTubeServices youtube_services() {
+    return {runtime, core, alerts, timers, http, http_demands, youtube_connection, total, global_variable, settings};
   }
 
   static constexpr double kNow = 200000;
@@ -169,6 +181,10 @@ class YouTubeReplyWorld : public ::testing::Test {
   rt::ManualClock* clock = nullptr;
   core::CoreState core;
   test_support::RecordingAlerts alerts;
+  core::TimerQueue timers{runtime, core.dev_log};
+  net::RuntimeHttpRequests http{runtime.http()};
+  integrations::youtube::YouTubeSettings settings;
+  double total = 0;
   EventRecorder triggers{runtime};
   rt::Handle http_demands = rt::kNoHandle;
   rt::Handle global_variable = rt::kNoHandle;
