@@ -7,8 +7,12 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/subsystems.h"
+#include "integrations/youtube/youtube_polling.h"
+#include "integrations/youtube/youtube_services.h"
+#include "integrations/youtube/youtube_tokens.h"
 #include "net/http/http_requests.h"
 #include "peers/youtube_peer.h"
 #include "runtime/containers/maps.h"
@@ -167,6 +171,89 @@ TEST_F(YouTubeCommandsProgramTest, AChannelThatIsNotLiveSendsNothing) {
   for (int i = 0; i < 30; ++i) harness.step_frames(1);
   EXPECT_TRUE(peer.requests().empty());
   EXPECT_EQ(quota(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A channel linked in the running program, end to end: the token exchange,
+// the channel reply that makes the account, the broadcast found, the chat's
+// first page only placing the program in the chat, and the next page's
+// items each firing its trigger.
+class YouTubeChatProgramTest : public ::testing::Test {
+ protected:
+  static test_peers::YouTubeSigning program_signing() {
+    test_peers::YouTubeSigning signing;
+    signing.key = integrations::youtube::kSigningDefaultKey;
+    signing.cut_at = integrations::youtube::kSigningDefaultCutAt;
+    signing.cut_length = integrations::youtube::kSigningDefaultCutLength;
+    signing.swaps = integrations::youtube::kSigningDefaultSwaps;
+    return signing;
+  }
+  void SetUp() override {
+    peer.add_refresh_token(kRefresh, "acc-1", 3600);
+    harness.write_file("settings.ini", "[settings]\r\nyoutube_api_address=\"" + peer.api_base() +
+                                           "\"\r\ntoken_service_address=\"" + peer.token_base() + "\"\r\n");
+    ASSERT_TRUE(harness.start_with([&](app::Subsystems& s) {
+      s.network.http = std::make_unique<net::RuntimeHttpRequests>(harness.runtime().http());
+    }));
+  }
+  bool frames_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      harness.step_frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return done();
+  }
+  std::vector<int> fired_youtube() {
+    std::vector<int> types;
+    for (const test_support::FiredTrigger& f : harness.triggers().fired())
+      if (f.type >= 18 && f.type <= 22) types.push_back(f.type);
+    return types;
+  }
+
+  static constexpr const char* kRefresh = "refresh-token-of-some-length-1";
+  test_peers::YouTubePeer peer{program_signing()};
+  ProgramHarness harness;
+};
+
+TEST_F(YouTubeChatProgramTest, ALinkedChannelsLiveChatFiresEachItemsTrigger) {
+  using test_peers::YouTubePeer;
+  peer.queue("GET liveBroadcasts", {200, YouTubePeer::broadcast_list("bc-1", "chat-1"), "", 0});
+  const std::string before = YouTubePeer::chat_item("old-1", "textMessageEvent", R"({"messageText": "said before"})");
+  peer.queue("GET liveChat/messages", {200, YouTubePeer::chat_page(before, "page-1", 1000), "", 0});
+  const std::string items =
+      YouTubePeer::chat_item("m1", "textMessageEvent", R"({"messageText": "hello"})") + "," +
+      YouTubePeer::chat_item("p1", "superChatEvent",
+                             R"({"amountMicros": "5000000", "currency": "USD", "amountDisplayString": "$5.00", "userComment": "gg", "tier": 2})") +
+      "," +
+      YouTubePeer::chat_item("s1", "superStickerEvent",
+                             R"({"superStickerMetadata": {"stickerId": "st", "altText": "cat"}, "amountMicros": "2000000", "currency": "USD", "amountDisplayString": "$2.00", "tier": 1})") +
+      "," + YouTubePeer::chat_item("n1", "newSponsorEvent", R"({"memberLevelName": "Gold"})") + "," +
+      YouTubePeer::chat_item("n2", "memberMilestoneChatEvent", R"({"memberLevelName": "Gold", "memberMonth": 6})") + "," +
+      YouTubePeer::chat_item("g1", "membershipGiftingEvent", R"({"giftMembershipsCount": 5})") + "," +
+      YouTubePeer::chat_item("d1", "messageDeletedEvent", R"({"deletedMessageId": "m1"})");
+  peer.queue("GET liveChat/messages", {200, YouTubePeer::chat_page(items, "page-2", 1000), "", 0});
+
+  ASSERT_GE(integrations::youtube::start_first_token_exchange(harness.subsystems().integrations.youtube->services(),
+                                                              kRefresh),
+            0);
+  ASSERT_TRUE(frames_until([&] { return fired_youtube().size() >= 5; }));
+  EXPECT_EQ(fired_youtube(), (std::vector<int>{18, 20, 21, 22, 22}));
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle account = maps.find(harness.subsystems().integrations.youtube_connection, "UC-test").handle();
+  ASSERT_TRUE(maps.exists(account));
+  EXPECT_TRUE(maps.find(account, "online").truthy());
+  EXPECT_EQ(maps.find(account, "chat_ID").to_text(), "chat-1");
+  EXPECT_EQ(peer.count("GET videoCategories"), 1u);
+  // The chat asked for the page after the first with the token it gave.
+  const auto pages = peer.requests_to("GET liveChat/messages");
+  ASSERT_GE(pages.size(), 2u);
+  EXPECT_NE(pages[1].target.find("liveChatId=chat-1&pageToken=page-1&profileImageSize=500"), std::string::npos);
+  // Viewers' authors are known by name for the commands.
+  EXPECT_TRUE(maps.is_map(harness.subsystems().integrations.youtube_users, "Viewer"));
 }
 
 }  // namespace
