@@ -16,15 +16,6 @@ namespace integrations::youtube {
 
 inline constexpr std::size_t kLiveChatEntries = 30;
 
-struct ChatItem {
-  // The item, its "snippet" and its "authorDetails", all present.
-  rt::Handle item = rt::kNoHandle;
-  rt::Handle snippet = rt::kNoHandle;
-  rt::Handle author = rt::kNoHandle;
-  // The account key (the demand's "id").
-  rt::Value account_key;
-};
-
 // The author's fields, read once: texts, whatever the reply put there.
 struct ChatAuthor {
   std::string display_name;
@@ -32,7 +23,18 @@ struct ChatAuthor {
   std::string channel_url;
   std::string picture_url;
 };
-ChatAuthor read_author(const YouTubeReplyServices& services, const ChatItem& item);
+struct ChatItem {
+  // The item, its "snippet" and its "authorDetails", all present.
+  rt::Handle item = rt::kNoHandle;
+  rt::Handle snippet = rt::kNoHandle;
+  rt::Handle author = rt::kNoHandle;
+  // The account key (the demand's "id").
+  rt::Value account_key;
+  // The author's fields, read once for the author map and the kind.
+  ChatAuthor by;
+};
+
+ChatAuthor read_author(const YouTubeReplyServices& services, rt::Handle author_details);
 
 // Common step A: the entry at the front of `live_chat`, emptied; once the
 // list holds 30 entries the oldest map is moved to the front and reused.

@@ -131,7 +131,8 @@ void chat_items(const YouTubeReplyServices& services, const rt::Value& account_k
     // Without its author an item names nobody to show or to hand a run.
     if (item.author == rt::kNoHandle) continue;
     item.account_key = account_key;
-    record_author(services, read_author(services, item));
+    item.by = read_author(services, item.author);
+    record_author(services, item.by);
     item.snippet = object_at(maps, item.item, "snippet");
     if (item.snippet == rt::kNoHandle) continue;
     if (const KindHandler handler = kind_of(reply_text(plain(maps, item.snippet, "type")))) handler(services, item);
@@ -140,10 +141,11 @@ void chat_items(const YouTubeReplyServices& services, const rt::Value& account_k
 
 }  // namespace
 
-ChatAuthor read_author(const YouTubeReplyServices& services, const ChatItem& item) {
+ChatAuthor read_author(const YouTubeReplyServices& services, rt::Handle author_details) {
   const rt::MapStore& maps = services.runtime.maps();
-  return {reply_text(plain(maps, item.author, "displayName")), reply_text(plain(maps, item.author, "channelId")),
-          reply_text(plain(maps, item.author, "channelUrl")), reply_text(plain(maps, item.author, "profileImageUrl"))};
+  return {reply_text(plain(maps, author_details, "displayName")), reply_text(plain(maps, author_details, "channelId")),
+          reply_text(plain(maps, author_details, "channelUrl")),
+          reply_text(plain(maps, author_details, "profileImageUrl"))};
 }
 
 void get_chat_reply(const YouTubeReplyServices& services, const net::HttpReply& reply) {

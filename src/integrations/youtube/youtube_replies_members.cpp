@@ -45,7 +45,7 @@ void membership_data(const YouTubeReplyServices& services, const ChatItem& item,
 
 void new_sponsor_event(const YouTubeReplyServices& services, const ChatItem& item) {
   rt::MapStore& maps = services.runtime.maps();
-  const ChatAuthor author = read_author(services, item);
+  const ChatAuthor& author = item.by;
   membership_entry(services, item, author, 4, author.display_name + " New Sponsor");
 
   const ChatEvent event = new_chat_event(services);
@@ -58,7 +58,7 @@ void new_sponsor_event(const YouTubeReplyServices& services, const ChatItem& ite
 
 void member_milestone_event(const YouTubeReplyServices& services, const ChatItem& item) {
   rt::MapStore& maps = services.runtime.maps();
-  const ChatAuthor author = read_author(services, item);
+  const ChatAuthor& author = item.by;
   const rt::Handle details = object_at(maps, item.snippet, "memberMilestoneChatDetails");
   const rt::Value months = details == rt::kNoHandle ? rt::Value() : plain(maps, details, "memberMonth");
   membership_entry(services, item, author, 5,

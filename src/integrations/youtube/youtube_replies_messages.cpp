@@ -22,7 +22,7 @@ rt::Value chat_role(const rt::MapStore& maps, rt::Handle author, std::string_vie
 
 void text_message_event(const YouTubeReplyServices& services, const ChatItem& item) {
   rt::MapStore& maps = services.runtime.maps();
-  const ChatAuthor author = read_author(services, item);
+  const ChatAuthor& author = item.by;
   const std::string text = reply_text(plain(maps, item.snippet, "displayMessage"));
   const rt::Value owner = chat_role(maps, item.author, "isChatOwner");
   const rt::Value moderator = chat_role(maps, item.author, "isChatModerator");

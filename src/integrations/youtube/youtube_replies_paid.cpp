@@ -50,7 +50,7 @@ void super_chat_event(const YouTubeReplyServices& services, const ChatItem& item
   // Without its details a Super Chat has no amount to show or to match.
   const rt::Handle details = object_at(maps, item.snippet, "superChatDetails");
   if (details == rt::kNoHandle) return;
-  const ChatAuthor author = read_author(services, item);
+  const ChatAuthor& author = item.by;
   const std::string shown_amount = reply_text(plain(maps, details, "amountDisplayString"));
   const bool commented = maps.has(details, "userComment");
   const std::string comment = reply_text(plain(maps, details, "userComment"));
@@ -69,7 +69,7 @@ void super_sticker_event(const YouTubeReplyServices& services, const ChatItem& i
   rt::MapStore& maps = services.runtime.maps();
   const rt::Handle details = object_at(maps, item.snippet, "superStickerDetails");
   if (details == rt::kNoHandle) return;
-  const ChatAuthor author = read_author(services, item);
+  const ChatAuthor& author = item.by;
   paid_entry(services, item, author, details,
              author.display_name + " " + reply_text(plain(maps, details, "amountDisplayString")));
 
