@@ -48,7 +48,11 @@ struct World {
   rt::Handle http_demands = runtime.maps().create();
   rt::Handle youtube_connection = runtime.maps().create();
   double total_youtube_quota_used = 0;
-  integrations::youtube::YouTubeSettings youtube_settings{"http://127.0.0.1:9/youtube/v3/"};
+  integrations::youtube::YouTubeSettings youtube_settings = [] {
+    integrations::youtube::YouTubeSettings settings;
+    settings.data_api_base = "http://127.0.0.1:9/youtube/v3/";
+    return settings;
+  }();
   integrations::youtube::YouTubePolling youtube{{runtime, core, alerts, timers, http, http_demands, youtube_connection,
                                                  total_youtube_quota_used, global_variable, youtube_settings}};
   // Twitch chat for real, pointed where nothing answers: a connect it
@@ -116,14 +120,6 @@ struct World {
   rt::Value obs_socket(const char* name) { return runtime.maps().find(obs_state.obs_connection_list, name); }
 
   std::int64_t now() const { return timers.current_time(); }
-  // The buttons the delayed-trigger entries (kind 6) started, in order: the
-  // due-order tests' probe.
-  std::vector<std::string> started_buttons() const {
-    std::vector<std::string> ids;
-    for (const test_support::StartedRun& run : triggers.started()) ids.push_back(run.button_id.to_text());
-    return ids;
-  }
-
   // Moves the clock to the millisecond and drains, as a frame's begin step does.
   std::size_t drain_at(std::int64_t ms) {
     if (ms > now()) clock->advance_ms(ms - now());
