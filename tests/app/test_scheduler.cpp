@@ -158,7 +158,7 @@ TEST(SchedulerActions, ConnectObsAndYouTubeStepAndReconnectsCallTheirServices) {
   EXPECT_TRUE(peer.connected());
   // The step looked for a broadcast and went on.
   EXPECT_EQ(world.runtime.maps().find(account, "live_waiting"), rt::Value(1));
-  EXPECT_EQ(world.timers.pending(), 1u);
+  EXPECT_EQ(world.total_youtube_quota_used, 1);
   // Chat only: its connect is under way.
   EXPECT_EQ(world.connections.twitch_chat_socket, -2);
   EXPECT_EQ(world.pubsub_connects, 0);

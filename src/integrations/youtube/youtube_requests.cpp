@@ -41,6 +41,9 @@ std::int64_t send_request(const YouTubeServices& s, const rt::Value& account_key
   request.method = method;
   request.path_and_query = path_and_query;
   request.headers = {{"Authorization", youtube_bearer(s, account)}};
+  // YouTube reads a body only as JSON; left out, the HTTP layer would label
+  // it a form.
+  if (!body.empty()) request.headers.emplace_back("Content-Type", "application/json");
   request.body = body;
   request.type = type;
   request.account_key = account_key;
