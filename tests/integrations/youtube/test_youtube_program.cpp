@@ -37,13 +37,15 @@ TEST(YouTubeInProgram, AStoredAccountIsSignedInAndPolledOnTheScheduler) {
   ASSERT_TRUE(test_support::step_until(harness, [&] { return peer.count("GET channels") == 1; }));
   EXPECT_EQ(peer.requests_to("GET channels")[0].headers.at("authorization"), "Bearer acc-live");
 
-  // The chain as the channel reply starts it. The stored record has no
-  // access token yet: YouTube refuses it, the next step renews the token,
-  // and the look-up goes out again with it.
+  // The channel reply refreshes the stored record with the new token and
+  // starts its chain, whose first look-up carries that token.
   app::Subsystems& g = harness.subsystems();
-  g.integrations.youtube->start_chain("UC-test", 0);
   ASSERT_TRUE(test_support::step_until(harness, [&] { return peer.count("GET liveBroadcasts") == 1; }));
-  EXPECT_EQ(peer.requests_to("GET liveBroadcasts")[0].headers.at("authorization"), "Bearer");
+  EXPECT_EQ(peer.requests_to("GET liveBroadcasts")[0].headers.at("authorization"), "Bearer acc-live");
+  EXPECT_EQ(peer.count("GET videoCategories"), 1u);
+  // Once the token has run out, the next step renews it before any poll.
+  rt::MapStore& maps = harness.runtime().maps();
+  maps.set(maps.find(g.integrations.youtube_connection, "UC-test").handle(), "expires_in", 1);
   harness.advance_ms(1100);
   ASSERT_TRUE(test_support::step_until(harness, [&] { return peer.count("GET /main/accesstoken") == 2; }));
   const test_peers::PeerRequest renewal = peer.requests_to("GET /main/accesstoken")[1];
