@@ -49,6 +49,8 @@ seeds_of() {
     fuzz_pubsub_dispatch) echo "$seeds/pubsub_dispatch" ;;
     fuzz_pubsub_topics) echo "$seeds/pubsub_topics" ;;
     fuzz_twitch_token_replies) echo "$seeds/twitch_token_replies" ;;
+    fuzz_youtube_chat_page) echo "$seeds/youtube_chat_page" ;;
+    fuzz_youtube_replies) echo "$seeds/youtube_replies" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

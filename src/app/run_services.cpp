@@ -6,6 +6,7 @@
 #include "app/subsystems.h"
 #include "integrations/obs/obs_for_runs.h"
 #include "integrations/twitch/helix_calls.h"
+#include "integrations/youtube/youtube_for_runs.h"
 #include "integrations/twitch/twitch_chat_for_runs.h"
 #include "net/http/run_network.h"
 #include "platform/desktop.h"
@@ -73,7 +74,8 @@ struct RunAdapters {
         network(runtime, s.network),
         obs(s.integrations),
         twitch_chat(s.integrations.twitch_chat, s.integrations.twitch_allow_whisper),
-        twitch_api(s.integrations.helix, runtime, core, s.interface.alerts, s.integrations.twitch_connection) {}
+        twitch_api(s.integrations.helix, runtime, core, s.interface.alerts, s.integrations.twitch_connection),
+        youtube_api(s.integrations.youtube, s.integrations.youtube_connection, s.integrations.youtube_users) {}
   DesktopRunInput input;
   DesktopRunPrograms programs;
   StayInformedNotices notices;
@@ -83,6 +85,7 @@ struct RunAdapters {
   integrations::obs::ObsForRuns obs;
   integrations::twitch::TwitchChatForRuns twitch_chat;
   integrations::twitch::HelixCalls twitch_api;
+  integrations::youtube::YouTubeForRuns youtube_api;
 };
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
@@ -140,6 +143,7 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              &s.run_adapters->obs,
                              &s.run_adapters->twitch_chat};
   services.twitch_api = &s.run_adapters->twitch_api;
+  services.youtube_api = &s.run_adapters->youtube_api;
   return services;
 }
 

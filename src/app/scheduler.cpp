@@ -52,7 +52,7 @@ void Scheduler::run_timer_action(TimerAction kind, TimerArguments& arguments) {
       services_.alerts.scr_alert(core::src_lan_message(services_.core, "generalAlerts", "triggersResumed"));
       break;
     case TimerAction::YouTubePoll:
-      services_.youtube.youtubeapi_main_loop(arguments.a2);
+      services_.youtube.youtubeapi_main_loop(arguments.a2, arguments.a3);
       break;
     case TimerAction::ObsKeepAlive:
       obs_keep_alive(*this, arguments);

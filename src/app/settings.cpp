@@ -77,9 +77,23 @@ const std::vector<Read>& reads_of_services() {
       text("twitch_oauth_host", integrations::twitch::kOauthDefaultBase,
            [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.helix_settings.oauth_base = v.string(); }),
       text("update_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_address = v.string(); }),
-      text("token_service_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.token_service_address = v.string(); }),
-      text("token_service_api_key", "Rk7PqW2mZt9LbVx4NcJ8hYs3GfD6uE1aTo5iKw0Q",
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.token_service_api_key = v.string(); }),
+      text("token_service_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_base = v.string(); }),
+      text("token_service_api_key", integrations::youtube::kTokenServiceDefaultApiKey,
+           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_api_key = v.string(); }),
+      text("youtube_api_address", integrations::youtube::kDataApiDefaultBase,
+           [](Subsystems& g, StartupSettings&, const rt::Value& v) {
+             std::string base = v.string();
+             if (!base.empty() && base.back() != '/') base += '/';
+             g.integrations.youtube_settings.data_api_base = base;
+           }),
+      text("youtube_signing_key", integrations::youtube::kSigningDefaultKey,
+           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_key = v.string(); }),
+      number("youtube_signing_cut_at", integrations::youtube::kSigningDefaultCutAt,
+             [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_cut_at = static_cast<int>(v.real()); }),
+      number("youtube_signing_cut_length", integrations::youtube::kSigningDefaultCutLength,
+             [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_cut_length = static_cast<int>(v.real()); }),
+      text("youtube_signing_swaps", integrations::youtube::kSigningDefaultSwaps,
+           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_swaps = v.string(); }),
       text("crash_report_endpoint", "",
            [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.crash_report_endpoint = v.string(); }),
   };

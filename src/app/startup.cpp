@@ -38,7 +38,10 @@
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/pubsub_dispatch.h"
+#include "integrations/youtube/youtube_accounts.h"
 #include "integrations/youtube/youtube_polling.h"
+#include "integrations/youtube/youtube_replies.h"
+#include "integrations/youtube/youtube_tokens.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_services.h"
@@ -110,21 +113,20 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   start_administrator_probe(runtime, g, obj_main);
   runtime.maps().set(g.runs.global_variable, "twitch_chat_connected", false);
 
-  // Tests put recording forms of the triggers in place (and of YouTube until
-  // it lands): they record what the program starts, which no runtime test
-  // backend would show.
+  // Tests put a recording form of the triggers in place: it records what
+  // the program starts, which no runtime test backend would show.
   if (!g.runs.triggers) g.runs.triggers = std::make_unique<engine::TriggerRuns>(run_services(runtime, core, g));
   start_network(runtime, core, g);
   make_twitch_chat(runtime, core, g);
   start_obs(runtime, core, g);
   start_pubsub(runtime, core, g);
 
-  if (!g.integrations.youtube) g.integrations.youtube = std::make_unique<integrations::youtube::IdleYouTubePolling>();
   g.network.http_router = std::make_unique<net::HttpReplyRouter>(
       net::HttpRouterServices{runtime, g.interface.alerts, core, g.network.http_demands, g.settings.record_http,
                               g.runs.global_variable, g.obj_main.error_type});
   net::route_command_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.decks.persistent_local});
   start_helix(runtime, core, g);
+  start_youtube(runtime, core, g);
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
@@ -348,35 +350,50 @@ void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystem
                                              });
 }
 
-void load_youtube_accounts(rt::Runtime& runtime, Subsystems& g) {
+static integrations::youtube::YouTubeServices youtube_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  integrations::Integrations& in = g.integrations;
+  return {runtime,       core,           g.interface.alerts,          *g.timers,          *g.network.http,
+          g.network.http_demands, in.youtube_connection, in.total_youtube_quota_used, g.runs.global_variable,
+          in.youtube_settings};
+}
+
+void start_youtube(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  namespace youtube = integrations::youtube;
+  g.integrations.youtube = std::make_unique<youtube::YouTubePolling>(youtube_services(runtime, core, g));
+  g.integrations.youtube->route_replies(*g.network.http_router);
+  youtube::route_token_replies(*g.network.http_router, *g.integrations.youtube);
+  // The Data API replies, each after the polling's rules for a removed
+  // account, the quota and server errors.
+  youtube::YouTubePolling& polling = *g.integrations.youtube;
+  const youtube::YouTubeServices& s = polling.services();
+  integrations::Integrations& in = g.integrations;
+  youtube::route_youtube_replies(
+      [&polling, &router = *g.network.http_router](std::string_view type, net::HttpReplyHandler handler) {
+        polling.route(router, type, std::move(handler));
+      },
+      {runtime, g.interface.alerts, core, *g.runs.triggers, in.youtube_connection, in.live_chat, in.youtube_users,
+       in.youtube_message_sent, g.runs.global_variable,
+       [&s](rt::Handle item, const std::string& refresh, const std::string& access, double lifetime) {
+         return youtube::refresh_youtube_account(s, item, refresh, access, lifetime);
+       },
+       [&s] { (void)youtube::scr_save_youtube(s); },
+       [&s](const rt::Value& key) { (void)youtube::request_youtube_categories(s, key); },
+       [&polling](const rt::Value& key) { polling.start_chain(key.to_text(), youtube::YouTubePolling::kStartDelayMs); },
+       nullptr, nullptr});
+}
+
+void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  namespace youtube = integrations::youtube;
+  const youtube::YouTubeServices services = youtube_services(runtime, core, g);
+  youtube::load_youtube_accounts(services, [&g](const std::string& problem) {
+    report_startup_problem(g.interface.alerts, problem);
+  });
   rt::MapStore& maps = runtime.maps();
-  const rt::Handle accounts = read_json_object(runtime, g.interface.alerts, "json/youtube.json");
-  g.integrations.youtube_connection = accounts != rt::kNoHandle ? accounts : maps.create();
-  const std::size_t count = maps.size(g.integrations.youtube_connection);
-  rt::Value key = maps.first(g.integrations.youtube_connection);
-  for (std::size_t i = 0; i < count && !key.is_undefined(); ++i, key = maps.next(g.integrations.youtube_connection, key)) {
-    if (!maps.is_map(g.integrations.youtube_connection, key)) continue;
-    const rt::Handle account = maps.find(g.integrations.youtube_connection, key).handle();
-    const std::string refresh = core::scr_hide_password(runtime.buffers(), maps.find(account, model::youtube_account_keys::refresh_token).string(), false);
-    maps.set(account, model::youtube_account_keys::refresh_token, refresh);
-    // The clear token goes only to the configured token service.
-    if (!g.settings.token_service_address.empty()) {
-      std::string url = g.settings.token_service_address;
-      if (url.back() == '/') url.pop_back();
-      const std::int64_t id = g.network.http->request(
-          "GET", url + "/main/accesstoken",
-          {{"Authorization", refresh}, {"Token", ""}, {"X-API-Key", g.settings.token_service_api_key}}, "");
-      const rt::Handle demand = maps.create();
-      maps.set(demand, "Authorization", refresh);
-      maps.set(demand, "Token", "");
-      maps.set(demand, "X-API-Key", g.settings.token_service_api_key);
-      maps.set(demand, "type", "youtube first token");
-      maps.set(demand, "refresh_token", refresh);
-      maps.set_map(g.network.http_demands, static_cast<double>(id), demand);
-    }
-    maps.set(account, model::youtube_account_keys::online, false);
-    maps.set(account, model::youtube_account_keys::live_waiting, 0);
-    maps.set(account, model::youtube_account_keys::quota, 0);
+  // Each stored account asks for a fresh access token; its channel reply
+  // starts its polling.
+  for (const rt::MapStore::Item item : maps.items(g.integrations.youtube_connection)) {
+    const rt::Value refresh = maps.find(item.value.handle(), model::youtube_account_keys::refresh_token);
+    youtube::start_first_token_exchange(services, refresh.is_string() ? refresh.string() : std::string(), item.key);
   }
 }
 
@@ -471,7 +488,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
   start_update_check(runtime, core.date_time, g);
   load_twitch_accounts(runtime, core, g);
-  load_youtube_accounts(runtime, g);
+  load_youtube_accounts(runtime, core, g);
   load_obs_connections(runtime, g);
   if (g.settings.auto_connect_twitch_chat > 0.5) g.integrations.twitch_chat->twitch_connect(1, 1);
   if (load_decks(runtime, core, g.decks, g.interface) == DeckLoadOutcome::EndProgram) {

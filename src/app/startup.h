@@ -54,7 +54,9 @@ void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystem
 // The Helix frame and account linking, over the HTTP requests and the reply
 // router.
 void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
-void load_youtube_accounts(rt::Runtime& runtime, Subsystems& subsystems);
+void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
+// Makes the YouTube polling and routes its replies and the token replies.
+void start_youtube(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 void load_obs_connections(rt::Runtime& runtime, Subsystems& subsystems);
 void finish_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
 

@@ -24,11 +24,11 @@ Subsystems::Subsystems(rt::Runtime& runtime) : context(runtime) {}
 // reaches the others.
 Subsystems::~Subsystems() {
   scheduler.reset();
+  integrations.youtube.reset();
   timers.reset();
   network.http.reset();
   runs.triggers.reset();
   run_adapters.reset();
-  integrations.youtube.reset();
   integrations.obs.reset();
   integrations.twitch_chat.reset();
   network.stay_informed.reset();

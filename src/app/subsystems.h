@@ -53,9 +53,8 @@ struct Settings {
   bool record_obs = false;
   // Outside services, settings so that tests can point them at fakes. An
   // empty address means the service is not asked.
-  std::string update_address;        // release base of the update host
-  std::string token_service_address; // base of the YouTube token service
-  std::string token_service_api_key = "Rk7PqW2mZt9LbVx4NcJ8hYs3GfD6uE1aTo5iKw0Q";
+  // (YouTube's are in integrations.youtube_settings.)
+  std::string update_address;  // release base of the update host
   // The crash-report webhook; empty: no report is offered.
   std::string crash_report_endpoint;
 

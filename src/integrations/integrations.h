@@ -14,6 +14,7 @@
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/twitch_linking.h"
 #include "integrations/youtube/youtube_polling.h"
+#include "integrations/youtube/youtube_services.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -30,6 +31,7 @@ struct Integrations {
   std::unique_ptr<twitch::TwitchChat> twitch_chat;
   std::unique_ptr<twitch::PubSubConnection> pubsub;
   std::unique_ptr<obs::ObsConnector> obs;
+  // The YouTube accounts' polling chains; made with the HTTP reply router.
   std::unique_ptr<youtube::YouTubePolling> youtube;
   // Every Helix call, and linking accounts; made with the HTTP reply router.
   std::unique_ptr<twitch::Helix> helix;
@@ -69,6 +71,9 @@ struct Integrations {
   rt::Handle youtube_users = rt::kNoHandle;
   rt::Handle youtube_message_sent = rt::kNoHandle;
   double total_youtube_quota_used = 0;
+  // Where the Data API and the token service are, and how tokens are
+  // signed (settings.ini).
+  youtube::YouTubeSettings youtube_settings;
 
   // Makes its lists and maps; the accounts, connections and services are
   // made by start-up.

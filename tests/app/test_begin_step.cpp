@@ -220,12 +220,12 @@ TEST(BeginStepFrame, DeckRowsFollowTheDeckCountAndTheSchedulerIsDrained) {
   for (int i = 0; i < 7; ++i) world.runtime.lists().add(world.main_json, 0);
   world.state.window_width = 900;
   world.main_window.bigger = 1;
-  world.timers.scr_add_priority_queue(app::TimerAction::YouTubePoll, 100, "acct");
+  world.timers.scr_add_priority_queue(app::TimerAction::DelayedTriggerButton, 100, "acct");
   world.frame_at(99);
   EXPECT_EQ(world.main_window.total_height, 3);
-  EXPECT_THAT(world.youtube.steps(), IsEmpty());
+  EXPECT_THAT(world.started_buttons(), IsEmpty());
   world.frame_at(100);
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("acct"));
+  EXPECT_THAT(world.started_buttons(), ElementsAre("acct"));
 }
 
 // ---- Hotkeys ----
@@ -354,7 +354,7 @@ TEST(BeginStepMain, WorksOnTheContextTheProgramOwns) {
   state.text_box_tab_max = 9;
   state.window_width = 250;
   state.interface_zoom = 2;
-  g.timers->scr_add_priority_queue(app::TimerAction::YouTubePoll, 0, "acct");
+  g.timers->scr_add_priority_queue(app::TimerAction::DelayedTriggerButton, 0, "acct");
   manual.advance_ms(2500);
   runtime.input().inject_mouse_move(10, 20);
   runtime.input().inject_key_down('K');
@@ -372,10 +372,11 @@ TEST(BeginStepMain, WorksOnTheContextTheProgramOwns) {
   EXPECT_EQ(state.m_y, 40);
   EXPECT_EQ(g.interface.main_window.total_height, 1);
   EXPECT_EQ(runtime.maps().find(g.runs.global_variable, "elapsed_time"), rt::Value(2.5));
-  EXPECT_THAT(static_cast<test_support::RecordingYouTubePolling&>(*g.integrations.youtube).steps(), ElementsAre("acct"));
-  const auto& started = static_cast<test_support::RecordingTriggers&>(*g.runs.triggers).started();
-  ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].button_id, rt::Value("k-button"));
+  // The scheduler's entry and the hotkey each started their button.
+  std::vector<std::string> started;
+  for (const auto& run : static_cast<test_support::RecordingTriggers&>(*g.runs.triggers).started())
+    started.push_back(run.button_id.to_text());
+  EXPECT_THAT(started, ::testing::UnorderedElementsAre("acct", "k-button"));
 }
 
 }  // namespace

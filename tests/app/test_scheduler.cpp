@@ -26,6 +26,8 @@ using ::testing::IsEmpty;
 using scheduler_test::World;
 
 constexpr int kYouTubePoll = static_cast<int>(app::TimerAction::YouTubePoll);
+// The due-order tests' probe: each entry starts the button named by its key.
+constexpr int kProbe = static_cast<int>(app::TimerAction::DelayedTriggerButton);
 constexpr int kRepeatTimer = static_cast<int>(app::TimerAction::RepeatTimer);
 
 // ---- Due order ----
@@ -37,49 +39,49 @@ TEST(SchedulerDrain, EmptyQueueRunsNothing) {
 
 TEST(SchedulerDrain, RunsDueEntriesLowestFirstAndLeavesTheRest) {
   World world;
-  world.timers.scr_add_priority_queue(kYouTubePoll, 100, "at100");
-  world.timers.scr_add_priority_queue(kYouTubePoll, 50, "at50");
-  world.timers.scr_add_priority_queue(kYouTubePoll, 75, "at75");
+  world.timers.scr_add_priority_queue(kProbe, 100, "at100");
+  world.timers.scr_add_priority_queue(kProbe, 50, "at50");
+  world.timers.scr_add_priority_queue(kProbe, 75, "at75");
   EXPECT_EQ(world.drain_at(80), 2u);
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("at50", "at75"));
+  EXPECT_THAT(world.started_buttons(), ElementsAre("at50", "at75"));
   EXPECT_EQ(world.timers.pending(), 1u);
   world.drain_at(100);
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("at50", "at75", "at100"));
+  EXPECT_THAT(world.started_buttons(), ElementsAre("at50", "at75", "at100"));
 }
 
 TEST(SchedulerDrain, EqualDueTimesRunInTheOrderAdded) {
   World world;
-  for (const char* key : {"first", "second", "third", "fourth"}) world.timers.scr_add_priority_queue(kYouTubePoll, 10, key);
+  for (const char* key : {"first", "second", "third", "fourth"}) world.timers.scr_add_priority_queue(kProbe, 10, key);
   world.drain_at(10);
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("first", "second", "third", "fourth"));
+  EXPECT_THAT(world.started_buttons(), ElementsAre("first", "second", "third", "fourth"));
 }
 
 TEST(SchedulerDrain, EntryDueNowRunsAndOneMillisecondLaterWaits) {
   World world;
   world.drain_at(500);
-  world.timers.scr_add_priority_queue(kYouTubePoll, 500, "now");
-  world.timers.scr_add_priority_queue(kYouTubePoll, 501, "later");
-  world.timers.scr_add_priority_queue(kYouTubePoll, 500.000005, "within tolerance");
+  world.timers.scr_add_priority_queue(kProbe, 500, "now");
+  world.timers.scr_add_priority_queue(kProbe, 501, "later");
+  world.timers.scr_add_priority_queue(kProbe, 500.000005, "within tolerance");
   world.scheduler.drain();
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("now", "within tolerance"));
+  EXPECT_THAT(world.started_buttons(), ElementsAre("now", "within tolerance"));
   world.drain_at(501);
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("now", "within tolerance", "later"));
+  EXPECT_THAT(world.started_buttons(), ElementsAre("now", "within tolerance", "later"));
 }
 
 TEST(SchedulerDrain, EntriesAddedWhileDrainingRunWhenAlreadyDue) {
   World world;
   // The first step schedules two more entries: one already due, one not.
-  world.youtube.set_step_observer([&world](const std::string& key) {
-    if (key == "first") {
-      world.timers.scr_add_priority_queue(kYouTubePoll, world.now() - 5, "past");
-      world.timers.scr_add_priority_queue(kYouTubePoll, world.now() + 1, "future");
+  world.triggers.on_start = [&world](const rt::Value& button_id) {
+    if (button_id == rt::Value("first")) {
+      world.timers.scr_add_priority_queue(kProbe, world.now() - 5, "past");
+      world.timers.scr_add_priority_queue(kProbe, world.now() + 1, "future");
     }
-  });
-  world.timers.scr_add_priority_queue(kYouTubePoll, 100, "first");
-  world.timers.scr_add_priority_queue(kYouTubePoll, 100, "behind");
+  };
+  world.timers.scr_add_priority_queue(kProbe, 100, "first");
+  world.timers.scr_add_priority_queue(kProbe, 100, "behind");
   EXPECT_EQ(world.drain_at(100), 3u);
   // The new entry due at 95 comes before the one due at 100.
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("first", "past", "behind"));
+  EXPECT_THAT(world.started_buttons(), ElementsAre("first", "past", "behind"));
   EXPECT_EQ(world.timers.pending(), 1u);
 }
 
@@ -103,7 +105,7 @@ TEST(SchedulerDrain, UnknownKindsAreDroppedWithoutEffect) {
   EXPECT_EQ(world.timers.pending(), 0u);
   // A connect would have opened the connection at once.
   EXPECT_TRUE(world.obs_socket("Main").is_undefined());
-  EXPECT_THAT(world.youtube.steps(), IsEmpty());
+  EXPECT_THAT(world.started_buttons(), IsEmpty());
 }
 
 TEST(SchedulerDrain, DueTimeThatIsNotANumberIsRefused) {
@@ -133,7 +135,14 @@ TEST(SchedulerActions, ConnectObsAndYouTubeStepAndReconnectsCallTheirServices) {
   world.add_chat_account();
   world.add_obs_connection(peer.port());
   world.timers.scr_add_priority_queue(app::TimerAction::ConnectObs, 10, "Main");
-  world.timers.scr_add_priority_queue(kYouTubePoll, 20, "channel-key");
+  // A linked YouTube account, offline, its broadcast look-up due.
+  const rt::Handle account = world.runtime.maps().create();
+  world.runtime.maps().set(account, "online", false);
+  world.runtime.maps().set(account, "expires_in", 1e9);
+  world.runtime.maps().set_map(world.youtube_connection, "channel-key", account);
+  world.runtime.maps().set_map(account, "next_poll", world.runtime.maps().create());
+  world.runtime.maps().set(world.runtime.maps().find(account, "next_poll").handle(), "get_active_broadcast", 0);
+  world.youtube.start_chain("channel-key", 20);
   world.timers.scr_add_priority_queue(app::TimerAction::ReconnectChat, 30);
   world.timers.scr_add_priority_queue(app::TimerAction::ReconnectPubSub, 40);
   world.drain_at(9);
@@ -147,7 +156,9 @@ TEST(SchedulerActions, ConnectObsAndYouTubeStepAndReconnectsCallTheirServices) {
     usleep(5000);
   }
   EXPECT_TRUE(peer.connected());
-  EXPECT_THAT(world.youtube.steps(), ElementsAre("channel-key"));
+  // The step looked for a broadcast and went on.
+  EXPECT_EQ(world.runtime.maps().find(account, "live_waiting"), rt::Value(1));
+  EXPECT_EQ(world.total_youtube_quota_used, 1);
   // Chat only: its connect is under way.
   EXPECT_EQ(world.connections.twitch_chat_socket, -2);
   EXPECT_EQ(world.pubsub_connects, 0);
@@ -385,14 +396,15 @@ TEST(SchedulerInProgram, DueActionsRunInTheBeginStepOfTheFrameThatReachesThem) {
   app::Subsystems& g = harness.subsystems();
   ASSERT_TRUE(g.scheduler && g.timers);
   const std::int64_t start = g.timers->current_time();
-  g.timers->scr_add_priority_queue(kYouTubePoll, start + 1000, "acct");
+  g.timers->scr_add_priority_queue(kProbe, start + 1000, "acct");
   harness.step_frames(1);
-  EXPECT_THAT(harness.youtube().steps(), IsEmpty());
+  EXPECT_THAT(harness.triggers().started(), IsEmpty());
   harness.advance_ms(1000);
   harness.step_frames(1);
-  EXPECT_THAT(harness.youtube().steps(), ElementsAre("acct"));
+  ASSERT_EQ(harness.triggers().started().size(), 1u);
+  EXPECT_EQ(harness.triggers().started()[0].button_id, rt::Value("acct"));
   harness.step_frames(3);
-  EXPECT_EQ(harness.youtube().steps().size(), 1u);
+  EXPECT_EQ(harness.triggers().started().size(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "net/websocket/ws_client.h"
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
+#include "integrations/youtube/youtube_polling.h"
+#include "net/http/http_requests.h"
 #include "core/core_state.h"
 #include "core/timers/timer_queue.h"
 #include "model/decks/decks.h"
@@ -38,10 +40,21 @@ struct World {
   test_support::RunWorld run_world{runtime, alerts, core};
   test_support::RecordingTriggers triggers{run_world.services()};
   test_support::RecordingConnections connections{runtime};
-  test_support::RecordingYouTubePolling youtube;
   rt::Handle global_variable = runtime.maps().create();
   bool record_pubsub = false;
   core::TimerQueue timers{runtime, core.dev_log};
+  // The YouTube polling for real, pointed where nothing answers.
+  net::RuntimeHttpRequests http{runtime.http()};
+  rt::Handle http_demands = runtime.maps().create();
+  rt::Handle youtube_connection = runtime.maps().create();
+  double total_youtube_quota_used = 0;
+  integrations::youtube::YouTubeSettings youtube_settings = [] {
+    integrations::youtube::YouTubeSettings settings;
+    settings.data_api_base = "http://127.0.0.1:9/youtube/v3/";
+    return settings;
+  }();
+  integrations::youtube::YouTubePolling youtube{{runtime, core, alerts, timers, http, http_demands, youtube_connection,
+                                                 total_youtube_quota_used, global_variable, youtube_settings}};
   // Twitch chat for real, pointed where nothing answers: a connect it
   // starts waits for a result no frame ever polls.
   rt::Handle twitch_connection = runtime.maps().create();

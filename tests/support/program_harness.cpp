@@ -11,6 +11,8 @@
 #include "app/run_services.h"
 #include "app/scheduler.h"
 #include "app/startup.h"
+#include "integrations/youtube/youtube_polling.h"
+#include "net/http/http_requests.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "support/paths.h"
@@ -72,7 +74,6 @@ bool ProgramHarness::file_exists(std::string_view relative) const { return fs::e
 void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& s) {
   s.runs.triggers = std::make_unique<RecordingTriggers>(app::run_services(runtime, core, s));
   s.network.connections = std::make_unique<RecordingConnections>(runtime);
-  s.integrations.youtube = std::make_unique<RecordingYouTubePolling>();
 }
 
 namespace {
@@ -96,6 +97,11 @@ void make_scheduler(rt::Runtime& runtime, core::CoreState& core, app::Subsystems
   s.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   if (!s.integrations.twitch_chat) app::make_twitch_chat(runtime, core, s);
   integrations::Integrations& in = s.integrations;
+  if (!s.network.http) s.network.http = std::make_unique<net::RuntimeHttpRequests>(runtime.http());
+  if (!in.youtube)
+    in.youtube = std::make_unique<integrations::youtube::YouTubePolling>(integrations::youtube::YouTubeServices{
+        runtime, core, s.interface.alerts, *s.timers, *s.network.http, s.network.http_demands, in.youtube_connection,
+        in.total_youtube_quota_used, s.runs.global_variable, in.youtube_settings});
   if (!in.pubsub)
     in.pubsub = std::make_unique<integrations::twitch::PubSubConnection>(integrations::twitch::PubSubServices{
         runtime, core, s.interface.alerts, *s.timers, *s.network.connections, in.twitch_connection,
@@ -150,9 +156,6 @@ RecordingConnections& ProgramHarness::connections() {
   return static_cast<RecordingConnections&>(*subsystems().network.connections);
 }
 integrations::twitch::TwitchChat& ProgramHarness::twitch_chat() { return *subsystems().integrations.twitch_chat; }
-RecordingYouTubePolling& ProgramHarness::youtube() {
-  return static_cast<RecordingYouTubePolling&>(*subsystems().integrations.youtube);
-}
 
 app::ObjMain& ProgramHarness::main() {
   app::ObjMain* controller = program().main();

@@ -23,7 +23,7 @@ class ObjMain;
 
 namespace test_support {
 
-// Puts the recording forms of the triggers, the connections and YouTube in
+// Puts the recording forms of the triggers and the connections in
 // place (start-up keeps them; it always makes the real HTTP and OBS).
 void install_recorders(rt::Runtime& runtime, core::CoreState& core, app::Subsystems& subsystems);
 // The recording forms, an OBS connector that connects nowhere, and over
@@ -58,8 +58,8 @@ class ProgramHarness {
   // program ended during start-up.
   bool start();
   // The same, with the program's state prepared first (as the socket layer
-  // would set its hooks). The triggers, connections and YouTube are the
-  // recording forms; HTTP and OBS are real (speak to a loopback peer).
+  // would set its hooks). The triggers and connections are the
+  // recording forms; HTTP, OBS and YouTube are real (speak to a loopback peer).
   bool start_with(const std::function<void(app::Subsystems&)>& prepare);
   // Ends the program as the process would on a crash or kill: no frame, no
   // end-of-program handling.
@@ -91,7 +91,6 @@ class ProgramHarness {
   RecordingTriggers& triggers();
   RecordingConnections& connections();
   integrations::twitch::TwitchChat& twitch_chat();
-  RecordingYouTubePolling& youtube();
   // The toasts shown so far.
   const std::vector<std::string>& alerts() { return subsystems().interface.alerts.alerts; }
   bool running() { return program().running(); }

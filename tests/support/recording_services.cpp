@@ -80,6 +80,7 @@ rt::InstanceId RecordingTriggers::scr_trigger_button(const rt::Value& button_id,
   if (event_map >= 0 && maps.exists(event_map)) event_json = rt::json::encode_map(runtime(), event_map);
   const rt::InstanceId run = TriggerRuns::scr_trigger_button(button_id, event_map, wildcard, release);
   started_.push_back({button_id, run, release, std::move(event_json)});
+  if (on_start) on_start(button_id);
   return run;
 }
 

@@ -14,7 +14,6 @@
 #include "engine/runs/run_services.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/decks.h"
-#include "integrations/youtube/youtube_polling.h"
 #include "model/decks/decks.h"
 #include "net/sockets/connections.h"
 #include "runtime/value.h"
@@ -176,6 +175,8 @@ class RecordingTriggers final : public engine::TriggerRuns {
   void clear_logs();
   // Run after each system trigger is recorded, as a run it started might.
   std::function<void()> on_fire;
+  // Run after each button start is recorded.
+  std::function<void(const rt::Value& button_id)> on_start;
 
  private:
   std::vector<StartedRun> started_;
@@ -212,19 +213,5 @@ class RecordingConnections final : public net::ConnectionRecords {
   std::vector<ClosedSocket> closed_;
 };
 
-class RecordingYouTubePolling final : public integrations::youtube::YouTubePolling {
- public:
-  void youtubeapi_main_loop(const rt::Value& account_key) override {
-    steps_.push_back(account_key.to_text());
-    if (on_step_) on_step_(steps_.back());
-  }
-  const std::vector<std::string>& steps() const { return steps_; }
-  // Told of every step as it is taken.
-  void set_step_observer(std::function<void(const std::string&)> observer) { on_step_ = std::move(observer); }
-
- private:
-  std::vector<std::string> steps_;
-  std::function<void(const std::string&)> on_step_;
-};
 
 }  // namespace test_support

@@ -29,6 +29,7 @@ namespace engine {
 class RunNotices;
 class RunTimers;
 class RunTwitchApi;  // engine/commands/twitch_api_for_runs.h
+class RunYouTubeApi;  // engine/commands/youtube_api_for_runs.h
 
 // The button runs as commands start, stop and unblock them.
 class ButtonRunControl {
@@ -191,6 +192,8 @@ struct CommandServices {
   RunTwitchChat* twitch_chat = nullptr;
   // Twitch's web API; null where the program has none.
   RunTwitchApi* twitch_api = nullptr;
+  // The linked YouTube channels; null where the program has none.
+  RunYouTubeApi* youtube_api = nullptr;
   // `blocked_button`: id -> 1 (runs queue) or 2 (runs are dropped).
   rt::Handle blocked_button = rt::kNoHandle;
   // `modified_button_list`: id -> the look the remote-deck apps give it.

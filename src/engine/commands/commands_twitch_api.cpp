@@ -15,6 +15,7 @@
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
+#include "engine/commands/result_target.h"
 #include "engine/commands/twitch_api_for_runs.h"
 #include "engine/executor/conditions.h"
 #include "engine/expressions/eval_scope.h"
@@ -44,24 +45,6 @@ rt::Value named_account(CommandCall& call, RunTwitchApi& api) {
     call.services.alerts.scr_alert("Account " + lower + " not found.");
   }
   return account;
-}
-
-// Where the reply's value goes: the variable named by the text box `key`,
-// fixed now. An element index is read as an expression; one that is no
-// valid position writes nothing when the reply comes.
-void add_result_target(CommandCall& call, rt::Handle demand, std::string_view key) {
-  const VariableTarget target = resolve_variable(call_scope(call), call.args.text(key), IndexForm::Expression);
-  double array = -1;
-  if (target.element) {
-    const std::optional<double> index = detail::index_number(target.index);
-    array = index && std::isfinite(*index) && *index >= 0 && *index <= static_cast<double>(kMaxElementIndex)
-                ? std::floor(*index)
-                : -2;
-  }
-  rt::MapStore& maps = call.services.runtime.maps();
-  maps.set(demand, "object", static_cast<double>(target.container));
-  maps.set(demand, "key", target.key);
-  maps.set(demand, "array", array);
 }
 
 // The run and command a "Get User Info" toast names.

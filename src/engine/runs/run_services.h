@@ -76,6 +76,8 @@ struct RunServices {
   RunTwitchChat* twitch_chat = nullptr;
   // Twitch's web API of the Twitch commands; null where there is none.
   RunTwitchApi* twitch_api = nullptr;
+  // The linked YouTube channels of the YouTube commands; null where there are none.
+  RunYouTubeApi* youtube_api = nullptr;
 };
 
 }  // namespace engine

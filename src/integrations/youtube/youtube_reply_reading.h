@@ -1,0 +1,61 @@
+// What every YouTube reply handler reads the same way: the status code, the
+// body decoded into a map freed with the reader, fields that must be plain
+// values, the account the demand names, and the time the due times count on.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "integrations/youtube/youtube_replies.h"
+#include "net/http/deliver_result.h"
+#include "runtime/containers/maps.h"
+#include "runtime/value.h"
+
+namespace integrations::youtube {
+
+// The reply's status code is `code` (numbers within 0.00001 count as equal).
+bool status_is(const YouTubeReplyServices& services, const net::HttpReply& reply, double code);
+
+// The reply's body decoded; the map is freed with the reader.
+class DecodedBody {
+ public:
+  DecodedBody(rt::Runtime& runtime, const net::HttpReply& reply);
+  ~DecodedBody();
+  DecodedBody(const DecodedBody&) = delete;
+  DecodedBody& operator=(const DecodedBody&) = delete;
+
+  bool decoded() const { return map_ != rt::kNoHandle; }
+  rt::Handle map() const { return map_; }
+
+ private:
+  rt::Runtime& runtime_;
+  rt::Handle map_ = rt::kNoHandle;
+};
+
+// A plain field; a nested object or array reads as undefined, since it
+// goes with the body when that is freed.
+rt::Value plain(const rt::MapStore& maps, rt::Handle map, rt::KeyView key);
+// The object or array under the key, kNoHandle when it holds anything else.
+rt::Handle object_at(const rt::MapStore& maps, rt::Handle map, rt::KeyView key);
+rt::Handle array_at(const rt::MapStore& maps, rt::Handle map, rt::KeyView key);
+// The object at the end of a path of keys, kNoHandle when any step is not one.
+rt::Handle object_path(const rt::MapStore& maps, rt::Handle map, std::initializer_list<std::string_view> path);
+// A value as text: a text stays as it is, a number or truth value is
+// written out, anything else is the empty text.
+std::string reply_text(const rt::Value& value);
+// The number a value holds, or spells as its whole text (YouTube sends
+// counts as texts of digits); nothing for anything else.
+bool reply_number(const rt::Value& value, double& number);
+
+// The account the demand's "id" names; kNoHandle when it is gone.
+rt::Handle demand_account(const YouTubeReplyServices& services, rt::Handle demand);
+// `since_2020` of the global variable map.
+double since_2020(const YouTubeReplyServices& services);
+// A toast of section "Youtube".
+void youtube_alert(const YouTubeReplyServices& services, std::string_view key);
+// The variable the requesting command named: the demand's "object", "key"
+// and "array".
+net::ResultTarget demand_target(const YouTubeReplyServices& services, rt::Handle demand);
+
+}  // namespace integrations::youtube
