@@ -13,6 +13,7 @@
 #include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_keys.h"
 #include "net/http/http_command_reply.h"
+#include "net/http/update_replies.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "app/probes.h"
@@ -303,10 +304,13 @@ void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsyst
 }
 
 void send_update_check(rt::Runtime& runtime, Subsystems& g) {
-  if (g.settings.update_address.empty() || !g.network.http) return;
-  std::string url = g.settings.update_address;
-  if (url.back() != '/') url += '/';
-  const std::int64_t id = g.network.http->http_get(url + "latest/update.txt");
+  if (g.settings.update_address.empty()) return;
+  const std::int64_t id = net::update_get(runtime, net::update_base(g.settings.update_address) + "latest/update.txt");
+  if (id == 0) {
+    g.interface.alerts.scr_alert("Updates are only fetched over a secure (https) address. Check the update address "
+                                 "in settings.ini.");
+    return;
+  }
   rt::MapStore& maps = runtime.maps();
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "Get Version");

@@ -32,8 +32,10 @@ class RecordingUpdateWindows final : public net::UpdateWindows {
   void download_progress(const rt::Value& file, double progress) override {
     events.push_back(file.to_text() + " " + rt::number_to_text(progress));
   }
-  void download_failed() override { events.emplace_back("failed"); }
-  void download_finished() override { events.emplace_back("finished"); }
+  void download_ended(const rt::Value& file, bool ok, double http_status) override {
+    events.emplace_back(std::string(ok ? "finished " : "failed ") + file.to_text() + " " +
+                        std::to_string(static_cast<int>(http_status)));
+  }
   void show_patch_notes(const std::string& text) override { notes.push_back(text); }
 
   std::vector<std::pair<std::string, std::string>> opened;
