@@ -83,7 +83,11 @@ void restart(CheckVersion& window, UpdateServices& services) {
   window.update_on = -1;
   window.allow_click = 1;
   if (services.restart_argv.empty()) {
-    fail(window, services, "DRUVO Core was updated. Close it and start it again to use the new version.");
+    window.restart_started = static_cast<bool>(services.end_program);
+    if (services.end_program)
+      services.end_program();
+    else
+      fail(window, services, "DRUVO Core was updated. Close it and start it again to use the new version.");
     return;
   }
   const platform::StartResult started =
