@@ -9,6 +9,7 @@
 
 #include <random>
 
+#include "integrations/updates/update_kill_child.h"
 #include "integrations/updates/update_world.h"
 
 namespace update_tests {
@@ -17,10 +18,10 @@ namespace {
 class UpdateKill : public UpdateWorld {
  protected:
   UpdateKill() {
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 5; ++i) {
       const std::string path = "druvo deck/part" + std::to_string(i) + ".bin";
-      old_release.files[path] = "old " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 20000, 'o');
-      new_release.files[path] = "new " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 20000, 'n');
+      old_release.files[path] = "old " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 40000, 'o');
+      new_release.files[path] = "new " + std::to_string(i) + std::string(static_cast<std::size_t>(i) * 40000, 'n');
     }
     old_release.files["druvo deck/data.win"] = "Version 1.20";
     new_release.files["druvo deck/data.win"] = "Version 1.30";
@@ -32,13 +33,13 @@ class UpdateKill : public UpdateWorld {
     write_bytes(folder / "DRUVO Core.exe", "the program itself");
   }
 
+  // A child that runs the update and ends without the test's own exit.
   pid_t spawn() {
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int null = ::open("/dev/null", O_WRONLY);
       if (null >= 0) ::dup2(null, 2);
-      ::execl(UPDATE_KILL_CHILD, UPDATE_KILL_CHILD, folder.c_str(), update_address.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+      ::_exit(run_update_child(folder.string(), update_address));
     }
     return pid;
   }

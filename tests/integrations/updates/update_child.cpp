@@ -1,9 +1,9 @@
-// The program's part in an update, as its own process, for the kill tests:
-// at start it puts right what an earlier killed run left (as start-up
-// does), then checks for updates on the given host and updates DRUVO Deck.
-// Exit 0 when the update went through, 1 when it failed, 2 on bad use.
-//
-//   update_kill_child <program folder> <release host base>
+// The program's part in an update, run in a forked child for the kill
+// tests: at start it puts right what an earlier killed run left (as
+// start-up does), then checks for updates on the given host and updates
+// DRUVO Deck. 0 when the update went through, 1 when it failed.
+#include "integrations/updates/update_kill_child.h"
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -48,12 +48,13 @@ class ReplyEvent : public rt::Instance {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc != 3) return 2;
+namespace update_tests {
+
+int run_update_child(const std::string& folder, const std::string& address) {
   rt::Runtime runtime;
   runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
   runtime.dialogs().set_backend(std::make_unique<rt::ScriptedDialogBackend>());
-  runtime.files().set_program_directory(std::string(argv[1]) + "/");
+  runtime.files().set_program_directory(folder + "/");
   integrations::updates::recover_interrupted_install(runtime);
 
   core::CoreState core;
@@ -63,7 +64,6 @@ int main(int argc, char** argv) {
   network.http_demands = runtime.maps().create();
   const rt::Handle global_variable = runtime.maps().create();
   runtime.maps().set(global_variable, "Architecture", "x64");
-  const std::string address = argv[2];
   std::string bridge_path;
   double check_version_startup = 0;
   bool record_http = false;
@@ -87,7 +87,10 @@ int main(int argc, char** argv) {
   bool started = false;
   while (std::chrono::steady_clock::now() < deadline) {
     runtime.instances().run_frame();
-    if (!windows.opened) continue;
+    if (!windows.opened) {
+      if (runtime.maps().size(network.http_demands) == 0) return 1;  // the check failed
+      continue;
+    }
     if (!started) {
       integrations::updates::start_update(*windows.opened, updater.services(), integrations::updates::kProductDeck);
       started = true;
@@ -96,3 +99,5 @@ int main(int argc, char** argv) {
   }
   return 1;
 }
+
+}  // namespace update_tests
