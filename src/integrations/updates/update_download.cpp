@@ -54,13 +54,6 @@ void fail(CheckVersion& window, UpdateServices& services, std::string message, b
   if (tell) services.alerts.scr_alert(window.failure);
 }
 
-const std::string* listed_digest(const CheckVersion& window, const std::string& path) {
-  if (!window.archi) return nullptr;
-  for (const FileEntry& entry : *window.archi)
-    if (entry.path == path) return &entry.sha1;
-  return nullptr;
-}
-
 // Where each file of the product goes. The executable and the extension
 // library come last, so that a program folder with the new executable
 // already holds every other new file.
@@ -119,13 +112,18 @@ void restart(CheckVersion& window, UpdateServices& services) {
 
 void check_and_install(CheckVersion& window, UpdateServices& services) {
   rt::Runtime& runtime = services.runtime;
+  if (!window.archi) {
+    fail(window, services, "The update's file list is not available. Check for updates again.");
+    return;
+  }
   const std::vector<std::string> list = window.update_target(window.update_on);
+  const auto digests = digests_by_path(*window.archi);
   window.count = 0;
   for (const std::string& path : list) {
     window.file = path;
     const std::string computed = runtime.buffers().sha1_file(temporary_file(runtime, path));
-    const std::string* listed = listed_digest(window, path);
-    const std::string expected = listed ? *listed : std::string();
+    const auto listed = digests.find(path);
+    const std::string expected = listed != digests.end() ? std::string(listed->second) : std::string();
     if (computed.empty() || computed != expected) {
       services.alerts.scr_alert(core::src_lan_message(services.core, "VersionCheck", "wrongHash", path));
       services.alerts.scr_alert(computed + "  " + expected);

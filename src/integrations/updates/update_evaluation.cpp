@@ -63,16 +63,12 @@ void postpone_startup_check(CheckVersion& window, UpdateServices& services) {
 
 // Whether a product's installed files differ from the release in view.
 bool product_differs(const CheckVersion& window, int product, rt::Runtime& runtime) {
-  const auto digest_of = [&](const std::string& path) -> const std::string* {
-    for (const FileEntry& entry : *window.archi)
-      if (entry.path == path) return &entry.sha1;
-    return nullptr;
-  };
   if (window.archi) {
+    const auto digests = digests_by_path(*window.archi);
     for (const std::string& path : window.update_target(product)) {
       if (product == kProductBridge && path.find("bridge.html") != std::string::npos) continue;
-      const std::string* listed = digest_of(path);
-      if (!listed || *listed != installed_sha1(runtime, local_path(path))) return true;
+      const auto listed = digests.find(path);
+      if (listed == digests.end() || listed->second != installed_sha1(runtime, local_path(path))) return true;
     }
   }
   if (product == kProductBridge) {
@@ -128,6 +124,7 @@ void check_version_destroy(CheckVersion& window, UpdateServices& services) {
 }
 
 void set_release(CheckVersion& window, UpdateServices& services, bool beta) {
+  if (window.update_on != -1) return;  // the file list of a running update stays
   window.beta = beta;
   rt::IniStore& ini = services.runtime.ini();
   const rt::Handle settings = ini.open("settings.ini");

@@ -60,6 +60,13 @@ core::Result<FileTable> read_file_table(std::string_view json) {
   return table;
 }
 
+std::unordered_map<std::string_view, std::string_view> digests_by_path(const FileTable& table) {
+  std::unordered_map<std::string_view, std::string_view> digests;
+  digests.reserve(table.size());
+  for (const FileEntry& entry : table) digests.emplace(entry.path, entry.sha1);
+  return digests;
+}
+
 std::string local_path(std::string_view path) {
   std::string local(path);
   if (const std::size_t star = local.find("*/"); star != std::string::npos) local.erase(star, 2);

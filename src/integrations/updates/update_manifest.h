@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/utils/result.h"
 #include "integrations/updates/update_state.h"
@@ -27,6 +28,10 @@ UpdateManifest read_manifest(rt::Runtime& runtime, rt::Handle manifest);
 // outside the program folder; a digest that is no text reads as empty,
 // which matches no file.
 core::Result<FileTable> read_file_table(std::string_view json);
+
+// The digests of a table by path as listed, for lookups while the table
+// lives.
+std::unordered_map<std::string_view, std::string_view> digests_by_path(const FileTable& table);
 
 // The file table's path with its first "*/" removed: the file's path
 // below the program folder.

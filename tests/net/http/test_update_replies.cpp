@@ -131,7 +131,9 @@ TEST_F(UpdateRepliesTest, DownloadsReportProgressFailureAndEnd) {
   reply(4000, 0, "/tmp/a.bin");
   demand(4001, "Updating", "core/b.bin");
   reply(4001, -1, "");  // no reply at all: the window must stop waiting
-  EXPECT_EQ(windows.events, (std::vector<std::string>{"core/a.bin 0.25", "core/a.bin -70", "finished", "failed"}));
+  // No headers in these replies: no answer came, as far as the window knows.
+  EXPECT_EQ(windows.events, (std::vector<std::string>{"core/a.bin 0.25", "core/a.bin -70", "finished core/a.bin 0",
+                                                      "failed core/b.bin 0"}));
   EXPECT_EQ(alerts.texts, std::vector<std::string>{"Something went wrong trying to get the Update files, try again later."});
 }
 
