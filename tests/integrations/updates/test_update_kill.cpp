@@ -81,7 +81,8 @@ TEST_F(UpdateKill, KillsAtRandomMomentsLeaveAProgramThatStartsAndARetryUpdatesIt
   std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 12 / 10);
   std::map<std::string, int> outcomes;
   int kills = 0;
-  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  // About half a minute on an idle machine; the bound is for a loaded one.
+  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   while (kills < 200 && std::chrono::steady_clock::now() < budget) {
     if (started_version() != "old") {
       fs::remove(folder / "druvo deck/added.bin");
