@@ -57,6 +57,9 @@ void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
 // Makes the YouTube polling and routes its replies and the token replies.
 void start_youtube(rt::Runtime& runtime, core::CoreState& core, Subsystems& subsystems);
+// The updater over the update windows, and the release host's replies routed
+// to it; made with the HTTP reply router.
+void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 void load_obs_connections(rt::Runtime& runtime, Subsystems& subsystems);
 void finish_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
 

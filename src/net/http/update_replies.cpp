@@ -1,5 +1,7 @@
 #include "net/http/update_replies.h"
 
+#include <cctype>
+
 #include "core/hashing/scramble.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
@@ -39,13 +41,13 @@ void get_version(const UpdateReplyServices& services, const HttpReply& reply) {
   rt::MapStore& maps = services.runtime.maps();
   if (!maps.has(latest, "stable")) maps.set(latest, "stable", kDefaultStable);
   Network& network = services.network;
-  if (!network.http || !maps.exists(network.http_demands) || services.update_address.empty()) {
+  const std::int64_t id = maps.exists(network.http_demands)
+                              ? update_get(services.runtime, update_base(services.update_address) + "previous/update.txt")
+                              : 0;
+  if (id == 0) {
     maps.destroy(latest);
     return;
   }
-  std::string url = services.update_address;
-  if (url.back() != '/') url += '/';
-  const std::int64_t id = network.http->http_get(url + "previous/update.txt");
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "Get Stable Version");
   // A plain value: the demand's disposal leaves the manifest alone.
@@ -70,18 +72,19 @@ void get_stable_version(const UpdateReplyServices& services, const HttpReply& re
 
 void updating(const UpdateReplyServices& services, const HttpReply& reply) {
   rt::MapStore& maps = services.runtime.maps();
+  const rt::Value file = maps.find(reply.demand, "file");
   if (!reply.final) {
-    services.windows.download_progress(maps.find(reply.demand, "file"),
-                                       maps.find(reply.reply, rt::http_key::kSizeDownloaded).real() /
-                                           maps.find(reply.reply, rt::http_key::kContentLength).real());
+    services.windows.download_progress(file, maps.find(reply.reply, rt::http_key::kSizeDownloaded).real() /
+                                                 maps.find(reply.reply, rt::http_key::kContentLength).real());
     return;
   }
-  if (maps.find(reply.reply, rt::http_key::kStatus).real() != 0) {
-    services.windows.download_failed();
-    services.alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "updateFailed"));
-    return;
-  }
-  services.windows.download_finished();
+  const bool ok = maps.find(reply.reply, rt::http_key::kStatus).real() == 0;
+  // A reply that never came reads as 200 in the event; the window is told 0.
+  const rt::Value headers = maps.find(reply.reply, rt::http_key::kResponseHeaders);
+  const bool answered = headers.is_number() && headers.real() >= 0;
+  const double http_status = answered ? maps.find(reply.reply, rt::http_key::kHttpStatus).real() : 0;
+  if (!ok) services.alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "updateFailed"));
+  services.windows.download_ended(file, ok, http_status);
 }
 
 void patch_note(const UpdateReplyServices& services, const HttpReply& reply) {
@@ -91,6 +94,45 @@ void patch_note(const UpdateReplyServices& services, const HttpReply& reply) {
 }
 
 }  // namespace
+
+std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path) {
+  if (!update_address_allowed(url)) return 0;
+  rt::HttpRequest request;
+  request.url = url;
+  request.download_path = download_path;
+  request.https_redirects_only = true;
+  // A release file may be large and the line slow; a stalled one still ends.
+  request.timeout_ms = download_path.empty() ? 60000 : 0;
+  return runtime.http().request(std::move(request));
+}
+
+std::string update_base(const std::string& update_address) {
+  if (update_address.empty() || update_address.back() == '/') return update_address;
+  return update_address + "/";
+}
+
+bool update_address_allowed(std::string_view address) {
+  const auto starts = [&](std::string_view prefix) {
+    if (address.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(address[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (starts("https://")) return address.size() > 8;
+  if (!starts("http://")) return false;
+  // Plain http only to this machine: the whole authority is a loopback host
+  // with an optional port (no user part that would name another host).
+  std::string_view authority = address.substr(7);
+  authority = authority.substr(0, authority.find_first_of("/?#\\"));
+  for (std::string_view host : {"127.0.0.1", "localhost", "[::1]"}) {
+    if (authority.substr(0, host.size()) != host) continue;
+    const std::string_view port = authority.substr(host.size());
+    if (port.empty()) return true;
+    return port.size() > 1 && port[0] == ':' &&
+           port.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  return false;
+}
 
 std::string patch_note_text(std::string_view body) {
   std::string text;

@@ -3,7 +3,9 @@
 // windows are reached through UpdateWindows, which the updater implements.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "net/http/http_router.h"
 #include "runtime/value.h"
@@ -29,10 +31,10 @@ class UpdateWindows {
   // In every update window: the progress of one file's download (bytes so
   // far over the announced length; minus the bytes when none was announced).
   virtual void download_progress(const rt::Value& file, double progress) = 0;
-  // In every update window: the download failed (the user has been told),
-  // or the file is written and the next one may start.
-  virtual void download_failed() = 0;
-  virtual void download_finished() = 0;
+  // In every update window: a file's download ended. `ok`: a whole body
+  // was written (whatever the server's code); `http_status` is the
+  // server's code, 0 when no reply came.
+  virtual void download_ended(const rt::Value& file, bool ok, double http_status) = 0;
   // In every patch-notes window: the text to show.
   virtual void show_patch_notes(const std::string& text) = 0;
 };
@@ -47,6 +49,18 @@ struct UpdateReplyServices {
   const std::string& update_address;
   UpdateWindows& windows;
 };
+
+// Whether updates may be fetched from the address: only over TLS, or in
+// plain http from this machine itself (a local test host). The address is
+// the release host's base (or any address under it).
+bool update_address_allowed(std::string_view address);
+
+// A GET of the release host (a manifest, patch notes, or a file when
+// `download_path` is given), never redirected off TLS; the request's id,
+// or 0 (nothing sent) when the address is not allowed.
+std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path = "");
+// The base address with a trailing '/'.
+std::string update_base(const std::string& update_address);
 
 // The "stable" a latest manifest without one gets.
 inline constexpr const char* kDefaultStable = "5d41402abc4b2a76b9719d911017c592aa3f2c1e";

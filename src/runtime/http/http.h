@@ -49,6 +49,9 @@ struct HttpRequest {
   // Where the reply's body goes; empty to deliver it as text. The file is
   // replaced only once the whole body has arrived.
   std::string download_path;
+  // Redirects may lead only to https addresses: a request that must stay
+  // on verified TLS is never sent on in the clear.
+  bool https_redirects_only = false;
   // The whole request may take this long; 0 for no limit (a stalled
   // transfer still ends).
   int timeout_ms = 60000;

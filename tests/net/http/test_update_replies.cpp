@@ -32,8 +32,10 @@ class RecordingUpdateWindows final : public net::UpdateWindows {
   void download_progress(const rt::Value& file, double progress) override {
     events.push_back(file.to_text() + " " + rt::number_to_text(progress));
   }
-  void download_failed() override { events.emplace_back("failed"); }
-  void download_finished() override { events.emplace_back("finished"); }
+  void download_ended(const rt::Value& file, bool ok, double http_status) override {
+    events.emplace_back(std::string(ok ? "finished " : "failed ") + file.to_text() + " " +
+                        std::to_string(static_cast<int>(http_status)));
+  }
   void show_patch_notes(const std::string& text) override { notes.push_back(text); }
 
   std::vector<std::pair<std::string, std::string>> opened;
@@ -129,7 +131,9 @@ TEST_F(UpdateRepliesTest, DownloadsReportProgressFailureAndEnd) {
   reply(4000, 0, "/tmp/a.bin");
   demand(4001, "Updating", "core/b.bin");
   reply(4001, -1, "");  // no reply at all: the window must stop waiting
-  EXPECT_EQ(windows.events, (std::vector<std::string>{"core/a.bin 0.25", "core/a.bin -70", "finished", "failed"}));
+  // No headers in these replies: no answer came, as far as the window knows.
+  EXPECT_EQ(windows.events, (std::vector<std::string>{"core/a.bin 0.25", "core/a.bin -70", "finished core/a.bin 0",
+                                                      "failed core/b.bin 0"}));
   EXPECT_EQ(alerts.texts, std::vector<std::string>{"Something went wrong trying to get the Update files, try again later."});
 }
 

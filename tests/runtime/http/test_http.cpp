@@ -200,6 +200,15 @@ TEST_F(HttpTest, RedirectsAreFollowed) {
   EXPECT_EQ(reply.result, "hello");
 }
 
+TEST_F(HttpTest, ARequestKeptOnTlsFollowsNoRedirectToPlainHttp) {
+  test_peers::HttpPeer peer(answer);
+  rt::HttpRequest request = request_to(peer.url("/moved"));
+  request.https_redirects_only = true;
+  const Reply reply = final_reply(http().request(request));
+  EXPECT_EQ(reply.status, -1);
+  EXPECT_NE(reply.result, "hello");
+}
+
 TEST_F(HttpTest, ADownloadReportsProgressAndReplacesTheFileWhole) {
   test_peers::HttpPeer peer(answer);
   const fs::path target = folder_ / "update.bin";
