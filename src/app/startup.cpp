@@ -98,6 +98,10 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   core.real_directory_cap = runtime.files().program_directory();
   core.real_directory = core.real_directory_cap;
   protect_settings_file(runtime.files(), g.interface.alerts);
+  // Before anything reads the program's files: an update killed half-way
+  // gets its old files back.
+  if (const std::string told = integrations::updates::recover_interrupted_install(runtime); !told.empty())
+    report_startup_problem(g.interface.alerts, told);
   core::src_lan_init(runtime, core);
   g.interface.main_window.open(core);
 
@@ -126,6 +130,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
                               g.runs.global_variable, g.obj_main.error_type});
   net::route_command_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.decks.persistent_local});
   start_helix(runtime, core, g);
+  start_updates(runtime, core, g);
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
@@ -315,6 +320,25 @@ void send_update_check(rt::Runtime& runtime, Subsystems& g) {
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "Get Version");
   maps.set_map(g.network.http_demands, static_cast<double>(id), demand);
+}
+
+void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
+  integrations::Integrations& in = g.integrations;
+  if (!in.update_window_host) in.update_window_host = std::make_unique<integrations::updates::NoUpdateWindows>();
+  integrations::updates::UpdateServices services{runtime, core, g.interface.alerts, g.network.http_demands,
+                                                 g.settings.update_address, g.runs.global_variable,
+                                                 g.settings.bridge_path, g.obj_main.checkVersionStartup,
+                                                 *g.interface.launcher, {}, {}, nullptr, {}};
+  // The same executable with the same command line, by the end of the
+  // program, which first lets go of the single-instance lock.
+  services.end_program = [&g, &runtime] {
+    g.obj_main.already_running = 1;
+    g.obj_main.restart_at_end = true;
+    runtime.instances().end_program();
+  };
+  in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), *in.update_window_host);
+  net::route_update_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.network,
+                                                     g.settings.update_address, *in.updater});
 }
 
 static integrations::twitch::TwitchAccountServices twitch_account_services(rt::Runtime& runtime, core::CoreState& core,

@@ -54,6 +54,9 @@ void load_twitch_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystem
 // The Helix frame and account linking, over the HTTP requests and the reply
 // router.
 void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
+// The updater over the update windows, and the release host's replies routed
+// to it; made with the HTTP reply router.
+void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 void load_youtube_accounts(rt::Runtime& runtime, Subsystems& subsystems);
 void load_obs_connections(rt::Runtime& runtime, Subsystems& subsystems);
 void finish_startup(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);

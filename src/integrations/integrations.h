@@ -13,6 +13,7 @@
 #include "integrations/twitch/pubsub_connection.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/twitch_linking.h"
+#include "integrations/updates/updater.h"
 #include "integrations/youtube/youtube_polling.h"
 #include "runtime/value.h"
 
@@ -69,6 +70,14 @@ struct Integrations {
   rt::Handle youtube_users = rt::kNoHandle;
   rt::Handle youtube_message_sent = rt::kNoHandle;
   double total_youtube_quota_used = 0;
+
+  // ---- Updates ----
+  // The windows the updater opens: the interface layer's, or none (the
+  // check then only tells its outcome) when start-up finds it unset.
+  std::unique_ptr<updates::UpdateWindowHost> update_window_host;
+  // The update windows' state and the replies of the release host; made
+  // with the HTTP reply router.
+  std::unique_ptr<updates::Updater> updater;
 
   // Makes its lists and maps; the accounts, connections and services are
   // made by start-up.

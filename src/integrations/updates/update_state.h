@@ -183,6 +183,7 @@ struct UpdateServices {
   platform::Launcher& launcher;
   // The running program's executable and its arguments: a restart starts
   // the same path with the same arguments and rights, never elevated.
+  // Empty: end_program starts the program again itself.
   std::vector<std::string> restart_argv;
   // Asks a running DRUVO Deck to close before its files are replaced;
   // empty: nothing is asked.

@@ -24,6 +24,14 @@ class UpdateWindowHost {
   virtual void show_patch_notes(const std::string& text) = 0;
 };
 
+// No windows: an update check only tells its outcome (a toast or a
+// message).
+class NoUpdateWindows final : public UpdateWindowHost {
+ public:
+  void update_window_opened(CheckVersion&) override {}
+  void show_patch_notes(const std::string&) override {}
+};
+
 class Updater final : public net::UpdateWindows {
  public:
   Updater(UpdateServices services, UpdateWindowHost& host);

@@ -1,0 +1,230 @@
+// The download and installation of one product (user event 1): one run per
+// file requested, then, once every file has arrived, the check of all of
+// them against the release's digests and the installation. DRUVO Core ends
+// with the start of the new program, by the same path and with the same
+// rights as this one.
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "integrations/updates/update_files.h"
+#include "integrations/updates/update_install.h"
+#include "integrations/updates/update_manifest.h"
+#include "integrations/updates/update_state.h"
+#include "net/http/update_replies.h"
+#include "platform/launcher.h"
+#include "runtime/buffers/buffers.h"
+#include "runtime/containers/maps.h"
+#include "runtime/files/files.h"
+#include "runtime/files/ini.h"
+#include "runtime/runtime.h"
+
+namespace integrations::updates {
+
+namespace {
+
+constexpr std::string_view kCoreExecutable = "DRUVO Core.exe";
+constexpr std::string_view kExtensionLibrary = "DLLExtension.dll";
+constexpr std::string_view kBridgePage = "bridge/bridge.html";
+
+// Ends the update: the window takes input again and shows the failure.
+void fail(CheckVersion& window, UpdateServices& services, std::string message, bool tell = true) {
+  window.failure = std::move(message);
+  window.update_on = -1;
+  window.allow_click = 1;
+  window.download_request = 0;
+  if (tell) services.alerts.scr_alert(window.failure);
+}
+
+const std::string* listed_digest(const CheckVersion& window, const std::string& path) {
+  if (!window.archi) return nullptr;
+  for (const FileEntry& entry : *window.archi)
+    if (entry.path == path) return &entry.sha1;
+  return nullptr;
+}
+
+// Where each file of the product goes. The executable and the extension
+// library come last, so that a program folder with the new executable
+// already holds every other new file.
+std::vector<Placement> placements_of(CheckVersion& window, UpdateServices& services,
+                                     const std::vector<std::string>& list) {
+  rt::Runtime& runtime = services.runtime;
+  std::vector<Placement> placements;
+  std::vector<Placement> last;
+  for (const std::string& path : list) {
+    const std::string local = local_path(path);
+    Placement placement{temporary_file(runtime, path), program_file(runtime, local)};
+    if (window.update_on == kProductBridge && lower_ascii(local) == kBridgePage) {
+      if (services.bridge_path.empty()) services.bridge_path = program_file(runtime, "bridge/bridge.html");
+      placement.target = runtime.files().resolve(services.bridge_path);
+      placement.user_chosen = true;
+    }
+    if (window.update_on == kProductCore && (local == kCoreExecutable || local == kExtensionLibrary)) {
+      placement.executable = local == kCoreExecutable;
+      last.push_back(std::move(placement));
+      continue;
+    }
+    placements.push_back(std::move(placement));
+  }
+  placements.insert(placements.end(), last.begin(), last.end());
+  return placements;
+}
+
+// Starts the new program as this one was started and ends this one.
+void restart(CheckVersion& window, UpdateServices& services) {
+  rt::Runtime& runtime = services.runtime;
+  rt::IniStore& ini = runtime.ini();
+  const rt::Handle settings = ini.open("settings.ini");
+  ini.write_real(settings, "settings", "already_running", 2);
+  ini.close(settings);
+  window.update_on = -1;
+  window.allow_click = 1;
+  if (services.restart_argv.empty()) {
+    window.restart_started = static_cast<bool>(services.end_program);
+    if (services.end_program)
+      services.end_program();
+    else
+      fail(window, services, "DRUVO Core was updated. Close it and start it again to use the new version.");
+    return;
+  }
+  const platform::StartResult started =
+      services.launcher.start(services.restart_argv, runtime.files().program_directory());
+  if (!started.started) {
+    fail(window, services,
+         "DRUVO Core was updated but could not be started again (" + started.error +
+             "). Close it and start it again to use the new version.");
+    return;
+  }
+  window.restart_started = true;
+  if (services.end_program) services.end_program();
+}
+
+void check_and_install(CheckVersion& window, UpdateServices& services) {
+  rt::Runtime& runtime = services.runtime;
+  const std::vector<std::string> list = window.update_target(window.update_on);
+  window.count = 0;
+  for (const std::string& path : list) {
+    window.file = path;
+    const std::string computed = runtime.buffers().sha1_file(temporary_file(runtime, path));
+    const std::string* listed = listed_digest(window, path);
+    const std::string expected = listed ? *listed : std::string();
+    if (computed.empty() || computed != expected) {
+      services.alerts.scr_alert(core::src_lan_message(services.core, "VersionCheck", "wrongHash", path));
+      services.alerts.scr_alert(computed + "  " + expected);
+      fail(window, services,
+           "The downloaded file " + path +
+               " is not the one the update lists, so nothing was installed. Try again later; if this persists, "
+               "contact the developers.",
+           false);
+      return;
+    }
+    ++window.count;
+  }
+
+  if (window.update_on == kProductDeck && services.close_druvo_deck) services.close_druvo_deck();
+  BridgeExtensions* extensions = window.update_on == kProductBridge ? services.bridge_extensions : nullptr;
+  const std::vector<Placement> placements = placements_of(window, services, list);
+  const bool replaces_page = std::any_of(placements.begin(), placements.end(), [](const Placement& p) { return p.user_chosen; });
+  const rt::Handle names = extensions && replaces_page ? extensions->installed_extensions() : rt::kNoHandle;
+  const core::Result<> installed = install_placements(runtime, placements);
+  if (extensions && replaces_page) extensions->reinstall_extensions(names);
+  if (!installed) {
+    fail(window, services, installed.reason());
+    return;
+  }
+  if (window.update_on == kProductCore) {
+    restart(window, services);
+    return;
+  }
+  window.update_on = -1;
+  window.allow_click = 1;
+  evaluate(window, services);
+}
+
+}  // namespace
+
+void start_update(CheckVersion& window, UpdateServices& services, int product) {
+  if (window.update_on != -1 || product < 0 || product >= kProductCount) return;
+  window.updating_list.clear();
+  window.failure.clear();
+  window.update_on = product;
+  update_step(window, services);
+}
+
+void update_step(CheckVersion& window, UpdateServices& services) {
+  const int product = window.update_on;
+  if (product < 0 || product >= kProductCount) return;
+  rt::Runtime& runtime = services.runtime;
+  window.allow_click = 0;
+  window.count = 0;
+  window.url = net::update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
+  if (!window.archi) {
+    fail(window, services, "The update's file list is not available. Check for updates again.");
+    return;
+  }
+  if (!net::update_address_allowed(window.url)) {
+    fail(window, services,
+         "Updates are only fetched over a secure (https) address; the update address in settings.ini is not one.");
+    return;
+  }
+  const std::vector<std::string>& list = window.update_target(product);
+  for (const std::string& path : list) {
+    window.file = path;
+    if (window.updating_list.contains(path)) {
+      ++window.count;
+      continue;
+    }
+    rt::MapStore& maps = runtime.maps();
+    runtime.files().directory_create("update");
+    const std::int64_t id =
+        maps.exists(services.http_demands)
+            ? net::update_get(runtime, window.url + remote_path(path, architecture(services)), temporary_file(runtime, path))
+            : 0;
+    if (id == 0) {
+      fail(window, services, "The download of " + path + " could not be started. Try again later.");
+      return;
+    }
+    const rt::Handle demand = maps.create();
+    maps.set(demand, "type", "Updating");
+    maps.set(demand, "file", path);
+    maps.set_map(services.http_demands, static_cast<double>(id), demand);
+    window.updating_list[path] = 0;
+    window.download_request = id;
+    return;
+  }
+  window.download_request = 0;
+  check_and_install(window, services);
+}
+
+void download_progress(CheckVersion& window, const std::string& file, double fraction) {
+  if (window.update_on == -1 || file != window.file) return;
+  const auto entry = window.updating_list.find(file);
+  if (entry == window.updating_list.end()) return;
+  // Without an announced length the share is unknown: the bar waits at 0.
+  entry->second = std::isfinite(fraction) && fraction > 0 ? std::min(fraction, 1.0) : 0;
+}
+
+void download_ended(CheckVersion& window, UpdateServices& services, const std::string& file, bool ok,
+                    double http_status) {
+  if (window.update_on == -1 || file != window.file) return;
+  window.download_request = 0;
+  if (!ok) {
+    // The router has shown its toast already.
+    fail(window, services,
+         "The file " + file + " could not be downloaded. Check your internet connection, then try again.", false);
+    return;
+  }
+  if (http_status < 200 || http_status >= 300) {
+    fail(window, services,
+         "The update host did not send " + file + " (HTTP " + rt::number_to_text(http_status) +
+             "). Try again later; if this persists, contact the developers.");
+    return;
+  }
+  window.updating_list[file] = 1;
+  update_step(window, services);
+}
+
+}  // namespace integrations::updates

@@ -1,0 +1,44 @@
+#include "integrations/updates/updater.h"
+
+#include <algorithm>
+
+namespace integrations::updates {
+
+Updater::Updater(UpdateServices services, UpdateWindowHost& host) : services_(std::move(services)), host_(host) {}
+
+Updater::~Updater() {
+  for (auto& window : windows_) check_version_destroy(*window, services_);
+}
+
+void Updater::open_update_window(rt::Handle stable, rt::Handle latest) {
+  windows_.push_back(std::make_unique<CheckVersion>());
+  CheckVersion& window = *windows_.back();
+  check_version_create(window, services_);
+  host_.update_window_opened(window);
+  check_version_open(window, services_, stable, latest);
+}
+
+bool Updater::close(CheckVersion& window) {
+  if (!window.can_close()) return false;
+  const auto found = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == &window; });
+  if (found == windows_.end()) return false;
+  check_version_destroy(window, services_);
+  windows_.erase(found);
+  return true;
+}
+
+void Updater::download_progress(const rt::Value& file, double progress) {
+  for (auto& window : windows_) updates::download_progress(*window, file.to_text(), progress);
+}
+
+void Updater::download_ended(const rt::Value& file, bool ok, double http_status) {
+  // A window may end the program (a DRUVO Core update) or be closed by what
+  // it runs: walk a copy.
+  std::vector<CheckVersion*> open;
+  for (auto& window : windows_) open.push_back(window.get());
+  for (CheckVersion* window : open) updates::download_ended(*window, services_, file.to_text(), ok, http_status);
+}
+
+void Updater::show_patch_notes(const std::string& text) { host_.show_patch_notes(text); }
+
+}  // namespace integrations::updates
