@@ -1,5 +1,7 @@
 #include "ui/windows/patch_notes/patch_notes.h"
 
+#include "net/http/update_replies.h"
+#include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -63,7 +65,9 @@ void ObjPatchNote::on_create() {
     loading_ = true;
     boxes.text_box[0] = text("PatchNotes", "loading");
     if (!services_.request_notes) return show_failure("no update host is set");
-    if (const core::Result<> sent = services_.request_notes(); !sent) show_failure(sent.reason());
+    const core::Result<std::int64_t> sent = services_.request_notes();
+    if (!sent) return show_failure(sent.reason());
+    request_ = sent.value();
     return;
   }
   rt::Files& files = runtime().files();
@@ -78,6 +82,14 @@ void ObjPatchNote::on_create() {
                            : "\"" + std::string(kLocalFile) + "\" could not be read: " + error;
 }
 
+void ObjPatchNote::on_step() {
+  ToolWindow::on_step();
+  // The reply's handler shows the notes before the request is let go, so a
+  // request gone while still loading brought none.
+  if (loading_ && request_ != 0 && services_.awaiting && !services_.awaiting(request_))
+    show_failure("no answer from the release host");
+}
+
 void ObjPatchNote::show_notes(const std::string& notes) {
   loading_ = false;
   boxes.text_box[0] = notes;
@@ -86,6 +98,26 @@ void ObjPatchNote::show_notes(const std::string& notes) {
 void ObjPatchNote::show_failure(const std::string& reason) {
   loading_ = false;
   boxes.text_box[0] = failure_text(reason);
+}
+
+core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
+                                                const std::string& update_address) {
+  if (update_address.empty()) return core::fail("no update host is set");
+  if (!net::update_address_allowed(update_address))
+    return core::fail("the update host \"" + update_address + "\" is not reached over https");
+  rt::MapStore& maps = runtime.maps();
+  if (!maps.exists(http_demands)) return core::fail("the program is not connected yet");
+  const std::int64_t id = net::update_get(runtime, net::update_base(update_address) + "latest/patch note.txt");
+  if (id == 0) return core::fail("the request could not be sent");
+  const rt::Handle demand = maps.create();
+  maps.set(demand, "type", "patch note");
+  maps.set_map(http_demands, static_cast<double>(id), demand);
+  return id;
+}
+
+bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id) {
+  rt::MapStore& maps = runtime.maps();
+  return maps.exists(http_demands) && maps.has(http_demands, static_cast<double>(id));
 }
 
 ObjPatchNote* open_after_update(rt::Instance& opener, Context& context, Services services) {

@@ -13,6 +13,7 @@
 // The window never writes the notes anywhere.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,10 +31,21 @@ inline constexpr const char* kLocalFile = "patch note.txt";
 struct Services {
   // Localized texts by section and key.
   std::function<std::string(std::string_view section, std::string_view key)> text;
-  // Sends the request for the latest notes; the failure says why it could
-  // not be sent. Unset: the window has no way to ask.
-  std::function<core::Result<>()> request_notes;
+  // Sends the request for the latest notes: its id, or why it could not be
+  // sent. Unset: the window has no way to ask.
+  std::function<core::Result<std::int64_t>()> request_notes;
+  // Whether the request still waits for its reply. A request that ended
+  // without bringing notes (no answer at all) is told in the box.
+  std::function<bool(std::int64_t id)> awaiting;
 };
+
+// The request for the latest notes as the program sends it: a GET of
+// "latest/patch note.txt" under the release host's address, registered in
+// `http_demands` as "patch note".
+core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
+                                                const std::string& update_address);
+// Whether that request is still registered.
+bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id);
 
 enum class Source {
   Local,   // "patch note.txt" of the program folder
@@ -59,6 +71,7 @@ class ObjPatchNote final : public frame::ToolWindow {
 
  protected:
   void on_create() override;
+  void on_step() override;
   void refit() override;
   void draw_content() override;
 
@@ -69,6 +82,7 @@ class ObjPatchNote final : public frame::ToolWindow {
   Services services_;
   Source source_;
   bool loading_ = false;
+  std::int64_t request_ = 0;
 };
 
 // Notes as the window shows them: each tab followed by "-" becomes the

@@ -53,11 +53,12 @@ struct NotesWorld {
 
   ui::patch_notes::Services services() {
     return {[this](std::string_view section, std::string_view key) { return core::src_lan_message(core, section, key); },
-            [this]() -> core::Result<> {
+            [this]() -> core::Result<std::int64_t> {
               ++requests;
               if (!send_fails.empty()) return core::fail(send_fails);
-              return {};
-            }};
+              return std::int64_t{77};
+            },
+            [this](std::int64_t id) { return id == 77 && awaiting; }};
   }
   void write_local(const std::string& content) {
     std::ofstream(folder / ui::patch_notes::kLocalFile, std::ios::binary) << content;
@@ -99,6 +100,7 @@ struct NotesWorld {
   NotesOpener* opener = nullptr;
   int requests = 0;
   std::string send_fails;
+  bool awaiting = true;  // the request of id 77 waits for its reply
 };
 
 TEST(PatchNotesLayout, TabsBecomeTheIndentAndATabBeforeAHyphenAMiddleDot) {
@@ -177,7 +179,12 @@ TEST(PatchNotesWindow, NotesThatCannotComeAreSaidInTheBoxAndTheWindowStillCloses
     notes.send_fails = c.send_fails;
     ObjPatchNote* window = notes.open_latest();
     ASSERT_NE(window, nullptr);
-    if (*c.send_fails == 0) ui::patch_notes::show_failure(notes.world.instances(), c.reason);
+    if (*c.send_fails == 0) {
+      notes.world.step();
+      EXPECT_TRUE(window->loading());
+      notes.awaiting = false;  // the request went without a reply
+      notes.world.step();
+    }
     EXPECT_FALSE(window->loading());
     EXPECT_NE(window->notes().find(c.reason), std::string::npos) << window->notes();
     EXPECT_NE(window->notes().find("Close this window"), std::string::npos);
