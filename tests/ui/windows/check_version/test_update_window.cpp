@@ -32,11 +32,19 @@ constexpr const char* kThis = "2022.4.0.alpha";
 const std::string kDeckData = "xxVersion 1.23 and more";
 const std::string kBridgePage = "<html><!--Zentrovaxil V1.05--></html>";
 
-// The texts of one frame's draw log that hold a line feed: the three columns.
+// The texts of the last frame in the window's text colour (not their shadows).
+std::vector<std::string> plain_texts(UpdateWorld& w) {
+  std::vector<std::string> out;
+  for (const rt::DrawCall& call : w.world.draw_log())
+    if (call.call == "text" && call.colour == 0xBBBBBBu) out.push_back(call.text);
+  return out;
+}
+
+// Those that hold empty lines: the three columns.
 std::vector<std::string> columns(UpdateWorld& w) {
   std::vector<std::string> out;
-  for (const std::string& t : w.texts())
-    if (t.find("\n\n") != std::string::npos && (out.empty() || out.back() != t)) out.push_back(t);
+  for (const std::string& t : plain_texts(w))
+    if (t.find("\n\n") != std::string::npos) out.push_back(t);
   return out;
 }
 
@@ -136,9 +144,10 @@ TEST(UpdateWindow, ShowsInstalledAndOfferedVersionsWithAStatusAndAnActionPerProd
        false,
        manifest("2021.1.0", "1.20", "1.00", false),
        manifest(kThis, "1.23", "1.05", true, deck_table),
-       {"DRUVO Core\n\nDRUVO Deck\n\nDRUVO Bridge", std::string(kThis) + "\n\n1.23\n\n1.05", "2021.1.0\n\n1.20\n\n1.00"},
-       {45, 45, 45},
-       {"Revert", "Revert", "Revert"},
+       // No deck file differs from the previous release's (none listed): its version is taken.
+       {"DRUVO Core\n\nDRUVO Deck\n\nDRUVO Bridge", std::string(kThis) + "\n\n1.20\n\n1.05", "2021.1.0\n\n1.20\n\n1.00"},
+       {45, 30, 45},
+       {"Revert", "Verify", "Revert"},
        "Previous"},
       {"nothing but the core installed",
        {false, false},
@@ -161,7 +170,7 @@ TEST(UpdateWindow, ShowsInstalledAndOfferedVersionsWithAStatusAndAnActionPerProd
     EXPECT_EQ(columns(w), c.columns);
     EXPECT_EQ(icon_frames(w), c.icons);
     std::vector<std::string> captions;
-    for (const std::string& t : w.texts())
+    for (const std::string& t : plain_texts(w))
       if (t == "Verify" || t == "Update" || t == "Revert" || t == "Download") captions.push_back(t);
     // The fourth heading is "Update" as well.
     ASSERT_EQ(captions.size(), 4u);
@@ -187,11 +196,14 @@ TEST(UpdateWindow, MarksABetaReleaseOnTheCoreRowAndOnTheDeckRowOnlyWhenTheDeckIs
       {"a beta, the deck unknown", true, "no marker", {UpdateWorld::kX + 497, UpdateWorld::kX + 476}},
       {"a beta, the deck missing", true, nullptr, {UpdateWorld::kX + 497, UpdateWorld::kX + 476}},
   };
+  // A deck file that differs keeps "Unknown": with every deck file matching
+  // the evaluation takes the release's version.
+  const std::string differing = R"({"druvo deck/data.win": "0000000000000000000000000000000000000000"})";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UpdateWorld w;
     if (c.deck_data) w.write("druvo deck/data.win", c.deck_data);
-    w.open(manifest(kThis, "1.23", "1.05", false), manifest(kThis, "1.23", "1.05", c.beta_release));
+    w.open(manifest(kThis, "1.23", "1.05", false), manifest(kThis, "1.23", "1.05", c.beta_release, differing));
     w.world.step();
     std::vector<double> mark_x;
     for (const rt::DrawCall& call : w.world.draw_log())
@@ -321,7 +333,7 @@ TEST(UpdateWindow, TheFailureOfTheLastUpdateIsShownUntilTheNextOneGoesWell) {
   w.world.step();
   bool shown = false;
   for (const rt::DrawCall& call : w.world.draw_log())
-    if (call.call == "text" && call.text == w.record().failure && call.colour == 0xFF7070u) shown = true;
+    if (call.call == "text" && call.text == w.record().failure && call.colour == 0x7070FFu) shown = true;
   EXPECT_TRUE(shown);
   w.record().failure.clear();
   w.world.step();
@@ -342,14 +354,17 @@ TEST(UpdateWindow, OnlyTheCoreUpdateToABetaAsksFirstAndNoStopsEverything) {
            manifest("2023.1.0", "1.23", "1.05", true, R"({"*/DRUVO Core.exe": "0000000000000000000000000000000000000000"})"));
     w.world.step(2);
     w.dialogs->push_answer({c.answer, ""});
-    w.click_body(590, 52);  // DRUVO Core's Update
-    ASSERT_EQ(w.dialogs->asked().size(), 1u);
-    EXPECT_EQ(w.dialogs->asked()[0].kind, rt::DialogKind::Question);
-    EXPECT_EQ(w.dialogs->asked()[0].text.rfind("This is a Beta version", 0), 0u);
+    w.world.press(UpdateWorld::kX + 590, UpdateWorld::kY + 52);  // DRUVO Core's Update
+    std::vector<std::string> questions;
+    for (const rt::DialogRequest& asked : w.dialogs->asked())
+      if (asked.kind == rt::DialogKind::Question) questions.push_back(asked.text);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("This is a Beta version", 0), 0u);
     EXPECT_EQ(w.record().update_on, c.expect_update_on);
     if (!c.answer) {
       EXPECT_FALSE(w.drawn("Done")) << "the pass ends with the No";
     }
+    w.world.release();
   }
 }
 

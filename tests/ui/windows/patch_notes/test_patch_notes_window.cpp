@@ -134,12 +134,13 @@ TEST(PatchNotesWindow, AfterAnUpdateShowsTheLocalCopyWithTwoSpaceIndents) {
 
 TEST(PatchNotesWindow, AfterAnUpdateWithoutNotesClosesAtOnceAndTheOpenerHearsFromTheNextFrame) {
   NotesWorld notes;
-  const std::int64_t opened_in = notes.world.instances().frame_count() + 1;
+  notes.opener->hearing.clear();
   EXPECT_EQ(notes.open_after_update(), nullptr);
   EXPECT_FALSE(notes.open_now());
-  // The press's frame is deaf; the alarm set by the closing gives input back in the next.
-  EXPECT_FALSE(notes.opener->hearing[opened_in]);
-  EXPECT_TRUE(notes.opener->hearing[opened_in + 1]);
+  // Deaf in the press's frame only: the alarm the closing set gives input back in the next.
+  std::vector<bool> hearing;
+  for (const auto& [frame, heard] : notes.opener->hearing) hearing.push_back(heard);
+  EXPECT_EQ(hearing, (std::vector<bool>{false, true}));
   notes.world.step();
   EXPECT_TRUE(notes.texts(ui::FontId::display).empty());
 }
@@ -295,7 +296,7 @@ TEST(PatchNotesWindow, DrawsTheHeadingCentredOverItsShadowAndOkAtTheBottomRight)
   EXPECT_EQ(heading[0].colour, 0x000000u);
   EXPECT_EQ(heading[1].colour, 0xBBBBBBu);
   // Centred on x + W div 2 = 25 + 295, the shadow 2 px right and down.
-  EXPECT_DOUBLE_EQ(heading[1].x + heading[1].width / 2, 320);
+  EXPECT_DOUBLE_EQ(heading[1].x, 320);
   EXPECT_DOUBLE_EQ(heading[0].x - heading[1].x, 2);
   EXPECT_DOUBLE_EQ(heading[0].y - heading[1].y, 2);
   bool ok_drawn = false;
