@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "runtime/files/ini.h"
 #include "ui/golden.h"
 #include "ui/windows/patch_notes/patch_notes.h"
+#include "peers/loopback_peers.h"
 #include "update_world.h"
 
 namespace update_window_test {
@@ -421,6 +424,84 @@ TEST(UpdateWindowGolden, AFailedUpdate) {
   w.world.step(2);
   w.world.move(2, 2);
   EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "update_window_failure", ui_test::Tolerance::GlyphEdges));
+}
+
+}  // namespace
+}  // namespace update_window_test
+
+namespace update_window_test {
+namespace {
+
+// A release host on loopback that serves the latest release's files.
+struct ReleaseHost {
+  std::map<std::string, std::string> files;  // path under latest/ -> bytes
+  int delay_ms = 0;
+  test_peers::HttpPeer peer{[this](const test_peers::PeerRequest& request) {
+    const std::string prefix = "/latest/";
+    if (request.target.rfind(prefix, 0) == 0)
+      if (const auto found = files.find(request.target.substr(prefix.size())); found != files.end())
+        return test_peers::PeerReply{200, {}, found->second, delay_ms};
+    return test_peers::PeerReply{404, {}, "not here", 0};
+  }};
+};
+
+TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridgeOrSaysWhatWentWrong) {
+  const std::string page = "<html><!--Zentrovaxil V1.06--></html>";
+  const std::string script = "console.log('bridge 1.06');";
+  const std::string table =
+      R"({"bridge/bridge.html": ")" + sha1(page) + R"(", "bridge/bridge.js": ")" + sha1(script) + R"("})";
+  struct Case {
+    const char* name;
+    std::string served_script;  // what the host sends for bridge/bridge.js
+    bool installed;
+  };
+  const Case cases[] = {
+      {"the files match", script, true},
+      {"a file differs from the manifest", "console.log('tampered');", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReleaseHost host;
+    host.files = {{"bridge/bridge.html", page}, {"bridge/bridge.js", c.served_script}};
+    host.delay_ms = 150;  // long enough for frames to show the progress
+    UpdateWorld w;
+    w.update_address = host.peer.url("/");
+    w.write("druvo deck/data.win", kDeckData);
+    w.open(manifest(kThis, "1.23", "1.05", false), manifest(kThis, "1.23", "1.06", false, table));
+    w.world.step(2);
+    ASSERT_EQ(w.record().bridge, updates::kStatusNotInstalled);
+    w.click_body(590, 136);  // DRUVO Bridge's Download
+    ASSERT_NE(w.record().update_on, -1);
+    bool progress_seen = false;
+    ASSERT_TRUE(w.frames_until([&] {
+      for (const std::string& t : w.texts())
+        if (t.rfind("Downloading file [bridge/", 0) == 0) progress_seen = true;
+      return w.record().update_on == -1;
+    }));
+    w.world.step();
+    EXPECT_TRUE(progress_seen);
+    EXPECT_EQ(host.peer.requests().size(), 2u);
+    if (c.installed) {
+      EXPECT_EQ(w.read("bridge/bridge.html"), page);
+      EXPECT_EQ(w.read("bridge/bridge.js"), script);
+      EXPECT_EQ(w.record().bridge, updates::kStatusMatches);
+      EXPECT_EQ(w.record().bridge_version, "1.06");
+      EXPECT_TRUE(w.record().failure.empty()) << w.record().failure;
+      EXPECT_EQ(columns(w).at(1), std::string(kThis) + "\n\n1.23\n\n1.06");
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(w.folder / "bridge/bridge.html"));
+      EXPECT_FALSE(std::filesystem::exists(w.folder / "bridge/bridge.js"));
+      EXPECT_EQ(w.record().bridge, updates::kStatusNotInstalled);
+      ASSERT_FALSE(w.record().failure.empty());
+      bool told = false;
+      for (const rt::DrawCall& call : w.world.draw_log())
+        if (call.call == "text" && call.text == w.record().failure && call.colour == 0x7070FFu) told = true;
+      EXPECT_TRUE(told) << "the window says what went wrong";
+    }
+    // The window can be closed afterwards as always.
+    w.click_body(610, 186);
+    EXPECT_FALSE(w.open_now());
+  }
 }
 
 }  // namespace
