@@ -63,6 +63,7 @@ MarkerOutcome run_marker_step(rt::Runtime& runtime, core::CoreState& core, Subsy
       ui::patch_notes::open_after_update(
           *controller, g.context,
           {[&core](std::string_view section, std::string_view key) { return core::src_lan_message(core, section, key); },
+           {},
            {}});
     g.interface.main_window.allow_click = 0;
   } else if (equal(value, 1)) {

@@ -328,6 +328,36 @@ TEST(UpdateWindow, ClosesByDoneTheCloseMarkOrEscapeOnlyOnceItHears) {
   }
 }
 
+TEST(UpdateWindow, DragsByTheWholeBandAboveTheBodyAndStaysOnScreen) {
+  struct Case {
+    const char* name;
+    int press_dx, press_dy;  // relative to the body
+    int to_x, to_y;          // where the pointer goes
+    double x, y;             // the body's corner then
+  };
+  const Case cases[] = {
+      {"on the tab", 20, -10, 120, 100, 100, 110},
+      {"right of the tab, across the width", 600, -10, 650, 60, 50, 70},
+      {"to the far left and top", 300, -10, -500, -500, 10, 20},
+      {"to the far right and bottom", 300, -10, 5000, 5000, UpdateWorld::kWidth - 100, UpdateWorld::kHeight - 25},
+      {"on the band's lower border: no drag", 300, 0, 500, 200, UpdateWorld::kX, UpdateWorld::kY},
+      {"on the band's upper border: no drag", 300, -20, 500, 200, UpdateWorld::kX, UpdateWorld::kY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateWorld w;
+    install(w);
+    w.open(manifest(kThis, "1.23", "1.05", false), manifest(kThis, "1.23", "1.05", true));
+    w.world.step(2);
+    w.world.press(UpdateWorld::kX + c.press_dx, UpdateWorld::kY + c.press_dy);
+    w.world.move(c.to_x, c.to_y);
+    w.world.release();
+    ASSERT_TRUE(w.open_now());
+    EXPECT_EQ(w.window()->x, c.x);
+    EXPECT_EQ(w.window()->y, c.y);
+  }
+}
+
 TEST(UpdateWindow, TheFailureOfTheLastUpdateIsShownUntilTheNextOneGoesWell) {
   UpdateWorld w;
   install(w);
