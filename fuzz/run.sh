@@ -28,6 +28,7 @@ seeds_of() {
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_button_run) echo "$seeds/button_run" ;;
     fuzz_csv) echo "$seeds/csv" ;;
+    fuzz_update_manifest) echo "$seeds/update_manifest" ;;
     fuzz_ws_frames) echo "$seeds/ws_frames" ;;
     fuzz_app_requests) echo "$seeds/app_requests" ;;
     fuzz_colour_picker) echo "$seeds/colour_picker" ;;

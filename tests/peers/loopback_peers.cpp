@@ -134,16 +134,18 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     response_.prepare_payload();
     timer_.expires_after(std::chrono::milliseconds(reply.delay_ms));
     auto self = this->shared_from_this();
-    if (reply.cut_off) {
-      std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Cut\r\n";
+    if (reply.cut_off || reply.no_length || reply.pace_ms > 0) {
+      std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " Raw\r\n";
       for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
-      head += "Content-Length: " + std::to_string(reply.body.size() + 64) + "\r\nConnection: close\r\n\r\n";
+      if (!reply.no_length)
+        head += "Content-Length: " + std::to_string(reply.body.size() + (reply.cut_off ? 64 : 0)) + "\r\n";
+      head += "Connection: close\r\n\r\n";
       raw_ = head + reply.body;
-      timer_.async_wait([self](beast::error_code) {
-        asio::async_write(self->stream_, asio::buffer(self->raw_), [self](beast::error_code, std::size_t) {
-          beast::get_lowest_layer(self->stream_).close();
-        });
-      });
+      // The head and the first piece of the body go first.
+      piece_ = reply.pace_ms > 0 ? std::max<std::size_t>(reply.pace_bytes, 1) : raw_.size();
+      pace_ms_ = reply.pace_ms;
+      sent_ = 0;
+      timer_.async_wait([self, first = head.size()](beast::error_code) { self->write_raw(first); });
       return;
     }
     timer_.async_wait([self](beast::error_code) {
@@ -153,9 +155,30 @@ class HttpSession : public std::enable_shared_from_this<HttpSession<Stream>> {
     });
   }
 
+  // Writes the raw answer from sent_ on, `extra` bytes more than a piece
+  // this time, then the rest a piece at a time; closes at the end.
+  void write_raw(std::size_t extra) {
+    auto self = this->shared_from_this();
+    const std::size_t size = std::min(raw_.size() - sent_, piece_ + extra);
+    asio::async_write(stream_, asio::buffer(raw_.data() + sent_, size), [self, size](beast::error_code ec, std::size_t) {
+      self->sent_ += size;
+      if (ec || self->sent_ >= self->raw_.size()) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(self->stream_).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(self->stream_).close();
+        return;
+      }
+      self->timer_.expires_after(std::chrono::milliseconds(self->pace_ms_));
+      self->timer_.async_wait([self](beast::error_code) { self->write_raw(0); });
+    });
+  }
+
   HttpPeer::State& state_;
   Stream stream_;
   asio::steady_timer timer_;
+  std::size_t piece_ = 0;
+  std::size_t sent_ = 0;
+  int pace_ms_ = 0;
   beast::flat_buffer buffer_;
   http::request<http::string_body> request_;
   http::response<http::string_body> response_;

@@ -44,6 +44,11 @@ struct PeerReply {
   int delay_ms = 0;  // answers only after this long
   // The head declares more body than is sent; the connection then closes.
   bool cut_off = false;
+  // The head declares no length: the body ends when the connection closes.
+  bool no_length = false;
+  // The body goes in pieces of pace_bytes, pace_ms apart (0: all at once).
+  int pace_ms = 0;
+  std::size_t pace_bytes = 1024;
 };
 
 // Answers each request with what the handler returns (the handler runs on

@@ -10,6 +10,7 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/utils/percent_encoding.h"
 #include "integrations/updates/update_files.h"
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_manifest.h"
@@ -29,6 +30,20 @@ namespace {
 constexpr std::string_view kCoreExecutable = "DRUVO Core.exe";
 constexpr std::string_view kExtensionLibrary = "DLLExtension.dll";
 constexpr std::string_view kBridgePage = "bridge/bridge.html";
+
+// The remote path as it goes into the address: each part escaped, so that
+// a space, "#" or "?" in a file name stays part of the name.
+std::string address_path(std::string_view remote) {
+  std::string address;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = remote.find('/', start);
+    address += core::percent_encode(remote.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) return address;
+    address += '/';
+    start = slash + 1;
+  }
+}
 
 // Ends the update: the window takes input again and shows the failure.
 void fail(CheckVersion& window, UpdateServices& services, std::string message, bool tell = true) {
@@ -181,7 +196,8 @@ void update_step(CheckVersion& window, UpdateServices& services) {
     runtime.files().directory_create("update");
     const std::int64_t id =
         maps.exists(services.http_demands)
-            ? net::update_get(runtime, window.url + remote_path(path, architecture(services)), temporary_file(runtime, path))
+            ? net::update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
+                              temporary_file(runtime, path))
             : 0;
     if (id == 0) {
       fail(window, services, "The download of " + path + " could not be started. Try again later.");

@@ -1,0 +1,256 @@
+// Whole updates against the fake release host in a temporary program
+// folder: what is fetched, checked and put in place, and what every kind of
+// failure leaves behind.
+#include <sys/stat.h>
+
+#include "integrations/updates/update_install.h"
+#include "integrations/updates/update_world.h"
+#include "runtime/files/ini.h"
+
+namespace update_tests {
+namespace {
+
+using integrations::updates::kProductBridge;
+using integrations::updates::kProductCore;
+using integrations::updates::kProductDeck;
+
+class UpdateDownload : public UpdateWorld {
+ protected:
+  UpdateDownload() {
+    installed.files = {{"druvo deck/data.win", "Version 1.20 old"}, {"druvo deck/lib/a.dll", "old a"},
+                       {"bridge/bridge.html", "<!--Zentrovaxil V2.10"}, {"bridge/extensions/x.js", "old x"},
+                       {"*/DRUVO Core.exe", "#!/bin/sh\nexit 0\n"}, {"*/DLLExtension.dll", "old dll"},
+                       {"*/data/core.dat", "old core data"}};
+    latest = installed;
+    latest.druvodeck = "1.30";
+    latest.bridge = "2.20";
+    latest.core = "2030.1.0";
+    latest.files["druvo deck/data.win"] = "Version 1.30 new";
+    latest.files["druvo deck/lib/a.dll"] = "new a";
+    latest.files["druvo deck/lib/b.dll"] = "new b, a file the old version did not have";
+    latest.files["bridge/bridge.html"] = "<!--Zentrovaxil V2.20";
+    latest.files["bridge/extensions/x.js"] = "new x";
+    latest.files["*/DLLExtension.dll"] = "new dll";
+    latest.files["*/data/core.dat"] = "new core data";
+    install_locally(installed);
+    bridge_path = (folder / "bridge/bridge.html").string();
+    publish("latest", latest);
+    publish("previous", installed);
+  }
+  CheckVersion& open_window() {
+    CheckVersion* window = check_for_updates();
+    EXPECT_NE(window, nullptr);
+    window->allow_click = 1;
+    return *window;
+  }
+  void expect_deck(const Release& release) {
+    for (const auto& [path, bytes] : release.files)
+      if (path.starts_with("druvo deck/")) {
+        EXPECT_EQ(file_text(path), bytes) << path;
+      }
+  }
+
+  Release installed;
+  Release latest;
+};
+
+TEST_F(UpdateDownload, AProductIsFetchedFileByFileCheckedAndPutInPlace) {
+  CheckVersion& window = open_window();
+  EXPECT_EQ(window.druvodeck, 0);
+  EXPECT_EQ(window.druvodeck_update_list.size(), 3u);
+  host.set_fault("latest/druvo deck/lib/a.dll", test_peers::UpdateFault::Slow);
+  integrations::updates::start_update(window, updater->services(), kProductDeck);
+  EXPECT_EQ(window.allow_click, 0);
+  // While the slow file comes, the bar stands between empty and full.
+  bool partway = false;
+  ASSERT_TRUE(frames_until([&] {
+    const auto entry = window.updating_list.find("druvo deck/lib/a.dll");
+    if (entry != window.updating_list.end() && entry->second > 0 && entry->second < 1) partway = true;
+    return window.update_on == -1;
+  }));
+  EXPECT_TRUE(partway);
+  EXPECT_EQ(window.failure, "");
+  EXPECT_EQ(window.allow_click, 1);
+  expect_deck(latest);
+  EXPECT_EQ(file_text("DLLExtension.dll"), "old dll");  // another product stays
+  EXPECT_FALSE(fs::exists(folder / "update/install.journal"));
+  EXPECT_FALSE(fs::exists(folder / "update/kept"));
+  // The evaluation after it sees the new version.
+  EXPECT_EQ(window.druvodeck, 1);
+  EXPECT_EQ(window.druvodeck_version, "1.30");
+  // One request per file, in the list's order, after the two manifests.
+  const std::vector<std::string> asked = host.asked();
+  ASSERT_EQ(asked.size(), 5u);
+  EXPECT_EQ(asked[2], "latest/druvo deck/data.win");
+}
+
+TEST_F(UpdateDownload, AnAnswerWithoutALengthStillArrives) {
+  CheckVersion& window = open_window();
+  host.set_fault("latest/druvo deck/lib/b.dll", test_peers::UpdateFault::NoLength);
+  integrations::updates::start_update(window, updater->services(), kProductDeck);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(window.failure, "");
+  expect_deck(latest);
+}
+
+TEST_F(UpdateDownload, AnyBadFileStopsTheWholeInstallWithTheOldFilesInPlace) {
+  struct Case {
+    const char* name;
+    std::function<void(UpdateDownload&)> break_host;
+    std::string failure;  // a part of what the user is told
+  };
+  const Case cases[] = {
+      {"not found", [](UpdateDownload& w) { w.host.set_fault("latest/druvo deck/lib/b.dll", test_peers::UpdateFault::NotFound); },
+       "HTTP 404"},
+      {"cut off", [](UpdateDownload& w) { w.host.set_fault("latest/druvo deck/lib/b.dll", test_peers::UpdateFault::CutOff); },
+       "could not be downloaded"},
+      {"other bytes than listed",
+       [](UpdateDownload& w) { w.host.set_file("latest", "druvo deck/lib/b.dll", "tampered"); }, "is not the one the update lists"},
+      {"redirected to plain http",
+       [](UpdateDownload& w) {
+         w.host.set_fault("latest/druvo deck/lib/b.dll", test_peers::UpdateFault::Redirect,
+                          w.host.url() + "latest/druvo deck/lib/a.dll");
+       },
+       "could not be downloaded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear_faults();
+    publish("latest", latest);
+    install_locally(installed);
+    fs::remove(folder / "druvo deck/lib/b.dll");
+    CheckVersion& window = open_window();
+    c.break_host(*this);
+    alerts.texts.clear();
+    integrations::updates::start_update(window, updater->services(), kProductDeck);
+    ASSERT_TRUE(until_idle(window));
+    EXPECT_NE(window.failure.find(c.failure), std::string::npos) << window.failure;
+    EXPECT_FALSE(alerts.texts.empty());
+    EXPECT_EQ(window.allow_click, 1);
+    EXPECT_TRUE(window.can_close());
+    expect_deck(installed);
+    EXPECT_FALSE(fs::exists(folder / "druvo deck/lib/b.dll"));
+    updater->close(window);
+  }
+}
+
+TEST_F(UpdateDownload, AStepThatFailsHalfWayPutsEveryOldFileBack) {
+  CheckVersion& window = open_window();
+  // The last file's place is taken by a folder with something in it.
+  write_bytes(folder / "druvo deck/lib/b.dll/inside", "in the way");
+  integrations::updates::start_update(window, updater->services(), kProductDeck);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_NE(window.failure.find("old files"), std::string::npos) << window.failure;
+  EXPECT_EQ(file_text("druvo deck/data.win"), "Version 1.20 old");
+  EXPECT_EQ(file_text("druvo deck/lib/a.dll"), "old a");
+  EXPECT_FALSE(fs::exists(folder / "update/install.journal"));
+}
+
+TEST_F(UpdateDownload, AManifestFileBehindALinkOutsideTheFolderIsNotWritten) {
+  const fs::path outside = folder.string() + "-outside";
+  fs::create_directories(outside);
+  fs::remove_all(folder / "druvo deck/lib");
+  fs::create_directory_symlink(outside, folder / "druvo deck/lib");
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductDeck);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_NE(window.failure.find("outside the program folder"), std::string::npos) << window.failure;
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(file_text("druvo deck/data.win"), "Version 1.20 old");
+  fs::remove_all(outside);
+}
+
+TEST_F(UpdateDownload, TheBridgePageGoesWhereTheUserKeepsIt) {
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductBridge);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(window.failure, "");
+  EXPECT_EQ(file_text("bridge/bridge.html"), "<!--Zentrovaxil V2.20");
+  EXPECT_EQ(file_text("bridge/extensions/x.js"), "new x");
+  EXPECT_EQ(window.bridge, 1);
+}
+
+TEST_F(UpdateDownload, VerifyRepairsAChangedFileAndSaysAllGoodOtherwise) {
+  CheckVersion& window = open_window();
+  integrations::updates::set_release(window, updater->services(), false);  // the installed release
+  integrations::updates::start_verify(window, updater->services(), kProductDeck);
+  EXPECT_EQ(window.update_on, -1);
+  EXPECT_EQ(dialogs->asked().back().text, "All Good");
+  write_bytes(folder / "druvo deck/lib/a.dll", "damaged");
+  integrations::updates::start_verify(window, updater->services(), kProductDeck);
+  EXPECT_EQ(window.update_on, kProductDeck);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(file_text("druvo deck/lib/a.dll"), "old a");
+  EXPECT_EQ(host.asked().back(), "previous/druvo deck/lib/a.dll");
+}
+
+TEST_F(UpdateDownload, ADruvoCoreUpdateStartsTheSameProgramAgainUnelevatedAndEnds) {
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductCore);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(window.failure, "");
+  EXPECT_EQ(file_text("DLLExtension.dll"), "new dll");
+  EXPECT_EQ(file_text("data/core.dat"), "new core data");
+  ASSERT_EQ(launcher.started.size(), 1u);
+  EXPECT_EQ(launcher.started[0], restart_argv);  // the same path and arguments; no "runas", no shell
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(window.restart_started);
+  const rt::Handle ini = runtime.ini().open("settings.ini");
+  EXPECT_EQ(runtime.ini().read_real(ini, "settings", "already_running", 0), 2);
+  runtime.ini().close(ini);
+}
+
+TEST_F(UpdateDownload, TheNewExecutableStartsAsAProcess) {
+  // A stand-in program: the new one writes where it was started from.
+  latest.files["*/DRUVO Core.exe"] = "#!/bin/sh\necho \"new $1\" > \"$(dirname \"$0\")/started.txt\"\n";
+  publish("latest", latest);
+  platform::Launcher real;
+  restart_argv = {(folder / "DRUVO Core.exe").string(), "argument"};
+  integrations::updates::UpdateServices services{runtime, core, alerts, network.http_demands, update_address,
+                                                 global_variable, bridge_path, checkVersionStartup, real,
+                                                 restart_argv, {}, nullptr, [this] { ++ended; }};
+  updater = std::make_unique<integrations::updates::Updater>(std::move(services), windows);
+  router = std::make_unique<net::HttpReplyRouter>(
+      net::HttpRouterServices{runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
+  net::route_update_replies(*router, {runtime, alerts, core, network, update_address, *updater});
+  reply_event->router = router.get();
+  ::chmod((folder / "DRUVO Core.exe").c_str(), 0755);
+
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductCore);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(window.failure, "");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(folder / "started.txt") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(file_text("started.txt"), "new argument\n");
+  struct stat mode {};
+  ASSERT_EQ(::stat((folder / "DRUVO Core.exe").c_str(), &mode), 0);
+  EXPECT_TRUE(mode.st_mode & S_IXUSR);
+}
+
+TEST_F(UpdateDownload, AnInstallationKilledHalfWayIsPutBackAtTheNextStart) {
+  // What a kill after the second of three files leaves: the journal, one
+  // file kept aside and replaced, one new file, one untouched.
+  write_bytes(folder / "a", "old a");
+  write_bytes(folder / "b", "new b");
+  write_bytes(folder / "update/kept/0.old", "old b");
+  write_bytes(folder / "c", "new c");
+  write_bytes(folder / "d", "old d");
+  const std::string f = folder.string() + "/";
+  write_bytes(folder / "update/install.journal", "druvo update journal 1\npending\n" + f + "b\t" + f +
+                                                     "update/kept/0.old\n" + f + "c\t\n" + f + "d\t" + f +
+                                                     "update/kept/2.old\n");
+  EXPECT_NE(integrations::updates::recover_interrupted_install(runtime), "");
+  EXPECT_EQ(file_text("a"), "old a");
+  EXPECT_EQ(file_text("b"), "old b");
+  EXPECT_FALSE(fs::exists(folder / "c"));
+  EXPECT_EQ(file_text("d"), "old d");
+  EXPECT_FALSE(fs::exists(folder / "update/install.journal"));
+  EXPECT_FALSE(fs::exists(folder / "update/kept"));
+  EXPECT_EQ(integrations::updates::recover_interrupted_install(runtime), "");
+}
+
+}  // namespace
+}  // namespace update_tests

@@ -1,0 +1,50 @@
+// A fake release host on loopback, over real HTTP: the folders "latest/"
+// and "previous/" with their manifests "update.txt" (served in the
+// scrambled form the program unscrambles), the release files and the patch
+// notes. A path can be told to answer badly: 404, without a length, cut off
+// before its declared length, slowly (to see the progress), or with a
+// redirect to another address.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "peers/loopback_peers.h"
+
+namespace test_peers {
+
+enum class UpdateFault { NotFound, NoLength, CutOff, Slow, Redirect };
+
+class UpdateHostPeer {
+ public:
+  // scramble: the manifest's text to its served form.
+  explicit UpdateHostPeer(std::function<std::string(const std::string&)> scramble);
+
+  // The base address, ending with '/'.
+  std::string url() const { return peer_.url("/"); }
+  // folder: "latest" or "previous".
+  void set_manifest(const std::string& folder, const std::string& json);
+  void set_file(const std::string& folder, const std::string& remote_path, const std::string& bytes);
+  void set_patch_notes(const std::string& text);
+  // path: below the host, as "latest/x64/DRUVO Core.exe"; redirect_to for
+  // UpdateFault::Redirect.
+  void set_fault(const std::string& path, UpdateFault fault, const std::string& redirect_to = "");
+  void clear_faults();
+  // The paths asked for, decoded, in order.
+  std::vector<std::string> asked() const;
+
+ private:
+  PeerReply answer(const PeerRequest& request);
+
+  std::function<std::string(const std::string&)> scramble_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> files_;  // decoded path -> body
+  std::map<std::string, std::pair<UpdateFault, std::string>> faults_;
+  HttpPeer peer_{[this](const PeerRequest& request) { return answer(request); }};
+};
+
+}  // namespace test_peers
