@@ -107,7 +107,8 @@ core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle
     return core::fail("the update host \"" + update_address + "\" is not reached over https");
   rt::MapStore& maps = runtime.maps();
   if (!maps.exists(http_demands)) return core::fail("the program is not connected yet");
-  const std::int64_t id = net::update_get(runtime, net::update_base(update_address) + "latest/patch note.txt");
+  // The space written as a URL writes it: a raw one is no valid request line.
+  const std::int64_t id = net::update_get(runtime, net::update_base(update_address) + "latest/patch%20note.txt");
   if (id == 0) return core::fail("the request could not be sent");
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "patch note");

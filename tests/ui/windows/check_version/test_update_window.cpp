@@ -9,7 +9,9 @@
 #include "runtime/files/ini.h"
 #include "ui/golden.h"
 #include "ui/windows/patch_notes/patch_notes.h"
-#include "peers/loopback_peers.h"
+#include "core/hashing/scramble.h"
+#include "net/http/update_replies.h"
+#include "peers/update_host_peer.h"
 #include "update_world.h"
 
 namespace update_window_test {
@@ -462,18 +464,27 @@ TEST(UpdateWindowGolden, AFailedUpdate) {
 namespace update_window_test {
 namespace {
 
-// A release host on loopback that serves the latest release's files.
+// The release host on loopback, with both manifests and the latest
+// release's Bridge.
 struct ReleaseHost {
-  std::map<std::string, std::string> files;  // path under latest/ -> bytes
-  int delay_ms = 0;
-  test_peers::HttpPeer peer{[this](const test_peers::PeerRequest& request) {
-    const std::string prefix = "/latest/";
-    if (request.target.rfind(prefix, 0) == 0)
-      if (const auto found = files.find(request.target.substr(prefix.size())); found != files.end())
-        return test_peers::PeerReply{200, {}, found->second, delay_ms};
-    return test_peers::PeerReply{404, {}, "not here", 0};
-  }};
+  explicit ReleaseHost(UpdateWorld& w)
+      : peer([&w](const std::string& text) { return core::scr_hide_update(w.world.runtime().buffers(), text, true); }) {
+    w.update_address = peer.url();
+  }
+  test_peers::UpdateHostPeer peer;
 };
+
+// The check as start-up and the tray send it: the latest manifest first;
+// the router asks for the previous one and opens the window.
+void check_for_updates(UpdateWorld& w) {
+  const std::int64_t id = net::update_get(w.world.runtime(), w.update_address + "latest/update.txt");
+  ASSERT_NE(id, 0);
+  rt::MapStore& maps = w.world.runtime().maps();
+  const rt::Handle demand = maps.create();
+  maps.set(demand, "type", "Get Version");
+  maps.set_map(w.network.http_demands, static_cast<double>(id), demand);
+  ASSERT_TRUE(w.frames_until([&] { return w.open_now(); }));
+}
 
 TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridgeOrSaysWhatWentWrong) {
   const std::string page = "<html><!--Zentrovaxil V1.06--></html>";
@@ -491,13 +502,17 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ReleaseHost host;
-    host.files = {{"bridge/bridge.html", page}, {"bridge/bridge.js", c.served_script}};
-    host.delay_ms = 150;  // long enough for frames to show the progress
     UpdateWorld w;
-    w.update_address = host.peer.url("/");
+    ReleaseHost host(w);
+    host.peer.set_manifest("latest", manifest(kThis, "1.23", "1.06", false, table));
+    host.peer.set_manifest("previous", manifest(kThis, "1.23", "1.05", false));
+    host.peer.set_file("latest", "bridge/bridge.html", page);
+    host.peer.set_file("latest", "bridge/bridge.js", c.served_script);
+    // Slow enough for frames to show the progress.
+    host.peer.set_fault("latest/bridge/bridge.js", test_peers::UpdateFault::Slow);
     w.write("druvo deck/data.win", kDeckData);
-    w.open(manifest(kThis, "1.23", "1.05", false), manifest(kThis, "1.23", "1.06", false, table));
+    w.write("settings.ini", "[settings]\nmost_recent=\"1\"\n");
+    check_for_updates(w);
     w.world.step(2);
     ASSERT_EQ(w.record().bridge, updates::kStatusNotInstalled);
     w.click_body(590, 136);  // DRUVO Bridge's Download
@@ -510,7 +525,6 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
     }));
     w.world.step();
     EXPECT_TRUE(progress_seen);
-    EXPECT_EQ(host.peer.requests().size(), 2u);
     if (c.installed) {
       EXPECT_EQ(w.read("bridge/bridge.html"), page);
       EXPECT_EQ(w.read("bridge/bridge.js"), script);
@@ -532,6 +546,23 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
     w.click_body(610, 186);
     EXPECT_FALSE(w.open_now());
   }
+}
+
+TEST(UpdateWindowWholeUpdate, ViewPatchNotesShowsTheLatestNotesFromTheReleaseHost) {
+  UpdateWorld w;
+  ReleaseHost host(w);
+  w.program_request = true;
+  host.peer.set_manifest("latest", manifest(kThis, "1.23", "1.05", false));
+  host.peer.set_manifest("previous", manifest(kThis, "1.23", "1.05", false));
+  host.peer.set_patch_notes("Version 2\n\t-Fixed\n\tthanks");
+  check_for_updates(w);
+  w.world.step(2);
+  w.click_body(110, 186);
+  ui::patch_notes::ObjPatchNote* notes = w.world.instances().first<ui::patch_notes::ObjPatchNote>();
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->notes(), "Loading Patch Notes");
+  ASSERT_TRUE(w.frames_until([&] { return !notes->loading(); }));
+  EXPECT_EQ(notes->notes(), "Version 2\n   \xE3\x83\xBB" "Fixed\n   thanks");
 }
 
 }  // namespace

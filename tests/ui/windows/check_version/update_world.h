@@ -39,6 +39,7 @@
 #include "ui/ui_world.h"
 #include "ui/widgets/alert.h"
 #include "ui/windows/check_version/check_version.h"
+#include "ui/windows/patch_notes/patch_notes.h"
 
 namespace update_window_test {
 
@@ -93,9 +94,13 @@ class UpdateWorld {
     hooks.main_allow_click = &main->allow_click;
     hooks.services.request_patch_notes = [this]() -> core::Result<std::int64_t> {
       ++patch_note_requests;
+      if (program_request)
+        return ui::patch_notes::request_latest_notes(world.runtime(), network.http_demands, update_address);
       return std::int64_t{91};
     };
-    hooks.services.patch_notes_awaited = [](std::int64_t) { return true; };
+    hooks.services.patch_notes_awaited = [this](std::int64_t id) {
+      return !program_request || ui::patch_notes::notes_awaited(world.runtime(), network.http_demands, id);
+    };
     host = std::make_unique<ui::check_version::UpdateWindowHost>(world.context(), std::move(hooks));
     updater = std::make_unique<updates::Updater>(
         updates::UpdateServices{world.runtime(), core, alerts, network.http_demands, update_address, global_variable,
@@ -176,6 +181,8 @@ class UpdateWorld {
   double error_type = -1;
   MainStandIn* main = nullptr;
   int patch_note_requests = 0;
+  // The patch notes are asked of the release host as the program asks.
+  bool program_request = false;
   std::unique_ptr<ui::check_version::UpdateWindowHost> host;
   std::unique_ptr<updates::Updater> updater;
   std::unique_ptr<net::HttpReplyRouter> router;
