@@ -21,7 +21,7 @@ TEST_DIR = os.path.join(HERE, '..', 'tests', 'ui', 'assets')
 SPRITES = {
     'button_box_sprite': (9, 256, 256),
     'button_frame_sprite': (1, 24, 24),
-    'icon_sprite': (45, 22, 22),
+    'icon_sprite': (46, 22, 22),
     'checkbox_sprite': (4, 17, 17),
     'slider_sprite': (4, 20, 20),
     'missing_image_sprite': (1, 64, 64),
@@ -378,6 +378,9 @@ def icon(n):
         ring(f, 11, 8, 4.5, 2.5, WHITE, 300, 200)
         f.rect(10, 11, 11, 13, WHITE)
         f.rect(10, 15, 11, 16, WHITE)
+    elif n == 45:  # differs from the release: an arrow down on an orange disc
+        f.disc(11, 11, 9.5, (230, 140, 40, 255))
+        polygon(f, [(11, 17), (16, 11), (13, 11), (13, 5), (9, 5), (9, 11), (6, 11)], WHITE)
     else:  # 8 and 33 stand for nothing yet
         f.rounded(2, 2, 19, 19, 4, lambda x, y: (90, 96, 110, 255))
         digits(f, n, 4 if n >= 10 else 10, 8, c)
@@ -494,7 +497,7 @@ def program_set():
     return {
         'button_box_sprite': button_box(),
         'button_frame_sprite': button_frame(),
-        'icon_sprite': [icon(n) for n in range(45)],
+        'icon_sprite': [icon(n) for n in range(46)],
         'checkbox_sprite': checkbox(),
         'slider_sprite': slider(),
         'missing_image_sprite': single(64, 64, missing_image),

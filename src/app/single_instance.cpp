@@ -58,10 +58,13 @@ MarkerOutcome run_marker_step(rt::Runtime& runtime, core::CoreState& core, Subsy
     }
   } else if (equal(value, 2)) {
     write_marker(runtime, 1);
-    ui::patch_notes::open(runtime, {[&runtime] {
-                            if (ObjMain* controller = runtime.instances().first<ObjMain>())
-                              controller->set_alarm(ObjMainAlarm::AllowClick, 1);
-                          }});
+    // The window gives obj_main its clicks back through its alarm 11 when it closes.
+    if (ObjMain* controller = runtime.instances().first<ObjMain>())
+      ui::patch_notes::open_after_update(
+          *controller, g.context,
+          {[&core](std::string_view section, std::string_view key) { return core::src_lan_message(core, section, key); },
+           {},
+           {}});
     g.interface.main_window.allow_click = 0;
   } else if (equal(value, 1)) {
     // With the lock free, 1 only says the last copy did not end cleanly.

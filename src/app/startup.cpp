@@ -16,6 +16,7 @@
 #include "net/http/update_replies.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
+#include "app/updates/update_windows.h"
 #include "app/probes.h"
 #include "app/scheduler.h"
 #include "app/settings.h"
@@ -132,6 +133,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   net::route_command_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.decks.persistent_local});
   start_helix(runtime, core, g);
   start_youtube(runtime, core, g);
+  make_update_window_host(runtime, g);
   start_updates(runtime, core, g);
   g.scheduler = std::make_unique<Scheduler>(
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,

@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<SpriteSpec, kSpriteCount> kSprites = {{
     {SpriteId::button_box, "button_box_sprite", 9, 256, 256, 0, 0, -1},
     {SpriteId::button_frame, "button_frame_sprite", 1, 24, 24, 0, 0, -1},
-    {SpriteId::icon, "icon_sprite", 45, 22, 22, 0, 0, 10},
+    {SpriteId::icon, "icon_sprite", 46, 22, 22, 0, 0, 10},
     {SpriteId::checkbox, "checkbox_sprite", 4, 17, 17, 0, 0, 5},
     {SpriteId::slider, "slider_sprite", 4, 20, 20, 0, 0, 6},
     {SpriteId::missing_image, "missing_image_sprite", 1, 64, 64, 0, 0, 7},

@@ -87,14 +87,14 @@ TEST_F(BrokenAssets, AStripOfTheWrongSizeIsNamedWithWhatTheTableWants) {
   struct Case {
     int width, height;
   };
-  // One pixel too wide (which would still cut into 45 frames of 22), too low, one frame short.
-  for (const Case& c : {Case{991, 22}, Case{990, 21}, Case{968, 22}}) {
+  // One pixel too wide (which would still cut into 46 frames of 22), too low, one frame short.
+  for (const Case& c : {Case{1013, 22}, Case{1012, 21}, Case{990, 22}}) {
     rt::Image image;
     image.width = c.width;
     image.height = c.height;
     image.pixels.assign(static_cast<std::size_t>(c.width) * c.height, rt::pack_rgba(1, 2, 3, 255));
     ASSERT_TRUE(rt::save_png_file((dir / "icon_sprite.png").string(), image, nullptr));
-    expect_failure("icon_sprite", "45 frames of 22 x 22");
+    expect_failure("icon_sprite", "46 frames of 22 x 22");
   }
 }
 

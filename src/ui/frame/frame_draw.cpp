@@ -24,6 +24,18 @@ constexpr double kCloseIcon = 3;
 
 bool draw_window_frame(Context& context, const Caller& caller, double x, double y, double w, double h,
                        const std::string& title, double tab_width) {
+  draw_window_body(context, x, y, w, h, title, tab_width);
+  if (draw_close_icon(context, caller, x, y, w)) return true;
+  context.display().set_colour(kTitle.runtime());
+  return false;
+}
+
+bool draw_close_icon(Context& context, const Caller& caller, double x, double y, double w) {
+  return draw_icon(context, caller, x + w - 10, y - 17, kCloseIcon, kWhite, "");
+}
+
+void draw_window_body(Context& context, double x, double y, double w, double h, const std::string& title,
+                      double tab_width) {
   rt::Display& d = context.display();
   const double t = tab_width;
   d.set_alpha(1);
@@ -43,9 +55,7 @@ bool draw_window_frame(Context& context, const Caller& caller, double x, double 
   d.draw_triangle(x + 10 + t, y - 19, x + 9, y - 19, x + 18 + t, y - 1, false);
   paint::drop_shadow_text_transformed(context, x + 10, y - 17, title, kTitle, std::nullopt, std::nullopt,
                                       std::nullopt, 0.8);
-  if (draw_icon(context, caller, x + w - 10, y - 17, kCloseIcon, kWhite, "")) return true;
   d.set_colour(kTitle.runtime());
-  return false;
 }
 
 }  // namespace ui::frame

@@ -76,9 +76,11 @@ class ToolWindow : public Window {
   virtual void refit();
   virtual void draw_content() {}
   virtual void on_escape() {}
+  // While dragged: the body follows the pointer, kept on screen. A window
+  // that draws its own pass calls it first.
+  void follow_pointer();
 
  private:
-  void follow_pointer();
 
   DragStrip drag_;
   EscapeRule escape_;
@@ -91,6 +93,12 @@ class ToolWindow : public Window {
 // colour 0xBBBBBB.
 bool draw_window_frame(Context& context, const Caller& caller, double x, double y, double w, double h,
                        const std::string& title, double tab_width);
+// The same frame without its close icon, for a window that draws the icon
+// later in its pass (or not at all for a while). Leaves the same state.
+void draw_window_body(Context& context, double x, double y, double w, double h, const std::string& title,
+                      double tab_width);
+// The close icon of a body at (x, y), w wide: true when it was pressed.
+bool draw_close_icon(Context& context, const Caller& caller, double x, double y, double w);
 
 // Where user event 14 puts a body of this size: each half taken down to a
 // whole number before the subtraction.

@@ -1,38 +1,109 @@
-// The patch-notes window, in its least form until it is drawn: it shows
-// "patch note.txt" of the program folder after an update.
+// The patch notes window: a heading, the release notes in a scrolling box
+// that nothing can be typed into, "Ok", the close icon and the title band
+// every tool window drags by. It is the application window less 25 px on
+// each side, and follows the application window's size.
+//
+// Two ways in:
+//   - after an update, start-up shows the copy in the program folder
+//     ("patch note.txt"); with no such file the window closes at once,
+//     never drawn, and the main window hears again from the next frame;
+//   - the update window's "View Patch Notes" asks the release host for the
+//     latest notes; the box says "Loading Patch Notes" until they (or the
+//     reason they cannot come) arrive through show_notes() / show_failure().
+// The window never writes the notes anywhere.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <utility>
+#include <string_view>
 
-#include "runtime/frame/instances.h"
+#include "core/utils/result.h"
+#include "ui/frame/tool_window.h"
+#include "ui/text_box/text_box.h"
 
 namespace ui::patch_notes {
 
+// The local copy, in the program folder.
+inline constexpr const char* kLocalFile = "patch note.txt";
+
 // What the window reaches outside itself.
 struct Services {
-  // The main window takes clicks again.
-  std::function<void()> closed;
+  // Localized texts by section and key.
+  std::function<std::string(std::string_view section, std::string_view key)> text;
+  // Sends the request for the latest notes: its id, or why it could not be
+  // sent. Unset: the window has no way to ask.
+  std::function<core::Result<std::int64_t>()> request_notes;
+  // Whether the request still waits for its reply. A request that ended
+  // without bringing notes (no answer at all) is told in the box.
+  std::function<bool(std::int64_t id)> awaiting;
 };
 
-// The window closes at once when there is no such file.
-class ObjPatchNote : public rt::Instance {
+// The request for the latest notes as the program sends it: a GET of
+// "latest/patch note.txt" under the release host's address, registered in
+// `http_demands` as "patch note".
+core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
+                                                const std::string& update_address);
+// Whether that request is still registered.
+bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id);
+
+enum class Source {
+  Local,   // "patch note.txt" of the program folder
+  Remote,  // the release host's latest notes
+};
+
+class ObjPatchNote final : public frame::ToolWindow {
  public:
-  explicit ObjPatchNote(Services services) : services_(std::move(services)) {}
+  // The opener is named before the window is made, so that a window that
+  // closes in its own create still gives the opener its input back.
+  ObjPatchNote(Context& context, Services services, Source source, rt::InstanceId opener);
   std::string object_name() const override { return "obj_patch_note"; }
-  const std::string& notes() const { return notes_; }
-  void close();
+
+  // Element 0 is the text shown.
+  text_box::BoxOwner boxes;
+  const std::string& notes() const { return boxes.text_box[0]; }
+  Source source() const { return source_; }
+  // Still waiting for the release host.
+  bool loading() const { return loading_; }
+
+  void show_notes(const std::string& text);
+  void show_failure(const std::string& reason);
 
  protected:
   void on_create() override;
+  void on_step() override;
+  void refit() override;
+  void draw_content() override;
 
  private:
+  std::string text(std::string_view section, std::string_view key) const;
+  void draw_heading();
+
   Services services_;
-  std::string notes_;
+  Source source_;
+  bool loading_ = false;
+  std::int64_t request_ = 0;
 };
 
-// Creates the window in front of the main window.
-void open(rt::Runtime& runtime, Services services);
+// Notes as the window shows them: each tab followed by "-" becomes the
+// indent and a middle dot (U+30FB), then every other tab the indent.
+std::string lay_out_notes(std::string_view text, std::string_view indent);
+
+// Start-up after an update: the local copy in front of the main window
+// (depth -500). The opener's input is the caller's to take; it comes back
+// through the opener's alarm 11 when the window closes. Null when the
+// window closed at once.
+ObjPatchNote* open_after_update(rt::Instance& opener, Context& context, Services services);
+
+// The update window's button: the latest notes in front of it (depth
+// -800). The opener goes deaf until the window closes. Null when the opener
+// takes no input now.
+ObjPatchNote* open_latest(rt::Instance& opener, bool& opener_allow_click, Context& context, Services services);
+
+// The downloaded notes (laid out already) in every patch notes window;
+// nothing when none is open.
+void show_notes(rt::InstanceSystem& instances, const std::string& text);
+// Why the notes cannot come, in every window still loading them.
+void show_failure(rt::InstanceSystem& instances, const std::string& reason);
 
 }  // namespace ui::patch_notes

@@ -1,0 +1,108 @@
+#include "ui/windows/check_version/check_version.h"
+
+#include <algorithm>
+
+#include "core/texts/texts.h"
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+#include "ui/context.h"
+#include "ui/windows/patch_notes/patch_notes.h"
+
+namespace ui::check_version {
+
+namespace {
+
+namespace updates = integrations::updates;
+
+constexpr double kDepth = -600;
+
+}  // namespace
+
+ObjCheckVersion::ObjCheckVersion(Context& context, updates::Updater& updater, updates::CheckVersion& record,
+                                 Services services)
+    : ToolWindow(context, frame::DragStrip::BodyWidth, frame::EscapeRule::Own), updater_(updater), record_(&record), services_(std::move(services)) {
+  w_width = record.w_width;
+  w_height = record.w_height;
+  window_name = record.window_name;
+}
+
+updates::CheckVersion* ObjCheckVersion::record() const {
+  for (const auto& open : updater_.windows())
+    if (open.get() == record_) return record_;
+  return nullptr;
+}
+
+std::string ObjCheckVersion::text(std::string_view section, std::string_view key) const {
+  return core::src_lan_message(updater_.services().core, section, key);
+}
+
+void ObjCheckVersion::on_create() { ToolWindow::on_create(); }
+
+void ObjCheckVersion::on_step() {
+  ToolWindow::on_step();
+  if (!record()) destroy();
+}
+
+namespace {
+
+// Closing stops an update that waits for a download: the updater forgets
+// the request (its reply is then ignored) and installs nothing. Checks and
+// installations run within one step, so no frame ever sees one under way.
+bool close_record(updates::Updater& updater, updates::CheckVersion& record) {
+  if (record.update_on != -1 && record.download_request != 0) record.update_on = -1;
+  return updater.close(record);
+}
+
+}  // namespace
+
+void ObjCheckVersion::close_window() {
+  if (updates::CheckVersion* r = record(); r && !close_record(updater_, *r)) return;
+  destroy();
+}
+
+void ObjCheckVersion::on_destroy() {
+  ToolWindow::on_destroy();
+  // Destroyed some other way (a reset): the record goes with it.
+  if (updates::CheckVersion* r = record()) close_record(updater_, *r);
+}
+
+void UpdateWindowHost::update_window_opened(updates::CheckVersion& record) {
+  updates::Updater* updater = hooks_.updater ? hooks_.updater() : nullptr;
+  if (!updater) return;
+  rt::InstanceSystem& instances = context_.runtime().instances();
+  const double& startup = updater->services().checkVersionStartup;
+  // A check the user asked for holds the window that takes input now
+  // deaf; one that started itself at start-up leaves it alone.
+  const bool hold = !(startup > 0.5 || startup < -0.5);
+  rt::InstanceId master = 0;
+  rt::Instance* obj_main = hooks_.obj_main ? hooks_.obj_main() : nullptr;
+  if (obj_main && hooks_.main_allow_click && *hooks_.main_allow_click > 0.5) {
+    master = obj_main->id();
+    if (hold) {
+      *hooks_.main_allow_click = 0;
+      obj_main->set_alarm(frame::kInputAlarm, rt::kAlarmOff);
+    }
+  }
+  // The front window that takes input, if any, is the one held.
+  instances.each<frame::Window>([&](frame::Window& window) {
+    if (!window.allow_click) return;
+    master = window.id();
+    if (hold) {
+      window.allow_click = false;
+      window.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
+    }
+  });
+  ObjCheckVersion& window = instances.create<ObjCheckVersion>(context_, *updater, record, hooks_.services);
+  window.set_depth(kDepth);
+  window.master_id = master;
+}
+
+void UpdateWindowHost::show_patch_notes(const std::string& text) {
+  patch_notes::show_notes(context_.runtime().instances(), text);
+}
+
+void UpdateWindowHost::patch_notes_failed(const std::string& reason) {
+  patch_notes::show_failure(context_.runtime().instances(), reason);
+}
+
+}  // namespace ui::check_version

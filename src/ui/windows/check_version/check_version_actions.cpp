@@ -1,0 +1,142 @@
+// The update window's pass, its second half: the offered versions, the
+// status icons, one action per product, the headings, the panel's border,
+// "View Patch Notes", "Done" and what went wrong last.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "core/texts/texts.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/paint/colour.h"
+#include "ui/paint/shadow_text.h"
+#include "ui/widgets/buttons.h"
+#include "ui/windows/check_version/check_version.h"
+#include "ui/windows/patch_notes/patch_notes.h"
+
+namespace ui::check_version {
+
+namespace {
+
+namespace updates = integrations::updates;
+
+// Light red: the last failure, which the user should read before trying again.
+constexpr Colour kFailure = Colour::bgr(0x7070FF);
+constexpr double kFailureWidth = 225;
+constexpr double kFailureLineHeight = 14;
+
+struct ProductRow {
+  double row_y;     // the texts and the icon
+  double button_y;  // the action button
+};
+constexpr std::array<ProductRow, updates::kProductCount> kRows = {{{40, 32}, {82, 74}, {124, 116}}};
+
+// A version the manifest lacks is shown as a dash.
+std::string offered(const std::optional<std::string>& version) { return version ? *version : "-"; }
+
+int status_of(const updates::CheckVersion& r, int product) {
+  switch (product) {
+    case updates::kProductCore: return r.core;
+    case updates::kProductDeck: return r.druvodeck;
+    default: return r.bridge;
+  }
+}
+
+}  // namespace
+
+void ObjCheckVersion::draw_available_and_actions(updates::CheckVersion& r) {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const Assets* assets = ui.assets();
+  const updates::UpdateManifest* shown = r.shown_manifest();
+
+  if (shown)
+    paint::drop_shadow_text_ext(
+        ui, x + 400, y + 40,
+        offered(shown->core) + "\n\n" + offered(shown->druvodeck) + "\n\n" + offered(shown->bridge), kRowLineHeight,
+        kNoWrapping, kTextColour);
+
+  if (assets)
+    for (int product = 0; product < updates::kProductCount; ++product) {
+      const int status = std::clamp(status_of(r, product), 0, 2);
+      d.draw_sprite(assets->sprite(SpriteId::icon), r.icon_status[static_cast<std::size_t>(status)], x + 20,
+                    y + kRows[static_cast<std::size_t>(product)].row_y);
+    }
+
+  draw_basic_button(ui, caller(), x + 15, y + 10, 240, 18, "");
+  draw_basic_button(ui, caller(), x + 255, y + 10, 140, 18, "");
+  draw_basic_button(ui, caller(), x + 395, y + 10, 140, 18, "");
+  draw_basic_button(ui, caller(), x + 535, y + 10, 112, 18, "");
+
+  r.buttonLabel = text("VersionCheck", r.beta ? "update" : "revert");
+  for (int product = 0; product < updates::kProductCount; ++product)
+    if (!draw_action_button(r, product, y + kRows[static_cast<std::size_t>(product)].button_y)) return;
+  // An action may have closed the record (a DRUVO Core update ends the program).
+  if (!record()) return;
+
+  if (assets) d.set_font(assets->font(FontId::label));
+  paint::drop_shadow_text(ui, x + 20, y + 10, text("VersionCheck", "target"), kTextColour);
+  paint::drop_shadow_text(ui, x + 260, y + 10, text("VersionCheck", "current"), kTextColour);
+  paint::drop_shadow_text(ui, x + 400, y + 10, text("VersionCheck", r.beta ? "latest" : "previous"), kTextColour);
+  paint::drop_shadow_text(ui, x + 540, y + 10, text("VersionCheck", "update"), kTextColour);
+  if (assets) d.set_font(assets->font(FontId::normal));
+
+  d.set_colour(kBlack.runtime());
+  d.draw_rectangle(x + 17, y + 31, x + 645, y + 158, true);
+  d.set_colour(kTextColour.runtime());
+  d.draw_rectangle(x + 16, y + 30, x + 644, y + 157, true);
+
+  draw_failure(r);
+
+  if (draw_basic_button(ui, caller(), x + 20, y + w_height - 47, 180, 27, text("VersionCheck", "patchNotes")))
+    open_patch_notes();
+  if (draw_basic_button(ui, caller(), x + w_width - 80, y + w_height - 47, 60, 27, text("Menu", "done"))) close_window();
+}
+
+bool ObjCheckVersion::draw_action_button(updates::CheckVersion& r, int product, double button_y) {
+  Context& ui = context();
+  const int status = status_of(r, product);
+  // DRUVO Core is always installed: it has no download.
+  const bool download = status == updates::kStatusNotInstalled && product != updates::kProductCore;
+  const bool update = status == updates::kStatusDiffers || download;
+  const std::string caption = download ? text("VersionCheck", "download")
+                              : update ? r.buttonLabel
+                                       : text("VersionCheck", "verify");
+  if (!draw_basic_button(ui, caller(), x + 535, button_y, 110, 41, caption)) return true;
+  const updates::UpdateManifest* shown = r.shown_manifest();
+  if (product == updates::kProductCore && update && shown && shown->beta &&
+      !runtime().dialogs().show_question(text("VersionCheck", "betaPopup")))
+    return false;
+  if (update)
+    updates::start_update(r, update_services(), product);
+  else
+    updates::start_verify(r, update_services(), product);
+  return true;
+}
+
+void ObjCheckVersion::draw_failure(const updates::CheckVersion& r) {
+  if (r.failure.empty()) return;
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const Assets* assets = ui.assets();
+  if (assets) d.set_font(assets->font(FontId::label));
+  paint::drop_shadow_text_ext(ui, x + 345, y + 163, r.failure, kFailureLineHeight, kFailureWidth, kFailure);
+  if (assets) d.set_font(assets->font(FontId::normal));
+  d.set_colour(kTextColour.runtime());
+}
+
+void ObjCheckVersion::open_patch_notes() {
+  patch_notes::Services services;
+  // The notes may outlive this window: they hold the texts, not the window.
+  services.text = [&core = update_services().core](std::string_view section, std::string_view key) {
+    return core::src_lan_message(core, section, key);
+  };
+  services.request_notes = services_.request_patch_notes;
+  services.awaiting = services_.patch_notes_awaited;
+  patch_notes::open_latest(*this, allow_click, context(), std::move(services));
+}
+
+}  // namespace ui::check_version

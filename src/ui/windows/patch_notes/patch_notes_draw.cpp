@@ -1,0 +1,63 @@
+#include <cmath>
+
+#include "runtime/graphics/display.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/paint/colour.h"
+#include "ui/widgets/buttons.h"
+#include "ui/windows/patch_notes/patch_notes.h"
+
+namespace ui::patch_notes {
+
+namespace {
+
+constexpr Colour kHeading = Colour::bgr(0xBBBBBB);
+constexpr double kHeadingScale = 0.5;
+constexpr int kNotesStyle = 2;
+// Every character is refused, so nothing can be typed or pasted into the notes.
+constexpr const char* kNoCharacter = "a";
+
+double half(double size) { return std::floor(std::trunc(size) / 2); }
+
+}  // namespace
+
+void ObjPatchNote::draw_heading() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const Assets* assets = ui.assets();
+  if (assets) d.set_font(assets->font(FontId::display));
+  d.set_halign(rt::HAlign::Center);
+  const std::string heading = text("PatchNotes", "nameSingular");
+  d.set_colour(kBlack.runtime());
+  d.draw_text_transformed(x + 2 + half(w_width), y + 7, heading, kHeadingScale, kHeadingScale, 0);
+  d.set_colour(kHeading.runtime());
+  d.draw_text_transformed(x + half(w_width), y + 5, heading, kHeadingScale, kHeadingScale, 0);
+  d.set_halign(rt::HAlign::Left);
+  if (assets) d.set_font(assets->font(FontId::normal));
+}
+
+void ObjPatchNote::draw_content() {
+  Context& ui = context();
+  draw_heading();
+
+  boxes.window_id = box_window_id();
+  boxes.allow_click = allow_click;
+  text_box::BoxLayout layout;
+  layout.box_index = 0;
+  layout.x = x + 10;
+  layout.y = y + 50;
+  layout.width = w_width - 35;
+  layout.height = w_height - 120;
+  layout.editable = true;
+  layout.style = kNotesStyle;
+  layout.allowed_chars = kNoCharacter;
+  layout.forbidden_chars = kNoCharacter;
+  layout.scroll_bars = 1;
+  layout.max_chars = 0;
+  layout.number_box = false;
+  text_box::scr_text_box(ui, boxes, layout);
+
+  if (draw_basic_button(ui, caller(), x + w_width - 70, y + w_height - 47, 50, 27, "Ok")) close();
+}
+
+}  // namespace ui::patch_notes
