@@ -67,7 +67,7 @@ constexpr const char* kEcho = "20240101120000100000005";
 // Long enough for the program to have drawn a few frames since the last
 // event even on a busy machine: a press must not share a frame with the
 // move that brought the pointer there.
-constexpr auto kBetweenEvents = 250ms;
+constexpr auto kBetweenEvents = 400ms;
 constexpr auto kPatience = 30s;
 
 std::string file_text(const std::string& path) {
