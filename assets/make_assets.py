@@ -139,8 +139,11 @@ def button_box():
     body = Frame(256, 256)  # frame 7: the body, shaded top to bottom
     body.rounded(0, 0, 255, 255, 24, lambda x, y: (clamp(255 - y * 0.25), clamp(255 - y * 0.25), clamp(255 - y * 0.2), 255))
     frames.append(body)
-    mask = Frame(256, 256)  # frame 8: the inset mask
-    mask.rounded(0, 0, 255, 255, 24, lambda x, y: WHITE)
+    # frame 8: the inset mask. Drawn subtractively over the picture, its
+    # white takes away what lies outside the rounded body: white in the
+    # corners, clear where the picture shows.
+    mask = Frame(256, 256, WHITE)
+    mask.rounded(0, 0, 255, 255, 24, lambda x, y: (0, 0, 0, 0))
     frames.append(mask)
     return frames
 

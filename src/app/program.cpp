@@ -160,6 +160,10 @@ void Program::connect_window() {
       std::fprintf(stderr, "druvo: %s; going on without the interface's pictures\n", e.what());
     }
   }
+  // The tray hides the window and brings it back.
+  runtime_.desktop().set_window_hooks(
+      {[&display](bool visible) { visible ? display.show_window() : display.hide_window(); },
+       [&display] { display.raise_window(); }, {}});
   rt::InstanceSystem& instances = runtime_.instances();
   instances.add_hook(rt::FramePoint::Input, [&input, &context = subsystems_->context] {
     input.pump_sdl_events();

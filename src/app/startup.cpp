@@ -60,9 +60,11 @@
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
+#include "ui/assets.h"
 
 namespace app {
 
@@ -70,6 +72,32 @@ namespace {
 
 constexpr int kServerClients = 128;
 constexpr int kConnectTimeoutMs = 1000;
+
+// The tray icon's picture: the companion app's icon of the icon strip on a
+// dark square, which any tray's background shows; empty when the strip does
+// not load.
+platform::TrayPicture tray_picture() {
+  constexpr int kSide = 22;
+  constexpr int kFrame = 35;
+  rt::Image strip;
+  if (!rt::load_image_file(ui::program_asset_dir() + "icon_sprite.png", strip, nullptr) ||
+      strip.width < (kFrame + 1) * kSide || strip.height < kSide)
+    return {};
+  platform::TrayPicture picture{kSide, kSide, {}};
+  picture.argb.reserve(kSide * kSide * 4);
+  const rt::Rgba dark{40, 40, 44, 255};
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const rt::Rgba top = rt::unpack_rgba(
+          strip.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(strip.width) +
+                       static_cast<std::size_t>(kFrame * kSide + x)]);
+      auto over = [&](std::uint8_t front, std::uint8_t back) {
+        return static_cast<std::uint8_t>((front * top.a + back * (255 - top.a)) / 255);
+      };
+      picture.argb.insert(picture.argb.end(), {255, over(top.r, dark.r), over(top.g, dark.g), over(top.b, dark.b)});
+    }
+  return picture;
+}
 
 // The opening steps: each owner makes its containers, then the flags, the
 // data folder, texts, catalogue, global variables, the probes and the
@@ -96,6 +124,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   obj_main.set_alarm(ObjMainAlarm::UpdateLeftovers, 550);
   platform::Desktop& desktop = runtime.desktop();
   desktop.set_HWND(static_cast<std::int64_t>(runtime.display().window_handle()));
+  desktop.set_tray_picture(tray_picture());
   desktop.ShowIcon();
 
   // The data folder keeps its letter case: Linux file names are exact.
@@ -157,6 +186,7 @@ rt::Handle read_json_object(rt::Runtime& runtime, core::Alerts& alerts, const st
                            "; it is left as it is and nothing of it is loaded.");
   return map;
 }
+
 
 }  // namespace
 

@@ -79,9 +79,27 @@ Desktop::~Desktop() { release_held(); }
 
 void Desktop::set_HWND(std::int64_t window_handle) { window_handle_ = window_handle; }
 
-void Desktop::ShowIcon() { icon_shown_ = true; }
+void Desktop::ShowIcon() {
+  icon_shown_ = true;
+  if (!tray_icon_)
+    tray_icon_ = make_status_notifier_icon([this](TrayChoice choice) { tray_choice(choice); }, tray_picture_);
+  tray_icon_->show();
+}
 
-void Desktop::DeleteIcon() { icon_shown_ = false; }
+void Desktop::DeleteIcon() {
+  icon_shown_ = false;
+  if (tray_icon_) tray_icon_->remove();
+}
+
+void Desktop::set_tray_icon(std::unique_ptr<TrayIcon> icon) {
+  if (tray_icon_) tray_icon_->remove();
+  tray_icon_ = std::move(icon);
+  if (tray_icon_ && icon_shown_) tray_icon_->show();
+}
+
+void Desktop::poll_tray() {
+  if (tray_icon_) tray_icon_->poll();
+}
 
 void Desktop::ShowBubbleInfo(const std::string& title, const std::string& text) {
   balloons_.push_back({title, text});

@@ -2,10 +2,12 @@
 // visibility, starting programs, and synthesized mouse and key input, under
 // the names the program calls them by.
 //
-// No tray exists on a bare Linux desktop, so the tray is state: whether the
-// icon is shown, the last balloons, and the tray choices, which reach the
-// program as asynchronous System events with a map holding "Type". The
-// display wires the window hooks and shows balloons when it can.
+// The tray is state first: whether the icon is shown, the last balloons, and
+// the tray choices, which reach the program as asynchronous System events
+// with a map holding "Type". A desktop with a StatusNotifier tray shows the
+// icon and its menu (tray_icon.h); a bare one shows none, and the state and
+// the window's close button work the same. The display wires the window
+// hooks and shows balloons when it can.
 #pragma once
 
 #include <cstdint>
@@ -18,19 +20,9 @@
 #include "platform/environment.h"
 #include "platform/input_synthesis.h"
 #include "platform/shell.h"
+#include "platform/tray_icon.h"
 
 namespace platform {
-
-// The values of "Type" in the tray's System events.
-enum class TrayChoice : int {
-  Toggle = 2,         // a click on the icon: hide to the tray or show again
-  Close = 4,          // the window's close button
-  Information = 6,    // the information box
-  Quit = 7,           // the Quit entry
-  CheckUpdates = 8,   // the update check
-  Documentation = 9,  // the documentation page
-  Show = 10,          // the Show entry
-};
 
 struct Balloon {
   std::string title;
@@ -69,8 +61,18 @@ class Desktop {
   void tray_choice(TrayChoice choice);
   void set_tray_listener(std::function<void(TrayChoice)> listener);
 
+  // The icon's form on the desktop. By default the StatusNotifier icon on
+  // the session bus, made at the first ShowIcon with the picture set here.
+  void set_tray_icon(std::unique_ptr<TrayIcon> icon);
+  void set_tray_picture(TrayPicture picture) { tray_picture_ = std::move(picture); }
+  // Frame thread, once a frame: what the tray sent; its choices reach the
+  // listener.
+  void poll_tray();
+
   std::int64_t window_handle() const { return window_handle_; }
   bool icon_shown() const { return icon_shown_; }
+  // Whether a desktop's tray holds the icon now.
+  bool icon_on_desktop() const { return tray_icon_ && tray_icon_->on_desktop(); }
   // The last balloons, oldest first (at most kBalloonsKept).
   const std::deque<Balloon>& balloons() const { return balloons_; }
   static constexpr std::size_t kBalloonsKept = 16;
@@ -122,6 +124,8 @@ class Desktop {
   void send_key(double virtual_key, bool down);
 
   std::function<void(TrayChoice)> tray_listener_;
+  std::unique_ptr<TrayIcon> tray_icon_;
+  TrayPicture tray_picture_;
   std::int64_t window_handle_ = 0;
   bool icon_shown_ = false;
   bool window_visible_ = true;

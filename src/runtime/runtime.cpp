@@ -45,6 +45,8 @@ Runtime::Runtime()
     maps_->set(event, "Type", static_cast<int>(choice));
     instances_->queue_async(AsyncEvent::System, event);
   });
+  // The tray's clicks arrive with the frame's other outside news.
+  instances_->add_hook(FramePoint::SocketPoll, [this] { desktop_->poll_tray(); });
   // A modal dialog stops the frames, not the connections.
   dialogs_->set_modal_work([this] { instances_->run_network_work(); });
   // The INI file kept between commands reaches the disk once a frame; a

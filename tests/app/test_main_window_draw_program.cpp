@@ -15,6 +15,8 @@
 #include "runtime/graphics/input.h"
 #include "support/program_harness.h"
 #include "ui/widgets/alert.h"
+#include "ui/windows/main_window/main_window.h"
+#include "ui/windows/main_window/main_window_state.h"
 
 namespace {
 
@@ -44,11 +46,10 @@ class MainWindowProgram : public ::testing::Test {
   }
   // The anchor of tile i in the program's window.
   std::pair<int, int> tile(int i) {
-    const ui::Context& context = harness.subsystems().context;
-    const double bigger = harness.subsystems().interface.main_window.bigger;
-    const int left = static_cast<int>(80 + 120 * bigger);
-    const int per_row = static_cast<int>((context.window_width - left - 200) / 200) + 1;
-    return {left + 200 * (i % per_row), 20 + 220 * (i / per_row)};
+    const ui::main_window::MainWindowState& state = harness.subsystems().interface.main_window;
+    const ui::main_window::TileAnchor anchor = ui::main_window::tile_anchor(
+        harness.subsystems().context.window_width, state.bigger, state.position_y, static_cast<std::size_t>(i));
+    return {static_cast<int>(anchor.x), static_cast<int>(anchor.y)};
   }
   void move_to_tile(int i) {
     const auto [x, y] = tile(i);

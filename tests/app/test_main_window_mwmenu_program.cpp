@@ -7,6 +7,7 @@
 #include "app/obj_main.h"
 #include "app/ws_test_client.h"
 #include "platform/desktop.h"
+#include "runtime/graphics/display.h"
 #include "runtime/containers/lists.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/graphics/input.h"
@@ -80,11 +81,15 @@ TEST(MainWindowMenuProgram, TheTrayHidesAndShowsTheProgram) {
   program.harness.step_frames(1);
   EXPECT_FALSE(desktop.window_visible());
   EXPECT_FALSE(program.harness.main().visible());
+  // The program's window itself goes and comes back.
+  rt::Display& display = program.harness.runtime().display();
+  EXPECT_FALSE(display.window_visible());
   ASSERT_EQ(desktop.balloons().size(), 1u);
   desktop.tray_choice(platform::TrayChoice::Show);
   program.harness.step_frames(1);
   EXPECT_TRUE(desktop.window_visible());
   EXPECT_TRUE(program.harness.main().visible());
+  EXPECT_TRUE(display.window_visible());
   desktop.tray_choice(platform::TrayChoice::Quit);
   program.harness.step_frames(10);
   EXPECT_FALSE(program.harness.running());

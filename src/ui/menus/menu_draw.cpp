@@ -68,9 +68,8 @@ void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) 
     if (kind == RowKind::Item || kind == RowKind::SubMenu) {
       if (j < k && static_cast<std::size_t>(slot) == layer.menu_layer) {
         if (state.search_list.empty()) highlight(display, layer, top);
-      } else if (j == k && layer.xx <= context.m_x && context.m_x < layer.xx + layer.width && top + 3 <= context.m_y &&
-                 context.m_y < top + 24) {
-        // The tested band lies 3 px below the drawn one.
+      } else if (j == k && layer.xx <= context.m_x && context.m_x < layer.xx + layer.width &&
+                 top + kRowHitDrop <= context.m_y && context.m_y < top + kRowHitDrop + kItemRow) {
         if (state.search_list.empty()) {
           highlight(display, layer, top);
           state.clickable = slot;

@@ -14,8 +14,6 @@ constexpr double kNarrowestText = 90;
 constexpr double kWidestText = 2999;
 constexpr double kTextPadding = 28;
 constexpr double kNarrowestLayer = 65;
-constexpr double kLeftOfPointer = 20;
-constexpr double kAbovePointer = 10;
 constexpr double kNearestEdge = 40;
 constexpr double kEdgeMargin = 10;  // the panel's border
 

@@ -23,6 +23,11 @@ inline constexpr double kTopSpace = 2;
 inline constexpr double kItemRow = 21;
 inline constexpr double kLabelRow = 18;
 inline constexpr double kSeparatorRow = 8;
+// A layer opens this far left of and above the pointer (edges permitting).
+inline constexpr double kLeftOfPointer = 20;
+inline constexpr double kAbovePointer = 10;
+// An item takes the pointer in a band of one row this far below its drawn row.
+inline constexpr double kRowHitDrop = 3;
 // Rows may take this much before a layer scrolls; a scrolling layer adds
 // an arrow strip of kItemRow above and below.
 inline constexpr double kMaxRows = 406;

@@ -13,7 +13,6 @@ namespace {
 constexpr Colour kCaption = Colour::bgr(0xBBBBBB);
 constexpr Colour kButtonHover = Colour::bgr(0x888888);
 constexpr Colour kLabelShadow = Colour::bgr(0x222222);
-constexpr double kIconSize = 22;
 constexpr double kPiece = 8;  // the button tile is cut in 8 x 8 pieces
 
 // The push button's tile: corners keep their size, edges and body stretch.

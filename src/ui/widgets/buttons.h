@@ -21,6 +21,9 @@ inline constexpr Colour kDisabledIcon = Colour::bgr(0x808080);
 bool draw_basic_button(Context& ui, const Caller& caller, double x, double y, double width, double height,
                        const std::string& caption);
 
+// The icons' side.
+inline constexpr double kIconSize = 22;
+
 // Frame `icon` of the icon strip at (x, y), with a label to its right when
 // one is given. Hit box: x <= m_x < x + 22 (+ label width + 4),
 // y <= m_y < y + 22.

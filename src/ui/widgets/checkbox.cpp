@@ -19,6 +19,8 @@ constexpr double kBoxSize = 17;
 
 }  // namespace
 
+HitBox checkbox_hit_box(double x, double y) { return HitBox::half_open(x - 4, y - 4, x + kBoxSize, y + kBoxSize); }
+
 bool draw_checkbox(Context& ui, const Caller& caller, double x, double y, double value, const std::string& label) {
   rt::Display& d = ui.display();
   const rt::Handle box = ui.assets()->sprite(SpriteId::checkbox);
@@ -26,7 +28,7 @@ bool draw_checkbox(Context& ui, const Caller& caller, double x, double y, double
   // Not a number or past any whole number a flag could be: the empty box.
   const double frame = std::abs(value) < 1e15 ? std::trunc(value) : 0;
   d.draw_sprite(box, frame, x, y);
-  if (hovers(ui, caller, HitBox::half_open(x - 4, y - 4, x + kBoxSize, y + kBoxSize))) {
+  if (hovers(ui, caller, checkbox_hit_box(x, y))) {
     d.draw_sprite_ext(box, frame, x, y, 1, 1, 0, kCheckboxHover.runtime(), kCheckboxHoverAlpha);
     want_hand_cursor(ui);
     if (left_pressed(ui)) return (static_cast<std::int64_t>(frame) ^ 1) > 0;

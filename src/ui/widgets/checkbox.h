@@ -12,6 +12,9 @@
 
 namespace ui {
 
+// The box's hit box for a checkbox drawn at (x, y).
+HitBox checkbox_hit_box(double x, double y);
+
 bool draw_checkbox(Context& ui, const Caller& caller, double x, double y, double value, const std::string& label);
 
 }  // namespace ui

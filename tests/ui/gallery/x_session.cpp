@@ -49,7 +49,8 @@ std::uint8_t channel(unsigned long pixel, unsigned long mask) {
 
 // ---- The server ----
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(int width, int height) {
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     failure_ = std::string("pipe: ") + std::strerror(errno);
@@ -72,7 +73,7 @@ XvfbServer::XvfbServer() {
       dup2(quiet, STDERR_FILENO);
     }
     const std::string fd_text = std::to_string(fd);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd_text.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -196,6 +197,66 @@ bool XClient::viewable(std::uint64_t window) const {
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(dpy(display_), static_cast<Window>(window), &attributes)) return false;
   return attributes.map_state == IsViewable;
+}
+
+std::uint64_t XClient::window_of(pid_t pid) const {
+  Display* d = dpy(display_);
+  // Windows come and go while the tree is walked: a window gone is no error.
+  XSync(d, False);
+  const XErrorHandler before = XSetErrorHandler(+[](Display*, XErrorEvent*) { return 0; });
+  std::uint64_t found = 0;
+  const Atom pid_atom = XInternAtom(d, "_NET_WM_PID", False);
+  std::vector<Window> pending{DefaultRootWindow(d)};
+  while (!pending.empty()) {
+    const Window window = pending.back();
+    pending.pop_back();
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool ours = false;
+    if (XGetWindowProperty(d, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left, &data) ==
+            Success &&
+        data) {
+      ours = format == 32 && items == 1 && static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid;
+      XFree(data);
+    }
+    if (ours && viewable(window)) {
+      found = window;
+      break;
+    }
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(d, window, &root, &parent, &children, &count) && children) {
+      pending.insert(pending.end(), children, children + count);
+      XFree(children);
+    }
+  }
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return found;
+}
+
+void XClient::size(std::uint64_t window, int& width, int& height) const {
+  XWindowAttributes attributes;
+  width = height = 0;
+  if (!XGetWindowAttributes(dpy(display_), static_cast<Window>(window), &attributes)) return;
+  width = attributes.width;
+  height = attributes.height;
+}
+
+void XClient::close(std::uint64_t window) {
+  Display* d = dpy(display_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = static_cast<Window>(window);
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, static_cast<Window>(window), False, NoEventMask, &event);
+  XSync(d, False);
 }
 
 void XClient::focus(std::uint64_t window) {

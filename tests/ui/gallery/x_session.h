@@ -22,7 +22,7 @@ namespace ui_test::x11 {
 // killed when this goes.
 class XvfbServer {
  public:
-  XvfbServer();
+  explicit XvfbServer(int width = 1024, int height = 768);
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
@@ -69,6 +69,12 @@ class XClient {
   void sync();
 
   bool viewable(std::uint64_t window) const;
+  // A viewable window that the process `pid` opened (by its _NET_WM_PID),
+  // or 0 for none yet.
+  std::uint64_t window_of(pid_t pid) const;
+  void size(std::uint64_t window, int& width, int& height) const;
+  // Asks the window to close, as a desktop's close button does.
+  void close(std::uint64_t window);
   void focus(std::uint64_t window);
   // The window's top-left corner on the screen.
   void origin(std::uint64_t window, int& x, int& y) const;

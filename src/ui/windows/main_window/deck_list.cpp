@@ -192,7 +192,7 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
     display.set_alpha(1);
   }
   use_font(context, FontId::label);
-  const bool now_off = draw_checkbox(context, main_caller(state), x - 2, y + 180, look.on ? 0 : 1,
+  const bool now_off = draw_checkbox(context, main_caller(state), x + kEnableBoxX, y + kEnableBoxY, look.on ? 0 : 1,
                                      core::src_lan_message(services.core(), "sideMenu", "disable"));
   if (look.encrypted && draw_icon(context, main_caller(state), x + 148, y + 178, kLockIcon, kWhite, "")) {
     state.drag_x = -1;

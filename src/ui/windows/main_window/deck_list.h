@@ -17,6 +17,11 @@ namespace ui::main_window {
 struct MainWindowState;
 class MainWindowServices;
 
+// A deck tile anchored at (x, y) draws its enable box as a checkbox at
+// (x + kEnableBoxX, y + kEnableBoxY).
+inline constexpr double kEnableBoxX = -2;
+inline constexpr double kEnableBoxY = 180;
+
 // The empty slot of a tile anchored at (x, y).
 void draw_slot(rt::Display& display, double x, double y);
 

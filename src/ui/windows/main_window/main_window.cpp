@@ -54,11 +54,20 @@ std::uint64_t bytes_hash(const std::string& bytes) {
 
 }  // namespace
 
-double grid_rows(double window_width, double bigger, std::size_t deck_count) {
+std::int64_t tiles_per_row(double window_width, double bigger) {
   const std::int64_t columns = whole(window_width - (80 + 120 * bigger) - 200) / 200 + 1;
   // Narrower than one tile or zoomed far out: one column, never a division by zero.
-  const std::int64_t per_row = columns < 1 ? 1 : columns;
-  return static_cast<double>(static_cast<std::int64_t>(deck_count) / per_row + 1);
+  return columns < 1 ? 1 : columns;
+}
+
+double grid_rows(double window_width, double bigger, std::size_t deck_count) {
+  return static_cast<double>(static_cast<std::int64_t>(deck_count) / tiles_per_row(window_width, bigger) + 1);
+}
+
+TileAnchor tile_anchor(double window_width, double bigger, double position_y, std::size_t index) {
+  const auto per_row = static_cast<std::size_t>(tiles_per_row(window_width, bigger));
+  return {80 + 120 * bigger + 200 * static_cast<double>(index % per_row),
+          20 - position_y + 220 * static_cast<double>(index / per_row)};
 }
 
 double scroll_range(double total_height, double window_height) { return total_height * 220 - window_height + 60; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "runtime/value.h"
@@ -93,8 +94,17 @@ int left_press_double_tap(Context& context, int alarm_frames_left);
 // pass showed its gap, and ends the drag.
 void left_release(MainWindowState& state, MainWindowServices& services);
 
+// Deck tiles in one row of the grid: at least one.
+std::int64_t tiles_per_row(double window_width, double bigger);
 // `total_height`: rows of the grid that the decks and the add tile fill.
 double grid_rows(double window_width, double bigger, std::size_t deck_count);
+// Where the pass anchors tile `index` (a deck's, or the add tile after the
+// last) while no drop gap is open: the slot spans x - 15 .. x + 175 and
+// y .. y + 205.
+struct TileAnchor {
+  double x = 0, y = 0;
+};
+TileAnchor tile_anchor(double window_width, double bigger, double position_y, std::size_t index);
 // The scroll range R and the rows that fit F for the window's height.
 double scroll_range(double total_height, double window_height);
 double rows_that_fit(double window_height);

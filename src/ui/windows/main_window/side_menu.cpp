@@ -18,7 +18,6 @@ namespace ui::main_window {
 
 namespace {
 
-constexpr double kIconX = 6;
 constexpr double kWideExtra = 130;
 
 // The icons by what they do, in drawing order.
@@ -131,7 +130,7 @@ void draw_side_menu(Context& ui, MainWindowState& state, core::CoreState& core, 
     const bool greyed = icon.needs_selection && selected == -1;
     const Caller caller{obj_main.id(), state.allow_click != 0};
     const std::string label = wide ? core::src_lan_message(core, "sideMenu", icon.label_key) : std::string();
-    if (!draw_icon(ui, caller, kIconX, icon.y, icon.frame, greyed ? kDisabledIcon : kWhite, label)) continue;
+    if (!draw_icon(ui, caller, kSideIconX, icon.y, icon.frame, greyed ? kDisabledIcon : kWhite, label)) continue;
     switch (static_cast<SideIcon>(i)) {
       case Add: run(actions.add_deck, "Adding a deck", alerts); break;
       case Edit:

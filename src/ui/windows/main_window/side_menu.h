@@ -42,6 +42,8 @@ struct SideMenuIcon {
   bool needs_selection;
 };
 inline constexpr std::size_t kSideMenuIcons = 12;
+// The icons' left edge.
+inline constexpr double kSideIconX = 6;
 // In drawing order.
 const std::array<SideMenuIcon, kSideMenuIcons>& side_menu_icons();
 

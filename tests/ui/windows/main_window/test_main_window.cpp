@@ -41,6 +41,11 @@ TEST(MainWindowFrame, TheWideLayoutStartsAt821Units) {
     w.world.step();
     EXPECT_EQ(w.state.bigger, c.bigger) << c.width;
     EXPECT_EQ(anchors(w), c.anchors) << c.width;
+    // The layout function the tests click by agrees with the pass.
+    for (std::size_t i = 0; i < c.anchors.size(); ++i) {
+      const ui::main_window::TileAnchor anchor = ui::main_window::tile_anchor(c.width, c.bigger, 0, i);
+      EXPECT_EQ(std::make_pair(anchor.x, anchor.y), c.anchors[i]) << c.width << " tile " << i;
+    }
   }
 }
 

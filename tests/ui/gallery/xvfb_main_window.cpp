@@ -1,0 +1,428 @@
+// The built program itself, started as a process on a private X server with
+// a program folder of five decks, driven by real mouse events (XTest): a
+// deck is dragged to a new place, one switched off by its box, one
+// duplicated from the side menu and one deleted from its menu after the
+// question. The deck store and the thumbnails are checked after each step,
+// the frame the window shows at the end against a golden, and the program
+// must end cleanly when its window is closed.
+//
+// Where to click comes from the geometry the program draws with. The
+// program runs at its own pace, so every wait polls what can be seen from
+// outside (files, the window) up to a generous time.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "core/texts/english_texts.h"
+#include "core/texts/texts.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/window_dialogs.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "support/paths.h"
+#include "ui/golden.h"
+#include "ui/menus/menu_state.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/checkbox.h"
+#include "ui/windows/main_window/deck_list.h"
+#include "ui/windows/main_window/main_window.h"
+#include "ui/windows/main_window/main_window_state.h"
+#include "ui/windows/main_window/side_menu.h"
+#include "x_session.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mw = ui::main_window;
+using namespace std::chrono_literals;
+
+constexpr const char* kAlpha = "20240101120000100000001";
+constexpr const char* kBravo = "20240101120000100000002";
+constexpr const char* kCharlie = "20240101120000100000003";
+constexpr const char* kDelta = "20240101120000100000004";
+constexpr const char* kEcho = "20240101120000100000005";
+
+// Long enough for the program to have drawn a few frames since the last
+// event even on a busy machine: a press must not share a frame with the
+// move that brought the pointer there.
+constexpr auto kBetweenEvents = 400ms;
+constexpr auto kPatience = 30s;
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The program beside the test executables' folder, where the build puts it.
+std::string druvo_executable() {
+  const fs::path path = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "druvo";
+  return fs::exists(path) ? path.string() : std::string();
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "druvo-xvfb-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern + "/";
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The program as a child process on the X server; killed if the test ends
+// before it does.
+class DruvoProcess {
+ public:
+  DruvoProcess(const std::string& home, const std::string& display, const std::string& scratch) {
+    log_ = scratch + "druvo.log";
+    // An empty PATH folder: no zenity, so the program asks its questions in
+    // its own window, where the test can answer them.
+    const std::string programs = scratch + "no-programs";
+    fs::create_directories(programs);
+    std::vector<std::string> words = {druvo_executable(), "--home", home};
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable; ++variable) {
+      const std::string_view text = *variable;
+      if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=") && !text.starts_with("PATH=") &&
+          !text.starts_with("SDL_") && !text.starts_with("DRUVO_DEV="))
+        variables.emplace_back(text);
+    }
+    for (const std::string& own : {"DISPLAY=" + display, std::string("SDL_VIDEODRIVER=x11"),
+                                   std::string("SDL_AUDIODRIVER=dummy"),
+                                   // Presses come within milliseconds of the window taking focus.
+                                   std::string("SDL_MOUSE_FOCUS_CLICKTHROUGH=1"), "PATH=" + programs})
+      variables.push_back(own);
+    std::vector<char*> environment;
+    for (auto& variable : variables) environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~DruvoProcess() {
+    if (pid_ <= 0 || finished_) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  DruvoProcess(const DruvoProcess&) = delete;
+  DruvoProcess& operator=(const DruvoProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  bool running() {
+    if (pid_ <= 0 || finished_) return false;
+    if (waitpid(pid_, &status_, WNOHANG) == pid_) finished_ = true;
+    return !finished_;
+  }
+  // The exit code once it ended by itself within the time, else -1.
+  int wait_for_exit(std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (running() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    if (!finished_ || !WIFEXITED(status_)) return -1;
+    return WEXITSTATUS(status_);
+  }
+  std::string output() const { return file_text(log_); }
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = 0;
+  bool finished_ = false;
+  std::string log_;
+};
+
+struct StoredDeck {
+  std::string name, unique_id;
+  bool on = true;
+  std::vector<std::string> button_ids;
+};
+
+// The decks of the store as written now; empty while it does not read.
+std::vector<StoredDeck> stored_decks(const std::string& home) {
+  rt::Runtime runtime;
+  std::vector<StoredDeck> decks;
+  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(file)) return decks;
+  const rt::Handle list = maps.find(file, "default").handle();
+  if (!lists.exists(list)) return decks;
+  for (std::size_t i = 0; i < lists.size(list); ++i) {
+    if (!lists.is_map(list, static_cast<std::ptrdiff_t>(i))) return {};
+    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
+    StoredDeck stored;
+    stored.name = maps.find(deck, "deck_name").to_text();
+    stored.unique_id = maps.find(deck, "unique_id").to_text();
+    const rt::Value on = maps.find(deck, "on");
+    stored.on = on.is_undefined() || on.truthy();
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
+      stored.button_ids.push_back(
+          maps.find(lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle(), "button_id").to_text());
+    decks.push_back(std::move(stored));
+  }
+  return decks;
+}
+
+std::vector<std::string> names_of(const std::vector<StoredDeck>& decks) {
+  std::vector<std::string> names;
+  for (const StoredDeck& deck : decks) names.push_back(deck.name);
+  return names;
+}
+
+bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
+// The question the deck menu's delete asks, laid out as the program lays it
+// out in a window of the same size.
+rt::WindowDialogLayout delete_question_layout(const std::string& deck_name, int width, int height) {
+  std::string text;
+  for (const core::EnglishText& entry : core::english_texts())
+    if (std::string_view(entry.section) == "generalAlerts" && std::string_view(entry.key) == "deleteConfirm")
+      text = entry.text;
+  const rt::Value name(deck_name);
+  rt::DialogRequest request;
+  request.kind = rt::DialogKind::Question;
+  request.text = core::fill_placeholders(text, std::span<const rt::Value>(&name, 1));
+  rt::Runtime runtime;
+  runtime.display().open_window(width, height, "layout");
+  return rt::WindowDialogBackend(runtime).layout(request);
+}
+
+class XvfbMainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (druvo_executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
+    if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
+    // This process lays out the question off the screen; only the program
+    // draws on the server.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    fs::copy(fs::path(test_support::fixture_dir()) / "app" / "main_window_xvfb", home.path(),
+             fs::copy_options::recursive);
+    x = std::make_unique<ui_test::x11::XClient>(server.display());
+  }
+
+  // Window coordinates to the screen, a short wait after each event.
+  void move(double window_x, double window_y) {
+    x->move_pointer(left + static_cast<int>(std::floor(window_x)), top + static_cast<int>(std::floor(window_y)));
+    std::this_thread::sleep_for(kBetweenEvents);
+  }
+  void press(int button, bool down) {
+    x->button(button, down);
+    std::this_thread::sleep_for(kBetweenEvents);
+  }
+  void click(double window_x, double window_y, int button = 1) {
+    move(window_x, window_y);
+    press(button, true);
+    press(button, false);
+  }
+  mw::TileAnchor tile(std::size_t index) const { return mw::tile_anchor(width, bigger, 0, index); }
+  // A point well inside the tile's slot, on its picture.
+  void click_tile(std::size_t index, int button = 1) { click(tile(index).x + 80, tile(index).y + 100, button); }
+
+  bool store_shows(const std::vector<std::string>& names) {
+    return wait_until([&] { return names_of(stored_decks(home.path())) == names; });
+  }
+  // What the window shows now, kept beside the golden failures; says where.
+  std::string shot(const std::string& name) {
+    const fs::path folder = fs::current_path() / "golden-failures";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    const std::string path = (folder / ("xvfb_main_window_" + name + ".png")).string();
+    return rt::save_png_file(path, x->read_window(window, width, height), nullptr) ? "the window: " + path : "";
+  }
+
+  ui_test::x11::XvfbServer server{1280, 1024};
+  TempFolder home, scratch;
+  std::unique_ptr<ui_test::x11::XClient> x;
+  std::uint64_t window = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  // The layout the window shows: the wide one only once the size check saw
+  // the window change size, so not at the size it opens with.
+  double bigger = 0;
+};
+
+// The side bar's light edge line in the middle of its height: where it
+// stands tells the layout.
+double layout_shown(const rt::Image& image) {
+  double found = -1;
+  for (const double wide : {0.0, 1.0}) {
+    mw::MainWindowState state;
+    state.bigger = wide;
+    const int x = static_cast<int>(mw::side_menu_edge(state));
+    const std::size_t at = static_cast<std::size_t>(image.height / 2) * static_cast<std::size_t>(image.width) +
+                           static_cast<std::size_t>(x);
+    if (x < image.width && image.pixels[at] == rt::pack_rgba(0xAA, 0xAA, 0xAA, 255)) found = wide;
+  }
+  return found;
+}
+
+TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWindowClosesCleanly) {
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  ASSERT_GT(druvo.pid(), 0);
+  ASSERT_TRUE(wait_until([&] { return (window = x->window_of(druvo.pid())) != 0 || !druvo.running(); }))
+      << "no window from the program\n"
+      << druvo.output();
+  ASSERT_NE(window, 0u) << druvo.output();
+  // No window manager gives it the focus, and a window without it draws
+  // (and takes clicks) only twice a second.
+  x->focus(window);
+  x->origin(window, left, top);
+  x->size(window, width, height);
+  // Started: the decks show once the window has drawn its side bar and
+  // holds a steady picture.
+  ASSERT_TRUE(wait_until([&] {
+    const rt::Image first = x->read_window(window, width, height);
+    std::this_thread::sleep_for(300ms);
+    const rt::Image second = x->read_window(window, width, height);
+    bigger = layout_shown(second);
+    return bigger != -1 && first.pixels == second.pixels;
+  })) << "the window never settled; " << shot("start");
+
+  {
+    SCOPED_TRACE("Alpha dragged onto Delta's place");
+    move(tile(0).x + 80, tile(0).y + 100);
+    press(1, true);
+    // On to Delta's slot in two steps, as a hand would.
+    move(tile(2).x + 60, tile(3).y + 100);
+    move(tile(3).x + 80, tile(3).y + 100);
+    press(1, false);
+    ASSERT_TRUE(store_shows({"Bravo", "Charlie", "Alpha", "Delta", "Echo"})) << druvo.output() << shot("drag");
+  }
+  {
+    SCOPED_TRACE("Bravo switched off by its box");
+    const ui::HitBox box = ui::checkbox_hit_box(tile(0).x + mw::kEnableBoxX, tile(0).y + mw::kEnableBoxY);
+    click((box.x.low + box.x.high) / 2, (box.y.low + box.y.high) / 2);
+    ASSERT_TRUE(wait_until([&] {
+      const std::vector<StoredDeck> decks = stored_decks(home.path());
+      return decks.size() == 5 && !decks[0].on;
+    })) << druvo.output() << shot("switch_off");
+    const std::vector<StoredDeck> decks = stored_decks(home.path());
+    EXPECT_EQ(names_of(decks), (std::vector<std::string>{"Bravo", "Charlie", "Alpha", "Delta", "Echo"}));
+    for (std::size_t i = 1; i < decks.size(); ++i) EXPECT_TRUE(decks[i].on) << decks[i].name;
+  }
+  {
+    SCOPED_TRACE("Charlie selected and duplicated from the side menu");
+    click_tile(1);
+    const auto& icons = mw::side_menu_icons();
+    const auto duplicate = std::find_if(icons.begin(), icons.end(), [](const mw::SideMenuIcon& icon) {
+      return std::string_view(icon.label_key) == "duplicate";
+    });
+    ASSERT_NE(duplicate, icons.end());
+    click(mw::kSideIconX + ui::kIconSize / 2, duplicate->y + ui::kIconSize / 2);
+    ASSERT_TRUE(store_shows({"Bravo", "Charlie", "Alpha", "Delta", "Echo", "Charlie"}))
+        << druvo.output() << shot("duplicate");
+    const std::vector<StoredDeck> decks = stored_decks(home.path());
+    const StoredDeck& copy = decks.back();
+    EXPECT_EQ(decks[1].unique_id, kCharlie);
+    EXPECT_EQ(copy.unique_id.size(), 23u);
+    EXPECT_TRUE(std::all_of(copy.unique_id.begin(), copy.unique_id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        << copy.unique_id;
+    for (const StoredDeck& deck : decks) {
+      if (&deck != &copy) {
+        EXPECT_NE(deck.unique_id, copy.unique_id);
+      }
+    }
+    // New button ids, none of them taken by another deck.
+    std::set<std::string> others;
+    for (const StoredDeck& deck : decks) {
+      if (&deck != &copy) others.insert(deck.button_ids.begin(), deck.button_ids.end());
+    }
+    ASSERT_EQ(copy.button_ids.size(), 2u);
+    for (const std::string& id : copy.button_ids) {
+      EXPECT_TRUE(id.starts_with("ID")) << id;
+      EXPECT_FALSE(others.contains(id)) << id;
+    }
+    EXPECT_NE(copy.button_ids[0], copy.button_ids[1]);
+  }
+  {
+    SCOPED_TRACE("Echo deleted from its menu after the question");
+    ASSERT_TRUE(fs::exists(home.path() + "thumbnail/" + kEcho + ".png"));
+    const mw::TileAnchor echo = tile(4);
+    const double menu_x = echo.x + 80, menu_y = echo.y + 100;
+    click(menu_x, menu_y, 3);
+    // The tile menu: edit, delete, copy, duplicate.
+    const double delete_row = menu_y - ui::menus::kAbovePointer + ui::menus::kTopSpace + 1 * ui::menus::kItemRow;
+    click(menu_x, delete_row + ui::menus::kRowHitDrop + ui::menus::kItemRow / 2);
+    const rt::WindowDialogLayout question = delete_question_layout("Echo", width, height);
+    ASSERT_EQ(question.buttons.size(), 2u);
+    ASSERT_EQ(question.buttons.front().role, rt::DialogButton::Yes);
+    click(question.buttons.front().rect.centre_x(), question.buttons.front().rect.centre_y());
+    ASSERT_TRUE(store_shows({"Bravo", "Charlie", "Alpha", "Delta", "Charlie"})) << druvo.output() << shot("delete");
+    EXPECT_FALSE(fs::exists(home.path() + "thumbnail/" + kEcho + ".png"));
+    for (const char* kept : {kAlpha, kCharlie}) EXPECT_TRUE(fs::exists(home.path() + "thumbnail/" + kept + ".png"));
+    const std::vector<StoredDeck> decks = stored_decks(home.path());
+    EXPECT_EQ(decks[0].unique_id, kBravo);
+    EXPECT_EQ(decks[3].unique_id, kDelta);
+    EXPECT_FALSE(decks[0].on);
+  }
+  {
+    SCOPED_TRACE("the frame shown at the end");
+    // Away from every tile and button, below the grid; nothing is selected
+    // after a delete, so nothing moves once the toasts have gone.
+    move(tile(0).x + 80, height - 120);
+    rt::Image shown;
+    int same = 0;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          rt::Image now = x->read_window(window, width, height);
+          same = now.pixels == shown.pixels ? same + 1 : 0;
+          shown = std::move(now);
+          std::this_thread::sleep_for(200ms);
+          return same >= 8;
+        },
+        60s))
+        << "the window never settled";
+    EXPECT_TRUE(ui_test::matches_golden(shown, "main_window_xvfb_end", ui_test::Tolerance::GlyphEdges));
+  }
+  {
+    SCOPED_TRACE("closing the window ends the program");
+    x->close(window);
+    EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+    EXPECT_EQ(names_of(stored_decks(home.path())),
+              (std::vector<std::string>{"Bravo", "Charlie", "Alpha", "Delta", "Charlie"}));
+  }
+}
+
+}  // namespace
