@@ -195,6 +195,29 @@ void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Pai
     return;
   }
   with_blend(canvas.blend, [&](auto mode) {
+    // With one colour every channel's result depends only on what the
+    // channel held: over a larger area, each of the 256 answers is worked
+    // out once and looked up.
+    constexpr long long kTableArea = 1024;
+    if (static_cast<long long>(px1 - px0) * (py1 - py0) >= kTableArea) {
+      std::uint8_t table[4][256];
+      for (int v = 0; v < 256; ++v) {
+        std::uint8_t p[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
+                             static_cast<std::uint8_t>(v)};
+        blend_pixel<decltype(mode)::value>(p, f);
+        for (int c = 0; c < 4; ++c) table[c][v] = p[c];
+      }
+      for (int y = py0; y < py1; ++y) {
+        std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+        for (int x = px0; x < px1; ++x, d += 4) {
+          d[0] = table[0][d[0]];
+          d[1] = table[1][d[1]];
+          d[2] = table[2][d[2]];
+          d[3] = table[3][d[3]];
+        }
+      }
+      return;
+    }
     for (int y = py0; y < py1; ++y) {
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
       for (int x = px0; x < px1; ++x, d += 4) blend_pixel<decltype(mode)::value>(d, f);
@@ -478,11 +501,16 @@ void fill_triangle(const Canvas& canvas, const Vertex& va, const Vertex& vb, con
         if ((wa == 0 && !tie_a) || (wb == 0 && !tie_b) || (wc == 0 && !tie_c)) continue;
         const float la = static_cast<float>(wa / area), lb = static_cast<float>(wb / area),
                     lc = static_cast<float>(wc / area);
-        Fragment f = flat ? flat_fragment : fragment_of(mix3(a->paint, b->paint, c->paint, la, lb, lc));
+        Fragment t{255, 255, 255, 255};
         if (source.texture) {
           const float u = a->u * la + b->u * lb + c->u * lc;
           const float v = a->v * la + b->v * lb + c->v * lc;
-          const Fragment t = sample(source, u, v, canvas.linear_filter);
+          t = sample(source, u, v, canvas.linear_filter);
+          // A clear texel changes nothing whatever its tint (subtracting needs it black as well).
+          if (t.a == 0 && (decltype(mode)::value != Blend::Subtractive || (t.r | t.g | t.b) == 0)) continue;
+        }
+        Fragment f = flat ? flat_fragment : fragment_of(mix3(a->paint, b->paint, c->paint, la, lb, lc));
+        if (source.texture) {
           const std::uint8_t texel[4] = {static_cast<std::uint8_t>(t.r), static_cast<std::uint8_t>(t.g),
                                          static_cast<std::uint8_t>(t.b), static_cast<std::uint8_t>(t.a)};
           f = modulate(texel, f);
