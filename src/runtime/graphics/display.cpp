@@ -356,20 +356,31 @@ struct Display::Impl {
       SDL_SetTextureBlendMode(screen_texture, SDL_BLENDMODE_NONE);
       present_all = true;
     }
-    if (present_all) unpresented.assign(1, {0, 0, screen.width, screen.height});
+    const bool all = present_all;
+    if (all) unpresented.assign(1, {0, 0, screen.width, screen.height});
     const int pitch = screen.width * 4;
+    std::vector<SDL_Rect> changed;
     for (const raster::Bounds& b : unpresented) {
       const raster::Bounds r = intersect(b, {0, 0, screen.width, screen.height});
       if (r.empty()) continue;
-      const SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-      SDL_UpdateTexture(screen_texture, &rect, &screen.pixels[static_cast<std::size_t>(r.y0) * screen.width + r.x0],
-                        pitch);
+      changed.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+      SDL_UpdateTexture(screen_texture, &changed.back(),
+                        &screen.pixels[static_cast<std::size_t>(r.y0) * screen.width + r.x0], pitch);
     }
     unpresented.clear();
     present_all = false;
     SDL_SetTextureScaleMode(screen_texture, zoom == 1.0 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     // The opaque texture covers the whole window, so no clear is needed first.
-    SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
+    // A software renderer draws straight into the window's own pixels, which
+    // keep the last frame: there only what changed is copied, pixel for pixel.
+    int out_w = 0, out_h = 0;
+    SDL_RendererInfo info{};
+    if (!all && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
+        SDL_GetRendererOutputSize(renderer, &out_w, &out_h) == 0 && out_w == screen.width && out_h == screen.height) {
+      for (const SDL_Rect& rect : changed) SDL_RenderCopy(renderer, screen_texture, &rect, &rect);
+    } else {
+      SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer);
     ++frames_presented;
   }

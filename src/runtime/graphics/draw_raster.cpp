@@ -1,6 +1,7 @@
 #include "runtime/graphics/draw_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -194,12 +195,188 @@ void fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Pai
     return;
   }
   with_blend(canvas.blend, [&](auto mode) {
+    // With one colour every channel's result depends only on what the
+    // channel held: over a larger area, each of the 256 answers is worked
+    // out once and looked up.
+    constexpr long long kTableArea = 1024;
+    if (static_cast<long long>(px1 - px0) * (py1 - py0) >= kTableArea) {
+      std::uint8_t table[4][256];
+      for (int v = 0; v < 256; ++v) {
+        std::uint8_t p[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v),
+                             static_cast<std::uint8_t>(v)};
+        blend_pixel<decltype(mode)::value>(p, f);
+        for (int c = 0; c < 4; ++c) table[c][v] = p[c];
+      }
+      for (int y = py0; y < py1; ++y) {
+        std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+        for (int x = px0; x < px1; ++x, d += 4) {
+          d[0] = table[0][d[0]];
+          d[1] = table[1][d[1]];
+          d[2] = table[2][d[2]];
+          d[3] = table[3][d[3]];
+        }
+      }
+      return;
+    }
     for (int y = py0; y < py1; ++y) {
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
       for (int x = px0; x < px1; ++x, d += 4) blend_pixel<decltype(mode)::value>(d, f);
     }
   });
 }
+
+namespace {
+
+// The pixels of an opaque gradient over the cover [fx0, fx1) x [fy0, fy1),
+// for the part [px0, px1) x [py0, py1) of it; row(y) gives where pixel px0
+// of row y goes. Every pixel depends only on its place in the cover, so any
+// part of the cover comes out the same whichever part is asked for.
+template <class Row>
+void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Paint top_right, Paint bottom_right,
+                     Paint bottom_left, Row row) {
+  const int fx0 = cover.x0, fx1 = cover.x1, fy0 = cover.y0, fy1 = cover.y1;
+  const int px0 = part.x0, px1 = part.x1, py0 = part.y0, py1 = part.y1;
+  // Positions measured from the first to the last covered pixel, so the
+  // corner pixels carry their corner colours exactly.
+  const float span_x = static_cast<float>(std::max(1, fx1 - 1 - fx0));
+  const float span_y = static_cast<float>(std::max(1, fy1 - 1 - fy0));
+  // The column positions are the same on every row: worked out once.
+  std::vector<float> columns(static_cast<std::size_t>(px1 - px0));
+  for (int x = px0; x < px1; ++x) columns[static_cast<std::size_t>(x - px0)] = static_cast<float>(x - fx0) / span_x;
+  // The weights sum to one, so alpha stays 255: the colour is written
+  // without reading the target, in a loop without branches that the
+  // compiler can vectorise. Same arithmetic as the blending loop.
+  auto byte = [](float v) {
+    v = v > 0.0f ? v : 0.0f;  // also NaN
+    v = v >= 1.0f ? 1.0f : v;
+    return static_cast<std::uint32_t>(static_cast<int>(v * 255.0f + 0.5f));
+  };
+  static_assert(std::endian::native == std::endian::little, "pixels are bytes R, G, B, A in memory");
+  // The columns from `from` to `to`, all in one triangle: b and c are its
+  // other two corners, weights gives the three weights of a column.
+  auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c, auto weights) {
+    const Paint& a = top_left;
+#if defined(__SSE2__)
+    // Four pixels at a time with the same single-precision steps: each
+    // product rounded, summed left to right, clamped, truncated.
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
+                 half = _mm_set1_ps(0.5f);
+    auto channel = [&](float ca, float cb, float cc, __m128 la, __m128 lb, __m128 lc) {
+      __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(ca), la), _mm_mul_ps(_mm_set1_ps(cb), lb)),
+                            _mm_mul_ps(_mm_set1_ps(cc), lc));
+      v = _mm_min_ps(_mm_max_ps(v, zero), one);  // max gives zero for NaN
+      return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
+    };
+    for (; from + 4 <= to; from += 4) {
+      alignas(16) float la[4], lb[4], lc[4];
+      for (int k = 0; k < 4; ++k) weights(columns[from + k], la[k], lb[k], lc[k]);
+      const __m128 wa = _mm_load_ps(la), wb = _mm_load_ps(lb), wc = _mm_load_ps(lc);
+      const __m128i r = channel(a.r, b.r, c.r, wa, wb, wc), g = channel(a.g, b.g, c.g, wa, wb, wc),
+                    bl = channel(a.b, b.b, c.b, wa, wb, wc);
+      const __m128i out =
+          _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
+                       _mm_or_si128(_mm_slli_epi32(bl, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + from), out);
+    }
+#endif
+    for (std::size_t i = from; i < to; ++i) {
+      float la, lb, lc;
+      weights(columns[i], la, lb, lc);
+      d[i] = byte(a.r * la + b.r * lb + c.r * lc) | byte(a.g * la + b.g * lb + c.g * lc) << 8 |
+             byte(a.b * la + b.b * lb + c.b * lc) << 16 | 0xFF000000u;
+    }
+  };
+  for (int y = py0; y < py1; ++y) {
+    const float t = static_cast<float>(y - fy0) / span_y;
+    std::uint32_t* d = row(y);
+    // s grows along the row, so the lower triangle (s < t) comes first.
+    const std::size_t split = static_cast<std::size_t>(
+        std::partition_point(columns.begin(), columns.end(), [t](float s) { return s < t; }) - columns.begin());
+    span(d, 0, split, bottom_right, bottom_left, [t](float s, float& la, float& lb, float& lc) {
+      la = 1 - t;
+      lb = s;
+      lc = t - s;
+    });
+    span(d, split, columns.size(), top_right, bottom_right, [t](float s, float& la, float& lb, float& lc) {
+      la = 1 - s;
+      lb = s - t;
+      lc = t;
+    });
+  }
+}
+
+// Opaque gradients of the same size and corners, worked out once and then
+// copied: a window draws the same shaded box behind every tile, frame after
+// frame. A gradient is kept the second time it is seen, so a one-off costs
+// nothing extra. Per thread, as the rasteriser may run on several.
+class GradientCache {
+ public:
+  // The gradient's pixels, the whole cover row by row; null when it is not
+  // (yet) worth keeping.
+  const Texture* find(int width, int height, const Paint (&corners)[4]) {
+    const long long pixels = static_cast<long long>(width) * height;
+    if (pixels < kMinPixels || pixels > kMaxPixels) return nullptr;
+    Key key{width, height, {}};
+    std::memcpy(key.corners, corners, sizeof key.corners);
+    ++clock_;
+    for (Entry& e : entries_)
+      if (e.key == key) {
+        e.used = clock_;
+        return &e.texture;
+      }
+    const auto seen = std::find(seen_.begin(), seen_.end(), key);
+    if (seen == seen_.end()) {
+      seen_[next_seen_++ % seen_.size()] = key;
+      return nullptr;
+    }
+    *seen = Key{};
+    while (!entries_.empty() && (entries_.size() >= kMaxEntries || held_ + pixels > kMaxHeldPixels)) {
+      auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                                     [](const Entry& a, const Entry& b) { return a.used < b.used; });
+      held_ -= static_cast<long long>(oldest->texture.width) * oldest->texture.height;
+      entries_.erase(oldest);
+    }
+    Entry& e = entries_.emplace_back();
+    e.key = key;
+    e.used = clock_;
+    e.texture.resize(width, height);
+    held_ += pixels;
+    const Bounds whole{0, 0, width, height};
+    opaque_gradient(whole, whole, corners[0], corners[1], corners[2], corners[3], [&](int y) {
+      return &e.texture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
+    });
+    return &e.texture;
+  }
+
+ private:
+  static constexpr long long kMinPixels = 1024;
+  static constexpr long long kMaxPixels = 1 << 20;
+  static constexpr long long kMaxHeldPixels = 4 << 20;
+  static constexpr std::size_t kMaxEntries = 16;
+
+  struct Key {
+    int width = 0, height = 0;
+    std::uint32_t corners[16];
+    bool operator==(const Key& other) const {
+      return width == other.width && height == other.height &&
+             std::memcmp(corners, other.corners, sizeof corners) == 0;
+    }
+  };
+  struct Entry {
+    Key key;
+    Texture texture;
+    unsigned long long used = 0;
+  };
+  static_assert(sizeof(Paint[4]) == sizeof(Key::corners), "four paints of four floats");
+
+  std::vector<Entry> entries_;
+  std::array<Key, 16> seen_{};
+  std::size_t next_seen_ = 0;
+  unsigned long long clock_ = 0;
+  long long held_ = 0;
+};
+
+}  // namespace
 
 void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint top_left,
                         Paint top_right, Paint bottom_right, Paint bottom_left) {
@@ -209,82 +386,35 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
   const int px0 = std::max(fx0, canvas.clip.x0), px1 = std::min(fx1, canvas.clip.x1);
   const int py0 = std::max(fy0, canvas.clip.y0), py1 = std::min(fy1, canvas.clip.y1);
   if (px0 >= px1 || py0 >= py1) return;
-  // Positions measured from the first to the last covered pixel, so the
-  // corner pixels carry their corner colours exactly.
-  const float span_x = static_cast<float>(std::max(1, fx1 - 1 - fx0));
-  const float span_y = static_cast<float>(std::max(1, fy1 - 1 - fy0));
-  // The column positions are the same on every row: worked out once.
-  std::vector<float> columns(static_cast<std::size_t>(px1 - px0));
-  for (int x = px0; x < px1; ++x) columns[static_cast<std::size_t>(x - px0)] = static_cast<float>(x - fx0) / span_x;
+  Texture& target = *canvas.target;
+  auto target_row = [&](int y) {
+    return &target.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(target.width) +
+                          static_cast<std::size_t>(px0)];
+  };
   if (canvas.blend == Blend::Normal && top_left.a >= 1.0f && top_right.a >= 1.0f && bottom_right.a >= 1.0f &&
       bottom_left.a >= 1.0f) {
-    // Opaque (the weights sum to one, so alpha stays 255): the colour is
-    // written without reading the target, in a loop without branches that
-    // the compiler can vectorise. Same arithmetic as the general loop below.
-    auto byte = [](float v) {
-      v = v > 0.0f ? v : 0.0f;  // also NaN
-      v = v >= 1.0f ? 1.0f : v;
-      return static_cast<std::uint32_t>(static_cast<int>(v * 255.0f + 0.5f));
-    };
-    static_assert(std::endian::native == std::endian::little, "pixels are bytes R, G, B, A in memory");
-    // The columns from `from` to `to`, all in one triangle: b and c are its
-    // other two corners, weights gives the three weights of a column.
-    auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c,
-                    auto weights) {
-      const Paint& a = top_left;
-#if defined(__SSE2__)
-      // Four pixels at a time with the same single-precision steps: each
-      // product rounded, summed left to right, clamped, truncated.
-      const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), scale = _mm_set1_ps(255.0f),
-                   half = _mm_set1_ps(0.5f);
-      auto channel = [&](float ca, float cb, float cc, __m128 la, __m128 lb, __m128 lc) {
-        __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(ca), la), _mm_mul_ps(_mm_set1_ps(cb), lb)),
-                              _mm_mul_ps(_mm_set1_ps(cc), lc));
-        v = _mm_min_ps(_mm_max_ps(v, zero), one);  // max gives zero for NaN
-        return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
-      };
-      for (; from + 4 <= to; from += 4) {
-        alignas(16) float la[4], lb[4], lc[4];
-        for (int k = 0; k < 4; ++k) weights(columns[from + k], la[k], lb[k], lc[k]);
-        const __m128 wa = _mm_load_ps(la), wb = _mm_load_ps(lb), wc = _mm_load_ps(lc);
-        const __m128i r = channel(a.r, b.r, c.r, wa, wb, wc), g = channel(a.g, b.g, c.g, wa, wb, wc),
-                      bl = channel(a.b, b.b, c.b, wa, wb, wc);
-        const __m128i out = _mm_or_si128(_mm_or_si128(r, _mm_slli_epi32(g, 8)),
-                                         _mm_or_si128(_mm_slli_epi32(bl, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + from), out);
-      }
-#endif
-      for (std::size_t i = from; i < to; ++i) {
-        float la, lb, lc;
-        weights(columns[i], la, lb, lc);
-        d[i] = byte(a.r * la + b.r * lb + c.r * lc) | byte(a.g * la + b.g * lb + c.g * lc) << 8 |
-               byte(a.b * la + b.b * lb + c.b * lc) << 16 | 0xFF000000u;
-      }
-    };
-    for (int y = py0; y < py1; ++y) {
-      const float t = static_cast<float>(y - fy0) / span_y;
-      std::uint32_t* d = &canvas.target->pixels[static_cast<std::size_t>(y) * canvas.target->width + px0];
-      // s grows along the row, so the lower triangle (s < t) comes first.
-      const std::size_t split =
-          static_cast<std::size_t>(std::partition_point(columns.begin(), columns.end(), [t](float s) { return s < t; }) -
-                                   columns.begin());
-      span(d, 0, split, bottom_right, bottom_left, [t](float s, float& la, float& lb, float& lc) {
-        la = 1 - t;
-        lb = s;
-        lc = t - s;
-      });
-      span(d, split, columns.size(), top_right, bottom_right, [t](float s, float& la, float& lb, float& lc) {
-        la = 1 - s;
-        lb = s - t;
-        lc = t;
-      });
+    thread_local GradientCache cache;
+    const Paint corners[4] = {top_left, top_right, bottom_right, bottom_left};
+    if (const Texture* kept = cache.find(fx1 - fx0, fy1 - fy0, corners)) {
+      const auto count = static_cast<std::size_t>(px1 - px0);
+      for (int y = py0; y < py1; ++y)
+        std::memcpy(target_row(y),
+                    &kept->pixels[static_cast<std::size_t>(y - fy0) * static_cast<std::size_t>(kept->width) +
+                                  static_cast<std::size_t>(px0 - fx0)],
+                    count * sizeof(std::uint32_t));
+      return;
     }
+    opaque_gradient(cover, {px0, py0, px1, py1}, top_left, top_right, bottom_right, bottom_left, target_row);
     return;
   }
+  const float span_x = static_cast<float>(std::max(1, fx1 - 1 - fx0));
+  const float span_y = static_cast<float>(std::max(1, fy1 - 1 - fy0));
+  std::vector<float> columns(static_cast<std::size_t>(px1 - px0));
+  for (int x = px0; x < px1; ++x) columns[static_cast<std::size_t>(x - px0)] = static_cast<float>(x - fx0) / span_x;
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
       const float t = static_cast<float>(y - fy0) / span_y;
-      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      std::uint8_t* d = pixel_at(target, px0, y);
       for (const float s : columns) {
         // Upper triangle (top-left, top-right, bottom-right) where s >= t.
         const Paint p = s >= t ? mix3(top_left, top_right, bottom_right, 1 - s, s - t, t)
@@ -371,11 +501,16 @@ void fill_triangle(const Canvas& canvas, const Vertex& va, const Vertex& vb, con
         if ((wa == 0 && !tie_a) || (wb == 0 && !tie_b) || (wc == 0 && !tie_c)) continue;
         const float la = static_cast<float>(wa / area), lb = static_cast<float>(wb / area),
                     lc = static_cast<float>(wc / area);
-        Fragment f = flat ? flat_fragment : fragment_of(mix3(a->paint, b->paint, c->paint, la, lb, lc));
+        Fragment t{255, 255, 255, 255};
         if (source.texture) {
           const float u = a->u * la + b->u * lb + c->u * lc;
           const float v = a->v * la + b->v * lb + c->v * lc;
-          const Fragment t = sample(source, u, v, canvas.linear_filter);
+          t = sample(source, u, v, canvas.linear_filter);
+          // A clear texel changes nothing whatever its tint (subtracting needs it black as well).
+          if (t.a == 0 && (decltype(mode)::value != Blend::Subtractive || (t.r | t.g | t.b) == 0)) continue;
+        }
+        Fragment f = flat ? flat_fragment : fragment_of(mix3(a->paint, b->paint, c->paint, la, lb, lc));
+        if (source.texture) {
           const std::uint8_t texel[4] = {static_cast<std::uint8_t>(t.r), static_cast<std::uint8_t>(t.g),
                                          static_cast<std::uint8_t>(t.b), static_cast<std::uint8_t>(t.a)};
           f = modulate(texel, f);
@@ -467,6 +602,8 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
       for (int x = px0; x < px1; ++x, d += 4) {
         const std::uint8_t* s = src_row + 4 * columns[static_cast<std::size_t>(x - px0)];
+        // A clear texel changes nothing in any blend (subtracting needs it black as well).
+        if (s[3] == 0 && (decltype(mode)::value != Blend::Subtractive || (s[0] | s[1] | s[2]) == 0)) continue;
         blend_pixel<decltype(mode)::value>(d, plain ? Fragment{s[0], s[1], s[2], s[3]} : modulate(s, f));
       }
     }

@@ -151,14 +151,20 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
   rt::Display& display = context.display();
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(button.width) || !std::isfinite(button.height))
     return;
-  // Only what can show in the target is kept: the part left of its right
-  // edge and above its bottom one (the button is composed at the origin).
+  // Only what can show in the target is kept: no more of the button than
+  // reaches the target's far edges from where it starts, or from the
+  // target's own edge when it starts inside. So a button no larger than the
+  // target is kept whole wherever it is, and one sliding past an edge is not
+  // composed again.
   const rt::Handle target = display.current_target();
   const double target_w = target < 0 ? display.gui_width() : display.surface_width(target);
   const double target_h = target < 0 ? display.gui_height() : display.surface_height(target);
-  const double shown_w = std::min(std::ceil(button.width), std::ceil(target_w - x));
-  const double shown_h = std::min(std::ceil(button.height), std::ceil(target_h - y));
-  if (shown_w < 1 || shown_h < 1 || x + button.width <= 0 || y + button.height <= 0) return;
+  if (std::ceil(target_w - x) < 1 || std::ceil(target_h - y) < 1 || x + button.width <= 0 ||
+      y + button.height <= 0)
+    return;
+  const double shown_w = std::min(std::ceil(button.width), std::ceil(target_w - std::min(x, 0.0)));
+  const double shown_h = std::min(std::ceil(button.height), std::ceil(target_h - std::min(y, 0.0)));
+  if (shown_w < 1 || shown_h < 1) return;
   const int tile_w = static_cast<int>(std::min<double>(shown_w, kMaxTileSide));
   const int tile_h = static_cast<int>(std::min<double>(shown_h, kMaxTileSide));
 

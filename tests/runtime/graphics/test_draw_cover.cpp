@@ -2,6 +2,7 @@
 // fills take a shorter path: neither may change a pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -179,6 +180,89 @@ TEST(DrawCover, AnOpaqueGradientGivesThePixelsOfTheBlendingPath) {
       for (std::size_t i = 0; i < added.pixels.size(); ++i)
         if (added.pixels[i] == 0) added.pixels[i] = opaque.pixels[i];
       EXPECT_EQ(texture_difference(opaque, added), "");
+    }
+  }
+}
+
+// A gradient met again is copied from a kept copy: the copy, clipped or
+// moved by whole pixels, must hold the pixels worked out the first time.
+TEST(DrawCover, AnOpaqueGradientDrawnAgainGivesThePixelsOfTheFirstTime) {
+  struct Case {
+    float x0, y0, x1, y1;
+    Paint a, b, c, d;
+  } cases[] = {
+      {2, 3, 62, 61, kCoverRed, kCoverBlue, kCoverGrey, {0, 1, 0.5f, 1}},
+      {1.5f, 0.5f, 47.3f, 40.5f, kCoverBlue, kCoverRed, kCoverRed, kCoverGrey},
+  };
+  const Bounds clips[] = {{0, 0, kCoverSide, kCoverSide}, {9, 7, 34, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x0) + "," + std::to_string(c.y0));
+    Texture first = cover_background();
+    const Bounds whole{0, 0, kCoverSide, kCoverSide};
+    rt::raster::fill_rect_gradient({&first, whole, Blend::Normal, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c, c.d);
+    for (int time = 0; time < 3; ++time) {
+      for (const Bounds& clip : clips) {
+        for (const int shift : {0, 1, -2}) {
+          Texture again = cover_background();
+          rt::raster::fill_rect_gradient({&again, clip, Blend::Normal, false}, c.x0 + shift, c.y0 + shift,
+                                         c.x1 + shift, c.y1 + shift, c.a, c.b, c.c, c.d);
+          const Texture background = cover_background();
+          for (int y = 0; y < kCoverSide; ++y)
+            for (int x = 0; x < kCoverSide; ++x) {
+              const bool inside = x >= clip.x0 && x < clip.x1 && y >= clip.y0 && y < clip.y1;
+              const int fx = x - shift, fy = y - shift;
+              const bool from_first = fx >= 0 && fx < kCoverSide && fy >= 0 && fy < kCoverSide;
+              const std::size_t at = static_cast<std::size_t>(y * kCoverSide + x);
+              if (!inside)
+                ASSERT_EQ(again.pixels[at], background.pixels[at]) << x << "," << y;
+              else if (from_first && first.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)] !=
+                                         background.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)])
+                ASSERT_EQ(again.pixels[at], first.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)])
+                    << "time " << time << " shift " << shift << " at " << x << "," << y;
+            }
+        }
+      }
+    }
+  }
+}
+
+// A translucent fill over a larger area looks its answers up per channel:
+// the same pixels as filling it in small pieces, pixel by pixel, in every blend.
+TEST(DrawCover, ALargeTranslucentFillGivesThePixelsOfSmallOnes) {
+  const Paint paints[] = {{1, 0, 0, 0.4f}, {0.2f, 0.7f, 0.9f, 0}, {0.3f, 0.6f, 0.1f, 1}, {0.8f, 0.5f, 0.25f, 0.75f}};
+  for (const Blend blend : {Blend::Normal, Blend::Additive, Blend::Subtractive}) {
+    for (const Paint& p : paints) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(blend)) + " alpha " + std::to_string(p.a));
+      Texture large = cover_background();
+      const Bounds whole{0, 0, kCoverSide, kCoverSide};
+      rt::raster::fill_rect({&large, whole, blend, false}, 1, 2, 63, 60, p);
+      Texture small = cover_background();
+      for (int y = 2; y < 60; y += 8)
+        for (int x = 1; x < 63; x += 8)
+          rt::raster::fill_rect({&small, whole, blend, false}, static_cast<float>(x), static_cast<float>(y),
+                                static_cast<float>(std::min(x + 8, 63)), static_cast<float>(std::min(y + 8, 60)), p);
+      EXPECT_EQ(texture_difference(large, small), "");
+    }
+  }
+}
+
+// Clear texels are skipped; in the subtractive blend only black ones, as a
+// clear coloured texel still darkens.
+TEST(DrawCover, ClearTexelsChangeNothingUnlessTheySubtractColour) {
+  Texture source;
+  source.resize(2, 1);
+  source.pixels = {0x00000000u, 0x000080FFu};  // clear black; clear with red and some green
+  for (const Blend blend : {Blend::Normal, Blend::Additive, Blend::Subtractive}) {
+    for (const Paint tint : {Paint{1, 1, 1, 1}, Paint{0.5f, 1, 1, 1}}) {
+      Texture target;
+      target.resize(2, 1);
+      target.pixels = {0xC0806040u, 0xC0806040u};
+      rt::raster::blit({&target, {0, 0, 2, 1}, blend, false}, {&source, {0, 0, 2, 1}}, 0, 0, 2, 1, tint);
+      EXPECT_EQ(target.pixels[0], 0xC0806040u) << static_cast<int>(blend);
+      if (blend == Blend::Subtractive)
+        EXPECT_NE(target.pixels[1], 0xC0806040u);
+      else
+        EXPECT_EQ(target.pixels[1], 0xC0806040u) << static_cast<int>(blend);
     }
   }
 }

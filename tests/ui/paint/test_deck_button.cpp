@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,31 @@ TEST_F(DeckButtonTest, AKeptButtonIsDrawnAgainUntilItsLookChangesOrItIsNotDrawnF
   context.begin_frame();
   context.begin_frame();
   EXPECT_EQ(context.deck_button_tiles->size(), 0u) << "a button not drawn for a frame is let go";
+}
+
+// A list scrolling past the window's bottom edge: the kept button serves
+// every place, and the part that shows is the same part of the same button.
+TEST_F(DeckButtonTest, AButtonSlidingPastTheBottomEdgeIsComposedOnce) {
+  rt::Display& d = display();
+  ui::Context& context = world.context();
+  rt::Image picture;
+  picture.width = picture.height = 4;
+  for (int i = 0; i < 16; ++i) picture.pixels.push_back(rt::pack_rgba(static_cast<std::uint8_t>(60 * (i % 4)), 0,
+                                                                      static_cast<std::uint8_t>(60 * (i / 4)), 255));
+  const DeckButton button{60, 40, 0, d.sprite_create(picture), kTeal, "", true};
+  const auto drawn = [&](double y) {
+    return scene(d, 80, 60, [&] { ui::paint::draw_deck_button(context, 10, y, button); });
+  };
+  const rt::Image whole = drawn(10);
+  for (const double y : {35.0, 44.0, 59.0}) {
+    SCOPED_TRACE(y);
+    const rt::Image cut = drawn(y);
+    ASSERT_TRUE(context.deck_button_tiles);
+    EXPECT_EQ(context.deck_button_tiles->size(), 1u) << "composed again for a new place";
+    for (int row = static_cast<int>(y); row < 60; ++row)
+      for (int column = 0; column < 80; ++column)
+        ASSERT_EQ(pixel(cut, column, row), pixel(whole, column, row - static_cast<int>(y) + 10)) << column << "," << row;
+  }
 }
 
 TEST_F(DeckButtonTest, GoldenEveryStyleWithAndWithoutPictureAndCaption) {
