@@ -7,6 +7,7 @@
 #include "integrations/obs/obs_for_runs.h"
 #include "integrations/twitch/helix_calls.h"
 #include "integrations/twitch/twitch_chat_for_runs.h"
+#include "net/app_server/bridge_for_runs.h"
 #include "net/http/run_network.h"
 #include "platform/desktop.h"
 #include "platform/key_state.h"
@@ -73,7 +74,8 @@ struct RunAdapters {
         network(runtime, s.network),
         obs(s.integrations),
         twitch_chat(s.integrations.twitch_chat, s.integrations.twitch_allow_whisper),
-        twitch_api(s.integrations.helix, runtime, core, s.interface.alerts, s.integrations.twitch_connection) {}
+        twitch_api(s.integrations.helix, runtime, core, s.interface.alerts, s.integrations.twitch_connection),
+        bridge(s.network) {}
   DesktopRunInput input;
   DesktopRunPrograms programs;
   StayInformedNotices notices;
@@ -83,6 +85,7 @@ struct RunAdapters {
   integrations::obs::ObsForRuns obs;
   integrations::twitch::TwitchChatForRuns twitch_chat;
   integrations::twitch::HelixCalls twitch_api;
+  net::BridgeForRuns bridge;
 };
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
@@ -140,6 +143,7 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              &s.run_adapters->obs,
                              &s.run_adapters->twitch_chat};
   services.twitch_api = &s.run_adapters->twitch_api;
+  services.bridge = &s.run_adapters->bridge;
   return services;
 }
 

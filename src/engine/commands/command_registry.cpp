@@ -61,6 +61,7 @@ CommandRegistry::CommandRegistry() {
   register_obs_commands(*this);
   register_twitch_chat_commands(*this);
   register_twitch_api_commands(*this);
+  register_extension_commands(*this);
   register_obs_motion_commands(*this);
   register_unavailable_commands(*this);
 }

@@ -100,6 +100,8 @@ void register_twitch_chat_commands(CommandRegistry& registry);
 // commands_twitch_api.cpp: Twitch's web API: users, channel, polls and
 // predictions, rewards and redemptions.
 void register_twitch_api_commands(CommandRegistry& registry);
+// commands_extensions.cpp: Send to Extension and Trigger Extension Triggers.
+void register_extension_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

@@ -14,11 +14,9 @@ namespace engine {
 
 namespace {
 
-constexpr int kExtensions[] = {0, 193};
 constexpr int kYouTube[] = {221, 222, 223, 224, 225, 226};
 
 constexpr LaterFamily kLaterFamilies[] = {
-    {"extensions", kExtensions},
     {"YouTube", kYouTube},
 };
 

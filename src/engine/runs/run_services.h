@@ -76,6 +76,8 @@ struct RunServices {
   RunTwitchChat* twitch_chat = nullptr;
   // Twitch's web API of the Twitch commands; null where there is none.
   RunTwitchApi* twitch_api = nullptr;
+  // The Bridge page of the extension commands; null where there is none.
+  RunBridge* bridge = nullptr;
 };
 
 }  // namespace engine
