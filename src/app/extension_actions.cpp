@@ -10,7 +10,7 @@
 namespace app {
 
 extensions::ExtensionServices extension_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
-  extensions::ExtensionServices services{runtime, core, s.interface.alerts};
+  extensions::ExtensionServices services(runtime, core, s.interface.alerts);
   services.bridge_path = s.settings.bridge_path;
   services.global_variable = s.runs.global_variable;
   services.install_deck = [&runtime, &core, &s](const std::string& over_text, bool force) {

@@ -32,6 +32,9 @@ inline constexpr std::string_view kInstalledCopies = "bridge/extensions/installe
 inline constexpr std::string_view kUninstalledCopies = "bridge/extensions/not_installed/";
 
 struct ExtensionServices {
+  ExtensionServices(rt::Runtime& runtime_, core::CoreState& core_, core::Alerts& alerts_)
+      : runtime(runtime_), core(core_), alerts(alerts_) {}
+
   rt::Runtime& runtime;
   core::CoreState& core;
   core::Alerts& alerts;
