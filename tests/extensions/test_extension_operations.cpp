@@ -299,9 +299,9 @@ TEST_F(ExtensionOperations, InstallsAFolderWithOneReportAndTheTriggersLast) {
   harness.write_file("folder/bad.dvx", "not an extension");
   harness.write_file("folder/old.dvx", extension_text(named("V", R"({"bridge_version": "3000.0.0"})")));
   harness.write_file("folder/notes.txt", "ignored");
+  // The triggers fire after the reload, so the reloaded page hears them.
   services->reset_bridge = [this] {
-    ++resets;
-    EXPECT_TRUE(fired().empty());
+    if (resets++ == 0) EXPECT_TRUE(fired().empty());
   };
   extensions::scr_install_extfolder(*services, harness.path("folder"));
   EXPECT_EQ(resets, 1);
