@@ -49,6 +49,8 @@ seeds_of() {
     fuzz_pubsub_dispatch) echo "$seeds/pubsub_dispatch" ;;
     fuzz_pubsub_topics) echo "$seeds/pubsub_topics" ;;
     fuzz_twitch_token_replies) echo "$seeds/twitch_token_replies" ;;
+    fuzz_extension_file) echo "$seeds/extension_file" ;;
+    fuzz_bridge_page) echo "$seeds/bridge_page" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

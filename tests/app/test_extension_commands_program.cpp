@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/ws_test_client.h"
@@ -30,14 +32,15 @@ class ExtensionCommandsProgram : public ::testing::Test {
     ASSERT_TRUE(harness.start());
     harness.first_deck_on();
   }
-  app_test::WsTestClient bridge() {
-    app_test::WsTestClient client(port, [this] { harness.step_frames(1); });
-    client.send(R"({"rq":"Authentication","Name":"DRUVO Bridge","id":1})");
-    const auto established = client.receive();
+  // A client registered as the Bridge, with one extension command.
+  std::unique_ptr<app_test::WsTestClient> bridge() {
+    auto client = std::make_unique<app_test::WsTestClient>(port, [this] { harness.step_frames(1); });
+    client->send(R"({"rq":"Authentication","Name":"DRUVO Bridge","id":1})");
+    const auto established = client->receive();
     EXPECT_TRUE(established && established->find("Connection established!") != std::string::npos);
-    client.send(R"({"rq":"SendExtensionCommands","id":2,"Data":[
+    client->send(R"({"rq":"SendExtensionCommands","id":2,"Data":[
         {"name":"Write Marker","ud0":0,"ud_t0":"b0","ud1":2,"ud_t1":"v0","ud2":15,"ud_t2":"v1","ud3":15,"ud_t3":"v2"}]})");
-    EXPECT_TRUE(client.receive());
+    EXPECT_TRUE(client->receive());
     return client;
   }
   void add_button(const std::string& id, const std::string& commands) {
@@ -62,10 +65,10 @@ class ExtensionCommandsProgram : public ::testing::Test {
 TEST_F(ExtensionCommandsProgram, SendToExtensionSendsExactlyTheNotice) {
   auto client = bridge();
   set_global("who", "world");
-  add_button("send", R"([{"cmd": 0, "ms": 0, "pos": 0, "extcmd": "Write Marker", "b0": "hello /$global.who$/",
-                          "v0": 1, "v1": "(2 + 3)", "v2": 7}])");
+  add_button("send", R"J([{"cmd": 0, "ms": 0, "pos": 0, "extcmd": "Write Marker", "b0": "hello /$global.who$/",
+                           "v0": 1, "v1": "(2 + 3)", "v2": 7}])J");
   press("send");
-  const auto notice = client.receive();
+  const auto notice = client->receive();
   ASSERT_TRUE(notice);
   EXPECT_EQ(*notice, R"({ "upd": "ExecuteCommand", "CommandName": "Write Marker", "Data": { "FromButton": "send", )"
                      R"("b0": "hello world", "v0": true, "v1": 5.0, "v2": 7.0 } })");
@@ -81,7 +84,7 @@ TEST_F(ExtensionCommandsProgram, SendToExtensionSendsNothingWithoutTheBridgeOrTh
   auto client = bridge();
   add_button("unknown", R"([{"cmd": 0, "ms": 0, "pos": 0, "extcmd": "No Such Command", "b0": "x"}])");
   press("unknown");
-  EXPECT_FALSE(client.receive(30));
+  EXPECT_FALSE(client->receive(30));
   const std::size_t alerts = harness.alerts().size();
   harness.step_frames(2);
   EXPECT_EQ(harness.alerts().size(), alerts);
