@@ -301,7 +301,9 @@ TEST_F(ExtensionOperations, InstallsAFolderWithOneReportAndTheTriggersLast) {
   harness.write_file("folder/notes.txt", "ignored");
   // The triggers fire after the reload, so the reloaded page hears them.
   services->reset_bridge = [this] {
-    if (resets++ == 0) EXPECT_TRUE(fired().empty());
+    if (resets++ == 0) {
+      EXPECT_TRUE(fired().empty());
+    }
   };
   extensions::scr_install_extfolder(*services, harness.path("folder"));
   EXPECT_EQ(resets, 1);
