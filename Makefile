@@ -36,7 +36,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The Bridge page goes where start-up looks for it (bridge/bridge.html in the
+# program folder), unless a page is there already: it holds the user's
+# installed extensions.
+PROGRAM_FOLDER := $(if $(HOME_DIR),$(HOME_DIR),$(BUILD))
+
 run: build
+	@[ -e "$(PROGRAM_FOLDER)/bridge/bridge.html" ] || \
+	  { mkdir -p "$(PROGRAM_FOLDER)/bridge" && cp bridge/bridge.html "$(PROGRAM_FOLDER)/bridge/bridge.html"; }
 	./$(BUILD)/druvo $(if $(HOME_DIR),--home "$(HOME_DIR)")
 
 test: configure

@@ -52,6 +52,8 @@ seeds_of() {
     fuzz_twitch_token_replies) echo "$seeds/twitch_token_replies" ;;
     fuzz_youtube_chat_page) echo "$seeds/youtube_chat_page" ;;
     fuzz_youtube_replies) echo "$seeds/youtube_replies" ;;
+    fuzz_extension_file) echo "$seeds/extension_file" ;;
+    fuzz_bridge_page) echo "$seeds/bridge_page" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

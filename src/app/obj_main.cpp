@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/begin_step_main.h"
+#include "app/extension_actions.h"
 #include "app/main_window_host.h"
 #include "app/probes.h"
 #include "app/reset.h"
@@ -86,6 +87,9 @@ void ObjMain::on_user_event(int index) {
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
+    services.extension_action = [this](int code, const std::string& text) {
+      extension_action(runtime(), core_, subsystems_, *this, code, text);
+    };
     ui::main_window::dispatch_menu_action(services, subsystems_.context.show_menu_option,
                                           subsystems_.context.show_menu_text);
   }

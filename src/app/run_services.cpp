@@ -8,6 +8,7 @@
 #include "integrations/twitch/helix_calls.h"
 #include "integrations/youtube/youtube_for_runs.h"
 #include "integrations/twitch/twitch_chat_for_runs.h"
+#include "net/app_server/bridge_for_runs.h"
 #include "net/http/run_network.h"
 #include "platform/desktop.h"
 #include "platform/key_state.h"
@@ -75,7 +76,8 @@ struct RunAdapters {
         obs(s.integrations),
         twitch_chat(s.integrations.twitch_chat, s.integrations.twitch_allow_whisper),
         twitch_api(s.integrations.helix, runtime, core, s.interface.alerts, s.integrations.twitch_connection),
-        youtube_api(s.integrations.youtube, s.integrations.youtube_connection, s.integrations.youtube_users) {}
+        youtube_api(s.integrations.youtube, s.integrations.youtube_connection, s.integrations.youtube_users),
+        bridge(s.network) {}
   DesktopRunInput input;
   DesktopRunPrograms programs;
   StayInformedNotices notices;
@@ -86,6 +88,7 @@ struct RunAdapters {
   integrations::twitch::TwitchChatForRuns twitch_chat;
   integrations::twitch::HelixCalls twitch_api;
   integrations::youtube::YouTubeForRuns youtube_api;
+  net::BridgeForRuns bridge;
 };
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
@@ -144,6 +147,7 @@ engine::RunServices run_services(rt::Runtime& runtime, core::CoreState& core, Su
                              &s.run_adapters->twitch_chat};
   services.twitch_api = &s.run_adapters->twitch_api;
   services.youtube_api = &s.run_adapters->youtube_api;
+  services.bridge = &s.run_adapters->bridge;
   return services;
 }
 

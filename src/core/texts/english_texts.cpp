@@ -104,6 +104,12 @@ constexpr EnglishText kTexts[] = {
     {"Bridge", "missingSection", "There is a missing section in the extension: {SectionName}"},
     {"Bridge", "versionNotBridge", "DRUVO Bridge version is not 7.XX. Zentrovaxil does not work with DRUVO Core. Please update.\n\nCancelling Installation."},
     {"Bridge", "wrongVersionCancelled", "This extension requires the {DRUVOversion} extension to be installed to work.\n\nInstallation Canceled."},
+    {"Bridge", "unsafeExtensionName", "The extension name {extensionName} cannot be used: it holds {reason}.\n\nCancelling Installation."},
+    {"Bridge", "fenceInSection", "The extension's {SectionName} section holds the text \"{fence}\", which would break the Bridge.\n\nCancelling Installation."},
+    {"Bridge", "pageNotWritten", "The Bridge could not be written ({error}). It was left as it was."},
+    {"Bridge", "copyNotKept", "The copy of extension {extensionName} could not be kept ({error}). Reinstalling all extensions will not find it."},
+    {"Bridge", "copyNotMoved", "The kept copy of extension {extensionName} could not be moved to the uninstalled extensions ({error})."},
+    {"Bridge", "reinstallMissingCopy", "Extension {extensionName} was not reinstalled: its kept copy {path} is missing."},
     {"Bridge", "unsupportedConnection", "Zentrovaxil tried to connect. Zentrovaxil is not supported in DRUVO. Please update to Bridge and try again."},
     // buttonAppearance
     {"buttonAppearance", "blue", "Blue"},

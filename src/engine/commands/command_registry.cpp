@@ -62,6 +62,7 @@ CommandRegistry::CommandRegistry() {
   register_twitch_chat_commands(*this);
   register_twitch_api_commands(*this);
   register_youtube_commands(*this);
+  register_extension_commands(*this);
   register_obs_motion_commands(*this);
   register_unavailable_commands(*this);
 }

@@ -103,6 +103,8 @@ void register_twitch_api_commands(CommandRegistry& registry);
 // commands_youtube.cpp: the linked YouTube channels: chat, status, bans,
 // subscriptions and figures.
 void register_youtube_commands(CommandRegistry& registry);
+// commands_extensions.cpp: Send to Extension and Trigger Extension Triggers.
+void register_extension_commands(CommandRegistry& registry);
 // commands_unavailable.cpp: every family a later release brings.
 void register_unavailable_commands(CommandRegistry& registry);
 

@@ -23,6 +23,9 @@ namespace core {
 class Alerts;
 struct CoreState;
 }
+namespace model {
+class Triggering;
+}
 
 namespace engine {
 
@@ -148,6 +151,18 @@ class RunTwitchChat {
   virtual rt::Value twitch_info(std::string_view login, const rt::Value& type) const = 0;
 };
 
+// The DRUVO Bridge page, connected as an app client, as the extension
+// commands reach it.
+class RunBridge {
+ public:
+  virtual ~RunBridge() = default;
+  // The extension command definitions the connected Bridge sent, by name;
+  // kNoHandle while no Bridge is connected.
+  virtual rt::Handle extension_commands() const = 0;
+  // The notice map as one JSON message to the connected Bridge.
+  virtual void send_to_bridge(rt::Handle notice) = 0;
+};
+
 // Containers whose handle "=" has given to a variable that does not own
 // them. Assigning over the key or element that owns one leaves it alive,
 // so the alias goes on naming it. Handles are never reused, so a handle
@@ -194,6 +209,11 @@ struct CommandServices {
   RunTwitchApi* twitch_api = nullptr;
   // The linked YouTube channels; null where the program has none.
   RunYouTubeApi* youtube_api = nullptr;
+  // The Bridge page; null where the program has no app server.
+  RunBridge* bridge = nullptr;
+  // `scr_trigger_system`, for the commands that fire triggers; null where
+  // no trigger matching exists.
+  model::Triggering* triggers = nullptr;
   // `blocked_button`: id -> 1 (runs queue) or 2 (runs are dropped).
   rt::Handle blocked_button = rt::kNoHandle;
   // `modified_button_list`: id -> the look the remote-deck apps give it.

@@ -12,17 +12,9 @@
 
 namespace engine {
 
-namespace {
 
-constexpr int kExtensions[] = {0, 193};
-
-constexpr LaterFamily kLaterFamilies[] = {
-    {"extensions", kExtensions},
-};
-
-}  // namespace
-
-std::span<const LaterFamily> later_command_families() { return kLaterFamilies; }
+// Every family is built today; a new one lists its types here until it lands.
+std::span<const LaterFamily> later_command_families() { return {}; }
 
 CommandResult command_not_available(CommandCall& call) {
   const double type = call.args.raw("cmd").real();
@@ -36,7 +28,7 @@ CommandResult command_not_available(CommandCall& call) {
 }
 
 void register_unavailable_commands(CommandRegistry& registry) {
-  for (const LaterFamily& family : kLaterFamilies)
+  for (const LaterFamily& family : later_command_families())
     for (int type : family.types)
       registry.add(static_cast<model::CommandType>(type), command_not_available, family.name);
 }

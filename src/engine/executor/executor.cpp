@@ -62,6 +62,7 @@ Executor::Executor(RunServices& services, const CommandRegistry& registry, Butto
   command_services_.twitch_chat = services.twitch_chat;
   command_services_.twitch_api = services.twitch_api;
   command_services_.youtube_api = services.youtube_api;
+  command_services_.bridge = services.bridge;
 }
 
 std::int64_t Executor::clock() const { return services_.runtime.instances().current_time(); }

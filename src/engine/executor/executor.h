@@ -27,6 +27,10 @@ class Executor {
   // `obj_active_button_Step_0`.
   void step(ObjActiveButton& run);
 
+  // Where the commands that fire triggers fire them; the trigger matching
+  // sits above the runs and hands itself in.
+  void set_trigger_system(model::Triggering* triggers) { command_services_.triggers = triggers; }
+
 
   // `scr_add_command_block`: inserts into the run's action list, from
   // `at`, the commands of full_list at first .. first + count - 1 as block

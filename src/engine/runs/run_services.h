@@ -78,6 +78,8 @@ struct RunServices {
   RunTwitchApi* twitch_api = nullptr;
   // The linked YouTube channels of the YouTube commands; null where there are none.
   RunYouTubeApi* youtube_api = nullptr;
+  // The Bridge page of the extension commands; null where there is none.
+  RunBridge* bridge = nullptr;
 };
 
 }  // namespace engine

@@ -13,7 +13,9 @@ namespace engine {
 // ---- TriggerRuns ----
 
 TriggerRuns::TriggerRuns(RunServices services, CommandRegistry registry)
-    : runtime_(services.runtime), decks_(services.decks), runs_(services, std::move(registry)) {}
+    : runtime_(services.runtime), decks_(services.decks), runs_(services, std::move(registry)) {
+  runs_.executor().set_trigger_system(this);
+}
 
 TriggerRuns::~TriggerRuns() = default;
 

@@ -1,0 +1,55 @@
+#include "app/extension_actions.h"
+
+#include "app/subsystems.h"
+#include "core/texts/texts.h"
+#include "model/decks/deck_share.h"
+#include "ui/menus/menu_list.h"
+#include "ui/menus/popup_menu.h"
+#include "ui/windows/main_window/menu_actions.h"
+
+namespace app {
+
+extensions::ExtensionServices extension_services(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
+  extensions::ExtensionServices services(runtime, core, s.interface.alerts);
+  services.bridge_path = s.settings.bridge_path;
+  services.global_variable = s.runs.global_variable;
+  services.install_deck = [&runtime, &core, &s](const std::string& over_text, bool force) {
+    model::DeckServices decks = deck_services(runtime, core, s);
+    model::scr_install_deck(decks, s.decks, over_text, force ? rt::Value(true) : rt::Value());
+  };
+  services.reset_bridge = [&s] {
+    if (s.network.app_server) s.network.app_server->scr_reset_bridge();
+  };
+  services.fire_extension_trigger = [&runtime, &s](rt::Handle event) {
+    if (s.runs.triggers)
+      s.runs.triggers->scr_trigger_system(model::TriggerType::Extension, event, rt::Value());
+    else if (runtime.maps().exists(event))
+      runtime.maps().destroy(event);
+  };
+  return services;
+}
+
+void extension_action(rt::Runtime& runtime, core::CoreState& core, Subsystems& s, rt::Instance& obj_main, int code,
+                      const std::string& text) {
+  namespace menu_code = ui::main_window::menu_code;
+  extensions::ExtensionServices services = extension_services(runtime, core, s);
+  switch (code) {
+    case menu_code::kInstallExtension: extensions::menu_install_extension(services); break;
+    case menu_code::kInstalledExtensions: {
+      const auto names = extensions::scr_get_installed_extensions(services);
+      if (!names) break;
+      ui::menus::MenuList list;
+      list.label(core::src_lan_message(core, "Bridge", "installedExtensions"));
+      for (const std::string& name : *names) list.add(name, static_cast<double>(menu_code::kUninstallExtension));
+      ui::menus::open_menu(s.context, std::move(list), obj_main);
+      s.interface.main_window.allow_click = 0;
+      break;
+    }
+    case menu_code::kUninstallExtension: extensions::scr_delete_extension(services, text); break;
+    case menu_code::kReinstallExtensions: extensions::menu_reinstall_extensions(services); break;
+    case menu_code::kInstallExtensionFolder: extensions::menu_install_extension_folder(services); break;
+    default: break;
+  }
+}
+
+}  // namespace app
