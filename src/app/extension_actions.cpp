@@ -1,6 +1,8 @@
 #include "app/extension_actions.h"
 
 #include "app/subsystems.h"
+#include "runtime/containers/lists.h"
+#include "runtime/runtime.h"
 #include "core/texts/texts.h"
 #include "model/decks/deck_share.h"
 #include "ui/menus/menu_list.h"
@@ -50,6 +52,47 @@ void extension_action(rt::Runtime& runtime, core::CoreState& core, Subsystems& s
     case menu_code::kInstallExtensionFolder: extensions::menu_install_extension_folder(services); break;
     default: break;
   }
+}
+
+namespace {
+
+class ProgramBridgeExtensions : public integrations::updates::BridgeExtensions {
+ public:
+  ProgramBridgeExtensions(rt::Runtime& runtime, core::CoreState& core, Subsystems& s)
+      : runtime_(runtime), core_(core), s_(s) {}
+
+  rt::Handle installed_extensions() override {
+    // Made at each use: an installation may have moved `bridge_path`.
+    extensions::ExtensionServices services = extension_services(runtime_, core_, s_);
+    const auto names = extensions::scr_get_installed_extensions(services);
+    if (!names) return rt::kNoHandle;
+    rt::ListStore& lists = runtime_.lists();
+    const rt::Handle list = lists.create();
+    for (const std::string& name : *names) lists.add(list, name);
+    return list;
+  }
+
+  void reinstall_extensions(rt::Handle names) override {
+    rt::ListStore& lists = runtime_.lists();
+    if (!lists.exists(names)) return;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < lists.size(names); ++i) kept.push_back(lists.get(names, static_cast<std::ptrdiff_t>(i)).to_text());
+    lists.destroy(names);
+    extensions::ExtensionServices services = extension_services(runtime_, core_, s_);
+    extensions::scr_reinstall_allext(services, kept);
+  }
+
+ private:
+  rt::Runtime& runtime_;
+  core::CoreState& core_;
+  Subsystems& s_;
+};
+
+}  // namespace
+
+std::unique_ptr<integrations::updates::BridgeExtensions> make_bridge_extensions(rt::Runtime& runtime,
+                                                                               core::CoreState& core, Subsystems& s) {
+  return std::make_unique<ProgramBridgeExtensions>(runtime, core, s);
 }
 
 }  // namespace app

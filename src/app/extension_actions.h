@@ -3,9 +3,11 @@
 // trigger.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "extensions/extension_operations.h"
+#include "integrations/updates/update_state.h"
 
 namespace rt {
 class Instance;
@@ -25,5 +27,10 @@ extensions::ExtensionServices extension_services(rt::Runtime& runtime, core::Cor
 // name for 204).
 void extension_action(rt::Runtime& runtime, core::CoreState& core, Subsystems& s, rt::Instance& obj_main, int code,
                       const std::string& text);
+
+// The extensions a Bridge update must give the new page back, read from the
+// page at `bridge_path` and reinstalled from their kept copies.
+std::unique_ptr<integrations::updates::BridgeExtensions> make_bridge_extensions(rt::Runtime& runtime,
+                                                                               core::CoreState& core, Subsystems& s);
 
 }  // namespace app

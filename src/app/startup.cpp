@@ -5,6 +5,7 @@
 
 #include "app/crash/crash_handler.h"
 #include "app/deck_loading.h"
+#include "app/extension_actions.h"
 #include "app/exit_codes.h"
 #include "app/global_variables.h"
 #include "app/run_services.h"
@@ -363,6 +364,8 @@ void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
                                                  g.settings.update_address, g.runs.global_variable,
                                                  g.settings.bridge_path, g.obj_main.checkVersionStartup,
                                                  *g.interface.launcher, {}, {}, nullptr, {}};
+  in.bridge_extensions = make_bridge_extensions(runtime, core, g);
+  services.bridge_extensions = in.bridge_extensions.get();
   // The same executable with the same command line, by the end of the
   // program, which first lets go of the single-instance lock.
   services.end_program = [&g, &runtime] {

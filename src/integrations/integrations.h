@@ -83,6 +83,8 @@ struct Integrations {
   // The update windows' state and the replies of the release host; made
   // with the HTTP reply router.
   std::unique_ptr<updates::Updater> updater;
+  // The extensions a Bridge update reinstalls into the new page.
+  std::unique_ptr<updates::BridgeExtensions> bridge_extensions;
 
   // Makes its lists and maps; the accounts, connections and services are
   // made by start-up.

@@ -1,5 +1,6 @@
 #include "app/crash/crash_handler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -62,7 +63,8 @@ class CrashHandler {
   void append_to_log(const std::string& crash_detail_text);
   void ask_and_report(const rt::ErrorRecord& error, const crash::CrashTexts& texts);
   void send_report(const rt::ErrorRecord& error, const crash::CrashTexts& texts, double error_type);
-  void post(const std::string& body);
+  std::int64_t post(const std::string& body);
+  bool report_went_out(const std::vector<std::int64_t>& requests);
   std::string flag_text(const char* key);
   void end_runs_and_fire_crash_trigger();
   void restart_decision();
@@ -235,12 +237,13 @@ void CrashHandler::send_report(const rt::ErrorRecord& error, const crash::CrashT
   const std::string& extra = texts.crash_extra_data;
   const std::string first_piece = rt::text::copy(extra, 1, crash::kExtraDataPiece);
   const double unix_now = core::unix_timestamp(core_.date_time);
+  std::vector<std::int64_t> requests;
   if (rt::text::length(extra) > static_cast<std::size_t>(crash::kExtraDataPiece)) {
     const std::string second_piece =
         rt::text::copy(extra, crash::kExtraDataPiece + 1, crash::kExtraDataEnd - crash::kExtraDataPiece);
-    post(crash::crash_report_extra_json(title, core::unix_timestamp(core_.date_time), second_piece));
+    requests.push_back(post(crash::crash_report_extra_json(title, core::unix_timestamp(core_.date_time), second_piece)));
   }
-  post(crash::crash_report_json(error, title, unix_now, facts, first_piece));
+  requests.push_back(post(crash::crash_report_json(error, title, unix_now, facts, first_piece)));
 
   // The frame loop will not run again: the requests are driven here, for a
   // bounded time, so that they go out at all.
@@ -249,17 +252,34 @@ void CrashHandler::send_report(const rt::ErrorRecord& error, const crash::CrashT
     http.poll();
     core::scr_sleep(10);
   }
-  dialogs.show_message(message("crashLogSubmitted"));
+  dialogs.show_message(message(report_went_out(requests) ? "crashLogSubmitted" : "crashLogNotSent"));
 }
 
-void CrashHandler::post(const std::string& body) {
+std::int64_t CrashHandler::post(const std::string& body) {
   rt::HttpRequest request;
   request.method = "POST";
   request.url = g_.settings.crash_report_endpoint;
   request.headers = {{"Content-Type", "application/json"}};
   request.body = body;
   request.timeout_ms = kReportSendingMs;
-  runtime_.http().request(std::move(request));
+  return runtime_.http().request(std::move(request));
+}
+
+// The report went out when every request of it has a finished reply the
+// server took (2xx); a failure must not be told as a submission.
+bool CrashHandler::report_went_out(const std::vector<std::int64_t>& requests) {
+  rt::MapStore& maps = runtime_.maps();
+  std::size_t accepted = 0;
+  for (rt::Handle event : runtime_.instances().queued_async_maps(rt::AsyncEvent::Http)) {
+    const double id = maps.find(event, rt::http_key::kId).real();
+    if (std::find(requests.begin(), requests.end(), static_cast<std::int64_t>(id)) == requests.end()) continue;
+    // A webhook may answer 204 with no body: a reply came when its headers did.
+    const rt::Value headers = maps.find(event, rt::http_key::kResponseHeaders);
+    const bool answered = !(headers.is_number() && headers.real() < 0);
+    const double code = maps.find(event, rt::http_key::kHttpStatus).real();
+    if (answered && code >= 200 && code < 300) ++accepted;
+  }
+  return accepted == requests.size();
 }
 
 std::string CrashHandler::flag_text(const char* key) {

@@ -24,6 +24,7 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "crashedNotButtonError", "DRUVO crashed. Do you wish to copy the full error and automatically submit a crash log to DRUVO developers? \rIf you press no, you can still retrieve your latest error log from error_log.txt file in your DRUVO folder."},
     {"generalAlerts", "crashedButtonError", "DRUVO crashed. Do you wish to copy the full error to your clipboard? \rIf you press no, you can still retrieve your latest error log from error_log.txt file in your DRUVO folder."},
     {"generalAlerts", "crashLogSubmitted", "Crash log has been successfully submitted to our developer team and copied to your clipboard!"},
+    {"generalAlerts", "crashLogNotSent", "The crash log could not be sent. It has been copied to your clipboard, and error_log.txt in your DRUVO folder holds it too."},
     {"generalAlerts", "crashedThreeTimes", "DRUVO has crashed 3 times in quick succession.\nAutomatic reopening has been suppressed."},
     {"generalAlerts", "addACommentError", "Add a comment or press OK to submit your error log without one"},
     {"generalAlerts", "notRunningAsAdmin", "DRUVO is not running in Administrator mode. We highly recommend you run it in Admin mode."},

@@ -116,13 +116,13 @@ CommandResult user_subscription_status(CommandCall& call) {
   return CommandResult::go_on();
 }
 
-// The figure "Get Stats" writes for each "Type": the option's label names
-// what it reads, so "Channel Video Count" reads the video count and
-// "Channel Views" the view count.
+// The figure "Get Stats" writes for each "Type". "Channel Video Count" (5)
+// gives the view count and "Channel Views" (7) the video count: decks made
+// with other installations rely on that pairing, so it stays.
 rt::Value youtube_stat(CommandCall& call, RunYouTubeApi& api, const rt::Value& account, const rt::Value& type) {
   static constexpr const char* kFields[] = {"live_viewers",     "live_totalviews", "live_likes",
-                                            "live_dislikes",    nullptr,           "video_count",
-                                            "subscriber_count", "view_count",      "picture_url"};
+                                            "live_dislikes",    nullptr,           "view_count",
+                                            "subscriber_count", "video_count",     "picture_url"};
   if (!type.is_number()) return {};
   const double choice = type.real();
   const double whole = std::round(choice);

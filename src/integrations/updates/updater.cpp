@@ -41,4 +41,6 @@ void Updater::download_ended(const rt::Value& file, bool ok, double http_status)
 
 void Updater::show_patch_notes(const std::string& text) { host_.show_patch_notes(text); }
 
+void Updater::patch_notes_failed(const std::string& reason) { host_.patch_notes_failed(reason); }
+
 }  // namespace integrations::updates

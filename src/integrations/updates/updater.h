@@ -22,6 +22,8 @@ class UpdateWindowHost {
   virtual void update_window_opened(CheckVersion& window) = 0;
   // The text for every open patch-notes window.
   virtual void show_patch_notes(const std::string& text) = 0;
+  // Every open patch-notes window: the notes could not be fetched.
+  virtual void patch_notes_failed(const std::string& /*reason*/) {}
 };
 
 // No windows: an update check only tells its outcome (a toast or a
@@ -51,6 +53,7 @@ class Updater final : public net::UpdateWindows {
   void download_progress(const rt::Value& file, double progress) override;
   void download_ended(const rt::Value& file, bool ok, double http_status) override;
   void show_patch_notes(const std::string& text) override;
+  void patch_notes_failed(const std::string& reason) override;
 
  private:
   UpdateServices services_;

@@ -89,8 +89,18 @@ void updating(const UpdateReplyServices& services, const HttpReply& reply) {
 
 void patch_note(const UpdateReplyServices& services, const HttpReply& reply) {
   if (!reply.final) return;
-  services.windows.show_patch_notes(
-      patch_note_text(services.runtime.maps().find(reply.reply, rt::http_key::kResult).to_text()));
+  rt::MapStore& maps = services.runtime.maps();
+  // An error page is no patch notes: the window says why instead.
+  const bool ok = maps.find(reply.reply, rt::http_key::kStatus).real() == 0;
+  const double http_status = maps.find(reply.reply, rt::http_key::kHttpStatus).real();
+  if (!ok || http_status < 200 || http_status >= 300) {
+    services.windows.patch_notes_failed(
+        ok ? "The release host answered " + std::to_string(static_cast<int>(http_status)) +
+                 " for the patch notes. Try again later."
+           : "The patch notes could not be fetched. Check the connection and try again.");
+    return;
+  }
+  services.windows.show_patch_notes(patch_note_text(maps.find(reply.reply, rt::http_key::kResult).to_text()));
 }
 
 }  // namespace

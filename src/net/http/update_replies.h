@@ -37,6 +37,8 @@ class UpdateWindows {
   virtual void download_ended(const rt::Value& file, bool ok, double http_status) = 0;
   // In every patch-notes window: the text to show.
   virtual void show_patch_notes(const std::string& text) = 0;
+  // In every patch-notes window: the notes could not be fetched, and why.
+  virtual void patch_notes_failed(const std::string& /*reason*/) {}
 };
 
 struct UpdateReplyServices {

@@ -101,6 +101,13 @@ void InstanceSystem::queue_async(AsyncEvent kind, Handle event_map, std::functio
   async_queue_.push_back({kind, event_map, std::move(release)});
 }
 
+std::vector<Handle> InstanceSystem::queued_async_maps(AsyncEvent kind) const {
+  std::vector<Handle> maps;
+  for (const QueuedAsync& event : async_queue_)
+    if (event.kind == kind) maps.push_back(event.map);
+  return maps;
+}
+
 void InstanceSystem::discard(const QueuedAsync& event) {
   if (runtime_.maps().exists(event.map)) runtime_.maps().destroy(event.map);
   if (event.release) event.release();

@@ -232,6 +232,9 @@ class InstanceSystem {
   // buffer); it runs when the map is destroyed.
   void queue_async(AsyncEvent kind, Handle event_map, std::function<void()> release = {});
   std::size_t queued_async() const { return async_queue_.size(); }
+  // The maps of the queued events of one kind, oldest first: for code that
+  // runs when no frame will deliver them (the crash handler).
+  std::vector<Handle> queued_async_maps(AsyncEvent kind) const;
 
   // Waits on the clock until the next frame is due, then runs one frame.
   // Does nothing once the program has ended.

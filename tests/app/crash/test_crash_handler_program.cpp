@@ -39,7 +39,7 @@ class Faulty : public rt::Instance {
 class CrashHandlerProgram : public ::testing::Test {
  protected:
   CrashHandlerProgram()
-      : webhook_([](const test_peers::PeerRequest&) { return test_peers::PeerReply{204, {}, "", 0}; }) {}
+      : webhook_([this](const test_peers::PeerRequest&) { return test_peers::PeerReply{webhook_status_, {}, "", 0}; }) {}
 
   // Starts the program with the automatic restart off (a restart here
   // would start the test executable again) and the webhook set or not.
@@ -68,6 +68,7 @@ class CrashHandlerProgram : public ::testing::Test {
     return texts;
   }
 
+  int webhook_status_ = 204;
   test_peers::HttpPeer webhook_;
   ProgramHarness harness_{"app/crash"};
 };
@@ -112,6 +113,21 @@ TEST_F(CrashHandlerProgram, WithConsentTheReportGoesToTheSettingsAddressWithoutS
   ASSERT_FALSE(harness_.triggers().started().empty());
   EXPECT_EQ(harness_.triggers().started().back().button_id.to_text(), "on-crash");
   EXPECT_THAT(harness_.read_file("settings.ini"), Not(HasSubstr("last_crash_data")));
+}
+
+TEST_F(CrashHandlerProgram, AReportTheServerRefusedIsNotToldAsSubmitted) {
+  webhook_status_ = 500;
+  harness_.dialogs().push_answer({true, "1"});
+  harness_.dialogs().push_answer({true, "None"});
+  start(true);
+  crash_in_pubsub();
+
+  ASSERT_FALSE(harness_.running());
+  ASSERT_EQ(webhook_.requests().size(), 1u);
+  const std::vector<std::string> texts = asked();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_THAT(texts[2], StartsWith("The crash log could not be sent."));
+  EXPECT_THAT(harness_.runtime().clipboard().text(), StartsWith("FATAL ERROR\r"));
 }
 
 TEST_F(CrashHandlerProgram, LongExtraDataGoesFirstInAMessageOfItsOwn) {

@@ -151,9 +151,11 @@ TEST_F(YouTubeCommands, GetStatsWritesTheFigureItsTypeNames) {
       // The first channel of the name, live or not.
       {"Main", 0, rt::Value()},
       {"Main", 4, "UCoff"},
-      {"Main", 5, "7"},
+      // "Channel Video Count" gives the view count and "Channel Views" the
+      // video count, as decks made elsewhere expect.
+      {"Main", 5, "100"},
       {"Main", 6, "20"},
-      {"Main", 7, "100"},
+      {"Main", 7, "7"},
       {"Main", 8, "https://p/main.jpg"},
       {"main", 1, rt::Value()},
       {"main", 4, "UCother"},

@@ -3,8 +3,11 @@
 // failure leaves behind.
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_world.h"
+#include "runtime/containers/lists.h"
 #include "runtime/files/ini.h"
 
 namespace update_tests {
@@ -168,6 +171,42 @@ TEST_F(UpdateDownload, TheBridgePageGoesWhereTheUserKeepsIt) {
   EXPECT_EQ(file_text("bridge/bridge.html"), "<!--Zentrovaxil V2.20");
   EXPECT_EQ(file_text("bridge/extensions/x.js"), "new x");
   EXPECT_EQ(window.bridge, 1);
+}
+
+// Reads the page's extensions before the update and reinstalls them after.
+class RecordingBridgeExtensions : public integrations::updates::BridgeExtensions {
+ public:
+  RecordingBridgeExtensions(rt::ListStore& lists, std::function<std::string()> page)
+      : lists_(lists), page_(std::move(page)) {}
+  rt::Handle installed_extensions() override {
+    page_when_read = page_();
+    const rt::Handle names = lists_.create();
+    lists_.add(names, "Clock");
+    return names;
+  }
+  void reinstall_extensions(rt::Handle names) override {
+    page_when_reinstalled = page_();
+    reinstalled = lists_.get(names, 0).to_text();
+    lists_.destroy(names);
+  }
+  std::string page_when_read, page_when_reinstalled, reinstalled;
+
+ private:
+  rt::ListStore& lists_;
+  std::function<std::string()> page_;
+};
+
+TEST_F(UpdateDownload, ABridgeUpdateGivesTheNewPageTheExtensionsOfTheOld) {
+  RecordingBridgeExtensions extensions(runtime.lists(), [this] { return file_text("bridge/bridge.html"); });
+  updater->services().bridge_extensions = &extensions;
+  const std::string old_page = file_text("bridge/bridge.html");
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductBridge);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(window.failure, "");
+  EXPECT_EQ(extensions.page_when_read, old_page);
+  EXPECT_EQ(extensions.page_when_reinstalled, "<!--Zentrovaxil V2.20");
+  EXPECT_EQ(extensions.reinstalled, "Clock");
 }
 
 TEST_F(UpdateDownload, VerifyRepairsAChangedFileAndSaysAllGoodOtherwise) {

@@ -37,10 +37,12 @@ class RecordingUpdateWindows final : public net::UpdateWindows {
                         std::to_string(static_cast<int>(http_status)));
   }
   void show_patch_notes(const std::string& text) override { notes.push_back(text); }
+  void patch_notes_failed(const std::string& reason) override { failures.push_back(reason); }
 
   std::vector<std::pair<std::string, std::string>> opened;
   std::vector<std::string> events;
   std::vector<std::string> notes;
+  std::vector<std::string> failures;
   std::vector<rt::Handle> owned;
 
  private:
@@ -57,12 +59,13 @@ class UpdateRepliesTest : public HttpWorld {
   }
   std::string scrambled(const std::string& text) { return core::scr_hide_update(runtime.buffers(), text, true); }
   // A reply as the runtime makes it, routed.
-  void reply(double id, double status, const std::string& body, double size = 0, double length = 0) {
+  void reply(double id, double status, const std::string& body, double size = 0, double length = 0,
+             double http_status = 200) {
     rt::MapStore& maps = runtime.maps();
     const rt::Handle record = maps.create();
     maps.set(record, "id", id);
     maps.set(record, "status", status);
-    maps.set(record, "http_status", 200);
+    maps.set(record, "http_status", http_status);
     maps.set(record, "result", body);
     maps.set(record, "sizeDownloaded", size);
     maps.set(record, "contentLength", length);
@@ -142,6 +145,14 @@ TEST_F(UpdateRepliesTest, PatchNotesGetTheirBullets) {
   reply(5000, 0, "a\t-b\tc");
   ASSERT_EQ(windows.notes.size(), 1u);
   EXPECT_EQ(windows.notes[0], "a   \xE3\x83\xBB" "b   c");
+}
+
+TEST_F(UpdateRepliesTest, AnErrorPageOrNoReplyIsNoPatchNotes) {
+  demand(5001, "patch note");
+  reply(5001, 0, "<html>Not Found</html>", 0, 0, 404);
+  EXPECT_TRUE(windows.notes.empty());
+  ASSERT_EQ(windows.failures.size(), 1u);
+  EXPECT_NE(windows.failures[0].find("404"), std::string::npos);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ class UpdateWindowHost final : public integrations::updates::UpdateWindowHost {
 
   void update_window_opened(integrations::updates::CheckVersion& record) override;
   void show_patch_notes(const std::string& text) override;
-  void patch_notes_failed(const std::string& reason);
+  void patch_notes_failed(const std::string& reason) override;
 
  private:
   Context& context_;
