@@ -120,7 +120,10 @@ bool ProgramHarness::start_with(const std::function<void(app::Subsystems&)>& pre
   program_->runtime().dialogs().set_backend(std::move(pending_dialogs_));
   install_recorders(program_->runtime(), program_->core_state(), program_->subsystems());
   if (prepare) prepare(program_->subsystems());
-  return program_->start();
+  const bool started = program_->start();
+  // A crash in a test must never start the test executable again.
+  program_->subsystems().settings.autoRestart = 0;
+  return started;
 }
 
 rt::Handle ProgramHarness::first_deck_on() {

@@ -107,7 +107,8 @@ int CrashHandler::handle(const rt::ErrorRecord& raw) {
   ask_and_report(error, texts);
   end_runs_and_fire_crash_trigger();
   restart_decision();
-  return kExitOk;
+  // Not 0: whatever started the program must not take a crash for a clean end.
+  return kExitError;
 }
 
 void CrashHandler::nested(const rt::ErrorRecord& raw) {

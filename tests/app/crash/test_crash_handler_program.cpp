@@ -80,7 +80,7 @@ TEST_F(CrashHandlerProgram, WithConsentTheReportGoesToTheSettingsAddressWithoutS
   crash_in_pubsub();
 
   ASSERT_FALSE(harness_.running());
-  EXPECT_EQ(harness_.exit_code(), 0);
+  EXPECT_EQ(harness_.exit_code(), 1);
   EXPECT_THAT(harness_.read_file("settings.ini"), HasSubstr("already_running=\"3.000000\""));
   const std::string log = harness_.read_file("error_log.txt");
   EXPECT_THAT(log, StartsWith("-------------------------------------------\rSince 2020: "));

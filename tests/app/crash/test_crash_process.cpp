@@ -145,7 +145,7 @@ TEST_F(AdoptRestarts, ACrashIsLoggedRunsItsCrashButtonAndStartsTheProgramAgain) 
   CrashHome home("1 chat");
   const pid_t first = start(home);
   ASSERT_NE(first, 0);
-  ASSERT_EQ(wait_for(first), 0) << home.text("output.txt");
+  ASSERT_EQ(wait_for(first), 1) << home.text("output.txt");
 
   // The log entry: what the program was doing, with the chat password hidden.
   const std::string log = home.text("error_log.txt");
@@ -188,7 +188,7 @@ TEST_F(AdoptRestarts, TheThirdQuickCrashLeavesTheProgramClosedAndMarked) {
   ASSERT_NE(first, 0);
   const std::vector<pid_t> starts = wait_for_starts(home, 3);
   ASSERT_EQ(starts.size(), 3u) << home.text("output.txt");
-  for (pid_t pid : starts) EXPECT_EQ(wait_for(pid), 0) << home.text("output.txt");
+  for (pid_t pid : starts) EXPECT_EQ(wait_for(pid), 1) << home.text("output.txt");
   // No fourth start comes.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(home.starts().size(), 3u);
