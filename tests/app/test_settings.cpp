@@ -29,7 +29,8 @@ rt::Value stored_value(app::Subsystems& g, std::string_view key, rt::Runtime& ru
       {"interface_zoom", g.context.interface_zoom},
       {"minimize_totray", g.settings.minimize_totray},
       {"auto_connect_twitch_chat", g.settings.auto_connect_twitch_chat},
-      {"autoRestart", g.settings.autoRestart},
+      // autoRestart is not here: the harness turns it off after the start, so
+      // that a crash never starts the test executable again.
       {"autoWrap", g.settings.autoWrap},
       {"autoCheckUpdates", g.settings.autoCheckUpdates},
       {"autoCheckUpdatesLast", g.settings.autoCheckUpdatesLast},
