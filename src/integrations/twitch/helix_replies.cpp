@@ -97,8 +97,10 @@ void route_helix_replies(net::HttpReplyRouter& router, Helix& helix, HelixReplyS
   };
   // One copy of the services for every handler, kept by the router.
   const auto shared = std::make_shared<const HelixReplyServices>(std::move(services));
-  for (const auto& [type, handler] : kHandlers)
-    helix.route(router, type, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
+  for (const auto& entry : kHandlers) {
+    const auto handler = entry.second;
+    helix.route(router, entry.first, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
+  }
 }
 
 // ---- Polls and predictions ----

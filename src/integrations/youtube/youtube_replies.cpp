@@ -121,8 +121,10 @@ void route_youtube_replies(const YouTubeRoute& route, YouTubeReplyServices servi
   };
   // One copy of the services for every handler, kept by the router.
   const auto shared = std::make_shared<const YouTubeReplyServices>(std::move(services));
-  for (const auto& [type, handler] : kHandlers)
-    route(type, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
+  for (const auto& entry : kHandlers) {
+    const auto handler = entry.second;
+    route(entry.first, [shared, handler](const net::HttpReply& reply) { handler(*shared, reply); });
+  }
 }
 
 }  // namespace integrations::youtube
