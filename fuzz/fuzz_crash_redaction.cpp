@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string hidden = app::crash::redact_secrets(text);
   fuzz::check(hidden.size() <= 3 * text.size() + 3);
 
+  // The planted password must be the only source of its letters.
+  if (text.find("Zq9") != std::string_view::npos) return 0;
   const std::string planted = std::string(text) + "\nPASS oauth:Zq9Zq9Zq9Zq9";
   const app::crash::ContextBlock block = app::crash::chat_context(planted);
   fuzz::check(block.detail.find("Zq9Zq9") == std::string::npos);

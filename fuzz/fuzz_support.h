@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,9 +73,12 @@ inline bool whole(rt::Runtime& runtime, rt::Handle container, rt::Mark kind) {
   return true;
 }
 
-// Stops the run with a report when a property of the reader does not hold.
-inline void check(bool holds) {
-  if (!holds) std::abort();
+// Stops the run with a report when a property of the reader does not hold,
+// naming the line of the check that failed.
+inline void check(bool holds, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed at %s:%d\n", file, line);
+  std::abort();
 }
 
 }  // namespace fuzz

@@ -72,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   maps.set_map(world.youtube_connection, "UCa",
                rt::json::decode(runtime, R"({"online": true, "categories": ["Music", "10"],
                    "etags": {"get_new_subscribers": "e0"}, "next_poll": {}, "seen_subscribers": {"UCx": 1}})"));
-  const rt::Handle variables = rt::json::decode(runtime, R"({"out": {"old": [1, 2]}, "list": [0, 1, 2]})");
+  // "out" holds no container: a plain result leaves an old one alone on
+  // purpose (whoever else holds it keeps it), which the count below would
+  // take for a leak.
+  const rt::Handle variables = rt::json::decode(runtime, R"({"out": "old", "list": [0, 1, 2]})");
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", type);
   maps.set(demand, "id", (data[1] & 0x40) ? "UCa" : "UCgone");
