@@ -67,7 +67,7 @@ goldens: configure
 # Every target of fuzz/ built in the sanitizer build (libFuzzer, ASan,
 # UBSan) and run FUZZ_SECONDS each.
 fuzz: deps
-	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja $(SANITIZE_FLAGS) >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD) -G Ninja $(CMAKE_FLAGS) $(SANITIZE_FLAGS) >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS) --target fuzz_targets
 	@./fuzz/run.sh $(SANITIZE_BUILD) $(FUZZ_SECONDS)
 
