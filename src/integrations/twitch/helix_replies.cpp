@@ -55,14 +55,7 @@ void alert(const HelixReplyServices& services, std::string_view key) {
 }
 
 net::ResultTarget demand_target(const HelixReplyServices& services, rt::Handle demand) {
-  const rt::MapStore& maps = services.runtime.maps();
-  net::ResultTarget target;
-  const rt::Value object = maps.find(demand, "object");
-  if (object.is_number()) target.object = object.handle();
-  target.key = maps.find(demand, "key");
-  const rt::Value array = maps.find(demand, "array");
-  target.array = array.is_number() ? array.real() : -1;
-  return target;
+  return net::result_target_of(services.runtime.maps(), demand);
 }
 
 rt::Value plain_field(const HelixReplyServices& services, rt::Handle record, std::string_view key) {

@@ -89,14 +89,7 @@ void youtube_alert(const YouTubeReplyServices& services, std::string_view key) {
 }
 
 net::ResultTarget demand_target(const YouTubeReplyServices& services, rt::Handle demand) {
-  const rt::MapStore& maps = services.runtime.maps();
-  net::ResultTarget target;
-  const rt::Value object = maps.find(demand, "object");
-  if (object.is_number()) target.object = object.handle();
-  target.key = maps.find(demand, "key");
-  const rt::Value array = maps.find(demand, "array");
-  target.array = array.is_number() ? array.real() : -1;
-  return target;
+  return net::result_target_of(services.runtime.maps(), demand);
 }
 
 void route_youtube_replies(net::HttpReplyRouter& router, YouTubeReplyServices services) {

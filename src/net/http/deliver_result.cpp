@@ -25,6 +25,16 @@ void unmark_element(rt::ListStore& lists, rt::Handle list, std::ptrdiff_t at) {
 
 }  // namespace
 
+ResultTarget result_target_of(const rt::MapStore& maps, rt::Handle demand) {
+  ResultTarget target;
+  const rt::Value object = maps.find(demand, "object");
+  if (object.is_number()) target.object = object.handle();
+  target.key = maps.find(demand, "key");
+  const rt::Value array = maps.find(demand, "array");
+  target.array = array.is_number() ? array.real() : -1;
+  return target;
+}
+
 bool scr_deliver_result(rt::Runtime& runtime, const ResultTarget& target, const rt::Value& value, DeliverMode mode) {
   rt::MapStore& maps = runtime.maps();
   if (!maps.exists(target.object)) return false;

@@ -6,6 +6,7 @@
 #include "runtime/value.h"
 
 namespace rt {
+class MapStore;
 class Runtime;
 }
 
@@ -18,6 +19,10 @@ struct ResultTarget {
   rt::Value key;
   double array = -1;
 };
+
+// Where a command's request asked its result to go: the demand's "object",
+// "key" and "array" (-1 when it names no element).
+ResultTarget result_target_of(const rt::MapStore& maps, rt::Handle demand);
 
 enum class DeliverMode {
   Plain,      // the value takes the place; a JSON object or array there is left alone

@@ -115,7 +115,7 @@ class MainObject final : public rt::Instance {
   RecordingServices& services_;
 };
 
-struct DeckSpec {
+struct DeckFixture {
   std::string name;
   bool on = true;
   bool encrypted = false;
@@ -147,16 +147,16 @@ class MainWindowWorld {
       "Active Buttons"};
 
   // A deck at the end of the list; its unique_id is "id<name>".
-  void add_deck(const DeckSpec& spec) {
+  void add_deck(const DeckFixture& fixture) {
     rt::MapStore& maps = world.runtime().maps();
     rt::ListStore& lists = world.runtime().lists();
     const rt::Handle deck = maps.create();
-    maps.set(deck, "deck_name", spec.name);
-    maps.set(deck, "unique_id", "id" + spec.name);
-    maps.set(deck, "background_color", static_cast<double>(spec.colour));
+    maps.set(deck, "deck_name", fixture.name);
+    maps.set(deck, "unique_id", "id" + fixture.name);
+    maps.set(deck, "background_color", static_cast<double>(fixture.colour));
     maps.set(deck, "stretch", false);
-    maps.set(deck, "on", spec.on ? 1 : 0);
-    if (spec.encrypted) maps.set(deck, "encrypted", true);
+    maps.set(deck, "on", fixture.on ? 1 : 0);
+    if (fixture.encrypted) maps.set(deck, "encrypted", true);
     lists.add(services.decks, deck);
     lists.mark_map(services.decks, static_cast<std::ptrdiff_t>(lists.size(services.decks) - 1));
     lists.add(state.deck_picture, -1);
