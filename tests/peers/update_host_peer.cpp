@@ -22,6 +22,17 @@ std::string percent_decode(const std::string& text) {
 UpdateHostPeer::UpdateHostPeer(std::function<std::string(const std::string&)> scramble)
     : scramble_(std::move(scramble)) {}
 
+// A held answer must not keep the peer's thread from ending.
+UpdateHostPeer::~UpdateHostPeer() { let_go(); }
+
+void UpdateHostPeer::let_go() {
+  {
+    std::lock_guard lock(mutex_);
+    holding_ = false;
+  }
+  let_go_.notify_all();
+}
+
 void UpdateHostPeer::set_manifest(const std::string& folder, const std::string& json) {
   const std::string body = scramble_(json);
   std::lock_guard lock(mutex_);
@@ -56,15 +67,19 @@ std::vector<std::string> UpdateHostPeer::asked() const {
 
 PeerReply UpdateHostPeer::answer(const PeerRequest& request) {
   const std::string path = percent_decode(request.target).substr(1);
-  std::lock_guard lock(mutex_);
-  const auto file = files_.find(path);
+  std::unique_lock lock(mutex_);
+  const auto held = faults_.find(path);
+  if (held != faults_.end() && held->second.first == UpdateFault::Held)
+    let_go_.wait(lock, [this] { return !holding_; });
   const auto fault = faults_.find(path);
+  const auto file = files_.find(path);
   if (file == files_.end() || (fault != faults_.end() && fault->second.first == UpdateFault::NotFound))
     return PeerReply{404, {{"Content-Type", "text/html"}}, "<html>404 Not Found</html>"};
   PeerReply reply{200, {{"Content-Type", "application/octet-stream"}}, file->second};
   if (fault == faults_.end()) return reply;
   switch (fault->second.first) {
-    case UpdateFault::NotFound: break;
+    case UpdateFault::NotFound:
+    case UpdateFault::Held: break;
     case UpdateFault::NoLength: reply.no_length = true; break;
     case UpdateFault::CutOff: reply.cut_off = true; break;
     case UpdateFault::Slow:

@@ -2,10 +2,11 @@
 // and "previous/" with their manifests "update.txt" (served in the
 // scrambled form the program unscrambles), the release files and the patch
 // notes. A path can be told to answer badly: 404, without a length, cut off
-// before its declared length, slowly (to see the progress), or with a
-// redirect to another address.
+// before its declared length, slowly (to see the progress), with a
+// redirect to another address, or only once the test lets it go.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,12 +18,13 @@
 
 namespace test_peers {
 
-enum class UpdateFault { NotFound, NoLength, CutOff, Slow, Redirect };
+enum class UpdateFault { NotFound, NoLength, CutOff, Slow, Redirect, Held };
 
 class UpdateHostPeer {
  public:
   // scramble: the manifest's text to its served form.
   explicit UpdateHostPeer(std::function<std::string(const std::string&)> scramble);
+  ~UpdateHostPeer();
 
   // The base address, ending with '/'.
   std::string url() const { return peer_.url("/"); }
@@ -34,6 +36,8 @@ class UpdateHostPeer {
   // UpdateFault::Redirect.
   void set_fault(const std::string& path, UpdateFault fault, const std::string& redirect_to = "");
   void clear_faults();
+  // Held answers go out from now on.
+  void let_go();
   // The paths asked for, decoded, in order.
   std::vector<std::string> asked() const;
 
@@ -44,6 +48,8 @@ class UpdateHostPeer {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;  // decoded path -> body
   std::map<std::string, std::pair<UpdateFault, std::string>> faults_;
+  std::condition_variable let_go_;
+  bool holding_ = true;
   HttpPeer peer_{[this](const PeerRequest& request) { return answer(request); }};
 };
 

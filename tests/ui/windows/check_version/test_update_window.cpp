@@ -555,12 +555,15 @@ TEST(UpdateWindowWholeUpdate, ViewPatchNotesShowsTheLatestNotesFromTheReleaseHos
   host.peer.set_manifest("latest", manifest(kThis, "1.23", "1.05", false));
   host.peer.set_manifest("previous", manifest(kThis, "1.23", "1.05", false));
   host.peer.set_patch_notes("Version 2\n\t-Fixed\n\tthanks");
+  host.peer.set_fault("latest/patch note.txt", test_peers::UpdateFault::Held);
   check_for_updates(w);
   w.world.step(2);
   w.click_body(110, 186);
   ui::patch_notes::ObjPatchNote* notes = w.world.instances().first<ui::patch_notes::ObjPatchNote>();
   ASSERT_NE(notes, nullptr);
+  w.world.step(2);
   EXPECT_EQ(notes->notes(), "Loading Patch Notes");
+  host.peer.let_go();
   ASSERT_TRUE(w.frames_until([&] { return !notes->loading(); }));
   EXPECT_EQ(notes->notes(), "Version 2\n   \xE3\x83\xBB" "Fixed\n   thanks");
 }
