@@ -77,7 +77,8 @@ class Value {
     bits_ = other.bits_;
     return *this;
   }
-  Value& operator=(Value&& other) noexcept {
+  // Inlined everywhere: containers move and drop values in their hottest loops.
+  [[gnu::always_inline]] Value& operator=(Value&& other) noexcept {
     if (this == &other) return *this;
     const Value old(std::move(*this), Steal{});
     kind_ = other.kind_;
@@ -85,7 +86,7 @@ class Value {
     if (other.holds_object()) other.object_ = nullptr;
     return *this;
   }
-  ~Value() {
+  [[gnu::always_inline]] ~Value() {
     if (holds_object() && object_ && --object_->refs == 0) release_object();
   }
   Value(double v) : kind_(Kind::Real), real_(v) {}

@@ -48,11 +48,11 @@ struct MapStore::Impl {
     // stores by turns stay kept.
     RecentKey* kept = &recent_keys[2 * bytes.slot()];
     if (!kept[0].holds(bytes, key.text())) {
-      if (kept[1].holds(bytes, key.text())) return KeyView(kept[1].key);
+      if (kept[1].holds(bytes, key.text())) return KeyView(kept[1].key, key.text());
       kept[1] = std::move(kept[0]);
       kept[0] = {Value(key.text()), bytes};
     }
-    return KeyView(kept[0].key);
+    return KeyView(kept[0].key, key.text());
   }
   static constexpr std::size_t kSharedKeyLength = 64;
   // A key's length and its first and last eight bytes (all of a key of up
@@ -60,12 +60,20 @@ struct MapStore::Impl {
   // read once from the key and never from the kept text.
   struct KeyBytes {
     explicit KeyBytes(std::string_view text) : size(text.size()) {
+      const char* data = text.data();
       if (size >= 8) {
-        std::memcpy(&head, text.data(), 8);
-        std::memcpy(&tail, text.data() + size - 8, 8);
-        std::memcpy(&middle, text.data() + size / 2 - 4, 8);
-      } else {
-        for (const char c : text) head = head << 8 | static_cast<unsigned char>(c);
+        std::memcpy(&head, data, 8);
+        std::memcpy(&tail, data + size - 8, 8);
+        std::memcpy(&middle, data + size / 2 - 4, 8);
+      } else if (size >= 4) {
+        // Two overlapping halves: with the size, every byte of the key.
+        std::uint32_t low = 0, high = 0;
+        std::memcpy(&low, data, 4);
+        std::memcpy(&high, data + size - 4, 4);
+        head = std::uint64_t{high} << 32 | low;
+      } else if (size > 0) {
+        head = static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[size / 2]) << 8 |
+               static_cast<unsigned char>(data[size - 1]) << 16;
       }
     }
     KeyBytes() = default;
@@ -73,22 +81,23 @@ struct MapStore::Impl {
       return size == other.size && head == other.head && tail == other.tail;
     }
     // Keys that differ only where no byte is read take turns.
+    // One multiply: every stored key waits on this before its slot is read.
     std::size_t slot() const {
-      const std::uint64_t a = size ^ (middle * 0xc2b2ae3d27d4eb4fULL);
-      const std::uint64_t x = (a ^ (head * 0x9e3779b97f4a7c15ULL) ^ std::rotl(tail * 0xff51afd7ed558ccdULL, 29));
-      return static_cast<std::size_t>((x ^ (x >> 31)) * 0x94d049bb133111ebULL >> 54) % (kRecentKeys / 2);
+      const std::uint64_t x = head ^ std::rotl(tail, 23) ^ std::rotl(middle, 41) ^ size;
+      return static_cast<std::size_t>((x * 0x9e3779b97f4a7c15ULL) >> (64 - kSlotBits));
     }
     std::size_t size = ~std::size_t{0};  // no key's
     std::uint64_t head = 0, tail = 0, middle = 0;
   };
   struct RecentKey {
-    bool holds(const KeyBytes& other, std::string_view text) const {
+    [[gnu::always_inline]] bool holds(const KeyBytes& other, std::string_view text) const {
       return bytes == other && (text.size() <= 16 || key.string() == text);
     }
     Value key;
     KeyBytes bytes;
   };
-  static constexpr std::size_t kRecentKeys = 1024;
+  static constexpr int kSlotBits = 9;
+  static constexpr std::size_t kRecentKeys = std::size_t{2} << kSlotBits;
   std::array<RecentKey, kRecentKeys> recent_keys;
 
   // The position each recent lookup key was last found at, by where the

@@ -27,7 +27,7 @@ void MapStore::destroy(Handle map) {
 
 bool MapStore::exists(Handle map) const { return impl_->table.find(map) != nullptr; }
 
-void MapStore::store(Handle map, const KeyView& key, Value value, Mark mark) {
+void MapStore::store(Handle map, const KeyView& key, Value&& value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
   if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
@@ -42,7 +42,7 @@ void MapStore::store(Handle map, const KeyView& key, Value value, Mark mark) {
   if (replaced.kind != Mark::None && !same_child) ContainerTree::destroy(runtime_, replaced);
 }
 
-bool MapStore::store_if_absent(Handle map, const KeyView& key, Value value, Mark mark) {
+bool MapStore::store_if_absent(Handle map, const KeyView& key, Value&& value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
   if (mark == Mark::None) {

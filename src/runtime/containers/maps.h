@@ -99,8 +99,8 @@ class MapStore {
 
  private:
   friend class ContainerTree;  // deep destroy and copy walk maps and lists together
-  void store(Handle map, const KeyView& key, Value value, Mark mark);
-  bool store_if_absent(Handle map, const KeyView& key, Value value, Mark mark);
+  void store(Handle map, const KeyView& key, Value&& value, Mark mark);
+  bool store_if_absent(Handle map, const KeyView& key, Value&& value, Mark mark);
 
   struct Impl;
   Impl* impl_;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -51,7 +52,12 @@ namespace {
       // Copies of one text share it: equal without reading it.
       const std::string& text = stored.string();
       if (key.value() && &text == &key.value()->string()) return true;
-      return std::string_view(text) == key.text();
+      // Keys of one map mostly differ in length or first letter: no call
+      // to compare them.
+      const std::string_view other = key.text();
+      if (text.size() != other.size()) return false;
+      if (other.empty()) return true;
+      return text[0] == other[0] && std::memcmp(text.data(), other.data(), other.size()) == 0;
     }
     case KeyView::Kind::None:
       break;
@@ -119,7 +125,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
 
   if (entries_.capacity() == 0) entries_.reserve(4);
   const auto position = static_cast<std::int32_t>(entries_.size());
-  Entry& entry = entries_.emplace_back(Entry{key.to_value(), Value(), 0, Mark::None});
+  Entry& entry = entries_.emplace_back(key.to_value());
   if (tail_ == kNone) head_ = position;
   tail_ = position;
   ++size_;

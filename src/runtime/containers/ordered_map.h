@@ -26,7 +26,7 @@ class KeyView {
  public:
   enum class Kind : unsigned char { None, Number, Text };
 
-  KeyView(const Value& value) : value_(&value) {  // NOLINT(google-explicit-constructor)
+  [[gnu::always_inline]] KeyView(const Value& value) : value_(&value) {  // NOLINT(google-explicit-constructor)
     if (value.is_number()) {
       kind_ = Kind::Number;
       number_ = value.real();
@@ -35,6 +35,9 @@ class KeyView {
       text_ = value.string();
     }
   }
+  // A text value whose text the caller knows: equal to the value's, so
+  // the value's own need not be read.
+  KeyView(const Value& value, std::string_view same_text) : value_(&value), kind_(Kind::Text), text_(same_text) {}
   KeyView(const char* text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
   KeyView(std::string_view text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
   KeyView(const std::string& text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)

@@ -329,6 +329,16 @@ TEST_F(Maps, KeyTextsThatDifferInOneByteStayApart) {
     changed[i] = '#';
     texts.push_back(changed);
   }
+  // Short keys are told apart by their bytes alone: each byte counts.
+  for (std::size_t size = 2; size <= 16; ++size) {
+    const std::string plain = std::string("klmnopqrstuvwxyz").substr(0, size);
+    texts.push_back(plain);
+    for (std::size_t i = 0; i < size; ++i) {
+      std::string changed = plain;
+      changed[i] = '#';
+      texts.push_back(changed);
+    }
+  }
   std::vector<Handle> made;
   for (int m = 0; m < 3; ++m) {
     Handle map = maps.create();

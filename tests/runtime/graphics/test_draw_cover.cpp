@@ -213,12 +213,13 @@ TEST(DrawCover, AnOpaqueGradientDrawnAgainGivesThePixelsOfTheFirstTime) {
               const int fx = x - shift, fy = y - shift;
               const bool from_first = fx >= 0 && fx < kCoverSide && fy >= 0 && fy < kCoverSide;
               const std::size_t at = static_cast<std::size_t>(y * kCoverSide + x);
-              if (!inside)
+              if (!inside) {
                 ASSERT_EQ(again.pixels[at], background.pixels[at]) << x << "," << y;
-              else if (from_first && first.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)] !=
-                                         background.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)])
+              } else if (from_first && first.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)] !=
+                                           background.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)]) {
                 ASSERT_EQ(again.pixels[at], first.pixels[static_cast<std::size_t>(fy * kCoverSide + fx)])
                     << "time " << time << " shift " << shift << " at " << x << "," << y;
+              }
             }
         }
       }
