@@ -55,11 +55,11 @@ bool MapStore::store_if_absent(Handle map, const KeyView& key, Value&& value, Ma
   return true;
 }
 
-void MapStore::set(Handle map, KeyView key, Value value) {
+void MapStore::set(Handle map, const KeyView& key, Value value) {
   store(map, key, std::move(value), Mark::None);
 }
 
-bool MapStore::set_unless_equal(Handle map, KeyView key, Value value) {
+bool MapStore::set_unless_equal(Handle map, const KeyView& key, Value value) {
   require_key(key);
   const OrderedMap& data = impl_->table.get(map);
   const std::int32_t position = impl_->find(data, key);
@@ -69,7 +69,7 @@ bool MapStore::set_unless_equal(Handle map, KeyView key, Value value) {
   return true;
 }
 
-bool MapStore::add(Handle map, KeyView key, Value value) {
+bool MapStore::add(Handle map, const KeyView& key, Value value) {
   return store_if_absent(map, key, std::move(value), Mark::None);
 }
 
@@ -77,23 +77,23 @@ void MapStore::add_absent(Handle map, std::span<const std::pair<Value, Value>> e
   impl_->table.get(map).add_absent(entries);
 }
 
-bool MapStore::add_map(Handle map, KeyView key, Handle child) {
+bool MapStore::add_map(Handle map, const KeyView& key, Handle child) {
   return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::Map);
 }
 
-bool MapStore::add_list(Handle map, KeyView key, Handle child) {
+bool MapStore::add_list(Handle map, const KeyView& key, Handle child) {
   return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::List);
 }
 
-void MapStore::set_map(Handle map, KeyView key, Handle child) {
+void MapStore::set_map(Handle map, const KeyView& key, Handle child) {
   store(map, key, Value(static_cast<double>(child)), Mark::Map);
 }
 
-void MapStore::set_list(Handle map, KeyView key, Handle child) {
+void MapStore::set_list(Handle map, const KeyView& key, Handle child) {
   store(map, key, Value(static_cast<double>(child)), Mark::List);
 }
 
-Value MapStore::find(Handle map, KeyView key) const {
+Value MapStore::find(Handle map, const KeyView& key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = impl_->find(data, key);
   return position == OrderedMap::kNone ? Value() : data.at(position).value;
@@ -108,17 +108,17 @@ void MapStore::find_each(Handle map, std::span<const Value> keys, std::span<Valu
   }
 }
 
-bool MapStore::has(Handle map, KeyView key) const {
+bool MapStore::has(Handle map, const KeyView& key) const {
   return impl_->find(impl_->table.get(map), key) != OrderedMap::kNone;
 }
 
-Mark MapStore::mark(Handle map, KeyView key) const {
+Mark MapStore::mark(Handle map, const KeyView& key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = impl_->find(data, key);
   return position == OrderedMap::kNone ? Mark::None : data.at(position).mark;
 }
 
-void MapStore::remove(Handle map, KeyView key) {
+void MapStore::remove(Handle map, const KeyView& key) {
   OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return;
@@ -127,7 +127,7 @@ void MapStore::remove(Handle map, KeyView key) {
   if (removed.kind != Mark::None) ContainerTree::destroy(runtime_, removed);
 }
 
-Handle MapStore::take(Handle map, KeyView key) {
+Handle MapStore::take(Handle map, const KeyView& key) {
   OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return kNoHandle;
@@ -162,7 +162,7 @@ Value MapStore::last(Handle map) const {
   return data.tail() == OrderedMap::kNone ? Value() : data.at(data.tail()).key;
 }
 
-Value MapStore::next(Handle map, KeyView key) const {
+Value MapStore::next(Handle map, const KeyView& key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return Value();
@@ -170,7 +170,7 @@ Value MapStore::next(Handle map, KeyView key) const {
   return following == OrderedMap::kNone ? Value() : data.at(following).key;
 }
 
-Value MapStore::previous(Handle map, KeyView key) const {
+Value MapStore::previous(Handle map, const KeyView& key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = data.find(key);
   if (position == OrderedMap::kNone) return Value();

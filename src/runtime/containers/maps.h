@@ -29,13 +29,13 @@ class MapStore {
   // Stores under the key, replacing any value there (and dropping its mark;
   // a replaced marked child is destroyed). A key that is neither a number
   // nor a text is a RuntimeError here; lookups simply find nothing for it.
-  void set(Handle map, KeyView key, Value value);
+  void set(Handle map, const KeyView& key, Value value);
   // Adds only when the key is absent; tells whether it added.
-  bool add(Handle map, KeyView key, Value value);
+  bool add(Handle map, const KeyView& key, Value value);
   // Adds a child map or list under the key with its mark, only when the key
   // is absent (the child then belongs to this map).
-  bool add_map(Handle map, KeyView key, Handle child);
-  bool add_list(Handle map, KeyView key, Handle child);
+  bool add_map(Handle map, const KeyView& key, Handle child);
+  bool add_list(Handle map, const KeyView& key, Handle child);
   // Adds each (key, value) whose key is absent, in order, as add would one
   // by one; a key that is neither a number nor a text is skipped.
   void add_absent(Handle map, std::span<const std::pair<Value, Value>> entries);
@@ -43,29 +43,29 @@ class MapStore {
   // Value's ==, so true and 1 are equal and the stored one stays); tells
   // whether it stored. Rebuilding derived fields with it leaves unchanged
   // ones, and the text they save to, exactly as they were.
-  bool set_unless_equal(Handle map, KeyView key, Value value);
+  bool set_unless_equal(Handle map, const KeyView& key, Value value);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
-  void set_map(Handle map, KeyView key, Handle child);
-  void set_list(Handle map, KeyView key, Handle child);
+  void set_map(Handle map, const KeyView& key, Handle child);
+  void set_list(Handle map, const KeyView& key, Handle child);
 
   // The value under the key, undefined when absent.
-  Value find(Handle map, KeyView key) const;
+  Value find(Handle map, const KeyView& key) const;
   // The values under several keys of one map at once (undefined where
   // absent): found[i] for keys[i], with one handle lookup for all and the
   // reads of the entries overlapping, which matters in walks over
   // thousands of maps. The spans have the same size.
   void find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const;
-  bool has(Handle map, KeyView key) const;
-  Mark mark(Handle map, KeyView key) const;
-  bool is_map(Handle map, KeyView key) const { return mark(map, key) == Mark::Map; }
-  bool is_list(Handle map, KeyView key) const { return mark(map, key) == Mark::List; }
+  bool has(Handle map, const KeyView& key) const;
+  Mark mark(Handle map, const KeyView& key) const;
+  bool is_map(Handle map, const KeyView& key) const { return mark(map, key) == Mark::Map; }
+  bool is_list(Handle map, const KeyView& key) const { return mark(map, key) == Mark::List; }
   // Removes the key; a marked child is destroyed with it.
-  void remove(Handle map, KeyView key);
+  void remove(Handle map, const KeyView& key);
   // Removes the key and hands over its marked child, which is not destroyed:
   // the caller owns it from now on. kNoHandle when the key is absent or held
   // no child (a plain value is removed all the same).
-  Handle take(Handle map, KeyView key);
+  Handle take(Handle map, const KeyView& key);
   std::size_t size(Handle map) const;
   // Room for `count` keys in all, so adding known keys grows the map once.
   void reserve(Handle map, std::size_t count);
@@ -89,8 +89,8 @@ class MapStore {
   // Iteration in insertion order, each step O(1). Undefined past the end.
   Value first(Handle map) const;
   Value last(Handle map) const;
-  Value next(Handle map, KeyView key) const;
-  Value previous(Handle map, KeyView key) const;
+  Value next(Handle map, const KeyView& key) const;
+  Value previous(Handle map, const KeyView& key) const;
 
   // A new map tree equal to the source, with new children for every mark.
   Handle deep_copy(Handle map);
