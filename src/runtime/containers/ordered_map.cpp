@@ -125,7 +125,8 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
 
   if (entries_.capacity() == 0) entries_.reserve(4);
   const auto position = static_cast<std::int32_t>(entries_.size());
-  Entry& entry = entries_.emplace_back(key.to_value());
+  Entry& entry = entries_.emplace_back();
+  entry.key = key.to_value();
   if (tail_ == kNone) head_ = position;
   tail_ = position;
   ++size_;
