@@ -54,6 +54,7 @@ seeds_of() {
     fuzz_youtube_replies) echo "$seeds/youtube_replies" ;;
     fuzz_extension_file) echo "$seeds/extension_file" ;;
     fuzz_bridge_page) echo "$seeds/bridge_page" ;;
+    fuzz_crash_redaction) echo "$seeds/crash_redaction" ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
