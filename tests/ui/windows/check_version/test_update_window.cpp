@@ -508,8 +508,8 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
     host.peer.set_manifest("previous", manifest(kThis, "1.23", "1.05", false));
     host.peer.set_file("latest", "bridge/bridge.html", page);
     host.peer.set_file("latest", "bridge/bridge.js", c.served_script);
-    // Slow enough for frames to show the progress.
-    host.peer.set_fault("latest/bridge/bridge.js", test_peers::UpdateFault::Slow);
+    // Held until a frame has shown the progress.
+    host.peer.set_fault("latest/bridge/bridge.js", test_peers::UpdateFault::Held);
     w.write("druvo deck/data.win", kDeckData);
     w.write("settings.ini", "[settings]\nmost_recent=\"1\"\n");
     check_for_updates(w);
@@ -521,6 +521,7 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
     ASSERT_TRUE(w.frames_until([&] {
       for (const std::string& t : w.texts())
         if (t.rfind("Downloading file [bridge/", 0) == 0) progress_seen = true;
+      if (progress_seen) host.peer.let_go();
       return w.record().update_on == -1;
     }));
     w.world.step();
