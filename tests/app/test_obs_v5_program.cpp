@@ -196,19 +196,23 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     busy_until([] { return false; }, 200, false);
     ASSERT_TRUE(obs.quit());
     // OBS waits 5 s for an answer that does not come; it comes at once.
-    ASSERT_TRUE(busy_until([&] { return obs.ended(); }, 3000, false));
-    busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == 1; }, 100, false);
-    const std::string log = obs.log();
-    // OBS 29 now and then crashes while it quits, its log cut short: such a
-    // round tells nothing of the close, only of the reconnect.
-    if (log.find("Number of memory leaks") != std::string::npos) {
-      ++clean_quits;
-      EXPECT_EQ(count_in(log, "closing handshake timed out"), 0u) << log;
-      EXPECT_EQ(count_in(log, "New WebSocket client has connected"), 1u) << log;
-      EXPECT_EQ(count_in(log, "has disconnected with code `1001`"), 1u) << log;
-      EXPECT_EQ(count_in(log, "has disconnected"), 1u) << log;
+    // Now and then OBS 29 hangs while it quits, or crashes, its log cut
+    // short: such a round tells nothing of the close, only of the reconnect
+    // (the restart below ends a hung OBS; meanwhile the program may have
+    // tried in vain to reconnect to it, and said so).
+    const bool hung = !busy_until([&] { return obs.ended(); }, 3000, false);
+    if (!hung) {
+      busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == 1; }, 100, false);
+      const std::string log = obs.log();
+      if (log.find("Number of memory leaks") != std::string::npos) {
+        ++clean_quits;
+        EXPECT_EQ(count_in(log, "closing handshake timed out"), 0u) << log;
+        EXPECT_EQ(count_in(log, "New WebSocket client has connected"), 1u) << log;
+        EXPECT_EQ(count_in(log, "has disconnected with code `1001`"), 1u) << log;
+        EXPECT_EQ(count_in(log, "has disconnected"), 1u) << log;
+      }
+      EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), 1);
     }
-    EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), 1);
 
     ASSERT_TRUE(obs.restart()) << "start-obs.sh could not start OBS Studio again";
     ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames))
@@ -217,10 +221,11 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     // connection closed.
     busy_until([] { return false; }, 20);
     EXPECT_TRUE(main_identified(harness));
+    if (hung) continue;
     EXPECT_EQ(count_alerts("OBS [Main] Disconnected."), 1);
     EXPECT_EQ(count_alerts("Failed to connect"), 0);
   }
-  EXPECT_GE(clean_quits, kRestarts / 2) << "OBS crashed on quitting too often to tell whether it was answered";
+  EXPECT_GE(clean_quits, kRestarts / 2) << "OBS crashed or hung on quitting too often to tell whether it was answered";
 }
 
 // One session with a real OBS Studio 29 (one test: each start costs
