@@ -55,6 +55,12 @@ seeds_of() {
     fuzz_extension_file) echo "$seeds/extension_file" ;;
     fuzz_bridge_page) echo "$seeds/bridge_page" ;;
     fuzz_crash_redaction) echo "$seeds/crash_redaction" ;;
+    fuzz_chat_frames) echo "$seeds/chat_frames" ;;
+    fuzz_pubsub_frames) echo "$seeds/pubsub_frames" ;;
+    fuzz_tray_messages) echo "$seeds/tray_messages" ;;
+    fuzz_youtube_token_replies) echo "$seeds/youtube_token_replies" ;;
+    # No seeds: any bytes make a whole input for these.
+    fuzz_helix_replies | fuzz_text_box) ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }
