@@ -4,13 +4,9 @@
 // their account, every new-subscriber event is whole, and nothing of the
 // decoded reply is left behind.
 #include <array>
-#include <memory>
 
-#include "core/texts/texts.h"
 #include "fuzz_support.h"
-#include "fuzz_trigger_events.h"
-#include "integrations/youtube/youtube_replies.h"
-#include "net/http/http_router.h"
+#include "fuzz_youtube_world.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -23,42 +19,10 @@ constexpr std::array<const char*, 9> kTypes = {
     "youtube new subs"};
 constexpr std::array<double, 8> kStatuses = {200, 200, 200, 304, 400, 401, 403, 500};
 
-struct RepliesWorld {
-  RepliesWorld() {
-    scope.core.kv_lan_default = core::src_lan_default();
-    rt::MapStore& maps = scope.runtime.maps();
-    demands = maps.create();
-    global_variable = maps.create();
-    maps.set(global_variable, "since_2020", 1000);
-    youtube_connection = maps.create();
-    live_chat = scope.runtime.lists().create();
-    youtube_users = maps.create();
-    youtube_message_sent = maps.create();
-    router = std::make_unique<net::HttpReplyRouter>(net::HttpRouterServices{
-        scope.runtime, alerts, scope.core, demands, record_http, global_variable, error_type});
-    integrations::youtube::route_youtube_replies(
-        *router, {scope.runtime, alerts, scope.core, triggers, youtube_connection, live_chat, youtube_users,
-                  youtube_message_sent, global_variable, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
-  }
-
-  fuzz::Scope scope;
-  fuzz::SilentAlerts alerts;
-  fuzz::CheckedTriggering triggers{scope.runtime};
-  rt::Handle demands = rt::kNoHandle;
-  rt::Handle global_variable = rt::kNoHandle;
-  rt::Handle youtube_connection = rt::kNoHandle;
-  rt::Handle live_chat = rt::kNoHandle;
-  rt::Handle youtube_users = rt::kNoHandle;
-  rt::Handle youtube_message_sent = rt::kNoHandle;
-  bool record_http = false;
-  double error_type = -1;
-  std::unique_ptr<net::HttpReplyRouter> router;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static RepliesWorld world;
+  static fuzz::YouTubeRepliesWorld world;
   if (size < 2) return 0;
   rt::Runtime& runtime = world.scope.runtime;
   rt::MapStore& maps = runtime.maps();
