@@ -105,6 +105,7 @@ void Desktop::ShowBubbleInfo(const std::string& title, const std::string& text) 
   balloons_.push_back({title, text});
   while (balloons_.size() > kBalloonsKept) balloons_.pop_front();
   if (hooks_.show_balloon) hooks_.show_balloon(balloons_.back());
+  if (tray_icon_ && icon_shown_) tray_icon_->notify(title, text);
 }
 
 void Desktop::tray_choice(TrayChoice choice) {

@@ -37,6 +37,12 @@ constexpr const char* kMenuPath = "/MenuBar";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kIntrospectable = "org.freedesktop.DBus.Introspectable";
 constexpr const char* kTitle = "DRUVO Core";
+constexpr const char* kNotifications = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
+
+// Balloons said before the notification service answered wait for it, up
+// to this many.
+constexpr std::size_t kWaitingNotesKept = 16;
 
 // A flood on the bus costs a frame this many messages at most; the rest
 // wait for the next frame.
@@ -218,6 +224,47 @@ bool next_string(DBusMessageIter* iter, std::string& out) {
   return true;
 }
 
+// D-Bus carries only well-formed UTF-8 (libdbus aborts on anything else):
+// a byte that starts no valid character becomes U+FFFD.
+std::string well_formed(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = byte(i);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    bool ok = length > 0 && i + length <= text.size();
+    std::uint32_t cp = length == 1 ? lead : lead & (0x7Fu >> length);
+    for (std::size_t k = 1; ok && k < length; ++k) {
+      ok = (byte(i + k) & 0xC0) == 0x80;
+      cp = (cp << 6) | (byte(i + k) & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    ok = ok && cp >= kLeast[length] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF) && cp != 0;
+    if (ok) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+// A body the server reads as markup shows the text as it was written.
+std::string escape_markup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else out += c;
+  }
+  return out;
+}
+
 class StatusNotifierIcon final : public TrayIcon {
  public:
   StatusNotifierIcon(TrayChooser choose, TrayPicture picture, std::string address)
@@ -231,6 +278,21 @@ class StatusNotifierIcon final : public TrayIcon {
   }
   void remove() override { disconnect(); }
   bool on_desktop() const override { return registered_; }
+
+  // The service's markup capability is asked once; until it answers, what
+  // is said waits (a frame or two), so no text shows its escapes.
+  void notify(const std::string& title, const std::string& text) override {
+    if (!connection_) return;
+    if (waiting_notes_.size() >= kWaitingNotesKept) waiting_notes_.erase(waiting_notes_.begin());
+    waiting_notes_.push_back({well_formed(title), well_formed(text)});
+    if (markup_known_) {
+      send_notes();
+    } else if (!capabilities_asked_) {
+      capabilities_asked_ = true;
+      call(dbus_message_new_method_call(kNotifications, kNotificationsPath, kNotifications, "GetCapabilities"),
+           Awaiting::Capabilities);
+    }
+  }
 
   // One message as the bus would hand it over.
   DBusHandlerResult answer(DBusMessage* message) {
@@ -270,7 +332,7 @@ class StatusNotifierIcon final : public TrayIcon {
   }
 
  private:
-  enum class Awaiting { Hello, Name, WatcherOwner, Registration };
+  enum class Awaiting { Hello, Name, WatcherOwner, Registration, Capabilities };
   struct Pending {
     DBusPendingCall* call;
     Awaiting what;
@@ -298,8 +360,43 @@ class StatusNotifierIcon final : public TrayIcon {
     call(dbus_message_new_method_call(kBus, kBusPath, kBus, "Hello"), Awaiting::Hello);
   }
 
+  // Sent without asking for a reply: nothing here waits on the service.
+  void send_notes() {
+    for (const Note& note : waiting_notes_) {
+      DBusMessage* message = dbus_message_new_method_call(kNotifications, kNotificationsPath, kNotifications, "Notify");
+      if (!message) continue;
+      const std::string body = markup_ ? escape_markup(note.text) : note.text;
+      const char* app = kTitle;
+      const char* icon = "";
+      const char* summary = note.title.c_str();
+      const char* body_text = body.c_str();
+      const dbus_uint32_t replaces = 0;
+      const dbus_int32_t expires = -1;
+      DBusMessageIter args, empty;
+      dbus_message_iter_init_append(message, &args);
+      append_string(&args, app);
+      append_basic(&args, DBUS_TYPE_UINT32, &replaces);
+      append_string(&args, icon);
+      append_string(&args, summary);
+      append_string(&args, body_text);
+      dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "s", &empty);
+      dbus_message_iter_close_container(&args, &empty);
+      dbus_message_iter_open_container(&args, DBUS_TYPE_ARRAY, "{sv}", &empty);
+      dbus_message_iter_close_container(&args, &empty);
+      append_basic(&args, DBUS_TYPE_INT32, &expires);
+      dbus_message_set_no_reply(message, TRUE);
+      dbus_connection_send(connection_, message, nullptr);
+      dbus_message_unref(message);
+    }
+    waiting_notes_.clear();
+  }
+
   void disconnect() {
     registered_ = false;
+    waiting_notes_.clear();
+    capabilities_asked_ = false;
+    markup_known_ = false;
+    markup_ = false;
     for (const Pending& pending : pending_) {
       dbus_pending_call_cancel(pending.call);
       dbus_pending_call_unref(pending.call);
@@ -394,6 +491,26 @@ class StatusNotifierIcon final : public TrayIcon {
         return;
       }
       case Awaiting::Registration: registered_ = ok; return;
+      case Awaiting::Capabilities: {
+        capabilities_asked_ = false;
+        if (!ok) {
+          // No notification service: nothing is shown; one that comes later
+          // is asked at the next balloon.
+          waiting_notes_.clear();
+          return;
+        }
+        markup_known_ = true;
+        DBusMessageIter args, list;
+        if (dbus_message_iter_init(reply, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_ARRAY &&
+            dbus_message_iter_get_element_type(&args) == DBUS_TYPE_STRING) {
+          dbus_message_iter_recurse(&args, &list);
+          std::string capability;
+          while (next_string(&list, capability))
+            if (capability == "body-markup") markup_ = true;
+        }
+        send_notes();
+        return;
+      }
     }
   }
 
@@ -708,6 +825,14 @@ class StatusNotifierIcon final : public TrayIcon {
   DBusConnection* connection_ = nullptr;
   std::vector<Pending> pending_;
   bool registered_ = false;
+  struct Note {
+    std::string title;
+    std::string text;
+  };
+  std::vector<Note> waiting_notes_;
+  bool capabilities_asked_ = false;
+  bool markup_known_ = false;
+  bool markup_ = false;
 };
 
 }  // namespace

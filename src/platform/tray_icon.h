@@ -39,6 +39,9 @@ class TrayIcon {
   virtual void remove() = 0;
   // Whether a desktop's tray holds the icon now.
   virtual bool on_desktop() const = 0;
+  // Shows a balloon as a desktop notification where the desktop has a
+  // notification service; elsewhere nothing shows and nothing waits.
+  virtual void notify(const std::string& title, const std::string& text) = 0;
   // Frame thread, once a frame: takes what the desktop sent without waiting
   // and hands the user's choices to the chooser the icon was made with.
   virtual void poll() = 0;
@@ -50,6 +53,7 @@ class NoTrayIcon final : public TrayIcon {
   void show() override {}
   void remove() override {}
   bool on_desktop() const override { return false; }
+  void notify(const std::string&, const std::string&) override {}
   void poll() override {}
 };
 

@@ -129,6 +129,62 @@ class FakeWatcher : public Peer {
   bool owns_name_ = false;
 };
 
+// The desktop's notification service: answers GetCapabilities with the
+// capabilities it was given and notes every notification.
+class FakeNotifications : public Peer {
+ public:
+  struct Shown {
+    std::string app, summary, body;
+  };
+  FakeNotifications(const std::string& address, std::vector<std::string> capabilities)
+      : Peer(address), capabilities_(std::move(capabilities)) {
+    if (!connection()) return;
+    static const DBusObjectPathVTable vtable = {nullptr, &FakeNotifications::on_message, nullptr, nullptr, nullptr,
+                                                nullptr};
+    dbus_connection_register_object_path(connection(), "/org/freedesktop/Notifications", &vtable, this);
+    owns_name_ = dbus_bus_request_name(connection(), "org.freedesktop.Notifications", DBUS_NAME_FLAG_DO_NOT_QUEUE,
+                                       nullptr) == DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER;
+  }
+  bool owns_name() const { return owns_name_; }
+  std::vector<Shown> shown;
+
+ private:
+  static DBusHandlerResult on_message(DBusConnection* connection, DBusMessage* message, void* self) {
+    auto& me = *static_cast<FakeNotifications*>(self);
+    constexpr const char* kInterface = "org.freedesktop.Notifications";
+    DBusMessage* reply = nullptr;
+    if (dbus_message_is_method_call(message, kInterface, "GetCapabilities")) {
+      reply = dbus_message_new_method_return(message);
+      DBusMessageIter iter, list;
+      dbus_message_iter_init_append(reply, &iter);
+      dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "s", &list);
+      for (const std::string& capability : me.capabilities_) {
+        const char* text = capability.c_str();
+        dbus_message_iter_append_basic(&list, DBUS_TYPE_STRING, &text);
+      }
+      dbus_message_iter_close_container(&iter, &list);
+    } else if (dbus_message_is_method_call(message, kInterface, "Notify")) {
+      const char *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+      dbus_uint32_t replaces = 0;
+      if (dbus_message_has_signature(message, "susssasa{sv}i") &&
+          dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &app, DBUS_TYPE_UINT32, &replaces,
+                                DBUS_TYPE_STRING, &icon, DBUS_TYPE_STRING, &summary, DBUS_TYPE_STRING, &body,
+                                DBUS_TYPE_INVALID))
+        me.shown.push_back({app, summary, body});
+      reply = dbus_message_new_method_return(message);
+      const dbus_uint32_t id = static_cast<dbus_uint32_t>(me.shown.size());
+      dbus_message_append_args(reply, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID);
+    } else {
+      return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+    if (!dbus_message_get_no_reply(message)) dbus_connection_send(connection, reply, nullptr);
+    dbus_message_unref(reply);
+    return DBUS_HANDLER_RESULT_HANDLED;
+  }
+  std::vector<std::string> capabilities_;
+  bool owns_name_ = false;
+};
+
 using Reply = std::unique_ptr<DBusMessage, decltype(&dbus_message_unref)>;
 
 class StatusNotifierTest : public ::testing::Test {
@@ -149,6 +205,7 @@ class StatusNotifierTest : public ::testing::Test {
     for (int round = 0; round < 3000; ++round) {
       if (icon) icon->poll();
       if (watcher) watcher->pump();
+      if (notifications) notifications->pump();
       host->pump();
       if (done()) return true;
       std::this_thread::sleep_for(1ms);
@@ -217,6 +274,7 @@ class StatusNotifierTest : public ::testing::Test {
   PrivateBus bus;
   std::unique_ptr<Peer> host;
   std::unique_ptr<FakeWatcher> watcher;
+  std::unique_ptr<FakeNotifications> notifications;
   std::unique_ptr<platform::TrayIcon> icon;
   std::vector<TrayChoice> choices;
 };
@@ -535,6 +593,67 @@ TEST(TrayMessages, OnlyActivateAndTheFixedMenuIdsOnOurPathsChoose) {
   EXPECT_TRUE(platform::tray_choices_for_message(nullptr, 0).empty());
 }
 
+// Balloons become desktop notifications, titled and worded as said, with
+// text that reads as written whether or not the service reads markup.
+TEST_F(StatusNotifierTest, BalloonsAreShownAsDesktopNotifications) {
+  struct Case {
+    std::vector<std::string> capabilities;
+    std::string text;
+    std::string body;
+  };
+  const Case cases[] = {
+      {{"body", "body-markup"}, "Minimized to Tray", "Minimized to Tray"},
+      {{"body", "body-markup"}, "<b>viewer</b> & <img src=\"/etc/passwd\">",
+       "&lt;b&gt;viewer&lt;/b&gt; &amp; &lt;img src=\"/etc/passwd\"&gt;"},
+      {{"body"}, "<b>viewer</b> & co", "<b>viewer</b> & co"},
+      {{"body"}, std::string("bad \xff\xc3 bytes"), "bad \uFFFD\uFFFD bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    notifications = std::make_unique<FakeNotifications>(bus.address(), c.capabilities);
+    ASSERT_TRUE(notifications->owns_name());
+    platform::Desktop desktop;
+    desktop.set_tray_icon(platform::make_status_notifier_icon([](TrayChoice) {}, {}, bus.address()));
+    desktop.ShowIcon();
+    desktop.ShowBubbleInfo("DRUVO Core", c.text);
+    const auto run = [&](const std::function<bool()>& done) {
+      for (int round = 0; round < 3000 && !done(); ++round) {
+        desktop.poll_tray();
+        notifications->pump();
+        std::this_thread::sleep_for(1ms);
+      }
+      return done();
+    };
+    ASSERT_TRUE(run([&] { return !notifications->shown.empty(); }));
+    EXPECT_EQ(notifications->shown[0].app, "DRUVO Core");
+    EXPECT_EQ(notifications->shown[0].summary, "DRUVO Core");
+    EXPECT_EQ(notifications->shown[0].body, c.body);
+    // The next balloon goes out at once: the service is known now.
+    desktop.ShowBubbleInfo("Twitch", "second");
+    ASSERT_TRUE(run([&] { return notifications->shown.size() == 2; }));
+    EXPECT_EQ(notifications->shown[1].summary, "Twitch");
+    desktop.DeleteIcon();
+    notifications.reset();
+  }
+}
+
+TEST_F(StatusNotifierTest, WithoutANotificationServiceNothingShowsUntilOneComes) {
+  icon = make_icon();
+  icon->show();
+  icon->notify("DRUVO Core", "nobody hears this");
+  run_rounds(200);
+  notifications = std::make_unique<FakeNotifications>(bus.address(), std::vector<std::string>{"body"});
+  ASSERT_TRUE(notifications->owns_name());
+  icon->notify("DRUVO Core", "now it shows");
+  ASSERT_TRUE(run_until([&] { return !notifications->shown.empty() && notifications->shown.back().body == "now it shows"; }));
+  // A removed icon says nothing.
+  const std::size_t shown = notifications->shown.size();
+  icon->remove();
+  icon->notify("DRUVO Core", "after the end");
+  run_rounds(50);
+  EXPECT_EQ(notifications->shown.size(), shown);
+}
+
 // The frame polls the tray.
 class CountingTray final : public platform::TrayIcon {
  public:
@@ -542,6 +661,7 @@ class CountingTray final : public platform::TrayIcon {
   void show() override {}
   void remove() override {}
   bool on_desktop() const override { return false; }
+  void notify(const std::string&, const std::string&) override {}
   void poll() override { ++polls_; }
 
  private:

@@ -18,6 +18,9 @@
 #ifndef DRUVO_FONT_DIR
 #define DRUVO_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
+#ifndef DRUVO_FALLBACK_FONT
+#define DRUVO_FALLBACK_FONT ""
+#endif
 
 namespace rt {
 
@@ -238,7 +241,7 @@ struct Display::Impl {
   HAlign halign = HAlign::Left;
   VAlign valign = VAlign::Top;
 
-  fonts::FontLibrary fonts{DRUVO_FONT_DIR};
+  fonts::FontLibrary fonts{DRUVO_FONT_DIR, DRUVO_FALLBACK_FONT};
   std::vector<DrawCall>* draw_log = nullptr;
 
   // Only while a test records: every call then costs a copy of its arguments.

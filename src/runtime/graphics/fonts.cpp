@@ -97,14 +97,52 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
+// A stretch of a line drawn in one face.
+struct Run {
+  TTF_Font* face;
+  std::string text;
+};
+
+// The code point that starts at text[i] and how many bytes it takes; a byte
+// that starts no valid sequence stands alone (the face draws it as it will).
+std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length <= 1 || i + length > text.size()) return {lead, 1};
+  char32_t cp = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return {lead, 1};
+    cp = (cp << 6) | (byte(i + k) & 0x3F);
+  }
+  return {cp, length};
+}
+
+int run_width(TTF_Font* f, const std::string& text) {
+  if (text.empty()) return 0;
+  int w = 0, h = 0;
+  if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
 }  // namespace
 
 struct FontLibrary::Impl {
   std::string font_dir;
+  std::string fallback_file;
   bool ttf_started = false;
   bool ttf_failed = false;
   // Index 0 is the default font, opened on first use.
   std::vector<TTF_Font*> fonts{nullptr};
+  // By index: how each font was opened, and the fallback face at its size
+  // (opened when a line first needs it; null when there is none).
+  struct Opened {
+    int size = kDefaultFontSize;
+    bool bold = false;
+    bool fallback_tried = false;
+    TTF_Font* fallback = nullptr;
+  };
+  std::vector<Opened> opened{Opened{}};
   bool default_tried = false;
   std::vector<int> line_heights;  // by index, -1 until measured
   LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, static_cast<std::size_t>(-1)};
@@ -180,16 +218,47 @@ struct FontLibrary::Impl {
     return index > 0 && static_cast<std::size_t>(index) < fonts.size() ? index : kDefaultFont;
   }
 
-  int width_of(TTF_Font* f, const std::string& text) {
-    if (text.empty()) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, text.c_str(), &w, &h) != 0) return 0;
-    return w;
+  TTF_Font* fallback(int index) {
+    Opened& o = opened[static_cast<std::size_t>(index)];
+    if (!o.fallback_tried) {
+      o.fallback_tried = true;
+      if (!fallback_file.empty()) o.fallback = open(fallback_file, o.size, o.bold, nullptr);
+    }
+    return o.fallback;
+  }
+
+  // The line cut where the face changes: a character the font lacks is
+  // drawn in the fallback face where that has it, rather than as a box.
+  std::vector<Run> runs(int index, std::string_view text) {
+    TTF_Font* primary = font(index);
+    std::vector<Run> out;
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    TTF_Font* second = plain || fallback_file.empty() ? nullptr : fallback(index);
+    if (!second) {
+      out.push_back({primary, std::string(text)});
+      return out;
+    }
+    for (std::size_t i = 0; i < text.size();) {
+      const auto [cp, length] = next_code_point(text, i);
+      TTF_Font* face = primary;
+      if (cp >= 0x80 && !TTF_GlyphIsProvided32(primary, cp) && TTF_GlyphIsProvided32(second, cp)) face = second;
+      if (out.empty() || out.back().face != face) out.push_back({face, {}});
+      out.back().text.append(text.substr(i, length));
+      i += length;
+    }
+    return out;
+  }
+
+  int width_of(int index, const std::string& text) {
+    int width = 0;
+    for (const Run& run : runs(index, text)) width += run_width(run.face, run.text);
+    return width;
   }
 };
 
-FontLibrary::FontLibrary(std::string font_dir) : impl_(std::make_unique<Impl>()) {
+FontLibrary::FontLibrary(std::string font_dir, std::string fallback_file) : impl_(std::make_unique<Impl>()) {
   impl_->font_dir = std::move(font_dir);
+  impl_->fallback_file = std::move(fallback_file);
 }
 
 FontLibrary::~FontLibrary() {
@@ -197,6 +266,8 @@ FontLibrary::~FontLibrary() {
   impl_->lines.clear();
   for (TTF_Font* f : impl_->fonts)
     if (f) TTF_CloseFont(f);
+  for (const Impl::Opened& o : impl_->opened)
+    if (o.fallback) TTF_CloseFont(o.fallback);
   if (impl_->ttf_started) TTF_Quit();
 }
 
@@ -204,6 +275,7 @@ int FontLibrary::add(const std::string& file, int size, bool bold, std::string* 
   TTF_Font* f = impl_->open(file, size, bold, error);
   if (!f) return -1;
   impl_->fonts.push_back(f);
+  impl_->opened.push_back({size, bold, false, nullptr});
   return static_cast<int>(impl_->fonts.size() - 1);
 }
 
@@ -240,7 +312,7 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
     for (std::string_view paragraph : split_lines(text)) {
       if (max_width < 0) {
         TextLine line{std::string(paragraph), 0};
-        line.width = impl_->width_of(f, line.text);
+        line.width = impl_->width_of(index, line.text);
         result->lines.push_back(std::move(line));
         continue;
       }
@@ -254,7 +326,7 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
         const std::string_view word = paragraph.substr(pos, end - pos);
         std::string candidate = started ? current.text + " " : std::string();
         candidate += word;
-        const int w = impl_->width_of(f, candidate);
+        const int w = impl_->width_of(index, candidate);
         if (!started || w <= max_width) {
           current.text = std::move(candidate);
           current.width = w;
@@ -262,7 +334,7 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
         } else {
           result->lines.push_back(std::move(current));
           current.text = std::string(word);
-          current.width = impl_->width_of(f, current.text);
+          current.width = impl_->width_of(index, current.text);
         }
         pos = end + 1;
       }
@@ -275,6 +347,75 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
   return shared;
 }
 
+namespace {
+
+// One run rasterised white on transparent; null when the face draws nothing.
+std::shared_ptr<raster::Texture> rasterise(TTF_Font* face, const std::string& text) {
+  if (text.empty()) return nullptr;
+  SDL_Surface* rendered = TTF_RenderUTF8_Blended(face, text.c_str(), SDL_Color{255, 255, 255, 255});
+  // Blended text comes as 32-bit ARGB: its channels are moved straight into
+  // place rather than through a converted copy. Any other format converts.
+  const bool argb = rendered && rendered->format->format == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* surface = rendered && !argb ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (surface) SDL_FreeSurface(rendered);
+  if (argb) surface = rendered;
+  if (!surface) {
+    if (rendered) SDL_FreeSurface(rendered);
+    return nullptr;
+  }
+  // Filled row by row rather than zeroed first: a long line is a big texture.
+  auto texture = std::make_shared<raster::Texture>();
+  texture->width = surface->w;
+  texture->height = surface->h;
+  texture->pixels.reserve(static_cast<std::size_t>(surface->w) * surface->h);
+  SDL_LockSurface(surface);
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+    for (int x = 0; x < surface->w; ++x) {
+      std::uint32_t p;
+      std::memcpy(&p, row + 4 * x, 4);
+      if (argb) {
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                       static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
+        std::memcpy(&p, bytes, 4);
+      }
+      texture->pixels.push_back(p);
+    }
+  }
+  SDL_UnlockSurface(surface);
+  SDL_FreeSurface(surface);
+  return texture;
+}
+
+// Runs of several faces side by side on the line of the first, each set on
+// that line's baseline.
+std::shared_ptr<raster::Texture> compose(TTF_Font* line_face, const std::vector<Run>& runs, int width) {
+  auto texture = std::make_shared<raster::Texture>();
+  texture->width = width;
+  texture->height = TTF_FontHeight(line_face);
+  if (texture->width <= 0 || texture->height <= 0) return nullptr;
+  texture->pixels.assign(static_cast<std::size_t>(texture->width) * texture->height, 0);
+  int left = 0;
+  for (const Run& run : runs) {
+    const std::shared_ptr<raster::Texture> part = rasterise(run.face, run.text);
+    if (part) {
+      const int drop = TTF_FontAscent(line_face) - TTF_FontAscent(run.face);
+      for (int y = 0; y < part->height; ++y) {
+        const int to_y = y + drop;
+        if (to_y < 0 || to_y >= texture->height) continue;
+        const int columns = std::min(part->width, texture->width - left);
+        for (int x = 0; x < columns; ++x)
+          texture->pixels[static_cast<std::size_t>(to_y) * texture->width + left + x] =
+              part->pixels[static_cast<std::size_t>(y) * part->width + x];
+      }
+    }
+    left += run_width(run.face, run.text);
+  }
+  return texture;
+}
+
+}  // namespace
+
 std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line) {
   index = impl_->effective(index);
   if (line.empty()) return nullptr;
@@ -282,41 +423,12 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
   if (auto* hit = impl_->lines.find(key)) return *hit;
 
   std::shared_ptr<raster::Texture> texture;
-  TTF_Font* f = impl_->font(index);
-  if (f && impl_->width_of(f, line) <= kMaxLineWidth) {
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
-    // Blended text comes as 32-bit ARGB: its channels are moved straight into
-    // place rather than through a converted copy. Any other format converts.
-    const bool argb = rendered && rendered->format->format == SDL_PIXELFORMAT_ARGB8888;
-    SDL_Surface* surface = rendered && !argb ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (surface) SDL_FreeSurface(rendered);
-    if (argb) surface = rendered;
-    if (surface) {
-      // Filled row by row rather than zeroed first: a long line is a big texture.
-      texture = std::make_shared<raster::Texture>();
-      texture->width = surface->w;
-      texture->height = surface->h;
-      texture->pixels.reserve(static_cast<std::size_t>(surface->w) * surface->h);
-      SDL_LockSurface(surface);
-      for (int y = 0; y < surface->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
-        for (int x = 0; x < surface->w; ++x) {
-          std::uint32_t p;
-          std::memcpy(&p, row + 4 * x, 4);
-          if (argb) {
-            const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                           static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
-            std::memcpy(&p, bytes, 4);
-          }
-          texture->pixels.push_back(p);
-        }
-      }
-      SDL_UnlockSurface(surface);
-      SDL_FreeSurface(surface);
-      ++impl_->rasterised;
-    } else if (rendered) {
-      SDL_FreeSurface(rendered);
-    }
+  if (TTF_Font* f = impl_->font(index)) {
+    const std::vector<Run> runs = impl_->runs(index, line);
+    int width = 0;
+    for (const Run& run : runs) width += run_width(run.face, run.text);
+    if (width <= kMaxLineWidth) texture = runs.size() == 1 && runs[0].face == f ? rasterise(f, line) : compose(f, runs, width);
+    if (texture) ++impl_->rasterised;
   }
   std::shared_ptr<const raster::Texture> shared = std::move(texture);
   const std::size_t cost = shared ? shared->pixels.size() * 4 : 64;

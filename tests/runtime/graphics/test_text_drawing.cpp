@@ -218,6 +218,43 @@ TEST_F(TextTest, RedrawingALabelRasterisesItOnce) {
   EXPECT_EQ(display.text_lines_rasterised(), before + 1);
 }
 
+// DejaVu has no Japanese: the katakana middle dot and a kanji come from the
+// fallback face on the same line, not as the font's box.
+TEST_F(TextTest, CharactersTheFontLacksComeFromTheFallbackFace) {
+  const double line = display.string_height("M");
+  {
+    const rt::Handle s = canvas(100, 40);
+    display.draw_text(10, 0, "\u30fb");
+    const Ink dot = ink(s);
+    ASSERT_GT(dot.count, 0);
+    EXPECT_LT(dot.height(), line / 3) << "a box, not a dot";
+    EXPECT_LT(dot.width(), line / 3);
+    // Set on the line's baseline: the dot sits in the middle of the line.
+    EXPECT_GT(dot.top, line / 4);
+    EXPECT_LT(dot.bottom, line);
+  }
+  {
+    const rt::Handle s = canvas(200, 40);
+    display.draw_text(0, 0, "a\u4e2db");
+    const Ink mixed = ink(s);
+    const double a = display.string_width("a"), kanji = display.string_width("\u4e2d");
+    EXPECT_GT(kanji, a);
+    EXPECT_NEAR(display.string_width("a\u4e2db"), a + kanji + display.string_width("b"), 1);
+    EXPECT_GE(mixed.top, 0);
+    EXPECT_LE(mixed.bottom, display.string_height("a\u4e2db"));
+    // The kanji's strokes fill the middle of the line, across its width.
+    int inked_columns = 0;
+    const rt::Image image = display.surface_read_pixels(s);
+    for (int x = static_cast<int>(a) + 1; x < static_cast<int>(a + kanji) - 1; ++x)
+      for (int y = 0; y < image.height; ++y)
+        if (rt::unpack_rgba(image.pixels[static_cast<std::size_t>(y) * image.width + x]).a > 0) {
+          ++inked_columns;
+          break;
+        }
+    EXPECT_GT(inked_columns, kanji / 2);
+  }
+}
+
 TEST_F(TextTest, OddTextIsHarmless) {
   const rt::Handle s = canvas(100, 40);
   display.draw_text(0, 0, "");
