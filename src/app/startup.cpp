@@ -137,6 +137,9 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   if (const std::string told = integrations::updates::recover_interrupted_install(runtime); !told.empty())
     report_startup_problem(g.interface.alerts, told);
   core::src_lan_init(runtime, core);
+  const auto tray_text = [&](const char* key) { return core::src_lan_message(core, "generalAlerts", key); };
+  desktop.set_tray_labels({tray_text("trayShow"), tray_text("trayInformation"), tray_text("trayCheckForUpdates"),
+                           tray_text("trayDocumentation"), tray_text("trayQuit")});
   g.interface.main_window.open(core);
 
   g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);

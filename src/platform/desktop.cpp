@@ -81,8 +81,10 @@ void Desktop::set_HWND(std::int64_t window_handle) { window_handle_ = window_han
 
 void Desktop::ShowIcon() {
   icon_shown_ = true;
-  if (!tray_icon_)
+  if (!tray_icon_) {
     tray_icon_ = make_status_notifier_icon([this](TrayChoice choice) { tray_choice(choice); }, tray_picture_);
+    tray_icon_->set_labels(tray_labels_);
+  }
   tray_icon_->show();
 }
 
@@ -94,7 +96,13 @@ void Desktop::DeleteIcon() {
 void Desktop::set_tray_icon(std::unique_ptr<TrayIcon> icon) {
   if (tray_icon_) tray_icon_->remove();
   tray_icon_ = std::move(icon);
+  if (tray_icon_) tray_icon_->set_labels(tray_labels_);
   if (tray_icon_ && icon_shown_) tray_icon_->show();
+}
+
+void Desktop::set_tray_labels(TrayLabels labels) {
+  tray_labels_ = std::move(labels);
+  if (tray_icon_) tray_icon_->set_labels(tray_labels_);
 }
 
 void Desktop::poll_tray() {

@@ -65,6 +65,9 @@ class Desktop {
   // the session bus, made at the first ShowIcon with the picture set here.
   void set_tray_icon(std::unique_ptr<TrayIcon> icon);
   void set_tray_picture(TrayPicture picture) { tray_picture_ = std::move(picture); }
+  // The menu's entries in the program's language.
+  void set_tray_labels(TrayLabels labels);
+  const TrayLabels& tray_labels() const { return tray_labels_; }
   // Frame thread, once a frame: what the tray sent; its choices reach the
   // listener.
   void poll_tray();
@@ -126,6 +129,7 @@ class Desktop {
   std::function<void(TrayChoice)> tray_listener_;
   std::unique_ptr<TrayIcon> tray_icon_;
   TrayPicture tray_picture_;
+  TrayLabels tray_labels_;
   std::int64_t window_handle_ = 0;
   bool icon_shown_ = false;
   bool window_visible_ = true;

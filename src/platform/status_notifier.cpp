@@ -52,17 +52,16 @@ constexpr int kEventsPerGroup = 16;
 
 struct MenuEntry {
   std::int32_t id;
-  const char* label;
+  std::string TrayLabels::*label;
   TrayChoice choice;
 };
 constexpr MenuEntry kMenuEntries[] = {
-    {1, "Show", TrayChoice::Show},
-    {2, "Information", TrayChoice::Information},
-    {3, "Check for Updates", TrayChoice::CheckUpdates},
-    {4, "Documentation", TrayChoice::Documentation},
-    {5, "Quit", TrayChoice::Quit},
+    {1, &TrayLabels::show, TrayChoice::Show},
+    {2, &TrayLabels::information, TrayChoice::Information},
+    {3, &TrayLabels::check_updates, TrayChoice::CheckUpdates},
+    {4, &TrayLabels::documentation, TrayChoice::Documentation},
+    {5, &TrayLabels::quit, TrayChoice::Quit},
 };
-constexpr std::uint32_t kMenuRevision = 1;
 
 const MenuEntry* menu_entry(std::int32_t id) {
   for (const MenuEntry& entry : kMenuEntries)
@@ -170,7 +169,7 @@ void append_pixmaps(DBusMessageIter* iter, const TrayPicture& picture) {
 }
 
 // The props of a menu entry (a{sv}); id 0 is the root.
-void append_entry_props(DBusMessageIter* iter, std::int32_t id) {
+void append_entry_props(DBusMessageIter* iter, std::int32_t id, const TrayLabels& labels) {
   DBusMessageIter props, pair;
   dbus_message_iter_open_container(iter, DBUS_TYPE_ARRAY, "{sv}", &props);
   auto prop = [&](const char* name, auto fill) {
@@ -182,7 +181,7 @@ void append_entry_props(DBusMessageIter* iter, std::int32_t id) {
   if (id == 0) {
     prop("children-display", [](DBusMessageIter* i) { variant_string(i, "submenu"); });
   } else if (const MenuEntry* entry = menu_entry(id)) {
-    prop("label", [&](DBusMessageIter* i) { variant_string(i, entry->label); });
+    prop("label", [&](DBusMessageIter* i) { variant_string(i, (labels.*(entry->label)).c_str()); });
     prop("enabled", [](DBusMessageIter* i) { variant_bool(i, true); });
     prop("visible", [](DBusMessageIter* i) { variant_bool(i, true); });
   }
@@ -190,16 +189,16 @@ void append_entry_props(DBusMessageIter* iter, std::int32_t id) {
 }
 
 // (ia{sv}av): the entry and, to `depth` levels (-1 all), its children.
-void append_layout(DBusMessageIter* iter, std::int32_t id, std::int32_t depth) {
+void append_layout(DBusMessageIter* iter, std::int32_t id, std::int32_t depth, const TrayLabels& labels) {
   DBusMessageIter node, children;
   dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &node);
   const dbus_int32_t own = id;
   append_basic(&node, DBUS_TYPE_INT32, &own);
-  append_entry_props(&node, id);
+  append_entry_props(&node, id, labels);
   dbus_message_iter_open_container(&node, DBUS_TYPE_ARRAY, "v", &children);
   if (id == 0 && depth != 0)
     for (const MenuEntry& entry : kMenuEntries)
-      append_variant(&children, "(ia{sv}av)", [&](DBusMessageIter* v) { append_layout(v, entry.id, 0); });
+      append_variant(&children, "(ia{sv}av)", [&](DBusMessageIter* v) { append_layout(v, entry.id, 0, labels); });
   dbus_message_iter_close_container(&node, &children);
   dbus_message_iter_close_container(iter, &node);
 }
@@ -278,6 +277,20 @@ class StatusNotifierIcon final : public TrayIcon {
   }
   void remove() override { disconnect(); }
   bool on_desktop() const override { return registered_; }
+
+  void set_labels(const TrayLabels& labels) override {
+    // Texts from a language file reach the bus only as well-formed UTF-8.
+    for (const MenuEntry& entry : kMenuEntries) labels_.*(entry.label) = well_formed(labels.*(entry.label));
+    ++menu_revision_;
+    if (!connection_) return;
+    DBusMessage* signal = dbus_message_new_signal(kMenuPath, kMenu, "LayoutUpdated");
+    if (!signal) return;
+    const dbus_uint32_t revision = menu_revision_;
+    const dbus_int32_t parent = 0;
+    dbus_message_append_args(signal, DBUS_TYPE_UINT32, &revision, DBUS_TYPE_INT32, &parent, DBUS_TYPE_INVALID);
+    dbus_connection_send(connection_, signal, nullptr);
+    dbus_message_unref(signal);
+  }
 
   // The service's markup capability is asked once; until it answers, what
   // is said waits (a frame or two), so no text shows its escapes.
@@ -576,9 +589,9 @@ class StatusNotifierIcon final : public TrayIcon {
         if (reply) {
           DBusMessageIter out;
           dbus_message_iter_init_append(reply, &out);
-          const dbus_uint32_t revision = kMenuRevision;
+          const dbus_uint32_t revision = menu_revision_;
           append_basic(&out, DBUS_TYPE_UINT32, &revision);
-          append_layout(&out, parent, depth);
+          append_layout(&out, parent, depth, labels_);
         }
         send(reply);
       }
@@ -604,7 +617,7 @@ class StatusNotifierIcon final : public TrayIcon {
           dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &entry);
           const dbus_int32_t own = id;
           append_basic(&entry, DBUS_TYPE_INT32, &own);
-          append_entry_props(&entry, id);
+          append_entry_props(&entry, id, labels_);
           dbus_message_iter_close_container(&array, &entry);
         }
         dbus_message_iter_close_container(&out, &array);
@@ -833,6 +846,8 @@ class StatusNotifierIcon final : public TrayIcon {
   bool capabilities_asked_ = false;
   bool markup_known_ = false;
   bool markup_ = false;
+  TrayLabels labels_;
+  std::uint32_t menu_revision_ = 1;
 };
 
 }  // namespace

@@ -24,6 +24,16 @@ enum class TrayChoice : int {
   Show = 10,          // the Show entry
 };
 
+// The menu's entries as the user reads them (the program gives them in its
+// language; these stand until it does).
+struct TrayLabels {
+  std::string show = "Show";
+  std::string information = "Information";
+  std::string check_updates = "Check for Updates";
+  std::string documentation = "Documentation";
+  std::string quit = "Quit";
+};
+
 // The icon's picture: width × height pixels, each A, R, G, B bytes.
 struct TrayPicture {
   int width = 0;
@@ -42,6 +52,8 @@ class TrayIcon {
   // Shows a balloon as a desktop notification where the desktop has a
   // notification service; elsewhere nothing shows and nothing waits.
   virtual void notify(const std::string& title, const std::string& text) = 0;
+  // A tray that shows the menu is told its entries changed.
+  virtual void set_labels(const TrayLabels& labels) = 0;
   // Frame thread, once a frame: takes what the desktop sent without waiting
   // and hands the user's choices to the chooser the icon was made with.
   virtual void poll() = 0;
@@ -54,6 +66,7 @@ class NoTrayIcon final : public TrayIcon {
   void remove() override {}
   bool on_desktop() const override { return false; }
   void notify(const std::string&, const std::string&) override {}
+  void set_labels(const TrayLabels&) override {}
   void poll() override {}
 };
 

@@ -90,6 +90,17 @@ TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
   EXPECT_EQ(harness.step_frames(30), 30);
 }
 
+TEST(StartupTest, TheTrayMenuSpeaksTheChosenLanguage) {
+  ProgramHarness harness;
+  harness.write_file("settings.ini", "[settings]\nlanguage=\"de\"\n");
+  harness.write_file("languages/de.ini", "[generalAlerts]\r\ntrayShow=\"Zeigen\"\r\ntrayQuit=\"Beenden\"\r\n");
+  ASSERT_TRUE(harness.start());
+  const platform::TrayLabels& labels = harness.runtime().desktop().tray_labels();
+  EXPECT_EQ(labels.show, "Zeigen");
+  EXPECT_EQ(labels.quit, "Beenden");
+  EXPECT_EQ(labels.check_updates, "Check for Updates");  // the file does not give it
+}
+
 TEST(StartupTest, AFixtureFolderIsTakenAsItIs) {
   ProgramHarness harness("app/program_folder");
   ASSERT_TRUE(harness.start());

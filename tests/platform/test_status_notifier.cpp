@@ -271,6 +271,58 @@ class StatusNotifierTest : public ::testing::Test {
     });
   }
 
+  // The menu's revision and its entries with their labels.
+  using Layout = std::pair<dbus_uint32_t, std::vector<std::pair<int, std::string>>>;
+  Layout menu_layout() {
+    Reply layout = call("/MenuBar", kMenu, "GetLayout", [](DBusMessage* m) {
+      const dbus_int32_t parent = 0, depth = -1;
+      DBusMessageIter iter, names;
+      dbus_message_iter_init_append(m, &iter);
+      dbus_message_iter_append_basic(&iter, DBUS_TYPE_INT32, &parent);
+      dbus_message_iter_append_basic(&iter, DBUS_TYPE_INT32, &depth);
+      dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "s", &names);
+      dbus_message_iter_close_container(&iter, &names);
+    });
+    Layout result;
+    EXPECT_FALSE(is_error(layout));
+    if (is_error(layout) || !dbus_message_has_signature(layout.get(), "u(ia{sv}av)")) return result;
+    auto& entries = result.second;
+    {
+      DBusMessageIter iter, root, children, child, node, props;
+      dbus_message_iter_init(layout.get(), &iter);
+      dbus_message_iter_get_basic(&iter, &result.first);
+      dbus_message_iter_next(&iter);
+      dbus_message_iter_recurse(&iter, &root);
+      dbus_message_iter_next(&root);  // the root's id
+      dbus_message_iter_next(&root);  // its props
+      dbus_message_iter_recurse(&root, &children);
+      for (; dbus_message_iter_get_arg_type(&children) == DBUS_TYPE_VARIANT; dbus_message_iter_next(&children)) {
+        dbus_message_iter_recurse(&children, &child);
+        dbus_message_iter_recurse(&child, &node);
+        dbus_int32_t id = 0;
+        dbus_message_iter_get_basic(&node, &id);
+        dbus_message_iter_next(&node);
+        std::string label;
+        dbus_message_iter_recurse(&node, &props);
+        for (; dbus_message_iter_get_arg_type(&props) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&props)) {
+          DBusMessageIter pair, value;
+          dbus_message_iter_recurse(&props, &pair);
+          const char* key = nullptr;
+          dbus_message_iter_get_basic(&pair, &key);
+          dbus_message_iter_next(&pair);
+          dbus_message_iter_recurse(&pair, &value);
+          if (std::string(key) == "label" && dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_STRING) {
+            const char* text = nullptr;
+            dbus_message_iter_get_basic(&value, &text);
+            label = text;
+          }
+        }
+        entries.emplace_back(id, label);
+      }
+    }
+    return result;
+  }
+
   PrivateBus bus;
   std::unique_ptr<Peer> host;
   std::unique_ptr<FakeWatcher> watcher;
@@ -353,50 +405,7 @@ TEST_F(StatusNotifierTest, ActivateTogglesAndTheMenuEntriesReachTheProgramAsThei
   EXPECT_TRUE(choices.empty());
 
   // The layout: the root and its five entries with their labels.
-  Reply layout = call("/MenuBar", kMenu, "GetLayout", [](DBusMessage* m) {
-    const dbus_int32_t parent = 0, depth = -1;
-    DBusMessageIter iter, names;
-    dbus_message_iter_init_append(m, &iter);
-    dbus_message_iter_append_basic(&iter, DBUS_TYPE_INT32, &parent);
-    dbus_message_iter_append_basic(&iter, DBUS_TYPE_INT32, &depth);
-    dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "s", &names);
-    dbus_message_iter_close_container(&iter, &names);
-  });
-  ASSERT_FALSE(is_error(layout));
-  ASSERT_TRUE(dbus_message_has_signature(layout.get(), "u(ia{sv}av)"));
-  std::vector<std::pair<int, std::string>> entries;
-  {
-    DBusMessageIter iter, root, children, child, node, props;
-    dbus_message_iter_init(layout.get(), &iter);
-    dbus_message_iter_next(&iter);
-    dbus_message_iter_recurse(&iter, &root);
-    dbus_message_iter_next(&root);  // the root's id
-    dbus_message_iter_next(&root);  // its props
-    dbus_message_iter_recurse(&root, &children);
-    for (; dbus_message_iter_get_arg_type(&children) == DBUS_TYPE_VARIANT; dbus_message_iter_next(&children)) {
-      dbus_message_iter_recurse(&children, &child);
-      dbus_message_iter_recurse(&child, &node);
-      dbus_int32_t id = 0;
-      dbus_message_iter_get_basic(&node, &id);
-      dbus_message_iter_next(&node);
-      std::string label;
-      dbus_message_iter_recurse(&node, &props);
-      for (; dbus_message_iter_get_arg_type(&props) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&props)) {
-        DBusMessageIter pair, value;
-        dbus_message_iter_recurse(&props, &pair);
-        const char* key = nullptr;
-        dbus_message_iter_get_basic(&pair, &key);
-        dbus_message_iter_next(&pair);
-        dbus_message_iter_recurse(&pair, &value);
-        if (std::string(key) == "label" && dbus_message_iter_get_arg_type(&value) == DBUS_TYPE_STRING) {
-          const char* text = nullptr;
-          dbus_message_iter_get_basic(&value, &text);
-          label = text;
-        }
-      }
-      entries.emplace_back(id, label);
-    }
-  }
+  const std::vector<std::pair<int, std::string>> entries = menu_layout().second;
   const std::vector<std::pair<int, std::string>> expected = {
       {1, "Show"}, {2, "Information"}, {3, "Check for Updates"}, {4, "Documentation"}, {5, "Quit"}};
   EXPECT_EQ(entries, expected);
@@ -593,6 +602,36 @@ TEST(TrayMessages, OnlyActivateAndTheFixedMenuIdsOnOurPathsChoose) {
   EXPECT_TRUE(platform::tray_choices_for_message(nullptr, 0).empty());
 }
 
+// The menu speaks the program's language: new labels reach a tray that
+// shows the menu with a LayoutUpdated signal and a new revision.
+TEST_F(StatusNotifierTest, TheMenuTakesItsLabelsFromTheProgram) {
+  watcher = std::make_unique<FakeWatcher>(bus.address());
+  icon = make_icon();
+  icon->show();
+  ASSERT_TRUE(run_until([&] { return icon->on_desktop(); }));
+  const Layout before = menu_layout();
+
+  struct Heard {
+    int updates = 0;
+  } heard;
+  dbus_bus_add_match(host->connection(), "type='signal',interface='com.canonical.dbusmenu',member='LayoutUpdated'",
+                     nullptr);
+  const auto filter = [](DBusConnection*, DBusMessage* message, void* data) {
+    if (dbus_message_is_signal(message, kMenu, "LayoutUpdated")) ++static_cast<Heard*>(data)->updates;
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+  };
+  dbus_connection_add_filter(host->connection(), filter, &heard, nullptr);
+  icon->set_labels({"Zeigen", "Information", "Nach Updates suchen", "Hilfe", std::string("Beenden \xff")});
+  ASSERT_TRUE(run_until([&] { return heard.updates == 1; }));
+  dbus_connection_remove_filter(host->connection(), filter, &heard);
+
+  const Layout after = menu_layout();
+  EXPECT_GT(after.first, before.first);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {1, "Zeigen"}, {2, "Information"}, {3, "Nach Updates suchen"}, {4, "Hilfe"}, {5, "Beenden \uFFFD"}};
+  EXPECT_EQ(after.second, expected);
+}
+
 // Balloons become desktop notifications, titled and worded as said, with
 // text that reads as written whether or not the service reads markup.
 TEST_F(StatusNotifierTest, BalloonsAreShownAsDesktopNotifications) {
@@ -662,6 +701,7 @@ class CountingTray final : public platform::TrayIcon {
   void remove() override {}
   bool on_desktop() const override { return false; }
   void notify(const std::string&, const std::string&) override {}
+  void set_labels(const platform::TrayLabels&) override {}
   void poll() override { ++polls_; }
 
  private:

@@ -55,6 +55,11 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "thirdPartyDisconnected", "Third Party {app} disconnected from DRUVO Core."},
     {"generalAlerts", "appAuthenticationFailed", "Authentication for {app} failed. Check the passwords match and try to connect again."},
     {"generalAlerts", "minimizedToTray", "Minimized to Tray"},
+    {"generalAlerts", "trayShow", "Show"},
+    {"generalAlerts", "trayInformation", "Information"},
+    {"generalAlerts", "trayCheckForUpdates", "Check for Updates"},
+    {"generalAlerts", "trayDocumentation", "Documentation"},
+    {"generalAlerts", "trayQuit", "Quit"},
     // VariableViewer
     {"VariableViewer", "copy", "Copy"},
     {"VariableViewer", "copyJson", "Copy JSON"},
