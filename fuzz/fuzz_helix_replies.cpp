@@ -102,7 +102,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(maps.size(world.demands) == 0);
   fuzz::check(maps.exists(variables) && maps.size(variables) == 2);
   maps.destroy(variables);
-  // A 401 marks the account; the next input starts with it linked again.
-  world.helix->linked_again("1001");
   return 0;
 }

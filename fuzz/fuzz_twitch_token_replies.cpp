@@ -1,8 +1,9 @@
 // The replies that link and unlink a Twitch account, and the account file
 // read at start-up. Whatever a reply holds, an account is only ever stored
 // under the user id its validation named, for the program's client id, with
-// the token of its link; whatever the file holds, the login list stays a
-// list and every loaded token is a text.
+// the token of its link, and a revoke reply removes its account; whatever
+// the file holds, the login list stays a list and every loaded token is a
+// text.
 #include "app/subsystems.h"
 #include "fuzz_program.h"
 #include "fuzz_support.h"
@@ -75,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (maps.has(g.network.http_demands, kRequestId)) maps.remove(g.network.http_demands, kRequestId);
 
   check_accounts(maps, g);
+  // A revoke reply removes its account, whatever it says.
+  if (data[0] % 3 == 2) fuzz::check(!maps.has(g.integrations.twitch_connection, "141981764"));
   fuzz::check(maps.is_list(g.runs.global_variable, "twitch_accounts"));
   for (const std::string& alert : g.interface.alerts.alerts) fuzz::check(alert.find(kToken) == std::string::npos);
   return 0;

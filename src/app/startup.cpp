@@ -394,7 +394,7 @@ void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       in.twitch_client_id, in.helix_settings});
   in.twitch_linking = std::make_unique<integrations::twitch::TwitchLinking>(integrations::twitch::TwitchLinkServices{
       twitch_account_services(runtime, core, g), *g.network.http, g.network.http_demands, in.twitch_client_id,
-      in.helix_settings, *in.helix, *g.network.oauth_pages, g.network.ports.oauth_pages});
+      in.helix_settings, *g.network.oauth_pages, g.network.ports.oauth_pages});
   in.helix->route_replies(*g.network.http_router);
   in.twitch_linking->route(*g.network.http_router);
   // The replies ask again for what they refresh or finish.

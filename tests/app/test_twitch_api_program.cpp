@@ -1,8 +1,8 @@
 // Linking Twitch accounts and the Helix request frame, in the running
 // program against the fake Helix and OAuth service over loopback: the token
 // page hands a token over, it is validated and its account stored; Helix
-// calls carry the account's header and an encoded query; a 401 asks for a
-// new link once; revoking removes an account only when Twitch agreed.
+// calls carry the account's header and an encoded query; a 401 blocks
+// nothing; revoking removes an account whatever Twitch answered.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,10 +53,13 @@ class TwitchApiProgram : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(start(harness)); }
 
+  // Where the program finds the OAuth service.
+  virtual std::string oauth_base() { return twitch.base(); }
+
   bool start(test_support::ProgramHarness& program) {
     // Every reply is logged, so that no test lets a token into the log.
     program.write_file("settings.ini", "[settings]\r\nrecord_http=\"1\"\r\ntwitch_helix_host=\"" + twitch.base() +
-                                           "\"\r\ntwitch_oauth_host=\"" + twitch.base() + "\"\r\n");
+                                           "\"\r\ntwitch_oauth_host=\"" + oauth_base() + "\"\r\n");
     return program.start_with([&program](app::Subsystems& s) {
       s.network.http = std::make_unique<net::RuntimeHttpRequests>(program.runtime().http());
     });
@@ -93,10 +99,9 @@ class TwitchApiProgram : public ::testing::Test {
       logins.push_back(harness.runtime().lists().get(list, static_cast<std::ptrdiff_t>(i)).to_text());
     return logins;
   }
-  bool saw_alert(const std::string& text) {
-    for (const std::string& alert : harness.alerts())
-      if (alert == text) return true;
-    return false;
+  bool saw_alert(const std::string& text) { return alerts_of(text) > 0; }
+  long alerts_of(const std::string& text) {
+    return std::count(harness.alerts().begin(), harness.alerts().end(), text);
   }
   unsigned file_mode(const std::string& relative) {
     struct stat status {};
@@ -176,11 +181,15 @@ TEST_F(TwitchApiProgram, ATokenFromThePageIsValidatedThenStoredForItsUser) {
 // Whichever reply comes first, the account ends the same; the lookup that
 // comes before its validation is only kept until then.
 TEST_F(TwitchApiProgram, BothReplyOrdersEndInTheSameAccount) {
+  const std::string obtained = "Obtained Twitch Token Info for account otherstreamer";
   for (const std::string slow : {"/oauth2/validate", "/helix/users"}) {
     SCOPED_TRACE(slow);
     twitch.delay("/oauth2/validate", slow == "/oauth2/validate" ? 300 : 0);
     twitch.delay("/helix/users", slow == "/helix/users" ? 300 : 0);
+    const long told = alerts_of(obtained);
     link("token-" + slow, second_user());
+    // Each of the two replies says so.
+    EXPECT_EQ(alerts_of(obtained), told + 2);
     ASSERT_NE(account("98765"), rt::kNoHandle);
     EXPECT_EQ(field("98765", "token"), "token-" + slow);
     EXPECT_EQ(field("98765", "display_name"), "OtherStreamer");
@@ -214,10 +223,10 @@ TEST_F(TwitchApiProgram, ATokenOfAnotherApplicationIsRefusedWithAMessage) {
   link("foreigntoken", foreign);
   EXPECT_EQ(maps().size(g().integrations.twitch_connection), 0u);
   EXPECT_FALSE(harness.file_exists("json/twitch.json"));
-  bool told = false;
-  for (const rt::DialogRequest& asked : harness.dialogs().asked())
-    told = told || asked.text.find("issued to another application") != std::string::npos;
-  EXPECT_TRUE(told);
+  std::vector<std::string> boxes;
+  for (const rt::DialogRequest& asked : harness.dialogs().asked()) boxes.push_back(asked.text);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Something went wrong retrieving Twitch Token Info."});
+  EXPECT_FALSE(saw_alert("Obtained Twitch Token Info for account twitchdev"));
 }
 
 TEST_F(TwitchApiProgram, ABrokenValidationReplyStoresNothing) {
@@ -228,36 +237,42 @@ TEST_F(TwitchApiProgram, ABrokenValidationReplyStoresNothing) {
   }
 }
 
-TEST_F(TwitchApiProgram, RevokingRemovesTheAccountOnlyWhenTwitchAgreed) {
+// The account goes whatever Twitch answered: a token that died already
+// could never be revoked. When Twitch did not confirm, the user hears that
+// the token may still be good at Twitch.
+TEST_F(TwitchApiProgram, RevokingRemovesTheAccountWhateverTwitchAnswered) {
+  const std::string revoked =
+      "Twitch account has been removed and token successfully revoked. Link it again to connect it to DRUVO";
+  const std::string not_confirmed =
+      "Twitch account twitchdev has been removed, but Twitch did not confirm that its token was revoked. The token "
+      "may still be valid at Twitch until it expires.";
   link("firsttoken", TwitchUser{});
   link("secondtoken", second_user());
   ASSERT_EQ(twitch_accounts(), (std::vector<std::string>{"twitchdev", "otherstreamer"}));
 
-  // Refused, or not answered at all: kept, and said so.
   twitch.fail_next("/oauth2/revoke", HelixFault::Status, 500);
   ASSERT_TRUE(linking().revoke("141981764"));
   ASSERT_TRUE(replies_handled());
-  EXPECT_NE(account("141981764"), rt::kNoHandle);
-  EXPECT_TRUE(saw_alert(
-      "The token of Twitch account [twitchdev] was not revoked (Twitch answered 500); the account is kept. Try "
-      "again later."));
-  EXPECT_FALSE(saw_alert(
-      "Twitch account has been removed and token successfully revoked. Link it again to connect it to DRUVO"));
-
-  ASSERT_TRUE(linking().revoke("141981764"));
-  ASSERT_TRUE(replies_handled());
   EXPECT_EQ(account("141981764"), rt::kNoHandle);
-  EXPECT_EQ(twitch.revoked(), std::vector<std::string>{"firsttoken"});
+  EXPECT_TRUE(twitch.revoked().empty());
   EXPECT_EQ(twitch_accounts(), std::vector<std::string>{"otherstreamer"});
   EXPECT_EQ(harness.read_file("json/twitch.json").find("141981764"), std::string::npos);
-  EXPECT_TRUE(saw_alert(
-      "Twitch account has been removed and token successfully revoked. Link it again to connect it to DRUVO"));
+  EXPECT_EQ(alerts_of(not_confirmed), 1);
+  EXPECT_EQ(alerts_of(revoked), 0);
+  EXPECT_FALSE(linking().revoke("141981764"));
+
+  ASSERT_TRUE(linking().revoke("98765"));
+  ASSERT_TRUE(replies_handled());
+  EXPECT_EQ(account("98765"), rt::kNoHandle);
+  EXPECT_EQ(twitch.revoked(), std::vector<std::string>{"secondtoken"});
+  EXPECT_TRUE(twitch_accounts().empty());
+  EXPECT_EQ(alerts_of(revoked), 1);
+  EXPECT_EQ(alerts_of(not_confirmed), 1);
   // The token went in the body, never in the address.
   for (const auto& request : twitch.requests_to("/oauth2/revoke")) {
     EXPECT_EQ(request.target, "/oauth2/revoke");
     EXPECT_EQ(request.headers.at("content-type"), "application/x-www-form-urlencoded");
   }
-  EXPECT_FALSE(linking().revoke("141981764"));
 }
 
 TEST_F(TwitchApiProgram, AHelixCallSendsItsAccountsHeaderAndAnEncodedQuery) {
@@ -265,7 +280,8 @@ TEST_F(TwitchApiProgram, AHelixCallSendsItsAccountsHeaderAndAnEncodedQuery) {
   HelixRequest request;
   request.method = "PATCH";
   request.path = "/polls";
-  request.query = {{"broadcaster_id", "141981764"}, {"title", "Yes&broadcaster_id=666#x y/+%"}};
+  // An escape the value holds already stays; a "%" that starts none does not.
+  request.query = {{"broadcaster_id", "141981764"}, {"title", "Yes&broadcaster_id=666#x y/+%20%zz%4%"}};
   request.body = R"({"status":"TERMINATED"})";
   request.scope = "channel:manage:polls";
   request.reply_type = "End Poll";
@@ -278,7 +294,8 @@ TEST_F(TwitchApiProgram, AHelixCallSendsItsAccountsHeaderAndAnEncodedQuery) {
   const auto sent = twitch.requests_to("/helix/polls");
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "PATCH");
-  EXPECT_EQ(sent[0].target, "/helix/polls?broadcaster_id=141981764&title=Yes%26broadcaster_id%3D666%23x%20y%2F%2B%25");
+  EXPECT_EQ(sent[0].target,
+            "/helix/polls?broadcaster_id=141981764&title=Yes%26broadcaster_id%3D666%23x%20y%2F%2B%20%25zz%254%25");
   EXPECT_EQ(sent[0].headers.at("authorization"), "Bearer calltoken");
   EXPECT_EQ(sent[0].headers.at("client-id"), "qm4kd7rtz2pw9hnvc61jyfaub3es0g");
   EXPECT_EQ(sent[0].headers.at("content-type"), "application/json");
@@ -325,39 +342,40 @@ TEST_F(TwitchApiProgram, AMissingScopeSendsNothingAndSaysWhich) {
   EXPECT_EQ(twitch.requests().size(), before);
 }
 
-// Twitch refused the token: the user hears it once, the failing call is not
-// repeated, and a new link of the account lets calls go again.
-TEST_F(TwitchApiProgram, A401AsksForANewLinkOnceAndStopsTheCalls) {
+// Twitch answers 401 for a missing scope or another broadcaster's token
+// too: a 401 shows nothing and blocks no later call; the developer log
+// names it once for the account.
+TEST_F(TwitchApiProgram, A401BlocksNothingAndIsLoggedOnce) {
   link("stale", TwitchUser{});
   HelixRequest request;
   request.path = "/polls";
   request.query = {{"broadcaster_id", "141981764"}};
   request.scope = "channel:read:polls";
   request.reply_type = "End Poll";
-  const std::string told =
-      "Twitch no longer accepts the token of account [twitchdev]. Link it again in Twitch Connections.";
 
+  harness.core().dev_log.set_enabled(true);
+  const std::size_t alerts = harness.alerts().size();
   twitch.fail_next("/helix/polls", HelixFault::Status, 401);
   twitch.fail_next("/helix/polls", HelixFault::Status, 401);
-  // Two calls already on their way when the first 401 comes.
+  ::testing::internal::CaptureStderr();
+  // Two calls already on their way when the first 401 comes, then a third.
   ASSERT_NE(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
   ASSERT_NE(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
-  ASSERT_TRUE(replies_handled());
-  EXPECT_EQ(std::count(harness.alerts().begin(), harness.alerts().end(), told), 1);
-  EXPECT_TRUE(helix().needs_new_link("141981764"));
-
-  EXPECT_EQ(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
-  harness.step_frames(5);
-  EXPECT_EQ(twitch.requests_to("/helix/polls").size(), 2u);
-  EXPECT_EQ(std::count(harness.alerts().begin(), harness.alerts().end(), told), 1);
-
-  link("fresh", TwitchUser{});
-  EXPECT_FALSE(helix().needs_new_link("141981764"));
-  ASSERT_NE(helix().send(rt::Value("141981764"), request), rt::kNoHandle);
-  ASSERT_TRUE(replies_handled());
-  const auto sent = twitch.requests_to("/helix/polls");
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[2].headers.at("authorization"), "Bearer fresh");
+  const bool refused = replies_handled();
+  const rt::Handle third = helix().send(rt::Value("141981764"), request);
+  const bool answered = replies_handled();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(refused && answered);
+  ASSERT_NE(third, rt::kNoHandle);
+  EXPECT_EQ(twitch.requests_to("/helix/polls").size(), 3u);
+  // The End Poll reply's own toast for each refusal, and nothing else.
+  const std::vector<std::string> shown(harness.alerts().begin() + static_cast<std::ptrdiff_t>(alerts),
+                                       harness.alerts().end());
+  EXPECT_EQ(shown, std::vector<std::string>(2, "Failed to end Twitch Poll or Prediction."));
+  const std::string logged = "Twitch refused a call of account | 141981764 | twitchdev";
+  ASSERT_NE(log.find(logged), std::string::npos) << log;
+  EXPECT_EQ(log.find(logged), log.rfind(logged)) << log;
+  EXPECT_EQ(log.find("stale"), std::string::npos);
 }
 
 TEST_F(TwitchApiProgram, TheAccountsComeBackAfterARestartWithTheirTokensInClear) {
@@ -446,6 +464,7 @@ TEST_F(TwitchApiProgram, TokensStayOutOfRecordsAndMessages) {
   link("secrettoken", TwitchUser{});
   ASSERT_TRUE(linking().revoke("141981764"));
   ASSERT_TRUE(replies_handled());
+  link("secrettoken", TwitchUser{});
   ASSERT_TRUE(linking().revoke("141981764"));
   ASSERT_TRUE(replies_handled());
   ASSERT_TRUE(harness.file_exists("record_http.txt"));
@@ -453,6 +472,74 @@ TEST_F(TwitchApiProgram, TokensStayOutOfRecordsAndMessages) {
   for (const std::string& alert : harness.alerts()) EXPECT_EQ(alert.find("secrettoken"), std::string::npos);
   for (const rt::DialogRequest& asked : harness.dialogs().asked())
     EXPECT_EQ(asked.text.find("secrettoken"), std::string::npos);
+}
+
+// An OAuth service whose validations wait until the test lets them go, so
+// that the user lookup of the same token is handled first.
+class TwitchLinkingHeldValidation : public TwitchApiProgram {
+ protected:
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    int waiting = 0;
+    void let_go() {
+      {
+        std::lock_guard lock(mutex);
+        open = true;
+      }
+      changed.notify_all();
+    }
+  };
+  // Lets a held validation go before the service's thread is stopped.
+  struct LetGoAtEnd {
+    std::shared_ptr<Gate> gate;
+    ~LetGoAtEnd() { gate->let_go(); }
+  };
+
+  std::string oauth_base() override { return oauth.url(""); }
+  int held() {
+    std::lock_guard lock(gate->mutex);
+    return gate->waiting;
+  }
+
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  test_peers::HttpPeer oauth{[gate = gate](const test_peers::PeerRequest& request) {
+    if (request.target != "/oauth2/validate") return test_peers::PeerReply{404, {}, "", 0};
+    std::unique_lock lock(gate->mutex);
+    ++gate->waiting;
+    gate->changed.wait(lock, [&] { return gate->open; });
+    return test_peers::PeerReply{200,
+                                 {{"Content-Type", "application/json"}},
+                                 R"({"client_id":"qm4kd7rtz2pw9hnvc61jyfaub3es0g","login":"twitchdev",)"
+                                 R"("scopes":["channel:read:polls"],"user_id":"141981764","expires_in":5011271})",
+                                 0};
+  }};
+  LetGoAtEnd let_go_at_end{gate};
+};
+
+// The lookup came first and named another user than the token's: the
+// validated account keeps its own name and gets nobody's profile.
+TEST_F(TwitchLinkingHeldValidation, ALookupOfAnotherUserBeforeTheValidationIsNotApplied) {
+  twitch.add_token("mixedtoken", TwitchUser{});
+  twitch.set_body("GET /users", R"({"data":[{"id":"98765","login":"otherstreamer","display_name":"OtherStreamer",)"
+                                R"("broadcaster_type":"affiliate","profile_image_url":"https://example.com/o.png"}]})");
+  linking().receive_token("mixedtoken");
+  const rt::Handle demands = g().network.http_demands;
+  ASSERT_TRUE(wait_for([&] { return held() == 1 && maps().size(demands) == 1; }));
+  ASSERT_EQ(maps().find(maps().find(demands, maps().first(demands)).handle(), "type").to_text(), "Token Info");
+  gate->let_go();
+  ASSERT_TRUE(replies_handled());
+
+  ASSERT_NE(account("141981764"), rt::kNoHandle);
+  EXPECT_EQ(account("98765"), rt::kNoHandle);
+  EXPECT_EQ(field("141981764", "token"), "mixedtoken");
+  EXPECT_EQ(field("141981764", "login"), "twitchdev");
+  EXPECT_EQ(field("141981764", "display_name"), "twitchdev");
+  EXPECT_EQ(field("141981764", "profile_image_url"), "");
+  EXPECT_EQ(twitch_accounts(), std::vector<std::string>{"twitchdev"});
+  EXPECT_EQ(alerts_of("Obtained Twitch Token Info for account twitchdev"), 1);
+  EXPECT_EQ(alerts_of("Obtained Twitch Token Info for account otherstreamer"), 0);
 }
 
 }  // namespace

@@ -34,10 +34,13 @@ std::string scrambled(const std::string& clear) {
   return core::scr_hide_password(runtime.buffers(), clear, true);
 }
 
-// The program set up to connect its chat account to the fake at start-up.
+// The program set up to connect its chat account to the fake at start-up;
+// the fake refuses the first `refused` connections.
 struct ChatProgram {
-  explicit ChatProgram(const std::string& token = "good-token", const std::string& extra_settings = "")
+  explicit ChatProgram(const std::string& token = "good-token", const std::string& extra_settings = "",
+                       int refused = 0)
       : peer(certificate), harness("app/twitch_chat") {
+    peer.refuse_connections(refused);
     harness.write_file("settings.ini", "[settings]\r\nauto_connect_twitch_chat=\"1.000000\"\r\n"
                                        "twitch_chat_host=\"localhost\"\r\ntwitch_chat_port=\"" +
                                            std::to_string(peer.port()) + ".000000\"\r\n" + extra_settings);
@@ -148,16 +151,41 @@ TEST(TwitchChatProgram, ASilentServerIsClosedAndReconnectedOnTheWatchdog) {
   EXPECT_GE(program.chat_socket(), 0);
 }
 
-TEST(TwitchChatProgram, ALostConnectionIsReconnectedWithBackOff) {
+// Every failed connect shows the toast again and is tried again 5 seconds
+// later, for as long as it fails.
+TEST(TwitchChatProgram, AFailedConnectIsRetriedEveryFiveSecondsWithTheToastEachTime) {
+  const std::string toast = "Failed to connect to Twitch Chat, will attempt to reconnect in 5 seconds.";
+  ChatProgram program("good-token", "", 4);
+  ASSERT_TRUE(program.started);
+  std::vector<std::string>& shown = program.harness.subsystems().interface.alerts.alerts;
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    ASSERT_TRUE(step_until(program.harness, [&] {
+      return program.peer.refused() == attempt && program.alerts_of(toast) == 1 && program.chat_socket() == -1;
+    }));
+    shown.clear();
+    // The clock moves on with each frame too: a little short of 5 s, then
+    // past it.
+    program.later(4800);
+    EXPECT_EQ(program.peer.refused(), attempt);
+    EXPECT_EQ(program.alerts_of(toast), 0);
+    program.later(400);
+  }
+  ASSERT_TRUE(program.logged_in());
+  EXPECT_EQ(program.alerts_of(toast), 0);
+  EXPECT_EQ(program.peer.clients(), 1);
+}
+
+TEST(TwitchChatProgram, ALostConnectionIsReconnectedFiveSecondsLater) {
   ChatProgram program;
   ASSERT_TRUE(program.started);
   ASSERT_TRUE(program.logged_in());
   program.peer.send(":tmi.twitch.tv RECONNECT\r\n");
   program.peer.drop_client();
   ASSERT_TRUE(step_until(program.harness, [&] { return program.chat_socket() == -1; }));
-  program.later(4000);
+  program.later(4800);
   EXPECT_EQ(program.peer.clients(), 1);
-  program.later(2000);
+  program.later(400);
   // The peer reads on its own thread: the second login may land a frame later.
   EXPECT_TRUE(step_until(program.harness, [&] {
     return program.peer.clients() == 2 && program.chat_socket() >= 0 &&
@@ -165,14 +193,19 @@ TEST(TwitchChatProgram, ALostConnectionIsReconnectedWithBackOff) {
   }));
 }
 
-TEST(TwitchChatProgram, TheTrafficLogNeverShowsTheToken) {
+// The traffic log holds what the chat service sent, never what the
+// program sent: its login carries the token.
+TEST(TwitchChatProgram, TheTrafficLogRecordsReceivedPayloadsOnly) {
   ChatProgram program("good-token", "record_twitchchat=\"1.000000\"\r\n");
   ASSERT_TRUE(program.started);
   ASSERT_TRUE(program.logged_in());
   ASSERT_TRUE(step_until(program.harness, [&] { return program.alerts_of("Connected to Twitch chat as streamer") == 1; }));
   const std::string log = program.harness.read_file("record_twitchchat.txt");
-  EXPECT_THAT(log, HasSubstr("PASS oauth:***"));
   EXPECT_THAT(log, HasSubstr(" 001 streamer "));
+  EXPECT_THAT(log, HasSubstr("CAP * ACK :twitch.tv/tags twitch.tv/commands"));
+  EXPECT_THAT(log, Not(HasSubstr("Sent:")));
+  EXPECT_THAT(log, Not(HasSubstr("PASS")));
+  EXPECT_THAT(log, Not(HasSubstr("NICK streamer")));
   EXPECT_THAT(log, Not(HasSubstr("good-token")));
 }
 
@@ -183,11 +216,13 @@ TEST(TwitchChatProgram, ChatCommandsSendExactlyTheirLines) {
   ASSERT_TRUE(program.logged_in());
   program.peer.send("@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!echo hello Ann\r\n"
                     "@room-id=1001 :ann!ann@ann.tmi.twitch.tv PRIVMSG #streamer :!announce\r\n");
-  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.received().size() == 8; }))
+  ASSERT_TRUE(step_until(program.harness, [&] { return program.peer.received().size() == 10; }))
       << ::testing::PrintToString(program.peer.received());
   const std::vector<std::string> received = program.peer.received();
+  // The colour "3" as text picks the same colour as the number 3.
   EXPECT_THAT(std::vector<std::string>(received.begin() + 4, received.end()),
               ElementsAre("PRIVMSG #mychannel :hello Ann", "PRIVMSG #someone :.announcegreen Go!",
+                          "PRIVMSG #someone :.announceorange Now!", "PRIVMSG #someone :.announce Plain",
                           "JOIN #OtherChannel", "PART #OtherChannel"));
 }
 
@@ -246,15 +281,18 @@ TEST(TwitchChatProgram, OpenWhispersSetsTheFlagAndWhisperLinesStartNothing) {
   EXPECT_GE(program.chat_socket(), 0);
 }
 
-TEST(TwitchChatProgram, ChatCommandsWithoutAChatConnectionSayWhyAndSendNothing) {
+// Without a chat connection the chat commands send nothing and show
+// nothing, and the run goes on with its next command.
+TEST(TwitchChatProgram, ChatCommandsWithoutAChatConnectionDoNothingAndShowNothing) {
   test_support::ProgramHarness harness("app/twitch_chat");
   ASSERT_TRUE(harness.start());
+  const std::size_t alerts = harness.alerts().size();
   harness.triggers().scr_trigger_button("announce", rt::kNoHandle, -1, false);
-  harness.step_frames(3);
-  for (const char* pos : {"0", "1", "2"})
-    EXPECT_THAT(harness.alerts(), Contains(std::string("Twitch chat is not connected; the line was not sent. "
-                                                       "Button announce, command #") + pos + "."));
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  ASSERT_TRUE(step_until(harness, [&] { return harness.runtime().maps().has(globals, "announced"); }));
+  EXPECT_EQ(harness.alerts().size(), alerts) << ::testing::PrintToString(harness.alerts());
   EXPECT_TRUE(harness.connections().sent().empty());
+  EXPECT_TRUE(harness.runtime().desktop().balloons().empty());
 }
 
 }  // namespace twitch_chat_program_test

@@ -118,16 +118,21 @@ TEST_F(TwitchCommandsProgramTest, AReplyAfterTheRunEndedReachesAPersistentButton
             R"("is_user_input_required":false,"should_redemptions_skip_request_queue":false,"is_enabled":true})");
 }
 
-TEST_F(TwitchCommandsProgramTest, ARefusedTokenIsToldOnceAndTheAccountSendsNoMore) {
-  peer.fail_next("/helix/subscriptions", test_peers::HelixFault::Status, 401);
-  add_button("count", true, R"([{"cmd": 177, "ms": 0, "pos": 0, "b0": "twitchdev", "b1": "subs"}])");
-  press("count");
-  ASSERT_TRUE(frames_until([&] { return peer.requests().size() == 1 && demands_settled(); }));
+// A refused id lookup (401, as for an expired token) leaves the variable as
+// it was and shows nothing; the next press asks Twitch again.
+TEST_F(TwitchCommandsProgramTest, ARefusedRequestKeepsTheVariableShowsNothingAndBlocksNothing) {
+  peer.fail_next("/helix/polls", test_peers::HelixFault::Status, 401);
+  add_button("poll", false, R"([{"cmd": 184, "ms": 0, "pos": 0, "b0": "twitchdev", "v0": 0, "b1": "global.poll"}])");
+  harness.runtime().maps().set(harness.subsystems().runs.global_variable, "poll", "old");
   const std::size_t alerts = harness.alerts().size();
-  EXPECT_GE(alerts, 1u);
-  press("count");
-  for (int i = 0; i < 20; ++i) harness.step_frames(1);
-  EXPECT_EQ(peer.requests().size(), 1u);
+  press("poll");
+  ASSERT_TRUE(frames_until([&] { return peer.requests().size() == 1 && demands_settled(); }));
+  EXPECT_EQ(global("poll").to_text(), "old");
+  EXPECT_EQ(harness.alerts().size(), alerts);
+  press("poll");
+  ASSERT_TRUE(frames_until([&] { return global("poll").to_text() != "old"; }));
+  EXPECT_EQ(global("poll").to_text(), "ed961efd-8a3f-4cf5-a9d0-e616c590cd2a");
+  EXPECT_EQ(peer.requests().size(), 2u);
   EXPECT_EQ(harness.alerts().size(), alerts);
 }
 

@@ -34,6 +34,8 @@ struct TwitchChatPeer::State {
   mutable std::mutex mutex;
   std::vector<std::string> received;
   int clients = 0;
+  int to_refuse = 0;
+  int refused = 0;
   bool silent = false;
   std::shared_ptr<ChatSession> newest;  // on the peer's thread only
 };
@@ -130,8 +132,22 @@ class ChatSession : public std::enable_shared_from_this<ChatSession> {
 void accept_chat(TwitchChatPeer::State& state) {
   state.acceptor.async_accept([&state](beast::error_code ec, tcp::socket socket) {
     if (ec) return;
-    socket.set_option(tcp::no_delay(true));
-    std::make_shared<ChatSession>(state, std::move(socket))->start();
+    bool refuse = false;
+    {
+      std::lock_guard lock(state.mutex);
+      refuse = state.to_refuse > 0;
+      if (refuse) {
+        --state.to_refuse;
+        ++state.refused;
+      }
+    }
+    if (refuse) {
+      beast::error_code ignored;
+      socket.close(ignored);
+    } else {
+      socket.set_option(tcp::no_delay(true));
+      std::make_shared<ChatSession>(state, std::move(socket))->start();
+    }
     accept_chat(state);
   });
 }
@@ -181,6 +197,16 @@ void TwitchChatPeer::send(const std::string& message) {
 void TwitchChatPeer::set_silent(bool silent) {
   std::lock_guard lock(state_->mutex);
   state_->silent = silent;
+}
+
+void TwitchChatPeer::refuse_connections(int count) {
+  std::lock_guard lock(state_->mutex);
+  state_->to_refuse = count;
+}
+
+int TwitchChatPeer::refused() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->refused;
 }
 
 void TwitchChatPeer::drop_client() {

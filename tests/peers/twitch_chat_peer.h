@@ -37,6 +37,11 @@ class TwitchChatPeer {
   void set_silent(bool silent);
   // Closes the newest client's connection at the TCP level.
   void drop_client();
+  // The next `count` connections are closed as soon as they are accepted,
+  // before any handshake: to the client, a connect that failed.
+  void refuse_connections(int count);
+  // Connections closed so far by refuse_connections.
+  int refused() const;
 
   struct State;
 

@@ -445,6 +445,7 @@ constexpr EnglishText kTexts[] = {
     {"TwitchConnections", "noDefaultAccount", "Could not locate your default Twitch account to join chat."},
     {"TwitchConnections", "revokeToken", "Revoke Token"},
     {"TwitchConnections", "tokenRevoked", "Twitch account has been removed and token successfully revoked. Link it again to connect it to DRUVO"},
+    {"TwitchConnections", "tokenRemovedNotRevoked", "Twitch account {accountName} has been removed, but Twitch did not confirm that its token was revoked. The token may still be valid at Twitch until it expires."},
     {"TwitchConnections", "settingsSaved", "Twitch settings saved, restarting all connections..."},
     {"TwitchConnections", "newFollowers", "New Followers"},
     {"TwitchConnections", "edit", "Edit"},

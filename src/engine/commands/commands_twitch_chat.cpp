@@ -4,11 +4,11 @@
 // Twitch's answer.
 #include <string>
 
-#include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "engine/commands/args.h"
 #include "engine/commands/command_registry.h"
 #include "engine/commands/command_services.h"
+#include "engine/executor/conditions.h"
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
@@ -25,15 +25,11 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
-// The chat connection when it is open; otherwise the user is told and the
-// run goes on.
+// The chat connection when it is open; without one a chat command does
+// nothing and shows nothing, and the run goes on.
 RunTwitchChat* open_chat(CommandCall& call) {
   RunTwitchChat* chat = call.services.twitch_chat;
-  if (chat && chat->chat_open()) return chat;
-  const rt::Value arguments[] = {call.run.button_id, call.args.raw("pos")};
-  call.services.alerts.scr_alert(core::fill_placeholders(
-      "Twitch chat is not connected; the line was not sent. Button {buttonID}, command #{commandPos}.", arguments));
-  return nullptr;
+  return chat && chat->chat_open() ? chat : nullptr;
 }
 
 // "b1" when its stored text is not empty (tested before inserts are
@@ -52,11 +48,12 @@ CommandResult send_chat_message(CommandCall& call) {
   return CommandResult::go_on();
 }
 
+// "v1" as runs compare values: "2" as text picks the same colour as 2.
 std::string announcement_colour(const rt::Value& colour) {
   static constexpr const char* kColours[] = {".announce", ".announceblue", ".announcegreen", ".announceorange",
                                              ".announcepurple"};
   for (int i = 0; i < 5; ++i)
-    if (colour.is_number() && colour.real() == i) return kColours[i];
+    if (compare_values(colour, Comparison::Equal, rt::Value(i))) return kColours[i];
   return kColours[0];
 }
 

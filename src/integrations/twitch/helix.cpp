@@ -71,6 +71,23 @@ int Helix::check_twitch_scopes(const rt::Value& account_key, std::string_view sc
   return count;
 }
 
+std::string query_value(std::string_view value) {
+  const auto hex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  };
+  std::string encoded;
+  encoded.reserve(value.size());
+  std::size_t from = 0;
+  for (std::size_t at = value.find('%'); at != std::string_view::npos; at = value.find('%', at + 1)) {
+    if (at + 2 >= value.size() || !hex(value[at + 1]) || !hex(value[at + 2])) continue;
+    encoded += core::percent_encode(value.substr(from, at - from));
+    encoded.append(value.substr(at, 3));
+    from = at + 3;
+    at += 2;
+  }
+  return encoded + core::percent_encode(value.substr(from));
+}
+
 std::string Helix::url(const HelixRequest& request) const {
   std::string address = s_.settings.helix_base;
   while (!address.empty() && address.back() == '/') address.pop_back();
@@ -78,7 +95,7 @@ std::string Helix::url(const HelixRequest& request) const {
   char separator = '?';
   for (const auto& [name, value] : request.query) {
     address += separator;
-    address += name + "=" + core::percent_encode(value);
+    address += name + "=" + query_value(value);
     separator = '&';
   }
   return address;
@@ -89,12 +106,6 @@ rt::Handle Helix::send(const rt::Value& account_key, const HelixRequest& request
   const std::string key = account_key_text(account_key);
   if (key.empty() || !maps.exists(s_.twitch_connection) || !maps.is_map(s_.twitch_connection, key)) {
     s_.alerts.scr_alert("No Twitch account is linked under the id " + key + ".");
-    return rt::kNoHandle;
-  }
-  // The user was told when Twitch refused the token; every further call
-  // would only be refused again.
-  if (needs_new_link(key)) {
-    s_.core.dev_log.log("Twitch call not sent: the account must be linked again", key);
     return rt::kNoHandle;
   }
   if (!request.scope.empty() && check_twitch_scopes(rt::Value(key), request.scope) != 0) return rt::kNoHandle;
@@ -116,11 +127,11 @@ bool Helix::unauthorized(const net::HttpReply& reply) {
   if (!reply.final || !maps.exists(reply.reply) || !maps.exists(reply.demand)) return false;
   if (std::fabs(maps.find(reply.reply, rt::http_key::kHttpStatus).real() - 401) > 0.00001) return false;
   const std::string key = account_key_text(maps.find(reply.demand, "user_id"));
-  if (key.empty() || !maps.exists(s_.twitch_connection) || !maps.is_map(s_.twitch_connection, key)) return false;
-  if (!needs_link_.insert(key).second) return true;
-  const rt::Handle account = maps.find(s_.twitch_connection, key).handle();
-  s_.alerts.scr_alert("Twitch no longer accepts the token of account [" + maps.find(account, keys::login).to_text() +
-                      "]. Link it again in Twitch Connections.");
+  if (!refused_logged_.insert(key).second) return true;
+  const bool linked = !key.empty() && maps.exists(s_.twitch_connection) && maps.is_map(s_.twitch_connection, key);
+  const std::string login = linked ? maps.find(maps.find(s_.twitch_connection, key).handle(), keys::login).to_text() : "";
+  s_.core.dev_log.log("Twitch refused a call of account", key, login,
+                      "with 401: an expired token, a missing scope or another broadcaster's token");
   return true;
 }
 

@@ -5,12 +5,12 @@
 // and registers the call's `http_demand` for the HTTP reply router.
 //
 // Every query value is percent-encoded here, so no text a builder passes
-// (a title, a reward name, a chat line) can add or cut a parameter.
+// (a title, a reward name, a chat line) can add or cut a parameter; an
+// escape the value already holds ("%20") is kept as it stands.
 //
-// A 401 on any Helix reply means the account's token is no longer good: the
-// account is marked as needing a new link and the user is told once; until
-// a new token for it has been validated, calls for it send nothing rather
-// than fail again and again.
+// Twitch answers 401 for a token that is no longer good, but also for a
+// missing scope or a token that is not the broadcaster's: a 401 blocks no
+// later call and shows nothing. The developer log names it once per account.
 #pragma once
 
 #include <optional>
@@ -94,8 +94,7 @@ class Helix {
   // Sends the call for the linked account under `account_key`: the
   // registered `http_demand` ("type" and "user_id"; the caller adds its own
   // keys before the reply can come), or kNoHandle when nothing was sent: a
-  // scope is missing (alerted), no account is linked under the key
-  // (alerted), or the account must be linked again (told once already).
+  // scope is missing or no account is linked under the key (both alerted).
   rt::Handle send(const rt::Value& account_key, const HelixRequest& request);
 
   // The address the call goes to: the Helix base, "/helix", the path and
@@ -110,16 +109,18 @@ class Helix {
   // its handler is routed.
   void route_replies(net::HttpReplyRouter& router);
 
-  // The 401 rule for one final reply of a demand; true when it applied.
+  // The 401 rule for one final reply of a demand; true when it was a 401.
   bool unauthorized(const net::HttpReply& reply);
-  bool needs_new_link(const std::string& account_key) const { return needs_link_.count(account_key) > 0; }
-  // A new token for the account has been validated.
-  void linked_again(const std::string& account_key) { needs_link_.erase(account_key); }
 
  private:
   HelixServices s_;
-  std::set<std::string> needs_link_;
+  // The accounts whose 401 the developer log has named this run.
+  std::set<std::string> refused_logged_;
 };
+
+// A query value as it is sent: every byte but the unreserved ones as %XX,
+// except a "%" that already starts a valid escape.
+std::string query_value(std::string_view value);
 
 // `check_email_scope`: whether the user chose the e-mail scope for linking,
 // the 20th flag of the `scopes` setting in settings.ini.

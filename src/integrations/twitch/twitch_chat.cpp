@@ -1,6 +1,5 @@
 #include "integrations/twitch/twitch_chat.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "core/core_state.h"
@@ -18,7 +17,6 @@
 #include "runtime/containers/maps.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
-#include "runtime/system/random.h"
 
 namespace integrations::twitch {
 
@@ -27,9 +25,8 @@ namespace {
 constexpr std::int64_t kWatchdogFirst = 5000;
 constexpr std::int64_t kWatchdogInterval = 20000;
 constexpr std::int64_t kPongInterval = 120000;
-constexpr double kFirstRetryMs = 5000;
-constexpr double kLongestRetryMs = 300000;
-constexpr double kRetryJitterMs = 1000;
+// The toast of a failed connect promises the next try in 5 seconds.
+constexpr std::int64_t kRetryMs = 5000;
 constexpr std::string_view kTrafficLog = "record_twitchchat.txt";
 // The secure client's data do not go through the program's own WebSocket
 // client (transport 1).
@@ -154,7 +151,6 @@ void TwitchChat::opened(double socket) {
   net::Connections& connections = s_.connections;
   connections.twitch_chat_socket = socket;
   splitter_.reset();
-  failures_ = 0;
   const double id = connections.serial(socket);
   const std::int64_t now = s_.timers.current_time();
   s_.timers.scr_add_priority_queue(core::TimerAction::ChatWatchdog, static_cast<double>(now + kWatchdogFirst), id);
@@ -255,7 +251,6 @@ void TwitchChat::send_on(double socket, std::string_view text) {
   rt::BufferStore& buffers = s_.runtime.buffers();
   const rt::Handle buffer = connections.field(socket, net::slot::kSendBuffer).handle();
   if (!buffers.exists(buffer)) return;
-  if (s_.record_twitchchat) log_traffic("Sent: " + shown_chat_line(text));
   buffers.seek(buffer, rt::BufferSeek::Start, 0);
   buffers.write(buffer, rt::BufferType::Text, std::string(text));
   if (connections.field(socket, net::slot::kTransport).real() == 1) {
@@ -300,19 +295,13 @@ void TwitchChat::reconnect() {
   twitch_connect(false, true);
 }
 
-double TwitchChat::next_retry_delay() {
-  const double doubled = kFirstRetryMs * std::pow(2.0, std::min(failures_, 10));
-  ++failures_;
-  return std::min(doubled, kLongestRetryMs) + s_.runtime.random().random_range(0, kRetryJitterMs);
-}
-
 void TwitchChat::schedule_reconnect() {
   // One reconnect at a time: a failed connect and a close of the same
   // connection ask for the same one.
   if (reconnect_pending_) return;
   reconnect_pending_ = true;
   s_.timers.scr_add_priority_queue(core::TimerAction::ReconnectChat,
-                                   static_cast<double>(s_.timers.current_time()) + next_retry_delay());
+                                   static_cast<double>(s_.timers.current_time() + kRetryMs));
 }
 
 }  // namespace integrations::twitch

@@ -99,10 +99,6 @@ class TwitchChat {
   // chat is not open.
   bool send(std::string_view line);
 
-  // The delay of the next reconnect: 5 s, doubling with each failure in a
-  // row up to 5 minutes, plus up to 1 s of jitter.
-  double next_retry_delay();
-
  private:
   TwitchEventServices events() const;
   rt::Handle default_chat_account() const;
@@ -114,8 +110,6 @@ class TwitchChat {
   TwitchChatServices s_;
   double pending_socket_ = -1;
   ChatLineSplitter splitter_;
-  // Failed connects and lost connections since the last login.
-  int failures_ = 0;
   bool reconnect_pending_ = false;
   // Set while this unit closes the connection itself and decides what follows.
   bool closing_ = false;

@@ -122,6 +122,8 @@ rt::Handle TwitchLinking::take_profile(double link) {
 
 void TwitchLinking::apply_profile(rt::Handle account, rt::Handle entry) {
   rt::MapStore& maps = s_.accounts.runtime.maps();
+  s_.accounts.alerts.scr_alert(
+      core::src_lan_message(s_.accounts.core, "Twitch", "tokenObtained", text_of(maps, entry, "login")));
   maps.set(account, keys::login, text_of(maps, entry, "login"));
   maps.set(account, keys::display_name, text_of(maps, entry, "display_name"));
   maps.set(account, keys::profile_image_url, text_of(maps, entry, "profile_image_url"));
@@ -155,14 +157,9 @@ void TwitchLinking::token_info(const net::HttpReply& reply) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "generalAlerts", "noTLS"));
     return finish(decoded);
   }
-  if (text_of(maps, decoded, "client_id") != s_.twitch_client_id) {
-    runtime.dialogs().show_message_async(
-        "This Twitch token was issued to another application, not to DRUVO Core, and was not stored. "
-        "Link the account again from DRUVO Core's Twitch Connections.");
-    return finish(decoded);
-  }
   const std::string user_id = text_of(maps, decoded, "user_id");
-  if (user_id.empty()) {
+  // A token issued to another application is not ours to store.
+  if (text_of(maps, decoded, "client_id") != s_.twitch_client_id || user_id.empty()) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "Twitch", "tokenFailed"));
     return finish(decoded);
   }
@@ -184,7 +181,6 @@ void TwitchLinking::token_info(const net::HttpReply& reply) {
   maps.set_list(account, keys::scopes, scopes);
   maps.set(account, keys::client_id, s_.twitch_client_id);
   maps.set(account, keys::token, token);
-  s_.helix.linked_again(user_id);
   // The lookup that came first belongs to this account only if it named
   // the same user.
   if (profile != rt::kNoHandle && text_of(maps, profile, "id") == user_id) apply_profile(account, profile);
@@ -246,16 +242,18 @@ void TwitchLinking::revoking(const net::HttpReply& reply) {
   // An empty 200, Twitch's answer, reads like no answer at all by its
   // status; only a real answer has its headers.
   const bool answered = maps.is_map(reply.reply, rt::http_key::kResponseHeaders);
-  if (!answered || !same_number(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200)) {
-    s_.accounts.alerts.scr_alert(
-        "The token of Twitch account [" + login + "] was not revoked (" +
-        (answered ? "Twitch answered " + status_text(maps, reply.reply) : std::string("Twitch could not be reached")) +
-        "); the account is kept. Try again later.");
-    return;
-  }
+  const bool confirmed = answered && same_number(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200);
+  // Removed whatever Twitch said: a token that died already can never be
+  // revoked, and its account must still go.
   if (linked) maps.remove(accounts, key);
   scr_save_twitch(s_.accounts);
-  s_.accounts.alerts.scr_alert(core::src_lan_message(core, "TwitchConnections", "tokenRevoked"));
+  if (confirmed) {
+    s_.accounts.alerts.scr_alert(core::src_lan_message(core, "TwitchConnections", "tokenRevoked"));
+  } else {
+    core.dev_log.log("Twitch revoke not confirmed", key,
+                     answered ? "HTTP " + status_text(maps, reply.reply) : std::string("no answer"));
+    s_.accounts.alerts.scr_alert(core::src_lan_message(core, "TwitchConnections", "tokenRemovedNotRevoked", login));
+  }
 }
 
 }  // namespace integrations::twitch

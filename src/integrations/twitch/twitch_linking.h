@@ -1,8 +1,9 @@
 // Linking and unlinking a Twitch account, the face the Twitch window uses:
 // open the token page and get the address to open in the browser; the page
 // hands the token over; the token is validated at the OAuth service and its
-// user looked up at Helix; the account is stored. Revoking removes an
-// account once Twitch has taken its token back.
+// user looked up at Helix; the account is stored. Revoking asks Twitch to
+// take the token back and removes the account once Twitch has answered,
+// whatever the answer.
 //
 // A token is stored only once its validation has been accepted: issued to
 // this program's client id, naming a user id. The profile that the user
@@ -34,7 +35,6 @@ struct TwitchLinkServices {
   const rt::Handle& http_demands;
   const std::string& twitch_client_id;
   const HelixSettings& settings;
-  Helix& helix;
   net::OauthPages& pages;
   // The port by which the network router knows the page's clients.
   double& page_port;
@@ -57,8 +57,8 @@ class TwitchLinking {
   void receive_token(const std::string& token);
 
   // Asks Twitch to revoke the token of the account under `account_key`;
-  // the account is removed once Twitch has said so. False when no such
-  // account is linked.
+  // the account is removed when the request has ended, refused or not.
+  // False when no such account is linked.
   bool revoke(const std::string& account_key);
 
  private:

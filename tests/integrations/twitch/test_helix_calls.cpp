@@ -1,6 +1,6 @@
 // Each Helix call as the fake Helix receives it: method, path and query
-// (every value percent-encoded), body, and the demand it leaves for its
-// reply; a missing scope sends nothing.
+// (every value percent-encoded, the escapes it holds kept), body, and the
+// demand it leaves for its reply; a missing scope sends nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,8 +83,11 @@ TEST_F(HelixCallsTest, EachCallSendsExactlyItsRequestAndRegistersItsDemand) {
        "/helix/streams?user_login=some%20one", "", ""},
       {"channel", [](HelixCalls& c, const rt::Value& k) { return c.get_channelinfo(k, "42"); }, "GET",
        "/helix/channels?broadcaster_id=42", "", ""},
-      {"game", [](HelixCalls& c, const rt::Value& k) { return c.get_gameid(k, "Halo: Combat & Evolved/2 +#?%20"); },
-       "GET", "/helix/games?name=Halo%3A%20Combat%20%26%20Evolved%2F2%20%2B%23%3F%2520", "", ""},
+      {"game", [](HelixCalls& c, const rt::Value& k) { return c.get_gameid(k, "Halo: Combat & Evolved/2 +#?"); },
+       "GET", "/helix/games?name=Halo%3A%20Combat%20%26%20Evolved%2F2%20%2B%23%3F", "", ""},
+      // A name that holds escapes already keeps them; a "%" that starts none is encoded.
+      {"game with escapes", [](HelixCalls& c, const rt::Value& k) { return c.get_gameid(k, "Just%20Chatting%3a %2G%"); },
+       "GET", "/helix/games?name=Just%20Chatting%3a%20%252G%25", "", ""},
       {"status", [](HelixCalls& c, const rt::Value& k) { return c.change_status(k, "New \"title\"", "509658", "en"); },
        "PATCH", "/helix/channels?broadcaster_id=141981764",
        R"({"game_id":"509658","title":"New \"title\"","broadcaster_language":"en"})", "Change Status"},

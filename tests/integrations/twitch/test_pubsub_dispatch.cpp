@@ -127,6 +127,8 @@ TEST(PubSubDispatch, BrokenFramesAreDroppedWithALogLine) {
       {pubsub_frame("following.abc", kFollow), false, "names no channel id"},
       {pubsub_frame("following.", kFollow), false, "names no channel id"},
       {pubsub_frame("following.1e999", kFollow), false, "names no channel id"},
+      {pubsub_frame("following.12 ", kFollow), false, "names no channel id"},
+      {pubsub_frame("following.12-3", kFollow), false, "names no channel id"},
   };
   for (const Case& c : cases) {
     TwitchWorld w;
