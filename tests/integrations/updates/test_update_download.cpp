@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "integrations/updates/running_programs.h"
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_world.h"
 #include "runtime/containers/lists.h"
@@ -247,12 +248,17 @@ TEST_F(UpdateDownload, AReplacedFileKeepsItsModeAndANewOneIsReadableByAll) {
 // that very file.
 class RunningProgram {
  public:
-  explicit RunningProgram(const fs::path& file) {
+  // stubborn: it ignores being asked to close.
+  explicit RunningProgram(const fs::path& file, bool stubborn = false) {
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (stubborn) ::signal(SIGTERM, SIG_IGN);
       ::execl(file.c_str(), "DRUVO Deck", "600", static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (executable() != fs::canonical(file).string() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ~RunningProgram() {
     if (pid_ > 0 && !reaped_) {
@@ -267,12 +273,21 @@ class RunningProgram {
     std::error_code error;
     return fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error).string();
   }
-  // The signal that ended it once it has ended; 0 while it runs.
-  int ended_by() {
-    int status = 0;
-    if (reaped_ || ::waitpid(pid_, &status, WNOHANG) != pid_) return reaped_ ? signal_ : 0;
-    reaped_ = true;
-    signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+  // The signal that ended it, once it has ended within the given time; 0
+  // while it runs.
+  int ended_by(std::chrono::seconds within = std::chrono::seconds(0)) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!reaped_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+      } else if (std::chrono::steady_clock::now() >= deadline) {
+        return 0;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
     return signal_;
   }
 
@@ -296,20 +311,36 @@ TEST_F(UpdateDownload, ARunningDruvoDeckIsAskedToCloseBeforeItsProgramIsReplaced
 
   RunningProgram deck(folder / "druvo deck/DRUVO Deck");
   RunningProgram other(elsewhere);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while ((deck.executable() != fs::canonical(folder / "druvo deck/DRUVO Deck").string() ||
-          other.executable() != fs::canonical(elsewhere).string()) &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
   CheckVersion& window = open_window();
   integrations::updates::start_update(window, updater->services(), kProductDeck);
   ASSERT_TRUE(until_idle(window, 30));
   EXPECT_EQ(window.failure, "");
   EXPECT_EQ(file_text("druvo deck/DRUVO Deck"), "the new DRUVO Deck");
-  EXPECT_EQ(deck.ended_by(), SIGTERM);
+  EXPECT_EQ(deck.ended_by(std::chrono::seconds(10)), SIGTERM);
   EXPECT_EQ(other.ended_by(), 0);
   fs::remove_all(elsewhere.parent_path());
+}
+
+using RunningPrograms = UpdateWorld;
+
+TEST_F(RunningPrograms, OnlyProcessesOfTheFilesAreAskedAndTheWaitForThemEnds) {
+  const std::string program = read_bytes(fs::canonical("/bin/sleep"));
+  for (const char* file : {"replaced/DRUVO Deck", "kept/DRUVO Deck", "replaced/stubborn"}) {
+    write_bytes(folder / file, program);
+    ::chmod((folder / file).c_str(), 0755);
+  }
+  RunningProgram replaced(folder / "replaced/DRUVO Deck");
+  RunningProgram same_name(folder / "kept/DRUVO Deck");
+  RunningProgram stubborn(folder / "replaced/stubborn", true);
+  const int asked = integrations::updates::close_programs_running(
+      {(folder / "replaced/DRUVO Deck").string(), (folder / "replaced/stubborn").string(),
+       (folder / "replaced/not there").string()},
+      std::chrono::milliseconds(300));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(replaced.ended_by(std::chrono::seconds(10)), SIGTERM);
+  EXPECT_EQ(same_name.ended_by(), 0);
+  EXPECT_EQ(stubborn.ended_by(), 0);  // the wait ended without it
 }
 
 TEST_F(UpdateDownload, AStepThatFailsHalfWayPutsEveryOldFileBack) {
