@@ -237,7 +237,7 @@ void download_progress(CheckVersion& window, const std::string& file, double fra
 // server's code (an error page fails the digest check like any wrong
 // file); `too_large` whether it was cut off at the limit.
 void download_ended(CheckVersion& window, UpdateServices& services, const std::string& file, bool ok,
-                    bool too_large = false);
+                    bool too_large);
 
 // ---- Start-up ----
 // Puts an interrupted installation right: files of an installation that did
