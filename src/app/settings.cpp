@@ -77,6 +77,8 @@ const std::vector<Read>& reads_of_services() {
       text("twitch_oauth_host", integrations::twitch::kOauthDefaultBase,
            [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.helix_settings.oauth_base = v.string(); }),
       text("update_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_address = v.string(); }),
+      number("update_file_limit_mb", integrations::updates::kDefaultFileLimitMb,
+             [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_file_limit_mb = v.real(); }),
       text("token_service_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_base = v.string(); }),
       text("token_service_api_key", integrations::youtube::kTokenServiceDefaultApiKey,
            [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_api_key = v.string(); }),

@@ -364,9 +364,9 @@ void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   integrations::Integrations& in = g.integrations;
   if (!in.update_window_host) in.update_window_host = std::make_unique<integrations::updates::NoUpdateWindows>();
   integrations::updates::UpdateServices services{runtime, core, g.interface.alerts, g.network.http_demands,
-                                                 g.settings.update_address, g.runs.global_variable,
-                                                 g.settings.bridge_path, g.obj_main.checkVersionStartup,
-                                                 *g.interface.launcher, {}, {}, nullptr, {}};
+                                                 g.settings.update_address, g.settings.update_file_limit_mb,
+                                                 g.runs.global_variable, g.settings.bridge_path,
+                                                 g.obj_main.checkVersionStartup, *g.interface.launcher, {}, nullptr, {}};
   in.bridge_extensions = make_bridge_extensions(runtime, core, g);
   services.bridge_extensions = in.bridge_extensions.get();
   // The same executable with the same command line, by the end of the

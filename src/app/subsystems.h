@@ -55,6 +55,8 @@ struct Settings {
   // empty address means the service is not asked.
   // (YouTube's are in integrations.youtube_settings.)
   std::string update_address;  // release base of the update host
+  // The largest release file an update downloads, in MB.
+  double update_file_limit_mb = integrations::updates::kDefaultFileLimitMb;
   // The crash-report webhook; empty: no report is offered.
   std::string crash_report_endpoint;
 

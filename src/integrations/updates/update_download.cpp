@@ -3,6 +3,7 @@
 // them against the release's digests and the installation. DRUVO Core ends
 // with the start of the new program, by the same path and with the same
 // rights as this one.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "core/utils/percent_encoding.h"
+#include "integrations/updates/running_programs.h"
 #include "integrations/updates/update_files.h"
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_manifest.h"
@@ -45,13 +47,36 @@ std::string address_path(std::string_view remote) {
   }
 }
 
+// The product's downloads: none is of use once its update has failed (a
+// new attempt fetches every file again), and a hostile host's must not
+// stay on the disk.
+void discard_downloads(CheckVersion& window, UpdateServices& services) {
+  if (window.update_on < 0 || window.update_on >= kProductCount) return;
+  for (const std::string& path : window.update_target(window.update_on)) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary_file(services.runtime, path), ignored);
+  }
+}
+
 // Ends the update: the window takes input again and shows the failure.
 void fail(CheckVersion& window, UpdateServices& services, std::string message, bool tell = true) {
+  discard_downloads(window, services);
   window.failure = std::move(message);
   window.update_on = -1;
   window.allow_click = 1;
   window.download_request = 0;
   if (tell) services.alerts.scr_alert(window.failure);
+}
+
+// The setting's limit as it applies.
+double file_limit_mb(const UpdateServices& services) {
+  const double mb = services.update_file_limit_mb;
+  return std::isfinite(mb) && mb > 0 ? mb : kDefaultFileLimitMb;
+}
+
+std::uint64_t file_limit_bytes(const UpdateServices& services) {
+  // Kept within what the transfer's signed byte count can hold.
+  return static_cast<std::uint64_t>(std::min(std::ceil(file_limit_mb(services) * 1048576.0), 4.0e18));
 }
 
 // Where each file of the product goes. The executable and the extension
@@ -137,9 +162,15 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
     ++window.count;
   }
 
-  if (window.update_on == kProductDeck && services.close_druvo_deck) services.close_druvo_deck();
   BridgeExtensions* extensions = window.update_on == kProductBridge ? services.bridge_extensions : nullptr;
   const std::vector<Placement> placements = placements_of(window, services, list);
+  if (window.update_on == kProductDeck) {
+    // A running DRUVO Deck would go on with its old files: it is asked to
+    // close first, found by the very file that is replaced.
+    std::vector<std::string> replaced;
+    for (const Placement& placement : placements) replaced.push_back(placement.target);
+    close_programs_running(replaced);
+  }
   const bool replaces_page = std::any_of(placements.begin(), placements.end(), [](const Placement& p) { return p.user_chosen; });
   const rt::Handle names = extensions && replaces_page ? extensions->installed_extensions() : rt::kNoHandle;
   const core::Result<> installed = install_placements(runtime, placements);
@@ -195,7 +226,7 @@ void update_step(CheckVersion& window, UpdateServices& services) {
     const std::int64_t id =
         maps.exists(services.http_demands)
             ? net::update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
-                              temporary_file(runtime, path))
+                              temporary_file(runtime, path), file_limit_bytes(services))
             : 0;
     if (id == 0) {
       fail(window, services, "The download of " + path + " could not be started. Try again later.");
@@ -222,19 +253,21 @@ void download_progress(CheckVersion& window, const std::string& file, double fra
 }
 
 void download_ended(CheckVersion& window, UpdateServices& services, const std::string& file, bool ok,
-                    double http_status) {
+                    bool too_large) {
   if (window.update_on == -1 || file != window.file) return;
   window.download_request = 0;
+  if (too_large) {
+    fail(window, services,
+         "The update's file " + file + " is larger than an update may download (" +
+             rt::number_to_text(file_limit_mb(services)) +
+             " MB), so its download was stopped and nothing was installed. Contact the developers; if the release "
+             "really holds so large a file, raise update_file_limit_mb in settings.ini.");
+    return;
+  }
   if (!ok) {
     // The router has shown its toast already.
     fail(window, services,
          "The file " + file + " could not be downloaded. Check your internet connection, then try again.", false);
-    return;
-  }
-  if (http_status < 200 || http_status >= 300) {
-    fail(window, services,
-         "The update host did not send " + file + " (HTTP " + rt::number_to_text(http_status) +
-             "). Try again later; if this persists, contact the developers.");
     return;
   }
   window.updating_list[file] = 1;

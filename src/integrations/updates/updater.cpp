@@ -31,12 +31,12 @@ void Updater::download_progress(const rt::Value& file, double progress) {
   for (auto& window : windows_) updates::download_progress(*window, file.to_text(), progress);
 }
 
-void Updater::download_ended(const rt::Value& file, bool ok, double http_status) {
+void Updater::download_ended(const rt::Value& file, bool ok, double /*http_status*/, bool too_large) {
   // A window may end the program (a DRUVO Core update) or be closed by what
   // it runs: walk a copy.
   std::vector<CheckVersion*> open;
   for (auto& window : windows_) open.push_back(window.get());
-  for (CheckVersion* window : open) updates::download_ended(*window, services_, file.to_text(), ok, http_status);
+  for (CheckVersion* window : open) updates::download_ended(*window, services_, file.to_text(), ok, too_large);
 }
 
 void Updater::show_patch_notes(const std::string& text) { host_.show_patch_notes(text); }

@@ -51,7 +51,7 @@ class Updater final : public net::UpdateWindows {
   // net::UpdateWindows
   void open_update_window(rt::Handle stable, rt::Handle latest) override;
   void download_progress(const rt::Value& file, double progress) override;
-  void download_ended(const rt::Value& file, bool ok, double http_status) override;
+  void download_ended(const rt::Value& file, bool ok, double http_status, bool too_large) override;
   void show_patch_notes(const std::string& text) override;
   void patch_notes_failed(const std::string& reason) override;
 

@@ -84,7 +84,7 @@ void updating(const UpdateReplyServices& services, const HttpReply& reply) {
   const bool answered = headers.is_number() && headers.real() >= 0;
   const double http_status = answered ? maps.find(reply.reply, rt::http_key::kHttpStatus).real() : 0;
   if (!ok) services.alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "updateFailed"));
-  services.windows.download_ended(file, ok, http_status);
+  services.windows.download_ended(file, ok, http_status, maps.find(reply.reply, rt::http_key::kTooLarge).truthy());
 }
 
 void patch_note(const UpdateReplyServices& services, const HttpReply& reply) {
@@ -105,11 +105,13 @@ void patch_note(const UpdateReplyServices& services, const HttpReply& reply) {
 
 }  // namespace
 
-std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path) {
+std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path,
+                        std::uint64_t max_bytes) {
   if (!update_address_allowed(url)) return 0;
   rt::HttpRequest request;
   request.url = url;
   request.download_path = download_path;
+  request.max_body_bytes = max_bytes;
   request.https_redirects_only = true;
   // A release file may be large and the line slow; a stalled one still ends.
   request.timeout_ms = download_path.empty() ? 60000 : 0;

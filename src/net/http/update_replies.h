@@ -33,8 +33,9 @@ class UpdateWindows {
   virtual void download_progress(const rt::Value& file, double progress) = 0;
   // In every update window: a file's download ended. `ok`: a whole body
   // was written (whatever the server's code); `http_status` is the
-  // server's code, 0 when no reply came.
-  virtual void download_ended(const rt::Value& file, bool ok, double http_status) = 0;
+  // server's code, 0 when no reply came; `too_large`: the body passed the
+  // download's limit and was cut off.
+  virtual void download_ended(const rt::Value& file, bool ok, double http_status, bool too_large) = 0;
   // In every patch-notes window: the text to show.
   virtual void show_patch_notes(const std::string& text) = 0;
   // In every patch-notes window: the notes could not be fetched, and why.
@@ -58,9 +59,11 @@ struct UpdateReplyServices {
 bool update_address_allowed(std::string_view address);
 
 // A GET of the release host (a manifest, patch notes, or a file when
-// `download_path` is given), never redirected off TLS; the request's id,
-// or 0 (nothing sent) when the address is not allowed.
-std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path = "");
+// `download_path` is given, of at most `max_bytes`), never redirected off
+// TLS; the request's id, or 0 (nothing sent) when the address is not
+// allowed.
+std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path = "",
+                        std::uint64_t max_bytes = 0);
 // The base address with a trailing '/'.
 std::string update_base(const std::string& update_address);
 

@@ -4,6 +4,7 @@
 #include "integrations/updates/update_world.h"
 #include "runtime/files/ini.h"
 #include "runtime/json/json.h"
+#include "support/paths.h"
 
 namespace update_tests {
 namespace {
@@ -128,6 +129,21 @@ TEST_F(UpdateEvaluation, InstalledVersionsAreReadFromTheirMarkers) {
   EXPECT_EQ(open_with(release, release).bridge_version, "ab--");
   write_bytes(folder / "bridge/bridge.html", "no marker");
   EXPECT_EQ(open_with(release, release).bridge_version, "");
+}
+
+TEST_F(UpdateEvaluation, TheShippedBridgePageTellsItsVersion) {
+  const std::string page = read_bytes(fs::path(test_support::fixture_dir()) / "../../bridge/bridge.html");
+  ASSERT_NE(page.find("<!--Bridge V7"), std::string::npos);  // and still a page extensions install into
+  Release release = current_release();
+  install_locally(release);
+  write_bytes(folder / "bridge/bridge.html", page);
+  bridge_path = (folder / "bridge/bridge.html").string();
+  release.bridge = "7.00";
+  alerts.texts.clear();
+  CheckVersion& window = open_with(release, release);
+  EXPECT_EQ(window.bridge_version, "7.00");
+  EXPECT_EQ(window.bridge, kStatusMatches);
+  EXPECT_EQ(alerts.texts, std::vector<std::string>{"All versions check!"});
 }
 
 TEST_F(UpdateEvaluation, TheStartUpQuestionShowsTheWindowOrPostponesTheCheckByTwoDays) {

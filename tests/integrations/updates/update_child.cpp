@@ -70,8 +70,10 @@ int run_update_child(const std::string& folder, const std::string& address) {
   double error_type = -1;
   platform::Launcher launcher;
   Windows windows;
-  integrations::updates::Updater updater({runtime, core, alerts, network.http_demands, address, global_variable,
-                                          bridge_path, check_version_startup, launcher, {}, {}, nullptr, {}},
+  const double file_limit_mb = integrations::updates::kDefaultFileLimitMb;
+  integrations::updates::Updater updater({runtime, core, alerts, network.http_demands, address, file_limit_mb,
+                                          global_variable, bridge_path, check_version_startup, launcher, {}, nullptr,
+                                          {}},
                                          windows);
   net::HttpReplyRouter router(
       {runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "runtime/files/files.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
+#include "runtime/http/http.h"
 #include "runtime/runtime.h"
 #include "support/recording_services.h"
 
@@ -101,13 +103,17 @@ class RecordingLauncher final : public platform::Launcher {
   std::vector<std::string> folders;
 };
 
-// obj_main's asynchronous HTTP event.
+// obj_main's asynchronous HTTP event. It also notes the most bytes any
+// download had taken, as its progress reports told them.
 class ReplyEvent : public rt::Instance {
  public:
   net::HttpReplyRouter* router = nullptr;
+  double most_downloaded = 0;
 
  protected:
   void on_async_http(rt::Handle event_map) override {
+    const rt::Value taken = runtime().maps().find(event_map, rt::http_key::kSizeDownloaded);
+    if (taken.is_number()) most_downloaded = std::max(most_downloaded, taken.real());
     if (router) router->route(event_map);
   }
 };
@@ -142,8 +148,8 @@ class UpdateWorld : public ::testing::Test {
 
   void make_updater() {
     integrations::updates::UpdateServices services{runtime, core, alerts, network.http_demands, update_address,
-                                                   global_variable, bridge_path, checkVersionStartup, launcher,
-                                                   restart_argv, {}, nullptr, [this] { ++ended; }};
+                                                   file_limit_mb, global_variable, bridge_path, checkVersionStartup,
+                                                   launcher, restart_argv, nullptr, [this] { ++ended; }};
     updater = std::make_unique<integrations::updates::Updater>(std::move(services), windows);
     router = std::make_unique<net::HttpReplyRouter>(
         net::HttpRouterServices{runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
@@ -212,6 +218,7 @@ class UpdateWorld : public ::testing::Test {
   bool record_http = false;
   double error_type = -1;
   std::string update_address;
+  double file_limit_mb = integrations::updates::kDefaultFileLimitMb;
   std::string bridge_path;
   double checkVersionStartup = 0;
   RecordingLauncher launcher;

@@ -32,9 +32,9 @@ class RecordingUpdateWindows final : public net::UpdateWindows {
   void download_progress(const rt::Value& file, double progress) override {
     events.push_back(file.to_text() + " " + rt::number_to_text(progress));
   }
-  void download_ended(const rt::Value& file, bool ok, double http_status) override {
+  void download_ended(const rt::Value& file, bool ok, double http_status, bool too_large) override {
     events.emplace_back(std::string(ok ? "finished " : "failed ") + file.to_text() + " " +
-                        std::to_string(static_cast<int>(http_status)));
+                        std::to_string(static_cast<int>(http_status)) + (too_large ? " too large" : ""));
   }
   void show_patch_notes(const std::string& text) override { notes.push_back(text); }
   void patch_notes_failed(const std::string& reason) override { failures.push_back(reason); }

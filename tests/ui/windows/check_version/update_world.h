@@ -103,8 +103,8 @@ class UpdateWorld {
     };
     host = std::make_unique<ui::check_version::UpdateWindowHost>(world.context(), std::move(hooks));
     updater = std::make_unique<updates::Updater>(
-        updates::UpdateServices{world.runtime(), core, alerts, network.http_demands, update_address, global_variable,
-                                bridge_path, checkVersionStartup, launcher, {}, {}, nullptr, {}},
+        updates::UpdateServices{world.runtime(), core, alerts, network.http_demands, update_address, file_limit_mb,
+                                global_variable, bridge_path, checkVersionStartup, launcher, {}, nullptr, {}},
         *host);
     router = std::make_unique<net::HttpReplyRouter>(net::HttpRouterServices{
         world.runtime(), alerts, core, network.http_demands, record_http, global_variable, error_type});
@@ -174,6 +174,7 @@ class UpdateWorld {
   net::Network network;
   rt::Handle global_variable = rt::kNoHandle;
   std::string update_address = "http://127.0.0.1:9/";
+  double file_limit_mb = updates::kDefaultFileLimitMb;
   std::string bridge_path;
   double checkVersionStartup = 0;
   platform::Launcher launcher;
