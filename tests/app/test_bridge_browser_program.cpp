@@ -18,6 +18,7 @@
 #include "support/held_port.h"
 #include "support/paths.h"
 #include "support/program_harness.h"
+#include "runtime/dialogs/dialogs.h"
 #include "support/recording_services.h"
 #include "ui/windows/main_window/menu_actions.h"
 
@@ -160,9 +161,13 @@ TEST_F(BridgeBrowserProgram, RunsTheExtensionFromDiskWithThePassword) {
 // script, the pane) are refused as the user installs them, so the page
 // still connects, shows the installed extension's pane and runs its command.
 TEST_F(BridgeBrowserProgram, AnExtensionThatWouldCloseItsElementLeavesThePageWorking) {
+  // This test's answers alone, in the order it gives them.
+  auto answers = std::make_unique<rt::ScriptedDialogBackend>();
+  rt::ScriptedDialogBackend& dialogs = *answers;
+  harness.runtime().dialogs().set_backend(std::move(answers));
   for (const char* file : {"closer.dvx", "pane_closer.dvx"}) {
-    harness.dialogs().push_answer({true, std::string(test_support::fixture_dir()) + "/extensions/" + file});
-    harness.dialogs().push_answer({true, "1"});  // install it, when asked
+    dialogs.push_answer({true, std::string(test_support::fixture_dir()) + "/extensions/" + file});
+    dialogs.push_answer({true, "1"});  // install it, when asked
     harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kInstallExtension);
     harness.main().user_event(app::ObjMainEvent::MenuAction);
   }
