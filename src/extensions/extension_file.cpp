@@ -134,8 +134,9 @@ std::optional<FenceInSection> fence_in_sections(const ExtensionFile& file) {
     // and a block ends at the first ender of its kind after its header.
     for (std::string_view fence : {std::string_view(" external-->"), check.ender_tail})
       if (check.text.find(fence) != std::string::npos) return FenceInSection{check.section, std::string(fence)};
-    // Blocks are found by their fence lines, blocks go in below the first
-    // marker of their kind.
+    // Blocks are found by their fence lines and go in below the first
+    // marker of their kind: a section holding either would be taken for
+    // the page's own.
     if (auto line = fence_line_in(check.text)) return FenceInSection{check.section, std::move(*line)};
     for (std::string_view marker : kMarkers)
       if (check.text.find(marker) != std::string::npos) return FenceInSection{check.section, std::string(marker)};
