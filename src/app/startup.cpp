@@ -553,6 +553,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   use_network_settings(g);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
   start_update_check(runtime, core.date_time, g);
+  report_extensions_without_copies(runtime, core, g);
   load_twitch_accounts(runtime, core, g);
   load_youtube_accounts(runtime, core, g);
   load_obs_connections(runtime, g);
