@@ -5,6 +5,7 @@
 // Input: one byte picks the walk (a run's or an app client's) and the value
 // written; the rest is the path. The run's variables hold, under "h<n>" and
 // "l<n>", the number of every live map and list, so any path can try each.
+#include <functional>
 #include <string>
 
 #include "core/utils/alerts.h"
@@ -17,18 +18,25 @@
 
 namespace {
 
-constexpr std::string_view kSecret = "S3CRET";
-
 struct QuietAlerts : core::Alerts {
   void scr_alert(std::string_view) override {}
 };
 
-bool is_secret(const rt::Value& value) { return value.is_string() && value.string().find(kSecret) != std::string::npos; }
+// The token the program keeps, made from the input's own hash: a path can
+// quote or build any text it holds, but not this one, so finding it in what
+// a path read means the path read the program's container.
+std::string secret_for(std::string_view input) {
+  return "token-" + std::to_string(std::hash<std::string_view>{}(input) ^ 0x5bd1e9955bd1e995ULL);
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  const std::string secret = secret_for(fuzz::text_of(data, size));
+  const auto is_secret = [&](const rt::Value& value) {
+    return value.is_string() && value.string().find(secret) != std::string::npos;
+  };
   fuzz::Scope scope;
   rt::MapStore& maps = scope.runtime.maps();
   rt::ListStore& lists = scope.runtime.lists();
@@ -37,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The program's own: an account with a token, a list holding one, each
   // with a nested map.
   const rt::Handle account = maps.create();
-  maps.set(account, "token", std::string(kSecret));
+  maps.set(account, "token", secret);
   const rt::Handle account_inner = maps.create();
-  maps.set(account_inner, "token", std::string(kSecret));
+  maps.set(account_inner, "token", secret);
   maps.set_map(account, "inner", account_inner);
   const rt::Handle tokens = lists.create();
-  lists.add(tokens, std::string(kSecret));
+  lists.add(tokens, secret);
   const rt::Handle tokens_inner = maps.create();
-  maps.set(tokens_inner, "token", std::string(kSecret));
+  maps.set(tokens_inner, "token", secret);
   lists.add(tokens, static_cast<double>(tokens_inner));
   lists.mark_map(tokens, 1);
   const rt::Handle persistent_local = maps.create();
