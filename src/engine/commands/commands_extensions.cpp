@@ -71,8 +71,8 @@ CommandResult trigger_extension_triggers(CommandCall& call) {
   if (!call.args.raw("b1").to_text().empty()) {
     const rt::Value object = scr_get_variable(call_scope(call), call.args.text("b1"));
     // The runs keep a copy: what the object holds later is not theirs.
-    if (object.is_number() && maps.exists(object.handle()))
-      maps.set_map(event, "trigger_data", maps.deep_copy(object.handle()));
+    if (const rt::Handle data = users_map(call.services.runtime, object); data != rt::kNoHandle)
+      maps.set_map(event, "trigger_data", maps.deep_copy(data));
   }
   if (!maps.is_map(event, "trigger_data")) maps.set_map(event, "trigger_data", maps.create());
   triggers->scr_trigger_system(model::TriggerType::Extension, event, rt::Value());

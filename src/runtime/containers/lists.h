@@ -23,10 +23,14 @@ class ListStore {
   ListStore(const ListStore&) = delete;
   ListStore& operator=(const ListStore&) = delete;
 
-  Handle create();
+  Handle create(Owner owner = Owner::Program);
   // Destroys the list and, recursively, every map and list marked in it.
   void destroy(Handle list);
   bool exists(Handle list) const;
+  // As for maps (see Owner).
+  Owner owner(Handle list) const;
+  bool users(Handle list) const { return owner(list) == Owner::User; }
+  void hand_to_user(Handle list);
 
   void add(Handle list, Value value);
   // Undefined past the end or before the start.
@@ -54,6 +58,7 @@ class ListStore {
 
   // The element must exist and hold a live container of that kind, else
   // RuntimeError. Marks travel with their elements (insert, remove, sort).
+  // A child marked in a list of the user's becomes the user's.
   void mark_map(Handle list, std::ptrdiff_t index);
   void mark_list(Handle list, std::ptrdiff_t index);
   Mark mark(Handle list, std::ptrdiff_t index) const;
