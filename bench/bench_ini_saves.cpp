@@ -106,6 +106,8 @@ void BM_frames_while_a_timer_saves_an_ini(benchmark::State& state) {
   harness.write_file("json/decks_data.json", kDecks);
   if (!harness.start()) return state.SkipWithError("the program did not start");
   bench_support::run_on_wall_clock(harness);
+  // The first frames do start-up's late work (the window, the thumbnails).
+  harness.step_frames(30);
   std::unique_ptr<DiskWriter> writer;
   if (busy_disk) {
     writer = std::make_unique<DiskWriter>(harness.path("recording.bin"));
