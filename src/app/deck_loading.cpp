@@ -144,10 +144,6 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::D
   interface.main_window.deck_picture = runtime.lists().create();
   interface.main_window.bigger = 0;
   decks.deck_store_fallback.clear();
-  // Left by a save that was killed; a save writes it afresh and nothing
-  // reads it, so it only takes room.
-  const std::string interrupted_save = model::deck_store_path(decks.deck_profile, "save");
-  if (files.file_exists(interrupted_save)) files.file_delete(interrupted_save);
 
   std::vector<std::string> paths;
   for (const char* suffix : kGenerations) paths.push_back(model::deck_store_path(decks.deck_profile, suffix));

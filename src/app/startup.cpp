@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "model/connections/twitch_account_keys.h"
 #include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_keys.h"
+#include "model/decks/deck_store.h"
 #include "net/http/http_command_reply.h"
 #include "net/http/update_replies.h"
 #include "app/obj_main.h"
@@ -33,6 +35,7 @@
 #include "core/utils/alerts.h"
 #include "engine/input/key_names.h"
 #include "engine/triggers/trigger_runs.h"
+#include "extensions/extension_operations.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
@@ -57,6 +60,7 @@
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
@@ -172,6 +176,29 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
                                  g.runs.global_variable, *g.integrations.pubsub});
+}
+
+// The folders, below the program folder, in which the program saves files
+// of its own.
+constexpr std::array<std::string_view, 8> kFoldersOfSaves = {
+    "", "json/", "image/", "thumbnail/", "languages/", "bridge/", extensions::kInstalledCopies, "update/"};
+
+// What saves killed midway left behind: the temporary files of every file
+// the program saves, and the deck store's file of a save in progress. Only
+// while no other copy runs in the folder: its saves in progress look alike.
+void remove_interrupted_saves(rt::Runtime& runtime, Subsystems& g) {
+  if (!g.instance_lock) return;
+  rt::Files& files = runtime.files();
+  for (const std::string_view folder : kFoldersOfSaves) rt::remove_interrupted_saves(files.resolve(folder));
+  // The Bridge page may lie in a folder of the user's: only its own go there.
+  if (!g.settings.bridge_path.empty()) {
+    const std::string page = files.resolve(g.settings.bridge_path);
+    rt::remove_interrupted_saves_of(page);
+    rt::remove_interrupted_saves_of(page + ".backup");
+  }
+  // A save writes it afresh and nothing reads it, so it only takes room.
+  const std::string deck_save = model::deck_store_path(g.decks.deck_profile, "save");
+  if (files.file_exists(deck_save)) files.file_delete(deck_save);
 }
 
 // A JSON account or connection file as a map, or kNoHandle when it is
@@ -549,6 +576,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   opening_steps(runtime, core, g, obj_main);
   StartupSettings local;
   if (read_settings(runtime, core, g, local) == SettingsOutcome::EndProgram) return false;
+  remove_interrupted_saves(runtime, g);
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
   use_network_settings(g);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);

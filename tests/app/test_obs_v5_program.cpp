@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/obj_main.h"
+#include "app/shutdown.h"
 #include "app/subsystems.h"
 #include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
@@ -280,6 +282,16 @@ TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
       << box("x").to_text() << "," << box("y").to_text();
 
   for (const std::string& alert : harness.alerts()) EXPECT_EQ(alert.find("OBS error"), std::string::npos) << alert;
+
+  // A clean end closes the connection with a close frame: OBS logs its
+  // code (1001, going away), not a connection lost (1006).
+  harness.main().request_shutdown();
+  harness.step_frames(app::kShutdownFrames + 5);
+  ASSERT_FALSE(harness.running());
+  EXPECT_TRUE(arrives_without_frames([&] { return obs.log().find("has disconnected") != std::string::npos; }))
+      << obs.log();
+  EXPECT_THAT(obs.log(), ::testing::HasSubstr("has disconnected with code `1001`"));
+  EXPECT_THAT(obs.log(), ::testing::Not(::testing::HasSubstr("`1006`")));
 }
 
 }  // namespace

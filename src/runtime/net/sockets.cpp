@@ -67,31 +67,41 @@ class TcpStream : public Endpoint {
     if (connected) write_next();
   }
 
+  bool ended() const override { return !socket_.is_open(); }
+
   void close() override {
+    if (hub_.shutting_down()) return shut();
     finished = true;
     closing_ = true;
     if (!connected) return shut();
     // What is queued still goes out and the last write shuts the socket, but
     // a peer that reads nothing more is not waited for long.
     write_next();
-    if (!outbox_.writing) return;
-    close_timer_.expires_after(kCloseGrace);
-    close_timer_.async_wait([self = std::static_pointer_cast<TcpStream>(shared_from_this())](
-                                boost::system::error_code ec) {
-      if (!ec) self->shut();
-    });
+    if (outbox_.writing) shut_later();
+  }
+
+  // What is queued goes out; then the socket stays open, its input read and
+  // dropped, until the peer ends the connection (a WebSocket server does
+  // once it has answered a close frame), for a short while at most.
+  void close_after_peer() {
+    await_peer_ = true;
+    finished = true;
+    closing_ = true;
+    if (!connected) return shut();
+    write_next();
+    shut_later();
   }
 
   void read_next() {
     auto self = std::static_pointer_cast<TcpStream>(shared_from_this());
     socket_.async_read_some(asio::buffer(inbox_), [self](boost::system::error_code ec, std::size_t n) {
-      if (self->finished) return;
+      if (self->finished && !self->await_peer_) return;
       if (ec) {
         self->shut();
-        self->hub_.report_disconnect(self->id);
+        if (!self->finished) self->hub_.report_disconnect(self->id);
         return;
       }
-      self->hub_.report_data(self->id, std::span(self->inbox_.data(), n));
+      if (!self->finished) self->hub_.report_data(self->id, std::span(self->inbox_.data(), n));
       self->read_next();
     });
   }
@@ -100,7 +110,7 @@ class TcpStream : public Endpoint {
   void write_next() {
     if (outbox_.writing) return;
     if (outbox_.empty()) {
-      if (closing_) shut();
+      if (closing_ && !await_peer_) shut();
       return;
     }
     outbox_.writing = true;
@@ -120,6 +130,14 @@ class TcpStream : public Endpoint {
     });
   }
 
+  void shut_later() {
+    close_timer_.expires_after(kCloseGrace);
+    close_timer_.async_wait([self = std::static_pointer_cast<TcpStream>(shared_from_this())](
+                                boost::system::error_code ec) {
+      if (!ec) self->shut();
+    });
+  }
+
   void shut() {
     close_timer_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored_);
@@ -132,6 +150,7 @@ class TcpStream : public Endpoint {
   bool flush_due_ = false;
   asio::steady_timer close_timer_{hub_.io};
   bool closing_ = false;
+  bool await_peer_ = false;
   boost::system::error_code ignored_;
 };
 
@@ -328,6 +347,10 @@ Hub::~Hub() {
     endpoint->close();
   }
   table_.clear();
+  // Closed earlier and not yet over: cut now.
+  for (const std::weak_ptr<Endpoint>& entry : closing_)
+    if (const std::shared_ptr<Endpoint> endpoint = entry.lock()) endpoint->close();
+  closing_.clear();
 }
 
 SocketId Hub::add(std::shared_ptr<Endpoint> endpoint) {
@@ -349,9 +372,47 @@ void Hub::forget(SocketId id) {
   table_.erase(found);
 }
 
+void Hub::closing(std::shared_ptr<Endpoint> endpoint) {
+  std::erase_if(closing_, [](const std::weak_ptr<Endpoint>& entry) {
+    const std::shared_ptr<Endpoint> found = entry.lock();
+    return !found || found->ended();
+  });
+  closing_.push_back(std::move(endpoint));
+}
+
+void Hub::end(std::chrono::milliseconds most) {
+  const auto deadline = Clock::now() + most;
+  ending_ = true;
+  flush();
+  std::vector<std::shared_ptr<Endpoint>> open;
+  for (const auto& [id, endpoint] : table_) open.push_back(endpoint);
+  // Clients before servers, which would close their clients once more.
+  std::stable_partition(open.begin(), open.end(),
+                        [](const std::shared_ptr<Endpoint>& endpoint) { return !dynamic_cast<Listener*>(endpoint.get()); });
+  for (const std::shared_ptr<Endpoint>& endpoint : open) {
+    endpoint->going_away = true;
+    endpoint->close();
+    forget(endpoint->id);
+    closing(endpoint);
+  }
+  const auto all_ended = [this] {
+    return std::all_of(closing_.begin(), closing_.end(), [](const std::weak_ptr<Endpoint>& entry) {
+      const std::shared_ptr<Endpoint> endpoint = entry.lock();
+      return !endpoint || endpoint->ended();
+    });
+  };
+  while (!all_ended()) {
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    io.restart();
+    // Nothing under way that could end them.
+    if (io.run_one_for(deadline - now) == 0) return;
+  }
+}
+
 void Hub::report_accept(SocketId server, SocketId client, int port, const std::string& ip,
                         const std::optional<std::string>& origin) {
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& maps = runtime.maps();
   const Handle event = maps.create();
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Accept));
@@ -364,7 +425,7 @@ void Hub::report_accept(SocketId server, SocketId client, int port, const std::s
 }
 
 void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& buffers = runtime.buffers();
   // Growing, so a reader may still put a terminator right after the data.
   const Handle buffer = buffers.create(static_cast<std::int64_t>(bytes.size()), BufferKind::Grow);
@@ -383,7 +444,7 @@ void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
 
 void Hub::report_disconnect(SocketId id) {
   forget(id);
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& maps = runtime.maps();
   const Handle event = maps.create();
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Disconnect));
@@ -393,7 +454,7 @@ void Hub::report_disconnect(SocketId id) {
 }
 
 void Hub::report_connect(SocketId id, bool succeeded) {
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& maps = runtime.maps();
   const Handle event = maps.create();
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::ConnectResult));
@@ -601,9 +662,21 @@ bool Sockets::destroy(SocketId socket) {
   net_detail::Endpoint* endpoint = hub_->find(socket);
   if (!endpoint) return false;
   endpoint->close();
+  hub_->closing(endpoint->shared_from_this());
   hub_->forget(socket);
   return true;
 }
+
+bool Sockets::destroy_after_peer(SocketId socket) {
+  auto* stream = hub_->find_as<net_detail::TcpStream>(socket);
+  if (!stream) return destroy(socket);
+  stream->close_after_peer();
+  hub_->closing(stream->shared_from_this());
+  hub_->forget(socket);
+  return true;
+}
+
+void Sockets::close_all(std::chrono::milliseconds most) { hub_->end(most); }
 
 bool Sockets::exists(SocketId socket) const { return hub_->find(socket) != nullptr; }
 
