@@ -55,6 +55,8 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "thirdPartyDisconnected", "Third Party {app} disconnected from DRUVO Core."},
     {"generalAlerts", "appAuthenticationFailed", "Authentication for {app} failed. Check the passwords match and try to connect again."},
     {"generalAlerts", "minimizedToTray", "Minimized to Tray"},
+    {"generalAlerts", "deckAddedOff", "Deck {deckName} has been added switched off. Look at what its buttons do first, then switch it on."},
+    {"generalAlerts", "imagesTooLarge", "{amount} image(s) were left out of this deck: DRUVO takes images up to {width}x{height} pixels, {megapixels} megapixels in all per deck."},
     // VariableViewer
     {"VariableViewer", "copy", "Copy"},
     {"VariableViewer", "copyJson", "Copy JSON"},
