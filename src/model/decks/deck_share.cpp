@@ -176,8 +176,16 @@ void write_images(rt::Runtime& runtime, Decks& decks, IncomingImages& incoming) 
                    error.c_str());
       continue;
     }
-    const rt::Handle sprite = runtime.display().sprite_create(image.picture, 1, 0, 0);
-    if (runtime.maps().exists(decks.loaded_sprites)) runtime.maps().set(decks.loaded_sprites, image.name, sprite);
+    rt::Display& display = runtime.display();
+    rt::MapStore& maps = runtime.maps();
+    const rt::Handle sprite = display.sprite_create(image.picture, 1, 0, 0);
+    if (maps.exists(decks.loaded_sprites)) {
+      // One of a file since deleted gives way; the name is looked up afresh
+      // wherever it is drawn.
+      const rt::Value old = maps.find(decks.loaded_sprites, image.name);
+      if (old.is_number() && old.real() >= 0 && display.sprite_exists(old.handle())) display.sprite_delete(old.handle());
+      maps.set(decks.loaded_sprites, image.name, sprite);
+    }
     // The sprite holds the pixels now; this copy goes at once.
     image.picture = rt::Image();
     image.bytes = std::string();
@@ -370,8 +378,14 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
     maps.set(button, button_keys::button_id, id);
   }
 
-  if (arrival == DeckArrival::SwitchedOff && maps.exists(decks.disabled_deck_list))
-    maps.set(decks.disabled_deck_list, unique_id, true);
+  // The list the app clients read follows the deck's switch, whichever way
+  // it came in.
+  if (maps.exists(decks.disabled_deck_list)) {
+    if (maps.find(deck, deck_keys::on).truthy())
+      maps.remove(decks.disabled_deck_list, unique_id);
+    else
+      maps.set(decks.disabled_deck_list, unique_id, true);
+  }
 
   // A failed save has told the user already.
   (void)scr_save_project(runtime, services.core, decks, services.notices);

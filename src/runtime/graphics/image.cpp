@@ -497,8 +497,7 @@ class GifDecoder {
       }
     }
     if (static_cast<int>(frames_.size()) >= kMaxGifFrames ||
-        too_large(limits_, width_, height_, static_cast<std::int64_t>(frames_.size()) + 1) ||
-        too_large(limits_, desc.Width, desc.Height)) {
+        too_large(limits_, width_, height_, static_cast<std::int64_t>(frames_.size()) + 1) || frame_too_large(desc)) {
       message = "the animation is too large (" + size_text(width_, height_) + ", " +
                 std::to_string(frames_.size() + 1) + " frames or more)";
       return false;
@@ -559,6 +558,13 @@ class GifDecoder {
     control_ = GraphicsControlBlock{};
     control_.TransparentColor = NO_TRANSPARENT_COLOR;
     return true;
+  }
+
+  // A frame may reach past the canvas, whose pixels are all that is kept,
+  // but its own rows are held while it is read.
+  bool frame_too_large(const GifImageDesc& desc) const {
+    return desc.Width > limits_.max_side || desc.Height > limits_.max_side ||
+           std::int64_t{desc.Width} * desc.Height > kMaxImagePixels;
   }
 
   GifFileType* gif_;

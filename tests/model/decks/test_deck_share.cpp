@@ -385,6 +385,10 @@ TEST_F(DeckShare, AnImportedDeckArrivesSwitchedOffAndSaysSo) {
        model::DeckArrival::SwitchedOff, 3, "Shared", false},
       {"a deck the caller takes as it comes", share_of(deck_json("new3")), model::DeckArrival::AsCarried, 4, "Shared",
        true},
+      {"a switched-off deck the caller takes as it comes", share_of(deck_json("new4", R"(, "on": false)")),
+       model::DeckArrival::AsCarried, 5, "Shared", false},
+      {"a deck switched off before, taken as it comes", share_of(deck_json("new2")), model::DeckArrival::AsCarried, 3,
+       "Shared", true},
   };
   for (const auto& c : cases) {
     const std::size_t before = harness.alerts().size();
@@ -395,7 +399,8 @@ TEST_F(DeckShare, AnImportedDeckArrivesSwitchedOffAndSaysSo) {
     const rt::Value id = maps().find(imported, "unique_id");
     EXPECT_EQ(maps().has(harness.subsystems().decks.disabled_deck_list, id), !c.on) << c.what;
     const std::vector<std::string> shown(harness.alerts().begin() + before, harness.alerts().end());
-    EXPECT_EQ(shown, c.on ? std::vector<std::string>{} : std::vector<std::string>{switched_off(c.name)}) << c.what;
+    const bool told = c.arrival == model::DeckArrival::SwitchedOff;
+    EXPECT_EQ(shown, told ? std::vector<std::string>{switched_off(c.name)} : std::vector<std::string>{}) << c.what;
     // Saved so: a restart keeps it switched off.
     EXPECT_EQ(stored_on(id), rt::Value(c.on)) << c.what;
   }
