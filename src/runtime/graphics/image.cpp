@@ -142,7 +142,8 @@ std::optional<ImageSize> png_size(const std::uint8_t* data, std::size_t size) {
   const auto big_endian = [](const std::uint8_t* p) {
     return std::int64_t{p[0]} << 24 | std::int64_t{p[1]} << 16 | std::int64_t{p[2]} << 8 | p[3];
   };
-  return ImageSize{big_endian(data + 16), big_endian(data + 20), 1};
+  const std::int64_t width = big_endian(data + 16), height = big_endian(data + 20);
+  return ImageSize{width, height, 1, width * height};
 }
 
 bool decode_png(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits, Image& out,
@@ -383,7 +384,7 @@ std::optional<ImageSize> jpeg_size(const std::uint8_t* data, std::size_t size) {
   JpegReader reader;
   JpegLayout layout{};
   if (!jpeg_read_layout(&reader.info, &reader.errors, data, size, &layout)) return std::nullopt;
-  return ImageSize{layout.width, layout.height, 1};
+  return ImageSize{layout.width, layout.height, 1, std::int64_t{layout.width} * layout.height};
 }
 
 // ---- GIF -------------------------------------------------------------------
@@ -496,6 +497,7 @@ class GifDecoder {
         height_ = desc.Top + desc.Height;
       }
     }
+    stored_pixels_ += std::int64_t{desc.Width} * desc.Height;
     if (static_cast<int>(frames_.size()) >= kMaxGifFrames ||
         too_large(limits_, width_, height_, static_cast<std::int64_t>(frames_.size()) + 1) || frame_too_large(desc)) {
       message = "the animation is too large (" + size_text(width_, height_) + ", " +
@@ -561,16 +563,16 @@ class GifDecoder {
   }
 
   // A frame may reach past the canvas, whose pixels are all that is kept,
-  // but its own rows are held while it is read.
+  // but every pixel stored is read: those of all frames so far count too.
   bool frame_too_large(const GifImageDesc& desc) const {
-    return desc.Width > limits_.max_side || desc.Height > limits_.max_side ||
-           std::int64_t{desc.Width} * desc.Height > kMaxImagePixels;
+    return desc.Width > limits_.max_side || desc.Height > limits_.max_side || stored_pixels_ > limits_.max_pixels;
   }
 
   GifFileType* gif_;
   const DecodeLimits& limits_;
   RowPacer pacer_{&limits_.between_rows, 0};
   int width_ = 0, height_ = 0;
+  std::int64_t stored_pixels_ = 0;
   GraphicsControlBlock control_{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
   std::vector<std::uint32_t> canvas_;
   std::vector<Image> frames_;
@@ -616,6 +618,7 @@ std::optional<ImageSize> gif_size(const std::uint8_t* data, std::size_t size) {
         out.height = gif->Image.Top + gif->Image.Height;
       }
       ++out.frames;
+      out.stored_pixels += std::int64_t{gif->Image.Width} * gif->Image.Height;
       int code_size = 0;
       if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) break;
       while (block)

@@ -2,6 +2,7 @@
 // back. Used for button images, deck thumbnails and saved surfaces.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,11 @@ inline constexpr std::int64_t kPixelsBetweenRows = 256 * 1024;
 // one frame but for a GIF, whose frames are counted.
 struct ImageSize {
   std::int64_t width = 0, height = 0, frames = 0;
-  std::int64_t pixels() const { return width * height * frames; }
+  // The frames' own pixels: a GIF frame may be larger than its canvas.
+  std::int64_t stored_pixels = 0;
+  // What decoding it takes: the canvas for every frame, and every pixel
+  // stored. DecodeLimits::max_pixels bounds both.
+  std::int64_t pixels() const { return std::max(width * height * frames, stored_pixels); }
 };
 // Nothing for bytes that start no PNG, JPEG or GIF, or whose header does not
 // read. Whether the pixels decode is not known until they are decoded.

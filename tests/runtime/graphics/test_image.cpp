@@ -296,17 +296,18 @@ TEST(ImageSize, HeadersGiveTheSizeWithoutDecoding) {
     const char* file;
     std::optional<rt::ImageSize> size;
   } cases[] = {
-      {"rgba.png", rt::ImageSize{3, 2, 1}},
-      {"interlaced.png", rt::ImageSize{8, 8, 1}},
-      {"quadrants.jpg", rt::ImageSize{16, 16, 1}},
-      {"grey.jpg", rt::ImageSize{16, 8, 1}},
-      {"animation.gif", rt::ImageSize{4, 4, 4}},
-      {"cut_after_two_frames.gif", rt::ImageSize{4, 4, 2}},
-      {"interlaced.gif", rt::ImageSize{2, 8, 1}},
+      {"rgba.png", rt::ImageSize{3, 2, 1, 6}},
+      {"interlaced.png", rt::ImageSize{8, 8, 1, 64}},
+      {"quadrants.jpg", rt::ImageSize{16, 16, 1, 256}},
+      {"grey.jpg", rt::ImageSize{16, 8, 1, 128}},
+      {"animation.gif", rt::ImageSize{4, 4, 4, 16 + 4 + 1 + 1}},
+      {"cut_after_two_frames.gif", rt::ImageSize{4, 4, 2, 16 + 4}},
+      {"interlaced.gif", rt::ImageSize{2, 8, 1, 16}},
+      {"frames_past_canvas.gif", rt::ImageSize{2, 2, 3, 192}},
       // Claims, whether or not their pixels would decode.
-      {"black_8192.png", rt::ImageSize{8192, 8192, 1}},
-      {"bomb_area.png", rt::ImageSize{16000, 16000, 1}},
-      {"bomb_wide.png", rt::ImageSize{100000, 1, 1}},
+      {"black_8192.png", rt::ImageSize{8192, 8192, 1, 8192 * 8192}},
+      {"bomb_area.png", rt::ImageSize{16000, 16000, 1, 16000 * 16000}},
+      {"bomb_wide.png", rt::ImageSize{100000, 1, 1, 100000}},
       {"not_an_image.bmp", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -319,6 +320,7 @@ TEST(ImageSize, HeadersGiveTheSizeWithoutDecoding) {
     EXPECT_EQ(size->width, c.size->width);
     EXPECT_EQ(size->height, c.size->height);
     EXPECT_EQ(size->frames, c.size->frames);
+    EXPECT_EQ(size->stored_pixels, c.size->stored_pixels);
   }
   // Headers cut short say nothing.
   for (const char* name : {"rgba.png", "quadrants.jpg", "animation.gif"}) {
@@ -333,6 +335,7 @@ TEST(ImageSize, HeadersGiveTheSizeWithoutDecoding) {
 TEST(ImageLoad, TheCallersLimitsAndWorkBetweenRows) {
   const auto black = read_bytes(fixture("black_8192.png"));
   const auto animation = read_bytes(fixture("animation.gif"));
+  const auto frames_past_canvas = read_bytes(fixture("frames_past_canvas.gif"));
   const auto rgba = read_bytes(fixture("rgba.png"));
   const auto jpeg = read_bytes(fixture("quadrants.jpg"));
   const struct {
@@ -349,6 +352,9 @@ TEST(ImageLoad, TheCallersLimitsAndWorkBetweenRows) {
       {"a JPEG at the side", jpeg, 16, rt::kMaxImagePixels, true},
       {"frames past the limit", animation, 16, 4 * 4 * 3, false},
       {"frames at the limit", animation, 16, 4 * 4 * 4, true},
+      // Every pixel stored is read, though only the canvas is kept.
+      {"stored frames past the limit", frames_past_canvas, 16, 3 * 64 - 1, false},
+      {"stored frames at the limit", frames_past_canvas, 16, 3 * 64, true},
   };
   for (const auto& c : cases) {
     rt::DecodeLimits limits;
