@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 // libjpeg's headers need FILE and size_t declared first.
 #include <gif_lib.h>
@@ -28,6 +29,12 @@ namespace {
 
 void set_error(std::string* error, std::string message) {
   if (error) *error = std::move(message);
+}
+
+// a × b, or the largest number where that would overflow; both from 0.
+std::int64_t product_or_most(std::int64_t a, std::int64_t b) {
+  std::int64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::int64_t>::max() : product;
 }
 
 bool too_large(const DecodeLimits& limits, std::int64_t width, std::int64_t height, std::int64_t frames = 1) {
@@ -143,7 +150,7 @@ std::optional<ImageSize> png_size(const std::uint8_t* data, std::size_t size) {
     return std::int64_t{p[0]} << 24 | std::int64_t{p[1]} << 16 | std::int64_t{p[2]} << 8 | p[3];
   };
   const std::int64_t width = big_endian(data + 16), height = big_endian(data + 20);
-  return ImageSize{width, height, 1, width * height};
+  return ImageSize{width, height, 1, product_or_most(width, height)};
 }
 
 bool decode_png(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits, Image& out,
@@ -684,6 +691,10 @@ bool is_gif(const std::uint8_t* data, std::size_t size) {
 }
 
 }  // namespace
+
+std::int64_t ImageSize::pixels() const {
+  return std::max(product_or_most(product_or_most(width, height), frames), stored_pixels);
+}
 
 std::uint32_t pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   const std::uint8_t bytes[4] = {r, g, b, a};

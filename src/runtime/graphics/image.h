@@ -2,7 +2,6 @@
 // back. Used for button images, deck thumbnails and saved surfaces.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,8 +44,9 @@ struct ImageSize {
   // The frames' own pixels: a GIF frame may be larger than its canvas.
   std::int64_t stored_pixels = 0;
   // What decoding it takes: the canvas for every frame, and every pixel
-  // stored. DecodeLimits::max_pixels bounds both.
-  std::int64_t pixels() const { return std::max(width * height * frames, stored_pixels); }
+  // stored. DecodeLimits::max_pixels bounds both. A header may claim
+  // anything: a product past the largest number stops there.
+  std::int64_t pixels() const;
 };
 // Nothing for bytes that start no PNG, JPEG or GIF, or whose header does not
 // read. Whether the pixels decode is not known until they are decoded.

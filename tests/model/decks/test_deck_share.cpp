@@ -69,6 +69,13 @@ std::string png_claiming(std::uint32_t width, std::uint32_t height) {
   return "\x89PNG\r\n\x1a\n"s + big_endian(13) + "IHDR" + big_endian(width) + big_endian(height) + "\x08\x06\0\0\0"s +
          big_endian(0);
 }
+// A GIF of a 1x1 canvas whose frames each store a 4096x4096 picture, with
+// no pixel data.
+std::string gif_of_large_frames(int frames) {
+  std::string gif = "GIF89a\x01\0\x01\0\x80\0\0"s + "\0\0\0\xff\xff\xff"s;
+  for (int i = 0; i < frames; ++i) gif += "\x2c\0\0\0\0\0\x10\0\x10\0\x02\0"s;
+  return gif + "\x3b";
+}
 std::string fixture_bytes(const std::string& relative) {
   std::ifstream in(std::string(test_support::fixture_dir()) + "/" + relative, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -457,12 +464,13 @@ TEST_F(DeckShare, PicturesLargerThanTheProgramShowsAreLeftOutAndSaidSo) {
        {"ok.png"}},
       {"a picture one pixel too wide", {{"wide.png", png_claiming(4097, 1)}, {"ok.png", kOk}}, 1, {"ok.png"}},
       {"a picture one pixel too high", {{"high.png", png_claiming(1, 4097)}, {"ok.png", kOk}}, 1, {"ok.png"}},
+      {"a small canvas over large frames", {{"frames.gif", gif_of_large_frames(3)}, {"ok.png", kOk}}, 1, {"ok.png"}},
       // What a picture claims counts, whether its pixels decode or not.
       {"pictures past what one deck brings in all",
        {{"c1.png", png_claiming(4096, 4096)}, {"c2.png", png_claiming(4096, 4096)}, {"ok.png", kOk}}, 1, {}},
   };
   for (const auto& c : cases) {
-    for (const char* name : {"a.png", "b.png", "ok.png", "wide.png", "high.png", "c1.png", "c2.png"})
+    for (const char* name : {"a.png", "b.png", "ok.png", "wide.png", "high.png", "frames.gif", "c1.png", "c2.png"})
       std::filesystem::remove(harness.path("image/"s + name));
     maps().clear(harness.subsystems().decks.loaded_sprites);
     std::string images = "{";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -328,6 +329,12 @@ TEST(ImageSize, HeadersGiveTheSizeWithoutDecoding) {
     EXPECT_FALSE(rt::read_image_size(bytes.data(), 10)) << name;
   }
   EXPECT_FALSE(rt::read_image_size(nullptr, 0));
+  // A header may claim more pixels than a number holds: it claims the most.
+  const std::vector<std::uint8_t> huge = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,    0,    13,
+                                          'I',  'H',  'D',  'R',  0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+  const std::optional<rt::ImageSize> size = rt::read_image_size(huge.data(), huge.size());
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->pixels(), std::numeric_limits<std::int64_t>::max());
 }
 
 // A caller's limits refuse a picture before its pixels take memory, and its
