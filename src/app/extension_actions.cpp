@@ -19,7 +19,8 @@ extensions::ExtensionServices extension_services(rt::Runtime& runtime, core::Cor
   services.global_variable = s.runs.global_variable;
   services.install_deck = [&runtime, &core, &s](const std::string& over_text, bool force) {
     model::DeckServices decks = deck_services(runtime, core, s);
-    model::scr_install_deck(decks, s.decks, over_text, force ? rt::Value(true) : rt::Value());
+    model::scr_install_deck(decks, s.decks, over_text, force ? rt::Value(true) : rt::Value(),
+                            model::DeckArrival::AsCarried);
   };
   services.reset_bridge = [&s] {
     if (s.network.app_server) s.network.app_server->scr_reset_bridge();

@@ -60,6 +60,8 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "trayCheckForUpdates", "Check for Updates"},
     {"generalAlerts", "trayDocumentation", "Documentation"},
     {"generalAlerts", "trayQuit", "Quit"},
+    {"generalAlerts", "deckAddedOff", "Deck {deckName} has been added switched off. Look at what its buttons do first, then switch it on."},
+    {"generalAlerts", "imagesTooLarge", "{amount} image(s) were left out of this deck: DRUVO takes images up to {width}x{height} pixels, {megapixels} megapixels in all per deck."},
     // VariableViewer
     {"VariableViewer", "copy", "Copy"},
     {"VariableViewer", "copyJson", "Copy JSON"},
