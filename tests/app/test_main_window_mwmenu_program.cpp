@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/obj_main.h"
 #include "app/ws_test_client.h"
@@ -14,6 +16,7 @@
 #include "runtime/runtime.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
+#include "ui/menus/popup_menu.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/side_menu.h"
 
@@ -104,24 +107,48 @@ TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
   EXPECT_TRUE(program.harness.running());
 }
 
-TEST(MainWindowMenuProgram, CtrlNAddsADeckOnlyWhileNoTextBoxHasTheKeys) {
-  for (bool typing : {false, true}) {
-    SCOPED_TRACE(typing);
+TEST(MainWindowMenuProgram, CtrlNAddsOneDeckWhateverHoldsTheKeys) {
+  struct Case {
+    const char* what;
+    std::function<void(ProgramHarness&)> before;
+    bool between_two_frames;  // all four key events before one frame
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, false},
+      {"a text box has the keys", [](ProgramHarness& h) { h.subsystems().context.text_box_id = 7; }, false},
+      {"a popup menu is open",
+       [](ProgramHarness& h) {
+         ui::menus::MenuList list;
+         list.add("Save DRUVO Backup", 400.0);
+         ui::menus::open_menu(h.subsystems().context, std::move(list), h.main());
+       },
+       false},
+      {"a window in front holds the main window's input, as the deck editor does",
+       [](ProgramHarness& h) {
+         h.subsystems().interface.main_window.allow_click = 0;
+         h.main().set_alarm(app::ObjMainAlarm::AllowClick, -1);
+       },
+       false},
+      {"typed as quick as a script types", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ProgramHarness harness{"app/main_window_decks"};
     ASSERT_TRUE(harness.start());
     harness.step_frames(2);
+    if (c.before) c.before(harness);
+    harness.step_frames(1);
     rt::ListStore& lists = harness.runtime().lists();
     const std::size_t before = lists.size(harness.subsystems().decks.main_json);
-    harness.subsystems().context.text_box_id = typing ? 7 : ui::kNoWidget;
     rt::Input& input = harness.runtime().input();
     input.inject_key_down(rt::vk::kControl);
-    harness.step_frames(1);
+    if (!c.between_two_frames) harness.step_frames(1);
     input.inject_key_down('N');
-    harness.step_frames(1);
+    if (!c.between_two_frames) harness.step_frames(1);
     input.inject_key_up('N');
     input.inject_key_up(rt::vk::kControl);
-    harness.step_frames(1);
-    EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + (typing ? 0 : 1));
+    harness.step_frames(3);
+    EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
   }
 }
 
