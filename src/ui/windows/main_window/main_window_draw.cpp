@@ -55,6 +55,9 @@ bool walk_tiles(Context& context, MainWindowState& state, MainWindowServices& se
     if (tile_x > width - 200 + state.extra) {
       tile_y += 220;
       tile_x = left;
+      // Only the gap's own row is widened: a wider limit on the rows after
+      // it would take a tile more than fits the window.
+      state.extra = 0;
     }
   }
   state.count = static_cast<double>(count);

@@ -49,6 +49,26 @@ TEST(MainWindowFrame, TheWideLayoutStartsAt821Units) {
   }
 }
 
+TEST(MainWindowFrame, WhileADeckIsDraggedOnlyTheGapsRowMovesAndNoTileLeavesTheWindow) {
+  MainWindowWorld w(1166, 924);
+  for (int i = 0; i < 13; ++i) w.add_deck({"D" + std::to_string(i)});
+  w.world.step();
+  const auto anchor = [](std::size_t i) { return ui::main_window::tile_anchor(1166, 1, 0, i); };
+  w.world.press(static_cast<int>(anchor(0).x) + 80, static_cast<int>(anchor(0).y) + 100);
+  w.world.move(static_cast<int>(anchor(2).x) + 80, static_cast<int>(anchor(2).y) + 100);
+  w.world.step();
+  ASSERT_EQ(w.state.drop_at, 2);
+  std::vector<std::pair<double, double>> expected;
+  for (std::size_t i = 0; i < 13; ++i) {
+    const ui::main_window::TileAnchor a = anchor(i);
+    // The gap's row: the hovered slot is drawn where it was, then again 40 further right with the rest.
+    if (i == 2) expected.emplace_back(a.x, a.y);
+    expected.emplace_back(a.x + (i == 2 || i == 3 ? 40 : 0), a.y);
+  }
+  EXPECT_EQ(anchors(w), expected);
+  for (const auto& [x, y] : anchors(w)) EXPECT_LE(x + 175, 1166) << x << "," << y;
+}
+
 TEST(MainWindowFrame, RowsNeverDivideByZero) {
   struct Case {
     double width, bigger;
