@@ -5,8 +5,10 @@ golden image does not change when a picture is redrawn).
 
     python3 assets/make_assets.py          # writes assets/*.png and tests/ui/assets/*.png
 
-Standard library only. The names, frame counts and sizes must match the table
-in src/ui/assets.cpp, which checks them when the program starts.
+Standard library only; the labels are drawn from the outlines of the DejaVu
+faces the program itself uses (Debian's fonts-dejavu-core). The names, frame
+counts and sizes must match the table in src/ui/assets.cpp, which checks them
+when the program starts.
 """
 import math
 import os
@@ -29,12 +31,17 @@ SPRITES = {
     'add_image_sprite': (1, 256, 192),
     'status_marker_sprite': (1, 12, 12),
     'colour_field_sprite': (1, 229, 189),
-    'donation_banner_sprite': (1, 200, 60),
-    'community_banner_sprite': (1, 200, 60),
+    'donation_banner_sprite': (1, 132, 45),
+    'community_banner_sprite': (1, 132, 45),
     'selection_glow_sprite': (1, 180, 140),
     'function_marker_sprite': (13, 16, 16),
     'block_corner_sprite': (3, 16, 16),
+    'program_picture_sprite': (1, 128, 128),
 }
+# Sprites added after the first set: their test pictures come last, so those
+# of the others keep their colours, and the goldens drawn with them.
+ADDED_LATER = ['program_picture_sprite']
+FONT_DIR = '/usr/share/fonts/truetype/dejavu'
 
 
 def write_png(path, width, height, pixels):
@@ -109,6 +116,248 @@ def strip(frames):
             row += f.px[y]
         rows.append(row)
     return w * len(frames), h, rows
+
+
+class Font:
+    """The outlines of a TrueType font: enough to draw a label."""
+
+    def __init__(self, path):
+        with open(path, 'rb') as f:
+            self.data = f.read()
+        d = self.data
+        count = struct.unpack_from('>H', d, 4)[0]
+        self.tables = {}
+        for i in range(count):
+            tag, _, offset, length = struct.unpack_from('>4sIII', d, 12 + 16 * i)
+            self.tables[tag.decode('latin-1')] = offset
+        head = self.tables['head']
+        self.units = struct.unpack_from('>H', d, head + 18)[0]
+        self.long_loca = struct.unpack_from('>h', d, head + 50)[0] == 1
+        hhea = self.tables['hhea']
+        self.ascent, self.descent = struct.unpack_from('>hh', d, hhea + 4)
+        self.metrics_count = struct.unpack_from('>H', d, hhea + 34)[0]
+        self.cmap = self._read_cmap()
+
+    def _read_cmap(self):
+        d, base = self.data, self.tables['cmap']
+        count = struct.unpack_from('>H', d, base + 2)[0]
+        for i in range(count):
+            platform, encoding, offset = struct.unpack_from('>HHI', d, base + 4 + 8 * i)
+            sub = base + offset
+            if (platform, encoding) in ((3, 1), (0, 3)) and struct.unpack_from('>H', d, sub)[0] == 4:
+                segments = struct.unpack_from('>H', d, sub + 6)[0] // 2
+                ends = sub + 14
+                starts = ends + 2 * segments + 2
+                deltas = starts + 2 * segments
+                ranges = deltas + 2 * segments
+                table = {}
+                for s in range(segments):
+                    end = struct.unpack_from('>H', d, ends + 2 * s)[0]
+                    start = struct.unpack_from('>H', d, starts + 2 * s)[0]
+                    delta = struct.unpack_from('>h', d, deltas + 2 * s)[0]
+                    rng = struct.unpack_from('>H', d, ranges + 2 * s)[0]
+                    for c in range(start, min(end, 0xFFFE) + 1):
+                        if rng == 0:
+                            g = (c + delta) & 0xFFFF
+                        else:
+                            at = ranges + 2 * s + rng + 2 * (c - start)
+                            g = struct.unpack_from('>H', d, at)[0]
+                            if g:
+                                g = (g + delta) & 0xFFFF
+                        table[c] = g
+                return table
+        raise ValueError('no Unicode character map')
+
+    def advance(self, glyph):
+        d, hmtx = self.data, self.tables['hmtx']
+        return struct.unpack_from('>H', d, hmtx + 4 * min(glyph, self.metrics_count - 1))[0]
+
+    def _glyph_range(self, glyph):
+        d, loca = self.data, self.tables['loca']
+        if self.long_loca:
+            a, b = struct.unpack_from('>II', d, loca + 4 * glyph)
+        else:
+            a, b = (2 * v for v in struct.unpack_from('>HH', d, loca + 2 * glyph))
+        return self.tables['glyf'] + a, b - a
+
+    def contours(self, glyph):
+        """Closed outlines in font units, y up: lists of (x, y, on_curve)."""
+        d = self.data
+        at, size = self._glyph_range(glyph)
+        if size == 0:
+            return []
+        n = struct.unpack_from('>h', d, at)[0]
+        if n < 0:
+            return self._composite(at + 10)
+        ends = struct.unpack_from('>%dH' % n, d, at + 10)
+        points = ends[-1] + 1 if n else 0
+        p = at + 10 + 2 * n
+        p += 2 + struct.unpack_from('>H', d, p)[0]
+        flags = []
+        while len(flags) < points:
+            f = d[p]; p += 1
+            flags.append(f)
+            if f & 8:
+                flags.extend([f] * d[p]); p += 1
+        def coords(short, same):
+            nonlocal p
+            out, v = [], 0
+            for f in flags:
+                if f & short:
+                    dv = d[p]; p += 1
+                    v += dv if f & same else -dv
+                elif not f & same:
+                    v += struct.unpack_from('>h', d, p)[0]; p += 2
+                out.append(v)
+            return out
+        xs = coords(2, 16)
+        ys = coords(4, 32)
+        result, first = [], 0
+        for end in ends:
+            result.append([(xs[i], ys[i], bool(flags[i] & 1)) for i in range(first, end + 1)])
+            first = end + 1
+        return result
+
+    def _composite(self, p):
+        d = self.data
+        result = []
+        while True:
+            flags, glyph = struct.unpack_from('>HH', d, p); p += 4
+            if flags & 1:
+                dx, dy = struct.unpack_from('>hh', d, p); p += 4
+            else:
+                dx, dy = struct.unpack_from('>bb', d, p); p += 2
+            a, b, c, e = 1.0, 0.0, 0.0, 1.0
+            if flags & 8:
+                a = e = struct.unpack_from('>h', d, p)[0] / 16384; p += 2
+            elif flags & 0x40:
+                a, e = (v / 16384 for v in struct.unpack_from('>hh', d, p)); p += 4
+            elif flags & 0x80:
+                a, b, c, e = (v / 16384 for v in struct.unpack_from('>hhhh', d, p)); p += 8
+            for contour in self.contours(glyph):
+                result.append([(a * x + c * y + dx, b * x + e * y + dy, on) for x, y, on in contour])
+            if not flags & 0x20:
+                return result
+
+
+def outline_polygons(contour, steps=6):
+    """A contour of on- and off-curve points as a closed polyline."""
+    pts = list(contour)
+    if not pts:
+        return []
+    # Start on an on-curve point; two off-curve points imply one between them.
+    if not pts[0][2]:
+        if pts[-1][2]:
+            pts = [pts[-1]] + pts[:-1]
+        else:
+            mid = ((pts[0][0] + pts[-1][0]) / 2, (pts[0][1] + pts[-1][1]) / 2, True)
+            pts = [mid] + pts
+    out = [(pts[0][0], pts[0][1])]
+    n = len(pts)
+    i = 1
+    current = pts[0]
+    while i <= n:
+        p = pts[i % n]
+        if p[2]:
+            out.append((p[0], p[1]))
+            current = p
+            i += 1
+            continue
+        nxt = pts[(i + 1) % n]
+        end = nxt if nxt[2] else ((p[0] + nxt[0]) / 2, (p[1] + nxt[1]) / 2, True)
+        for k in range(1, steps + 1):
+            t = k / steps
+            x = (1 - t) ** 2 * current[0] + 2 * (1 - t) * t * p[0] + t * t * end[0]
+            y = (1 - t) ** 2 * current[1] + 2 * (1 - t) * t * p[1] + t * t * end[1]
+            out.append((x, y))
+        current = end
+        i += 2 if nxt[2] else 1
+    return out
+
+
+def coverage(polygons, width, height, rows_per_pixel=5):
+    """Anti-aliased coverage (0..1) of filled polygons in pixel space (y down),
+    by the non-zero rule: exact across each sample row, sampled down."""
+    cover = [[0.0] * width for _ in range(height)]
+    edges = []
+    for poly in polygons:
+        for i in range(len(poly)):
+            (x0, y0), (x1, y1) = poly[i], poly[(i + 1) % len(poly)]
+            if y0 != y1:
+                edges.append((x0, y0, x1, y1))
+    share = 1.0 / rows_per_pixel
+    for row in range(height):
+        line = cover[row]
+        for k in range(rows_per_pixel):
+            y = row + (k + 0.5) * share
+            crossings = []
+            for x0, y0, x1, y1 in edges:
+                if (y0 <= y < y1) or (y1 <= y < y0):
+                    crossings.append((x0 + (y - y0) * (x1 - x0) / (y1 - y0), 1 if y1 > y0 else -1))
+            crossings.sort()
+            winding = 0
+            for j in range(len(crossings) - 1):
+                winding += crossings[j][1]
+                if winding == 0:
+                    continue
+                a, b = max(0.0, crossings[j][0]), min(float(width), crossings[j + 1][0])
+                if b <= a:
+                    continue
+                ia, ib = int(a), int(b)
+                if ia == ib:
+                    line[ia] += (b - a) * share
+                    continue
+                line[ia] += (ia + 1 - a) * share
+                for x in range(ia + 1, min(ib, width)):
+                    line[x] += share
+                if ib < width:
+                    line[ib] += (b - ib) * share
+    return cover
+
+
+def text_polygons(font, text, size, x, baseline):
+    """The outlines of text in pixel space, its left at x, on the baseline."""
+    scale = size / font.units
+    polygons = []
+    pen = x
+    for ch in text:
+        glyph = font.cmap.get(ord(ch), 0)
+        for contour in font.contours(glyph):
+            polygons.append([(pen + px * scale, baseline - py * scale) for px, py in outline_polygons(contour)])
+        pen += font.advance(glyph) * scale
+    return polygons, pen - x
+
+
+def text_width(font, text, size):
+    return sum(font.advance(font.cmap.get(ord(ch), 0)) for ch in text) * size / font.units
+
+
+def blend(f, x, y, colour, amount):
+    """Lays colour over the pixel with the given opacity (0..1)."""
+    if amount <= 0 or not (0 <= x < f.w and 0 <= y < f.h):
+        return
+    amount = min(amount, 1.0) * colour[3] / 255
+    r, g, b, a = f.px[y][x]
+    out_a = amount + a / 255 * (1 - amount)
+    if out_a <= 0:
+        return
+    mix = [(colour[i] * amount + (r, g, b)[i] * a / 255 * (1 - amount)) / out_a for i in range(3)]
+    f.px[y][x] = (clamp(mix[0]), clamp(mix[1]), clamp(mix[2]), clamp(out_a * 255))
+
+
+def fill_polygons(f, polygons, colour):
+    cover = coverage(polygons, f.w, f.h)
+    for y in range(f.h):
+        for x in range(f.w):
+            blend(f, x, y, colour, cover[y][x])
+
+
+def label(f, font, text, size, x, baseline, colour, max_width):
+    """Text in the face at the size, made smaller until it fits max_width."""
+    while size > 6 and text_width(font, text, size) > max_width:
+        size -= 0.5
+    polygons, _ = text_polygons(font, text, size, x, baseline)
+    fill_polygons(f, polygons, colour)
 
 
 WHITE = (255, 255, 255, 255)
@@ -458,14 +707,64 @@ def colour_field(f):
         f.rect(194, row + 1, 227, row + 1, (v, v, v, 255))
 
 
-def banner(colour):
+def shade(colour, factor):
+    return tuple(clamp(v * factor) for v in colour[:3]) + (255,)
+
+
+def speech_bubble(f, cx, cy, c):
+    f.rounded(cx - 9, cy - 8, cx + 9, cy + 4, 4, lambda x, y: c)
+    polygon(f, [(cx - 5, cy + 3), (cx + 1, cy + 3), (cx - 6, cy + 10)], c)
+    for dx in (-5, 0, 5):
+        f.disc(cx + dx + 0.5, cy - 1.5, 1.6, (0, 0, 0, 0))
+
+
+def heart(f, cx, cy, c):
+    f.disc(cx - 4, cy - 3, 5, c)
+    f.disc(cx + 5, cy - 3, 5, c)
+    polygon(f, [(cx - 9, cy - 1.5), (cx + 10, cy - 1.5), (cx + 0.5, cy + 10)], c)
+
+
+def banner(colour, icon_of, title, line):
+    """A link banner: a badge with its picture, a title and a line below it,
+    on a rounded plate shaded from light at the top to dark at the bottom."""
     def paint(f):
-        f.rounded(0, 0, f.w - 1, f.h - 1, 8, lambda x, y: colour)
-        f.rounded(6, 6, f.w - 7, f.h - 7, 5, lambda x, y: tuple(clamp(v * 0.8) for v in colour[:3]) + (255,))
+        bold = Font(os.path.join(FONT_DIR, 'DejaVuSans-Bold.ttf'))
+        book = Font(os.path.join(FONT_DIR, 'DejaVuSans.ttf'))
+        f.rounded(0, 0, f.w - 1, f.h - 1, 7, lambda x, y: shade(colour, 0.55))
+        f.rounded(1, 1, f.w - 2, f.h - 2, 6, lambda x, y: shade(colour, 1.15 - 0.35 * y / f.h))
+        f.rect(7, 1, f.w - 8, 1, shade(colour, 1.45))
+        f.disc(21, f.h / 2, 14, shade(colour, 0.7))
+        badge = Frame(f.w, f.h)
+        icon_of(badge, 21, int(f.h / 2), WHITE)
+        for y in range(f.h):
+            for x in range(f.w):
+                if badge.px[y][x][3]:
+                    f.px[y][x] = badge.px[y][x]
+        label(f, bold, title, 13, 41, 20, WHITE, f.w - 46)
+        label(f, book, line, 10.5, 41, 35, (255, 255, 255, 215), f.w - 46)
     return paint
 
 
+def program_picture(f):
+    """The program as About shows it: a deck of nine lit buttons."""
+    keys = [(142, 68, 173), (52, 120, 220), (26, 170, 160),
+            (60, 170, 80), (240, 190, 50), (235, 120, 40),
+            (220, 60, 70), (225, 90, 160), (100, 100, 230)]
+    f.rounded(0, 0, 127, 127, 22, lambda x, y: (18, 16, 24, 255))
+    f.rounded(2, 2, 125, 125, 20, lambda x, y: (clamp(58 - y * 0.2), clamp(52 - y * 0.2), clamp(72 - y * 0.25), 255))
+    for i, key in enumerate(keys):
+        x0, y0 = 11 + (i % 3) * 37, 11 + (i // 3) * 37
+        f.rounded(x0, y0 + 2, x0 + 31, y0 + 33, 7, lambda x, y: (16, 14, 22, 255))
+        f.rounded(x0, y0, x0 + 31, y0 + 31, 7,
+                  lambda x, y, k=key, t=y0: tuple(clamp(v * (1.2 - 0.4 * (y - t) / 31)) for v in k) + (255,))
+        f.rect(x0 + 6, y0 + 1, x0 + 25, y0 + 1, tuple(clamp(v * 1.6) for v in key) + (255,))
+    # The middle button starts something.
+    polygon(f, [(55, 54), (72, 64), (55, 74)], WHITE)
+
+
 def glow(f):
+    """10 pixels of glow round a 160 x 120 picture; the sprite's origin is the
+    picture's corner (10, 10)."""
     for y in range(f.h):
         for x in range(f.w):
             dx = max(10 - x, x - (f.w - 11), 0)
@@ -508,11 +807,13 @@ def program_set():
         'add_image_sprite': single(256, 192, add_image),
         'status_marker_sprite': single(12, 12, lambda f: f.disc(6, 6, 6, WHITE)),
         'colour_field_sprite': single(229, 189, colour_field),
-        'donation_banner_sprite': single(200, 60, banner((230, 120, 40, 255))),
-        'community_banner_sprite': single(200, 60, banner((90, 100, 220, 255))),
+        'donation_banner_sprite': single(132, 45, banner((232, 120, 40), heart, 'Donate', 'Support DRUVO')),
+        'community_banner_sprite': single(132, 45, banner((88, 101, 242), speech_bubble, 'Community',
+                                                          'Join the chat')),
         'selection_glow_sprite': single(180, 140, glow),
         'function_marker_sprite': function_markers(),
         'block_corner_sprite': block_corners(),
+        'program_picture_sprite': single(128, 128, program_picture),
     }
 
 
@@ -520,7 +821,9 @@ def test_set():
     """Each frame in four flat quarters: its own colour, the top-left quarter
     lighter, the bottom-right one half transparent."""
     made = {}
-    for s, (name, (count, w, h)) in enumerate(sorted(SPRITES.items())):
+    order = sorted(name for name in SPRITES if name not in ADDED_LATER) + ADDED_LATER
+    for s, name in enumerate(order):
+        count, w, h = SPRITES[name]
         frames = []
         for i in range(count):
             base = ((s * 67 + i * 29) % 200 + 40, (s * 131 + i * 53) % 200 + 40, (s * 29 + i * 97) % 200 + 40)
