@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/obj_main.h"
@@ -107,29 +108,36 @@ TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
   EXPECT_TRUE(program.harness.running());
 }
 
-TEST(MainWindowMenuProgram, CtrlNAddsOneDeckWhateverHoldsTheKeys) {
+TEST(MainWindowMenuProgram, CtrlNAddsOneDeckWhateverHoldsTheKeysAndHoweverQuickItIsTyped) {
+  // Key events by batch: each batch comes between two frames.
+  using Batches = std::vector<std::vector<std::pair<int, bool>>>;
+  constexpr int Ctrl = rt::vk::kControl, N = 'N';
+  const Batches by_hand = {{{Ctrl, true}}, {{N, true}}, {{N, false}, {Ctrl, false}}};
   struct Case {
     const char* what;
     std::function<void(ProgramHarness&)> before;
-    bool between_two_frames;  // all four key events before one frame
+    Batches keys;
   };
   const std::vector<Case> cases = {
-      {"nothing", {}, false},
-      {"a text box has the keys", [](ProgramHarness& h) { h.subsystems().context.text_box_id = 7; }, false},
+      {"nothing", {}, by_hand},
+      {"a text box has the keys", [](ProgramHarness& h) { h.subsystems().context.text_box_id = 7; }, by_hand},
       {"a popup menu is open",
        [](ProgramHarness& h) {
          ui::menus::MenuList list;
          list.add("Save DRUVO Backup", 400.0);
          ui::menus::open_menu(h.subsystems().context, std::move(list), h.main());
        },
-       false},
+       by_hand},
       {"a window in front holds the main window's input, as the deck editor does",
        [](ProgramHarness& h) {
          h.subsystems().interface.main_window.allow_click = 0;
          h.main().set_alarm(app::ObjMainAlarm::AllowClick, -1);
        },
-       false},
-      {"typed as quick as a script types", {}, true},
+       by_hand},
+      {"all four keys between two frames", {}, {{{Ctrl, true}, {N, true}, {N, false}, {Ctrl, false}}}},
+      {"as a script types it, letting go of Ctrl first",
+       {},
+       {{{Ctrl, true}}, {{N, true}, {Ctrl, false}, {N, false}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,12 +149,10 @@ TEST(MainWindowMenuProgram, CtrlNAddsOneDeckWhateverHoldsTheKeys) {
     rt::ListStore& lists = harness.runtime().lists();
     const std::size_t before = lists.size(harness.subsystems().decks.main_json);
     rt::Input& input = harness.runtime().input();
-    input.inject_key_down(rt::vk::kControl);
-    if (!c.between_two_frames) harness.step_frames(1);
-    input.inject_key_down('N');
-    if (!c.between_two_frames) harness.step_frames(1);
-    input.inject_key_up('N');
-    input.inject_key_up(rt::vk::kControl);
+    for (const auto& batch : c.keys) {
+      for (const auto& [code, down] : batch) down ? input.inject_key_down(code) : input.inject_key_up(code);
+      harness.step_frames(1);
+    }
     harness.step_frames(3);
     EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
   }

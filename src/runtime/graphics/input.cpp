@@ -193,8 +193,10 @@ void Input::begin_frame() {
 // A frame shows each button and key at most one change: a press and its
 // release that came between two frames are a press in this frame and a
 // release in the next, so a click as quick as a touchpad tap is still seen
-// as a press. A pointer move after a button change waits too, so the press
-// and the release each hit where they happened.
+// as a press. A key let go after a press in the same frame waits too, so the
+// frame sees the keys that were held when the press came (Ctrl+N typed by a
+// script lets go of Ctrl first). A pointer move after a button change waits,
+// so the press and the release each hit where they happened.
 bool Input::takes_this_frame(const Event& event, FrameChanges& changes) const {
   switch (event.kind) {
     case EventKind::KeyDown:
@@ -202,8 +204,9 @@ bool Input::takes_this_frame(const Event& event, FrameChanges& changes) const {
       if (event.a <= vk::kAnyKey || event.a >= kKeys) return true;
       const bool down = event.kind == EventKind::KeyDown;
       if (down_[event.a] == down) return true;  // a repeat changes nothing
-      if (changes.keys[event.a]) return false;
+      if (changes.keys[event.a] || (!down && changes.any_press)) return false;
       changes.keys[event.a] = true;
+      changes.any_press = changes.any_press || down;
       return true;
     }
     case EventKind::ButtonDown:
@@ -213,6 +216,7 @@ bool Input::takes_this_frame(const Event& event, FrameChanges& changes) const {
       if (changes.buttons[event.a]) return false;
       changes.buttons[event.a] = true;
       changes.any_button = true;
+      changes.any_press = changes.any_press || down;
       return true;
     }
     case EventKind::Move:

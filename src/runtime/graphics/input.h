@@ -5,7 +5,8 @@
 // the frame's keyboard-and-mouse point, forgets the last frame's edges and
 // applies the queue, so "pressed" and "released" mean "since the last frame".
 // A key or button that went down and up again between two frames shows the
-// press in one frame and the release in the next.
+// press in one frame and the release in the next; keys let go after a press
+// are let go in the next frame too.
 // Keys are named by Windows virtual-key codes, as the program's hotkey table
 // and text boxes do.
 #pragma once
@@ -150,6 +151,7 @@ class Input {
     std::array<bool, kKeys> keys{};
     std::array<bool, kButtons> buttons{};
     bool any_button = false;
+    bool any_press = false;  // a key or a button went down
   };
   bool takes_this_frame(const Event& event, FrameChanges& changes) const;
   void apply(const Event& event);

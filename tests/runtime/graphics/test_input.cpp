@@ -116,6 +116,32 @@ TEST_F(InputTest, WhatCameBetweenTwoFramesShowsEachButtonAndKeyChangeInAFrameOfI
          in.inject_key_up(vk::kControl);
        },
        {"+17 +78 +162", "-17 -78 -162", ""}},
+      {"Ctrl+N as a script types it, letting go of Ctrl first",
+       [](rt::Input& in) {
+         in.inject_key_down(vk::kControl);
+         in.inject_key_down(N);
+         in.inject_key_up(vk::kControl);
+         in.inject_key_up(N);
+       },
+       {"+17 +78 +162", "-17 -78 -162", ""}},
+      {"Ctrl went down a frame before N, and up with it",
+       [](rt::Input& in) {
+         in.inject_key_down(vk::kControl);
+         in.begin_frame();
+         in.inject_key_down(N);
+         in.inject_key_up(vk::kControl);
+         in.inject_key_up(N);
+       },
+       {"+78", "-17 -78 -162", ""}},
+      {"a key let go with a click",
+       [](rt::Input& in) {
+         in.inject_key_down(Ctrl);
+         in.begin_frame();
+         in.inject_mouse_button(MouseButton::Left, true);
+         in.inject_key_up(Ctrl);
+         in.inject_mouse_button(MouseButton::Left, false);
+       },
+       {"L+", "L- -17 -162", ""}},
       {"auto-repeat of a held key is no change",
        [](rt::Input& in) {
          in.inject_key_down(N);
@@ -195,6 +221,7 @@ TEST_F(InputTest, ShiftCtrlAndAltFollowEitherOfTheirKeys) {
   input.begin_frame();
   EXPECT_EQ(key(input, vk::kShift), (KeyState{true, true, false}));
   input.inject_key_down(vk::kRightShift);
+  input.begin_frame();
   input.inject_key_up(vk::kLeftShift);
   input.begin_frame();
   EXPECT_EQ(key(input, vk::kShift), (KeyState{true, false, false}));
