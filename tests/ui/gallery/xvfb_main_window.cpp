@@ -406,11 +406,26 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
     // Away from every tile and button, below the grid; nothing is selected
     // after a delete, so nothing moves once the toasts have gone.
     move(tile(0).x + 80, height - 120);
+    // The frame rate stands in the top right corner. What it reads depends
+    // on the machine (and changes on a busy one), so the window counts as
+    // settled, and the golden is compared, with that corner blank.
+    const rt::Rgba background{0x34, 0x28, 0x34, 255};
+    int rate_pixels = 0;
+    const auto blank_rate_corner = [&](rt::Image& image) {
+      rate_pixels = 0;
+      for (int y = 0; y < 18; ++y)
+        for (int x_at = width - 40; x_at < width; ++x_at) {
+          std::uint32_t& pixel = image.pixels[static_cast<std::size_t>(y * width + x_at)];
+          if (rt::unpack_rgba(pixel).r > 0xC0) ++rate_pixels;
+          pixel = rt::pack_rgba(background.r, background.g, background.b, background.a);
+        }
+    };
     rt::Image shown;
     int same = 0;
     ASSERT_TRUE(wait_until(
         [&] {
           rt::Image now = x->read_window(window, width, height);
+          blank_rate_corner(now);
           same = now.pixels == shown.pixels ? same + 1 : 0;
           shown = std::move(now);
           std::this_thread::sleep_for(200ms);
@@ -418,16 +433,6 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
         },
         60s))
         << "the window never settled";
-    // The frame rate stands in the top right corner. What it reads depends
-    // on the machine, so the golden has the corner blank.
-    const rt::Rgba background{0x34, 0x28, 0x34, 255};
-    int rate_pixels = 0;
-    for (int y = 0; y < 18; ++y)
-      for (int x_at = width - 40; x_at < width; ++x_at) {
-        std::uint32_t& pixel = shown.pixels[static_cast<std::size_t>(y * width + x_at)];
-        if (rt::unpack_rgba(pixel).r > 0xC0) ++rate_pixels;
-        pixel = rt::pack_rgba(background.r, background.g, background.b, background.a);
-      }
     EXPECT_GT(rate_pixels, 10) << "no frame rate in the corner";
     EXPECT_TRUE(ui_test::matches_golden(shown, "main_window_xvfb_end", ui_test::Tolerance::GlyphEdges));
   }
