@@ -219,6 +219,7 @@ void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::
     tcp::resolver resolver;
     asio::steady_timer timer;
     bool over = false;
+    bool timed_out = false;
   };
   auto& io = static_cast<asio::io_context&>(socket.get_executor().context());
   auto attempt = std::make_shared<Attempt>(io);
@@ -230,20 +231,33 @@ void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::
     done(std::move(error));
   };
   attempt->timer.expires_after(std::chrono::milliseconds(timeout_ms));
-  attempt->timer.async_wait([finish, &socket](boost::system::error_code ec) {
-    if (ec) return;  // cancelled: the connect ended first
+  attempt->timer.async_wait([attempt, &socket](boost::system::error_code ec) {
+    // Cancelled, or expired while a finished connect's handler was already
+    // queued: the connect decided, and its socket stays as it is.
+    if (ec || attempt->over) return;
+    // Only what is still under way is stopped; a connect that completed in
+    // the meantime keeps its result, and its handler tells which.
+    attempt->timed_out = true;
+    attempt->resolver.cancel();
     boost::system::error_code ignored;
-    socket.close(ignored);
-    finish("timed out");
+    socket.cancel(ignored);
   });
   attempt->resolver.async_resolve(
       host, std::to_string(port),
       [finish, &socket, attempt](boost::system::error_code ec, tcp::resolver::results_type found) {
         if (attempt->over) return;
+        if (attempt->timed_out) return finish("timed out");
         if (ec) return finish("cannot resolve the host: " + ec.message());
-        asio::async_connect(socket, found, [finish](boost::system::error_code connect_ec, const tcp::endpoint&) {
-          finish(connect_ec ? connect_ec.message() : std::string());
-        });
+        asio::async_connect(
+            socket, found,
+            // No further address is tried once the time is up.
+            [attempt](const boost::system::error_code&, const tcp::endpoint&) { return !attempt->timed_out; },
+            [finish, attempt, &socket](boost::system::error_code connect_ec, const tcp::endpoint&) {
+              if (!connect_ec) return finish(std::string());
+              boost::system::error_code ignored;
+              socket.close(ignored);
+              finish(attempt->timed_out ? "timed out" : connect_ec.message());
+            });
       });
 }
 
