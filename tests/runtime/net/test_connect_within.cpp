@@ -64,6 +64,35 @@ TEST(ConnectWithin, ATimeOutDueWithAFinishedConnectLeavesTheConnectionOpen) {
   FAIL() << "the connect never got under way before its time-out";
 }
 
+// The sockets are looked at only now and then (once a frame). When the
+// loop is held up past the deadline, a connect that got through meanwhile
+// has succeeded: the time-out that comes due with it does not end it.
+TEST(ConnectWithin, AConnectThatGotThroughWhileNobodyLookedSucceeds) {
+  for (int timeout_ms = 100; timeout_ms <= 100 * 64; timeout_ms *= 2) {
+    SCOPED_TRACE("time-out " + std::to_string(timeout_ms) + " ms");
+    asio::io_context io;
+    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+    tcp::socket socket(io);
+    std::optional<std::string> result;
+    const auto started = std::chrono::steady_clock::now();
+    rt::net_detail::connect_within(std::make_shared<int>(0), socket, "127.0.0.1", acceptor.local_endpoint().port(),
+                                   timeout_ms, [&result](std::string error) { result = std::move(error); });
+    // Held up: nothing is looked at until the time-out is past.
+    std::this_thread::sleep_until(started + std::chrono::milliseconds(timeout_ms * 2));
+    io.poll();
+    // The connect starts only when the resolver's answer is read: on loopback
+    // it gets through at once.
+    for (int i = 0; i < 100 && !result; ++i) io.poll();
+    ASSERT_TRUE(result.has_value());
+    // A resolver slower than the deadline is a real time-out: more time.
+    if (*result == "timed out" && !connection_waits(acceptor)) continue;
+    EXPECT_EQ(*result, "");
+    EXPECT_TRUE(socket.is_open());
+    return;
+  }
+  FAIL() << "the resolver never answered within the time-out";
+}
+
 // A connect that cannot finish in time reports the time-out and leaves no
 // connection behind.
 TEST(ConnectWithin, AConnectThatDoesNotFinishInTimeTimesOut) {
