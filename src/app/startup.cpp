@@ -12,7 +12,6 @@
 #include "app/run_services.h"
 #include "model/connections/obs_connection_keys.h"
 #include "model/connections/twitch_account_keys.h"
-#include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
 #include "net/http/http_command_reply.h"
@@ -119,9 +118,12 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
   // The INI commands' file reaches the disk at the end of a frame, away from
-  // the command that changed it: a save that fails is told here.
-  runtime.ini().set_save_failure_report([&log = core.dev_log](const std::string& error) {
-    log.log("an INI file could not be saved; its changes are kept and saved again later", error);
+  // the command that changed it: a save that fails is told here, to the
+  // user as every other failed save is.
+  runtime.ini().set_save_failure_report([&log = core.dev_log, &alerts = g.interface.alerts](const std::string& error) {
+    log.log("an INI file could not be saved", error);
+    // The reason names the file.
+    alerts.scr_alert(error);
   });
   runtime.random().randomise();
   scr_error_message(runtime, core, g);
@@ -481,13 +483,9 @@ void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsyste
   youtube::load_youtube_accounts(services, [&g](const std::string& problem) {
     report_startup_problem(g.interface.alerts, problem);
   });
-  rt::MapStore& maps = runtime.maps();
   // Each stored account asks for a fresh access token; its channel reply
   // starts its polling.
-  for (const rt::MapStore::Item item : maps.items(g.integrations.youtube_connection)) {
-    const rt::Value refresh = maps.find(item.value.handle(), model::youtube_account_keys::refresh_token);
-    youtube::start_first_token_exchange(services, refresh.is_string() ? refresh.string() : std::string(), item.key);
-  }
+  youtube::sign_in_stored_youtube_accounts(services);
 }
 
 void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {

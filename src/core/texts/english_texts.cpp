@@ -906,6 +906,7 @@ constexpr EnglishText kTexts[] = {
     {"Youtube", "failedToBan", "Failed to ban YouTube user."},
     {"Youtube", "statusNotChanged", "YouTube Status was not changed."},
     {"Youtube", "tokenError", "Something went wrong while attempting to obtain your YouTube access token."},
+    {"Youtube", "noTokenService", "Your YouTube accounts can't sign in: no token service is set. Set its address as token_service_address in settings.ini."},
     // PatchNotes
     {"PatchNotes", "loading", "Loading Patch Notes"},
     {"PatchNotes", "nameSingular", "Patch Note"},

@@ -329,6 +329,10 @@ void AppServer::connect_app(const std::string& name, double socket) {
 bool AppServer::duplicate_connection(const std::string& name, rt::Handle reply, double socket) {
   rt::MapStore& maps = s_.runtime.maps();
   if (!maps.has(clients_, name)) return false;
+  // The client registered first keeps the name, its place among the
+  // stay-informed clients and its notices; the newcomer gets none of them.
+  s_.core.dev_log.log("App client refused: " + name +
+                      " is already connected; the client connected first keeps the name and its notices.");
   maps.set(reply, "status", 400);
   maps.set(reply, "error", "Client " + name + " is already connected.");
   send_json(socket, reply);

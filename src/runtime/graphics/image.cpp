@@ -1,13 +1,9 @@
 #include "runtime/graphics/image.h"
 
 #include "runtime/files/atomic_write.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "runtime/files/regular_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -640,40 +636,16 @@ std::optional<ImageSize> gif_size(const std::uint8_t* data, std::size_t size) {
 
 // ---- Files -----------------------------------------------------------------
 
-std::string errno_text(int code) { return std::strerror(code); }
-
+// Only a regular file is read: a FIFO or a device named as an image must not
+// hold the frame (a FIFO's open waits for a writer) or read for ever.
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    message = errno_text(errno);
-    return false;
-  }
-  struct Close {
-    int fd;
-    ~Close() { ::close(fd); }
-  } close{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    message = errno_text(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    message = "not a file";
-    return false;
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxImageFileBytes) {
-    message = "the file is too large";
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  RegularFile file = RegularFile::open(path, static_cast<std::int64_t>(kMaxImageFileBytes), &message);
+  if (!file.is_open()) return false;
+  bytes.resize(static_cast<std::size_t>(file.size()));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      message = errno_text(errno);
-      return false;
-    }
+    const std::ptrdiff_t n = file.read(reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done, &message);
+    if (n < 0) return false;
     if (n == 0) break;  // shrank while we read
     done += static_cast<std::size_t>(n);
   }
@@ -742,7 +714,7 @@ bool load_image_file(const std::string& path, Image& out, std::string* error) {
   std::vector<std::uint8_t> bytes;
   std::string message;
   if (!read_whole_file(path, bytes, message)) {
-    set_error(error, "cannot read image file '" + path + "': " + message);
+    set_error(error, message);
     return false;
   }
   if (!load_image_memory(bytes, out, &message)) {

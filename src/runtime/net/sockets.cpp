@@ -1,5 +1,8 @@
 #include "runtime/net/sockets.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
 
@@ -231,6 +234,23 @@ std::size_t Outbox::finish_batch() {
   return size;
 }
 
+namespace {
+
+// Whether a connect under way on the socket has got through by now. The
+// sockets are polled only at the frame's socket point: a frame loop held up
+// past the deadline may find a connect that was over long ago, and its
+// answer not yet read.
+bool connected_by_now(tcp::socket& socket) {
+  pollfd watched{socket.native_handle(), POLLOUT, 0};
+  if (::poll(&watched, 1, 0) != 1 || (watched.revents & (POLLERR | POLLHUP)) || !(watched.revents & POLLOUT))
+    return false;
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+}  // namespace
+
 void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::string& host, int port,
                     int timeout_ms, std::function<void(std::string)> done) {
   struct Attempt {
@@ -238,6 +258,8 @@ void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::
     tcp::resolver resolver;
     asio::steady_timer timer;
     bool over = false;
+    bool connecting = false;
+    bool timed_out = false;
   };
   auto& io = static_cast<asio::io_context&>(socket.get_executor().context());
   auto attempt = std::make_shared<Attempt>(io);
@@ -249,20 +271,36 @@ void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::
     done(std::move(error));
   };
   attempt->timer.expires_after(std::chrono::milliseconds(timeout_ms));
-  attempt->timer.async_wait([finish, &socket](boost::system::error_code ec) {
-    if (ec) return;  // cancelled: the connect ended first
+  attempt->timer.async_wait([attempt, &socket](boost::system::error_code ec) {
+    // Cancelled, or expired while a finished connect's handler was already
+    // queued: the connect decided, and its socket stays as it is.
+    if (ec || attempt->over) return;
+    // Its handler comes with the next look at the socket.
+    if (attempt->connecting && connected_by_now(socket)) return;
+    // Only what is still under way is stopped; a connect that completed in
+    // the meantime keeps its result, and its handler tells which.
+    attempt->timed_out = true;
+    attempt->resolver.cancel();
     boost::system::error_code ignored;
-    socket.close(ignored);
-    finish("timed out");
+    socket.cancel(ignored);
   });
   attempt->resolver.async_resolve(
       host, std::to_string(port),
       [finish, &socket, attempt](boost::system::error_code ec, tcp::resolver::results_type found) {
         if (attempt->over) return;
+        if (attempt->timed_out) return finish("timed out");
         if (ec) return finish("cannot resolve the host: " + ec.message());
-        asio::async_connect(socket, found, [finish](boost::system::error_code connect_ec, const tcp::endpoint&) {
-          finish(connect_ec ? connect_ec.message() : std::string());
-        });
+        attempt->connecting = true;
+        asio::async_connect(
+            socket, found,
+            // No further address is tried once the time is up.
+            [attempt](const boost::system::error_code&, const tcp::endpoint&) { return !attempt->timed_out; },
+            [finish, attempt, &socket](boost::system::error_code connect_ec, const tcp::endpoint&) {
+              if (!connect_ec) return finish(std::string());
+              boost::system::error_code ignored;
+              socket.close(ignored);
+              finish(attempt->timed_out ? "timed out" : connect_ec.message());
+            });
       });
 }
 

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -156,7 +161,8 @@ TEST(ImageLoad, BrokenOrForeignFilesFailCleanlyAndLeaveTheImageAlone) {
       {folder.file("empty.png"), "empty"},
       {folder.file("text.png"), "not a PNG, JPEG or GIF"},
       {folder.file("missing.png"), "No such file"},
-      {folder.file(""), "not a file"},
+      {folder.file(""), "it is a folder"},
+      {"/dev/zero", "not a regular file"},
   };
   for (const auto& [path, words] : cases) {
     SCOPED_TRACE(path);
@@ -171,6 +177,27 @@ TEST(ImageLoad, BrokenOrForeignFilesFailCleanlyAndLeaveTheImageAlone) {
     EXPECT_EQ(image.width, 1);
     EXPECT_EQ(image.pixels.size(), 1u);
   }
+}
+
+// A FIFO named as an image is refused at once, with or without a writer:
+// opening it to read would wait for one and hold the frame.
+TEST(ImageLoad, AFifoIsRefusedWithoutWaitingForAWriter) {
+  TempFolder folder;
+  const std::string path = folder.file("pipe.png");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  Image image;
+  std::string error;
+  std::future<bool> loaded = std::async(std::launch::async, [&] { return rt::load_image_file(path, image, &error); });
+  // Only a load that hangs lets this time pass; a writer then frees it.
+  if (loaded.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    loaded.wait();
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the load waited for a writer";
+  }
+  EXPECT_FALSE(loaded.get());
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 TEST(ImageLoad, FormatComesFromTheContentNotTheName) {
