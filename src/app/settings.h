@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "integrations/settings.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -32,14 +33,7 @@ struct StartupSettings {
   bool open_server = false;
 };
 
-// A key read at start-up and its default, for the settings window and for
-// tests: a number default or a text default.
-struct SettingDefault {
-  std::string_view key;
-  bool is_text;
-  double number;
-  std::string_view text;
-};
+using integrations::SettingDefault;
 const std::vector<SettingDefault>& setting_defaults();
 
 // How the pass ended.

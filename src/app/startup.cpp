@@ -320,7 +320,7 @@ void use_network_settings(Subsystems& g) {
   network.ports.raw_tcp = g.settings.server_port;
 }
 
-void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
+void open_local_servers(net::Network& network, const integrations::Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local) {
   const auto open = [&](net::LocalServer kind, bool wanted, double port, const char* name) -> double {
     if (!wanted) return -1;
