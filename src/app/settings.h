@@ -5,9 +5,7 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "integrations/settings.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -33,8 +31,6 @@ struct StartupSettings {
   bool open_server = false;
 };
 
-using integrations::SettingDefault;
-const std::vector<SettingDefault>& setting_defaults();
 
 // How the pass ended.
 enum class SettingsOutcome { Continue, EndProgram };

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "integrations/updates/update_state.h"
 
@@ -51,5 +52,11 @@ struct SettingDefault {
   double number;
   std::string_view text;
 };
+// Every key of the section with its default, in the order start-up reads
+// them.
+const std::vector<SettingDefault>& setting_defaults();
+// The default of one key of that table; a key it lacks is a program error
+// (std::out_of_range).
+const SettingDefault& setting_default(std::string_view key);
 
 }  // namespace integrations
