@@ -14,7 +14,7 @@
 #include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_keys.h"
 #include "net/http/http_command_reply.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "app/updates/update_windows.h"
@@ -348,7 +348,7 @@ void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsyst
 
 void send_update_check(rt::Runtime& runtime, Subsystems& g) {
   if (g.settings.update_address.empty()) return;
-  const std::int64_t id = net::update_get(runtime, net::update_base(g.settings.update_address) + "latest/update.txt");
+  const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(g.settings.update_address) + "latest/update.txt");
   if (id == 0) {
     g.interface.alerts.scr_alert("Updates are only fetched over a secure (https) address. Check the update address "
                                  "in settings.ini.");
@@ -377,7 +377,7 @@ void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
     runtime.instances().end_program();
   };
   in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), *in.update_window_host);
-  net::route_update_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.network,
+  integrations::updates::route_update_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.network,
                                                      g.settings.update_address, *in.updater});
 }
 

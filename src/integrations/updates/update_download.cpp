@@ -17,7 +17,7 @@
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_manifest.h"
 #include "integrations/updates/update_state.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "platform/launcher.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -204,12 +204,12 @@ void update_step(CheckVersion& window, UpdateServices& services) {
   rt::Runtime& runtime = services.runtime;
   window.allow_click = 0;
   window.count = 0;
-  window.url = net::update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
+  window.url = update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
   if (!window.archi) {
     fail(window, services, "The update's file list is not available. Check for updates again.");
     return;
   }
-  if (!net::update_address_allowed(window.url)) {
+  if (!update_address_allowed(window.url)) {
     fail(window, services,
          "Updates are only fetched over a secure (https) address; the update address in settings.ini is not one.");
     return;
@@ -225,7 +225,7 @@ void update_step(CheckVersion& window, UpdateServices& services) {
     runtime.files().directory_create("update");
     const std::int64_t id =
         maps.exists(services.http_demands)
-            ? net::update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
+            ? update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
                               temporary_file(runtime, path), file_limit_bytes(services))
             : 0;
     if (id == 0) {

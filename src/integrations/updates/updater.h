@@ -1,5 +1,5 @@
 // The update windows' owner: the reply router reaches the open update
-// windows through it (net::UpdateWindows), and the interface layer opens
+// windows through it (UpdateWindows), and the interface layer opens
 // and closes the windows over the state records it keeps.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "integrations/updates/update_state.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 
 namespace integrations::updates {
 
@@ -34,7 +34,7 @@ class NoUpdateWindows final : public UpdateWindowHost {
   void show_patch_notes(const std::string&) override {}
 };
 
-class Updater final : public net::UpdateWindows {
+class Updater final : public UpdateWindows {
  public:
   Updater(UpdateServices services, UpdateWindowHost& host);
   ~Updater() override;
@@ -48,7 +48,7 @@ class Updater final : public net::UpdateWindows {
   // while a download or check runs: the window stays open then.
   bool close(CheckVersion& window);
 
-  // net::UpdateWindows
+  // UpdateWindows
   void open_update_window(rt::Handle stable, rt::Handle latest) override;
   void download_progress(const rt::Value& file, double progress) override;
   void download_ended(const rt::Value& file, bool ok, double http_status, bool too_large) override;

@@ -457,7 +457,7 @@ TEST_F(UpdateDownload, TheNewExecutableStartsAsAProcess) {
   updater = std::make_unique<integrations::updates::Updater>(std::move(services), windows);
   router = std::make_unique<net::HttpReplyRouter>(
       net::HttpRouterServices{runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
-  net::route_update_replies(*router, {runtime, alerts, core, network, update_address, *updater});
+  integrations::updates::route_update_replies(*router, {runtime, alerts, core, network, update_address, *updater});
   reply_event->router = router.get();
   ::chmod((folder / "DRUVO Core.exe").c_str(), 0755);
 

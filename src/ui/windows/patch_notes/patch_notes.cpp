@@ -1,6 +1,6 @@
 #include "ui/windows/patch_notes/patch_notes.h"
 
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
@@ -103,12 +103,12 @@ void ObjPatchNote::show_failure(const std::string& reason) {
 core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
                                                 const std::string& update_address) {
   if (update_address.empty()) return core::fail("no update host is set");
-  if (!net::update_address_allowed(update_address))
+  if (!integrations::updates::update_address_allowed(update_address))
     return core::fail("the update host \"" + update_address + "\" is not reached over https");
   rt::MapStore& maps = runtime.maps();
   if (!maps.exists(http_demands)) return core::fail("the program is not connected yet");
   // The space written as a URL writes it: a raw one is no valid request line.
-  const std::int64_t id = net::update_get(runtime, net::update_base(update_address) + "latest/patch%20note.txt");
+  const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(update_address) + "latest/patch%20note.txt");
   if (id == 0) return core::fail("the request could not be sent");
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "patch note");

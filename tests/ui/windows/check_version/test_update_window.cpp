@@ -10,7 +10,7 @@
 #include "ui/golden.h"
 #include "ui/windows/patch_notes/patch_notes.h"
 #include "core/hashing/scramble.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "peers/update_host_peer.h"
 #include "update_world.h"
 
@@ -477,7 +477,7 @@ struct ReleaseHost {
 // The check as start-up and the tray send it: the latest manifest first;
 // the router asks for the previous one and opens the window.
 void check_for_updates(UpdateWorld& w) {
-  const std::int64_t id = net::update_get(w.world.runtime(), w.update_address + "latest/update.txt");
+  const std::int64_t id = integrations::updates::update_get(w.world.runtime(), w.update_address + "latest/update.txt");
   ASSERT_NE(id, 0);
   rt::MapStore& maps = w.world.runtime().maps();
   const rt::Handle demand = maps.create();

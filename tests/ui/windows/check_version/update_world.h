@@ -27,7 +27,7 @@
 #include "integrations/updates/updater.h"
 #include "net/http/http_requests.h"
 #include "net/http/http_router.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "net/network.h"
 #include "platform/launcher.h"
 #include "runtime/containers/maps.h"
@@ -108,7 +108,7 @@ class UpdateWorld {
         *host);
     router = std::make_unique<net::HttpReplyRouter>(net::HttpRouterServices{
         world.runtime(), alerts, core, network.http_demands, record_http, global_variable, error_type});
-    net::route_update_replies(*router, {world.runtime(), alerts, core, network, update_address, *updater});
+    integrations::updates::route_update_replies(*router, {world.runtime(), alerts, core, network, update_address, *updater});
     main->router = router.get();
     world.step();  // the application window's size reaches the Context
   }

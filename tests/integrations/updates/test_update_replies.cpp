@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/hashing/scramble.h"
-#include "http_world.h"
-#include "net/http/update_replies.h"
+#include "net/http/http_world.h"
+#include "integrations/updates/update_replies.h"
 #include "peers/loopback_peers.h"
 #include "runtime/dialogs/dialogs.h"
 
@@ -18,7 +18,7 @@ namespace {
 using test_peers::PeerReply;
 using test_peers::PeerRequest;
 
-class RecordingUpdateWindows final : public net::UpdateWindows {
+class RecordingUpdateWindows final : public integrations::updates::UpdateWindows {
  public:
   explicit RecordingUpdateWindows(rt::Runtime& runtime) : runtime_(runtime) {}
   ~RecordingUpdateWindows() override {
@@ -55,7 +55,7 @@ class UpdateRepliesTest : public HttpWorld {
     auto dialogs = std::make_unique<rt::ScriptedDialogBackend>();
     this->dialogs = dialogs.get();
     runtime.dialogs().set_backend(std::move(dialogs));
-    net::route_update_replies(*router, {runtime, alerts, core, network, update_address, windows});
+    integrations::updates::route_update_replies(*router, {runtime, alerts, core, network, update_address, windows});
   }
   std::string scrambled(const std::string& text) { return core::scr_hide_update(runtime.buffers(), text, true); }
   // A reply as the runtime makes it, routed.
@@ -99,7 +99,7 @@ TEST_F(UpdateRepliesTest, BothManifestsOpenTheUpdateWindow) {
   // The stable manifest is never a beta; a latest one without "stable" gets the default.
   EXPECT_EQ(windows.opened[0].first, R"({ "core": "1.0", "beta": false, "stable": "s" })");
   EXPECT_EQ(windows.opened[0].second,
-            std::string(R"({ "core": "1.1", "beta": 1.0, "stable": ")") + net::kDefaultStable + "\" }");
+            std::string(R"({ "core": "1.1", "beta": 1.0, "stable": ")") + integrations::updates::kDefaultStable + "\" }");
   EXPECT_TRUE(frames_until([&] { return demands_settled(); }));
   EXPECT_EQ(dialogs_asked(), 0u);
 }

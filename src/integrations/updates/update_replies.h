@@ -19,8 +19,10 @@ class Runtime;
 }
 
 namespace net {
-
 struct Network;
+}
+
+namespace integrations::updates {
 
 class UpdateWindows {
  public:
@@ -47,7 +49,7 @@ struct UpdateReplyServices {
   core::Alerts& alerts;
   core::CoreState& core;
   // The stable manifest is asked for through it, and registered there.
-  Network& network;
+  net::Network& network;
   // The release host's base address (the setting).
   const std::string& update_address;
   UpdateWindows& windows;
@@ -76,6 +78,6 @@ std::string patch_note_text(std::string_view body);
 
 // Sets the handlers of "Get Version", "Get Stable Version", "Updating" and
 // "patch note".
-void route_update_replies(HttpReplyRouter& router, UpdateReplyServices services);
+void route_update_replies(net::HttpReplyRouter& router, UpdateReplyServices services);
 
-}  // namespace net
+}  // namespace integrations::updates

@@ -1,4 +1,4 @@
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 
 #include <cctype>
 
@@ -12,14 +12,14 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
-namespace net {
+namespace integrations::updates {
 
 namespace {
 
 // The manifest of a reply: unscrambled and decoded, or kNoHandle (the user
 // told) when it is no JSON object. The decoder wraps any other text as one
 // entry, which no manifest is.
-rt::Handle manifest_of(const UpdateReplyServices& services, const HttpReply& reply) {
+rt::Handle manifest_of(const UpdateReplyServices& services, const net::HttpReply& reply) {
   rt::Runtime& runtime = services.runtime;
   rt::MapStore& maps = runtime.maps();
   const std::string text =
@@ -34,13 +34,13 @@ rt::Handle manifest_of(const UpdateReplyServices& services, const HttpReply& rep
   return manifest;
 }
 
-void get_version(const UpdateReplyServices& services, const HttpReply& reply) {
+void get_version(const UpdateReplyServices& services, const net::HttpReply& reply) {
   if (!reply.final) return;
   const rt::Handle latest = manifest_of(services, reply);
   if (latest == rt::kNoHandle) return;
   rt::MapStore& maps = services.runtime.maps();
   if (!maps.has(latest, "stable")) maps.set(latest, "stable", kDefaultStable);
-  Network& network = services.network;
+  net::Network& network = services.network;
   const std::int64_t id = maps.exists(network.http_demands)
                               ? update_get(services.runtime, update_base(services.update_address) + "previous/update.txt")
                               : 0;
@@ -55,7 +55,7 @@ void get_version(const UpdateReplyServices& services, const HttpReply& reply) {
   maps.set_map(network.http_demands, static_cast<double>(id), demand);
 }
 
-void get_stable_version(const UpdateReplyServices& services, const HttpReply& reply) {
+void get_stable_version(const UpdateReplyServices& services, const net::HttpReply& reply) {
   if (!reply.final) return;
   rt::MapStore& maps = services.runtime.maps();
   const rt::Value current = maps.find(reply.demand, "current");
@@ -70,7 +70,7 @@ void get_stable_version(const UpdateReplyServices& services, const HttpReply& re
   services.windows.open_update_window(stable, latest);
 }
 
-void updating(const UpdateReplyServices& services, const HttpReply& reply) {
+void updating(const UpdateReplyServices& services, const net::HttpReply& reply) {
   rt::MapStore& maps = services.runtime.maps();
   const rt::Value file = maps.find(reply.demand, "file");
   if (!reply.final) {
@@ -87,7 +87,7 @@ void updating(const UpdateReplyServices& services, const HttpReply& reply) {
   services.windows.download_ended(file, ok, http_status, maps.find(reply.reply, rt::http_key::kTooLarge).truthy());
 }
 
-void patch_note(const UpdateReplyServices& services, const HttpReply& reply) {
+void patch_note(const UpdateReplyServices& services, const net::HttpReply& reply) {
   if (!reply.final) return;
   rt::MapStore& maps = services.runtime.maps();
   // An error page is no patch notes: the window says why instead.
@@ -162,11 +162,11 @@ std::string patch_note_text(std::string_view body) {
   return text;
 }
 
-void route_update_replies(HttpReplyRouter& router, UpdateReplyServices services) {
-  router.set_handler("Get Version", [services](const HttpReply& reply) { get_version(services, reply); });
-  router.set_handler("Get Stable Version", [services](const HttpReply& reply) { get_stable_version(services, reply); });
-  router.set_handler("Updating", [services](const HttpReply& reply) { updating(services, reply); });
-  router.set_handler("patch note", [services](const HttpReply& reply) { patch_note(services, reply); });
+void route_update_replies(net::HttpReplyRouter& router, UpdateReplyServices services) {
+  router.set_handler("Get Version", [services](const net::HttpReply& reply) { get_version(services, reply); });
+  router.set_handler("Get Stable Version", [services](const net::HttpReply& reply) { get_stable_version(services, reply); });
+  router.set_handler("Updating", [services](const net::HttpReply& reply) { updating(services, reply); });
+  router.set_handler("patch note", [services](const net::HttpReply& reply) { patch_note(services, reply); });
 }
 
-}  // namespace net
+}  // namespace integrations::updates
