@@ -362,7 +362,6 @@ void send_update_check(rt::Runtime& runtime, Subsystems& g) {
 
 void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   integrations::Integrations& in = g.integrations;
-  if (!in.update_window_host) in.update_window_host = std::make_unique<integrations::updates::NoUpdateWindows>();
   integrations::updates::UpdateServices services{runtime, core, g.interface.alerts, g.network.http_demands,
                                                  g.settings.update_address, g.settings.update_file_limit_mb,
                                                  g.runs.global_variable, g.settings.bridge_path,
@@ -376,9 +375,8 @@ void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
     g.obj_main.restart_at_end = true;
     runtime.instances().end_program();
   };
-  in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), *in.update_window_host);
-  integrations::updates::route_update_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.network,
-                                                     g.settings.update_address, *in.updater});
+  in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), in.update_window_host.get());
+  integrations::updates::route_update_replies(*g.network.http_router, *in.updater);
 }
 
 static integrations::twitch::TwitchAccountServices twitch_account_services(rt::Runtime& runtime, core::CoreState& core,

@@ -58,12 +58,11 @@ void discard_downloads(CheckVersion& window, UpdateServices& services) {
   }
 }
 
-// Ends the update: the window takes input again and shows the failure.
+// Ends the update: the window shows the failure.
 void fail(CheckVersion& window, UpdateServices& services, std::string message, bool tell = true) {
   discard_downloads(window, services);
   window.failure = std::move(message);
   window.update_on = -1;
-  window.allow_click = 1;
   window.download_request = 0;
   if (tell) services.alerts.scr_alert(window.failure);
 }
@@ -114,7 +113,6 @@ void restart(CheckVersion& window, UpdateServices& services) {
   ini.write_real(settings, "settings", "already_running", 2);
   ini.close(settings);
   window.update_on = -1;
-  window.allow_click = 1;
   if (services.restart_argv.empty()) {
     window.restart_started = static_cast<bool>(services.end_program);
     if (services.end_program)
@@ -184,7 +182,6 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
     return;
   }
   window.update_on = -1;
-  window.allow_click = 1;
   evaluate(window, services);
 }
 
@@ -202,7 +199,6 @@ void update_step(CheckVersion& window, UpdateServices& services) {
   const int product = window.update_on;
   if (product < 0 || product >= kProductCount) return;
   rt::Runtime& runtime = services.runtime;
-  window.allow_click = 0;
   window.count = 0;
   window.url = update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
   if (!window.archi) {

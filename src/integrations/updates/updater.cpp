@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "integrations/updates/update_replies.h"
+
 namespace integrations::updates {
 
-Updater::Updater(UpdateServices services, UpdateWindowHost& host) : services_(std::move(services)), host_(host) {}
+Updater::Updater(UpdateServices services, UpdateWindowHost* host) : services_(std::move(services)), host_(host) {}
 
 Updater::~Updater() {
   for (auto& window : windows_) check_version_destroy(*window, services_);
@@ -14,7 +16,7 @@ void Updater::open_update_window(rt::Handle stable, rt::Handle latest) {
   windows_.push_back(std::make_unique<CheckVersion>());
   CheckVersion& window = *windows_.back();
   check_version_create(window, services_);
-  host_.update_window_opened(window);
+  if (host_) host_->update_window_opened(window);
   check_version_open(window, services_, stable, latest);
 }
 
@@ -31,7 +33,7 @@ void Updater::download_progress(const rt::Value& file, double progress) {
   for (auto& window : windows_) updates::download_progress(*window, file.to_text(), progress);
 }
 
-void Updater::download_ended(const rt::Value& file, bool ok, double /*http_status*/, bool too_large) {
+void Updater::download_ended(const rt::Value& file, bool ok, bool too_large) {
   // A window may end the program (a DRUVO Core update) or be closed by what
   // it runs: walk a copy.
   std::vector<CheckVersion*> open;
@@ -39,8 +41,18 @@ void Updater::download_ended(const rt::Value& file, bool ok, double /*http_statu
   for (CheckVersion* window : open) updates::download_ended(*window, services_, file.to_text(), ok, too_large);
 }
 
-void Updater::show_patch_notes(const std::string& text) { host_.show_patch_notes(text); }
+void Updater::show_patch_notes(const std::string& text) {
+  if (host_) host_->show_patch_notes(text);
+}
 
-void Updater::patch_notes_failed(const std::string& reason) { host_.patch_notes_failed(reason); }
+void Updater::patch_notes_failed(const std::string& reason) {
+  if (host_) host_->patch_notes_failed(reason);
+}
+
+core::Result<std::int64_t> Updater::request_patch_notes() {
+  return request_latest_notes(services_.runtime, services_.http_demands, services_.update_address);
+}
+
+bool Updater::patch_notes_awaited(std::int64_t id) { return notes_awaited(services_.runtime, services_.http_demands, id); }
 
 }  // namespace integrations::updates

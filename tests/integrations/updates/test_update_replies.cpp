@@ -1,5 +1,6 @@
-// Replies of the release host: the manifests through a loopback host, the
-// downloads and patch notes as the runtime reports them.
+// Replies of the release host as the updater gets them: the manifests
+// through the loopback host, the downloads and patch notes as the runtime
+// reports them.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,56 +8,15 @@
 #include <vector>
 
 #include "core/hashing/scramble.h"
-#include "net/http/http_world.h"
 #include "integrations/updates/update_replies.h"
-#include "peers/loopback_peers.h"
 #include "runtime/dialogs/dialogs.h"
+#include "update_world.h"
 
-namespace http_tests {
+namespace update_tests {
 namespace {
 
-using test_peers::PeerReply;
-using test_peers::PeerRequest;
-
-class RecordingUpdateWindows final : public integrations::updates::UpdateWindows {
- public:
-  explicit RecordingUpdateWindows(rt::Runtime& runtime) : runtime_(runtime) {}
-  ~RecordingUpdateWindows() override {
-    for (rt::Handle map : owned)
-      if (runtime_.maps().exists(map)) runtime_.maps().destroy(map);
-  }
-  void open_update_window(rt::Handle stable, rt::Handle latest) override {
-    opened.emplace_back(rt::json::encode_map(runtime_, stable), rt::json::encode_map(runtime_, latest));
-    owned.insert(owned.end(), {stable, latest});
-  }
-  void download_progress(const rt::Value& file, double progress) override {
-    events.push_back(file.to_text() + " " + rt::number_to_text(progress));
-  }
-  void download_ended(const rt::Value& file, bool ok, double http_status, bool too_large) override {
-    events.emplace_back(std::string(ok ? "finished " : "failed ") + file.to_text() + " " +
-                        std::to_string(static_cast<int>(http_status)) + (too_large ? " too large" : ""));
-  }
-  void show_patch_notes(const std::string& text) override { notes.push_back(text); }
-  void patch_notes_failed(const std::string& reason) override { failures.push_back(reason); }
-
-  std::vector<std::pair<std::string, std::string>> opened;
-  std::vector<std::string> events;
-  std::vector<std::string> notes;
-  std::vector<std::string> failures;
-  std::vector<rt::Handle> owned;
-
- private:
-  rt::Runtime& runtime_;
-};
-
-class UpdateRepliesTest : public HttpWorld {
+class UpdateRepliesTest : public UpdateWorld {
  protected:
-  UpdateRepliesTest() {
-    auto dialogs = std::make_unique<rt::ScriptedDialogBackend>();
-    this->dialogs = dialogs.get();
-    runtime.dialogs().set_backend(std::move(dialogs));
-    integrations::updates::route_update_replies(*router, {runtime, alerts, core, network, update_address, windows});
-  }
   std::string scrambled(const std::string& text) { return core::scr_hide_update(runtime.buffers(), text, true); }
   // A reply as the runtime makes it, routed.
   void reply(double id, double status, const std::string& body, double size = 0, double length = 0,
@@ -78,28 +38,30 @@ class UpdateRepliesTest : public HttpWorld {
     if (!file.empty()) runtime.maps().set(map, "file", file);
     runtime.maps().set_map(network.http_demands, id, map);
   }
+  bool demands_settled() { return runtime.maps().size(network.http_demands) == 0; }
   std::size_t dialogs_asked() { return dialogs->asked().size(); }
-
-  std::string stable_manifest;
-  test_peers::HttpPeer host{[this](const PeerRequest& request) {
-    if (request.target == "/previous/update.txt") return PeerReply{200, {}, stable_manifest, 0};
-    return PeerReply{404, {}, "", 0};
-  }};
-  std::string update_address = host.url("/");
-  RecordingUpdateWindows windows{runtime};
-  rt::ScriptedDialogBackend* dialogs = nullptr;
+  // An update window as the two manifests open it, for the download replies.
+  CheckVersion& opened_window() {
+    updater->open_update_window(runtime.maps().create(), runtime.maps().create());
+    return *windows.opened.back();
+  }
 };
 
 TEST_F(UpdateRepliesTest, BothManifestsOpenTheUpdateWindow) {
-  stable_manifest = scrambled(R"({"core": "1.0", "beta": true, "stable": "s"})");
+  host.set_manifest("previous", R"({"core": "1.0", "beta": true, "stable": "s"})");
   demand(1000, "Get Version");
   reply(1000, 0, scrambled(R"({"core": "1.1", "beta": true})"));
   ASSERT_TRUE(frames_until([&] { return !windows.opened.empty(); }));
-  EXPECT_EQ(host.requests().at(0).target, "/previous/update.txt");
+  EXPECT_EQ(host.asked(), std::vector<std::string>{"previous/update.txt"});
   // The stable manifest is never a beta; a latest one without "stable" gets the default.
-  EXPECT_EQ(windows.opened[0].first, R"({ "core": "1.0", "beta": false, "stable": "s" })");
-  EXPECT_EQ(windows.opened[0].second,
-            std::string(R"({ "core": "1.1", "beta": 1.0, "stable": ")") + integrations::updates::kDefaultStable + "\" }");
+  const CheckVersion& window = *windows.opened[0];
+  ASSERT_TRUE(window.version_list && window.beta_list);
+  EXPECT_EQ(window.version_list->core, "1.0");
+  EXPECT_FALSE(window.version_list->beta);
+  EXPECT_EQ(window.version_list->stable, "s");
+  EXPECT_EQ(window.beta_list->core, "1.1");
+  EXPECT_TRUE(window.beta_list->beta);
+  EXPECT_EQ(window.beta_list->stable, integrations::updates::kDefaultStable);
   EXPECT_TRUE(frames_until([&] { return demands_settled(); }));
   EXPECT_EQ(dialogs_asked(), 0u);
 }
@@ -113,30 +75,40 @@ TEST_F(UpdateRepliesTest, AManifestThatIsNoJsonObjectIsToldAndOpensNothing) {
   }
   EXPECT_EQ(dialogs_asked(), 3u);
   EXPECT_TRUE(demands_settled());  // no stable manifest was asked for
-  EXPECT_TRUE(host.requests().empty());
+  EXPECT_TRUE(host.asked().empty());
+  EXPECT_TRUE(windows.opened.empty());
 }
 
 TEST_F(UpdateRepliesTest, ABrokenStableManifestFreesTheLatestOne) {
   const std::size_t maps_before = runtime.maps().count();
-  stable_manifest = scrambled("oops");
+  host.set_manifest("previous", "oops");
   demand(3000, "Get Version");
   reply(3000, 0, scrambled(R"({"core": "1.1", "stable": "x"})"));
-  ASSERT_TRUE(frames_until([&] { return demands_settled() && !host.requests().empty(); }));
+  ASSERT_TRUE(frames_until([&] { return demands_settled() && !host.asked().empty(); }));
   EXPECT_TRUE(windows.opened.empty());
   EXPECT_EQ(dialogs_asked(), 1u);
   EXPECT_EQ(runtime.maps().count(), maps_before);
 }
 
-TEST_F(UpdateRepliesTest, DownloadsReportProgressFailureAndEnd) {
-  demand(4000, "Updating", "core/a.bin");
+TEST_F(UpdateRepliesTest, DownloadsReportProgressToTheFileInFlightAndAFailureEndsIt) {
+  CheckVersion& window = opened_window();
+  window.update_on = integrations::updates::kProductDeck;
+  window.file = "druvo deck/a.bin";
+  window.updating_list[window.file] = 0;
+  demand(4000, "Updating", "druvo deck/a.bin");
   reply(4000, 1, "", 50, 200);
-  reply(4000, 1, "", 70, -1);
-  reply(4000, 0, "/tmp/a.bin");
-  demand(4001, "Updating", "core/b.bin");
+  EXPECT_EQ(window.updating_list["druvo deck/a.bin"], 0.25);
+  reply(4000, 1, "", 70, -1);  // no length announced: no share to show
+  EXPECT_EQ(window.updating_list["druvo deck/a.bin"], 0);
+  demand(4001, "Updating", "druvo deck/b.bin");
+  reply(4001, 1, "", 10, 20);  // not the file in flight
+  EXPECT_FALSE(window.updating_list.contains("druvo deck/b.bin"));
+
+  window.file = "druvo deck/b.bin";
+  window.updating_list[window.file] = 0;
   reply(4001, -1, "");  // no reply at all: the window must stop waiting
-  // No headers in these replies: no answer came, as far as the window knows.
-  EXPECT_EQ(windows.events, (std::vector<std::string>{"core/a.bin 0.25", "core/a.bin -70", "finished core/a.bin 0",
-                                                      "failed core/b.bin 0"}));
+  EXPECT_TRUE(window.can_close());
+  EXPECT_NE(window.failure.find("druvo deck/b.bin could not be downloaded"), std::string::npos) << window.failure;
   EXPECT_EQ(alerts.texts, std::vector<std::string>{"Something went wrong trying to get the Update files, try again later."});
 }
 
@@ -156,4 +128,4 @@ TEST_F(UpdateRepliesTest, AnErrorPageOrNoReplyIsNoPatchNotes) {
 }
 
 }  // namespace
-}  // namespace http_tests
+}  // namespace update_tests

@@ -74,10 +74,10 @@ int run_update_child(const std::string& folder, const std::string& address) {
   integrations::updates::Updater updater({runtime, core, alerts, network.http_demands, address, file_limit_mb,
                                           global_variable, bridge_path, check_version_startup, launcher, {}, nullptr,
                                           {}},
-                                         windows);
+                                         &windows);
   net::HttpReplyRouter router(
       {runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
-  integrations::updates::route_update_replies(router, {runtime, alerts, core, network, address, updater});
+  integrations::updates::route_update_replies(router, updater);
   runtime.instances().create<ReplyEvent>().router = &router;
 
   const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(address) + "latest/update.txt");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/texts/texts.h"
+#include "core/version.h"
 #include "core/utils/value_args.h"
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
@@ -85,7 +86,7 @@ bool ObjCheckVersion::draw_frame_and_installed(updates::CheckVersion& r) {
   paint::drop_shadow_text_ext(ui, x + 50, y + 40, "DRUVO Core\n\nDRUVO Deck\n\nDRUVO Bridge", kRowLineHeight, kNoWrapping,
                               kTextColour);
   paint::drop_shadow_text_ext(ui, x + 260, y + 40,
-                              std::string(kProgramVersion) + "\n\n" + r.druvodeck_version + "\n\n" + r.bridge_version,
+                              std::string(core::kProgramVersion) + "\n\n" + r.druvodeck_version + "\n\n" + r.bridge_version,
                               kRowLineHeight, kNoWrapping, kTextColour);
 
   const updates::UpdateManifest* shown = r.shown_manifest();

@@ -14,7 +14,6 @@ namespace {
 constexpr double kMargin = 50;
 constexpr double kAfterUpdateDepth = -500;
 constexpr double kOverUpdateWindowDepth = -800;
-constexpr const char* kMiddleDot = "\xE3\x83\xBB";
 constexpr const char* kLocalIndent = "  ";
 
 // Said in the box when the notes cannot come; the user can close the window.
@@ -24,23 +23,6 @@ std::string failure_text(const std::string& reason) {
 }
 
 }  // namespace
-
-std::string lay_out_notes(std::string_view text, std::string_view indent) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\t') {
-      out += text[i];
-    } else if (i + 1 < text.size() && text[i + 1] == '-') {
-      out += indent;
-      out += kMiddleDot;
-      ++i;
-    } else {
-      out += indent;
-    }
-  }
-  return out;
-}
 
 ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source, rt::InstanceId opener)
     : ToolWindow(context), services_(std::move(services)), source_(source) {
@@ -98,27 +80,6 @@ void ObjPatchNote::show_notes(const std::string& notes) {
 void ObjPatchNote::show_failure(const std::string& reason) {
   loading_ = false;
   boxes.text_box[0] = failure_text(reason);
-}
-
-core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
-                                                const std::string& update_address) {
-  if (update_address.empty()) return core::fail("no update host is set");
-  if (!integrations::updates::update_address_allowed(update_address))
-    return core::fail("the update host \"" + update_address + "\" is not reached over https");
-  rt::MapStore& maps = runtime.maps();
-  if (!maps.exists(http_demands)) return core::fail("the program is not connected yet");
-  // The space written as a URL writes it: a raw one is no valid request line.
-  const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(update_address) + "latest/patch%20note.txt");
-  if (id == 0) return core::fail("the request could not be sent");
-  const rt::Handle demand = maps.create();
-  maps.set(demand, "type", "patch note");
-  maps.set_map(http_demands, static_cast<double>(id), demand);
-  return id;
-}
-
-bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id) {
-  rt::MapStore& maps = runtime.maps();
-  return maps.exists(http_demands) && maps.has(http_demands, static_cast<double>(id));
 }
 
 ObjPatchNote* open_after_update(rt::Instance& opener, Context& context, Services services) {

@@ -550,9 +550,8 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
 }
 
 TEST(UpdateWindowWholeUpdate, ViewPatchNotesShowsTheLatestNotesFromTheReleaseHost) {
-  UpdateWorld w;
+  UpdateWorld w(/*fake_patch_notes=*/false);
   ReleaseHost host(w);
-  w.program_request = true;
   host.peer.set_manifest("latest", manifest(kThis, "1.23", "1.05", false));
   host.peer.set_manifest("previous", manifest(kThis, "1.23", "1.05", false));
   host.peer.set_patch_notes("Version 2\n\t-Fixed\n\tthanks");
