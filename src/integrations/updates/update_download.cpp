@@ -58,6 +58,12 @@ void discard_downloads(CheckVersion& window, UpdateServices& services) {
   }
 }
 
+// The update window's text `key`, its placeholders filled with `values`.
+template <core::ValueArgument... V>
+std::string update_text(UpdateServices& services, std::string_view key, const V&... values) {
+  return core::src_lan_message(services.core, "VersionCheck", key, values...);
+}
+
 // Ends the update: the window shows the failure.
 void fail(CheckVersion& window, UpdateServices& services, std::string message, bool tell = true) {
   discard_downloads(window, services);
@@ -118,15 +124,13 @@ void restart(CheckVersion& window, UpdateServices& services) {
     if (services.end_program)
       services.end_program();
     else
-      fail(window, services, "DRUVO Core was updated. Close it and start it again to use the new version.");
+      fail(window, services, update_text(services, "restartByHand"));
     return;
   }
   const platform::StartResult started =
       services.launcher.start(services.restart_argv, runtime.files().program_directory());
   if (!started.started) {
-    fail(window, services,
-         "DRUVO Core was updated but could not be started again (" + started.error +
-             "). Close it and start it again to use the new version.");
+    fail(window, services, update_text(services, "restartFailed", started.error));
     return;
   }
   window.restart_started = true;
@@ -136,7 +140,7 @@ void restart(CheckVersion& window, UpdateServices& services) {
 void check_and_install(CheckVersion& window, UpdateServices& services) {
   rt::Runtime& runtime = services.runtime;
   if (!window.archi) {
-    fail(window, services, "The update's file list is not available. Check for updates again.");
+    fail(window, services, update_text(services, "noFileList"));
     return;
   }
   const std::vector<std::string> list = window.update_target(window.update_on);
@@ -150,11 +154,7 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
     if (computed.empty() || computed != expected) {
       services.alerts.scr_alert(core::src_lan_message(services.core, "VersionCheck", "wrongHash", path));
       services.alerts.scr_alert(computed + "  " + expected);
-      fail(window, services,
-           "The downloaded file " + path +
-               " is not the one the update lists, so nothing was installed. Try again later; if this persists, "
-               "contact the developers.",
-           false);
+      fail(window, services, update_text(services, "wrongFile", path), false);
       return;
     }
     ++window.count;
@@ -171,7 +171,7 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
   }
   const bool replaces_page = std::any_of(placements.begin(), placements.end(), [](const Placement& p) { return p.user_chosen; });
   const rt::Handle names = extensions && replaces_page ? extensions->installed_extensions() : rt::kNoHandle;
-  const core::Result<> installed = install_placements(runtime, placements);
+  const core::Result<> installed = install_placements(runtime, services.core, placements);
   if (extensions && replaces_page) extensions->reinstall_extensions(names);
   if (!installed) {
     fail(window, services, installed.reason());
@@ -202,12 +202,11 @@ void update_step(CheckVersion& window, UpdateServices& services) {
   window.count = 0;
   window.url = update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
   if (!window.archi) {
-    fail(window, services, "The update's file list is not available. Check for updates again.");
+    fail(window, services, update_text(services, "noFileList"));
     return;
   }
   if (!update_address_allowed(window.url)) {
-    fail(window, services,
-         "Updates are only fetched over a secure (https) address; the update address in settings.ini is not one.");
+    fail(window, services, update_text(services, "notSecure"));
     return;
   }
   const std::vector<std::string>& list = window.update_target(product);
@@ -225,7 +224,7 @@ void update_step(CheckVersion& window, UpdateServices& services) {
                               temporary_file(runtime, path), file_limit_bytes(services))
             : 0;
     if (id == 0) {
-      fail(window, services, "The download of " + path + " could not be started. Try again later.");
+      fail(window, services, update_text(services, "downloadNotStarted", path));
       return;
     }
     const rt::Handle demand = maps.create();
@@ -253,17 +252,13 @@ void download_ended(CheckVersion& window, UpdateServices& services, const std::s
   if (window.update_on == -1 || file != window.file) return;
   window.download_request = 0;
   if (too_large) {
-    fail(window, services,
-         "The update's file " + file + " is larger than an update may download (" +
-             rt::number_to_text(file_limit_mb(services)) +
-             " MB), so its download was stopped and nothing was installed. Contact the developers; if the release "
-             "really holds so large a file, raise update_file_limit_mb in settings.ini.");
+    fail(window, services, update_text(services, "fileTooLarge", file, rt::number_to_text(file_limit_mb(services))));
     return;
   }
   if (!ok) {
     // The router has shown its toast already.
     fail(window, services,
-         "The file " + file + " could not be downloaded. Check your internet connection, then try again.", false);
+         update_text(services, "downloadFailed", file), false);
     return;
   }
   window.updating_list[file] = 1;

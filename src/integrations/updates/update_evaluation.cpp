@@ -166,7 +166,7 @@ void evaluate(CheckVersion& window, UpdateServices& services) {
   window.bridge_update_list.clear();
   const auto table_text = release.file_tables.find(architecture(services));
   if (table_text == release.file_tables.end()) return;
-  core::Result<FileTable> table = read_file_table(table_text->second);
+  core::Result<FileTable> table = read_file_table(services.core, table_text->second);
   if (!table) {
     window.failure = table.reason();
     services.alerts.scr_alert(window.failure);

@@ -90,15 +90,16 @@ void updating(Updater& updater, const net::HttpReply& reply) {
 
 void patch_note(Updater& updater, const net::HttpReply& reply) {
   if (!reply.final) return;
-  rt::MapStore& maps = updater.services().runtime.maps();
+  UpdateServices& services = updater.services();
+  rt::MapStore& maps = services.runtime.maps();
   // An error page is no patch notes: the window says why instead.
   const bool ok = maps.find(reply.reply, rt::http_key::kStatus).real() == 0;
   const double http_status = maps.find(reply.reply, rt::http_key::kHttpStatus).real();
   if (!ok || http_status < 200 || http_status >= 300) {
     updater.patch_notes_failed(
-        ok ? "The release host answered " + std::to_string(static_cast<int>(http_status)) +
-                 " for the patch notes. Try again later."
-           : "The patch notes could not be fetched. Check the connection and try again.");
+        ok ? core::src_lan_message(services.core, "PatchNotes", "hostAnswered",
+                                   std::to_string(static_cast<int>(http_status)))
+           : core::src_lan_message(services.core, "PatchNotes", "notFetched"));
     return;
   }
   updater.show_patch_notes(lay_out_notes(maps.find(reply.reply, rt::http_key::kResult).to_text(), kRemoteNotesIndent));
@@ -145,27 +146,6 @@ bool update_address_allowed(std::string_view address) {
            port.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
   }
   return false;
-}
-
-core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
-                                                const std::string& update_address) {
-  if (update_address.empty()) return core::fail("no update host is set");
-  if (!update_address_allowed(update_address))
-    return core::fail("the update host \"" + update_address + "\" is not reached over https");
-  rt::MapStore& maps = runtime.maps();
-  if (!maps.exists(http_demands)) return core::fail("the program is not connected yet");
-  // The space written as a URL writes it: a raw one is no valid request line.
-  const std::int64_t id = update_get(runtime, update_base(update_address) + "latest/patch%20note.txt");
-  if (id == 0) return core::fail("the request could not be sent");
-  const rt::Handle demand = maps.create();
-  maps.set(demand, "type", "patch note");
-  maps.set_map(http_demands, static_cast<double>(id), demand);
-  return id;
-}
-
-bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id) {
-  rt::MapStore& maps = runtime.maps();
-  return maps.exists(http_demands) && maps.has(http_demands, static_cast<double>(id));
 }
 
 std::string lay_out_notes(std::string_view text, std::string_view indent) {

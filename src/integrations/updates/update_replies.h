@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/utils/result.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -37,14 +36,6 @@ std::string update_base(const std::string& update_address);
 
 // The "stable" a latest manifest without one gets.
 inline constexpr const char* kDefaultStable = "5d41402abc4b2a76b9719d911017c592aa3f2c1e";
-
-// The request for the latest patch notes as the program sends it: a GET of
-// "latest/patch note.txt" under the release host's address, registered in
-// `http_demands` as "patch note". Its id, or why it could not be sent.
-core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
-                                                const std::string& update_address);
-// Whether that request is still registered (its reply has not come).
-bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id);
 
 // Patch notes as the windows show them: each tab followed by "-" becomes
 // the indent and a middle dot (U+30FB), then every other tab the indent.

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/texts/texts.h"
 #include "integrations/updates/update_replies.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
 
 namespace integrations::updates {
 
@@ -50,9 +53,26 @@ void Updater::patch_notes_failed(const std::string& reason) {
 }
 
 core::Result<std::int64_t> Updater::request_patch_notes() {
-  return request_latest_notes(services_.runtime, services_.http_demands, services_.update_address);
+  const auto failure = [this](std::string_view key, const std::string& value = "") {
+    return core::fail(core::src_lan_message(services_.core, "PatchNotes", key, value));
+  };
+  const std::string& address = services_.update_address;
+  if (address.empty()) return failure("noHost");
+  if (!update_address_allowed(address)) return failure("hostNotSecure", address);
+  rt::MapStore& maps = services_.runtime.maps();
+  if (!maps.exists(services_.http_demands)) return failure("notConnected");
+  // The space written as a URL writes it: a raw one is no valid request line.
+  const std::int64_t id = update_get(services_.runtime, update_base(address) + "latest/patch%20note.txt");
+  if (id == 0) return failure("notSent");
+  const rt::Handle demand = maps.create();
+  maps.set(demand, "type", "patch note");
+  maps.set_map(services_.http_demands, static_cast<double>(id), demand);
+  return id;
 }
 
-bool Updater::patch_notes_awaited(std::int64_t id) { return notes_awaited(services_.runtime, services_.http_demands, id); }
+bool Updater::patch_notes_awaited(std::int64_t id) {
+  rt::MapStore& maps = services_.runtime.maps();
+  return maps.exists(services_.http_demands) && maps.has(services_.http_demands, static_cast<double>(id));
+}
 
 }  // namespace integrations::updates

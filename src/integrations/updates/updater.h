@@ -59,10 +59,11 @@ class Updater final {
   void patch_notes_failed(const std::string& reason);
 
   // ---- The patch notes ----
-  // Asks the release host for the latest notes: the request's id, or why it
-  // could not be sent.
+  // Asks the release host for the latest notes: a GET of "latest/patch
+  // note.txt" under its address, registered in `http_demands` as "patch
+  // note". The request's id, or why it could not be sent.
   core::Result<std::int64_t> request_patch_notes();
-  // Whether that request still waits for its reply.
+  // Whether that request is still registered (its reply has not come).
   bool patch_notes_awaited(std::int64_t id);
 
  private:

@@ -35,10 +35,6 @@ inline constexpr Colour kTextColour = Colour::bgr(0xBBBBBB);
 inline constexpr double kRowLineHeight = 21;
 inline constexpr double kNoWrapping = -1;
 
-// Said under the progress while a download can still be stopped.
-inline constexpr const char* kClosingStops =
-    "Closing this window stops the update: nothing is installed and this version stays.";
-
 // Another way than the updater's to ask for the latest patch notes, and to
 // learn whether the request still waits (patch_notes::Services); unset:
 // the updater's.

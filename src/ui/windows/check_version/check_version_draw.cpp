@@ -116,8 +116,11 @@ void ObjCheckVersion::draw_progress(const updates::CheckVersion& r) {
   d.set_colour(kBarFill.runtime());
   d.draw_rectangle(x + 30, y + 80, x + 30 + 600 * filled, y + 100, false);
   d.set_colour(kTextColour.runtime());
-  if (fraction < 0) d.draw_text(x + 30, y + 115, whole_number(-fraction) + " bytes received");
-  d.draw_text(x + 30, y + w_height - 40, kClosingStops);
+  if (fraction < 0)
+    d.draw_text(x + 30, y + 115,
+                core::src_lan_message(update_services().core, "VersionCheck", "bytesReceived", whole_number(-fraction)));
+  // Said while a download can still be stopped.
+  d.draw_text(x + 30, y + w_height - 40, text("VersionCheck", "closingStops"));
 }
 
 void ObjCheckVersion::draw_beta_mark(double dx, double dy) {

@@ -1,5 +1,6 @@
 #include "ui/windows/patch_notes/patch_notes.h"
 
+#include "core/texts/texts.h"
 #include "integrations/updates/update_replies.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -16,12 +17,6 @@ constexpr double kAfterUpdateDepth = -500;
 constexpr double kOverUpdateWindowDepth = -800;
 constexpr const char* kLocalIndent = "  ";
 
-// Said in the box when the notes cannot come; the user can close the window.
-std::string failure_text(const std::string& reason) {
-  return "The patch notes could not be loaded: " + reason +
-         "\n\nClose this window and open the patch notes again once the connection works.";
-}
-
 }  // namespace
 
 ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source, rt::InstanceId opener)
@@ -32,6 +27,10 @@ ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source, r
 
 std::string ObjPatchNote::text(std::string_view section, std::string_view key) const {
   return services_.text ? services_.text(section, key) : std::string(key);
+}
+
+std::string ObjPatchNote::filled(std::string text, std::initializer_list<rt::Value> values) {
+  return core::fill_placeholders(std::move(text), std::span<const rt::Value>(values.begin(), values.size()));
 }
 
 void ObjPatchNote::refit() {
@@ -46,7 +45,7 @@ void ObjPatchNote::on_create() {
   if (source_ == Source::Remote) {
     loading_ = true;
     boxes.text_box[0] = text("PatchNotes", "loading");
-    if (!services_.request_notes) return show_failure("no update host is set");
+    if (!services_.request_notes) return show_failure(text("PatchNotes", "noHost"));
     const core::Result<std::int64_t> sent = services_.request_notes();
     if (!sent) return show_failure(sent.reason());
     request_ = sent.value();
@@ -61,7 +60,7 @@ void ObjPatchNote::on_create() {
   std::string error;
   const std::optional<std::string> read = files.read_file(kLocalFile, &error);
   boxes.text_box[0] = read ? lay_out_notes(*read, kLocalIndent)
-                           : "\"" + std::string(kLocalFile) + "\" could not be read: " + error;
+                           : filled(text("PatchNotes", "localUnreadable"), {rt::Value(kLocalFile), rt::Value(error)});
 }
 
 void ObjPatchNote::on_step() {
@@ -69,7 +68,7 @@ void ObjPatchNote::on_step() {
   // The reply's handler shows the notes before the request is let go, so a
   // request gone while still loading brought none.
   if (loading_ && request_ != 0 && services_.awaiting && !services_.awaiting(request_))
-    show_failure("no answer from the release host");
+    show_failure(text("PatchNotes", "noAnswer"));
 }
 
 void ObjPatchNote::show_notes(const std::string& notes) {
@@ -79,7 +78,8 @@ void ObjPatchNote::show_notes(const std::string& notes) {
 
 void ObjPatchNote::show_failure(const std::string& reason) {
   loading_ = false;
-  boxes.text_box[0] = failure_text(reason);
+  // Said in the box; the user can close the window.
+  boxes.text_box[0] = filled(text("PatchNotes", "notLoaded"), {rt::Value(reason)});
 }
 
 ObjPatchNote* open_after_update(rt::Instance& opener, Context& context, Services services) {

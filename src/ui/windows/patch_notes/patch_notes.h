@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,8 @@ class ObjPatchNote final : public frame::ToolWindow {
 
  private:
   std::string text(std::string_view section, std::string_view key) const;
+  // A text with its placeholders filled in order.
+  static std::string filled(std::string text, std::initializer_list<rt::Value> values);
   void draw_heading();
 
   Services services_;

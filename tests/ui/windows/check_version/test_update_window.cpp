@@ -265,7 +265,7 @@ TEST(UpdateWindow, ADownloadShowsOnlyItsProgressAndTheCloseMark) {
     r.updating_list[c.file] = c.fraction;
     w.world.step();
     EXPECT_TRUE(w.drawn(c.line));
-    EXPECT_TRUE(w.drawn(ui::check_version::kClosingStops));
+    EXPECT_TRUE(w.drawn("Closing this window stops the update: nothing is installed and this version stays."));
     EXPECT_FALSE(w.drawn("Done"));
     EXPECT_FALSE(w.drawn("View Patch Notes"));
     EXPECT_FALSE(w.drawn("Latest Version"));
