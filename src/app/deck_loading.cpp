@@ -6,6 +6,7 @@
 
 #include "core/texts/texts.h"
 #include "model/catalogue/command_keys.h"
+#include "model/catalogue/parameter_view.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
@@ -105,12 +106,12 @@ class ParameterDefaults {
     rt::ListStore& lists = runtime_.lists();
     if (!lists.is_map(command_list_, static_cast<std::ptrdiff_t>(id))) return type;
     const rt::Handle entry = lists.get(command_list_, static_cast<std::ptrdiff_t>(id)).handle();
-    const int amount = static_cast<int>(maps.find(entry, "amount").real());
+    const model::ParameterView parameters(maps, entry);
+    const int amount = parameters.count();
     for (int p = 0; p < amount; ++p) {
-      const std::string key = maps.find(entry, "ud_t" + std::to_string(p)).to_text();
-      const std::string default_key = "ud_d" + std::to_string(p);
-      if (maps.has(entry, default_key))
-        type.emplace_back(key, maps.find(entry, default_key));
+      const std::string key = parameters.slot(p).to_text();
+      if (parameters.has_default(p))
+        type.emplace_back(key, parameters.default_value(p));
       else if (letters_are_v(key))
         type.emplace_back(key, 0);
       else

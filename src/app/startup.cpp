@@ -15,7 +15,7 @@
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
 #include "net/http/http_command_reply.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "app/updates/update_windows.h"
@@ -349,7 +349,7 @@ void use_network_settings(Subsystems& g) {
   network.ports.raw_tcp = g.settings.server_port;
 }
 
-void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
+void open_local_servers(net::Network& network, const integrations::Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local) {
   const auto open = [&](net::LocalServer kind, bool wanted, double port, const char* name) -> double {
     if (!wanted) return -1;
@@ -377,7 +377,7 @@ void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsyst
 
 void send_update_check(rt::Runtime& runtime, Subsystems& g) {
   if (g.settings.update_address.empty()) return;
-  const std::int64_t id = net::update_get(runtime, net::update_base(g.settings.update_address) + "latest/update.txt");
+  const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(g.settings.update_address) + "latest/update.txt");
   if (id == 0) {
     g.interface.alerts.scr_alert("Updates are only fetched over a secure (https) address. Check the update address "
                                  "in settings.ini.");
@@ -391,7 +391,6 @@ void send_update_check(rt::Runtime& runtime, Subsystems& g) {
 
 void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   integrations::Integrations& in = g.integrations;
-  if (!in.update_window_host) in.update_window_host = std::make_unique<integrations::updates::NoUpdateWindows>();
   integrations::updates::UpdateServices services{runtime, core, g.interface.alerts, g.network.http_demands,
                                                  g.settings.update_address, g.settings.update_file_limit_mb,
                                                  g.runs.global_variable, g.settings.bridge_path,
@@ -405,9 +404,8 @@ void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
     g.obj_main.restart_at_end = true;
     runtime.instances().end_program();
   };
-  in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), *in.update_window_host);
-  net::route_update_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.network,
-                                                     g.settings.update_address, *in.updater});
+  in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), in.update_window_host.get());
+  integrations::updates::route_update_replies(*g.network.http_router, *in.updater);
 }
 
 static integrations::twitch::TwitchAccountServices twitch_account_services(rt::Runtime& runtime, core::CoreState& core,

@@ -32,9 +32,6 @@ inline constexpr std::string_view kInsertHook = "[insert_hook]";
 inline constexpr std::string_view kInsertScript = "[insert_script]";
 inline constexpr std::string_view kInsertOver = "[insert_over]";
 
-// The Core's own version, which `bridge_version` is compared with.
-inline constexpr std::string_view kCoreVersion = "2022.4.0.alpha";
-
 // The keys of over_data the Core reads; the rest is the deck share string's.
 struct OverData {
   std::string bridge_version = "0";  // "0": no requirement

@@ -5,6 +5,7 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/version.h"
 #include "extensions/bridge_page.h"
 #include "extensions/extension_deck.h"
 #include "extensions/extension_file.h"
@@ -75,7 +76,7 @@ bool obs_meets(ExtensionServices& s, std::string_view version) {
 std::optional<std::string> unmet_requirement(ExtensionServices& s, const ExtensionFile& file,
                                              std::string_view page) {
   const OverData& over = file.over;
-  if (over.bridge_version != "0" && version_higher(over.bridge_version, kCoreVersion))
+  if (over.bridge_version != "0" && version_higher(over.bridge_version, core::kProgramVersion))
     return text(s, "wrongVersion", over.bridge_version);
   if (over.required_extension) {
     const auto installed = over.required_extension->empty() ? std::nullopt : scr_get_installed_extensions(s);

@@ -67,7 +67,7 @@ TEST(SettingsTest, WithoutAFileEveryKeyTakesItsDefault) {
   app::Subsystems& g = harness.subsystems();
   // Keys that only pass through start-up (the servers' switches, the
   // marker, the older logging switch) are checked where they act.
-  for (const app::SettingDefault& s : app::setting_defaults()) {
+  for (const integrations::SettingDefault& s : integrations::setting_defaults()) {
     const rt::Value value = stored_value(g, s.key, harness.runtime());
     if (value.is_undefined()) continue;
     if (s.is_text)

@@ -17,7 +17,7 @@
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_manifest.h"
 #include "integrations/updates/update_state.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "platform/launcher.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -58,12 +58,17 @@ void discard_downloads(CheckVersion& window, UpdateServices& services) {
   }
 }
 
-// Ends the update: the window takes input again and shows the failure.
+// The update window's text `key`, its placeholders filled with `values`.
+template <core::ValueArgument... V>
+std::string update_text(UpdateServices& services, std::string_view key, const V&... values) {
+  return core::src_lan_message(services.core, "VersionCheck", key, values...);
+}
+
+// Ends the update: the window shows the failure.
 void fail(CheckVersion& window, UpdateServices& services, std::string message, bool tell = true) {
   discard_downloads(window, services);
   window.failure = std::move(message);
   window.update_on = -1;
-  window.allow_click = 1;
   window.download_request = 0;
   if (tell) services.alerts.scr_alert(window.failure);
 }
@@ -114,21 +119,18 @@ void restart(CheckVersion& window, UpdateServices& services) {
   ini.write_real(settings, "settings", "already_running", 2);
   ini.close(settings);
   window.update_on = -1;
-  window.allow_click = 1;
   if (services.restart_argv.empty()) {
     window.restart_started = static_cast<bool>(services.end_program);
     if (services.end_program)
       services.end_program();
     else
-      fail(window, services, "DRUVO Core was updated. Close it and start it again to use the new version.");
+      fail(window, services, update_text(services, "restartByHand"));
     return;
   }
   const platform::StartResult started =
       services.launcher.start(services.restart_argv, runtime.files().program_directory());
   if (!started.started) {
-    fail(window, services,
-         "DRUVO Core was updated but could not be started again (" + started.error +
-             "). Close it and start it again to use the new version.");
+    fail(window, services, update_text(services, "restartFailed", started.error));
     return;
   }
   window.restart_started = true;
@@ -138,7 +140,7 @@ void restart(CheckVersion& window, UpdateServices& services) {
 void check_and_install(CheckVersion& window, UpdateServices& services) {
   rt::Runtime& runtime = services.runtime;
   if (!window.archi) {
-    fail(window, services, "The update's file list is not available. Check for updates again.");
+    fail(window, services, update_text(services, "noFileList"));
     return;
   }
   const std::vector<std::string> list = window.update_target(window.update_on);
@@ -152,11 +154,7 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
     if (computed.empty() || computed != expected) {
       services.alerts.scr_alert(core::src_lan_message(services.core, "VersionCheck", "wrongHash", path));
       services.alerts.scr_alert(computed + "  " + expected);
-      fail(window, services,
-           "The downloaded file " + path +
-               " is not the one the update lists, so nothing was installed. Try again later; if this persists, "
-               "contact the developers.",
-           false);
+      fail(window, services, update_text(services, "wrongFile", path), false);
       return;
     }
     ++window.count;
@@ -173,7 +171,7 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
   }
   const bool replaces_page = std::any_of(placements.begin(), placements.end(), [](const Placement& p) { return p.user_chosen; });
   const rt::Handle names = extensions && replaces_page ? extensions->installed_extensions() : rt::kNoHandle;
-  const core::Result<> installed = install_placements(runtime, placements);
+  const core::Result<> installed = install_placements(runtime, services.core, placements);
   if (extensions && replaces_page) extensions->reinstall_extensions(names);
   if (!installed) {
     fail(window, services, installed.reason());
@@ -184,7 +182,6 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
     return;
   }
   window.update_on = -1;
-  window.allow_click = 1;
   evaluate(window, services);
 }
 
@@ -202,16 +199,14 @@ void update_step(CheckVersion& window, UpdateServices& services) {
   const int product = window.update_on;
   if (product < 0 || product >= kProductCount) return;
   rt::Runtime& runtime = services.runtime;
-  window.allow_click = 0;
   window.count = 0;
-  window.url = net::update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
+  window.url = update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
   if (!window.archi) {
-    fail(window, services, "The update's file list is not available. Check for updates again.");
+    fail(window, services, update_text(services, "noFileList"));
     return;
   }
-  if (!net::update_address_allowed(window.url)) {
-    fail(window, services,
-         "Updates are only fetched over a secure (https) address; the update address in settings.ini is not one.");
+  if (!update_address_allowed(window.url)) {
+    fail(window, services, update_text(services, "notSecure"));
     return;
   }
   const std::vector<std::string>& list = window.update_target(product);
@@ -225,11 +220,11 @@ void update_step(CheckVersion& window, UpdateServices& services) {
     runtime.files().directory_create("update");
     const std::int64_t id =
         maps.exists(services.http_demands)
-            ? net::update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
+            ? update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
                               temporary_file(runtime, path), file_limit_bytes(services))
             : 0;
     if (id == 0) {
-      fail(window, services, "The download of " + path + " could not be started. Try again later.");
+      fail(window, services, update_text(services, "downloadNotStarted", path));
       return;
     }
     const rt::Handle demand = maps.create();
@@ -257,17 +252,13 @@ void download_ended(CheckVersion& window, UpdateServices& services, const std::s
   if (window.update_on == -1 || file != window.file) return;
   window.download_request = 0;
   if (too_large) {
-    fail(window, services,
-         "The update's file " + file + " is larger than an update may download (" +
-             rt::number_to_text(file_limit_mb(services)) +
-             " MB), so its download was stopped and nothing was installed. Contact the developers; if the release "
-             "really holds so large a file, raise update_file_limit_mb in settings.ini.");
+    fail(window, services, update_text(services, "fileTooLarge", file, rt::number_to_text(file_limit_mb(services))));
     return;
   }
   if (!ok) {
     // The router has shown its toast already.
     fail(window, services,
-         "The file " + file + " could not be downloaded. Check your internet connection, then try again.", false);
+         update_text(services, "downloadFailed", file), false);
     return;
   }
   window.updating_list[file] = 1;

@@ -1,9 +1,9 @@
 // The update window's state record (`obj_check_version`) and the face the
 // window calls: the evaluation of the two manifests against the installed
 // products, the download and installation of one product, and the check of
-// its installed files. The window draws from the record and calls these
-// functions; it writes only the fields its own handlers own (position,
-// dragging, `allow_click` through its alarm, `beta` by its checkbox).
+// its installed files. The window keeps its frame (place, size, name,
+// input) itself, draws from the record and calls these functions; of the
+// record it writes only `beta`, by its checkbox.
 //
 // Products are numbered 0 DRUVO Core, 1 DRUVO Deck, 2 DRUVO Bridge; a
 // product status is 0 (differs from the release), 1 (matches) or 2 (not
@@ -74,23 +74,6 @@ struct UpdateManifest {
 
 // The state record of `obj_check_version`.
 struct CheckVersion {
-  // ---- The window (its frame and input) ----
-  double x = 0;
-  double y = 0;
-  bool visible = true;
-  int w_width = 660;
-  int w_height = 220;
-  // 0 at creation; the window's alarm 11 (two steps after creation) sets 1.
-  int allow_click = 0;
-  double move_x = -1;
-  double move_y = 0;
-  int save = 0;
-  std::string window_name;  // `VersionCheck`/`name`
-  // The window the update window holds inactive (an instance id; -1 none).
-  double master_id = -1;
-  // The caption of the update-or-revert action, recomputed by every draw.
-  std::string buttonLabel;
-
   // ---- The two releases ----
   // The previous (stable) and the latest release; both set before the
   // window's first draw.

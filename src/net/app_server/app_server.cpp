@@ -10,6 +10,7 @@
 #include "core/utils/alerts.h"
 #include "core/utils/numbers.h"
 #include "core/utils/sleep.h"
+#include "core/version.h"
 #include "engine/triggers/trigger_runs.h"
 #include "net/app_server/app_requests.h"
 #include "net/router/traffic_log.h"
@@ -274,7 +275,7 @@ void AppServer::authenticate(double socket, rt::Handle request) {
       send_json(socket, reply);
       s_.connections.scr_close_socket(socket, false);
     } else if (what == "GetVersion") {
-      maps.set(reply, "Version", kAppVersion);
+      maps.set(reply, "Version", core::kProgramVersion);
       maps.set(reply, "AuthRequired", password_set);
       send_json(socket, reply);
     } else if (what != "ForceClose") {

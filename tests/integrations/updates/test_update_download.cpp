@@ -48,7 +48,6 @@ class UpdateDownload : public UpdateWorld {
   CheckVersion& open_window() {
     CheckVersion* window = check_for_updates();
     EXPECT_NE(window, nullptr);
-    window->allow_click = 1;
     return *window;
   }
   // The downloads that stay in "update/", by name; empty when none.
@@ -76,7 +75,7 @@ TEST_F(UpdateDownload, AProductIsFetchedFileByFileCheckedAndPutInPlace) {
   EXPECT_EQ(window.druvodeck_update_list.size(), 3u);
   host.set_fault("latest/druvo deck/lib/a.dll", test_peers::UpdateFault::Slow);
   integrations::updates::start_update(window, updater->services(), kProductDeck);
-  EXPECT_EQ(window.allow_click, 0);
+  EXPECT_FALSE(window.can_close());
   // While the slow file comes, the bar stands between empty and full.
   bool partway = false;
   ASSERT_TRUE(frames_until([&] {
@@ -86,7 +85,7 @@ TEST_F(UpdateDownload, AProductIsFetchedFileByFileCheckedAndPutInPlace) {
   }));
   EXPECT_TRUE(partway);
   EXPECT_EQ(window.failure, "");
-  EXPECT_EQ(window.allow_click, 1);
+  EXPECT_TRUE(window.can_close());
   expect_deck(latest);
   EXPECT_EQ(file_text("DLLExtension.dll"), "old dll");  // another product stays
   EXPECT_FALSE(fs::exists(folder / "update/install.journal"));
@@ -142,7 +141,6 @@ TEST_F(UpdateDownload, AnyBadFileStopsTheWholeInstallWithTheOldFilesInPlace) {
     ASSERT_TRUE(until_idle(window));
     EXPECT_NE(window.failure.find(c.failure), std::string::npos) << window.failure;
     EXPECT_FALSE(alerts.texts.empty());
-    EXPECT_EQ(window.allow_click, 1);
     EXPECT_TRUE(window.can_close());
     expect_deck(installed);
     EXPECT_FALSE(fs::exists(folder / "druvo deck/lib/b.dll"));
@@ -454,10 +452,10 @@ TEST_F(UpdateDownload, TheNewExecutableStartsAsAProcess) {
   integrations::updates::UpdateServices services{runtime, core, alerts, network.http_demands, update_address,
                                                  file_limit_mb, global_variable, bridge_path, checkVersionStartup,
                                                  real, restart_argv, nullptr, [this] { ++ended; }};
-  updater = std::make_unique<integrations::updates::Updater>(std::move(services), windows);
+  updater = std::make_unique<integrations::updates::Updater>(std::move(services), &windows);
   router = std::make_unique<net::HttpReplyRouter>(
       net::HttpRouterServices{runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
-  net::route_update_replies(*router, {runtime, alerts, core, network, update_address, *updater});
+  integrations::updates::route_update_replies(*router, *updater);
   reply_event->router = router.get();
   ::chmod((folder / "DRUVO Core.exe").c_str(), 0755);
 

@@ -229,10 +229,10 @@ TEST_F(UpdateEvaluation, AnInstalledFileBehindALinkOutsideTheFolderHasNoDigest) 
 TEST_F(UpdateEvaluation, OnlyTlsOrThisMachineIsAllowedAsTheReleaseHost) {
   for (const char* good : {"https://updates.example.org/", "HTTPS://x/", "http://127.0.0.1:8080/", "http://localhost/a",
                            "http://[::1]:9/"})
-    EXPECT_TRUE(net::update_address_allowed(good)) << good;
+    EXPECT_TRUE(integrations::updates::update_address_allowed(good)) << good;
   for (const char* bad : {"http://updates.example.org/", "http://127.0.0.1.evil.org/", "http://127.0.0.1:80@evil.org/",
                           "http://localhost.evil.org/", "ftp://127.0.0.1/", "file:///etc/passwd", "", "https://"})
-    EXPECT_FALSE(net::update_address_allowed(bad)) << bad;
+    EXPECT_FALSE(integrations::updates::update_address_allowed(bad)) << bad;
 }
 
 }  // namespace

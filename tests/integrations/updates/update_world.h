@@ -25,7 +25,7 @@
 #include "integrations/updates/update_manifest.h"
 #include "integrations/updates/updater.h"
 #include "net/http/http_router.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "net/network.h"
 #include "peers/update_host_peer.h"
 #include "platform/launcher.h"
@@ -88,8 +88,10 @@ class RecordingHost final : public integrations::updates::UpdateWindowHost {
  public:
   void update_window_opened(CheckVersion& window) override { opened.push_back(&window); }
   void show_patch_notes(const std::string& text) override { notes.push_back(text); }
+  void patch_notes_failed(const std::string& reason) override { failures.push_back(reason); }
   std::vector<CheckVersion*> opened;
   std::vector<std::string> notes;
+  std::vector<std::string> failures;
 };
 
 class RecordingLauncher final : public platform::Launcher {
@@ -150,10 +152,10 @@ class UpdateWorld : public ::testing::Test {
     integrations::updates::UpdateServices services{runtime, core, alerts, network.http_demands, update_address,
                                                    file_limit_mb, global_variable, bridge_path, checkVersionStartup,
                                                    launcher, restart_argv, nullptr, [this] { ++ended; }};
-    updater = std::make_unique<integrations::updates::Updater>(std::move(services), windows);
+    updater = std::make_unique<integrations::updates::Updater>(std::move(services), &windows);
     router = std::make_unique<net::HttpReplyRouter>(
         net::HttpRouterServices{runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
-    net::route_update_replies(*router, {runtime, alerts, core, network, update_address, *updater});
+    integrations::updates::route_update_replies(*router, *updater);
     reply_event->router = router.get();
   }
 
@@ -187,7 +189,7 @@ class UpdateWorld : public ::testing::Test {
   // An update check as start-up starts it; the window it opens.
   CheckVersion* check_for_updates() {
     const std::size_t before = windows.opened.size();
-    const std::int64_t id = net::update_get(runtime, net::update_base(update_address) + "latest/update.txt");
+    const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(update_address) + "latest/update.txt");
     EXPECT_NE(id, 0);
     const rt::Handle demand = runtime.maps().create();
     runtime.maps().set(demand, "type", "Get Version");

@@ -1,25 +1,28 @@
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 
 #include <cctype>
 
 #include "core/hashing/scramble.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
-#include "net/network.h"
+#include "integrations/updates/updater.h"
+#include "net/http/http_router.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/http/http.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
-namespace net {
+namespace integrations::updates {
 
 namespace {
+
+constexpr const char* kMiddleDot = "\xE3\x83\xBB";
 
 // The manifest of a reply: unscrambled and decoded, or kNoHandle (the user
 // told) when it is no JSON object. The decoder wraps any other text as one
 // entry, which no manifest is.
-rt::Handle manifest_of(const UpdateReplyServices& services, const HttpReply& reply) {
+rt::Handle manifest_of(UpdateServices& services, const net::HttpReply& reply) {
   rt::Runtime& runtime = services.runtime;
   rt::MapStore& maps = runtime.maps();
   const std::string text =
@@ -34,14 +37,14 @@ rt::Handle manifest_of(const UpdateReplyServices& services, const HttpReply& rep
   return manifest;
 }
 
-void get_version(const UpdateReplyServices& services, const HttpReply& reply) {
+void get_version(Updater& updater, const net::HttpReply& reply) {
   if (!reply.final) return;
+  UpdateServices& services = updater.services();
   const rt::Handle latest = manifest_of(services, reply);
   if (latest == rt::kNoHandle) return;
   rt::MapStore& maps = services.runtime.maps();
   if (!maps.has(latest, "stable")) maps.set(latest, "stable", kDefaultStable);
-  Network& network = services.network;
-  const std::int64_t id = maps.exists(network.http_demands)
+  const std::int64_t id = maps.exists(services.http_demands)
                               ? update_get(services.runtime, update_base(services.update_address) + "previous/update.txt")
                               : 0;
   if (id == 0) {
@@ -52,11 +55,12 @@ void get_version(const UpdateReplyServices& services, const HttpReply& reply) {
   maps.set(demand, "type", "Get Stable Version");
   // A plain value: the demand's disposal leaves the manifest alone.
   maps.set(demand, "current", static_cast<double>(latest));
-  maps.set_map(network.http_demands, static_cast<double>(id), demand);
+  maps.set_map(services.http_demands, static_cast<double>(id), demand);
 }
 
-void get_stable_version(const UpdateReplyServices& services, const HttpReply& reply) {
+void get_stable_version(Updater& updater, const net::HttpReply& reply) {
   if (!reply.final) return;
+  UpdateServices& services = updater.services();
   rt::MapStore& maps = services.runtime.maps();
   const rt::Value current = maps.find(reply.demand, "current");
   const rt::Handle latest = current.is_number() && maps.exists(current.handle()) ? current.handle() : rt::kNoHandle;
@@ -67,40 +71,38 @@ void get_stable_version(const UpdateReplyServices& services, const HttpReply& re
     return;
   }
   maps.set(stable, "beta", false);
-  services.windows.open_update_window(stable, latest);
+  updater.open_update_window(stable, latest);
 }
 
-void updating(const UpdateReplyServices& services, const HttpReply& reply) {
+void updating(Updater& updater, const net::HttpReply& reply) {
+  UpdateServices& services = updater.services();
   rt::MapStore& maps = services.runtime.maps();
   const rt::Value file = maps.find(reply.demand, "file");
   if (!reply.final) {
-    services.windows.download_progress(file, maps.find(reply.reply, rt::http_key::kSizeDownloaded).real() /
-                                                 maps.find(reply.reply, rt::http_key::kContentLength).real());
+    updater.download_progress(file, maps.find(reply.reply, rt::http_key::kSizeDownloaded).real() /
+                                        maps.find(reply.reply, rt::http_key::kContentLength).real());
     return;
   }
   const bool ok = maps.find(reply.reply, rt::http_key::kStatus).real() == 0;
-  // A reply that never came reads as 200 in the event; the window is told 0.
-  const rt::Value headers = maps.find(reply.reply, rt::http_key::kResponseHeaders);
-  const bool answered = headers.is_number() && headers.real() >= 0;
-  const double http_status = answered ? maps.find(reply.reply, rt::http_key::kHttpStatus).real() : 0;
   if (!ok) services.alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "updateFailed"));
-  services.windows.download_ended(file, ok, http_status, maps.find(reply.reply, rt::http_key::kTooLarge).truthy());
+  updater.download_ended(file, ok, maps.find(reply.reply, rt::http_key::kTooLarge).truthy());
 }
 
-void patch_note(const UpdateReplyServices& services, const HttpReply& reply) {
+void patch_note(Updater& updater, const net::HttpReply& reply) {
   if (!reply.final) return;
+  UpdateServices& services = updater.services();
   rt::MapStore& maps = services.runtime.maps();
   // An error page is no patch notes: the window says why instead.
   const bool ok = maps.find(reply.reply, rt::http_key::kStatus).real() == 0;
   const double http_status = maps.find(reply.reply, rt::http_key::kHttpStatus).real();
   if (!ok || http_status < 200 || http_status >= 300) {
-    services.windows.patch_notes_failed(
-        ok ? "The release host answered " + std::to_string(static_cast<int>(http_status)) +
-                 " for the patch notes. Try again later."
-           : "The patch notes could not be fetched. Check the connection and try again.");
+    updater.patch_notes_failed(
+        ok ? core::src_lan_message(services.core, "PatchNotes", "hostAnswered",
+                                   std::to_string(static_cast<int>(http_status)))
+           : core::src_lan_message(services.core, "PatchNotes", "notFetched"));
     return;
   }
-  services.windows.show_patch_notes(patch_note_text(maps.find(reply.reply, rt::http_key::kResult).to_text()));
+  updater.show_patch_notes(lay_out_notes(maps.find(reply.reply, rt::http_key::kResult).to_text(), kRemoteNotesIndent));
 }
 
 }  // namespace
@@ -146,27 +148,28 @@ bool update_address_allowed(std::string_view address) {
   return false;
 }
 
-std::string patch_note_text(std::string_view body) {
-  std::string text;
-  text.reserve(body.size());
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (body[i] != '\t') {
-      text += body[i];
-    } else if (i + 1 < body.size() && body[i + 1] == '-') {
-      text += "   \xE3\x83\xBB";
+std::string lay_out_notes(std::string_view text, std::string_view indent) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\t') {
+      out += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '-') {
+      out += indent;
+      out += kMiddleDot;
       ++i;
     } else {
-      text += "   ";
+      out += indent;
     }
   }
-  return text;
+  return out;
 }
 
-void route_update_replies(HttpReplyRouter& router, UpdateReplyServices services) {
-  router.set_handler("Get Version", [services](const HttpReply& reply) { get_version(services, reply); });
-  router.set_handler("Get Stable Version", [services](const HttpReply& reply) { get_stable_version(services, reply); });
-  router.set_handler("Updating", [services](const HttpReply& reply) { updating(services, reply); });
-  router.set_handler("patch note", [services](const HttpReply& reply) { patch_note(services, reply); });
+void route_update_replies(net::HttpReplyRouter& router, Updater& updater) {
+  router.set_handler("Get Version", [&updater](const net::HttpReply& reply) { get_version(updater, reply); });
+  router.set_handler("Get Stable Version", [&updater](const net::HttpReply& reply) { get_stable_version(updater, reply); });
+  router.set_handler("Updating", [&updater](const net::HttpReply& reply) { updating(updater, reply); });
+  router.set_handler("patch note", [&updater](const net::HttpReply& reply) { patch_note(updater, reply); });
 }
 
-}  // namespace net
+}  // namespace integrations::updates
