@@ -279,6 +279,9 @@ TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
   EXPECT_TRUE(step_until(harness, box_shown));
 
   // The switch comes back as an event, which starts the motion's button.
+  // The motion takes no time, so it is one request: OBS runs the requests
+  // of a client on a pool of threads, and on a busy machine a motion's
+  // earlier steps may land after its last one.
   harness.triggers().scr_trigger_button("switch-to-b", rt::kNoHandle, rt::Value(-1), false);
   ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene B"); }));
   EXPECT_EQ(maps.find(status, "previous_scene"), rt::Value("Scene A"));
