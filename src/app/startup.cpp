@@ -14,6 +14,7 @@
 #include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_keys.h"
 #include "net/http/http_command_reply.h"
+#include "integrations/updates/release_host.h"
 #include "integrations/updates/update_replies.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
