@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 #include "net/http/http_router.h"
-#include "integrations/updates/update_replies.h"
+#include "integrations/updates/release_host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string body(fuzz::text_of(data, size));

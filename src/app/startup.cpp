@@ -15,6 +15,7 @@
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
 #include "net/http/http_command_reply.h"
+#include "integrations/updates/release_host.h"
 #include "integrations/updates/update_replies.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"

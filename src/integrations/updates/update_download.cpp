@@ -17,7 +17,7 @@
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_manifest.h"
 #include "integrations/updates/update_state.h"
-#include "integrations/updates/update_replies.h"
+#include "integrations/updates/release_host.h"
 #include "platform/launcher.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"

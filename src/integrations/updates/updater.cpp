@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/texts/texts.h"
-#include "integrations/updates/update_replies.h"
+#include "integrations/updates/release_host.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 

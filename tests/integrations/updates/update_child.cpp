@@ -14,6 +14,7 @@
 #include "core/utils/alerts.h"
 #include "integrations/updates/updater.h"
 #include "net/http/http_router.h"
+#include "integrations/updates/release_host.h"
 #include "integrations/updates/update_replies.h"
 #include "net/network.h"
 #include "platform/launcher.h"

@@ -25,6 +25,7 @@
 #include "integrations/updates/update_manifest.h"
 #include "integrations/updates/updater.h"
 #include "net/http/http_router.h"
+#include "integrations/updates/release_host.h"
 #include "integrations/updates/update_replies.h"
 #include "net/network.h"
 #include "peers/update_host_peer.h"

@@ -1,7 +1,7 @@
 #include "ui/windows/patch_notes/patch_notes.h"
 
 #include "core/texts/texts.h"
-#include "integrations/updates/update_replies.h"
+#include "integrations/updates/release_host.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"

@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "core/utils/result.h"
-#include "integrations/updates/update_replies.h"
+#include "integrations/updates/release_host.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
 

@@ -10,7 +10,7 @@
 #include "ui/golden.h"
 #include "ui/windows/patch_notes/patch_notes.h"
 #include "core/hashing/scramble.h"
-#include "integrations/updates/update_replies.h"
+#include "integrations/updates/release_host.h"
 #include "peers/update_host_peer.h"
 #include "update_world.h"
 
