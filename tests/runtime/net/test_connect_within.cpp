@@ -22,40 +22,48 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-// Whether a connection waits in the listener's queue (its handshake is done).
-bool connection_waits(tcp::acceptor& acceptor) {
-  pollfd listening{acceptor.native_handle(), POLLIN, 0};
-  return ::poll(&listening, 1, 0) == 1;
-}
+// A connect with a time-out to a listener on loopback, started at once; the
+// I/O runs only when the test polls it, as the frame's socket point does.
+struct LoopbackConnect {
+  explicit LoopbackConnect(int timeout_ms) {
+    rt::net_detail::connect_within(std::make_shared<int>(0), socket, "127.0.0.1", acceptor.local_endpoint().port(),
+                                   timeout_ms, [this](std::string error) { result = std::move(error); });
+  }
+  // Whether a connection waits in the listener's queue (its handshake is done).
+  bool connection_waits() {
+    pollfd listening{acceptor.native_handle(), POLLIN, 0};
+    return ::poll(&listening, 1, 0) == 1;
+  }
+
+  asio::io_context io;
+  tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::address_v4::loopback(), 0)};
+  tcp::socket socket{io};
+  std::optional<std::string> result;
+  const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
 
 TEST(ConnectWithin, ATimeOutDueWithAFinishedConnectLeavesTheConnectionOpen) {
   // The connect must be under way before the time-out: on a machine too busy
   // for that, the round is tried again with more time.
   for (int timeout_ms = 200; timeout_ms <= 200 * 64; timeout_ms *= 2) {
     SCOPED_TRACE("time-out " + std::to_string(timeout_ms) + " ms");
-    asio::io_context io;
-    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    tcp::socket socket(io);
-    std::optional<std::string> result;
-    const auto started = std::chrono::steady_clock::now();
-    rt::net_detail::connect_within(std::make_shared<int>(0), socket, "127.0.0.1", acceptor.local_endpoint().port(),
-                                   timeout_ms, [&result](std::string error) { result = std::move(error); });
+    LoopbackConnect connect(timeout_ms);
     // Only the resolver's answer runs, which starts the connect.
-    while (io.poll_one() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (result) continue;  // the time-out came first
+    while (connect.io.poll_one() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (connect.result) continue;  // the time-out came first
     // Loopback finishes the handshake in the kernel at once; the program has
     // not seen it yet. Then the time-out's moment passes too.
-    while (!connection_waits(acceptor)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_until(started + std::chrono::milliseconds(timeout_ms + 20));
+    while (!connect.connection_waits()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_until(connect.started + std::chrono::milliseconds(timeout_ms + 20));
 
     // One pass finds both: the connect is handled first, then the time-out.
-    io.poll();
-    ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, "");
-    EXPECT_TRUE(socket.is_open());
+    connect.io.poll();
+    ASSERT_TRUE(connect.result.has_value());
+    EXPECT_EQ(*connect.result, "");
+    EXPECT_TRUE(connect.socket.is_open());
     // The connection works both ways.
-    tcp::socket accepted = acceptor.accept();
-    asio::write(socket, asio::buffer(std::string("ping")));
+    tcp::socket accepted = connect.acceptor.accept();
+    asio::write(connect.socket, asio::buffer(std::string("ping")));
     char received[4] = {};
     asio::read(accepted, asio::buffer(received));
     EXPECT_EQ(std::string(received, 4), "ping");
@@ -70,24 +78,17 @@ TEST(ConnectWithin, ATimeOutDueWithAFinishedConnectLeavesTheConnectionOpen) {
 TEST(ConnectWithin, AConnectThatGotThroughWhileNobodyLookedSucceeds) {
   for (int timeout_ms = 100; timeout_ms <= 100 * 64; timeout_ms *= 2) {
     SCOPED_TRACE("time-out " + std::to_string(timeout_ms) + " ms");
-    asio::io_context io;
-    tcp::acceptor acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), 0));
-    tcp::socket socket(io);
-    std::optional<std::string> result;
-    const auto started = std::chrono::steady_clock::now();
-    rt::net_detail::connect_within(std::make_shared<int>(0), socket, "127.0.0.1", acceptor.local_endpoint().port(),
-                                   timeout_ms, [&result](std::string error) { result = std::move(error); });
+    LoopbackConnect connect(timeout_ms);
     // Held up: nothing is looked at until the time-out is past.
-    std::this_thread::sleep_until(started + std::chrono::milliseconds(timeout_ms * 2));
-    io.poll();
+    std::this_thread::sleep_until(connect.started + std::chrono::milliseconds(timeout_ms * 2));
     // The connect starts only when the resolver's answer is read: on loopback
     // it gets through at once.
-    for (int i = 0; i < 100 && !result; ++i) io.poll();
-    ASSERT_TRUE(result.has_value());
+    for (int i = 0; i < 100 && !connect.result; ++i) connect.io.poll();
+    ASSERT_TRUE(connect.result.has_value());
     // A resolver slower than the deadline is a real time-out: more time.
-    if (*result == "timed out" && !connection_waits(acceptor)) continue;
-    EXPECT_EQ(*result, "");
-    EXPECT_TRUE(socket.is_open());
+    if (*connect.result == "timed out" && !connect.connection_waits()) continue;
+    EXPECT_EQ(*connect.result, "");
+    EXPECT_TRUE(connect.socket.is_open());
     return;
   }
   FAIL() << "the resolver never answered within the time-out";
