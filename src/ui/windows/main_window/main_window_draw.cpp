@@ -7,6 +7,7 @@
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/widget_ids.h"
 #include "ui/windows/main_window/bottom_bar.h"
 #include "ui/windows/main_window/deck_list.h"
 #include "ui/windows/main_window/main_window.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr Colour kBackground = Colour::rgb(0x342834);
 constexpr Colour kDropGap = Colour::rgb(0x131313);
-constexpr std::int64_t kGridScrollBar = 43120;
 
 // The tiles in rows; false when a tile ended the pass.
 bool walk_tiles(Context& context, MainWindowState& state, MainWindowServices& services, double& tile_x,
@@ -69,8 +69,8 @@ void draw_grid_scroll_bar(Context& context, MainWindowState& state) {
   const double height = context.window_height;
   if (state.total_height > rows_that_fit(height)) {
     const double range = scroll_range(state.total_height, height);
-    state.position_y = scr_scroll_bar(context, main_caller(state), kGridScrollBar, width - 15, 0, 15, height - 36,
-                                      range, height - 40, state.position_y, true) *
+    state.position_y = scr_scroll_bar(context, main_caller(state), widget_ids::kDeckListScrollBar, width - 15, 0, 15,
+                                      height - 36, range, height - 40, state.position_y, true) *
                        range;
     state.textOffset = 15;
   } else {
