@@ -5,6 +5,7 @@
 
 #include "runtime/graphics/input.h"
 #include "ui/context.h"
+#include "ui/frame/window.h"
 #include "ui/widgets/click.h"
 
 namespace ui::menus {
@@ -15,7 +16,6 @@ constexpr int kLayout = 0;
 constexpr int kStepUp = 1;
 constexpr int kStepDown = 2;
 constexpr int kClearResults = 3;
-constexpr int kOpenerInput = 11;
 constexpr int kOpenerAnswer = 15;
 constexpr double kArrowStrip = 19;
 constexpr std::size_t kForcedRows = 10;
@@ -36,7 +36,7 @@ ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener) {
   menu.state_.main_list = std::move(list);
   menu.state_.master_id = opener.id();
   // Cancels a hand-back still pending, such as a window's opened two frames ago.
-  opener.set_alarm(kOpenerInput, rt::kAlarmOff);
+  opener.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
   menu.user_event(kLayout);
   return menu;
 }
@@ -49,7 +49,7 @@ void ObjShowMenu::on_create() {
 
 void ObjShowMenu::on_destroy() {
   rt::Instance* opener = instances().find(state_.master_id);
-  if (opener) opener->set_alarm(kOpenerInput, 1);
+  if (opener) opener->set_alarm(frame::kInputAlarm, 1);
   if (state_.selected == 1 && state_.chosen) {
     context_.show_menu_text = state_.chosen->text;
     context_.show_menu_option = state_.chosen->code;
