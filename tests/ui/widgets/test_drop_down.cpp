@@ -195,6 +195,18 @@ TEST(DropDown, AFieldTakesNoAnswerOfAnotherMenu) {
   EXPECT_EQ(world.window.protocol, "OBSws5");
 }
 
+// A key field (a hotkey row) opens a key-capture menu through the asks.
+TEST(DropDown, AKeyCaptureAnswerGoesToItsField) {
+  DropDownWorld world;
+  world.step();
+  world.move(300, 100);
+  world.window.asks.open(world.context(), world.window, kColourField, items(2)).set_keyboard_type(true);
+  world.key('Q');
+  EXPECT_EQ(world.window.colour, "") << "the key's answer: no text";
+  EXPECT_EQ(world.window.context_menu_answers, std::vector<std::string>{});
+  EXPECT_EQ(world.window.asks.asking(), std::nullopt);
+}
+
 TEST(DropDown, AnAskIsAnsweredOnce) {
   DropDownWorld world;
   world.step();
