@@ -1,21 +1,35 @@
 // The interface state every window shares: what the widgets read of this
 // frame's input, the cursor they ask for, which widget holds the drag or the
-// focus, the zoom and the window's size, whether this frame is drawn. The
-// program builds one Context over its runtime and hands it to the windows;
-// tests build their own.
+// focus, the zoom and the window's size, whether this frame is drawn; and
+// the services every window reaches besides its own targets (texts, alerts,
+// the developer log, dialogs, the launcher, the clipboard). The program
+// builds one Context over its runtime and hands it to the windows; tests
+// build their own.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
+#include "core/utils/value_args.h"
 #include "runtime/value.h"
 #include "ui/text_box/text_box_state.h"
 
+namespace core {
+class Alerts;
+}
+namespace platform {
+class Launcher;
+}
 namespace rt {
 enum class Cursor;
+class Clipboard;
+class DialogService;
 class Display;
 class Input;
 class Runtime;
@@ -58,6 +72,34 @@ class Context {
   // frame arrives after its begin step, and a press must hit where the
   // pointer is now, not where the last frame left it.
   void read_pointer();
+
+  // ---- Common services ----
+  // The program hands them in once their owners exist; a test sets those it
+  // uses. Unset, a text reads as its key, alerts and log lines go nowhere,
+  // and the launcher is the desktop's.
+  std::function<std::string(std::string_view section, std::string_view key)> texts;
+  void set_alerts(core::Alerts& alerts) { alerts_ = &alerts; }
+  std::function<void(std::string_view line)> dev_log;
+  // Tests put a recording launcher in the desktop's place.
+  void set_launcher(std::unique_ptr<platform::Launcher> launcher);
+
+  // The text the user sees for section / key, in the chosen language.
+  std::string text(std::string_view section, std::string_view key) const;
+  // The same with its placeholders filled in order.
+  template <core::ValueArgument... V>
+  std::string text(std::string_view section, std::string_view key, const V&... values) const {
+    const rt::Value args[] = {core::as_value(values)...};
+    return filled(text(section, key), std::span<const rt::Value>(args));
+  }
+  // Toasts.
+  core::Alerts& alerts() const { return *alerts_; }
+  void alert(std::string_view text) const;
+  // A line of the developer log.
+  void log(std::string_view line) const;
+  rt::DialogService& dialogs() const;
+  rt::Clipboard& clipboard() const;
+  // Opens addresses and folders and starts programs.
+  platform::Launcher& launcher() const { return *launcher_; }
 
   // ---- Drawing ----
   bool update_visual = true;  // this frame is drawn
@@ -125,8 +167,13 @@ class Context {
   text_box::SharedState text_boxes;
 
  private:
+  static std::string filled(std::string text, std::span<const rt::Value> values);
+
   rt::Runtime& runtime_;
   Assets* assets_ = nullptr;
+  std::unique_ptr<core::Alerts> no_alerts_;
+  core::Alerts* alerts_;
+  std::unique_ptr<platform::Launcher> launcher_;
 };
 
 // Moves the focus to the box that the last frame's Tab found.

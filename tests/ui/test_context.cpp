@@ -2,6 +2,11 @@
 // the pointer in interface units, and the cursor a drawing pass asked for.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "core/utils/alerts.h"
+#include "platform/launcher.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "ui/context.h"
@@ -43,6 +48,47 @@ TEST(UiContext, TheCursorFollowsWhatTheLastDrawingPassAskedFor) {
   asker.wanted = false;
   world.step(2);
   EXPECT_EQ(world.display().cursor(), rt::Cursor::Arrow);
+}
+
+// The common services every window reaches: unset, nothing breaks and
+// nothing is shown; once handed in, every window reaches the same ones.
+TEST(UiContext, CommonServicesAreQuietUntilHandedInThenReachedThroughTheContext) {
+  ui_test::UiWorld world;
+  ui::Context& context = world.context();
+  EXPECT_EQ(context.text("Menu", "save"), "save");
+  EXPECT_EQ(context.text("PatchNotes", "notLoaded", 7), "notLoaded");
+  context.alert("nobody sees this");
+  context.log("nor this");
+
+  struct Toasts final : core::Alerts {
+    void scr_alert(std::string_view text) override { shown.emplace_back(text); }
+    std::vector<std::string> shown;
+  } toasts;
+  std::vector<std::string> lines;
+  context.texts = [](std::string_view section, std::string_view key) {
+    return std::string(section) + "/" + std::string(key) + " {0} and {1}";
+  };
+  context.set_alerts(toasts);
+  context.dev_log = [&lines](std::string_view line) { lines.emplace_back(line); };
+  EXPECT_EQ(context.text("Menu", "save"), "Menu/save {0} and {1}");
+  EXPECT_EQ(context.text("Menu", "save", "one", 2), "Menu/save one and 2");
+  context.alert("shown");
+  context.log("written");
+  EXPECT_EQ(toasts.shown, std::vector<std::string>{"shown"});
+  EXPECT_EQ(lines, std::vector<std::string>{"written"});
+
+  struct Launches final : platform::Launcher {
+    platform::StartResult open(const std::string& target) override {
+      opened.push_back(target);
+      return {true, {}};
+    }
+    std::vector<std::string> opened;
+  };
+  auto launches = std::make_unique<Launches>();
+  Launches& recorded = *launches;
+  context.set_launcher(std::move(launches));
+  context.launcher().open("https://example.org/");
+  EXPECT_EQ(recorded.opened, std::vector<std::string>{"https://example.org/"});
 }
 
 }  // namespace
