@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "core/utils/value_args.h"
 #include "runtime/value.h"
-#include "ui/text_box/text_box_state.h"
 
 namespace core {
 class Alerts;
@@ -40,6 +40,9 @@ namespace ui {
 class Assets;
 namespace paint {
 class DeckButtonTiles;
+}
+namespace text_box {
+struct SharedState;
 }
 
 // The code of a popup menu's entry as its opener gave it: a number or a text.
@@ -63,8 +66,8 @@ class Context {
   Assets* assets() const { return assets_; }
   void set_assets(Assets* assets) { assets_ = assets; }
 
-  // The start of every frame, before any window reads the Context: moves a
-  // pending Tab, ages the clicks, reads the pointer in interface units,
+  // The start of every frame, before any window reads the Context: runs
+  // on_frame_begin, moves a pending Tab, ages the clicks, reads the pointer in interface units,
   // clears the frame's typed text and shows the cursor the last drawing pass
   // asked for (widgets must ask again each frame).
   void begin_frame();
@@ -106,9 +109,6 @@ class Context {
   double shadows = 1;         // settings.ini: text and boxes cast shadows
   // The surface text boxes draw their text on, or kNoHandle.
   rt::Handle text_surface = rt::kNoHandle;
-  // Deck buttons composed in earlier frames, kept while they are drawn
-  // unchanged (ui/paint/deck_button.h); made on first use.
-  std::unique_ptr<paint::DeckButtonTiles> deck_button_tiles;
 
   // ---- The window ----
   double interface_zoom = 1;  // settings.ini
@@ -163,8 +163,16 @@ class Context {
   // The search box's placeholder, in the chosen language.
   std::string type_to_search = "Type to Search";
 
-  // ---- Text boxes: caret memory, scroll position, undo, key repeat ----
-  text_box::SharedState text_boxes;
+  // ---- What the text boxes and the deck buttons keep between frames ----
+  // Their own types, which their own code makes on first use and reads
+  // (text_box::shared_state(), paint::draw_deck_button()); the Context only
+  // holds them. Text boxes: caret memory, scroll position, undo, key repeat.
+  std::shared_ptr<text_box::SharedState> text_boxes;
+  // Deck buttons composed in earlier frames, kept while they are drawn unchanged.
+  std::shared_ptr<paint::DeckButtonTiles> deck_button_tiles;
+  // Runs first at every frame's begin: the deck buttons let go of what the
+  // last frame did not draw.
+  std::vector<std::function<void()>> on_frame_begin;
 
  private:
   static std::string filled(std::string text, std::span<const rt::Value> values);

@@ -10,6 +10,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "ui/context.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui_world.h"
 
 namespace {
@@ -89,6 +90,30 @@ TEST(UiContext, CommonServicesAreQuietUntilHandedInThenReachedThroughTheContext)
   context.set_launcher(std::move(launches));
   context.launcher().open("https://example.org/");
   EXPECT_EQ(recorded.opened, std::vector<std::string>{"https://example.org/"});
+}
+
+// The Context holds what the text boxes and the deck buttons keep without
+// knowing their types: their own code makes it on first use, and what they
+// ask to run at a frame's begin runs once a frame, before anything else.
+TEST(UiContext, HoldsTheStateOfTheTextBoxesAndDeckButtonsOnlyOnceTheirCodeMakesIt) {
+  ui_test::UiWorld world;
+  ui::Context& context = world.context();
+  EXPECT_EQ(context.text_boxes, nullptr);
+  EXPECT_EQ(context.deck_button_tiles, nullptr);
+  ui::text_box::SharedState& boxes = ui::text_box::shared_state(context);
+  EXPECT_EQ(&boxes, context.text_boxes.get());
+  EXPECT_EQ(&ui::text_box::shared_state(context), &boxes);
+  int begun = 0;
+  context.on_frame_begin.push_back([&] {
+    ++begun;
+    EXPECT_EQ(context.text_left_click, 2) << "before the clicks age";
+  });
+  for (int frame = 1; frame <= 3; ++frame) {
+    context.text_left_click = 2;
+    world.step();
+    EXPECT_EQ(begun, frame);
+  }
+  context.on_frame_begin.clear();
 }
 
 }  // namespace
