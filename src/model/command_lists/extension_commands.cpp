@@ -43,6 +43,9 @@ core::Result<> check_extension_definition(const rt::MapStore& maps, rt::Handle d
     const rt::Value kind = maps.find(definition, parameter_keys::kind(i));
     if (!kind.is_number() || !parameter_kind_of(kind.real()))
       return core::fail("parameter " + std::to_string(i) + " has no known kind");
+    // A parameter without a value key stores nothing; one with a key may
+    // write only a value slot, never "cmd" or the editor's own keys.
+    if (!maps.has(definition, parameter_keys::slot(i))) continue;
     const rt::Value slot = maps.find(definition, parameter_keys::slot(i));
     if (!slot.is_string() || !is_slot_key(slot.string()))
       return core::fail("parameter " + std::to_string(i) + " names no value key like b0 or v1");

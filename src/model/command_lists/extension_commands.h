@@ -27,9 +27,9 @@ inline constexpr int kMostExtensionParameters = 64;
 bool is_slot_key(std::string_view key);
 
 // A definition as a client sends it, before it is stored: every parameter
-// "ud" + i up to the first one missing has a kind the catalogue knows and a
-// value key "ud_t" + i that is a slot key, and there are at most
-// kMostExtensionParameters of them.
+// "ud" + i up to the first one missing has a kind the catalogue knows, its
+// value key "ud_t" + i, where it names one, is a slot key, and there are at
+// most kMostExtensionParameters of them.
 core::Result<> check_extension_definition(const rt::MapStore& maps, rt::Handle definition);
 
 // Numbers the offered commands: the clients of `tuvimpanel_connection` by

@@ -102,7 +102,7 @@ TEST(ExtensionCommands, ADefinitionNamesOnlyValueKeysAndKnownKinds) {
   const DefinitionCase cases[] = {
       {14, "b0", true},     {13, "v12", true},   {30, "b999", true},  {14, "b1000", false}, {14, "cmd", false},
       {14, "v", false},     {14, "sel", false},  {14, "B1", false},   {14, "b-1", false},   {14, rt::Value(3), false},
-      {14, rt::Value(), false}, {3, "b0", false}, {12, "b0", false},  {31, "b0", false},    {14.5, "b0", false},
+      {14, rt::Value(), true}, {14, "", false}, {3, "b0", false}, {12, "b0", false},  {31, "b0", false},    {14.5, "b0", false},
       {"14", "b0", false},  {-1, "b0", false},
   };
   for (const DefinitionCase& c : cases) {
