@@ -222,6 +222,28 @@ rt::Handle list_from_json(rt::Runtime& runtime, const std::string& array) {
   return list;
 }
 
+TEST(DeckLoadingTest, LoadedCommandListsHoldOnlyCommandsWithBlocksInsideTheList) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  rt::Runtime& runtime = harness.runtime();
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  app::Subsystems& g = harness.subsystems();
+  runtime.lists().destroy(g.decks.main_json);
+  g.decks.main_json = list_from_json(runtime, R"([{"unique_id": "u", "button_list": [{"button_id": "x",
+      "command_list": [{"cmd": 7, "v0": 1, "v1": 9}, {"cmd": 15}, "text", {"cmd": 24, "v0": -1}, [1]],
+      "release_list": [{"cmd": 9, "v0": 2.5}, {"cmd": 15}, {"cmd": 15}, {"cmd": 15}]}]}])");
+  app::repair_decks(runtime, harness.program().core_state(), g.decks, g.interface.alerts);
+
+  const rt::Handle button = lists.get(maps.find(lists.get(g.decks.main_json, 0).handle(), "button_list").handle(), 0).handle();
+  const rt::Handle commands = maps.find(button, "command_list").handle();
+  ASSERT_EQ(lists.size(commands), 3u);
+  const auto key = [&](rt::Handle list, int i, const char* name) { return maps.find(lists.get(list, i).handle(), name); };
+  EXPECT_EQ(key(commands, 0, "v1"), rt::Value(1));
+  EXPECT_EQ(key(commands, 2, "v0"), rt::Value(0));
+  EXPECT_EQ(key(maps.find(button, "release_list").handle(), 0, "v0"), rt::Value(2));
+}
+
 TEST(DeckLoadingTest, MissingParameterKeysAreFilledFromTheCatalogue) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());

@@ -6,6 +6,8 @@
 
 #include "model/catalogue/command_keys.h"
 #include "model/command_lists/command_blocks.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -86,6 +88,25 @@ CommandListRepairs normalise_command_list(rt::Runtime& runtime, rt::Handle list)
     }
   }
   repairs.sizes = check_sizes(runtime.maps(), lists, list, true);
+  return repairs;
+}
+
+CommandListRepairs normalise_deck_commands(rt::Runtime& runtime, rt::Handle deck) {
+  rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  CommandListRepairs repairs;
+  if (!maps.exists(deck) || !maps.is_list(deck, deck_keys::button_list)) return repairs;
+  const rt::Handle buttons = maps.find(deck, deck_keys::button_list).handle();
+  for (std::size_t b = 0; b < lists.size(buttons); ++b) {
+    const rt::Handle button = command_at(lists, buttons, static_cast<std::ptrdiff_t>(b));
+    if (button == rt::kNoHandle) continue;
+    for (const char* key : {button_keys::command_list, button_keys::release_list}) {
+      if (!maps.is_list(button, key)) continue;
+      const CommandListRepairs made = normalise_command_list(runtime, maps.find(button, key).handle());
+      repairs.dropped += made.dropped;
+      repairs.sizes += made.sizes;
+    }
+  }
   return repairs;
 }
 

@@ -28,6 +28,10 @@ struct CommandListRepairs {
 // Sizes already right are left exactly as stored.
 CommandListRepairs normalise_command_list(rt::Runtime& runtime, rt::Handle list);
 
+// Normalises the command list and the release list of every button of a
+// deck, as it is loaded or imported.
+CommandListRepairs normalise_deck_commands(rt::Runtime& runtime, rt::Handle deck);
+
 // True when normalise_command_list would change nothing.
 bool command_list_is_normal(rt::Runtime& runtime, rt::Handle list);
 
