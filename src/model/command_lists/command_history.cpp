@@ -29,19 +29,15 @@ void CommandHistory::snapshot() {
   redo_.clear();
 }
 
-bool CommandHistory::undo() {
-  if (undo_.empty()) return false;
-  redo_.push_front(commands_);
-  commands_ = undo_.front();
-  undo_.pop_front();
-  return true;
-}
+bool CommandHistory::undo() { return step_back_or_forth(undo_, redo_); }
 
-bool CommandHistory::redo() {
-  if (redo_.empty()) return false;
-  undo_.push_front(commands_);
-  commands_ = redo_.front();
-  redo_.pop_front();
+bool CommandHistory::redo() { return step_back_or_forth(redo_, undo_); }
+
+bool CommandHistory::step_back_or_forth(std::deque<rt::Handle>& from, std::deque<rt::Handle>& to) {
+  if (from.empty()) return false;
+  to.push_front(commands_);
+  commands_ = from.front();
+  from.pop_front();
   return true;
 }
 

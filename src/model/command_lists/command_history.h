@@ -49,6 +49,10 @@ class CommandHistory {
   bool changed() const;
 
  private:
+  // Makes the newest version of `from` the current one, filing the current
+  // one in `to`.
+  bool step_back_or_forth(std::deque<rt::Handle>& from, std::deque<rt::Handle>& to);
+
   rt::ListStore& lists_;
   rt::Handle commands_;
   rt::Handle start_;

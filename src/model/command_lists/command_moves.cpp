@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
@@ -26,6 +28,20 @@ struct StoredParts {
 
 StoredParts stored_parts(const rt::MapStore& maps, rt::Handle record) {
   return {block_size(maps.find(record, command_keys::v0)), block_size(maps.find(record, command_keys::v1))};
+}
+
+// The block command at `index` with its stored sizes; nothing for any
+// other row.
+struct BlockRow {
+  StoredParts parts;
+  bool if_block = false;
+};
+std::optional<BlockRow> block_row(const rt::MapStore& maps, const rt::ListStore& lists, rt::Handle list, std::ptrdiff_t index) {
+  const rt::Handle record = command_at(lists, list, index);
+  if (record == rt::kNoHandle) return std::nullopt;
+  const rt::Value type = maps.find(record, command_keys::cmd);
+  if (!is_statement(type)) return std::nullopt;
+  return BlockRow{stored_parts(maps, record), is_if_statement(type)};
 }
 
 // Moves the entry at `from` to `to` in one list, keeping its map mark.
@@ -81,13 +97,11 @@ MoveStep step_down(rt::Runtime& runtime, CommandHistory& history, rt::Handle cat
   // The innermost block whose last row this is: leave it, or pass from an
   // If's then part into its else part.
   for (std::ptrdiff_t i = index - 1; i >= 0; --i) {
-    const rt::Handle block = command_at(lists, history.commands(), i);
-    if (block == rt::kNoHandle) continue;
-    const rt::Value type = maps.find(block, command_keys::cmd);
-    if (!is_statement(type)) continue;
-    const StoredParts parts = stored_parts(maps, block);
+    const std::optional<BlockRow> found = block_row(maps, lists, history.commands(), i);
+    if (!found) continue;
+    const StoredParts parts = found->parts;
     const auto at = static_cast<double>(i);
-    const bool if_block = is_if_statement(type);
+    const bool if_block = found->if_block;
     const bool closes_if = if_block && at + parts.first + parts.second == m;
     const bool closes_then = if_block && at + parts.first == m;
     const bool closes_block = at + parts.first == m;
@@ -144,13 +158,11 @@ MoveStep step_up(rt::Runtime& runtime, CommandHistory& history, rt::Handle catal
   // first row this is.
   bool leave = false;
   for (std::ptrdiff_t i = 0; i < index; ++i) {
-    const rt::Handle block = command_at(lists, history.commands(), i);
-    if (block == rt::kNoHandle) continue;
-    const rt::Value type = maps.find(block, command_keys::cmd);
-    if (!is_statement(type)) continue;
-    const StoredParts parts = stored_parts(maps, block);
+    const std::optional<BlockRow> found = block_row(maps, lists, history.commands(), i);
+    if (!found) continue;
+    const StoredParts parts = found->parts;
     const auto at = static_cast<double>(i);
-    const bool if_block = is_if_statement(type);
+    const bool if_block = found->if_block;
     if (if_block && at + parts.first + parts.second + 1 == m) {
       history.snapshot();
       maps.set(command_at(lists, history.commands(), i), command_keys::v1, parts.second + 1);
