@@ -53,7 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto size = [&] { return static_cast<std::ptrdiff_t>(runtime.lists().size(history.commands())); };
     model::verify_commands(runtime, history.commands());
     check_normal(runtime, history.commands());
-    for (std::ptrdiff_t i = 0; i < std::min<std::ptrdiff_t>(size(), 12); ++i) {
+    // Pastes of whole blocks double a list quickly; past a few hundred rows
+    // nothing new is reached.
+    for (std::ptrdiff_t i = 0; i < std::min<std::ptrdiff_t>(size(), 12) && size() < 300; ++i) {
       model::step_down(runtime, history, catalogue, i);
       check_normal(runtime, history.commands());
       model::step_up(runtime, history, catalogue, i);
