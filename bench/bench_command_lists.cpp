@@ -25,7 +25,7 @@ rt::Handle command_record(rt::Runtime& runtime, int type, std::size_t index) {
   maps.set(record, "cmd", type);
   maps.set(record, "ms", 0);
   maps.set(record, "pos", static_cast<double>(index));
-  maps.set(record, "sel", index % 2);
+  maps.set(record, "sel", static_cast<double>(index % 2));
   maps.set(record, "dis", 0);
   maps.set(record, "vis", 1);
   maps.set(record, "xpan", 0);
