@@ -87,6 +87,18 @@ TEST(CommandListEdits, PasteAtEachPlacementGrowsThePartsThatReceiveTheRows) {
   }
 }
 
+TEST(CommandListEdits, APastedClipboardIsNormalisedFirst) {
+  World world;
+  const rt::Handle target = world.make("R1 A B");
+  const rt::Handle clipboard = world.make("R5 C");
+  world.lists().add(clipboard, "not a command");
+  ASSERT_EQ(model::scr_paste_commands(world.runtime, clipboard, target, 1, Placement::Before), 1);
+  EXPECT_EQ(world.describe(target), "R3 R1 C A B");
+  EXPECT_TRUE(model::command_list_is_normal(world.runtime, target));
+  world.lists().destroy(target);
+  world.lists().destroy(clipboard);
+}
+
 TEST(CommandListEdits, PastingTwiceGivesTwoIndependentCopies) {
   World world;
   const rt::Handle target = world.make("A");
