@@ -166,7 +166,7 @@ std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHis
 }
 
 ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistory& history, rt::Handle catalogue,
-                                             const ParameterChoice& choice) {
+                                             const ParameterChoice& choice, rt::Handle twitch_connection) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle row = command_at(runtime.lists(), history.commands(), choice.row);
   if (row == rt::kNoHandle) return ParameterChoiceResult::Unchanged;
@@ -209,6 +209,33 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
       std::replace(name.begin(), name.end(), ' ', '_');
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       return write(stored_key, name);
+    }
+    case 13: {
+      // The reward of that title in the account whose key the code names.
+      if (choice.option == 0 || !maps.exists(twitch_connection)) return ParameterChoiceResult::Unchanged;
+      const rt::Value account_key(rt::Value(choice.option).to_text());
+      if (!maps.is_map(twitch_connection, account_key)) return ParameterChoiceResult::Unchanged;
+      const rt::Handle account = maps.find(twitch_connection, account_key).handle();
+      if (!maps.is_map(account, "channel_points")) return ParameterChoiceResult::Unchanged;
+      const rt::Handle points = maps.find(account, "channel_points").handle();
+      if (!maps.is_list(points, "data")) return ParameterChoiceResult::Unchanged;
+      const rt::Handle rewards = maps.find(points, "data").handle();
+      for (std::size_t i = 0; i < runtime.lists().size(rewards); ++i) {
+        const rt::Handle reward = command_at(runtime.lists(), rewards, static_cast<std::ptrdiff_t>(i));
+        if (reward != rt::kNoHandle && maps.find(reward, "title") == rt::Value(choice.text))
+          return write(stored_key, maps.find(reward, "id"));
+      }
+      return ParameterChoiceResult::Unchanged;
+    }
+    case 15:
+      return write(stored_key, rt::Value(choice.option).to_text());
+    case 16: {
+      if (choice.option == 0) return ParameterChoiceResult::Unchanged;
+      const std::string key = parameter_slot(runtime, catalogue, row, choice.box);
+      if (choice.option == 1) return write(key, choice.text);
+      // A source entry reads "<id> (<name>)": the id is what is stored.
+      const std::size_t space = choice.text.find(' ');
+      return write(key, "# " + (space == std::string::npos ? std::string() : choice.text.substr(0, space)));
     }
     default:
       return ParameterChoiceResult::Unchanged;

@@ -42,9 +42,9 @@ std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHis
 
 // A pick of a row's parameter menu, by the editor's menu numbers.
 struct ParameterChoice {
-  int menu = -1;             // 1 to 4, 8 to 12
+  int menu = -1;             // 1 to 4, 8 to 13, 15, 16
   std::ptrdiff_t row = -1;   // the row's index
-  rt::Value box;             // a parameter number (1, 2, 4, 9) or a value key (10 to 12)
+  rt::Value box;             // a parameter number (1, 2, 4, 9, 16) or a value key (10 to 13, 15)
   double option = 0;         // the picked entry's code
   std::string text;          // the picked entry's text
 };
@@ -56,7 +56,9 @@ enum class ParameterChoiceResult {
   TooManyConditions,  // menu 3 on a row with kMostConditions: "Too many statements."
 };
 
+// `twitch_connection` (the linked Twitch accounts, for the reward menu 13)
+// may be kNoHandle.
 ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistory& history, rt::Handle catalogue,
-                                             const ParameterChoice& choice);
+                                             const ParameterChoice& choice, rt::Handle twitch_connection = rt::kNoHandle);
 
 }  // namespace model

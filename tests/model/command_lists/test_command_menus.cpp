@@ -216,4 +216,49 @@ TEST(CommandMenus, ParameterMenusWriteTheirKeyAndOnlyRealChangesTakeAStep) {
             R::Unchanged);
 }
 
+TEST(CommandMenus, RewardCategoryAndSourceChoices) {
+  World world;
+  model::CommandHistory history(world.lists(), world.lists().create());
+  ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
+                                       AddCommandMenu::AtPosition, 0, 22));  // Source Change Position: parameter 1 an OBS source
+  const rt::Handle accounts = world.maps().create();
+  const rt::Handle account = world.maps().create();
+  const rt::Handle points = world.maps().create();
+  const rt::Handle rewards = world.lists().create();
+  for (const char* id : {"r1", "r2", "r3"}) {
+    const rt::Handle reward = world.maps().create();
+    world.maps().set(reward, "title", std::string(id) == "r3" ? "Other" : "Hydrate");
+    world.maps().set(reward, "id", id);
+    world.lists().add(rewards, reward);
+    world.lists().mark_map(rewards, static_cast<std::ptrdiff_t>(world.lists().size(rewards)) - 1);
+  }
+  world.maps().set_list(points, "data", rewards);
+  world.maps().set_map(account, "channel_points", points);
+  world.maps().set_map(accounts, "3", account);
+  const auto apply = [&](int menu, rt::Value box, double option, const char* text) {
+    return model::apply_parameter_choice(world.runtime, history, world.sources.command_list,
+                                         model::ParameterChoice{menu, 0, std::move(box), option, text}, accounts);
+  };
+  const auto value = [&](const char* key) { return world.maps().find(world.row(history.commands(), 0), key); };
+  using R = model::ParameterChoiceResult;
+  EXPECT_EQ(apply(13, "b7", 3, "Hydrate"), R::Changed);
+  EXPECT_EQ(value("b7"), rt::Value("r1")) << "the first of two alike wins";
+  EXPECT_EQ(apply(13, "b8", 4, "Hydrate"), R::Unchanged) << "no such account";
+  EXPECT_EQ(apply(13, "b8", -1, "Empty"), R::Unchanged);
+  EXPECT_EQ(apply(13, "b8", 3, "Missing"), R::Unchanged);
+  EXPECT_EQ(apply(15, "b9", 20, "Gaming"), R::Changed);
+  EXPECT_EQ(value("b9"), rt::Value("20"));
+  const rt::Handle entry = world.lists().get(world.sources.command_list, 22).handle();
+  const std::string source_key = world.maps().find(entry, "ud_t1").to_text();
+  EXPECT_EQ(apply(16, 1, 1, "Camera Left"), R::Changed);
+  EXPECT_EQ(value(source_key.c_str()), rt::Value("Camera Left"));
+  EXPECT_EQ(apply(16, 1, 2, "12 (Camera Left)"), R::Changed);
+  EXPECT_EQ(value(source_key.c_str()), rt::Value("# 12"));
+  EXPECT_EQ(apply(16, 1, 2, "Camera"), R::Changed);
+  EXPECT_EQ(value(source_key.c_str()), rt::Value("# "));
+  EXPECT_EQ(apply(16, 1, 0, "Ignored"), R::Unchanged);
+  EXPECT_EQ(history.undo_steps(), 1u) << "only the new command took a step";
+  world.maps().destroy(accounts);
+}
+
 }  // namespace
