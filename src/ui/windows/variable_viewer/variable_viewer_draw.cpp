@@ -1,0 +1,328 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "runtime/text/text.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/info_tip.h"
+#include "ui/widgets/scroll_bar.h"
+#include "ui/windows/variable_viewer/value_text.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+
+namespace ui::variable_viewer {
+
+namespace {
+
+// Frames of the icon strip.
+constexpr double kIconCross = 3, kIconInfo = 4, kIconEnter = 10, kIconCollapse = 11, kIconCopy = 12,
+                 kIconDelete = 14;
+
+constexpr Colour kLabel = Colour::bgr(0xEEEEEE);
+constexpr Colour kGlobalEntry = Colour::bgr(3364317);
+constexpr Colour kFrameLine = Colour::bgr(0xCCCCCC);
+constexpr Colour kStripe[2] = {Colour::bgr(0x333333), Colour::bgr(0x3B3B3B)};
+constexpr Colour kIconColumn[2] = {Colour::bgr(0x2C2C2C), Colour::bgr(0x343434)};
+
+constexpr double kLine = 21;
+constexpr double kTopEntryPitch = 26;
+constexpr std::int64_t kListScrollBar = 837827;
+// The fixed English of the top level and of the info marks.
+constexpr const char* kGlobalEntryText = "Global Variable";
+constexpr const char* kCopyPathTip = "Click this button to\ncopy the variable path.";
+constexpr const char* kCopyValueTip = "Click this button to\ncopy the variable value.";
+
+void shadowed(rt::Display& d, double x, double y, const std::string& text, Colour colour) {
+  d.set_colour(kBlack.runtime());
+  d.draw_text(x + 1, y + 1, text);
+  d.set_colour(colour.runtime());
+  d.draw_text(x, y, text);
+}
+
+}  // namespace
+
+void ObjVariableWindow::draw_content() {
+  Context& ui = context();
+  // The search box keeps the keyboard while the viewer is open.
+  const std::int64_t focus = text_box::box_key(box_window_id(), 0);
+  if (ui.text_box_id != focus) {
+    ui.text_box_id = focus;
+    const double end = static_cast<double>(rt::text::length(search()));
+    ui.text_cursor = {end, end};
+  }
+  boxes.allow_click = allow_click;
+  if (!draw_toolbar()) return;
+  draw_list();
+}
+
+bool ObjVariableWindow::draw_toolbar() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const Assets* assets = ui.assets();
+  const double w = w_width, h = w_height;
+  if (assets) d.set_font(assets->font(FontId::normal));
+  d.set_colour(kBlack.runtime());
+  d.draw_text(x + 31, y + 17, variable_view);
+  const std::string search_label = text("VariableViewer", "search");
+  d.draw_text(x + w - 310, y + h - 69, search_label);
+  d.set_colour(kLabel.runtime());
+  d.draw_text(x + 30, y + 16, variable_view);
+  d.draw_text(x + w - 310, y + h - 70, search_label);
+
+  if (!variable_view.empty()) {
+    if (assets) {
+      d.set_font(assets->font(FontId::label));
+      d.set_colour(kWhite.runtime());
+      d.draw_sprite(assets->sprite(SpriteId::icon), kIconInfo, x + w - 82, y + 16);
+      d.draw_sprite(assets->sprite(SpriteId::icon), kIconInfo, x + w - 106, y + 16);
+    }
+    draw_info(ui, caller(), 0, x + w - 80, y + 18, kCopyPathTip);
+    draw_info(ui, caller(), 1, x + w - 104, y + 18, kCopyValueTip);
+    const double copy_x = x + 32 + 11 * static_cast<double>(rt::text::length(variable_view));
+    if (draw_basic_button(ui, caller(), copy_x, y + 18, 50, 17, text("VariableViewer", "copy")))
+      copy(variable_view, "pathCopied");
+    if (assets) d.set_font(assets->font(FontId::normal));
+
+    // A map freed while shown is left before anything of it is read.
+    if (!runtime().maps().exists(object)) {
+      object = rt::kNoHandle;
+      variable_level = 0;
+      rebuild();
+      return false;
+    }
+    if (draw_basic_button(ui, caller(), x + 29, y + h - 54, 140, 27, text("VariableViewer", "copyJson")))
+      runtime().clipboard().set_text(copy_json_text(runtime(), object));
+    if (draw_basic_button(ui, caller(), x + 209, y + h - 54, 60, 27, text("Menu", "back"))) {
+      climb();
+      boxes.text_box[0].clear();
+    }
+  }
+  if (draw_basic_button(ui, caller(), x + w - 87, y + h - 54, 60, 27, text("Menu", "done"))) {
+    close();
+    return false;
+  }
+  if (variable_level != 0) {
+    if (assets) d.set_font(assets->font(FontId::label));
+    if (draw_basic_button(ui, caller(), x + w - 260, y + 18, 130, 17, text("VariableViewer", sortVarsButton())))
+      toggle_sort();
+    if (assets) d.set_font(assets->font(FontId::normal));
+  }
+  text_box::BoxLayout layout;
+  layout.box_index = 0;
+  layout.x = x + w - 320;
+  layout.y = y + h - 50;
+  layout.width = 200;
+  layout.height = 25;
+  layout.style = 2;
+  layout.forbidden_chars = "\n";
+  text_box::scr_text_box(ui, boxes, layout);
+  return true;
+}
+
+void ObjVariableWindow::draw_list() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const double w = w_width, h = w_height;
+  // A press over the bottom toolbar has been served; the rows never see it.
+  if (ui.m_y > y + h - 80) ui.text_left_click = 0;
+  // The rows' icons answer only inside the visible band.
+  Caller rows = caller();
+  rows.allow_click = rows.allow_click && ui.m_y >= y + 46 && ui.m_y <= y + h - 80;
+  d.set_clip(0, y + 46, ui.window_width, h - 126);
+  double yy = y + 50 - position_y;
+  const bool whole = object == rt::kNoHandle ? draw_top_level(yy, rows) : draw_map_rows(yy, rows);
+  d.reset_clip();
+  // A row that entered a map or deleted ended the frame: the next one shows it.
+  if (!whole) return;
+
+  yy -= 50 - position_y;
+  if (yy > h - 140) {
+    const double range = yy - (h - 140);
+    position_y = scr_scroll_bar(ui, caller(), kListScrollBar, x + w - 26, y + 45, 15, h - 121, range, h - 125,
+                                position_y, true) *
+                 range;
+  } else {
+    position_y = 0;
+  }
+  d.set_colour(kBlack.runtime());
+  d.draw_rectangle(x + 31, y + 47, x + w - 29, y + h - 78, true);
+  d.set_colour(kFrameLine.runtime());
+  d.draw_rectangle(x + 30, y + 46, x + w - 30, y + h - 79, true);
+}
+
+bool ObjVariableWindow::draw_top_level(double& yy, const Caller& rows) {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const rt::MapStore& maps = runtime().maps();
+  const rt::Handle persistent = handle(services_.persistent_local);
+  const auto button_map = [&](const rt::Value& id) {
+    if (!maps.exists(persistent) || !maps.has(persistent, id)) return rt::kNoHandle;
+    const rt::Handle map = maps.find(persistent, id).handle();
+    return maps.exists(map) ? map : rt::kNoHandle;
+  };
+  if (fromCommandWin) {
+    if (const rt::Handle map = button_map(fromButtonID); map != rt::kNoHandle) {
+      enter(map, key_text(fromButtonID));
+      fromCommandWin = false;
+      return false;
+    }
+  }
+  if (draw_icon(ui, rows, x + 5, yy - 4, kIconEnter, kWhite, "")) {
+    const rt::Handle global = handle(services_.global_variable);
+    if (maps.exists(global)) {
+      enter(global, "global");
+      return false;
+    }
+  }
+  shadowed(d, x + 35, yy - 4, kGlobalEntryText, kGlobalEntry);
+  yy += kTopEntryPitch;
+  for (const rt::Value& id : varNameArray) {
+    const std::string name = key_text(id);
+    if (!button_listed(maps, runtime().lists(), handle(services_.button_id_list), handle(services_.main_json), id) ||
+        !search_matches(name, search()))
+      continue;
+    if (yy <= ui.window_height && yy + 21 >= 0) {
+      if (draw_icon(ui, rows, x + 5, yy - 4, kIconEnter, kWhite, "")) {
+        if (const rt::Handle map = button_map(id); map != rt::kNoHandle) {
+          enter(map, name);
+          return false;
+        }
+      }
+      shadowed(d, x + 35, yy - 4, name, kLabel);
+    }
+    yy += kTopEntryPitch;
+  }
+  return true;
+}
+
+bool ObjVariableWindow::draw_map_rows(double& yy, const Caller& rows) {
+  const rt::MapStore& maps = runtime().maps();
+  // A key added or removed anywhere shows from the first frame it counts.
+  if (maps.size(object) != amount) rebuild();
+  if (object == rt::kNoHandle) return true;
+  // Rows may delete: the walk goes over its own copy of the keys.
+  const std::vector<rt::Value> keys = variable_list;
+  for (std::size_t count = 0; count < keys.size(); ++count) {
+    if (!search_matches(key_text(keys[count]), search())) continue;
+    if (!draw_row(yy, rows, count, keys[count])) return false;
+  }
+  return true;
+}
+
+bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t count, const rt::Value& key) {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const rt::MapStore& maps = runtime().maps();
+  const rt::ListStore& lists = runtime().lists();
+  const double w = w_width;
+  const std::string name = key_text(key);
+  const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
+  const rt::Value value = item ? item->value : rt::Value();
+  const rt::Mark mark = item ? item->mark : rt::Mark::None;
+
+  std::string str;
+  Colour colour;
+  ArrayRow array;
+  if (mark == rt::Mark::Map) {
+    if (draw_icon(ui, rows, x + 5, yy - 4, kIconEnter, kWhite, "")) {
+      const rt::Handle child = value.handle();
+      if (maps.exists(child)) {
+        enter(child, child_path(variable_view, name));
+        return false;
+      }
+    }
+    str = name;
+    colour = Colour::bgr(colour::kMap);
+  } else if (mark == rt::Mark::List) {
+    const bool open = view_array == name;
+    if (draw_icon(ui, rows, x + 5, yy - 4, open ? kIconCollapse : kIconEnter, kWhite, ""))
+      view_array = open ? std::string() : name;
+    const rt::Handle list = value.handle();
+    array = array_row(lists, list, name, view_array == name, text("VariableViewer", "contentHidden"));
+    for (std::size_t e = 0; e < array.element_is_map.size(); ++e) {
+      if (!array.element_is_map[e]) continue;
+      const double line = static_cast<double>(array.element_lines[e]);
+      if (draw_icon(ui, rows, x + 5, yy - 4 + kLine * line, kIconEnter, kWhite, "")) {
+        const rt::Handle child = lists.get(list, static_cast<std::ptrdiff_t>(e)).handle();
+        if (maps.exists(child)) {
+          enter(child, element_path(variable_view, name, e));
+          return false;
+        }
+      }
+    }
+    str = clean_array_text(array.text);
+    colour = Colour::bgr(colour::kArray);
+  } else {
+    const bool whole = view_string == name;
+    ScalarRow row = scalar_row(name, value, whole);
+    if (row.long_string && draw_icon(ui, rows, x + 5, yy - 4, whole ? kIconCollapse : kIconEnter, kWhite, "")) {
+      if (whole)
+        view_string.clear();
+      else if (rt::text::length(value.string()) <= kAskAbove ||
+               runtime().dialogs().show_question(text("VariableViewer", "longString")))
+        view_string = name;
+    }
+    str = std::move(row.text);
+    colour = Colour::bgr(row.colour);
+  }
+
+  const bool wraps = colour == Colour::bgr(colour::kString);
+  const double wrap_width = w - 124;
+  double lines = static_cast<double>(line_count(str));
+  if (wraps) lines = std::floor(d.string_height_ext(str, kLine, wrap_width) / kLine);
+  const double h = kLine * lines;
+  if (yy + 21 + h > 0 && yy < ui.window_height) {
+    const std::size_t parity = count % 2;
+    d.set_colour(kStripe[parity].runtime());
+    d.draw_rectangle(x + 30, yy - 6, x + w - 54, yy - 3 + h, false);
+    // Text that runs on is cut where the icon column begins.
+    const double band_top = y + 46, band_bottom = y + w_height - 80;
+    const double clip_top = std::max(band_top, yy - 6), clip_bottom = std::min(band_bottom, yy - 3 + h);
+    if (clip_bottom > clip_top) {
+      d.set_clip(0, clip_top, x + w - 84, clip_bottom - clip_top);
+      d.set_colour(kBlack.runtime());
+      if (wraps) {
+        d.draw_text_ext(x + 41, yy - 3, str, kLine, wrap_width);
+        d.set_colour(kLabel.runtime());
+        d.draw_text_ext(x + 40, yy - 4, str, kLine, wrap_width);
+      } else {
+        d.draw_text(x + 41, yy - 3, str);
+        d.set_colour(kLabel.runtime());
+        d.draw_text(x + 40, yy - 4, str);
+      }
+      // The name part again in the type colour.
+      d.set_colour(colour.runtime());
+      d.draw_text(x + 40, yy - 4, colour == Colour::bgr(colour::kMap) ? str : name + " :");
+      d.set_clip(0, band_top, ui.window_width, band_bottom - band_top);
+    }
+    d.set_colour(kIconColumn[parity].runtime());
+    d.draw_rectangle(x + w - 84, yy - 6, x + w - 30, yy - 3 + h, false);
+    if (draw_icon(ui, rows, x + w - 82, yy - 4, kIconCopy, kWhite, ""))
+      copy(child_path(variable_view, name), "nameCopied");
+    if (draw_icon(ui, rows, x + w - 106, yy - 4, kIconCopy, kWhite, ""))
+      copy(copy_value_text(value), "valueCopied");
+    if (draw_icon(ui, rows, x + w - 58, yy - 4, kIconDelete, kWhite, "")) {
+      delete_entry(key);
+      return false;
+    }
+    // The elements of the expanded array, each with its delete mark.
+    for (std::size_t e = 0; e < array.element_lines.size(); ++e) {
+      const double line = static_cast<double>(array.element_lines[e]);
+      if (draw_icon(ui, rows, x + 40, yy + kLine * line - 3, kIconCross, kWhite, "")) {
+        delete_element(key, e);
+        break;
+      }
+    }
+  }
+  yy += h + 4;
+  return true;
+}
+
+}  // namespace ui::variable_viewer
