@@ -1,7 +1,9 @@
 #include "app/obj_main.h"
 
 #include "core/core_state.h"
+#include "core/texts/texts.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/begin_step_main.h"
@@ -25,6 +27,7 @@
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/tray.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
 
 namespace app {
 
@@ -86,6 +89,9 @@ void ObjMain::on_user_event(int index) {
                                            *ui.launcher, *this, program_folder_, subsystems_.settings.bridge_path,
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
+    services.open_variable_viewer = [this] {
+      ui::variable_viewer::open_from_menu(*this, subsystems_.context, variable_viewer_services());
+    };
     services.deck_action = [this](int code) { deck_action(code); };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
@@ -139,6 +145,19 @@ ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
   return actions;
 }
 
+ui::variable_viewer::Services ObjMain::variable_viewer_services() {
+  ui::variable_viewer::Services services;
+  services.text = [this](std::string_view section, std::string_view key) {
+    return core::src_lan_message(core_, section, key);
+  };
+  services.alerts = &subsystems_.interface.alerts;
+  services.global_variable = &subsystems_.runs.global_variable;
+  services.persistent_local = &subsystems_.decks.persistent_local;
+  services.button_id_list = &subsystems_.decks.button_id_list;
+  services.main_json = &subsystems_.decks.main_json;
+  return services;
+}
+
 void ObjMain::on_async_system(rt::Handle event_map) {
   ui::Interface& ui = subsystems_.interface;
   ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, *ui.launcher, ui.main_window.tray);
@@ -151,8 +170,11 @@ void ObjMain::on_async_system(rt::Handle event_map) {
 
 void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts, ui.main_window.allow_click,
-                                       ui.main_window.variable_viewer);
+  ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts);
+  keys.toggle_variable_viewer = [this, &ui] {
+    ui::variable_viewer::toggle(*this, ui.main_window.allow_click, subsystems_.context, variable_viewer_services(),
+                                std::nullopt);
+  };
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);
 }

@@ -18,6 +18,10 @@ struct DeckOperations;
 struct SideMenuActions;
 }
 
+namespace ui::variable_viewer {
+struct Services;
+}
+
 namespace app {
 
 struct Subsystems;
@@ -81,6 +85,8 @@ class ObjMain : public rt::Instance {
   void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
   // What the side menu's icons run, for the main window's draw pass.
   ui::main_window::SideMenuActions side_menu_actions();
+  // What the variable viewer shows: the program's maps, read at each use.
+  ui::variable_viewer::Services variable_viewer_services();
 
  private:
   std::string program_folder_;

@@ -20,13 +20,6 @@ namespace {
 // whole desktop and is kept only while hotkeys exist.
 bool ctrl_held(const MainWindowKeys& keys) { return keys.runtime.input().key_down(rt::vk::kControl); }
 
-void toggle_viewer(MainWindowKeys& keys) {
-  if (keys.viewer.open)
-    keys.viewer.open = false;
-  else if (keys.allow_click != 0)
-    keys.viewer.open = true;
-}
-
 }  // namespace
 
 void keep_text_surface(Context& context) {
@@ -47,7 +40,7 @@ std::string container_count_text(rt::Runtime& runtime, core::CoreState& core) {
 void main_window_key_pressed(MainWindowKeys& keys, int key) {
   switch (key) {
     case rt::vk::kTab:
-      if (ctrl_held(keys)) toggle_viewer(keys);
+      if (ctrl_held(keys) && keys.toggle_variable_viewer) keys.toggle_variable_viewer();
       return;
     case kKeyF4: keys.alerts.scr_alert(container_count_text(keys.runtime, keys.core)); return;
     case kKeyN:

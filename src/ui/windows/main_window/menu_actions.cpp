@@ -60,6 +60,13 @@ void tool_window(MenuServices& s, int code, const std::string&) {
   s.open_window(code);
 }
 
+void variable_viewer(MenuServices& s, int code, const std::string&) {
+  if (!s.open_variable_viewer) return not_available(s, code);
+  s.state.allow_click = 0;
+  s.obj_main.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
+  s.open_variable_viewer();
+}
+
 void about_window(MenuServices& s, int, const std::string&) {
   // A pick from a menu arrives with the input already taken; the window
   // takes it all the same, and gives it back when it closes.
@@ -184,7 +191,7 @@ constexpr std::array<MenuAction, kMenuActionCount> kActions{{
     {menu_code::kObsWindow, "The OBS window", tool_window},
     {menu_code::kTwitchWindow, "The Twitch window", tool_window},
     {menu_code::kYouTubeWindow, "The YouTube window", tool_window},
-    {menu_code::kVariableViewer, "The variable viewer", tool_window},
+    {menu_code::kVariableViewer, "The variable viewer", variable_viewer},
     {menu_code::kOngoingButtons, "The window of running buttons", tool_window},
     {menu_code::kAbout, "The About window", about_window},
     {menu_code::kSelectBridge, "Selecting a Bridge", select_bridge},

@@ -105,7 +105,8 @@ struct MenuServices {
 
   // Subsystems that come later; an empty hook answers "not available yet".
   std::function<void(int code)> deck_action;      // 0 to 6
-  std::function<void(int code)> open_window;      // 100, 102 to 106
+  std::function<void(int code)> open_window;      // 100, 102 to 104, 106
+  std::function<void()> open_variable_viewer;     // 105
   std::function<void(int code, const std::string& text)> extension_action;  // 201, 202, 204, 205, 211
 };
 

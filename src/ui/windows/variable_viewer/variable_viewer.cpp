@@ -190,7 +190,11 @@ bool ObjVariableWindow::delete_element(const rt::Value& key, std::size_t positio
 
 ObjVariableWindow* open_from_menu(rt::Instance& opener, Context& context, Services services) {
   rt::InstanceSystem& instances = opener.instances();
-  if (instances.first<ObjVariableWindow>()) return nullptr;
+  if (instances.first<ObjVariableWindow>()) {
+    // The menu took the opener's input; nothing opened to give it back.
+    opener.set_alarm(frame::kInputAlarm, 1);
+    return nullptr;
+  }
   ObjVariableWindow& window = instances.create<ObjVariableWindow>(context, std::move(services));
   if (!window.alive()) return nullptr;
   window.set_depth(kMenuDepth);
