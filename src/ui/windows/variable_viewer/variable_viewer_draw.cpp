@@ -276,7 +276,10 @@ bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t cou
   const bool wraps = colour == Colour::bgr(colour::kString);
   const double wrap_width = w - 124;
   double lines = static_cast<double>(line_count(str));
-  if (wraps) lines = std::floor(d.string_height_ext(str, kLine, wrap_width) / kLine);
+  // The runtime measures the first line at the font's height and each
+  // further one at the separation.
+  if (wraps)
+    lines = 1 + std::max(0.0, std::round((d.string_height_ext(str, kLine, wrap_width) - d.string_height("M")) / kLine));
   const double h = kLine * lines;
   if (yy + 21 + h > 0 && yy < ui.window_height) {
     const std::size_t parity = count % 2;
