@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/value.h"
@@ -118,6 +120,17 @@ class ObjVariableWindow final : public frame::ToolWindow {
   bool draw_top_level(double& yy, const Caller& rows);
   bool draw_map_rows(double& yy, const Caller& rows);
   bool draw_row(double& yy, const Caller& rows, std::size_t count, const rt::Value& key);
+
+  // The number of lines of a string row wrapped at width: measuring a long
+  // text is slow, and rows are counted in every frame, drawn or not.
+  double wrapped_lines(const std::string& text, double width);
+  struct WrappedText {
+    double lines = 1;
+    std::uint64_t frame = 0;  // last drawn frame that used it
+  };
+  std::unordered_map<std::string, WrappedText> wrapped_;
+  double wrapped_width_ = -1;
+  std::uint64_t drawn_frames_ = 0;
 
   Services services_;
 };

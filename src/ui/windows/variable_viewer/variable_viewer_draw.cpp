@@ -48,7 +48,29 @@ void shadowed(rt::Display& d, double x, double y, const std::string& text, Colou
 
 }  // namespace
 
+double ObjVariableWindow::wrapped_lines(const std::string& text, double width) {
+  if (width != wrapped_width_) {
+    wrapped_.clear();
+    wrapped_width_ = width;
+  }
+  const auto kept = wrapped_.find(text);
+  if (kept != wrapped_.end()) {
+    kept->second.frame = drawn_frames_;
+    return kept->second.lines;
+  }
+  rt::Display& d = context().display();
+  // The runtime measures the first line at the font's height and each
+  // further one at the separation.
+  const double lines =
+      1 + std::max(0.0, std::round((d.string_height_ext(text, kLine, width) - d.string_height("M")) / kLine));
+  wrapped_.emplace(text, WrappedText{lines, drawn_frames_});
+  return lines;
+}
+
 void ObjVariableWindow::draw_content() {
+  // Measures not used in the last frame are let go.
+  ++drawn_frames_;
+  std::erase_if(wrapped_, [this](const auto& entry) { return entry.second.frame + 1 < drawn_frames_; });
   Context& ui = context();
   // The search box keeps the keyboard while the viewer is open.
   const std::int64_t focus = text_box::box_key(box_window_id(), 0);
@@ -276,10 +298,7 @@ bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t cou
   const bool wraps = colour == Colour::bgr(colour::kString);
   const double wrap_width = w - 124;
   double lines = static_cast<double>(line_count(str));
-  // The runtime measures the first line at the font's height and each
-  // further one at the separation.
-  if (wraps)
-    lines = 1 + std::max(0.0, std::round((d.string_height_ext(str, kLine, wrap_width) - d.string_height("M")) / kLine));
+  if (wraps) lines = wrapped_lines(str, wrap_width);
   const double h = kLine * lines;
   if (yy + 21 + h > 0 && yy < ui.window_height) {
     const std::size_t parity = count % 2;
