@@ -251,6 +251,22 @@ TEST(VariableViewerWindow, ArraysExpandTheirElementsAreDeletedAndTheirMapsEntere
   EXPECT_EQ(w.clipboard(), "global.list[0].name");
 }
 
+TEST(VariableViewerWindow, DeletingAnElementThatHoldsAListFreesThatList) {
+  ViewerWorld w;
+  const rt::Handle list = w.lists().create();
+  const rt::Handle nested = w.lists().create();
+  w.lists().add(nested, 1);
+  w.lists().add(list, static_cast<double>(nested));
+  w.lists().mark_list(list, 0);
+  w.maps().set_list(w.global_variable, "list", list);
+  w.open_global();
+  w.world.click(W::kEnterX, W::kRowY);
+  w.answer(true);
+  w.world.click(90 + 11, 118 + 11);
+  EXPECT_EQ(w.lists().size(list), 0u);
+  EXPECT_FALSE(w.lists().exists(nested));
+}
+
 TEST(VariableViewerWindow, ExpandingAStringOfMoreThan50000CharactersAsksFirst) {
   ViewerWorld w;
   w.maps().set(w.global_variable, "big", std::string(50001, 'x'));
