@@ -245,6 +245,9 @@ bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t cou
   const rt::ListStore& lists = runtime().lists();
   const double w = w_width;
   const std::string name = key_text(key);
+  // Icons of a long array's elements outside the window are neither seen
+  // nor pressed there.
+  const auto on_screen = [&ui](double icon_y) { return icon_y + kIconSize > 0 && icon_y < ui.window_height; };
   const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
   const rt::Value value = item ? item->value : rt::Value();
   const rt::Mark mark = item ? item->mark : rt::Mark::None;
@@ -271,6 +274,7 @@ bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t cou
     for (std::size_t e = 0; e < array.element_is_map.size(); ++e) {
       if (!array.element_is_map[e]) continue;
       const double line = static_cast<double>(array.element_lines[e]);
+      if (!on_screen(yy - 4 + kLine * line)) continue;
       if (draw_icon(ui, rows, x + 5, yy - 4 + kLine * line, kIconEnter, kWhite, "")) {
         const rt::Handle child = lists.get(list, static_cast<std::ptrdiff_t>(e)).handle();
         if (maps.exists(child)) {
@@ -337,6 +341,7 @@ bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t cou
     // The elements of the expanded array, each with its delete mark.
     for (std::size_t e = 0; e < array.element_lines.size(); ++e) {
       const double line = static_cast<double>(array.element_lines[e]);
+      if (!on_screen(yy + kLine * line - 3)) continue;
       if (draw_icon(ui, rows, x + 40, yy + kLine * line - 3, kIconCross, kWhite, "")) {
         delete_element(key, e);
         break;
