@@ -69,7 +69,7 @@ struct ViewerBench {
     return s;
   }
   vv::ObjVariableWindow* open() {
-    vv::ObjVariableWindow* window = vv::toggle(*opener, opener->allow_click, *context, services(), std::nullopt);
+    vv::ObjVariableWindow* window = vv::toggle(ui::frame::Opener(*opener, opener->allow_click), *context, services(), std::nullopt);
     for (int i = 0; i < 3; ++i) runtime.instances().run_frame();
     return window;
   }
@@ -132,10 +132,10 @@ void BM_variable_viewer_open(benchmark::State& state) {
   }
   for (auto _ : state) {
     // Opened and drawn once, then closed again outside the timing.
-    vv::toggle(*bench.opener, bench.opener->allow_click, *bench.context, bench.services(), std::nullopt);
+    vv::toggle(ui::frame::Opener(*bench.opener, bench.opener->allow_click), *bench.context, bench.services(), std::nullopt);
     bench.runtime.instances().run_frame();
     state.PauseTiming();
-    vv::toggle(*bench.opener, bench.opener->allow_click, *bench.context, bench.services(), std::nullopt);
+    vv::toggle(ui::frame::Opener(*bench.opener, bench.opener->allow_click), *bench.context, bench.services(), std::nullopt);
     bench.opener->allow_click = true;
     bench.runtime.instances().run_frame();
     state.ResumeTiming();

@@ -14,11 +14,13 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "app/window_openers.h"
 #include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
+#include "ui/frame/window.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
@@ -70,7 +72,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::Probes:
       probe_alarm_tick(runtime(), core_, subsystems_);
       break;
-    case ObjMainAlarm::AllowClick:
+    case ui::frame::kInputAlarm:
       subsystems_.interface.main_window.allow_click = 1;
       break;
     default:
@@ -89,10 +91,8 @@ void ObjMain::on_user_event(int index) {
                                            *ui.launcher, *this, program_folder_, subsystems_.settings.bridge_path,
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
-    services.open_variable_viewer = [this] {
-      ui::variable_viewer::open_from_menu(*this, subsystems_.context, variable_viewer_services());
-    };
     services.deck_action = [this](int code) { deck_action(code); };
+    services.open_window = [this](int code) { return open_menu_window(*this, core_, subsystems_, code); };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
     };
@@ -145,19 +145,6 @@ ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
   return actions;
 }
 
-ui::variable_viewer::Services ObjMain::variable_viewer_services() {
-  ui::variable_viewer::Services services;
-  services.text = [this](std::string_view section, std::string_view key) {
-    return core::src_lan_message(core_, section, key);
-  };
-  services.alerts = &subsystems_.interface.alerts;
-  services.global_variable = &subsystems_.runs.global_variable;
-  services.persistent_local = &subsystems_.decks.persistent_local;
-  services.button_id_list = &subsystems_.decks.button_id_list;
-  services.main_json = &subsystems_.decks.main_json;
-  return services;
-}
-
 void ObjMain::on_async_system(rt::Handle event_map) {
   ui::Interface& ui = subsystems_.interface;
   ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, *ui.launcher, ui.main_window.tray);
@@ -172,8 +159,8 @@ void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
   ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts);
   keys.toggle_variable_viewer = [this, &ui] {
-    ui::variable_viewer::toggle(*this, ui.main_window.allow_click, subsystems_.context, variable_viewer_services(),
-                                std::nullopt);
+    ui::variable_viewer::toggle(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
+                                variable_viewer_services(core_, subsystems_), std::nullopt);
   };
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);

@@ -18,10 +18,6 @@ struct DeckOperations;
 struct SideMenuActions;
 }
 
-namespace ui::variable_viewer {
-struct Services;
-}
-
 namespace app {
 
 struct Subsystems;
@@ -36,7 +32,7 @@ struct ObjMainAlarm {
     Shutdown = 3,         // the end of the shutdown countdown
     Probes = 4,           // the administrator and LAN address probes
     DoubleTap = 10,       // the double-click window after a left press
-    AllowClick = 11,      // clicks are taken again
+    // 11 is ui::frame::kInputAlarm: clicks are taken again.
   };
 };
 
@@ -85,8 +81,6 @@ class ObjMain : public rt::Instance {
   void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
   // What the side menu's icons run, for the main window's draw pass.
   ui::main_window::SideMenuActions side_menu_actions();
-  // What the variable viewer shows: the program's maps, read at each use.
-  ui::variable_viewer::Services variable_viewer_services();
 
  private:
   std::string program_folder_;

@@ -22,7 +22,6 @@ namespace ui::variable_viewer {
 namespace {
 
 constexpr double kMargin = 100;
-constexpr double kWheelStep = 45;
 constexpr const char* kSettingsFile = "settings.ini";
 constexpr const char* kSettingsSection = "settings";
 
@@ -83,13 +82,9 @@ void ObjVariableWindow::on_key_pressed(int code) {
   }
 }
 
-void ObjVariableWindow::on_mouse_wheel_up() {
-  if (allow_click) position_y = std::max(0.0, position_y - kWheelStep);
-}
+void ObjVariableWindow::on_mouse_wheel_up() { position_y = wheel_rows(list_view(), caller(), position_y, -1); }
 
-void ObjVariableWindow::on_mouse_wheel_down() {
-  if (allow_click) position_y += kWheelStep;
-}
+void ObjVariableWindow::on_mouse_wheel_down() { position_y = wheel_rows(list_view(), caller(), position_y, 1); }
 
 void ObjVariableWindow::rebuild() {
   variable_list.clear();
@@ -188,18 +183,24 @@ bool ObjVariableWindow::delete_element(const rt::Value& key, std::size_t positio
   return true;
 }
 
-ObjVariableWindow* open_from_menu(rt::Instance& opener, Context& context, Services services) {
-  rt::InstanceSystem& instances = opener.instances();
-  if (instances.first<ObjVariableWindow>()) {
-    // The menu took the opener's input; nothing opened to give it back.
-    opener.set_alarm(frame::kInputAlarm, 1);
+ObjVariableWindow* toggle(const frame::Opener& opener, Context& context, Services services,
+                          std::optional<rt::Value> from_button) {
+  if (ObjVariableWindow* open = opener.instances().first<ObjVariableWindow>()) {
+    open->close();
     return nullptr;
   }
-  ObjVariableWindow& window = instances.create<ObjVariableWindow>(context, std::move(services));
-  if (!window.alive()) return nullptr;
-  window.set_depth(kMenuDepth);
-  window.master_id = opener.id();
-  return &window;
+  if (!opener.hears()) return nullptr;
+  ObjVariableWindow* window = frame::open_window<ObjVariableWindow>(opener, kOpenedDepth, context, std::move(services));
+  if (window && from_button) {
+    window->fromCommandWin = true;
+    window->fromButtonID = *from_button;
+  }
+  return window;
+}
+
+ObjVariableWindow* open_from_menu(const frame::Opener& opener, Context& context, Services services) {
+  if (opener.instances().first<ObjVariableWindow>()) return nullptr;
+  return frame::open_window<ObjVariableWindow>(opener, kMenuDepth, context, std::move(services));
 }
 
 }  // namespace ui::variable_viewer

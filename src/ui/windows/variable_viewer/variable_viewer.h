@@ -9,7 +9,7 @@
 // button changes shows in the next frame; a map freed while shown (a run
 // ended, a reset) sends it back to the top level before anything is read.
 //
-//   variable_viewer::toggle(opener, opener.allow_click, context, services, std::nullopt);  // Ctrl+Tab
+//   variable_viewer::toggle(frame::Opener(opener, opener.allow_click), context, services, std::nullopt);  // Ctrl+Tab
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,7 @@
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
+#include "ui/widgets/rows_view.h"
 #include "ui/windows/variable_viewer/variable_list.h"
 
 namespace core {
@@ -117,9 +118,13 @@ class ObjVariableWindow final : public frame::ToolWindow {
   // The draw pass, stage by stage; false when the stage ended the frame.
   bool draw_toolbar();
   void draw_list();
-  bool draw_top_level(double& yy, const Caller& rows);
-  bool draw_map_rows(double& yy, const Caller& rows);
-  bool draw_row(double& yy, const Caller& rows, std::size_t count, const rt::Value& key);
+  bool draw_top_level(RowWalk& rows);
+  bool draw_map_rows(RowWalk& rows);
+  bool draw_row(RowWalk& rows, std::size_t count, const rt::Value& key);
+  // The list's band, bar and wheel step.
+  RowsView list_view() const;
+  // The text line of the next row (its place begins 6 px above).
+  double next_yy(const RowWalk& rows) const;
 
   // The number of lines of a string row wrapped at width: measuring a long
   // text is slow, and rows are counted in every frame, drawn or not.
@@ -136,31 +141,13 @@ class ObjVariableWindow final : public frame::ToolWindow {
 };
 
 // Ctrl+Tab, the command editor's button: opens the viewer in front of the
-// opener, or closes the one that is open (whoever asks). from_button is the
-// command editor's button. Null when nothing opened.
-template <class Flag>
-ObjVariableWindow* toggle(rt::Instance& opener, Flag& opener_allow_click, Context& context, Services services,
+// opener while the opener takes input, or closes the one that is open
+// (whoever asks). from_button is the command editor's button. Null when
+// nothing opened.
+ObjVariableWindow* toggle(const frame::Opener& opener, Context& context, Services services,
                           std::optional<rt::Value> from_button);
 // The main menu's entry: a viewer in front of the main window, unless one
-// is open. The menu has taken the opener's input already; the viewer gives
-// it back when it closes.
-ObjVariableWindow* open_from_menu(rt::Instance& opener, Context& context, Services services);
-
-template <class Flag>
-ObjVariableWindow* toggle(rt::Instance& opener, Flag& opener_allow_click, Context& context, Services services,
-                          std::optional<rt::Value> from_button) {
-  rt::InstanceSystem& instances = opener.instances();
-  if (ObjVariableWindow* open = instances.first<ObjVariableWindow>()) {
-    open->close();
-    return nullptr;
-  }
-  ObjVariableWindow* window =
-      frame::open_window<ObjVariableWindow>(opener, opener_allow_click, kOpenedDepth, context, std::move(services));
-  if (window && from_button) {
-    window->fromCommandWin = true;
-    window->fromButtonID = *from_button;
-  }
-  return window;
-}
+// is open (two would take the keyboard from each other).
+ObjVariableWindow* open_from_menu(const frame::Opener& opener, Context& context, Services services);
 
 }  // namespace ui::variable_viewer

@@ -13,7 +13,8 @@
 #include "ui/context.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/info_tip.h"
-#include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/rows_view.h"
+#include "ui/widgets/widget_ids.h"
 #include "ui/windows/variable_viewer/value_text.h"
 #include "ui/windows/variable_viewer/variable_viewer.h"
 
@@ -33,7 +34,10 @@ constexpr Colour kIconColumn[2] = {Colour::bgr(0x2C2C2C), Colour::bgr(0x343434)}
 
 constexpr double kLine = 21;
 constexpr double kTopEntryPitch = 26;
-constexpr std::int64_t kListScrollBar = 837827;
+// A row's stripe begins this far above its text line's y; rows stand 4 px
+// apart beyond their lines.
+constexpr double kRowLead = 6;
+constexpr double kWheelStep = 45;
 // The fixed English of the top level and of the info marks.
 constexpr const char* kGlobalEntryText = "Global Variable";
 constexpr const char* kCopyPathTip = "Click this button to\ncopy the variable path.";
@@ -148,38 +152,41 @@ bool ObjVariableWindow::draw_toolbar() {
   return true;
 }
 
+RowsView ObjVariableWindow::list_view() const {
+  const double w = w_width, h = w_height;
+  // The band spans the whole window: the enter icons stand left of the frame.
+  return RowsView{.left = 0,
+                  .top = y + 46,
+                  .right = context().window_width,
+                  .bottom = y + h - 80,
+                  .bar = {widget_ids::kVariableViewerScrollBar, x + w - 26, y + 45, 15, h - 121},
+                  .page = h - 125,
+                  .wheel_step = kWheelStep};
+}
+
+double ObjVariableWindow::next_yy(const RowWalk& rows) const { return y + 50 - position_y + rows.content_height(); }
+
 void ObjVariableWindow::draw_list() {
   Context& ui = context();
   rt::Display& d = ui.display();
   const double w = w_width, h = w_height;
   // A press over the bottom toolbar has been served; the rows never see it.
   if (ui.m_y > y + h - 80) ui.text_left_click = 0;
-  // The rows' icons answer only inside the visible band.
-  Caller rows = caller();
-  rows.allow_click = rows.allow_click && ui.m_y >= y + 46 && ui.m_y <= y + h - 80;
-  d.set_clip(0, y + 46, ui.window_width, h - 126);
-  double yy = y + 50 - position_y;
-  const bool whole = object == rt::kNoHandle ? draw_top_level(yy, rows) : draw_map_rows(yy, rows);
-  d.reset_clip();
+  const RowsView view = list_view();
+  // A row's place begins 6 px above its text line (its stripe's top).
+  RowWalk rows(ui, caller(), view, y + 50 - position_y - kRowLead);
+  const bool whole = object == rt::kNoHandle ? draw_top_level(rows) : draw_map_rows(rows);
   // A row that entered a map or deleted ended the frame: the next one shows it.
   if (!whole) return;
-
-  yy -= 50 - position_y;
-  if (yy > h - 140) {
-    const double range = yy - (h - 140);
-    position_y = scr_scroll_bar(ui, caller(), kListScrollBar, x + w - 26, y + 45, 15, h - 121, range, h - 125,
-                                position_y, true) *
-                 range;
-  } else {
-    position_y = 0;
-  }
+  const double content = rows.end();
+  position_y = scroll_rows(ui, caller(), view, y + content - (h - 140), position_y);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(x + 31, y + 47, x + w - 29, y + h - 78, true);
   d.set_colour(kFrameLine.runtime());
   d.draw_rectangle(x + 30, y + 46, x + w - 30, y + h - 79, true);
 }
 
-bool ObjVariableWindow::draw_top_level(double& yy, const Caller& rows) {
+bool ObjVariableWindow::draw_top_level(RowWalk& rows) {
   Context& ui = context();
   rt::Display& d = ui.display();
   const rt::MapStore& maps = runtime().maps();
@@ -196,22 +203,24 @@ bool ObjVariableWindow::draw_top_level(double& yy, const Caller& rows) {
       return false;
     }
   }
-  if (draw_icon(ui, rows, x + 5, yy - 4, kIconEnter, kWhite, "")) {
+  const double global_yy = next_yy(rows);
+  if (draw_icon(ui, rows.row_caller(), x + 5, global_yy - 4, kIconEnter, kWhite, "")) {
     const rt::Handle global = handle(services_.global_variable);
     if (maps.exists(global)) {
       enter(global, "global");
       return false;
     }
   }
-  shadowed(d, x + 35, yy - 4, kGlobalEntryText, kGlobalEntry);
-  yy += kTopEntryPitch;
+  shadowed(d, x + 35, global_yy - 4, kGlobalEntryText, kGlobalEntry);
+  rows.next(kTopEntryPitch);
   for (const rt::Value& id : varNameArray) {
     const std::string name = key_text(id);
     if (!button_listed(maps, runtime().lists(), handle(services_.button_id_list), handle(services_.main_json), id) ||
         !search_matches(name, search()))
       continue;
-    if (yy <= ui.window_height && yy + 21 >= 0) {
-      if (draw_icon(ui, rows, x + 5, yy - 4, kIconEnter, kWhite, "")) {
+    const double yy = next_yy(rows);
+    if (rows.next(kTopEntryPitch).shows) {
+      if (draw_icon(ui, rows.row_caller(), x + 5, yy - 4, kIconEnter, kWhite, "")) {
         if (const rt::Handle map = button_map(id); map != rt::kNoHandle) {
           enter(map, name);
           return false;
@@ -219,12 +228,11 @@ bool ObjVariableWindow::draw_top_level(double& yy, const Caller& rows) {
       }
       shadowed(d, x + 35, yy - 4, name, kLabel);
     }
-    yy += kTopEntryPitch;
   }
   return true;
 }
 
-bool ObjVariableWindow::draw_map_rows(double& yy, const Caller& rows) {
+bool ObjVariableWindow::draw_map_rows(RowWalk& rows) {
   const rt::MapStore& maps = runtime().maps();
   // A key added or removed anywhere shows from the first frame it counts.
   if (maps.size(object) != amount) rebuild();
@@ -233,13 +241,15 @@ bool ObjVariableWindow::draw_map_rows(double& yy, const Caller& rows) {
   const std::vector<rt::Value> keys = variable_list;
   for (std::size_t count = 0; count < keys.size(); ++count) {
     if (!search_matches(key_text(keys[count]), search())) continue;
-    if (!draw_row(yy, rows, count, keys[count])) return false;
+    if (!draw_row(rows, count, keys[count])) return false;
   }
   return true;
 }
 
-bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t count, const rt::Value& key) {
+bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Value& key) {
   Context& ui = context();
+  const Caller& rows = walk.row_caller();
+  const double yy = next_yy(walk);
   rt::Display& d = ui.display();
   const rt::MapStore& maps = runtime().maps();
   const rt::ListStore& lists = runtime().lists();
@@ -304,7 +314,7 @@ bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t cou
   double lines = static_cast<double>(line_count(str));
   if (wraps) lines = wrapped_lines(str, wrap_width);
   const double h = kLine * lines;
-  if (yy + 21 + h > 0 && yy < ui.window_height) {
+  if (walk.next(h + 4).shows) {
     const std::size_t parity = count % 2;
     d.set_colour(kStripe[parity].runtime());
     d.draw_rectangle(x + 30, yy - 6, x + w - 54, yy - 3 + h, false);
@@ -348,7 +358,6 @@ bool ObjVariableWindow::draw_row(double& yy, const Caller& rows, std::size_t cou
       }
     }
   }
-  yy += h + 4;
   return true;
 }
 

@@ -30,6 +30,17 @@ TEST(VariableViewerWindow, CtrlTabOpensItInFrontOfTheOpenerAndCloses) {
   EXPECT_EQ(w.toggle(), nullptr) << "an opener that takes no input opens nothing";
 }
 
+TEST(VariableViewerWindow, TheMainMenuOpensOneViewerBehindKeyOpenedWindows) {
+  ViewerWorld w;
+  const ui::frame::Opener opener(*w.opener, w.opener->allow_click);
+  ui::variable_viewer::ObjVariableWindow* viewer = ui::variable_viewer::open_from_menu(opener, w.world.context(), w.services());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->depth(), -100);
+  EXPECT_EQ(viewer->master_id, w.opener->id());
+  EXPECT_EQ(ui::variable_viewer::open_from_menu(opener, w.world.context(), w.services()), nullptr);
+  EXPECT_EQ(w.world.instances().count<ui::variable_viewer::ObjVariableWindow>(), 1u);
+}
+
 TEST(VariableViewerWindow, EscapeClosesOnceItTakesInputAndTabOnlyWithoutAFocusedBox) {
   ViewerWorld w;
   ASSERT_NE(w.toggle(), nullptr);

@@ -123,7 +123,7 @@ struct ViewerWorld {
   }
   // As the opener's key handler does it, in the opener's frame.
   ObjVariableWindow* toggle(std::optional<rt::Value> from_button = std::nullopt) {
-    return ui::variable_viewer::toggle(*opener, opener->allow_click, world.context(), services(),
+    return ui::variable_viewer::toggle(ui::frame::Opener(*opener, opener->allow_click), world.context(), services(),
                                        std::move(from_button));
   }
   // Opened and taking input.

@@ -1,0 +1,63 @@
+#include "app/window_openers.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/obj_main.h"
+#include "app/subsystems.h"
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "ui/frame/window.h"
+#include "ui/windows/about/about.h"
+#include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+
+namespace app {
+
+namespace {
+
+namespace menu_code = ui::main_window::menu_code;
+
+void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context, &at.core.dev_log); }
+
+void open_variable_viewer(WindowOpening& at) {
+  ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.core, at.subsystems));
+}
+
+constexpr std::array<WindowOpener, 2> kOpeners{{
+    {menu_code::kVariableViewer, open_variable_viewer},
+    {menu_code::kAbout, open_about},
+}};
+
+}  // namespace
+
+std::span<const WindowOpener> window_openers() { return kOpeners; }
+
+const WindowOpener* find_window_opener(int code) {
+  const auto found = std::find_if(kOpeners.begin(), kOpeners.end(), [code](const WindowOpener& row) { return row.code == code; });
+  return found == kOpeners.end() ? nullptr : &*found;
+}
+
+ui::variable_viewer::Services variable_viewer_services(core::CoreState& core, Subsystems& subsystems) {
+  ui::variable_viewer::Services services;
+  services.text = [&core](std::string_view section, std::string_view key) {
+    return core::src_lan_message(core, section, key);
+  };
+  services.alerts = &subsystems.interface.alerts;
+  services.global_variable = &subsystems.runs.global_variable;
+  services.persistent_local = &subsystems.decks.persistent_local;
+  services.button_id_list = &subsystems.decks.button_id_list;
+  services.main_json = &subsystems.decks.main_json;
+  return services;
+}
+
+bool open_menu_window(ObjMain& obj_main, core::CoreState& core, Subsystems& subsystems, int code) {
+  const WindowOpener* row = find_window_opener(code);
+  if (!row) return false;
+  const ui::frame::Opener opener(obj_main, subsystems.interface.main_window.allow_click);
+  WindowOpening opening{core, subsystems, opener};
+  row->open(opening);
+  return true;
+}
+
+}  // namespace app
