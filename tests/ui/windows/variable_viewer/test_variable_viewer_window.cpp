@@ -20,19 +20,19 @@ TEST(VariableViewerWindow, CtrlTabOpensItInFrontOfTheOpenerAndCloses) {
   EXPECT_EQ(viewer->y, 50);
   EXPECT_EQ(viewer->w_width, 700);
   EXPECT_EQ(viewer->w_height, 500);
-  EXPECT_EQ(w.opener->allow_click, 0);
+  EXPECT_FALSE(w.opener->allow_click);
   w.world.step(2);
   w.key(rt::vk::kTab, true);
   EXPECT_EQ(w.viewer(), nullptr) << "the same keys close it";
   w.world.step();
-  EXPECT_EQ(w.opener->allow_click, 1) << "the opener hears again a frame after";
-  w.opener->allow_click = 0;
+  EXPECT_TRUE(w.opener->allow_click) << "the opener hears again a frame after";
+  w.opener->allow_click = false;
   EXPECT_EQ(w.toggle(), nullptr) << "an opener that takes no input opens nothing";
 }
 
 TEST(VariableViewerWindow, TheMainMenuOpensOneViewerBehindKeyOpenedWindows) {
   ViewerWorld w;
-  const ui::frame::Opener opener(*w.opener, w.opener->allow_click);
+  const ui::frame::Opener opener = w.opener->opener();
   ui::variable_viewer::ObjVariableWindow* viewer = ui::variable_viewer::open_from_menu(opener, w.world.context(), w.services());
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(viewer->depth(), -100);

@@ -1,6 +1,7 @@
 // A variable viewer over maps of the test's own: the global variables, two
-// persistent buttons on decks, an opener that stands for the main window
-// (or the command editor), scripted dialogs, the clipboard and the toasts.
+// persistent buttons on decks, the window world's opener standing for the
+// main window (or the command editor), scripted dialogs, the clipboard and
+// the toasts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,8 +25,7 @@
 #include "runtime/graphics/input.h"
 #include "runtime/system/clipboard.h"
 #include "ui/frame/window.h"
-#include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/windows/variable_viewer/variable_viewer.h"
 
 namespace viewer_test {
@@ -39,17 +39,12 @@ class ToastLog final : public core::Alerts {
   std::vector<std::string> texts;
 };
 
-// Takes input while allow_click is set and gets it back by its alarm 11;
-// Ctrl+Tab (the program's key) toggles the viewer.
-class ViewerOpener final : public rt::Instance {
+// The program's key: Ctrl+Tab toggles the viewer over the opener.
+class CtrlTabKey final : public rt::Instance {
  public:
-  double allow_click = 1;
   std::function<void()> on_ctrl_tab;
 
  protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = 1;
-  }
   void on_key_pressed(int code) override {
     if (code == rt::vk::kTab && runtime().input().key_down(rt::vk::kControl) && on_ctrl_tab) on_ctrl_tab();
   }
@@ -61,7 +56,7 @@ struct ViewerWorld {
   static constexpr int kRowY = 96 + 11;  // the middle of the first row's icons
   static constexpr int kEnterX = 55 + 11, kCopyPathX = 668 + 11, kCopyValueX = 644 + 11, kDeleteX = 692 + 11;
 
-  ViewerWorld() : world(800, 600) {
+  ViewerWorld() : world(800, 600), opener(world.opener) {
     folder = std::filesystem::path(::testing::TempDir()) /
              ("druvo_viewer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -71,9 +66,7 @@ struct ViewerWorld {
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = backend.get();
     world.runtime().dialogs().set_backend(std::move(backend));
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    opener = &world.instances().create<ViewerOpener>();
-    opener->on_ctrl_tab = [this] { toggle(); };
+    world.instances().create<CtrlTabKey>().on_ctrl_tab = [this] { toggle(); };
 
     rt::MapStore& maps = world.runtime().maps();
     rt::ListStore& lists = world.runtime().lists();
@@ -123,8 +116,7 @@ struct ViewerWorld {
   }
   // As the opener's key handler does it, in the opener's frame.
   ObjVariableWindow* toggle(std::optional<rt::Value> from_button = std::nullopt) {
-    return ui::variable_viewer::toggle(ui::frame::Opener(*opener, opener->allow_click), world.context(), services(),
-                                       std::move(from_button));
+    return ui::variable_viewer::toggle(opener->opener(), world.context(), services(), std::move(from_button));
   }
   // Opened and taking input.
   ObjVariableWindow& open(std::optional<rt::Value> from_button = std::nullopt) {
@@ -168,12 +160,12 @@ struct ViewerWorld {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  ui_test::UiWorld world;
+  ui_test::WindowWorld world;
   std::filesystem::path folder;
   core::CoreState core;
   ToastLog toasts;
   rt::ScriptedDialogBackend* dialogs = nullptr;
-  ViewerOpener* opener = nullptr;
+  ui_test::OpenerDouble* opener;
   rt::Handle global_variable = rt::kNoHandle, persistent_local = rt::kNoHandle, button_id_list = rt::kNoHandle,
              main_json = rt::kNoHandle;
 };
