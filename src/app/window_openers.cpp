@@ -18,7 +18,7 @@ namespace {
 
 namespace menu_code = ui::main_window::menu_code;
 
-void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context, &at.core.dev_log); }
+void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
 void open_variable_viewer(WindowOpening& at) {
   ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.core, at.subsystems));
