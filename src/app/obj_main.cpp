@@ -159,7 +159,7 @@ void ObjMain::on_key_pressed(int code) {
   ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts);
   keys.toggle_variable_viewer = [this, &ui] {
     ui::variable_viewer::toggle(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
-                                variable_viewer_services(core_, subsystems_), std::nullopt);
+                                variable_viewer_services(subsystems_), std::nullopt);
   };
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);

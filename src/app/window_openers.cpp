@@ -6,7 +6,6 @@
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "core/core_state.h"
-#include "core/texts/texts.h"
 #include "ui/frame/window.h"
 #include "ui/windows/about/about.h"
 #include "ui/windows/main_window/menu_actions.h"
@@ -21,7 +20,7 @@ namespace menu_code = ui::main_window::menu_code;
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
 void open_variable_viewer(WindowOpening& at) {
-  ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.core, at.subsystems));
+  ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.subsystems));
 }
 
 constexpr std::array<WindowOpener, 2> kOpeners{{
@@ -38,12 +37,8 @@ const WindowOpener* find_window_opener(int code) {
   return found == kOpeners.end() ? nullptr : &*found;
 }
 
-ui::variable_viewer::Services variable_viewer_services(core::CoreState& core, Subsystems& subsystems) {
+ui::variable_viewer::Services variable_viewer_services(Subsystems& subsystems) {
   ui::variable_viewer::Services services;
-  services.text = [&core](std::string_view section, std::string_view key) {
-    return core::src_lan_message(core, section, key);
-  };
-  services.alerts = &subsystems.interface.alerts;
   services.global_variable = &subsystems.runs.global_variable;
   services.persistent_local = &subsystems.decks.persistent_local;
   services.button_id_list = &subsystems.decks.button_id_list;

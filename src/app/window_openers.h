@@ -46,6 +46,6 @@ bool open_menu_window(ObjMain& obj_main, core::CoreState& core, Subsystems& subs
 
 // What the variable viewer shows, whoever opens it: the program's maps,
 // read at each use.
-ui::variable_viewer::Services variable_viewer_services(core::CoreState& core, Subsystems& subsystems);
+ui::variable_viewer::Services variable_viewer_services(Subsystems& subsystems);
 
 }  // namespace app

@@ -1,10 +1,7 @@
 #include "ui/windows/variable_viewer/variable_viewer.h"
 
 #include <algorithm>
-#include <span>
 
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "net/router/connect_results.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -33,16 +30,12 @@ ObjVariableWindow::ObjVariableWindow(Context& context, Services services)
 }
 
 std::string ObjVariableWindow::text(std::string_view section, std::string_view key) const {
-  return services_.text ? services_.text(section, key) : std::string(key);
-}
-
-void ObjVariableWindow::alert(const std::string& message) const {
-  if (services_.alerts) services_.alerts->scr_alert(message);
+  return context().text(section, key);
 }
 
 void ObjVariableWindow::copy(const std::string& copied, const char* confirmation) const {
-  runtime().clipboard().set_text(copied);
-  if (confirmation) alert(text("VariableViewer", confirmation));
+  context().clipboard().set_text(copied);
+  if (confirmation) context().alert(text("VariableViewer", confirmation));
 }
 
 void ObjVariableWindow::refit() {
@@ -135,28 +128,25 @@ std::string ObjVariableWindow::refusal(const rt::Value& key) const {
   // The program keeps these and reads them back; deleting one would leave
   // it without them until the next start.
   if (is_global_root() && net::is_program_global_key(key))
-    return core::fill_placeholders(text("VariableViewer", "programVariable"),
-                                   std::span<const rt::Value>(&key, 1));
+    return context().text("VariableViewer", "programVariable", key);
   const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
   if (!item || item->mark == rt::Mark::None) return {};
   const rt::Handle child = item->value.handle();
   const bool users = item->mark == rt::Mark::Map ? maps.users(child) || !maps.exists(child)
                                                  : runtime().lists().users(child) || !runtime().lists().exists(child);
   if (users) return {};
-  return core::fill_placeholders(text("VariableViewer", "programVariable"), std::span<const rt::Value>(&key, 1));
+  return context().text("VariableViewer", "programVariable", key);
 }
 
 bool ObjVariableWindow::confirmed(const std::string& name) const {
-  const rt::Value named(name);
-  return runtime().dialogs().show_question(
-      core::fill_placeholders(text("VariableViewer", "deleteQuestion"), std::span<const rt::Value>(&named, 1)));
+  return context().dialogs().show_question(context().text("VariableViewer", "deleteQuestion", name));
 }
 
 bool ObjVariableWindow::delete_entry(const rt::Value& key) {
   rt::MapStore& maps = runtime().maps();
   if (!maps.exists(object) || !maps.has(object, key)) return false;
   if (const std::string refused = refusal(key); !refused.empty()) {
-    alert(refused);
+    context().alert(refused);
     return false;
   }
   if (!confirmed(child_path(variable_view, key_text(key)))) return false;
@@ -172,7 +162,7 @@ bool ObjVariableWindow::delete_element(const rt::Value& key, std::size_t positio
   rt::ListStore& lists = runtime().lists();
   if (!maps.exists(object) || !maps.is_list(object, key)) return false;
   if (const std::string refused = refusal(key); !refused.empty()) {
-    alert(refused);
+    context().alert(refused);
     return false;
   }
   const std::string name = child_path(variable_view, key_text(key)) + "[" + std::to_string(position) + "]";

@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,18 +26,12 @@
 #include "ui/widgets/rows_view.h"
 #include "ui/windows/variable_viewer/variable_list.h"
 
-namespace core {
-class Alerts;
-}
-
 namespace ui::variable_viewer {
 
-// What the viewer reaches outside itself. The handles are read at each use:
-// a reset makes the maps anew.
+// The maps the viewer shows (texts, toasts, dialogs and the clipboard come
+// from the Context). The handles are read at each use: a reset makes the
+// maps anew.
 struct Services {
-  // Localized texts by section and key.
-  std::function<std::string(std::string_view section, std::string_view key)> text;
-  core::Alerts* alerts = nullptr;
   const rt::Handle* global_variable = nullptr;
   const rt::Handle* persistent_local = nullptr;
   const rt::Handle* button_id_list = nullptr;
@@ -107,7 +100,6 @@ class ObjVariableWindow final : public frame::ToolWindow {
 
  private:
   std::string text(std::string_view section, std::string_view key) const;
-  void alert(const std::string& text) const;
   void copy(const std::string& text, const char* confirmation) const;
   bool is_global_root() const;
   // Why a key may not be deleted, "" when it may.

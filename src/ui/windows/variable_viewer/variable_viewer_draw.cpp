@@ -124,7 +124,7 @@ bool ObjVariableWindow::draw_toolbar() {
       return false;
     }
     if (draw_basic_button(ui, caller(), x + 29, y + h - 54, 140, 27, text("VariableViewer", "copyJson")))
-      runtime().clipboard().set_text(copy_json_text(runtime(), object));
+      ui.clipboard().set_text(copy_json_text(runtime(), object));
     if (draw_basic_button(ui, caller(), x + 209, y + h - 54, 60, 27, text("Menu", "back"))) {
       climb();
       boxes.text_box[0].clear();
@@ -302,7 +302,7 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
       if (whole)
         view_string.clear();
       else if (rt::text::length(value.string()) <= kAskAbove ||
-               runtime().dialogs().show_question(text("VariableViewer", "longString")))
+               ui.dialogs().show_question(text("VariableViewer", "longString")))
         view_string = name;
     }
     str = std::move(row.text);

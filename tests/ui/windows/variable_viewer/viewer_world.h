@@ -67,6 +67,10 @@ struct ViewerWorld {
     dialogs = backend.get();
     world.runtime().dialogs().set_backend(std::move(backend));
     world.instances().create<CtrlTabKey>().on_ctrl_tab = [this] { toggle(); };
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
+    world.context().set_alerts(toasts);
 
     rt::MapStore& maps = world.runtime().maps();
     rt::ListStore& lists = world.runtime().lists();
@@ -106,8 +110,6 @@ struct ViewerWorld {
 
   ui::variable_viewer::Services services() {
     ui::variable_viewer::Services s;
-    s.text = [this](std::string_view section, std::string_view key) { return core::src_lan_message(core, section, key); };
-    s.alerts = &toasts;
     s.global_variable = &global_variable;
     s.persistent_local = &persistent_local;
     s.button_id_list = &button_id_list;
