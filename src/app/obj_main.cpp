@@ -61,7 +61,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
       ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window,
-                                  subsystems_.interface.alerts, &core_);
+                                  subsystems_.interface.alerts);
       break;
     case ObjMainAlarm::UpdateLeftovers:
       delete_update_leftovers(runtime());
@@ -146,7 +146,7 @@ ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
 
 void ObjMain::on_async_system(rt::Handle event_map) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, subsystems_.context.launcher(), ui.main_window.tray);
+  ui::main_window::TrayServices tray(subsystems_.context, ui.alerts, ui.main_window.tray);
   tray.minimize_totray = subsystems_.settings.minimize_totray;
   tray.version = std::string(core::kProgramVersion);
   tray.shutdown = [this] { request_shutdown(); };
@@ -156,7 +156,7 @@ void ObjMain::on_async_system(rt::Handle event_map) {
 
 void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts);
+  ui::main_window::MainWindowKeys keys(subsystems_.context);
   keys.toggle_variable_viewer = [this, &ui] {
     ui::variable_viewer::toggle(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
                                 variable_viewer_services(subsystems_), std::nullopt);

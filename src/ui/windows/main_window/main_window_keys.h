@@ -7,17 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace core {
-struct CoreState;
-}
-namespace rt {
-class Runtime;
-}
-
 namespace ui {
-class AlertState;
 class Context;
-}  // namespace ui
+}
 
 namespace ui::main_window {
 
@@ -25,13 +17,9 @@ inline constexpr int kKeyF4 = 115;
 inline constexpr int kKeyN = 'N';
 
 struct MainWindowKeys {
-  MainWindowKeys(rt::Runtime& runtime_, core::CoreState& core_, Context& context_, AlertState& alerts_)
-      : runtime(runtime_), core(core_), context(context_), alerts(alerts_) {}
+  explicit MainWindowKeys(Context& context_) : context(context_) {}
 
-  rt::Runtime& runtime;
-  core::CoreState& core;
   Context& context;
-  AlertState& alerts;
   // Ctrl+Tab: opens the variable viewer while the main window takes input,
   // or closes the one that is open.
   std::function<void()> toggle_variable_viewer;
@@ -47,6 +35,6 @@ void keep_text_surface(Context& context);
 void main_window_key_pressed(MainWindowKeys& keys, int key);
 
 // The text F4 shows: live lists, maps and byte buffers.
-std::string container_count_text(rt::Runtime& runtime, core::CoreState& core);
+std::string container_count_text(const Context& context);
 
 }  // namespace ui::main_window

@@ -19,7 +19,7 @@ struct KeyWorld {
   main_window_test::MenuWorld m;
   int toggles = 0;
   int adds = 0;
-  MainWindowKeys keys{m.world.runtime(), m.core, m.world.context(), m.alerts};
+  MainWindowKeys keys{m.world.context()};
   KeyWorld() {
     keys.add_deck = [this] { ++adds; };
     keys.toggle_variable_viewer = [this] { ++toggles; };
