@@ -49,6 +49,7 @@ class WorkingCopy {
   // open before; false, with nothing open, when no deck has it. The copy
   // never holds the stored deck's current_encryption.
   bool open(const model::Decks& decks, const std::string& unique_id);
+  rt::Runtime& runtime() const { return runtime_; }
   bool is_open() const { return working_.deck != rt::kNoHandle; }
   const std::string& unique_id() const { return unique_id_; }
   // The stored deck's `encrypted` when the copy was opened.
