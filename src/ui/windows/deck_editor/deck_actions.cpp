@@ -90,6 +90,17 @@ void reload_picture(ActionServices& s, const std::string& name) {
 
 }  // namespace
 
+std::optional<Action> action_of(double code) {
+  for (const Action action :
+       {Action::EditAppearance, Action::EditCommands, Action::EditTriggers, Action::EditSettings,
+        Action::EditReleaseCommands, Action::EditInitVariables, Action::CopyButton, Action::ExportJson,
+        Action::DeleteButton, Action::CreateButton, Action::PasteButton, Action::ImportJson, Action::CopyGroupId,
+        Action::CopyButtonId, Action::ProtectButton}) {
+    if (code == static_cast<double>(action)) return action;
+  }
+  return std::nullopt;
+}
+
 void copy_button(ActionServices& s, const WorkingCopy& copy, int selected) {
   const rt::Handle button = copy.button(static_cast<std::size_t>(selected));
   if (selected < 0 || button == rt::kNoHandle) return;

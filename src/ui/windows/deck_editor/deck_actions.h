@@ -9,6 +9,8 @@
 // imported button are worked out from what it holds.
 #pragma once
 
+#include <optional>
+
 #include "runtime/value.h"
 
 namespace rt {
@@ -45,6 +47,9 @@ enum class Action : int {
   CopyButtonId = 301,
   ProtectButton = 302,
 };
+
+// The action of a code, none for a number that names no action.
+std::optional<Action> action_of(double code);
 
 // What the actions reach besides the working copy; the program's, for the
 // length of a call.

@@ -33,31 +33,37 @@ WorkingCopy::WorkingCopy(rt::Runtime& runtime) : runtime_(runtime) {}
 
 WorkingCopy::~WorkingCopy() { close(); }
 
-bool WorkingCopy::open(const model::Decks& decks, const std::string& unique_id) {
-  close();
-  rt::MapStore& maps = runtime_.maps();
-  rt::ListStore& lists = runtime_.lists();
-  if (!lists.exists(decks.main_json)) return false;
+std::ptrdiff_t stored_deck_position(rt::Runtime& runtime, const model::Decks& decks, const std::string& unique_id) {
+  const rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(decks.main_json)) return -1;
   for (std::size_t i = 0; i < lists.size(decks.main_json); ++i) {
     const auto at = static_cast<std::ptrdiff_t>(i);
     if (!lists.is_map(decks.main_json, at)) continue;
-    const rt::Handle stored = lists.get(decks.main_json, at).handle();
-    const rt::Value id = maps.find(stored, deck_keys::unique_id);
-    if (!id.is_string() || id.string() != unique_id) continue;
-
-    working_.deck = maps.deep_copy(stored);
-    maps.remove(working_.deck, deck_keys::current_encryption);
-    if (!maps.is_list(working_.deck, deck_keys::button_list)) maps.set_list(working_.deck, deck_keys::button_list, lists.create());
-    for (const rt::ListElement& element : lists.elements(button_list())) {
-      if (element.mark == rt::Mark::Map) holders_[element.value.handle()] = 1;
-    }
-    unique_id_ = unique_id;
-    opened_encrypted_ = maps.find(stored, deck_keys::encrypted).truthy();
-    opened_position_ = static_cast<double>(i);
-    working_.revision = clean_revision_ = next_revision_++;
-    return true;
+    const rt::Value id = maps.find(lists.get(decks.main_json, at).handle(), deck_keys::unique_id);
+    if (id.is_string() && id.string() == unique_id) return at;
   }
-  return false;
+  return -1;
+}
+
+bool WorkingCopy::open(const model::Decks& decks, const std::string& unique_id) {
+  close();
+  const std::ptrdiff_t at = stored_deck_position(runtime_, decks, unique_id);
+  if (at < 0) return false;
+  rt::MapStore& maps = runtime_.maps();
+  rt::ListStore& lists = runtime_.lists();
+  const rt::Handle stored = lists.get(decks.main_json, at).handle();
+  working_.deck = maps.deep_copy(stored);
+  maps.remove(working_.deck, deck_keys::current_encryption);
+  if (!maps.is_list(working_.deck, deck_keys::button_list)) maps.set_list(working_.deck, deck_keys::button_list, lists.create());
+  for (const rt::ListElement& element : lists.elements(button_list())) {
+    if (element.mark == rt::Mark::Map) holders_[element.value.handle()] = 1;
+  }
+  unique_id_ = unique_id;
+  opened_encrypted_ = maps.find(stored, deck_keys::encrypted).truthy();
+  opened_position_ = static_cast<double>(at);
+  working_.revision = clean_revision_ = next_revision_++;
+  return true;
 }
 
 rt::Handle WorkingCopy::button_list() const {
@@ -208,8 +214,10 @@ void WorkingCopy::release(State& state) {
 
 void WorkingCopy::push() {
   if (!is_open()) return;
-  undo_.push_front(working_);
-  working_ = {share_deck(working_.deck), next_revision_++};
+  // The step keeps a copy and the working deck keeps its map, so a deck
+  // map fetched before the step is still the one being edited.
+  undo_.push_front({share_deck(working_.deck), working_.revision});
+  working_.revision = next_revision_++;
   while (undo_.size() > kMostSteps) {
     release(undo_.back());
     undo_.pop_back();

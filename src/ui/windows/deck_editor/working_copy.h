@@ -75,7 +75,8 @@ class WorkingCopy {
   std::vector<Place> places() const;
   Grid grid() const;
 
-  // Records an undo step: call it right before an edit.
+  // Records an undo step: call it right before an edit. The deck map stays
+  // the working one; buttons are written through writable_button.
   void push();
   bool undo();
   bool redo();
@@ -119,6 +120,9 @@ class WorkingCopy {
   // How many decks of the copy and its history hold each button map.
   std::unordered_map<rt::Handle, int> holders_;
 };
+
+// Where the deck with this unique_id stands in main_json, -1 for none.
+std::ptrdiff_t stored_deck_position(rt::Runtime& runtime, const model::Decks& decks, const std::string& unique_id);
 
 // A place read from a button map.
 Place place_of(rt::Runtime& runtime, rt::Handle button);
