@@ -38,12 +38,6 @@ constexpr const char* kImageB64 = "imageb64";
 
 void toast(ActionServices& s, const char* key) { s.alerts.scr_alert(core::src_lan_message(s.core, "DeckEditor", key)); }
 
-// The picture's file name: what follows the last '/' or '\'.
-std::string picture_name(std::string_view image) {
-  const std::size_t cut = image.find_last_of("/\\");
-  return std::string(cut == std::string_view::npos ? image : image.substr(cut + 1));
-}
-
 // A name the image folder may hold a picture under: a bare file name with
 // the extension of a picture the program reads.
 bool usable_picture_name(std::string_view name) {
@@ -89,6 +83,11 @@ void reload_picture(ActionServices& s, const std::string& name) {
 }
 
 }  // namespace
+
+std::string picture_name(std::string_view image) {
+  const std::size_t cut = image.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? image : image.substr(cut + 1));
+}
 
 std::optional<Action> action_of(double code) {
   for (const Action action :

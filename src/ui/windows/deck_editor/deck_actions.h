@@ -10,6 +10,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "runtime/value.h"
 
@@ -47,6 +49,9 @@ enum class Action : int {
   CopyButtonId = 301,
   ProtectButton = 302,
 };
+
+// The file name of a picture path: what follows its last '/' or '\'.
+std::string picture_name(std::string_view image);
 
 // The action of a code, none for a number that names no action.
 std::optional<Action> action_of(double code);

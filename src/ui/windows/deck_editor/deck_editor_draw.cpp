@@ -51,12 +51,6 @@ void draw_selection_frame(rt::Display& d, double x1, double y1, double x2, doubl
   for (int i = 0; i < 3; ++i) d.draw_rectangle(x1 + i, y1 + i, x2 - i, y2 - 1 - i, true);
 }
 
-// The picture's file name: what follows the last '/' or '\'.
-std::string file_part(const std::string& path) {
-  const std::size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -152,7 +146,7 @@ bool ObjDeckEditor::draw_toolbar() {
       const rt::Handle trial = d.sprite_add(chosen, 1, 0, 0);
       if (trial < 0) return false;  // no picture: nothing changes
       d.sprite_delete(trial);
-      std::string name = file_part(chosen);
+      std::string name = picture_name(chosen);
       rt::Files& files = runtime.files();
       const bool already_there = lower(chosen) == lower(services_.core.real_directory + "image/" + name);
       bool stored = already_there;
@@ -287,7 +281,7 @@ void ObjDeckEditor::draw_canvas() {
   d.draw_rectangle(kGridBorder, kGridTop, right, bottom, false);
   const rt::Value image = maps.find(copy_.deck(), deck_keys::background_image);
   if (image.is_string() && !image.string().empty() && maps.exists(services_.decks.loaded_sprites)) {
-    const std::string name = file_part(image.string());
+    const std::string name = picture_name(image.string());
     const rt::Value sprite = maps.find(services_.decks.loaded_sprites, name);
     if (sprite.is_number() && sprite.real() >= 0 && d.sprite_exists(sprite.handle())) {
       d.draw_sprite_ext(sprite.handle(), 0, kGridBorder, kGridTop, c.width() / d.sprite_width(sprite.handle()),
@@ -366,7 +360,7 @@ void ObjDeckEditor::draw_buttons() {
     const rt::Value image = maps.find(button, keys::image);
     if (image.is_string() && !image.string().empty()) {
       const rt::Value sprite = maps.exists(services_.decks.loaded_sprites)
-                                   ? maps.find(services_.decks.loaded_sprites, file_part(image.string()))
+                                   ? maps.find(services_.decks.loaded_sprites, picture_name(image.string()))
                                    : rt::Value();
       look.picture = sprite.is_number() ? paint::DeckButtonPicture(sprite.handle()) : std::nullopt;
     }
