@@ -13,12 +13,14 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "app/window_openers.h"
 #include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
 #include "model/decks/deck_edit.h"
+#include "ui/frame/window.h"
 #include "ui/windows/colour_picker/colour_picker.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/main_window/command_report.h"
@@ -82,11 +84,11 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
     };
     ui::colour_picker::Opening opening;
     opening.colour = runtime().maps().find(editor.copy().deck(), "background_color").real();
-    ui::colour_picker::open_colour_picker(editor, editor.allow_click, -200, subsystems_.context, std::move(picker),
-                                          opening);
+    ui::colour_picker::open_colour_picker(ui::frame::Opener(editor, editor.allow_click), -200, subsystems_.context,
+                                          std::move(picker), opening);
   };
-  return de::open_deck_editor(*this, ui.main_window.allow_click, subsystems_.context, std::move(services),
-                              unique_id) != nullptr;
+  return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
+                              std::move(services), unique_id) != nullptr;
 }
 
 void ObjMain::on_alarm(int index) {
@@ -105,7 +107,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::Probes:
       probe_alarm_tick(runtime(), core_, subsystems_);
       break;
-    case ObjMainAlarm::AllowClick:
+    case ui::frame::kInputAlarm:
       subsystems_.interface.main_window.allow_click = 1;
       break;
     default:
@@ -125,6 +127,7 @@ void ObjMain::on_user_event(int index) {
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
+    services.open_window = [this](int code) { return open_menu_window(*this, core_, subsystems_, code); };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
     };
@@ -137,7 +140,7 @@ void ObjMain::with_deck_operations(const std::function<void(ui::main_window::Dec
   model::DeckServices services = deck_services(runtime(), core_, subsystems_);
   ui::main_window::DeckOperations ops{services, subsystems_.decks, subsystems_.interface.main_window,
                                       subsystems_.context, this, {}};
-  ops.editor.open = [this](const std::string& unique_id) { open_deck_editor(unique_id); };
+  ops.editor.open = [this](const std::string& unique_id) { return open_deck_editor(unique_id); };
   operation(ops);
 }
 

@@ -36,6 +36,12 @@ const char* window_title(Action window) {
 
 }  // namespace
 
+ObjDeckEditor* open_deck_editor(const frame::Opener& opener, Context& context, DeckEditorServices services,
+                                const std::string& unique_id) {
+  if (stored_deck_position(context.runtime(), services.decks, unique_id) < 0) return nullptr;
+  return frame::open_window<ObjDeckEditor>(opener, ObjDeckEditor::kDepth, context, std::move(services), unique_id);
+}
+
 std::string not_available_text(Action window) { return std::string(window_title(window)) + " is not available yet."; }
 
 ObjDeckEditor::ObjDeckEditor(Context& context, DeckEditorServices services, std::string unique_id)

@@ -128,15 +128,9 @@ class ObjDeckEditor final : public frame::Window {
 };
 
 // Opens the editor on the deck with this unique_id; the opener goes deaf
-// until it closes. Null when the opener takes no input or no deck has the id.
-template <class Flag>
-ObjDeckEditor* open_deck_editor(rt::Instance& opener, Flag& opener_allow_click, Context& context,
-                                DeckEditorServices services, const std::string& unique_id) {
-  if (stored_deck_position(context.runtime(), services.decks, unique_id) < 0) return nullptr;
-  ObjDeckEditor* editor =
-      frame::open_window<ObjDeckEditor>(opener, opener_allow_click, ObjDeckEditor::kDepth, context, std::move(services), unique_id);
-  return editor && editor->alive() ? editor : nullptr;
-}
+// until it closes. Null, with the opener as it was, when no deck has the id.
+ObjDeckEditor* open_deck_editor(const frame::Opener& opener, Context& context, DeckEditorServices services,
+                                const std::string& unique_id);
 
 // The text of the toast an empty button-window hook shows.
 std::string not_available_text(Action window);

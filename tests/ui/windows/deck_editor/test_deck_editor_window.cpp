@@ -41,7 +41,8 @@ struct EditorWorld : DeckWorld {
     services.open_button_window = [this](ObjDeckEditor&, Action window, const ButtonAddress& button) {
       opened.push_back(std::to_string(static_cast<int>(window)) + " " + button.button_id.to_text());
     };
-    editor = open_deck_editor(*opener, opener->allow_click, world.context(), std::move(services), kFixtureId);
+    editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
+                              kFixtureId);
     world.step(3);
   }
   bool open() { return world.instances().count<ObjDeckEditor>() == 1; }
@@ -80,7 +81,7 @@ TEST(DeckEditorWindow, OpensOnItsDeckAndFreezesTheOpener) {
   EXPECT_EQ(w.editor->copy().unique_id(), kFixtureId);
   // A deck that is gone opens nothing and leaves the opener as it was.
   Opener& other = w.world.instances().create<Opener>();
-  EXPECT_EQ(open_deck_editor(other, other.allow_click, w.world.context(),
+  EXPECT_EQ(open_deck_editor(ui::frame::Opener(other, other.allow_click), w.world.context(),
                              DeckEditorServices{w.core, w.toasts, w.decks, w.copy_button, false, {}, {}, {}}, "gone"),
             nullptr);
   EXPECT_TRUE(other.allow_click);
