@@ -88,7 +88,15 @@ void ObjDeckEditor::on_create() {
   grid_boxes_from_deck();
   boxes.text_box[kNameBox] = context().runtime().maps().find(copy_.deck(), deck_keys::deck_name).to_text();
   snap_drawn_ = copy_.grid().snap;
+  services_.decks.editor_decks = [this](const std::function<void(rt::Handle deck)>& visit) {
+    copy_.for_each_deck(visit);
+  };
   toast("hotkeyDisabled");
+}
+
+void ObjDeckEditor::on_destroy() {
+  Window::on_destroy();
+  services_.decks.editor_decks = nullptr;
 }
 
 void ObjDeckEditor::undo() {

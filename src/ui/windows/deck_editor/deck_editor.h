@@ -93,6 +93,7 @@ class ObjDeckEditor final : public frame::Window {
 
  protected:
   void on_create() override;
+  void on_destroy() override;
   void on_step() override;
   void on_end_step() override;
   void on_key_pressed(int code) override;

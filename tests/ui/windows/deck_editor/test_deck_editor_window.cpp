@@ -165,6 +165,19 @@ TEST(DeckEditorWindow, MenusShortcutsAndButtonWindows) {
   EXPECT_EQ(w.editor->copy().find_button(rt::Value("B2")), -1);
 }
 
+TEST(DeckEditorWindow, RenamesFromOutsideReachTheCopyAndItsHistoryWhileOpen) {
+  EditorWorld w;
+  w.drag(400, 200, 705, 393);
+  w.ctrl('Z');
+  int decks = 0;
+  ASSERT_TRUE(w.decks.editor_decks);
+  w.decks.editor_decks([&decks](rt::Handle) { ++decks; });
+  EXPECT_EQ(decks, 2);  // the copy and the undone step
+  w.world.key(rt::vk::kEscape);
+  EXPECT_FALSE(w.open());
+  EXPECT_FALSE(w.decks.editor_decks);
+}
+
 TEST(DeckEditorWindow, AGridSizeAboveFiftyOrZeroIsRefused) {
   EditorWorld w;
   auto& boxes = w.editor->boxes;
