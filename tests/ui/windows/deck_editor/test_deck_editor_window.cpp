@@ -3,6 +3,7 @@
 #include "model/decks/deck_edit.h"
 #include "runtime/graphics/input.h"
 #include "runtime/json/json.h"
+#include "ui/golden.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/deck_editor/deck_editor.h"
@@ -26,11 +27,11 @@ class Opener final : public rt::Instance {
 };
 
 struct EditorWorld : DeckWorld {
-  EditorWorld() {
+  explicit EditorWorld(bool dev_mode = false) {
     // What the text boxes and the toolbar's widgets read of the mouse.
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     opener = &world.instances().create<Opener>();
-    DeckEditorServices services{core, toasts, decks, copy_button, false, {}, {}, {}};
+    DeckEditorServices services{core, toasts, decks, copy_button, dev_mode, {}, {}, {}};
     services.save_deck = [this](model::DeckEditorState& state) {
       saved_text = rt::json::encode_map(runtime(), state.deck_json);
       saved_changed = state.deck_json != state.changes;
@@ -195,6 +196,63 @@ TEST(DeckEditorWindow, AGridSizeAboveFiftyOrZeroIsRefused) {
   EXPECT_EQ(w.editor->copy().grid().columns, 8);
   EXPECT_NEAR(w.place(1).x, 0.125, 1e-9);
   EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
+}
+
+// What a person sees: the fixture deck with its markers and a selection,
+// the previews of a move with snapping on and off and of a resize, and the
+// lock of a deck in developer mode.
+TEST(DeckEditorGolden, FixtureMovesResizeAndLock) {
+  EditorWorld w;
+  rt::MapStore& maps = w.maps();
+  w.decks.modified_button_list = maps.create();
+  maps.set(w.decks.modified_button_list, "B2", true);
+  maps.set(w.editor->copy().writable_button(2), keys::functions, 81.0);
+  w.world.click(800, 200);
+  w.world.step();
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "deck_editor_fixture", ui_test::Tolerance::GlyphEdges));
+
+  // A move held over the free cell at column 2, row 1, snapped.
+  w.world.press(800, 200);
+  w.world.move(820, 380);
+  w.world.move(860, 420);
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "deck_editor_drag_snapped", ui_test::Tolerance::GlyphEdges));
+  w.world.release();
+  w.ctrl('Z');
+
+  // Snapping off: the grid boxes grey, no lines, the move follows the pixel
+  // and stops before button 3.
+  w.world.click(35, 58);
+  w.world.step();
+  w.world.press(800, 200);
+  w.world.move(700, 330);
+  w.world.move(600, 380);
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "deck_editor_drag_free", ui_test::Tolerance::GlyphEdges));
+  w.world.release();
+  w.ctrl('Z');
+
+  // The right edge of button 2 dragged toward the grid's end.
+  w.world.click(800, 200);
+  w.world.move(942, 200);
+  w.world.press(942, 200);
+  w.world.move(1100, 220);
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "deck_editor_resize", ui_test::Tolerance::GlyphEdges));
+  w.world.release();
+}
+
+TEST(DeckEditorGolden, ALockedDeckInDeveloperMode) {
+  EditorWorld w(true);
+  w.world.click(545, 30);  // the lock
+  w.world.step();
+  w.world.click(600, 35);  // the password box
+  // Typed text comes with a key held, as a keyboard sends it.
+  w.world.input().inject_key_down('S');
+  w.world.type("secret");
+  w.world.input().inject_key_up('S');
+  w.world.step();
+  EXPECT_TRUE(w.editor->lock_deck);
+  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::encryption_key).to_text(), "secret");
+  EXPECT_TRUE(w.editor->copy().changed());
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "deck_editor_locked", ui_test::Tolerance::GlyphEdges));
 }
 
 }  // namespace
