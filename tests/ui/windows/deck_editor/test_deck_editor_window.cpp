@@ -179,6 +179,27 @@ TEST(DeckEditorWindow, RenamesFromOutsideReachTheCopyAndItsHistoryWhileOpen) {
   EXPECT_FALSE(w.decks.editor_decks);
 }
 
+TEST(DeckEditorWindow, APasswordTakenBackNeverReachesTheStoreInClear) {
+  EditorWorld w(true);
+  w.world.click(545, 30);  // the lock on
+  w.world.step();
+  w.world.click(600, 35);
+  w.world.input().inject_key_down('S');
+  w.world.type("secret");
+  w.world.input().inject_key_up('S');
+  w.world.step();
+  w.drag(400, 200, 705, 393);  // a step that keeps the typed password
+  w.world.click(545, 30);      // the lock off
+  w.world.step();
+  w.ctrl('Z');  // the copy with the password comes back, the lock stays off
+  EXPECT_FALSE(w.editor->lock_deck);
+  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::encryption_key).to_text(), "secret");
+  w.ctrl('S');
+  EXPECT_EQ(w.saves, 1);
+  EXPECT_EQ(w.saved_text.find("secret"), std::string::npos);
+  EXPECT_EQ(w.saved_text.find("encryption_key"), std::string::npos);
+}
+
 TEST(DeckEditorWindow, AGridSizeAboveFiftyOrZeroIsRefused) {
   EditorWorld w;
   auto& boxes = w.editor->boxes;
