@@ -92,7 +92,7 @@ void MainWindowHost::open_page(ui::main_window::LinkPage page) {
   const std::string& address =
       page == ui::main_window::LinkPage::Donation ? addresses.donation : addresses.community_chat;
   if (!rt::url_refusal(address).empty()) return;
-  const platform::StartResult started = subsystems_.interface.launcher->open(address);
+  const platform::StartResult started = subsystems_.context.launcher().open(address);
   if (!started.started) subsystems_.interface.alerts.scr_alert(started.error);
 }
 
@@ -100,7 +100,7 @@ void MainWindowHost::draw_side_menu() {
   ui::Interface& ui = subsystems_.interface;
   const rt::Handle decks = subsystems_.decks.main_json;
   const std::size_t deck_count = runtime().lists().exists(decks) ? runtime().lists().size(decks) : 0;
-  ui::main_window::draw_side_menu(subsystems_.context, ui.main_window, core_, ui.alerts, obj_main_, deck_count,
+  ui::main_window::draw_side_menu(subsystems_.context, ui.main_window, obj_main_, deck_count,
                                   obj_main_.side_menu_actions());
 }
 

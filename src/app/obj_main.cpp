@@ -21,7 +21,6 @@
 #include "core/version.h"
 #include "model/decks/deck_edit.h"
 #include "ui/frame/window.h"
-#include "ui/windows/colour_picker/colour_picker.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
@@ -63,29 +62,10 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
   namespace de = ui::deck_editor;
   ui::Interface& ui = subsystems_.interface;
   de::DeckEditorServices services{core_, ui.alerts, subsystems_.decks, ui.copy_button,
-                                  subsystems_.settings.dev_mode > 0.5, {}, {}, {}};
+                                  subsystems_.settings.dev_mode > 0.5, {}, {}};
   services.save_deck = [this](model::DeckEditorState& editor) {
     model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
     model::save_deck(deck, subsystems_.decks, editor);
-  };
-  services.open_colour_picker = [this](de::ObjDeckEditor& editor) {
-    ui::colour_picker::Services picker;
-    picker.text = [this](std::string_view section, std::string_view key) {
-      return core::src_lan_message(core_, section, key);
-    };
-    picker.alert = [this](std::string_view text) { subsystems_.interface.alerts.scr_alert(text); };
-    const rt::InstanceId editor_id = editor.id();
-    auto editor_of = [this, editor_id]() -> de::ObjDeckEditor* {
-      return dynamic_cast<de::ObjDeckEditor*>(instances().find(editor_id));
-    };
-    picker.deck_json = [editor_of]() { return editor_of() ? editor_of()->copy().deck() : rt::kNoHandle; };
-    picker.record_deck_undo = [editor_of]() {
-      if (de::ObjDeckEditor* open = editor_of()) open->record_undo();
-    };
-    ui::colour_picker::Opening opening;
-    opening.colour = runtime().maps().find(editor.copy().deck(), "background_color").real();
-    ui::colour_picker::open_colour_picker(ui::frame::Opener(editor, editor.allow_click), -200, subsystems_.context,
-                                          std::move(picker), opening);
   };
   return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
                               std::move(services), unique_id) != nullptr;
@@ -96,7 +76,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
       ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window,
-                                  subsystems_.interface.alerts, &core_);
+                                  subsystems_.interface.alerts);
       break;
     case ObjMainAlarm::UpdateLeftovers:
       delete_update_leftovers(runtime());
@@ -122,9 +102,8 @@ void ObjMain::on_user_event(int index) {
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
   if (index == ObjMainEvent::MenuAction) {
     ui::Interface& ui = subsystems_.interface;
-    ui::main_window::MenuServices services(runtime(), core_, subsystems_.context, ui.main_window, ui.alerts,
-                                           *ui.launcher, *this, program_folder_, subsystems_.settings.bridge_path,
-                                           subsystems_.network.tuvimpanel_socket);
+    ui::main_window::MenuServices services(core_, subsystems_.context, ui.main_window, program_folder_,
+                                           subsystems_.settings.bridge_path, subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
     services.open_window = [this](int code) { return open_menu_window(*this, core_, subsystems_, code); };
@@ -183,7 +162,7 @@ ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
 
 void ObjMain::on_async_system(rt::Handle event_map) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, *ui.launcher, ui.main_window.tray);
+  ui::main_window::TrayServices tray(subsystems_.context, ui.alerts, ui.main_window.tray);
   tray.minimize_totray = subsystems_.settings.minimize_totray;
   tray.version = std::string(core::kProgramVersion);
   tray.shutdown = [this] { request_shutdown(); };
@@ -194,7 +173,7 @@ void ObjMain::on_async_system(rt::Handle event_map) {
 
 void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts, ui.main_window.allow_click,
+  ui::main_window::MainWindowKeys keys(subsystems_.context, ui.main_window.allow_click,
                                        ui.main_window.variable_viewer);
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);

@@ -16,7 +16,7 @@ namespace {
 
 namespace menu_code = ui::main_window::menu_code;
 
-void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context, &at.core.dev_log); }
+void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
 constexpr std::array<WindowOpener, 1> kOpeners{{
     {menu_code::kAbout, open_about},

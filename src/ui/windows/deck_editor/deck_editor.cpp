@@ -13,6 +13,7 @@
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/menus/popup_menu.h"
+#include "ui/windows/colour_picker/colour_picker.h"
 
 namespace ui::deck_editor {
 
@@ -152,6 +153,26 @@ void ObjDeckEditor::open_button_window(Action window) {
   services_.open_button_window(*this, window, address);
 }
 
+void ObjDeckEditor::open_background_picker() {
+  rt::MapStore& maps = context().runtime().maps();
+  colour_picker::Opening opening;
+  opening.colour = maps.find(copy_.deck(), deck_keys::background_color).real();
+  const rt::InstanceId editor = id();
+  rt::InstanceSystem& instances = this->instances();
+  opening.on_save = [&instances, &maps, editor](double colour) {
+    ObjDeckEditor* open = instances.find<ObjDeckEditor>(editor);
+    if (!open || !open->copy_.is_open()) return;
+    const rt::Value current = maps.find(open->copy_.deck(), deck_keys::background_color);
+    if (current.is_number() && current.real() == colour) {
+      open->context().log("Same color.");
+      return;
+    }
+    open->copy_.push();
+    maps.set(open->copy_.deck(), deck_keys::background_color, colour);
+  };
+  colour_picker::open_colour_picker(frame::Opener(*this, allow_click), -200, context(), std::move(opening));
+}
+
 void ObjDeckEditor::dispatch(Action action) {
   ActionServices s = action_services();
   Gesture& g = gesture_;
@@ -201,9 +222,7 @@ void ObjDeckEditor::on_global_mouse_pressed(rt::MouseButton button) {
         set_alarm(frame::kInputAlarm, 5);
         dispatch(Action::CreateButton);
         break;
-      case PressResult::OpenColourPicker:
-        if (services_.open_colour_picker) services_.open_colour_picker(*this);
-        break;
+      case PressResult::OpenColourPicker: open_background_picker(); break;
       case PressResult::Nothing: break;
     }
   } else if (button == rt::MouseButton::Right) {

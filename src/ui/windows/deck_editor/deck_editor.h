@@ -47,8 +47,6 @@ struct DeckEditorServices {
   // Opens one of the six button windows on the button; empty until its
   // window exists.
   std::function<void(ObjDeckEditor& editor, Action window, const ButtonAddress& button)> open_button_window;
-  // Opens the colour picker on the deck's background colour.
-  std::function<void(ObjDeckEditor& editor)> open_colour_picker;
 };
 
 // Box numbers of the toolbar.
@@ -115,6 +113,9 @@ class ObjDeckEditor final : public frame::Window {
   void toast(const char* key);
   bool focus_here() const;
   void open_button_window(Action window);
+  // The colour picker on the deck's background colour; a new colour is one
+  // undo step.
+  void open_background_picker();
   void grid_boxes_from_deck();
   ActionServices action_services();
 

@@ -5,6 +5,7 @@
 #include "runtime/json/json.h"
 #include "ui/golden.h"
 #include "ui/menus/popup_menu.h"
+#include "ui/windows/colour_picker/colour_picker.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/deck_editor/deck_world.h"
@@ -31,7 +32,7 @@ struct EditorWorld : DeckWorld {
     // What the text boxes and the toolbar's widgets read of the mouse.
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     opener = &world.instances().create<Opener>();
-    DeckEditorServices services{core, toasts, decks, copy_button, dev_mode, {}, {}, {}};
+    DeckEditorServices services{core, toasts, decks, copy_button, dev_mode, {}, {}};
     services.save_deck = [this](model::DeckEditorState& state) {
       saved_text = rt::json::encode_map(runtime(), state.deck_json);
       saved_changed = state.deck_json != state.changes;
@@ -83,7 +84,7 @@ TEST(DeckEditorWindow, OpensOnItsDeckAndFreezesTheOpener) {
   // A deck that is gone opens nothing and leaves the opener as it was.
   Opener& other = w.world.instances().create<Opener>();
   EXPECT_EQ(open_deck_editor(ui::frame::Opener(other, other.allow_click), w.world.context(),
-                             DeckEditorServices{w.core, w.toasts, w.decks, w.copy_button, false, {}, {}, {}}, "gone"),
+                             DeckEditorServices{w.core, w.toasts, w.decks, w.copy_button, false, {}, {}}, "gone"),
             nullptr);
   EXPECT_TRUE(other.allow_click);
 }
@@ -198,6 +199,23 @@ TEST(DeckEditorWindow, APasswordTakenBackNeverReachesTheStoreInClear) {
   EXPECT_EQ(w.saves, 1);
   EXPECT_EQ(w.saved_text.find("secret"), std::string::npos);
   EXPECT_EQ(w.saved_text.find("encryption_key"), std::string::npos);
+}
+
+TEST(DeckEditorWindow, TheSwatchPicksTheBackgroundColourAsOneStep) {
+  EditorWorld w;
+  w.world.click(410, 80);
+  w.world.step(3);
+  auto* picker = w.world.instances().first<ui::colour_picker::ObjColorPicker>();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_FALSE(w.editor->allow_click);
+  picker->color = 255;
+  picker->save_and_close();
+  w.world.step(3);
+  EXPECT_EQ(w.number(w.editor->copy().deck(), deck_keys::background_color), 255);
+  EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
+  EXPECT_TRUE(w.editor->allow_click);
+  w.ctrl('Z');
+  EXPECT_EQ(w.number(w.editor->copy().deck(), deck_keys::background_color), 4210752);
 }
 
 TEST(DeckEditorWindow, AGridSizeAboveFiftyOrZeroIsRefused) {
