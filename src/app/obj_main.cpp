@@ -25,6 +25,7 @@
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/tray.h"
+#include "ui/windows/obs/obs_window.h"
 
 namespace app {
 
@@ -87,6 +88,7 @@ void ObjMain::on_user_event(int index) {
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
+    services.open_window = [this](int code) { return open_tool_window(code); };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
     };
@@ -116,6 +118,16 @@ void ObjMain::deck_action(int code) {
       default: break;
     }
   });
+}
+
+bool ObjMain::open_tool_window(int code) {
+  integrations::Integrations& in = subsystems_.integrations;
+  if (code != ui::main_window::menu_code::kObsWindow || !in.obs_services || !in.obs) return false;
+  // The menu action has taken the main window's input already.
+  double taken = 1;
+  ui::obs_window::open(*this, taken, subsystems_.context,
+                       ui::obs_window::ObsWindowServices{*in.obs_services, *in.obs, subsystems_.settings.tuvimpanel_port});
+  return true;
 }
 
 ui::main_window::SideMenuActions ObjMain::side_menu_actions() {

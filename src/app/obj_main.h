@@ -79,6 +79,9 @@ class ObjMain : public rt::Instance {
   // Codes 0 to 6 of the menu actions: the deck operations.
   void deck_action(int code);
   void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
+  // Codes 100 and 102 to 106 of the menu actions: the tool windows; false
+  // for one that has not landed.
+  bool open_tool_window(int code);
   // What the side menu's icons run, for the main window's draw pass.
   ui::main_window::SideMenuActions side_menu_actions();
 

@@ -57,7 +57,10 @@ void tool_window(MenuServices& s, int code, const std::string&) {
   if (!s.open_window) return not_available(s, code);
   s.state.allow_click = 0;
   s.obj_main.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
-  s.open_window(code);
+  if (s.open_window(code)) return;
+  // No window of that code yet: the main window hears again next frame.
+  s.obj_main.set_alarm(frame::kInputAlarm, 1);
+  not_available(s, code);
 }
 
 void about_window(MenuServices& s, int, const std::string&) {

@@ -105,7 +105,8 @@ struct MenuServices {
 
   // Subsystems that come later; an empty hook answers "not available yet".
   std::function<void(int code)> deck_action;      // 0 to 6
-  std::function<void(int code)> open_window;      // 100, 102 to 106
+  // 100, 102 to 106; false when that window has not landed.
+  std::function<bool(int code)> open_window;
   std::function<void(int code, const std::string& text)> extension_action;  // 201, 202, 204, 205, 211
 };
 

@@ -1,0 +1,29 @@
+// The OBS group window: a tool window with nothing but its frame, Cancel
+// and Save. Nothing in the program opens it yet, and its Save keeps nothing:
+// what an OBS group holds is still to be settled.
+#pragma once
+
+#include "ui/frame/tool_window.h"
+
+namespace core {
+struct CoreState;
+}
+
+namespace ui::obs_group {
+
+class ObjObsGroup final : public frame::ToolWindow {
+ public:
+  // The texts come from the core's table.
+  ObjObsGroup(Context& context, core::CoreState& core);
+  std::string object_name() const override { return "obj_obsgroup"; }
+
+  static constexpr double kWidth = 460, kHeight = 590;
+
+ protected:
+  void draw_content() override;
+
+ private:
+  core::CoreState& core_;
+};
+
+}  // namespace ui::obs_group

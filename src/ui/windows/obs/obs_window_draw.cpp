@@ -1,0 +1,193 @@
+// The OBS connections window's drawn frame, after the common frame: the
+// scroll bar, up to five rows (band, labels, boxes, check boxes, then the
+// row's actions), the add row and the two buttons at the bottom.
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "integrations/integrations.h"
+#include "integrations/obs/obs_connection_records.h"
+#include "model/connections/obs_connection_keys.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/paint/colour.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/checkbox.h"
+#include "ui/widgets/scroll_bar.h"
+#include "ui/windows/obs/obs_window.h"
+
+namespace ui::obs_window {
+
+namespace {
+
+namespace keys = model::obs_connection_keys;
+
+constexpr Colour kLabel = Colour::bgr(0xBBBBBB);
+constexpr std::int64_t kScrollBarId = 10000;
+// The bar is four pitches long, though five rows show.
+constexpr double kScrollBarPitches = 4;
+constexpr double kEvenBand = 0.2, kOddBand = 0.3;
+
+// Every printable ASCII character but the space.
+constexpr std::string_view kPasswordCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+
+struct FieldLabel {
+  const char* key;  // in section OBS; null for the fixed "IP"
+  double x, y;
+};
+constexpr std::array<FieldLabel, 5> kLabels{{
+    {"name", 177, 45},
+    {"protocol", 445, 45},
+    {nullptr, 177, 71},
+    {"port", 445, 71},
+    {"password", 178, 97},
+}};
+
+struct FieldBox {
+  int field;  // the box's number within its record's ten
+  const char* key;
+  double x, y, width;
+  bool editable;
+  int style;
+  std::string_view allowed, forbidden;
+  int max_chars;
+};
+constexpr std::array<FieldBox, 4> kFieldBoxes{{
+    {1, keys::protocol_type, kProtocolBoxX, 42, kNarrowBoxWidth, false, 4, "", "\n", 0},
+    {2, keys::ip, 270, 68, kWideBoxWidth, true, 0, "", "\n", 0},
+    {3, keys::port, kProtocolBoxX, 68, kNarrowBoxWidth, true, 0, "0123456789", "\n", 5},
+    {4, keys::password, 270, 94, kWideBoxWidth, true, 6, kPasswordCharacters, "\n ", 0},
+}};
+
+struct FlagBox {
+  const char* key;
+  const char* label_key;  // in section OBS
+  double y;
+};
+constexpr std::array<FlagBox, 3> kFlagBoxes{{
+    {keys::auto_connect, "autoConnect", 50},
+    {keys::nonblocking, "nonBlocking", 76},
+    {keys::get_source_data, "fetchData", 102},
+}};
+
+double band_alpha(double index) { return std::fmod(std::floor(index), 2) == 0 ? kEvenBand : kOddBand; }
+
+}  // namespace
+
+text_box::BoxLayout ObjObsConnectionData::box(double index, int field, double box_x, double box_y,
+                                              double width) const {
+  text_box::BoxLayout layout;
+  // Ten boxes a record: the focus stays with the record as the list scrolls.
+  layout.box_index = static_cast<int>(std::floor(index)) * 10 + field;
+  layout.x = box_x;
+  layout.y = box_y;
+  layout.width = width;
+  layout.height = kBoxHeight;
+  return layout;
+}
+
+void ObjObsConnectionData::draw_content() {
+  Context& ui = context();
+  if (const Assets* assets = ui.assets()) ui.display().set_font(assets->font(FontId::normal));
+  boxes_.allow_click = allow_click;
+  const std::size_t n = connection_count();
+  if (n < 2) {
+    position_y = 0;
+  } else {
+    const double range = static_cast<double>(n - 1);
+    position_y = scr_scroll_bar(ui, caller(), kScrollBarId, x + kScrollBarX, y + kRowTop, kScrollBarWidth,
+                                kScrollBarPitches * box_height, range, kVisibleRows, position_y, true) *
+                 range;
+  }
+  count = 0;
+  while (count < kVisibleRows && count + position_y < static_cast<double>(n)) {
+    if (!draw_row(count, count + position_y)) break;
+    ++count;
+  }
+  if (count < kVisibleRows) draw_add_row(count, count + position_y);
+  (void)draw_cancel_and_save();
+}
+
+void ObjObsConnectionData::draw_row_band(int slot, double index) const {
+  rt::Display& d = context().display();
+  const double top = y + kRowTop + slot * box_height;
+  const double bottom = y + kRowTop - kRowBottomGap + box_height + slot * box_height;
+  d.set_colour(kBlack.runtime());
+  d.set_alpha(band_alpha(index));
+  d.draw_rectangle(x + kRowLeft, top, x + kRowRight, bottom, false);
+  d.set_alpha(1);
+  d.draw_rectangle(x + kRowLeft + 1, top + 1, x + kRowRight + 1, bottom + 1, true);
+  d.set_colour(kLabel.runtime());
+  d.draw_rectangle(x + kRowLeft, top, x + kRowRight, bottom, true);
+}
+
+bool ObjObsConnectionData::draw_row(int slot, double index) {
+  draw_row_band(slot, index);
+  const rt::Handle record = record_at(static_cast<std::size_t>(index));
+  // Only a list changed behind the window's back holds something else.
+  if (record == rt::kNoHandle) return true;
+  draw_row_fields(slot, index, record);
+  return draw_row_actions(slot, index, record);
+}
+
+void ObjObsConnectionData::draw_row_fields(int slot, double index, rt::Handle record) {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  rt::MapStore& maps = s_.obs.runtime.maps();
+  const double r = box_height * slot;
+  d.set_colour(kLabel.runtime());
+  d.set_alpha(1);
+  for (const FieldLabel& label : kLabels)
+    d.draw_text(x + label.x, y + label.y + r, label.key ? text("OBS", label.key) : std::string("IP"));
+
+  for (const FieldBox& field : kFieldBoxes) {
+    text_box::BoxLayout layout = box(index, field.field, x + field.x, y + field.y + r, field.width);
+    layout.editable = field.editable;
+    layout.style = field.style;
+    layout.allowed_chars = field.allowed;
+    layout.forbidden_chars = field.forbidden;
+    layout.max_chars = field.max_chars;
+    // A number stays a number as it is typed.
+    const text_box::MapForm form =
+        maps.find(record, field.key).is_number() ? text_box::MapForm::Number : text_box::MapForm::Text;
+    text_box::scr_text_box_from_map(ui, boxes_, record, field.key, layout, form);
+  }
+
+  for (const FlagBox& flag : kFlagBoxes) {
+    const bool value = maps.find(record, flag.key).truthy();
+    // Stored every frame: the key holds a flag from the first frame on.
+    maps.set(record, flag.key,
+             draw_checkbox(ui, caller(), x + kCheckboxX, y + flag.y + r, value ? 1 : 0, text("OBS", flag.label_key)));
+  }
+}
+
+void ObjObsConnectionData::draw_add_row(int slot, double index) {
+  draw_row_band(slot, index);
+  const double icon_y = y + kRowTop - 11 + std::trunc(box_height / 2) + box_height * slot;
+  if (!draw_icon(context(), caller(), x + kAddIconX, icon_y, kAddIcon, kWhite, "")) return;
+  (void)integrations::obs::add_obs_connection(s_.obs);
+  old_name.emplace_back();
+}
+
+bool ObjObsConnectionData::draw_cancel_and_save() {
+  Context& ui = context();
+  const double top = y + w_height - kBottomButtonsUp;
+  if (draw_basic_button(ui, caller(), x + kCancelX, top, kBottomButtonWidth, kBottomButtonHeight,
+                        text("Menu", "cancel"))) {
+    close();
+    return true;
+  }
+  if (!draw_basic_button(ui, caller(), x + kSaveX, top, kBottomButtonWidth, kBottomButtonHeight, text("Menu", "save")))
+    return false;
+  if (integrations::obs::check_obs_connections(s_.obs, s_.tuvimpanel_port) != integrations::obs::ObsSaveRefusal::None)
+    return false;
+  save_and_close();
+  return true;
+}
+
+}  // namespace ui::obs_window
