@@ -477,7 +477,6 @@ void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsyste
 void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  g.integrations.obs_connection_data = rt::kNoHandle;
   integrations::obs::load_obs_connection_data(*g.integrations.obs_services);
   for (std::size_t i = 0; i < lists.size(g.integrations.obs_connection_data); ++i) {
     const rt::Handle record = lists.get(g.integrations.obs_connection_data, i).handle();

@@ -191,6 +191,19 @@ TEST(ObsWindow, DeletingTheMiddleRowKeepsEachRecordWithItsOldName) {
   EXPECT_EQ(w.names(), (std::vector<std::string>{"Main", "c"}));
 }
 
+TEST(ObsWindow, ABoxFocusedWhenARowAboveIsDeletedTypesIntoNoOtherRecord) {
+  ObsWindowWorld w;
+  w.stored(R"({ "default": [ { "name": "Main", "renamed": true }, { "name": "b", "ip": "b-ip", "renamed": true }, )"
+           R"({ "name": "c", "ip": "c-ip", "renamed": true }, { "name": "d", "ip": "d-ip", "renamed": true } ] })");
+  w.open();
+  w.click(w.ip_box(2));
+  w.click(w.delete_button(1));
+  ASSERT_EQ(w.names(), (std::vector<std::string>{"Main", "c", "d"}));
+  w.type("x");
+  EXPECT_EQ(w.field(1, "ip").to_text(), "c-ip");
+  EXPECT_EQ(w.field(2, "ip").to_text(), "d-ip");
+}
+
 TEST(ObsWindow, TheProtocolMenuOpensFromTheWholeZoneAndItsChoiceSetsThePort) {
   ObsWindowWorld w;
   w.stored(kThree);
