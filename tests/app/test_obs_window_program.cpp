@@ -18,10 +18,12 @@
 #include "runtime/graphics/input.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "support/held_port.h"
 #include "support/obs_program.h"
 #include "support/program_harness.h"
 #include "ui/assets.h"
 #include "ui/windows/main_window/main_window_state.h"
+#include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/obs/obs_window.h"
 
 namespace {
@@ -154,6 +156,62 @@ TEST(ObsWindowProgram, AConnectionAddedNamedAndSavedInTheWindowConnectsToARealOb
   p.harness.step_frames(5);
   EXPECT_EQ(p.status("studio", "connected"), rt::Value(false));
   for (const std::string& alert : p.harness.alerts()) EXPECT_EQ(alert.find("OBS error"), std::string::npos) << alert;
+}
+
+// The menu entry ("more" at the end of the bottom bar) opens it as the icon
+// does, with no "not available yet".
+TEST(ObsWindowProgram, TheMenuEntryOpensTheWindowAndItGivesTheInputBack) {
+  WindowProgram p("");
+  ASSERT_TRUE(p.harness.start());
+  p.harness.step_frames(3);
+  ui::main_window::MainWindowState& main_window = p.harness.subsystems().interface.main_window;
+  // A pick from a menu arrives with the input taken.
+  main_window.allow_click = 0;
+  p.harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kObsWindow);
+  p.harness.main().user_event(app::ObjMainEvent::MenuAction);
+  ASSERT_NE(p.window(), nullptr);
+  for (const std::string& alert : p.harness.alerts()) EXPECT_EQ(alert.find("not available"), std::string::npos);
+  p.harness.step_frames(3);
+  EXPECT_EQ(main_window.allow_click, 0);
+  p.key(rt::vk::kEscape);
+  EXPECT_EQ(p.window(), nullptr);
+  p.harness.step_frames(1);
+  EXPECT_EQ(main_window.allow_click, 1);
+}
+
+// A connection that waits to try again after a failed connect is deleted:
+// the try that comes finds nothing to connect, and says nothing of it.
+TEST(ObsWindowProgram, AConnectionDeletedWhileItWaitsToReconnectIsNotTriedAgain) {
+  int refused = 0;
+  {
+    const test_support::HeldPort port;
+    refused = port.port();
+  }
+  WindowProgram p("");
+  p.harness.write_file("json/obsinfo.json",
+                       R"({ "default": [ { "name": "Main", "renamed": true }, { "name": "gone", "ip": "127.0.0.1", "port": )" +
+                           std::to_string(refused) +
+                           R"(, "auto_connect": true, "nonblocking": false, "renamed": true } ] })");
+  ASSERT_TRUE(p.harness.start());
+  // Start-up's connect fails and schedules the next.
+  p.harness.advance_ms(2000);
+  p.harness.step_frames(3);
+  ASSERT_FALSE(p.harness.alerts().empty());
+  EXPECT_NE(p.harness.alerts().back().find("will attempt to reconnect"), std::string::npos) << p.harness.alerts().back();
+
+  p.click_obs_icon();
+  ASSERT_NE(p.window(), nullptr);
+  p.harness.step_frames(2);
+  p.click_in_window(100, 57, 1);  // Delete
+  p.click_in_window(740, 544);    // Save
+  ASSERT_EQ(p.window(), nullptr);
+  const std::size_t alerts = p.harness.alerts().size();
+  p.harness.advance_ms(400000);
+  p.harness.step_frames(5);
+  for (std::size_t i = alerts; i < p.harness.alerts().size(); ++i)
+    EXPECT_EQ(p.harness.alerts()[i].find("gone"), std::string::npos) << p.harness.alerts()[i];
+  EXPECT_EQ(p.harness.read_file("json/obsinfo.json").find("gone"), std::string::npos);
+  EXPECT_TRUE(p.harness.running());
 }
 
 }  // namespace
