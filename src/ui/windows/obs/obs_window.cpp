@@ -56,7 +56,7 @@ void ObjObsConnectionData::on_user_event(int index) {
   ToolWindow::on_user_event(index);
   if (index != kMenuChoiceEvent) return;
   const double* code = std::get_if<double>(&context().show_menu_option);
-  if (code) obs::choose_obs_protocol(s_.obs, record_at(selected), *code);
+  if (code) obs::choose_obs_protocol(s_.obs, selected, *code);
 }
 
 void ObjObsConnectionData::on_mouse_wheel_up() {

@@ -43,7 +43,8 @@ inline constexpr double kRowBottomGap = 6;
 inline constexpr double kScrollBarX = 827, kScrollBarWidth = 16;
 inline constexpr double kBottomButtonsUp = 60, kCancelX = 40, kSaveX = 690;
 inline constexpr double kBottomButtonWidth = 100, kBottomButtonHeight = 28;
-inline constexpr double kAddIcon = 9, kAddIconX = 406;
+// The add icon stands half a pitch below the row's top, less 11.
+inline constexpr double kAddIcon = 9, kAddIconX = 406, kAddIconTop = 29;
 // The protocol field and its wider press zone (both open to the menu).
 inline constexpr double kProtocolZoneLeft = 496, kProtocolZoneRight = 614;
 inline constexpr double kProtocolBoxX = 540, kProtocolBoxRight = 615;
@@ -71,8 +72,9 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   std::vector<rt::Value> old_name;
   // After a drawn frame: how many rows were drawn.
   int count = 0;
-  // The record whose protocol menu is open.
-  std::size_t selected = 0;
+  // The record whose protocol menu is open (its map, which outlives no
+  // deletion: a choice for a record gone meanwhile changes nothing).
+  rt::Handle selected = rt::kNoHandle;
 
  protected:
   void on_create() override;
@@ -93,7 +95,7 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   void draw_add_row(int slot, double index);
   // True when a press closed the window.
   bool draw_cancel_and_save();
-  void open_protocol_menu(std::size_t index);
+  void open_protocol_menu(rt::Handle record);
   void delete_row(std::size_t index);
   std::size_t connection_count() const;
   rt::Handle record_at(std::size_t index) const;

@@ -31,14 +31,14 @@ constexpr std::int64_t kBoxWindowPart = 0xFFFFF;
 
 }  // namespace
 
-void ObjObsConnectionData::open_protocol_menu(std::size_t index) {
+void ObjObsConnectionData::open_protocol_menu(rt::Handle record) {
   menus::MenuList list;
   // The versions are the protocols' own names: not translated.
   list.add("OBS websocket 5.0.0", 0.0);
   list.add("OBS websocket 4.9.1", 1.0);
   list.add(text("OBS", "autoDetect"), 2.0);
   menus::scr_show_menu(context(), std::move(list), *this);
-  selected = index;
+  selected = record;
 }
 
 void ObjObsConnectionData::delete_row(std::size_t index) {
@@ -66,7 +66,7 @@ bool ObjObsConnectionData::draw_row_actions(int slot, double index, rt::Handle r
     d.set_alpha(kHighlightAlpha);
     d.draw_rectangle(x + kProtocolBoxX, top + 42, x + kProtocolBoxRight, top + 65, false);
     d.set_alpha(1);
-    if (left_pressed(ui)) open_protocol_menu(at);
+    if (left_pressed(ui)) open_protocol_menu(record);
   }
 
   text_box::BoxLayout name_box = box(index, 0, x + 270, top + 42, kWideBoxWidth);

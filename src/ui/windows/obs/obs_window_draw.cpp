@@ -168,7 +168,7 @@ void ObjObsConnectionData::draw_row_fields(int slot, double index, rt::Handle re
 
 void ObjObsConnectionData::draw_add_row(int slot, double index) {
   draw_row_band(slot, index);
-  const double icon_y = y + kRowTop - 11 + std::trunc(box_height / 2) + box_height * slot;
+  const double icon_y = y + kAddIconTop + std::trunc(box_height / 2) + box_height * slot;
   if (!draw_icon(context(), caller(), x + kAddIconX, icon_y, kAddIcon, kWhite, "")) return;
   (void)integrations::obs::add_obs_connection(s_.obs);
   old_name.emplace_back();

@@ -212,7 +212,7 @@ TEST(ObsWindow, TheProtocolMenuOpensFromTheWholeZoneAndItsChoiceSetsThePort) {
   w.click(w.at(500, 53, 1));
   ASSERT_TRUE(w.world.instances().exists<ui::menus::ObjShowMenu>());
   EXPECT_FALSE(window.allow_click);
-  EXPECT_EQ(window.selected, 1u);
+  EXPECT_EQ(window.selected, w.record(1));
   // Escape goes to the menu, not the window.
   w.world.key(rt::vk::kEscape);
   EXPECT_TRUE(w.window_open());
