@@ -265,7 +265,8 @@ bool save_obs_connections(const ObsServices& s, const std::vector<rt::Value>& ol
     const rt::Handle record = obs_records::record_at(s, i);
     if (record == rt::kNoHandle) continue;
     const rt::Value name = maps.find(record, keys::name);
-    if (i < old_names.size() && maps.exists(open) && maps.has(open, old_names[i])) {
+    // An added record's old name is no name: nothing was open under it.
+    if (i < old_names.size() && obs_link(s, old_names[i]) == ObsLink::Live) {
       const rt::Value socket = maps.find(open, old_names[i]);
       maps.remove(open, socket);
       maps.remove(open, old_names[i]);
