@@ -12,11 +12,13 @@
 #include "app/shutdown.h"
 #include "app/startup.h"
 #include "app/subsystems.h"
+#include "app/window_openers.h"
 #include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
+#include "ui/frame/window.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
@@ -25,7 +27,6 @@
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/tray.h"
-#include "ui/windows/obs/obs_window.h"
 
 namespace app {
 
@@ -68,7 +69,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::Probes:
       probe_alarm_tick(runtime(), core_, subsystems_);
       break;
-    case ObjMainAlarm::AllowClick:
+    case ui::frame::kInputAlarm:
       subsystems_.interface.main_window.allow_click = 1;
       break;
     default:
@@ -88,7 +89,7 @@ void ObjMain::on_user_event(int index) {
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
-    services.open_window = [this](int code) { return open_tool_window(code); };
+    services.open_window = [this](int code) { return open_menu_window(*this, core_, subsystems_, code); };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
     };
@@ -118,16 +119,6 @@ void ObjMain::deck_action(int code) {
       default: break;
     }
   });
-}
-
-bool ObjMain::open_tool_window(int code) {
-  integrations::Integrations& in = subsystems_.integrations;
-  if (code != ui::main_window::menu_code::kObsWindow || !in.obs_services || !in.obs) return false;
-  // The menu action has taken the main window's input already.
-  double taken = 1;
-  ui::obs_window::open(*this, taken, subsystems_.context,
-                       ui::obs_window::ObsWindowServices{*in.obs_services, *in.obs, subsystems_.settings.tuvimpanel_port});
-  return true;
 }
 
 ui::main_window::SideMenuActions ObjMain::side_menu_actions() {

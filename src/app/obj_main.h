@@ -32,7 +32,7 @@ struct ObjMainAlarm {
     Shutdown = 3,         // the end of the shutdown countdown
     Probes = 4,           // the administrator and LAN address probes
     DoubleTap = 10,       // the double-click window after a left press
-    AllowClick = 11,      // clicks are taken again
+    // 11 is ui::frame::kInputAlarm: clicks are taken again.
   };
 };
 
@@ -79,9 +79,6 @@ class ObjMain : public rt::Instance {
   // Codes 0 to 6 of the menu actions: the deck operations.
   void deck_action(int code);
   void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
-  // Codes 100 and 102 to 106 of the menu actions: the tool windows; false
-  // for one that has not landed.
-  bool open_tool_window(int code);
   // What the side menu's icons run, for the main window's draw pass.
   ui::main_window::SideMenuActions side_menu_actions();
 

@@ -106,12 +106,9 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   text_box::BoxOwner boxes_;
 };
 
-// Opens the window in front of the main window (depth -100) for the opener
-// whose input flag is given. Null when the opener takes no input now.
-template <class Flag>
-ObjObsConnectionData* open(rt::Instance& opener, Flag& opener_allow_click, Context& context,
-                           ObsWindowServices services) {
-  return frame::open_window<ObjObsConnectionData>(opener, opener_allow_click, -100, context, services);
+// Opens the window in front of the main window (depth -100).
+inline ObjObsConnectionData* open(const frame::Opener& opener, Context& context, ObsWindowServices services) {
+  return frame::open_window<ObjObsConnectionData>(opener, -100, context, services);
 }
 
 }  // namespace ui::obs_window

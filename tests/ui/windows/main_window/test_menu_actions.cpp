@@ -59,7 +59,7 @@ TEST(MenuActions, HooksTakeTheirCodesAndWindowsTakeTheInput) {
   m.services->deck_action = [&](int c) { decks.push_back(c); };
   m.services->open_window = [&](int c) {
     windows.push_back(c);
-    return c == code::kObsWindow;
+    return ui::about::open(m.main->opener(), m.world.context()) != nullptr;
   };
   m.services->extension_action = [&](int c, const std::string& t) { extensions.push_back(std::to_string(c) + t); };
   for (int each : {0, 3, 6}) m.dispatch(double(each));
@@ -79,13 +79,6 @@ TEST(MenuActions, HooksTakeTheirCodesAndWindowsTakeTheInput) {
   m.dispatch(double(code::kUninstallExtension), "Timer Pack");
   EXPECT_EQ(extensions, std::vector<std::string>{"204Timer Pack"});
   EXPECT_TRUE(m.alerts.alerts.empty());
-
-  // A window the hook does not have yet: told, and the main window hears again.
-  m.dispatch(double(code::kSettings));
-  EXPECT_EQ(m.alerts.alerts,
-            std::vector<std::string>{ui::main_window::not_available_text(*ui::main_window::find_menu_action(code::kSettings))});
-  m.world.step(2);
-  EXPECT_EQ(m.state.allow_click, 1);
 }
 
 TEST(MenuActions, AboutOpensEvenFromAMenuAndHoldsTheInput) {

@@ -1,7 +1,7 @@
-// The OBS connections window on the ui test bench: the OBS side's services
+// The OBS connections window on the window bench: the OBS side's services
 // over the bench's runtime (recording alerts and connections, a program
-// folder of its own), an opener that stands for the main controller and a
-// connector that only notes the names it is asked to connect.
+// folder of its own), the bench's opener standing for the main controller,
+// and a connector that only notes the names it is asked to connect.
 //
 //   ObsWindowWorld w;                      // 900 x 660, "Main" alone
 //   w.open();                              // the window, hearing
@@ -22,8 +22,7 @@
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connection_records.h"
 #include "runtime/files/files.h"
-#include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/windows/obs/obs_window.h"
 
 namespace obs_window_test {
@@ -33,18 +32,6 @@ class NotingConnector final : public integrations::obs::ObsConnector {
  public:
   void scr_connect_obs(const rt::Value& name) override { asked.push_back(name.to_text()); }
   std::vector<std::string> asked;
-};
-
-// Stands for the main controller: hears while allow_click, and again one
-// frame after its alarm 11.
-class MainStandIn final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
 };
 
 struct Point {
@@ -58,8 +45,7 @@ class ObsWindowWorld {
     std::string pattern = (fs::temp_directory_path() / "druvo-obswindow-XXXXXX").string();
     home = std::string(::mkdtemp(pattern.data())) + "/";
     world.runtime().files().set_program_directory(home);
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    main = &world.instances().create<MainStandIn>();
+    main = world.opener;
     // The bench's size reaches the Context in a frame's begin step.
     world.step();
     // As start-up leaves it without a file: "Main" alone.
@@ -86,7 +72,7 @@ class ObsWindowWorld {
   // Opens the window and steps until it hears (2 frames).
   ui::obs_window::ObjObsConnectionData& open(int frames = 2) {
     services_ = std::make_unique<integrations::obs::ObsServices>(obs.services());
-    window = ui::obs_window::open(*main, main->allow_click, world.context(),
+    window = ui::obs_window::open(main->opener(), world.context(),
                                   ui::obs_window::ObsWindowServices{*services_, connector, tuvimpanel_port});
     world.step(frames);
     return *window;
@@ -143,12 +129,12 @@ class ObsWindowWorld {
   void pending(const std::string& name, double socket) { maps().set(obs.waiting_connection, name, socket); }
   const std::vector<std::string>& alerts() { return obs.alerts.texts; }
 
-  ui_test::UiWorld world;
+  ui_test::WindowWorld world;
   std::string home;
   obs_test::ObsWorld obs{world.runtime()};
   NotingConnector connector;
   double tuvimpanel_port = 9425;
-  MainStandIn* main = nullptr;
+  ui_test::OpenerDouble* main = nullptr;
   ui::obs_window::ObjObsConnectionData* window = nullptr;
 
  private:

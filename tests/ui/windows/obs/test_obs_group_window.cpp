@@ -1,7 +1,7 @@
 // The OBS group window: its frame, Cancel and a Save that keeps nothing.
 #include <gtest/gtest.h>
 
-#include "../../frame/frame_world.h"
+#include "ui/window_world.h"
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "runtime/graphics/input.h"
@@ -17,12 +17,12 @@ struct GroupWorld {
     world.opener->allow_click = true;
   }
   ObjObsGroup& open() {
-    window = ui::frame::open_window<ObjObsGroup>(*world.opener, world.opener->allow_click, -100, world.context(), core);
+    window = ui::frame::open_window<ObjObsGroup>(world.opener->opener(), -100, world.context(), core);
     return *window;
   }
   bool open_now() { return world.instances().exists<ObjObsGroup>(); }
 
-  ui_test::FrameWorld world;
+  ui_test::WindowWorld world;
   core::CoreState core;
   ObjObsGroup* window = nullptr;
 };
