@@ -2,6 +2,8 @@
 // close keeps or drops, the protocol menu's choice and the wheel.
 #include "ui/windows/obs/obs_window.h"
 
+#include <optional>
+
 #include "core/texts/texts.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_connection_records.h"
@@ -10,6 +12,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/widgets/widget_ids.h"
 
 namespace ui::obs_window {
 
@@ -55,20 +58,28 @@ void ObjObsConnectionData::write_back() { (void)obs::save_obs_connections(s_.obs
 void ObjObsConnectionData::on_user_event(int index) {
   ToolWindow::on_user_event(index);
   if (index != kMenuChoiceEvent) return;
-  const double* code = std::get_if<double>(&context().show_menu_option);
-  if (code) obs::choose_obs_protocol(s_.obs, selected, *code);
+  const std::optional<DropDownAnswer> answer = asks_.take(context());
+  if (!answer) return;
+  if (const double* code = std::get_if<double>(&answer->code))
+    obs::choose_obs_protocol(s_.obs, static_cast<rt::Handle>(answer->field), *code);
 }
 
-void ObjObsConnectionData::on_mouse_wheel_up() {
-  if (!allow_click) return;
-  position_y -= 1;
-  if (position_y < 0) position_y = 0;
+RowsView ObjObsConnectionData::rows_view() const {
+  RowsView view;
+  view.left = x + kRowLeft;
+  view.top = y + kRowTop;
+  view.right = x + kRowRight;
+  view.bottom = y + kRowTop + kVisibleRows * box_height;
+  view.bar = {widget_ids::kObsConnectionsScrollBar, x + kScrollBarX, y + kRowTop, kScrollBarWidth,
+              kScrollBarPitches * box_height, true};
+  view.page = kVisibleRows;
+  view.wheel_step = 1;
+  return view;
 }
 
-void ObjObsConnectionData::on_mouse_wheel_down() {
-  // The list drawing pulls it back within the list.
-  if (allow_click) position_y += 1;
-}
+// The list drawing pulls the position back within the list.
+void ObjObsConnectionData::on_mouse_wheel_up() { position_y = wheel_rows(rows_view(), caller(), position_y, -1); }
+void ObjObsConnectionData::on_mouse_wheel_down() { position_y = wheel_rows(rows_view(), caller(), position_y, 1); }
 
 std::size_t ObjObsConnectionData::connection_count() const {
   const rt::ListStore& lists = s_.obs.runtime.lists();

@@ -18,6 +18,8 @@
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
+#include "ui/widgets/drop_down.h"
+#include "ui/widgets/rows_view.h"
 
 namespace integrations::obs {
 struct ObsServices;
@@ -41,6 +43,8 @@ inline constexpr double kRowLeft = 40, kRowRight = 825, kRowTop = 40;
 // A row's box: kRowTop + slot * pitch down to kRowTop - 6 + (slot + 1) * pitch.
 inline constexpr double kRowBottomGap = 6;
 inline constexpr double kScrollBarX = 827, kScrollBarWidth = 16;
+// The bar is four pitches long, though five rows show.
+inline constexpr double kScrollBarPitches = 4;
 inline constexpr double kBottomButtonsUp = 60, kCancelX = 40, kSaveX = 690;
 inline constexpr double kBottomButtonWidth = 100, kBottomButtonHeight = 28;
 // The add icon stands half a pitch below the row's top, less 11.
@@ -72,9 +76,6 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   std::vector<rt::Value> old_name;
   // After a drawn frame: how many rows were drawn.
   int count = 0;
-  // The record whose protocol menu is open (its map, which outlives no
-  // deletion: a choice for a record gone meanwhile changes nothing).
-  rt::Handle selected = rt::kNoHandle;
 
  protected:
   void on_create() override;
@@ -95,7 +96,8 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   void draw_add_row(int slot, double index);
   // True when a press closed the window.
   bool draw_cancel_and_save();
-  void open_protocol_menu(rt::Handle record);
+  // The rows' band, bar and wheel.
+  RowsView rows_view() const;
   void delete_row(std::size_t index);
   std::size_t connection_count() const;
   rt::Handle record_at(std::size_t index) const;
@@ -104,6 +106,9 @@ class ObjObsConnectionData final : public frame::ToolWindow {
 
   ObsWindowServices s_;
   text_box::BoxOwner boxes_;
+  // The protocol menus ask for their rows' records (the field is the
+  // record's map: a choice for a record gone meanwhile changes nothing).
+  MenuAsks asks_;
 };
 
 // Opens the window in front of the main window (depth -100).

@@ -12,6 +12,7 @@
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/menus/popup_menu.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/buttons.h"
 #include "ui/windows/obs/obs_window.h"
@@ -29,17 +30,16 @@ constexpr int kNameMaxChars = 10;
 constexpr int kUnlockedNameStyle = 1, kLockedNameStyle = 3;
 constexpr std::int64_t kBoxWindowPart = 0xFFFFF;
 
-}  // namespace
-
-void ObjObsConnectionData::open_protocol_menu(rt::Handle record) {
+menus::MenuList protocol_menu(core::CoreState& core) {
   menus::MenuList list;
   // The versions are the protocols' own names: not translated.
   list.add("OBS websocket 5.0.0", 0.0);
   list.add("OBS websocket 4.9.1", 1.0);
-  list.add(text("OBS", "autoDetect"), 2.0);
-  menus::scr_show_menu(context(), std::move(list), *this);
-  selected = record;
+  list.add(core::src_lan_message(core, "OBS", "autoDetect"), 2.0);
+  return list;
 }
+
+}  // namespace
 
 void ObjObsConnectionData::delete_row(std::size_t index) {
   if (index >= old_name.size()) return;
@@ -60,14 +60,16 @@ bool ObjObsConnectionData::draw_row_actions(int slot, double index, rt::Handle r
   const rt::Value name = maps.find(record, keys::name);
   const rt::Value old = at < old_name.size() ? old_name[at] : rt::Value();
 
-  const HitBox protocol = HitBox::open(x + kProtocolZoneLeft, top + 42, x + kProtocolZoneRight, top + 65);
-  if (hovers(ui, caller(), protocol)) {
-    d.set_colour(kWhite.runtime());
-    d.set_alpha(kHighlightAlpha);
-    d.draw_rectangle(x + kProtocolBoxX, top + 42, x + kProtocolBoxRight, top + 65, false);
-    d.set_alpha(1);
-    if (left_pressed(ui)) open_protocol_menu(record);
-  }
+  // The press zone starts left of the field, at its label.
+  const DropDownZone protocol{HitBox::open(x + kProtocolZoneLeft, top + 42, x + kProtocolZoneRight, top + 65),
+                              x + kProtocolBoxX,
+                              top + 42,
+                              x + kProtocolBoxRight,
+                              top + 65,
+                              kWhite,
+                              kHighlightAlpha};
+  (void)drop_down(ui, caller(), *this, asks_, static_cast<std::int64_t>(record), protocol,
+                  [this] { return protocol_menu(s_.obs.core); });
 
   text_box::BoxLayout name_box = box(index, 0, x + 270, top + 42, kWideBoxWidth);
   name_box.forbidden_chars = "\n";

@@ -17,7 +17,6 @@
 #include "ui/paint/colour.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
-#include "ui/widgets/scroll_bar.h"
 #include "ui/windows/obs/obs_window.h"
 
 namespace ui::obs_window {
@@ -27,9 +26,6 @@ namespace {
 namespace keys = model::obs_connection_keys;
 
 constexpr Colour kLabel = Colour::bgr(0xBBBBBB);
-constexpr std::int64_t kScrollBarId = 10000;
-// The bar is four pitches long, though five rows show.
-constexpr double kScrollBarPitches = 4;
 constexpr double kEvenBand = 0.2, kOddBand = 0.3;
 
 // Every printable ASCII character but the space.
@@ -96,14 +92,8 @@ void ObjObsConnectionData::draw_content() {
   if (const Assets* assets = ui.assets()) ui.display().set_font(assets->font(FontId::normal));
   boxes_.allow_click = allow_click;
   const std::size_t n = connection_count();
-  if (n < 2) {
-    position_y = 0;
-  } else {
-    const double range = static_cast<double>(n - 1);
-    position_y = scr_scroll_bar(ui, caller(), kScrollBarId, x + kScrollBarX, y + kRowTop, kScrollBarWidth,
-                                kScrollBarPitches * box_height, range, kVisibleRows, position_y, true) *
-                 range;
-  }
+  // With fewer than two connections: no bar, and the first at the top.
+  position_y = scroll_rows(ui, caller(), rows_view(), static_cast<double>(n) - 1, position_y);
   count = 0;
   while (count < kVisibleRows && count + position_y < static_cast<double>(n)) {
     if (!draw_row(count, count + position_y)) break;

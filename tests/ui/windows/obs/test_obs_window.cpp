@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../menus/menu_world.h"
 #include "obs_window_world.h"
 #include "runtime/graphics/input.h"
 #include "ui/golden.h"
@@ -212,23 +213,39 @@ TEST(ObsWindow, TheProtocolMenuOpensFromTheWholeZoneAndItsChoiceSetsThePort) {
   w.click(w.at(500, 53, 1));
   ASSERT_TRUE(w.world.instances().exists<ui::menus::ObjShowMenu>());
   EXPECT_FALSE(window.allow_click);
-  EXPECT_EQ(window.selected, w.record(1));
-  // Escape goes to the menu, not the window.
+  // Escape while the menu is open leaves the window open.
   w.world.key(rt::vk::kEscape);
   EXPECT_TRUE(w.window_open());
+  w.click(w.at(100, 500));
   w.world.step(2);
 
+  // Each entry clicked in turn.
   struct Case {
-    double code;
+    int entry;
     const char* protocol;
     double port;
   };
   for (const Case& c : {Case{0, "OBSws5", 4455}, Case{2, "Auto", 4455}, Case{1, "OBSws4", 4444}}) {
-    w.world.context().show_menu_option = c.code;
-    window.user_event(ui::obs_window::kMenuChoiceEvent);
-    EXPECT_EQ(w.field(1, "protocol_type"), Value(c.protocol));
-    EXPECT_EQ(w.field(1, "port"), Value(c.port));
+    SCOPED_TRACE(c.entry);
+    w.click(w.protocol_field(1));
+    ui::menus::ObjShowMenu* menu = w.world.instances().first<ui::menus::ObjShowMenu>();
+    ASSERT_NE(menu, nullptr);
+    w.world.step(2);  // the menu settles where it opened
+    const auto [mx, my] = ui_test::menu_row_point(menu->state(), 0, c.entry);
+    w.click({mx, my});
+    EXPECT_FALSE(w.world.instances().exists<ui::menus::ObjShowMenu>());
+    EXPECT_EQ(w.field(1, "protocol_type").to_text(), c.protocol);
+    EXPECT_EQ(w.field(1, "port").real(), c.port);
+    w.world.step(2);
   }
+  // Closed without a choice (a press beside it): nothing changes.
+  w.maps().set(w.record(1), "port", 4000);
+  w.click(w.protocol_field(1));
+  w.world.step(2);
+  w.click(w.at(100, 500));
+  EXPECT_FALSE(w.world.instances().exists<ui::menus::ObjShowMenu>());
+  EXPECT_EQ(w.field(1, "protocol_type").to_text(), "OBSws4");
+  EXPECT_EQ(w.field(1, "port").real(), 4000);
 }
 
 TEST(ObsWindow, SaveKeepsTheListOrStaysOpenOnARefusal) {
