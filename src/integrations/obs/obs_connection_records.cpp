@@ -49,9 +49,8 @@ rt::Handle read_stored_list(const ObsServices& s) {
       root = rt::json::decode(runtime, std::string_view(*text).substr(first, last + 1 - first));
   }
   if (root == rt::kNoHandle) {
-    s.alerts.scr_alert(std::string(kObsConnectionsFile) +
-                       (text ? " does not hold JSON connections" : " cannot be read (" + error + ")") +
-                       "; it is left as it is and no OBS connection is loaded from it.");
+    s.alerts.scr_alert(text ? core::src_lan_message(s.core, "OBS", "fileNotConnections", kObsConnectionsFile)
+                            : core::src_lan_message(s.core, "OBS", "fileUnreadable", kObsConnectionsFile, error));
     return rt::kNoHandle;
   }
   rt::MapStore& maps = runtime.maps();
