@@ -13,12 +13,14 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/rows_view.h"
 
 namespace integrations::obs {
@@ -102,7 +104,10 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   std::size_t connection_count() const;
   rt::Handle record_at(std::size_t index) const;
   std::string text(const char* section, const char* key) const;
-  text_box::BoxLayout box(double index, int field, double x, double y, double width) const;
+  // A box of the record at `index` in the row at `slot`: number `field` of
+  // the record's ten.
+  text_box::BoxLayout row_box(const PlacedField& place, double index, int field, int slot, int style,
+                              std::string_view forbidden) const;
 
   ObsWindowServices s_;
   text_box::BoxOwner boxes_;

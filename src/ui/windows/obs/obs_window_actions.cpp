@@ -71,9 +71,8 @@ bool ObjObsConnectionData::draw_row_actions(int slot, double index, rt::Handle r
   (void)drop_down(ui, caller(), *this, asks_, static_cast<std::int64_t>(record), protocol,
                   [this] { return protocol_menu(s_.obs.core); });
 
-  text_box::BoxLayout name_box = box(index, 0, x + 270, top + 42, kWideBoxWidth);
-  name_box.forbidden_chars = "\n";
-  name_box.max_chars = kNameMaxChars;
+  constexpr PlacedField kNamePlace{.x = 270, .y = 42, .width = kWideBoxWidth, .label_key = {}, .max_chars = kNameMaxChars};
+  text_box::BoxLayout name_box = row_box(kNamePlace, index, 0, slot, kLockedNameStyle, "\n");
 
   const obs::ObsLink link = obs::obs_link(s_.obs, old);
   if (link != obs::ObsLink::Idle) {

@@ -17,6 +17,7 @@
 #include "ui/paint/colour.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/obs/obs_window.h"
 
 namespace ui::obs_window {
@@ -44,20 +45,25 @@ constexpr std::array<FieldLabel, 5> kLabels{{
     {"password", 178, 97},
 }};
 
-struct FieldBox {
-  int field;  // the box's number within its record's ten
+// A row's boxes: ten box numbers a record (the name box is the row
+// actions' number 0), so the focus stays with the record as the list
+// scrolls. Places from the row's corner (x, y + slot x pitch).
+struct RowBox {
+  int field;
   const char* key;
-  double x, y, width;
+  PlacedField place;
   bool editable;
   int style;
-  std::string_view allowed, forbidden;
-  int max_chars;
+  std::string_view allowed;  // over the place's rule where given
+  std::string_view forbidden;
 };
-constexpr std::array<FieldBox, 4> kFieldBoxes{{
-    {1, keys::protocol_type, kProtocolBoxX, 42, kNarrowBoxWidth, false, 4, "", "\n", 0},
-    {2, keys::ip, 270, 68, kWideBoxWidth, true, 0, "", "\n", 0},
-    {3, keys::port, kProtocolBoxX, 68, kNarrowBoxWidth, true, 0, "0123456789", "\n", 5},
-    {4, keys::password, 270, 94, kWideBoxWidth, true, 6, kPasswordCharacters, "\n ", 0},
+constexpr std::array<RowBox, 4> kRowBoxes{{
+    {1, keys::protocol_type, {.x = kProtocolBoxX, .y = 42, .width = kNarrowBoxWidth, .label_key = {}}, false, 4, "", "\n"},
+    {2, keys::ip, {.x = 270, .y = 68, .width = kWideBoxWidth, .label_key = {}}, true, 0, "", "\n"},
+    {3, keys::port, {.x = kProtocolBoxX, .y = 68, .width = kNarrowBoxWidth, .label_key = {}, .rule = TextRule::Digits, .max_chars = 5},
+     true, 0, "", "\n"},
+    // No space: the forbidden set keeps it out as well.
+    {4, keys::password, {.x = 270, .y = 94, .width = kWideBoxWidth, .label_key = {}}, true, 6, kPasswordCharacters, "\n "},
 }};
 
 struct FlagBox {
@@ -75,16 +81,10 @@ double band_alpha(double index) { return std::fmod(std::floor(index), 2) == 0 ? 
 
 }  // namespace
 
-text_box::BoxLayout ObjObsConnectionData::box(double index, int field, double box_x, double box_y,
-                                              double width) const {
-  text_box::BoxLayout layout;
-  // Ten boxes a record: the focus stays with the record as the list scrolls.
-  layout.box_index = static_cast<int>(std::floor(index)) * 10 + field;
-  layout.x = box_x;
-  layout.y = box_y;
-  layout.width = width;
-  layout.height = kBoxHeight;
-  return layout;
+text_box::BoxLayout ObjObsConnectionData::row_box(const PlacedField& place, double index, int field, int slot,
+                                                  int style, std::string_view forbidden) const {
+  return placed_box(place, static_cast<int>(std::floor(index)) * 10 + field, x, y + box_height * slot,
+                    {.height = kBoxHeight, .style = style, .forbidden_chars = forbidden});
 }
 
 void ObjObsConnectionData::draw_content() {
@@ -135,13 +135,10 @@ void ObjObsConnectionData::draw_row_fields(int slot, double index, rt::Handle re
   for (const FieldLabel& label : kLabels)
     d.draw_text(x + label.x, y + label.y + r, label.key ? text("OBS", label.key) : std::string("IP"));
 
-  for (const FieldBox& field : kFieldBoxes) {
-    text_box::BoxLayout layout = box(index, field.field, x + field.x, y + field.y + r, field.width);
+  for (const RowBox& field : kRowBoxes) {
+    text_box::BoxLayout layout = row_box(field.place, index, field.field, slot, field.style, field.forbidden);
     layout.editable = field.editable;
-    layout.style = field.style;
-    layout.allowed_chars = field.allowed;
-    layout.forbidden_chars = field.forbidden;
-    layout.max_chars = field.max_chars;
+    if (!field.allowed.empty()) layout.allowed_chars = field.allowed;
     // A number stays a number as it is typed.
     const text_box::MapForm form =
         maps.find(record, field.key).is_number() ? text_box::MapForm::Number : text_box::MapForm::Text;
