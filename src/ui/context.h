@@ -118,6 +118,8 @@ class Context {
   // 15 reads: the entry's text and code, or "" and a captured key's code.
   std::string show_menu_text;
   MenuCode show_menu_option = -1.0;
+  // The instance id of the menu that gave that answer.
+  std::int64_t show_menu_from = 0;
   // The search box's placeholder, in the chosen language.
   std::string type_to_search = "Type to Search";
 
