@@ -300,10 +300,9 @@ bool save_obs_connections(const ObsServices& s, const std::vector<rt::Value>& ol
     if (record == rt::kNoHandle || !maps.find(record, keys::auto_connect).truthy()) continue;
     const rt::Value name = maps.find(record, keys::name);
     if (obs_link(s, name) != ObsLink::Idle) continue;
-    s.timers.scr_add_priority_queue(core::TimerAction::ConnectObs,
-                                    now + obs_records::kFirstAutoConnectMs +
-                                        obs_records::kAutoConnectStepMs * static_cast<double>(i),
-                                    name);
+    s.timers.scr_add_priority_queue(
+        core::TimerAction::ConnectObs,
+        now + obs_records::kFirstAutoConnectMs + obs_records::kAutoConnectStepMs * static_cast<double>(i), name);
   }
   return saved;
 }

@@ -70,8 +70,8 @@ RowsView ObjObsConnectionData::rows_view() const {
   view.top = y + kRowTop;
   view.right = x + kRowRight;
   view.bottom = y + kRowTop + kVisibleRows * box_height;
-  view.bar = {widget_ids::kObsConnectionsScrollBar, x + kScrollBarX, y + kRowTop, kScrollBarWidth,
-              kScrollBarPitches * box_height, true};
+  view.bar = {.id = widget_ids::kObsConnectionsScrollBar, .x = x + kScrollBarX, .y = y + kRowTop,
+              .width = kScrollBarWidth, .height = kScrollBarPitches * box_height, .vertical = true};
   view.page = kVisibleRows;
   view.wheel_step = 1;
   return view;

@@ -12,9 +12,9 @@
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/menus/popup_menu.h"
-#include "ui/widgets/drop_down.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/windows/obs/obs_window.h"
 
 namespace ui::obs_window {
@@ -71,7 +71,8 @@ bool ObjObsConnectionData::draw_row_actions(int slot, double index, rt::Handle r
   (void)drop_down(ui, caller(), *this, asks_, static_cast<std::int64_t>(record), protocol,
                   [this] { return protocol_menu(s_.obs.core); });
 
-  constexpr PlacedField kNamePlace{.x = 270, .y = 42, .width = kWideBoxWidth, .label_key = {}, .max_chars = kNameMaxChars};
+  constexpr PlacedField kNamePlace{
+      .x = 270, .y = 42, .width = kWideBoxWidth, .label_key = {}, .max_chars = kNameMaxChars};
   text_box::BoxLayout name_box = row_box(kNamePlace, index, 0, slot, kLockedNameStyle, "\n");
 
   const obs::ObsLink link = obs::obs_link(s_.obs, old);

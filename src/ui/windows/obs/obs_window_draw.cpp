@@ -57,13 +57,16 @@ struct RowBox {
   std::string_view allowed;  // over the place's rule where given
   std::string_view forbidden;
 };
+constexpr PlacedField place(double x, double y, double width, TextRule rule = TextRule::Any, int max_chars = 0) {
+  return {.x = x, .y = y, .width = width, .label_key = {}, .label_x = 0, .label_y = 0, .rule = rule,
+          .max_chars = max_chars};
+}
 constexpr std::array<RowBox, 4> kRowBoxes{{
-    {1, keys::protocol_type, {.x = kProtocolBoxX, .y = 42, .width = kNarrowBoxWidth, .label_key = {}}, false, 4, "", "\n"},
-    {2, keys::ip, {.x = 270, .y = 68, .width = kWideBoxWidth, .label_key = {}}, true, 0, "", "\n"},
-    {3, keys::port, {.x = kProtocolBoxX, .y = 68, .width = kNarrowBoxWidth, .label_key = {}, .rule = TextRule::Digits, .max_chars = 5},
-     true, 0, "", "\n"},
+    {1, keys::protocol_type, place(kProtocolBoxX, 42, kNarrowBoxWidth), false, 4, "", "\n"},
+    {2, keys::ip, place(270, 68, kWideBoxWidth), true, 0, "", "\n"},
+    {3, keys::port, place(kProtocolBoxX, 68, kNarrowBoxWidth, TextRule::Digits, 5), true, 0, "", "\n"},
     // No space: the forbidden set keeps it out as well.
-    {4, keys::password, {.x = 270, .y = 94, .width = kWideBoxWidth, .label_key = {}}, true, 6, kPasswordCharacters, "\n "},
+    {4, keys::password, place(270, 94, kWideBoxWidth), true, 6, kPasswordCharacters, "\n "},
 }};
 
 struct FlagBox {
