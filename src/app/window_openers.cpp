@@ -26,7 +26,7 @@ void open_obs_connections(WindowOpening& at) {
                        {*in.obs_services, *in.obs, at.subsystems.settings.tuvimpanel_port});
 }
 
-void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context, &at.core.dev_log); }
+void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
 constexpr std::array<WindowOpener, 2> kOpeners{{
     {menu_code::kObsWindow, open_obs_connections},

@@ -1,6 +1,5 @@
 #include "ui/windows/obs/obs_group.h"
 
-#include "core/texts/texts.h"
 #include "ui/context.h"
 #include "ui/widgets/buttons.h"
 
@@ -13,7 +12,7 @@ constexpr double kCancelLeft = 40, kSaveFromRight = 140;
 
 }  // namespace
 
-ObjObsGroup::ObjObsGroup(Context& context, core::CoreState& core) : ToolWindow(context), core_(core) {
+ObjObsGroup::ObjObsGroup(Context& context) : ToolWindow(context) {
   w_width = kWidth;
   w_height = kHeight;
   // The group window's title is not translated.
@@ -24,12 +23,12 @@ void ObjObsGroup::draw_content() {
   Context& ui = context();
   const double top = y + w_height - kButtonsUp;
   if (draw_basic_button(ui, caller(), x + kCancelLeft, top, kButtonWidth, kButtonHeight,
-                        core::src_lan_message(core_, "Menu", "cancel"))) {
+                        ui.text("Menu", "cancel"))) {
     close();
     return;
   }
   (void)draw_basic_button(ui, caller(), x + w_width - kSaveFromRight, top, kButtonWidth, kButtonHeight,
-                          core::src_lan_message(core_, "Menu", "save"));
+                          ui.text("Menu", "save"));
 }
 
 }  // namespace ui::obs_group

@@ -5,25 +5,17 @@
 
 #include "ui/frame/tool_window.h"
 
-namespace core {
-struct CoreState;
-}
-
 namespace ui::obs_group {
 
 class ObjObsGroup final : public frame::ToolWindow {
  public:
-  // The texts come from the core's table.
-  ObjObsGroup(Context& context, core::CoreState& core);
+  explicit ObjObsGroup(Context& context);
   std::string object_name() const override { return "obj_obsgroup"; }
 
   static constexpr double kWidth = 460, kHeight = 590;
 
  protected:
   void draw_content() override;
-
- private:
-  core::CoreState& core_;
 };
 
 }  // namespace ui::obs_group

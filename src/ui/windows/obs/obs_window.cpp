@@ -4,7 +4,6 @@
 
 #include <optional>
 
-#include "core/texts/texts.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_connection_records.h"
 #include "model/connections/obs_connection_keys.h"
@@ -96,7 +95,7 @@ rt::Handle ObjObsConnectionData::record_at(std::size_t index) const {
 }
 
 std::string ObjObsConnectionData::text(const char* section, const char* key) const {
-  return core::src_lan_message(s_.obs.core, section, key);
+  return context().text(section, key);
 }
 
 }  // namespace ui::obs_window

@@ -30,6 +30,7 @@ class ObsConnector;
 
 namespace ui::obs_window {
 
+// The window's targets; texts and toasts come from the Context.
 struct ObsWindowServices {
   const integrations::obs::ObsServices& obs;
   integrations::obs::ObsConnector& connector;

@@ -1,8 +1,6 @@
 // A row's actions in the OBS connections window: the protocol menu, the
 // name box, Connect or Disconnect, and Delete, as the row's connection
 // stands (live or on its way, saved, or added since the window opened).
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "integrations/integrations.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connection_records.h"
@@ -30,12 +28,12 @@ constexpr int kNameMaxChars = 10;
 constexpr int kUnlockedNameStyle = 1, kLockedNameStyle = 3;
 constexpr std::int64_t kBoxWindowPart = 0xFFFFF;
 
-menus::MenuList protocol_menu(core::CoreState& core) {
+menus::MenuList protocol_menu(const Context& ui) {
   menus::MenuList list;
   // The versions are the protocols' own names: not translated.
   list.add("OBS websocket 5.0.0", 0.0);
   list.add("OBS websocket 4.9.1", 1.0);
-  list.add(core::src_lan_message(core, "OBS", "autoDetect"), 2.0);
+  list.add(ui.text("OBS", "autoDetect"), 2.0);
   return list;
 }
 
@@ -69,7 +67,7 @@ bool ObjObsConnectionData::draw_row_actions(int slot, double index, rt::Handle r
                               kWhite,
                               kHighlightAlpha};
   (void)drop_down(ui, caller(), *this, asks_, static_cast<std::int64_t>(record), protocol,
-                  [this] { return protocol_menu(s_.obs.core); });
+                  [&ui] { return protocol_menu(ui); });
 
   constexpr PlacedField kNamePlace{
       .x = 270, .y = 42, .width = kWideBoxWidth, .label_key = {}, .max_chars = kNameMaxChars};
@@ -105,7 +103,7 @@ bool ObjObsConnectionData::draw_row_actions(int slot, double index, rt::Handle r
     d.set_alpha(kFaded);
     if (draw_basic_button(ui, caller(), x + kButtonX, top + kConnectY, kButtonWidth, kButtonHeight,
                           text("OBS", "connect")))
-      s_.obs.alerts.scr_alert(text("OBS", "saveBeforeConnect"));
+      ui.alert(text("OBS", "saveBeforeConnect"));
     d.set_alpha(1);
   } else if (draw_basic_button(ui, caller(), x + kButtonX, top + kConnectY, kButtonWidth, kButtonHeight,
                                text("OBS", "connect"))) {

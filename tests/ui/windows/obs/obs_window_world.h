@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../../../integrations/obs/obs_world.h"
+#include "core/texts/texts.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connection_records.h"
 #include "runtime/files/files.h"
@@ -46,6 +47,10 @@ class ObsWindowWorld {
     home = std::string(::mkdtemp(pattern.data())) + "/";
     world.runtime().files().set_program_directory(home);
     main = world.opener;
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(obs.core, section, key);
+    };
+    world.context().set_alerts(obs.alerts);
     // The bench's size reaches the Context in a frame's begin step.
     world.step();
     // As start-up leaves it without a file: "Main" alone.

@@ -14,10 +14,12 @@ using ui::obs_group::ObjObsGroup;
 struct GroupWorld {
   GroupWorld(int width, int height) : world(width, height) {
     core.kv_lan_default = core::src_lan_default();
-    world.opener->allow_click = true;
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
   }
   ObjObsGroup& open() {
-    window = ui::frame::open_window<ObjObsGroup>(world.opener->opener(), -100, world.context(), core);
+    window = ui::frame::open_window<ObjObsGroup>(world.opener->opener(), -100, world.context());
     return *window;
   }
   bool open_now() { return world.instances().exists<ObjObsGroup>(); }
