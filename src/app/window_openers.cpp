@@ -6,10 +6,12 @@
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "core/core_state.h"
+#include "integrations/integrations.h"
 #include "ui/frame/window.h"
 #include "ui/windows/about/about.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/variable_viewer/variable_viewer.h"
+#include "ui/windows/obs/obs_window.h"
 
 namespace app {
 
@@ -17,14 +19,23 @@ namespace {
 
 namespace menu_code = ui::main_window::menu_code;
 
+void open_obs_connections(WindowOpening& at) {
+  integrations::Integrations& in = at.subsystems.integrations;
+  // Made by start-up, before the main window takes any input.
+  if (!in.obs_services || !in.obs) return;
+  ui::obs_window::open(at.opener, at.subsystems.context,
+                       {*in.obs_services, *in.obs, at.subsystems.settings.tuvimpanel_port});
+}
+
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
 void open_variable_viewer(WindowOpening& at) {
   ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.subsystems));
 }
 
-constexpr std::array<WindowOpener, 2> kOpeners{{
+constexpr std::array<WindowOpener, 3> kOpeners{{
     {menu_code::kVariableViewer, open_variable_viewer},
+    {menu_code::kObsWindow, open_obs_connections},
     {menu_code::kAbout, open_about},
 }};
 

@@ -464,6 +464,9 @@ constexpr EnglishText kTexts[] = {
     {"OBS", "failedConnectAuto", "Failed to connect to {obsName} OBS, will attempt to reconnect in 10 seconds."},
     {"OBS", "DRUVOPort", "You have set up some ports to connect to DRUVO. This is supposed to connect to OBS, not DRUVO. Default OBSws port is 4444."},
     {"OBS", "OBSPwWrong", "OBS {OBSName} password is incorrect."},
+    {"OBS", "saveFailed", "The OBS connections could not be saved: {error}"},
+    {"OBS", "fileUnreadable", "{file} cannot be read ({error}); it is left as it is and no OBS connection is loaded from it."},
+    {"OBS", "fileNotConnections", "{file} does not hold OBS connections; it is left as it is and no OBS connection is loaded from it."},
     {"OBS", "authNoConnection", "OBS {OBSName} asked for its password, but no OBS connection of that name is set up any more."},
     // Decks
     {"Decks", "saveFailed", "DRUVO failed to save the deck file locally. No changes were made to the local files. Try saving again."},
