@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/begin_step_main.h"
+#include "app/command_editor_opener.h"
 #include "app/extension_actions.h"
 #include "app/main_window_host.h"
 #include "app/probes.h"
@@ -68,6 +69,9 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
   services.save_deck = [this](model::DeckEditorState& editor) {
     model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
     model::save_deck(deck, subsystems_.decks, editor);
+  };
+  services.open_button_window = [this](de::ObjDeckEditor& editor, de::Action window, const de::ButtonAddress& button) {
+    open_button_window(subsystems_, core_, editor, window, button);
   };
   return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
                               std::move(services), unique_id) != nullptr;

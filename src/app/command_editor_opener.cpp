@@ -1,0 +1,72 @@
+#include "app/command_editor_opener.h"
+
+#include "app/subsystems.h"
+#include "engine/triggers/trigger_runs.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
+#include "model/decks/trigger_types.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+#include "ui/windows/command_editor/command_editor.h"
+
+namespace app {
+
+namespace {
+
+// The stored button at this address in the program's deck list, or kNoHandle.
+rt::Handle stored_button(rt::Runtime& runtime, rt::Handle decks, const ui::deck_editor::ButtonAddress& address) {
+  rt::ListStore& lists = runtime.lists();
+  rt::MapStore& maps = runtime.maps();
+  if (!lists.exists(decks)) return rt::kNoHandle;
+  for (std::size_t d = 0; d < lists.size(decks); ++d) {
+    if (!lists.is_map(decks, d)) continue;
+    const rt::Handle deck = lists.get(decks, d).handle();
+    if (maps.find(deck, model::deck_keys::unique_id).to_text() != address.deck_unique_id) continue;
+    if (!maps.is_list(deck, model::deck_keys::button_list)) return rt::kNoHandle;
+    const rt::Handle buttons = maps.find(deck, model::deck_keys::button_list).handle();
+    for (std::size_t b = 0; b < lists.size(buttons); ++b) {
+      if (!lists.is_map(buttons, b)) continue;
+      const rt::Handle button = lists.get(buttons, b).handle();
+      if (maps.find(button, model::button_keys::button_id) == address.button_id) return button;
+    }
+    return rt::kNoHandle;
+  }
+  return rt::kNoHandle;
+}
+
+}  // namespace
+
+bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_editor::ObjDeckEditor& editor,
+                        ui::deck_editor::Action window, const ui::deck_editor::ButtonAddress& button) {
+  namespace de = ui::deck_editor;
+  namespace ce = ui::command_editor;
+  if (window != de::Action::EditCommands && window != de::Action::EditReleaseCommands) {
+    subsystems.interface.alerts.scr_alert(de::not_available_text(window));
+    return false;
+  }
+  ce::CommandEditorServices services;
+  services.core = &core;
+  services.sources = {subsystems.decks.command_list, subsystems.network.tuvimpanel_connection,
+                      subsystems.integrations.obs_connection_data};
+  services.twitch_connection = subsystems.integrations.twitch_connection;
+  services.clipboard = subsystems.interface.copy_commands;
+  services.dev_mode = subsystems.settings.dev_mode > 0.5;
+  rt::Runtime& runtime = editor.context().runtime();
+  services.run_button = [&subsystems, &runtime](const de::ButtonAddress& address, bool release, rt::Handle list) {
+    // The run goes by the stored deck: this button's list goes there first,
+    // and nothing else of the deck editor's copy.
+    const rt::Handle stored = stored_button(runtime, subsystems.decks.main_json, address);
+    if (stored == rt::kNoHandle || !subsystems.runs.triggers) return;
+    runtime.maps().set_list(stored, release ? model::button_keys::release_list : model::button_keys::command_list,
+                            runtime.lists().deep_copy(list));
+    const rt::Handle event = runtime.maps().create();
+    runtime.maps().set(event, "trigger_type", model::id_of(model::TriggerType::DruvoDeck));
+    subsystems.runs.triggers->scr_trigger_button(address.button_id, event, -1, release);
+    runtime.maps().destroy(event);
+  };
+  return ce::open_command_editor(editor, std::move(services), {button, window == de::Action::EditReleaseCommands}) !=
+         nullptr;
+}
+
+}  // namespace app

@@ -1,0 +1,177 @@
+#include "ui/windows/command_editor/command_editor.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "model/command_lists/command_list_check.h"
+#include "model/command_lists/command_list_edits.h"
+#include "model/command_lists/command_verify.h"
+#include "model/decks/button_keys.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "runtime/sound/sound.h"
+#include "ui/context.h"
+#include "ui/widgets/widget_ids.h"
+#include "ui/windows/deck_editor/deck_editor.h"
+
+namespace ui::command_editor {
+
+namespace {
+
+const char* list_key(bool release) {
+  return release ? model::button_keys::release_list : model::button_keys::command_list;
+}
+
+}  // namespace
+
+ObjEditCommands::ObjEditCommands(Context& context, CommandEditorServices services, EditedList edited,
+                                 rt::Handle opened)
+    : ToolWindow(context, frame::DragStrip::TitleTab, frame::EscapeRule::Own),
+      services_(std::move(services)),
+      edited_(std::move(edited)),
+      history_(std::make_unique<model::CommandHistory>(context.runtime().lists(), opened)) {
+  window_name = edited_.release ? context.text("ButtonEdit", "releaseName") : context.text("CommandsList", "name");
+  recount();
+}
+
+void ObjEditCommands::on_create() { ToolWindow::on_create(); }
+
+void ObjEditCommands::refit() {
+  w_width = context().window_width - 40;
+  w_height = context().window_height - 40;
+  ToolWindow::refit();
+}
+
+deck_editor::ObjDeckEditor* ObjEditCommands::deck_editor() const {
+  return master_id == 0 ? nullptr : instances().find<deck_editor::ObjDeckEditor>(master_id);
+}
+
+void ObjEditCommands::recount() {
+  const model::SelectionCounts counts = model::selection_counts(context().runtime(), commands());
+  any_selected = static_cast<int>(counts.selected);
+  dis_selected = counts.disabled;
+}
+
+void ObjEditCommands::undo() {
+  if (history_->undo()) recount();
+}
+
+void ObjEditCommands::redo() {
+  if (history_->redo()) recount();
+}
+
+bool ObjEditCommands::verify() {
+  const model::CaseCheck check = model::verify_commands(context().runtime(), commands());
+  switch (check.finding) {
+    case model::CaseFinding::None: return true;
+    case model::CaseFinding::OutsideCase:
+      context().runtime().dialogs().show_message_async(context().text("ButtonEdit", "outsideCase"));
+      return false;
+    case model::CaseFinding::DuplicateCase:
+      context().runtime().dialogs().show_message_async(
+          context().text("ButtonEdit", "duplicateCase", static_cast<double>(check.position)));
+      return false;
+  }
+  return false;
+}
+
+bool ObjEditCommands::write_list() {
+  deck_editor::ObjDeckEditor* editor = deck_editor();
+  if (!editor) return false;
+  rt::Runtime& runtime = context().runtime();
+  const rt::Handle list = commands();
+  // Only this button's list goes in, as a copy of its own: the editor keeps
+  // editing its version, and the rest of the deck stays as the deck editor
+  // holds it.
+  return editor->target().write(edited_.button, [&](rt::Handle button) {
+    const rt::Handle copy = runtime.lists().deep_copy(list);
+    model::normalise_command_list(runtime, copy);
+    runtime.maps().set_list(button, list_key(edited_.release), copy);
+  });
+}
+
+bool ObjEditCommands::store(bool run) {
+  if (!verify()) return false;
+  if (!write_list()) {
+    context().alert(context().text("ButtonEdit", "buttonGone"));
+    return false;
+  }
+  if (run && services_.run_button) {
+    services_.run_button(edited_.button, edited_.release, commands());
+    return true;
+  }
+  context().alert(context().text("ButtonEdit", "listApplied"));
+  return true;
+}
+
+void ObjEditCommands::save_and_close() {
+  if (!verify()) return;
+  save = 1;
+  close();
+}
+
+bool ObjEditCommands::cancel() {
+  if (changed() && !context().runtime().dialogs().show_question(context().text("ButtonEdit", "quitSaving")))
+    return false;
+  close();
+  return true;
+}
+
+void ObjEditCommands::write_back() {
+  if (write_list())
+    context().alert(context().text("ButtonEdit", "listApplied"));
+  else
+    context().alert(context().text("ButtonEdit", "buttonGone"));
+}
+
+void ObjEditCommands::on_destroy() {
+  // Only the editor's own test sound stops: the sounds of running buttons
+  // play on.
+  if (test_audio) context().runtime().sound().stop(*test_audio);
+  test_audio.reset();
+  if (context().runtime().lists().exists(extension_commands_)) context().runtime().lists().destroy(extension_commands_);
+  ToolWindow::on_destroy();
+}
+
+void ObjEditCommands::on_key_pressed(int code) {
+  ToolWindow::on_key_pressed(code);
+  if (!alive() || !allow_click) return;
+  rt::Input& input = context().runtime().input();
+  if (!input.key_down(rt::vk::kControl)) return;
+  if (code == 'Z') undo();
+  if (code == 'Y') redo();
+}
+
+RowsView ObjEditCommands::view() const {
+  return RowsView{.left = 0,
+                  .top = y + kListTop,
+                  .right = context().window_width,
+                  .bottom = y + w_height - kListBottom,
+                  .bar = {widget_ids::kCommandEditorScrollBar, x + w_width - 25, y + 102, 15, w_height - 182},
+                  .page = w_height - 180,
+                  .wheel_step = kWheelStep};
+}
+
+void ObjEditCommands::on_mouse_wheel_up() { scroll_y = wheel_rows(view(), caller(), scroll_y, -1); }
+void ObjEditCommands::on_mouse_wheel_down() { scroll_y = wheel_rows(view(), caller(), scroll_y, +1); }
+
+ObjEditCommands* open_command_editor(deck_editor::ObjDeckEditor& editor, CommandEditorServices services,
+                                     const EditedList& edited) {
+  rt::Runtime& runtime = editor.context().runtime();
+  const rt::Handle button = editor.target().read(edited.button);
+  if (button == rt::kNoHandle) return nullptr;
+  const char* key = list_key(edited.release);
+  const rt::Handle opened = runtime.maps().is_list(button, key)
+                                ? runtime.lists().deep_copy(runtime.maps().find(button, key).handle())
+                                : runtime.lists().create();
+  // Whatever the file held, the editor walks a sound list.
+  model::normalise_command_list(runtime, opened);
+  return frame::open_window<ObjEditCommands>(frame::Opener(editor, editor.allow_click), ObjEditCommands::kDepth,
+                                             editor.context(), std::move(services), edited, opened);
+}
+
+}  // namespace ui::command_editor

@@ -1,0 +1,143 @@
+// The command editor window (`obj_edit_commands`): edits a copy of one
+// button's command list (or its release list) for the deck editor that
+// opened it. The copy lives in a CommandHistory (undo and redo of whole
+// lists); Save writes only this button's list into the deck editor's
+// working copy through its ButtonTarget, as one deck-editor undo step, and
+// Run does the same and then starts the button. The rows are drawn by
+// command_editor_draw.cpp through the rows view.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "model/catalogue/default_command.h"
+#include "model/command_lists/command_history.h"
+#include "runtime/sound/sound_mixer.h"
+#include "ui/frame/tool_window.h"
+#include "ui/text_box/text_box.h"
+#include "ui/widgets/drop_down.h"
+#include "ui/widgets/rows_view.h"
+#include "ui/windows/deck_editor/button_target.h"
+
+namespace core {
+struct CoreState;
+}
+namespace ui::deck_editor {
+class ObjDeckEditor;
+}
+
+namespace ui::command_editor {
+
+struct CommandEditorServices {
+  core::CoreState* core = nullptr;  // the texts of the add-command menu's categories
+  model::CommandSources sources;
+  rt::Handle twitch_connection = rt::kNoHandle;
+  // The program-wide command clipboard (`copy_commands`).
+  rt::Handle clipboard = rt::kNoHandle;
+  bool dev_mode = false;
+  // Puts `list` (the editor's, to copy) into the stored button too and
+  // starts a run of it as a press from DRUVO Deck (trigger type 23), its
+  // release list when `release`. Unset: Run only applies the list.
+  std::function<void(const deck_editor::ButtonAddress& button, bool release, rt::Handle list)> run_button;
+};
+
+// Which list of which button the editor edits.
+struct EditedList {
+  deck_editor::ButtonAddress button;
+  bool release = false;
+};
+
+// Extra pixels of the list's band: the rows show between y + kListTop and
+// the bottom less kListBottom.
+inline constexpr double kListTop = 100;
+inline constexpr double kListBottom = 80;
+inline constexpr double kWheelStep = 30;
+
+class ObjEditCommands final : public frame::ToolWindow {
+ public:
+  static constexpr double kDepth = -200;
+
+  // `opened` is the editor's own deep copy of the list; it takes it over.
+  ObjEditCommands(Context& context, CommandEditorServices services, EditedList edited, rt::Handle opened);
+  std::string object_name() const override { return "obj_edit_commands"; }
+
+  model::CommandHistory& history() { return *history_; }
+  rt::Handle commands() const { return history_->commands(); }
+  const EditedList& edited() const { return edited_; }
+  bool changed() const { return history_->changed(); }
+
+  // User event 13: verifies, writes this button's list into the deck
+  // editor's working copy and, for `run`, starts the button. False when the
+  // list was refused or the button is gone.
+  bool store(bool run);
+  // Verifies and closes; the destroy writes the list back.
+  void save_and_close();
+  // Closes without storing, asking first when something changed; false
+  // when the user keeps the window open.
+  bool cancel();
+  // An edit made in the current list itself (typing, check-all, ...).
+  void mark_changed() { history_->mark_changed(); }
+  // Every edit that files an undo step goes through here first.
+  void snapshot() { history_->snapshot(); }
+  void undo();
+  void redo();
+  // User event 3: the selection counts.
+  void recount();
+  int any_selected = 0;
+  bool dis_selected = false;
+
+  // The sound a parameter plays as a test; closing the window stops it alone.
+  std::optional<rt::SoundId> test_audio;
+  double scroll_y = 0;
+  double content_height = 0;
+  // Boxes of the rows' parameters, by record and parameter.
+  text_box::BoxOwner boxes;
+
+ protected:
+  void on_create() override;
+  void on_destroy() override;
+  void on_key_pressed(int code) override;
+  void on_user_event(int index) override;
+  void on_draw() override;
+  void on_mouse_wheel_up() override;
+  void on_mouse_wheel_down() override;
+  void refit() override;
+  void draw_content() override;
+  void on_escape() override { cancel(); }
+  void write_back() override;
+
+ private:
+  friend struct EditorDraw;
+  deck_editor::ObjDeckEditor* deck_editor() const;
+  bool verify();
+  // Writes the list into the button; false when the button is gone.
+  bool write_list();
+  RowsView view() const;
+  void draw_toolbar();
+  void draw_rows();
+  bool draw_footer();  // false when the window closed
+  // The add-command menu for a new row at `place`.
+  void open_add_menu(std::ptrdiff_t place);
+
+  CommandEditorServices services_;
+  EditedList edited_;
+  std::unique_ptr<model::CommandHistory> history_;
+  MenuAsks asks_;
+  std::ptrdiff_t menu_place_ = 0;
+  // The extension commands offered when the add-command menu last opened.
+  rt::Handle extension_commands_ = rt::kNoHandle;
+};
+
+inline constexpr std::int64_t kAddMenuField = 0;
+
+// A row's height in the list: its type's height plus its "xpan".
+double row_height(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record);
+
+// Opens the editor on a deep copy of the button's list, the deck editor
+// deaf until it closes. Null when the deck editor holds no such button.
+ObjEditCommands* open_command_editor(deck_editor::ObjDeckEditor& editor, CommandEditorServices services,
+                                     const EditedList& edited);
+
+}  // namespace ui::command_editor

@@ -1,0 +1,251 @@
+// The command editor's draw pass: the frame, the toolbar, the footer and the
+// rows, in that order; the close icon last, so that it acts as Cancel.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/catalogue/command_keys.h"
+#include "model/command_lists/command_blocks.h"
+#include "model/command_lists/command_list_edits.h"
+#include "model/command_lists/extension_commands.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/paint/colour.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/checkbox.h"
+#include "ui/windows/command_editor/add_command_menu.h"
+#include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/command_editor/menu_choices.h"
+#include "ui/windows/command_editor/row_actions.h"
+
+namespace ui::command_editor {
+
+namespace {
+
+namespace ck = model::command_keys;
+
+constexpr double kIconPaste = 13, kIconAdd = 9, kIconDelete = 14;
+constexpr double kIndent = 20;
+// A row whose type the catalogue does not know still takes a line.
+constexpr double kFallbackHeight = 40;
+constexpr double kEndSlot = 30;
+constexpr Colour kRowFill = Colour::bgr(0x333333);
+constexpr Colour kSlotFill = Colour::bgr(0x222222);
+constexpr Colour kDisabledFill = Colour::bgr(0x262626);
+constexpr Colour kText = Colour::bgr(0xEEEEEE);
+
+// The catalogue entry of a record's type, or kNoHandle.
+rt::Handle type_entry(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record) {
+  const rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(catalogue)) return rt::kNoHandle;
+  const int type = model::command_type_number(runtime.maps().find(record, ck::cmd));
+  if (type < 0 || static_cast<std::size_t>(type) >= lists.size(catalogue)) return rt::kNoHandle;
+  if (!lists.is_map(catalogue, static_cast<std::size_t>(type))) return rt::kNoHandle;
+  return lists.get(catalogue, static_cast<std::size_t>(type)).handle();
+}
+
+}  // namespace
+
+// The row's height is known before the walk culls it, so scrolling never
+// makes the list jump.
+double row_height(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record) {
+  const rt::MapStore& maps = runtime.maps();
+  const rt::Handle entry = type_entry(runtime, catalogue, record);
+  double height = entry == rt::kNoHandle ? kFallbackHeight : maps.find(entry, "height").real();
+  if (!(height > 0)) height = kFallbackHeight;
+  const double xpan = maps.find(record, ck::xpan).real();
+  if (std::isfinite(xpan)) height += std::clamp(xpan, 0.0, 400.0);
+  return height;
+}
+
+void ObjEditCommands::on_draw() {
+  Context& ui = context();
+  if (!ui.update_visual) return;
+  follow_pointer();
+  frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
+  draw_content();
+  if (!alive()) return;
+  if (frame::draw_close_icon(ui, caller(), x, y, w_width)) cancel();
+}
+
+void ObjEditCommands::draw_content() {
+  draw_toolbar();
+  if (!draw_footer()) return;
+  draw_rows();
+}
+
+void ObjEditCommands::draw_toolbar() {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  rt::Display& d = ui.display();
+  if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
+  const bool all = any_selected > 0;
+  if (draw_checkbox(ui, caller(), x + 40, y + 70, all, ui.text("ButtonEdit", all ? "uncheck" : "check")) != all) {
+    model::select_all(runtime, *history_, !all);
+    recount();
+  }
+  if (draw_basic_button(ui, caller(), x + 200, y + 20, 80, 27, ui.text("ButtonEdit", "undo"))) undo();
+  if (draw_basic_button(ui, caller(), x + 290, y + 20, 80, 27, ui.text("ButtonEdit", "redo"))) redo();
+  const std::string count = "(" + std::to_string(any_selected) + ")";
+  if (draw_basic_button(ui, caller(), x + 30, y + w_height - 70, 160, 30,
+                        ui.text("ButtonEdit", "copySelected") + " " + count) &&
+      runtime.lists().exists(services_.clipboard)) {
+    model::scr_copy_selected(runtime, commands(), services_.clipboard);
+    ui.alert(ui.text("ButtonEdit", "commandsCopied"));
+  }
+  if (draw_basic_button(ui, caller(), x + 30, y + w_height - 35, 160, 30,
+                        ui.text("ButtonEdit", "delete") + " " + count) &&
+      any_selected > 0) {
+    snapshot();
+    model::scr_delete_selected(runtime, commands());
+    recount();
+  }
+}
+
+bool ObjEditCommands::draw_footer() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const std::string save_text = ui.text("ButtonEdit", "saveWithoutExit");
+  const std::string run_text = ui.text("ButtonEdit", "executeButton");
+  const std::string close_text = ui.text("ButtonEdit", "saveAndClose");
+  const std::string cancel_text = ui.text("Menu", "cancel");
+  const double fw = std::max({d.string_width(save_text), d.string_width(run_text), d.string_width(close_text),
+                              d.string_width(cancel_text)});
+  const double left = x + w_width - 2 * (fw + 20) - 90, right = x + w_width - (fw + 20) - 50;
+  if (draw_basic_button(ui, caller(), left, y + w_height - 70, fw + 20, 30, save_text)) store(false);
+  if (draw_basic_button(ui, caller(), left, y + w_height - 35, fw + 20, 30, run_text)) store(true);
+  if (draw_basic_button(ui, caller(), right, y + w_height - 70, fw + 20, 30, close_text)) {
+    save_and_close();
+    if (!alive()) return false;
+  }
+  if (draw_basic_button(ui, caller(), right, y + w_height - 35, fw + 20, 30, cancel_text) && cancel()) return false;
+  return true;
+}
+
+void ObjEditCommands::draw_rows() {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  rt::Display& d = ui.display();
+  const rt::ListStore& lists = runtime.lists();
+  const rt::MapStore& maps = runtime.maps();
+  // A press outside the band never reaches a row scrolled out of sight.
+  if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
+    ui.text_left_click = 0;
+  const RowsView band = view();
+  const rt::Handle list = commands();
+  const std::size_t size = lists.size(list);
+  RowRequest request;
+  request.copy_protected = false;
+  {
+    RowWalk rows(ui, caller(), band, y + kListTop - scroll_y);
+    // The ends of the blocks the walk is inside, innermost last.
+    std::vector<std::size_t> open_blocks;
+    for (std::size_t i = 0; i < size; ++i) {
+      while (!open_blocks.empty() && i >= open_blocks.back()) open_blocks.pop_back();
+      const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
+      if (record == rt::kNoHandle) continue;
+      const double height = row_height(runtime, services_.sources.command_list, record);
+      const RowPlace row = rows.next(height);
+      const double depth = static_cast<double>(open_blocks.size());
+      if (model::is_statement(maps.find(record, ck::cmd)))
+        open_blocks.push_back(i + model::block_span(maps, record, size - i));
+      if (!row.shows) continue;
+      const double left = x + 40 + depth * kIndent, right = x + w_width - 29;
+      const rt::Handle entry = type_entry(runtime, services_.sources.command_list, record);
+      const bool disabled = maps.find(record, ck::dis).truthy();
+      d.set_colour((disabled ? kDisabledFill : kRowFill).runtime());
+      d.draw_rectangle(left, row.top, right, row.bottom - 2, false);
+      if (entry != rt::kNoHandle) {
+        d.set_colour(Colour::bgr(static_cast<std::uint32_t>(maps.find(entry, "color").real())).runtime());
+        d.draw_rectangle(left, row.top, left + 5, row.bottom - 2, false);
+      }
+      d.set_colour(kText.runtime());
+      d.draw_text(left + 10, row.top + 8, std::to_string(i));
+      const bool selected = maps.find(record, ck::sel).truthy();
+      if (draw_checkbox(ui, rows.row_caller(), left + 45, row.top + 10, selected, "") != selected) {
+        model::set_row_selected(runtime, *history_, static_cast<std::ptrdiff_t>(i), !selected);
+        recount();
+      }
+      d.set_colour(kText.runtime());
+      const std::string name = entry == rt::kNoHandle ? maps.find(record, ck::extcmd).to_text()
+                                                      : maps.find(entry, "name").to_text();
+      d.draw_text(left + 75, row.top + 8, name);
+      // Until the parameter fields come, each parameter shows as a line of text.
+      if (entry != rt::kNoHandle) {
+        const int amount = static_cast<int>(maps.find(entry, "amount").real());
+        double px = left + 75;
+        for (int k = 0; k < std::min(amount, 8); ++k) {
+          const std::string slot = maps.find(entry, "ud_t" + std::to_string(k)).to_text();
+          if (slot.empty()) continue;
+          const std::string value = maps.find(record, slot).to_text();
+          d.draw_text(px, row.top + 26, value);
+          px += 120;
+        }
+      }
+      if (draw_icon(ui, rows.row_caller(), right - 30, row.top + 6, kIconDelete, kWhite, "")) {
+        request.click_action = static_cast<int>(RowAction::Delete);
+        request.modify_command = static_cast<std::ptrdiff_t>(i);
+      }
+    }
+    const double slot_top = y + kListTop - scroll_y + rows.content_height();
+    const RowPlace slot = rows.next(kEndSlot);
+    if (slot.shows) {
+      d.set_colour(kSlotFill.runtime());
+      d.draw_rectangle(x + 40, slot_top, x + w_width - 29, slot_top + kEndSlot, false);
+      const double middle = std::floor(w_width / 2);
+      if (draw_icon(ui, rows.row_caller(), x + middle - 30, slot_top + 4, kIconPaste, kWhite, "")) {
+        request.click_action = static_cast<int>(RowAction::PasteBefore);
+        request.modify_command = static_cast<std::ptrdiff_t>(size);
+      }
+      if (draw_icon(ui, rows.row_caller(), x + middle + 8, slot_top + 4, kIconAdd, kWhite, ""))
+        open_add_menu(static_cast<std::ptrdiff_t>(size));
+    }
+    content_height = rows.end();
+  }
+  const double range = content_height - kEndSlot + kListTop - (w_height - 180);
+  scroll_y = scroll_rows(ui, caller(), band, range, scroll_y);
+  if (request.click_action != -1) {
+    const RowOutcome outcome = perform_row_action(runtime, *history_, services_.sources.command_list,
+                                                  services_.clipboard, request);
+    if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
+    recount();
+  }
+}
+
+void ObjEditCommands::open_add_menu(std::ptrdiff_t place) {
+  rt::Runtime& runtime = context().runtime();
+  rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(extension_commands_)) extension_commands_ = lists.create();
+  const rt::Handle category = lists.create();
+  model::number_extension_commands(runtime, services_.sources.tuvimpanel_connection, extension_commands_, category);
+  menus::MenuList menu = add_command_menu(*services_.core, services_.dev_mode ? 1 : 0, extension_layer(runtime, category));
+  lists.destroy(category);
+  menu_place_ = place;
+  asks_.open(context(), *this, kAddMenuField, std::move(menu));
+}
+
+void ObjEditCommands::on_user_event(int index) {
+  ToolWindow::on_user_event(index);
+  if (index != 15) return;
+  Context& ui = context();
+  const std::optional<DropDownAnswer> answer = asks_.take(ui);
+  if (!answer || answer->field != kAddMenuField) return;
+  const double* code = std::get_if<double>(&answer->code);
+  if (!code) return;
+  MenuPick pick;
+  pick.show_menu_expect = 0;
+  pick.modify_command = menu_place_;
+  pick.option = *code;
+  pick.text = answer->text;
+  const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
+                                              services_.twitch_connection, pick);
+  if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
+  recount();
+}
+
+}  // namespace ui::command_editor

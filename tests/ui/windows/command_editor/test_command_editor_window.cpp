@@ -1,0 +1,325 @@
+// The command editor window over a real deck editor: opening on a copy of
+// one button's list, Save, Run, Save and Close, Cancel and Escape, the add
+// menu, the rows view.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/catalogue/command_list.h"
+#include "model/decks/deck_edit.h"
+#include "model/command_lists/command_blocks.h"
+#include "runtime/graphics/input.h"
+#include "runtime/json/json.h"
+#include "runtime/sound/sound.h"
+#include "ui/menus/popup_menu.h"
+#include "ui/text_box/text_input.h"
+#include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/deck_editor/deck_world.h"
+#include "support/ogg_writer.h"
+
+namespace {
+
+using namespace deck_test;
+using ui::command_editor::ObjEditCommands;
+using ui::deck_editor::Action;
+using ui::deck_editor::ButtonAddress;
+using ui::deck_editor::ObjDeckEditor;
+
+class MainDouble final : public rt::Instance {
+ public:
+  bool allow_click = true;
+
+ protected:
+  void on_alarm(int index) override {
+    if (index == ui::frame::kInputAlarm) allow_click = true;
+  }
+};
+
+struct Run {
+  std::string button;
+  bool release = false;
+  std::string list;
+};
+
+struct CommandWorld : DeckWorld {
+  CommandWorld() {
+    world.instances().create<ui::text_box::TextInputManager>(world.context());
+    core.kv_lan_default = core::src_lan_default();
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
+    world.context().set_alerts(toasts);
+    catalogue = model::scr_command_list(runtime(), core);
+    clipboard = runtime().lists().create();
+    main = &world.instances().create<MainDouble>();
+    ui::deck_editor::DeckEditorServices services{core, toasts, decks, copy_button, false, {}, {}};
+    services.save_deck = [this](model::DeckEditorState& state) {
+      ++deck_saves;
+      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
+    };
+    services.open_button_window = [this](ObjDeckEditor& editor, Action window, const ButtonAddress& button) {
+      ui::command_editor::CommandEditorServices s;
+      s.core = &core;
+      s.sources.command_list = catalogue;
+      s.clipboard = clipboard;
+      s.run_button = [this](const ButtonAddress& address, bool release, rt::Handle list) {
+        runs.push_back({address.button_id.to_text(), release, rt::json::encode_list(runtime(), list)});
+      };
+      ui::command_editor::open_command_editor(editor, std::move(s),
+                                              {button, window == Action::EditReleaseCommands});
+    };
+    editor = ui::deck_editor::open_deck_editor(ui::frame::Opener(*main, main->allow_click), world.context(),
+                                               std::move(services), kFixtureId);
+    world.step(3);
+  }
+  ~CommandWorld() {
+    runtime().lists().destroy(catalogue);
+    runtime().lists().destroy(clipboard);
+  }
+
+  // The deck editor's entry on button `i`, as its menu gives it.
+  ObjEditCommands* open_on(int i, Action action = Action::EditCommands) {
+    editor->gesture().selected_button = i;
+    editor->dispatch(action);
+    world.step(3);
+    return commands_window();
+  }
+  ObjEditCommands* commands_window() {
+    ObjEditCommands* found = nullptr;
+    world.instances().each<ObjEditCommands>([&](ObjEditCommands& w) { found = &w; });
+    return found;
+  }
+  std::string list_text(rt::Handle button, const char* key = "command_list") {
+    return rt::json::encode_list(runtime(), maps().find(button, key).handle());
+  }
+  std::string copy_list(std::size_t i) { return list_text(editor->copy().button(i)); }
+  // A press and release on a point of the window.
+  void click(double x, double y) {
+    world.click(static_cast<int>(x), static_cast<int>(y));
+    world.step();
+  }
+  // The add icon under the last row.
+  void press_add(ObjEditCommands& w) {
+    const double slot_top = w.y + ui::command_editor::kListTop - w.scroll_y + w.content_height - 30;
+    click(w.x + std::floor(w.w_width / 2) + 8 + 11, slot_top + 4 + 11);
+  }
+  void footer(ObjEditCommands& w, const char* key, bool top_row) {
+    rt::Display& d = world.context().display();
+    const double fw = std::max({d.string_width("Save Button"), d.string_width("Run Button"),
+                                d.string_width("Save and Close"), d.string_width("Cancel")});
+    const bool right = std::string(key) == "close" || std::string(key) == "cancel";
+    const double left = right ? w.x + w.w_width - (fw + 20) - 50 : w.x + w.w_width - 2 * (fw + 20) - 90;
+    click(left + 10, w.y + w.w_height - (top_row ? 70 : 35) + 15);
+  }
+
+  rt::Handle catalogue = rt::kNoHandle;
+  rt::Handle clipboard = rt::kNoHandle;
+  MainDouble* main = nullptr;
+  ObjDeckEditor* editor = nullptr;
+  int deck_saves = 0;
+  std::vector<Run> runs;
+};
+
+// Adds "Set Local Variable" at the end through the menu's search.
+void add_set_local(CommandWorld& w, ObjEditCommands& window) {
+  w.press_add(window);
+  ui::menus::ObjShowMenu* menu = nullptr;
+  w.world.instances().each<ui::menus::ObjShowMenu>([&](ui::menus::ObjShowMenu& m) { menu = &m; });
+  ASSERT_NE(menu, nullptr);
+  w.world.input().inject_key_down(75);
+  w.world.type("Set Local");
+  w.world.input().inject_key_up(75);
+  w.world.step();
+  const ui::menus::MenuState& s = menu->state();
+  ASSERT_FALSE(s.search_list.empty());
+  ASSERT_EQ(s.search_list[0].entry->text, "Set Local Variable");
+  w.world.move(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
+  w.world.click(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
+  w.world.step(3);
+}
+
+TEST(CommandEditorWindow, OpensOnACopyOfTheButtonsListAndFreezesTheDeckEditor) {
+  CommandWorld w;
+  const std::string before = w.copy_list(1);
+  ObjEditCommands* window = w.open_on(1);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->window_name, "Commands");
+  EXPECT_FALSE(w.editor->allow_click);
+  EXPECT_TRUE(window->allow_click);
+  EXPECT_NE(window->commands(), w.maps().find(w.editor->copy().button(1), "command_list").handle());
+  EXPECT_EQ(w.runtime().lists().size(window->commands()), 3u);
+  EXPECT_FALSE(window->changed());
+  // The release list opens under its own title.
+  window->close();
+  w.world.step(2);
+  ObjEditCommands* release = w.open_on(1, Action::EditReleaseCommands);
+  ASSERT_NE(release, nullptr);
+  EXPECT_EQ(release->window_name, "Release Commands");
+  EXPECT_EQ(w.runtime().lists().size(release->commands()), 0u);
+  EXPECT_EQ(w.copy_list(1), before);
+}
+
+TEST(CommandEditorWindow, SaveAndCloseAfterAddingFromTheMenuLeavesOneStepInTheDeckEditor) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(2);
+  ASSERT_NE(window, nullptr);
+  const std::string other = w.copy_list(0);
+  const std::size_t steps = w.editor->copy().undo_steps();
+  add_set_local(w, *window);
+  ASSERT_EQ(w.runtime().lists().size(window->commands()), 4u);
+  EXPECT_EQ(w.maps().find(model::command_at(w.runtime().lists(), window->commands(), 3), "cmd").real(), 15);
+  EXPECT_TRUE(window->changed());
+  const std::string edited = rt::json::encode_list(w.runtime(), window->commands());
+  w.footer(*window, "close", true);
+  EXPECT_EQ(w.commands_window(), nullptr);
+  EXPECT_EQ(w.copy_list(2), edited);
+  EXPECT_EQ(w.copy_list(0), other);
+  EXPECT_EQ(w.editor->copy().undo_steps(), steps + 1);
+  EXPECT_EQ(w.deck_saves, 0) << "the deck itself is stored only by the deck editor";
+  ASSERT_FALSE(w.toasts.texts.empty());
+  EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  // One undo in the deck editor takes the whole list back.
+  w.world.step(2);
+  w.editor->undo();
+  EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(2), "command_list").handle()), 3u);
+}
+
+TEST(CommandEditorWindow, SaveWritesOnlyThisButtonsListAndKeepsTheWindowOpen) {
+  CommandWorld w;
+  // The deck editor's copy holds an unsaved change to another button.
+  w.maps().set(w.editor->copy().writable_button(0), "text", "Renamed");
+  const std::string stored = rt::json::encode_map(w.runtime(), w.stored_deck(0));
+  ObjEditCommands* window = w.open_on(3);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  w.runtime().lists().remove(window->commands(), 0);
+  w.footer(*window, "save", true);
+  ASSERT_NE(w.commands_window(), nullptr);
+  EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(3), "command_list").handle()), 2u);
+  EXPECT_EQ(w.maps().find(w.editor->copy().button(0), "text").to_text(), "Renamed");
+  EXPECT_EQ(rt::json::encode_map(w.runtime(), w.stored_deck(0)), stored) << "the deck list is not touched";
+  EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  EXPECT_TRUE(w.runs.empty());
+  // Still changed against the list it opened with: Cancel asks.
+  w.dialogs->push_answer({false, ""});
+  w.footer(*window, "cancel", false);
+  EXPECT_NE(w.commands_window(), nullptr);
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(w.dialogs->asked()[0].text, "Quit without saving changes?\nThis cannot be undone.");
+}
+
+TEST(CommandEditorWindow, RunAppliesTheListAndStartsTheButtonWithoutAToast) {
+  CommandWorld w;
+  for (const Action action : {Action::EditCommands, Action::EditReleaseCommands}) {
+    ObjEditCommands* window = w.open_on(1, action);
+    ASSERT_NE(window, nullptr);
+    const std::size_t toasts = w.toasts.texts.size();
+    w.footer(*window, "run", false);
+    ASSERT_FALSE(w.runs.empty());
+    EXPECT_EQ(w.runs.back().button, "B1");
+    EXPECT_EQ(w.runs.back().release, action == Action::EditReleaseCommands);
+    EXPECT_EQ(w.runs.back().list, rt::json::encode_list(w.runtime(), window->commands()));
+    EXPECT_EQ(w.toasts.texts.size(), toasts);
+    window->close();
+    w.world.step(2);
+  }
+  EXPECT_EQ(w.runs.size(), 2u);
+}
+
+TEST(CommandEditorWindow, ASwitchWithARowOutsideACaseIsNotApplied) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  const std::string before = w.copy_list(0);
+  // A Switch owning the row after it, which is no Case.
+  window->snapshot();
+  const rt::Handle sw = w.maps().create();
+  w.maps().set(sw, "cmd", 24.0);
+  w.maps().set(sw, "v0", 1.0);
+  w.runtime().lists().insert(window->commands(), 0, sw);
+  w.runtime().lists().mark_map(window->commands(), 0);
+  w.footer(*window, "close", true);
+  ASSERT_NE(w.commands_window(), nullptr);
+  EXPECT_EQ(w.copy_list(0), before);
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(w.dialogs->asked()[0].text,
+            "Commands outside of the Case Statement inside Switch Statements are not allowed.");
+}
+
+TEST(CommandEditorWindow, EscapeAndTheCloseIconAskOnlyWhenChanged) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.world.key(rt::vk::kEscape);
+  w.world.step();
+  EXPECT_EQ(w.commands_window(), nullptr) << "unchanged: no question";
+  EXPECT_TRUE(w.dialogs->asked().empty());
+  w.world.step(2);
+
+  window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  // A check-all takes no undo step but still counts as a change.
+  w.click(window->x + 40 + 5, window->y + 70 + 5);
+  EXPECT_EQ(window->any_selected, 3);
+  w.dialogs->push_answer({false, ""});
+  w.world.key(rt::vk::kEscape);
+  w.world.step();
+  ASSERT_NE(w.commands_window(), nullptr);
+  EXPECT_EQ(w.dialogs->asked().size(), 1u);
+  w.dialogs->push_answer({true, ""});
+  w.world.key(rt::vk::kEscape);
+  w.world.step();
+  EXPECT_EQ(w.commands_window(), nullptr);
+  EXPECT_EQ(w.dialogs->asked().size(), 2u);
+  EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(0), "command_list").handle()), 3u);
+  EXPECT_TRUE(w.editor->allow_click || (w.world.step(), w.editor->allow_click));
+}
+
+TEST(CommandEditorWindow, ClosingStopsOnlyItsOwnTestSound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  CommandWorld w;
+  ASSERT_TRUE(test_support::write_tone_ogg(w.folder / "tone.ogg", {.seconds = 1, .rate = 8000, .channels = 1}));
+  rt::Sound& sound = w.runtime().sound();
+  const rt::SoundStreamId stream = sound.create_stream((w.folder / "tone.ogg").string()).value_or(0);
+  const rt::SoundId running_button = sound.play(stream, 0, true).value_or(0);
+  const rt::SoundId test_sound = sound.play(stream, 0, true).value_or(0);
+  ASSERT_TRUE(sound.playing(running_button));
+  ASSERT_TRUE(sound.playing(test_sound));
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  window->test_audio = test_sound;
+  window->close();
+  w.world.step();
+  EXPECT_EQ(w.commands_window(), nullptr);
+  EXPECT_FALSE(sound.playing(test_sound));
+  EXPECT_TRUE(sound.playing(running_button)) << "a running button's sound plays on";
+  sound.destroy_stream(stream);
+}
+
+TEST(CommandEditorWindow, TheWheelScrollsByThirtyWithinTheRange) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  // Enough rows to scroll.
+  window->snapshot();
+  for (int i = 0; i < 60; ++i) {
+    const rt::Handle row = w.maps().create();
+    w.maps().set(row, "cmd", 6.0);
+    w.runtime().lists().add(window->commands(), row);
+    w.runtime().lists().mark_map(window->commands(), static_cast<std::ptrdiff_t>(w.runtime().lists().size(window->commands())) - 1);
+  }
+  w.world.step();
+  w.world.input().inject_wheel(-1);
+  w.world.step();
+  EXPECT_EQ(window->scroll_y, 30);
+  w.world.input().inject_wheel(2);
+  w.world.step();
+  EXPECT_EQ(window->scroll_y, 0);
+}
+
+}  // namespace
