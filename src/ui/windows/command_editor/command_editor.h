@@ -132,8 +132,12 @@ class ObjEditCommands final : public frame::ToolWindow {
 
 inline constexpr std::int64_t kAddMenuField = 0;
 
-// A row's height in the list: its type's height plus its "xpan".
-double row_height(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record);
+// The command an extension row ("Send to Extension") names among those the
+// DRUVO Bridge announced, or kNoHandle.
+rt::Handle extension_entry(rt::Runtime& runtime, rt::Handle clients, rt::Handle record);
+// A row's height in the list: its type's height plus its "xpan", an
+// extension row's announced height (52 to 500) in place of its type's.
+double list_row_height(rt::Runtime& runtime, const model::CommandSources& sources, rt::Handle record);
 
 // Opens the editor on a deep copy of the button's list, the deck editor
 // deaf until it closes. Null when the deck editor holds no such button.

@@ -8,6 +8,7 @@
 #include "model/catalogue/command_keys.h"
 #include "model/command_lists/command_blocks.h"
 #include "model/command_lists/command_list_edits.h"
+#include "model/command_lists/command_moves.h"
 #include "model/command_lists/extension_commands.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -34,6 +35,9 @@ constexpr double kIndent = 20;
 // A row whose type the catalogue does not know still takes a line.
 constexpr double kFallbackHeight = 40;
 constexpr double kEndSlot = 30;
+// The catalogue height of "Send to Extension", which an extension's own height replaces.
+constexpr double kSendToExtensionHeight = 60;
+constexpr const char* kBridgeClient = "DRUVO Bridge";
 constexpr Colour kRowFill = Colour::bgr(0x333333);
 constexpr Colour kSlotFill = Colour::bgr(0x222222);
 constexpr Colour kDisabledFill = Colour::bgr(0x262626);
@@ -51,16 +55,26 @@ rt::Handle type_entry(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle rec
 
 }  // namespace
 
-// The row's height is known before the walk culls it, so scrolling never
-// makes the list jump.
-double row_height(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record) {
+rt::Handle extension_entry(rt::Runtime& runtime, rt::Handle clients, rt::Handle record) {
   const rt::MapStore& maps = runtime.maps();
-  const rt::Handle entry = type_entry(runtime, catalogue, record);
-  double height = entry == rt::kNoHandle ? kFallbackHeight : maps.find(entry, "height").real();
-  if (!(height > 0)) height = kFallbackHeight;
-  const double xpan = maps.find(record, ck::xpan).real();
-  if (std::isfinite(xpan)) height += std::clamp(xpan, 0.0, 400.0);
-  return height;
+  if (model::command_type_number(maps.find(record, ck::cmd)) != 0 || !maps.exists(clients)) return rt::kNoHandle;
+  if (!maps.is_map(clients, kBridgeClient)) return rt::kNoHandle;
+  const rt::Handle client = maps.find(clients, kBridgeClient).handle();
+  if (!maps.is_map(client, "commands")) return rt::kNoHandle;
+  const rt::Handle commands = maps.find(client, "commands").handle();
+  const rt::Value name = maps.find(record, ck::extcmd);
+  if (!name.is_string() || !maps.is_map(commands, name.to_text())) return rt::kNoHandle;
+  return maps.find(commands, name.to_text()).handle();
+}
+
+// Known before the walk culls the row, so scrolling never makes the list jump.
+double list_row_height(rt::Runtime& runtime, const model::CommandSources& sources, rt::Handle record) {
+  const double height = model::row_height(runtime, sources.command_list, record);
+  const rt::Handle entry = extension_entry(runtime, sources.tuvimpanel_connection, record);
+  if (entry == rt::kNoHandle) return height;
+  const rt::Value wanted = runtime.maps().find(entry, "height");
+  if (!wanted.is_number() || !(wanted.real() >= 52 && wanted.real() < 501)) return height;
+  return height - kSendToExtensionHeight + wanted.real();
 }
 
 void ObjEditCommands::on_draw() {
@@ -149,7 +163,7 @@ void ObjEditCommands::draw_rows() {
       while (!open_blocks.empty() && i >= open_blocks.back()) open_blocks.pop_back();
       const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
       if (record == rt::kNoHandle) continue;
-      const double height = row_height(runtime, services_.sources.command_list, record);
+      const double height = list_row_height(runtime, services_.sources, record);
       const RowPlace row = rows.next(height);
       const double depth = static_cast<double>(open_blocks.size());
       if (model::is_statement(maps.find(record, ck::cmd)))

@@ -323,3 +323,39 @@ TEST(CommandEditorWindow, TheWheelScrollsByThirtyWithinTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandEditorRows, AnExtensionRowTakesItsAnnouncedHeightBeforeCulling) {
+  CommandWorld w;
+  rt::MapStore& maps = w.maps();
+  const rt::Handle clients = maps.create();
+  const rt::Handle bridge = maps.create();
+  const rt::Handle offered = maps.create();
+  const rt::Handle entry = maps.create();
+  maps.set_map(offered, "Tall", entry);
+  maps.set_map(bridge, "commands", offered);
+  maps.set_map(clients, "DRUVO Bridge", bridge);
+  model::CommandSources sources{w.catalogue, clients, rt::kNoHandle};
+  const rt::Handle record = maps.create();
+  maps.set(record, "cmd", 0.0);
+  maps.set(record, "extcmd", "Tall");
+  const struct {
+    rt::Value height;
+    double xpan;
+    double row;
+  } cases[] = {{52.0, 0, 52}, {51.0, 0, 60}, {501.0, 0, 60}, {500.0, 0, 500}, {"80", 0, 60}, {120.0, 30, 150}};
+  for (const auto& c : cases) {
+    maps.set(entry, "height", c.height);
+    maps.set(record, "xpan", c.xpan);
+    EXPECT_EQ(ui::command_editor::list_row_height(w.runtime(), sources, record), c.row) << c.height.to_text();
+  }
+  // A command the Bridge does not know keeps the catalogue's height.
+  maps.set(record, "extcmd", "Other");
+  maps.set(record, "xpan", 0.0);
+  EXPECT_EQ(ui::command_editor::list_row_height(w.runtime(), sources, record), 60);
+  maps.destroy(record);
+  maps.destroy(clients);
+}
+
+}  // namespace
