@@ -30,6 +30,8 @@ class ObjDeckEditor;
 
 namespace ui::command_editor {
 
+struct RowRequest;
+
 struct CommandEditorServices {
   core::CoreState* core = nullptr;  // the texts of the add-command menu's categories
   model::CommandSources sources;
@@ -92,14 +94,23 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::optional<rt::SoundId> test_audio;
   double scroll_y = 0;
   double content_height = 0;
-  // Boxes of the rows' parameters, by record and parameter.
-  text_box::BoxOwner boxes;
+  // A drag of rows: -1 in drag_x while none, else the grab's offset in the row.
+  double drag_x = -1, drag_y = 0;
+  bool dragging_rows() const { return drag_x != -1; }
+  // The drop place the pointer holds: a row (the list's size for the end),
+  // where at it (0 before it, 1 the end of its block, 2 the end of an If's
+  // else part), when the hover began and the gap it opened.
+  std::ptrdiff_t hovering_id = -1;
+  int hovering_statement = 0;
+  std::int64_t hovering_time = 0;
+  double hovering_y = 0;
 
  protected:
   void on_create() override;
   void on_destroy() override;
   void on_key_pressed(int code) override;
   void on_user_event(int index) override;
+  void on_global_mouse_released(rt::MouseButton button) override;
   void on_draw() override;
   void on_mouse_wheel_up() override;
   void on_mouse_wheel_down() override;
@@ -117,6 +128,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   RowsView view() const;
   void draw_toolbar();
   void draw_rows();
+  void draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request);
+  void draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right, const RowPlace& row,
+                    RowRequest& request);
+  void hover_zone(std::ptrdiff_t row, int statement, std::int64_t now, std::int64_t wait_ms);
   bool draw_footer();  // false when the window closed
   // The add-command menu for a new row at `place`.
   void open_add_menu(std::ptrdiff_t place);
@@ -125,6 +140,8 @@ class ObjEditCommands final : public frame::ToolWindow {
   EditedList edited_;
   std::unique_ptr<model::CommandHistory> history_;
   MenuAsks asks_;
+  std::ptrdiff_t drag_row_ = -1;
+  bool hovering_set_ = false;
   std::ptrdiff_t menu_place_ = 0;
   // The extension commands offered when the add-command menu last opened.
   rt::Handle extension_commands_ = rt::kNoHandle;

@@ -30,8 +30,10 @@ namespace {
 
 namespace ck = model::command_keys;
 
-constexpr double kIconPaste = 13, kIconAdd = 9, kIconDelete = 14;
-constexpr double kIndent = 20;
+constexpr double kIconPaste = 13, kIconAdd = 9, kIconDelete = 14, kIconDrag = 5, kIconUp = 1, kIconDown = 2;
+constexpr std::int64_t kRowHoverMs = 700, kBlockHoverMs = 300;
+constexpr double kBlockBar = 16;
+constexpr Colour kBlockBarColour = Colour::bgr(0x555555);
 // A row whose type the catalogue does not know still takes a line.
 constexpr double kFallbackHeight = 40;
 constexpr double kEndSlot = 30;
@@ -141,76 +143,159 @@ bool ObjEditCommands::draw_footer() {
   return true;
 }
 
-void ObjEditCommands::draw_rows() {
+// One row, and for a block command its block, nested rows indented and a
+// bar closing it. Advances `index` past what it drew. Blocks are never
+// culled as a whole: each of their rows is placed and culled on its own.
+void ObjEditCommands::draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request) {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
   rt::Display& d = ui.display();
   const rt::ListStore& lists = runtime.lists();
   const rt::MapStore& maps = runtime.maps();
+  const rt::Handle list = commands();
+  const std::size_t size = lists.size(list);
+  const std::size_t i = index;
+  const double right = x + w_width - 29;
+  const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
+  if (record == rt::kNoHandle) {
+    ++index;
+    return;
+  }
+  const std::int64_t now = instances().current_time();
+  const double first_top = y + kListTop - scroll_y;
+  // The insertion zone at the row's top, while rows are dragged.
+  double top = first_top + rows.content_height();
+  if (dragging_rows() && allow_click && drag_row_ != static_cast<std::ptrdiff_t>(i) && ui.m_x > left + 25 &&
+      ui.m_x < right && ui.m_y >= top - std::clamp(hovering_y / 2, 0.0, 10.0) &&
+      ui.m_y < top + 4 + std::clamp(hovering_y, 12.0, 22.0) + 25) {
+    hover_zone(static_cast<std::ptrdiff_t>(i), 0, now, kRowHoverMs);
+    if (hovering_y > 0) rows.next(hovering_y);
+  }
+  const double height = list_row_height(runtime, services_.sources, record);
+  const RowPlace row = rows.next(height);
+  if (row.shows) draw_row_box(rows, i, record, left, right, row, request);
+  ++index;
+  if (!model::is_statement(maps.find(record, ck::cmd))) return;
+
+  // The block: its first part, an If's else part, each closed by a bar
+  // whose top is the zone that drops at the end of that part.
+  const model::BlockParts parts = model::block_parts(maps, record);
+  const std::size_t span = model::block_span(maps, record, size - i);
+  const bool is_if = model::is_if_statement(maps.find(record, ck::cmd));
+  const std::size_t first_end = std::min(i + 1 + parts.first, i + span);
+  for (int part = 1; part <= (is_if ? 2 : 1); ++part) {
+    const std::size_t end = part == 1 ? first_end : i + span;
+    while (index < end && index < size) draw_command(rows, index, left + 18, request);
+    top = first_top + rows.content_height();
+    if (dragging_rows() && ui.m_x > left + 15 && ui.m_x < right && ui.m_y > top + 1 && ui.m_y < top + 18) {
+      hover_zone(static_cast<std::ptrdiff_t>(i), part, now, kBlockHoverMs);
+      if (hovering_y > 0) rows.next(hovering_y);
+    }
+    const RowPlace bar = rows.next(kBlockBar);
+    if (bar.shows) {
+      d.set_colour(kBlockBarColour.runtime());
+      d.draw_rectangle(left + 15, bar.top + 2, right, bar.bottom, false);
+    }
+  }
+  index = std::max(index, i + span);
+}
+
+void ObjEditCommands::hover_zone(std::ptrdiff_t row, int statement, std::int64_t now, std::int64_t wait_ms) {
+  hovering_set_ = true;
+  if (hovering_id != row || hovering_statement != statement) {
+    // A drag opens the zone without the wait.
+    hovering_id = row;
+    hovering_statement = statement;
+    hovering_time = now - (dragging_rows() ? wait_ms : 0);
+    hovering_y = 0;
+    return;
+  }
+  if (now <= hovering_time + wait_ms) return;
+  hovering_y = std::nearbyint(std::clamp(static_cast<double>(now - hovering_time - wait_ms) / 10, 0.0, 22.0));
+}
+
+void ObjEditCommands::draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right,
+                                   const RowPlace& row, RowRequest& request) {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  rt::Display& d = ui.display();
+  const rt::MapStore& maps = runtime.maps();
+  const rt::Handle entry = type_entry(runtime, services_.sources.command_list, record);
+  const bool disabled = maps.find(record, ck::dis).truthy();
+  d.set_colour((disabled ? kDisabledFill : kRowFill).runtime());
+  d.draw_rectangle(left, row.top, right, row.bottom - 2, false);
+  if (entry != rt::kNoHandle) {
+    d.set_colour(Colour::bgr(static_cast<std::uint32_t>(maps.find(entry, "color").real())).runtime());
+    d.draw_rectangle(left, row.top, left + 5, row.bottom - 2, false);
+  }
+  // The handle that starts a drag of the row.
+  if (draw_icon(ui, rows.row_caller(), left + 1, row.top + 1, kIconDrag, kWhite, "") && !dragging_rows()) {
+    drag_x = ui.m_x - left;
+    drag_y = ui.m_y - row.top;
+    drag_row_ = static_cast<std::ptrdiff_t>(i);
+  }
+  d.set_colour(kText.runtime());
+  d.draw_text(left + 10, row.top + 26, std::to_string(i));
+  const bool selected = maps.find(record, ck::sel).truthy();
+  if (draw_checkbox(ui, rows.row_caller(), left + 45, row.top + 10, selected, "") != selected) {
+    model::set_row_selected(runtime, *history_, static_cast<std::ptrdiff_t>(i), !selected);
+    recount();
+  }
+  d.set_colour(kText.runtime());
+  d.draw_text(left + 75, row.top + 8, entry == rt::kNoHandle ? std::string() : maps.find(entry, "name").to_text());
+  // Until the parameter fields come, each parameter shows as a line of text.
+  if (entry != rt::kNoHandle) {
+    const double amount = maps.find(entry, "amount").real();
+    double px = left + 75;
+    for (int k = 0; k < 8 && k < amount; ++k) {
+      const std::string slot = maps.find(entry, "ud_t" + std::to_string(k)).to_text();
+      if (slot.empty()) continue;
+      d.draw_text(px, row.top + 26, maps.find(record, slot).to_text());
+      px += 120;
+    }
+  }
+  const struct {
+    double icon;
+    RowAction action;
+  } icons[] = {{kIconUp, RowAction::StepUp}, {kIconDown, RowAction::StepDown}, {kIconDelete, RowAction::Delete}};
+  double ix = right - 3 * 26;
+  for (const auto& icon : icons) {
+    if (draw_icon(ui, rows.row_caller(), ix, row.top + 6, icon.icon, kWhite, "")) {
+      request.click_action = static_cast<int>(icon.action);
+      request.modify_command = static_cast<std::ptrdiff_t>(i);
+    }
+    ix += 26;
+  }
+}
+
+void ObjEditCommands::draw_rows() {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  rt::Display& d = ui.display();
+  const rt::ListStore& lists = runtime.lists();
   // A press outside the band never reaches a row scrolled out of sight.
   if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
     ui.text_left_click = 0;
   const RowsView band = view();
-  const rt::Handle list = commands();
-  const std::size_t size = lists.size(list);
+  const std::size_t size = lists.size(commands());
   RowRequest request;
-  request.copy_protected = false;
+  hovering_set_ = false;
   {
     RowWalk rows(ui, caller(), band, y + kListTop - scroll_y);
-    // The ends of the blocks the walk is inside, innermost last.
-    std::vector<std::size_t> open_blocks;
-    for (std::size_t i = 0; i < size; ++i) {
-      while (!open_blocks.empty() && i >= open_blocks.back()) open_blocks.pop_back();
-      const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
-      if (record == rt::kNoHandle) continue;
-      const double height = list_row_height(runtime, services_.sources, record);
-      const RowPlace row = rows.next(height);
-      const double depth = static_cast<double>(open_blocks.size());
-      if (model::is_statement(maps.find(record, ck::cmd)))
-        open_blocks.push_back(i + model::block_span(maps, record, size - i));
-      if (!row.shows) continue;
-      const double left = x + 40 + depth * kIndent, right = x + w_width - 29;
-      const rt::Handle entry = type_entry(runtime, services_.sources.command_list, record);
-      const bool disabled = maps.find(record, ck::dis).truthy();
-      d.set_colour((disabled ? kDisabledFill : kRowFill).runtime());
-      d.draw_rectangle(left, row.top, right, row.bottom - 2, false);
-      if (entry != rt::kNoHandle) {
-        d.set_colour(Colour::bgr(static_cast<std::uint32_t>(maps.find(entry, "color").real())).runtime());
-        d.draw_rectangle(left, row.top, left + 5, row.bottom - 2, false);
-      }
-      d.set_colour(kText.runtime());
-      d.draw_text(left + 10, row.top + 8, std::to_string(i));
-      const bool selected = maps.find(record, ck::sel).truthy();
-      if (draw_checkbox(ui, rows.row_caller(), left + 45, row.top + 10, selected, "") != selected) {
-        model::set_row_selected(runtime, *history_, static_cast<std::ptrdiff_t>(i), !selected);
-        recount();
-      }
-      d.set_colour(kText.runtime());
-      const std::string name = entry == rt::kNoHandle ? maps.find(record, ck::extcmd).to_text()
-                                                      : maps.find(entry, "name").to_text();
-      d.draw_text(left + 75, row.top + 8, name);
-      // Until the parameter fields come, each parameter shows as a line of text.
-      if (entry != rt::kNoHandle) {
-        const int amount = static_cast<int>(maps.find(entry, "amount").real());
-        double px = left + 75;
-        for (int k = 0; k < std::min(amount, 8); ++k) {
-          const std::string slot = maps.find(entry, "ud_t" + std::to_string(k)).to_text();
-          if (slot.empty()) continue;
-          const std::string value = maps.find(record, slot).to_text();
-          d.draw_text(px, row.top + 26, value);
-          px += 120;
-        }
-      }
-      if (draw_icon(ui, rows.row_caller(), right - 30, row.top + 6, kIconDelete, kWhite, "")) {
-        request.click_action = static_cast<int>(RowAction::Delete);
-        request.modify_command = static_cast<std::ptrdiff_t>(i);
-      }
-    }
+    std::size_t index = 0;
+    while (index < size) draw_command(rows, index, x + 40, request);
     const double slot_top = y + kListTop - scroll_y + rows.content_height();
     const RowPlace slot = rows.next(kEndSlot);
     if (slot.shows) {
       d.set_colour(kSlotFill.runtime());
       d.draw_rectangle(x + 40, slot_top, x + w_width - 29, slot_top + kEndSlot, false);
+      if (allow_click && ui.m_x > x + 20 && ui.m_x < x + w_width - 29 && ui.m_y > slot_top &&
+          ui.m_y < slot_top + kEndSlot && ui.text_left_click >= 1) {
+        hovering_id = static_cast<std::ptrdiff_t>(size);
+        hovering_set_ = true;
+        hovering_statement = 0;
+        hovering_y = 22;
+      }
       const double middle = std::floor(w_width / 2);
       if (draw_icon(ui, rows.row_caller(), x + middle - 30, slot_top + 4, kIconPaste, kWhite, "")) {
         request.click_action = static_cast<int>(RowAction::PasteBefore);
@@ -221,6 +306,10 @@ void ObjEditCommands::draw_rows() {
     }
     content_height = rows.end();
   }
+  if (!hovering_set_) {
+    hovering_id = -1;
+    hovering_y = 0;
+  }
   const double range = content_height - kEndSlot + kListTop - (w_height - 180);
   scroll_y = scroll_rows(ui, caller(), band, range, scroll_y);
   if (request.click_action != -1) {
@@ -229,6 +318,33 @@ void ObjEditCommands::draw_rows() {
     if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
     recount();
   }
+  // The rows carried by a drag, under the pointer.
+  if (dragging_rows()) {
+    const rt::Handle record = model::command_at(lists, commands(), drag_row_);
+    if (record != rt::kNoHandle) {
+      d.set_alpha(0.6);
+      d.set_colour(kRowFill.runtime());
+      const double cx = ui.m_x - drag_x, cy = ui.m_y - drag_y;
+      d.draw_rectangle(cx, cy, cx + (w_width - 60) - (cx - x - 20), cy + list_row_height(runtime, services_.sources, record),
+                       false);
+      d.set_alpha(1);
+    }
+  }
+}
+
+void ObjEditCommands::on_global_mouse_released(rt::MouseButton button) {
+  ToolWindow::on_global_mouse_released(button);
+  if (button != rt::MouseButton::Left || !dragging_rows()) return;
+  drag_x = -1;
+  if (hovering_id == -1 || hovering_y <= 6) return;
+  Context& ui = context();
+  const model::DropResult result = model::drop_rows(ui.runtime(), *history_, drag_row_, hovering_id,
+                                                    model::placement_of(hovering_statement));
+  if (result == model::DropResult::BlockRefused) ui.alert(ui.text("ButtonEdit", "cantMove"));
+  if (result == model::DropResult::BlockMoved) ui.alert(ui.text("ButtonEdit", "blockMove"));
+  hovering_id = -1;
+  hovering_y = 0;
+  recount();
 }
 
 void ObjEditCommands::open_add_menu(std::ptrdiff_t place) {

@@ -359,3 +359,57 @@ TEST(CommandEditorRows, AnExtensionRowTakesItsAnnouncedHeightBeforeCulling) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string texts_of(CommandWorld& w, rt::Handle list) {
+  std::string out;
+  for (std::size_t i = 0; i < w.runtime().lists().size(list); ++i) {
+    const rt::Handle row = w.runtime().lists().get(list, i).handle();
+    out += w.maps().find(row, "cmd").to_text() + ":" + w.maps().find(row, "ud0").to_text() + ":" +
+           w.maps().find(row, "v0").to_text() + " ";
+  }
+  return out;
+}
+
+TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTakesItBack) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  // An empty Repeat first: Repeat, text 0, text 1, text 2.
+  window->snapshot();
+  const rt::Handle repeat = w.maps().create();
+  w.maps().set(repeat, "cmd", 9.0);
+  w.maps().set(repeat, "v0", 0.0);
+  w.runtime().lists().insert(window->commands(), 0, repeat);
+  w.runtime().lists().mark_map(window->commands(), 0);
+  w.world.step();
+  const std::string before = texts_of(w, window->commands());
+  ui::command_editor::CommandEditorServices none;
+  none.sources.command_list = w.catalogue;
+  const auto height = [&](std::size_t i) {
+    return ui::command_editor::list_row_height(w.runtime(), none.sources,
+                                               w.runtime().lists().get(window->commands(), i).handle());
+  };
+  const double left = window->x + 40, first = window->y + ui::command_editor::kListTop;
+  const double bar_top = first + height(0);
+  const double last_top = bar_top + 16 + height(1) + height(2);
+  // Grab the last row by its handle and hold it over the Repeat's closing bar.
+  w.world.press(static_cast<int>(left + 6), static_cast<int>(last_top + 6));
+  w.world.step();
+  ASSERT_TRUE(window->dragging_rows());
+  w.world.move(static_cast<int>(left + 200), static_cast<int>(bar_top + 8));
+  w.world.step(20);
+  EXPECT_EQ(window->hovering_id, 0);
+  EXPECT_EQ(window->hovering_statement, 1);
+  EXPECT_GT(window->hovering_y, 6);
+  w.world.release();
+  w.world.step();
+  EXPECT_FALSE(window->dragging_rows());
+  EXPECT_EQ(texts_of(w, window->commands()), "9:undefined:1 1:text 2:undefined 1:text 0:undefined 1:text 1:undefined ");
+  // The drop is one undo step.
+  window->undo();
+  EXPECT_EQ(texts_of(w, window->commands()), before);
+}
+
+}  // namespace
