@@ -55,6 +55,13 @@ rt::Handle type_entry(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle rec
   return lists.get(catalogue, static_cast<std::size_t>(type)).handle();
 }
 
+// The gap an insertion zone opened, where the dragged rows would land.
+void draw_gap(rt::Display& d, const RowPlace& gap, double left, double right) {
+  if (!gap.shows) return;
+  d.set_colour(kSlotFill.runtime());
+  d.draw_rectangle(left, gap.top, right, gap.bottom, false);
+}
+
 }  // namespace
 
 rt::Handle extension_entry(rt::Runtime& runtime, rt::Handle clients, rt::Handle record) {
@@ -169,7 +176,7 @@ void ObjEditCommands::draw_command(RowWalk& rows, std::size_t& index, double lef
       ui.m_x < right && ui.m_y >= top - std::clamp(hovering_y / 2, 0.0, 10.0) &&
       ui.m_y < top + 4 + std::clamp(hovering_y, 12.0, 22.0) + 25) {
     hover_zone(static_cast<std::ptrdiff_t>(i), 0, now, kRowHoverMs);
-    if (hovering_y > 0) rows.next(hovering_y);
+    if (hovering_y > 0) draw_gap(d, rows.next(hovering_y), left, right);
   }
   const double height = list_row_height(runtime, services_.sources, record);
   const RowPlace row = rows.next(height);
@@ -189,7 +196,7 @@ void ObjEditCommands::draw_command(RowWalk& rows, std::size_t& index, double lef
     top = first_top + rows.content_height();
     if (dragging_rows() && ui.m_x > left + 15 && ui.m_x < right && ui.m_y > top + 1 && ui.m_y < top + 18) {
       hover_zone(static_cast<std::ptrdiff_t>(i), part, now, kBlockHoverMs);
-      if (hovering_y > 0) rows.next(hovering_y);
+      if (hovering_y > 0) draw_gap(d, rows.next(hovering_y), left + 15, right);
     }
     const RowPlace bar = rows.next(kBlockBar);
     if (bar.shows) {
@@ -250,7 +257,8 @@ void ObjEditCommands::draw_row_box(RowWalk& rows, std::size_t i, rt::Handle reco
     for (int k = 0; k < 8 && k < amount; ++k) {
       const std::string slot = maps.find(entry, "ud_t" + std::to_string(k)).to_text();
       if (slot.empty()) continue;
-      d.draw_text(px, row.top + 26, maps.find(record, slot).to_text());
+      const rt::Value value = maps.find(record, slot);
+      if (value.is_string() || value.is_number()) d.draw_text(px, row.top + 26, value.to_text());
       px += 120;
     }
   }

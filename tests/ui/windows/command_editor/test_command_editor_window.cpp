@@ -15,6 +15,7 @@
 #include "runtime/graphics/input.h"
 #include "runtime/json/json.h"
 #include "runtime/sound/sound.h"
+#include "ui/golden.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
@@ -410,6 +411,65 @@ TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTake
   // The drop is one undo step.
   window->undo();
   EXPECT_EQ(texts_of(w, window->commands()), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows of "cmd" [key value]... appended to the window's list.
+void append_rows(CommandWorld& w, ObjEditCommands& window,
+                 std::initializer_list<std::initializer_list<std::pair<const char*, rt::Value>>> rows) {
+  rt::ListStore& lists = w.runtime().lists();
+  for (const auto& fields : rows) {
+    const rt::Handle row = w.maps().create();
+    for (const auto& [key, value] : fields) w.maps().set(row, key, value);
+    lists.add(window.commands(), row);
+    lists.mark_map(window.commands(), static_cast<std::ptrdiff_t>(lists.size(window.commands())) - 1);
+  }
+}
+
+TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(4);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window,
+              {{{"cmd", 7.0}, {"v0", 1.0}, {"v1", 1.0}, {"v2", 3.0}, {"xpan", 50.0}},
+               {{"cmd", 15.0}, {"b0", "then"}},
+               {{"cmd", 15.0}, {"b0", "else"}},
+               {{"cmd", 24.0}, {"v0", 4.0}},
+               {{"cmd", 26.0}, {"v0", 1.0}, {"b0", "1"}},
+               {{"cmd", 15.0}, {"b0", "one"}},
+               {{"cmd", 26.0}, {"v0", 1.0}, {"b0", "2"}},
+               {{"cmd", 15.0}, {"b0", "two"}},
+               {{"cmd", 9.0}, {"v0", 1.0}, {"dis", true}},
+               {{"cmd", 15.0}, {"dis", true}}});
+  window->recount();
+  w.world.step(2);
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "command_editor_blocks", ui_test::Tolerance::GlyphEdges));
+
+  // The If's then row dragged over the top of the Switch: the gap opens
+  // once the hover time has passed on the manual clock.
+  model::CommandSources sources{w.catalogue, rt::kNoHandle, rt::kNoHandle};
+  const auto height = [&](std::size_t i) {
+    return ui::command_editor::list_row_height(w.runtime(), sources,
+                                               w.runtime().lists().get(window->commands(), i).handle());
+  };
+  const double first = window->y + ui::command_editor::kListTop;
+  const double then_top = first + height(0);
+  const double switch_top = then_top + height(1) + 16 + height(2) + 16;
+  w.world.press(static_cast<int>(window->x + 58 + 6), static_cast<int>(then_top + 6));
+  w.world.step();
+  w.world.move(static_cast<int>(window->x + 300), static_cast<int>(switch_top + 5));
+  w.world.step(30);
+  EXPECT_EQ(window->hovering_id, 3);
+  EXPECT_EQ(window->hovering_y, 22);
+  EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "command_editor_insertion_zone", ui_test::Tolerance::GlyphEdges));
+  w.world.release();
+  w.world.step();
+  EXPECT_EQ(w.maps().find(w.runtime().lists().get(window->commands(), 0).handle(), "v0").real(), 0);
 }
 
 }  // namespace
