@@ -50,6 +50,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   services.sources = {subsystems.decks.command_list, subsystems.network.tuvimpanel_connection,
                       subsystems.integrations.obs_connection_data};
   services.twitch_connection = subsystems.integrations.twitch_connection;
+  services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;
   services.dev_mode = subsystems.settings.dev_mode > 0.5;
   rt::Runtime& runtime = editor.context().runtime();

@@ -36,6 +36,9 @@ struct CommandEditorServices {
   core::CoreState* core = nullptr;  // the texts of the add-command menu's categories
   model::CommandSources sources;
   rt::Handle twitch_connection = rt::kNoHandle;
+  // The global variables; "twitch_accounts" names the linked logins, the
+  // default chat account first.
+  rt::Handle global_variable = rt::kNoHandle;
   // The program-wide command clipboard (`copy_commands`).
   rt::Handle clipboard = rt::kNoHandle;
   bool dev_mode = false;
@@ -152,6 +155,10 @@ inline constexpr std::int64_t kAddMenuField = 0;
 // The command an extension row ("Send to Extension") names among those the
 // DRUVO Bridge announced, or kNoHandle.
 rt::Handle extension_entry(rt::Runtime& runtime, rt::Handle clients, rt::Handle record);
+// The label of parameter k of a row. The chat message row names the
+// default chat account in its channel field's label, worked out here for
+// the row alone: the catalogue entry every other reader shares stays as it is.
+std::string parameter_label(const Context& ui, rt::Handle entry, rt::Handle record, int k, rt::Handle global_variable);
 // A row's height in the list: its type's height plus its "xpan", an
 // extension row's announced height (52 to 500) in place of its type's.
 double list_row_height(rt::Runtime& runtime, const model::CommandSources& sources, rt::Handle record);

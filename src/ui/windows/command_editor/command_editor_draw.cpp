@@ -40,6 +40,7 @@ constexpr double kEndSlot = 30;
 // The catalogue height of "Send to Extension", which an extension's own height replaces.
 constexpr double kSendToExtensionHeight = 60;
 constexpr const char* kBridgeClient = "DRUVO Bridge";
+constexpr int kSendChatMessage = 148;
 constexpr Colour kRowFill = Colour::bgr(0x333333);
 constexpr Colour kSlotFill = Colour::bgr(0x222222);
 constexpr Colour kDisabledFill = Colour::bgr(0x262626);
@@ -74,6 +75,19 @@ rt::Handle extension_entry(rt::Runtime& runtime, rt::Handle clients, rt::Handle 
   const rt::Value name = maps.find(record, ck::extcmd);
   if (!name.is_string() || !maps.is_map(commands, name.to_text())) return rt::kNoHandle;
   return maps.find(commands, name.to_text()).handle();
+}
+
+std::string parameter_label(const Context& ui, rt::Handle entry, rt::Handle record, int k, rt::Handle global_variable) {
+  rt::Runtime& runtime = ui.runtime();
+  const rt::MapStore& maps = runtime.maps();
+  if (model::command_type_number(maps.find(record, ck::cmd)) != kSendChatMessage || k != 1)
+    return maps.find(entry, "ud_n" + std::to_string(k)).to_text();
+  if (maps.exists(global_variable) && maps.is_list(global_variable, "twitch_accounts")) {
+    const rt::Handle accounts = maps.find(global_variable, "twitch_accounts").handle();
+    if (runtime.lists().size(accounts) > 0)
+      return ui.text("CommandsWindow", "channelDefault", runtime.lists().get(accounts, 0).to_text());
+  }
+  return ui.text("CommandsWindow", "channelName");
 }
 
 // Known before the walk culls the row, so scrolling never makes the list jump.
@@ -258,8 +272,10 @@ void ObjEditCommands::draw_row_box(RowWalk& rows, std::size_t i, rt::Handle reco
       const std::string slot = maps.find(entry, "ud_t" + std::to_string(k)).to_text();
       if (slot.empty()) continue;
       const rt::Value value = maps.find(record, slot);
-      if (value.is_string() || value.is_number()) d.draw_text(px, row.top + 26, value.to_text());
-      px += 120;
+      std::string shown = parameter_label(ui, entry, record, k, services_.global_variable) + ": ";
+      if (value.is_string() || value.is_number()) shown += value.to_text();
+      d.draw_text(px, row.top + 26, shown);
+      px += std::max(120.0, d.string_width(shown) + 20);
     }
   }
   const struct {

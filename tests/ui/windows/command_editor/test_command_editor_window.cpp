@@ -473,3 +473,31 @@ TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandEditorRows, TheChatRowNamesTheDefaultAccountWithoutRewritingTheCatalogue) {
+  CommandWorld w;
+  rt::MapStore& maps = w.maps();
+  rt::ListStore& lists = w.runtime().lists();
+  const rt::Handle entry = lists.get(w.catalogue, 148).handle();
+  const std::string catalogue_label = maps.find(entry, "ud_n1").to_text();
+  const rt::Handle record = maps.create();
+  maps.set(record, "cmd", 148.0);
+  const rt::Handle globals = maps.create();
+  const ui::Context& ui = w.world.context();
+  EXPECT_EQ(ui::command_editor::parameter_label(ui, entry, record, 1, globals), "Channel Name");
+  const rt::Handle accounts = lists.create();
+  maps.set_list(globals, "twitch_accounts", accounts);
+  EXPECT_EQ(ui::command_editor::parameter_label(ui, entry, record, 1, globals), "Channel Name");
+  lists.add(accounts, "beta");
+  lists.add(accounts, "alpha");
+  EXPECT_EQ(ui::command_editor::parameter_label(ui, entry, record, 1, globals), "Channel (default: beta)");
+  EXPECT_EQ(ui::command_editor::parameter_label(ui, entry, record, 0, globals), maps.find(entry, "ud_n0").to_text());
+  // The shared catalogue keeps its own label; another command's parameter 1 reads it.
+  EXPECT_EQ(maps.find(entry, "ud_n1").to_text(), catalogue_label);
+  maps.destroy(globals);
+  maps.destroy(record);
+}
+
+}  // namespace
