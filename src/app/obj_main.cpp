@@ -11,6 +11,7 @@
 #include "app/reset.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
+#include "app/twitch_window_host.h"
 #include "app/subsystems.h"
 #include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
@@ -87,6 +88,16 @@ void ObjMain::on_user_event(int index) {
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
+    services.open_window = [this, &ui](int code) {
+      if (code == ui::main_window::menu_code::kTwitchWindow &&
+          open_twitch_window(runtime(), core_, subsystems_, *this))
+        return;
+      // The window could not open, or has not landed: the main window
+      // takes input again.
+      ui.main_window.allow_click = 1;
+      if (const auto* action = ui::main_window::find_menu_action(code))
+        ui.alerts.scr_alert(ui::main_window::not_available_text(*action));
+    };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
     };

@@ -431,7 +431,7 @@ void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       std::make_shared<twitch::HelixCalls>(in.helix, runtime, core, g.interface.alerts, in.twitch_connection);
   twitch::route_helix_replies(
       *g.network.http_router, *in.helix,
-      {runtime, g.interface.alerts, core, in.twitch_connection, in.channel_points_window,
+      {runtime, g.interface.alerts, core, in.twitch_connection, in.reward_windows,
        [calls](const std::string& user_id) { calls->get_rewards(rt::Value(user_id), true); },
        [calls](const std::string& user_id, const std::string& title, const std::string& game_id,
                const std::string& language) { (void)calls->change_status(rt::Value(user_id), title, game_id, language); }});

@@ -245,6 +245,8 @@ constexpr EnglishText kTexts[] = {
     {"Twitch", "userInfoFailed", "Failed to get Twitch User Info."},
     {"Twitch", "tokenObtained", "Obtained Twitch Token Info for account {accountName}"},
     {"Twitch", "channelPointsEditFailed", "Failed to edit Twitch Channel Points."},
+    {"Twitch", "channelPointsDeleteFailed", "Failed to delete Twitch Channel Points."},
+    {"Twitch", "accountsSaveFailed", "The Twitch accounts could not be saved: {error}"},
     {"Twitch", "noGameId", "Failed to get game ID. Twitch status was not changed."},
     {"Twitch", "pubsubConnectFailedTryAgain", "Failed to connect to Twitch PubSub: {userName}\nPlease try to relink your Twitch account and try again."},
     {"Twitch", "clipFailed", "Failed to create Twitch clip."},
