@@ -38,11 +38,29 @@ std::string number_text(const rt::Value& value) {
 // A listed value as Twitch gave it; a missing one as the form's neutral.
 rt::Value listed(const rt::Value& value, rt::Value otherwise) { return value.is_undefined() ? otherwise : value; }
 
-std::string encode(rt::Runtime& runtime, rt::Handle body) {
-  std::string text = rt::json::encode_map(runtime, body);
-  runtime.maps().destroy(body);
-  return text;
-}
+// A flat JSON object whose numbers are whole numbers where they are whole:
+// Twitch reads counts and seconds as integers and refuses "500.0".
+class BodyWriter {
+ public:
+  void add(std::string_view key, const rt::Value& value) {
+    text_ += text_.empty() ? "{" : ",";
+    text_ += rt::json::encode_value(rt::Value(std::string(key)));
+    text_ += ":";
+    if (value.is_bool()) {
+      text_ += value.truthy() ? "true" : "false";
+    } else if (value.is_real() && std::isfinite(value.real()) && value.real() == std::trunc(value.real()) &&
+               std::fabs(value.real()) <= 9007199254740992.0) {
+      text_ += std::to_string(static_cast<long long>(value.real()));
+    } else {
+      text_ += rt::json::encode_value(value);
+    }
+  }
+  void add_flag(std::string_view key, bool on) { add(key, rt::Value::boolean(on)); }
+  std::string done() { return text_.empty() ? "{}" : text_ + "}"; }
+
+ private:
+  std::string text_;
+};
 
 }  // namespace
 
@@ -90,50 +108,49 @@ double cooldown_seconds(const RewardForm& form) {
 }
 
 std::string reward_request_body(rt::Runtime& runtime, const RewardForm& form) {
-  rt::MapStore& maps = runtime.maps();
-  const rt::Handle body = maps.create();
-  maps.set(body, "title", form.text_box[kTitleBox]);
-  maps.set(body, "prompt", form.text_box[kPromptBox]);
-  maps.set(body, "cost", limited(box_number(form.text_box[kCostBox])));
-  maps.set(body, "background_color", colour_text(form.color));
-  maps.set(body, "is_user_input_required", rt::Value::boolean(form.input_required));
-  maps.set(body, "should_redemptions_skip_request_queue", rt::Value::boolean(form.skip_reward));
-  maps.set(body, "is_global_cooldown_enabled", rt::Value::boolean(form.cooldown));
-  maps.set(body, "global_cooldown_seconds", form.cooldown ? limited(cooldown_seconds(form)) : 60.0);
-  maps.set(body, "is_max_per_user_per_stream_enabled", rt::Value::boolean(form.limit_per_user));
-  maps.set(body, "max_per_user_per_stream", form.limit_per_user ? limited(box_number(form.text_box[kPerUserBox])) : 1.0);
-  maps.set(body, "is_max_per_stream_enabled", rt::Value::boolean(form.limit_per_stream));
-  maps.set(body, "max_per_stream", form.limit_per_stream ? limited(box_number(form.text_box[kPerStreamBox])) : 1.0);
-  return encode(runtime, body);
+  (void)runtime;
+  BodyWriter body;
+  body.add("title", form.text_box[kTitleBox]);
+  body.add("prompt", form.text_box[kPromptBox]);
+  body.add("cost", limited(box_number(form.text_box[kCostBox])));
+  body.add("background_color", colour_text(form.color));
+  body.add_flag("is_user_input_required", form.input_required);
+  body.add_flag("should_redemptions_skip_request_queue", form.skip_reward);
+  body.add_flag("is_global_cooldown_enabled", form.cooldown);
+  body.add("global_cooldown_seconds", form.cooldown ? limited(cooldown_seconds(form)) : 60.0);
+  body.add_flag("is_max_per_user_per_stream_enabled", form.limit_per_user);
+  body.add("max_per_user_per_stream", form.limit_per_user ? limited(box_number(form.text_box[kPerUserBox])) : 1.0);
+  body.add_flag("is_max_per_stream_enabled", form.limit_per_stream);
+  body.add("max_per_stream", form.limit_per_stream ? limited(box_number(form.text_box[kPerStreamBox])) : 1.0);
+  return body.done();
 }
 
 std::string switch_body(rt::Runtime& runtime, rt::Handle reward) {
-  const rt::Handle body = runtime.maps().create();
-  runtime.maps().set(body, "is_enabled", rt::Value::boolean(!runtime.maps().find(reward, "is_enabled").truthy()));
-  return encode(runtime, body);
+  BodyWriter body;
+  body.add_flag("is_enabled", !runtime.maps().find(reward, "is_enabled").truthy());
+  return body.done();
 }
 
 std::string duplicate_body(rt::Runtime& runtime, rt::Handle reward) {
   rt::MapStore& maps = runtime.maps();
-  const rt::Handle body = maps.create();
-  maps.set(body, "title", text_field(runtime, reward, "title") + "COPY");
-  maps.set(body, "prompt", text_field(runtime, reward, "prompt"));
-  maps.set(body, "cost", listed(maps.find(reward, "cost"), 1.0));
-  maps.set(body, "background_color", listed(maps.find(reward, "background_color"), std::string("#000000")));
-  maps.set(body, "is_user_input_required", rt::Value::boolean(maps.find(reward, "is_user_input_required").truthy()));
-  maps.set(body, "should_redemptions_skip_request_queue",
-           rt::Value::boolean(maps.find(reward, "should_redemptions_skip_request_queue").truthy()));
-  maps.set(body, "is_global_cooldown_enabled", rt::Value::boolean(setting_on(runtime, reward, "global_cooldown_setting")));
-  maps.set(body, "global_cooldown_seconds",
+  BodyWriter body;
+  body.add("title", text_field(runtime, reward, "title") + "COPY");
+  body.add("prompt", text_field(runtime, reward, "prompt"));
+  body.add("cost", listed(maps.find(reward, "cost"), 1.0));
+  body.add("background_color", listed(maps.find(reward, "background_color"), std::string("#000000")));
+  body.add_flag("is_user_input_required", maps.find(reward, "is_user_input_required").truthy());
+  body.add_flag("should_redemptions_skip_request_queue",
+                maps.find(reward, "should_redemptions_skip_request_queue").truthy());
+  body.add_flag("is_global_cooldown_enabled", setting_on(runtime, reward, "global_cooldown_setting"));
+  body.add("global_cooldown_seconds",
            listed(setting(runtime, reward, "global_cooldown_setting", "global_cooldown_seconds"), 60.0));
-  maps.set(body, "is_max_per_user_per_stream_enabled",
-           rt::Value::boolean(setting_on(runtime, reward, "max_per_user_per_stream_setting")));
-  maps.set(body, "max_per_user_per_stream",
+  body.add_flag("is_max_per_user_per_stream_enabled", setting_on(runtime, reward, "max_per_user_per_stream_setting"));
+  body.add("max_per_user_per_stream",
            listed(setting(runtime, reward, "max_per_user_per_stream_setting", "max_per_user_per_stream"), 1.0));
-  maps.set(body, "is_max_per_stream_enabled", rt::Value::boolean(setting_on(runtime, reward, "max_per_stream_setting")));
-  maps.set(body, "max_per_stream", listed(setting(runtime, reward, "max_per_stream_setting", "max_per_stream"), 1.0));
-  maps.set(body, "is_enabled", rt::Value::boolean(false));
-  return encode(runtime, body);
+  body.add_flag("is_max_per_stream_enabled", setting_on(runtime, reward, "max_per_stream_setting"));
+  body.add("max_per_stream", listed(setting(runtime, reward, "max_per_stream_setting", "max_per_stream"), 1.0));
+  body.add_flag("is_enabled", false);
+  return body.done();
 }
 
 void load_reward(rt::Runtime& runtime, rt::Handle reward, RewardForm& form) {
