@@ -102,9 +102,9 @@ TEST(MainWindowMenuProgram, TheTrayHidesAndShowsTheProgram) {
 TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
   MenuProgram program;
   ASSERT_TRUE(program.started);
-  program.pick(ui::main_window::menu_code::kTwitchWindow);
+  program.pick(ui::main_window::menu_code::kYouTubeWindow);
   program.pick(7);
-  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("The YouTube window is not available yet."));
   EXPECT_TRUE(program.harness.running());
 }
 
@@ -194,8 +194,8 @@ TEST(MainWindowMenuProgram, TheSideMenuIconsRunTheDeckOperations) {
   actions.delete_deck();
   ASSERT_EQ(harness.dialogs().asked().size(), 1u);
   EXPECT_THAT(harness.dialogs().asked()[0].text, HasSubstr("Do you wish to delete this deck?"));
-  actions.dispatch(ui::main_window::menu_code::kTwitchWindow);
-  EXPECT_THAT(harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
+  actions.dispatch(ui::main_window::menu_code::kYouTubeWindow);
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("The YouTube window is not available yet."));
 }
 
 }  // namespace
