@@ -124,18 +124,16 @@ bool ObjTwitch::draw_account_list() {
 
 void ObjTwitch::draw_avatar(const std::string& key, double row_y) {
   const auto found = spr.find(key);
-  if (found == spr.end()) return;
+  if (found == spr.end() || found->second < 0) return;
   rt::Display& d = context().display();
+  const auto sprite = static_cast<rt::Handle>(found->second);
+  // A picture still on its way, or one that never came, shows nothing.
+  if (!d.sprite_exists(sprite) || d.sprite_frame_count(sprite) < 1) return;
+  const int width = d.sprite_width(sprite), height = d.sprite_height(sprite);
+  if (width <= 0 || height <= 0) return;
   if (!d.surface_exists(surf) || !d.surface_set_target(surf)) return;
   d.clear(kBlack.runtime(), 0);
-  const double picture = found->second;
-  if (picture >= 0 && d.sprite_exists(static_cast<rt::Handle>(picture))) {
-    const auto sprite = static_cast<rt::Handle>(picture);
-    const int width = d.sprite_width(sprite), height = d.sprite_height(sprite);
-    // A picture still on its way has no size and draws nothing.
-    if (width > 0 && height > 0 && d.sprite_frame_count(sprite) > 0)
-      d.draw_sprite_ext(sprite, 0, 0, 0, kAvatar / width, kAvatar / height, 0, kWhite.runtime(), 1);
-  }
+  d.draw_sprite_ext(sprite, 0, 0, 0, kAvatar / width, kAvatar / height, 0, kWhite.runtime(), 1);
   // Alpha 0 everywhere, then 1 inside the disc: the picture keeps its
   // colours inside and nothing shows outside.
   d.set_colour(kBlack.runtime());
