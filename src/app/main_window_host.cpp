@@ -14,6 +14,7 @@
 #include "platform/launcher.h"
 #include "runtime/containers/lists.h"
 #include "runtime/system/open_url.h"
+#include "ui/frame/window.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/menu_actions.h"
@@ -76,7 +77,7 @@ void MainWindowHost::open_deck_editor(const std::string& unique_id) {
   if (index < 0) return;
   subsystems_.interface.main_window.selected_deck = static_cast<double>(index);
   obj_main_.deck_action(ui::main_window::menu_code::kEditDeck);
-  obj_main_.set_alarm(ObjMainAlarm::AllowClick, 1);
+  obj_main_.set_alarm(ui::frame::kInputAlarm, 1);
 }
 
 void MainWindowHost::unlock_deck(const std::string& unique_id) {

@@ -11,13 +11,14 @@
 #include "app/reset.h"
 #include "app/shutdown.h"
 #include "app/startup.h"
-#include "app/twitch_window_host.h"
 #include "app/subsystems.h"
+#include "app/window_openers.h"
 #include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
+#include "ui/frame/window.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
@@ -68,7 +69,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::Probes:
       probe_alarm_tick(runtime(), core_, subsystems_);
       break;
-    case ObjMainAlarm::AllowClick:
+    case ui::frame::kInputAlarm:
       subsystems_.interface.main_window.allow_click = 1;
       break;
     default:
@@ -88,16 +89,7 @@ void ObjMain::on_user_event(int index) {
                                            subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
-    services.open_window = [this, &ui](int code) {
-      if (code == ui::main_window::menu_code::kTwitchWindow &&
-          open_twitch_window(runtime(), core_, subsystems_, *this))
-        return;
-      // The window could not open, or has not landed: the main window
-      // takes input again.
-      ui.main_window.allow_click = 1;
-      if (const auto* action = ui::main_window::find_menu_action(code))
-        ui.alerts.scr_alert(ui::main_window::not_available_text(*action));
-    };
+    services.open_window = [this](int code) { return open_menu_window(*this, core_, subsystems_, code); };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
     };

@@ -32,7 +32,7 @@ struct ObjMainAlarm {
     Shutdown = 3,         // the end of the shutdown countdown
     Probes = 4,           // the administrator and LAN address probes
     DoubleTap = 10,       // the double-click window after a left press
-    AllowClick = 11,      // clicks are taken again
+    // 11 is ui::frame::kInputAlarm: clicks are taken again.
   };
 };
 

@@ -15,6 +15,7 @@
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+#include "ui/frame/window.h"
 #include "ui/windows/patch_notes/patch_notes.h"
 
 namespace app {
@@ -61,11 +62,12 @@ MarkerOutcome run_marker_step(rt::Runtime& runtime, core::CoreState& core, Subsy
     // The window gives obj_main its clicks back through its alarm 11 when it closes.
     if (ObjMain* controller = runtime.instances().first<ObjMain>())
       ui::patch_notes::open_after_update(
-          *controller, g.context,
+          ui::frame::Opener(*controller, g.interface.main_window.allow_click), g.context,
           {[&core](std::string_view section, std::string_view key) { return core::src_lan_message(core, section, key); },
            {},
            {}});
-    g.interface.main_window.allow_click = 0;
+    else
+      g.interface.main_window.allow_click = 0;
   } else if (equal(value, 1)) {
     // With the lock free, 1 only says the last copy did not end cleanly.
     if (other_copy_may_run && !ask_to_start_anyway()) return MarkerOutcome::EndProgram;

@@ -9,6 +9,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
+#include "ui/frame/window.h"
 #include "ui/windows/colour_picker/colour_picker.h"
 
 namespace app {
@@ -37,7 +38,7 @@ ui::colour_picker::Services picker_services(core::CoreState& core) {
 
 }  // namespace
 
-bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main) {
+bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, const ui::frame::Opener& opener) {
   integrations::Integrations& in = g.integrations;
   net::Network& network = g.network;
   if (!in.twitch_linking || !in.twitch_chat || !network.connections || !g.timers) return false;
@@ -74,10 +75,7 @@ bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems&
                                                           in.twitch_connection),
        [&core] { return picker_services(core); }},
   };
-  // A pick from a menu arrives with the input already taken; the window
-  // takes it all the same and gives it back when it closes.
-  double taken = 1;
-  return ui::twitch::open_twitch_window(obj_main, taken, g.context, std::move(services)) != nullptr;
+  return ui::twitch::open_twitch_window(opener, g.context, std::move(services)) != nullptr;
 }
 
 }  // namespace app

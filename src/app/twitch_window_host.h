@@ -9,9 +9,11 @@ namespace core {
 struct CoreState;
 }
 namespace rt {
-class Instance;
 class Runtime;
-}  // namespace rt
+}
+namespace ui::frame {
+class Opener;
+}
 
 namespace app {
 
@@ -19,6 +21,6 @@ struct Subsystems;
 
 // Opens the Twitch window from obj_main (the main menu's Twitch entries).
 // False when the Twitch services are not made yet.
-bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt::Instance& obj_main);
+bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, const ui::frame::Opener& opener);
 
 }  // namespace app

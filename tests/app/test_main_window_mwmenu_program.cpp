@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/obj_main.h"
+#include "app/window_openers.h"
 #include "app/ws_test_client.h"
 #include "platform/desktop.h"
+#include "ui/frame/window.h"
 #include "runtime/graphics/display.h"
 #include "runtime/containers/lists.h"
 #include "runtime/dialogs/dialogs.h"
@@ -18,6 +20,7 @@
 #include "support/held_port.h"
 #include "support/program_harness.h"
 #include "ui/menus/popup_menu.h"
+#include "ui/windows/about/about.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/side_menu.h"
 
@@ -108,6 +111,30 @@ TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
   EXPECT_TRUE(program.harness.running());
 }
 
+// The program's table of windows: a pick from a menu arrives with the input
+// taken and the menu's hand-back armed; the window holds the input all the
+// same until it closes.
+TEST(MainWindowMenuProgram, AboutOpensFromTheWindowTableAndHoldsTheInputUntilItCloses) {
+  MenuProgram program;
+  ASSERT_TRUE(program.started);
+  ASSERT_NE(app::find_window_opener(ui::main_window::menu_code::kAbout), nullptr);
+  EXPECT_EQ(app::find_window_opener(ui::main_window::menu_code::kYouTubeWindow), nullptr);
+  for (const app::WindowOpener& row : app::window_openers())
+    EXPECT_NE(ui::main_window::find_menu_action(row.code), nullptr) << row.code;
+  program.harness.step_frames(2);
+  double& main_hears = program.harness.subsystems().interface.main_window.allow_click;
+  main_hears = 0;
+  program.harness.main().set_alarm(ui::frame::kInputAlarm, 1);
+  program.pick(ui::main_window::menu_code::kAbout);
+  rt::InstanceSystem& instances = program.harness.runtime().instances();
+  ASSERT_TRUE(instances.exists<ui::about::ObjAboutWindow>());
+  program.harness.step_frames(3);
+  EXPECT_EQ(main_hears, 0);
+  instances.first<ui::about::ObjAboutWindow>()->close();
+  program.harness.step_frames(2);
+  EXPECT_EQ(main_hears, 1);
+}
+
 TEST(MainWindowMenuProgram, CtrlNAddsOneDeckWhateverHoldsTheKeysAndHoweverQuickItIsTyped) {
   // Key events by batch: each batch comes between two frames.
   using Batches = std::vector<std::vector<std::pair<int, bool>>>;
@@ -131,7 +158,7 @@ TEST(MainWindowMenuProgram, CtrlNAddsOneDeckWhateverHoldsTheKeysAndHoweverQuickI
       {"a window in front holds the main window's input, as the deck editor does",
        [](ProgramHarness& h) {
          h.subsystems().interface.main_window.allow_click = 0;
-         h.main().set_alarm(app::ObjMainAlarm::AllowClick, -1);
+         h.main().set_alarm(ui::frame::kInputAlarm, -1);
        },
        by_hand},
       {"all four keys between two frames", {}, {{{Ctrl, true}, {N, true}, {N, false}, {Ctrl, false}}}},

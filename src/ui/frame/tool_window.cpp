@@ -48,10 +48,10 @@ double ToolWindow::tab_width() const {
 }
 
 void ToolWindow::move_windows(double drag_width) {
-  const double m_x = context().m_x, m_y = context().m_y;
-  if (y - kBandHeight < m_y && m_y < y && x < m_x && m_x < x + drag_width) {
-    move_x = x - m_x;
-    move_y = y - m_y;
+  // The band above the body, across the drag width; the title tab is only drawn.
+  if (hovers(context(), caller(), HitBox::open(x, y - kBandHeight, x + drag_width, y))) {
+    move_x = x - context().m_x;
+    move_y = y - context().m_y;
     dragging_ = true;
   }
 }

@@ -16,7 +16,7 @@
 //     void draw_content() override { if (draw_basic_button(context(), caller(), ...)) save_and_close(); }
 //     void write_back() override { ... }
 //   };
-//   frame::open_window<ObjSettings>(opener, opener.allow_click, -100, ui);
+//   frame::open_window<ObjSettings>(frame::Opener(opener, opener.allow_click), -100, ui);
 //
 // A window that adds to an event (user event 14, a press, Escape) overrides
 // it and calls ToolWindow's first.

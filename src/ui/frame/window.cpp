@@ -30,8 +30,12 @@ void Window::on_create() {
   save = 0;
 }
 
-void Window::on_destroy() {
+void Window::hand_input_back() {
   if (rt::Instance* opener = master()) opener->set_alarm(kInputAlarm, hand_back_frames());
+}
+
+void Window::on_destroy() {
+  hand_input_back();
   // A later window gets this number again; its boxes must not inherit the focus.
   if (context_.text_box_id != kNoWidget && (context_.text_box_id & kBoxWindowPart) == box_window_id_)
     context_.text_box_id = kNoWidget;
@@ -45,6 +49,17 @@ void Window::on_alarm(int index) {
 void Window::save_and_close() {
   save = 1;
   destroy();
+}
+
+bool Opener::hears() const {
+  if (window_flag_) return *window_flag_;
+  return main_flag_ && *main_flag_ > 0.5;
+}
+
+void Opener::take_input() const {
+  if (window_flag_) *window_flag_ = false;
+  if (main_flag_) *main_flag_ = 0;
+  if ((window_flag_ || main_flag_) && instance_) instance_->set_alarm(kInputAlarm, rt::kAlarmOff);
 }
 
 rt::Instance* Window::master() const {

@@ -1,7 +1,8 @@
 // The input hand-over every window shares with the instance that opened it.
 //
 // Only the newest window of a chain takes input. An opener opens a window
-// with open_window(): it goes deaf (allow_click false, alarm 11 disarmed)
+// with open_window(): it goes deaf (allow_click false, alarm 11 disarmed,
+// even when a menu it picked from took its input already)
 // and the new window names it in master_id. The new window hears nothing in
 // the frame it was made in nor the next; its alarm 11, armed with 2, gives it
 // input at the alarm phase of its third frame. When a window is destroyed it
@@ -65,6 +66,9 @@ class Window : public rt::Instance {
 
   // The save action: write back when destroyed.
   void save_and_close();
+  // Arms the opener's alarm 11, if it lives: the destroy does it, and
+  // open_window() for a window that closed before it knew its opener.
+  void hand_input_back();
   void close() { destroy(); }
 
  protected:
@@ -86,19 +90,52 @@ class Window : public rt::Instance {
   std::int64_t box_window_id_ = 0;
 };
 
-// The opener's part: while it takes input it goes deaf and disarms its
-// alarm 11, and the window is made at `depth` (below the opener's) with the
-// opener as master_id. Null when the opener takes no input now.
-// The flag is the opener's allow_click (a number for the main window).
-template <class W, class Flag, class... Args>
-W* open_window(rt::Instance& opener, Flag& opener_allow_click, double depth, Args&&... args) {
-  if (!opener_allow_click) return nullptr;
-  opener_allow_click = Flag{};
-  opener.set_alarm(kInputAlarm, rt::kAlarmOff);
+// The instance that opens a window, and its input flag: a window's
+// allow_click, or the main window's number. Every window opens through one
+// of these and open_window(), whatever opened it: a click, a menu's pick, a
+// reply.
+class Opener {
+ public:
+  Opener(rt::Instance& instance, bool& allow_click)
+      : instances_(&instance.instances()), instance_(&instance), window_flag_(&allow_click) {}
+  Opener(rt::Instance& instance, double& allow_click)
+      : instances_(&instance.instances()), instance_(&instance), main_flag_(&allow_click) {}
+  // An opener that keeps its input while its window is open (a window that
+  // shows itself later, if at all); it hears again anyway when it closes.
+  static Opener keeping_input(rt::Instance& instance) { return Opener(instance.instances(), &instance); }
+  // No one: nothing took input when the window opened, and it gives none back.
+  static Opener nobody(rt::InstanceSystem& instances) { return Opener(instances, nullptr); }
+
+  rt::InstanceSystem& instances() const { return *instances_; }
+  // 0 for nobody.
+  rt::InstanceId id() const { return instance_ ? instance_->id() : 0; }
+  bool hears() const;
+  // Deaf until the window it opens gives the input back. A hand-back still
+  // pending is cancelled: the menu that was picked from has armed one.
+  void take_input() const;
+
+ private:
+  Opener(rt::InstanceSystem& instances, rt::Instance* instance) : instances_(&instances), instance_(instance) {}
+  rt::InstanceSystem* instances_;
+  rt::Instance* instance_;
+  bool* window_flag_ = nullptr;
+  double* main_flag_ = nullptr;
+};
+
+// Opens a window at `depth` (below the opener's) with the opener as
+// master_id, the opener deaf until the window is gone. Called from an event
+// handler, as every opener is. Null when the window closed in its own
+// create; the opener then hears again as after any close.
+template <class W, class... Args>
+W* open_window(const Opener& opener, double depth, Args&&... args) {
+  opener.take_input();
   W& window = opener.instances().template create<W>(std::forward<Args>(args)...);
-  if (!window.alive()) return nullptr;
-  window.set_depth(depth);
   window.master_id = opener.id();
+  if (!window.alive()) {
+    window.hand_input_back();
+    return nullptr;
+  }
+  window.set_depth(depth);
   return &window;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/menus/menu_state.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
+#include "ui/widgets/click.h"
 
 namespace ui::menus {
 
@@ -68,8 +69,8 @@ void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) 
     if (kind == RowKind::Item || kind == RowKind::SubMenu) {
       if (j < k && static_cast<std::size_t>(slot) == layer.menu_layer) {
         if (state.search_list.empty()) highlight(display, layer, top);
-      } else if (j == k && layer.xx <= context.m_x && context.m_x < layer.xx + layer.width &&
-                 top + kRowHitDrop <= context.m_y && context.m_y < top + kRowHitDrop + kItemRow) {
+      } else if (j == k && pointer_over(context, HitBox::half_open(layer.xx, top + kRowHitDrop, layer.xx + layer.width,
+                                                                    top + kRowHitDrop + kItemRow))) {
         if (state.search_list.empty()) {
           highlight(display, layer, top);
           state.clickable = slot;

@@ -7,6 +7,7 @@
 #include "ui/menus/menu_state.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
+#include "ui/widgets/click.h"
 
 namespace ui::menus {
 
@@ -69,8 +70,7 @@ void draw_results(Context& context, MenuState& state, int c) {
     const double row = static_cast<double>(i);
     const double top = y - 7 + kItemRow * row;
     // The tested band lies 2 px below the drawn one.
-    if (x + 10 < context.m_x && context.m_x < x + r + 20 && y - 5 + kItemRow * row < context.m_y &&
-        context.m_y < y + 16 + kItemRow * row) {
+    if (pointer_over(context, HitBox::open(x + 10, y - 5 + kItemRow * row, x + r + 20, y + 16 + kItemRow * row))) {
       display.set_colour(kResultHighlight.runtime());
       display.draw_rectangle(x + 10, top, x + r + 20, top + kItemRow, false);
       state.clickable = static_cast<long long>(i);

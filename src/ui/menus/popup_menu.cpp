@@ -5,6 +5,8 @@
 
 #include "runtime/graphics/input.h"
 #include "ui/context.h"
+#include "ui/frame/window.h"
+#include "ui/widgets/click.h"
 
 namespace ui::menus {
 
@@ -14,12 +16,9 @@ constexpr int kLayout = 0;
 constexpr int kStepUp = 1;
 constexpr int kStepDown = 2;
 constexpr int kClearResults = 3;
-constexpr int kOpenerInput = 11;
 constexpr int kOpenerAnswer = 15;
 constexpr double kArrowStrip = 19;
 constexpr std::size_t kForcedRows = 10;
-
-bool inside(double low, double value, double high) { return low < value && value < high; }
 
 }  // namespace
 
@@ -37,7 +36,7 @@ ObjShowMenu& open_menu(Context& context, MenuList list, rt::Instance& opener) {
   menu.state_.main_list = std::move(list);
   menu.state_.master_id = opener.id();
   // Cancels a hand-back still pending, such as a window's opened two frames ago.
-  opener.set_alarm(kOpenerInput, rt::kAlarmOff);
+  opener.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
   menu.user_event(kLayout);
   return menu;
 }
@@ -50,7 +49,7 @@ void ObjShowMenu::on_create() {
 
 void ObjShowMenu::on_destroy() {
   rt::Instance* opener = instances().find(state_.master_id);
-  if (opener) opener->set_alarm(kOpenerInput, 1);
+  if (opener) opener->set_alarm(frame::kInputAlarm, 1);
   if (state_.selected == 1 && state_.chosen) {
     context_.show_menu_text = state_.chosen->text;
     context_.show_menu_option = state_.chosen->code;
@@ -116,7 +115,6 @@ void ObjShowMenu::choose(const MenuEntry& entry) {
 
 void ObjShowMenu::left_press() {
   if (state_.move != 0) return;
-  const double m_x = context_.m_x, m_y = context_.m_y;
   const int k = state_.menu_layer_position;
   const Layer& layer = state_.layer(k);
   const MenuList& list = layer_list(state_, k);
@@ -139,11 +137,13 @@ void ObjShowMenu::left_press() {
     return;
   }
   // The search band above the innermost layer, key capture included.
-  if (inside(layer.xx - 15, m_x, layer.xx + layer.width + 25) && inside(layer.yy - 43, m_y, layer.yy)) return;
-  if (inside(layer.xx, m_x, layer.xx + layer.width) && inside(layer.yy, m_y, layer.yy + layer.height + 8)) {
+  if (pointer_over(context_, HitBox::open(layer.xx - 15, layer.yy - 43, layer.xx + layer.width + 25, layer.yy))) return;
+  const double left = layer.xx, right = layer.xx + layer.width, bottom = layer.yy + layer.height + 8;
+  if (pointer_over(context_, HitBox::open(left, layer.yy, right, bottom))) {
     if (layer.scrollable) {
-      if (m_y < layer.yy + kArrowStrip) user_event(kStepUp);
-      if (m_y > layer.yy + layer.height - kArrowStrip) user_event(kStepDown);
+      if (pointer_over(context_, HitBox::open(left, layer.yy, right, layer.yy + kArrowStrip))) user_event(kStepUp);
+      if (pointer_over(context_, HitBox::open(left, layer.yy + layer.height - kArrowStrip, right, bottom)))
+        user_event(kStepDown);
     }
     if (state_.clickable >= 0 && static_cast<std::size_t>(state_.clickable) < list.size()) {
       const auto e = static_cast<std::size_t>(state_.clickable);
@@ -158,7 +158,7 @@ void ObjShowMenu::left_press() {
   }
   if (k != 0) {
     const Layer& parent = state_.layer(k - 1);
-    if (inside(parent.xx, m_x, parent.xx + parent.width) && inside(parent.yy, m_y, parent.yy + parent.height)) {
+    if (pointer_over(context_, HitBox::open(parent.xx, parent.yy, parent.xx + parent.width, parent.yy + parent.height))) {
       go_back();
       return;
     }

@@ -10,6 +10,7 @@
 #include "runtime/system/clipboard.h"
 #include "ui/context.h"
 #include "ui/text_box/text_box_call.h"
+#include "ui/widgets/click.h"
 
 namespace ui::text_box {
 
@@ -366,18 +367,20 @@ void typing(BoxCall& call, Caret& c) {
 void mouse_stage(BoxCall& call) {
   Context& context = call.context;
   const BoxLayout& layout = call.layout;
-  if (!call.owner.allow_click) return;
+  const Caller caller{call.owner.window_id, call.owner.allow_click};
+  if (!caller.allow_click) return;
   const double m_x = context.m_x, m_y = context.m_y;
-  if (layout.editable && layout.x < m_x && m_x < layout.x + layout.width && layout.y < m_y && m_y < layout.y + layout.height &&
-      context.input().window_focused())
-    context.current_cursor = -4;
-  if (context.text_left_click != 2 || !(layout.editable || layout.scroll_bars)) return;
+  const HitBox box = HitBox::open(layout.x, layout.y, layout.x + layout.width, layout.y + layout.height);
+  if (layout.editable && hovers(context, caller, box) && context.input().window_focused()) context.current_cursor = -4;
+  if (!left_pressed(context) || !(layout.editable || layout.scroll_bars)) return;
   SharedState& state = context.text_boxes;
   state.text_cursor_memory = -1;
-  const double strip_below = call.map_backed ? 9 : 15;
-  const bool inside = layout.x < m_x && m_x < layout.x + layout.width + 15.0 * layout.scroll_bars && layout.y < m_y &&
-                      m_y < layout.y + layout.height + strip_below * layout.scroll_bars;
-  if (!inside) {
+  // A press on a bar's strip beside or below the box counts as on the box.
+  const double strip_beside = 15.0 * layout.scroll_bars;
+  const double strip_below = (call.map_backed ? 9 : 15) * layout.scroll_bars;
+  const HitBox with_strips = HitBox::open(layout.x, layout.y, layout.x + layout.width + strip_beside,
+                                          layout.y + layout.height + strip_below);
+  if (!hovers(context, caller, with_strips)) {
     if (call.focused()) {
       context.text_box_id = kNoWidget;
       state.text_x = state.text_y = kTextOrigin;
@@ -389,7 +392,7 @@ void mouse_stage(BoxCall& call) {
     context.text_box_id = call.key;
     state.text_x = state.text_y = kTextOrigin;
   }
-  if (layout.scroll_bars && (m_x >= layout.x + layout.width || m_y >= layout.y + layout.height)) context.scroller_point = -2;
+  if (layout.scroll_bars && !hovers(context, caller, box)) context.scroller_point = -2;
   Caret c = read_caret(context);
   if (context.scroller_point == -1) {
     c.caret = static_cast<long long>(string_click_point(call.text, m_x - layout.x - state.text_x,
@@ -410,7 +413,7 @@ void editing_stages(BoxCall& call) {
   if (context.scroller_point != -1) return;
   Caret c = read_caret(context);
   const SharedState& state = context.text_boxes;
-  if (context.text_left_click != 0 && call.layout.editable)
+  if (left_down(context) && call.layout.editable)
     c.caret = static_cast<long long>(string_click_point(call.text, context.m_x - call.layout.x - state.text_x,
                                                         context.m_y - call.layout.y - state.text_y, measure));
   if (context.scroller_offset == -1) follow_caret(call);

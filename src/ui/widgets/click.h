@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "ui/context.h"
 
@@ -41,6 +42,9 @@ struct Span {
   bool contains(double value) const;
 };
 
+// An edge no pointer reaches, for a box open on one side.
+inline constexpr double kFarAway = std::numeric_limits<double>::infinity();
+
 struct HitBox {
   Span x, y;
   bool contains(double x_at, double y_at) const { return x.contains(x_at) && y.contains(y_at); }
@@ -52,8 +56,15 @@ struct HitBox {
 
 // The mouse is over the box and the window takes input.
 bool hovers(const Context& ui, const Caller& caller, const HitBox& box);
+// The mouse is over the box, whether or not the window takes input: for
+// what always does (an open menu) and a drop target while dragging.
+inline bool pointer_over(const Context& ui, const HitBox& box) { return box.contains(ui.m_x, ui.m_y); }
 // The left button went down in this frame.
 inline bool left_pressed(const Context& ui) { return ui.text_left_click == 2; }
+// The left button is down: pressed in this frame or held since an earlier one.
+inline bool left_down(const Context& ui) { return ui.text_left_click != 0; }
+// The right button went down in this frame.
+inline bool right_pressed(const Context& ui) { return ui.text_right_click == 2; }
 // Asks for the hand cursor for this frame.
 inline void want_hand_cursor(Context& ui) { ui.current_cursor = kHandCursor; }
 

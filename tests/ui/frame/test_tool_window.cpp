@@ -21,7 +21,7 @@ constexpr int kBodyX = 100, kBodyY = 100;
 TestWindow& open_listening(FrameWorld& world) {
   world.press_opener();
   world.step();
-  return *world.opener->window;
+  return *world.opened;
 }
 
 TEST(WindowHandOver, NewWindowHearsFromItsThirdFrameAndTheOpenerFromTheFrameAfterTheClose) {
@@ -31,8 +31,8 @@ TEST(WindowHandOver, NewWindowHearsFromItsThirdFrameAndTheOpenerFromTheFrameAfte
   world.step();                                      // N+2
   world.key(rt::vk::kEscape);                        // down in N+3, up in N+4
   world.step();                                      // N+5
-  ASSERT_NE(world.opener->tally, nullptr);
-  const ui_test::WindowTally& window = *world.opener->tally;
+  ASSERT_NE(world.tally, nullptr);
+  const ui_test::WindowTally& window = *world.tally;
   struct Row {
     int frame;
     bool opener_hears, window_open, window_hears;
@@ -81,11 +81,32 @@ TEST(WindowHandOver, NothingActsBeforeTheWindowHears) {
     }
     world.step();
     ASSERT_TRUE(world.window_alive());
-    TestWindow& window = *world.opener->window;
+    TestWindow& window = *world.opened;
     EXPECT_FALSE(window.allow_click);
     EXPECT_FALSE(window.dragging());
     EXPECT_EQ(window.tally->write_backs, 0);
   }
+}
+
+// A pick from a menu: the menu took the opener's input and, closing, armed
+// its hand-back for the next frame. The window opens all the same and holds
+// the input until it closes.
+TEST(WindowHandOver, AWindowPickedFromAMenuTakesTheInputTheMenuHandsBack) {
+  FrameWorld world;
+  world.step();
+  world.opener->allow_click = false;
+  world.opener->set_alarm(ui::frame::kInputAlarm, 1);
+  TestWindow* window =
+      ui::frame::open_window<TestWindow>(world.opener->opener(), -100, world.context(), 200.0, 100.0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->master_id, world.opener->id());
+  EXPECT_EQ(world.opener->alarm(ui::frame::kInputAlarm), rt::kAlarmOff);
+  world.step(3);
+  EXPECT_TRUE(window->allow_click);
+  EXPECT_FALSE(world.opener->allow_click) << "the window holds the input";
+  window->close();
+  world.step();
+  EXPECT_TRUE(world.opener->allow_click);
 }
 
 TEST(WindowHandOver, EscapeClosesOnlyTheNewestWindowOfAChain) {
@@ -236,8 +257,8 @@ TEST(WindowDrag, FollowsThePointerWithinTheBounds) {
 
 TEST(WindowDrag, ATinyApplicationWindowKeepsTheUpperXAndTheLowerYBound) {
   FrameWorld world(105, 40);
-  world.opener->window_width = 60;
-  world.opener->window_height = 30;
+  world.window_width = 60;
+  world.window_height = 30;
   TestWindow& window = open_listening(world);
   ASSERT_EQ(window.x, 22);
   ASSERT_EQ(window.y, 5);
@@ -283,7 +304,7 @@ TEST(WindowDrag, TheTitleTabStripIsTheTitleWidthPlusTwenty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " +" + std::to_string(c.offset));
     FrameWorld world;
-    world.opener->drag = DragStrip::TitleTab;
+    world.drag = DragStrip::TitleTab;
     TestWindow& window = open_listening(world);
     window.window_name = c.title;
     EXPECT_EQ(window.tab_width(), *c.title ? 66 : 0);
@@ -370,8 +391,8 @@ TEST(WindowFrame, LooksTheSameAtTwoSizes) {
     SCOPED_TRACE(c.golden);
     FrameWorld world;
     world.instances().create<Backdrop>();
-    world.opener->window_width = c.width;
-    world.opener->window_height = c.height;
+    world.window_width = c.width;
+    world.window_height = c.height;
     open_listening(world);
     world.move(5, 5);
     EXPECT_TRUE(ui_test::matches_golden(world.screen(), c.golden, ui_test::Tolerance::GlyphEdges));

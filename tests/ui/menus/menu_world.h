@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "../ui_world.h"
+#include "../window_world.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 
@@ -26,11 +26,11 @@ struct MenuAnswer {
   friend bool operator==(const MenuAnswer&, const MenuAnswer&) = default;
 };
 
-class TestOpener final : public rt::Instance {
+// The opener double that opens menus: its answers, and the menu it opened last.
+class TestOpener final : public OpenerDouble {
  public:
   TestOpener(ui::Context& context, std::vector<MenuAnswer>& answers) : context_(context), answers_(answers) {}
 
-  bool allow_click = true;
   // What the next right press opens; and key capture for it.
   std::function<ui::menus::MenuList()> next_menu;
   bool capture_key = false;
@@ -48,9 +48,6 @@ class TestOpener final : public rt::Instance {
   }
 
  protected:
-  void on_alarm(int index) override {
-    if (index == 11) allow_click = true;
-  }
   void on_user_event(int index) override {
     if (index != 15) return;
     answers_.push_back({context_.show_menu_text, context_.show_menu_option});

@@ -39,12 +39,9 @@ class ObjAboutWindow final : public frame::ToolWindow {
   const core::DevLog* log_;
 };
 
-// Opens the window in front of the main window (depth -100) for the opener
-// whose input flag is given.
-template <class Flag>
-ObjAboutWindow* open(rt::Instance& opener, Flag& opener_allow_click, Context& context,
-                     const core::DevLog* log = nullptr) {
-  return frame::open_window<ObjAboutWindow>(opener, opener_allow_click, -100, context, log);
+// Opens the window in front of the main window (depth -100).
+inline ObjAboutWindow* open(const frame::Opener& opener, Context& context, const core::DevLog* log = nullptr) {
+  return frame::open_window<ObjAboutWindow>(opener, -100, context, log);
 }
 
 }  // namespace ui::about

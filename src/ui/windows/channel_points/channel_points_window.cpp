@@ -140,13 +140,13 @@ void ObjChannelPoints::open_picker() {
   colour_picker::Opening opening;
   opening.colour = form.color;
   opening.type = colour_picker::ResultKind::reward_colour;
-  (void)colour_picker::open_colour_picker(*this, allow_click, kPickerDepth, context(), std::move(services), opening);
+  (void)colour_picker::open_colour_picker(frame::Opener(*this, allow_click), kPickerDepth, context(), std::move(services),
+                                          opening);
 }
 
-ObjChannelPoints* open_channel_points(rt::Instance& opener, bool& opener_allow_click, Context& context,
-                                      ChannelPointsServices services, const std::string& user_id) {
-  ObjChannelPoints* window =
-      frame::open_window<ObjChannelPoints>(opener, opener_allow_click, -200, context, std::move(services));
+ObjChannelPoints* open_channel_points(const frame::Opener& opener, Context& context, ChannelPointsServices services,
+                                      const std::string& user_id) {
+  ObjChannelPoints* window = frame::open_window<ObjChannelPoints>(opener, -200, context, std::move(services));
   if (!window) return nullptr;
   window->user_id = user_id;
   window->request_lists();

@@ -102,7 +102,7 @@ class ObjChannelPoints final : public frame::ToolWindow, public integrations::tw
 
 // Opens the window for the account `user_id` from `opener`, which goes deaf
 // until it closes, and asks for the account's rewards.
-ObjChannelPoints* open_channel_points(rt::Instance& opener, bool& opener_allow_click, Context& context,
-                                      ChannelPointsServices services, const std::string& user_id);
+ObjChannelPoints* open_channel_points(const frame::Opener& opener, Context& context, ChannelPointsServices services,
+                                      const std::string& user_id);
 
 }  // namespace ui::channel_points

@@ -95,27 +95,21 @@ void WindowHost::update_window_opened(updates::CheckVersion& record) {
   // A check the user asked for holds the window that takes input now
   // deaf; one that started itself at start-up leaves it alone.
   const bool hold = !(startup > 0.5 || startup < -0.5);
-  rt::InstanceId master = 0;
+  // The opener is the front window that takes input, else the main window
+  // if it does. Should two hear (a hidden start-up window beside the main
+  // window), both are held.
+  frame::Opener opener = frame::Opener::nobody(instances);
+  const auto consider = [&](rt::Instance& hearing, auto& allow_click) {
+    if (hold && opener.id() != 0) opener.take_input();
+    opener = hold ? frame::Opener(hearing, allow_click) : frame::Opener::keeping_input(hearing);
+  };
   rt::Instance* obj_main = hooks_.obj_main ? hooks_.obj_main() : nullptr;
-  if (obj_main && hooks_.main_allow_click && *hooks_.main_allow_click > 0.5) {
-    master = obj_main->id();
-    if (hold) {
-      *hooks_.main_allow_click = 0;
-      obj_main->set_alarm(frame::kInputAlarm, rt::kAlarmOff);
-    }
-  }
-  // The front window that takes input, if any, is the one held.
+  if (obj_main && hooks_.main_allow_click && *hooks_.main_allow_click > 0.5)
+    consider(*obj_main, *hooks_.main_allow_click);
   instances.each<frame::Window>([&](frame::Window& window) {
-    if (!window.allow_click) return;
-    master = window.id();
-    if (hold) {
-      window.allow_click = false;
-      window.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
-    }
+    if (window.allow_click) consider(window, window.allow_click);
   });
-  ObjCheckVersion& window = instances.create<ObjCheckVersion>(context_, *updater, record, hooks_.services);
-  window.set_depth(kDepth);
-  window.master_id = master;
+  frame::open_window<ObjCheckVersion>(opener, kDepth, context_, *updater, record, hooks_.services);
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ void ObjCheckVersion::open_patch_notes() {
   if (!services.request_notes) services.request_notes = [&updater] { return updater.request_patch_notes(); };
   services.awaiting = services_.patch_notes_awaited;
   if (!services.awaiting) services.awaiting = [&updater](std::int64_t id) { return updater.patch_notes_awaited(id); };
-  patch_notes::open_latest(*this, allow_click, context(), std::move(services));
+  patch_notes::open_latest(frame::Opener(*this, allow_click), context(), std::move(services));
 }
 
 }  // namespace ui::check_version

@@ -65,10 +65,10 @@ void ObjColorPicker::on_global_mouse_released(rt::MouseButton button) {
   if (button == rt::MouseButton::Left) color_select = Picking::nothing;
 }
 
-ObjColorPicker* open_colour_picker(rt::Instance& opener, bool& opener_allow_click, double depth, Context& context,
-                                   Services services, const Opening& opening) {
-  ObjColorPicker* picker =
-      frame::open_window<ObjColorPicker>(opener, opener_allow_click, depth, context, std::move(services));
+ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Context& context, Services services,
+                                   const Opening& opening) {
+  if (!opener.hears()) return nullptr;
+  ObjColorPicker* picker = frame::open_window<ObjColorPicker>(opener, depth, context, std::move(services));
   if (!picker) return nullptr;
   picker->color = opening.colour;
   picker->type = opening.type;

@@ -111,10 +111,10 @@ class ObjColorPicker final : public frame::ToolWindow {
   Services services_;
 };
 
-// The opener's part: while the opener takes input it goes deaf and the
-// picker opens at `depth` with the opener's colour in its boxes. Null when
-// the opener takes no input now.
-ObjColorPicker* open_colour_picker(rt::Instance& opener, bool& opener_allow_click, double depth, Context& context,
-                                   Services services, const Opening& opening);
+// The picker opens at `depth` with the opener's colour in its boxes. It
+// opens on a click in the opener's colour field, so an opener that takes no
+// input now opens nothing (null).
+ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Context& context, Services services,
+                                   const Opening& opening);
 
 }  // namespace ui::colour_picker

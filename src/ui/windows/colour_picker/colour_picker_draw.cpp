@@ -11,8 +11,8 @@
 #include "runtime/system/random.h"
 #include "ui/assets.h"
 #include "ui/context.h"
-#include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/colour_picker/colour_picker.h"
 
 namespace ui::colour_picker {
@@ -26,22 +26,17 @@ constexpr double kMarkerAngle = 270;
 constexpr std::int64_t kBoxWindowPart = 0xFFFFF;
 constexpr int kBoxShift = 24;
 
-struct BoxPlace {
-  double x, y, width;
-  const char* label_key;
-  double label_x, label_y;
-};
 // Offsets from the window's corner; every box is 21 px high.
-constexpr std::array<BoxPlace, kBoxCount> kBoxes{{
-    {15, 221, 44, "hue", 63, 223},
-    {15, 249, 44, "sat", 63, 251},
-    {15, 277, 44, "lum", 63, 279},
-    {125, 221, 44, "red", 173, 223},
-    {125, 249, 44, "green", 173, 251},
-    {125, 277, 44, "blue", 173, 279},
-    {86, 314, 83, "hex", 173, 316},
+constexpr std::array<PlacedField, kBoxCount> kBoxes{{
+    {15, 221, 44, "hue", 63, 223, TextRule::Digits, 3},
+    {15, 249, 44, "sat", 63, 251, TextRule::Digits, 3},
+    {15, 277, 44, "lum", 63, 279, TextRule::Digits, 3},
+    {125, 221, 44, "red", 173, 223, TextRule::Digits, 3},
+    {125, 249, 44, "green", 173, 251, TextRule::Digits, 3},
+    {125, 277, 44, "blue", 173, 279, TextRule::Digits, 3},
+    {86, 314, 83, "hex", 173, 316, TextRule::Hex, 6},
 }};
-constexpr double kBoxHeight = 21;
+constexpr FieldLook kBoxLook{.height = 21, .style = 0, .forbidden_chars = "\n"};
 
 enum class Group { hsv, rgb, hex };
 Group group_of(int box) { return box <= kLumBox ? Group::hsv : box <= kBlueBox ? Group::rgb : Group::hex; }
@@ -74,8 +69,8 @@ void ObjColorPicker::draw_content() {
                             marker_top(at, text_box::read_number(boxes.text_box[kLumBox])), 1, 1, kMarkerAngle,
                             kWhite.runtime(), display.alpha());
   }
-  for (const BoxPlace& box : kBoxes)
-    paint::drop_shadow_text(ui, x + box.label_x, y + box.label_y, text("buttonAppearance", box.label_key), kLabel);
+  draw_field_labels(ui, kBoxes, x, y, kLabel,
+                    [this](std::string_view key) { return text("buttonAppearance", key); });
 
   const Corner offset = crosshair_offset(number[kHueBox], number[kSatBox]);
   xx = offset.x;
@@ -97,21 +92,7 @@ void ObjColorPicker::draw_content() {
   display.draw_rectangle(x + 14, y + 312, x + 77, y + 368, true);
 
   boxes.allow_click = allow_click;
-  for (int i = 0; i < kBoxCount; ++i) {
-    const BoxPlace& place = kBoxes[static_cast<std::size_t>(i)];
-    text_box::BoxLayout layout;
-    layout.box_index = i;
-    layout.x = x + place.x;
-    layout.y = y + place.y;
-    layout.width = place.width;
-    layout.height = kBoxHeight;
-    layout.style = 0;
-    layout.forbidden_chars = "\n";
-    layout.allowed_chars = i == kHexBox ? "0123456789ABCDEFabcdef" : "0123456789";
-    layout.max_chars = i == kHexBox ? 6 : 3;
-    layout.number_box = i != kHexBox;
-    text_box::scr_text_box(ui, boxes, layout);
-  }
+  draw_placed_fields(ui, boxes, kBoxes, x, y, kBoxLook);
 
   if (draw_basic_button(ui, caller(), x + 108, y + 346, 100, 30, text("Menu", "random"))) {
     number[kHueBox] = number[kSatBox] = kFromColour;

@@ -105,9 +105,8 @@ void fill_boxes(double colour_number, text_box::BoxOwner& owner) {
 }
 
 Picking press_area(Corner w, double m_x, double m_y) {
-  if (!(w.y + 12 < m_y && m_y < w.y + 204)) return Picking::nothing;
-  if (w.x + 12 < m_x && m_x < w.x + 194) return Picking::field;
-  if (w.x + 206 < m_x && m_x < w.x + 241) return Picking::bar;
+  if (HitBox::open(w.x + 12, w.y + 12, w.x + 194, w.y + 204).contains(m_x, m_y)) return Picking::field;
+  if (HitBox::open(w.x + 206, w.y + 12, w.x + 241, w.y + 204).contains(m_x, m_y)) return Picking::bar;
   return Picking::nothing;
 }
 

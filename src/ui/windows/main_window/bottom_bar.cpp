@@ -50,14 +50,14 @@ void draw_connection_status(Context& context, MainWindowState& state, MainWindow
                             (flags[row] ? kConnected : kDisconnected).runtime(), 1);
   display.draw_sprite(assets->sprite(SpriteId::community_banner), 0, 15, height - 142);
   display.draw_sprite(assets->sprite(SpriteId::donation_banner), 0, 15, height - 90);
-  const double m_x = context.m_x, m_y = context.m_y;
-  if (state.allow_click > 0.5 && m_x > 13 && m_x < 147 && m_y > height - 142 && m_y < height - 45) {
+  // The two banners; the 4 px between them take the hand but open nothing.
+  if (hovers(context, main_caller(state), HitBox::open(13, height - 142, 147, height - 45))) {
     context.last_cursor = 0;
     want_hand_cursor(context);
-    if (context.text_left_click != 2) return;
-    if (m_y > height - 90)
+    if (!left_pressed(context)) return;
+    if (pointer_over(context, HitBox::open(13, height - 90, 147, height - 45)))
       services.open_page(LinkPage::Donation);
-    else if (m_y < height - 94)
+    else if (pointer_over(context, HitBox::open(13, height - 142, 147, height - 94)))
       services.open_page(LinkPage::CommunityChat);
   }
 }

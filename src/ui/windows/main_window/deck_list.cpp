@@ -162,11 +162,11 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
     display.draw_rectangle_colour(x - 15, y, x + 174, y + 204, Colour::rgb(0x666666).runtime(),
                                   Colour::rgb(0x555555).runtime(), Colour::rgb(0x454545).runtime(),
                                   Colour::rgb(0x555555).runtime(), false);
-    if (context.text_right_click == 2) {
+    if (right_pressed(context)) {
       open_tile_menu(services);
       state.selected_deck = index;
     }
-    if (context.text_left_click == 2) {
+    if (left_pressed(context)) {
       state.selected_deck = index;
       state.drag_x = context.m_x - x;
       state.drag_y = context.m_y - y;
@@ -213,8 +213,8 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
 void after_walk(Context& context, MainWindowState& state, MainWindowServices& services, double x, double y) {
   rt::Display& display = context.display();
   const double decks = state.count;
-  const double m_x = context.m_x, m_y = context.m_y;
-  if (m_x > x - 15 && m_x < x + 175 && m_y > y && m_y < y + 205 && state.selected_deck != decks &&
+  // A dragged deck drops before the add tile whatever the window's input.
+  if (pointer_over(context, HitBox::open(x - 15, y, x + 175, y + 205)) && state.selected_deck != decks &&
       state.drag_x != -1 && state.selected_deck != decks - 1) {
     state.drop_at = decks;
     display.set_colour(kWhite.runtime());
@@ -226,12 +226,12 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
   const Assets* assets = context.assets();
   const paint::DeckButtonPicture add_image = assets ? assets->sprite(SpriteId::add_image) : paint::kNoPicture;
   draw_box(context, x, y + 40, -1, add_image, kBlack, false);
-  if (state.allow_click > 0.5 && m_x > x - 15 && m_x < x + 175 && m_y > y && m_y < y + 185 &&
-      m_y < context.window_height - 35) {
+  if (hovers(context, main_caller(state), HitBox::open(x - 15, y, x + 175, y + 185)) &&
+      pointer_over(context, above_bottom_bar(context))) {
     display.set_blend_mode(rt::BlendMode::Additive);
     draw_box(context, x, y + 40, -1, add_image, kBlack, false);
     display.set_blend_mode(rt::BlendMode::Normal);
-    if (context.text_left_click == 2 || context.text_right_click == 2) open_add_menu(services);
+    if (left_pressed(context) || right_pressed(context)) open_add_menu(services);
   }
   if (state.drag_x == -1) return;
   rt::ListStore& lists = services.runtime().lists();
@@ -241,7 +241,7 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
       !lists.is_map(main_json, static_cast<std::ptrdiff_t>(k)))
     return;
   const DeckLook look = look_of(services.runtime(), lists.get(main_json, static_cast<std::ptrdiff_t>(k)).handle());
-  const double anchor_x = m_x - state.drag_x, anchor_y = m_y - state.drag_y;
+  const double anchor_x = context.m_x - state.drag_x, anchor_y = context.m_y - state.drag_y;
   draw_box(context, anchor_x, anchor_y + 40, -1, picture_of(context, state, k), look.colour, look.stretch);
   draw_name(context, look.name, anchor_x + 80, anchor_y + 18);
 }

@@ -21,12 +21,11 @@
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/datetime.h"
+#include "ui/frame/window.h"
 #include "ui/windows/main_window/main_window_state.h"
 
 namespace ui::main_window {
 namespace {
-
-constexpr int kAllowClickAlarm = 11;
 
 std::ptrdiff_t deck_count(const DeckOperations& ops) {
   const rt::ListStore& lists = ops.services.runtime.lists();
@@ -112,9 +111,11 @@ bool edit_deck(DeckOperations& ops) {
     return false;
   }
   ops.editor.open(ops.services.runtime.maps().find(deck_at(ops, s), model::deck_keys::unique_id).to_text());
-  ops.window.allow_click = 0;
   // A give-back still pending must not wake the window under the editor.
-  if (ops.main) ops.main->set_alarm(kAllowClickAlarm, -1);
+  if (ops.main)
+    frame::Opener(*ops.main, ops.window.allow_click).take_input();
+  else
+    ops.window.allow_click = 0;
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/widget_ids.h"
 #include "ui/windows/main_window/bottom_bar.h"
 #include "ui/windows/main_window/deck_list.h"
 #include "ui/windows/main_window/main_window.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr Colour kBackground = Colour::rgb(0x342834);
 constexpr Colour kDropGap = Colour::rgb(0x131313);
-constexpr std::int64_t kGridScrollBar = 43120;
 
 // The tiles in rows; false when a tile ended the pass.
 bool walk_tiles(Context& context, MainWindowState& state, MainWindowServices& services, double& tile_x,
@@ -35,9 +35,11 @@ bool walk_tiles(Context& context, MainWindowState& state, MainWindowServices& se
     const double index = static_cast<double>(i);
     if (tile_y > -220 && tile_y < height) {
       draw_slot(display, tile_x, tile_y);
-      const double m_x = context.m_x, m_y = context.m_y;
-      const bool in_hit_box = state.allow_click > 0.5 && m_x > tile_x - 20 && m_x <= tile_x + 180 && m_y > tile_y &&
-                              m_y <= tile_y + 205 && m_y < height - 35;
+      // The far edges count, the near ones do not.
+      const HitBox tile{{tile_x - 20, tile_x + 180, Edge::Exclusive, Edge::Inclusive},
+                        {tile_y, tile_y + 205, Edge::Exclusive, Edge::Inclusive}};
+      const bool in_hit_box =
+          hovers(context, main_caller(state), tile) && pointer_over(context, above_bottom_bar(context));
       if (in_hit_box && state.drag_x != -1 && state.selected_deck != index && state.selected_deck != index - 1) {
         state.drop_at = index;
         display.set_colour(kDropGap.runtime());
@@ -69,8 +71,8 @@ void draw_grid_scroll_bar(Context& context, MainWindowState& state) {
   const double height = context.window_height;
   if (state.total_height > rows_that_fit(height)) {
     const double range = scroll_range(state.total_height, height);
-    state.position_y = scr_scroll_bar(context, main_caller(state), kGridScrollBar, width - 15, 0, 15, height - 36,
-                                      range, height - 40, state.position_y, true) *
+    state.position_y = scr_scroll_bar(context, main_caller(state), widget_ids::kDeckListScrollBar, width - 15, 0, 15,
+                                      height - 36, range, height - 40, state.position_y, true) *
                        range;
     state.textOffset = 15;
   } else {
@@ -84,7 +86,6 @@ void draw_main_window(Context& context, MainWindowState& state, MainWindowServic
   if (!context.update_visual) return;
   rt::Display& display = context.display();
   const double width = context.window_width;
-  const double height = context.window_height;
   state.previously_selected_deck = state.selected_deck;
   display.clear(kBackground.runtime());
   // The frame rate in the top right corner; it changes about once a second
@@ -96,8 +97,7 @@ void draw_main_window(Context& context, MainWindowState& state, MainWindowServic
   state.count = 0;
   state.drop_at = -1;
   state.extra = 0;
-  if (state.allow_click > 0.5 && context.text_left_click == 2 && context.m_x > 34 + 130 * state.bigger &&
-      context.m_y < height - 35)
+  if (left_pressed(context) && hovers(context, main_caller(state), above_bottom_bar(context, 34 + 130 * state.bigger)))
     state.selected_deck = -1;
   if (!walk_tiles(context, state, services, tile_x, tile_y)) return;
   after_walk(context, state, services, tile_x, tile_y);

@@ -13,6 +13,13 @@ namespace ui::main_window {
 // earlier in the pass takes the input at once.
 inline Caller main_caller(const MainWindowState& state) { return Caller{0, state.allow_click > 0.5}; }
 
+// The part of the window above the bottom bar, right of `left`: the deck
+// grid takes the mouse only there.
+inline HitBox above_bottom_bar(const Context& context, double left = -kFarAway) {
+  return {{left, kFarAway, Edge::Exclusive, Edge::Exclusive},
+          {-kFarAway, context.window_height - 35, Edge::Exclusive, Edge::Exclusive}};
+}
+
 // The deck grid's first anchor.
 inline double grid_left(const MainWindowState& state) { return 80 + 120 * state.bigger; }
 

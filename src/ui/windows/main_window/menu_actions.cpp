@@ -16,9 +16,7 @@
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/open_url.h"
-#include "ui/frame/window.h"
 #include "ui/widgets/alert.h"
-#include "ui/windows/about/about.h"
 #include "ui/windows/main_window/main_window_state.h"
 
 namespace ui::main_window {
@@ -53,19 +51,9 @@ void deck_action(MenuServices& s, int code, const std::string&) {
     not_available(s, code);
 }
 
+// The window takes the input from obj_main, and gives it back when it closes.
 void tool_window(MenuServices& s, int code, const std::string&) {
-  if (!s.open_window) return not_available(s, code);
-  s.state.allow_click = 0;
-  s.obj_main.set_alarm(frame::kInputAlarm, rt::kAlarmOff);
-  s.open_window(code);
-}
-
-void about_window(MenuServices& s, int, const std::string&) {
-  // A pick from a menu arrives with the input already taken; the window
-  // takes it all the same, and gives it back when it closes.
-  double taken = 1;
-  about::open(s.obj_main, taken, s.context, &s.core.dev_log);
-  s.state.allow_click = 0;
+  if (!s.open_window || !s.open_window(code)) not_available(s, code);
 }
 
 void extension_action(MenuServices& s, int code, const std::string& text) {
@@ -186,7 +174,7 @@ constexpr std::array<MenuAction, kMenuActionCount> kActions{{
     {menu_code::kYouTubeWindow, "The YouTube window", tool_window},
     {menu_code::kVariableViewer, "The variable viewer", tool_window},
     {menu_code::kOngoingButtons, "The window of running buttons", tool_window},
-    {menu_code::kAbout, "The About window", about_window},
+    {menu_code::kAbout, "The About window", tool_window},
     {menu_code::kSelectBridge, "Selecting a Bridge", select_bridge},
     {menu_code::kInstallExtension, "Installing an extension", extension_action},
     {menu_code::kInstalledExtensions, "The list of installed extensions", extension_action},

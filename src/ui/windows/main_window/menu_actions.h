@@ -91,7 +91,7 @@ struct MenuServices {
   MainWindowState& state;
   AlertState& alerts;
   platform::Launcher& launcher;
-  // The opener of the windows the actions open: obj_main.
+  // The main controller, obj_main.
   rt::Instance& obj_main;
   // The program folder, ending with "/".
   std::string program_folder;
@@ -105,7 +105,9 @@ struct MenuServices {
 
   // Subsystems that come later; an empty hook answers "not available yet".
   std::function<void(int code)> deck_action;      // 0 to 6
-  std::function<void(int code)> open_window;      // 100, 102 to 106
+  // The program's table of windows by menu code; false when the code's
+  // window has not landed.
+  std::function<bool(int code)> open_window;  // 100, 102 to 107
   std::function<void(int code, const std::string& text)> extension_action;  // 201, 202, 204, 205, 211
 };
 

@@ -19,9 +19,8 @@ constexpr const char* kLocalIndent = "  ";
 
 }  // namespace
 
-ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source, rt::InstanceId opener)
+ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source)
     : ToolWindow(context), services_(std::move(services)), source_(source) {
-  master_id = opener;
   boxes.text_box.assign(1, "");
 }
 
@@ -82,17 +81,13 @@ void ObjPatchNote::show_failure(const std::string& reason) {
   boxes.text_box[0] = filled(text("PatchNotes", "notLoaded"), {rt::Value(reason)});
 }
 
-ObjPatchNote* open_after_update(rt::Instance& opener, Context& context, Services services) {
-  ObjPatchNote& window =
-      opener.instances().create<ObjPatchNote>(context, std::move(services), Source::Local, opener.id());
-  if (!window.alive()) return nullptr;
-  window.set_depth(kAfterUpdateDepth);
-  return &window;
+ObjPatchNote* open_after_update(const frame::Opener& opener, Context& context, Services services) {
+  return frame::open_window<ObjPatchNote>(opener, kAfterUpdateDepth, context, std::move(services), Source::Local);
 }
 
-ObjPatchNote* open_latest(rt::Instance& opener, bool& opener_allow_click, Context& context, Services services) {
-  return frame::open_window<ObjPatchNote>(opener, opener_allow_click, kOverUpdateWindowDepth, context,
-                                          std::move(services), Source::Remote, opener.id());
+ObjPatchNote* open_latest(const frame::Opener& opener, Context& context, Services services) {
+  return frame::open_window<ObjPatchNote>(opener, kOverUpdateWindowDepth, context, std::move(services),
+                                          Source::Remote);
 }
 
 void show_notes(rt::InstanceSystem& instances, const std::string& text) {

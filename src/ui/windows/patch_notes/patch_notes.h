@@ -48,9 +48,7 @@ enum class Source {
 
 class ObjPatchNote final : public frame::ToolWindow {
  public:
-  // The opener is named before the window is made, so that a window that
-  // closes in its own create still gives the opener its input back.
-  ObjPatchNote(Context& context, Services services, Source source, rt::InstanceId opener);
+  ObjPatchNote(Context& context, Services services, Source source);
   std::string object_name() const override { return "obj_patch_note"; }
 
   // Element 0 is the text shown.
@@ -85,15 +83,12 @@ class ObjPatchNote final : public frame::ToolWindow {
 using integrations::updates::lay_out_notes;
 
 // Start-up after an update: the local copy in front of the main window
-// (depth -500). The opener's input is the caller's to take; it comes back
-// through the opener's alarm 11 when the window closes. Null when the
-// window closed at once.
-ObjPatchNote* open_after_update(rt::Instance& opener, Context& context, Services services);
+// (depth -500). Null when the window closed at once; the opener hears
+// again from the next frame.
+ObjPatchNote* open_after_update(const frame::Opener& opener, Context& context, Services services);
 
-// The update window's button: the latest notes in front of it (depth
-// -800). The opener goes deaf until the window closes. Null when the opener
-// takes no input now.
-ObjPatchNote* open_latest(rt::Instance& opener, bool& opener_allow_click, Context& context, Services services);
+// The update window's button: the latest notes in front of it (depth -800).
+ObjPatchNote* open_latest(const frame::Opener& opener, Context& context, Services services);
 
 // The downloaded notes (laid out already) in every patch notes window;
 // nothing when none is open.

@@ -151,9 +151,8 @@ void ObjTwitch::on_destroy() {
   s_.linking.close_page();
 }
 
-ObjTwitch* open_twitch_window(rt::Instance& opener, double& opener_allow_click, Context& context,
-                              TwitchWindowServices services) {
-  return frame::open_window<ObjTwitch>(opener, opener_allow_click, kTwitchDepth, context, std::move(services));
+ObjTwitch* open_twitch_window(const frame::Opener& opener, Context& context, TwitchWindowServices services) {
+  return frame::open_window<ObjTwitch>(opener, kTwitchDepth, context, std::move(services));
 }
 
 }  // namespace ui::twitch

@@ -124,8 +124,7 @@ class ObjTwitch final : public frame::ToolWindow {
 };
 
 // Opens the window from `opener` (the main controller), whose input goes
-// while it is open; null when the opener takes no input now.
-ObjTwitch* open_twitch_window(rt::Instance& opener, double& opener_allow_click, Context& context,
-                              TwitchWindowServices services);
+// while it is open.
+ObjTwitch* open_twitch_window(const frame::Opener& opener, Context& context, TwitchWindowServices services);
 
 }  // namespace ui::twitch

@@ -243,7 +243,7 @@ void ObjTwitch::draw_listen_options(const std::string& key, rt::Handle account, 
 }
 
 void ObjTwitch::open_rewards(const std::string& user_id) {
-  (void)channel_points::open_channel_points(*this, allow_click, context(), s_.channel_points, user_id);
+  (void)channel_points::open_channel_points(frame::Opener(*this, allow_click), context(), s_.channel_points, user_id);
 }
 
 bool ObjTwitch::draw_bar() {

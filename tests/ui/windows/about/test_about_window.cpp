@@ -4,51 +4,32 @@
 #include <string>
 #include <vector>
 
-#include "../../frame/frame_world.h"
 #include "runtime/system/random.h"
 #include "ui/assets.h"
 #include "ui/golden.h"
 #include "ui/text_box/text_box.h"
+#include "ui/window_world.h"
 #include "ui/windows/about/about.h"
 
 namespace {
 
 using ui::about::ObjAboutWindow;
 
-// Stands for the main controller: opens About on a right press.
-class AboutOpener final : public rt::Instance {
- public:
-  explicit AboutOpener(ui::Context& ui) : ui_(ui) {}
-  bool allow_click = true;
-  ObjAboutWindow* window = nullptr;
-  int pick = -1;  // the line to show instead of the random one
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-  void on_global_mouse_pressed(rt::MouseButton button) override {
-    if (button != rt::MouseButton::Right) return;
-    window = ui::about::open(*this, allow_click, ui_);
-    if (window && pick >= 0) window->randomTagsNumber = pick;
-  }
-
- private:
-  ui::Context& ui_;
-};
-
 struct AboutWorld {
-  explicit AboutWorld(int width = 1000, int height = 640, int pick = -1) : world(width, height) {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    opener = &world.instances().create<AboutOpener>(world.context());
-    opener->pick = pick;
+  explicit AboutWorld(int width = 1000, int height = 640, int pick = -1) : world(width, height), opener(world.opener) {
+    // Stands for the main controller: opens About on a right press while it hears.
+    opener->on_right_press = [this, pick](ui_test::OpenerDouble& o) {
+      if (!o.allow_click) return;
+      window = ui::about::open(o.opener(), world.context());
+      if (window && pick >= 0) window->randomTagsNumber = pick;
+    };
   }
   // Opened, and hearing from the next frame's input on.
   ObjAboutWindow& open() {
     world.press(0, 0, rt::MouseButton::Right);
     world.release(rt::MouseButton::Right);
     world.step();
-    return *opener->window;
+    return *window;
   }
   bool open_now() { return world.instances().exists<ObjAboutWindow>(); }
   // The display-font texts of the last frame.
@@ -59,8 +40,9 @@ struct AboutWorld {
       if (call.font == font) texts.push_back(call);
     return texts;
   }
-  ui_test::UiWorld world;
-  AboutOpener* opener = nullptr;
+  ui_test::WindowWorld world;
+  ui_test::OpenerDouble* opener = nullptr;
+  ObjAboutWindow* window = nullptr;
 };
 
 TEST(AboutWindow, KeepsAFiftyPixelMarginAtEverySizeAndAfterAResize) {

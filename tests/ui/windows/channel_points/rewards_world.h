@@ -100,7 +100,8 @@ class RewardsWorld : public UiWorld {
   }
   // Opened, then stepped until it takes input.
   ui::channel_points::ObjChannelPoints& open() {
-    window = ui::channel_points::open_channel_points(*opener, opener->allow_click, context(), services(), kUserId);
+    window = ui::channel_points::open_channel_points(ui::frame::Opener(*opener, opener->allow_click), context(), services(),
+                                                   kUserId);
     step(2);
     return *window;
   }

@@ -1,6 +1,6 @@
-// A UiWorld for the colour picker: the text input manager, an opener that
-// stands for the deck editor, the channel points window or a colour
-// parameter field, and recording forms of the windows the picker writes to.
+// A WindowWorld for the colour picker: its opener stands for the deck
+// editor, the channel points window or a colour parameter field, beside
+// recording forms of the windows the picker writes to.
 //
 //   PickerWorld world;                          // 600 x 500, picker at (178, 32)
 //   world.open({.colour = 33023});              // opened in this frame
@@ -19,8 +19,7 @@
 #include "runtime/frame/instances.h"
 #include "ui/frame/window.h"
 #include "ui/text_box/text_box.h"
-#include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/windows/colour_picker/colour_picker.h"
 
 namespace ui_test {
@@ -31,35 +30,12 @@ struct PickerRecord {
   std::vector<double> reward_colours;
   std::vector<std::string> alerts;
   std::vector<std::string> log_lines;
-  std::map<std::int64_t, bool> opener_hearing;  // by frame, at the step
 };
 
-// Takes input while allow_click is true and gets it back by its alarm 11;
-// opens the picker on a right press, as the windows open it on a click.
-class PickerOpener final : public rt::Instance {
+// The opener double stands for the windows that open the picker on a click.
+class PickerWorld : public WindowWorld {
  public:
-  explicit PickerOpener(std::shared_ptr<PickerRecord> record) : record_(std::move(record)) {}
-  bool allow_click = true;
-  std::function<void()> on_right_press;
-
- protected:
-  void on_global_mouse_pressed(rt::MouseButton button) override {
-    if (button == rt::MouseButton::Right && on_right_press) on_right_press();
-  }
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-  void on_step() override { record_->opener_hearing[instances().frame_count()] = allow_click; }
-
- private:
-  std::shared_ptr<PickerRecord> record_;
-};
-
-class PickerWorld : public UiWorld {
- public:
-  PickerWorld() : UiWorld(600, 500) {
-    instances().create<ui::text_box::TextInputManager>(context());
-    opener = &instances().create<PickerOpener>(record);
+  PickerWorld() : WindowWorld(600, 500) {
     rt::MapStore& maps = runtime().maps();
     rt::ListStore& lists = runtime().lists();
     deck = maps.create();
@@ -97,14 +73,13 @@ class PickerWorld : public UiWorld {
   // The opener opens the picker on a right press (frame N, returned); the
   // right button stays down until release(Right).
   std::int64_t press_open(const ui::colour_picker::Opening& opening) {
-    opener->on_right_press = [this, opening] {
-      picker = ui::colour_picker::open_colour_picker(*opener, opener->allow_click, -200, context(), services(),
-                                                     opening);
+    opener->on_right_press = [this, opening](OpenerDouble& o) {
+      picker = ui::colour_picker::open_colour_picker(o.opener(), -200, context(), services(), opening);
       id = picker ? picker->id() : 0;
     };
-    press(0, 0, rt::MouseButton::Right);
+    const std::int64_t frame = press_opener_down();
     opener->on_right_press = nullptr;
-    return instances().frame_count() - 1;
+    return frame;
   }
   // Opened in frame N, the right button let go in N + 1.
   ui::colour_picker::ObjColorPicker* open(const ui::colour_picker::Opening& opening) {
@@ -161,7 +136,6 @@ class PickerWorld : public UiWorld {
   }
 
   std::shared_ptr<PickerRecord> record = std::make_shared<PickerRecord>();
-  PickerOpener* opener = nullptr;
   ui::colour_picker::ObjColorPicker* picker = nullptr;
   rt::InstanceId id = 0;
   rt::Handle deck = rt::kNoHandle;      // the deck editor's working copy

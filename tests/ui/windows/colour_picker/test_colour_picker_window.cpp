@@ -53,7 +53,7 @@ TEST(ColourPickerWindow, OpensCentredWithTheOpenersColourAndHandsInputBackTwoFra
   };
   const Row rows[] = {{-1, true}, {0, false}, {3, false}, {4, false}, {5, true}};
   for (const Row& row : rows)
-    EXPECT_EQ(world.record->opener_hearing.at(opened + row.frame), row.opener_hears) << "frame N" << row.frame;
+    EXPECT_EQ(world.opener->hearing.at(opened + row.frame), row.opener_hears) << "frame N" << row.frame;
   EXPECT_EQ(world.runtime().maps().find(world.deck, "background_color").real(), 4210752);
 }
 

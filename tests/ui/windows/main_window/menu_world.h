@@ -19,8 +19,9 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
 #include "ui/frame/window.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/widgets/alert.h"
+#include "ui/windows/about/about.h"
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/menu_actions.h"
 
@@ -45,20 +46,6 @@ class RecordingLauncher final : public platform::Launcher {
     return {true, {}};
   }
   std::string lan_address() override { return address; }
-};
-
-// Stands for obj_main: alarm 11 gives the input back.
-class MainStandIn final : public rt::Instance {
- public:
-  explicit MainStandIn(ui::main_window::MainWindowState& state) : state_(state) {}
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) state_.allow_click = 1;
-  }
-
- private:
-  ui::main_window::MainWindowState& state_;
 };
 
 class TempFolder {
@@ -98,7 +85,8 @@ struct MenuWorld {
   ui::main_window::MainWindowState state;
   RecordingLauncher launcher;
   rt::ScriptedDialogBackend* dialogs = nullptr;
-  MainStandIn* main = nullptr;
+  // Stands for obj_main: alarm 11 gives the main window its input back.
+  ui_test::OpenerDouble* main = nullptr;
   std::string bridge_path;
   double socket = 3;
   std::unique_ptr<ui::main_window::MenuServices> services;
@@ -108,9 +96,15 @@ struct MenuWorld {
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = backend.get();
     world.runtime().dialogs().set_backend(std::move(backend));
-    main = &world.instances().create<MainStandIn>(state);
+    main = &world.instances().create<ui_test::OpenerDouble>(state.allow_click);
     services = std::make_unique<ui::main_window::MenuServices>(world.runtime(), core, world.context(), state, alerts,
                                                                 launcher, *main, folder.path(), bridge_path, socket);
+    // The program's table of windows, as far as it has landed.
+    services->open_window = [this](int code) {
+      if (code != ui::main_window::menu_code::kAbout) return false;
+      ui::about::open(main->opener(), world.context());
+      return true;
+    };
   }
 
   bool dispatch(ui::MenuCode code, const std::string& text = {}) {

@@ -57,7 +57,10 @@ TEST(MenuActions, HooksTakeTheirCodesAndWindowsTakeTheInput) {
   std::vector<int> decks, windows;
   std::vector<std::string> extensions;
   m.services->deck_action = [&](int c) { decks.push_back(c); };
-  m.services->open_window = [&](int c) { windows.push_back(c); };
+  m.services->open_window = [&](int c) {
+    windows.push_back(c);
+    return ui::about::open(m.main->opener(), m.world.context()) != nullptr;
+  };
   m.services->extension_action = [&](int c, const std::string& t) { extensions.push_back(std::to_string(c) + t); };
   for (int each : {0, 3, 6}) m.dispatch(double(each));
   EXPECT_EQ(decks, (std::vector<int>{0, 3, 6}));

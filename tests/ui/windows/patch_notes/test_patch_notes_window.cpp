@@ -10,32 +10,12 @@
 #include "runtime/files/files.h"
 #include "ui/frame/window.h"
 #include "ui/golden.h"
-#include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/windows/patch_notes/patch_notes.h"
 
 namespace {
 
 using ui::patch_notes::ObjPatchNote;
-
-// Stands for the main controller (after an update) or the update window
-// (its button): takes input while allow_click is set, gets it back by its
-// alarm 11, and opens the window on a right press.
-class NotesOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-  std::function<void()> on_right_press;
-  std::map<std::int64_t, bool> hearing;  // by frame, at the step
-
- protected:
-  void on_global_mouse_pressed(rt::MouseButton button) override {
-    if (button == rt::MouseButton::Right && on_right_press) on_right_press();
-  }
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-  void on_step() override { hearing[instances().frame_count()] = allow_click; }
-};
 
 struct NotesWorld {
   explicit NotesWorld(int width = 640, int height = 400) : world(width, height) {
@@ -45,8 +25,8 @@ struct NotesWorld {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     world.runtime().files().set_program_directory(folder.string() + "/");
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    opener = &world.instances().create<NotesOpener>();
+    // Stands for the main controller (after an update) or the update window (its button).
+    opener = world.opener;
     world.step();  // the application window's size reaches the Context
   }
   ~NotesWorld() { std::filesystem::remove_all(folder); }
@@ -63,25 +43,25 @@ struct NotesWorld {
   void write_local(const std::string& content) {
     std::ofstream(folder / ui::patch_notes::kLocalFile, std::ios::binary) << content;
   }
-  // As start-up opens it after an update: in the opener's frame, the opener
-  // made deaf by its caller.
+  // As start-up opens it after an update: in the opener's frame.
   ObjPatchNote* open_after_update() {
     ObjPatchNote* made = nullptr;
-    opener->on_right_press = [this, &made] {
-      made = ui::patch_notes::open_after_update(*opener, world.context(), services());
-      opener->allow_click = false;
+    opener->on_right_press = [this, &made](ui_test::OpenerDouble& o) {
+      made = ui::patch_notes::open_after_update(o.opener(), world.context(), services());
     };
     world.press(0, 0, rt::MouseButton::Right);
+    opener->on_right_press = nullptr;
     world.release(rt::MouseButton::Right);
     return made;
   }
   // As the update window's button opens it.
   ObjPatchNote* open_latest() {
     ObjPatchNote* made = nullptr;
-    opener->on_right_press = [this, &made] {
-      made = ui::patch_notes::open_latest(*opener, opener->allow_click, world.context(), services());
+    opener->on_right_press = [this, &made](ui_test::OpenerDouble& o) {
+      if (o.allow_click) made = ui::patch_notes::open_latest(o.opener(), world.context(), services());
     };
     world.press(0, 0, rt::MouseButton::Right);
+    opener->on_right_press = nullptr;
     world.release(rt::MouseButton::Right);
     return made;
   }
@@ -94,10 +74,10 @@ struct NotesWorld {
     return out;
   }
 
-  ui_test::UiWorld world;
+  ui_test::WindowWorld world;
   std::filesystem::path folder;
   core::CoreState core;
-  NotesOpener* opener = nullptr;
+  ui_test::OpenerDouble* opener = nullptr;
   int requests = 0;
   std::string send_fails;
   bool awaiting = true;  // the request of id 77 waits for its reply
@@ -211,8 +191,8 @@ TEST(PatchNotesWindow, TheNotesReplaceTheTextOfEveryOpenWindow) {
   NotesWorld notes;
   notes.write_local("local");
   ObjPatchNote* local = notes.open_after_update();
-  ObjPatchNote& remote = notes.world.instances().create<ObjPatchNote>(
-      notes.world.context(), notes.services(), ui::patch_notes::Source::Remote, notes.opener->id());
+  ObjPatchNote& remote = notes.world.instances().create<ObjPatchNote>(notes.world.context(), notes.services(),
+                                                                        ui::patch_notes::Source::Remote);
   ui::patch_notes::show_notes(notes.world.instances(), "downloaded");
   EXPECT_EQ(local->notes(), "downloaded");
   EXPECT_EQ(remote.notes(), "downloaded");
@@ -260,8 +240,8 @@ TEST(PatchNotesWindow, ClosesByOkTheCloseIconOrEscapeOnlyOnceItHears) {
         notes.world.release();
       }
     };
-    notes.opener->on_right_press = [&] {
-      ui::patch_notes::open_latest(*notes.opener, notes.opener->allow_click, notes.world.context(), notes.services());
+    notes.opener->on_right_press = [&](ui_test::OpenerDouble& o) {
+      if (o.allow_click) ui::patch_notes::open_latest(o.opener(), notes.world.context(), notes.services());
     };
     notes.world.press(0, 0, rt::MouseButton::Right);
     act();  // the window's second and third frames: deaf in the second

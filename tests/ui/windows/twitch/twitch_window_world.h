@@ -195,7 +195,7 @@ class TwitchWindowWorld : public UiWorld {
             {core, reward_windows, calls, {}}};
   }
   ui::twitch::ObjTwitch& open() {
-    window = ui::twitch::open_twitch_window(*opener, opener->allow_click, context(), services());
+    window = ui::twitch::open_twitch_window(ui::frame::Opener(*opener, opener->allow_click), context(), services());
     step(2);
     return *window;
   }

@@ -1,0 +1,49 @@
+#include "app/window_openers.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/obj_main.h"
+#include "app/subsystems.h"
+#include "app/twitch_window_host.h"
+#include "core/core_state.h"
+#include "ui/frame/window.h"
+#include "ui/windows/about/about.h"
+#include "ui/windows/main_window/menu_actions.h"
+
+namespace app {
+
+namespace {
+
+namespace menu_code = ui::main_window::menu_code;
+
+void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context, &at.core.dev_log); }
+
+void open_twitch(WindowOpening& at) {
+  (void)open_twitch_window(at.subsystems.context.runtime(), at.core, at.subsystems, at.opener);
+}
+
+constexpr std::array<WindowOpener, 2> kOpeners{{
+    {menu_code::kTwitchWindow, open_twitch},
+    {menu_code::kAbout, open_about},
+}};
+
+}  // namespace
+
+std::span<const WindowOpener> window_openers() { return kOpeners; }
+
+const WindowOpener* find_window_opener(int code) {
+  const auto found = std::find_if(kOpeners.begin(), kOpeners.end(), [code](const WindowOpener& row) { return row.code == code; });
+  return found == kOpeners.end() ? nullptr : &*found;
+}
+
+bool open_menu_window(ObjMain& obj_main, core::CoreState& core, Subsystems& subsystems, int code) {
+  const WindowOpener* row = find_window_opener(code);
+  if (!row) return false;
+  const ui::frame::Opener opener(obj_main, subsystems.interface.main_window.allow_click);
+  WindowOpening opening{core, subsystems, opener};
+  row->open(opening);
+  return true;
+}
+
+}  // namespace app
