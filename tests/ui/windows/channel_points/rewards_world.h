@@ -1,5 +1,5 @@
-// A UiWorld for the channel points window: the text input manager, an
-// opener that stands for the Twitch window, a linked account with the
+// A WindowWorld for the channel points window: its opener stands for the
+// Twitch window; with a linked account with the
 // reward scopes, and the reward requests recorded as they would go out.
 //
 //   RewardsWorld world;
@@ -23,8 +23,7 @@
 #include "runtime/json/json.h"
 #include "core/utils/alerts.h"
 #include "ui/frame/window.h"
-#include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/windows/channel_points/channel_points_window.h"
 #include "ui/windows/colour_picker/colour_picker.h"
 
@@ -50,28 +49,15 @@ class RecordingHttp final : public net::HttpRequests {
   std::vector<SentRequest> sent;
 };
 
-// Takes input while allow_click is true and gets it back by its alarm 11.
-class RewardsOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
-
-class RewardsWorld : public UiWorld {
+class RewardsWorld : public WindowWorld {
  public:
   static constexpr const char* kUserId = "141981764";
 
-  RewardsWorld() : UiWorld(900, 680) {
+  RewardsWorld() : WindowWorld(900, 680) {
     core.kv_lan_default = core::src_lan_default();
     auto scripted = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = scripted.get();
     runtime().dialogs().set_backend(std::move(scripted));
-    instances().create<ui::text_box::TextInputManager>(context());
-    opener = &instances().create<RewardsOpener>();
     rt::MapStore& maps = runtime().maps();
     http_demands = maps.create();
     twitch_connection = maps.create();
@@ -100,8 +86,7 @@ class RewardsWorld : public UiWorld {
   }
   // Opened, then stepped until it takes input.
   ui::channel_points::ObjChannelPoints& open() {
-    window = ui::channel_points::open_channel_points(ui::frame::Opener(*opener, opener->allow_click), context(), services(),
-                                                   kUserId);
+    window = ui::channel_points::open_channel_points(opener->opener(), context(), services(), kUserId);
     step(2);
     return *window;
   }
@@ -151,7 +136,6 @@ class RewardsWorld : public UiWorld {
   core::CoreState core;
   RewardsAlerts alerts;
   rt::ScriptedDialogBackend* dialogs = nullptr;
-  RewardsOpener* opener = nullptr;
   ui::channel_points::ObjChannelPoints* window = nullptr;
   integrations::twitch::RewardWindows windows;
   RecordingHttp http;

@@ -15,6 +15,14 @@ namespace {
 
 using ui_test::TwitchWindowWorld;
 
+// The page's port and the link's state change from run to run; a picture
+// shows this one in their place.
+void show_fixed_address(ui::twitch::ObjTwitch& window) {
+  window.url = "https://id.twitch.tv/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri="
+               "http://localhost:29521/token.html&response_type=token&state=0123456789abcdef0123456789abcdef";
+  window.rebuild_address();
+}
+
 TEST(TwitchWindow, OpensItsPageAndShowsTheAccountsWithTheirAvatarsInDiscs) {
   TwitchWindowWorld world(true);
   world.add_account("1001", "Ann", "Partner", 20, "quarters");
@@ -32,6 +40,8 @@ TEST(TwitchWindow, OpensItsPageAndShowsTheAccountsWithTheirAvatarsInDiscs) {
   const rt::Rgba centre = world.display().surface_get_pixel(window.surf, 42, 42);
   EXPECT_EQ(corner.a, 0);
   EXPECT_EQ(centre.a, 255);
+  show_fixed_address(window);
+  world.step();
   EXPECT_TRUE(ui_test::matches_golden(world.screen(), "twitch_window_accounts", ui_test::Tolerance::GlyphEdges));
 }
 
@@ -46,6 +56,7 @@ TEST(TwitchWindow, TheScopeEditorChangesTheAddressInTheFrameOfTheClick) {
   world.click_at(20 + 5, 20 + 23 * 10 + 5);
   const std::string end = "clips:edit+channel:read:polls+channel:manage:polls";
   EXPECT_EQ(window.address().substr(window.address().size() - end.size()), end);
+  show_fixed_address(window);
   world.step();
   EXPECT_TRUE(ui_test::matches_golden(world.screen(), "twitch_window_scopes", ui_test::Tolerance::GlyphEdges));
   world.click_at(582 + 40, 556 + 15);  // Done
@@ -107,7 +118,7 @@ TEST(TwitchWindow, ClosingSavesInOrderAndClosesThePage) {
   world.add_account("1001", "Ann", "Partner", 20);
   world.pubsub_open = true;
   world.open();
-  EXPECT_EQ(world.opener->allow_click, 0);
+  EXPECT_FALSE(world.opener->hears());
   // Every listen option off: PubSub has nothing left to serve.
   for (const char* flag : {"listen_follow", "listen_whispers", "listen_moderation", "listen_subs", "listen_hypetrain",
                            "listen_bits", "listen_redeem", "listen_predictions", "listen_polls"})
@@ -116,7 +127,7 @@ TEST(TwitchWindow, ClosingSavesInOrderAndClosesThePage) {
   world.any_pubsub_listen = true;
   world.key(rt::vk::kEscape);
   EXPECT_FALSE(world.instances().exists<ui::twitch::ObjTwitch>());
-  EXPECT_EQ(world.opener->allow_click, 1);
+  EXPECT_TRUE(world.opener->hears());
   EXPECT_EQ(world.hooks, std::vector<std::string>{"restart pubsub"});
   ASSERT_GE(world.alerts.texts.size(), 2u);
   EXPECT_EQ(world.alerts.texts[world.alerts.texts.size() - 2], "Disconnected from Twitch Pubsub.");

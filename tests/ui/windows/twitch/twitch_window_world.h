@@ -1,4 +1,4 @@
-// A UiWorld for the Twitch window: a program folder, the linking face over
+// A WindowWorld for the Twitch window: a program folder, the linking face over
 // a real page server on a free loopback port, the account store, and the
 // chat and PubSub hooks recorded; requests are recorded, never sent.
 //
@@ -34,8 +34,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
-#include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/windows/twitch/twitch_window.h"
 
 namespace ui_test {
@@ -91,17 +90,6 @@ class TwitchLauncher final : public platform::Launcher {
   std::vector<std::string> opened;
 };
 
-// The main controller's part: gives input back by its alarm 11.
-class TwitchOpener final : public rt::Instance {
- public:
-  double allow_click = 1;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = 1;
-  }
-};
-
 // A checkerboard under everything, so that what is transparent shows.
 class Checkerboard final : public rt::Instance {
  protected:
@@ -115,9 +103,9 @@ class Checkerboard final : public rt::Instance {
   }
 };
 
-class TwitchWindowWorld : public UiWorld {
+class TwitchWindowWorld : public WindowWorld {
  public:
-  explicit TwitchWindowWorld(bool checkerboard = false) : UiWorld(760, 700) {
+  explicit TwitchWindowWorld(bool checkerboard = false) : WindowWorld(760, 700) {
     runtime().files().set_program_directory(folder.path());
     core.kv_lan_default = core::src_lan_default();
     // The expiry lines show dates: one day for every run.
@@ -126,8 +114,6 @@ class TwitchWindowWorld : public UiWorld {
     dialogs = scripted.get();
     runtime().dialogs().set_backend(std::move(scripted));
     if (checkerboard) instances().create<Checkerboard>().set_depth(100);
-    instances().create<ui::text_box::TextInputManager>(context());
-    opener = &instances().create<TwitchOpener>();
     rt::MapStore& maps = runtime().maps();
     http_demands = maps.create();
     twitch_connection = maps.create();
@@ -195,7 +181,7 @@ class TwitchWindowWorld : public UiWorld {
             {core, reward_windows, calls, {}}};
   }
   ui::twitch::ObjTwitch& open() {
-    window = ui::twitch::open_twitch_window(ui::frame::Opener(*opener, opener->allow_click), context(), services());
+    window = ui::twitch::open_twitch_window(opener->opener(), context(), services());
     step(2);
     return *window;
   }
@@ -210,7 +196,6 @@ class TwitchWindowWorld : public UiWorld {
   TwitchAlerts alerts;
   TwitchLauncher launcher;
   rt::ScriptedDialogBackend* dialogs = nullptr;
-  TwitchOpener* opener = nullptr;
   ui::twitch::ObjTwitch* window = nullptr;
   rt::Handle http_demands = rt::kNoHandle;
   rt::Handle twitch_connection = rt::kNoHandle;
