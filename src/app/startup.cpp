@@ -10,6 +10,7 @@
 #include "app/exit_codes.h"
 #include "app/global_variables.h"
 #include "app/run_services.h"
+#include "app/twitch_window_host.h"
 #include "model/connections/obs_connection_keys.h"
 #include "model/connections/twitch_account_keys.h"
 #include "model/decks/deck_keys.h"
@@ -425,6 +426,7 @@ void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       in.helix_settings, *g.network.oauth_pages, g.network.ports.oauth_pages});
   in.helix->route_replies(*g.network.http_router);
   in.twitch_linking->route(*g.network.http_router);
+  route_profile_pictures(*g.network.http_router, runtime);
   // The replies ask again for what they refresh or finish.
   namespace twitch = integrations::twitch;
   const auto calls =

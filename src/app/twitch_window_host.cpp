@@ -1,5 +1,6 @@
 #include "app/twitch_window_host.h"
 
+#include <cmath>
 #include <memory>
 
 #include "app/subsystems.h"
@@ -7,7 +8,11 @@
 #include "core/texts/texts.h"
 #include "integrations/twitch/helix_calls.h"
 #include "runtime/containers/maps.h"
+#include "net/http/http_requests.h"
+#include "net/http/http_router.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/http/http.h"
 #include "runtime/runtime.h"
 #include "ui/frame/window.h"
 #include "ui/windows/colour_picker/colour_picker.h"
@@ -16,13 +21,23 @@ namespace app {
 
 namespace {
 
+constexpr const char* kPictureDemand = "Profile Picture";
+
 // A picture from a file is there at once; a web address gives a picture
-// that draws nothing until it has come.
-double load_picture(rt::Runtime& runtime, const std::string& address) {
+// that draws nothing until its reply has come and decoded.
+double load_picture(rt::Runtime& runtime, Subsystems& g, const std::string& address) {
   if (address.empty()) return -1;
   rt::Display& display = runtime.display();
-  if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0)
-    return static_cast<double>(display.sprite_create_empty());
+  if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0) {
+    const rt::Handle sprite = display.sprite_create_empty();
+    if (!g.network.http || !runtime.maps().exists(g.network.http_demands)) return static_cast<double>(sprite);
+    const std::int64_t id = g.network.http->http_get(address);
+    const rt::Handle demand = runtime.maps().create();
+    runtime.maps().set(demand, "type", kPictureDemand);
+    runtime.maps().set(demand, "sprite", static_cast<double>(sprite));
+    runtime.maps().set_map(g.network.http_demands, static_cast<double>(id), demand);
+    return static_cast<double>(sprite);
+  }
   const rt::Handle sprite = display.sprite_add(address, 1, 0, 0);
   return sprite == rt::kNoHandle ? -1 : static_cast<double>(sprite);
 }
@@ -37,6 +52,25 @@ ui::colour_picker::Services picker_services(core::CoreState& core) {
 }
 
 }  // namespace
+
+void route_profile_pictures(net::HttpReplyRouter& router, rt::Runtime& runtime) {
+  router.set_handler(kPictureDemand, [&runtime](const net::HttpReply& reply) {
+    if (!reply.final) return;
+    rt::MapStore& maps = runtime.maps();
+    rt::Display& display = runtime.display();
+    // The window may have closed and freed the picture meanwhile.
+    const auto sprite = static_cast<rt::Handle>(maps.find(reply.demand, "sprite").real());
+    if (!display.sprite_exists(sprite)) return;
+    if (std::fabs(maps.find(reply.reply, rt::http_key::kHttpStatus).real() - 200) > 0.00001) return;
+    if (maps.find(reply.reply, rt::http_key::kStatus).real() < 0) return;
+    const std::string body = maps.find(reply.reply, rt::http_key::kResult).to_text();
+    rt::Image image;
+    // A picture the decoder refuses stays empty: the row shows no avatar.
+    if (!rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), image, nullptr))
+      return;
+    display.sprite_replace(sprite, image, 1);
+  });
+}
 
 bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, const ui::frame::Opener& opener) {
   integrations::Integrations& in = g.integrations;
@@ -66,7 +100,7 @@ bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems&
         return true;
       },
       g.settings.auto_connect_twitch_chat,
-      [&runtime](const std::string& address) { return load_picture(runtime, address); },
+      [&runtime, &g](const std::string& address) { return load_picture(runtime, g, address); },
       [&runtime](double picture) {
         if (picture >= 0) runtime.display().sprite_delete(static_cast<rt::Handle>(picture));
       },

@@ -15,6 +15,10 @@ namespace ui::frame {
 class Opener;
 }
 
+namespace net {
+class HttpReplyRouter;
+}
+
 namespace app {
 
 struct Subsystems;
@@ -22,5 +26,8 @@ struct Subsystems;
 // Opens the Twitch window from obj_main (the main menu's Twitch entries).
 // False when the Twitch services are not made yet.
 bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, const ui::frame::Opener& opener);
+
+// Sets the router's handler of the account pictures the window asks for.
+void route_profile_pictures(net::HttpReplyRouter& router, rt::Runtime& runtime);
 
 }  // namespace app

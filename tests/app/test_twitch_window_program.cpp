@@ -56,7 +56,8 @@ class TwitchWindowProgram : public ::testing::Test {
   void SetUp() override {
     TwitchUser user;
     user.scopes = {"channel:read:redemptions", "channel:manage:redemptions"};
-    user.profile_image_url = "";
+    // A picture the fake refuses: asked for, and shown as none.
+    user.profile_image_url = twitch.base() + "/helix/profile.png";
     twitch.add_token("tok-window", user);
     twitch.set_body("GET /channel_points/custom_rewards", R"({"data":[)" + reward("r-1", "Hydrate", 500) + "]}");
     twitch.set_body("POST /channel_points/custom_rewards", R"({"data":[)" + reward("r-new", "Stretch", 1) + "]}");
@@ -165,6 +166,10 @@ TEST_F(TwitchWindowProgram, AnAccountIsLinkedFromTheWindowAndItsChannelPointsWin
   }));
   harness.step_frames(2);
   EXPECT_EQ(window->account_keys(), std::vector<std::string>{"141981764"});
+  // About a second after the token, the new account's picture is asked for.
+  ASSERT_TRUE(wait_for([&] { return twitch.requests_to("/helix/profile.png").size() == 1; }));
+  ASSERT_TRUE(wait_for([&] { return maps().size(g().network.http_demands) == 0; }));
+  EXPECT_EQ(window->spr.count("141981764"), 1u);
   // The token never reaches the screen or a toast.
   for (const std::string& toast : harness.alerts()) EXPECT_EQ(toast.find("tok-window"), std::string::npos);
 

@@ -86,6 +86,7 @@ void TwitchLinking::receive_token(const std::string& token) {
   demand(s_.http.request("GET", helix + "/helix/users",
                          {{"Authorization", "Bearer " + token}, {"Client-ID", s_.twitch_client_id}}, ""),
          "Bearer Info");
+  if (token_listener_) token_listener_();
 }
 
 bool TwitchLinking::revoke(const std::string& account_key) {
