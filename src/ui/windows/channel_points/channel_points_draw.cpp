@@ -19,7 +19,8 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
-#include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/rows_view.h"
+#include "ui/widgets/widget_ids.h"
 #include "ui/windows/channel_points/channel_points_window.h"
 
 namespace ui::channel_points {
@@ -27,7 +28,6 @@ namespace ui::channel_points {
 namespace {
 
 constexpr double kRowPitch = 25;
-constexpr std::int64_t kTableScrollBar = 7364712;
 constexpr double kIconOn = 30;
 
 constexpr Colour kStripeEven = Colour::bgr(0x333333);
@@ -113,13 +113,7 @@ void ObjChannelPoints::draw_table() {
   for (const Column& column : kColumns) d.draw_text(x + column.x + 3, y + 10, text("channelPointsWindow", column.text_key));
 
   const double n = static_cast<double>(reward_count(runtime(), list));
-  if (n <= kRows) {
-    position_y = 0;
-  } else {
-    const double fraction =
-        scr_scroll_bar(ui, caller(), kTableScrollBar, x + 796, y + 30, 16, 500, n - kRows, kRows, position_y, true);
-    position_y = round_half_even(fraction * (n - kRows));
-  }
+  position_y = scroll_rows(ui, caller(), reward_rows(), n - kRows, position_y);
   d.set_font(font_of(ui, FontId::normal));
   const rt::Handle data = rewards(runtime(), list);
   const rt::Handle icons = ui.assets() ? ui.assets()->sprite(SpriteId::icon) : rt::kNoHandle;
@@ -144,8 +138,6 @@ void ObjChannelPoints::draw_table() {
     d.set_colour(kBlack.runtime());
     d.draw_text(x + 41, row_y + 2, title);
     d.draw_text(x + 561, row_y + 2, cost);
-    // An action may change the list: the rest of the frame reads it anew.
-    bool acted = false;
     if (owned) {
       d.draw_text(x + 696, row_y + 2, "Yes");
       const HitBox zone{{x + 10, x + 794, Edge::Exclusive, Edge::Exclusive},
@@ -171,15 +163,28 @@ void ObjChannelPoints::draw_table() {
       d.draw_text(x + 696, row_y + 2, "No");
       d.set_colour(kNotOwned.runtime());
       d.draw_text(x + 695, row_y + 1, "No");
-      if (draw_basic_button(ui, caller(), x + 744, row_y, 50, 23, "Dupe")) acted = duplicate_reward(reward);
+      if (draw_basic_button(ui, caller(), x + 744, row_y, 50, 23, "Dupe")) (void)duplicate_reward(reward);
     }
-    (void)acted;
     d.draw_text(x + 40, row_y + 1, title);
     d.draw_text(x + 560, row_y + 1, cost);
   }
   if (draw_basic_button(ui, caller(), x + 25, y + 550, 170, 26, text("channelPointsWindow", "createReward")))
     start_new_reward();
   if (draw_basic_button(ui, caller(), x + 735, y + 550, 60, 26, text("Menu", "done"))) destroy();
+}
+
+RowsView ObjChannelPoints::reward_rows() const {
+  RowsView view;
+  view.left = x + 10;
+  view.top = y + 30;
+  view.right = x + 794;
+  view.bottom = y + 30 + kRows * kRowPitch;
+  view.clip = false;
+  view.bar = {widget_ids::kChannelPointsScrollBar, x + 796, y + 30, 16, kRows * kRowPitch, true};
+  view.page = kRows;
+  view.wheel_step = 2;
+  view.whole_positions = true;
+  return view;
 }
 
 void ObjChannelPoints::draw_form() {

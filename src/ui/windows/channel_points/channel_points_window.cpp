@@ -31,8 +31,6 @@ ObjChannelPoints::ObjChannelPoints(Context& context, ChannelPointsServices servi
   window_name = text("channelPointsWindow", "name");
 }
 
-ObjChannelPoints::~ObjChannelPoints() { s_.windows.remove(*this); }
-
 std::string ObjChannelPoints::text(const char* section, const char* key) const {
   return core::src_lan_message(s_.core, section, key);
 }
@@ -54,13 +52,9 @@ void ObjChannelPoints::request_lists() {
   if (s_.helix) s_.helix->get_rewards(rt::Value(user_id), true);
 }
 
-void ObjChannelPoints::on_mouse_wheel_up() {
-  if (allow_click) position_y = std::max(0.0, position_y - 2);
-}
+void ObjChannelPoints::on_mouse_wheel_up() { position_y = wheel_rows(reward_rows(), caller(), position_y, -1); }
 
-void ObjChannelPoints::on_mouse_wheel_down() {
-  if (allow_click) position_y += 2;
-}
+void ObjChannelPoints::on_mouse_wheel_down() { position_y = wheel_rows(reward_rows(), caller(), position_y, 1); }
 
 void ObjChannelPoints::list_arrived(integrations::twitch::RewardListKind kind, rt::Handle reply) {
   receive_list(runtime(), list, kind, reply);

@@ -18,6 +18,7 @@
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
+#include "ui/widgets/rows_view.h"
 #include "ui/windows/channel_points/reward_form.h"
 #include "ui/windows/channel_points/reward_list.h"
 
@@ -46,7 +47,6 @@ struct ChannelPointsServices {
 class ObjChannelPoints final : public frame::ToolWindow, public integrations::twitch::RewardWindow {
  public:
   ObjChannelPoints(Context& context, ChannelPointsServices services);
-  ~ObjChannelPoints() override;
   std::string object_name() const override { return "obj_channel_points"; }
 
   static constexpr double kWidth = 820, kHeight = 600;
@@ -93,6 +93,8 @@ class ObjChannelPoints final : public frame::ToolWindow, public integrations::tw
 
  private:
   void draw_table();
+  // The table's rows and bar.
+  RowsView reward_rows() const;
   void draw_form();
   void open_picker();
   std::string text(const char* section, const char* key) const;

@@ -117,13 +117,9 @@ void ObjTwitch::on_user_event(int index) {
   if (index == kAddressEvent) rebuild_address();
 }
 
-void ObjTwitch::on_mouse_wheel_up() {
-  if (allow_click) position_y = std::max(0.0, position_y - 1);
-}
+void ObjTwitch::on_mouse_wheel_up() { position_y = wheel_rows(account_rows(), caller(), position_y, -1); }
 
-void ObjTwitch::on_mouse_wheel_down() {
-  if (allow_click) position_y += 1;
-}
+void ObjTwitch::on_mouse_wheel_down() { position_y = wheel_rows(account_rows(), caller(), position_y, 1); }
 
 void ObjTwitch::on_destroy() {
   // The main window hears again from the next frame.

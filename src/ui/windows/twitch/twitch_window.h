@@ -20,6 +20,7 @@
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
+#include "ui/widgets/rows_view.h"
 #include "ui/windows/channel_points/channel_points_window.h"
 
 namespace core {
@@ -107,6 +108,8 @@ class ObjTwitch final : public frame::ToolWindow {
 
  private:
   void load_missing_pictures();
+  // The account list's band and bar.
+  RowsView account_rows() const;
   void keep_surface();
   // Draw parts (twitch_window_draw.cpp); false ends this frame's drawing.
   bool draw_frame();

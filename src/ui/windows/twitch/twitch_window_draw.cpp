@@ -25,7 +25,8 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
-#include "ui/widgets/scroll_bar.h"
+#include "ui/widgets/rows_view.h"
+#include "ui/widgets/widget_ids.h"
 #include "ui/windows/twitch/twitch_rows.h"
 #include "ui/windows/twitch/twitch_scopes.h"
 #include "ui/windows/twitch/twitch_window.h"
@@ -39,7 +40,6 @@ namespace keys = model::twitch_account_keys;
 constexpr double kRowHeight = 121;
 constexpr double kListBand = 484;
 constexpr int kRowsShown = 4;
-constexpr std::int64_t kListScrollBar = 193989;
 constexpr double kAvatar = 84;
 constexpr int kMarkerOff = 2, kMarkerOn = 3;
 constexpr double kChannelPointsDepth = -200;
@@ -90,17 +90,12 @@ bool ObjTwitch::draw_account_list() {
   const std::vector<std::string> accounts = account_keys();
   const double n = static_cast<double>(accounts.size());
   double row_y = y + 10 - position_y * kRowHeight;
-  if (n > 1) {
-    const double fraction =
-        scr_scroll_bar(ui, caller(), kListScrollBar, x + 670, y + 10, 15, kListBand, n - 1, kRowsShown, position_y, true);
-    position_y = round_half_even(fraction * (n - 1));
-  } else {
-    position_y = 0;
-  }
+  position_y = scroll_rows(ui, caller(), account_rows(), n - 1, position_y);
   const double now = s_.core.date_time.now();
   for (const std::string& key : accounts) {
+    // A row shows whole or not at all.
     if (y < row_y && row_y < y + kListBand) {
-      if (!maps.is_map(s_.accounts.twitch_connection, key)) return false;  // gone in this frame
+      if (!maps.is_map(s_.accounts.twitch_connection, key)) continue;  // gone in this frame
       const rt::Handle account = maps.find(s_.accounts.twitch_connection, key).handle();
       d.set_alpha(0.3);
       d.set_colour((maps.find(account, keys::default_chat).truthy() ? kChatRow : kBlack).runtime());
@@ -120,6 +115,20 @@ bool ObjTwitch::draw_account_list() {
     row_y += kRowHeight;
   }
   return true;
+}
+
+RowsView ObjTwitch::account_rows() const {
+  RowsView view;
+  view.left = x;
+  view.top = y;
+  view.right = x + w_width;
+  view.bottom = y + kListBand;
+  view.clip = false;
+  view.bar = {widget_ids::kTwitchAccountsScrollBar, x + 670, y + 10, 15, kListBand, true};
+  view.page = kRowsShown;
+  view.wheel_step = 1;
+  view.whole_positions = true;
+  return view;
 }
 
 void ObjTwitch::draw_avatar(const std::string& key, double row_y) {

@@ -40,6 +40,11 @@ TEST(TwitchWindow, OpensItsPageAndShowsTheAccountsWithTheirAvatarsInDiscs) {
   const rt::Rgba centre = world.display().surface_get_pixel(window.surf, 42, 42);
   EXPECT_EQ(corner.a, 0);
   EXPECT_EQ(centre.a, 255);
+  // A surface the graphics system dropped is made again before the next draw.
+  world.display().lose_surfaces();
+  world.step();
+  EXPECT_TRUE(world.display().surface_exists(window.surf));
+  EXPECT_EQ(world.display().surface_get_pixel(window.surf, 42, 42).a, 255);
   show_fixed_address(window);
   world.step();
   EXPECT_TRUE(ui_test::matches_golden(world.screen(), "twitch_window_accounts", ui_test::Tolerance::GlyphEdges));
@@ -138,6 +143,22 @@ TEST(TwitchWindow, ClosingSavesInOrderAndClosesThePage) {
   EXPECT_EQ(world.folder.read("json/twitch.json").find("token-of-1001"), std::string::npos);
   EXPECT_NE(world.folder.read("settings.ini").find("scopes=\"101\""), std::string::npos)
       << world.folder.read("settings.ini");
+}
+
+TEST(TwitchWindow, AnAccountFileThatCannotBeWrittenIsToldOnClosing) {
+  TwitchWindowWorld world;
+  world.add_account("1001", "Ann", "Partner", 20);
+  // A file where the accounts' folder should be.
+  world.folder.write("json", "not a folder");
+  world.open();
+  world.key(rt::vk::kEscape);
+  ASSERT_FALSE(world.instances().exists<ui::twitch::ObjTwitch>());
+  bool told = false;
+  for (const std::string& text : world.alerts.texts)
+    told = told || text.rfind("The Twitch accounts could not be saved: ", 0) == 0;
+  EXPECT_TRUE(told);
+  // The page is closed all the same.
+  EXPECT_FALSE(world.pages.is_open());
 }
 
 }  // namespace
