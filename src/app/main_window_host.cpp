@@ -91,7 +91,7 @@ void MainWindowHost::open_page(ui::main_window::LinkPage page) {
   const std::string& address =
       page == ui::main_window::LinkPage::Donation ? addresses.donation : addresses.community_chat;
   if (!rt::url_refusal(address).empty()) return;
-  const platform::StartResult started = subsystems_.interface.launcher->open(address);
+  const platform::StartResult started = subsystems_.context.launcher().open(address);
   if (!started.started) subsystems_.interface.alerts.scr_alert(started.error);
 }
 

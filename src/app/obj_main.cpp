@@ -84,9 +84,8 @@ void ObjMain::on_user_event(int index) {
   if (index == ObjMainEvent::Shutdown) shutdown_action(runtime(), subsystems_, *this);
   if (index == ObjMainEvent::MenuAction) {
     ui::Interface& ui = subsystems_.interface;
-    ui::main_window::MenuServices services(runtime(), core_, subsystems_.context, ui.main_window, ui.alerts,
-                                           *ui.launcher, *this, program_folder_, subsystems_.settings.bridge_path,
-                                           subsystems_.network.tuvimpanel_socket);
+    ui::main_window::MenuServices services(core_, subsystems_.context, ui.main_window, program_folder_,
+                                           subsystems_.settings.bridge_path, subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
     services.open_window = [this](int code) { return open_menu_window(*this, core_, subsystems_, code); };
@@ -144,7 +143,7 @@ ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
 
 void ObjMain::on_async_system(rt::Handle event_map) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, *ui.launcher, ui.main_window.tray);
+  ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, subsystems_.context.launcher(), ui.main_window.tray);
   tray.minimize_totray = subsystems_.settings.minimize_totray;
   tray.version = std::string(core::kProgramVersion);
   tray.shutdown = [this] { request_shutdown(); };

@@ -20,6 +20,7 @@
 #include "runtime/files/files.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui/text_box/text_input.h"
 #include "ui/widgets/alert.h"
 
@@ -134,7 +135,7 @@ bool Program::start() {
   // The text boxes' keys and clicks, read after the main object's begin step.
   runtime_.instances().create<ui::text_box::TextInputManager>(subsystems_->context);
   runtime_.instances().create<ui::AlertLayer>(subsystems_->context, subsystems_->interface.alerts);
-  ui::text_box::SharedState& text_boxes = subsystems_->context.text_boxes;
+  ui::text_box::SharedState& text_boxes = ui::text_box::shared_state(subsystems_->context);
   text_boxes.auto_wrap = subsystems_->settings.autoWrap > 0.5;
   text_boxes.warn_insert_not_allowed = [this] {
     runtime_.dialogs().show_message_async(core::src_lan_message(core_, "CommandsAlerts", "insertsNotAllowed"));

@@ -62,10 +62,7 @@ MarkerOutcome run_marker_step(rt::Runtime& runtime, core::CoreState& core, Subsy
     // The window gives obj_main its clicks back through its alarm 11 when it closes.
     if (ObjMain* controller = runtime.instances().first<ObjMain>())
       ui::patch_notes::open_after_update(
-          ui::frame::Opener(*controller, g.interface.main_window.allow_click), g.context,
-          {[&core](std::string_view section, std::string_view key) { return core::src_lan_message(core, section, key); },
-           {},
-           {}});
+          ui::frame::Opener(*controller, g.interface.main_window.allow_click), g.context, {});
     else
       g.interface.main_window.allow_click = 0;
   } else if (equal(value, 1)) {

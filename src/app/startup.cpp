@@ -105,6 +105,16 @@ platform::TrayPicture tray_picture() {
   return picture;
 }
 
+// What every window reaches through the Context besides its own targets.
+void hand_common_services(core::CoreState& core, Subsystems& g) {
+  ui::Context& context = g.context;
+  context.texts = [&core](std::string_view section, std::string_view key) {
+    return core::src_lan_message(core, section, key);
+  };
+  context.set_alerts(g.interface.alerts);
+  context.dev_log = [&log = core.dev_log](std::string_view line) { log.log(line); };
+}
+
 // The opening steps: each owner makes its containers, then the flags, the
 // data folder, texts, catalogue, global variables, the probes and the
 // services, in this order.
@@ -116,6 +126,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   g.obj_main.open(runtime, core.date_time);
   g.interface.open(runtime);
   core.open(runtime);
+  hand_common_services(core, g);
 
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
@@ -396,7 +407,7 @@ void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   integrations::updates::UpdateServices services{runtime, core, g.interface.alerts, g.network.http_demands,
                                                  g.settings.update_address, g.settings.update_file_limit_mb,
                                                  g.runs.global_variable, g.settings.bridge_path,
-                                                 g.obj_main.checkVersionStartup, *g.interface.launcher, {}, nullptr, {}};
+                                                 g.obj_main.checkVersionStartup, g.context.launcher(), {}, nullptr, {}};
   in.bridge_extensions = make_bridge_extensions(runtime, core, g);
   services.bridge_extensions = in.bridge_extensions.get();
   // The same executable with the same command line, by the end of the

@@ -17,7 +17,7 @@ namespace {
 
 namespace menu_code = ui::main_window::menu_code;
 
-void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context, &at.core.dev_log); }
+void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
 void open_twitch(WindowOpening& at) {
   (void)open_twitch_window(at.subsystems.context.runtime(), at.core, at.subsystems, at.opener);

@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "platform/launcher.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
-#include "ui/paint/deck_button.h"
 
 namespace ui {
 
@@ -16,21 +18,50 @@ constexpr double kTabNoPrevious = -1;
 constexpr std::int64_t kWindowPart = 0xFFFFF;
 constexpr int kBoxShift = 24;
 
+// Toasts before the program hands its own in go nowhere.
+class NoAlerts final : public core::Alerts {
+ public:
+  void scr_alert(std::string_view) override {}
+};
+
 void settle_click(int& click) {
   if (click == 2) click = 1;
 }
 
 }  // namespace
 
-Context::Context(rt::Runtime& runtime, Assets* assets) : runtime_(runtime), assets_(assets) {}
+Context::Context(rt::Runtime& runtime, Assets* assets)
+    : runtime_(runtime),
+      assets_(assets),
+      no_alerts_(std::make_unique<NoAlerts>()),
+      alerts_(no_alerts_.get()),
+      launcher_(std::make_unique<platform::Launcher>()) {}
+
+void Context::set_launcher(std::unique_ptr<platform::Launcher> launcher) { launcher_ = std::move(launcher); }
 
 Context::~Context() = default;
 
 rt::Display& Context::display() const { return runtime_.display(); }
 rt::Input& Context::input() const { return runtime_.input(); }
+rt::DialogService& Context::dialogs() const { return runtime_.dialogs(); }
+rt::Clipboard& Context::clipboard() const { return runtime_.clipboard(); }
+
+std::string Context::text(std::string_view section, std::string_view key) const {
+  return texts ? texts(section, key) : std::string(key);
+}
+
+std::string Context::filled(std::string text, std::span<const rt::Value> values) {
+  return core::fill_placeholders(std::move(text), values);
+}
+
+void Context::alert(std::string_view text) const { alerts_->scr_alert(text); }
+
+void Context::log(std::string_view line) const {
+  if (dev_log) dev_log(line);
+}
 
 void Context::begin_frame() {
-  if (deck_button_tiles) deck_button_tiles->end_frame();
+  for (const auto& begin : on_frame_begin) begin();
   apply_tab_move(*this);
   settle_click(text_left_click);
   settle_click(text_right_click);

@@ -1,21 +1,35 @@
 // The interface state every window shares: what the widgets read of this
 // frame's input, the cursor they ask for, which widget holds the drag or the
-// focus, the zoom and the window's size, whether this frame is drawn. The
-// program builds one Context over its runtime and hands it to the windows;
-// tests build their own.
+// focus, the zoom and the window's size, whether this frame is drawn; and
+// the services every window reaches besides its own targets (texts, alerts,
+// the developer log, dialogs, the launcher, the clipboard). The program
+// builds one Context over its runtime and hands it to the windows; tests
+// build their own.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
+#include "core/utils/value_args.h"
 #include "runtime/value.h"
-#include "ui/text_box/text_box_state.h"
 
+namespace core {
+class Alerts;
+}
+namespace platform {
+class Launcher;
+}
 namespace rt {
 enum class Cursor;
+class Clipboard;
+class DialogService;
 class Display;
 class Input;
 class Runtime;
@@ -26,6 +40,9 @@ namespace ui {
 class Assets;
 namespace paint {
 class DeckButtonTiles;
+}
+namespace text_box {
+struct SharedState;
 }
 
 // The code of a popup menu's entry as its opener gave it: a number or a text.
@@ -49,8 +66,8 @@ class Context {
   Assets* assets() const { return assets_; }
   void set_assets(Assets* assets) { assets_ = assets; }
 
-  // The start of every frame, before any window reads the Context: moves a
-  // pending Tab, ages the clicks, reads the pointer in interface units,
+  // The start of every frame, before any window reads the Context: runs
+  // on_frame_begin, moves a pending Tab, ages the clicks, reads the pointer in interface units,
   // clears the frame's typed text and shows the cursor the last drawing pass
   // asked for (widgets must ask again each frame).
   void begin_frame();
@@ -59,14 +76,39 @@ class Context {
   // pointer is now, not where the last frame left it.
   void read_pointer();
 
+  // ---- Common services ----
+  // The program hands them in once their owners exist; a test sets those it
+  // uses. Unset, a text reads as its key, alerts and log lines go nowhere,
+  // and the launcher is the desktop's.
+  std::function<std::string(std::string_view section, std::string_view key)> texts;
+  void set_alerts(core::Alerts& alerts) { alerts_ = &alerts; }
+  std::function<void(std::string_view line)> dev_log;
+  // Tests put a recording launcher in the desktop's place.
+  void set_launcher(std::unique_ptr<platform::Launcher> launcher);
+
+  // The text the user sees for section / key, in the chosen language.
+  std::string text(std::string_view section, std::string_view key) const;
+  // The same with its placeholders filled in order.
+  template <core::ValueArgument... V>
+  std::string text(std::string_view section, std::string_view key, const V&... values) const {
+    const rt::Value args[] = {core::as_value(values)...};
+    return filled(text(section, key), std::span<const rt::Value>(args));
+  }
+  // Toasts.
+  core::Alerts& alerts() const { return *alerts_; }
+  void alert(std::string_view text) const;
+  // A line of the developer log.
+  void log(std::string_view line) const;
+  rt::DialogService& dialogs() const;
+  rt::Clipboard& clipboard() const;
+  // Opens addresses and folders and starts programs.
+  platform::Launcher& launcher() const { return *launcher_; }
+
   // ---- Drawing ----
   bool update_visual = true;  // this frame is drawn
   double shadows = 1;         // settings.ini: text and boxes cast shadows
   // The surface text boxes draw their text on, or kNoHandle.
   rt::Handle text_surface = rt::kNoHandle;
-  // Deck buttons composed in earlier frames, kept while they are drawn
-  // unchanged (ui/paint/deck_button.h); made on first use.
-  std::unique_ptr<paint::DeckButtonTiles> deck_button_tiles;
 
   // ---- The window ----
   double interface_zoom = 1;  // settings.ini
@@ -118,15 +160,30 @@ class Context {
   // 15 reads: the entry's text and code, or "" and a captured key's code.
   std::string show_menu_text;
   MenuCode show_menu_option = -1.0;
+  // The instance id of the menu that gave that answer.
+  std::int64_t show_menu_from = 0;
   // The search box's placeholder, in the chosen language.
   std::string type_to_search = "Type to Search";
 
-  // ---- Text boxes: caret memory, scroll position, undo, key repeat ----
-  text_box::SharedState text_boxes;
+  // ---- What the text boxes and the deck buttons keep between frames ----
+  // Their own types, which their own code makes on first use and reads
+  // (text_box::shared_state(), paint::draw_deck_button()); the Context only
+  // holds them. Text boxes: caret memory, scroll position, undo, key repeat.
+  std::shared_ptr<text_box::SharedState> text_boxes;
+  // Deck buttons composed in earlier frames, kept while they are drawn unchanged.
+  std::shared_ptr<paint::DeckButtonTiles> deck_button_tiles;
+  // Runs first at every frame's begin: the deck buttons let go of what the
+  // last frame did not draw.
+  std::vector<std::function<void()>> on_frame_begin;
 
  private:
+  static std::string filled(std::string text, std::span<const rt::Value> values);
+
   rt::Runtime& runtime_;
   Assets* assets_ = nullptr;
+  std::unique_ptr<core::Alerts> no_alerts_;
+  core::Alerts* alerts_;
+  std::unique_ptr<platform::Launcher> launcher_;
 };
 
 // Moves the focus to the box that the last frame's Tab found.

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "platform/launcher.h"
 #include "runtime/value.h"
 #include "ui/widgets/alert.h"
 #include "ui/windows/main_window/main_window_state.h"
@@ -19,9 +18,6 @@ namespace ui {
 struct Interface {
   AlertState alerts;
   main_window::MainWindowState main_window;
-  // Opens addresses and folders and starts programs; tests put a recording
-  // one in its place.
-  std::unique_ptr<platform::Launcher> launcher = std::make_unique<platform::Launcher>();
   // The deck editor's clipboards.
   rt::Handle copy_button = rt::kNoHandle;
   rt::Handle copy_commands = rt::kNoHandle;

@@ -53,6 +53,7 @@ void ObjShowMenu::on_destroy() {
   if (state_.selected == 1 && state_.chosen) {
     context_.show_menu_text = state_.chosen->text;
     context_.show_menu_option = state_.chosen->code;
+    context_.show_menu_from = id();
     // The opener may have gone while the menu was open; its answer goes nowhere then.
     if (opener && opener->alive()) opener->user_event(kOpenerAnswer);
   }
@@ -89,6 +90,7 @@ void ObjShowMenu::on_key_pressed(int code) {
   if (!state_.keyboard_type) return;
   context_.show_menu_text.clear();
   context_.show_menu_option = static_cast<double>(input.last_key());
+  context_.show_menu_from = id();
   if (rt::Instance* opener = instances().find(state_.master_id)) opener->user_event(kOpenerAnswer);
   state_.selected = -1;
   if (alive()) destroy();

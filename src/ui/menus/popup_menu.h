@@ -4,9 +4,10 @@
 //
 // The hand-over: while the menu is open its opener takes no input. When it
 // closes it arms the opener's alarm 11 (input again from the next frame);
-// with a choice it first writes show_menu_text and show_menu_option of the
-// Context and runs the opener's user event 15. A press outside the menu
-// closes it without a choice. An opener that is gone by then is left alone.
+// with a choice it first writes show_menu_text, show_menu_option and
+// show_menu_from (its own id) of the Context and runs the opener's user
+// event 15. A press outside the menu closes it without a choice. An opener
+// that is gone by then is left alone.
 //
 //   ui::menus::scr_show_menu(context, std::move(list), window);  // any instance with allow_click
 //   // later, in the window's user event 15: context.show_menu_option

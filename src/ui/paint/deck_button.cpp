@@ -171,7 +171,10 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
   const int tile_w = static_cast<int>(std::min<double>(shown_w, kMaxTileSide));
   const int tile_h = static_cast<int>(std::min<double>(shown_h, kMaxTileSide));
 
-  if (!context.deck_button_tiles) context.deck_button_tiles = std::make_unique<DeckButtonTiles>(display);
+  if (!context.deck_button_tiles) {
+    context.deck_button_tiles = std::make_shared<DeckButtonTiles>(display);
+    context.on_frame_begin.push_back([tiles = context.deck_button_tiles] { tiles->end_frame(); });
+  }
   DeckButtonTiles& tiles = *context.deck_button_tiles;
   const rt::Handle picture = picture_of(context, button.picture);
   const DeckButtonTiles::Key key{button.width,

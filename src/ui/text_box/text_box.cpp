@@ -13,6 +13,11 @@
 
 namespace ui::text_box {
 
+SharedState& shared_state(Context& context) {
+  if (!context.text_boxes) context.text_boxes = std::make_shared<SharedState>();
+  return *context.text_boxes;
+}
+
 namespace {
 
 constexpr std::int64_t kWindowPart = 0xFFFFF;
@@ -84,12 +89,12 @@ void new_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout, rt
 bool BoxCall::focused() const { return context.text_box_id == key; }
 
 TextMeasure& measure_of(Context& context) {
-  if (!context.text_boxes.measure) context.text_boxes.measure = std::make_unique<DisplayMeasure>(context.display());
-  return *context.text_boxes.measure;
+  if (!shared_state(context).measure) shared_state(context).measure = std::make_unique<DisplayMeasure>(context.display());
+  return *shared_state(context).measure;
 }
 
 double text_width_of(BoxCall& call) {
-  return call.context.text_boxes.widest_lines.of(call.key, call.text, measure_of(call.context));
+  return shared_state(call.context).widest_lines.of(call.key, call.text, measure_of(call.context));
 }
 
 std::int64_t box_key(std::int64_t window_id, int box_index) {

@@ -6,6 +6,7 @@
 
 #include "runtime/value.h"
 #include "ui/text_box/text_box.h"
+#include "ui/text_box/text_box_state.h"
 
 namespace ui::text_box {
 

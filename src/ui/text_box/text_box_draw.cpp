@@ -60,7 +60,7 @@ void ensure_surface(BoxCall& call, rt::Display& display) {
 
 void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure) {
   const Context& context = call.context;
-  const SharedState& state = context.text_boxes;
+  const SharedState& state = shared_state(call.context);
   const StyleColours& colours = colours_of(call.layout.style);
   const double height = call.layout.height;
   const double tx = state.text_x, ty = state.text_y;
@@ -126,7 +126,7 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
 // font changes: it is composed once in a surface of its own and copied after.
 rt::Handle kept_look(BoxCall& call, rt::Display& display) {
   const BoxLayout& layout = call.layout;
-  std::unordered_map<std::int64_t, KeptLook>& looks = call.context.text_boxes.kept_looks;
+  std::unordered_map<std::int64_t, KeptLook>& looks = shared_state(call.context).kept_looks;
   auto found = looks.find(call.key);
   if (found != looks.end()) {
     const KeptLook& look = found->second;
@@ -183,7 +183,7 @@ void scroll_stage(BoxCall& call) {
   const BoxLayout& layout = call.layout;
   if (!layout.scroll_bars) return;
   Context& context = call.context;
-  SharedState& state = context.text_boxes;
+  SharedState& state = shared_state(context);
   const double text_width = text_width_of(call);
   const double text_height = kLineHeight * static_cast<double>(call.line_count);
   const double bar_height = call.map_backed ? 10 : 15;

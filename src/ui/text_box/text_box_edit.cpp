@@ -60,8 +60,8 @@ void caret_geometry(BoxCall& call, TextMeasure& measure) {
   const std::string_view prefix = char_slice(text, 0, at_least_zero(c.caret));
   const std::size_t line = count_line_feeds(prefix);
   const std::string head = string_get_line(prefix, static_cast<long long>(line), 1);
-  call.caret_x = measure.line_width(head) + context.text_boxes.text_x;
-  call.caret_y = kLineHeight + kLineHeight * static_cast<double>(line) + context.text_boxes.text_y;
+  call.caret_x = measure.line_width(head) + shared_state(context).text_x;
+  call.caret_y = kLineHeight + kLineHeight * static_cast<double>(line) + shared_state(context).text_y;
   const std::size_t lo = at_least_zero(std::min(c.caret, c.anchor)), hi = at_least_zero(std::max(c.caret, c.anchor));
   call.before = char_slice(text, 0, lo);
   call.selected = char_slice(text, lo, hi - lo);
@@ -69,7 +69,7 @@ void caret_geometry(BoxCall& call, TextMeasure& measure) {
 }
 
 void follow_caret(BoxCall& call) {
-  SharedState& state = call.context.text_boxes;
+  SharedState& state = shared_state(call.context);
   const BoxLayout& layout = call.layout;
   if (call.caret_x < kTextOrigin) {
     const double d = std::floor((call.caret_x - kTextOrigin) / 2);
@@ -103,7 +103,7 @@ void follow_caret(BoxCall& call) {
 // Left and Right; with Ctrl, by words (spaces only separate them).
 void arrow_keys(BoxCall& call, std::int64_t actions, Caret& c) {
   Context& context = call.context;
-  SharedState& state = context.text_boxes;
+  SharedState& state = shared_state(context);
   const long long length = length_of(call.text);
   if (actions & action::kRight) {
     context.scroller_offset = -1;
@@ -153,7 +153,7 @@ double target_column(SharedState& state, const std::string& head, TextMeasure& m
 
 void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeasure& measure) {
   Context& context = call.context;
-  SharedState& state = context.text_boxes;
+  SharedState& state = shared_state(context);
   const std::string_view text(call.text);
   if (actions & action::kUp) {
     context.scroller_offset = -1;
@@ -202,7 +202,7 @@ void lines_and_clipboard(BoxCall& call, std::int64_t actions, Caret& c, TextMeas
 }
 
 void undo_stage(BoxCall& call, std::int64_t actions, Caret& c) {
-  UndoHistory& history = call.context.text_boxes.text_undo_list;
+  UndoHistory& history = shared_state(call.context).text_undo_list;
   const bool record = actions & action::kUndoRecord, undo = actions & action::kUndo;
   if (!(record || undo)) return;
   if (history.owner_key() != call.key) {
@@ -221,7 +221,7 @@ void undo_stage(BoxCall& call, std::int64_t actions, Caret& c) {
 }
 
 void home_end_page(BoxCall& call, std::int64_t actions, Caret& c) {
-  SharedState& state = call.context.text_boxes;
+  SharedState& state = shared_state(call.context);
   const std::string_view text(call.text);
   const long long length = length_of(text);
   const double height = call.layout.height;
@@ -304,8 +304,8 @@ std::string filter_input(std::string input, std::string_view allowed, std::strin
 }
 
 void warn_insert(Context& context) {
-  if (context.text_boxes.warn_insert_not_allowed) {
-    context.text_boxes.warn_insert_not_allowed();
+  if (shared_state(context).warn_insert_not_allowed) {
+    shared_state(context).warn_insert_not_allowed();
     return;
   }
   context.runtime().dialogs().show_message_async(
@@ -315,7 +315,7 @@ void warn_insert(Context& context) {
 
 void typing(BoxCall& call, Caret& c) {
   Context& context = call.context;
-  SharedState& state = context.text_boxes;
+  SharedState& state = shared_state(context);
   const BoxLayout& layout = call.layout;
   std::string& input = context.text_add_char;
   const bool value_box = call.map_backed && layout.style == 5;
@@ -373,7 +373,7 @@ void mouse_stage(BoxCall& call) {
   const HitBox box = HitBox::open(layout.x, layout.y, layout.x + layout.width, layout.y + layout.height);
   if (layout.editable && hovers(context, caller, box) && context.input().window_focused()) context.current_cursor = -4;
   if (!left_pressed(context) || !(layout.editable || layout.scroll_bars)) return;
-  SharedState& state = context.text_boxes;
+  SharedState& state = shared_state(context);
   state.text_cursor_memory = -1;
   // A press on a bar's strip beside or below the box counts as on the box.
   const double strip_beside = 15.0 * layout.scroll_bars;
@@ -412,7 +412,7 @@ void editing_stages(BoxCall& call) {
   caret_geometry(call, measure);
   if (context.scroller_point != -1) return;
   Caret c = read_caret(context);
-  const SharedState& state = context.text_boxes;
+  const SharedState& state = shared_state(context);
   if (left_down(context) && call.layout.editable)
     c.caret = static_cast<long long>(string_click_point(call.text, context.m_x - call.layout.x - state.text_x,
                                                         context.m_y - call.layout.y - state.text_y, measure));

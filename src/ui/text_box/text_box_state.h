@@ -12,6 +12,10 @@
 #include "ui/text_box/text_lines.h"
 #include "ui/text_box/undo_history.h"
 
+namespace ui {
+class Context;
+}
+
 namespace ui::text_box {
 
 // Bits of Context::text_action: the focused box's requests of one frame.
@@ -65,5 +69,8 @@ struct SharedState {
   // By box key.
   std::unordered_map<std::int64_t, KeptLook> kept_looks;
 };
+
+// The text boxes' state in the Context, made on first use.
+SharedState& shared_state(Context& context);
 
 }  // namespace ui::text_box

@@ -36,7 +36,7 @@ std::string unify_line_ends(std::string text) {
   return out;
 }
 
-void TextInputManager::on_begin_step() { ++context_.text_boxes.timer; }
+void TextInputManager::on_begin_step() { ++shared_state(context_).timer; }
 
 void TextInputManager::on_step() {
   const rt::Input& input = runtime().input();
@@ -47,7 +47,7 @@ void TextInputManager::on_step() {
 
 void TextInputManager::keys_held() {
   rt::Input& input = runtime().input();
-  SharedState& state = context_.text_boxes;
+  SharedState& state = shared_state(context_);
   const long long rate = static_cast<long long>(instances().frame_rate());
   if (input.key_pressed(rt::vk::kAnyKey)) state.timer = 0;
   if (state.timer > rate) state.timer = rate;
@@ -83,7 +83,7 @@ void TextInputManager::keys_held() {
 
 void TextInputManager::keys_pressed() {
   const rt::Input& input = runtime().input();
-  SharedState& state = context_.text_boxes;
+  SharedState& state = shared_state(context_);
   if (input.key_pressed(rt::vk::kControl)) state.modifier = 1;
   if (input.key_pressed(rt::vk::kHome)) context_.text_action = action::kHome;
   if (input.key_pressed(rt::vk::kEnd)) context_.text_action = action::kEnd;
@@ -109,8 +109,8 @@ void TextInputManager::keys_pressed() {
 
 void TextInputManager::keys_released() {
   const rt::Input& input = runtime().input();
-  if (input.key_released(rt::vk::kControl)) context_.text_boxes.modifier = 0;
-  if (context_.text_box_id == context_.text_boxes.text_undo_list.owner_key())
+  if (input.key_released(rt::vk::kControl)) shared_state(context_).modifier = 0;
+  if (context_.text_box_id == shared_state(context_).text_undo_list.owner_key())
     context_.text_action = static_cast<double>(bits(context_.text_action) | action::kUndoRecord);
 }
 

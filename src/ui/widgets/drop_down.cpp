@@ -18,7 +18,7 @@ constexpr double kDropDownMarkWidth = 16;  // the mark and its margin at the rig
 }  // namespace
 
 std::optional<DropDownAnswer> MenuAsks::take(const Context& ui) {
-  if (!field_) return std::nullopt;
+  if (!field_ || ui.show_menu_from != menu_) return std::nullopt;
   DropDownAnswer answer{*field_, ui.show_menu_text, ui.show_menu_option};
   field_.reset();
   return answer;

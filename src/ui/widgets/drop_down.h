@@ -1,10 +1,11 @@
 // The drop-down: a field that shows its value and, on a press, opens a popup
 // menu of choices whose answer comes back to the field that asked.
 //
-// A window keeps one MenuAsks and opens every menu of its own through it,
-// a drop-down's or any other, so that the one answer its user event 15
-// receives names the field whose menu gave it. Field ids are the window's
-// own numbers (a row's field: a base per kind plus the row's id).
+// A window keeps one MenuAsks and opens its fields' menus through it; the
+// answer its user event 15 receives then names the field whose menu gave
+// it. Answers of menus the window opened otherwise (a context menu) are no
+// field's. Field ids are the window's own numbers (a row's field: a base
+// per kind plus the row's id).
 //
 //   ui::MenuAsks asks;                                          // a window member
 //   // draw pass: the box with its value, the menu on a press
@@ -41,18 +42,22 @@ class MenuAsks {
   // until the menu closes.
   template <menus::MenuOpener Opener>
   menus::ObjShowMenu& open(Context& ui, Opener& window, std::int64_t field, menus::MenuList list) {
+    menus::ObjShowMenu& menu = menus::scr_show_menu(ui, std::move(list), window);
     field_ = field;
-    return menus::scr_show_menu(ui, std::move(list), window);
+    menu_ = menu.id();
+    return menu;
   }
-  // In the window's user event 15: the menu's answer and the field that
-  // asked. An ask is answered once; a menu closed without a choice sends
-  // nothing, and the next opening replaces its ask.
+  // In the window's user event 15: the answer and the field whose menu gave
+  // it; none for another menu's answer. An ask is answered once; a menu
+  // closed without a choice sends nothing, and the next opening replaces
+  // its ask.
   std::optional<DropDownAnswer> take(const Context& ui);
   // The field whose menu is open or was opened last and not answered.
   std::optional<std::int64_t> asking() const { return field_; }
 
  private:
   std::optional<std::int64_t> field_;
+  std::int64_t menu_ = 0;
 };
 
 // Where a press opens the menu, and the light over the field while the

@@ -3,7 +3,7 @@
 // it walks the rows it lists and draws those that show:
 //
 //   const ui::RowsView view{.left = x + 30, .top = y + 46, .right = x + w - 30, .bottom = y + h - 80,
-//                           .bar = {kVariableViewerScrollBar, x + w - 26, y + 45, 15, h - 121}, .page = h - 125,
+//                           .bar = {widget_ids::kVariableViewerScrollBar, x + w - 26, y + 45, 15, h - 121}, .page = h - 125,
 //                           .wheel_step = 45};
 //   ui::RowWalk rows(ui, caller, view, y + 50 - position_y);
 //   for (const Entry& entry : entries) {

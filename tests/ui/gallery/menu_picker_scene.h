@@ -114,7 +114,7 @@ inline void scene_menu_part(ScenesWorld& w, SceneInput& in) {
 // a second picker closed by Escape writes nothing.
 inline void scene_picker_part(ScenesWorld& w, SceneInput& in) {
   w.opener->on_right_press = [&w](OpenerDouble& o) {
-    w.picker = ui::colour_picker::open_colour_picker(o.opener(), -200, w.context(), w.services(), {.colour = 255});
+    w.picker = ui::colour_picker::open_colour_picker(o.opener(), -200, w.context(), w.opening({.colour = 255}));
     w.id = w.picker ? w.picker->id() : 0;
   };
   in.click(300, 250, rt::MouseButton::Right);
@@ -134,7 +134,7 @@ inline void scene_picker_part(ScenesWorld& w, SceneInput& in) {
   EXPECT_EQ(w.record->deck_undo_steps, 1);
 
   w.opener->on_right_press = [&w](OpenerDouble& o) {
-    w.picker = ui::colour_picker::open_colour_picker(o.opener(), -200, w.context(), w.services(), {.colour = 255});
+    w.picker = ui::colour_picker::open_colour_picker(o.opener(), -200, w.context(), w.opening({.colour = 255}));
     w.id = w.picker ? w.picker->id() : 0;
   };
   in.click(300, 250, rt::MouseButton::Right);

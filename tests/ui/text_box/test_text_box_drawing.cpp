@@ -98,13 +98,13 @@ TEST(TextBoxDrawing, TheFocusedCaretBlinksOnTheFrameClock) {
       if (call.call == "text" && call.text == "|") return true;
     return false;
   };
-  t.context().text_boxes.timer = 10;
+  ui::text_box::shared_state(t.context()).timer = 10;
   t.world.step();
   EXPECT_TRUE(caret_drawn());
-  t.context().text_boxes.timer = 60 + 29;
+  ui::text_box::shared_state(t.context()).timer = 60 + 29;
   t.world.step();  // 90: the first half of the second
   EXPECT_FALSE(caret_drawn());
-  t.context().text_boxes.timer = 119;
+  ui::text_box::shared_state(t.context()).timer = 119;
   t.world.step();  // 120
   EXPECT_TRUE(caret_drawn());
 }
@@ -122,16 +122,16 @@ TEST(TextBoxDrawing, DraggingTheVerticalBarScrollsTheFocusedBox) {
   for (int i = 1; i < 12; ++i) text += "\nline " + std::to_string(i);
   t.focus_box(layout, text, 0, 0);
   t.world.step(2);
-  ASSERT_EQ(t.context().text_boxes.text_y, 4);
+  ASSERT_EQ(ui::text_box::shared_state(t.context()).text_y, 4);
 
   t.world.press(197, 14);  // the handle, at the top of the bar beside the box
   t.world.move(197, 100);  // well past the end of the track
   t.world.step();
   const double range = 12 * 21 - (60 - 8);
-  EXPECT_EQ(t.context().text_boxes.text_y, 4 - range);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, 4 - range);
   t.world.release();
   t.world.step(2);
-  EXPECT_EQ(t.context().text_boxes.text_y, 4 - range);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, 4 - range);
   EXPECT_EQ(t.text(), text);
   EXPECT_EQ(t.caret(), 0);
 }

@@ -68,8 +68,8 @@ TEST(TextBoxInserts, ValueBoxesWarnAndADollarAfterASlashCompletesTheInsert) {
       t.window->maps.assign(1, {map, "value", ui::text_box::MapForm::Text});
     }
     int warnings = 0;
-    t.context().text_boxes.warn_insert_not_allowed = [&warnings] { ++warnings; };
-    t.context().text_boxes.auto_wrap = c.auto_wrap;
+    ui::text_box::shared_state(t.context()).warn_insert_not_allowed = [&warnings] { ++warnings; };
+    ui::text_box::shared_state(t.context()).auto_wrap = c.auto_wrap;
     if (c.pasted) {
       t.world.runtime().clipboard().set_text(c.input);
       t.chord({vk::kControl, 86});

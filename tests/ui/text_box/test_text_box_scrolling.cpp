@@ -21,7 +21,7 @@ class TenPixelMeasure final : public ui::text_box::TextMeasure {
 };
 
 void use_ten_pixel_measure(TextBoxWorld& t) {
-  t.context().text_boxes.measure = std::make_unique<TenPixelMeasure>();
+  ui::text_box::shared_state(t.context()).measure = std::make_unique<TenPixelMeasure>();
 }
 
 ui::text_box::BoxLayout scroll_box(int index, double x, double y, double width, double height, int scroll_bars) {
@@ -77,7 +77,7 @@ TEST(TextBoxScrolling, TheViewGlidesOntoTheCaretByHalfItsDistanceAFrame) {
     TextBoxWorld t;
     use_ten_pixel_measure(t);
     t.focus_box(c.layout, c.text, c.caret, c.caret);
-    double& offset = c.vertical ? t.context().text_boxes.text_y : t.context().text_boxes.text_x;
+    double& offset = c.vertical ? ui::text_box::shared_state(t.context()).text_y : ui::text_box::shared_state(t.context()).text_x;
     offset = c.start;
     std::vector<double> seen;
     for (std::size_t i = 0; i < c.frames.size(); ++i) {
@@ -102,7 +102,7 @@ TEST(TextBoxScrolling, OnlyAnEditableBoxWithBarsFollowsTheCaretDown) {
     layout.editable = c.editable;
     t.focus_box(layout, numbered_lines(6), 17, 17);  // the caret on the last line, below the box
     t.world.step(6);
-    EXPECT_EQ(t.context().text_boxes.text_y, 4) << c.name;
+    EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, 4) << c.name;
   }
 }
 
@@ -123,13 +123,13 @@ TEST(TextBoxScrolling, PageKeysMoveTheViewByTheBoxHeight) {
     TextBoxWorld t;
     use_ten_pixel_measure(t);
     t.focus_box(scroll_box(0, 10, 10, 200, 30, 0), numbered_lines(40), 20, 20);
-    t.context().text_boxes.text_y = c.text_y_before;
-    t.context().text_boxes.text_cursor_memory = 7;
+    ui::text_box::shared_state(t.context()).text_y = c.text_y_before;
+    ui::text_box::shared_state(t.context()).text_cursor_memory = 7;
     t.world.key(c.key);
-    EXPECT_EQ(t.context().text_boxes.text_y, c.text_y_after) << c.name;
+    EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, c.text_y_after) << c.name;
     // Neither the remembered column nor the horizontal view is theirs to change.
-    EXPECT_EQ(t.context().text_boxes.text_cursor_memory, 7) << c.name;
-    EXPECT_EQ(t.context().text_boxes.text_x, 4) << c.name;
+    EXPECT_EQ(ui::text_box::shared_state(t.context()).text_cursor_memory, 7) << c.name;
+    EXPECT_EQ(ui::text_box::shared_state(t.context()).text_x, 4) << c.name;
   }
 }
 
@@ -139,9 +139,9 @@ TEST(TextBoxScrolling, ABarOfTheFocusedBoxBringsAPageDownBackIntoTheText) {
   // Ten lines in a box 100 px high: the range is 210 - 92 px.
   t.focus_box(scroll_box(0, 10, 10, 100, 100, 1), numbered_lines(10), 0, 0);
   t.context().scroller_offset = 0;  // keep the caret follow out of it
-  t.context().text_boxes.text_y = -100;
+  ui::text_box::shared_state(t.context()).text_y = -100;
   t.world.key(vk::kPageDown);
-  EXPECT_EQ(t.context().text_boxes.text_y, 4 - 118);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, 4 - 118);
 }
 
 TEST(TextBoxScrolling, DeletingWhileScrolledToTheEndBringsTheViewBackInTheSameCall) {
@@ -151,11 +151,11 @@ TEST(TextBoxScrolling, DeletingWhileScrolledToTheEndBringsTheViewBackInTheSameCa
   t.focus_box(scroll_box(0, 10, 10, 100, 100, 1), text, static_cast<double>(text.size()),
               static_cast<double>(text.size() - 3));  // "\nl9" selected
   t.context().scroller_offset = 0;
-  t.context().text_boxes.text_y = -114;
+  ui::text_box::shared_state(t.context()).text_y = -114;
   t.world.input().inject_key_down(vk::kBackspace);
   t.world.step();
   EXPECT_EQ(t.text(), numbered_lines(9));
-  EXPECT_EQ(t.context().text_boxes.text_y, 4 - (189 - 92));
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, 4 - (189 - 92));
 }
 
 TEST(TextBoxScrolling, BarsTrueButNotOneShowOnlyTheHorizontalBarAndKeepTheTopInView) {
@@ -165,10 +165,10 @@ TEST(TextBoxScrolling, BarsTrueButNotOneShowOnlyTheHorizontalBarAndKeepTheTopInV
   std::string text(30, 'w');
   for (int i = 1; i < 30; ++i) text += "\n" + std::string(30, 'w');
   t.focus_box(scroll_box(0, 10, 10, 100, 60, 2), text, 0, 0);
-  t.context().text_boxes.text_y = -40;
+  ui::text_box::shared_state(t.context()).text_y = -40;
   t.context().scroller_offset = 0;
   t.world.step();
-  EXPECT_EQ(t.context().text_boxes.text_y, 4);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, 4);
   EXPECT_TRUE(handles_at_x(t, 10 + 100 + 2).empty()) << "no vertical bar";
   EXPECT_FALSE(handles_at_x(t, 10 + 2).empty()) << "a horizontal bar";
 }
@@ -183,11 +183,11 @@ TEST(TextBoxScrolling, AnUnfocusedBoxShowsItsHandlesAtTheStartAndLeavesTheViewAl
   t.window->owner.text_box = {"focused", text};
   t.context().text_box_id = ui::text_box::box_key(7, 0);
   t.context().scroller_offset = 0;
-  t.context().text_boxes.text_x = -40;
-  t.context().text_boxes.text_y = -40;
+  ui::text_box::shared_state(t.context()).text_x = -40;
+  ui::text_box::shared_state(t.context()).text_y = -40;
   t.world.step();
-  EXPECT_EQ(t.context().text_boxes.text_x, -40);
-  EXPECT_EQ(t.context().text_boxes.text_y, -40);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_x, -40);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, -40);
   const std::vector<rt::DrawCall> vertical = handles_at_x(t, 10 + 100 + 2);
   ASSERT_FALSE(vertical.empty());
   EXPECT_EQ(vertical.front().y, 10 + 2);
@@ -216,11 +216,11 @@ TEST(TextBoxScrolling, AReadOnlyBoxDrivesTheViewWhileNoBoxHasFocus) {
     layout.editable = c.editable;
     t.window->boxes.assign(1, layout);
     t.window->owner.text_box.assign(1, text);
-    t.context().text_boxes.text_x = -1000;
-    t.context().text_boxes.text_y = -1000;
+    ui::text_box::shared_state(t.context()).text_x = -1000;
+    ui::text_box::shared_state(t.context()).text_y = -1000;
     t.world.step();
-    EXPECT_EQ(t.context().text_boxes.text_x, c.text_x_after) << c.name;
-    EXPECT_EQ(t.context().text_boxes.text_y, c.text_y_after) << c.name;
+    EXPECT_EQ(ui::text_box::shared_state(t.context()).text_x, c.text_x_after) << c.name;
+    EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, c.text_y_after) << c.name;
   }
 }
 
@@ -229,11 +229,11 @@ TEST(TextBoxScrolling, AFocusedBoxWhoseTextFitsStaysUnscrolled) {
   use_ten_pixel_measure(t);
   t.focus_box(scroll_box(0, 10, 10, 100, 60, 1), "ab\ncd", 5, 5);
   t.context().scroller_offset = 0;
-  t.context().text_boxes.text_x = -30;
-  t.context().text_boxes.text_y = -30;
+  ui::text_box::shared_state(t.context()).text_x = -30;
+  ui::text_box::shared_state(t.context()).text_y = -30;
   t.world.step();
-  EXPECT_EQ(t.context().text_boxes.text_x, 4);
-  EXPECT_EQ(t.context().text_boxes.text_y, 4);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_x, 4);
+  EXPECT_EQ(ui::text_box::shared_state(t.context()).text_y, 4);
   EXPECT_TRUE(handles_at_x(t, 10 + 100 + 2).empty());
 }
 

@@ -8,6 +8,7 @@
 
 #include "runtime/graphics/input.h"
 #include "ui/text_box/text_box.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui/text_box/text_input.h"
 #include "ui/ui_world.h"
 

@@ -91,6 +91,7 @@ class TwoFieldWindow final : public rt::Instance {
   std::string protocol = "OBSws4", colour = "red";
   ui::MenuAsks asks;
   int answers = 0;
+  std::vector<std::string> context_menu_answers;
 
  protected:
   void on_alarm(int index) override {
@@ -103,11 +104,19 @@ class TwoFieldWindow final : public rt::Instance {
     ui::draw_drop_down(ui_, caller, *this, asks, {kColourField, 20, 200, 120, 23, colour},
                        [] { return MenuList().add("green", 10.0).add("blue", 11.0); });
   }
+  // A context menu of the window's own, opened without the asks.
+  void on_global_mouse_pressed(rt::MouseButton button) override {
+    if (button == rt::MouseButton::Right && allow_click)
+      ui::menus::scr_show_menu(ui_, MenuList().add("Rename", 7.0).add("Delete", 8.0), *this);
+  }
   void on_user_event(int index) override {
     if (index != 15) return;
     ++answers;
     const std::optional<ui::DropDownAnswer> answer = asks.take(ui_);
-    if (!answer) return;
+    if (!answer) {
+      context_menu_answers.push_back(ui_.show_menu_text);
+      return;
+    }
     if (answer->field == kProtocolField) protocol = answer->text;
     if (answer->field == kColourField) colour = answer->text;
   }
@@ -119,10 +128,11 @@ class TwoFieldWindow final : public rt::Instance {
 struct DropDownWorld : MenuWorld {
   DropDownWorld() : window(instances().create<TwoFieldWindow>(context())) {}
 
-  // A press on a field opens its menu; the button goes up the next frame.
-  void open(int x, int y) {
-    press(x, y);
-    release();
+  // A press on a field opens its menu (a right press the window's context
+  // menu); the button goes up the next frame.
+  void open(int x, int y, rt::MouseButton button = rt::MouseButton::Left) {
+    press(x, y, button);
+    release(button);
     ui::menus::ObjShowMenu* menu = instances().first<ui::menus::ObjShowMenu>();
     ASSERT_NE(menu, nullptr);
     opener->menu_id = menu->id();
@@ -162,6 +172,38 @@ TEST(DropDown, EachAnswerGoesToTheFieldWhoseMenuGaveIt) {
   world.choose(2);
   EXPECT_EQ(world.window.protocol, "Auto");
   EXPECT_EQ(world.window.colour, "blue");
+  EXPECT_EQ(world.window.asks.asking(), std::nullopt);
+}
+
+TEST(DropDown, AFieldTakesNoAnswerOfAnotherMenu) {
+  DropDownWorld world;
+  world.step();
+  // The protocol field's menu closes without a choice; its ask stays.
+  world.open(60, 30);
+  world.click(600, 500);
+  world.step();
+  ASSERT_EQ(world.window.asks.asking(), kProtocolField);
+  // Then the window's own context menu answers.
+  world.open(300, 100, rt::MouseButton::Right);
+  world.choose(1);
+  EXPECT_EQ(world.window.protocol, "OBSws4") << "not \"Delete\"";
+  EXPECT_EQ(world.window.context_menu_answers, std::vector<std::string>{"Delete"});
+  world.step();
+  // The field's next menu answers for it as before.
+  world.open(60, 30);
+  world.choose(0);
+  EXPECT_EQ(world.window.protocol, "OBSws5");
+}
+
+// A key field (a hotkey row) opens a key-capture menu through the asks.
+TEST(DropDown, AKeyCaptureAnswerGoesToItsField) {
+  DropDownWorld world;
+  world.step();
+  world.move(300, 100);
+  world.window.asks.open(world.context(), world.window, kColourField, items(2)).set_keyboard_type(true);
+  world.key('Q');
+  EXPECT_EQ(world.window.colour, "") << "the key's answer: no text";
+  EXPECT_EQ(world.window.context_menu_answers, std::vector<std::string>{});
   EXPECT_EQ(world.window.asks.asking(), std::nullopt);
 }
 

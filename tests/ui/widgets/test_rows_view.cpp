@@ -63,6 +63,46 @@ TEST(RowsView, RowsOutsideTheBandAreCulledButTakeTheirPlace) {
   EXPECT_EQ(walked.content, 204);
 }
 
+// A list of one pitch scrolled by whole rows: five slots of 90 px, the walk
+// starting at the first record in view and stopping at the first row past
+// the band, as a connections list does.
+TEST(RowsView, AListOfOnePitchFillsItsSlotsFromThePosition) {
+  const struct {
+    int records;
+    double position;
+    std::vector<int> shown;  // the records in the slots, top down
+  } cases[] = {
+      {7, 0, {0, 1, 2, 3, 4}},
+      {7, 6, {6}},
+      {7, 1.5, {1, 2, 3, 4, 5}},  // a dragged bar's fraction: its whole part
+      {5, 0, {0, 1, 2, 3, 4}},
+      {2, 0, {0, 1}},
+      {0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    ui_test::WidgetWorld world(300, 600);
+    std::vector<int> shown;
+    std::vector<double> tops;
+    world.draw = [&](ui::Context& ui, const ui::Caller& caller) {
+      ui::RowsView view;
+      view.left = 40, view.top = 40, view.right = 825, view.bottom = 40 + 5 * 90;
+      view.clip = false;
+      ui::RowWalk walk(ui, caller, view, view.top);
+      shown.clear();
+      tops.clear();
+      for (int record = static_cast<int>(c.position); record < c.records; ++record) {
+        const ui::RowPlace row = walk.next(90);
+        if (!row.shows) break;
+        shown.push_back(record);
+        tops.push_back(row.top);
+      }
+    };
+    world.step();
+    EXPECT_EQ(shown, c.shown) << c.records << " " << c.position;
+    for (std::size_t slot = 0; slot < tops.size(); ++slot) EXPECT_EQ(tops[slot], 40 + 90.0 * static_cast<double>(slot));
+  }
+}
+
 TEST(RowsView, TheRowUnderThePointerCountsOnlyWithinTheBand) {
   const struct {
     int x, y;

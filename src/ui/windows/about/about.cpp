@@ -1,8 +1,8 @@
 #include "ui/windows/about/about.h"
 
 #include <cmath>
+#include <string>
 
-#include "core/utils/dev_log.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
 #include "ui/context.h"
@@ -48,8 +48,7 @@ constexpr std::array<std::string_view, kLineCount> kRandomTags = {
 
 const std::array<std::string_view, kLineCount>& random_tags() { return kRandomTags; }
 
-ObjAboutWindow::ObjAboutWindow(Context& context, const core::DevLog* log)
-    : ToolWindow(context, frame::DragStrip::None), log_(log) {
+ObjAboutWindow::ObjAboutWindow(Context& context) : ToolWindow(context, frame::DragStrip::None) {
   window_name = "About";
 }
 
@@ -57,7 +56,7 @@ void ObjAboutWindow::on_create() {
   ToolWindow::on_create();
   randomTagsNumber =
       static_cast<int>(std::floor(runtime().random().random_range(0, static_cast<double>(kLineCount))));
-  if (log_) log_->log(randomTagsNumber);
+  context().log(std::to_string(randomTagsNumber));
 }
 
 void ObjAboutWindow::refit() {

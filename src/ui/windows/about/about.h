@@ -10,10 +10,6 @@
 
 #include "ui/frame/tool_window.h"
 
-namespace core {
-class DevLog;
-}
-
 namespace ui::about {
 
 inline constexpr std::size_t kLineCount = 30;
@@ -22,8 +18,8 @@ const std::array<std::string_view, kLineCount>& random_tags();
 
 class ObjAboutWindow final : public frame::ToolWindow {
  public:
-  // The log, when given, is told which line was picked.
-  explicit ObjAboutWindow(Context& context, const core::DevLog* log = nullptr);
+  // The developer log is told which line was picked.
+  explicit ObjAboutWindow(Context& context);
   std::string object_name() const override { return "obj_about_window"; }
 
   // The line shown, 0..29; picked once, when the window is made.
@@ -36,12 +32,11 @@ class ObjAboutWindow final : public frame::ToolWindow {
 
  private:
   void draw_banner_and_line();
-  const core::DevLog* log_;
 };
 
 // Opens the window in front of the main window (depth -100).
-inline ObjAboutWindow* open(const frame::Opener& opener, Context& context, const core::DevLog* log = nullptr) {
-  return frame::open_window<ObjAboutWindow>(opener, -100, context, log);
+inline ObjAboutWindow* open(const frame::Opener& opener, Context& context) {
+  return frame::open_window<ObjAboutWindow>(opener, -100, context);
 }
 
 }  // namespace ui::about

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/texts/texts.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
@@ -35,7 +34,7 @@ updates::CheckVersion* ObjCheckVersion::record() const {
 }
 
 std::string ObjCheckVersion::text(std::string_view section, std::string_view key) const {
-  return core::src_lan_message(updater_.services().core, section, key);
+  return context().text(section, key);
 }
 
 void ObjCheckVersion::on_create() { ToolWindow::on_create(); }

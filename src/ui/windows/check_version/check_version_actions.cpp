@@ -5,7 +5,6 @@
 #include <array>
 #include <string>
 
-#include "core/texts/texts.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
@@ -132,11 +131,7 @@ void ObjCheckVersion::draw_failure(const updates::CheckVersion& r) {
 
 void ObjCheckVersion::open_patch_notes() {
   patch_notes::Services services;
-  // The notes may outlive this window: they hold the texts, not the window.
-  services.text = [&core = update_services().core](std::string_view section, std::string_view key) {
-    return core::src_lan_message(core, section, key);
-  };
-  // The updater outlives every window.
+  // The notes may outlive this window; the updater outlives every window.
   updates::Updater& updater = updater_;
   services.request_notes = services_.request_patch_notes;
   if (!services.request_notes) services.request_notes = [&updater] { return updater.request_patch_notes(); };

@@ -103,8 +103,8 @@ void ObjCheckVersion::draw_progress(const updates::CheckVersion& r) {
   const std::size_t total = r.update_target(r.update_on).size();
   d.set_colour(kTextColour.runtime());
   d.draw_text(x + 30, y + 30,
-              core::src_lan_message(update_services().core, "VersionCheck", "downloadFile", shown_path(r.file),
-                                    whole_number(r.count), whole_number(static_cast<double>(total))));
+              ui.text("VersionCheck", "downloadFile", shown_path(r.file), whole_number(r.count),
+                      whole_number(static_cast<double>(total))));
   d.set_colour(kBarFrame.runtime());
   d.draw_rectangle(x + 25, y + 75, x + 640, y + 110, false);
   d.set_colour(kBlack.runtime());
@@ -118,7 +118,7 @@ void ObjCheckVersion::draw_progress(const updates::CheckVersion& r) {
   d.set_colour(kTextColour.runtime());
   if (fraction < 0)
     d.draw_text(x + 30, y + 115,
-                core::src_lan_message(update_services().core, "VersionCheck", "bytesReceived", whole_number(-fraction)));
+                ui.text("VersionCheck", "bytesReceived", whole_number(-fraction)));
   // Said while a download can still be stopped.
   d.draw_text(x + 30, y + w_height - 40, text("VersionCheck", "closingStops"));
 }

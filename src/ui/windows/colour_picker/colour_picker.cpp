@@ -15,15 +15,15 @@ constexpr int kFillEvent = 0;
 
 }  // namespace
 
-ObjColorPicker::ObjColorPicker(Context& context, Services services)
-    : ToolWindow(context), services_(std::move(services)) {
+ObjColorPicker::ObjColorPicker(Context& context, std::function<void(double colour)> on_save)
+    : ToolWindow(context), on_save_(std::move(on_save)) {
   w_width = kWidth;
   w_height = kHeight;
-  window_name = text("buttonAppearance", "colorPicker");
+  window_name = context.text("buttonAppearance", "colorPicker");
 }
 
-std::string ObjColorPicker::text(std::string_view section, std::string_view key) const {
-  return services_.text ? services_.text(section, key) : std::string(key);
+void ObjColorPicker::write_back() {
+  if (on_save_) on_save_(color);
 }
 
 void ObjColorPicker::on_create() {
@@ -65,15 +65,11 @@ void ObjColorPicker::on_global_mouse_released(rt::MouseButton button) {
   if (button == rt::MouseButton::Left) color_select = Picking::nothing;
 }
 
-ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Context& context, Services services,
-                                   const Opening& opening) {
+ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Context& context, Opening opening) {
   if (!opener.hears()) return nullptr;
-  ObjColorPicker* picker = frame::open_window<ObjColorPicker>(opener, depth, context, std::move(services));
+  ObjColorPicker* picker = frame::open_window<ObjColorPicker>(opener, depth, context, std::move(opening.on_save));
   if (!picker) return nullptr;
   picker->color = opening.colour;
-  picker->type = opening.type;
-  picker->modify_command = opening.modify_command;
-  picker->modify_box = opening.modify_box;
   picker->user_event(kFillEvent);
   return picker;
 }

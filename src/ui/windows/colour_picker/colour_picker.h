@@ -1,10 +1,9 @@
 // The colour picker: a small tool window in which the user picks one colour
 // on a hue and saturation field and a value bar, or types it as hue,
 // saturation, value, red, green, blue or a hexadecimal code, then saves or
-// cancels. Save writes the colour straight into what the picker was opened
-// for: the deck editor's background colour (with an undo step), the channel
-// points window's reward colour, or a colour parameter of the command
-// editor's command. It reaches those windows only through its Services.
+// cancels. Save hands the colour back to its opener, which applies it (the
+// deck editor's background, a reward's colour, a colour parameter); the
+// picker knows nothing of what it was opened for.
 //
 // An opener opens it with open_colour_picker(): the opener goes deaf, the
 // picker starts with the opener's colour in its boxes, and the opener hears
@@ -12,9 +11,7 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
@@ -23,53 +20,22 @@
 
 namespace ui::colour_picker {
 
-// Where Save writes the colour.
-enum class ResultKind : int { deck_background = 0, reward_colour = 1, command_parameter = 2 };
-
-// What the picker reaches outside itself. A target that is not open reads
-// as kNoHandle (or false), and the picker then writes nothing.
-struct Services {
-  // Localized texts by section and key.
-  std::function<std::string(std::string_view section, std::string_view key)> text;
-  // The developer log, and a toast for the user.
-  std::function<void(std::string_view line)> log;
-  std::function<void(std::string_view text)> alert;
-
-  // The open deck editor's working copy of its deck, and its undo step,
-  // recorded before the picker changes the copy.
-  std::function<rt::Handle()> deck_json;
-  std::function<void()> record_deck_undo;
-  // Sets the open channel points window's reward colour; false when none is open.
-  std::function<bool(double colour)> set_reward_colour;
-  // The open command editor's list of commands being edited.
-  std::function<rt::Handle()> edited_commands;
-  // The command catalogue: one entry map per command type id.
-  std::function<rt::Handle()> command_list;
-  // The app clients by name (tuvimpanel_connection): the DRUVO Bridge's
-  // entry holds the definitions of the extension commands.
-  std::function<rt::Handle()> app_clients;
-};
-
 // What an opener hands the picker.
 struct Opening {
   double colour = 0;  // the colour number being edited
-  ResultKind type = ResultKind::deck_background;
-  // A colour parameter: the command's position in the command editor's
-  // list, and the parameter's number (as in "ud_t2").
-  double modify_command = 0;
-  double modify_box = 0;
+  // Save hands the chosen colour back, and the opener applies it to what it
+  // opened the picker for. It runs as the picker closes, when the opener may
+  // be gone already: it looks its target up afresh.
+  std::function<void(double colour)> on_save;
 };
 
 class ObjColorPicker final : public frame::ToolWindow {
  public:
-  ObjColorPicker(Context& context, Services services);
+  ObjColorPicker(Context& context, std::function<void(double colour)> on_save);
   std::string object_name() const override { return "obj_colorpicker"; }
 
   // The colour being chosen, a colour number.
   double color = 0;
-  ResultKind type = ResultKind::deck_background;
-  double modify_command = 0;
-  double modify_box = 0;
   // What a held left button picks.
   Picking color_select = Picking::nothing;
   // The box that had the focus in the last drawn frame, -1 for none.
@@ -100,21 +66,13 @@ class ObjColorPicker final : public frame::ToolWindow {
   // The numbers the user chose give way to the colour's own.
   void reset_boxes();
   void take_typed_values();
-  void write_deck_background();
-  void write_command_parameter();
-  // The key under which the command stores parameter modify_box, or nothing
-  // (with a toast where the user should know).
-  std::optional<std::string> parameter_key(rt::Handle command);
-  std::string text(std::string_view section, std::string_view key) const;
-  void skip(std::string_view why);
 
-  Services services_;
+  std::function<void(double colour)> on_save_;
 };
 
 // The picker opens at `depth` with the opener's colour in its boxes. It
 // opens on a click in the opener's colour field, so an opener that takes no
 // input now opens nothing (null).
-ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Context& context, Services services,
-                                   const Opening& opening);
+ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Context& context, Opening opening);
 
 }  // namespace ui::colour_picker

@@ -70,7 +70,7 @@ void ObjColorPicker::draw_content() {
                             kWhite.runtime(), display.alpha());
   }
   draw_field_labels(ui, kBoxes, x, y, kLabel,
-                    [this](std::string_view key) { return text("buttonAppearance", key); });
+                    [&ui](std::string_view key) { return ui.text("buttonAppearance", key); });
 
   const Corner offset = crosshair_offset(number[kHueBox], number[kSatBox]);
   xx = offset.x;
@@ -94,15 +94,15 @@ void ObjColorPicker::draw_content() {
   boxes.allow_click = allow_click;
   draw_placed_fields(ui, boxes, kBoxes, x, y, kBoxLook);
 
-  if (draw_basic_button(ui, caller(), x + 108, y + 346, 100, 30, text("Menu", "random"))) {
+  if (draw_basic_button(ui, caller(), x + 108, y + 346, 100, 30, ui.text("Menu", "random"))) {
     number[kHueBox] = number[kSatBox] = kFromColour;
     color = std::floor(runtime().random().random_real(kColourCount));
     fill_boxes_from_colour();
   }
   // Closing destroys the picker at once; the rest of this pass still runs
   // on it, and its memory lasts until the draw phase is over.
-  if (draw_basic_button(ui, caller(), x + 12, y + 393, 100, 30, text("Menu", "cancel"))) destroy();
-  if (draw_basic_button(ui, caller(), x + 133, y + 393, 100, 30, text("Menu", "save")) && alive()) save_and_close();
+  if (draw_basic_button(ui, caller(), x + 12, y + 393, 100, 30, ui.text("Menu", "cancel"))) destroy();
+  if (draw_basic_button(ui, caller(), x + 133, y + 393, 100, 30, ui.text("Menu", "save")) && alive()) save_and_close();
 }
 
 void ObjColorPicker::take_typed_values() {

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/core_state.h"
-#include "core/texts/texts.h"
 #include "model/decks/backup.h"
 #include "platform/launcher.h"
 #include "runtime/dialogs/dialogs.h"
@@ -16,7 +15,6 @@
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/open_url.h"
-#include "ui/widgets/alert.h"
 #include "ui/windows/main_window/main_window_state.h"
 
 namespace ui::main_window {
@@ -27,15 +25,15 @@ namespace {
 constexpr std::int64_t kMaxBridgePageBytes = 64 << 20;
 
 std::string text_of(MenuServices& s, std::string_view section, std::string_view key) {
-  return core::src_lan_message(s.core, section, key);
+  return s.context.text(section, key);
 }
 
-void toast(MenuServices& s, const std::string& text) { s.alerts.scr_alert(text); }
+void toast(MenuServices& s, const std::string& text) { s.context.alert(text); }
 // A message box the dispatcher does not wait for.
-void message(MenuServices& s, const std::string& text) { s.runtime.dialogs().show_message_async(text); }
+void message(MenuServices& s, const std::string& text) { s.context.dialogs().show_message_async(text); }
 
 bool is_file(MenuServices& s, const std::string& path) {
-  return !path.empty() && s.runtime.files().file_exists(path);
+  return !path.empty() && s.context.runtime().files().file_exists(path);
 }
 
 void not_available(MenuServices& s, int code) {
@@ -64,10 +62,10 @@ void extension_action(MenuServices& s, int code, const std::string& text) {
 }
 
 void select_bridge(MenuServices& s, int, const std::string&) {
-  rt::DialogService& dialogs = s.runtime.dialogs();
+  rt::DialogService& dialogs = s.context.dialogs();
   // Paths keep their letter case: Linux tells "Bridge.html" from "bridge.html".
   if (is_file(s, s.bridge_path) &&
-      !dialogs.show_question(core::src_lan_message(s.core, "Bridge", "selectNewOne", s.bridge_path)))
+      !dialogs.show_question(s.context.text("Bridge", "selectNewOne", s.bridge_path)))
     return;
   const std::string chosen = dialogs.get_open_filename("HTML|*.html", s.bridge_path);
   if (!is_file(s, chosen)) return;
@@ -77,11 +75,11 @@ void select_bridge(MenuServices& s, int, const std::string&) {
   if (!text) return message(s, text_of(s, "Bridge", "isCorrupted"));
   if (text->find("<!--Bridge V") != std::string::npos) {
     s.bridge_path = chosen;
-    rt::IniStore& ini = s.runtime.ini();
+    rt::IniStore& ini = s.context.runtime().ini();
     const rt::Handle settings = ini.open("settings.ini");
     ini.write_string(settings, "settings", "bridge_path", chosen);
     ini.close(settings);
-    toast(s, core::src_lan_message(s.core, "Bridge", "newSelected", chosen));
+    toast(s, s.context.text("Bridge", "newSelected", chosen));
     return;
   }
   message(s, text_of(s, "Bridge", text->find("<!--Zentrovaxil V") != std::string::npos ? "isOutdated" : "isCorrupted"));
@@ -100,12 +98,12 @@ void report_start(MenuServices& s, const platform::StartResult& result) {
 void open_bridge(MenuServices& s, int, const std::string&) {
   if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
   if (!app_server_open(s)) return;
-  report_start(s, s.launcher.open(s.bridge_path));
+  report_start(s, s.context.launcher().open(s.bridge_path));
 }
 
 void copy_bridge_path(MenuServices& s, int, const std::string&) {
   if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
-  s.runtime.clipboard().set_text(s.bridge_path);
+  s.context.clipboard().set_text(s.bridge_path);
   toast(s, text_of(s, "Bridge", "copiedToClipboard"));
 }
 
@@ -113,13 +111,13 @@ void copy_bridge_path(MenuServices& s, int, const std::string&) {
 // "select this file" the same way everywhere.
 void reveal_bridge(MenuServices& s, int, const std::string&) {
   if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
-  report_start(s, s.launcher.open(platform::folder_of(s.bridge_path)));
+  report_start(s, s.context.launcher().open(platform::folder_of(s.bridge_path)));
 }
 
 void open_address(MenuServices& s, const std::string& address) {
   const std::string refusal = rt::url_refusal(address);
   if (!refusal.empty()) return toast(s, "\"" + address + "\" cannot be opened: " + refusal);
-  report_start(s, s.launcher.open(address));
+  report_start(s, s.context.launcher().open(address));
 }
 
 void web_page(MenuServices& s, int code, const std::string&) {
@@ -135,28 +133,27 @@ void web_page(MenuServices& s, int code, const std::string&) {
 void open_druvo_deck(MenuServices& s, int, const std::string&) {
   const std::string folder = s.program_folder + kDruvoDeckFolder;
   const std::string program = folder + kDruvoDeckProgram;
-  if (!s.launcher.is_program(program))
-    return message(s, core::src_lan_message(s.core, "Tuvimpanel", "isMissing",
-                                            "\"" + std::string(kDruvoDeckProgram) + "\""));
+  if (!s.context.launcher().is_program(program))
+    return message(s, s.context.text("Tuvimpanel", "isMissing", "\"" + std::string(kDruvoDeckProgram) + "\""));
   if (!app_server_open(s)) return;
-  report_start(s, s.launcher.start({program}, s.program_folder));
+  report_start(s, s.context.launcher().start({program}, s.program_folder));
 }
 
 // The address comes from the interfaces: what the user had on the clipboard
 // is replaced only by the address itself.
 void copy_lan_address(MenuServices& s, int, const std::string&) {
-  const std::string address = s.launcher.lan_address();
-  if (!address.empty() && s.runtime.clipboard().set_text(address))
+  const std::string address = s.context.launcher().lan_address();
+  if (!address.empty() && s.context.clipboard().set_text(address))
     toast(s, text_of(s, "generalAlerts", "lapIPCopied"));
   else
     toast(s, text_of(s, "generalAlerts", "lanIPFail"));
 }
 
-void save_backup(MenuServices& s, int, const std::string&) { model::scr_backup_save(s.runtime); }
+void save_backup(MenuServices& s, int, const std::string&) { model::scr_backup_save(s.context.runtime()); }
 
 void load_backup(MenuServices& s, int, const std::string&) {
   static const model::Decks kNoDecks;
-  model::scr_backup_load(s.runtime, s.core, s.decks ? *s.decks : kNoDecks, s.alerts);
+  model::scr_backup_load(s.context.runtime(), s.core, s.decks ? *s.decks : kNoDecks, s.context.alerts());
 }
 
 constexpr std::array<MenuAction, kMenuActionCount> kActions{{

@@ -6,9 +6,9 @@
 //   MenuServices services{...};
 //   dispatch_menu_action(services, context.show_menu_option, context.show_menu_text);
 //
-// Outside effects go through the services handed in: dialogs and the
-// clipboard of the runtime, the desktop's launcher. A subsystem that has not
-// landed leaves its hook empty and its entries say "not available yet".
+// Outside effects go through the Context's services: dialogs, the
+// clipboard, the launcher. A subsystem that has not landed leaves its hook
+// empty and its entries say "not available yet".
 #pragma once
 
 #include <array>
@@ -24,18 +24,6 @@ struct CoreState;
 namespace model {
 struct Decks;
 }
-namespace platform {
-class Launcher;
-}
-namespace rt {
-class Instance;
-class Runtime;
-}
-
-namespace ui {
-class AlertState;
-}
-
 namespace ui::main_window {
 
 struct MainWindowState;
@@ -70,29 +58,22 @@ struct MenuAddresses {
 inline constexpr const char* kDruvoDeckFolder = "DRUVO Deck/";
 inline constexpr const char* kDruvoDeckProgram = "DRUVO Deck";
 
+// The actions' own targets; texts, toasts, dialogs, the clipboard and the
+// launcher are the Context's.
 struct MenuServices {
-  MenuServices(rt::Runtime& runtime_, core::CoreState& core_, Context& context_, MainWindowState& state_,
-               AlertState& alerts_, platform::Launcher& launcher_, rt::Instance& obj_main_,
-               std::string program_folder_, std::string& bridge_path_, const double& tuvimpanel_socket_)
-      : runtime(runtime_),
-        core(core_),
+  MenuServices(core::CoreState& core_, Context& context_, MainWindowState& state_, std::string program_folder_,
+               std::string& bridge_path_, const double& tuvimpanel_socket_)
+      : core(core_),
         context(context_),
         state(state_),
-        alerts(alerts_),
-        launcher(launcher_),
-        obj_main(obj_main_),
         program_folder(std::move(program_folder_)),
         bridge_path(bridge_path_),
         tuvimpanel_socket(tuvimpanel_socket_) {}
 
-  rt::Runtime& runtime;
+  // The catalogue and texts a backup is loaded with.
   core::CoreState& core;
   Context& context;
   MainWindowState& state;
-  AlertState& alerts;
-  platform::Launcher& launcher;
-  // The main controller, obj_main.
-  rt::Instance& obj_main;
   // The program folder, ending with "/".
   std::string program_folder;
   // The Bridge page; kept in settings.ini when the user picks another.

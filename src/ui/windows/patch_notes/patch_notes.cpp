@@ -1,6 +1,5 @@
 #include "ui/windows/patch_notes/patch_notes.h"
 
-#include "core/texts/texts.h"
 #include "integrations/updates/release_host.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -25,11 +24,7 @@ ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source)
 }
 
 std::string ObjPatchNote::text(std::string_view section, std::string_view key) const {
-  return services_.text ? services_.text(section, key) : std::string(key);
-}
-
-std::string ObjPatchNote::filled(std::string text, std::initializer_list<rt::Value> values) {
-  return core::fill_placeholders(std::move(text), std::span<const rt::Value>(values.begin(), values.size()));
+  return context().text(section, key);
 }
 
 void ObjPatchNote::refit() {
@@ -59,7 +54,7 @@ void ObjPatchNote::on_create() {
   std::string error;
   const std::optional<std::string> read = files.read_file(kLocalFile, &error);
   boxes.text_box[0] = read ? lay_out_notes(*read, kLocalIndent)
-                           : filled(text("PatchNotes", "localUnreadable"), {rt::Value(kLocalFile), rt::Value(error)});
+                           : context().text("PatchNotes", "localUnreadable", kLocalFile, error);
 }
 
 void ObjPatchNote::on_step() {
@@ -78,7 +73,7 @@ void ObjPatchNote::show_notes(const std::string& notes) {
 void ObjPatchNote::show_failure(const std::string& reason) {
   loading_ = false;
   // Said in the box; the user can close the window.
-  boxes.text_box[0] = filled(text("PatchNotes", "notLoaded"), {rt::Value(reason)});
+  boxes.text_box[0] = context().text("PatchNotes", "notLoaded", reason);
 }
 
 ObjPatchNote* open_after_update(const frame::Opener& opener, Context& context, Services services) {

@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -31,8 +30,6 @@ inline constexpr const char* kLocalFile = "patch note.txt";
 
 // What the window reaches outside itself.
 struct Services {
-  // Localized texts by section and key.
-  std::function<std::string(std::string_view section, std::string_view key)> text;
   // Sends the request for the latest notes: its id, or why it could not be
   // sent. Unset: the window has no way to ask.
   std::function<core::Result<std::int64_t>()> request_notes;
@@ -69,8 +66,6 @@ class ObjPatchNote final : public frame::ToolWindow {
 
  private:
   std::string text(std::string_view section, std::string_view key) const;
-  // A text with its placeholders filled in order.
-  static std::string filled(std::string text, std::initializer_list<rt::Value> values);
   void draw_heading();
 
   Services services_;

@@ -79,6 +79,9 @@ class UpdateWorld {
     world.runtime().files().set_program_directory(folder.string() + "/");
     core.kv_lan_default = core::src_lan_default();
     core.real_directory = folder.string() + "/";
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = backend.get();
     world.runtime().dialogs().set_backend(std::move(backend));

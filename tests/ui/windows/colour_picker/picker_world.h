@@ -14,15 +14,32 @@
 #include <string>
 #include <vector>
 
+#include "core/utils/alerts.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "ui/frame/window.h"
 #include "ui/text_box/text_box.h"
 #include "ui/window_world.h"
+#include "ui/windows/channel_points/reward_colour.h"
 #include "ui/windows/colour_picker/colour_picker.h"
+#include "ui/windows/command_editor/parameter_colour.h"
+#include "ui/windows/deck_editor/deck_background.h"
 
 namespace ui_test {
+
+// The three kinds of opener: the deck editor's background, the channel
+// points window's reward colour, a colour parameter of the command editor.
+enum class ResultKind { deck_background, reward_colour, command_parameter };
+
+// What the test's opener opens the picker for.
+struct PickerOpening {
+  double colour = 0;
+  ResultKind type = ResultKind::deck_background;
+  // A colour parameter: the command's row and the parameter's number.
+  double modify_command = 0;
+  double modify_box = 0;
+};
 
 // What the windows behind the picker saw.
 struct PickerRecord {
@@ -36,6 +53,9 @@ struct PickerRecord {
 class PickerWorld : public WindowWorld {
  public:
   PickerWorld() : WindowWorld(600, 500) {
+    context().texts = english;
+    context().set_alerts(alerts);
+    context().dev_log = [r = record](std::string_view line) { r->log_lines.emplace_back(line); };
     rt::MapStore& maps = runtime().maps();
     rt::ListStore& lists = runtime().lists();
     deck = maps.create();
@@ -52,29 +72,43 @@ class PickerWorld : public WindowWorld {
     runtime().maps().destroy(clients);
   }
 
-  ui::colour_picker::Services services() {
-    ui::colour_picker::Services s;
-    s.text = [](std::string_view section, std::string_view key) { return english(section, key); };
-    s.log = [r = record](std::string_view line) { r->log_lines.emplace_back(line); };
-    s.alert = [r = record](std::string_view text) { r->alerts.emplace_back(text); };
-    s.deck_json = [this] { return deck_open ? deck : rt::kNoHandle; };
-    s.record_deck_undo = [r = record] { ++r->deck_undo_steps; };
-    s.set_reward_colour = [this](double colour) {
-      if (!rewards_open) return false;
-      record->reward_colours.push_back(colour);
-      return true;
-    };
-    s.edited_commands = [this] { return commands; };
-    s.command_list = [this] { return catalogue; };
-    s.app_clients = [this] { return clients; };
-    return s;
+  // The picker's opening as each opener hands it: the colour, and how the
+  // opener applies the colour Save hands back.
+  ui::colour_picker::Opening opening(const PickerOpening& of) {
+    ui::colour_picker::Opening made{.colour = of.colour, .on_save = {}};
+    switch (of.type) {
+      case ResultKind::deck_background:
+        made.on_save = [this](double colour) {
+          ui::deck_editor::apply_background_colour(context(), deck_open ? deck : rt::kNoHandle, colour,
+                                                   [r = record] { ++r->deck_undo_steps; });
+        };
+        break;
+      case ResultKind::reward_colour:
+        made.on_save = [this](double colour) {
+          ui::channel_points::apply_reward_colour(
+              context(),
+              [this](double picked) {
+                if (!rewards_open) return false;
+                record->reward_colours.push_back(picked);
+                return true;
+              },
+              colour);
+        };
+        break;
+      case ResultKind::command_parameter:
+        made.on_save = [this, row = of.modify_command, parameter = of.modify_box](double colour) {
+          ui::command_editor::apply_parameter_colour(context(), {commands, catalogue, clients, row, parameter}, colour);
+        };
+        break;
+    }
+    return made;
   }
 
   // The opener opens the picker on a right press (frame N, returned); the
   // right button stays down until release(Right).
-  std::int64_t press_open(const ui::colour_picker::Opening& opening) {
+  std::int64_t press_open(const PickerOpening& opening) {
     opener->on_right_press = [this, opening](OpenerDouble& o) {
-      picker = ui::colour_picker::open_colour_picker(o.opener(), -200, context(), services(), opening);
+      picker = ui::colour_picker::open_colour_picker(o.opener(), -200, context(), this->opening(opening));
       id = picker ? picker->id() : 0;
     };
     const std::int64_t frame = press_opener_down();
@@ -82,13 +116,13 @@ class PickerWorld : public WindowWorld {
     return frame;
   }
   // Opened in frame N, the right button let go in N + 1.
-  ui::colour_picker::ObjColorPicker* open(const ui::colour_picker::Opening& opening) {
+  ui::colour_picker::ObjColorPicker* open(const PickerOpening& opening) {
     press_open(opening);
     release(rt::MouseButton::Right);
     return picker;
   }
   // Opens and steps to N + 2, when the picker takes input.
-  ui::colour_picker::ObjColorPicker& open_listening(const ui::colour_picker::Opening& opening) {
+  ui::colour_picker::ObjColorPicker& open_listening(const PickerOpening& opening) {
     open(opening);
     step();
     return *picker;
@@ -136,6 +170,12 @@ class PickerWorld : public WindowWorld {
   }
 
   std::shared_ptr<PickerRecord> record = std::make_shared<PickerRecord>();
+  // The toasts, as the program shows them.
+  struct RecordingAlerts final : core::Alerts {
+    explicit RecordingAlerts(std::shared_ptr<PickerRecord> r) : record(std::move(r)) {}
+    void scr_alert(std::string_view text) override { record->alerts.emplace_back(text); }
+    std::shared_ptr<PickerRecord> record;
+  } alerts{record};
   ui::colour_picker::ObjColorPicker* picker = nullptr;
   rt::InstanceId id = 0;
   rt::Handle deck = rt::kNoHandle;      // the deck editor's working copy

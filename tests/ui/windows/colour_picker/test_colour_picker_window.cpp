@@ -14,10 +14,10 @@ namespace {
 
 using ui::colour_picker::colour_from_hsv;
 using ui::colour_picker::ObjColorPicker;
-using ui::colour_picker::Opening;
 using ui::colour_picker::Picking;
-using ui::colour_picker::ResultKind;
 using ui_test::PickerWorld;
+using Opening = ui_test::PickerOpening;
+using ui_test::ResultKind;
 namespace vk = rt::vk;
 
 // The picker's corner in the 600 x 500 world.
@@ -384,6 +384,27 @@ TEST(ColourPickerWriteBack, SaveWritesToWhatOpenedThePickerAndNothingElseWrites)
        {"The command whose colour was picked is gone; the colour was not kept."}},
   };
   for (const WriteBack& c : cases) run(c);
+}
+
+// The picker knows nothing of what it was opened for: Save hands the colour
+// to its opener, once; any other close hands nothing.
+TEST(ColourPickerWriteBack, SaveHandsTheColourBackToTheOpenerAndNothingElseDoes) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save);
+    PickerWorld world;
+    std::vector<double> handed;
+    world.opener->on_right_press = [&](ui_test::OpenerDouble& o) {
+      world.picker = ui::colour_picker::open_colour_picker(
+          o.opener(), -200, world.context(), {.colour = 255, .on_save = [&handed](double c) { handed.push_back(c); }});
+    };
+    world.press_opener();
+    world.step();
+    world.click_at(save ? ui_test::kSaveX : ui_test::kCancelX, save ? ui_test::kSaveY : ui_test::kCancelY);
+    world.step(2);
+    EXPECT_FALSE(world.picker_open());
+    EXPECT_EQ(handed, save ? std::vector<double>{255} : std::vector<double>{});
+    EXPECT_EQ(world.runtime().maps().find(world.deck, "background_color").real(), 4210752);
+  }
 }
 
 TEST(ColourPickerWriteBack, ABridgeEntryThatIsNotAMapNamesNoContainer) {

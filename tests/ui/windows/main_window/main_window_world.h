@@ -14,7 +14,7 @@
 #include "ui/menus/menu_list.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/widgets/alert.h"
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
@@ -80,17 +80,14 @@ class RecordingServices final : public ui::main_window::MainWindowServices {
 };
 
 // obj_main's share of the main window.
-class MainObject final : public rt::Instance {
+// Its input flag is the state's, given back by alarm 11 as the opener double does.
+class MainObject final : public ui_test::OpenerDouble {
  public:
   MainObject(ui::Context& context, MainWindowState& state, RecordingServices& services)
-      : context_(context), state_(state), services_(services) {}
+      : OpenerDouble(state.allow_click), context_(context), state_(state), services_(services) {}
   std::string object_name() const override { return "obj_main"; }
-  bool allow_click = true;  // the menus' opener concept; the state's flag counts
 
  protected:
-  void on_alarm(int index) override {
-    if (index == 11) state_.allow_click = 1;
-  }
   void on_global_mouse_pressed(rt::MouseButton button) override {
     if (button == rt::MouseButton::Left)
       set_alarm(10, ui::main_window::left_press_double_tap(context_, alarm(10)));

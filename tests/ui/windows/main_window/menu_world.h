@@ -83,7 +83,7 @@ struct MenuWorld {
   core::CoreState core;
   ui::AlertState alerts;
   ui::main_window::MainWindowState state;
-  RecordingLauncher launcher;
+  RecordingLauncher& launcher = install_launcher(world);
   rt::ScriptedDialogBackend* dialogs = nullptr;
   // Stands for obj_main: alarm 11 gives the main window its input back.
   ui_test::OpenerDouble* main = nullptr;
@@ -96,15 +96,26 @@ struct MenuWorld {
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = backend.get();
     world.runtime().dialogs().set_backend(std::move(backend));
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
+    world.context().set_alerts(alerts);
     main = &world.instances().create<ui_test::OpenerDouble>(state.allow_click);
-    services = std::make_unique<ui::main_window::MenuServices>(world.runtime(), core, world.context(), state, alerts,
-                                                                launcher, *main, folder.path(), bridge_path, socket);
+    services = std::make_unique<ui::main_window::MenuServices>(core, world.context(), state, folder.path(),
+                                                                bridge_path, socket);
     // The program's table of windows, as far as it has landed.
     services->open_window = [this](int code) {
       if (code != ui::main_window::menu_code::kAbout) return false;
       ui::about::open(main->opener(), world.context());
       return true;
     };
+  }
+
+  static RecordingLauncher& install_launcher(ui_test::UiWorld& world) {
+    auto made = std::make_unique<RecordingLauncher>();
+    RecordingLauncher& launcher = *made;
+    world.context().set_launcher(std::move(made));
+    return launcher;
   }
 
   bool dispatch(ui::MenuCode code, const std::string& text = {}) {

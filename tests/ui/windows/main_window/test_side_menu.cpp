@@ -12,7 +12,7 @@
 #include "ui/menus/menu_state.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/widgets/alert.h"
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/menu_actions.h"
@@ -24,10 +24,10 @@ using ui::main_window::MainWindowState;
 using ui::main_window::side_menu_icons;
 
 // Stands for obj_main: draws the bar and records what the icons ask for.
-class SideMenuHost final : public rt::Instance {
+class SideMenuHost final : public ui_test::OpenerDouble {
  public:
   SideMenuHost(ui::Context& ui, MainWindowState& state, core::CoreState& core, ui::AlertState& alerts)
-      : ui_(ui), state_(state), core_(core), alerts_(alerts) {
+      : OpenerDouble(state.allow_click), ui_(ui), state_(state), core_(core), alerts_(alerts) {
     auto note = [this](std::string what) { return [this, what] { done.push_back(what); }; };
     actions.add_deck = note("add");
     actions.edit_deck = note("edit");
@@ -43,9 +43,6 @@ class SideMenuHost final : public rt::Instance {
   std::vector<std::string> picked;
 
  protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) state_.allow_click = 1;
-  }
   void on_user_event(int index) override {
     if (index == 15) picked.push_back(ui_.show_menu_text);
   }

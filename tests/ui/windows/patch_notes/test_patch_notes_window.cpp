@@ -27,13 +27,15 @@ struct NotesWorld {
     world.runtime().files().set_program_directory(folder.string() + "/");
     // Stands for the main controller (after an update) or the update window (its button).
     opener = world.opener;
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
     world.step();  // the application window's size reaches the Context
   }
   ~NotesWorld() { std::filesystem::remove_all(folder); }
 
   ui::patch_notes::Services services() {
-    return {[this](std::string_view section, std::string_view key) { return core::src_lan_message(core, section, key); },
-            [this]() -> core::Result<std::int64_t> {
+    return {[this]() -> core::Result<std::int64_t> {
               ++requests;
               if (!send_fails.empty()) return core::fail(send_fails);
               return std::int64_t{77};
