@@ -5,7 +5,6 @@
 
 #include "app/subsystems.h"
 #include "core/core_state.h"
-#include "core/texts/texts.h"
 #include "integrations/twitch/helix_calls.h"
 #include "runtime/containers/maps.h"
 #include "net/http/http_requests.h"
@@ -15,7 +14,6 @@
 #include "runtime/http/http.h"
 #include "runtime/runtime.h"
 #include "ui/frame/window.h"
-#include "ui/windows/colour_picker/colour_picker.h"
 
 namespace app {
 
@@ -40,15 +38,6 @@ double load_picture(rt::Runtime& runtime, Subsystems& g, const std::string& addr
   }
   const rt::Handle sprite = display.sprite_add(address, 1, 0, 0);
   return sprite == rt::kNoHandle ? -1 : static_cast<double>(sprite);
-}
-
-ui::colour_picker::Services picker_services(core::CoreState& core) {
-  ui::colour_picker::Services services;
-  services.text = [&core](std::string_view section, std::string_view key) {
-    return core::src_lan_message(core, section, key);
-  };
-  services.log = [&core](std::string_view line) { core.dev_log.log(std::string(line)); };
-  return services;
 }
 
 }  // namespace
@@ -79,8 +68,6 @@ bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems&
   net::Connections& connections = *network.connections;
   ui::twitch::TwitchWindowServices services{
       core,
-      g.interface.alerts,
-      *g.interface.launcher,
       *in.twitch_linking,
       {runtime, core, g.interface.alerts, in.twitch_connection, g.runs.global_variable, in.any_pubsub_listen},
       static_cast<int>(network.ports.oauth_pages),
@@ -104,10 +91,8 @@ bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems&
       [&runtime](double picture) {
         if (picture >= 0) runtime.display().sprite_delete(static_cast<rt::Handle>(picture));
       },
-      {core, in.reward_windows,
-       std::make_shared<integrations::twitch::HelixCalls>(in.helix, runtime, core, g.interface.alerts,
-                                                          in.twitch_connection),
-       [&core] { return picker_services(core); }},
+      {in.reward_windows, std::make_shared<integrations::twitch::HelixCalls>(in.helix, runtime, core,
+                                                                              g.interface.alerts, in.twitch_connection)},
   };
   return ui::twitch::open_twitch_window(opener, g.context, std::move(services)) != nullptr;
 }

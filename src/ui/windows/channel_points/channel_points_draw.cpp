@@ -6,8 +6,6 @@
 #include <cmath>
 #include <string>
 
-#include "core/core_state.h"
-#include "core/texts/texts.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -229,9 +227,8 @@ void ObjChannelPoints::draw_form() {
     open_picker();
 
   if (edit != 2 && draw_basic_button(ui, caller(), x + 339, y + 284, 76, 26, text("Menu", "delete"))) {
-    const std::string question = core::src_lan_message(s_.core, "channelPointsWindow", "deleteAlert",
-                                                       boxes.text_box[kTitleBox]);
-    if (runtime().dialogs().show_question(question)) delete_reward();
+    const std::string question = ui.text("channelPointsWindow", "deleteAlert", boxes.text_box[kTitleBox]);
+    if (ui.dialogs().show_question(question)) delete_reward();
   }
   if (draw_basic_button(ui, caller(), x + 25, y + 550, 100, 26, text("Menu", "cancel"))) {
     edit = 0;

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "core/core_state.h"
-#include "core/texts/texts.h"
 #include "integrations/twitch/helix_calls.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -13,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
 #include "ui/context.h"
+#include "ui/windows/channel_points/reward_colour.h"
 #include "ui/windows/colour_picker/colour_picker.h"
 
 namespace ui::channel_points {
@@ -31,8 +30,8 @@ ObjChannelPoints::ObjChannelPoints(Context& context, ChannelPointsServices servi
   window_name = text("channelPointsWindow", "name");
 }
 
-std::string ObjChannelPoints::text(const char* section, const char* key) const {
-  return core::src_lan_message(s_.core, section, key);
+std::string ObjChannelPoints::text(std::string_view section, std::string_view key) const {
+  return context().text(section, key);
 }
 
 void ObjChannelPoints::on_create() {
@@ -83,7 +82,7 @@ void ObjChannelPoints::switch_reward(rt::Handle reward) {
 
 bool ObjChannelPoints::duplicate_reward(rt::Handle reward) {
   if (reward_count(runtime(), list) >= kMaxRewards) {
-    (void)runtime().dialogs().show_message_async(text("channelPointsWindow", "rewardMax"));
+    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardMax"));
     return false;
   }
   if (s_.helix) (void)s_.helix->create_reward(rt::Value(user_id), duplicate_body(runtime(), reward));
@@ -99,7 +98,7 @@ void ObjChannelPoints::start_new_reward() {
 bool ObjChannelPoints::save_form() {
   std::copy(boxes.text_box.begin(), boxes.text_box.end(), form.text_box.begin());
   if (form.text_box[kTitleBox].empty()) {
-    (void)runtime().dialogs().show_message_async(text("channelPointsWindow", "rewardNameEmpty"));
+    (void)context().dialogs().show_message_async(text("channelPointsWindow", "rewardNameEmpty"));
     return false;
   }
   const std::string body = reward_request_body(runtime(), form);
@@ -120,22 +119,21 @@ void ObjChannelPoints::delete_reward() {
 }
 
 void ObjChannelPoints::open_picker() {
-  if (!s_.picker) return;
-  colour_picker::Services services = s_.picker();
   const rt::InstanceId self = id();
   rt::InstanceSystem& all = instances();
-  // The colour goes back to this window only, if it still exists.
-  services.set_reward_colour = [self, &all](double colour) {
-    ObjChannelPoints* window = all.find<ObjChannelPoints>(self);
-    if (!window) return false;
-    window->set_colour(colour);
-    return true;
-  };
+  Context& ui = context();
   colour_picker::Opening opening;
   opening.colour = form.color;
-  opening.type = colour_picker::ResultKind::reward_colour;
-  (void)colour_picker::open_colour_picker(frame::Opener(*this, allow_click), kPickerDepth, context(), std::move(services),
-                                          opening);
+  // The colour comes back to this window only, if it still exists.
+  opening.on_save = [self, &all, &ui](double colour) {
+    apply_reward_colour(ui, [self, &all](double chosen) {
+      ObjChannelPoints* window = all.find<ObjChannelPoints>(self);
+      if (!window) return false;
+      window->set_colour(chosen);
+      return true;
+    }, colour);
+  };
+  (void)colour_picker::open_colour_picker(frame::Opener(*this, allow_click), kPickerDepth, ui, std::move(opening));
 }
 
 ObjChannelPoints* open_channel_points(const frame::Opener& opener, Context& context, ChannelPointsServices services,

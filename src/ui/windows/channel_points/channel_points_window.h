@@ -22,26 +22,17 @@
 #include "ui/windows/channel_points/reward_form.h"
 #include "ui/windows/channel_points/reward_list.h"
 
-namespace core {
-struct CoreState;
-}
 namespace integrations::twitch {
 class HelixCalls;
-}
-namespace ui::colour_picker {
-struct Services;
 }
 
 namespace ui::channel_points {
 
+// Its own targets; texts, dialogs and toasts are the Context's.
 struct ChannelPointsServices {
-  core::CoreState& core;
   integrations::twitch::RewardWindows& windows;
   // The reward requests, for the account the window shows.
   std::shared_ptr<integrations::twitch::HelixCalls> helix;
-  // What the colour picker the form opens reaches (its reward colour is
-  // set by the window itself).
-  std::function<colour_picker::Services()> picker;
 };
 
 class ObjChannelPoints final : public frame::ToolWindow, public integrations::twitch::RewardWindow {
@@ -97,7 +88,7 @@ class ObjChannelPoints final : public frame::ToolWindow, public integrations::tw
   RowsView reward_rows() const;
   void draw_form();
   void open_picker();
-  std::string text(const char* section, const char* key) const;
+  std::string text(std::string_view section, std::string_view key) const;
 
   ChannelPointsServices s_;
 };

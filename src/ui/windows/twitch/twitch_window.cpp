@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "core/core_state.h"
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "integrations/twitch/twitch_linking.h"
 #include "model/connections/twitch_account_keys.h"
 #include "runtime/containers/maps.h"
@@ -37,8 +35,8 @@ ObjTwitch::ObjTwitch(Context& context, TwitchWindowServices services)
   window_name = text("TwitchConnections", "name");
 }
 
-std::string ObjTwitch::text(const char* section, const char* key) const {
-  return core::src_lan_message(s_.core, section, key);
+std::string ObjTwitch::text(std::string_view section, std::string_view key) const {
+  return context().text(section, key);
 }
 
 std::vector<std::string> ObjTwitch::account_keys() const {
@@ -128,7 +126,7 @@ void ObjTwitch::on_destroy() {
   // taken from them, not from start-up.
   s_.accounts.any_pubsub_listen = integrations::twitch::any_listen_flag(s_.accounts);
   if (s_.restart_pubsub) (void)s_.restart_pubsub();
-  s_.alerts.scr_alert(text("TwitchConnections", "settingsSaved"));
+  context().alert(text("TwitchConnections", "settingsSaved"));
 
   rt::Display& display = runtime().display();
   if (display.surface_exists(surf)) display.surface_free(surf);

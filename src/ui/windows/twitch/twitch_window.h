@@ -24,22 +24,19 @@
 #include "ui/windows/channel_points/channel_points_window.h"
 
 namespace core {
-class Alerts;
 struct CoreState;
-}  // namespace core
+}
 namespace integrations::twitch {
 class TwitchLinking;
-}
-namespace platform {
-class Launcher;
 }
 
 namespace ui::twitch {
 
+// Its own targets; texts, toasts, dialogs, the clipboard and the launcher
+// are the Context's.
 struct TwitchWindowServices {
+  // The clock of the expiry lines and the developer log.
   core::CoreState& core;
-  core::Alerts& alerts;
-  platform::Launcher& launcher;
   integrations::twitch::TwitchLinking& linking;
   integrations::twitch::TwitchAccountServices accounts;
   // Where the token page listens; tests pick a free port with 0.
@@ -121,7 +118,7 @@ class ObjTwitch final : public frame::ToolWindow {
   void draw_scope_editor();
   void open_rewards(const std::string& user_id);
   bool ask_close();
-  std::string text(const char* section, const char* key) const;
+  std::string text(std::string_view section, std::string_view key) const;
 
   TwitchWindowServices s_;
 };

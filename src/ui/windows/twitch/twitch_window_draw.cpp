@@ -7,8 +7,6 @@
 #include <string>
 
 #include "core/core_state.h"
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "integrations/twitch/twitch_linking.h"
 #include "model/connections/twitch_account_keys.h"
 #include "platform/launcher.h"
@@ -58,7 +56,7 @@ rt::Handle checkbox_strip(Context& ui) { return ui.assets() ? ui.assets()->sprit
 
 }  // namespace
 
-bool ObjTwitch::ask_close() { return runtime().dialogs().show_question(text("TwitchConnections", "confirmClose")); }
+bool ObjTwitch::ask_close() { return context().dialogs().show_question(text("TwitchConnections", "confirmClose")); }
 
 void ObjTwitch::on_draw() {
   Context& ui = context();
@@ -265,12 +263,12 @@ bool ObjTwitch::draw_bar() {
     return false;
   }
   if (draw_basic_button(ui, caller(), x + 8, y + 601, 120, 30, "Copy URL")) {
-    (void)runtime().dialogs().show_message_async(text("TwitchConnections", "exposedToken"));
-    (void)runtime().clipboard().set_text(address());
+    (void)context().dialogs().show_message_async(text("TwitchConnections", "exposedToken"));
+    (void)context().clipboard().set_text(address());
   }
   if (draw_basic_button(ui, caller(), x + 160, y + 601, 120, 30, "Open URL") &&
-      runtime().dialogs().show_question(text("TwitchConnections", "exposedTokenTwo")))
-    (void)s_.launcher.open(address());
+      context().dialogs().show_question(text("TwitchConnections", "exposedTokenTwo")))
+    (void)context().launcher().open(address());
   if (draw_basic_button(ui, caller(), x + 358, y + 601, 140, 30, text("TwitchConnections", "editScopes")))
     edit_scope = true;
   const bool open = s_.chat_open && s_.chat_open();
@@ -280,7 +278,7 @@ bool ObjTwitch::draw_bar() {
       if (s_.connect_chat) s_.connect_chat();
     } else {
       if (s_.disconnect_chat) s_.disconnect_chat();
-      s_.alerts.scr_alert(text("TwitchConnections", "disconnectChatTwo"));
+      context().alert(text("TwitchConnections", "disconnectChatTwo"));
     }
   }
   d.set_font(font_of(ui, FontId::label));

@@ -58,6 +58,10 @@ class RewardsWorld : public WindowWorld {
     auto scripted = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = scripted.get();
     runtime().dialogs().set_backend(std::move(scripted));
+    context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
+    context().set_alerts(alerts);
     rt::MapStore& maps = runtime().maps();
     http_demands = maps.create();
     twitch_connection = maps.create();
@@ -76,13 +80,7 @@ class RewardsWorld : public WindowWorld {
   }
 
   ui::channel_points::ChannelPointsServices services() {
-    return {core, windows, calls, [this] {
-              ui::colour_picker::Services s;
-              s.text = [this](std::string_view section, std::string_view key) {
-                return core::src_lan_message(core, section, key);
-              };
-              return s;
-            }};
+    return {windows, calls};
   }
   // Opened, then stepped until it takes input.
   ui::channel_points::ObjChannelPoints& open() {

@@ -102,7 +102,7 @@ TEST(TwitchWindow, TheBarCopiesOpensConnectsAndKeepsAutoConnect) {
   EXPECT_EQ(world.runtime().clipboard().text(), window.address());
   world.dialogs->push_answer({true, ""});
   world.click_at(160 + 60, 601 + 15);  // Open URL, yes
-  EXPECT_EQ(world.launcher.opened, std::vector<std::string>{window.address()});
+  EXPECT_EQ(world.launcher->opened, std::vector<std::string>{window.address()});
   world.click_at(8 + 130, 504 + 15);  // Connect
   world.chat_open = true;
   world.step();

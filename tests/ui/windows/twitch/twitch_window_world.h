@@ -113,6 +113,13 @@ class TwitchWindowWorld : public WindowWorld {
     auto scripted = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = scripted.get();
     runtime().dialogs().set_backend(std::move(scripted));
+    context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
+    context().set_alerts(alerts);
+    auto recording = std::make_unique<TwitchLauncher>();
+    launcher = recording.get();
+    context().set_launcher(std::move(recording));
     if (checkerboard) instances().create<Checkerboard>().set_depth(100);
     rt::MapStore& maps = runtime().maps();
     http_demands = maps.create();
@@ -157,8 +164,6 @@ class TwitchWindowWorld : public WindowWorld {
 
   ui::twitch::TwitchWindowServices services() {
     return {core,
-            alerts,
-            launcher,
             linking,
             accounts(),
             0,
@@ -178,7 +183,7 @@ class TwitchWindowWorld : public WindowWorld {
             [this](double picture) {
               if (picture >= 0) display().sprite_delete(static_cast<rt::Handle>(picture));
             },
-            {core, reward_windows, calls, {}}};
+            {reward_windows, calls}};
   }
   ui::twitch::ObjTwitch& open() {
     window = ui::twitch::open_twitch_window(opener->opener(), context(), services());
@@ -194,7 +199,7 @@ class TwitchWindowWorld : public WindowWorld {
   TwitchFolder folder;
   core::CoreState core;
   TwitchAlerts alerts;
-  TwitchLauncher launcher;
+  TwitchLauncher* launcher = nullptr;  // owned by the Context
   rt::ScriptedDialogBackend* dialogs = nullptr;
   ui::twitch::ObjTwitch* window = nullptr;
   rt::Handle http_demands = rt::kNoHandle;
