@@ -122,4 +122,25 @@ TEST(ChannelPointsWindow, ANewRewardIsTypedAndCreated) {
   EXPECT_EQ(world.window->edit, 0);
 }
 
+// The picker the swatch opens hands its colour back to this window, which
+// takes no input until the picker is gone.
+TEST(ChannelPointsWindow, TheSwatchsPickerSetsTheRewardColour) {
+  RewardsWorld world;
+  world.open();
+  world.lists(1, {"r0"});
+  world.click_at(25 + 85, 550 + 13);  // Create Reward
+  world.step();
+  world.click_at(480, 340);  // the swatch
+  auto* picker = world.instances().first<ui::colour_picker::ObjColorPicker>();
+  ASSERT_NE(picker, nullptr);
+  EXPECT_FALSE(world.window->allow_click);
+  EXPECT_EQ(picker->color, world.window->form.color);
+  world.step(2);
+  picker->color = 0x3366FF;
+  picker->save_and_close();
+  EXPECT_EQ(world.window->form.color, 0x3366FF);
+  world.step(3);
+  EXPECT_TRUE(world.window->allow_click);
+}
+
 }  // namespace
