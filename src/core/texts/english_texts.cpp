@@ -497,6 +497,7 @@ constexpr EnglishText kTexts[] = {
     {"TwitchConnections", "joinChat", "Join chat under this name"},
     {"TwitchConnections", "exposedToken", "WARNING\nYour access token will be visible in the URL bar after opening this URL in your browser.\n Make sure to not accidentally expose your token on stream!"},
     {"TwitchConnections", "listenFor", "Listen For"},
+    {"TwitchConnections", "pageNotOpen", "The page that receives the Twitch token could not open ({error}), so no account can be linked now. Another program, or another copy of DRUVO Core, may be using its port."},
     // DeckEditor
     {"DeckEditor", "editTriggers", "Edit Triggers"},
     {"DeckEditor", "backgroundImage", "Background Image"},

@@ -59,8 +59,9 @@ void ObjTwitch::on_create() {
   if (opened) {
     url = opened.value();
   } else {
+    // No token could come back: the user is told rather than left waiting.
     page_problem = opened.reason();
-    s_.core.dev_log.log("the Twitch token page could not open", page_problem);
+    context().alert(context().text("TwitchConnections", "pageNotOpen", page_problem));
   }
   s_.linking.set_token_listener([this] { token_received(); });
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/graphics/input.h"
+#include "runtime/net/sockets.h"
 #include "runtime/system/clipboard.h"
 #include "twitch_window_world.h"
 #include "ui/golden.h"
@@ -143,6 +144,22 @@ TEST(TwitchWindow, ClosingSavesInOrderAndClosesThePage) {
   EXPECT_EQ(world.folder.read("json/twitch.json").find("token-of-1001"), std::string::npos);
   EXPECT_NE(world.folder.read("settings.ini").find("scopes=\"101\""), std::string::npos)
       << world.folder.read("settings.ini");
+}
+
+TEST(TwitchWindow, APortThatIsTakenIsToldAndLeavesNoAddress) {
+  TwitchWindowWorld world;
+  const rt::SocketId holder = world.runtime().sockets().listen_tcp(0, 1, rt::ListenOn::Loopback);
+  ASSERT_NE(holder, rt::kNoSocket);
+  ui::twitch::TwitchWindowServices services = world.services();
+  services.page_port = world.runtime().sockets().local_port(holder);
+  world.window = ui::twitch::open_twitch_window(world.opener->opener(), world.context(), std::move(services));
+  world.step(2);
+  EXPECT_FALSE(world.pages.is_open());
+  EXPECT_EQ(world.window->address(), "");
+  ASSERT_FALSE(world.alerts.texts.empty());
+  EXPECT_EQ(world.alerts.texts[0].rfind("The page that receives the Twitch token could not open (", 0), 0u)
+      << world.alerts.texts[0];
+  world.runtime().sockets().destroy(holder);
 }
 
 TEST(TwitchWindow, AnAccountFileThatCannotBeWrittenIsToldOnClosing) {
