@@ -80,7 +80,8 @@ bool open_twitch_window(rt::Runtime& runtime, core::CoreState& core, Subsystems&
       },
       [&connections, &g, &runtime] {
         if (connections.twitch_pubsub_socket < 0) return false;
-        connections.scr_close_socket(connections.twitch_pubsub_socket, false);
+        // Closed for good here: the one reconnection is the one below.
+        connections.scr_close_socket(connections.twitch_pubsub_socket, true);
         runtime.maps().set(g.runs.global_variable, "twitch_pubsub_connected", rt::Value::boolean(false));
         g.timers->scr_add_priority_queue(core::TimerAction::ReconnectPubSub,
                                          static_cast<double>(g.timers->current_time() + 2000));
