@@ -3,6 +3,7 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/begin_step_main.h"
@@ -30,6 +31,7 @@
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/tray.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
 
 namespace app {
 
@@ -173,8 +175,11 @@ void ObjMain::on_async_system(rt::Handle event_map) {
 
 void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::MainWindowKeys keys(subsystems_.context, ui.main_window.allow_click,
-                                       ui.main_window.variable_viewer);
+  ui::main_window::MainWindowKeys keys(subsystems_.context);
+  keys.toggle_variable_viewer = [this, &ui] {
+    ui::variable_viewer::toggle(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
+                                variable_viewer_services(subsystems_), std::nullopt);
+  };
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);
 }

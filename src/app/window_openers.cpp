@@ -9,6 +9,7 @@
 #include "ui/frame/window.h"
 #include "ui/windows/about/about.h"
 #include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
 
 namespace app {
 
@@ -18,7 +19,12 @@ namespace menu_code = ui::main_window::menu_code;
 
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
-constexpr std::array<WindowOpener, 1> kOpeners{{
+void open_variable_viewer(WindowOpening& at) {
+  ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.subsystems));
+}
+
+constexpr std::array<WindowOpener, 2> kOpeners{{
+    {menu_code::kVariableViewer, open_variable_viewer},
     {menu_code::kAbout, open_about},
 }};
 
@@ -29,6 +35,15 @@ std::span<const WindowOpener> window_openers() { return kOpeners; }
 const WindowOpener* find_window_opener(int code) {
   const auto found = std::find_if(kOpeners.begin(), kOpeners.end(), [code](const WindowOpener& row) { return row.code == code; });
   return found == kOpeners.end() ? nullptr : &*found;
+}
+
+ui::variable_viewer::Services variable_viewer_services(Subsystems& subsystems) {
+  ui::variable_viewer::Services services;
+  services.global_variable = &subsystems.runs.global_variable;
+  services.persistent_local = &subsystems.decks.persistent_local;
+  services.button_id_list = &subsystems.decks.button_id_list;
+  services.main_json = &subsystems.decks.main_json;
+  return services;
 }
 
 bool open_menu_window(ObjMain& obj_main, core::CoreState& core, Subsystems& subsystems, int code) {
