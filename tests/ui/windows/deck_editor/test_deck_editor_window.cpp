@@ -43,6 +43,7 @@ struct EditorWorld : DeckWorld {
     services.open_button_window = [this](ObjDeckEditor&, Action window, const ButtonAddress& button) {
       opened.push_back(std::to_string(static_cast<int>(window)) + " " + button.button_id.to_text());
     };
+    services.toggle_variable_viewer = [this](ObjDeckEditor&) { ++viewer_toggles; };
     editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
                               kFixtureId);
     world.step(3);
@@ -71,6 +72,7 @@ struct EditorWorld : DeckWorld {
   std::string saved_text, saved_name;
   bool saved_changed = false;
   int saves = 0;
+  int viewer_toggles = 0;
   std::vector<std::string> opened;
 };
 
@@ -216,6 +218,14 @@ TEST(DeckEditorWindow, TheSwatchPicksTheBackgroundColourAsOneStep) {
   EXPECT_TRUE(w.editor->allow_click);
   w.ctrl('Z');
   EXPECT_EQ(w.number(w.editor->copy().deck(), deck_keys::background_color), 4210752);
+}
+
+TEST(DeckEditorWindow, CtrlTabTogglesTheVariableViewer) {
+  EditorWorld w;
+  w.world.key(rt::vk::kTab);
+  EXPECT_EQ(w.viewer_toggles, 0);
+  w.ctrl(rt::vk::kTab);
+  EXPECT_EQ(w.viewer_toggles, 1);
 }
 
 TEST(DeckEditorWindow, AGridSizeAboveFiftyOrZeroIsRefused) {
