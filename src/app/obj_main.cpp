@@ -69,6 +69,10 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
     model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
     model::save_deck(deck, subsystems_.decks, editor);
   };
+  services.toggle_variable_viewer = [this](de::ObjDeckEditor& editor) {
+    ui::variable_viewer::toggle(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
+                                variable_viewer_services(subsystems_), std::nullopt);
+  };
   return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
                               std::move(services), unique_id) != nullptr;
 }
