@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # Idle CPU: the program left alone with nothing to do, as a streamer leaves it
-# beside OBS and a game. Starts it with an empty program folder and with a
-# 200-button deck, headless (SDL's offscreen driver) and, where Xvfb exists,
-# with its window shown on an X server; lets start-up finish, samples the
-# process's CPU time (utime + stime) from /proc over a window and prints the
-# share of one core. Builds nothing: it runs the executable it is given.
+# beside OBS and a game. Starts it with an empty program folder, with a
+# 200-button deck and with that deck holding 1,000 hotkey triggers, headless
+# (SDL's offscreen driver) and, where Xvfb exists, with its window shown on
+# an X server; lets start-up finish, samples the process's CPU time (utime +
+# stime) from /proc over a window and prints the share of one core. Builds
+# nothing: it runs the executable it is given.
 # First it measures a process that only wakes at 60 Hz (druvo_idle_floor,
 # next to the program under bench/): on a loaded machine waking up costs too,
 # and the program cannot go below that floor.
 #
 #   bench/idle_cpu.sh [path/to/druvo]     (default: build-bench/druvo)
-#   IDLE_SECONDS=30 IDLE_SETTLE=3         sampling window and start-up allowance
+#   IDLE_SECONDS=30 IDLE_SETTLE=12        sampling window and start-up allowance
+#   (the allowance outlasts the toasts start-up shows: 7 s and a 2 s fade)
 set -euo pipefail
 
 program=${1:-build-bench/druvo}
 seconds=${IDLE_SECONDS:-30}
-settle=${IDLE_SETTLE:-3}
+settle=${IDLE_SETTLE:-12}
 
 if [[ ! -x $program ]]; then
   echo "idle_cpu: no program at $program (build it first)" >&2
@@ -53,9 +55,10 @@ cpu_ns() {
   echo "${line%% *}"
 }
 
-# One deck of 200 buttons, ten to a row, each with a short command list.
+# One deck of 200 buttons, ten to a row, each with a short command list and
+# HOTKEYS / 200 hotkey triggers (letters A to Z, no modifier keys).
 write_deck_folder() {
-  local home=$1 b
+  local home=$1 hotkeys=${2:-0} b t
   mkdir -p "$home/json"
   {
     printf '{"default": [{"deck_name": "Idle", "unique_id": "idle1", "on": true, "button_list": ['
@@ -64,7 +67,12 @@ write_deck_folder() {
       printf '{"button_id": "ID%d", "text": "Button %d", "color": 12632256, ' "$b" "$b"
       printf '"x": %d.%02d, "y": %d.%02d, "width": 0.09, "height": 0.04, ' \
         $((b % 10 / 10)) $((b % 10 * 10)) $((b / 10 * 5 / 100)) $((b / 10 * 5 % 100))
-      printf '"command_list": [{"cmd": 1}, {"cmd": 2, "ms": 100}], "release_list": []}'
+      printf '"triggers": ['
+      for ((t = 0; t < hotkeys / 200; t++)); do
+        ((t > 0)) && printf ', '
+        printf '{"trg": 7, "key": %d, "extrakeys": 0}' $((65 + (b * 5 + t) % 26))
+      done
+      printf '], "command_list": [{"cmd": 1}, {"cmd": 2, "ms": 100}], "release_list": []}'
     done
     printf ']}], "crc_list": {}, "image_list": []}\n'
   } >"$home/json/decks_data.json"
@@ -113,7 +121,7 @@ empty_home() {
 deck_home() {
   local home
   home=$(empty_home)
-  write_deck_folder "$home"
+  write_deck_folder "$home" "${1:-0}"
   echo "$home"
 }
 
@@ -126,6 +134,7 @@ else
 fi
 measure "empty folder, headless" "$(empty_home)" SDL_VIDEODRIVER=offscreen
 measure "200-button deck, headless" "$(deck_home)" SDL_VIDEODRIVER=offscreen
+measure "the deck with 1,000 hotkeys, headless" "$(deck_home 1000)" SDL_VIDEODRIVER=offscreen
 
 if command -v Xvfb >/dev/null; then
   # Xvfb picks a free display number and writes it to descriptor 3.
