@@ -43,7 +43,8 @@ struct Measured {
   double seconds = -1;  // CPU
   double wall_seconds = 0;
   double rss_mb = 0;
-  double heap_mb = 0;  // allocated and not freed, by malloc's count
+  double heap_mb = 0;       // allocated and not freed, by malloc's count
+  double heap_free_mb = 0;  // freed but kept by malloc
   double maps = 0;
   double lists = 0;
 };
@@ -116,7 +117,9 @@ Measured start_program(const std::string& home) {
   measured.seconds = cpu_seconds() - cpu;
   measured.wall_seconds = Seconds(std::chrono::steady_clock::now() - start).count();
   measured.rss_mb = resident_mb();
-  measured.heap_mb = static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0);
+  const struct mallinfo2 heap = mallinfo2();
+  measured.heap_mb = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+  measured.heap_free_mb = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
   measured.maps = static_cast<double>(program.runtime().maps().count());
   measured.lists = static_cast<double>(program.runtime().lists().count());
   // The process ends without tearing the program down: that is not start-up.
@@ -155,6 +158,7 @@ void BM_startup_10mb_store(benchmark::State& state) {
   state.counters["file_MiB"] = file_mb;
   state.counters["RSS_MiB"] = last.rss_mb;
   state.counters["heap_MiB"] = last.heap_mb;
+  state.counters["heap_free_MiB"] = last.heap_free_mb;
   state.counters["x_file"] = last.rss_mb / file_mb;
   state.counters["maps"] = last.maps;
   state.counters["lists"] = last.lists;

@@ -1,11 +1,12 @@
 // The storage of one map: entries in one array in insertion order, found by
 // a short scan while the map is small and through an open-addressing index
 // once it grows. Keys are numbers (compared by value) or texts; 12 and "12"
-// are different keys.
+// are different keys. A map may end in shared entries (see Shared).
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +82,16 @@ class OrderedMap {
     Mark mark = Mark::None;
   };
 
+  // Entries that many maps get alike (the defaults of one kind of record),
+  // made once: a frozen map whose entries another map takes on as its last
+  // ones without copying them. A map copies them in the moment a change
+  // needs its own (a new key, a shared key set or removed), so a change
+  // never shows in another map, and reading finds them as its own.
+  using Shared = std::shared_ptr<const OrderedMap>;
+  // Each (key, value) whose key is not in it yet; keys that are not keys
+  // are left out.
+  static Shared share(std::span<const std::pair<Value, Value>> entries);
+
   static bool is_key(const Value& key) { return key.is_number() || key.is_string(); }
   // Whether a stored key is the given one: texts by their text, numbers by
   // value (NaN matches NaN).
@@ -90,14 +101,15 @@ class OrderedMap {
   // compact the entries); references to entries only until the next insert.
 
   // Position of the key's entry, kNone when absent (or not a key at all).
-  std::int32_t find(const KeyView& key) const;
+  std::int32_t find(const KeyView& key) const {
+    const std::int32_t found = find_own(key);
+    return found != kNone || !shared_ ? found : find_shared(key);
+  }
   // As find, trying `hint` first: maps made by the same code keep their
   // keys at the same positions, and one compare there saves the index
   // probe. Any hint is safe; a wrong one only costs that compare.
   std::int32_t find(const KeyView& key, std::int32_t hint) const {
-    if (hint >= 0 && static_cast<std::size_t>(hint) < entries_.size() &&
-        same_key(entries_[static_cast<std::size_t>(hint)].key, key))
-      return hint;
+    if (hint >= 0 && static_cast<std::size_t>(hint) < end() && same_key(at(hint).key, key)) return hint;
     return find(key);
   }
   // Position of the key's entry, adding an undefined one at the end when
@@ -106,26 +118,39 @@ class OrderedMap {
   // Appends each (key, value) whose key the map does not hold yet, in
   // order; a key repeated in `entries` is added once, with its first value.
   void add_absent(std::span<const std::pair<Value, Value>> entries);
+  // The same for shared entries: a map that holds none of their keys (and
+  // ends in no shared entries yet) takes them on without a copy.
+  void add_absent(const Shared& shared);
   void erase(std::int32_t position);
   void clear();
   // Room for `count` entries in all without growing again.
   void reserve(std::size_t count);
 
-  Entry& at(std::int32_t position) { return entries_[static_cast<std::size_t>(position)]; }
-  const Entry& at(std::int32_t position) const { return entries_[static_cast<std::size_t>(position)]; }
+  // An entry to change: a shared one is copied in first (positions stay).
+  Entry& at(std::int32_t position) {
+    if (shared_ && static_cast<std::size_t>(position) >= entries_.size()) take_shared();
+    return entries_[static_cast<std::size_t>(position)];
+  }
+  const Entry& at(std::int32_t position) const {
+    const auto p = static_cast<std::size_t>(position);
+    return p < entries_.size() ? entries_[p] : shared_->entries_[p - entries_.size()];
+  }
   std::int32_t head() const { return head_; }
   std::int32_t tail() const { return tail_; }
-  // The live entry after or before `position`, kNone at either end.
+  // The live entry after or before `position`, kNone at either end. Shared
+  // entries, after the map's own, have no holes.
   std::int32_t next_of(std::int32_t position) const {
     if (position == tail_) return kNone;
+    const auto own = static_cast<std::int32_t>(entries_.size());
     do ++position;
-    while (entries_[static_cast<std::size_t>(position)].key.is_undefined());
+    while (position < own && entries_[static_cast<std::size_t>(position)].key.is_undefined());
     return position;
   }
   std::int32_t prev_of(std::int32_t position) const {
     if (position == head_) return kNone;
+    const auto own = static_cast<std::int32_t>(entries_.size());
     do --position;
-    while (entries_[static_cast<std::size_t>(position)].key.is_undefined());
+    while (position < own && entries_[static_cast<std::size_t>(position)].key.is_undefined());
     return position;
   }
   std::size_t size() const { return size_; }
@@ -141,6 +166,12 @@ class OrderedMap {
   static constexpr std::size_t kScanLimit = 8;
 
   static std::uint32_t hash_of(const KeyView& key);
+  // One past the last position, shared entries included.
+  std::size_t end() const { return entries_.size() + (shared_ ? shared_->entries_.size() : 0); }
+  std::int32_t find_own(const KeyView& key) const;
+  std::int32_t find_shared(const KeyView& key) const;
+  // Copies the shared entries in as the map's own, at the same positions.
+  void take_shared();
   std::int32_t scan_range(const KeyView& key, std::size_t from, std::size_t to) const;
   std::size_t slot_of(const KeyView& key, std::uint32_t hash) const;
   void build_index(std::size_t capacity);
@@ -149,6 +180,8 @@ class OrderedMap {
 
   std::vector<Entry> entries_;
   std::vector<Slot> slots_;  // empty while the map is small, else a power of two
+  // The shared entries after entries_, none of whose keys is in entries_.
+  Shared shared_;
   std::int32_t head_ = kNone;
   std::int32_t tail_ = kNone;
   std::size_t size_ = 0;
