@@ -98,9 +98,10 @@ std::int32_t OrderedMap::find_shared(const KeyView& key) const {
 }
 
 OrderedMap::Shared OrderedMap::share(std::span<const std::pair<Value, Value>> entries) {
-  OrderedMap map;
-  map.add_absent(entries);
-  return std::make_shared<const OrderedMap>(std::move(map));
+  Shared shared;
+  shared.block_ = new Shared::Block;
+  shared.block_->entries.add_absent(entries);
+  return shared;
 }
 
 void OrderedMap::add_absent(const Shared& shared) {
@@ -124,7 +125,6 @@ void OrderedMap::add_absent(const Shared& shared) {
 
 void OrderedMap::take_shared() {
   const Shared shared = std::move(shared_);
-  shared_.reset();
   const std::size_t own = entries_.size();
   entries_.reserve(own + shared->entries_.size());
   entries_.insert(entries_.end(), shared->entries_.begin(), shared->entries_.end());
@@ -153,7 +153,7 @@ void OrderedMap::place(std::uint32_t entry, std::uint32_t hash) {
 // Hashes are kept from the moment a map has an index: small maps never hash.
 void OrderedMap::build_index(std::size_t capacity) {
   const bool hashed = !slots_.empty();
-  slots_.assign(capacity, Slot{0});
+  slots_.assign(capacity);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     if (entry.key.is_undefined()) continue;
@@ -282,10 +282,11 @@ void OrderedMap::compact() {
   head_ = 0;
   tail_ = static_cast<std::int32_t>(used - 1);
   if (used <= kScanLimit) {
-    std::vector<Slot>().swap(slots_);
+    slots_.release();
     return;
   }
-  std::vector<Slot>(index_capacity(used)).swap(slots_);
+  slots_.release();
+  slots_.assign(index_capacity(used));
   for (std::size_t i = 0; i < used; ++i) place(static_cast<std::uint32_t>(i), entries_[i].hash);
 }
 
@@ -295,7 +296,7 @@ void OrderedMap::clear() {
   // a big one gives it back.
   if (entries_.capacity() > 64) {
     std::vector<Entry>().swap(entries_);
-    std::vector<Slot>().swap(slots_);
+    slots_.release();
   } else {
     entries_.clear();
     slots_.clear();
