@@ -62,10 +62,10 @@ void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::Key
                             (keys.key_down(rt::vk::kShift) ? kHoldShift : 0);
   model::HotkeyIndex& index = decks.hotkey_index;
   if (!index.built_for(trigger_hotkey_list, groups)) index.build(runtime, trigger_hotkey_list);
-  model::HotkeyIndex::KeysDown down;
+  model::HotkeyIndex::KeysDown held;
   for (const int code : index.keys())
-    if (keys.key_down(code)) down.set(static_cast<std::size_t>(code));
-  for (const std::uint32_t g : index.look(down, context.hold_extra_button)) {
+    if (keys.key_down(code)) held.set(static_cast<std::size_t>(code));
+  for (const std::uint32_t g : index.look(held, context.hold_extra_button)) {
     // A run started here may rebuild the index and free these lists.
     if (!lists.exists(trigger_hotkey_list) || g >= lists.size(trigger_hotkey_list)) return;
     const rt::Handle group = lists.get(trigger_hotkey_list, static_cast<std::ptrdiff_t>(g)).handle();
@@ -75,13 +75,13 @@ void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::Key
     const rt::Handle first = lists.get(group, 0).handle();
     if (!maps.exists(first)) continue;
     const rt::Value key = maps.find(first, "key");
-    const bool down_now = key.is_number() && keys.key_down(static_cast<int>(key.real()));
+    const bool down = key.is_number() && keys.key_down(static_cast<int>(key.real()));
     for (std::size_t r = 0; r < records; ++r) {
       if (!lists.exists(group) || r >= lists.size(group)) break;
       const rt::Handle record = lists.get(group, static_cast<std::ptrdiff_t>(r)).handle();
       if (!maps.exists(record)) continue;
       const bool on = maps.find(record, "on").truthy();
-      if (down_now) {
+      if (down) {
         const rt::Value wanted = maps.find(record, "extrakeys");
         // A held hotkey does not repeat.
         if (on || !wanted.is_number() || wanted.real() != static_cast<double>(context.hold_extra_button)) continue;
