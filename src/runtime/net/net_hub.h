@@ -130,6 +130,7 @@ class Hub {
   // handler from one a newer wait cancelled.
   asio::steady_timer due_timer_{io};
   std::uint64_t due_ticket_ = 0;
+  bool due_pending_ = false;
   bool due_reached_ = false;
   bool due_timer_ran_ = false;
 };

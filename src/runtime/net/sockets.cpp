@@ -27,6 +27,10 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 // due; should that timer not have run by this much later, the wait gives up
 // (the frame's clock still never lets a frame start early).
 constexpr auto kDueGrace = std::chrono::milliseconds(2);
+// Waits for one frame ask for its due time again after each piece of work,
+// each a little later than the last by the time the asking took: a timer
+// set this close to the new end stays as it is.
+constexpr auto kSameDue = std::chrono::microseconds(50);
 
 bool valid_port(int port) { return port >= 0 && port <= 65535; }
 
@@ -427,16 +431,24 @@ bool Hub::wait(std::chrono::microseconds most) {
   // The reactor's timer (a timer descriptor, to the nanosecond) ends the
   // wait when the frame is due, so the thread sleeps once per frame: one
   // wake-up for the frame or for work, never a wait on the sockets and then
-  // a sleep for the rest. A wait still pending from before is replaced; its
-  // cancelled handler only marks that it ran.
+  // a sleep for the rest. The timer of an earlier wait for the same frame
+  // serves on (setting it again costs a system call per piece of work); one
+  // for another time is replaced, and its cancelled handler only marks that
+  // it ran.
   const auto deadline = Clock::now() + most;
-  const std::uint64_t ticket = ++due_ticket_;
-  due_reached_ = false;
-  due_timer_.expires_at(deadline);
-  due_timer_.async_wait([this, ticket](const boost::system::error_code& ec) {
-    due_timer_ran_ = true;
-    if (!ec && ticket == due_ticket_) due_reached_ = true;
-  });
+  const auto set = due_timer_.expiry();
+  if (!due_pending_ || set + kSameDue < deadline || deadline + kSameDue < set) {
+    const std::uint64_t ticket = ++due_ticket_;
+    due_reached_ = false;
+    due_pending_ = true;
+    due_timer_.expires_at(deadline);
+    due_timer_.async_wait([this, ticket](const boost::system::error_code& ec) {
+      due_timer_ran_ = true;
+      if (ticket != due_ticket_) return;
+      due_pending_ = false;
+      due_reached_ = !ec;
+    });
+  }
   while (true) {
     due_timer_ran_ = false;
     if (io.run_one_until(deadline + kDueGrace) == 0) return false;
