@@ -5,6 +5,7 @@
 // json-c's tokener, the reference for the lenient forms (comments, single
 // quotes, trailing commas, NaN, ...), and json-c's tree is converted. Both
 // give the same result for text they both read.
+#include <boost/container/small_vector.hpp>
 #include <json-c/json.h>
 
 #include <algorithm>
@@ -125,10 +126,10 @@ class MapTreeBuilder {
     open_.pop_back();
     Handle made;
     if (closing.kind == Mark::Map) {
-      made = maps_.create_from(std::span(members_).subspan(closing.first));
+      made = maps_.create_from(std::span(members_.data() + closing.first, members_.size() - closing.first));
       members_.resize(closing.first);
     } else {
-      made = lists_.create_from(std::span(elements_).subspan(closing.first));
+      made = lists_.create_from(std::span(elements_.data() + closing.first, elements_.size() - closing.first));
       elements_.resize(closing.first);
     }
     if (closing.parent == Mark::Map) {
@@ -166,9 +167,11 @@ class MapTreeBuilder {
   std::array<Value, kRecentKeys> recent_keys_;
   MapStore& maps_;
   ListStore& lists_;
-  std::vector<Open> open_;
-  std::vector<MapStore::NewEntry> members_;
-  std::vector<ListElement> elements_;
+  // Room for a small document's entries in the builder itself: most texts
+  // read are short messages, which then cost no heap block here.
+  boost::container::small_vector<Open, 16> open_;
+  boost::container::small_vector<MapStore::NewEntry, 32> members_;
+  boost::container::small_vector<ListElement, 32> elements_;
   Handle root_ = kNoHandle;
 };
 
