@@ -5,14 +5,19 @@ golden image does not change when a picture is redrawn).
 
     python3 assets/make_assets.py          # writes assets/*.png and tests/ui/assets/*.png
 
-Standard library only. The names, frame counts and sizes must match the table
-in src/ui/assets.cpp, which checks them when the program starts.
+Standard library only; the labels are drawn from the outlines of the DejaVu
+faces the program itself uses (Debian's fonts-dejavu-core). The names, frame
+counts and sizes must match the table in src/ui/assets.cpp, which checks them
+when the program starts.
 """
 import math
 import os
 import struct
 import sys
 import zlib
+
+sys.dont_write_bytecode = True  # no cache folder beside the pictures
+from font_outlines import Font, coverage, text_polygons, text_width  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TEST_DIR = os.path.join(HERE, '..', 'tests', 'ui', 'assets')
@@ -29,12 +34,17 @@ SPRITES = {
     'add_image_sprite': (1, 256, 192),
     'status_marker_sprite': (1, 12, 12),
     'colour_field_sprite': (1, 229, 189),
-    'donation_banner_sprite': (1, 200, 60),
-    'community_banner_sprite': (1, 200, 60),
+    'donation_banner_sprite': (1, 132, 45),
+    'community_banner_sprite': (1, 132, 45),
     'selection_glow_sprite': (1, 180, 140),
     'function_marker_sprite': (13, 16, 16),
     'block_corner_sprite': (3, 16, 16),
+    'program_picture_sprite': (1, 128, 128),
 }
+# Sprites added after the first set: their test pictures come last, so those
+# of the others keep their colours, and the goldens drawn with them.
+ADDED_LATER = ['program_picture_sprite']
+FONT_DIR = '/usr/share/fonts/truetype/dejavu'
 
 
 def write_png(path, width, height, pixels):
@@ -109,6 +119,34 @@ def strip(frames):
             row += f.px[y]
         rows.append(row)
     return w * len(frames), h, rows
+
+
+def blend(f, x, y, colour, amount):
+    """Lays colour over the pixel with the given opacity (0..1)."""
+    if amount <= 0 or not (0 <= x < f.w and 0 <= y < f.h):
+        return
+    amount = min(amount, 1.0) * colour[3] / 255
+    r, g, b, a = f.px[y][x]
+    out_a = amount + a / 255 * (1 - amount)
+    if out_a <= 0:
+        return
+    mix = [(colour[i] * amount + (r, g, b)[i] * a / 255 * (1 - amount)) / out_a for i in range(3)]
+    f.px[y][x] = (clamp(mix[0]), clamp(mix[1]), clamp(mix[2]), clamp(out_a * 255))
+
+
+def fill_polygons(f, polygons, colour):
+    cover = coverage(polygons, f.w, f.h)
+    for y in range(f.h):
+        for x in range(f.w):
+            blend(f, x, y, colour, cover[y][x])
+
+
+def label(f, font, text, size, x, baseline, colour, max_width):
+    """Text in the face at the size, made smaller until it fits max_width."""
+    while size > 6 and text_width(font, text, size) > max_width:
+        size -= 0.5
+    polygons, _ = text_polygons(font, text, size, x, baseline)
+    fill_polygons(f, polygons, colour)
 
 
 WHITE = (255, 255, 255, 255)
@@ -458,14 +496,64 @@ def colour_field(f):
         f.rect(194, row + 1, 227, row + 1, (v, v, v, 255))
 
 
-def banner(colour):
+def shade(colour, factor):
+    return tuple(clamp(v * factor) for v in colour[:3]) + (255,)
+
+
+def speech_bubble(f, cx, cy, c):
+    f.rounded(cx - 9, cy - 8, cx + 9, cy + 4, 4, lambda x, y: c)
+    polygon(f, [(cx - 5, cy + 3), (cx + 1, cy + 3), (cx - 6, cy + 10)], c)
+    for dx in (-5, 0, 5):
+        f.disc(cx + dx + 0.5, cy - 1.5, 1.6, (0, 0, 0, 0))
+
+
+def heart(f, cx, cy, c):
+    f.disc(cx - 4, cy - 3, 5, c)
+    f.disc(cx + 5, cy - 3, 5, c)
+    polygon(f, [(cx - 9, cy - 1.5), (cx + 10, cy - 1.5), (cx + 0.5, cy + 10)], c)
+
+
+def banner(colour, icon_of, title, line):
+    """A link banner: a badge with its picture, a title and a line below it,
+    on a rounded plate shaded from light at the top to dark at the bottom."""
     def paint(f):
-        f.rounded(0, 0, f.w - 1, f.h - 1, 8, lambda x, y: colour)
-        f.rounded(6, 6, f.w - 7, f.h - 7, 5, lambda x, y: tuple(clamp(v * 0.8) for v in colour[:3]) + (255,))
+        bold = Font(os.path.join(FONT_DIR, 'DejaVuSans-Bold.ttf'))
+        book = Font(os.path.join(FONT_DIR, 'DejaVuSans.ttf'))
+        f.rounded(0, 0, f.w - 1, f.h - 1, 7, lambda x, y: shade(colour, 0.55))
+        f.rounded(1, 1, f.w - 2, f.h - 2, 6, lambda x, y: shade(colour, 1.15 - 0.35 * y / f.h))
+        f.rect(7, 1, f.w - 8, 1, shade(colour, 1.45))
+        f.disc(21, f.h / 2, 14, shade(colour, 0.7))
+        badge = Frame(f.w, f.h)
+        icon_of(badge, 21, int(f.h / 2), WHITE)
+        for y in range(f.h):
+            for x in range(f.w):
+                if badge.px[y][x][3]:
+                    f.px[y][x] = badge.px[y][x]
+        label(f, bold, title, 13, 41, 20, WHITE, f.w - 46)
+        label(f, book, line, 10.5, 41, 35, (255, 255, 255, 215), f.w - 46)
     return paint
 
 
+def program_picture(f):
+    """The program as About shows it: a deck of nine lit buttons."""
+    keys = [(142, 68, 173), (52, 120, 220), (26, 170, 160),
+            (60, 170, 80), (240, 190, 50), (235, 120, 40),
+            (220, 60, 70), (225, 90, 160), (100, 100, 230)]
+    f.rounded(0, 0, 127, 127, 22, lambda x, y: (18, 16, 24, 255))
+    f.rounded(2, 2, 125, 125, 20, lambda x, y: (clamp(58 - y * 0.2), clamp(52 - y * 0.2), clamp(72 - y * 0.25), 255))
+    for i, key in enumerate(keys):
+        x0, y0 = 11 + (i % 3) * 37, 11 + (i // 3) * 37
+        f.rounded(x0, y0 + 2, x0 + 31, y0 + 33, 7, lambda x, y: (16, 14, 22, 255))
+        f.rounded(x0, y0, x0 + 31, y0 + 31, 7,
+                  lambda x, y, k=key, t=y0: tuple(clamp(v * (1.2 - 0.4 * (y - t) / 31)) for v in k) + (255,))
+        f.rect(x0 + 6, y0 + 1, x0 + 25, y0 + 1, tuple(clamp(v * 1.6) for v in key) + (255,))
+    # The middle button starts something.
+    polygon(f, [(55, 54), (72, 64), (55, 74)], WHITE)
+
+
 def glow(f):
+    """10 pixels of glow round a 160 x 120 picture; the sprite's origin is the
+    picture's corner (10, 10)."""
     for y in range(f.h):
         for x in range(f.w):
             dx = max(10 - x, x - (f.w - 11), 0)
@@ -508,11 +596,13 @@ def program_set():
         'add_image_sprite': single(256, 192, add_image),
         'status_marker_sprite': single(12, 12, lambda f: f.disc(6, 6, 6, WHITE)),
         'colour_field_sprite': single(229, 189, colour_field),
-        'donation_banner_sprite': single(200, 60, banner((230, 120, 40, 255))),
-        'community_banner_sprite': single(200, 60, banner((90, 100, 220, 255))),
+        'donation_banner_sprite': single(132, 45, banner((232, 120, 40), heart, 'Donate', 'Support DRUVO')),
+        'community_banner_sprite': single(132, 45, banner((88, 101, 242), speech_bubble, 'Community',
+                                                          'Join the chat')),
         'selection_glow_sprite': single(180, 140, glow),
         'function_marker_sprite': function_markers(),
         'block_corner_sprite': block_corners(),
+        'program_picture_sprite': single(128, 128, program_picture),
     }
 
 
@@ -520,7 +610,9 @@ def test_set():
     """Each frame in four flat quarters: its own colour, the top-left quarter
     lighter, the bottom-right one half transparent."""
     made = {}
-    for s, (name, (count, w, h)) in enumerate(sorted(SPRITES.items())):
+    order = sorted(name for name in SPRITES if name not in ADDED_LATER) + ADDED_LATER
+    for s, name in enumerate(order):
+        count, w, h = SPRITES[name]
         frames = []
         for i in range(count):
             base = ((s * 67 + i * 29) % 200 + 40, (s * 131 + i * 53) % 200 + 40, (s * 29 + i * 97) % 200 + 40)

@@ -59,7 +59,6 @@ class QuietServices final : public mw::MainWindowServices {
   bool main_obs_connected() override { return true; }
   std::size_t pending_http_requests() override { return 0; }
   std::string version() override { return "2022.4.0.alpha"; }
-  bool developer_mode() override { return false; }
 
   rt::Handle decks, disabled;
 

@@ -1,7 +1,10 @@
 // A Bridge page and an extension file (the input split at its first NUL)
 // as the installer edits the one with the other. The page is refused, or
 // the new page holds every byte of the old one outside the cut blocks of an
-// earlier copy and the four blocks inserted, in place.
+// earlier copy and the four blocks inserted, in place. An extension the
+// installer takes (no section that would break the page) into a page that
+// held none of its fence lines is found again at exactly its blocks, and
+// cutting them gives the page back.
 #include "extensions/bridge_page.h"
 #include "extensions/extension_file.h"
 #include "fuzz_support.h"
@@ -34,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const extensions::ExtensionFile& file = read.value();
 
   std::string base(page);
-  if (page.find(extensions::block_header(extensions::BlockKind::External, file.name)) != std::string_view::npos) {
+  if (extensions::holds_line(page, extensions::block_header(extensions::BlockKind::External, file.name))) {
     const auto blocks = extensions::find_blocks(page, file.name);
     if (!std::holds_alternative<extensions::Blocks>(blocks)) return 0;
     base = extensions::cut_blocks(page, std::get<extensions::Blocks>(blocks));
@@ -59,5 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(std::string_view(written).substr(from + offset) == std::string_view(base).substr(from));
   fuzz::check(written.size() == base.size() + offset);
   (void)extensions::read_installed_names(written);
+
+  if (extensions::fence_in_sections(file)) return 0;
+  for (const extensions::BlockKind kind : extensions::kBlockKinds)
+    if (extensions::holds_line(base, extensions::block_header(kind, file.name)) ||
+        extensions::holds_line(base, extensions::block_ender(kind, file.name)))
+      return 0;
+  const auto found = extensions::find_blocks(written, file.name);
+  fuzz::check(std::holds_alternative<extensions::Blocks>(found));
+  const extensions::Blocks& blocks = std::get<extensions::Blocks>(found);
+  offset = 0;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const std::size_t length = extensions::block_text(extensions::kBlockKinds[k], file.name, sections[k]).size();
+    fuzz::check(blocks[k].begin == at[k] + offset && blocks[k].end == at[k] + offset + length);
+    offset += length;
+  }
+  fuzz::check(extensions::cut_blocks(written, blocks) == base);
   return 0;
 }

@@ -2,7 +2,8 @@
 // share string is taken as the deck text of one, with its verification code
 // made right, so the fuzzer gets past the check to the deck; an input that
 // starts like a picture (PNG, JPEG, GIF) is the one image of a fixed deck
-// instead, so it reaches the picture check of the images that come along.
+// instead, so it reaches the size and picture checks of the images that
+// come along. Odd-sized inputs come in switched off, even ones as carried.
 #include "app/subsystems.h"
 #include "fuzz_program.h"
 #include "fuzz_support.h"
@@ -38,12 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     maps.set(made, "deck_verification_code", model::deck_verification_code(harness.runtime().buffers(), deck));
     maps.set(made, "deck_data", std::string(deck));
     const rt::Handle images = maps.create();
-    if (picture) maps.set(images, "fuzz.png", model::base64_of(harness.runtime().buffers(), text));
+    // Any bare name will do: the bytes decide whether it is a picture.
+    if (picture) maps.set(images, "fuzz.bmp", model::base64_of(harness.runtime().buffers(), text));
     maps.set_map(made, "include_image", images);
     share = rt::json::encode_map(harness.runtime(), made);
     maps.destroy(made);
   }
   model::DeckServices services = harness.deck_services();
-  model::scr_install_deck(services, harness.subsystems().decks, share, true);
+  const model::DeckArrival arrival = size % 2 ? model::DeckArrival::SwitchedOff : model::DeckArrival::AsCarried;
+  model::scr_install_deck(services, harness.subsystems().decks, share, true, arrival);
   return 0;
 }

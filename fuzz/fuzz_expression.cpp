@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CountedAlerts alerts;
 
   // A run's variables with something for paths to find.
-  const rt::Handle global_variable = maps.create();
-  const rt::Handle local_variable = maps.create();
+  const rt::Handle global_variable = maps.create(rt::Owner::User);
+  const rt::Handle local_variable = maps.create(rt::Owner::User);
   const rt::Handle persistent_local = maps.create();
   maps.set(local_variable, "global", static_cast<double>(global_variable));
   maps.set(local_variable, "local", static_cast<double>(local_variable));
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   maps.set_list(local_variable, "arr", arr);
   const rt::Handle obj = maps.create();
   maps.set_map(local_variable, "obj", obj);
-  const rt::Handle button = maps.create();
+  const rt::Handle button = maps.create(rt::Owner::User);
   maps.set_map(persistent_local, "btn", button);
   const engine::EvalScope eval{scope.runtime, alerts, scope.core, local_variable, persistent_local};
 

@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (map != rt::kNoHandle) {
       const integrations::updates::UpdateManifest manifest = integrations::updates::read_manifest(scope.runtime, map);
       scope.runtime.maps().destroy(map);
-      for (const auto& [architecture, table] : manifest.file_tables) check(integrations::updates::read_file_table(table));
+      for (const auto& [architecture, table] : manifest.file_tables) check(integrations::updates::read_file_table(scope.core, table));
     }
-    check(integrations::updates::read_file_table(json));
+    check(integrations::updates::read_file_table(scope.core, json));
   }
   return 0;
 }

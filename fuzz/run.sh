@@ -26,6 +26,7 @@ seeds_of() {
     fuzz_backup) echo "$seeds/backup" ;;
     fuzz_wildcard) echo "$seeds/wildcard" ;;
     fuzz_expression) echo "$seeds/expression" ;;
+    fuzz_variable_paths) echo "$seeds/variable_paths" ;;
     fuzz_button_run) echo "$seeds/button_run" ;;
     fuzz_csv) echo "$seeds/csv" ;;
     fuzz_update_manifest) echo "$seeds/update_manifest" ;;

@@ -6,6 +6,7 @@
 
 #include "core/texts/texts.h"
 #include "model/catalogue/command_keys.h"
+#include "model/catalogue/parameter_view.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
@@ -107,12 +108,12 @@ class ParameterDefaults {
     if (!lists.is_map(command_list_, static_cast<std::ptrdiff_t>(id))) return shared;
     std::vector<std::pair<rt::Value, rt::Value>> type;
     const rt::Handle entry = lists.get(command_list_, static_cast<std::ptrdiff_t>(id)).handle();
-    const int amount = static_cast<int>(maps.find(entry, "amount").real());
+    const model::ParameterView parameters(maps, entry);
+    const int amount = parameters.count();
     for (int p = 0; p < amount; ++p) {
-      const std::string key = maps.find(entry, "ud_t" + std::to_string(p)).to_text();
-      const std::string default_key = "ud_d" + std::to_string(p);
-      if (maps.has(entry, default_key))
-        type.emplace_back(key, maps.find(entry, default_key));
+      const std::string key = parameters.slot(p).to_text();
+      if (parameters.has_default(p))
+        type.emplace_back(key, parameters.default_value(p));
       else if (letters_are_v(key))
         type.emplace_back(key, 0);
       else
@@ -147,10 +148,6 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::D
   interface.main_window.deck_picture = runtime.lists().create();
   interface.main_window.bigger = 0;
   decks.deck_store_fallback.clear();
-  // Left by a save that was killed; a save writes it afresh and nothing
-  // reads it, so it only takes room.
-  const std::string interrupted_save = model::deck_store_path(decks.deck_profile, "save");
-  if (files.file_exists(interrupted_save)) files.file_delete(interrupted_save);
 
   std::vector<std::string> paths;
   for (const char* suffix : kGenerations) paths.push_back(model::deck_store_path(decks.deck_profile, suffix));

@@ -32,8 +32,7 @@ enum class DeckLoadOutcome { Continue, EndProgram };
 // generation used is remembered in Decks::deck_store_fallback. No store
 // file at all means no decks (a folder in a file's place is an unusable
 // store). When none of them can be used, the user is told in a modal
-// message and the program is to end. The temporary file of a save that
-// was killed midway is removed first.
+// message and the program is to end.
 DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, ui::Interface& interface);
 
 // The repairs of the loaded decks, in deck order (also for tests with a

@@ -2,7 +2,9 @@
 
 #include "app/subsystems.h"
 #include "runtime/containers/lists.h"
+#include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "model/decks/deck_share.h"
 #include "ui/menus/menu_list.h"
@@ -17,7 +19,8 @@ extensions::ExtensionServices extension_services(rt::Runtime& runtime, core::Cor
   services.global_variable = s.runs.global_variable;
   services.install_deck = [&runtime, &core, &s](const std::string& over_text, bool force) {
     model::DeckServices decks = deck_services(runtime, core, s);
-    model::scr_install_deck(decks, s.decks, over_text, force ? rt::Value(true) : rt::Value());
+    model::scr_install_deck(decks, s.decks, over_text, force ? rt::Value(true) : rt::Value(),
+                            model::DeckArrival::AsCarried);
   };
   services.reset_bridge = [&s] {
     if (s.network.app_server) s.network.app_server->scr_reset_bridge();
@@ -54,6 +57,14 @@ void extension_action(rt::Runtime& runtime, core::CoreState& core, Subsystems& s
   }
 }
 
+void report_extensions_without_copies(rt::Runtime& runtime, core::CoreState& core, Subsystems& s) {
+  extensions::ExtensionServices services = extension_services(runtime, core, s);
+  for (const std::string& name : extensions::listed_without_copy(services))
+    core.dev_log.log("the Bridge lists an extension without its kept copy; reinstalling all passes it over",
+                     rt::json::encode_value(rt::Value(name)),
+                     runtime.files().program_directory() + std::string(extensions::kInstalledCopies));
+}
+
 namespace {
 
 class ProgramBridgeExtensions : public integrations::updates::BridgeExtensions {
@@ -74,10 +85,15 @@ class ProgramBridgeExtensions : public integrations::updates::BridgeExtensions {
 
   void reinstall_extensions(rt::Handle names) override {
     rt::ListStore& lists = runtime_.lists();
-    if (!lists.exists(names)) return;
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < lists.size(names); ++i) kept.push_back(lists.get(names, static_cast<std::ptrdiff_t>(i)).to_text());
-    lists.destroy(names);
+    // No list (-1) still reaches the reinstall: it tells that there was
+    // nothing to put back, or that the new page is missing.
+    std::optional<std::vector<std::string>> kept;
+    if (lists.exists(names)) {
+      kept.emplace();
+      for (std::size_t i = 0; i < lists.size(names); ++i)
+        kept->push_back(lists.get(names, static_cast<std::ptrdiff_t>(i)).to_text());
+      lists.destroy(names);
+    }
     extensions::ExtensionServices services = extension_services(runtime_, core_, s_);
     extensions::scr_reinstall_allext(services, kept);
   }

@@ -49,6 +49,7 @@ void load_global_variables(rt::Runtime& runtime, engine::Runs& runs, core::Alert
                              "file is left as it is.");
   }
   runs.global_variable = loaded != rt::kNoHandle ? loaded : runtime.maps().create();
+  runtime.maps().hand_to_user(runs.global_variable);
 }
 
 void reset_fixed_global_keys(rt::Runtime& runtime, Subsystems& g) {

@@ -4,6 +4,7 @@
 
 #include "integrations/obs/obs_keep_alive.h"
 #include "net/app_server/app_keep_alive.h"
+#include "net/router/network_router.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/runtime.h"
@@ -104,9 +105,20 @@ void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& argumen
   net::Connections* connections = &scheduler.services().connections;
   const double socket = arguments.a2.real();
   if (!same_connection(*connections, socket, arguments.a3)) return;
-  if (static_cast<int>(connections->field(socket, net::slot::kKind).real()) !=
-      static_cast<int>(net::ConnectionKind::AppClientUnauthenticated))
+  const int kind = static_cast<int>(connections->field(socket, net::slot::kKind).real());
+  if (kind == static_cast<int>(net::ConnectionKind::RawTcp)) {
+    // A raw TCP client stays while it sends something between two checks.
+    if (connections->alive(socket)) {
+      connections->set_alive(socket, false);
+      scheduler.timers().scr_add_priority_queue(TimerAction::AppClientAuthTimeout,
+                                                later(scheduler, static_cast<double>(net::kRawClientIdleMs)), socket,
+                                                arguments.a3);
+    } else {
+      connections->scr_close_socket(socket, false);
+    }
     return;
+  }
+  if (kind != static_cast<int>(net::ConnectionKind::AppClientUnauthenticated)) return;
   connections->scr_close_socket(socket, false);
 }
 

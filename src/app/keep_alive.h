@@ -33,7 +33,8 @@ void start_app_client_auth_timeout(Scheduler& scheduler, double socket);
 void obs_keep_alive(Scheduler& scheduler, const TimerArguments& arguments);
 // a2 socket, a3 serial.
 void app_client_keep_alive(Scheduler& scheduler, const TimerArguments& arguments);
-// a2 socket, a3 serial.
+// a2 socket, a3 serial. The same kind checks a raw TCP client for silence
+// (net/router/network_router.h).
 void app_client_auth_timeout(Scheduler& scheduler, const TimerArguments& arguments);
 
 }  // namespace app

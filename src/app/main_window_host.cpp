@@ -130,6 +130,4 @@ std::size_t MainWindowHost::pending_http_requests() {
 
 std::string MainWindowHost::version() { return std::string(core::kProgramVersion); }
 
-bool MainWindowHost::developer_mode() { return subsystems_.settings.dev_mode > 0.5; }
-
 }  // namespace app

@@ -38,7 +38,6 @@ class MainWindowHost final : public ui::main_window::MainWindowServices {
   bool main_obs_connected() override;
   std::size_t pending_http_requests() override;
   std::string version() override;
-  bool developer_mode() override;
 
  private:
   bool global_flag(const char* key);

@@ -153,7 +153,7 @@ void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
   ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts, ui.main_window.allow_click,
                                        ui.main_window.variable_viewer);
-  keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck_by_key(ops); }); };
+  keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);
 }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/subsystems.h"
+#include "integrations/settings.h"
 #include "app/single_instance.h"
 #include "app/startup_messages.h"
 #include "core/hashing/scramble.h"
@@ -18,31 +20,30 @@ namespace {
 
 using Store = void (*)(Subsystems&, StartupSettings&, const rt::Value&);
 
+// A key and where its value goes; its default is the table's
+// (integrations::setting_defaults).
 struct Read {
-  SettingDefault setting;
+  std::string_view key;
   Store store;
 };
-
-Read number(std::string_view key, double fallback, Store store) { return {{key, false, fallback, {}}, store}; }
-Read text(std::string_view key, std::string_view fallback, Store store) { return {{key, true, 0, fallback}, store}; }
 
 // Reads 1 to 14, in the order the file is read.
 const std::vector<Read>& reads_before_paths() {
   static const std::vector<Read> table = {
-      number("open_tuvimpanel", 0, [](Subsystems&, StartupSettings& l, const rt::Value& v) { l.open_tuvimpanel = v.truthy(); }),
-      number("open_server", 0, [](Subsystems&, StartupSettings& l, const rt::Value& v) { l.open_server = v.truthy(); }),
-      number("tuvimpanel_port", 9425, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_port = v.real(); }),
-      number("server_port", 80, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.server_port = v.real(); }),
-      text("tuvimpanel_password", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_password = v.string(); }),
-      number("interface_zoom", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.context.interface_zoom = v.real(); }),
-      number("minimize_totray", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.minimize_totray = v.real(); }),
-      number("auto_connect_twitch_chat", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.auto_connect_twitch_chat = v.real(); }),
-      number("autoRestart", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoRestart = v.real(); }),
-      number("autoWrap", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoWrap = v.real(); }),
-      number("autoCheckUpdates", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoCheckUpdates = v.real(); }),
-      number("autoCheckUpdatesLast", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoCheckUpdatesLast = v.real(); }),
-      number("dev_mode", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.dev_mode = v.real(); }),
-      number("enhancedProtection", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.enhancedProtection = v.real(); }),
+      {"open_tuvimpanel", [](Subsystems&, StartupSettings& l, const rt::Value& v) { l.open_tuvimpanel = v.truthy(); }},
+      {"open_server", [](Subsystems&, StartupSettings& l, const rt::Value& v) { l.open_server = v.truthy(); }},
+      {"tuvimpanel_port", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_port = v.real(); }},
+      {"server_port", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.server_port = v.real(); }},
+      {"tuvimpanel_password", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.tuvimpanel_password = v.string(); }},
+      {"interface_zoom", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.context.interface_zoom = v.real(); }},
+      {"minimize_totray", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.minimize_totray = v.real(); }},
+      {"auto_connect_twitch_chat", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.auto_connect_twitch_chat = v.real(); }},
+      {"autoRestart", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoRestart = v.real(); }},
+      {"autoWrap", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoWrap = v.real(); }},
+      {"autoCheckUpdates", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoCheckUpdates = v.real(); }},
+      {"autoCheckUpdatesLast", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.autoCheckUpdatesLast = v.real(); }},
+      {"dev_mode", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.dev_mode = v.real(); }},
+      {"enhancedProtection", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.enhancedProtection = v.real(); }},
   };
   return table;
 }
@@ -51,62 +52,54 @@ const std::vector<Read>& reads_before_paths() {
 // the outside services.
 const std::vector<Read>& reads_after_paths() {
   static const std::vector<Read> table = {
-      number("already_running", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.obj_main.already_running = v.real(); }),
-      number("sprite_resize_length", 256, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.sprite_resize_length = v.real(); }),
-      number("shadows", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.context.shadows = v.real(); }),
-      number("record_twitchchat", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_twitchchat = v.truthy(); }),
-      number("record_http", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_http = v.truthy(); }),
-      number("record_pubsub", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_pubsub = v.truthy(); }),
+      {"already_running", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.obj_main.already_running = v.real(); }},
+      {"sprite_resize_length", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.sprite_resize_length = v.real(); }},
+      {"shadows", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.context.shadows = v.real(); }},
+      {"record_twitchchat", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_twitchchat = v.truthy(); }},
+      {"record_http", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_http = v.truthy(); }},
+      {"record_pubsub", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_pubsub = v.truthy(); }},
   };
   return table;
 }
 
 const std::vector<Read>& reads_of_services() {
   static const std::vector<Read> table = {
-      number("record_obs", 0, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_obs = v.truthy(); }),
-      text("twitch_client_id", integrations::kDefaultTwitchClientId, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.twitch_client_id = v.string(); }),
-      text("twitch_chat_host", "irc-ws.chat.twitch.tv", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.chat_settings.host = v.string(); }),
-      number("twitch_chat_port", 443, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.chat_settings.port = v.real(); }),
-      number("twitch_chat_secure", 1, [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.chat_settings.secure = v.truthy(); }),
-      text("twitch_pubsub_host", integrations::twitch::kPubSubDefaultHost,
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.pubsub_settings.host = v.string(); }),
-      number("twitch_pubsub_port", integrations::twitch::kPubSubDefaultPort,
-             [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.pubsub_settings.port = v.real(); }),
-      text("twitch_helix_host", integrations::twitch::kHelixDefaultBase,
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.helix_settings.helix_base = v.string(); }),
-      text("twitch_oauth_host", integrations::twitch::kOauthDefaultBase,
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.helix_settings.oauth_base = v.string(); }),
-      text("update_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_address = v.string(); }),
-      text("token_service_address", "", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_base = v.string(); }),
-      text("token_service_api_key", integrations::youtube::kTokenServiceDefaultApiKey,
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_api_key = v.string(); }),
-      text("youtube_api_address", integrations::youtube::kDataApiDefaultBase,
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) {
-             std::string base = v.string();
-             if (!base.empty() && base.back() != '/') base += '/';
-             g.integrations.youtube_settings.data_api_base = base;
-           }),
-      text("youtube_signing_key", integrations::youtube::kSigningDefaultKey,
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_key = v.string(); }),
-      number("youtube_signing_cut_at", integrations::youtube::kSigningDefaultCutAt,
-             [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_cut_at = static_cast<int>(v.real()); }),
-      number("youtube_signing_cut_length", integrations::youtube::kSigningDefaultCutLength,
-             [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_cut_length = static_cast<int>(v.real()); }),
-      text("youtube_signing_swaps", integrations::youtube::kSigningDefaultSwaps,
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_swaps = v.string(); }),
-      text("crash_report_endpoint", "",
-           [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.crash_report_endpoint = v.string(); }),
+      {"record_obs", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.record_obs = v.truthy(); }},
+      {"twitch_client_id", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.twitch_client_id = v.string(); }},
+      {"twitch_chat_host", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.chat_settings.host = v.string(); }},
+      {"twitch_chat_port", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.chat_settings.port = v.real(); }},
+      {"twitch_chat_secure", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.chat_settings.secure = v.truthy(); }},
+      {"twitch_pubsub_host", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.pubsub_settings.host = v.string(); }},
+      {"twitch_pubsub_port", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.pubsub_settings.port = v.real(); }},
+      {"twitch_helix_host", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.helix_settings.helix_base = v.string(); }},
+      {"twitch_oauth_host", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.helix_settings.oauth_base = v.string(); }},
+      {"update_address", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_address = v.string(); }},
+      {"update_file_limit_mb", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.update_file_limit_mb = v.real(); }},
+      {"token_service_address", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_base = v.string(); }},
+      {"token_service_api_key", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.token_service_api_key = v.string(); }},
+      {"youtube_api_address", [](Subsystems& g, StartupSettings&, const rt::Value& v) {
+         std::string base = v.string();
+         if (!base.empty() && base.back() != '/') base += '/';
+         g.integrations.youtube_settings.data_api_base = base;
+       }},
+      {"youtube_signing_key", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_key = v.string(); }},
+      {"youtube_signing_cut_at", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_cut_at = static_cast<int>(v.real()); }},
+      {"youtube_signing_cut_length", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_cut_length = static_cast<int>(v.real()); }},
+      {"youtube_signing_swaps", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.integrations.youtube_settings.signing_swaps = v.string(); }},
+      {"crash_report_endpoint", [](Subsystems& g, StartupSettings&, const rt::Value& v) { g.settings.crash_report_endpoint = v.string(); }},
   };
   return table;
 }
 
+// The key's value in the open file, or its default.
+rt::Value read_value(rt::IniStore& ini, std::string_view key) {
+  const integrations::SettingDefault& s = integrations::setting_default(key);
+  return s.is_text ? rt::Value(ini.ini_read_string(kSettingsSection, s.key, s.text))
+                   : rt::Value(ini.ini_read_real(kSettingsSection, s.key, s.number));
+}
+
 void apply(const std::vector<Read>& table, rt::IniStore& ini, Subsystems& g, StartupSettings& local) {
-  for (const Read& read : table) {
-    const SettingDefault& s = read.setting;
-    const rt::Value value = s.is_text ? rt::Value(ini.ini_read_string(kSettingsSection, s.key, s.text))
-                                      : rt::Value(ini.ini_read_real(kSettingsSection, s.key, s.number));
-    read.store(g, local, value);
-  }
+  for (const Read& read : table) read.store(g, local, read_value(ini, read.key));
 }
 
 // Lines the INI reader would drop, so that saving the file would lose them:
@@ -145,22 +138,6 @@ void keep_damaged_copy(rt::Files& files, core::Alerts& alerts) {
 
 }  // namespace
 
-const std::vector<SettingDefault>& setting_defaults() {
-  static const std::vector<SettingDefault> all = [] {
-    std::vector<SettingDefault> list;
-    for (const Read& r : reads_before_paths()) list.push_back(r.setting);
-    list.push_back({"bridge_path", true, 0, ""});
-    for (const Read& r : reads_after_paths()) list.push_back(r.setting);
-    list.push_back({"record_zentrovaxil", false, 0, {}});
-    list.push_back({"record_bridge", false, 0, {}});
-    for (const Read& r : reads_of_services()) list.push_back(r.setting);
-    list.push_back({"tuvimpanel_salt", true, 0, ""});
-    list.push_back({"fps_speed", false, 60, {}});
-    return list;
-  }();
-  return all;
-}
-
 std::string page_path(rt::Files& files, std::string_view setting, std::string_view default_page) {
   if (!setting.empty() && files.file_exists(setting)) return std::string(setting);
   const std::string page = files.program_directory() + std::string(default_page);
@@ -186,11 +163,11 @@ SettingsOutcome read_settings(rt::Runtime& runtime, core::CoreState& core, Subsy
   const bool unreadable = files.file_exists(kSettingsFile) && !files.read_file(kSettingsFile);
   ini.ini_open(kSettingsFile);
   apply(reads_before_paths(), ini, g, local);
-  g.settings.zentrovaxil_path = page_path(files, ini.ini_read_string(kSettingsSection, "bridge_path", ""), "zentrovaxil/zentrovaxil.html");
-  g.settings.bridge_path = page_path(files, ini.ini_read_string(kSettingsSection, "bridge_path", ""), "bridge/bridge.html");
+  g.settings.zentrovaxil_path = page_path(files, read_value(ini, "bridge_path").string(), "zentrovaxil/zentrovaxil.html");
+  g.settings.bridge_path = page_path(files, read_value(ini, "bridge_path").string(), "bridge/bridge.html");
   apply(reads_after_paths(), ini, g, local);
-  double record_bridge = ini.ini_read_real(kSettingsSection, "record_zentrovaxil", 0);
-  if (record_bridge == 0) record_bridge = ini.ini_read_real(kSettingsSection, "record_bridge", 0);
+  double record_bridge = read_value(ini, "record_zentrovaxil").real();
+  if (record_bridge == 0) record_bridge = read_value(ini, "record_bridge").real();
   g.settings.record_bridge = record_bridge != 0;
   apply(reads_of_services(), ini, g, local);
 
@@ -201,8 +178,8 @@ SettingsOutcome read_settings(rt::Runtime& runtime, core::CoreState& core, Subsy
   }
 
   if (!g.settings.tuvimpanel_password.empty()) g.settings.tuvimpanel_password = core::scr_hide_password(runtime.buffers(), g.settings.tuvimpanel_password, false);
-  g.settings.tuvimpanel_salt = ini.ini_read_string(kSettingsSection, "tuvimpanel_salt", "");
-  const double fps = ini.ini_read_real(kSettingsSection, "fps_speed", 60);
+  g.settings.tuvimpanel_salt = read_value(ini, "tuvimpanel_salt").string();
+  const double fps = read_value(ini, "fps_speed").real();
   runtime.instances().set_frame_rate(std::clamp(fps, rt::InstanceSystem::kMinFrameRate, rt::InstanceSystem::kMaxFrameRate));
 
   std::string error;

@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "runtime/value.h"
 
@@ -32,15 +31,6 @@ struct StartupSettings {
   bool open_server = false;
 };
 
-// A key read at start-up and its default, for the settings window and for
-// tests: a number default or a text default.
-struct SettingDefault {
-  std::string_view key;
-  bool is_text;
-  double number;
-  std::string_view text;
-};
-const std::vector<SettingDefault>& setting_defaults();
 
 // How the pass ended.
 enum class SettingsOutcome { Continue, EndProgram };

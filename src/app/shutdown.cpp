@@ -1,5 +1,6 @@
 #include "app/shutdown.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 
@@ -9,9 +10,11 @@
 #include "app/startup_messages.h"
 #include "model/decks/deck_services.h"
 #include "core/utils/dev_log.h"
+#include "net/websocket/ws_client.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
 #include "runtime/files/ini.h"
+#include "runtime/net/sockets.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 
@@ -47,12 +50,12 @@ bool answer_language_restart(Subsystems& g, const rt::Value& dialog_id, const st
   return true;
 }
 
-void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
-  // A rename in the program's last frame has not been saved yet.
-  if (g.integrations.obs_deck_save) g.integrations.obs_deck_save->save_pending();
-  runtime.desktop().DeleteIcon();
-  if (g.obj_main.restart_at_end) start_program_again(runtime, log, g);
-  if (!(std::fabs(g.obj_main.already_running - 2) <= 0.00001)) return;
+namespace {
+
+// How long the peers have, all together, to answer the program's close.
+constexpr std::chrono::milliseconds kCloseAnswersWait{300};
+
+void mark_clean_end(rt::Runtime& runtime, Subsystems& g) {
   rt::IniStore& ini = runtime.ini();
   const rt::Handle file = ini.open(kSettingsFile);
   ini.write_real(file, kSettingsSection, "already_running", 0);
@@ -60,6 +63,25 @@ void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g
   ini.write_real(file, kCrashSection, "crash_timestamp", 0);
   std::string error;
   if (!ini.close(file, &error)) report_startup_problem(g.interface.alerts, "settings.ini could not be saved at the end: " + error);
+}
+
+// OBS, Twitch and the app clients hear that the program ends, instead of
+// finding the connection cut.
+void close_connections(rt::Runtime& runtime, Subsystems& g) {
+  if (g.network.ws_client) g.network.ws_client->close_at_end();
+  runtime.sockets().close_all(kCloseAnswersWait);
+}
+
+}  // namespace
+
+void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& g) {
+  // A rename in the program's last frame has not been saved yet.
+  if (g.integrations.obs_deck_save) g.integrations.obs_deck_save->save_pending();
+  runtime.desktop().DeleteIcon();
+  if (std::fabs(g.obj_main.already_running - 2) <= 0.00001) mark_clean_end(runtime, g);
+  // Before the restart: the new copy opens the same servers.
+  close_connections(runtime, g);
+  if (g.obj_main.restart_at_end) start_program_again(runtime, log, g);
   g.instance_lock.reset();
 }
 

@@ -25,7 +25,9 @@ inline constexpr int kShutdownFrames = 5;
 // User event 3. A second request while the countdown runs does nothing.
 void shutdown_action(rt::Runtime& runtime, Subsystems& subsystems, rt::Instance& obj_main);
 
-// The game-end handler of obj_main.
+// The game-end handler of obj_main. Every connection is closed with a
+// close frame where it is a WebSocket, and the peers' answers are waited
+// for a few hundred milliseconds at most.
 void end_of_program(rt::Runtime& runtime, const core::DevLog& log, Subsystems& subsystems);
 
 // Starts this executable (/proc/self/exe) again with the command line it was

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -11,10 +12,11 @@
 #include "app/run_services.h"
 #include "model/connections/obs_connection_keys.h"
 #include "model/connections/twitch_account_keys.h"
-#include "model/connections/youtube_account_keys.h"
 #include "model/decks/deck_keys.h"
+#include "model/decks/deck_store.h"
 #include "net/http/http_command_reply.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/release_host.h"
+#include "integrations/updates/update_replies.h"
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "app/updates/update_windows.h"
@@ -33,6 +35,7 @@
 #include "core/utils/alerts.h"
 #include "engine/input/key_names.h"
 #include "engine/triggers/trigger_runs.h"
+#include "extensions/extension_operations.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
@@ -57,6 +60,7 @@
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
@@ -115,9 +119,12 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   core.dev_log.set_enabled(core::detect_running_from_ide());
   core::log_unusable_keys(core.dev_log);
   // The INI commands' file reaches the disk at the end of a frame, away from
-  // the command that changed it: a save that fails is told here.
-  runtime.ini().set_save_failure_report([&log = core.dev_log](const std::string& error) {
-    log.log("an INI file could not be saved; its changes are kept and saved again later", error);
+  // the command that changed it: a save that fails is told here, to the
+  // user as every other failed save is.
+  runtime.ini().set_save_failure_report([&log = core.dev_log, &alerts = g.interface.alerts](const std::string& error) {
+    log.log("an INI file could not be saved", error);
+    // The reason names the file.
+    alerts.scr_alert(error);
   });
   runtime.random().randomise();
   scr_error_message(runtime, core, g);
@@ -172,6 +179,29 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
       runtime, SchedulerServices{*g.timers, *g.runs.triggers, *g.network.connections, *g.integrations.twitch_chat,
                                  *g.integrations.obs, *g.integrations.youtube, g.interface.alerts, core,
                                  g.runs.global_variable, *g.integrations.pubsub});
+}
+
+// The folders, below the program folder, in which the program saves files
+// of its own.
+constexpr std::array<std::string_view, 8> kFoldersOfSaves = {
+    "", "json/", "image/", "thumbnail/", "languages/", "bridge/", extensions::kInstalledCopies, "update/"};
+
+// What saves killed midway left behind: the temporary files of every file
+// the program saves, and the deck store's file of a save in progress. Only
+// while no other copy runs in the folder: its saves in progress look alike.
+void remove_interrupted_saves(rt::Runtime& runtime, Subsystems& g) {
+  if (!g.instance_lock) return;
+  rt::Files& files = runtime.files();
+  for (const std::string_view folder : kFoldersOfSaves) rt::remove_interrupted_saves(files.resolve(folder));
+  // The Bridge page may lie in a folder of the user's: only its own go there.
+  if (!g.settings.bridge_path.empty()) {
+    const std::string page = files.resolve(g.settings.bridge_path);
+    rt::remove_interrupted_saves_of(page);
+    rt::remove_interrupted_saves_of(page + ".backup");
+  }
+  // A save writes it afresh and nothing reads it, so it only takes room.
+  const std::string deck_save = model::deck_store_path(g.decks.deck_profile, "save");
+  if (files.file_exists(deck_save)) files.file_delete(deck_save);
 }
 
 // A JSON account or connection file as a map, or kNoHandle when it is
@@ -320,7 +350,7 @@ void use_network_settings(Subsystems& g) {
   network.ports.raw_tcp = g.settings.server_port;
 }
 
-void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
+void open_local_servers(net::Network& network, const integrations::Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local) {
   const auto open = [&](net::LocalServer kind, bool wanted, double port, const char* name) -> double {
     if (!wanted) return -1;
@@ -348,7 +378,7 @@ void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsyst
 
 void send_update_check(rt::Runtime& runtime, Subsystems& g) {
   if (g.settings.update_address.empty()) return;
-  const std::int64_t id = net::update_get(runtime, net::update_base(g.settings.update_address) + "latest/update.txt");
+  const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(g.settings.update_address) + "latest/update.txt");
   if (id == 0) {
     g.interface.alerts.scr_alert("Updates are only fetched over a secure (https) address. Check the update address "
                                  "in settings.ini.");
@@ -362,11 +392,10 @@ void send_update_check(rt::Runtime& runtime, Subsystems& g) {
 
 void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
   integrations::Integrations& in = g.integrations;
-  if (!in.update_window_host) in.update_window_host = std::make_unique<integrations::updates::NoUpdateWindows>();
   integrations::updates::UpdateServices services{runtime, core, g.interface.alerts, g.network.http_demands,
-                                                 g.settings.update_address, g.runs.global_variable,
-                                                 g.settings.bridge_path, g.obj_main.checkVersionStartup,
-                                                 *g.interface.launcher, {}, {}, nullptr, {}};
+                                                 g.settings.update_address, g.settings.update_file_limit_mb,
+                                                 g.runs.global_variable, g.settings.bridge_path,
+                                                 g.obj_main.checkVersionStartup, *g.interface.launcher, {}, nullptr, {}};
   in.bridge_extensions = make_bridge_extensions(runtime, core, g);
   services.bridge_extensions = in.bridge_extensions.get();
   // The same executable with the same command line, by the end of the
@@ -376,9 +405,8 @@ void start_updates(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
     g.obj_main.restart_at_end = true;
     runtime.instances().end_program();
   };
-  in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), *in.update_window_host);
-  net::route_update_replies(*g.network.http_router, {runtime, g.interface.alerts, core, g.network,
-                                                     g.settings.update_address, *in.updater});
+  in.updater = std::make_unique<integrations::updates::Updater>(std::move(services), in.update_window_host.get());
+  integrations::updates::route_update_replies(*g.network.http_router, *in.updater);
 }
 
 static integrations::twitch::TwitchAccountServices twitch_account_services(rt::Runtime& runtime, core::CoreState& core,
@@ -454,13 +482,9 @@ void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsyste
   youtube::load_youtube_accounts(services, [&g](const std::string& problem) {
     report_startup_problem(g.interface.alerts, problem);
   });
-  rt::MapStore& maps = runtime.maps();
   // Each stored account asks for a fresh access token; its channel reply
   // starts its polling.
-  for (const rt::MapStore::Item item : maps.items(g.integrations.youtube_connection)) {
-    const rt::Value refresh = maps.find(item.value.handle(), model::youtube_account_keys::refresh_token);
-    youtube::start_first_token_exchange(services, refresh.is_string() ? refresh.string() : std::string(), item.key);
-  }
+  youtube::sign_in_stored_youtube_accounts(services);
 }
 
 void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
@@ -549,10 +573,12 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   opening_steps(runtime, core, g, obj_main);
   StartupSettings local;
   if (read_settings(runtime, core, g, local) == SettingsOutcome::EndProgram) return false;
+  remove_interrupted_saves(runtime, g);
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
   use_network_settings(g);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);
   start_update_check(runtime, core.date_time, g);
+  report_extensions_without_copies(runtime, core, g);
   load_twitch_accounts(runtime, core, g);
   load_youtube_accounts(runtime, core, g);
   load_obs_connections(runtime, g);

@@ -16,11 +16,13 @@ struct CoreState;
 namespace net {
 struct Network;
 }
+namespace integrations {
+struct Settings;
+}
 
 namespace app {
 
 struct Subsystems;
-struct Settings;
 struct StartupSettings;
 
 // The whole sequence, in order. False when the program is to end (the user
@@ -45,7 +47,7 @@ void start_pubsub(rt::Runtime& runtime, core::CoreState& core, Subsystems& g);
 // The settings the network reads: the app password and salt, the logs, the
 // servers' ports.
 void use_network_settings(Subsystems& g);
-void open_local_servers(net::Network& network, const Settings& settings, core::Alerts& alerts,
+void open_local_servers(net::Network& network, const integrations::Settings& settings, core::Alerts& alerts,
                         const StartupSettings& local);
 // Sends the request for the update manifest ("Get Version"); nothing
 // without an update host.

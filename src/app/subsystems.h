@@ -9,6 +9,7 @@
 #include "core/timers/timer_queue.h"
 #include "engine/runs.h"
 #include "integrations/integrations.h"
+#include "integrations/settings.h"
 #include "model/decks/deck_services.h"
 #include "model/decks/decks.h"
 #include "net/network.h"
@@ -32,38 +33,6 @@ class Scheduler;
 struct RunAdapters;
 struct RunAdaptersDeleter {
   void operator()(RunAdapters* adapters) const;
-};
-
-// settings.ini, section "settings", as read at start-up.
-struct Settings {
-  double tuvimpanel_port = 9425;
-  double server_port = 80;
-  std::string tuvimpanel_password;  // clear after start-up; never logged
-  std::string tuvimpanel_salt;
-  double auto_connect_twitch_chat = 0;
-  double autoWrap = 1;
-  double enhancedProtection = 1;
-  std::string zentrovaxil_path;
-  std::string bridge_path;
-  double sprite_resize_length = 256;
-  bool record_twitchchat = false;
-  bool record_http = false;
-  bool record_pubsub = false;
-  bool record_bridge = false;
-  bool record_obs = false;
-  // Outside services, settings so that tests can point them at fakes. An
-  // empty address means the service is not asked.
-  // (YouTube's are in integrations.youtube_settings.)
-  std::string update_address;  // release base of the update host
-  // The crash-report webhook; empty: no report is offered.
-  std::string crash_report_endpoint;
-
-  // obj_main's settings.
-  double minimize_totray = 0;
-  double autoRestart = 1;
-  double autoCheckUpdates = 1;
-  double autoCheckUpdatesLast = 0;
-  double dev_mode = 0;
 };
 
 // obj_main's own variables (the main window's are in ui::Interface).
@@ -108,7 +77,7 @@ struct Subsystems {
   // The interface state the windows share, handed to each of them.
   ui::Context context;
   ui::Interface interface;
-  Settings settings;
+  integrations::Settings settings;
   ObjMainVars obj_main;
   // Runs the timer queue's actions; made at the end of start-up's opening
   // steps, once every service it reaches exists.

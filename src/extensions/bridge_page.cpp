@@ -24,6 +24,26 @@ constexpr Fences kFences[] = {
 
 const Fences& fences(BlockKind kind) { return kFences[static_cast<int>(kind)]; }
 
+// Whether the length bytes at pos are a whole line: at the page's start or
+// after an LF, and followed by an LF, a CR LF or the page's end. Then where
+// the line ends, its line end included.
+std::optional<std::size_t> line_end_after(std::string_view page, std::size_t pos, std::size_t length) {
+  if (pos > 0 && page[pos - 1] != '\n') return std::nullopt;
+  const std::size_t end = pos + length;
+  if (end > page.size()) return std::nullopt;
+  if (end == page.size()) return end;
+  if (page[end] == '\n') return end + 1;
+  if (page.compare(end, 2, "\r\n") == 0) return end + 2;
+  return std::nullopt;
+}
+
+// Where the text first stands as a whole line.
+std::size_t find_line(std::string_view page, std::string_view line) {
+  std::size_t at = page.find(line);
+  while (at != std::string_view::npos && !line_end_after(page, at, line.size())) at = page.find(line, at + 1);
+  return at;
+}
+
 // Script blocks stand in the page's script; a block shorter than this is
 // taken for an empty section.
 constexpr std::size_t kLongestEmptyText = 20;
@@ -65,26 +85,45 @@ std::string block_text(BlockKind kind, std::string_view name, std::string_view s
 }
 
 bool writes_blocks(const ExtensionFile& file) {
-  return file.command.size() > kLongestEmptyText || file.hook.size() > kLongestEmptyText ||
-         file.script.size() > kLongestEmptyText;
+  return character_count(file.command) > kLongestEmptyText || character_count(file.hook) > kLongestEmptyText ||
+         character_count(file.script) > kLongestEmptyText;
 }
+
+std::optional<std::string> fence_line_in(std::string_view text) {
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    for (const Fences& f : kFences)
+      if (line.starts_with(f.head) && (line.ends_with(f.header_tail) || line.ends_with(f.ender_tail)))
+        return std::string(line);
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+bool holds_line(std::string_view page, std::string_view line) { return find_line(page, line) != std::string_view::npos; }
 
 std::variant<Blocks, std::string> find_blocks(std::string_view page, std::string_view name) {
   Blocks blocks{};
   for (std::size_t k = 0; k < kBlockKinds.size(); ++k) {
     const BlockKind kind = kBlockKinds[k];
     const std::string header_text = block_header(kind, name);
-    const std::size_t header = page.find(header_text);
+    const std::size_t header = find_line(page, header_text);
     if (header == std::string_view::npos) return std::string(header_label(kind));
-    const std::size_t tail = page.find(ender_tail(kind), header + 1);
+    const std::size_t after_header = header + header_text.size();
     // The first ender after the header must be this block's own: cutting to
     // another extension's would take part of its block along.
+    const std::size_t tail = page.find(ender_tail(kind), after_header);
+    if (tail == std::string_view::npos) return std::string(ender_label(kind));
+    const std::size_t lf = page.rfind('\n', tail);
+    const std::size_t line = lf == std::string_view::npos ? 0 : lf + 1;
     const std::string ender = block_ender(kind, name);
-    const std::size_t before_name = ender.size() - ender_tail(kind).size();
-    if (tail == std::string_view::npos || tail < header + header_text.size() ||
-        tail - before_name < header + header_text.size() || page.compare(tail - before_name, ender.size(), ender) != 0)
-      return std::string(ender_label(kind));
-    blocks[k] = {header, std::min(page.size(), tail + ender_tail(kind).size() + 1)};
+    if (line < after_header || page.compare(line, ender.size(), ender) != 0) return std::string(ender_label(kind));
+    const auto end = line_end_after(page, line, ender.size());
+    if (!end) return std::string(ender_label(kind));
+    blocks[k] = {header, *end};
   }
   for (std::size_t k = 1; k < blocks.size(); ++k)
     if (blocks[k].begin < blocks[k - 1].end) return std::string("the block order");

@@ -34,6 +34,14 @@ std::string_view ender_tail(BlockKind kind);
 std::string_view header_label(BlockKind kind);
 std::string_view ender_label(BlockKind kind);
 
+// The first line of a text (LF or CR LF line ends) that the page would take
+// for a fence of some extension: "<!--" or "//[" up to the end of a header
+// or an ender.
+std::optional<std::string> fence_line_in(std::string_view text);
+
+// Whether the text stands in the page as a whole line (as the fences do).
+bool holds_line(std::string_view page, std::string_view line);
+
 // The pane id: the name with every space turned to "_".
 std::string pane_id(std::string_view name);
 // The whole block, fences and the section text, each line ending in LF.
@@ -50,15 +58,17 @@ struct Span {
 };
 
 // The four blocks of an installed extension, in kBlockKinds order, each from
-// its header's first byte through the byte after its ender (the LF written
-// with the block).
+// its header's first byte through the line end after its ender (the LF
+// written with the block, or a CR LF an editor made of it).
 using Blocks = std::array<Span, 4>;
 
-// Finds the blocks of name: each header by its first occurrence, its ender
-// as the first ender text of its kind after it. An ender must carry the
-// name, and the blocks must stand in order without overlapping, so that a
-// damaged page never has the wrong text cut out. On failure the label of
-// the first fence missing ("hook header", "script ender", "the block order").
+// Finds the blocks of name by their fence lines: each header as the first
+// line that is exactly it (a text that merely holds it is another's), its
+// ender on the line of the first ender text of its kind after it, which
+// must be exactly this block's ender. The blocks must stand in order
+// without overlapping, so that a damaged page never has the wrong text cut
+// out. On failure the label of the first fence missing ("hook header",
+// "script ender", "the block order").
 std::variant<Blocks, std::string> find_blocks(std::string_view page, std::string_view name);
 // The page without the blocks.
 std::string cut_blocks(std::string_view page, const Blocks& blocks);

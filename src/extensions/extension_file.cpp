@@ -1,8 +1,10 @@
 #include "extensions/extension_file.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/texts/texts.h"
+#include "extensions/bridge_page.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -24,6 +26,13 @@ std::string cut(std::string_view text, std::size_t start, std::size_t end) {
 std::size_t line_after(std::string_view text, std::size_t pos) {
   const std::size_t lf = text.find('\n', pos);
   return lf == std::string_view::npos ? text.size() : lf + 1;
+}
+
+bool contains_any_case(std::string_view text, std::string_view lower) {
+  const auto at = std::search(text.begin(), text.end(), lower.begin(), lower.end(), [](char a, char b) {
+    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+  });
+  return at != text.end();
 }
 
 bool truth(const rt::Value& value) { return value.is_number() && value.real() > 0.5; }
@@ -72,38 +81,71 @@ OverData read_over_data(std::string_view text, rt::Runtime& runtime) {
   return over;
 }
 
-std::optional<std::string> unsafe_name_reason(std::string_view name) {
-  for (unsigned char c : name)
-    if (c < 0x20 || c == 0x7f) return "a control character";
-  if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
-    return "a path separator";
-  if (name.find("..") != std::string_view::npos || name == ".") return "\"..\"";
-  if (name.find('"') != std::string_view::npos) return "a double quote";
-  if (name.find("-->") != std::string_view::npos) return "\"-->\"";
-  if (name.find("*/") != std::string_view::npos) return "\"*/\"";
-  std::string lower(name);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (lower.find("</script") != std::string::npos) return "\"</script>\"";
+std::optional<NameProblem> name_problem(std::string_view name) {
+  // Any other dots make a plain file name: "Loading..." is fine.
+  if (name == "." || name == "..") return NameProblem::OnlyDots;
+  // The system would cut the file's name there.
+  if (name.find('\0') != std::string_view::npos) return NameProblem::ZeroByte;
+  // A fence is one line; the script's line comments also end at U+2028 and
+  // U+2029.
+  if (name.find_first_of("\r\n") != std::string_view::npos || name.find("\xE2\x80\xA8") != std::string_view::npos ||
+      name.find("\xE2\x80\xA9") != std::string_view::npos)
+    return NameProblem::LineBreak;
+  if (name.find_first_of("/\\") != std::string_view::npos) return NameProblem::PathSeparator;
+  if (name.find('"') != std::string_view::npos) return NameProblem::DoubleQuote;
+  // Without them no comment ends and no tag starts or ends.
+  if (name.find_first_of("<>") != std::string_view::npos) return NameProblem::AngleBracket;
   return std::nullopt;
 }
 
+std::string_view name_problem_key(NameProblem problem) {
+  switch (problem) {
+    case NameProblem::OnlyDots: return "unsafeNameDots";
+    case NameProblem::ZeroByte: return "unsafeNameZeroByte";
+    case NameProblem::LineBreak: return "unsafeNameLineBreak";
+    case NameProblem::PathSeparator: return "unsafeNameSeparator";
+    case NameProblem::DoubleQuote: return "unsafeNameQuote";
+    case NameProblem::AngleBracket: break;
+  }
+  return "unsafeNameAngleBracket";
+}
+
+std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++count;
+  return count;
+}
+
 std::optional<FenceInSection> fence_in_sections(const ExtensionFile& file) {
-  // The list reader takes " external-->" anywhere for an installed name, and
-  // each block ends at the first ender of its kind after its header.
   const struct {
     std::string_view section;
     const std::string& text;
-    std::array<std::string_view, 2> fences;
+    std::string_view ender_tail;
+    bool in_script;
   } checks[] = {
-      {kInsertExternal, file.external, {" external-->", " external end-->"}},
-      {kInsertCommand, file.command, {" command end]", ""}},
-      {kInsertHook, file.hook, {" hook end]", ""}},
-      {kInsertScript, file.script, {" script end]", ""}},
+      {kInsertExternal, file.external, " external end-->", false},
+      {kInsertCommand, file.command, " command end]", true},
+      {kInsertHook, file.hook, " hook end]", true},
+      {kInsertScript, file.script, " script end]", true},
   };
-  for (const auto& check : checks)
-    for (std::string_view fence : check.fences)
-      if (!fence.empty() && check.text.find(fence) != std::string::npos) return FenceInSection{check.section, fence};
+  for (const auto& check : checks) {
+    // The list reader takes " external-->" anywhere for an installed name,
+    // and a block ends at the first ender of its kind after its header.
+    for (std::string_view fence : {std::string_view(" external-->"), check.ender_tail})
+      if (check.text.find(fence) != std::string::npos) return FenceInSection{check.section, std::string(fence)};
+    // Blocks are found by their fence lines and go in below the first
+    // marker of their kind: a section holding either would be taken for
+    // the page's own.
+    if (auto line = fence_line_in(check.text)) return FenceInSection{check.section, std::move(*line)};
+    for (std::string_view marker : kMarkers)
+      if (check.text.find(marker) != std::string::npos) return FenceInSection{check.section, std::string(marker)};
+    // An end tag of the element the section stands in: what follows it in
+    // the page, the Bridge's own script included, would no longer be read
+    // as the Bridge wrote it.
+    const std::string_view end_tag = check.in_script ? "</script" : "</div";
+    if (contains_any_case(check.text, end_tag)) return FenceInSection{check.section, std::string(end_tag)};
+  }
   return std::nullopt;
 }
 
@@ -123,8 +165,9 @@ core::Result<ExtensionFile> read_extension_file(std::string_view text, core::Cor
   const std::size_t cr = text.find('\r', name_start);
   if (cr != std::string_view::npos) file.name = cut(text, name_start, cr);
   if (file.name.empty()) return core::fail(core::src_lan_message(core, "Bridge", "missingExtensionName"));
-  if (const auto reason = unsafe_name_reason(file.name))
-    return core::fail(core::src_lan_message(core, "Bridge", "unsafeExtensionName", file.name, *reason));
+  if (const auto problem = name_problem(file.name))
+    return core::fail(core::src_lan_message(core, "Bridge", "unsafeExtensionName", file.name,
+                                            core::src_lan_message(core, "Bridge", name_problem_key(*problem))));
 
   file.external = cut(text, line_after(text, external_at), command_at);
   file.command = cut(text, line_after(text, command_at), hook_at);

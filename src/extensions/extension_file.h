@@ -6,6 +6,7 @@
 //   if (!read) return read.failure();   // the Bridge texts, filled in
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,6 @@ inline constexpr std::string_view kInsertCommand = "[insert_command]";
 inline constexpr std::string_view kInsertHook = "[insert_hook]";
 inline constexpr std::string_view kInsertScript = "[insert_script]";
 inline constexpr std::string_view kInsertOver = "[insert_over]";
-
-// The Core's own version, which `bridge_version` is compared with.
-inline constexpr std::string_view kCoreVersion = "2022.4.0.alpha";
 
 // The keys of over_data the Core reads; the rest is the deck share string's.
 struct OverData {
@@ -71,18 +69,26 @@ std::string version_digits(std::string_view version);
 // Whether version a's digit number is greater than version b's.
 bool version_higher(std::string_view a, std::string_view b);
 
-// Why a name cannot be used, or nothing when it can. The name becomes a
-// file name of the kept copies and stands in the page's comments, an id and
-// an attribute: no separators, "..", control characters, quotes, or texts
-// that end a comment or the script early.
-std::optional<std::string> unsafe_name_reason(std::string_view name);
+// Why a name cannot be used. The name becomes the file name of the kept
+// copies and stands in the page's HTML comments, a pane's id and title
+// attributes and the script's line comments: only what would leave the
+// folder, name another file or end one of those early is refused.
+enum class NameProblem { OnlyDots, ZeroByte, LineBreak, PathSeparator, DoubleQuote, AngleBracket };
+std::optional<NameProblem> name_problem(std::string_view name);
+// The Bridge text that says it, to fill the `unsafeExtensionName` text.
+std::string_view name_problem_key(NameProblem problem);
 
-// The first fence text one of the four section texts holds, with the
-// section's header; a page holding it would be misread. Nothing when clean.
+// The first text in one of the four section texts that would break the
+// page, with the section's header: a fence or a marker that a later search
+// would take for the page's own, or an end tag that closes the element the
+// section stands in. Nothing when clean.
 struct FenceInSection {
   std::string_view section;
-  std::string_view fence;
+  std::string fence;
 };
 std::optional<FenceInSection> fence_in_sections(const ExtensionFile& file);
+
+// The length of a text in characters (UTF-8 code points).
+std::size_t character_count(std::string_view text);
 
 }  // namespace extensions

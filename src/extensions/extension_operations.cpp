@@ -5,7 +5,9 @@
 #include "core/core_state.h"
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/version.h"
 #include "extensions/bridge_page.h"
+#include "extensions/extension_deck.h"
 #include "extensions/extension_file.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -74,7 +76,7 @@ bool obs_meets(ExtensionServices& s, std::string_view version) {
 std::optional<std::string> unmet_requirement(ExtensionServices& s, const ExtensionFile& file,
                                              std::string_view page) {
   const OverData& over = file.over;
-  if (over.bridge_version != "0" && version_higher(over.bridge_version, kCoreVersion))
+  if (over.bridge_version != "0" && version_higher(over.bridge_version, core::kProgramVersion))
     return text(s, "wrongVersion", over.bridge_version);
   if (over.required_extension) {
     const auto installed = over.required_extension->empty() ? std::nullopt : scr_get_installed_extensions(s);
@@ -86,7 +88,7 @@ std::optional<std::string> unmet_requirement(ExtensionServices& s, const Extensi
   if (over.obswebsocket && !obs_meets(s, *over.obswebsocket)) return text(s, "OBSWSVersionNeeded", *over.obswebsocket);
   if (over.extension_trigger)
     for (const std::string& name : *over.extension_trigger)
-      if (page.find(block_header(BlockKind::External, name)) == std::string_view::npos)
+      if (!holds_line(page, block_header(BlockKind::External, name)))
         return text(s, "wrongVersionCancelled", name);
   return std::nullopt;
 }
@@ -111,14 +113,33 @@ void fire(ExtensionServices& s, const ExtensionTriggerEvent& event) {
   s.fire_extension_trigger(map);
 }
 
-// Keeps the file's bytes as the installed copy; an uninstalled copy of the
-// same name goes.
-void keep_copy(ExtensionServices& s, const std::string& name, std::string_view bytes) {
+// What the installed copy of a name held before an install replaced it.
+struct EarlierCopy {
+  bool existed = false;
+  std::optional<std::string> bytes;  // nothing when it could not be read
+};
+
+// Keeps the file's bytes as the installed copy, before the page is written:
+// a page never lists an extension whose copy a kill left unwritten, and a
+// copy the page does not list is passed over.
+core::Result<EarlierCopy> keep_copy(ExtensionServices& s, const std::string& name, std::string_view bytes) {
   rt::Files& files = s.runtime.files();
+  EarlierCopy earlier;
+  earlier.existed = files.file_exists(installed_copy(name));
+  if (earlier.existed) earlier.bytes = files.read_file(installed_copy(name));
   std::string error;
-  if (files.file_exists(uninstalled_copy(name))) files.file_delete(uninstalled_copy(name));
   if (!files.directory_create(kInstalledCopies, &error) || !files.write_file(installed_copy(name), bytes, &error))
-    s.alerts.scr_alert(text(s, "copyNotKept", name, error));
+    return core::fail(text(s, "copyNotKept", name, error));
+  return earlier;
+}
+
+// The install did not go through: the copy is what it was.
+void restore_copy(ExtensionServices& s, const std::string& name, const EarlierCopy& earlier) {
+  rt::Files& files = s.runtime.files();
+  if (!earlier.existed)
+    files.file_delete(installed_copy(name));
+  else if (earlier.bytes)
+    (void)files.write_file(installed_copy(name), *earlier.bytes);
 }
 
 }  // namespace
@@ -143,7 +164,7 @@ core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(Extension
     if (stored_page.find(marker) == std::string::npos) return core::fail(text(s, "modified", "insert sections"));
 
   std::string page = stored_page;
-  if (page.find(block_header(BlockKind::External, file.name)) != std::string::npos) {
+  if (holds_line(page, block_header(BlockKind::External, file.name))) {
     if (!flags.reinstall && !flags.force &&
         !s.runtime.dialogs().show_question(text(s, "alreadyInstalled", file.name)))
       return std::vector<ExtensionTriggerEvent>{};
@@ -164,15 +185,30 @@ core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(Extension
   const bool page_written = writes_blocks(file);
   const bool imports_deck = !file.over.donot_include_deck && !flags.reinstall && file.over.has_deck_data;
   if (!page_written && !imports_deck) return core::fail(text(s, "emptyExtension"));
+
+  // An extension is code the user chooses to run: they see what it brings
+  // before any of it is written, imported or fired.
+  EarlierCopy earlier;
+  if (!flags.reinstall) {
+    const DeckSummary deck = imports_deck ? summarize_deck(s.runtime, file.over_text) : DeckSummary{};
+    if (!s.runtime.dialogs().show_question(install_question(s.core, file, deck)))
+      return std::vector<ExtensionTriggerEvent>{};
+    auto kept = keep_copy(s, file.name, *bytes);
+    if (!kept) return kept.failure();
+    earlier = std::move(kept.value());
+  }
   if (page_written) {
     const std::string new_page = insert_blocks(page, std::get<std::array<std::size_t, 4>>(points), file);
-    if (auto written = write_page(s, stored_page, new_page); !written) return written.failure();
+    if (auto written = write_page(s, stored_page, new_page); !written) {
+      if (!flags.reinstall) restore_copy(s, file.name, earlier);
+      return written.failure();
+    }
   }
+  if (!flags.reinstall && files.file_exists(uninstalled_copy(file.name))) files.file_delete(uninstalled_copy(file.name));
   if (imports_deck && s.install_deck) s.install_deck(file.over_text, flags.force);
 
   std::vector<ExtensionTriggerEvent> collected;
   if (!flags.reinstall) {
-    keep_copy(s, file.name, *bytes);
     if (page_written && !flags.collect && s.reset_bridge) s.reset_bridge();
     if (file.over.extension_triggers)
       for (const std::string& trigger : *file.over.extension_triggers) {
@@ -212,7 +248,7 @@ void scr_delete_extension(ExtensionServices& s, const std::string& name) {
   if (auto written = write_page(s, *page, cut_blocks(*page, std::get<Blocks>(blocks))); !written)
     return (void)s.runtime.dialogs().show_message_async(written.reason());
   // A name from a hand-edited page must not lead the copy's move elsewhere.
-  if (!unsafe_name_reason(name) && files.file_exists(installed_copy(name))) {
+  if (!name_problem(name) && files.file_exists(installed_copy(name))) {
     if (files.file_exists(uninstalled_copy(name))) files.file_delete(uninstalled_copy(name));
     if (!files.directory_create(kUninstalledCopies, &error) ||
         !files.file_rename(installed_copy(name), uninstalled_copy(name), &error))
@@ -238,6 +274,18 @@ void scr_reinstall_allext(ExtensionServices& s, const std::optional<std::vector<
   for (const std::string& name : *names)
     if (std::find(reinstalled.begin(), reinstalled.end(), name) == reinstalled.end())
       s.alerts.scr_alert(text(s, "reinstallMissingCopy", name, files.program_directory() + installed_copy(name)));
+}
+
+std::vector<std::string> listed_without_copy(ExtensionServices& s) {
+  std::vector<std::string> missing;
+  if (!page_exists(s)) return missing;
+  const auto page = s.runtime.files().read_file(s.bridge_path);
+  if (!page) return missing;
+  InstalledNames installed = read_installed_names(*page);
+  for (std::string& name : installed.names)
+    // A name that could not be a file name in the folder has no copy there.
+    if (name_problem(name) || !s.runtime.files().file_exists(installed_copy(name))) missing.push_back(std::move(name));
+  return missing;
 }
 
 void scr_install_extfolder(ExtensionServices& s, const std::string& folder, bool force) {

@@ -2,7 +2,9 @@
 // ones, uninstall one, reinstall all from the kept copies, install a folder.
 // Each reads the Bridge page once, edits it in memory and writes it at most
 // once, atomically, keeping the page it replaces as "<page>.backup"; a
-// refusal leaves the page, the decks and the kept copies as they were.
+// refusal leaves the page, the decks and the kept copies as they were. An
+// install keeps its copy before it writes the page, so a page never lists
+// an extension without its kept copy.
 //
 // Kept copies live in the program folder, whatever page is chosen:
 // bridge/extensions/installed/<name>.dvx, and not_installed/ after an
@@ -69,9 +71,10 @@ struct InstallFlags {
   bool force = false;
 };
 
-// `scr_install_extension`. The events collected (collect flag) or nothing;
-// also nothing when the user chose not to install an installed extension
-// again. A failure holds the text to show.
+// `scr_install_extension`. Unless reinstalling, asks first, naming what the
+// extension brings. The events collected (collect flag) or nothing; also
+// nothing when the user chose not to install it (or not to install an
+// installed extension again). A failure holds the text to show.
 core::Result<std::vector<ExtensionTriggerEvent>> scr_install_extension(ExtensionServices& s, const std::string& path,
                                                                        InstallFlags flags = {});
 
@@ -87,6 +90,10 @@ void scr_delete_extension(ExtensionServices& s, const std::string& name);
 // `scr_reinstall_allext`: installs again, from the kept copies, every
 // extension the list names. A name without a kept copy is reported.
 void scr_reinstall_allext(ExtensionServices& s, const std::optional<std::vector<std::string>>& names);
+
+// The extensions the page lists whose kept copy is missing, read without a
+// word to the user; reinstalling all would pass them over.
+std::vector<std::string> listed_without_copy(ExtensionServices& s);
 
 // `scr_install_extfolder`: every .kv2 and then every .dvx file of the
 // folder, one report at the end, one Bridge reload, then the triggers.

@@ -21,15 +21,21 @@ constexpr std::array<SpriteSpec, kSpriteCount> kSprites = {{
     {SpriteId::add_image, "add_image_sprite", 1, 256, 192, 0, 0, 3},
     {SpriteId::status_marker, "status_marker_sprite", 1, 12, 12, 0, 0, 4},
     {SpriteId::colour_field, "colour_field_sprite", 1, 229, 189, 0, 0, 11},
-    {SpriteId::donation_banner, "donation_banner_sprite", 1, 200, 60, 0, 0, 12},
-    {SpriteId::community_banner, "community_banner_sprite", 1, 200, 60, 0, 0, 15},
-    {SpriteId::selection_glow, "selection_glow_sprite", 1, 180, 140, 0, 0, 16},
+    // The banners fill the bands a press on them opens, one above the other.
+    {SpriteId::donation_banner, "donation_banner_sprite", 1, 132, 45, 0, 0, 12},
+    {SpriteId::community_banner, "community_banner_sprite", 1, 132, 45, 0, 0, 15},
+    // 10 pixels of glow around a 160 x 120 picture, centred on it.
+    {SpriteId::selection_glow, "selection_glow_sprite", 1, 180, 140, 10, 10, 16},
     {SpriteId::function_marker, "function_marker_sprite", 13, 16, 16, 0, 0, -1},
     {SpriteId::block_corner, "block_corner_sprite", 3, 16, 16, 0, 0, -1},
+    // Left of About's banner at the window's usual sizes.
+    {SpriteId::program_picture, "program_picture_sprite", 1, 128, 128, 0, 0, -1},
 }};
 
 constexpr std::array<FontSpec, kFontCount> kFonts = {{
-    {FontId::button, "DejaVuSans.ttf", 14, true},
+    // Deck names are drawn at half size at most: twice the text font's size
+    // reads like it there; button captions scale to fit their box anyway.
+    {FontId::button, "DejaVuSans.ttf", 26, true},
     {FontId::normal, "DejaVuSans.ttf", 13, false},
     {FontId::label, "DejaVuSans.ttf", 11, false},
     {FontId::display, "DejaVuSans.ttf", 72, true},

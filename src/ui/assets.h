@@ -36,8 +36,9 @@ enum class SpriteId : int {
   selection_glow,         // around the selected deck tile
   function_marker,        // frame i marks bit i of a button's functions
   block_corner,           // 0 the top piece's shadow, 1 the bottom corner, 2 the top piece
+  program_picture,        // the About window's picture
 };
-constexpr std::size_t kSpriteCount = 15;
+constexpr std::size_t kSpriteCount = 16;
 
 struct SpriteSpec {
   SpriteId id;

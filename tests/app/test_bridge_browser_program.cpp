@@ -12,12 +12,15 @@
 
 #include "app/extension_actions.h"
 #include "app/headless_chromium.h"
+#include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "runtime/containers/maps.h"
 #include "support/held_port.h"
 #include "support/paths.h"
 #include "support/program_harness.h"
+#include "runtime/dialogs/dialogs.h"
 #include "support/recording_services.h"
+#include "ui/windows/main_window/menu_actions.h"
 
 namespace {
 
@@ -63,6 +66,7 @@ class BridgeBrowserProgram : public ::testing::Test {
 
     extensions::ExtensionServices services =
         app::extension_services(harness.runtime(), harness.core(), harness.subsystems());
+    harness.dialogs().push_answer({true, "1"});  // install it
     const auto installed = extensions::scr_install_extension(services, harness.path("incoming/marker.dvx"));
     ASSERT_TRUE(installed) << installed.reason();
 
@@ -151,6 +155,32 @@ TEST_F(BridgeBrowserProgram, RunsTheExtensionFromDiskWithThePassword) {
   ASSERT_TRUE(browser.navigate("file://" + harness.path("bridge/bridge.html") + "?password=hunter2&port=" +
                                std::to_string(port)));
   exercise(browser, "from the page on disk");
+}
+
+// Extensions whose sections would close the element they stand in (the
+// script, the pane) are refused as the user installs them, so the page
+// still connects, shows the installed extension's pane and runs its command.
+TEST_F(BridgeBrowserProgram, AnExtensionThatWouldCloseItsElementLeavesThePageWorking) {
+  // This test's answers alone, in the order it gives them.
+  auto answers = std::make_unique<rt::ScriptedDialogBackend>();
+  rt::ScriptedDialogBackend& dialogs = *answers;
+  harness.runtime().dialogs().set_backend(std::move(answers));
+  for (const char* file : {"closer.dvx", "pane_closer.dvx"}) {
+    dialogs.push_answer({true, std::string(test_support::fixture_dir()) + "/extensions/" + file});
+    dialogs.push_answer({true, "1"});  // install it, when asked
+    harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kInstallExtension);
+    harness.main().user_event(app::ObjMainEvent::MenuAction);
+  }
+  app_test::HeadlessChromium browser([this] { harness.step_frames(1); });
+  ASSERT_TRUE(browser.open());
+  ASSERT_TRUE(browser.serve("http://absolute/", harness.read_file("bridge/bridge.html")));
+  ASSERT_TRUE(browser.navigate("http://absolute" + harness.path("bridge/bridge.html") + "?port=" + std::to_string(port)));
+  exercise(browser, "after two closers");
+  const auto shown = browser.evaluate(
+      "(() => { document.querySelector('#tabs button[data-pane=\"content-Marker\"]').click();"
+      " return document.getElementById('marker-pane').getClientRects().length > 0; })()");
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(*shown, rt::Value(true)) << "the Marker pane is hidden";
 }
 
 }  // namespace

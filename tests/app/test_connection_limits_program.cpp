@@ -1,6 +1,6 @@
 // How many connections one address may hold on the running program's app
-// server, and how long those that never log in may stay, over real loopback
-// sockets.
+// server and raw TCP server, and how long those that never log in (or, on
+// the raw TCP server, stay silent) may stay, over real loopback sockets.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,9 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ws_test_client.h"
@@ -62,22 +65,25 @@ struct LimitsProgram {
   bool started = false;
 };
 
-// A plain TCP connection to the server that never sends a byte, not even
-// the WebSocket handshake.
-class SilentSocket {
+// A plain TCP connection to a server that sends nothing (to the app server
+// not even the WebSocket handshake) unless told to.
+class PlainSocket {
  public:
-  explicit SilentSocket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  explicit PlainSocket(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   }
-  ~SilentSocket() { ::close(fd_); }
-  SilentSocket(const SilentSocket&) = delete;
-  SilentSocket& operator=(const SilentSocket&) = delete;
+  ~PlainSocket() { ::close(fd_); }
+  PlainSocket(const PlainSocket&) = delete;
+  PlainSocket& operator=(const PlainSocket&) = delete;
 
   bool connected() const { return connected_; }
+  bool send(std::string_view text) const {
+    return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+  }
   // Whether the server has ended the connection by now.
   bool closed_by_server() const {
     char byte;
@@ -114,9 +120,9 @@ TEST(ConnectionLimitsProgram, IdleClientsOfOneAddressMakeWayForARealApp) {
 TEST(ConnectionLimitsProgram, SocketsThatNeverHandshakeMakeWayForARealApp) {
   LimitsProgram program;
   ASSERT_TRUE(program.started);
-  std::vector<std::unique_ptr<SilentSocket>> silent;
+  std::vector<std::unique_ptr<PlainSocket>> silent;
   for (int i = 0; i < kServerSlots; ++i) {
-    silent.push_back(std::make_unique<SilentSocket>(program.port));
+    silent.push_back(std::make_unique<PlainSocket>(program.port));
     ASSERT_TRUE(silent.back()->connected()) << i;
   }
   // The server takes them all in; all but the newest few are ended.
@@ -201,6 +207,95 @@ TEST(ConnectionLimitsProgram, PageClientsAreClosedAfterTheIdleTimeOut) {
   program.harness.advance_ms(net::kOauthPageIdleTimeoutMs);
   program.harness.step_frames(2);
   EXPECT_EQ(g.network.connections->record(kPageClient), rt::kNoHandle);
+}
+
+// The program with its raw TCP server open beside the app server.
+struct RawTcpProgram {
+  RawTcpProgram() : program(settings()) {}
+  static std::string settings() {
+    test_support::HeldPort free;
+    const int port = free.port();
+    free.release();
+    return "open_server=\"1.000000\"\r\nserver_port=\"" + std::to_string(port) + ".000000\"\r\n";
+  }
+  int port() { return static_cast<int>(program.harness.subsystems().network.ports.raw_tcp); }
+  // The raw TCP clients of the program, oldest first (socket ids only grow).
+  std::vector<double> clients() {
+    net::Connections& connections = *program.harness.subsystems().network.connections;
+    std::vector<double> sockets;
+    for (const auto& item : program.harness.runtime().maps().items(connections.connection_list()))
+      if (connections.field(item.key.real(), net::slot::kKind).real() == static_cast<int>(net::ConnectionKind::RawTcp))
+        sockets.push_back(item.key.real());
+    std::sort(sockets.begin(), sockets.end());
+    return sockets;
+  }
+  // Steps frames (letting real time pass for the loopback) until done().
+  bool frames_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      program.harness.step_frames(1);
+      ::usleep(1000);
+    }
+    return done();
+  }
+  LimitsProgram program;
+};
+
+TEST(ConnectionLimitsProgram, RawTcpClientsOfOneAddressKeepTheNewestFew) {
+  RawTcpProgram raw;
+  ASSERT_TRUE(raw.program.started);
+  std::vector<std::unique_ptr<PlainSocket>> sockets;
+  for (int i = 0; i < 12; ++i) {
+    sockets.push_back(std::make_unique<PlainSocket>(raw.port()));
+    ASSERT_TRUE(sockets.back()->connected()) << i;
+    // One at a time, so the program meets them in this order.
+    ASSERT_TRUE(raw.frames_until([&] {
+      return raw.clients().size() == static_cast<std::size_t>(std::min(i + 1, net::kWaitingClientsPerAddress));
+    })) << i;
+  }
+  const std::size_t kept = static_cast<std::size_t>(net::kWaitingClientsPerAddress);
+  for (std::size_t i = 0; i + kept < sockets.size(); ++i)
+    EXPECT_TRUE(raw.frames_until([&] { return sockets[i]->closed_by_server(); })) << i;
+  for (std::size_t i = sockets.size() - kept; i < sockets.size(); ++i) EXPECT_FALSE(sockets[i]->closed_by_server()) << i;
+  EXPECT_EQ(raw.clients().size(), kept);
+}
+
+TEST(ConnectionLimitsProgram, RawTcpClientsThatStaySilentAreClosedAfterTheIdleTimeOut) {
+  RawTcpProgram raw;
+  ASSERT_TRUE(raw.program.started);
+  test_support::ProgramHarness& harness = raw.program.harness;
+  net::Connections& connections = *harness.subsystems().network.connections;
+  PlainSocket silent(raw.port());
+  ASSERT_TRUE(raw.frames_until([&] { return raw.clients().size() == 1; }));
+  PlainSocket talking(raw.port());
+  ASSERT_TRUE(raw.frames_until([&] { return raw.clients().size() == 2; }));
+  const double talker = raw.clients()[1];
+  const auto says = [&](std::string_view text) {
+    ASSERT_TRUE(talking.send(text));
+    ASSERT_TRUE(raw.frames_until([&] { return connections.alive(talker); }));
+  };
+
+  // Each check comes a whole time-out after the last; the frames a test
+  // steps in between move the clock on by far less than the margin.
+  constexpr std::int64_t kMargin = 5000;
+  harness.advance_ms(net::kRawClientIdleMs - kMargin);
+  says("still here");
+  harness.step_frames(2);
+  EXPECT_FALSE(silent.closed_by_server());
+  harness.advance_ms(kMargin);
+  EXPECT_TRUE(raw.frames_until([&] { return silent.closed_by_server(); }));
+  EXPECT_FALSE(talking.closed_by_server());
+  EXPECT_EQ(raw.clients(), std::vector<double>{talker});
+
+  // Talking again before the next check keeps it; silence until the one
+  // after ends it.
+  harness.advance_ms(net::kRawClientIdleMs - kMargin);
+  says("and here");
+  harness.advance_ms(kMargin);
+  harness.step_frames(2);
+  EXPECT_FALSE(talking.closed_by_server());
+  harness.advance_ms(net::kRawClientIdleMs);
+  EXPECT_TRUE(raw.frames_until([&] { return talking.closed_by_server(); }));
+  EXPECT_TRUE(raw.clients().empty());
 }
 
 }  // namespace

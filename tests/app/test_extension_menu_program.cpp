@@ -27,6 +27,7 @@ TEST(ExtensionMenuProgram, InstallsListsUninstallsAndReinstalls) {
   };
 
   harness.dialogs().push_answer({true, harness.path("incoming/a.dvx")});
+  harness.dialogs().push_answer({true, "1"});  // install it
   pick(menu_code::kInstallExtension);
   EXPECT_THAT(harness.alerts(), Contains("Extension A Installed successfully."));
   EXPECT_NE(harness.read_file("bridge/bridge.html").find("<!--A external-->"), std::string::npos);

@@ -163,29 +163,6 @@ TEST_F(MainWindowDecks, AddingAppendsTheFirstFreeDeckNameUnselectedAndSavesAndTe
   EXPECT_EQ(harness.step_frames(2), 2);
 }
 
-TEST_F(MainWindowDecks, CtrlNAddsOnlyWhileNoTextBoxHasTheKeysAndNoDeckEditorIsOpen) {
-  bool editor_open = false;
-  ops->editor.is_open = [&] { return editor_open; };
-  const struct {
-    const char* what;
-    std::int64_t focused_box;
-    bool editor;
-    bool adds;
-  } cases[] = {
-      {"a text box has focus", 5, false, false},
-      {"the deck editor is open", ui::kNoWidget, true, false},
-      {"both", 5, true, false},
-      {"neither", ui::kNoWidget, false, true},
-  };
-  for (const auto& c : cases) {
-    const std::size_t before = lists().size(main_json());
-    harness.subsystems().context.text_box_id = c.focused_box;
-    editor_open = c.editor;
-    EXPECT_EQ(ui::main_window::add_deck_by_key(*ops), c.adds) << c.what;
-    EXPECT_EQ(lists().size(main_json()), before + (c.adds ? 1 : 0)) << c.what;
-  }
-}
-
 TEST_F(MainWindowDecks, DeletingAsksWithTheTextOfWhereItCameFromAndTakesTheThumbnailWithIt) {
   const std::string thumbnail = std::string("thumbnail/") + kBravo + ".png";
   const std::string store = harness.read_file("json/decks_data.json");

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/obj_main.h"
 #include "app/ws_test_client.h"
@@ -14,6 +17,7 @@
 #include "runtime/runtime.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
+#include "ui/menus/popup_menu.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/side_menu.h"
 
@@ -104,24 +108,53 @@ TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
   EXPECT_TRUE(program.harness.running());
 }
 
-TEST(MainWindowMenuProgram, CtrlNAddsADeckOnlyWhileNoTextBoxHasTheKeys) {
-  for (bool typing : {false, true}) {
-    SCOPED_TRACE(typing);
+TEST(MainWindowMenuProgram, CtrlNAddsOneDeckWhateverHoldsTheKeysAndHoweverQuickItIsTyped) {
+  // Key events by batch: each batch comes between two frames.
+  using Batches = std::vector<std::vector<std::pair<int, bool>>>;
+  constexpr int Ctrl = rt::vk::kControl, N = 'N';
+  const Batches by_hand = {{{Ctrl, true}}, {{N, true}}, {{N, false}, {Ctrl, false}}};
+  struct Case {
+    const char* what;
+    std::function<void(ProgramHarness&)> before;
+    Batches keys;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", {}, by_hand},
+      {"a text box has the keys", [](ProgramHarness& h) { h.subsystems().context.text_box_id = 7; }, by_hand},
+      {"a popup menu is open",
+       [](ProgramHarness& h) {
+         ui::menus::MenuList list;
+         list.add("Save DRUVO Backup", 400.0);
+         ui::menus::open_menu(h.subsystems().context, std::move(list), h.main());
+       },
+       by_hand},
+      {"a window in front holds the main window's input, as the deck editor does",
+       [](ProgramHarness& h) {
+         h.subsystems().interface.main_window.allow_click = 0;
+         h.main().set_alarm(app::ObjMainAlarm::AllowClick, -1);
+       },
+       by_hand},
+      {"all four keys between two frames", {}, {{{Ctrl, true}, {N, true}, {N, false}, {Ctrl, false}}}},
+      {"as a script types it, letting go of Ctrl first",
+       {},
+       {{{Ctrl, true}}, {{N, true}, {Ctrl, false}, {N, false}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ProgramHarness harness{"app/main_window_decks"};
     ASSERT_TRUE(harness.start());
     harness.step_frames(2);
+    if (c.before) c.before(harness);
+    harness.step_frames(1);
     rt::ListStore& lists = harness.runtime().lists();
     const std::size_t before = lists.size(harness.subsystems().decks.main_json);
-    harness.subsystems().context.text_box_id = typing ? 7 : ui::kNoWidget;
     rt::Input& input = harness.runtime().input();
-    input.inject_key_down(rt::vk::kControl);
-    harness.step_frames(1);
-    input.inject_key_down('N');
-    harness.step_frames(1);
-    input.inject_key_up('N');
-    input.inject_key_up(rt::vk::kControl);
-    harness.step_frames(1);
-    EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + (typing ? 0 : 1));
+    for (const auto& batch : c.keys) {
+      for (const auto& [code, down] : batch) down ? input.inject_key_down(code) : input.inject_key_up(code);
+      harness.step_frames(1);
+    }
+    harness.step_frames(3);
+    EXPECT_EQ(lists.size(harness.subsystems().decks.main_json), before + 1);
   }
 }
 

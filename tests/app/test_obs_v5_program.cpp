@@ -6,12 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/obj_main.h"
+#include "app/shutdown.h"
 #include "app/subsystems.h"
 #include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
@@ -27,9 +30,11 @@ namespace {
 using test_support::ProgramHarness;
 using test_support::step_until;
 
-// Waits up to two seconds of real time, stepping no frame.
+// Waits, stepping no frame, for as long as a busy machine may hold the
+// message up (half a minute at most).
 bool arrives_without_frames(const std::function<bool()>& done) {
-  for (int i = 0; i < 400 && !done(); ++i) usleep(5000);
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done() && std::chrono::steady_clock::now() < patience) usleep(5000);
   return done();
 }
 
@@ -161,8 +166,13 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
   bool to_b = true;
   // OBS reads nothing more of a client that has requests in flight when it
   // quits, and waits out its time-out: while it quits the deck stays idle.
-  const auto busy_until = [&](const std::function<bool()>& done, int frames, bool switching = true) {
-    for (int i = 0; i < frames && !done(); ++i) {
+  // A wait for OBS goes on past its frames until `patience` of real time has
+  // passed too: a busy machine may hold OBS up far longer than the frames'
+  // pauses add up to.
+  const auto busy_until = [&](const std::function<bool()>& done, int frames, bool switching = true,
+                              std::chrono::seconds patience = std::chrono::seconds(0)) {
+    const auto patient_until = std::chrono::steady_clock::now() + patience;
+    for (int i = 0; (i < frames || std::chrono::steady_clock::now() < patient_until) && !done(); ++i) {
       if ((switching && i % 6 == 0) || (main_socket(harness) && !main_identified(harness))) {
         harness.triggers().scr_trigger_button(to_b ? "to-scene-b" : "to-scene-a", rt::kNoHandle, rt::Value(-1), false);
         to_b = !to_b;
@@ -183,9 +193,10 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
   };
 
   constexpr int kRestarts = 10;
+  constexpr std::chrono::seconds kObsPatience(30);
   // The reconnect comes 5 s of the program's time after the close.
   constexpr int kReconnectFrames = 600;
-  ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames)) << obs.log();
+  ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames, true, kObsPatience)) << obs.log();
   int clean_quits = 0;
   for (int restart = 1; restart <= kRestarts; ++restart) {
     SCOPED_TRACE("restart " + std::to_string(restart));
@@ -202,7 +213,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     // tried in vain to reconnect to it, and said so).
     const bool hung = !busy_until([&] { return obs.ended(); }, 3000, false);
     if (!hung) {
-      busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == 1; }, 100, false);
+      busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == 1; }, 100, false, kObsPatience);
       const std::string log = obs.log();
       if (log.find("Number of memory leaks") != std::string::npos) {
         ++clean_quits;
@@ -215,7 +226,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     }
 
     ASSERT_TRUE(obs.restart()) << "start-obs.sh could not start OBS Studio again";
-    ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames))
+    ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames, true, kObsPatience))
         << ::testing::PrintToString(harness.alerts()) << obs.log();
     // A few frames more, in which an early request would have had the
     // connection closed.
@@ -268,6 +279,9 @@ TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
   EXPECT_TRUE(step_until(harness, box_shown));
 
   // The switch comes back as an event, which starts the motion's button.
+  // The motion takes no time, so it is one request: OBS runs the requests
+  // of a client on a pool of threads, and on a busy machine a motion's
+  // earlier steps may land after its last one.
   harness.triggers().scr_trigger_button("switch-to-b", rt::kNoHandle, rt::Value(-1), false);
   ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene B"); }));
   EXPECT_EQ(maps.find(status, "previous_scene"), rt::Value("Scene A"));
@@ -280,6 +294,16 @@ TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
       << box("x").to_text() << "," << box("y").to_text();
 
   for (const std::string& alert : harness.alerts()) EXPECT_EQ(alert.find("OBS error"), std::string::npos) << alert;
+
+  // A clean end closes the connection with a close frame: OBS logs its
+  // code (1001, going away), not a connection lost (1006).
+  harness.main().request_shutdown();
+  harness.step_frames(app::kShutdownFrames + 5);
+  ASSERT_FALSE(harness.running());
+  EXPECT_TRUE(arrives_without_frames([&] { return obs.log().find("has disconnected") != std::string::npos; }))
+      << obs.log();
+  EXPECT_THAT(obs.log(), ::testing::HasSubstr("has disconnected with code `1001`"));
+  EXPECT_THAT(obs.log(), ::testing::Not(::testing::HasSubstr("`1006`")));
 }
 
 }  // namespace

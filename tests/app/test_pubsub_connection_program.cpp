@@ -273,6 +273,9 @@ TEST(PubSubConnectionProgram, AFailedConnectIsRetriedLaterAndLaterWithJitter) {
   for (int attempt = 1; attempt <= 5; ++attempt) {
     SCOPED_TRACE(attempt);
     ASSERT_TRUE(step_until(world.harness, [&] { return world.pubsub().failures() == attempt; }));
+    // Looked at now: a toast leaves after some seconds of the program's
+    // clock, and a loaded machine takes more frames to see the failure.
+    EXPECT_THAT(world.harness.alerts(), Contains("Failed to connect to websocket secure."));
     const double failed_at = world.now();
     const auto retries = scheduled(world.harness, core::TimerAction::ReconnectPubSub);
     ASSERT_EQ(retries.size(), 1u);
@@ -285,7 +288,6 @@ TEST(PubSubConnectionProgram, AFailedConnectIsRetriedLaterAndLaterWithJitter) {
     world.run_timers_at(retries[0].first);
     expected *= 2;
   }
-  EXPECT_THAT(world.harness.alerts(), Contains("Failed to connect to websocket secure."));
 }
 
 TEST(PubSubConnectionProgram, ALostConnectionIsMadeAgainByItself) {

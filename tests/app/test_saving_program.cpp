@@ -1,10 +1,11 @@
 // Files that buttons save, in the whole program: the user's own files beside
-// them are left alone, and an INI file that cannot be saved (a full disk)
-// keeps its changes, is told once in the developer log and is saved when
-// there is room again.
+// them are left alone, and an INI file that cannot be saved (a full disk, a
+// missing folder) is told once, to the user and in the developer log; a kept
+// one keeps its changes and is saved when there is room again.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -73,6 +74,38 @@ TEST(ProgramSaving, AnIniFileThatCannotBeSavedIsToldOnceAndSavedWhenThereIsRoom)
   ASSERT_NE(log.find(told), std::string::npos) << log;
   EXPECT_EQ(log.find(told), log.rfind(told)) << "told once: " << log;
   EXPECT_NE(log.find("scores.ini"), std::string::npos) << log;
+  const auto alerts = harness.alerts();
+  ASSERT_EQ(std::count_if(alerts.begin(), alerts.end(),
+                          [](const std::string& alert) { return alert.find("scores.ini") != std::string::npos; }),
+            1)
+      << ::testing::PrintToString(alerts);
+}
+
+// A file whose folder is missing is never kept: its save at the command's
+// end fails at once, and the user hears of it once, however often the
+// button tries; once the folder is there, the save goes through.
+TEST(ProgramSaving, AnIniFileInAMissingFolderIsToldOnce) {
+  ProgramHarness harness;
+  harness.write_file("json/decks_data.json",
+                     deck_store_with({{"save", R"({"pos": 0, "cmd": 124, "ms": 0, "b0": "gone/tally", "b1": "s", "b2": "k", "b3": "1"})"}}));
+  ASSERT_TRUE(harness.start());
+  const auto told = [&] {
+    const auto alerts = harness.alerts();
+    return std::count_if(alerts.begin(), alerts.end(), [](const std::string& alert) {
+      return alert.find("Could not save") != std::string::npos && alert.find("tally.ini") != std::string::npos;
+    });
+  };
+  press_button(harness, "save");
+  EXPECT_EQ(told(), 1) << ::testing::PrintToString(harness.alerts());
+  press_button(harness, "save");
+  press_button(harness, "save");
+  EXPECT_EQ(told(), 1) << ::testing::PrintToString(harness.alerts());
+  EXPECT_FALSE(harness.file_exists("gone/tally.ini"));
+
+  harness.write_file("gone/other.txt", "");
+  press_button(harness, "save");
+  EXPECT_EQ(harness.read_file("gone/tally.ini"), "[s]\r\nk=\"1.000000\"\r\n");
+  EXPECT_EQ(told(), 1);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ rt::Value stored_value(app::Subsystems& g, std::string_view key, rt::Runtime& ru
       {"record_obs", g.settings.record_obs ? 1 : 0},
       {"twitch_client_id", g.integrations.twitch_client_id},
       {"update_address", g.settings.update_address},
+      {"update_file_limit_mb", g.settings.update_file_limit_mb},
       {"token_service_address", g.integrations.youtube_settings.token_service_base},
       {"token_service_api_key", g.integrations.youtube_settings.token_service_api_key},
       {"youtube_api_address", g.integrations.youtube_settings.data_api_base},
@@ -66,7 +67,7 @@ TEST(SettingsTest, WithoutAFileEveryKeyTakesItsDefault) {
   app::Subsystems& g = harness.subsystems();
   // Keys that only pass through start-up (the servers' switches, the
   // marker, the older logging switch) are checked where they act.
-  for (const app::SettingDefault& s : app::setting_defaults()) {
+  for (const integrations::SettingDefault& s : integrations::setting_defaults()) {
     const rt::Value value = stored_value(g, s.key, harness.runtime());
     if (value.is_undefined()) continue;
     if (s.is_text)

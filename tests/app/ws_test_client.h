@@ -73,13 +73,19 @@ class WsTestClient {
   bool closed_by_server(int frames = 400) {
     for (int i = 0; i < frames && !closed_; ++i) {
       while (auto frame = receiver_.next())
-        if (frame->is_close()) return true;
+        if (frame->is_close()) {
+          if (frame->payload.size() >= 2) close_code_ = frame->payload[0] << 8 | frame->payload[1];
+          return true;
+        }
       pump();
       const std::string bytes = read_some();
       receiver_.append(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
     return closed_;
   }
+  // The code of the server's close frame that closed_by_server() saw; -1
+  // before, or when it gave none.
+  int close_code() const { return close_code_; }
 
  private:
   void write_all(const std::string& bytes) {
@@ -106,6 +112,7 @@ class WsTestClient {
   int fd_ = -1;
   bool open_ = false;
   bool closed_ = false;
+  int close_code_ = -1;
   net::WsReceiver receiver_;
 };
 

@@ -202,6 +202,38 @@ TEST(BridgePage, AnExtensionWithShortScriptsWritesNothing) {
   EXPECT_FALSE(extensions::writes_blocks(file));
   file.hook = "012345678901234567890";
   EXPECT_TRUE(extensions::writes_blocks(file));
+  // Characters are counted, not bytes: twenty of them in forty bytes.
+  file.hook = "short";
+  file.command = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+                 "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  EXPECT_FALSE(extensions::writes_blocks(file));
+  file.command += "\xE2\x82\xAC";
+  EXPECT_TRUE(extensions::writes_blocks(file));
+}
+
+// A name may hold another's fence text ("V command] x" holds "//[V command]"
+// in its own command header): each block is found by its whole fence lines.
+TEST(BridgePage, FindsBlocksByTheirWholeFenceLines) {
+  const ExtensionFile victim = extension("V"), other = extension("V command] x");
+  const std::string with_victim = install(kPage, victim);
+  const std::string both = install(with_victim, other);
+  EXPECT_EQ(uninstall(both, "V"), install(kPage, other));
+  EXPECT_EQ(uninstall(both, "V command] x"), with_victim);
+  EXPECT_THAT(names(both), ::testing::ElementsAre("V command] x", "V"));
+
+  // An editor turned every line end into CR LF: a block goes with its own.
+  auto crlf = [](std::string_view page) {
+    std::string text;
+    for (char c : page) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return text;
+  };
+  EXPECT_EQ(uninstall(crlf(both), "V"), crlf(install(kPage, other)));
+  // A header that is only part of a line is no header.
+  std::string inline_header = with_victim;
+  inline_header.insert(inline_header.find("//[V hook]\n"), "x ");
+  const auto blocks = extensions::find_blocks(inline_header, "V");
+  ASSERT_TRUE(std::holds_alternative<std::string>(blocks));
+  EXPECT_EQ(std::get<std::string>(blocks), "hook header");
 }
 
 }  // namespace

@@ -63,22 +63,6 @@ TEST_F(ExtensionFileReader, RefusesFilesItCannotUse) {
   for (std::size_t at = lf_only.find('\r'); at != std::string::npos; at = lf_only.find('\r')) lf_only.erase(at, 1);
   Sections empty_name;
   empty_name.name = "";
-  Sections up;
-  up.name = "../../settings";
-  Sections absolute;
-  absolute.name = "/etc/passwd";
-  Sections back;
-  back.name = "a\\b";
-  Sections control;
-  control.name = "tab\there";
-  Sections comment_end;
-  comment_end.name = "x-->y";
-  Sections script_end;
-  script_end.name = "x</SCRIPT>";
-  Sections block_comment;
-  block_comment.name = "x*/y";
-  Sections quote;
-  quote.name = "say \"hi\"";
   const Refused cases[] = {
       {"not an extension file", "hello", "There is a missing section in the extension: [extension_name]"},
       {"no hook header", without("[insert_hook]"), "There is a missing section in the extension: [insert_hook]"},
@@ -86,22 +70,106 @@ TEST_F(ExtensionFileReader, RefusesFilesItCannotUse) {
        "There is a missing section in the extension: [extension_info]"},
       {"LF line ends", lf_only, "The extension name is empty."},
       {"empty name line", extension_text(empty_name), "The extension name is empty."},
-      {"parent folder", extension_text(up), ""},
-      {"absolute path", extension_text(absolute), ""},
-      {"backslash", extension_text(back), ""},
-      {"control character", extension_text(control), ""},
-      {"ends a comment", extension_text(comment_end), ""},
-      {"ends the script", extension_text(script_end), ""},
-      {"ends a script comment", extension_text(block_comment), ""},
-      {"breaks an attribute", extension_text(quote), ""},
   };
   for (const Refused& c : cases) {
     const auto file = read(c.text);
     ASSERT_FALSE(file) << c.what;
-    if (*c.message)
-      EXPECT_EQ(file.reason(), c.message) << c.what;
-    else
-      EXPECT_THAT(file.reason(), ::testing::StartsWith("The extension name ")) << c.what;
+    EXPECT_EQ(file.reason(), c.message) << c.what;
+  }
+}
+
+// A name is refused only for what would take its kept copy out of its
+// folder or to another file, or end a comment, an attribute or a tag of the
+// page early.
+TEST_F(ExtensionFileReader, RefusesOnlyNamesThatLeaveTheFolderOrBreakThePage) {
+  struct Name {
+    std::string name;
+    const char* reason;  // nullptr: accepted
+  };
+  const Name names[] = {
+      {"../../settings", "a path separator"},
+      {"/etc/passwd", "a path separator"},
+      {"a\\b", "a path separator"},
+      {".", "only dots"},
+      {"..", "only dots"},
+      {std::string("decks\0x", 7), "a zero byte"},
+      {"two\nlines", "a line break"},
+      {"js\xE2\x80\xA8line", "a line break"},
+      {"js\xE2\x80\xA9paragraph", "a line break"},
+      {"say \"hi\"", "a double quote"},
+      {"x<!--Victim", "\"<\" or \">\""},
+      {"x-->y", "\"<\" or \">\""},
+      {"x<SCRIPT>", "\"<\" or \">\""},
+      {"Loading...", nullptr},
+      {"...", nullptr},
+      {".hidden", nullptr},
+      {"tab\there", nullptr},
+      // Names land in line comments and HTML, where "*/" closes nothing; a
+      // "/" still names another folder.
+      {"x*/y", "a path separator"},
+      {"x*y", nullptr},
+      {"a command] b", nullptr},
+      {"Gr\xC3\xBC\xC3\x9F" "e & {braces}", nullptr},
+      {"bell\x07", nullptr},
+  };
+  for (const Name& n : names) {
+    Sections s;
+    s.name = n.name;
+    const auto file = read(extension_text(s));
+    if (!n.reason) {
+      ASSERT_TRUE(file) << n.name << ": " << file.reason();
+      EXPECT_EQ(file.value().name, n.name);
+      continue;
+    }
+    ASSERT_FALSE(file) << n.name;
+    EXPECT_EQ(file.reason(), "The extension name " + n.name + " cannot be used: it holds " + n.reason +
+                                 ".\n\nCancelling Installation.");
+  }
+}
+
+// A section that would end the element it stands in, or that holds what a
+// later search takes for a fence or a marker of the page.
+TEST_F(ExtensionFileReader, FindsWhatWouldBreakThePageInTheSections) {
+  struct Case {
+    const char* what;
+    std::string Sections::*section;
+    std::string text;
+    const char* header;  // nullptr: clean
+    std::string fence;
+  };
+  const Case cases[] = {
+      {"closes the script", &Sections::script, "\n</script><plaintext>\n", "[insert_script]", "</script"},
+      {"closes the script, any case", &Sections::command, "a = 1; </ScRiPt >", "[insert_command]", "</script"},
+      {"closes the pane", &Sections::external, "<p>x</p></DIV><div hidden>", "[insert_external]", "</div"},
+      {"an external header anywhere", &Sections::hook, "s = '<!--A external-->';", "[insert_hook]",
+       " external-->"},
+      {"its own kind of ender", &Sections::command, "x //[Fence command end] y", "[insert_command]",
+       " command end]"},
+      {"another kind's header line", &Sections::external, "<p>\r\n//[Victim command]\r\n</p>", "[insert_external]",
+       "//[Victim command]"},
+      {"a header line in a script", &Sections::script, "\nx();\n//[Victim hook]\n", "[insert_script]",
+       "//[Victim hook]"},
+      {"a marker", &Sections::external, "<p>/*INSERT PART 4*/</p>", "[insert_external]", "/*INSERT PART 4*/"},
+      {"a comment naming the fences", &Sections::command, "// //[Victim command] is not a line of its own", nullptr,
+       ""},
+      {"an end tag of another element", &Sections::script, "html = '</span></divs>';", nullptr, ""},
+      {"other elements in the pane", &Sections::external, "<section class=\"row\"><p>x</p></section>", nullptr, ""},
+      {"a script in the pane", &Sections::external, "<script>go()</script>", nullptr, ""},
+      {"escaped in the script", &Sections::hook, "html = '<\\/script>';", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    Sections s;
+    s.*c.section = c.text;
+    const auto file = read(extension_text(s));
+    ASSERT_TRUE(file) << c.what;
+    const auto found = extensions::fence_in_sections(file.value());
+    if (!c.header) {
+      EXPECT_FALSE(found) << c.what << ": " << found->fence;
+      continue;
+    }
+    ASSERT_TRUE(found) << c.what;
+    EXPECT_EQ(found->section, c.header) << c.what;
+    EXPECT_EQ(found->fence, c.fence) << c.what;
   }
 }
 

@@ -57,6 +57,12 @@ class ExtensionOperations : public ::testing::Test {
                                                                        extensions::InstallFlags flags = {}) {
     return extensions::scr_install_extension(*services, write_extension(s), flags);
   }
+  // Installs, answering the question before it with yes.
+  core::Result<std::vector<extensions::ExtensionTriggerEvent>> install_agreeing(const Sections& s,
+                                                                                extensions::InstallFlags flags = {}) {
+    harness.dialogs().push_answer({true, "1"});
+    return install(s, flags);
+  }
   std::string page() { return harness.read_file(kPagePath); }
   std::vector<std::string> fired() {
     std::vector<std::string> events;
@@ -65,15 +71,13 @@ class ExtensionOperations : public ::testing::Test {
     return events;
   }
   std::size_t deck_count() { return harness.runtime().lists().size(harness.subsystems().decks.main_json); }
-  // A share string of a new deck, to be carried in an extension's over_data.
+  // The share string of a deck of two buttons (a command line and an HTTP
+  // request), to be carried in an extension's over_data.
   std::string deck_over(const std::string& extra_keys) {
-    const rt::Handle deck = harness.first_deck_on();
-    std::string share = model::deck_share_string(harness.runtime(), deck, false);
-    const rt::Handle map = rt::json::decode(harness.runtime(), share);
-    harness.runtime().maps().set(map, "unique_id", "20300101000000000000001");
-    share = rt::json::encode_map(harness.runtime(), map);
-    harness.runtime().maps().destroy(map);
-    return share.substr(0, share.rfind('}')) + ", " + extra_keys + "}";
+    const std::string deck = extension_test::deck_record(
+        "Helpers", "20300101000000000000001",
+        {R"([{"cmd": 135, "ms": 0, "b0": "echo hi"}])", R"([{"cmd": 169, "ms": 0, "b0": "http://127.0.0.1/"}])"});
+    return extension_test::share_over(harness.runtime().buffers(), deck, extra_keys);
   }
 
   test_support::ProgramHarness harness;
@@ -83,8 +87,9 @@ class ExtensionOperations : public ::testing::Test {
 
 TEST_F(ExtensionOperations, InstallsWritesTheCopyReloadsAndFiresTheTriggers) {
   const Sections s = named("My Ext", R"({"extension_triggers": ["ready", "again"]})");
-  const auto answer = install(s);
+  const auto answer = install_agreeing(s);
   ASSERT_TRUE(answer) << answer.reason();
+  EXPECT_EQ(harness.dialogs().asked().back().text, "Install extension My Ext?\n\nIt adds no deck.");
   EXPECT_TRUE(answer.value().empty());
   EXPECT_THAT(page(), HasSubstr("<!--INSERT PART 1-->\n<!--My Ext external-->\n<div id=\"content-My_Ext\""));
   EXPECT_EQ(harness.read_file("bridge/bridge.html.backup"), kPage);
@@ -103,7 +108,7 @@ TEST_F(ExtensionOperations, InstallsWritesTheCopyReloadsAndFiresTheTriggers) {
 
 TEST_F(ExtensionOperations, AsksBeforeInstallingAgain) {
   Sections first = named("A");
-  ASSERT_TRUE(install(first));
+  ASSERT_TRUE(install_agreeing(first));
   const std::string once = page();
   Sections second = named("A");
   second.command = "Bridge.command({name: 'second'}, run);";
@@ -115,7 +120,7 @@ TEST_F(ExtensionOperations, AsksBeforeInstallingAgain) {
   EXPECT_EQ(harness.dialogs().asked().back().text, "Extension A is already installed.\nReinstall it?");
 
   harness.dialogs().push_answer({true, "1"});
-  ASSERT_TRUE(install(second));
+  ASSERT_TRUE(install_agreeing(second));
   EXPECT_THAT(page(), HasSubstr("second"));
   EXPECT_THAT(page(), ::testing::Not(HasSubstr("'go'")));
   EXPECT_EQ(harness.read_file("bridge/bridge.html.backup"), once);
@@ -125,7 +130,7 @@ TEST_F(ExtensionOperations, AsksBeforeInstallingAgain) {
 // Every refusal leaves the page byte for byte, writes no backup and keeps
 // no copy, with the text that says why.
 TEST_F(ExtensionOperations, ARefusedInstallChangesNothing) {
-  ASSERT_TRUE(install(named("Base")));
+  ASSERT_TRUE(install_agreeing(named("Base")));
   const std::string before = page();
   harness.write_file("bridge/bridge.html.backup", "earlier backup");
   Sections empty = named("Empty");
@@ -135,6 +140,17 @@ TEST_F(ExtensionOperations, ARefusedInstallChangesNothing) {
   Sections external_fence = named("Pane");
   external_fence.external = "<!--Other external-->";
   Sections unsafe = named("../../json/decks_data");
+  Sections script_closer = named("Closer");
+  script_closer.script = "\n</script><plaintext>\n";
+  Sections pane_closer = named("Pane closer");
+  pane_closer.external = "</div></div><div hidden>";
+  Sections marker = named("Marker");
+  marker.external = "<p>/*INSERT PART 2*/</p>";
+  Sections fence_line = named("Fence line");
+  fence_line.external = "<p>\n//[Base command]\n</p>";
+  Sections multibyte = named("Wide");
+  multibyte.command = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+  multibyte.hook = multibyte.script = "";
   struct Case {
     const char* what;
     Sections sections;
@@ -155,7 +171,14 @@ TEST_F(ExtensionOperations, ARefusedInstallChangesNothing) {
       {"fence in a section", fence, ""},
       {"external header in the pane", external_fence, ""},
       {"name leaving the folder", unsafe, ""},
+      {"name opening a comment", named("x<!--Base"), ""},
+      {"script closing its element", script_closer, ""},
+      {"pane closing its element", pane_closer, ""},
+      {"a marker in the pane", marker, ""},
+      {"another's fence line in the pane", fence_line, ""},
+      {"twelve characters in twenty-four bytes", multibyte, "Are you trying to install an empty extension?"},
   };
+  const std::size_t asked = harness.dialogs().asked().size();
   for (const Case& c : cases) {
     const auto answer = install(c.sections);
     ASSERT_FALSE(answer) << c.what;
@@ -168,10 +191,12 @@ TEST_F(ExtensionOperations, ARefusedInstallChangesNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists(harness.path("json/decks_data.dvx")));
   EXPECT_EQ(resets, 1);
+  // Each was refused before it was offered.
+  EXPECT_EQ(harness.dialogs().asked().size(), asked);
 }
 
 TEST_F(ExtensionOperations, ForceSkipsTheRequirements) {
-  const auto answer = install(named("V", R"({"bridge_version": "2022.5.0", "bridge": true})"), {.force = true});
+  const auto answer = install_agreeing(named("V", R"({"bridge_version": "2022.5.0", "bridge": true})"), {.force = true});
   ASSERT_TRUE(answer) << answer.reason();
   EXPECT_THAT(page(), HasSubstr("<!--V external-->"));
 }
@@ -184,11 +209,11 @@ TEST_F(ExtensionOperations, MeetsTheObsRequirementWhenMainReportsTheVersion) {
   maps.set_map(harness.subsystems().runs.global_variable, "Main", main);
   EXPECT_FALSE(install(named("O", R"({"obswebsocket": "5.0.0"})")));
   maps.set(main, "obs_websocket_version", "5.0.1");
-  EXPECT_TRUE(install(named("O", R"({"obswebsocket": "5.0.0"})")));
+  EXPECT_TRUE(install_agreeing(named("O", R"({"obswebsocket": "5.0.0"})")));
 }
 
 TEST_F(ExtensionOperations, ALineFeedMissingAfterTheQuestionLeavesTheOldBlocks) {
-  ASSERT_TRUE(install(named("A")));
+  ASSERT_TRUE(install_agreeing(named("A")));
   // The last marker moved to the page's very end, with no line end after it.
   std::string cut = page();
   cut.erase(cut.find("/*INSERT PART 4*/\n"), 18);
@@ -201,22 +226,41 @@ TEST_F(ExtensionOperations, ALineFeedMissingAfterTheQuestionLeavesTheOldBlocks) 
   EXPECT_EQ(page(), cut);
 }
 
-TEST_F(ExtensionOperations, APageThatCannotBeWrittenStaysAsItWas) {
+// The copy is kept before the page is written; when the page cannot be
+// written, the copy goes back to what it was.
+TEST_F(ExtensionOperations, APageThatCannotBeWrittenStaysAsItWasAndSoDoItsCopies) {
+  const Sections first = named("A");
+  ASSERT_TRUE(install_agreeing(first));
+  const std::string with_a = page();
   // The backup's place is taken by a folder: the page may not be replaced.
+  harness.runtime().files().file_delete("bridge/bridge.html.backup");
   std::filesystem::create_directories(harness.path("bridge/bridge.html.backup/x"));
-  const auto answer = install(named("A"));
-  ASSERT_FALSE(answer);
-  EXPECT_THAT(answer.reason(), ::testing::StartsWith("The Bridge could not be written ("));
-  EXPECT_EQ(page(), kPage);
-  EXPECT_FALSE(harness.file_exists("bridge/extensions/installed/A.dvx"));
+
+  const auto fresh = install_agreeing(named("B"));
+  ASSERT_FALSE(fresh);
+  EXPECT_THAT(fresh.reason(), ::testing::StartsWith("The Bridge could not be written ("));
+  EXPECT_FALSE(harness.file_exists("bridge/extensions/installed/B.dvx"));
+
+  Sections second = named("A");
+  second.command = "Bridge.command({name: 'second'}, run);";
+  harness.write_file("bridge/extensions/not_installed/A.dvx", "an older copy");
+  harness.dialogs().push_answer({true, "1"});  // install it again
+  const auto again = install_agreeing(second);
+  ASSERT_FALSE(again);
+  EXPECT_EQ(page(), with_a);
+  EXPECT_EQ(harness.read_file("bridge/extensions/installed/A.dvx"), extension_text(first));
+  EXPECT_EQ(harness.read_file("bridge/extensions/not_installed/A.dvx"), "an older copy");
 }
 
 TEST_F(ExtensionOperations, AnExtensionWithOnlyADeckImportsItAndLeavesThePage) {
   const std::size_t decks = deck_count();
   Sections s = named("Deck Only", deck_over(R"("extension_triggers": [])"));
   s.command = s.hook = s.script = "";
-  const auto answer = install(s);
+  const auto answer = install_agreeing(s);
   ASSERT_TRUE(answer) << answer.reason();
+  EXPECT_EQ(harness.dialogs().asked().back().text,
+            "Install extension Deck Only?\n\nIt adds the deck Helpers with 2 buttons.\n"
+            "Its buttons run programs or shell commands.\nIts buttons send HTTP requests.");
   EXPECT_EQ(page(), kPage);
   EXPECT_EQ(deck_count(), decks + 1);
   EXPECT_TRUE(harness.file_exists("bridge/extensions/installed/Deck Only.dvx"));
@@ -229,7 +273,7 @@ TEST_F(ExtensionOperations, AnExtensionWithOnlyADeckImportsItAndLeavesThePage) {
 }
 
 TEST_F(ExtensionOperations, CollectingHandsTheTriggersBack) {
-  const auto answer = install(named("X", R"({"extension_triggers": ["X", "Y"]})"), {.collect = true});
+  const auto answer = install_agreeing(named("X", R"({"extension_triggers": ["X", "Y"]})"), {.collect = true});
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer.value().size(), 2u);
   EXPECT_EQ(answer.value()[0].trigger, "X");
@@ -240,9 +284,9 @@ TEST_F(ExtensionOperations, CollectingHandsTheTriggersBack) {
 }
 
 TEST_F(ExtensionOperations, UninstallCutsTheBlocksAndMovesTheCopy) {
-  ASSERT_TRUE(install(named("A")));
+  ASSERT_TRUE(install_agreeing(named("A")));
   const std::string with_a = page();
-  ASSERT_TRUE(install(named("B")));
+  ASSERT_TRUE(install_agreeing(named("B")));
   harness.write_file("bridge/extensions/not_installed/B.dvx", "older copy");
   extensions::scr_delete_extension(*services, "B");
   EXPECT_EQ(page(), with_a);
@@ -264,9 +308,10 @@ TEST_F(ExtensionOperations, UninstallCutsTheBlocksAndMovesTheCopy) {
 // An update brings a new page: the extensions listed on the old one go
 // into the new one from their kept copies, and a copy that is gone is said.
 TEST_F(ExtensionOperations, ReinstallsFromTheKeptCopiesIntoANewPage) {
-  ASSERT_TRUE(install(named("A", R"({"extension_triggers": ["t"]})")));
-  ASSERT_TRUE(install(named("B")));
-  ASSERT_TRUE(install(named("C")));
+  ASSERT_TRUE(install_agreeing(named("A", R"({"extension_triggers": ["t"]})")));
+  ASSERT_TRUE(install_agreeing(named("B")));
+  ASSERT_TRUE(install_agreeing(named("C")));
+  const std::size_t asked = harness.dialogs().asked().size();
   const auto names = extensions::scr_get_installed_extensions(*services);
   ASSERT_TRUE(names);
   EXPECT_THAT(*names, ElementsAre("C", "B", "A"));
@@ -283,7 +328,7 @@ TEST_F(ExtensionOperations, ReinstallsFromTheKeptCopiesIntoANewPage) {
                        harness.path("bridge/extensions/installed/B.dvx") + " is missing."));
   EXPECT_EQ(fired().size(), fired_before);
   EXPECT_EQ(resets, resets_before);
-  EXPECT_TRUE(harness.dialogs().asked().empty());
+  EXPECT_EQ(harness.dialogs().asked().size(), asked);
 
   extensions::scr_reinstall_allext(*services, std::nullopt);
   EXPECT_EQ(harness.alerts().back(),
@@ -305,6 +350,9 @@ TEST_F(ExtensionOperations, InstallsAFolderWithOneReportAndTheTriggersLast) {
       EXPECT_TRUE(fired().empty());
     }
   };
+  // b.kv2 first, then a.dvx: each is offered before it goes in.
+  harness.dialogs().push_answer({true, "1"});
+  harness.dialogs().push_answer({true, "1"});
   extensions::scr_install_extfolder(*services, harness.path("folder"));
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(harness.dialogs().asked().back().text,

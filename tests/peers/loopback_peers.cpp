@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <zlib.h>
+
 namespace test_peers {
 
 namespace asio = boost::asio;
@@ -308,6 +310,21 @@ std::vector<std::pair<std::string, bool>> SecureWebSocketPeer::received() const 
 std::vector<std::string> SecureWebSocketPeer::paths() const {
   std::lock_guard lock(state_->mutex);
   return state_->paths;
+}
+
+std::string gzipped(const std::string& bytes) {
+  z_stream stream{};
+  // 15 window bits, plus 16 for the gzip wrapper.
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
 }
 
 }  // namespace test_peers

@@ -30,6 +30,9 @@ class TestCertificate {
   std::string folder_, cert_, key_;
 };
 
+// The bytes as a gzip stream, as a server sends a compressed body.
+std::string gzipped(const std::string& bytes);
+
 struct PeerRequest {
   std::string method;
   std::string target;

@@ -57,6 +57,7 @@ struct ObsV5Peer::State final : WsPeerClient {
   bool identified = false;
   std::vector<std::string> messages;
   std::vector<std::string> request_types;
+  std::vector<int> close_codes;
   // Read without the lock: a caller polling them every frame would
   // otherwise keep the peer's thread waiting for it.
   std::atomic<std::size_t> received{0};
@@ -65,6 +66,7 @@ struct ObsV5Peer::State final : WsPeerClient {
   void accepted(int socket) override;
   void handshake(const std::string& request_head) override;
   void frame(const WsClientFrame& frame) override;
+  void closed(const WsClientFrame& frame) override;
   void gone(int socket) override;
   void handle_message(const std::string& text);
   // One request's result object; events it causes go to `events`.
@@ -232,6 +234,12 @@ void ObsV5Peer::State::frame(const WsClientFrame& frame) {
   }
 }
 
+void ObsV5Peer::State::closed(const WsClientFrame& frame) {
+  std::lock_guard lock(mutex);
+  close_codes.push_back(ws_close_code(frame.payload));
+  write_bytes(ws_server_frame(0x88, frame.payload.substr(0, 2)));
+}
+
 void ObsV5Peer::State::gone(int socket) {
   std::lock_guard lock(mutex);
   ::close(socket);
@@ -280,6 +288,11 @@ std::size_t ObsV5Peer::answered() const { return state_->answered; }
 std::string ObsV5Peer::current_scene() const {
   std::lock_guard lock(state_->mutex);
   return state_->world.current_scene;
+}
+
+std::vector<int> ObsV5Peer::close_codes() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->close_codes;
 }
 
 void ObsV5Peer::push_event(const std::string& type, const std::string& data_json) {

@@ -61,6 +61,9 @@ class ObsV5Peer {
   // How many requests (op 6) have been answered; as cheap.
   std::size_t answered() const;
   std::string current_scene() const;
+  // The codes of the close frames clients sent, in order (-1: none given);
+  // each is answered with the same code.
+  std::vector<int> close_codes() const;
 
   // Sends an event: its type and its eventData as a JSON object.
   void push_event(const std::string& type, const std::string& data_json = "{}");

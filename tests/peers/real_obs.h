@@ -29,13 +29,19 @@ inline constexpr const char* kNoObs =
 class RealObs {
  public:
   explicit RealObs(const std::string& password) : password_(password) {
-    test_support::HeldPort free_port;
-    port_ = free_port.port();
-    free_port.release();
     char home[] = "/tmp/obs-peer.XXXXXX";
     if (::mkdtemp(home) == nullptr) return;
     home_ = home;
-    start();
+    // A test running beside this one may take the port between its release
+    // and OBS's start (its servers bind free ports too): OBS then cannot
+    // listen there, and another port is tried.
+    for (int attempt = 0; attempt < 3 && pid_ <= 0; ++attempt) {
+      {
+        const test_support::HeldPort free_port;
+        port_ = free_port.port();
+      }
+      start();
+    }
   }
   // A test's connection is usually still open here, and OBS then takes about
   // five seconds to close on its own; its home is thrown away, so after a

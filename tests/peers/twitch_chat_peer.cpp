@@ -36,6 +36,7 @@ struct TwitchChatPeer::State {
   int clients = 0;
   int to_refuse = 0;
   int refused = 0;
+  std::vector<int> close_codes;
   bool silent = false;
   std::shared_ptr<ChatSession> newest;  // on the peer's thread only
 };
@@ -80,6 +81,10 @@ class ChatSession : public std::enable_shared_from_this<ChatSession> {
   void read() {
     auto self = shared_from_this();
     ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
+      if (ec == websocket::error::closed) {
+        std::lock_guard lock(self->state_.mutex);
+        self->state_.close_codes.push_back(self->ws_.reason().code);
+      }
       if (ec) return;
       std::string message = beast::buffers_to_string(self->buffer_.data());
       self->buffer_.consume(self->buffer_.size());
@@ -181,6 +186,11 @@ std::vector<std::string> TwitchChatPeer::received_starting(const std::string& st
   for (const std::string& message : received())
     if (message.rfind(start, 0) == 0) found.push_back(message);
   return found;
+}
+
+std::vector<int> TwitchChatPeer::close_codes() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->close_codes;
 }
 
 int TwitchChatPeer::clients() const {

@@ -31,6 +31,8 @@ class TwitchChatPeer {
   std::vector<std::string> received_starting(const std::string& start) const;
   // Clients whose WebSocket handshake completed so far.
   int clients() const;
+  // The codes of the close frames clients sent, in order; each is answered.
+  std::vector<int> close_codes() const;
   // One text message to the newest client (dropped when there is none).
   void send(const std::string& message);
   // Silent: capability requests go unanswered, as from a dead server.

@@ -54,6 +54,7 @@ struct TwitchPubSubPeer::State {
   std::map<std::string, std::string> refusals;  // nonce -> error
   bool silent = false;
   int connections = 0;
+  std::vector<int> close_codes;
   // Only on the loop's thread.
   std::vector<std::weak_ptr<pubsub_peer::Session>> sessions;
   pubsub_peer::asio::io_context io;
@@ -101,6 +102,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void read() {
     auto self = shared_from_this();
     ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
+      if (ec == websocket::error::closed) {
+        std::lock_guard lock(self->state_.mutex);
+        self->state_.close_codes.push_back(self->ws_.reason().code);
+      }
       if (ec) {
         self->open_ = false;
         return;
@@ -256,6 +261,11 @@ std::vector<std::string> TwitchPubSubPeer::received_of_type(const std::string& t
 int TwitchPubSubPeer::connections() const {
   std::lock_guard lock(state_->mutex);
   return state_->connections;
+}
+
+std::vector<int> TwitchPubSubPeer::close_codes() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->close_codes;
 }
 
 int TwitchPubSubPeer::open_clients() const {

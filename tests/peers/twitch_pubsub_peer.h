@@ -53,6 +53,8 @@ class TwitchPubSubPeer {
   // Handshakes completed so far, and clients connected now.
   int connections() const;
   int open_clients() const;
+  // The codes of the close frames clients sent, in order; each is answered.
+  std::vector<int> close_codes() const;
 
   struct State;
 

@@ -4,6 +4,7 @@ namespace test_peers {
 
 namespace {
 
+
 std::string percent_decode(const std::string& text) {
   std::string decoded;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -88,6 +89,10 @@ PeerReply UpdateHostPeer::answer(const PeerRequest& request) {
       break;
     case UpdateFault::Redirect:
       return PeerReply{302, {{"Location", fault->second.second}}, ""};
+    case UpdateFault::Gzipped:
+      reply.body = gzipped(reply.body);
+      reply.headers.emplace_back("Content-Encoding", "gzip");
+      break;
   }
   return reply;
 }

@@ -3,7 +3,9 @@
 // scrambled form the program unscrambles), the release files and the patch
 // notes. A path can be told to answer badly: 404, without a length, cut off
 // before its declared length, slowly (to see the progress), with a
-// redirect to another address, or only once the test lets it go.
+// redirect to another address, only once the test lets it go, or gzipped
+// with "Content-Encoding: gzip" whether asked for or not (a small body
+// that decodes to a large one).
 #pragma once
 
 #include <condition_variable>
@@ -18,7 +20,7 @@
 
 namespace test_peers {
 
-enum class UpdateFault { NotFound, NoLength, CutOff, Slow, Redirect, Held };
+enum class UpdateFault { NotFound, NoLength, CutOff, Slow, Redirect, Held, Gzipped };
 
 class UpdateHostPeer {
  public:
@@ -40,6 +42,8 @@ class UpdateHostPeer {
   void let_go();
   // The paths asked for, decoded, in order.
   std::vector<std::string> asked() const;
+  // The requests as they came.
+  std::vector<PeerRequest> requests() const { return peer_.requests(); }
 
  private:
   PeerReply answer(const PeerRequest& request);

@@ -83,6 +83,11 @@ std::string ws_close_payload(std::uint16_t code, const std::string& reason) {
   return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xff)} + reason;
 }
 
+int ws_close_code(const std::string& payload) {
+  if (payload.size() < 2) return -1;
+  return static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
+}
+
 std::optional<WsClientFrame> ws_next_client_frame(std::string& bytes) {
   if (bytes.size() < 2) return std::nullopt;
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
@@ -133,6 +138,7 @@ void serve_client(int socket, const std::atomic<bool>& stopping, WsPeerClient& p
     }
     while (std::optional<WsClientFrame> frame = ws_next_client_frame(bytes)) {
       if (frame->opcode == 0x8) {
+        peer.closed(*frame);
         open = false;
         break;
       }

@@ -21,6 +21,8 @@ std::string ws_server_frame(std::uint8_t first, const std::string& payload, bool
 
 // A close frame's payload: the code and the reason.
 std::string ws_close_payload(std::uint16_t code, const std::string& reason = "");
+// The code of a close frame's payload; -1 when it carries none.
+int ws_close_code(const std::string& payload);
 
 struct WsClientFrame {
   std::uint8_t opcode = 0;
@@ -43,6 +45,8 @@ class WsPeerClient {
   virtual void handshake(const std::string& request_head) = 0;
   // A text, ping or pong frame; a close frame ends the client.
   virtual void frame(const WsClientFrame& frame) = 0;
+  // The client's close frame, before the client ends.
+  virtual void closed(const WsClientFrame& frame) { (void)frame; }
   // The client ended: close the socket.
   virtual void gone(int socket) = 0;
 };

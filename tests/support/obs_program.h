@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -32,10 +33,13 @@ inline rt::Handle connect_obs(ProgramHarness& harness, int port, const std::stri
   return record;
 }
 
-// Steps frames, with short pauses for the peer, until the condition holds
-// or about two seconds (by default) have passed.
+// Steps frames, with short pauses for the peer, until the condition holds.
+// It gives up only once both `frames` frames and half a minute of real time
+// have passed: a peer on a busy machine (a real OBS above all) may take far
+// longer than the frames' pauses add up to.
 inline bool step_until(ProgramHarness& harness, const std::function<bool()>& done, int frames = 400) {
-  for (int i = 0; i < frames; ++i) {
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (int i = 0; i < frames || std::chrono::steady_clock::now() < patience; ++i) {
     if (done()) return true;
     harness.step_frames(1);
     usleep(5000);

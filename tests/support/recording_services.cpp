@@ -32,7 +32,7 @@ RunWorld::RunWorld(rt::Runtime& runtime, core::Alerts& alerts, core::CoreState& 
   decks.button_id_list = maps.create();
   decks.persistent_local = maps.create();
   decks.modified_button_list = maps.create();
-  runs.global_variable = maps.create();
+  runs.global_variable = maps.create(rt::Owner::User);  // as start-up makes it: the user's
   runs.blocked_button = maps.create();
   runs.dialog_requests = maps.create();
   const rt::Handle deck = maps.create();

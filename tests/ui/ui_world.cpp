@@ -77,6 +77,13 @@ void UiWorld::click(int x, int y) {
   release();
 }
 
+void UiWorld::tap(int x, int y, rt::MouseButton button) {
+  input().inject_mouse_move(x, y);
+  input().inject_mouse_button(button, true);
+  input().inject_mouse_button(button, false);
+  step(2);
+}
+
 void UiWorld::type(const std::string& text) {
   input().inject_text(text);
   step();

@@ -7,6 +7,7 @@
 //   world.step();                       // one frame
 //   world.press(40, 30);                // pointer there, left button down, one frame
 //   world.release();                    // left button up, one frame
+//   world.tap(40, 30);                  // pointer there, down and up between two frames
 //   world.type("abc");                  // text typed, one frame
 //   world.key(rt::vk::kEscape);         // key down one frame, up the next
 //   world.screen();                     // the last frame as pixels
@@ -58,6 +59,9 @@ class UiWorld {
   void press(int x, int y, rt::MouseButton button = rt::MouseButton::Left);
   void release(rt::MouseButton button = rt::MouseButton::Left);
   void click(int x, int y);  // press, then release
+  // A click as quick as a touchpad tap: the move, the press and the release
+  // all come before one frame; steps the two frames they take.
+  void tap(int x, int y, rt::MouseButton button = rt::MouseButton::Left);
   void type(const std::string& text);
   void key(int code);
 

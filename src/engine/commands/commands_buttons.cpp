@@ -52,7 +52,8 @@ rt::Handle button_record(const CommandCall& call, const rt::Value& id) {
   const rt::MapStore& maps = call.services.runtime.maps();
   const rt::Handle buttons = call.services.button_id_list;
   if (!maps.exists(buttons)) return rt::kNoHandle;
-  return existing_map(call.services.runtime, maps.find(buttons, id));
+  const rt::Handle record = handle_in(maps.find(buttons, id));
+  return maps.exists(record) ? record : rt::kNoHandle;
 }
 
 // The group id of a grouped button; empty for a button without a group

@@ -10,6 +10,7 @@
 #include "engine/expressions/eval_scope.h"
 #include "engine/expressions/variable_paths.h"
 #include "engine/runs/run_state.h"
+#include "model/catalogue/parameter_view.h"
 #include "model/decks/deck_services.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -19,11 +20,7 @@ namespace engine {
 namespace {
 
 using model::CommandType;
-
-// The parameter kinds a definition's "ud" + i names that change how a value
-// is sent.
-constexpr double kToggle = 2;
-constexpr double kValueBox = 15;
+using model::ParameterKind;
 
 CommandResult send_to_extension(CommandCall& call) {
   RunBridge* bridge = call.services.bridge;
@@ -40,20 +37,21 @@ CommandResult send_to_extension(CommandCall& call) {
   maps.set(notice, "CommandName", name);
   const rt::Handle data = maps.create();
   maps.set(data, "FromButton", call.run.button_id);
-  // A definition comes from the page; its count is bounded by the record's
-  // keys, not by what it claims.
-  const double amount = maps.find(definition, "amount").real();
-  for (int i = 0; i < amount && i < 4096; ++i) {
-    const std::string n = std::to_string(i);
-    const rt::Value key = maps.find(definition, "ud_t" + n);
+  // A definition comes from the page: whatever it claims, at most 4096
+  // parameters are sent.
+  const model::ParameterView parameters(maps, definition);
+  const int count = parameters.count();
+  for (int i = 0; i < count && i < 4096; ++i) {
+    const rt::Value key = parameters.slot(i);
     if (!key.is_string()) continue;
-    const double kind = maps.find(definition, "ud" + n).real();
+    // The kind decides how a value is sent.
+    const std::optional<ParameterKind> kind = parameters.kind(i);
     const rt::Value stored = call.args.raw(key.string());
     rt::Value value;
     if (stored.is_string())
-      value = kind == kValueBox ? call.args.value(key.string()) : call.args.box(key.string());
+      value = kind == ParameterKind::ValueLine ? call.args.value(key.string()) : call.args.box(key.string());
     else
-      value = kind == kToggle ? rt::Value(stored.truthy()) : stored;
+      value = kind == ParameterKind::Toggle ? rt::Value(stored.truthy()) : stored;
     maps.set(data, key.string(), value);
   }
   maps.set_map(notice, "Data", data);
@@ -71,8 +69,8 @@ CommandResult trigger_extension_triggers(CommandCall& call) {
   if (!call.args.raw("b1").to_text().empty()) {
     const rt::Value object = scr_get_variable(call_scope(call), call.args.text("b1"));
     // The runs keep a copy: what the object holds later is not theirs.
-    if (object.is_number() && maps.exists(object.handle()))
-      maps.set_map(event, "trigger_data", maps.deep_copy(object.handle()));
+    if (const rt::Handle data = users_map(call.services.runtime, object); data != rt::kNoHandle)
+      maps.set_map(event, "trigger_data", maps.deep_copy(data));
   }
   if (!maps.is_map(event, "trigger_data")) maps.set_map(event, "trigger_data", maps.create());
   triggers->scr_trigger_system(model::TriggerType::Extension, event, rt::Value());

@@ -41,8 +41,8 @@ CommandResult http_request(CommandCall& call) {
   rt::MapStore& maps = call.services.runtime.maps();
   std::vector<std::pair<std::string, std::string>> headers;
   const rt::Value header_object = scr_get_variable(call_scope(call), call.args.text(command_keys::b2));
-  if (header_object.is_number() && maps.exists(header_object.handle()))
-    for (const auto& item : maps.items(header_object.handle()))
+  if (const rt::Handle headers_map = users_map(call.services.runtime, header_object); headers_map != rt::kNoHandle)
+    for (const auto& item : maps.items(headers_map))
       headers.emplace_back(item.key.to_text(), item.value.to_text());
 
   const core::Result<std::string> url = url_of(call);

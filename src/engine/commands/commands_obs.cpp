@@ -31,8 +31,6 @@ namespace {
 
 using model::CommandType;
 
-// The parameter kind read as one value rather than as a text.
-constexpr int kValueBoxKind = 15;
 // The builders take at most six values after the id.
 constexpr std::size_t kRequestValues = 6;
 
@@ -84,7 +82,8 @@ CommandResult obs_request(CommandCall& call) {
   const std::size_t count = std::min(parameters.size(), kRequestValues);
   for (std::size_t i = 0; i < count; ++i) {
     const model::ParameterDef& p = parameters[i];
-    if (p.kind == kValueBoxKind)
+    // A value line is read as one value rather than as a text.
+    if (p.kind == model::ParameterKind::ValueLine)
       values[i] = call.args.value(p.slot);
     else if (settings_slot(parameters, p.slot))
       values[i] = rt::Value(json_text(call, p.slot));

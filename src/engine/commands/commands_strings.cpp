@@ -317,10 +317,7 @@ CommandResult string_format(CommandCall& call) {
 rt::Handle named_array(CommandCall& call, std::string_view key, std::string_view command_name) {
   rt::Runtime& runtime = call.services.runtime;
   const VariableTarget target = scr_prepare_variable(call_scope(call), call.args.text(key));
-  if (runtime.maps().exists(target.container)) {
-    const rt::Value held = runtime.maps().find(target.container, target.key);
-    if (held.is_number() && runtime.lists().exists(held.handle())) return held.handle();
-  }
+  if (const rt::Handle list = held_list(runtime, target.container, target.key); list != rt::kNoHandle) return list;
   call.services.alerts.scr_alert(core::src_lan_message(
       call.services.core, "CommandsAlerts", "arrayInvalid", rt::Value(call.args.raw(key).to_text()),
       call.run.button_id, rt::Value(command_name), rt::Value(call.args.raw("pos").to_text())));

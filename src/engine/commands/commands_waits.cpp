@@ -125,9 +125,7 @@ CommandResult wait_until_variable_is(CommandCall& call) {
   rt::Value current;
   int first_kind = static_cast<int>(WaitKind::VariableEqual);
   if (target.element) {
-    const rt::MapStore& maps = runtime.maps();
-    const rt::Value list = maps.exists(target.container) ? maps.find(target.container, target.key) : rt::Value();
-    run.object = list.is_number() ? list.handle() : rt::kNoHandle;
+    run.object = held_list(runtime, target.container, target.key);
     run.vari = rt::Value(target.key);
     run.array_value = element_index(target);
     if (runtime.lists().exists(run.object) && std::isfinite(run.array_value))

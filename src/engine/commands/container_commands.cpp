@@ -56,10 +56,8 @@ std::ptrdiff_t element_position_of(const VariableTarget& target) {
 }
 
 rt::Handle element_list_of(rt::Runtime& runtime, const VariableTarget& target) {
-  if (!target.element || !runtime.maps().exists(target.container)) return rt::kNoHandle;
-  const rt::Value held = runtime.maps().find(target.container, target.key);
-  if (!held.is_number() || !runtime.lists().exists(held.handle())) return rt::kNoHandle;
-  return held.handle();
+  if (!target.element) return rt::kNoHandle;
+  return held_list(runtime, target.container, target.key);
 }
 
 rt::Mark mark_at(rt::Runtime& runtime, const VariableTarget& target) {
@@ -80,15 +78,9 @@ rt::Handle handle_in(const rt::Value& value) {
   return value.handle();
 }
 
-rt::Handle existing_map(rt::Runtime& runtime, const rt::Value& value) {
-  const rt::Handle handle = handle_in(value);
-  return handle != rt::kNoHandle && runtime.maps().exists(handle) ? handle : rt::kNoHandle;
-}
+rt::Handle existing_map(rt::Runtime& runtime, const rt::Value& value) { return users_map(runtime, value); }
 
-rt::Handle existing_list(rt::Runtime& runtime, const rt::Value& value) {
-  const rt::Handle handle = handle_in(value);
-  return handle != rt::kNoHandle && runtime.lists().exists(handle) ? handle : rt::kNoHandle;
-}
+rt::Handle existing_list(rt::Runtime& runtime, const rt::Value& value) { return users_list(runtime, value); }
 
 rt::Handle map_at(rt::Runtime& runtime, const VariableTarget& target) {
   return existing_map(runtime, read_variable(runtime, target));

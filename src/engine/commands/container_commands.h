@@ -35,15 +35,16 @@ struct ContainerCall {
   void alert(std::string_view key, std::vector<rt::Value> arguments, std::string_view command_name) const;
 };
 
-// The list an element target lives in and the element's position, or
-// kNoHandle / -1 when there is none.
+// The list an element target lives in (held_list) and the element's
+// position, or kNoHandle / -1 when there is none.
 rt::Handle element_list_of(rt::Runtime& runtime, const VariableTarget& target);
 std::ptrdiff_t element_position_of(const VariableTarget& target);
 
 // The mark of the value at the target.
 rt::Mark mark_at(rt::Runtime& runtime, const VariableTarget& target);
 
-// The map or list whose handle the value is, kNoHandle when none.
+// The user's map or list whose handle the value is (users_map), kNoHandle
+// when none: the containers the program keeps are never a command's.
 rt::Handle existing_map(rt::Runtime& runtime, const rt::Value& value);
 rt::Handle existing_list(rt::Runtime& runtime, const rt::Value& value);
 

@@ -27,15 +27,16 @@ struct EvalScope {
   // the fallback for the first name of a path. kNoHandle when there is none.
   rt::Handle persistent_local = rt::kNoHandle;
 
-  // Whose paths are read here. The user's own decks may walk through any
-  // number that names a map. A path from outside (an app client's request)
-  // walks only into maps and lists nested in the scope, so a number it
-  // stores never stands for another container of the program; the one
-  // plain member it may follow is "global" to the global variables (and
-  // "local" to the map that holds it), as a button's kept variables hold
-  // them.
-  enum class Walk { AnyMap, NestedOnly };
-  Walk walk = Walk::AnyMap;
+  // How a path goes on from a member or element. Its own nested map is
+  // part of the container the walk is in and is always followed. A plain
+  // number is followed by a run only into one of the user's containers
+  // (see rt::Owner): whatever number a counter fed from chat comes to hold,
+  // it never opens a container the program keeps for itself. A path from
+  // outside (an app client's request) follows no plain number but
+  // "global" to the global variables (and "local" to the map that holds
+  // it), as a button's kept variables hold them.
+  enum class Walk { UserContainers, NestedOnly };
+  Walk walk = Walk::UserContainers;
   // The global variable map, where "global" may lead in a NestedOnly walk.
   rt::Handle global_variable = rt::kNoHandle;
 

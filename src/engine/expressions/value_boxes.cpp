@@ -161,7 +161,9 @@ rt::Value BoxReader::variable_path(std::string_view path) {
 }
 
 BoxReader::Step BoxReader::member(rt::Handle container, std::string_view key) {
-  return {scope_.runtime.maps().find(container, key), member_map(scope_, container, key)};
+  const std::optional<rt::MapStore::Item> found = scope_.runtime.maps().find_item(container, key);
+  if (!found) return {};
+  return {found->value, member_map(scope_, container, key, found->value, found->mark)};
 }
 
 BoxReader::Step BoxReader::element(rt::Handle container, std::string_view segment, bool first) {

@@ -1,6 +1,7 @@
 #include "engine/expressions/variable_paths.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/expressions/numbers.h"
@@ -15,24 +16,16 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-// The map a value names, or kNoHandle: the walk goes on only through maps
-// that exist.
-rt::Handle map_of(const rt::MapStore& maps, const rt::Value& value) {
-  if (!(value.is_real() || value.is_int64())) return rt::kNoHandle;
-  const rt::Handle handle = value.handle();
-  return maps.exists(handle) ? handle : rt::kNoHandle;
-}
-
 bool holds_handle(const rt::Value& value, rt::Handle handle) {
   return handle != rt::kNoHandle && value.is_number() && value.real() == static_cast<double>(handle);
 }
 
-// The list held under `name` in `map` (marked or not), or kNoHandle.
-rt::Handle list_in(rt::Runtime& runtime, rt::Handle map, std::string_view name) {
-  if (!runtime.maps().exists(map)) return rt::kNoHandle;
-  const rt::Value member = runtime.maps().find(map, name);
-  if (!(member.is_real() || member.is_int64())) return rt::kNoHandle;
-  return runtime.lists().exists(member.handle()) ? member.handle() : rt::kNoHandle;
+// The handle a plain number stands for: a whole number, as handles are
+// stored (3.5 names no container).
+rt::Handle whole_handle(const rt::Value& value) {
+  if (value.is_int64()) return value.handle();
+  if (!value.is_real() || value.real() != std::floor(value.real())) return rt::kNoHandle;
+  return value.handle();
 }
 
 // A list position from an index value; none for a negative one or one that
@@ -53,7 +46,7 @@ rt::Handle intermediate_map(const EvalScope& scope, rt::Handle map, std::string_
   const std::string_view name = segment.substr(0, open);
   const rt::MapStore& maps = scope.runtime.maps();
   if (scope.walk == EvalScope::Walk::NestedOnly && !(maps.exists(map) && maps.is_list(map, name))) return rt::kNoHandle;
-  const rt::Handle list = list_in(scope.runtime, map, name);
+  const rt::Handle list = held_list(scope.runtime, map, name);
   const std::optional<std::size_t> position = position_of(index);
   if (list == rt::kNoHandle || !position) return rt::kNoHandle;
   return element_map(scope, list, *position);
@@ -61,13 +54,52 @@ rt::Handle intermediate_map(const EvalScope& scope, rt::Handle map, std::string_
 
 }  // namespace
 
+rt::Handle users_map(rt::Runtime& runtime, const rt::Value& value) {
+  const rt::Handle handle = whole_handle(value);
+  return runtime.maps().users(handle) ? handle : rt::kNoHandle;
+}
+
+rt::Handle users_list(rt::Runtime& runtime, const rt::Value& value) {
+  const rt::Handle handle = whole_handle(value);
+  return runtime.lists().users(handle) ? handle : rt::kNoHandle;
+}
+
+rt::Handle held_list(rt::Runtime& runtime, rt::Handle map, const rt::KeyView& key) {
+  const rt::MapStore& maps = runtime.maps();
+  if (!maps.exists(map)) return rt::kNoHandle;
+  const std::optional<rt::MapStore::Item> member = maps.find_item(map, key);
+  if (!member) return rt::kNoHandle;
+  switch (member->mark) {
+    case rt::Mark::List:
+      return runtime.lists().exists(member->value.handle()) ? member->value.handle() : rt::kNoHandle;
+    case rt::Mark::None:
+      return users_list(runtime, member->value);
+    case rt::Mark::Map:
+      break;
+  }
+  return rt::kNoHandle;
+}
+
 rt::Handle member_map(const EvalScope& scope, rt::Handle map, std::string_view key) {
   const rt::MapStore& maps = scope.runtime.maps();
   if (!maps.exists(map)) return rt::kNoHandle;
-  const rt::Value member = maps.find(map, key);
-  if (scope.walk == EvalScope::Walk::AnyMap) return map_of(maps, member);
-  if (maps.is_map(map, key)) return member.handle();
-  if (key == "global" && holds_handle(member, scope.global_variable) && maps.exists(scope.global_variable))
+  const std::optional<rt::MapStore::Item> member = maps.find_item(map, key);
+  if (!member) return rt::kNoHandle;
+  return member_map(scope, map, key, member->value, member->mark);
+}
+
+rt::Handle member_map(const EvalScope& scope, rt::Handle map, std::string_view key, const rt::Value& member,
+                      rt::Mark mark) {
+  switch (mark) {
+    case rt::Mark::Map:
+      return scope.runtime.maps().exists(member.handle()) ? member.handle() : rt::kNoHandle;
+    case rt::Mark::List:
+      return rt::kNoHandle;  // its number is a list's, whatever map has the same
+    case rt::Mark::None:
+      break;
+  }
+  if (scope.walk == EvalScope::Walk::UserContainers) return users_map(scope.runtime, member);
+  if (key == "global" && holds_handle(member, scope.global_variable) && scope.runtime.maps().exists(scope.global_variable))
     return scope.global_variable;
   if (key == "local" && holds_handle(member, map)) return map;
   return rt::kNoHandle;
@@ -77,8 +109,16 @@ rt::Handle element_map(const EvalScope& scope, rt::Handle list, std::size_t posi
   const rt::ListStore& lists = scope.runtime.lists();
   if (!lists.exists(list) || position >= lists.size(list)) return rt::kNoHandle;
   const auto at = static_cast<std::ptrdiff_t>(position);
-  if (scope.walk == EvalScope::Walk::AnyMap) return map_of(scope.runtime.maps(), lists.get(list, at));
-  return lists.is_map(list, at) ? lists.get(list, at).handle() : rt::kNoHandle;
+  const rt::Value element = lists.get(list, at);
+  switch (lists.mark(list, at)) {
+    case rt::Mark::Map:
+      return scope.runtime.maps().exists(element.handle()) ? element.handle() : rt::kNoHandle;
+    case rt::Mark::List:
+      return rt::kNoHandle;
+    case rt::Mark::None:
+      break;
+  }
+  return scope.walk == EvalScope::Walk::UserContainers ? users_map(scope.runtime, element) : rt::kNoHandle;
 }
 
 VariableTarget scr_prepare_variable(const EvalScope& scope, std::string_view path) {
@@ -155,7 +195,7 @@ VariableTarget resolve_variable(const EvalScope& scope, std::string_view path, I
 rt::Value read_variable(rt::Runtime& runtime, const VariableTarget& target) {
   if (!runtime.maps().exists(target.container)) return {};
   if (!target.element) return runtime.maps().find(target.container, target.key);
-  const rt::Handle list = list_in(runtime, target.container, target.key);
+  const rt::Handle list = held_list(runtime, target.container, target.key);
   const std::optional<std::size_t> position = position_of(target.index);
   if (list == rt::kNoHandle || !position) return {};
   return runtime.lists().get(list, static_cast<std::ptrdiff_t>(*position));
@@ -167,7 +207,7 @@ core::Result<> write_variable(rt::Runtime& runtime, const VariableTarget& target
     runtime.maps().set(target.container, target.key, std::move(value));
     return {};
   }
-  const rt::Handle list = list_in(runtime, target.container, target.key);
+  const rt::Handle list = held_list(runtime, target.container, target.key);
   const std::optional<std::size_t> position = position_of(target.index);
   if (list == rt::kNoHandle || !position) return {};
   if (*position > kMaxElementIndex) {

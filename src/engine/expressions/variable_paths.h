@@ -8,6 +8,7 @@
 
 #include "core/utils/result.h"
 #include "engine/expressions/eval_scope.h"
+#include "runtime/containers/ordered_map.h"
 #include "runtime/value.h"
 
 namespace engine {
@@ -37,10 +38,24 @@ inline constexpr std::size_t kMaxElementIndex = 1'000'000;
 VariableTarget scr_prepare_variable(const EvalScope& scope, std::string_view path);
 
 // The map a walk goes on into from the value under `key` of `map`, or from
-// element `position` of `list`: kNoHandle when it goes into none. How far
-// it may go depends on the scope's walk.
+// element `position` of `list`: kNoHandle when it goes into none. A nested
+// map is always gone into; a plain number as the scope's walk allows.
 rt::Handle member_map(const EvalScope& scope, rt::Handle map, std::string_view key);
+// The same for the member's value and mark, already looked up.
+rt::Handle member_map(const EvalScope& scope, rt::Handle map, std::string_view key, const rt::Value& member,
+                      rt::Mark mark);
 rt::Handle element_map(const EvalScope& scope, rt::Handle list, std::size_t position);
+
+// The map or list a plain number names when it is one of the user's
+// (rt::Owner); kNoHandle for any other value. What a run follows when a
+// variable holds a handle: a counter that reaches the number of one of the
+// program's containers opens nothing.
+rt::Handle users_map(rt::Runtime& runtime, const rt::Value& value);
+rt::Handle users_list(rt::Runtime& runtime, const rt::Value& value);
+
+// The list held under `key` of `map`: its own nested list, or one of the
+// user's that a plain number there names. kNoHandle otherwise.
+rt::Handle held_list(rt::Runtime& runtime, rt::Handle map, const rt::KeyView& key);
 
 // How the index of a last segment "name[index]" is read.
 enum class IndexForm {

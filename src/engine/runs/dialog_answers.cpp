@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/utils/alerts.h"
+#include "engine/expressions/variable_paths.h"
 #include "engine/runs/obj_active_button.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -23,14 +24,13 @@ std::string store_answer(rt::Runtime& runtime, const DialogTarget& target, const
     maps.set(target.object, target.key, answer);
     return {};
   }
-  const rt::Value held = maps.find(target.object, target.key);
-  rt::ListStore& lists = runtime.lists();
-  if (!held.is_number() || !lists.exists(held.handle()))
+  const rt::Handle list = held_list(runtime, target.object, target.key);
+  if (list == rt::kNoHandle)
     return "The variable " + target.key + " holds no array for the answer; the answer is dropped.";
   if (!std::isfinite(target.array))
     return "The position for the answer in " + target.key + " is no number; the answer is dropped.";
   try {
-    lists.set(held.handle(), static_cast<std::ptrdiff_t>(target.array), answer);
+    runtime.lists().set(list, static_cast<std::ptrdiff_t>(target.array), answer);
   } catch (const rt::RuntimeError& error) {
     return "The answer can't be stored in " + target.key + ": " + error.what();
   }

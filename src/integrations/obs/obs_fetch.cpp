@@ -115,11 +115,12 @@ bool store(const ObsServices& s, const engine::VariableTarget& target, const Fet
     if (fetched.owned == rt::Mark::List) maps.set_list(target.container, target.key, fetched.value.handle());
     return true;
   }
-  const rt::Value held = maps.find(target.container, target.key);
-  if (!(held.is_real() || held.is_int64()) || !lists.exists(held.handle())) return false;
+  // Only the variable's own list or one of the user's: a counter that
+  // reaches the number of a program list writes nothing there.
+  const rt::Handle list = engine::held_list(s.runtime, target.container, target.key);
+  if (list == rt::kNoHandle) return false;
   const std::optional<std::ptrdiff_t> at = position_of(target.index);
   if (!at) return false;
-  const rt::Handle list = held.handle();
   lists.set(list, *at, fetched.value);
   if (fetched.owned == rt::Mark::Map) lists.mark_map(list, *at);
   if (fetched.owned == rt::Mark::List) lists.mark_list(list, *at);

@@ -9,6 +9,7 @@
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_events.h"
 #include "model/catalogue/command_keys.h"
+#include "model/catalogue/parameter_view.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
@@ -21,11 +22,6 @@
 namespace integrations::obs {
 
 namespace {
-
-// Parameter kinds that hold an OBS scene, source or filter name.
-constexpr int kSceneParameter = 4;
-constexpr int kSourceParameter = 5;
-constexpr int kFilterParameter = 6;
 
 // Calls `rename(command, cmd)` for every command of the deck's press and
 // release lists that is addressed to `connection`.
@@ -90,14 +86,14 @@ ObsNameParameters::ObsNameParameters(rt::Runtime& runtime, rt::Handle command_li
     if (!lists.is_map(command_list, static_cast<std::ptrdiff_t>(type))) continue;
     const rt::Handle entry = lists.get(command_list, static_cast<std::ptrdiff_t>(type)).handle();
     if (!maps.find(entry, "allow_obs_id").truthy()) continue;
-    const double amount = maps.find(entry, "amount").real();
-    for (int j = 0; j < amount; ++j) {
-      const int kind = static_cast<int>(maps.find(entry, "ud" + std::to_string(j)).real());
-      const rt::Value key = maps.find(entry, "ud_t" + std::to_string(j));
-      if (kind == kSceneParameter || kind == kSourceParameter) keys_[type].push_back(key);
+    const model::ParameterView parameters(maps, entry);
+    const int count = parameters.count();
+    for (int j = 0; j < count; ++j) {
+      const std::optional<model::ParameterKind> kind = parameters.kind(j);
+      const rt::Value key = parameters.slot(j);
+      if (kind == model::ParameterKind::ObsScene || kind == model::ParameterKind::ObsSource) keys_[type].push_back(key);
       // The first parameter has none before it to name the filter's source.
-      if (kind == kFilterParameter && j > 0)
-        filter_keys_[type].push_back({maps.find(entry, "ud_t" + std::to_string(j - 1)), key});
+      if (kind == model::ParameterKind::ObsFilter && j > 0) filter_keys_[type].push_back({parameters.slot(j - 1), key});
     }
   }
 }

@@ -2,6 +2,7 @@
 // enters the container's item map, new groups and sources get their
 // records, and what the records still lack is asked for.
 #include <string>
+#include <string_view>
 
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
@@ -15,9 +16,20 @@ namespace integrations::obs {
 
 namespace {
 
-// The audio capture kinds whose volume and mute state are asked for.
+// The audio capture kinds whose volume and mute state are asked for: those
+// of OBS on Windows, and those of OBS on Linux (PulseAudio, which also
+// serves PipeWire, ALSA and JACK). OBS may run on another machine than this
+// program, so both sets count.
+constexpr std::string_view kAudioCaptureKinds[] = {
+    "wasapi_input_capture", "wasapi_output_capture", "pulse_input_capture",
+    "pulse_output_capture", "alsa_input_capture",    "jack_output_capture",
+};
+
 bool is_audio_capture(const rt::Value& kind) {
-  return kind.is_string() && (kind.string() == "wasapi_input_capture" || kind.string() == "wasapi_output_capture");
+  if (!kind.is_string()) return false;
+  for (const std::string_view audio : kAudioCaptureKinds)
+    if (kind.string() == audio) return true;
+  return false;
 }
 
 // One item of the list, in the container's item map; false when the

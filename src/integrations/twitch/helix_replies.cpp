@@ -11,7 +11,6 @@
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/http/http.h"
-#include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
 namespace integrations::twitch {
@@ -20,31 +19,19 @@ bool status_is(const HelixReplyServices& services, const net::HttpReply& reply, 
   return std::fabs(services.runtime.maps().find(reply.reply, rt::http_key::kHttpStatus).real() - code) <= 0.00001;
 }
 
-DecodedReply::DecodedReply(rt::Runtime& runtime, const net::HttpReply& reply)
-    : runtime_(runtime), map_(rt::kNoHandle) {
-  const rt::Value body = runtime.maps().find(reply.reply, rt::http_key::kResult);
-  if (body.is_string()) map_ = rt::json::decode(runtime, body.string());
-}
-
-DecodedReply::~DecodedReply() {
-  if (map_ != rt::kNoHandle && runtime_.maps().exists(map_)) runtime_.maps().destroy(map_);
-}
-
-bool DecodedReply::has_data() const { return decoded() && runtime_.maps().has(map_, "data"); }
+bool DecodedReply::has_data() const { return decoded() && runtime().maps().has(map(), "data"); }
 
 rt::Handle DecodedReply::data_list() const {
-  if (!decoded() || !runtime_.maps().is_list(map_, "data")) return rt::kNoHandle;
-  return runtime_.maps().find(map_, "data").handle();
+  if (!decoded() || !runtime().maps().is_list(map(), "data")) return rt::kNoHandle;
+  return runtime().maps().find(map(), "data").handle();
 }
 
 rt::Handle DecodedReply::first_record() const {
   const rt::Handle data = data_list();
-  if (data == rt::kNoHandle || runtime_.lists().size(data) == 0 || !runtime_.lists().is_map(data, 0))
+  if (data == rt::kNoHandle || runtime().lists().size(data) == 0 || !runtime().lists().is_map(data, 0))
     return rt::kNoHandle;
-  return runtime_.lists().get(data, 0).handle();
+  return runtime().lists().get(data, 0).handle();
 }
-
-rt::Handle DecodedReply::release() { return std::exchange(map_, rt::kNoHandle); }
 
 void show_decoding_error(const HelixReplyServices& services) {
   services.runtime.dialogs().show_message_async(core::src_lan_message(services.core, "generalAlerts", "noTLS"));

@@ -8,6 +8,7 @@
 
 #include "integrations/twitch/helix_replies.h"
 #include "net/http/deliver_result.h"
+#include "net/http/reply_body.h"
 #include "runtime/value.h"
 
 namespace integrations::twitch {
@@ -15,30 +16,17 @@ namespace integrations::twitch {
 // The reply's status code is `code` (numbers within 0.00001 count as equal).
 bool status_is(const HelixReplyServices& services, const net::HttpReply& reply, double code);
 
-// The reply's body decoded; the map is freed when the reader goes unless it
-// was released.
-class DecodedReply {
+// The reply's body decoded, with the "data" list Helix answers in.
+class DecodedReply : public net::ReplyBody {
  public:
-  DecodedReply(rt::Runtime& runtime, const net::HttpReply& reply);
-  ~DecodedReply();
-  DecodedReply(const DecodedReply&) = delete;
-  DecodedReply& operator=(const DecodedReply&) = delete;
+  using ReplyBody::ReplyBody;
 
-  // The body was JSON (or plain text, which decodes as {"default": text}).
-  bool decoded() const { return map_ != rt::kNoHandle; }
-  rt::Handle map() const { return map_; }
   // "data" is present, whatever it holds.
   bool has_data() const;
   // The list under "data", kNoHandle when "data" holds no list.
   rt::Handle data_list() const;
   // The first element of "data" when it is an object, else kNoHandle.
   rt::Handle first_record() const;
-  // The map, which the caller owns from now on.
-  rt::Handle release();
-
- private:
-  rt::Runtime& runtime_;
-  rt::Handle map_;
 };
 
 // The "Error fetching data." box shown for a body that is not what Twitch

@@ -3,6 +3,7 @@
 // them against the release's digests and the installation. DRUVO Core ends
 // with the start of the new program, by the same path and with the same
 // rights as this one.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -11,11 +12,12 @@
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "core/utils/percent_encoding.h"
+#include "integrations/updates/running_programs.h"
 #include "integrations/updates/update_files.h"
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_manifest.h"
 #include "integrations/updates/update_state.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/release_host.h"
 #include "platform/launcher.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -45,13 +47,41 @@ std::string address_path(std::string_view remote) {
   }
 }
 
-// Ends the update: the window takes input again and shows the failure.
+// The product's downloads: none is of use once its update has failed (a
+// new attempt fetches every file again), and a hostile host's must not
+// stay on the disk.
+void discard_downloads(CheckVersion& window, UpdateServices& services) {
+  if (window.update_on < 0 || window.update_on >= kProductCount) return;
+  for (const std::string& path : window.update_target(window.update_on)) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary_file(services.runtime, path), ignored);
+  }
+}
+
+// The update window's text `key`, its placeholders filled with `values`.
+template <core::ValueArgument... V>
+std::string update_text(UpdateServices& services, std::string_view key, const V&... values) {
+  return core::src_lan_message(services.core, "VersionCheck", key, values...);
+}
+
+// Ends the update: the window shows the failure.
 void fail(CheckVersion& window, UpdateServices& services, std::string message, bool tell = true) {
+  discard_downloads(window, services);
   window.failure = std::move(message);
   window.update_on = -1;
-  window.allow_click = 1;
   window.download_request = 0;
   if (tell) services.alerts.scr_alert(window.failure);
+}
+
+// The setting's limit as it applies.
+double file_limit_mb(const UpdateServices& services) {
+  const double mb = services.update_file_limit_mb;
+  return std::isfinite(mb) && mb > 0 ? mb : kDefaultFileLimitMb;
+}
+
+std::uint64_t file_limit_bytes(const UpdateServices& services) {
+  // Kept within what the transfer's signed byte count can hold.
+  return static_cast<std::uint64_t>(std::min(std::ceil(file_limit_mb(services) * 1048576.0), 4.0e18));
 }
 
 // Where each file of the product goes. The executable and the extension
@@ -89,21 +119,18 @@ void restart(CheckVersion& window, UpdateServices& services) {
   ini.write_real(settings, "settings", "already_running", 2);
   ini.close(settings);
   window.update_on = -1;
-  window.allow_click = 1;
   if (services.restart_argv.empty()) {
     window.restart_started = static_cast<bool>(services.end_program);
     if (services.end_program)
       services.end_program();
     else
-      fail(window, services, "DRUVO Core was updated. Close it and start it again to use the new version.");
+      fail(window, services, update_text(services, "restartByHand"));
     return;
   }
   const platform::StartResult started =
       services.launcher.start(services.restart_argv, runtime.files().program_directory());
   if (!started.started) {
-    fail(window, services,
-         "DRUVO Core was updated but could not be started again (" + started.error +
-             "). Close it and start it again to use the new version.");
+    fail(window, services, update_text(services, "restartFailed", started.error));
     return;
   }
   window.restart_started = true;
@@ -113,7 +140,7 @@ void restart(CheckVersion& window, UpdateServices& services) {
 void check_and_install(CheckVersion& window, UpdateServices& services) {
   rt::Runtime& runtime = services.runtime;
   if (!window.archi) {
-    fail(window, services, "The update's file list is not available. Check for updates again.");
+    fail(window, services, update_text(services, "noFileList"));
     return;
   }
   const std::vector<std::string> list = window.update_target(window.update_on);
@@ -127,22 +154,24 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
     if (computed.empty() || computed != expected) {
       services.alerts.scr_alert(core::src_lan_message(services.core, "VersionCheck", "wrongHash", path));
       services.alerts.scr_alert(computed + "  " + expected);
-      fail(window, services,
-           "The downloaded file " + path +
-               " is not the one the update lists, so nothing was installed. Try again later; if this persists, "
-               "contact the developers.",
-           false);
+      fail(window, services, update_text(services, "wrongFile", path), false);
       return;
     }
     ++window.count;
   }
 
-  if (window.update_on == kProductDeck && services.close_druvo_deck) services.close_druvo_deck();
   BridgeExtensions* extensions = window.update_on == kProductBridge ? services.bridge_extensions : nullptr;
   const std::vector<Placement> placements = placements_of(window, services, list);
+  if (window.update_on == kProductDeck) {
+    // A running DRUVO Deck would go on with its old files: it is asked to
+    // close first, found by the very file that is replaced.
+    std::vector<std::string> replaced;
+    for (const Placement& placement : placements) replaced.push_back(placement.target);
+    close_programs_running(replaced);
+  }
   const bool replaces_page = std::any_of(placements.begin(), placements.end(), [](const Placement& p) { return p.user_chosen; });
   const rt::Handle names = extensions && replaces_page ? extensions->installed_extensions() : rt::kNoHandle;
-  const core::Result<> installed = install_placements(runtime, placements);
+  const core::Result<> installed = install_placements(runtime, services.core, placements);
   if (extensions && replaces_page) extensions->reinstall_extensions(names);
   if (!installed) {
     fail(window, services, installed.reason());
@@ -153,7 +182,6 @@ void check_and_install(CheckVersion& window, UpdateServices& services) {
     return;
   }
   window.update_on = -1;
-  window.allow_click = 1;
   evaluate(window, services);
 }
 
@@ -171,16 +199,14 @@ void update_step(CheckVersion& window, UpdateServices& services) {
   const int product = window.update_on;
   if (product < 0 || product >= kProductCount) return;
   rt::Runtime& runtime = services.runtime;
-  window.allow_click = 0;
   window.count = 0;
-  window.url = net::update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
+  window.url = update_base(services.update_address) + (window.beta ? "latest/" : "previous/");
   if (!window.archi) {
-    fail(window, services, "The update's file list is not available. Check for updates again.");
+    fail(window, services, update_text(services, "noFileList"));
     return;
   }
-  if (!net::update_address_allowed(window.url)) {
-    fail(window, services,
-         "Updates are only fetched over a secure (https) address; the update address in settings.ini is not one.");
+  if (!update_address_allowed(window.url)) {
+    fail(window, services, update_text(services, "notSecure"));
     return;
   }
   const std::vector<std::string>& list = window.update_target(product);
@@ -194,11 +220,11 @@ void update_step(CheckVersion& window, UpdateServices& services) {
     runtime.files().directory_create("update");
     const std::int64_t id =
         maps.exists(services.http_demands)
-            ? net::update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
-                              temporary_file(runtime, path))
+            ? update_get(runtime, window.url + address_path(remote_path(path, architecture(services))),
+                              temporary_file(runtime, path), file_limit_bytes(services))
             : 0;
     if (id == 0) {
-      fail(window, services, "The download of " + path + " could not be started. Try again later.");
+      fail(window, services, update_text(services, "downloadNotStarted", path));
       return;
     }
     const rt::Handle demand = maps.create();
@@ -222,19 +248,17 @@ void download_progress(CheckVersion& window, const std::string& file, double fra
 }
 
 void download_ended(CheckVersion& window, UpdateServices& services, const std::string& file, bool ok,
-                    double http_status) {
+                    bool too_large) {
   if (window.update_on == -1 || file != window.file) return;
   window.download_request = 0;
+  if (too_large) {
+    fail(window, services, update_text(services, "fileTooLarge", file, rt::number_to_text(file_limit_mb(services))));
+    return;
+  }
   if (!ok) {
     // The router has shown its toast already.
     fail(window, services,
-         "The file " + file + " could not be downloaded. Check your internet connection, then try again.", false);
-    return;
-  }
-  if (http_status < 200 || http_status >= 300) {
-    fail(window, services,
-         "The update host did not send " + file + " (HTTP " + rt::number_to_text(http_status) +
-             "). Try again later; if this persists, contact the developers.");
+         update_text(services, "downloadFailed", file), false);
     return;
   }
   window.updating_list[file] = 1;

@@ -82,12 +82,6 @@ bool product_differs(const CheckVersion& window, int product, rt::Runtime& runti
 
 void check_version_create(CheckVersion& window, UpdateServices& services) {
   window = CheckVersion{};
-  window.w_width = 660;
-  window.w_height = 220;
-  window.allow_click = 0;
-  window.move_x = -1;
-  window.save = 0;
-  window.window_name = core::src_lan_message(services.core, "VersionCheck", "name");
   rt::IniStore& ini = services.runtime.ini();
   const rt::Handle settings = ini.open("settings.ini");
   window.beta = ini.read_real(settings, "settings", "most_recent", 1) > 0.5;
@@ -172,7 +166,7 @@ void evaluate(CheckVersion& window, UpdateServices& services) {
   window.bridge_update_list.clear();
   const auto table_text = release.file_tables.find(architecture(services));
   if (table_text == release.file_tables.end()) return;
-  core::Result<FileTable> table = read_file_table(table_text->second);
+  core::Result<FileTable> table = read_file_table(services.core, table_text->second);
   if (!table) {
     window.failure = table.reason();
     services.alerts.scr_alert(window.failure);

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/texts/texts.h"
 #include "integrations/updates/update_files.h"
 #include "integrations/updates/update_state.h"
 #include "runtime/files/atomic_write.h"
@@ -79,12 +80,14 @@ bool keep_old(const std::string& target, const std::string& kept, std::string* e
 
 }  // namespace
 
-core::Result<> install_placements(rt::Runtime& runtime, const std::vector<Placement>& placements) {
+core::Result<> install_placements(rt::Runtime& runtime, core::CoreState& core, const std::vector<Placement>& placements) {
+  const auto failure = [&core]<core::ValueArgument... V>(std::string_view key, const V&... values) {
+    return core::fail(core::src_lan_message(core, "VersionCheck", key, values...));
+  };
   std::error_code error;
   finish(runtime);  // nothing of an earlier installation is pending here
   fs::create_directories(kept_folder(runtime), error);
-  if (error) return core::fail("The update could not prepare its folder (" + system_reason(error) +
-                               "). Check that the program folder is writable, then try again.");
+  if (error) return failure("installNoFolder", system_reason(error));
 
   std::vector<JournalEntry> entries;
   for (std::size_t i = 0; i < placements.size(); ++i) {
@@ -92,16 +95,14 @@ core::Result<> install_placements(rt::Runtime& runtime, const std::vector<Placem
     const fs::path target(placement.target);
     fs::create_directories(target.parent_path(), error);
     if (!placement.user_chosen && !stays_in_program_folder(runtime, placement.target))
-      return core::fail("The update would write outside the program folder (" + placement.target +
-                        "), so nothing was installed. Contact the developers.");
+      return failure("installOutsideFolder", placement.target);
     const bool had_old = fs::exists(fs::symlink_status(target, error));
     entries.push_back({placement.target, had_old ? kept_folder(runtime) + "/" + std::to_string(i) + ".old" : ""});
   }
   std::string reason;
   if (!write_journal(runtime, kPending, entries, &reason)) {
     finish(runtime);
-    return core::fail("The update could not write its journal (" + reason +
-                      "). Free some disk space or check the folder's rights, then try again.");
+    return failure("installNoJournal", reason);
   }
 
   for (std::size_t i = 0; i < placements.size(); ++i) {
@@ -114,8 +115,7 @@ core::Result<> install_placements(rt::Runtime& runtime, const std::vector<Placem
       if (!keep_old(entry.target, entry.kept, &reason)) {
         put_back(std::vector<JournalEntry>(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(i)));
         finish(runtime);
-        return core::fail("The update could not keep the old " + entry.target + " (" + reason +
-                          "); the old files are in place. Check the folder's rights and disk space, then try again.");
+        return failure("installNoKeep", entry.target, reason);
       }
     }
     ::chmod(placement.download.c_str(), mode);
@@ -123,8 +123,7 @@ core::Result<> install_placements(rt::Runtime& runtime, const std::vector<Placem
     if (error) {
       put_back(std::vector<JournalEntry>(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(i) + 1));
       finish(runtime);
-      return core::fail("The update could not replace " + entry.target + " (" + system_reason(error) +
-                        "); the old files were put back. Close any program using it, then try again.");
+      return failure("installNoReplace", entry.target, system_reason(error));
     }
   }
   // From here on the new version stands: a kill now only leaves clean-up.

@@ -14,6 +14,9 @@
 namespace rt {
 class Runtime;
 }
+namespace core {
+struct CoreState;
+}
 
 namespace integrations::updates {
 
@@ -30,8 +33,9 @@ struct Placement {
 };
 
 // Installs all the placements or none: on failure the old files are back
-// and the reason says what went wrong and what to do.
-core::Result<> install_placements(rt::Runtime& runtime, const std::vector<Placement>& placements);
+// and the reason, in the texts of `core`, says what went wrong and what to
+// do.
+core::Result<> install_placements(rt::Runtime& runtime, core::CoreState& core, const std::vector<Placement>& placements);
 
 // The journal of the installation under way, below the program folder.
 inline constexpr const char* kInstallJournal = "update/install.journal";

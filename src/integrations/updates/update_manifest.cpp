@@ -3,6 +3,7 @@
 #include <cctype>
 #include <set>
 
+#include "core/texts/texts.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
@@ -41,18 +42,17 @@ UpdateManifest read_manifest(rt::Runtime& runtime, rt::Handle manifest) {
   return read;
 }
 
-core::Result<FileTable> read_file_table(std::string_view json) {
+core::Result<FileTable> read_file_table(core::CoreState& core, std::string_view json) {
   const std::optional<rt::Value> decoded = rt::json::decode_value(json);
   if (!decoded || !decoded->is_struct())
-    return core::fail("The update's file list could not be read. Try again later; if this persists, contact the developers.");
+    return core::fail(core::src_lan_message(core, "VersionCheck", "fileListUnreadable"));
   FileTable table;
   std::set<std::string> seen;
   for (const auto& [name, digest] : decoded->struct_ref()->members()) {
     const std::string local = local_path(name);
     if (name.size() > kMaxPathBytes || !path_is_confined(local))
-      return core::fail("The update lists a file outside the program folder (" + std::string(name.substr(0, 200)) +
-                        "), so it was not used. Contact the developers.");
-    if (table.size() >= kMaxFiles) return core::fail("The update lists too many files. Contact the developers.");
+      return core::fail(core::src_lan_message(core, "VersionCheck", "fileOutsideFolder", std::string(name.substr(0, 200))));
+    if (table.size() >= kMaxFiles) return core::fail(core::src_lan_message(core, "VersionCheck", "tooManyFiles"));
     // Two paths for one local file would install it twice from two downloads.
     if (!seen.insert(lower_ascii(local)).second) continue;
     table.push_back({std::string(name), digest.is_string() ? digest.string() : std::string()});

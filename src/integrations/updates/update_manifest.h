@@ -17,6 +17,9 @@
 namespace rt {
 class Runtime;
 }
+namespace core {
+struct CoreState;
+}
 
 namespace integrations::updates {
 
@@ -24,10 +27,10 @@ namespace integrations::updates {
 UpdateManifest read_manifest(rt::Runtime& runtime, rt::Handle manifest);
 
 // The file table of one architecture, from its JSON text. Fails (with a
-// text for the user) when the text is no JSON object or a path would lead
-// outside the program folder; a digest that is no text reads as empty,
-// which matches no file.
-core::Result<FileTable> read_file_table(std::string_view json);
+// text for the user, from the texts of `core`) when the text is no JSON
+// object or a path would lead outside the program folder; a digest that is
+// no text reads as empty, which matches no file.
+core::Result<FileTable> read_file_table(core::CoreState& core, std::string_view json);
 
 // The digests of a table by path as listed, for lookups while the table
 // lives.

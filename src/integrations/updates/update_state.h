@@ -1,9 +1,9 @@
 // The update window's state record (`obj_check_version`) and the face the
 // window calls: the evaluation of the two manifests against the installed
 // products, the download and installation of one product, and the check of
-// its installed files. The window draws from the record and calls these
-// functions; it writes only the fields its own handlers own (position,
-// dragging, `allow_click` through its alarm, `beta` by its checkbox).
+// its installed files. The window keeps its frame (place, size, name,
+// input) itself, draws from the record and calls these functions; of the
+// record it writes only `beta`, by its checkbox.
 //
 // Products are numbered 0 DRUVO Core, 1 DRUVO Deck, 2 DRUVO Bridge; a
 // product status is 0 (differs from the release), 1 (matches) or 2 (not
@@ -43,6 +43,11 @@ inline constexpr int kStatusDiffers = 0;
 inline constexpr int kStatusMatches = 1;
 inline constexpr int kStatusNotInstalled = 2;
 
+// The largest release file an update takes, in MB, when the setting
+// "update_file_limit_mb" does not say otherwise: far beyond any file of a
+// release, and a bound on the disk a hostile host can fill.
+inline constexpr double kDefaultFileLimitMb = 512;
+
 // The flags the verification ORs into `initial_check`, by product.
 inline constexpr std::array<int, kProductCount> kProductFlag = {2, 4, 8};
 
@@ -69,23 +74,6 @@ struct UpdateManifest {
 
 // The state record of `obj_check_version`.
 struct CheckVersion {
-  // ---- The window (its frame and input) ----
-  double x = 0;
-  double y = 0;
-  bool visible = true;
-  int w_width = 660;
-  int w_height = 220;
-  // 0 at creation; the window's alarm 11 (two steps after creation) sets 1.
-  int allow_click = 0;
-  double move_x = -1;
-  double move_y = 0;
-  int save = 0;
-  std::string window_name;  // `VersionCheck`/`name`
-  // The window the update window holds inactive (an instance id; -1 none).
-  double master_id = -1;
-  // The caption of the update-or-revert action, recomputed by every draw.
-  std::string buttonLabel;
-
   // ---- The two releases ----
   // The previous (stable) and the latest release; both set before the
   // window's first draw.
@@ -173,6 +161,9 @@ struct UpdateServices {
   // The release host's base address (the setting). Only https, or plain
   // http to this machine (the tests' fake host), is ever spoken.
   const std::string& update_address;
+  // The largest file a download may bring, in MB (the setting); a value
+  // that is no positive number stands for kDefaultFileLimitMb.
+  const double& update_file_limit_mb;
   // `global_variable`, whose "Architecture" names the file table.
   const rt::Handle& global_variable;
   // `bridge_path`: the Bridge page; an installation may set it.
@@ -185,9 +176,6 @@ struct UpdateServices {
   // the same path with the same arguments and rights, never elevated.
   // Empty: end_program starts the program again itself.
   std::vector<std::string> restart_argv;
-  // Asks a running DRUVO Deck to close before its files are replaced;
-  // empty: nothing is asked.
-  std::function<void()> close_druvo_deck;
   BridgeExtensions* bridge_extensions = nullptr;
   // Ends the program after a DRUVO Core update has started its successor
   // (obj_main's `already_running` set to 1 first); empty in tests.
@@ -228,10 +216,11 @@ void verify_product(CheckVersion& window, UpdateServices& services);
 
 // ---- What the reply router reports ----
 void download_progress(CheckVersion& window, const std::string& file, double fraction);
-// A download ended: `http_status` the server's code (0 when no reply came),
-// `ok` whether a whole body was written.
+// A download ended: `ok` whether a whole body was written, whatever the
+// server's code (an error page fails the digest check like any wrong
+// file); `too_large` whether it was cut off at the limit.
 void download_ended(CheckVersion& window, UpdateServices& services, const std::string& file, bool ok,
-                    double http_status);
+                    bool too_large);
 
 // ---- Start-up ----
 // Puts an interrupted installation right: files of an installation that did

@@ -1,14 +1,15 @@
-// The update windows' owner: the reply router reaches the open update
-// windows through it (net::UpdateWindows), and the interface layer opens
-// and closes the windows over the state records it keeps.
+// The update windows' owner: the release host's replies reach the open
+// update windows through it, and the interface layer opens and closes the
+// windows over the state records it keeps.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/utils/result.h"
 #include "integrations/updates/update_state.h"
-#include "net/http/update_replies.h"
 
 namespace integrations::updates {
 
@@ -17,8 +18,8 @@ class UpdateWindowHost {
  public:
   virtual ~UpdateWindowHost() = default;
   // A new update window over the record, created (its create handler has
-  // run) but not yet evaluated: the host places it and chooses its
-  // `master_id`. The record lives until Updater::close.
+  // run) but not yet evaluated: the host places it. The record lives until
+  // Updater::close.
   virtual void update_window_opened(CheckVersion& window) = 0;
   // The text for every open patch-notes window.
   virtual void show_patch_notes(const std::string& text) = 0;
@@ -26,18 +27,12 @@ class UpdateWindowHost {
   virtual void patch_notes_failed(const std::string& /*reason*/) {}
 };
 
-// No windows: an update check only tells its outcome (a toast or a
-// message).
-class NoUpdateWindows final : public UpdateWindowHost {
+class Updater final {
  public:
-  void update_window_opened(CheckVersion&) override {}
-  void show_patch_notes(const std::string&) override {}
-};
-
-class Updater final : public net::UpdateWindows {
- public:
-  Updater(UpdateServices services, UpdateWindowHost& host);
-  ~Updater() override;
+  // Without a host an update check only tells its outcome (a toast or a
+  // message); the host outlives the updater.
+  Updater(UpdateServices services, UpdateWindowHost* host);
+  ~Updater();
   Updater(const Updater&) = delete;
   Updater& operator=(const Updater&) = delete;
 
@@ -48,16 +43,32 @@ class Updater final : public net::UpdateWindows {
   // while a download or check runs: the window stays open then.
   bool close(CheckVersion& window);
 
-  // net::UpdateWindows
-  void open_update_window(rt::Handle stable, rt::Handle latest) override;
-  void download_progress(const rt::Value& file, double progress) override;
-  void download_ended(const rt::Value& file, bool ok, double http_status) override;
-  void show_patch_notes(const std::string& text) override;
-  void patch_notes_failed(const std::string& reason) override;
+  // ---- What the release host's replies bring ----
+  // A new update window with the stable and the latest manifest, which it
+  // owns from now on.
+  void open_update_window(rt::Handle stable, rt::Handle latest);
+  // In every update window: the progress of one file's download (bytes so
+  // far over the announced length; minus the bytes when none was announced).
+  void download_progress(const rt::Value& file, double progress);
+  // In every update window: a file's download ended. `ok`: a whole body was
+  // written (whatever the server's code); `too_large`: the body passed the
+  // download's limit and was cut off.
+  void download_ended(const rt::Value& file, bool ok, bool too_large);
+  // In every patch-notes window: the text to show, or why it cannot come.
+  void show_patch_notes(const std::string& text);
+  void patch_notes_failed(const std::string& reason);
+
+  // ---- The patch notes ----
+  // Asks the release host for the latest notes: a GET of "latest/patch
+  // note.txt" under its address, registered in `http_demands` as "patch
+  // note". The request's id, or why it could not be sent.
+  core::Result<std::int64_t> request_patch_notes();
+  // Whether that request is still registered (its reply has not come).
+  bool patch_notes_awaited(std::int64_t id);
 
  private:
   UpdateServices services_;
-  UpdateWindowHost& host_;
+  UpdateWindowHost* host_;
   std::vector<std::unique_ptr<CheckVersion>> windows_;
 };
 

@@ -1,6 +1,5 @@
 #include "integrations/youtube/youtube_polling.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -21,10 +20,6 @@ namespace integrations::youtube {
 namespace {
 
 namespace keys = model::youtube_account_keys;
-
-// The first pause after a server error, and the longest.
-constexpr double kBackOffFirstSeconds = 10;
-constexpr double kBackOffLongestSeconds = 300;
 
 // Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
 std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
@@ -121,10 +116,7 @@ void YouTubePolling::start_chain(const std::string& account_key, double delay_ms
 void YouTubePolling::youtubeapi_main_loop(const rt::Value& account_key, const rt::Value& generation) {
   const rt::Handle account = find_youtube_account(s_, account_key);
   if (account == rt::kNoHandle) {
-    if (account_key.is_string()) {
-      generations_.erase(account_key.string());
-      back_off_.erase(account_key.string());
-    }
+    if (account_key.is_string()) generations_.erase(account_key.string());
     return;
   }
   const std::string key = account_key.string();
@@ -150,8 +142,6 @@ void YouTubePolling::youtubeapi_main_loop(const rt::Value& account_key, const rt
     if (resume.real() > now) return;
     maps.remove(account, kQuotaResumeKey);
   }
-  const auto paused = back_off_.find(key);
-  if (paused != back_off_.end() && paused->second.until > now) return;
   poll(account, key);
 }
 
@@ -234,7 +224,6 @@ bool YouTubePolling::apply_reply_rules(const net::HttpReply& reply) {
   const rt::Handle account = find_youtube_account(s_, account_key);
   // Removed meanwhile: nothing of the reply may bring it back.
   if (account == rt::kNoHandle) return true;
-  const std::string key = account_key.string();
   const double http_status = maps.find(reply.reply, rt::http_key::kHttpStatus).real();
   const rt::Value type = maps.find(reply.demand, "type");
   const double now = since_2020(s_);
@@ -258,13 +247,8 @@ bool YouTubePolling::apply_reply_rules(const net::HttpReply& reply) {
     maps.set(account, keys::expires_in, 1);
     return false;
   }
-  if (http_status >= 500 && is_poll_type(type)) {
-    BackOff& back_off = back_off_[key];
-    ++back_off.failures;
-    back_off.until = now + std::min(kBackOffFirstSeconds * std::pow(2.0, back_off.failures - 1), kBackOffLongestSeconds);
-    return false;
-  }
-  if (http_status >= 200 && http_status < 400) back_off_.erase(key);
+  // Any other failure changes no timing: the next step is scheduled already
+  // and the poll's due time moved on before its request.
   return false;
 }
 

@@ -11,9 +11,9 @@
 // polling one account.
 //
 // The replies of the polls reach their handlers through `route`, which
-// first drops a reply for an account removed meanwhile, waits out an
-// exhausted daily quota (the user is told once) and backs off after server
-// errors.
+// first drops a reply for an account removed meanwhile and waits out an
+// exhausted daily quota (the user is told once); any other failed reply
+// leaves the loop's timing as it is.
 #pragma once
 
 #include <map>
@@ -79,12 +79,6 @@ class YouTubePolling {
   // Account key -> the generation of its live chain.
   std::map<std::string, double> generations_;
   double last_generation_ = 0;
-  // Account key -> server errors in a row, and until when polls pause.
-  struct BackOff {
-    int failures = 0;
-    double until = 0;
-  };
-  std::map<std::string, BackOff> back_off_;
 };
 
 }  // namespace integrations::youtube

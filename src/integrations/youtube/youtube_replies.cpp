@@ -9,7 +9,6 @@
 #include "integrations/youtube/youtube_reply_reading.h"
 #include "runtime/containers/maps.h"
 #include "runtime/http/http.h"
-#include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
 namespace integrations::youtube {
@@ -17,15 +16,6 @@ namespace integrations::youtube {
 bool status_is(const YouTubeReplyServices& services, const net::HttpReply& reply, double code) {
   const rt::Value status = services.runtime.maps().find(reply.reply, rt::http_key::kHttpStatus);
   return status.is_number() && std::fabs(status.real() - code) <= 0.00001;
-}
-
-DecodedBody::DecodedBody(rt::Runtime& runtime, const net::HttpReply& reply) : runtime_(runtime) {
-  const rt::Value body = runtime.maps().find(reply.reply, rt::http_key::kResult);
-  if (body.is_string()) map_ = rt::json::decode(runtime, body.string());
-}
-
-DecodedBody::~DecodedBody() {
-  if (map_ != rt::kNoHandle && runtime_.maps().exists(map_)) runtime_.maps().destroy(map_);
 }
 
 rt::Value plain(const rt::MapStore& maps, rt::Handle map, rt::KeyView key) {
@@ -76,6 +66,12 @@ rt::Handle demand_account(const YouTubeReplyServices& services, rt::Handle deman
   const rt::Value key = maps.find(demand, "id");
   if (!(key.is_string() || key.is_number()) || !maps.exists(services.youtube_connection)) return rt::kNoHandle;
   return object_at(maps, services.youtube_connection, key);
+}
+
+AccountReply::AccountReply(const YouTubeReplyServices& services, const net::HttpReply& reply) {
+  if (!reply.final || !status_is(services, reply, 200)) return;
+  body_.emplace(services.runtime, reply);
+  if (body_->decoded()) account_ = demand_account(services, reply.demand);
 }
 
 double since_2020(const YouTubeReplyServices& services) {

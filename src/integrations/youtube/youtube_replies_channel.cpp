@@ -97,21 +97,19 @@ std::int64_t request_youtube_categories(const YouTubeServices& services, const r
 }
 
 void category_reply(const YouTubeReplyServices& services, const net::HttpReply& reply) {
-  if (!reply.final || !status_is(services, reply, 200)) return;
-  const DecodedBody body(services.runtime, reply);
-  if (!body.decoded()) return;
-  const rt::Handle account = demand_account(services, reply.demand);
-  if (account == rt::kNoHandle) return;
+  const AccountReply in(services, reply);
+  if (!in) return;
+  const rt::Handle account = in.account();
   rt::MapStore& maps = services.runtime.maps();
   rt::ListStore& lists = services.runtime.lists();
 
-  maps.set(account_map(maps, account, keys::etags), keys::get_category, plain(maps, body.map(), "etag"));
+  maps.set(account_map(maps, account, keys::etags), keys::get_category, plain(maps, in.body(), "etag"));
   rt::Handle categories = array_at(maps, account, keys::categories);
   if (categories == rt::kNoHandle) {
     categories = lists.create();
     maps.set_list(account, keys::categories, categories);
   }
-  if (const rt::Handle items = array_at(maps, body.map(), "items"); items != rt::kNoHandle) {
+  if (const rt::Handle items = array_at(maps, in.body(), "items"); items != rt::kNoHandle) {
     const std::size_t count = lists.size(items);
     for (std::size_t i = 0; i < count; ++i) {
       if (!lists.is_map(items, static_cast<std::ptrdiff_t>(i))) continue;
@@ -133,17 +131,15 @@ void category_reply(const YouTubeReplyServices& services, const net::HttpReply& 
 }
 
 void broadcast_list_reply(const YouTubeReplyServices& services, const net::HttpReply& reply) {
-  if (!reply.final || !status_is(services, reply, 200)) return;
-  const DecodedBody body(services.runtime, reply);
-  if (!body.decoded()) return;
-  const rt::Handle account = demand_account(services, reply.demand);
-  if (account == rt::kNoHandle) return;
+  const AccountReply in(services, reply);
+  if (!in) return;
+  const rt::Handle account = in.account();
   rt::MapStore& maps = services.runtime.maps();
   rt::ListStore& lists = services.runtime.lists();
 
   const rt::Handle etags = account_map(maps, account, keys::etags);
-  maps.set(etags, keys::get_active_broadcast, plain(maps, body.map(), "etag"));
-  const rt::Handle items = array_at(maps, body.map(), "items");
+  maps.set(etags, keys::get_active_broadcast, plain(maps, in.body(), "etag"));
+  const rt::Handle items = array_at(maps, in.body(), "items");
   if (items == rt::kNoHandle || lists.size(items) == 0 || !lists.is_map(items, 0)) return;
 
   const rt::Handle broadcast = lists.get(items, 0).handle();

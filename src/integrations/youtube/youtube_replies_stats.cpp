@@ -79,11 +79,9 @@ void live_stats_reply(const YouTubeReplyServices& services, const net::HttpReply
 }
 
 void new_subs_reply(const YouTubeReplyServices& services, const net::HttpReply& reply) {
-  if (!reply.final || !status_is(services, reply, 200)) return;
-  const DecodedBody body(services.runtime, reply);
-  if (!body.decoded()) return;
-  const rt::Handle account = demand_account(services, reply.demand);
-  if (account == rt::kNoHandle) return;
+  const AccountReply in(services, reply);
+  if (!in) return;
+  const rt::Handle account = in.account();
   rt::MapStore& maps = services.runtime.maps();
   rt::ListStore& lists = services.runtime.lists();
 
@@ -95,8 +93,8 @@ void new_subs_reply(const YouTubeReplyServices& services, const net::HttpReply& 
   // The first list of an online period is the starting point: those in it
   // subscribed before the program looked.
   const bool baseline = reply_text(maps.find(etags, keys::get_new_subscribers)).empty();
-  maps.set(etags, keys::get_new_subscribers, plain(maps, body.map(), "etag"));
-  const rt::Handle items = array_at(maps, body.map(), "items");
+  maps.set(etags, keys::get_new_subscribers, plain(maps, in.body(), "etag"));
+  const rt::Handle items = array_at(maps, in.body(), "items");
   if (items == rt::kNoHandle) return;
   const rt::Handle known = known_subscribers(maps, account);
   const std::size_t count = lists.size(items);

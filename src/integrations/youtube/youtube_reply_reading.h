@@ -4,11 +4,13 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "integrations/youtube/youtube_replies.h"
 #include "net/http/deliver_result.h"
+#include "net/http/reply_body.h"
 #include "runtime/containers/maps.h"
 #include "runtime/value.h"
 
@@ -18,20 +20,7 @@ namespace integrations::youtube {
 bool status_is(const YouTubeReplyServices& services, const net::HttpReply& reply, double code);
 
 // The reply's body decoded; the map is freed with the reader.
-class DecodedBody {
- public:
-  DecodedBody(rt::Runtime& runtime, const net::HttpReply& reply);
-  ~DecodedBody();
-  DecodedBody(const DecodedBody&) = delete;
-  DecodedBody& operator=(const DecodedBody&) = delete;
-
-  bool decoded() const { return map_ != rt::kNoHandle; }
-  rt::Handle map() const { return map_; }
-
- private:
-  rt::Runtime& runtime_;
-  rt::Handle map_ = rt::kNoHandle;
-};
+using DecodedBody = net::ReplyBody;
 
 // A plain field; a nested object or array reads as undefined, since it
 // goes with the body when that is freed.
@@ -50,6 +39,22 @@ bool reply_number(const rt::Value& value, double& number);
 
 // The account the demand's "id" names; kNoHandle when it is gone.
 rt::Handle demand_account(const YouTubeReplyServices& services, rt::Handle demand);
+
+// What a Data API reply about one account reads first: a final reply with
+// status 200, its body decoded, and the account still linked. Anything
+// else is no reply to act on.
+class AccountReply {
+ public:
+  AccountReply(const YouTubeReplyServices& services, const net::HttpReply& reply);
+  explicit operator bool() const { return account_ != rt::kNoHandle; }
+  // The decoded body, freed with the reader.
+  rt::Handle body() const { return body_ ? body_->map() : rt::kNoHandle; }
+  rt::Handle account() const { return account_; }
+
+ private:
+  std::optional<DecodedBody> body_;
+  rt::Handle account_ = rt::kNoHandle;
+};
 // `since_2020` of the global variable map.
 double since_2020(const YouTubeReplyServices& services);
 // A toast of section "Youtube".

@@ -144,6 +144,20 @@ std::int64_t start_first_token_exchange(const YouTubeServices& s, const std::str
   return id;
 }
 
+void sign_in_stored_youtube_accounts(const YouTubeServices& s) {
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.youtube_connection) || maps.size(s.youtube_connection) == 0) return;
+  if (s.settings.token_service_base.empty()) {
+    s.core.dev_log.log("YouTube accounts not signed in: token_service_address is not set");
+    toast(s, "noTokenService");
+    return;
+  }
+  for (const rt::MapStore::Item item : maps.items(s.youtube_connection)) {
+    const rt::Value refresh = maps.find(item.value.handle(), keys::refresh_token);
+    start_first_token_exchange(s, refresh.is_string() ? refresh.string() : std::string(), item.key);
+  }
+}
+
 std::int64_t start_token_refresh(const YouTubeServices& s, const std::string& account_key) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle account = find_youtube_account(s, rt::Value(account_key));

@@ -36,6 +36,11 @@ std::optional<std::string> youtube_encrypt(const YouTubeSettings& settings, rt::
 std::int64_t start_first_token_exchange(const YouTubeServices& services, const std::string& refresh_token,
                                         const rt::Value& account_key = rt::Value());
 
+// The first exchange for every stored account, as start-up makes them. With
+// no token service set none of them can sign in: the user is told so once,
+// naming the setting, instead of the accounts staying silently offline.
+void sign_in_stored_youtube_accounts(const YouTubeServices& services);
+
 // The refresh exchange of the account, with its quota report; its `quota`
 // becomes 0. -1 when nothing was sent (as above, or no such account).
 std::int64_t start_token_refresh(const YouTubeServices& services, const std::string& account_key);

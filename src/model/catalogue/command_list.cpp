@@ -4,6 +4,7 @@
 
 #include "core/texts/texts.h"
 #include "model/catalogue/command_table.h"
+#include "model/catalogue/parameter_view.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -29,15 +30,13 @@ rt::Value default_value(const DefaultDef& fallback) {
   return rt::Value();
 }
 
-std::string key(const char* stem, int number) { return stem + std::to_string(number); }
-
 // Adds the choice map of `parameter` to `entry`: its own, built from the
 // option rows from `next_option` on, or the very map of an earlier entry.
 void add_options(rt::Runtime& runtime, core::CoreState& core, rt::Handle list, rt::Handle entry,
                  const ParameterDef& parameter,
                  std::span<const OptionDef> options, std::size_t& next_option) {
   rt::MapStore& maps = runtime.maps();
-  const std::string options_key = key("ud_o", parameter.number);
+  const std::string options_key = parameter_keys::options(parameter.number);
   if (parameter.options_of >= 0) {
     const rt::Handle earlier = runtime.lists().get(list, parameter.options_of).handle();
     maps.set_map(entry, options_key, maps.find(earlier, options_key).handle());
@@ -58,11 +57,11 @@ void add_options(rt::Runtime& runtime, core::CoreState& core, rt::Handle list, r
 // counts the parameters numbered from 0 without a gap.
 void close_entry(rt::MapStore& maps, rt::Handle entry) {
   int count = 0;
-  while (maps.has(entry, key("ud", count))) {
-    if (!maps.has(entry, key("ud_m", count))) maps.set(entry, key("ud_m", count), 1);
+  while (maps.has(entry, parameter_keys::kind(count))) {
+    if (!maps.has(entry, parameter_keys::width(count))) maps.set(entry, parameter_keys::width(count), 1);
     ++count;
   }
-  maps.set(entry, "amount", count);
+  maps.set(entry, parameter_keys::amount, count);
 }
 
 }  // namespace
@@ -94,11 +93,12 @@ rt::Handle scr_command_list(rt::Runtime& runtime, core::CoreState& core) {
          ++next_parameter) {
       const ParameterDef& parameter = parameters[next_parameter];
       const int i = parameter.number;
-      maps.set(entry, key("ud_n", i), label_text(core, parameter.label));
-      maps.set(entry, key("ud", i), parameter.kind);
-      maps.set(entry, key("ud_t", i), parameter.slot);
-      if (parameter.fallback.kind != DefaultKind::None) maps.set(entry, key("ud_d", i), default_value(parameter.fallback));
-      if (parameter.width != 1) maps.set(entry, key("ud_m", i), parameter.width);
+      maps.set(entry, parameter_keys::label(i), label_text(core, parameter.label));
+      maps.set(entry, parameter_keys::kind(i), parameter_kind_number(parameter.kind));
+      maps.set(entry, parameter_keys::slot(i), parameter.slot);
+      if (parameter.fallback.kind != DefaultKind::None)
+        maps.set(entry, parameter_keys::fallback(i), default_value(parameter.fallback));
+      if (parameter.width != 1) maps.set(entry, parameter_keys::width(i), parameter.width);
       add_options(runtime, core, list, entry, parameter, options, next_option);
     }
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "model/catalogue/command_types.h"
+#include "model/catalogue/parameter_kind.h"
 
 namespace model {
 
@@ -50,7 +51,7 @@ struct ParameterDef {
   int command;
   int number;
   std::string_view slot;  // b<k> text slot, v<k> number slot of the command record
-  int kind;               // parameter_kind
+  ParameterKind kind;
   LabelDef label;
   DefaultDef fallback;
   double width;  // width factor; 1 is left to the closing pass, like an unset one

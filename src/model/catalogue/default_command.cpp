@@ -1,11 +1,11 @@
 #include "model/catalogue/default_command.h"
 
-#include <algorithm>
 #include <limits>
 #include <string>
 
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
+#include "model/catalogue/parameter_view.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -100,18 +100,14 @@ void scr_set_default_command(rt::Runtime& runtime, const CommandSources& sources
   }
   if (entry == rt::kNoHandle) return;
 
-  // An entry cannot have more parameters than it has keys, whatever its
-  // `amount` says.
-  const double amount = maps.find(entry, "amount").real();
-  const std::size_t count = amount > 0 ? std::min(static_cast<std::size_t>(std::min(amount, 1e9)), maps.size(entry)) : 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string number = std::to_string(i);
-    const rt::Value slot_value = maps.find(entry, "ud_t" + number);
+  const ParameterView parameters(maps, entry);
+  const int count = parameters.count();
+  for (int i = 0; i < count; ++i) {
+    const rt::Value slot_value = parameters.slot(i);
     if (!slot_value.is_string() || slot_value.string().empty()) continue;
     const std::string& slot = slot_value.string();
-    const std::string default_key = "ud_d" + number;
-    if (maps.has(entry, default_key))
-      maps.set(record, slot, maps.find(entry, default_key));
+    if (parameters.has_default(i))
+      maps.set(record, slot, parameters.default_value(i));
     else if (slot[0] == 'v')
       maps.set(record, slot, 0);
     else if (slot[0] == 'b')

@@ -6,6 +6,7 @@
 
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
+#include "core/version.h"
 #include "model/decks/deck_share_checks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/dialogs/dialogs.h"
@@ -58,7 +59,7 @@ std::string backup_content(rt::Runtime& runtime) {
   rt::Files& files = runtime.files();
   rt::BufferStore& buffers = runtime.buffers();
   std::string out;
-  put_string(out, kBackupVersion);
+  put_string(out, core::kProgramVersion);
   for (const char* path : kJsonFiles) {
     const std::optional<std::string> bytes = files.file_exists(path) ? files.read_file(path) : std::nullopt;
     put_string(out, bytes ? base64_of(buffers, *bytes) : "");

@@ -27,7 +27,6 @@ struct CoreState;
 
 namespace model {
 
-inline constexpr const char* kBackupVersion = "2022.4.0.alpha";
 // A backup naming more files than this in one folder is refused.
 inline constexpr std::size_t kMaxBackupFolderFiles = 10000;
 

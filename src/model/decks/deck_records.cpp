@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "core/version.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/record_lists.h"
@@ -80,7 +81,7 @@ rt::Handle scr_create_new_deck(rt::Runtime& runtime, const rt::DateTime& clock, 
   maps.set(deck, deck_keys::background_image, "");
   maps.set(deck, deck_keys::stretch, false);
   maps.set(deck, deck_keys::unique_id, deck_unique_id(clock.current_fields(), runtime.random()));
-  maps.set(deck, deck_keys::kv_version, kDeckRecordVersion);
+  maps.set(deck, deck_keys::kv_version, core::kProgramVersion);
   maps.set_list(deck, deck_keys::button_list, runtime.lists().create());
   return deck;
 }

@@ -18,9 +18,6 @@ class Runtime;
 
 namespace model {
 
-// The record layout version written into every new deck.
-inline constexpr const char* kDeckRecordVersion = "2022.4.0.alpha";
-
 // `scr_create_new_deck`: a new deck_record map owned by the caller, named
 // "Deck n" with the first n not taken in main_json. It is not added to
 // main_json.

@@ -104,37 +104,104 @@ std::vector<std::string> image_names(rt::Runtime& runtime, rt::Handle deck) {
 struct IncomingImage {
   std::string name;
   std::string bytes;
+  rt::Image picture;  // decoded once: to check the bytes, then as the sprite
+};
+
+struct IncomingImages {
+  std::vector<IncomingImage> images;
+  std::size_t too_large = 0;  // pictures left out for their size
 };
 
 // The images of a share string, all checked before any is written. A
-// member whose name is not a bare image file name, or whose data is not
-// Base64 of a picture the program can read, is skipped with its data; false
-// when there are too many or one is too big.
-bool read_images(rt::Runtime& runtime, rt::Handle share, std::vector<IncomingImage>& images) {
+// member whose name is not a bare file name, or whose data is not Base64 of
+// a picture the program can read, is skipped with its data; a picture past
+// the size limits is left out before a pixel of it is decoded. False when
+// there are too many or one is too big to read at all.
+bool read_images(rt::Runtime& runtime, rt::Handle share, IncomingImages& incoming) {
   rt::MapStore& maps = runtime.maps();
   if (!maps.is_map(share, "include_image")) return true;  // anything else brings no image
   const rt::Handle included = maps.find(share, "include_image").handle();
   if (maps.size(included) > kMaxShareImages) return false;
+  // Decoding a large picture takes long: the app clients are answered
+  // meanwhile, as while a modal dialog is open. Nothing of the import has
+  // changed the decks yet.
+  rt::DecodeLimits limits;
+  limits.max_side = kMaxShareImageSide;
+  limits.between_rows = [&runtime] { runtime.instances().run_network_work(); };
+  std::int64_t pixels_left = kMaxShareImagePixels;
   for (rt::Value key = maps.first(included); !key.is_undefined(); key = maps.next(included, key)) {
     const rt::Value data = maps.find(included, key);
     // The name is not printed: it may hold anything, terminal controls too.
     if (!key.is_string() || !is_image_file_name(key.string())) {
-      std::fprintf(stderr, "druvo: an image of the imported deck is skipped: its name is no bare image file name\n");
+      std::fprintf(stderr, "druvo: an image of the imported deck is skipped: its name is no bare file name\n");
       continue;
     }
     const std::string& name = key.string();
     if (data.is_string() && data.string().size() / 4 * 3 > kMaxShareImageBytes) return false;
     std::optional<std::string> bytes = data.is_string() ? bytes_of_base64(runtime.buffers(), data.string()) : std::nullopt;
+    const auto* raw = bytes ? reinterpret_cast<const std::uint8_t*>(bytes->data()) : nullptr;
+    const std::optional<rt::ImageSize> size = bytes ? rt::read_image_size(raw, bytes->size()) : std::nullopt;
+    if (size && (size->width > kMaxShareImageSide || size->height > kMaxShareImageSide || size->pixels() > pixels_left)) {
+      std::fprintf(stderr, "druvo: the image %s of the imported deck is left out: %lldx%lld pixels, %lld frame(s)\n",
+                   name.c_str(), static_cast<long long>(size->width), static_cast<long long>(size->height),
+                   static_cast<long long>(size->frames));
+      ++incoming.too_large;
+      continue;
+    }
+    // What the header claims is spent whether the pixels decode or not.
+    if (size) pixels_left -= size->pixels();
+    limits.max_pixels = size ? size->pixels() : 0;
     rt::Image picture;
-    if (!bytes || !rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), picture,
-                                         nullptr)) {
+    if (!size || !rt::load_image_memory(raw, bytes->size(), picture, nullptr, limits)) {
       std::fprintf(stderr, "druvo: the image %s of the imported deck is skipped: its data is no picture\n",
                    name.c_str());
       continue;
     }
-    images.push_back({name, std::move(*bytes)});
+    incoming.images.push_back({name, std::move(*bytes), std::move(picture)});
+    runtime.instances().run_network_work();
   }
   return true;
+}
+
+// Writes the pictures image/ lacks and loads them as sprites. A file that
+// is there already is left as it is, and so is its sprite.
+void write_images(rt::Runtime& runtime, Decks& decks, IncomingImages& incoming) {
+  rt::Files& files = runtime.files();
+  for (IncomingImage& image : incoming.images) {
+    const std::string path = "image/" + image.name;
+    if (files.file_exists(path)) continue;
+    std::string error;
+    if (!files.directory_create("image", &error) || !files.write_file(path, image.bytes, &error)) {
+      std::fprintf(stderr, "druvo: the image %s of the imported deck was not written: %s\n", image.name.c_str(),
+                   error.c_str());
+      continue;
+    }
+    rt::Display& display = runtime.display();
+    rt::MapStore& maps = runtime.maps();
+    const rt::Handle sprite = display.sprite_create(image.picture, 1, 0, 0);
+    if (maps.exists(decks.loaded_sprites)) {
+      // One of a file since deleted gives way; the name is looked up afresh
+      // wherever it is drawn.
+      const rt::Value old = maps.find(decks.loaded_sprites, image.name);
+      if (old.is_number() && old.real() >= 0 && display.sprite_exists(old.handle())) display.sprite_delete(old.handle());
+      maps.set(decks.loaded_sprites, image.name, sprite);
+    }
+    // The sprite holds the pixels now; this copy goes at once.
+    image.picture = rt::Image();
+    image.bytes = std::string();
+    runtime.instances().run_network_work();
+  }
+}
+
+// Where a deck with this unique_id is in main_json, or -1.
+std::ptrdiff_t deck_index_of(rt::Runtime& runtime, const Decks& decks, const rt::Value& unique_id) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!lists.exists(decks.main_json)) return -1;
+  for (std::size_t i = 0; i < lists.size(decks.main_json); ++i)
+    if (lists.is_map(decks.main_json, i) && maps.find(lists.get(decks.main_json, i).handle(), deck_keys::unique_id) == unique_id)
+      return static_cast<std::ptrdiff_t>(i);
+  return -1;
 }
 
 void refuse(DeckServices& services, rt::Handle share, rt::Handle deck, const char* key) {
@@ -217,7 +284,7 @@ bool copy_deck_to_clipboard(rt::Runtime& runtime, core::CoreState& core, const D
 }
 
 void scr_install_deck(DeckServices& services, Decks& decks, std::string_view share_string, const rt::Value& quiet,
-                      rt::Handle editor_deck) {
+                      DeckArrival arrival, rt::Handle editor_deck) {
   rt::Runtime& runtime = services.runtime;
   core::Alerts& alerts = services.alerts;
   rt::MapStore& maps = runtime.maps();
@@ -259,8 +326,9 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
     return;
   }
   if (!maps.is_list(deck, deck_keys::button_list)) return refuse(services, share, deck, "buttonListNotArray");
-  std::vector<IncomingImage> images;
+  IncomingImages images;
   if (!read_images(runtime, share, images)) return refuse(services, share, deck, "dataWrong");
+  maps.destroy(share);
   // The cache is the store's own: a share string must not choose the bytes
   // that stand for this deck in the store file.
   maps.remove(deck, deck_keys::current_encryption);
@@ -268,23 +336,25 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
   if (!incoming_id.is_string() || !is_safe_unique_id(incoming_id.string()))
     maps.set(deck, deck_keys::unique_id, deck_unique_id(services.clock.current_fields(), runtime.random()));
   const rt::Value unique_id = maps.find(deck, deck_keys::unique_id);
+  // The flag the deck list's box sets: no trigger, hotkey or timer of the
+  // deck starts a run until the user switches it on.
+  if (arrival == DeckArrival::SwitchedOff) maps.set(deck, deck_keys::on, false);
 
-  services.triggers.keep_commands_of_runs();
-
-  if (!lists.exists(decks.main_json)) decks.main_json = lists.create();
-  std::ptrdiff_t found = -1;
-  for (std::size_t i = 0; i < lists.size(decks.main_json) && found < 0; ++i) {
-    if (lists.is_map(decks.main_json, i) && maps.find(lists.get(decks.main_json, i).handle(), deck_keys::unique_id) == unique_id)
-      found = static_cast<std::ptrdiff_t>(i);
-  }
-  if (found >= 0 && !quiet.truthy()) {
-    const rt::Value name = maps.find(lists.get(decks.main_json, found).handle(), deck_keys::deck_name);
+  const std::ptrdiff_t existing = deck_index_of(runtime, decks, unique_id);
+  if (existing >= 0 && !quiet.truthy()) {
+    const rt::Value name = maps.find(lists.get(decks.main_json, existing).handle(), deck_keys::deck_name);
     if (!runtime.dialogs().show_question(core::src_lan_message(services.core, "generalAlerts", "alreadyExists", name))) {
       maps.destroy(deck);
-      maps.destroy(share);
       return;
     }
   }
+  write_images(runtime, decks, images);
+
+  // The question and the pictures let network work through: runs started
+  // meanwhile take their copies too, and the deck is looked for again.
+  services.triggers.keep_commands_of_runs();
+  if (!lists.exists(decks.main_json)) decks.main_json = lists.create();
+  const std::ptrdiff_t found = deck_index_of(runtime, decks, unique_id);
   if (found >= 0) {
     lists.set(decks.main_json, found, deck);
     lists.mark_map(decks.main_json, found);
@@ -308,24 +378,25 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
     maps.set(button, button_keys::button_id, id);
   }
 
-  rt::Files& files = runtime.files();
-  for (const IncomingImage& image : images) {
-    const std::string path = "image/" + image.name;
-    if (files.file_exists(path)) continue;
-    std::string error;
-    if (!files.directory_create("image", &error) || !files.write_file(path, image.bytes, &error)) {
-      std::fprintf(stderr, "druvo: the image %s of the imported deck was not written: %s\n", image.name.c_str(),
-                   error.c_str());
-      continue;
-    }
-    const rt::Handle sprite = runtime.display().sprite_add(files.resolve(path), 1, 0, 0);
-    if (sprite >= 0 && maps.exists(decks.loaded_sprites)) maps.set(decks.loaded_sprites, image.name, sprite);
+  // The list the app clients read follows the deck's switch, whichever way
+  // it came in.
+  if (maps.exists(decks.disabled_deck_list)) {
+    if (maps.find(deck, deck_keys::on).truthy())
+      maps.remove(decks.disabled_deck_list, unique_id);
+    else
+      maps.set(decks.disabled_deck_list, unique_id, true);
   }
 
-  maps.destroy(share);
   // A failed save has told the user already.
   (void)scr_save_project(runtime, services.core, decks, services.notices);
   scr_reinit_decks(services, decks, editor_deck);
+  if (images.too_large > 0)
+    alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "imagesTooLarge",
+                                           static_cast<double>(images.too_large), kMaxShareImageSide,
+                                           kMaxShareImageSide, static_cast<double>(kMaxShareImagePixels / 1000000)));
+  if (arrival == DeckArrival::SwitchedOff)
+    alerts.scr_alert(core::src_lan_message(services.core, "generalAlerts", "deckAddedOff",
+                                           maps.find(deck, deck_keys::deck_name)));
 }
 
 }  // namespace model

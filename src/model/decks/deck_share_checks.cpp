@@ -1,6 +1,5 @@
 #include "model/decks/deck_share_checks.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <span>
@@ -29,11 +28,7 @@ bool is_image_file_name(std::string_view name) {
   if (name.size() > 255 || !is_plain_file_name(name) || name.find("..") != std::string_view::npos) return false;
   for (const char c : name)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ':') return false;
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  std::string extension;
-  for (const char c : name.substr(dot + 1)) extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "gif";
+  return true;
 }
 
 std::string base64_of(rt::BufferStore& buffers, std::string_view bytes) {

@@ -22,8 +22,7 @@ bool is_plain_file_name(std::string_view name);
 
 // A name a deck's image may have in image/: a plain file name that holds no
 // "..", no drive or stream colon and no control character, at most 255
-// bytes, ending in an image extension the program reads (.png, .jpg, .jpeg,
-// .gif, in any case).
+// bytes. Its extension says nothing: the bytes tell whether it is a picture.
 bool is_image_file_name(std::string_view name);
 
 // Standard Base64 (RFC 4648, padded) of bytes, and back; nothing for a text

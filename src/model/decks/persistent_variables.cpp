@@ -29,6 +29,7 @@ rt::Handle new_persistent_variables(rt::Runtime& runtime, const rt::Value& init_
     if (value && value->is_struct()) variables = rt::json::decode(runtime, text);
   }
   if (variables == rt::kNoHandle) variables = maps.create();
+  maps.hand_to_user(variables);
   // Plain handles, not nested marks: freeing the variables must not free these.
   maps.set(variables, "global", handle_as_value(global_variable));
   maps.set(variables, "local", handle_as_value(variables));

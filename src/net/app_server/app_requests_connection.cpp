@@ -1,6 +1,7 @@
 // The requests about the connection itself: version, notices, keep-alive
 // and an orderly close.
 #include "net/app_server/app_requests.h"
+#include "core/version.h"
 #include "net/app_server/app_server.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
@@ -11,7 +12,7 @@ namespace net {
 
 void app_get_version(AppRequest& r) {
   rt::MapStore& maps = r.server.services().runtime.maps();
-  maps.set(r.reply, "Version", kAppVersion);
+  maps.set(r.reply, "Version", core::kProgramVersion);
   maps.set(r.reply, "AuthRequired", !r.server.services().settings.password.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/triggers/trigger_runs.h"
+#include "model/catalogue/parameter_view.h"
 #include "net/app_server/app_requests.h"
 #include "net/app_server/app_server.h"
 #include "runtime/containers/lists.h"
@@ -18,14 +19,14 @@ void complete_definition(rt::Runtime& runtime, rt::Handle definition) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   maps.set(definition, "allow_obs_id", false);
+  namespace keys = model::parameter_keys;
   for (int i = 0;; ++i) {
-    const std::string n = std::to_string(i);
-    if (!maps.has(definition, "ud" + n)) {
-      maps.set(definition, "amount", i);
+    if (!maps.has(definition, keys::kind(i))) {
+      maps.set(definition, keys::amount, i);
       return;
     }
-    if (!maps.has(definition, "ud_m" + n)) maps.set(definition, "ud_m" + n, 1);
-    const std::string options_key = "ud_o" + n;
+    if (!maps.has(definition, keys::width(i))) maps.set(definition, keys::width(i), 1);
+    const std::string options_key = keys::options(i);
     if (!maps.is_list(definition, options_key)) continue;
     const rt::Handle options = maps.find(definition, options_key).handle();
     const rt::Handle by_position = maps.create();

@@ -10,6 +10,7 @@
 #include "core/utils/alerts.h"
 #include "core/utils/numbers.h"
 #include "core/utils/sleep.h"
+#include "core/version.h"
 #include "engine/triggers/trigger_runs.h"
 #include "net/app_server/app_requests.h"
 #include "net/router/traffic_log.h"
@@ -274,7 +275,7 @@ void AppServer::authenticate(double socket, rt::Handle request) {
       send_json(socket, reply);
       s_.connections.scr_close_socket(socket, false);
     } else if (what == "GetVersion") {
-      maps.set(reply, "Version", kAppVersion);
+      maps.set(reply, "Version", core::kProgramVersion);
       maps.set(reply, "AuthRequired", password_set);
       send_json(socket, reply);
     } else if (what != "ForceClose") {
@@ -329,6 +330,10 @@ void AppServer::connect_app(const std::string& name, double socket) {
 bool AppServer::duplicate_connection(const std::string& name, rt::Handle reply, double socket) {
   rt::MapStore& maps = s_.runtime.maps();
   if (!maps.has(clients_, name)) return false;
+  // The client registered first keeps the name, its place among the
+  // stay-informed clients and its notices; the newcomer gets none of them.
+  s_.core.dev_log.log("App client refused: " + name +
+                      " is already connected; the client connected first keeps the name and its notices.");
   maps.set(reply, "status", 400);
   maps.set(reply, "error", "Client " + name + " is already connected.");
   send_json(socket, reply);

@@ -33,8 +33,6 @@ namespace net {
 class Connections;
 class StayInformed;
 
-inline constexpr std::string_view kAppVersion = "2022.4.0.alpha";
-
 // The settings the server reads when a client arrives or answers; they may
 // change while the program runs.
 struct AppServerSettings {

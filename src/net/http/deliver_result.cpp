@@ -50,11 +50,10 @@ bool scr_deliver_result(rt::Runtime& runtime, const ResultTarget& target, const 
     return true;
   }
 
-  const rt::Value held = maps.find(target.object, target.key);
+  const rt::Handle list = engine::held_list(runtime, target.object, target.key);
   rt::ListStore& lists = runtime.lists();
-  if (!held.is_number() || !lists.exists(held.handle())) return false;
+  if (list == rt::kNoHandle) return false;
   if (!(target.array >= 0 && target.array <= static_cast<double>(engine::kMaxElementIndex))) return false;
-  const rt::Handle list = held.handle();
   const auto at = static_cast<std::ptrdiff_t>(target.array);
   // Only an owned map at the element is freed; an owned list there is not.
   if (mode == DeliverMode::Plain || lists.is_list(list, at)) unmark_element(lists, list, at);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/core_state.h"
+#include "core/timers/timer_queue.h"
 #include "net/app_server/app_server.h"
 #include "net/sockets/connections.h"
 #include "runtime/buffers/buffers.h"
@@ -75,25 +76,40 @@ void NetworkRouter::accept(rt::Handle event) {
   if (port == ports_.raw_tcp) kind = ConnectionKind::RawTcp;
   connections_.set_field(socket, slot::kKind, static_cast<int>(kind));
   if (kind == ConnectionKind::OauthPage && page_client_) page_client_(socket);
-  if (kind != ConnectionKind::AppClientUnauthenticated) return;
+  if (kind == ConnectionKind::OauthPage) return;
   const rt::Value ip = maps.find(event, rt::net_key::kIp);
-  const rt::Value origin = maps.find(event, rt::net_key::kOrigin);
   const std::string address = ip.is_string() ? std::string(ip.string()) : std::string();
+  if (kind == ConnectionKind::RawTcp) {
+    if (!admit_client(socket, address, true)) {
+      connections_.scr_close_socket(socket, true);
+      return;
+    }
+    // Alive again with every byte it sends; the check closes it when not.
+    connections_.set_alive(socket, false);
+    core::TimerQueue& timers = app_server_.services().timers;
+    timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
+                                  static_cast<double>(timers.current_time() + kRawClientIdleMs), socket,
+                                  connections_.serial(socket));
+    return;
+  }
+  const rt::Value origin = maps.find(event, rt::net_key::kOrigin);
   if (!app_server_.accept(socket, address, origin.is_string() ? origin.string() : std::string_view()) ||
-      !admit_app_client(socket, address))
+      !admit_client(socket, address, false))
     connections_.scr_close_socket(socket, true);
 }
 
-bool NetworkRouter::admit_app_client(double socket, const std::string& address) {
-  std::erase_if(app_clients_, [&](const auto& entry) { return connections_.serial(entry.first) != entry.second.serial; });
+bool NetworkRouter::admit_client(double socket, const std::string& address, bool raw) {
+  std::erase_if(server_clients_,
+                [&](const auto& entry) { return connections_.serial(entry.first) != entry.second.serial; });
   int waiting = 0;
   int all = 0;
   double oldest_waiting = -1;
   std::uint64_t oldest_order = 0;
-  for (const auto& [other, client] : app_clients_) {
-    if (other == socket || client.address != address) continue;
+  for (const auto& [other, client] : server_clients_) {
+    if (other == socket || client.raw != raw || client.address != address) continue;
     ++all;
-    if (connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
+    if (!raw &&
+        connections_.field(other, slot::kKind).real() != static_cast<int>(ConnectionKind::AppClientUnauthenticated))
       continue;
     ++waiting;
     if (oldest_waiting < 0 || client.order < oldest_order) {
@@ -101,14 +117,15 @@ bool NetworkRouter::admit_app_client(double socket, const std::string& address) 
       oldest_order = client.order;
     }
   }
+  const std::string client = raw ? "TCP client" : "App client";
   if (waiting >= kWaitingClientsPerAddress || (all >= kClientsPerAddress && waiting > 0)) {
-    core_.dev_log.log("App client closed: a newer one from " + address + " took its place.");
+    core_.dev_log.log(client + " closed: a newer one from " + address + " took its place.");
     connections_.scr_close_socket(oldest_waiting, false);
   } else if (all >= kClientsPerAddress) {
-    core_.dev_log.log("App client refused: " + address + " has as many clients as it may.");
+    core_.dev_log.log(client + " refused: " + address + " has as many clients as it may.");
     return false;
   }
-  app_clients_[socket] = {address, connections_.serial(socket), next_order_++};
+  server_clients_[socket] = {raw, address, connections_.serial(socket), next_order_++};
   return true;
 }
 
@@ -120,8 +137,11 @@ void NetworkRouter::scr_data_behavior(double socket, std::string_view message) {
     case ConnectionKind::AppClient:
       app_server_.receive(socket, message);
       return;
-    case ConnectionKind::ObsDetecting:
     case ConnectionKind::RawTcp:
+      // What it sends is ignored; that it sends keeps it open.
+      connections_.set_alive(socket, true);
+      return;
+    case ConnectionKind::ObsDetecting:
       return;
     default:
       if (kind >= 0 && kind < static_cast<int>(handlers_.size()) && handlers_[static_cast<std::size_t>(kind)])

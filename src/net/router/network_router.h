@@ -43,6 +43,12 @@ struct ServerPorts {
 inline constexpr int kWaitingClientsPerAddress = 8;
 inline constexpr int kClientsPerAddress = 32;
 
+// The raw TCP server's clients never log in (what they send is ignored), so
+// each counts as one still to log in: one address holds the newest
+// kWaitingClientsPerAddress of them. One that has sent nothing for as long
+// as the app server gives a client to log in is closed at the next check.
+inline constexpr std::int64_t kRawClientIdleMs = 30000;
+
 class NetworkRouter final : public ReceiveDispatch {
  public:
   using MessageHandler = std::function<void(double socket, std::string_view message)>;
@@ -70,10 +76,11 @@ class NetworkRouter final : public ReceiveDispatch {
 
  private:
   void accept(rt::Handle event);
-  // Makes room for a new app client among its address's clients, closing
-  // the oldest that has not logged in when the address has too many; false
-  // when the address has its fill of logged-in clients.
-  bool admit_app_client(double socket, const std::string& address);
+  // Makes room for a new client of the app server (or of the raw TCP
+  // server, `raw`) among its address's clients of that server, closing the
+  // oldest that has not logged in when the address has too many; false when
+  // the address has its fill of logged-in clients.
+  bool admit_client(double socket, const std::string& address, bool raw);
 
   rt::Runtime& runtime_;
   core::CoreState& core_;
@@ -84,13 +91,15 @@ class NetworkRouter final : public ReceiveDispatch {
   MessageHandler websocket_client_;
   ConnectResult connect_result_;
   AcceptHandler page_client_;
-  // The app clients by socket: where from, which connection, in what order.
-  struct AppClient {
+  // The clients of the app and raw TCP servers by socket: which server,
+  // where from, which connection, in what order.
+  struct ServerClient {
+    bool raw = false;
     std::string address;
     double serial = -1;
     std::uint64_t order = 0;
   };
-  std::unordered_map<double, AppClient> app_clients_;
+  std::unordered_map<double, ServerClient> server_clients_;
   std::uint64_t next_order_ = 0;
 };
 

@@ -160,6 +160,24 @@ std::size_t WsClient::pending_bytes(double socket) const {
   return found == links_.end() ? 0 : found->second.receiver.pending().size();
 }
 
+void WsClient::close_at_end() {
+  // The close code 1001, going away.
+  constexpr std::array<std::uint8_t, 2> kGoingAway = {0x03, 0xE9};
+  rt::Sockets& sockets = s_.runtime.sockets();
+  for (const auto& entry : links_) {
+    const double socket = entry.first;
+    const auto id = static_cast<rt::SocketId>(socket);
+    if (!sockets.exists(id)) continue;
+    if (s_.connections.record(socket) == rt::kNoHandle || s_.connections.field(socket, slot::kStage).real() < 1) {
+      sockets.destroy(id);
+      continue;
+    }
+    send_frame(s_.runtime, socket, kGoingAway, kWsCloseFrame);
+    sockets.destroy_after_peer(id);
+  }
+  links_.clear();
+}
+
 void WsClient::close(double socket) {
   s_.connections.scr_close_socket(socket, false);
   forget(socket);

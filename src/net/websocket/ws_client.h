@@ -75,6 +75,11 @@ class WsClient {
   // Drops what the client keeps for the socket; the close of a connection
   // calls it.
   void forget(double socket);
+  // The program ends: each connection whose handshake is done is sent a
+  // close frame (1001, going away) and its socket closes once the server
+  // has answered and ended it; the others just close. The connections'
+  // records and their listeners are left alone: nothing runs after this.
+  void close_at_end();
   // Bytes of the socket received and not yet unframed.
   std::size_t pending_bytes(double socket) const;
   // True while the client closes the socket because OBS refused its

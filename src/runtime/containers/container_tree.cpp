@@ -123,6 +123,37 @@ bool ContainerTree::exists(Runtime& runtime, MarkedChild child) {
   return false;
 }
 
+void ContainerTree::hand_to_user(Runtime& runtime, MarkedChild root) {
+  auto& maps = runtime.maps().impl_->table;
+  auto& lists = runtime.lists().impl_->table;
+  PendingChildren pending;
+  pending.push(root);
+  while (!pending.empty()) {
+    const MarkedChild child = pending.pop();
+    if (child.kind == Mark::Map) {
+      const OrderedMap* map = maps.find(child.handle);
+      if (!map || maps.for_user(child.handle)) continue;
+      maps.set_for_user(child.handle);
+      for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->next_of(i)) {
+        const OrderedMap::Entry& entry = map->at(i);
+        if (entry.mark != Mark::None) pending.push({entry.mark, entry.value.handle()});
+      }
+    } else if (child.kind == Mark::List) {
+      const ListData* list = lists.find(child.handle);
+      if (!list || lists.for_user(child.handle)) continue;
+      lists.set_for_user(child.handle);
+      for (const ListElement& element : *list)
+        if (element.mark != Mark::None) pending.push({element.mark, element.value.handle()});
+    }
+  }
+}
+
+void ContainerTree::inherit_owner(Runtime& runtime, Mark parent_kind, Handle parent, MarkedChild child) {
+  const bool users = parent_kind == Mark::Map ? runtime.maps().impl_->table.for_user(parent)
+                                              : runtime.lists().impl_->table.for_user(parent);
+  if (users) hand_to_user(runtime, child);
+}
+
 Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
   auto& maps = runtime.maps().impl_->table;
   auto& lists = runtime.lists().impl_->table;

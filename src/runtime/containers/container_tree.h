@@ -23,9 +23,10 @@ struct MapStore::Impl {
 
   // Maps are made and freed in bursts (an event per chat line, a reply per
   // request): a freed small map is kept, with its room, for the next one.
-  Handle create() {
-    if (spare_maps.empty()) return table.add();
-    const Handle map = table.add(std::move(spare_maps.back()));
+  Handle create(Owner owner = Owner::Program) {
+    const bool for_user = owner == Owner::User;
+    if (spare_maps.empty()) return table.add(OrderedMap(), for_user);
+    const Handle map = table.add(std::move(spare_maps.back()), for_user);
     spare_maps.pop_back();
     return map;
   }
@@ -149,6 +150,14 @@ class ContainerTree {
 
   // Whether a handle names a live container of the mark's kind.
   static bool exists(Runtime& runtime, MarkedChild child);
+
+  // Makes the child and everything nested in it the user's. A container
+  // that is the user's already holds only the user's, so the walk stops
+  // there (which also ends it in a cycle).
+  static void hand_to_user(Runtime& runtime, MarkedChild root);
+  // A child just marked in `parent` (a map or list, as `parent_kind` says)
+  // becomes the user's when the parent is.
+  static void inherit_owner(Runtime& runtime, Mark parent_kind, Handle parent, MarkedChild child);
 
  private:
   static void destroy_pending(Runtime& runtime, PendingChildren& pending);

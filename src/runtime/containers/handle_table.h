@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -21,12 +22,14 @@ class HandleTable {
   // kind names the containers in error messages ("map", "list", ...).
   explicit HandleTable(const char* kind) : kind_(kind) {}
 
-  Handle add(T item = T()) {
+  // for_user: the container is the user's from the start (see for_user()).
+  Handle add(T item = T(), bool for_user = false) {
     const Handle handle = next_++;
     const auto index = static_cast<std::size_t>(handle - 1);
     if (index / kPageSize == pages_.size()) pages_.push_back(std::make_unique<Page>());
     Page& page = *pages_[index / kPageSize];
     page.items[index % kPageSize].emplace(std::move(item));
+    page.users[index % kPageSize] = for_user;
     ++page.live;
     ++size_;
     return handle;
@@ -47,6 +50,20 @@ class HandleTable {
     missing(handle);
   }
 
+  // Whether the container is the user's rather than the program's: kept
+  // here for maps and lists, false for a handle that names nothing.
+  bool for_user(Handle handle) const {
+    if (!find(handle)) return false;
+    const auto index = static_cast<std::size_t>(handle - 1);
+    return pages_[index / kPageSize]->users[index % kPageSize];
+  }
+  // Makes a live container the user's; nothing for a handle that names none.
+  void set_for_user(Handle handle) {
+    if (!find(handle)) return;
+    const auto index = static_cast<std::size_t>(handle - 1);
+    pages_[index / kPageSize]->users[index % kPageSize] = true;
+  }
+
   // Removes the container from the table and hands it over; empty when absent.
   std::optional<T> take(Handle handle) {
     if (!find(handle)) return std::nullopt;
@@ -54,6 +71,7 @@ class HandleTable {
     std::unique_ptr<Page>& page = pages_[index / kPageSize];
     std::optional<T> item = std::move(page->items[index % kPageSize]);
     page->items[index % kPageSize].reset();
+    page->users[index % kPageSize] = false;
     --size_;
     // A page whose handles are all spent and freed is never needed again.
     const auto handed_out = static_cast<std::size_t>(next_ - 1);
@@ -71,6 +89,7 @@ class HandleTable {
   static constexpr std::size_t kPageSize = 256;
   struct Page {
     std::array<std::optional<T>, kPageSize> items;
+    std::bitset<kPageSize> users;
     std::size_t live = 0;
   };
 

@@ -31,7 +31,7 @@ void reserve_up_to(std::size_t size) {
 ListStore::ListStore(Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 ListStore::~ListStore() { delete impl_; }
 
-Handle ListStore::create() { return impl_->table.add(); }
+Handle ListStore::create(Owner owner) { return impl_->table.add(ListData(), owner == Owner::User); }
 
 Handle ListStore::create_from(std::span<ListElement> elements) {
   // Checked before anything is made or moved: a refused span stays whole.
@@ -55,6 +55,10 @@ void ListStore::destroy(Handle list) {
 }
 
 bool ListStore::exists(Handle list) const { return impl_->table.find(list) != nullptr; }
+
+Owner ListStore::owner(Handle list) const { return impl_->table.for_user(list) ? Owner::User : Owner::Program; }
+
+void ListStore::hand_to_user(Handle list) { ContainerTree::hand_to_user(runtime_, {Mark::List, list}); }
 
 void ListStore::add(Handle list, Value value) {
   ListData& data = impl_->table.get(list);
@@ -164,6 +168,7 @@ void ListStore::mark_as(Handle list, std::ptrdiff_t index, Mark mark) {
     throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + element.value.to_text() +
                        " does not exist");
   element.mark = mark;
+  ContainerTree::inherit_owner(runtime_, Mark::List, list, {mark, element.value.handle()});
 }
 
 void ListStore::mark_map(Handle list, std::ptrdiff_t index) { mark_as(list, index, Mark::Map); }

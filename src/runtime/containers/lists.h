@@ -24,7 +24,7 @@ class ListStore {
   ListStore(const ListStore&) = delete;
   ListStore& operator=(const ListStore&) = delete;
 
-  Handle create();
+  Handle create(Owner owner = Owner::Program);
   // A new list of the elements in order, as add and mark_map or mark_list
   // make it, with its room made once: for readers that gather a list's
   // elements before they make it. The values are moved out of the span.
@@ -32,6 +32,10 @@ class ListStore {
   // Destroys the list and, recursively, every map and list marked in it.
   void destroy(Handle list);
   bool exists(Handle list) const;
+  // As for maps (see Owner).
+  Owner owner(Handle list) const;
+  bool users(Handle list) const { return owner(list) == Owner::User; }
+  void hand_to_user(Handle list);
 
   void add(Handle list, Value value);
   // Undefined past the end or before the start.
@@ -59,6 +63,7 @@ class ListStore {
 
   // The element must exist and hold a live container of that kind, else
   // RuntimeError. Marks travel with their elements (insert, remove, sort).
+  // A child marked in a list of the user's becomes the user's.
   void mark_map(Handle list, std::ptrdiff_t index);
   void mark_list(Handle list, std::ptrdiff_t index);
   Mark mark(Handle list, std::ptrdiff_t index) const;

@@ -18,7 +18,7 @@ void require_key(const KeyView& key) {
 MapStore::MapStore(Runtime& runtime) : impl_(new Impl), runtime_(runtime) {}
 MapStore::~MapStore() { delete impl_; }
 
-Handle MapStore::create() { return impl_->create(); }
+Handle MapStore::create(Owner owner) { return impl_->create(owner); }
 
 Handle MapStore::create_from(std::span<NewEntry> entries) {
   // Checked before anything is made or moved: a refused span stays whole.
@@ -41,6 +41,10 @@ void MapStore::destroy(Handle map) {
 
 bool MapStore::exists(Handle map) const { return impl_->table.find(map) != nullptr; }
 
+Owner MapStore::owner(Handle map) const { return impl_->table.for_user(map) ? Owner::User : Owner::Program; }
+
+void MapStore::hand_to_user(Handle map) { ContainerTree::hand_to_user(runtime_, {Mark::Map, map}); }
+
 void MapStore::store(Handle map, const KeyView& key, Value&& value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
@@ -50,8 +54,10 @@ void MapStore::store(Handle map, const KeyView& key, Value&& value, Mark mark) {
   OrderedMap::Entry& entry = data.at(data.insert(impl_->shared(key)).first);
   MarkedChild replaced{entry.mark, entry.mark == Mark::None ? kNoHandle : entry.value.handle()};
   bool same_child = mark != Mark::None && replaced.kind == mark && replaced.handle == value.handle();
+  const Handle child = mark == Mark::None ? kNoHandle : value.handle();
   entry.value = std::move(value);
   entry.mark = mark;
+  if (mark != Mark::None) ContainerTree::inherit_owner(runtime_, Mark::Map, map, {mark, child});
   // Last, since freeing the old child may free this very map (a cycle).
   if (replaced.kind != Mark::None && !same_child) ContainerTree::destroy(runtime_, replaced);
 }
@@ -122,6 +128,14 @@ void MapStore::find_each(Handle map, std::span<const Value> keys, std::span<Valu
     const std::int32_t position = impl_->find(data, keys[i]);
     found[i] = position == OrderedMap::kNone ? Value() : data.at(position).value;
   }
+}
+
+std::optional<MapStore::Item> MapStore::find_item(Handle map, const KeyView& key) const {
+  const OrderedMap& data = impl_->table.get(map);
+  const std::int32_t position = impl_->find(data, key);
+  if (position == OrderedMap::kNone) return std::nullopt;
+  const OrderedMap::Entry& entry = data.at(position);
+  return Item{entry.key, entry.value, entry.mark};
 }
 
 bool MapStore::has(Handle map, const KeyView& key) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -21,7 +22,7 @@ class MapStore {
   MapStore(const MapStore&) = delete;
   MapStore& operator=(const MapStore&) = delete;
 
-  Handle create();
+  Handle create(Owner owner = Owner::Program);
   // One entry for create_from.
   struct NewEntry {
     Value key;
@@ -36,6 +37,11 @@ class MapStore {
   // Destroys the map and, recursively, every map and list marked in it.
   void destroy(Handle map);
   bool exists(Handle map) const;
+  // The program's for a map that does not exist.
+  Owner owner(Handle map) const;
+  bool users(Handle map) const { return owner(map) == Owner::User; }
+  // Makes the map and every map and list nested in it the user's.
+  void hand_to_user(Handle map);
 
   // Stores under the key, replacing any value there (and dropping its mark;
   // a replaced marked child is destroyed). A key that is neither a number
@@ -44,7 +50,8 @@ class MapStore {
   // Adds only when the key is absent; tells whether it added.
   bool add(Handle map, const KeyView& key, Value value);
   // Adds a child map or list under the key with its mark, only when the key
-  // is absent (the child then belongs to this map).
+  // is absent (the child then belongs to this map, and to the user with its
+  // own children when the map is the user's).
   bool add_map(Handle map, const KeyView& key, Handle child);
   bool add_list(Handle map, const KeyView& key, Handle child);
   // Adds each (key, value) whose key is absent, in order, as add would one
@@ -75,6 +82,10 @@ class MapStore {
   // thousands of maps. The spans have the same size.
   void find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const;
   bool has(Handle map, const KeyView& key) const;
+  // The value under the key with its mark, in one lookup; none when absent.
+  // Valid until the map changes.
+  struct Item;
+  std::optional<Item> find_item(Handle map, const KeyView& key) const;
   Mark mark(Handle map, const KeyView& key) const;
   bool is_map(Handle map, const KeyView& key) const { return mark(map, key) == Mark::Map; }
   bool is_list(Handle map, const KeyView& key) const { return mark(map, key) == Mark::List; }
@@ -110,7 +121,8 @@ class MapStore {
   Value next(Handle map, const KeyView& key) const;
   Value previous(Handle map, const KeyView& key) const;
 
-  // A new map tree equal to the source, with new children for every mark.
+  // A new map tree equal to the source, with new children for every mark;
+  // the program's until it is nested in one of the user's.
   Handle deep_copy(Handle map);
 
   std::size_t count() const;  // live maps, for leak checks in tests

@@ -22,6 +22,13 @@ namespace rt {
 // Ownership mark of a value held in a map or list.
 enum class Mark : unsigned char { None, Map, List };
 
+// Whom a map or list is for. The program's own (accounts, connections,
+// settings, caches, requests) are never reached through a number a run
+// holds; the user's are those the variables the runs own hold, nested, and
+// those commands make into them. A container nested in one of the user's
+// becomes the user's with all it holds, and stays so.
+enum class Owner : unsigned char { Program, User };
+
 // A key as a lookup is given it: borrowed, so finding a text key never
 // copies the text. Numbers and texts are keys; anything else finds nothing.
 class KeyView {

@@ -12,6 +12,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -66,25 +70,62 @@ class SystemSync final : public SyncCalls {
 constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomPart = 6;  // as mkostemp's XXXXXX
 
+constexpr std::string_view kTemporaryMarker = ".druvo-tmp.";
+constexpr std::size_t kLongestNamePart = 64;
+
 // ".<name>.druvo-tmp." with at most 64 bytes of the name, so the temporary
 // name fits whatever name the target has. Without the marker a user's
 // ".crash.ini.backup" would pass for a temporary of crash.ini.
-std::string temporary_prefix(const std::string& name) { return "." + name.substr(0, 64) + ".druvo-tmp."; }
+std::string temporary_prefix(const std::string& name) {
+  return "." + name.substr(0, kLongestNamePart) + std::string(kTemporaryMarker);
+}
 
-// Named temporary files that a killed save of the same target left behind.
-// Only names of exactly our own pattern are touched.
-void remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
+// Exactly the random part a save gives its temporary name.
+bool is_random_part(std::string_view part) {
+  return part.size() == kRandomPart && part.find_first_not_of(kNameLetters) == std::string_view::npos;
+}
+
+// A temporary name of a file whose name starts the same: the prefix
+// followed by the random part.
+bool is_temporary_of(std::string_view name, std::string_view prefix) {
+  return name.starts_with(prefix) && is_random_part(name.substr(prefix.size()));
+}
+
+// A temporary name of any file: ".", 1 to 64 bytes of its name, the marker
+// and the random part.
+bool is_any_temporary(std::string_view name) {
+  const std::size_t fixed = 1 + kTemporaryMarker.size() + kRandomPart;
+  if (name.size() <= fixed || name.size() > fixed + kLongestNamePart || name.front() != '.') return false;
+  const std::string_view tail = name.substr(name.size() - kRandomPart - kTemporaryMarker.size());
+  return tail.starts_with(kTemporaryMarker) && is_random_part(tail.substr(kTemporaryMarker.size()));
+}
+
+// Removes the regular files of the folder whose names the test accepts.
+int remove_temporaries(const std::string& folder, const std::function<bool(std::string_view)>& ours) {
   DIR* listing = opendir(folder.c_str());
-  if (!listing) return;
+  if (!listing) return 0;
+  int removed = 0;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name = entry->d_name;
-    if (name.size() != prefix.size() + kRandomPart || !name.starts_with(prefix)) continue;
-    if (name.substr(prefix.size()).find_first_not_of(kNameLetters) != std::string_view::npos) continue;
+    if (!ours(name)) continue;
     const std::string path = (folder == "/" ? "" : folder) + "/" + std::string(name);
     struct stat status;
-    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && unlink(path.c_str()) == 0) ++removed;
   }
   closedir(listing);
+  return removed;
+}
+
+// Named temporary files that a killed save of the same target left behind.
+void remove_stale_temporaries(const std::string& folder, const std::string& prefix) {
+  remove_temporaries(folder, [&prefix](std::string_view name) { return is_temporary_of(name, prefix); });
+}
+
+// The folder of a path and the name in it.
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 std::string random_part() {
@@ -105,6 +146,18 @@ std::string random_part() {
 SyncCalls& SyncCalls::system() {
   static SystemSync calls;
   return calls;
+}
+
+int remove_interrupted_saves(const std::string& folder) {
+  const std::string listed = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  return remove_temporaries(listed.empty() ? "." : listed, is_any_temporary);
+}
+
+int remove_interrupted_saves_of(const std::string& path) {
+  if (path.empty() || path.back() == '/') return 0;
+  const auto [folder, name] = split_path(resolve_link(path));
+  const std::string prefix = temporary_prefix(name);
+  return remove_temporaries(folder, [&prefix](std::string_view entry) { return is_temporary_of(entry, prefix); });
 }
 
 bool atomic_write(const std::string& path, std::string_view bytes, std::string* error, bool owner_only) {
@@ -134,9 +187,8 @@ bool AtomicWriter::open(const std::string& path, std::string* error, bool owner_
     return false;
   }
 
-  std::string::size_type slash = target_.rfind('/');
-  folder_ = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
-  std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  std::string name;
+  std::tie(folder_, name) = split_path(target_);
   const std::string prefix = temporary_prefix(name);
   remove_stale_temporaries(folder_, prefix);
   stem_ = (folder_ == "/" ? "" : folder_) + "/" + prefix;

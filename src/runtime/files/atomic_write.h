@@ -6,9 +6,10 @@
 // so a killed save leaves nothing behind; it is given a name only for the
 // rename. Named temporary files of the target (".<name>.druvo-tmp.XXXXXX")
 // that an earlier, interrupted save left are removed when the file is next
-// saved. The marker keeps the user's own files beside the target (a
-// ".<name>.backup") out of that clean-up; temporaries left under the old
-// marker-less names are left alone for the same reason.
+// saved, or by remove_interrupted_saves. The marker keeps the user's own
+// files beside the target (a ".<name>.backup") out of that clean-up;
+// temporaries left under the old marker-less names are left alone for the
+// same reason.
 #pragma once
 
 #include <string>
@@ -30,6 +31,13 @@ class SyncCalls {
   // fsync(2).
   static SyncCalls& system();
 };
+
+// Removes the temporary files that saves killed midway left in the folder,
+// whichever file they were saving: regular files whose names are exactly
+// of the pattern above. No other file is touched. How many went.
+int remove_interrupted_saves(const std::string& folder);
+// The same for the saves of the file at path alone.
+int remove_interrupted_saves_of(const std::string& path);
 
 // Replaces the file at path with bytes. On failure the old file is
 // untouched, no temporary file is left behind, and error (when given)

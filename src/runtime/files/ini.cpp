@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <utility>
 
@@ -94,6 +95,9 @@ struct IniFile {
   bool changed = false;
   std::uint64_t edits = 0;  // changes made so far: a failed save is worth trying again after one
   bool kept = false;  // opened by open_kept: closing keeps it in memory
+  // Taken by open_kept, kept or not: its closer does not look at the result
+  // of the close, so a save that fails there is reported.
+  bool taken_for_use = false;
   FileStamp stamp;    // of a kept file: how it stood on disk when read or saved
   std::optional<SaveFailure> failed;
   // Why an existing file could not be read; it must then not be replaced
@@ -217,6 +221,18 @@ struct IniStore::Impl {
   // The file open_kept keeps between uses, while no handle is out on it.
   std::unique_ptr<IniFile> kept;
   std::function<void(const std::string&)> report;
+  // The files taken by open_kept whose save at their close failed and was
+  // reported: not reported again until a save of the file goes through.
+  std::set<std::string> unsaved_told;
+
+  void note_close_save(const IniFile& file, bool saved, const std::string& reason) {
+    if (!file.taken_for_use || file.path.empty()) return;
+    if (saved) {
+      unsaved_told.erase(file.path);
+    } else if (unsaved_told.insert(file.path).second && report) {
+      report(reason);
+    }
+  }
 
   IniFile& get(Handle handle, const char* operation) const {
     auto found = files.find(handle);
@@ -291,13 +307,18 @@ Handle IniStore::open_kept(std::string_view path, std::int64_t max_bytes) {
   }
   // A kept file that could not be saved stays kept until it is; this one
   // is then saved at its close, as a file that is not kept.
-  if (!flush()) return open(path);
+  if (!flush()) {
+    const Handle handle = open(path, max_bytes);
+    impl_->get(handle, "ini open_kept").taken_for_use = true;
+    return handle;
+  }
   kept.reset();
   // Stamped before reading: a change in between shows as a stale stamp and
   // costs one more read, never a missed change.
   const FileStamp stamp = FileStamp::of(resolved);
   const Handle handle = open(path, max_bytes);
   IniFile& file = impl_->get(handle, "ini open_kept");
+  file.taken_for_use = true;
   // A file that can't be saved is not kept: its changes would be seen by
   // the next reader and then lost.
   if (!file.unreadable.empty() || (!stamp.exists && !folder_exists(resolved))) return handle;
@@ -331,6 +352,7 @@ bool IniStore::flush(std::string* error) {
   file.failed.reset();
   file.changed = false;
   file.stamp = FileStamp::of(file.path);
+  impl_->unsaved_told.erase(file.path);
   return true;
 }
 
@@ -357,7 +379,11 @@ bool IniStore::close(Handle ini, std::string* error, std::string* text) {
     impl_->kept = std::move(file);
     return true;
   }
-  return Impl::save(*file, error);
+  std::string reason;
+  const bool saved = Impl::save(*file, &reason);
+  impl_->note_close_save(*file, saved, reason);
+  if (!saved && error) *error = std::move(reason);
+  return saved;
 }
 
 bool IniStore::exists(Handle ini) const { return impl_->files.count(ini) != 0; }

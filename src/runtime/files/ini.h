@@ -61,9 +61,11 @@ class IniStore {
   // passed on the frame loop's clock, not at every call meanwhile. While
   // they wait, other files taken by open_kept are saved at their close.
   bool flush(std::string* error = nullptr);
-  // Told once when the kept file cannot be saved, with the reason (naming
-  // the file); not again while its retries fail, but anew after a save of
-  // it went through. Never told while the store is being destroyed.
+  // Told once when the kept file cannot be saved, or a file taken by
+  // open_kept cannot be saved at its close (whose caller does not look at
+  // the result), with the reason (naming the file); not again while its
+  // retries fail, but anew after a save of it went through. Never told while
+  // the store is being destroyed.
   void set_save_failure_report(std::function<void(const std::string& error)> report);
 
   // Frees the handle, saving the file when something changed. False, with

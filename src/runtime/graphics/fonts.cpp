@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "runtime/text/text.h"
+
 namespace rt::fonts {
 
 namespace {
@@ -102,21 +104,6 @@ struct Run {
   TTF_Font* face;
   std::string text;
 };
-
-// The code point that starts at text[i] and how many bytes it takes; a byte
-// that starts no valid sequence stands alone (the face draws it as it will).
-std::pair<char32_t, std::size_t> next_code_point(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length <= 1 || i + length > text.size()) return {lead, 1};
-  char32_t cp = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {lead, 1};
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  return {cp, length};
-}
 
 int run_width(TTF_Font* f, const std::string& text) {
   if (text.empty()) return 0;
@@ -239,7 +226,8 @@ struct FontLibrary::Impl {
       return out;
     }
     for (std::size_t i = 0; i < text.size();) {
-      const auto [cp, length] = next_code_point(text, i);
+      std::size_t length = 1;
+      const std::uint32_t cp = text::decode_char(text, i, &length);
       TTF_Font* face = primary;
       if (cp >= 0x80 && !TTF_GlyphIsProvided32(primary, cp) && TTF_GlyphIsProvided32(second, cp)) face = second;
       if (out.empty() || out.back().face != face) out.push_back({face, {}});

@@ -1,16 +1,13 @@
 #include "runtime/graphics/image.h"
 
 #include "runtime/files/atomic_write.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "runtime/files/regular_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 // libjpeg's headers need FILE and size_t declared first.
 #include <gif_lib.h>
@@ -30,9 +27,27 @@ void set_error(std::string* error, std::string message) {
   if (error) *error = std::move(message);
 }
 
-bool too_large(std::int64_t width, std::int64_t height, std::int64_t frames = 1) {
-  return width > kMaxImageSide || height > kMaxImageSide ||
-         width * height * frames > kMaxImagePixels;
+// a × b, or the largest number where that would overflow; both from 0.
+std::int64_t product_or_most(std::int64_t a, std::int64_t b) {
+  std::int64_t product = 0;
+  return __builtin_mul_overflow(a, b, &product) ? std::numeric_limits<std::int64_t>::max() : product;
+}
+
+bool too_large(const DecodeLimits& limits, std::int64_t width, std::int64_t height, std::int64_t frames = 1) {
+  return width > limits.max_side || height > limits.max_side || width * height * frames > limits.max_pixels;
+}
+
+// Runs the caller's work between rows, about every kPixelsBetweenRows.
+struct RowPacer {
+  const std::function<void()>* work;
+  std::int64_t pixels_since;
+};
+
+void rows_done(RowPacer* pacer, std::int64_t pixels) {
+  pacer->pixels_since += pixels;
+  if (pacer->pixels_since < kPixelsBetweenRows || !*pacer->work) return;
+  pacer->pixels_since = 0;
+  (*pacer->work)();
 }
 
 std::string size_text(std::int64_t width, std::int64_t height) {
@@ -71,6 +86,7 @@ struct PngLayout {
   png_uint_32 width;
   png_uint_32 height;
   std::size_t row_bytes;
+  int passes;
 };
 
 bool png_read_layout(png_structp png, png_infop info, PngLayout* layout) {
@@ -89,7 +105,7 @@ bool png_read_layout(png_structp png, png_infop info, PngLayout* layout) {
   if (transparency_chunk) png_set_tRNS_to_alpha(png);
   if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
   if (!(colour & PNG_COLOR_MASK_ALPHA) && !transparency_chunk) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-  png_set_interlace_handling(png);
+  layout->passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   layout->width = width;
   layout->height = height;
@@ -97,9 +113,15 @@ bool png_read_layout(png_structp png, png_infop info, PngLayout* layout) {
   return true;
 }
 
-bool png_read_rows(png_structp png, png_bytepp rows) {
+// Row by row, as png_read_image does, with the caller's work in between.
+bool png_read_rows(png_structp png, png_bytepp rows, const PngLayout* layout, RowPacer* pacer) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
+  for (int pass = 0; pass < layout->passes; ++pass) {
+    for (png_uint_32 y = 0; y < layout->height; ++y) {
+      png_read_row(png, rows[y], nullptr);
+      rows_done(pacer, layout->width);
+    }
+  }
   return true;
 }
 
@@ -117,17 +139,23 @@ struct PngReadGuard {
   }
 };
 
-bool decode_png(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+// The first chunk of a PNG is its IHDR.
+std::optional<ImageSize> png_size(const std::uint8_t* data, std::size_t size) {
+  if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return std::nullopt;
+  const auto big_endian = [](const std::uint8_t* p) {
+    return std::int64_t{p[0]} << 24 | std::int64_t{p[1]} << 16 | std::int64_t{p[2]} << 8 | p[3];
+  };
+  const std::int64_t width = big_endian(data + 16), height = big_endian(data + 20);
+  return ImageSize{width, height, 1, product_or_most(width, height)};
+}
+
+bool decode_png(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits, Image& out,
+                std::string* error) {
   // libpng's own word for an oversized header is "Invalid IHDR data".
-  if (size >= 24 && std::memcmp(data + 12, "IHDR", 4) == 0) {
-    const auto big_endian = [](const std::uint8_t* p) {
-      return std::int64_t{p[0]} << 24 | std::int64_t{p[1]} << 16 | std::int64_t{p[2]} << 8 | p[3];
-    };
-    const std::int64_t width = big_endian(data + 16), height = big_endian(data + 20);
-    if (too_large(width, height)) {
-      set_error(error, "PNG: the image is too large (" + size_text(width, height) + ")");
-      return false;
-    }
+  if (const std::optional<ImageSize> claimed = png_size(data, size);
+      claimed && too_large(limits, claimed->width, claimed->height)) {
+    set_error(error, "PNG: the image is too large (" + size_text(claimed->width, claimed->height) + ")");
+    return false;
   }
   PngSource source{data, size, 0, {}};
   PngReadGuard guard;
@@ -144,7 +172,7 @@ bool decode_png(const std::uint8_t* data, std::size_t size, Image& out, std::str
     set_error(error, std::string("PNG: ") + source.message);
     return false;
   }
-  if (too_large(layout.width, layout.height)) {
+  if (too_large(limits, layout.width, layout.height)) {
     set_error(error, "PNG: the image is too large (" + size_text(layout.width, layout.height) + ")");
     return false;
   }
@@ -158,7 +186,8 @@ bool decode_png(const std::uint8_t* data, std::size_t size, Image& out, std::str
   image.pixels.assign(std::size_t{layout.width} * layout.height, 0);
   std::vector<png_bytep> rows(layout.height);
   for (png_uint_32 y = 0; y < layout.height; ++y) rows[y] = bytes_of(image.pixels) + std::size_t{y} * layout.row_bytes;
-  if (!png_read_rows(guard.png, rows.data())) {
+  RowPacer pacer{&limits.between_rows, 0};
+  if (!png_read_rows(guard.png, rows.data(), &layout, &pacer)) {
     set_error(error, std::string("PNG: ") + source.message);
     return false;
   }
@@ -267,7 +296,7 @@ bool jpeg_read_layout(jpeg_decompress_struct* info, JpegErrors* errors, const st
 }
 
 bool jpeg_read_rows(jpeg_decompress_struct* info, JpegErrors* errors, const JpegLayout* layout,
-                    std::uint8_t* out) {
+                    std::uint8_t* out, RowPacer* pacer) {
   if (setjmp(errors->jump)) return false;
   jpeg_start_decompress(info);
   if (info->output_width != layout->width || info->output_height != layout->height ||
@@ -299,31 +328,40 @@ bool jpeg_read_rows(jpeg_decompress_struct* info, JpegErrors* errors, const Jpeg
       }
       row[3] = 0xFF;
     }
+    rows_done(pacer, info->output_width);
   }
   // The end marker is not awaited: every row is in, and a file cut just
   // before it still shows the whole picture.
   return true;
 }
 
-bool decode_jpeg(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+// A decompressor that reports through JpegErrors, destroyed with its scope.
+struct JpegReader {
   jpeg_decompress_struct info;
-  std::memset(&info, 0, sizeof info);
   JpegErrors errors;
-  std::memset(&errors, 0, sizeof errors);
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = jpeg_on_error;
-  errors.manager.emit_message = jpeg_on_message;
-  struct Destroy {
-    jpeg_decompress_struct* info;
-    ~Destroy() { jpeg_destroy_decompress(info); }
-  } destroy{&info};
+  JpegReader() {
+    std::memset(&info, 0, sizeof info);
+    std::memset(&errors, 0, sizeof errors);
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpeg_on_error;
+    errors.manager.emit_message = jpeg_on_message;
+  }
+  ~JpegReader() { jpeg_destroy_decompress(&info); }
+  JpegReader(const JpegReader&) = delete;
+  JpegReader& operator=(const JpegReader&) = delete;
+};
 
+bool decode_jpeg(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits, Image& out,
+                 std::string* error) {
+  JpegReader reader;
+  jpeg_decompress_struct& info = reader.info;
+  JpegErrors& errors = reader.errors;
   JpegLayout layout{};
   if (!jpeg_read_layout(&info, &errors, data, size, &layout)) {
     set_error(error, std::string("JPEG: ") + errors.message);
     return false;
   }
-  if (layout.width == 0 || layout.height == 0 || too_large(layout.width, layout.height)) {
+  if (layout.width == 0 || layout.height == 0 || too_large(limits, layout.width, layout.height)) {
     set_error(error, "JPEG: the image is too large (" + size_text(layout.width, layout.height) + ")");
     return false;
   }
@@ -335,12 +373,21 @@ bool decode_jpeg(const std::uint8_t* data, std::size_t size, Image& out, std::st
   image.width = static_cast<int>(layout.width);
   image.height = static_cast<int>(layout.height);
   image.pixels.assign(std::size_t{layout.width} * layout.height, 0);
-  if (!jpeg_read_rows(&info, &errors, &layout, bytes_of(image.pixels))) {
+  RowPacer pacer{&limits.between_rows, 0};
+  if (!jpeg_read_rows(&info, &errors, &layout, bytes_of(image.pixels), &pacer)) {
     set_error(error, std::string("JPEG: ") + errors.message);
     return false;
   }
   out = std::move(image);
   return true;
+}
+
+// The layout reads the header only; no scan is decoded.
+std::optional<ImageSize> jpeg_size(const std::uint8_t* data, std::size_t size) {
+  JpegReader reader;
+  JpegLayout layout{};
+  if (!jpeg_read_layout(&reader.info, &reader.errors, data, size, &layout)) return std::nullopt;
+  return ImageSize{layout.width, layout.height, 1, std::int64_t{layout.width} * layout.height};
 }
 
 // ---- GIF -------------------------------------------------------------------
@@ -366,9 +413,23 @@ std::string gif_error_text(int code) {
   return text ? text : "unknown error";
 }
 
+// A GIF opened over its bytes, closed with its scope; gif is null and code
+// says why when it does not open.
+struct GifOpened {
+  explicit GifOpened(GifSource& source) : gif(DGifOpen(&source, gif_read_bytes, &code)) {}
+  ~GifOpened() {
+    int ignored = 0;
+    if (gif) DGifCloseFile(gif, &ignored);
+  }
+  GifOpened(const GifOpened&) = delete;
+  GifOpened& operator=(const GifOpened&) = delete;
+  int code = 0;
+  GifFileType* gif;
+};
+
 class GifDecoder {
  public:
-  explicit GifDecoder(GifFileType* gif) : gif_(gif) {}
+  GifDecoder(GifFileType* gif, const DecodeLimits& limits) : gif_(gif), limits_(limits) {}
 
   bool decode(Image& out, std::string& message) {
     width_ = gif_->SWidth;
@@ -439,9 +500,9 @@ class GifDecoder {
         height_ = desc.Top + desc.Height;
       }
     }
+    stored_pixels_ += std::int64_t{desc.Width} * desc.Height;
     if (static_cast<int>(frames_.size()) >= kMaxGifFrames ||
-        too_large(width_, height_, static_cast<std::int64_t>(frames_.size()) + 1) ||
-        too_large(desc.Width, desc.Height)) {
+        too_large(limits_, width_, height_, static_cast<std::int64_t>(frames_.size()) + 1) || frame_too_large(desc)) {
       message = "the animation is too large (" + size_text(width_, height_) + ", " +
                 std::to_string(frames_.size() + 1) + " frames or more)";
       return false;
@@ -465,6 +526,7 @@ class GifDecoder {
           message = gif_error_text(gif_->Error);
           return false;
         }
+        rows_done(&pacer_, desc.Width);
       }
     }
 
@@ -503,72 +565,87 @@ class GifDecoder {
     return true;
   }
 
+  // A frame may reach past the canvas, whose pixels are all that is kept,
+  // but every pixel stored is read: those of all frames so far count too.
+  bool frame_too_large(const GifImageDesc& desc) const {
+    return desc.Width > limits_.max_side || desc.Height > limits_.max_side || stored_pixels_ > limits_.max_pixels;
+  }
+
   GifFileType* gif_;
+  const DecodeLimits& limits_;
+  RowPacer pacer_{&limits_.between_rows, 0};
   int width_ = 0, height_ = 0;
+  std::int64_t stored_pixels_ = 0;
   GraphicsControlBlock control_{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
   std::vector<std::uint32_t> canvas_;
   std::vector<Image> frames_;
 };
 
-bool decode_gif(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+bool decode_gif(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits, Image& out,
+                std::string* error) {
   GifSource source{data, size, 0};
-  int code = 0;
-  GifFileType* gif = DGifOpen(&source, gif_read_bytes, &code);
-  if (!gif) {
-    set_error(error, "GIF: " + gif_error_text(code));
+  GifOpened opened(source);
+  if (!opened.gif) {
+    set_error(error, "GIF: " + gif_error_text(opened.code));
     return false;
   }
-  struct Close {
-    GifFileType* gif;
-    ~Close() {
-      int ignored = 0;
-      DGifCloseFile(gif, &ignored);
-    }
-  } close{gif};
   std::string message;
-  if (!GifDecoder(gif).decode(out, message)) {
+  if (!GifDecoder(opened.gif, limits).decode(out, message)) {
     set_error(error, "GIF: " + message);
     return false;
   }
   return true;
 }
 
+// Walks the frames without decoding them; the canvas is sized as the
+// decoder sizes it.
+std::optional<ImageSize> gif_size(const std::uint8_t* data, std::size_t size) {
+  GifSource source{data, size, 0};
+  GifOpened opened(source);
+  if (!opened.gif) return std::nullopt;
+  GifFileType* gif = opened.gif;
+  ImageSize out{gif->SWidth, gif->SHeight, 0};
+  for (;;) {
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &record) == GIF_ERROR || record == TERMINATE_RECORD_TYPE) break;
+    GifByteType* block = nullptr;
+    if (record == EXTENSION_RECORD_TYPE) {
+      int extension = 0;
+      if (DGifGetExtension(gif, &extension, &block) == GIF_ERROR) break;
+      while (block)
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return out.frames > 0 ? std::optional(out) : std::nullopt;
+    } else if (record == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+      if (out.frames == 0 && (out.width <= 0 || out.height <= 0)) {
+        out.width = gif->Image.Left + gif->Image.Width;
+        out.height = gif->Image.Top + gif->Image.Height;
+      }
+      ++out.frames;
+      out.stored_pixels += std::int64_t{gif->Image.Width} * gif->Image.Height;
+      int code_size = 0;
+      if (DGifGetCode(gif, &code_size, &block) == GIF_ERROR) break;
+      while (block)
+        if (DGifGetCodeNext(gif, &block) == GIF_ERROR) return out;
+      // Counting on past the decoder's limit tells nothing more.
+      if (out.frames > kMaxGifFrames) break;
+    }
+  }
+  if (out.frames == 0) return std::nullopt;
+  return out;
+}
+
 // ---- Files -----------------------------------------------------------------
 
-std::string errno_text(int code) { return std::strerror(code); }
-
+// Only a regular file is read: a FIFO or a device named as an image must not
+// hold the frame (a FIFO's open waits for a writer) or read for ever.
 bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& message) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    message = errno_text(errno);
-    return false;
-  }
-  struct Close {
-    int fd;
-    ~Close() { ::close(fd); }
-  } close{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    message = errno_text(errno);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    message = "not a file";
-    return false;
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxImageFileBytes) {
-    message = "the file is too large";
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(info.st_size));
+  RegularFile file = RegularFile::open(path, static_cast<std::int64_t>(kMaxImageFileBytes), &message);
+  if (!file.is_open()) return false;
+  bytes.resize(static_cast<std::size_t>(file.size()));
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      message = errno_text(errno);
-      return false;
-    }
+    const std::ptrdiff_t n = file.read(reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done, &message);
+    if (n < 0) return false;
     if (n == 0) break;  // shrank while we read
     done += static_cast<std::size_t>(n);
   }
@@ -579,8 +656,17 @@ bool read_whole_file(const std::string& path, std::vector<std::uint8_t>& bytes, 
 bool starts_with(const std::uint8_t* data, std::size_t size, const char* signature, std::size_t length) {
   return size >= length && std::memcmp(data, signature, length) == 0;
 }
+bool is_png(const std::uint8_t* data, std::size_t size) { return starts_with(data, size, "\x89PNG\r\n\x1a\n", 8); }
+bool is_jpeg(const std::uint8_t* data, std::size_t size) { return starts_with(data, size, "\xFF\xD8\xFF", 3); }
+bool is_gif(const std::uint8_t* data, std::size_t size) {
+  return starts_with(data, size, "GIF87a", 6) || starts_with(data, size, "GIF89a", 6);
+}
 
 }  // namespace
+
+std::int64_t ImageSize::pixels() const {
+  return std::max(product_or_most(product_or_most(width, height), frames), stored_pixels);
+}
 
 std::uint32_t pack_rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   const std::uint8_t bytes[4] = {r, g, b, a};
@@ -595,17 +681,29 @@ Rgba unpack_rgba(std::uint32_t pixel) {
   return Rgba{bytes[0], bytes[1], bytes[2], bytes[3]};
 }
 
-bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error,
+                       const DecodeLimits& limits) {
   if (!data || size == 0) {
     set_error(error, "the image is empty");
     return false;
   }
-  if (starts_with(data, size, "\x89PNG\r\n\x1a\n", 8)) return decode_png(data, size, out, error);
-  if (starts_with(data, size, "\xFF\xD8\xFF", 3)) return decode_jpeg(data, size, out, error);
-  if (starts_with(data, size, "GIF87a", 6) || starts_with(data, size, "GIF89a", 6))
-    return decode_gif(data, size, out, error);
+  if (is_png(data, size)) return decode_png(data, size, limits, out, error);
+  if (is_jpeg(data, size)) return decode_jpeg(data, size, limits, out, error);
+  if (is_gif(data, size)) return decode_gif(data, size, limits, out, error);
   set_error(error, "not a PNG, JPEG or GIF image");
   return false;
+}
+
+bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error) {
+  return load_image_memory(data, size, out, error, DecodeLimits{});
+}
+
+std::optional<ImageSize> read_image_size(const std::uint8_t* data, std::size_t size) {
+  if (!data) return std::nullopt;
+  if (is_png(data, size)) return png_size(data, size);
+  if (is_jpeg(data, size)) return jpeg_size(data, size);
+  if (is_gif(data, size)) return gif_size(data, size);
+  return std::nullopt;
 }
 
 bool load_image_memory(const std::vector<std::uint8_t>& bytes, Image& out, std::string* error) {
@@ -616,7 +714,7 @@ bool load_image_file(const std::string& path, Image& out, std::string* error) {
   std::vector<std::uint8_t> bytes;
   std::string message;
   if (!read_whole_file(path, bytes, message)) {
-    set_error(error, "cannot read image file '" + path + "': " + message);
+    set_error(error, message);
     return false;
   }
   if (!load_image_memory(bytes, out, &message)) {

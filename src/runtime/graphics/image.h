@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,39 @@ constexpr std::int64_t kMaxImagePixels = std::int64_t{64} * 1024 * 1024;  // ove
 constexpr std::size_t kMaxImageFileBytes = std::size_t{256} * 1024 * 1024;
 constexpr int kMaxGifFrames = 10000;
 
+// What a caller allows one decode: no picture past these limits takes pixel
+// memory, and `between_rows`, when set, runs about every kPixelsBetweenRows
+// pixels decoded, so a long decode can let other work through.
+struct DecodeLimits {
+  int max_side = kMaxImageSide;
+  std::int64_t max_pixels = kMaxImagePixels;  // over all frames
+  std::function<void()> between_rows;
+};
+inline constexpr std::int64_t kPixelsBetweenRows = 256 * 1024;
+
+// A picture's size as its headers give it, read without decoding a pixel:
+// one frame but for a GIF, whose frames are counted.
+struct ImageSize {
+  std::int64_t width = 0, height = 0, frames = 0;
+  // The frames' own pixels: a GIF frame may be larger than its canvas.
+  std::int64_t stored_pixels = 0;
+  // What decoding it takes: the canvas for every frame, and every pixel
+  // stored. DecodeLimits::max_pixels bounds both. A header may claim
+  // anything: a product past the largest number stops there.
+  std::int64_t pixels() const;
+};
+// Nothing for bytes that start no PNG, JPEG or GIF, or whose header does not
+// read. Whether the pixels decode is not known until they are decoded.
+std::optional<ImageSize> read_image_size(const std::uint8_t* data, std::size_t size);
+
 // Reads a PNG, JPEG or GIF file, recognised by its first bytes rather than
 // its name. On failure returns false, leaves out untouched and puts a
 // message naming the file and the cause in error (when given).
 bool load_image_file(const std::string& path, Image& out, std::string* error);
 bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);
 bool load_image_memory(const std::vector<std::uint8_t>& bytes, Image& out, std::string* error);
+bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error,
+                       const DecodeLimits& limits);
 
 // Encodes the first frame as an 8-bit RGBA PNG.
 bool encode_png(const Image& image, std::vector<std::uint8_t>& out, std::string* error);

@@ -184,7 +184,48 @@ void Input::begin_frame() {
   // Events injected while applying (none today) wait for the next frame.
   std::vector<Event> events;
   events.swap(queue_);
-  for (const Event& event : events) apply(event);
+  std::size_t taken = 0;
+  FrameChanges changes;
+  while (taken < events.size() && takes_this_frame(events[taken], changes)) apply(events[taken++]);
+  queue_.insert(queue_.begin(), events.begin() + static_cast<std::ptrdiff_t>(taken), events.end());
+}
+
+// A frame shows each button and key at most one change: a press and its
+// release that came between two frames are a press in this frame and a
+// release in the next, so a click as quick as a touchpad tap is still seen
+// as a press. A key let go after a press in the same frame waits too, so the
+// frame sees the keys that were held when the press came (Ctrl+N typed by a
+// script lets go of Ctrl first). A pointer move after a button change waits,
+// so the press and the release each hit where they happened.
+bool Input::takes_this_frame(const Event& event, FrameChanges& changes) const {
+  switch (event.kind) {
+    case EventKind::KeyDown:
+    case EventKind::KeyUp: {
+      if (event.a <= vk::kAnyKey || event.a >= kKeys) return true;
+      const bool down = event.kind == EventKind::KeyDown;
+      if (down_[event.a] == down) return true;  // a repeat changes nothing
+      if (changes.keys[event.a] || (!down && changes.any_press)) return false;
+      changes.keys[event.a] = true;
+      changes.any_press = changes.any_press || down;
+      return true;
+    }
+    case EventKind::ButtonDown:
+    case EventKind::ButtonUp: {
+      const bool down = event.kind == EventKind::ButtonDown;
+      if (button_down_[event.a] == down) return true;
+      if (changes.buttons[event.a]) return false;
+      changes.buttons[event.a] = true;
+      changes.any_button = true;
+      changes.any_press = changes.any_press || down;
+      return true;
+    }
+    case EventKind::Move:
+      return !changes.any_button || (event.a == mouse_x_ && event.b == mouse_y_);
+    case EventKind::Text:
+    case EventKind::Wheel:
+      return true;
+  }
+  return true;
 }
 
 void Input::apply(const Event& event) {

@@ -4,6 +4,9 @@
 // program's own key synthesis) and wait in a queue; begin_frame(), called at
 // the frame's keyboard-and-mouse point, forgets the last frame's edges and
 // applies the queue, so "pressed" and "released" mean "since the last frame".
+// A key or button that went down and up again between two frames shows the
+// press in one frame and the release in the next; keys let go after a press
+// are let go in the next frame too.
 // Keys are named by Windows virtual-key codes, as the program's hotkey table
 // and text boxes do.
 #pragma once
@@ -75,7 +78,8 @@ class Input {
   void set_sdl_event_observer(std::function<void(const SDL_Event&)> observer);
 
   // Starts a frame's input: clears last frame's edges, then applies the
-  // queued events in the order they came.
+  // queued events in the order they came, as far as each button and key
+  // changes once; the rest wait for the next frame.
   void begin_frame();
 
   // Keyboard, by virtual-key code (0 and 1 as in vk::).
@@ -142,6 +146,14 @@ class Input {
   static constexpr int kKeys = 256;
   static constexpr int kButtons = 6;  // by MouseButton number, 0 unused
 
+  // What the events taken so far in this frame changed.
+  struct FrameChanges {
+    std::array<bool, kKeys> keys{};
+    std::array<bool, kButtons> buttons{};
+    bool any_button = false;
+    bool any_press = false;  // a key or a button went down
+  };
+  bool takes_this_frame(const Event& event, FrameChanges& changes) const;
   void apply(const Event& event);
   void apply_key_down(int code);
   void apply_key_up(int code);

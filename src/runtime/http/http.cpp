@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "runtime/containers/maps.h"
@@ -29,6 +30,12 @@ bool header_is_clean(const std::pair<std::string, std::string>& header) {
   const auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
   return !name.empty() && std::none_of(name.begin(), name.end(), [&](char c) { return bad(c) || c == ':' || c == ' '; }) &&
          std::none_of(value.begin(), value.end(), bad);
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
 }
 
 }  // namespace
@@ -59,6 +66,7 @@ struct Http::Transfer {
   bool done = false;  // its reply is queued
   // A text reply, or the file a download goes to.
   std::string reply;
+  std::uint64_t limit = 0;  // most body bytes taken; 0 for no limit
   bool too_large = false;
   std::string path;
   std::unique_ptr<AtomicWriter> file;
@@ -68,13 +76,13 @@ struct Http::Transfer {
   static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
+    if (transfer.limit != 0 && static_cast<std::uint64_t>(transfer.received) + length > transfer.limit) {
+      transfer.too_large = true;
+      return 0;
+    }
     if (transfer.file) {
       if (!transfer.file->write(std::string_view(data, length))) return 0;
     } else {
-      if (transfer.reply.size() + length > kMaxTextReply) {
-        transfer.too_large = true;
-        return 0;
-      }
       transfer.reply.append(data, length);
     }
     transfer.received += static_cast<curl_off_t>(length);
@@ -101,6 +109,9 @@ std::int64_t Http::request(HttpRequest request) {
   transfer->id = next_id_++;
   transfer->url = request.url;
   transfer->path = request.download_path;
+  transfer->limit = request.max_body_bytes != 0 ? request.max_body_bytes
+                    : transfer->path.empty()    ? std::uint64_t{kMaxTextReply}
+                                                : 0;
   CURL* easy = transfer->easy = curl_easy_init();
   const bool clean = std::all_of(request.headers.begin(), request.headers.end(), header_is_clean);
   if (!easy || !clean) {
@@ -122,7 +133,16 @@ std::int64_t Http::request(HttpRequest request) {
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!trusted_pem_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, trusted_pem_.c_str());
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  if (transfer->file) {
+    // A small compressed body may decode to any size: a file takes the bytes
+    // as sent.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  } else {
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  }
+  // An announced length past the limit fails before any byte is taken.
+  if (transfer->limit != 0)
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->limit));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
@@ -131,12 +151,20 @@ std::int64_t Http::request(HttpRequest request) {
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
 
   const std::string method = request.method.empty() ? "GET" : request.method;
+  // Methods whose servers may ask for a length even when there is no body.
+  const bool states_length = method == "POST" || method == "PUT" || method == "PATCH";
+  const bool given_type = std::any_of(request.headers.begin(), request.headers.end(),
+                                      [](const auto& header) { return same_name(header.first, "Content-Type"); });
   if (method == "HEAD") {
     curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-  } else if (method != "GET" || !request.body.empty()) {
+  } else if (!request.body.empty() || states_length) {
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.body.data());
     if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    // curl would call an empty body a form.
+    if (request.body.empty() && !given_type) transfer->headers = curl_slist_append(transfer->headers, "Content-Type:");
+  } else if (method != "GET") {
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
   // Without this curl waits for a "100 Continue" before sending a large body.
   transfer->headers = curl_slist_append(transfer->headers, "Expect:");
@@ -194,6 +222,7 @@ void Http::finish(Transfer& transfer, int curl_code) {
   long http_status = 0;
   if (!transfer.refused) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &http_status);
   const bool completed = curl_code == CURLE_OK && http_status != 0;
+  if (curl_code == CURLE_FILESIZE_EXCEEDED) transfer.too_large = true;
 
   auto& maps = runtime_.maps();
   const Handle event = maps.create();
@@ -211,6 +240,7 @@ void Http::finish(Transfer& transfer, int curl_code) {
   // No reply at all reads as 200: the routing above tells a failure by that.
   maps.set(event, http_key::kHttpStatus, http_status != 0 ? static_cast<double>(http_status) : 200.0);
   maps.set(event, http_key::kUrl, transfer.url);
+  if (transfer.too_large) maps.set(event, http_key::kTooLarge, true);
   if (http_status != 0) {
     const Handle headers = maps.create();
     curl_header* previous = nullptr;

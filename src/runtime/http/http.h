@@ -15,9 +15,13 @@
 //                       map (copy it to keep it); -1 when no reply came
 //   "sizeDownloaded", "contentLength"  progress reports only: bytes so far,
 //                       and the announced total (-1 when none was)
+//   "too_large"         true on a final reply whose body passed the request's
+//                       limit: it was cut off there and the request failed
 //
 // Only http and https are spoken, redirects are followed, and the peer's
-// certificate is always checked.
+// certificate is always checked. A download to a file asks for no content
+// encoding and decodes none: what the server sends is what the file holds,
+// so the limit bounds the disk it takes.
 #pragma once
 
 #include <cstdint>
@@ -39,16 +43,24 @@ constexpr std::string_view kUrl = "url";
 constexpr std::string_view kResponseHeaders = "response_headers";
 constexpr std::string_view kSizeDownloaded = "sizeDownloaded";
 constexpr std::string_view kContentLength = "contentLength";
+constexpr std::string_view kTooLarge = "too_large";
 }  // namespace http_key
 
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::string body;  // bytes, text or not; none when empty
+  // Bytes, text or not. Empty: the request carries no body, and no
+  // Content-Type unless the caller gives one (POST, PUT and PATCH still say
+  // "Content-Length: 0", which some servers require).
+  std::string body;
   // Where the reply's body goes; empty to deliver it as text. The file is
   // replaced only once the whole body has arrived.
   std::string download_path;
+  // Largest body taken; a longer one is cut off and the request fails (the
+  // reply says "too_large"). 0: kMaxTextReply for a text reply, no limit for
+  // a file.
+  std::uint64_t max_body_bytes = 0;
   // Redirects may lead only to https addresses: a request that must stay
   // on verified TLS is never sent on in the clear.
   bool https_redirects_only = false;

@@ -47,6 +47,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   SocketId server = kNoSocket;
   // Closed by the program or gone: nothing more is reported for it.
   bool finished = false;
+  // Closed because the program ends: a WebSocket's close says so.
+  bool going_away = false;
 
   virtual int local_port() const = 0;
   // Queues bytes to go out; false when this socket cannot send them.
@@ -55,6 +57,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   virtual void flush() {}
   // The program closes it: no event follows.
   virtual void close() = 0;
+  // The connection is over on the wire: its socket is closed.
+  virtual bool ended() const { return true; }
 
  protected:
   Hub& hub_;
@@ -90,6 +94,12 @@ class Hub {
   }
   // Takes it out of the table (and out of its server's clients).
   void forget(SocketId id);
+  // The program has closed it; end() waits for it.
+  void closing(std::shared_ptr<Endpoint> endpoint);
+  // The program ends: every socket is closed, and the peers' answers are
+  // waited for until every closed connection has ended or `most` has
+  // passed. Nothing is reported from then on.
+  void end(std::chrono::milliseconds most);
   std::size_t count() const { return table_.size(); }
 
   // Events; nothing is reported while the service shuts down.
@@ -119,11 +129,16 @@ class Hub {
   bool shutting_down() const { return shutting_down_; }
 
  private:
+  bool silent() const { return shutting_down_ || ending_; }
+
   std::map<SocketId, std::shared_ptr<Endpoint>> table_;
+  // Closed by the program and perhaps still waiting for their peers.
+  std::vector<std::weak_ptr<Endpoint>> closing_;
   std::vector<std::shared_ptr<Endpoint>> flush_due_;
   std::vector<std::shared_ptr<Endpoint>> flushing_;
   SocketId next_id_ = 1;
   bool shutting_down_ = false;
+  bool ending_ = false;
   std::string trusted_pem_;
   std::shared_ptr<asio::ssl::context> client_tls_;
   // Ends wait() when its time is up; the ticket tells the current wait's

@@ -1,5 +1,8 @@
 #include "runtime/net/sockets.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <array>
 
@@ -71,31 +74,41 @@ class TcpStream : public Endpoint {
     if (connected) write_next();
   }
 
+  bool ended() const override { return !socket_.is_open(); }
+
   void close() override {
+    if (hub_.shutting_down()) return shut();
     finished = true;
     closing_ = true;
     if (!connected) return shut();
     // What is queued still goes out and the last write shuts the socket, but
     // a peer that reads nothing more is not waited for long.
     write_next();
-    if (!outbox_.writing) return;
-    close_timer_.expires_after(kCloseGrace);
-    close_timer_.async_wait([self = std::static_pointer_cast<TcpStream>(shared_from_this())](
-                                boost::system::error_code ec) {
-      if (!ec) self->shut();
-    });
+    if (outbox_.writing) shut_later();
+  }
+
+  // What is queued goes out; then the socket stays open, its input read and
+  // dropped, until the peer ends the connection (a WebSocket server does
+  // once it has answered a close frame), for a short while at most.
+  void close_after_peer() {
+    await_peer_ = true;
+    finished = true;
+    closing_ = true;
+    if (!connected) return shut();
+    write_next();
+    shut_later();
   }
 
   void read_next() {
     auto self = std::static_pointer_cast<TcpStream>(shared_from_this());
     socket_.async_read_some(asio::buffer(inbox_), [self](boost::system::error_code ec, std::size_t n) {
-      if (self->finished) return;
+      if (self->finished && !self->await_peer_) return;
       if (ec) {
         self->shut();
-        self->hub_.report_disconnect(self->id);
+        if (!self->finished) self->hub_.report_disconnect(self->id);
         return;
       }
-      self->hub_.report_data(self->id, std::span(self->inbox_.data(), n));
+      if (!self->finished) self->hub_.report_data(self->id, std::span(self->inbox_.data(), n));
       self->read_next();
     });
   }
@@ -104,7 +117,7 @@ class TcpStream : public Endpoint {
   void write_next() {
     if (outbox_.writing) return;
     if (outbox_.empty()) {
-      if (closing_) shut();
+      if (closing_ && !await_peer_) shut();
       return;
     }
     outbox_.writing = true;
@@ -124,6 +137,14 @@ class TcpStream : public Endpoint {
     });
   }
 
+  void shut_later() {
+    close_timer_.expires_after(kCloseGrace);
+    close_timer_.async_wait([self = std::static_pointer_cast<TcpStream>(shared_from_this())](
+                                boost::system::error_code ec) {
+      if (!ec) self->shut();
+    });
+  }
+
   void shut() {
     close_timer_.cancel();
     socket_.shutdown(tcp::socket::shutdown_both, ignored_);
@@ -136,6 +157,7 @@ class TcpStream : public Endpoint {
   bool flush_due_ = false;
   asio::steady_timer close_timer_{hub_.io};
   bool closing_ = false;
+  bool await_peer_ = false;
   boost::system::error_code ignored_;
 };
 
@@ -216,6 +238,23 @@ std::size_t Outbox::finish_batch() {
   return size;
 }
 
+namespace {
+
+// Whether a connect under way on the socket has got through by now. The
+// sockets are polled only at the frame's socket point: a frame loop held up
+// past the deadline may find a connect that was over long ago, and its
+// answer not yet read.
+bool connected_by_now(tcp::socket& socket) {
+  pollfd watched{socket.native_handle(), POLLOUT, 0};
+  if (::poll(&watched, 1, 0) != 1 || (watched.revents & (POLLERR | POLLHUP)) || !(watched.revents & POLLOUT))
+    return false;
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+}  // namespace
+
 void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::string& host, int port,
                     int timeout_ms, std::function<void(std::string)> done) {
   struct Attempt {
@@ -223,6 +262,8 @@ void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::
     tcp::resolver resolver;
     asio::steady_timer timer;
     bool over = false;
+    bool connecting = false;
+    bool timed_out = false;
   };
   auto& io = static_cast<asio::io_context&>(socket.get_executor().context());
   auto attempt = std::make_shared<Attempt>(io);
@@ -234,20 +275,36 @@ void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::
     done(std::move(error));
   };
   attempt->timer.expires_after(std::chrono::milliseconds(timeout_ms));
-  attempt->timer.async_wait([finish, &socket](boost::system::error_code ec) {
-    if (ec) return;  // cancelled: the connect ended first
+  attempt->timer.async_wait([attempt, &socket](boost::system::error_code ec) {
+    // Cancelled, or expired while a finished connect's handler was already
+    // queued: the connect decided, and its socket stays as it is.
+    if (ec || attempt->over) return;
+    // Its handler comes with the next look at the socket.
+    if (attempt->connecting && connected_by_now(socket)) return;
+    // Only what is still under way is stopped; a connect that completed in
+    // the meantime keeps its result, and its handler tells which.
+    attempt->timed_out = true;
+    attempt->resolver.cancel();
     boost::system::error_code ignored;
-    socket.close(ignored);
-    finish("timed out");
+    socket.cancel(ignored);
   });
   attempt->resolver.async_resolve(
       host, std::to_string(port),
       [finish, &socket, attempt](boost::system::error_code ec, tcp::resolver::results_type found) {
         if (attempt->over) return;
+        if (attempt->timed_out) return finish("timed out");
         if (ec) return finish("cannot resolve the host: " + ec.message());
-        asio::async_connect(socket, found, [finish](boost::system::error_code connect_ec, const tcp::endpoint&) {
-          finish(connect_ec ? connect_ec.message() : std::string());
-        });
+        attempt->connecting = true;
+        asio::async_connect(
+            socket, found,
+            // No further address is tried once the time is up.
+            [attempt](const boost::system::error_code&, const tcp::endpoint&) { return !attempt->timed_out; },
+            [finish, attempt, &socket](boost::system::error_code connect_ec, const tcp::endpoint&) {
+              if (!connect_ec) return finish(std::string());
+              boost::system::error_code ignored;
+              socket.close(ignored);
+              finish(attempt->timed_out ? "timed out" : connect_ec.message());
+            });
       });
 }
 
@@ -332,6 +389,10 @@ Hub::~Hub() {
     endpoint->close();
   }
   table_.clear();
+  // Closed earlier and not yet over: cut now.
+  for (const std::weak_ptr<Endpoint>& entry : closing_)
+    if (const std::shared_ptr<Endpoint> endpoint = entry.lock()) endpoint->close();
+  closing_.clear();
 }
 
 SocketId Hub::add(std::shared_ptr<Endpoint> endpoint) {
@@ -353,9 +414,47 @@ void Hub::forget(SocketId id) {
   table_.erase(found);
 }
 
+void Hub::closing(std::shared_ptr<Endpoint> endpoint) {
+  std::erase_if(closing_, [](const std::weak_ptr<Endpoint>& entry) {
+    const std::shared_ptr<Endpoint> found = entry.lock();
+    return !found || found->ended();
+  });
+  closing_.push_back(std::move(endpoint));
+}
+
+void Hub::end(std::chrono::milliseconds most) {
+  const auto deadline = Clock::now() + most;
+  ending_ = true;
+  flush();
+  std::vector<std::shared_ptr<Endpoint>> open;
+  for (const auto& [id, endpoint] : table_) open.push_back(endpoint);
+  // Clients before servers, which would close their clients once more.
+  std::stable_partition(open.begin(), open.end(),
+                        [](const std::shared_ptr<Endpoint>& endpoint) { return !dynamic_cast<Listener*>(endpoint.get()); });
+  for (const std::shared_ptr<Endpoint>& endpoint : open) {
+    endpoint->going_away = true;
+    endpoint->close();
+    forget(endpoint->id);
+    closing(endpoint);
+  }
+  const auto all_ended = [this] {
+    return std::all_of(closing_.begin(), closing_.end(), [](const std::weak_ptr<Endpoint>& entry) {
+      const std::shared_ptr<Endpoint> endpoint = entry.lock();
+      return !endpoint || endpoint->ended();
+    });
+  };
+  while (!all_ended()) {
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    io.restart();
+    // Nothing under way that could end them.
+    if (io.run_one_for(deadline - now) == 0) return;
+  }
+}
+
 void Hub::report_accept(SocketId server, SocketId client, int port, const std::string& ip,
                         const std::optional<std::string>& origin) {
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& maps = runtime.maps();
   const Handle event = maps.create();
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Accept));
@@ -368,7 +467,7 @@ void Hub::report_accept(SocketId server, SocketId client, int port, const std::s
 }
 
 void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& buffers = runtime.buffers();
   // Growing, so a reader may still put a terminator right after the data.
   const Handle buffer = buffers.create(static_cast<std::int64_t>(bytes.size()), BufferKind::Grow);
@@ -387,7 +486,7 @@ void Hub::report_data(SocketId id, std::span<const std::uint8_t> bytes) {
 
 void Hub::report_disconnect(SocketId id) {
   forget(id);
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& maps = runtime.maps();
   const Handle event = maps.create();
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::Disconnect));
@@ -397,7 +496,7 @@ void Hub::report_disconnect(SocketId id) {
 }
 
 void Hub::report_connect(SocketId id, bool succeeded) {
-  if (shutting_down_) return;
+  if (silent()) return;
   auto& maps = runtime.maps();
   const Handle event = maps.create();
   maps.set(event, net_key::kType, static_cast<int>(NetworkEvent::ConnectResult));
@@ -629,9 +728,21 @@ bool Sockets::destroy(SocketId socket) {
   net_detail::Endpoint* endpoint = hub_->find(socket);
   if (!endpoint) return false;
   endpoint->close();
+  hub_->closing(endpoint->shared_from_this());
   hub_->forget(socket);
   return true;
 }
+
+bool Sockets::destroy_after_peer(SocketId socket) {
+  auto* stream = hub_->find_as<net_detail::TcpStream>(socket);
+  if (!stream) return destroy(socket);
+  stream->close_after_peer();
+  hub_->closing(stream->shared_from_this());
+  hub_->forget(socket);
+  return true;
+}
+
+void Sockets::close_all(std::chrono::milliseconds most) { hub_->end(most); }
 
 bool Sockets::exists(SocketId socket) const { return hub_->find(socket) != nullptr; }
 

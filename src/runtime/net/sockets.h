@@ -26,6 +26,7 @@
 // is unknown from then on.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -141,6 +142,17 @@ class Sockets {
   // most when the peer reads nothing). A server's clients are closed with
   // it, each reported as a disconnect. False for an unknown socket.
   bool destroy(SocketId socket);
+  // Closes a TCP connection once its peer has ended it: what is queued is
+  // sent, then what comes in is dropped until the peer closes (a WebSocket
+  // server does once it has answered a close frame sent last), for a second
+  // at most. Other sockets close as destroy() closes them.
+  bool destroy_after_peer(SocketId socket);
+  // The program ends: every socket still open is closed as destroy()
+  // closes it, a WebSocket with the close code 1001 (going away), and the
+  // service waits until every connection closed so far has ended on the
+  // wire (a WebSocket peer has answered the close) or `most` has passed,
+  // all together. Nothing is reported from then on.
+  void close_all(std::chrono::milliseconds most);
   bool exists(SocketId socket) const;
   std::size_t count() const;
 

@@ -36,6 +36,8 @@ class WebSocketConnection : public Endpoint {
     return true;
   }
 
+  bool ended() const override { return !beast::get_lowest_layer(ws_).socket().is_open(); }
+
   void close() override {
     finished = true;
     closing_ = true;
@@ -98,8 +100,11 @@ class WebSocketConnection : public Endpoint {
   void close_handshake() {
     if (!open_) return;
     open_ = false;
-    ws_.async_close(websocket::close_code::normal,
-                    [self = self()](beast::error_code) { beast::get_lowest_layer(self->ws_).close(); });
+    ws_.async_close(going_away ? websocket::close_code::going_away : websocket::close_code::normal,
+                    [self = self()](beast::error_code) {
+                      self->close_timer_.cancel();
+                      beast::get_lowest_layer(self->ws_).close();
+                    });
     // A peer that never answers the close is not waited for long.
     close_timer_.expires_after(kCloseGrace);
     close_timer_.async_wait([self = self()](beast::error_code ec) {

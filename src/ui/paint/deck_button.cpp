@@ -101,6 +101,8 @@ void compose_deck_button(const Context& context, rt::Handle surface, const DeckB
 
   display.surface_set_target(surface);
   display.clear(rt::kColourBlack, 0);
+  // A button looks the same whatever blend mode its caller draws it in.
+  display.set_blend_mode(rt::BlendMode::Normal);
   draw_sprite_button(context, w, h, kBodyFrame, button.colour, b);
   // Keep the body's colours, drop its alpha: the picture and text go on a clear box.
   display.set_blend_mode(rt::BlendMode::Subtractive);
@@ -151,6 +153,7 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
   rt::Display& display = context.display();
   if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(button.width) || !std::isfinite(button.height))
     return;
+  const rt::BlendMode caller_blend = display.blend_mode();
   // Only what can show in the target is kept: no more of the button than
   // reaches the target's far edges from where it starts, or from the
   // target's own edge when it starts inside. So a button no larger than the
@@ -183,7 +186,6 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
                                  static_cast<int>(display.halign()),
                                  static_cast<int>(display.valign()),
                                  display.alpha(),
-                                 static_cast<int>(display.blend_mode()),
                                  display.texture_filter(),
                                  context.shadows > 0.5,
                                  tile_w,
@@ -219,7 +221,8 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
     compose_deck_button(context, tile, button);
     if (kept) kept->colour_after = display.colour();
   }
-  display.set_blend_mode(rt::BlendMode::Normal);
+  // Drawn again under additive blending, a button glows.
+  display.set_blend_mode(caller_blend);
   display.draw_surface_part(tile, 0, 0, tile_w, tile_h, x, y);
 }
 

@@ -39,15 +39,16 @@ struct DeckButton {
 };
 
 // Composes the button at the origin of surface, on a transparent background,
-// in the caller's font, alignment and alpha. What lies past the surface's
-// right or bottom edge is cut off. The current target comes back; the
-// blend mode is normal and the draw colour is left black or white.
+// in the caller's font, alignment and alpha and in its own blend modes. What
+// lies past the surface's right or bottom edge is cut off. The current
+// target comes back; the blend mode is normal and the draw colour is left
+// black or white.
 void compose_deck_button(const Context& context, rt::Handle surface, const DeckButton& button);
 
 // Draws the button with its top-left corner at (x, y) of the current target,
-// at the caller's alpha. A composed button is kept (in the Context) while it
-// is drawn every frame with the same look, so a deck of unchanged buttons
-// costs one copy each.
+// at the caller's alpha and in the caller's blend mode, which it leaves set.
+// A composed button is kept (in the Context) while it is drawn every frame
+// with the same look, so a deck of unchanged buttons costs one copy each.
 void draw_deck_button(Context& context, double x, double y, const DeckButton& button);
 
 // The composed buttons the Context keeps between frames.
@@ -67,7 +68,7 @@ class DeckButtonTiles {
 
   // Everything the composed pixels depend on.
   using Key = std::tuple<double, double, double, rt::Handle, std::uint64_t, std::uint32_t, std::string, bool, int,
-                         int, int, double, int, bool, bool, int, int>;
+                         int, int, double, bool, bool, int, int>;
   struct Tile {
     rt::Handle surface = rt::kNoHandle;
     long long pixels = 0;

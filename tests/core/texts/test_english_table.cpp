@@ -24,8 +24,8 @@ class EnglishTable : public ::testing::Test {
 
 TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
   const std::pair<const char*, std::size_t> expected[] = {
-      {"generalAlerts", 53},      {"VariableViewer", 11},      {"Bridge", 44},
-      {"buttonAppearance", 12},   {"VersionCheck", 20},        {"CommandsList", 9},
+      {"generalAlerts", 55},      {"VariableViewer", 11},      {"Bridge", 58},
+      {"buttonAppearance", 12},   {"VersionCheck", 38},        {"CommandsList", 9},
       {"ButtonEdit", 24},         {"Menu", 8},                 {"Tuvimpanel", 3},
       {"Twitch", 36},             {"mainMenu", 6},             {"InitVariables", 11},
       {"YouTubeConnection", 13},  {"DRUVOSettings", 26},       {"Triggers", 31},
@@ -35,7 +35,7 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
-      {"Youtube", 12},            {"PatchNotes", 3},
+      {"Youtube", 13},            {"PatchNotes", 12},
   };
   const auto& members = table().members();
   ASSERT_EQ(members.size(), 35u);
@@ -48,9 +48,9 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 853u);
+  EXPECT_EQ(keys, 897u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 853u);
+  EXPECT_EQ(core::english_texts().size(), 897u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {

@@ -78,6 +78,9 @@ struct CommandWorld : expressions_test::World {
   // Runs one command of the type with these fields; the record stays alive
   // (transition entries keep it).
   engine::CommandResult run_command(model::CommandType type, std::initializer_list<Field> fields, double pos = 3) {
+    return run_command(type, std::span<const Field>(fields.begin(), fields.size()), pos);
+  }
+  engine::CommandResult run_command(model::CommandType type, std::span<const Field> fields, double pos = 3) {
     const rt::Handle record = maps.create();
     maps.set(record, "cmd", model::command_type_id(type));
     maps.set(record, "ms", 0);

@@ -31,8 +31,10 @@ struct World {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   RecordedAlerts alerts;
-  rt::Handle global_variable = maps.create();
-  rt::Handle local_variable = maps.create();
+  // The variables the runs own are the user's; persistent_local, which
+  // holds a button's variables by id, is the program's.
+  rt::Handle global_variable = maps.create(rt::Owner::User);
+  rt::Handle local_variable = maps.create(rt::Owner::User);
   rt::Handle persistent_local = maps.create();
   engine::EvalScope scope{runtime, alerts, core, local_variable, persistent_local};
 
@@ -56,7 +58,8 @@ struct World {
   }
   // A persistent button's variable map, as the button index makes it.
   rt::Handle add_persistent_button(std::string_view id) {
-    const rt::Handle variables = add_map(persistent_local, id);
+    const rt::Handle variables = maps.create(rt::Owner::User);
+    maps.set_map(persistent_local, id, variables);
     maps.set(variables, "global", static_cast<double>(global_variable));
     maps.set(variables, "local", static_cast<double>(variables));
     return variables;

@@ -152,10 +152,11 @@ TEST(VariablePaths, AHandleWrittenByNameIsStoredPlain) {
   EXPECT_FALSE(w.maps.exists(w.player));
 }
 
-// The user's own decks walk through any number that names a map; a path
-// from outside walks only into what the scope owns, and "global" and
-// "local" only where a run's variables point them.
-TEST(VariablePaths, APathFromOutsideWalksOnlyIntoNestedContainers) {
+// A number on a run's path leads only into one of the user's containers,
+// never into one the program keeps (an account, a connection), whatever
+// number a counter came to hold. A path from outside follows no number but
+// "global" and "local", where a run's variables point them.
+TEST(VariablePaths, ANumberOnAPathLeadsOnlyIntoTheUsersContainers) {
   struct Case {
     const char* path;
     bool through_a_number;
@@ -164,30 +165,71 @@ TEST(VariablePaths, APathFromOutsideWalksOnlyIntoNestedContainers) {
       {"btn7.x", false},         {"btn7.global.x", false}, {"n.x", true},          {"player.n.x", true},
       {"inv[3].x", true},        {"player.global.x", true}, {"player.local.x", true},
   };
+  using Walk = engine::EvalScope::Walk;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    PathWorld w;
-    // A map the scope does not own, named by numbers in several places.
-    const rt::Handle outside = w.maps.create();
-    w.maps.set(outside, "x", 7.0);
-    const auto number = static_cast<double>(outside);
-    w.maps.set(w.local_variable, "n", number);
-    for (const char* key : {"n", "global", "local"}) w.maps.set(w.player, key, number);
-    w.lists.add(w.inv, number);
-    for (const bool nested : {false, true}) {
-      engine::EvalScope scope = w.scope;
-      if (nested) {
-        scope.walk = engine::EvalScope::Walk::NestedOnly;
+    for (const rt::Owner owner : {rt::Owner::Program, rt::Owner::User}) {
+      for (const Walk walk : {Walk::UserContainers, Walk::NestedOnly}) {
+        SCOPED_TRACE(std::string(c.path) + (owner == rt::Owner::User ? " user's" : " program's") +
+                     (walk == Walk::NestedOnly ? " nested only" : ""));
+        PathWorld w;
+        // A map none of the variables hold, named by numbers in several places.
+        const rt::Handle outside = w.maps.create(owner);
+        w.maps.set(outside, "x", 7.0);
+        const auto number = static_cast<double>(outside);
+        w.maps.set(w.local_variable, "n", number);
+        for (const char* key : {"n", "global", "local"}) w.maps.set(w.player, key, number);
+        w.lists.add(w.inv, number);
+        engine::EvalScope scope = w.scope;
+        scope.walk = walk;
         scope.global_variable = w.global_variable;
+
+        const bool reached = c.through_a_number && owner == rt::Owner::User && walk == Walk::UserContainers;
+        const rt::Handle container = engine::scr_prepare_variable(scope, c.path).container;
+        EXPECT_EQ(container == outside, reached);
+        EXPECT_EQ(container == rt::kNoHandle, c.through_a_number && !reached);
+        // A value box reads the path the same way, and a write goes nowhere else.
+        EXPECT_EQ(engine::scr_parse_parameters(scope, c.path) == rt::Value(7.0), reached);
+        ASSERT_TRUE(engine::scr_set_variable(scope, c.path, 8.0));
+        EXPECT_EQ(w.maps.find(outside, "x") == rt::Value(8.0), reached);
       }
-      const bool outside_reached = c.through_a_number && !nested;
-      const rt::Handle container = engine::scr_prepare_variable(scope, c.path).container;
-      EXPECT_EQ(container == outside, outside_reached) << "nested " << nested;
-      EXPECT_EQ(container == rt::kNoHandle, c.through_a_number && nested) << "nested " << nested;
-      // A value box reads the path the same way.
-      EXPECT_EQ(engine::scr_parse_parameters(scope, c.path) == rt::Value(7.0), outside_reached) << "nested " << nested;
     }
   }
+}
+
+TEST(VariablePaths, AnElementIsReadAndWrittenOnlyInTheUsersLists) {
+  for (const rt::Owner owner : {rt::Owner::Program, rt::Owner::User}) {
+    SCOPED_TRACE(owner == rt::Owner::User ? "user's" : "program's");
+    PathWorld w;
+    const rt::Handle list = w.lists.create(owner);
+    const rt::Handle element = w.maps.create(owner);
+    w.maps.set(element, "x", 7.0);
+    w.lists.add(list, 5.0);
+    w.lists.add(list, static_cast<double>(element));
+    w.lists.mark_map(list, 1);
+    w.maps.set(w.local_variable, "n", static_cast<double>(list));
+    const bool users = owner == rt::Owner::User;
+
+    expect_same(users ? rt::Value(5.0) : rt::Value(), engine::scr_get_variable(w.scope, "n[0]"), "element read");
+    expect_same(users ? rt::Value(7.0) : rt::Value(), engine::scr_get_variable(w.scope, "n[1].x"), "through it");
+    ASSERT_TRUE(engine::scr_set_variable(w.scope, "n[0]", 9.0));
+    ASSERT_TRUE(engine::scr_set_variable(w.scope, "n[3]", 9.0));
+    EXPECT_EQ(w.lists.get(list, 0) == rt::Value(9.0), users);
+    EXPECT_EQ(w.lists.size(list), users ? 4u : 2u);
+  }
+}
+
+// A nested list's handle counts among lists: a map that happens to have the
+// same number is not where the path goes.
+TEST(VariablePaths, ANestedListIsNeverTakenForTheMapOfTheSameNumber) {
+  PathWorld w;
+  const rt::Handle map = w.maps.create(rt::Owner::User);
+  w.maps.set(map, "x", 7.0);
+  rt::Handle list = w.lists.create();
+  while (list < map) list = w.lists.create();
+  ASSERT_EQ(list, map);
+  w.maps.set_list(w.local_variable, "lst", list);
+  EXPECT_EQ(rt::kNoHandle, engine::scr_prepare_variable(w.scope, "lst.x").container);
+  expect_same(rt::Value(), engine::scr_parse_parameters(w.scope, "lst.x"), "value box");
 }
 
 }  // namespace

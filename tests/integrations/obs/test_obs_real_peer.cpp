@@ -420,4 +420,58 @@ TEST_F(RealObsTest, ProtocolFiveDiscoveryFillsItemsAndAFetchFindsItsVariable) {
   maps.destroy(world_.state.fetch_obs_data);
 }
 
+// OBS on Linux captures audio through PulseAudio inputs: discovery asks for
+// their volume and mute state as it does for the Windows audio inputs. The
+// input is made, turned down and muted before the discovering connection
+// exists, so only discovery's own questions can bring these values.
+TEST_F(RealObsTest, ProtocolFiveDiscoveryAsksALinuxAudioInputForItsVolumeAndMute) {
+  if (!obs_installed()) GTEST_SKIP() << kNoObs;
+  const RealObs obs("pw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  const double setup = identified_studio(obs);
+  ASSERT_GE(setup, 0) << "OBS did not identify the connection";
+  for (const char* request :
+       {R"({"op":6,"d":{"requestType":"CreateInput","requestId":"c","requestData":{"sceneName":"Scene A",)"
+        R"("inputName":"Desk Mic","inputKind":"pulse_input_capture","inputSettings":{}}}})",
+        R"({"op":6,"d":{"requestType":"SetInputVolume","requestId":"v","requestData":{"inputName":"Desk Mic",)"
+        R"("inputVolumeMul":0.25}}})",
+        R"({"op":6,"d":{"requestType":"SetInputMute","requestId":"m","requestData":{"inputName":"Desk Mic",)"
+        R"("inputMuted":true}}})"}) {
+    const std::size_t before = answers_on(world_, setup).size();
+    integrations::obs::obs_send_text(world_.services(), setup, request);
+    ASSERT_TRUE(frames_until([&] {
+      route();
+      return answers_on(world_, setup).size() > before;
+    })) << "OBS did not answer " << request;
+    const rt::Value answer = answers_on(world_, setup).back();
+    ASSERT_TRUE(answer.struct_ref()->get("requestStatus").struct_ref()->get("result").truthy())
+        << rt::json::encode_value(answer);
+  }
+
+  receive_through_v5_branch();
+  world_.add_connection(R"({"name": "Mixer", "ip": "127.0.0.1", "port": )" + std::to_string(obs.port()) +
+                        R"(, "protocol_type": "OBSws5", "nonblocking": false, "get_source_data": true,)"
+                        R"( "password": "pw"})");
+  connector_.scr_connect_obs("Mixer");
+  const double mixer = socket_of("Mixer");
+  rt::MapStore& maps = runtime_.maps();
+  const auto mic = [&](std::string_view key) {
+    const integrations::obs::ObsV5Cache cache =
+        integrations::obs::obs_v5_cache(world_.services(), world_.connections.record(mixer));
+    if (!cache.present()) return rt::Value();
+    const rt::Handle source = integrations::obs::obs_v5_source(world_.services(), cache.sources, "Desk Mic");
+    return source == rt::kNoHandle ? rt::Value() : maps.find(source, key);
+  };
+  ASSERT_TRUE(frames_until([&] {
+    route();
+    return mic(integrations::obs::obs_v5_keys::kVolume) == rt::Value(0.25) &&
+           mic(integrations::obs::obs_v5_keys::kMuted) == rt::Value(true);
+  })) << "discovery left the microphone at volume " << mic(integrations::obs::obs_v5_keys::kVolume).to_text()
+      << ", muted " << mic(integrations::obs::obs_v5_keys::kMuted).to_text();
+  EXPECT_EQ(world_.alerts.texts.end(), std::find_if(world_.alerts.texts.begin(), world_.alerts.texts.end(),
+                                                    [](const std::string& alert) {
+                                                      return alert.find("error") != std::string::npos;
+                                                    }));
+}
+
 }  // namespace obs_real_peer_test

@@ -105,6 +105,28 @@ TEST_F(ObsV5Fetch, TheAnswerOrThePartNamedGoesToTheRun) {
   EXPECT_EQ(alerts.texts.size(), 2u);
 }
 
+// An element target follows a number only into one of the user's lists:
+// a counter that reaches a program list's number writes nothing there.
+TEST_F(ObsV5Fetch, AnElementTargetWritesOnlyIntoTheUsersLists) {
+  for (const rt::Owner owner : {rt::Owner::User, rt::Owner::Program}) {
+    state.obs_fetch_count = 0;
+    const rt::Handle list = runtime.lists().create(owner);
+    runtime.lists().add(list, rt::Value("before"));
+    const rt::InstanceId run = start_run("b1");
+    maps.set(variables_of(run), "arr", static_cast<double>(list));
+    obs5::obs_send_fetch(s, {"Main", R"({"op":6,"d":{"requestType":"GetStats"}})", "requestStatus.code", "arr[0]",
+                             static_cast<double>(run), "b1"});
+    answer(R"({"requestType":"GetStats","requestStatus":{"result":true,"code":100},"requestId":{"id":"w0"}})");
+    const rt::Value stored = runtime.lists().get(list, 0);
+    if (owner == rt::Owner::User)
+      EXPECT_EQ(stored.to_text(), "100");
+    else
+      EXPECT_EQ(stored.to_text(), "before");
+    runtime.instances().find(run)->destroy();
+    runtime.lists().destroy(list);
+  }
+}
+
 TEST_F(ObsV5Fetch, AnAnswerWithNowhereToGoStaysWithItsCaller) {
   const rt::InstanceId run = start_run("b1");
   send(R"({"op":6,"d":{"requestType":"GetStats"}})", "", run);

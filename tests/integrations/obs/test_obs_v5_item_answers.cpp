@@ -46,6 +46,31 @@ TEST_F(ObsV5ItemAnswers, ItemsGroupsAndNewSourcesEnterTheCacheAndAreAskedAbout) 
   EXPECT_NE(source("Intro").find(R"("scene": true)"), std::string::npos) << source("Intro");
 }
 
+// OBS may run on Windows or on Linux: the audio capture inputs of both are
+// asked for their volume and mute state, no other kind.
+TEST_F(ObsV5ItemAnswers, AudioCaptureInputsOfWindowsAndLinuxAreAskedForTheirVolumeAndMute) {
+  const struct {
+    const char* kind;
+    bool audio;
+  } cases[] = {
+      {"wasapi_input_capture", true}, {"wasapi_output_capture", true}, {"pulse_input_capture", true},
+      {"pulse_output_capture", true}, {"alsa_input_capture", true},    {"jack_output_capture", true},
+      {"ffmpeg_source", false},       {"browser_source", false},       {"image_source", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string name = std::string("In ") + c.kind;
+    items("SStage", R"([{"sceneItemId":1,"sourceName":")" + name + R"(","inputKind":")" + c.kind + R"("}])");
+    std::vector<std::string> expected = {"GetSceneItemTransform t", "GetSceneItemEnabled e"};
+    if (c.audio) {
+      expected.push_back("GetInputVolume v" + name);
+      expected.push_back("GetInputMute M" + name);
+    }
+    expected.push_back("GetSourceFilterList f" + name);
+    EXPECT_EQ(sent_v5(), expected);
+  }
+}
+
 TEST_F(ObsV5ItemAnswers, TheGroupAndSourcesAreAskedForOnceAcrossScenes) {
   items("SLive", kLiveItems);
   sent_v5();

@@ -1,10 +1,15 @@
 // Whole updates against the fake release host in a temporary program
 // folder: what is fetched, checked and put in place, and what every kind of
 // failure leaves behind.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
+#include <optional>
 
+#include "integrations/updates/running_programs.h"
 #include "integrations/updates/update_install.h"
 #include "integrations/updates/update_world.h"
 #include "runtime/containers/lists.h"
@@ -43,8 +48,15 @@ class UpdateDownload : public UpdateWorld {
   CheckVersion& open_window() {
     CheckVersion* window = check_for_updates();
     EXPECT_NE(window, nullptr);
-    window->allow_click = 1;
     return *window;
+  }
+  // The downloads that stay in "update/", by name; empty when none.
+  std::string downloads_left() {
+    std::string names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder / "update", error))
+      if (entry.path().extension() == ".dat") names += entry.path().filename().string() + " ";
+    return names;
   }
   void expect_deck(const Release& release) {
     for (const auto& [path, bytes] : release.files)
@@ -63,7 +75,7 @@ TEST_F(UpdateDownload, AProductIsFetchedFileByFileCheckedAndPutInPlace) {
   EXPECT_EQ(window.druvodeck_update_list.size(), 3u);
   host.set_fault("latest/druvo deck/lib/a.dll", test_peers::UpdateFault::Slow);
   integrations::updates::start_update(window, updater->services(), kProductDeck);
-  EXPECT_EQ(window.allow_click, 0);
+  EXPECT_FALSE(window.can_close());
   // While the slow file comes, the bar stands between empty and full.
   bool partway = false;
   ASSERT_TRUE(frames_until([&] {
@@ -73,7 +85,7 @@ TEST_F(UpdateDownload, AProductIsFetchedFileByFileCheckedAndPutInPlace) {
   }));
   EXPECT_TRUE(partway);
   EXPECT_EQ(window.failure, "");
-  EXPECT_EQ(window.allow_click, 1);
+  EXPECT_TRUE(window.can_close());
   expect_deck(latest);
   EXPECT_EQ(file_text("DLLExtension.dll"), "old dll");  // another product stays
   EXPECT_FALSE(fs::exists(folder / "update/install.journal"));
@@ -104,7 +116,7 @@ TEST_F(UpdateDownload, AnyBadFileStopsTheWholeInstallWithTheOldFilesInPlace) {
   };
   const Case cases[] = {
       {"not found", [](UpdateDownload& w) { w.host.set_fault("latest/druvo deck/lib/b.dll", test_peers::UpdateFault::NotFound); },
-       "HTTP 404"},
+       "is not the one the update lists"},
       {"cut off", [](UpdateDownload& w) { w.host.set_fault("latest/druvo deck/lib/b.dll", test_peers::UpdateFault::CutOff); },
        "could not be downloaded"},
       {"other bytes than listed",
@@ -129,12 +141,204 @@ TEST_F(UpdateDownload, AnyBadFileStopsTheWholeInstallWithTheOldFilesInPlace) {
     ASSERT_TRUE(until_idle(window));
     EXPECT_NE(window.failure.find(c.failure), std::string::npos) << window.failure;
     EXPECT_FALSE(alerts.texts.empty());
-    EXPECT_EQ(window.allow_click, 1);
     EXPECT_TRUE(window.can_close());
     expect_deck(installed);
     EXPECT_FALSE(fs::exists(folder / "druvo deck/lib/b.dll"));
+    EXPECT_EQ(downloads_left(), "");
     updater->close(window);
   }
+}
+
+TEST_F(UpdateDownload, AFileThatIsNotTheListedOneIsNamedWithBothDigests) {
+  struct Case {
+    const char* name;
+    std::function<void(UpdateDownload&)> break_host;
+    std::string served;  // what b.dll's download holds
+  };
+  const Case cases[] = {
+      {"an error page is a bad file",
+       [](UpdateDownload& w) { w.host.set_fault("latest/druvo deck/lib/b.dll", test_peers::UpdateFault::NotFound); },
+       "<html>404 Not Found</html>"},
+      {"other bytes than listed", [](UpdateDownload& w) { w.host.set_file("latest", "druvo deck/lib/b.dll", "tampered"); },
+       "tampered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear_faults();
+    publish("latest", latest);
+    CheckVersion& window = open_window();
+    c.break_host(*this);
+    alerts.texts.clear();
+    integrations::updates::start_update(window, updater->services(), kProductDeck);
+    ASSERT_TRUE(until_idle(window));
+    EXPECT_EQ(alerts.texts, (std::vector<std::string>{"Hash provided for file [druvo deck/lib/b.dll] is wrong.",
+                                                      sha1_of(c.served) + "  " +
+                                                          sha1_of(latest.files.at("druvo deck/lib/b.dll"))}));
+    expect_deck(installed);
+    EXPECT_EQ(downloads_left(), "");
+    updater->close(window);
+  }
+}
+
+TEST_F(UpdateDownload, AHostThatSendsMoreThanTheLimitFillsNoDisk) {
+  constexpr double kLimitBytes = 1 << 20;
+  file_limit_mb = 1;
+  struct Case {
+    const char* name;
+    std::string bytes;  // b.dll as the release lists it
+    std::optional<test_peers::UpdateFault> fault;
+    bool told_of_the_limit;  // else refused by its digest
+  };
+  const Case cases[] = {
+      // A few kilobytes on the wire that would decode to 16 MB.
+      {"gzipped", std::string(16 << 20, '\0'), test_peers::UpdateFault::Gzipped, false},
+      {"past the limit with its length", std::string(3 << 20, 'x'), std::nullopt, true},
+      {"past the limit without a length", std::string(3 << 20, 'y'), test_peers::UpdateFault::NoLength, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.clear_faults();
+    latest.files["druvo deck/lib/b.dll"] = c.bytes;
+    publish("latest", latest);
+    if (c.fault) host.set_fault("latest/druvo deck/lib/b.dll", *c.fault);
+    CheckVersion& window = open_window();
+    alerts.texts.clear();
+    reply_event->most_downloaded = 0;
+    integrations::updates::start_update(window, updater->services(), kProductDeck);
+    ASSERT_TRUE(until_idle(window, 30));
+    EXPECT_LE(reply_event->most_downloaded, kLimitBytes);
+    EXPECT_FALSE(fs::exists(folder / "druvo deck/lib/b.dll"));
+    expect_deck(installed);
+    EXPECT_EQ(downloads_left(), "");
+    EXPECT_EQ(window.failure.find("update_file_limit_mb") != std::string::npos, c.told_of_the_limit) << window.failure;
+    EXPECT_TRUE(alerted(c.told_of_the_limit ? "update_file_limit_mb"
+                                            : "Hash provided for file [druvo deck/lib/b.dll] is wrong."));
+    updater->close(window);
+  }
+}
+
+TEST_F(UpdateDownload, AReplacedFileKeepsItsModeAndANewOneIsReadableByAll) {
+  struct Case {
+    const char* path;
+    mode_t before;  // 0: no such file before the update
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"druvo deck/data.win", 0600, 0600},
+      {"druvo deck/lib/a.dll", 0750, 0750},
+      {"druvo deck/lib/b.dll", 0, 0644},
+  };
+  for (const Case& c : cases)
+    if (c.before != 0) ::chmod((folder / c.path).c_str(), c.before);
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductDeck);
+  ASSERT_TRUE(until_idle(window));
+  EXPECT_EQ(window.failure, "");
+  expect_deck(latest);
+  for (const Case& c : cases) {
+    struct stat mode {};
+    ASSERT_EQ(::stat((folder / c.path).c_str(), &mode), 0) << c.path;
+    EXPECT_EQ(mode.st_mode & 07777, c.after) << c.path;
+  }
+}
+
+// A stand-in for DRUVO Deck: a copy of sleep(1), so that its process runs
+// that very file.
+class RunningProgram {
+ public:
+  // stubborn: it ignores being asked to close.
+  explicit RunningProgram(const fs::path& file, bool stubborn = false) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (stubborn) ::signal(SIGTERM, SIG_IGN);
+      ::execl(file.c_str(), "DRUVO Deck", "600", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (executable() != fs::canonical(file).string() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~RunningProgram() {
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  std::string executable() const {
+    std::error_code error;
+    return fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error).string();
+  }
+  // The signal that ended it, once it has ended within the given time; 0
+  // while it runs.
+  int ended_by(std::chrono::seconds within = std::chrono::seconds(0)) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (!reaped_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+      } else if (std::chrono::steady_clock::now() >= deadline) {
+        return 0;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    return signal_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int signal_ = 0;
+};
+
+TEST_F(UpdateDownload, ARunningDruvoDeckIsAskedToCloseBeforeItsProgramIsReplaced) {
+  const std::string program = read_bytes(fs::canonical("/bin/sleep"));
+  installed.files["druvo deck/DRUVO Deck"] = program;
+  latest.files["druvo deck/DRUVO Deck"] = "the new DRUVO Deck";
+  install_locally(installed);
+  publish("latest", latest);
+  publish("previous", installed);
+  // The same program under the same name, outside the program folder.
+  const fs::path elsewhere = folder.string() + "-elsewhere/DRUVO Deck";
+  write_bytes(elsewhere, program);
+  for (const fs::path& file : {folder / "druvo deck/DRUVO Deck", elsewhere}) ::chmod(file.c_str(), 0755);
+
+  RunningProgram deck(folder / "druvo deck/DRUVO Deck");
+  RunningProgram other(elsewhere);
+
+  CheckVersion& window = open_window();
+  integrations::updates::start_update(window, updater->services(), kProductDeck);
+  ASSERT_TRUE(until_idle(window, 30));
+  EXPECT_EQ(window.failure, "");
+  EXPECT_EQ(file_text("druvo deck/DRUVO Deck"), "the new DRUVO Deck");
+  EXPECT_EQ(deck.ended_by(std::chrono::seconds(10)), SIGTERM);
+  EXPECT_EQ(other.ended_by(), 0);
+  fs::remove_all(elsewhere.parent_path());
+}
+
+using RunningPrograms = UpdateWorld;
+
+TEST_F(RunningPrograms, OnlyProcessesOfTheFilesAreAskedAndTheWaitForThemEnds) {
+  const std::string program = read_bytes(fs::canonical("/bin/sleep"));
+  for (const char* file : {"replaced/DRUVO Deck", "kept/DRUVO Deck", "replaced/stubborn"}) {
+    write_bytes(folder / file, program);
+    ::chmod((folder / file).c_str(), 0755);
+  }
+  RunningProgram replaced(folder / "replaced/DRUVO Deck");
+  RunningProgram same_name(folder / "kept/DRUVO Deck");
+  RunningProgram stubborn(folder / "replaced/stubborn", true);
+  const int asked = integrations::updates::close_programs_running(
+      {(folder / "replaced/DRUVO Deck").string(), (folder / "replaced/stubborn").string(),
+       (folder / "replaced/not there").string()},
+      std::chrono::milliseconds(300));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(replaced.ended_by(std::chrono::seconds(10)), SIGTERM);
+  EXPECT_EQ(same_name.ended_by(), 0);
+  EXPECT_EQ(stubborn.ended_by(), 0);  // the wait ended without it
 }
 
 TEST_F(UpdateDownload, AStepThatFailsHalfWayPutsEveryOldFileBack) {
@@ -246,12 +450,12 @@ TEST_F(UpdateDownload, TheNewExecutableStartsAsAProcess) {
   platform::Launcher real;
   restart_argv = {(folder / "DRUVO Core.exe").string(), "argument"};
   integrations::updates::UpdateServices services{runtime, core, alerts, network.http_demands, update_address,
-                                                 global_variable, bridge_path, checkVersionStartup, real,
-                                                 restart_argv, {}, nullptr, [this] { ++ended; }};
-  updater = std::make_unique<integrations::updates::Updater>(std::move(services), windows);
+                                                 file_limit_mb, global_variable, bridge_path, checkVersionStartup,
+                                                 real, restart_argv, nullptr, [this] { ++ended; }};
+  updater = std::make_unique<integrations::updates::Updater>(std::move(services), &windows);
   router = std::make_unique<net::HttpReplyRouter>(
       net::HttpRouterServices{runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
-  net::route_update_replies(*router, {runtime, alerts, core, network, update_address, *updater});
+  integrations::updates::route_update_replies(*router, *updater);
   reply_event->router = router.get();
   ::chmod((folder / "DRUVO Core.exe").c_str(), 0755);
 

@@ -4,6 +4,7 @@
 #include "integrations/updates/update_world.h"
 #include "runtime/files/ini.h"
 #include "runtime/json/json.h"
+#include "support/paths.h"
 
 namespace update_tests {
 namespace {
@@ -130,6 +131,21 @@ TEST_F(UpdateEvaluation, InstalledVersionsAreReadFromTheirMarkers) {
   EXPECT_EQ(open_with(release, release).bridge_version, "");
 }
 
+TEST_F(UpdateEvaluation, TheShippedBridgePageTellsItsVersion) {
+  const std::string page = read_bytes(fs::path(test_support::fixture_dir()) / "../../bridge/bridge.html");
+  ASSERT_NE(page.find("<!--Bridge V7"), std::string::npos);  // and still a page extensions install into
+  Release release = current_release();
+  install_locally(release);
+  write_bytes(folder / "bridge/bridge.html", page);
+  bridge_path = (folder / "bridge/bridge.html").string();
+  release.bridge = "7.00";
+  alerts.texts.clear();
+  CheckVersion& window = open_with(release, release);
+  EXPECT_EQ(window.bridge_version, "7.00");
+  EXPECT_EQ(window.bridge, kStatusMatches);
+  EXPECT_EQ(alerts.texts, std::vector<std::string>{"All versions check!"});
+}
+
 TEST_F(UpdateEvaluation, TheStartUpQuestionShowsTheWindowOrPostponesTheCheckByTwoDays) {
   Release release = current_release();
   install_locally(release);
@@ -213,10 +229,10 @@ TEST_F(UpdateEvaluation, AnInstalledFileBehindALinkOutsideTheFolderHasNoDigest) 
 TEST_F(UpdateEvaluation, OnlyTlsOrThisMachineIsAllowedAsTheReleaseHost) {
   for (const char* good : {"https://updates.example.org/", "HTTPS://x/", "http://127.0.0.1:8080/", "http://localhost/a",
                            "http://[::1]:9/"})
-    EXPECT_TRUE(net::update_address_allowed(good)) << good;
+    EXPECT_TRUE(integrations::updates::update_address_allowed(good)) << good;
   for (const char* bad : {"http://updates.example.org/", "http://127.0.0.1.evil.org/", "http://127.0.0.1:80@evil.org/",
                           "http://localhost.evil.org/", "ftp://127.0.0.1/", "file:///etc/passwd", "", "https://"})
-    EXPECT_FALSE(net::update_address_allowed(bad)) << bad;
+    EXPECT_FALSE(integrations::updates::update_address_allowed(bad)) << bad;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 #include "core/utils/alerts.h"
 #include "integrations/updates/updater.h"
 #include "net/http/http_router.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/release_host.h"
+#include "integrations/updates/update_replies.h"
 #include "net/network.h"
 #include "platform/launcher.h"
 #include "runtime/containers/maps.h"
@@ -70,15 +71,17 @@ int run_update_child(const std::string& folder, const std::string& address) {
   double error_type = -1;
   platform::Launcher launcher;
   Windows windows;
-  integrations::updates::Updater updater({runtime, core, alerts, network.http_demands, address, global_variable,
-                                          bridge_path, check_version_startup, launcher, {}, {}, nullptr, {}},
-                                         windows);
+  const double file_limit_mb = integrations::updates::kDefaultFileLimitMb;
+  integrations::updates::Updater updater({runtime, core, alerts, network.http_demands, address, file_limit_mb,
+                                          global_variable, bridge_path, check_version_startup, launcher, {}, nullptr,
+                                          {}},
+                                         &windows);
   net::HttpReplyRouter router(
       {runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
-  net::route_update_replies(router, {runtime, alerts, core, network, address, updater});
+  integrations::updates::route_update_replies(router, updater);
   runtime.instances().create<ReplyEvent>().router = &router;
 
-  const std::int64_t id = net::update_get(runtime, net::update_base(address) + "latest/update.txt");
+  const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(address) + "latest/update.txt");
   const rt::Handle demand = runtime.maps().create();
   runtime.maps().set(demand, "type", "Get Version");
   runtime.maps().set_map(network.http_demands, static_cast<double>(id), demand);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,8 @@
 #include "integrations/updates/update_manifest.h"
 #include "integrations/updates/updater.h"
 #include "net/http/http_router.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/release_host.h"
+#include "integrations/updates/update_replies.h"
 #include "net/network.h"
 #include "peers/update_host_peer.h"
 #include "platform/launcher.h"
@@ -34,6 +36,7 @@
 #include "runtime/files/files.h"
 #include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
+#include "runtime/http/http.h"
 #include "runtime/runtime.h"
 #include "support/recording_services.h"
 
@@ -86,8 +89,10 @@ class RecordingHost final : public integrations::updates::UpdateWindowHost {
  public:
   void update_window_opened(CheckVersion& window) override { opened.push_back(&window); }
   void show_patch_notes(const std::string& text) override { notes.push_back(text); }
+  void patch_notes_failed(const std::string& reason) override { failures.push_back(reason); }
   std::vector<CheckVersion*> opened;
   std::vector<std::string> notes;
+  std::vector<std::string> failures;
 };
 
 class RecordingLauncher final : public platform::Launcher {
@@ -101,13 +106,17 @@ class RecordingLauncher final : public platform::Launcher {
   std::vector<std::string> folders;
 };
 
-// obj_main's asynchronous HTTP event.
+// obj_main's asynchronous HTTP event. It also notes the most bytes any
+// download had taken, as its progress reports told them.
 class ReplyEvent : public rt::Instance {
  public:
   net::HttpReplyRouter* router = nullptr;
+  double most_downloaded = 0;
 
  protected:
   void on_async_http(rt::Handle event_map) override {
+    const rt::Value taken = runtime().maps().find(event_map, rt::http_key::kSizeDownloaded);
+    if (taken.is_number()) most_downloaded = std::max(most_downloaded, taken.real());
     if (router) router->route(event_map);
   }
 };
@@ -142,12 +151,12 @@ class UpdateWorld : public ::testing::Test {
 
   void make_updater() {
     integrations::updates::UpdateServices services{runtime, core, alerts, network.http_demands, update_address,
-                                                   global_variable, bridge_path, checkVersionStartup, launcher,
-                                                   restart_argv, {}, nullptr, [this] { ++ended; }};
-    updater = std::make_unique<integrations::updates::Updater>(std::move(services), windows);
+                                                   file_limit_mb, global_variable, bridge_path, checkVersionStartup,
+                                                   launcher, restart_argv, nullptr, [this] { ++ended; }};
+    updater = std::make_unique<integrations::updates::Updater>(std::move(services), &windows);
     router = std::make_unique<net::HttpReplyRouter>(
         net::HttpRouterServices{runtime, alerts, core, network.http_demands, record_http, global_variable, error_type});
-    net::route_update_replies(*router, {runtime, alerts, core, network, update_address, *updater});
+    integrations::updates::route_update_replies(*router, *updater);
     reply_event->router = router.get();
   }
 
@@ -181,7 +190,7 @@ class UpdateWorld : public ::testing::Test {
   // An update check as start-up starts it; the window it opens.
   CheckVersion* check_for_updates() {
     const std::size_t before = windows.opened.size();
-    const std::int64_t id = net::update_get(runtime, net::update_base(update_address) + "latest/update.txt");
+    const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(update_address) + "latest/update.txt");
     EXPECT_NE(id, 0);
     const rt::Handle demand = runtime.maps().create();
     runtime.maps().set(demand, "type", "Get Version");
@@ -212,6 +221,7 @@ class UpdateWorld : public ::testing::Test {
   bool record_http = false;
   double error_type = -1;
   std::string update_address;
+  double file_limit_mb = integrations::updates::kDefaultFileLimitMb;
   std::string bridge_path;
   double checkVersionStartup = 0;
   RecordingLauncher launcher;

@@ -1,7 +1,8 @@
 // The live polling loop against the fake YouTube: what each step asks for
 // and when (counted at the fake on the manual clock), the token refresh and
 // its replies, one chain per account, and the rules every Data API reply
-// passes first (removed accounts, the daily quota, server errors, 401).
+// passes first (removed accounts, the daily quota, 401); a failed poll
+// changes no timing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,18 +325,55 @@ TEST_F(YouTubePollingTest, AnExhaustedQuotaStopsThePollingUntilItResetsAndIsTold
   EXPECT_EQ(alerts.texts.size(), 2u);  // refused again: a new wait, told again
 }
 
-TEST_F(YouTubePollingTest, AServerErrorPausesThePollsOfTheAccountWithBackOff) {
-  const rt::Handle record = link();
-  go_live(record);
-  peer.queue("GET liveChat/messages", {503, test_peers::YouTubePeer::error_body(503, "backendError"), "", 0});
-  run_ms(2000);
-  ASSERT_EQ(polls(), 1u);
-  // Paused 10 s: the subscribers poll due at once waits.
-  run_ms(9000);
-  EXPECT_EQ(polls(), 1u);
-  run_ms(2100);
-  EXPECT_EQ(peer.count("GET subscriptions"), 1u);
-  EXPECT_EQ(timers.pending(), 1u);
+TEST_F(YouTubePollingTest, AFailedPollLeavesTheLoopsTimingAsItIs) {
+  const struct {
+    const char* name;
+    test_peers::YouTubeAnswer answer;
+  } cases[] = {
+      {"backend error", {503, test_peers::YouTubePeer::error_body(503, "backendError"), "", 0}},
+      {"server error without JSON", {500, "<html>oops</html>", "", 0}},
+      {"bad gateway without a body", {502, "", "", 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_peers::YouTubePeer fresh(test_signing());
+    settings.data_api_base = fresh.api_base();
+    maps.clear(youtube_connection);
+    fresh.add_refresh_token("refresh-token-of-some-length-1", "acc-1");
+    for (const char* poll : {"GET liveBroadcasts", "GET liveChat/messages", "GET subscriptions", "GET videos"})
+      fresh.queue(poll, c.answer, true);
+    const auto fails = [&fresh](const char* poll) { return fresh.count(poll); };
+    // Each case starts on a whole 100 s, so its steps fall on the same seconds.
+    run_ms((100000 - timers.current_time() % 100000) % 100000);
+
+    // Offline: every look-up fails, and they still come 20 s apart.
+    const rt::Handle record = link();
+    const std::int64_t start = timers.current_time();
+    run_ms(2000);
+    ASSERT_EQ(fails("GET liveBroadcasts"), 1u);
+    run_ms(20590);
+    EXPECT_EQ(fails("GET liveBroadcasts"), 1u);
+    run_ms(10);  // the step at 22.6 s
+    EXPECT_EQ(fails("GET liveBroadcasts"), 2u);
+
+    // Live: each failed poll is followed by the next one a step later, and
+    // the chat, asked at 23.63 s, is due again at second 34: the step at
+    // 34.96 s.
+    go_live(record);
+    run_ms(1030);
+    ASSERT_EQ(fails("GET liveChat/messages"), 1u);
+    run_ms(1030);
+    EXPECT_EQ(fails("GET subscriptions"), 1u);
+    run_ms(1030);
+    EXPECT_EQ(fails("GET videos"), 1u);
+    run_ms(start + 34950 - timers.current_time());
+    EXPECT_EQ(fails("GET liveChat/messages"), 1u);
+    run_ms(10);
+    EXPECT_EQ(fails("GET liveChat/messages"), 2u);
+    EXPECT_EQ(fails("GET subscriptions") + fails("GET videos"), 2u);
+    EXPECT_EQ(fails("GET liveBroadcasts"), 2u);
+    EXPECT_EQ(timers.pending(), 1u);
+  }
 }
 
 TEST_F(YouTubePollingTest, A401OnAPollMakesTheNextStepRefreshTheToken) {

@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/subsystems.h"
 #include "core/hashing/scramble.h"
 #include "integrations/youtube/youtube_polling.h"
@@ -56,6 +59,32 @@ TEST(YouTubeInProgram, AStoredAccountIsSignedInAndPolledOnTheScheduler) {
   ASSERT_TRUE(test_support::step_until(harness, [&] { return peer.count("GET liveBroadcasts") == 2; }));
   EXPECT_EQ(peer.requests_to("GET liveBroadcasts")[1].headers.at("authorization"), "Bearer acc-live");
   EXPECT_EQ(g.integrations.total_youtube_quota_used, 2);
+}
+
+// The token service address is unset by default: the stored accounts cannot
+// sign in, and the user is told once why, with the setting to fill in.
+TEST(YouTubeInProgram, WithoutATokenServiceTheUserIsToldOnceWhyNoAccountSignsIn) {
+  test_peers::YouTubePeer peer(youtube_test::test_signing());
+  peer.add_refresh_token("stored-refresh-token", "acc-live", 3600);
+  test_support::ProgramHarness harness;
+  harness.write_file("settings.ini", "[settings]\r\nyoutube_api_address=\"" + peer.api_base() + "\"\r\n");
+  harness.write_file("json/youtube.json",
+                     R"({"UC-one": {"refresh_token": ")" + scrambled_token("stored-refresh-token") +
+                         R"(", "display_name": "One", "next_poll": {}, "etags": {}, "categories": []},)"
+                         R"( "UC-two": {"refresh_token": ")" + scrambled_token("stored-refresh-token") +
+                         R"(", "display_name": "Two", "next_poll": {}, "etags": {}, "categories": []}})");
+  ASSERT_TRUE(harness.start());
+  // Toasts stay for the count.
+  harness.subsystems().interface.alerts.now_ms = nullptr;
+  harness.step_frames(30);
+  harness.advance_ms(120000);
+  harness.step_frames(30);
+  const auto alerts = harness.alerts();
+  const auto told = std::count_if(alerts.begin(), alerts.end(), [](const std::string& alert) {
+    return alert.find("token_service_address") != std::string::npos;
+  });
+  EXPECT_EQ(told, 1) << ::testing::PrintToString(alerts);
+  EXPECT_TRUE(peer.requests().empty());
 }
 
 }  // namespace

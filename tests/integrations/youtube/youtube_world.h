@@ -3,8 +3,8 @@
 // run as timer action 12, replies come back through the program's reply
 // router, toasts are recorded. Each frame is 10 ms; `since_2020` follows the
 // clock as obj_main's begin step sets it. A frame that starts requests waits
-// (in real time) for their replies, so they are handled in that same frame
-// and the timing is the same on every run.
+// (in real time, as long as they take) for their replies, so they are handled
+// in that same frame and the timing is the same on every run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -97,9 +97,16 @@ class YouTubeWorld : public ::testing::Test {
   void begin_step() {
     maps.set(global_variable, "since_2020", kStart2020 + std::floor(static_cast<double>(timers.current_time()) / 1000));
     timers.drain(actions);
-    // Every request started gets its reply before the frame goes on.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (runtime.http().active() > 0 && std::chrono::steady_clock::now() < deadline) {
+    // Every request started gets its reply before the frame goes on, however
+    // long a busy machine takes to give it: a reply handled a frame later
+    // would move every time the test counts. Only a fake that never answers
+    // ends the wait, as a failure.
+    const auto hung = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (runtime.http().active() > 0) {
+      if (std::chrono::steady_clock::now() > hung) {
+        ADD_FAILURE() << "a request to the fake got no reply in two minutes";
+        return;
+      }
       runtime.http().poll();
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -16,18 +18,27 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
 #include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/random.h"
+#include "support/paths.h"
 #include "support/program_harness.h"
 
 namespace {
 
 // scr_install_deck with the program's own services.
-void install(test_support::ProgramHarness& harness, std::string_view share, const rt::Value& quiet = rt::Value()) {
+void install(test_support::ProgramHarness& harness, std::string_view share, const rt::Value& quiet = rt::Value(),
+             model::DeckArrival arrival = model::DeckArrival::SwitchedOff) {
   model::DeckServices services = harness.deck_services();
-  model::scr_install_deck(services, harness.subsystems().decks, share, quiet);
+  model::scr_install_deck(services, harness.subsystems().decks, share, quiet, arrival);
+}
+
+// The toast of a deck that came in switched off.
+std::string switched_off(const std::string& deck_name) {
+  return "Deck " + deck_name + " has been added switched off. Look at what its buttons do first, then switch it on.";
 }
 
 using test_support::ProgramHarness;
@@ -50,6 +61,25 @@ const std::string kPic = png(2, 2, 0xFF00FF00u);
 const std::string kMod = png(1, 1, 0xFFFF0000u);
 const std::string kOk = png(1, 2, 0xFF808080u);
 
+std::string big_endian(std::uint32_t n) {
+  return {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+}
+// The first bytes of a PNG that claims a size and holds no pixels.
+std::string png_claiming(std::uint32_t width, std::uint32_t height) {
+  return "\x89PNG\r\n\x1a\n"s + big_endian(13) + "IHDR" + big_endian(width) + big_endian(height) + "\x08\x06\0\0\0"s +
+         big_endian(0);
+}
+// A GIF of a 1x1 canvas whose frames each store a 4096x4096 picture, with
+// no pixel data.
+std::string gif_of_large_frames(int frames) {
+  std::string gif = "GIF89a\x01\0\x01\0\x80\0\0"s + "\0\0\0\xff\xff\xff"s;
+  for (int i = 0; i < frames; ++i) gif += "\x2c\0\0\0\0\0\x10\0\x10\0\x02\0"s;
+  return gif + "\x3b";
+}
+std::string fixture_bytes(const std::string& relative) {
+  std::ifstream in(std::string(test_support::fixture_dir()) + "/" + relative, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 class DeckShare : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,6 +105,17 @@ class DeckShare : public ::testing::Test {
   bool alerted(const std::string& text) {
     const auto& alerts = harness.alerts();
     return std::find(alerts.begin(), alerts.end(), text) != alerts.end();
+  }
+  // The "on" of the deck with this id in the saved deck store.
+  rt::Value stored_on(const rt::Value& unique_id) {
+    const rt::Handle file = rt::json::decode(harness.runtime(), harness.read_file("json/decks_data.json"));
+    const rt::Handle stored = maps().find(file, "default").handle();
+    rt::Value on;
+    for (std::size_t i = 0; i < lists().size(stored); ++i)
+      if (lists().is_map(stored, i) && maps().find(lists().get(stored, i).handle(), "unique_id") == unique_id)
+        on = maps().find(lists().get(stored, i).handle(), "on");
+    maps().destroy(file);
+    return on;
   }
   // A share string for a deck text, with a matching code.
   std::string share_of(const std::string& deck_json, const std::string& images = "{}") {
@@ -243,7 +284,7 @@ TEST_F(DeckShare, AWrongVerificationCodeOnlyWarns) {
                                R"(, "deck_verification_code": "0000000000000000000000000000000000000000",)"
                                R"( "include_image": {}})";
   install(harness, tampered, true);
-  EXPECT_EQ(harness.alerts(), std::vector<std::string>{"This deck was manually edited."});
+  EXPECT_EQ(harness.alerts(), (std::vector<std::string>{"This deck was manually edited.", switched_off("Shared")}));
   ASSERT_EQ(deck_count(), 3u);
   EXPECT_EQ(deck_text(2, "unique_id"), "new1");
 }
@@ -265,10 +306,8 @@ TEST_F(DeckShare, AnImageWithABadNameOrDataIsSkippedAndTheRestImported) {
       {"name with a drive", "C:evil.png", picture},
       {"name with a stream", "evil.png:hidden", picture},
       {"name with a line break", "evil\n.png", picture},
-      {"name without an image extension", "evil.sh", picture},
-      {"name without any extension", "evil", picture},
-      {"name only an extension", ".png", picture},
       {"data not a picture", "evil.png", base64("ABC")},
+      {"data not a picture under any name", "evil.sh", base64("#!/bin/sh\n")},
       {"data a picture cut short", "evil.png", base64(kPic.substr(0, kPic.size() / 2))},
       {"data truncated", "evil.png", "QUJ"},
       {"data not Base64", "evil.png", "!!!!"},
@@ -277,8 +316,10 @@ TEST_F(DeckShare, AnImageWithABadNameOrDataIsSkippedAndTheRestImported) {
     std::filesystem::remove(harness.path("image/ok.png"));
     const std::string images = "{" + rt::json::encode_value(rt::Value(c.name)) + ": \"" + c.data + "\", \"ok.png\": \"" +
                                ok + "\"}";
+    const std::size_t before = harness.alerts().size();
     install(harness, share_of(deck_json("new1"), images), true);
-    EXPECT_TRUE(harness.alerts().empty()) << c.what;
+    const std::vector<std::string> shown(harness.alerts().begin() + before, harness.alerts().end());
+    EXPECT_EQ(shown, std::vector<std::string>{switched_off("Shared")}) << c.what;
     ASSERT_EQ(deck_count(), 3u) << c.what;
     EXPECT_EQ(deck_text(2, "unique_id"), "new1") << c.what;
     EXPECT_EQ(harness.read_file("image/ok.png"), kOk) << c.what;
@@ -333,6 +374,134 @@ TEST_F(DeckShare, EncryptedFalseReadsTheDeckAsPlainJson) {
   install(harness, share, true);
   ASSERT_EQ(deck_count(), 3u);
   EXPECT_EQ(deck_text(2, "unique_id"), "new3");
+}
+
+TEST_F(DeckShare, AnImportedDeckArrivesSwitchedOffAndSaysSo) {
+  const std::string copy_of_stream = model::deck_share_string(harness.runtime(), deck(0), false);
+  const struct {
+    const char* what;
+    std::string share;
+    model::DeckArrival arrival;
+    std::size_t index;  // where the deck lands
+    std::string name;
+    bool on;
+  } cases[] = {
+      {"a new deck", share_of(deck_json("new1")), model::DeckArrival::SwitchedOff, 2, "Shared", false},
+      {"a deck replaced in place", copy_of_stream, model::DeckArrival::SwitchedOff, 0, "Stream", false},
+      {"a deck switched off in its string", share_of(deck_json("new2", R"(, "on": false)")),
+       model::DeckArrival::SwitchedOff, 3, "Shared", false},
+      {"a deck the caller takes as it comes", share_of(deck_json("new3")), model::DeckArrival::AsCarried, 4, "Shared",
+       true},
+      {"a switched-off deck the caller takes as it comes", share_of(deck_json("new4", R"(, "on": false)")),
+       model::DeckArrival::AsCarried, 5, "Shared", false},
+      {"a deck switched off before, taken as it comes", share_of(deck_json("new2")), model::DeckArrival::AsCarried, 3,
+       "Shared", true},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = harness.alerts().size();
+    install(harness, c.share, true, c.arrival);
+    ASSERT_GT(deck_count(), c.index) << c.what;
+    const rt::Handle imported = deck(c.index);
+    EXPECT_EQ(maps().find(imported, "on").truthy(), c.on) << c.what;
+    const rt::Value id = maps().find(imported, "unique_id");
+    EXPECT_EQ(maps().has(harness.subsystems().decks.disabled_deck_list, id), !c.on) << c.what;
+    const std::vector<std::string> shown(harness.alerts().begin() + before, harness.alerts().end());
+    const bool told = c.arrival == model::DeckArrival::SwitchedOff;
+    EXPECT_EQ(shown, told ? std::vector<std::string>{switched_off(c.name)} : std::vector<std::string>{}) << c.what;
+    // Saved so: a restart keeps it switched off.
+    EXPECT_EQ(stored_on(id), rt::Value(c.on)) << c.what;
+  }
+  // The other decks keep their switches.
+  EXPECT_TRUE(maps().find(deck(1), "on").truthy());
+
+  // A No to the replacement changes nothing and says nothing more.
+  const std::size_t before = harness.alerts().size();
+  harness.dialogs().push_answer({false, ""});
+  install(harness, share_of(deck_json("new3")));
+  EXPECT_EQ(harness.alerts().size(), before);
+  EXPECT_TRUE(maps().find(deck(4), "on").truthy());
+}
+
+TEST_F(DeckShare, PicturesTravelWhateverTheirNameEnds) {
+  // The writer takes them along ...
+  harness.write_file("image/x.bmp", kPic);
+  const rt::Handle first_button = lists().get(maps().find(deck(0), "button_list").handle(), 0).handle();
+  maps().set(first_button, "image", "x.bmp");
+  const std::string share = model::deck_share_string(harness.runtime(), deck(0), true);
+  const rt::Handle parsed = rt::json::decode(harness.runtime(), share);
+  const rt::Handle carried = maps().find(parsed, "include_image").handle();
+  ASSERT_TRUE(maps().has(carried, "x.bmp"));
+  EXPECT_EQ(model::bytes_of_base64(harness.runtime().buffers(), maps().find(carried, "x.bmp").string()), kPic);
+  maps().destroy(parsed);
+  ProgramHarness other;
+  ASSERT_TRUE(other.start());
+  install(other, share);
+  EXPECT_EQ(other.read_file("image/x.bmp"), kPic);
+
+  // ... and the reader writes and loads every picture in image/ by its own name.
+  for (const std::string name : {"y.bmp", "evil.sh", "no_extension", ".png", "photo.PNG.txt", "A.GIF"}) {
+    const std::string images = "{" + rt::json::encode_value(rt::Value(name)) + ": \"" + base64(kPic) + "\"}";
+    install(harness, share_of(deck_json("new1"), images), true);
+    EXPECT_EQ(harness.read_file("image/" + name), kPic) << name;
+    const rt::Value sprite = maps().find(harness.subsystems().decks.loaded_sprites, name);
+    ASSERT_TRUE(sprite.is_number()) << name;
+    EXPECT_EQ(harness.runtime().display().sprite_width(sprite.handle()), 2) << name;
+  }
+}
+
+TEST_F(DeckShare, PicturesLargerThanTheProgramShowsAreLeftOutAndSaidSo) {
+  const std::string black_8192 = fixture_bytes("images/black_8192.png");  // 8 KB that decode to 256 MB
+  ASSERT_GT(black_8192.size(), 1000u);
+  const std::string left_out = "image(s) were left out of this deck: DRUVO takes images up to 4096x4096 pixels, 33 "
+                               "megapixels in all per deck.";
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> images;  // in the string's order
+    std::size_t refused;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"two whole pictures of 8192x8192", {{"a.png", black_8192}, {"b.png", black_8192}, {"ok.png", kOk}}, 2,
+       {"ok.png"}},
+      {"a picture one pixel too wide", {{"wide.png", png_claiming(4097, 1)}, {"ok.png", kOk}}, 1, {"ok.png"}},
+      {"a picture one pixel too high", {{"high.png", png_claiming(1, 4097)}, {"ok.png", kOk}}, 1, {"ok.png"}},
+      {"a small canvas over large frames", {{"frames.gif", gif_of_large_frames(3)}, {"ok.png", kOk}}, 1, {"ok.png"}},
+      // What a picture claims counts, whether its pixels decode or not.
+      {"pictures past what one deck brings in all",
+       {{"c1.png", png_claiming(4096, 4096)}, {"c2.png", png_claiming(4096, 4096)}, {"ok.png", kOk}}, 1, {}},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"a.png", "b.png", "ok.png", "wide.png", "high.png", "frames.gif", "c1.png", "c2.png"})
+      std::filesystem::remove(harness.path("image/"s + name));
+    maps().clear(harness.subsystems().decks.loaded_sprites);
+    std::string images = "{";
+    for (const auto& [name, bytes] : c.images) images += (images.size() > 1 ? ", \"" : "\"") + name + "\": \"" + base64(bytes) + "\"";
+    images += "}";
+    const std::size_t decks_before = deck_count();
+    const std::size_t before = harness.alerts().size();
+    install(harness, share_of(deck_json("big" + std::to_string(decks_before)), images), true);
+
+    const std::vector<std::string> shown(harness.alerts().begin() + before, harness.alerts().end());
+    EXPECT_EQ(shown, (std::vector<std::string>{std::to_string(c.refused) + " " + left_out, switched_off("Shared")}))
+        << c.what;
+    EXPECT_EQ(deck_count(), decks_before + 1) << c.what;  // the deck comes in without them
+    for (const auto& [name, bytes] : c.images) {
+      const bool written = std::find(c.written.begin(), c.written.end(), name) != c.written.end();
+      EXPECT_EQ(harness.file_exists("image/" + name), written) << c.what << ": " << name;
+      EXPECT_EQ(maps().has(harness.subsystems().decks.loaded_sprites, name), written) << c.what << ": " << name;
+    }
+  }
+}
+
+TEST_F(DeckShare, DecodingAPictureLetsTheFramesNetworkWorkThrough) {
+  const std::string picture = png(1024, 1024, 0xFF336699u);
+  int network_work = 0;
+  const rt::InstanceSystem::HookId hook =
+      harness.runtime().instances().add_hook(rt::FramePoint::SocketPoll, [&network_work] { ++network_work; });
+  install(harness, share_of(deck_json("new1"), R"({"wide.png": ")" + base64(picture) + "\"}"), true);
+  harness.runtime().instances().remove_hook(hook);
+  EXPECT_EQ(harness.read_file("image/wide.png"), picture);
+  // Every quarter of a megapixel decoded, and after each picture.
+  EXPECT_GE(network_work, 4);
 }
 
 }  // namespace

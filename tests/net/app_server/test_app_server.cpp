@@ -186,16 +186,39 @@ TEST(AppServerAuthentication, TheFailureTableForgetsOldWindowsAndStaysBounded) {
   EXPECT_EQ(w.server.failure_addresses(), 1u) << "windows that ended are dropped";
 }
 
+// The client connected first keeps the name and its notices, with or
+// without a password; the developer log says why the newcomer was refused.
 TEST(AppServerAuthentication, SecondClientOfTheSameName) {
-  AppWorld w;
-  const double first = w.authenticated();
-  const double second = w.open();
-  const auto replies = w.send(second, R"({"rq":"Authentication","Name":"DRUVO Deck","id":"x"})");
-  ASSERT_EQ(replies.size(), 1u);
-  EXPECT_EQ(w.reply_field(replies[0], "status"), "400.0");
-  EXPECT_EQ(w.reply_field(replies[0], "error"), R"("Client DRUVO Deck is already connected.")");
-  EXPECT_EQ(w.kind(second), static_cast<int>(ConnectionKind::AppClientUnauthenticated));
-  EXPECT_EQ(w.kind(first), static_cast<int>(ConnectionKind::AppClient));
+  for (const char* password : {"", "secret"}) {
+    SCOPED_TRACE(std::string("password \"") + password + "\"");
+    AppWorld w;
+    const double first = w.authenticated();
+    w.send(first, R"({"rq":"SetStayInformed","Enabled":true})");
+    w.settings.password = password;
+    const double second = w.open();
+    w.core.dev_log.set_enabled(true);
+    testing::internal::CaptureStderr();
+    const auto replies = w.send(second, *password ? R"({"rq":"Authenticate","Name":"DRUVO Deck","Enigma":"x","id":"x"})"
+                                                  : R"({"rq":"Authentication","Name":"DRUVO Deck","id":"x"})");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(w.reply_field(replies[0], "status"), "400.0");
+    EXPECT_EQ(w.reply_field(replies[0], "error"), R"("Client DRUVO Deck is already connected.")");
+    EXPECT_EQ(w.kind(second), static_cast<int>(ConnectionKind::AppClientUnauthenticated));
+    EXPECT_EQ(w.kind(first), static_cast<int>(ConnectionKind::AppClient));
+    EXPECT_NE(log.find("App client refused: DRUVO Deck is already connected"), std::string::npos) << log;
+
+    // A notice reaches the first client alone.
+    const rt::Handle list = w.informed.stayinformed_list();
+    ASSERT_EQ(w.runtime.lists().size(list), 1u);
+    EXPECT_EQ(w.runtime.lists().get(list, 0), rt::Value(first));
+    w.connections.clear_logs();
+    w.informed.modify_clear();
+    ASSERT_EQ(w.connections.sent().size(), 1u);
+    EXPECT_EQ(w.connections.sent()[0].socket, first);
+    EXPECT_EQ(w.runtime.maps().find(w.runtime.maps().find(w.server.clients(), "DRUVO Deck").handle(), "socket"),
+              rt::Value(first));
+  }
 }
 
 TEST(AppServerRequests, EnvelopeOfReplies) {

@@ -99,8 +99,8 @@ TEST_F(HttpCommandTest, HeadersComeFromTheNamedObjectAndNoneFromAnEmptyName) {
                             R"({"cmd": 169, "ms": 0, "b0": ")" + peer.url("/echo/with") +
                             R"(", "b1": "GET", "b2": "hdr", "b3": "", "b4": "with"},)" +
                             http_command(peer.url("/echo/without"), "without") + "]}");
-  // The header object: a map in the button's kept variables.
-  const rt::Handle variables = runtime.maps().create();
+  // The header object: a map in the button's kept variables (the user's).
+  const rt::Handle variables = runtime.maps().create(rt::Owner::User);
   const rt::Handle headers = runtime.maps().create();
   runtime.maps().set(headers, "X-Custom", "abc");
   runtime.maps().set_map(variables, "hdr", headers);

@@ -273,7 +273,8 @@ TEST_F(WindowDialogTest, AsynchronousDialogsWaitInLineAndTakeTheirFramesInput) {
   frame();
   EXPECT_EQ(backend_->open_dialogs(), 1u);
   click(button(DialogKind::Question, DialogButton::No));  // the second is drawn in the same place
-  frame();
+  frame();  // the press
+  frame();  // the release
   frame();
   ASSERT_EQ(watcher_->events.size(), 2u);
   EXPECT_EQ(watcher_->events[0]["id"], rt::Value(first));

@@ -378,6 +378,38 @@ TEST_F(IniTest, AFileThatCannotBeSavedIsNotKept) {
   ini_.close(file);
 }
 
+// Whoever takes a file with open_kept does not look at its close: a save
+// that fails there is reported, once until a save of it goes through. A
+// file opened plainly leaves it to its closer.
+TEST_F(IniTest, AFailedSaveAtTheCloseOfAKeptUseIsReportedOnce) {
+  std::vector<std::string> told;
+  ini_.set_save_failure_report([&told](const std::string& error) { told.push_back(error); });
+  const std::string path = folder_ / "none/tally.ini";
+  const auto use = [&](const std::string& value) {
+    const rt::Handle file = ini_.open_kept(path);
+    ini_.write_string(file, "s", "a", value);
+    return ini_.close(file);
+  };
+  EXPECT_FALSE(use("1"));
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find("tally.ini"), std::string::npos) << told[0];
+  EXPECT_FALSE(use("2"));
+  EXPECT_EQ(told.size(), 1u);
+
+  std::filesystem::create_directory(folder_ / "none");
+  EXPECT_TRUE(use("3"));
+  EXPECT_TRUE(ini_.flush());
+  EXPECT_EQ(read_bytes(path), "[s]\r\na=\"3\"\r\n");
+  std::filesystem::remove_all(folder_ / "none");
+  EXPECT_FALSE(use("4"));
+  EXPECT_EQ(told.size(), 2u) << "a new failure after a save that went through";
+
+  const rt::Handle plain = ini_.open(folder_ / "gone/plain.ini");
+  ini_.write_string(plain, "s", "a", "1");
+  EXPECT_FALSE(ini_.close(plain));
+  EXPECT_EQ(told.size(), 2u);
+}
+
 // A full disk under the commands' kept file: nothing is lost, the failure
 // is told once, and the save is tried again after a change or a second,
 // not at every frame.

@@ -164,9 +164,12 @@ TEST_F(WindowEventsTest, AMenuMadeByAPressDoesNotSeeThatPress) {
   input.inject_mouse_button(rt::MouseButton::Left, false);
   instances.run_frame();
   EXPECT_THAT(log, ElementsAre("opener:begin step", "hook:input", "opener:global press 1", "menu:create",
-                               "opener:global release 1", "menu:global release 1", "opener:step",
-                               "menu:step", "opener:end step", "menu:end step", "opener:draw", "menu:draw",
-                               "opener:draw end", "menu:draw end"));
+                               "opener:step", "menu:step", "opener:end step", "menu:end step", "opener:draw",
+                               "menu:draw", "opener:draw end", "menu:draw end"));
+  // The release that came with the press is the next frame's, and both see it.
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ::testing::IsSupersetOf({"opener:global release 1", "menu:global release 1"}));
 }
 
 }  // namespace

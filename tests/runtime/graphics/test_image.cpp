@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,7 +161,8 @@ TEST(ImageLoad, BrokenOrForeignFilesFailCleanlyAndLeaveTheImageAlone) {
       {folder.file("empty.png"), "empty"},
       {folder.file("text.png"), "not a PNG, JPEG or GIF"},
       {folder.file("missing.png"), "No such file"},
-      {folder.file(""), "not a file"},
+      {folder.file(""), "it is a folder"},
+      {"/dev/zero", "not a regular file"},
   };
   for (const auto& [path, words] : cases) {
     SCOPED_TRACE(path);
@@ -169,6 +177,27 @@ TEST(ImageLoad, BrokenOrForeignFilesFailCleanlyAndLeaveTheImageAlone) {
     EXPECT_EQ(image.width, 1);
     EXPECT_EQ(image.pixels.size(), 1u);
   }
+}
+
+// A FIFO named as an image is refused at once, with or without a writer:
+// opening it to read would wait for one and hold the frame.
+TEST(ImageLoad, AFifoIsRefusedWithoutWaitingForAWriter) {
+  TempFolder folder;
+  const std::string path = folder.file("pipe.png");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  Image image;
+  std::string error;
+  std::future<bool> loaded = std::async(std::launch::async, [&] { return rt::load_image_file(path, image, &error); });
+  // Only a load that hangs lets this time pass; a writer then frees it.
+  if (loaded.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    loaded.wait();
+    if (writer >= 0) ::close(writer);
+    FAIL() << "the load waited for a writer";
+  }
+  EXPECT_FALSE(loaded.get());
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+  EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 TEST(ImageLoad, FormatComesFromTheContentNotTheName) {
@@ -286,6 +315,103 @@ TEST(ImageSave, FailedWriteKeepsTheOldFile) {
   ASSERT_TRUE(rt::load_image_file(path, loaded, &error)) << error;
   EXPECT_EQ(loaded.pixels, old_image.pixels);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"deck.png"});
+}
+
+// The size a picture's headers claim, read without decoding it: what an
+// import weighs a picture by before spending any time or memory on it.
+TEST(ImageSize, HeadersGiveTheSizeWithoutDecoding) {
+  const struct {
+    const char* file;
+    std::optional<rt::ImageSize> size;
+  } cases[] = {
+      {"rgba.png", rt::ImageSize{3, 2, 1, 6}},
+      {"interlaced.png", rt::ImageSize{8, 8, 1, 64}},
+      {"quadrants.jpg", rt::ImageSize{16, 16, 1, 256}},
+      {"grey.jpg", rt::ImageSize{16, 8, 1, 128}},
+      {"animation.gif", rt::ImageSize{4, 4, 4, 16 + 4 + 1 + 1}},
+      {"cut_after_two_frames.gif", rt::ImageSize{4, 4, 2, 16 + 4}},
+      {"interlaced.gif", rt::ImageSize{2, 8, 1, 16}},
+      {"frames_past_canvas.gif", rt::ImageSize{2, 2, 3, 192}},
+      // Claims, whether or not their pixels would decode.
+      {"black_8192.png", rt::ImageSize{8192, 8192, 1, 8192 * 8192}},
+      {"bomb_area.png", rt::ImageSize{16000, 16000, 1, 16000 * 16000}},
+      {"bomb_wide.png", rt::ImageSize{100000, 1, 1, 100000}},
+      {"not_an_image.bmp", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto bytes = read_bytes(fixture(c.file));
+    ASSERT_FALSE(bytes.empty());
+    const std::optional<rt::ImageSize> size = rt::read_image_size(bytes.data(), bytes.size());
+    ASSERT_EQ(size.has_value(), c.size.has_value());
+    if (!size) continue;
+    EXPECT_EQ(size->width, c.size->width);
+    EXPECT_EQ(size->height, c.size->height);
+    EXPECT_EQ(size->frames, c.size->frames);
+    EXPECT_EQ(size->stored_pixels, c.size->stored_pixels);
+  }
+  // Headers cut short say nothing.
+  for (const char* name : {"rgba.png", "quadrants.jpg", "animation.gif"}) {
+    const auto bytes = read_bytes(fixture(name));
+    EXPECT_FALSE(rt::read_image_size(bytes.data(), 10)) << name;
+  }
+  EXPECT_FALSE(rt::read_image_size(nullptr, 0));
+  // A header may claim more pixels than a number holds: it claims the most.
+  const std::vector<std::uint8_t> huge = {0x89, 'P',  'N',  'G',  '\r', '\n', 0x1a, '\n', 0,    0,    0,    13,
+                                          'I',  'H',  'D',  'R',  0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+  const std::optional<rt::ImageSize> size = rt::read_image_size(huge.data(), huge.size());
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->pixels(), std::numeric_limits<std::int64_t>::max());
+}
+
+// A caller's limits refuse a picture before its pixels take memory, and its
+// work runs between rows of a long decode.
+TEST(ImageLoad, TheCallersLimitsAndWorkBetweenRows) {
+  const auto black = read_bytes(fixture("black_8192.png"));
+  const auto animation = read_bytes(fixture("animation.gif"));
+  const auto frames_past_canvas = read_bytes(fixture("frames_past_canvas.gif"));
+  const auto rgba = read_bytes(fixture("rgba.png"));
+  const auto jpeg = read_bytes(fixture("quadrants.jpg"));
+  const struct {
+    const char* what;
+    const std::vector<std::uint8_t>& bytes;
+    int max_side;
+    std::int64_t max_pixels;
+    bool decodes;
+  } cases[] = {
+      {"a side past the limit", black, 4096, rt::kMaxImagePixels, false},
+      {"pixels past the limit", rgba, 16, 5, false},
+      {"pixels at the limit", rgba, 16, 6, true},
+      {"a JPEG past the side", jpeg, 15, rt::kMaxImagePixels, false},
+      {"a JPEG at the side", jpeg, 16, rt::kMaxImagePixels, true},
+      {"frames past the limit", animation, 16, 4 * 4 * 3, false},
+      {"frames at the limit", animation, 16, 4 * 4 * 4, true},
+      // Every pixel stored is read, though only the canvas is kept.
+      {"stored frames past the limit", frames_past_canvas, 16, 3 * 64 - 1, false},
+      {"stored frames at the limit", frames_past_canvas, 16, 3 * 64, true},
+  };
+  for (const auto& c : cases) {
+    rt::DecodeLimits limits;
+    limits.max_side = c.max_side;
+    limits.max_pixels = c.max_pixels;
+    Image image;
+    std::string error;
+    EXPECT_EQ(rt::load_image_memory(c.bytes.data(), c.bytes.size(), image, &error, limits), c.decodes) << c.what;
+    if (!c.decodes) {
+      EXPECT_NE(error.find("too large"), std::string::npos) << c.what << ": " << error;
+    }
+  }
+
+  // 512 rows of 1024 pixels: the work runs after each quarter megapixel.
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(rt::encode_png(pattern(1024, 512), bytes, nullptr));
+  int calls = 0;
+  rt::DecodeLimits limits;
+  limits.between_rows = [&calls] { ++calls; };
+  Image image;
+  ASSERT_TRUE(rt::load_image_memory(bytes.data(), bytes.size(), image, nullptr, limits));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(image.pixels, pattern(1024, 512).pixels);
 }
 
 }  // namespace

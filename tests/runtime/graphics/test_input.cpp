@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/graphics/input.h"
@@ -44,14 +46,147 @@ TEST_F(InputTest, KeyEdgesLastOneFrame) {
   EXPECT_EQ(key(input, 'A'), (KeyState{false, false, false}));
 }
 
-TEST_F(InputTest, PressAndReleaseBetweenTwoFramesAreBothSeen) {
-  input.inject_key_down(vk::kF1);
-  input.inject_key_up(vk::kF1);
+// What a frame shows of the edges: "L+" a left press, "R-" a right release,
+// "L2" a double click, "+78" key 78 pressed, "-17" released, "@x,y" the
+// pointer once it has moved; "" for a frame without any.
+std::string edges(const rt::Input& input) {
+  std::string seen;
+  auto add = [&seen](const std::string& word) { seen += (seen.empty() ? "" : " ") + word; };
+  const std::pair<MouseButton, const char*> buttons[] = {{MouseButton::Left, "L"}, {MouseButton::Right, "R"}};
+  for (const auto& [b, name] : buttons) {
+    if (input.mouse_pressed(b)) add(std::string(name) + (input.mouse_double_clicked(b) ? "2" : "+"));
+    if (input.mouse_released(b)) add(std::string(name) + "-");
+  }
+  for (const int code : input.keys_pressed()) add("+" + std::to_string(code));
+  for (const int code : input.keys_released()) add("-" + std::to_string(code));
+  if (input.mouse_x() != 0 || input.mouse_y() != 0)
+    add("@" + std::to_string(input.mouse_x()) + "," + std::to_string(input.mouse_y()));
+  return seen;
+}
+
+TEST_F(InputTest, WhatCameBetweenTwoFramesShowsEachButtonAndKeyChangeInAFrameOfItsOwn) {
+  constexpr int N = 'N', Ctrl = vk::kLeftControl;
+  struct Case {
+    const char* what;
+    std::function<void(rt::Input&)> events;  // all between two frames
+    std::vector<std::string> frames;
+  };
+  const std::vector<Case> cases = {
+      {"a click",
+       [](rt::Input& in) {
+         in.inject_mouse_button(MouseButton::Left, true);
+         in.inject_mouse_button(MouseButton::Left, false);
+       },
+       {"L+", "L-", ""}},
+      {"a press where the pointer went, a release where it went next",
+       [](rt::Input& in) {
+         in.inject_mouse_move(10, 10);
+         in.inject_mouse_button(MouseButton::Left, true);
+         in.inject_mouse_move(50, 60);
+         in.inject_mouse_button(MouseButton::Left, false);
+       },
+       {"L+ @10,10", "L- @50,60", "@50,60"}},
+      {"a double click",
+       [](rt::Input& in) {
+         in.inject_mouse_button(MouseButton::Left, true);
+         in.inject_mouse_button(MouseButton::Left, false);
+         in.inject_mouse_button(MouseButton::Left, true, 2);
+         in.inject_mouse_button(MouseButton::Left, false);
+       },
+       {"L+", "L-", "L2", "L-", ""}},
+      {"two buttons change together",
+       [](rt::Input& in) {
+         in.inject_mouse_button(MouseButton::Left, true);
+         in.inject_mouse_button(MouseButton::Right, true);
+         in.inject_mouse_button(MouseButton::Right, false);
+         in.inject_mouse_button(MouseButton::Left, false);
+       },
+       {"L+ R+", "L- R-", ""}},
+      {"a key tapped",
+       [](rt::Input& in) {
+         in.inject_key_down(vk::kF1);
+         in.inject_key_up(vk::kF1);
+       },
+       {"+112", "-112", ""}},
+      {"Ctrl+N as quick as a script types it",
+       [](rt::Input& in) {
+         in.inject_key_down(vk::kControl);
+         in.inject_key_down(N);
+         in.inject_key_up(N);
+         in.inject_key_up(vk::kControl);
+       },
+       {"+17 +78 +162", "-17 -78 -162", ""}},
+      {"Ctrl+N as a script types it, letting go of Ctrl first",
+       [](rt::Input& in) {
+         in.inject_key_down(vk::kControl);
+         in.inject_key_down(N);
+         in.inject_key_up(vk::kControl);
+         in.inject_key_up(N);
+       },
+       {"+17 +78 +162", "-17 -78 -162", ""}},
+      {"Ctrl went down a frame before N, and up with it",
+       [](rt::Input& in) {
+         in.inject_key_down(vk::kControl);
+         in.begin_frame();
+         in.inject_key_down(N);
+         in.inject_key_up(vk::kControl);
+         in.inject_key_up(N);
+       },
+       {"+78", "-17 -78 -162", ""}},
+      {"a key let go with a click",
+       [](rt::Input& in) {
+         in.inject_key_down(Ctrl);
+         in.begin_frame();
+         in.inject_mouse_button(MouseButton::Left, true);
+         in.inject_key_up(Ctrl);
+         in.inject_mouse_button(MouseButton::Left, false);
+       },
+       {"L+", "L- -17 -162", ""}},
+      {"auto-repeat of a held key is no change",
+       [](rt::Input& in) {
+         in.inject_key_down(N);
+         in.inject_key_down(N);
+         in.inject_key_down(N);
+       },
+       {"+78", ""}},
+      {"a key held while clicking",
+       [](rt::Input& in) {
+         in.inject_key_down(Ctrl);
+         in.inject_mouse_button(MouseButton::Left, true);
+         in.inject_mouse_button(MouseButton::Left, false);
+         in.inject_key_up(Ctrl);
+       },
+       {"L+ +17 +162", "L- -17 -162", ""}},
+  };
+  for (const Case& c : cases) {
+    rt::Runtime fresh;
+    rt::Input& in = fresh.input();
+    c.events(in);
+    std::vector<std::string> frames;
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      in.begin_frame();
+      frames.push_back(edges(in));
+    }
+    EXPECT_EQ(frames, c.frames) << c.what;
+  }
+}
+
+TEST_F(InputTest, WhatWaitsForTheNextFrameStaysBeforeWhatCameLater) {
+  input.inject_text("a");
   input.inject_mouse_button(MouseButton::Left, true);
   input.inject_mouse_button(MouseButton::Left, false);
+  input.inject_text("b");
   input.begin_frame();
-  EXPECT_EQ(key(input, vk::kF1), (KeyState{false, true, true}));
-  EXPECT_EQ(button(input, MouseButton::Left), (KeyState{false, true, true}));
+  EXPECT_EQ(input.frame_text(), "a");
+  input.inject_text("c");
+  input.inject_mouse_button(MouseButton::Left, true);
+  input.begin_frame();
+  EXPECT_TRUE(input.mouse_released(MouseButton::Left));
+  EXPECT_FALSE(input.mouse_pressed(MouseButton::Left));
+  EXPECT_EQ(input.frame_text(), "bc");
+  input.begin_frame();
+  EXPECT_TRUE(input.mouse_pressed(MouseButton::Left));
+  EXPECT_EQ(input.typed_text(), "abc");
 }
 
 TEST_F(InputTest, AutoRepeatIsNoNewPressButUpdatesTheLastKey) {
@@ -86,6 +221,7 @@ TEST_F(InputTest, ShiftCtrlAndAltFollowEitherOfTheirKeys) {
   input.begin_frame();
   EXPECT_EQ(key(input, vk::kShift), (KeyState{true, true, false}));
   input.inject_key_down(vk::kRightShift);
+  input.begin_frame();
   input.inject_key_up(vk::kLeftShift);
   input.begin_frame();
   EXPECT_EQ(key(input, vk::kShift), (KeyState{true, false, false}));
@@ -144,9 +280,10 @@ TEST_F(InputTest, ControlKeysGiveTheirCharacterCodes) {
   for (const auto& c : cases) {
     input.set_last_char("");
     for (int k : c.keys) input.inject_key_down(k);
-    for (int k : c.keys) input.inject_key_up(k);
     input.begin_frame();
     EXPECT_EQ(input.last_char(), c.last_char) << "first key " << c.keys[0];
+    for (int k : c.keys) input.inject_key_up(k);
+    input.begin_frame();
   }
 }
 

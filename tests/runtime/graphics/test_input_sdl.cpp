@@ -121,6 +121,9 @@ TEST_F(SdlInputTest, MouseEventsUseTheProgramsButtonNumbers) {
   input.pump_sdl_events();
   input.begin_frame();
   EXPECT_TRUE(input.mouse_pressed(MouseButton::Right));
+  EXPECT_EQ(input.mouse_x(), 5);
+  // The middle press came at another place: its frame is the next one.
+  input.begin_frame();
   EXPECT_TRUE(input.mouse_pressed(MouseButton::Middle));
   EXPECT_FALSE(input.mouse_pressed(MouseButton::Left));
   EXPECT_TRUE(input.mouse_double_clicked(MouseButton::Middle));

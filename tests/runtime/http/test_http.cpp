@@ -30,6 +30,7 @@ struct Reply {
   std::map<std::string, std::string> headers;
   std::int64_t size_downloaded = -2;
   std::int64_t content_length = -2;
+  bool too_large = false;
 };
 
 class HttpWatcher : public rt::Instance {
@@ -50,6 +51,7 @@ class HttpWatcher : public rt::Instance {
     } else {
       reply.http_status = static_cast<int>(maps.find(map, rt::http_key::kHttpStatus).real());
       reply.result = maps.find(map, rt::http_key::kResult).string();
+      reply.too_large = maps.find(map, rt::http_key::kTooLarge).truthy();
       reply.has_headers = maps.is_map(map, rt::http_key::kResponseHeaders);
       if (reply.has_headers) {
         const auto headers = static_cast<rt::Handle>(maps.find(map, rt::http_key::kResponseHeaders).real());
@@ -62,6 +64,11 @@ class HttpWatcher : public rt::Instance {
   }
 };
 
+const std::string& gzipped_a() {
+  static const std::string bytes = test_peers::gzipped(std::string(65536, 'a'));
+  return bytes;
+}
+
 PeerReply answer(const PeerRequest& request) {
   if (request.target == "/text") return {200, {{"X-Test", "yes"}, {"Content-Type", "text/plain"}}, "hello", 0};
   if (request.target == "/echo") {
@@ -73,6 +80,13 @@ PeerReply answer(const PeerRequest& request) {
   if (request.target == "/slow") return {200, {}, "late", 3000};
   if (request.target == "/file") return {200, {}, std::string(100000, 'f'), 0};
   if (request.target == "/moved") return {302, {{"Location", "/text"}}, "", 0};
+  // Whatever was asked for: a gzip stream of 64 KB of "a".
+  if (request.target == "/gzipped") return {200, {{"Content-Encoding", "gzip"}}, gzipped_a(), 0};
+  if (request.target == "/no-length") {
+    PeerReply reply{200, {}, std::string(100000, 'n'), 0};
+    reply.no_length = true;
+    return reply;
+  }
   return {404, {}, "missing", 0};
 }
 
@@ -156,6 +170,98 @@ TEST_F(HttpTest, MethodsHeadersAndBodiesReachTheServer) {
     EXPECT_EQ(reply.result, c.expected) << c.method;
   }
   EXPECT_EQ(peer.requests().back().headers["x-custom"], "v1");
+}
+
+TEST_F(HttpTest, ARequestWithoutABodySendsNeitherBodyNorContentType) {
+  test_peers::HttpPeer peer(answer);
+  struct Case {
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string content_length;  // as sent; "none" when the header is absent
+    std::string content_type;    // as sent; "none" when the header is absent
+  };
+  const Case cases[] = {
+      {"DELETE", {}, "none", "none"},
+      {"GET", {}, "none", "none"},
+      {"OPTIONS", {}, "none", "none"},
+      // Some servers refuse these without a length.
+      {"POST", {}, "0", "none"},
+      {"PUT", {}, "0", "none"},
+      {"PATCH", {}, "0", "none"},
+      // What the caller asks for is sent.
+      {"POST", {{"content-type", "application/json"}}, "0", "application/json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    rt::HttpRequest request = request_to(peer.url("/echo"));
+    request.method = c.method;
+    request.headers = c.headers;
+    EXPECT_EQ(final_reply(http().request(request)).http_status, 201);
+    const PeerRequest seen = peer.requests().back();
+    EXPECT_EQ(seen.method, c.method);
+    EXPECT_EQ(seen.body, "");
+    const auto header = [&](const std::string& name) {
+      const auto found = seen.headers.find(name);
+      return found == seen.headers.end() ? std::string("none") : found->second;
+    };
+    EXPECT_EQ(header("content-length"), c.content_length);
+    EXPECT_EQ(header("content-type"), c.content_type);
+    EXPECT_EQ(header("transfer-encoding"), "none");
+  }
+}
+
+TEST_F(HttpTest, ADownloadTakesTheBytesAsSentAndNoMoreThanItsLimit) {
+  test_peers::HttpPeer peer(answer);
+  const fs::path target = folder_ / "download.bin";
+
+  // A file holds the body as sent, not what it decodes to; a text reply
+  // is decoded.
+  rt::HttpRequest request = request_to(peer.url("/gzipped"));
+  request.download_path = target.string();
+  const Reply file = final_reply(http().request(request));
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(fs::file_size(target), gzipped_a().size());
+  EXPECT_FALSE(peer.requests().back().headers.contains("accept-encoding"));
+  EXPECT_EQ(final_reply(http().get(peer.url("/gzipped"))).result, std::string(65536, 'a'));
+
+  struct Case {
+    const char* path;
+    std::uint64_t limit;
+    bool too_large;
+  };
+  const Case cases[] = {
+      {"/file", 99999, true},        // refused by its announced length
+      {"/no-length", 99999, true},   // cut off as it comes
+      {"/no-length", 100000, false}, // exactly the limit
+      {"/file", 0, false},           // no limit for a file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+    {
+      std::ofstream(target) << "old";
+    }
+    rt::HttpRequest limited = request_to(peer.url(c.path));
+    limited.download_path = target.string();
+    limited.max_body_bytes = c.limit;
+    const std::int64_t id = http().request(limited);
+    const Reply done = final_reply(id);
+    EXPECT_EQ(done.too_large, c.too_large);
+    EXPECT_EQ(done.status, c.too_large ? -1 : 0);
+    EXPECT_EQ(fs::file_size(target), c.too_large ? 3u : 100000u);
+    for (const Reply& reply : watcher_->replies) {
+      if (reply.id == id && reply.status == 1) {
+        EXPECT_LE(static_cast<std::uint64_t>(reply.size_downloaded), 100000u);
+      }
+    }
+  }
+
+  // A text reply has its own limit.
+  rt::HttpRequest text = request_to(peer.url("/no-length"));
+  text.max_body_bytes = 10;
+  const Reply cut = final_reply(http().request(text));
+  EXPECT_EQ(cut.status, -1);
+  EXPECT_TRUE(cut.too_large);
+  EXPECT_EQ(cut.result, "");
 }
 
 TEST_F(HttpTest, RepliesWithoutAUsableBodyFail) {

@@ -2,7 +2,8 @@
 // a program folder of five decks, driven by real mouse events (XTest): a
 // deck is dragged to a new place, one switched off by its box, one
 // duplicated from the side menu and one deleted from its menu after the
-// question. The deck store and the thumbnails are checked after each step,
+// question, every click but the drag as quick as a tap (down and up at
+// once). The deck store and the thumbnails are checked after each step,
 // the frame the window shows at the end against a golden, and the program
 // must end cleanly when its window is closed.
 //
@@ -252,14 +253,17 @@ class XvfbMainWindow : public ::testing::Test {
     x->button(button, down);
     std::this_thread::sleep_for(kBetweenEvents);
   }
-  void click(double window_x, double window_y, int button = 1) {
+  // The button goes down and up at once, as a touchpad tap or a script
+  // clicks: both reach the program between two of its frames.
+  void tap(double window_x, double window_y, int button = 1) {
     move(window_x, window_y);
-    press(button, true);
-    press(button, false);
+    x->button(button, true);
+    x->button(button, false);
+    std::this_thread::sleep_for(kBetweenEvents);
   }
   mw::TileAnchor tile(std::size_t index) const { return mw::tile_anchor(width, bigger, 0, index); }
   // A point well inside the tile's slot, on its picture.
-  void click_tile(std::size_t index, int button = 1) { click(tile(index).x + 80, tile(index).y + 100, button); }
+  void tap_tile(std::size_t index, int button = 1) { tap(tile(index).x + 80, tile(index).y + 100, button); }
 
   bool store_shows(const std::vector<std::string>& names) {
     return wait_until([&] { return names_of(stored_decks(home.path())) == names; });
@@ -333,7 +337,7 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
   {
     SCOPED_TRACE("Bravo switched off by its box");
     const ui::HitBox box = ui::checkbox_hit_box(tile(0).x + mw::kEnableBoxX, tile(0).y + mw::kEnableBoxY);
-    click((box.x.low + box.x.high) / 2, (box.y.low + box.y.high) / 2);
+    tap((box.x.low + box.x.high) / 2, (box.y.low + box.y.high) / 2);
     ASSERT_TRUE(wait_until([&] {
       const std::vector<StoredDeck> decks = stored_decks(home.path());
       return decks.size() == 5 && !decks[0].on;
@@ -344,13 +348,13 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
   }
   {
     SCOPED_TRACE("Charlie selected and duplicated from the side menu");
-    click_tile(1);
+    tap_tile(1);
     const auto& icons = mw::side_menu_icons();
     const auto duplicate = std::find_if(icons.begin(), icons.end(), [](const mw::SideMenuIcon& icon) {
       return std::string_view(icon.label_key) == "duplicate";
     });
     ASSERT_NE(duplicate, icons.end());
-    click(mw::kSideIconX + ui::kIconSize / 2, duplicate->y + ui::kIconSize / 2);
+    tap(mw::kSideIconX + ui::kIconSize / 2, duplicate->y + ui::kIconSize / 2);
     ASSERT_TRUE(store_shows({"Bravo", "Charlie", "Alpha", "Delta", "Echo", "Charlie"}))
         << druvo.output() << shot("duplicate");
     const std::vector<StoredDeck> decks = stored_decks(home.path());
@@ -381,14 +385,14 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
     ASSERT_TRUE(fs::exists(home.path() + "thumbnail/" + kEcho + ".png"));
     const mw::TileAnchor echo = tile(4);
     const double menu_x = echo.x + 80, menu_y = echo.y + 100;
-    click(menu_x, menu_y, 3);
+    tap(menu_x, menu_y, 3);
     // The tile menu: edit, delete, copy, duplicate.
     const double delete_row = menu_y - ui::menus::kAbovePointer + ui::menus::kTopSpace + 1 * ui::menus::kItemRow;
-    click(menu_x, delete_row + ui::menus::kRowHitDrop + ui::menus::kItemRow / 2);
+    tap(menu_x, delete_row + ui::menus::kRowHitDrop + ui::menus::kItemRow / 2);
     const rt::WindowDialogLayout question = delete_question_layout("Echo", width, height);
     ASSERT_EQ(question.buttons.size(), 2u);
     ASSERT_EQ(question.buttons.front().role, rt::DialogButton::Yes);
-    click(question.buttons.front().rect.centre_x(), question.buttons.front().rect.centre_y());
+    tap(question.buttons.front().rect.centre_x(), question.buttons.front().rect.centre_y());
     ASSERT_TRUE(store_shows({"Bravo", "Charlie", "Alpha", "Delta", "Charlie"})) << druvo.output() << shot("delete");
     EXPECT_FALSE(fs::exists(home.path() + "thumbnail/" + kEcho + ".png"));
     for (const char* kept : {kAlpha, kCharlie}) EXPECT_TRUE(fs::exists(home.path() + "thumbnail/" + kept + ".png"));
@@ -402,11 +406,26 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
     // Away from every tile and button, below the grid; nothing is selected
     // after a delete, so nothing moves once the toasts have gone.
     move(tile(0).x + 80, height - 120);
+    // The frame rate stands in the top right corner. What it reads depends
+    // on the machine (and changes on a busy one), so the window counts as
+    // settled, and the golden is compared, with that corner blank.
+    const rt::Rgba background{0x34, 0x28, 0x34, 255};
+    int rate_pixels = 0;
+    const auto blank_rate_corner = [&](rt::Image& image) {
+      rate_pixels = 0;
+      for (int y = 0; y < 18; ++y)
+        for (int x_at = width - 40; x_at < width; ++x_at) {
+          std::uint32_t& pixel = image.pixels[static_cast<std::size_t>(y * width + x_at)];
+          if (rt::unpack_rgba(pixel).r > 0xC0) ++rate_pixels;
+          pixel = rt::pack_rgba(background.r, background.g, background.b, background.a);
+        }
+    };
     rt::Image shown;
     int same = 0;
     ASSERT_TRUE(wait_until(
         [&] {
           rt::Image now = x->read_window(window, width, height);
+          blank_rate_corner(now);
           same = now.pixels == shown.pixels ? same + 1 : 0;
           shown = std::move(now);
           std::this_thread::sleep_for(200ms);
@@ -414,6 +433,7 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
         },
         60s))
         << "the window never settled";
+    EXPECT_GT(rate_pixels, 10) << "no frame rate in the corner";
     EXPECT_TRUE(ui_test::matches_golden(shown, "main_window_xvfb_end", ui_test::Tolerance::GlyphEdges));
   }
   {

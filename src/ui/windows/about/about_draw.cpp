@@ -37,8 +37,7 @@ void ObjAboutWindow::draw_banner_and_line() {
   rt::Display& d = ui.display();
   const Assets* assets = ui.assets();
   if (!assets) return;
-  // The program's placeholder picture until the window has art of its own.
-  d.draw_sprite(assets->sprite(SpriteId::placeholder_thumbnail), 0, 75, 100);
+  d.draw_sprite(assets->sprite(SpriteId::program_picture), 0, 75, 100);
   const double width = ui.window_width;
   d.set_font(assets->font(FontId::display));
   d.set_halign(rt::HAlign::Center);

@@ -15,15 +15,17 @@ namespace {
 namespace updates = integrations::updates;
 
 constexpr double kDepth = -600;
+constexpr int kWidth = 660;
+constexpr int kHeight = 220;
 
 }  // namespace
 
 ObjCheckVersion::ObjCheckVersion(Context& context, updates::Updater& updater, updates::CheckVersion& record,
                                  Services services)
     : ToolWindow(context, frame::DragStrip::BodyWidth, frame::EscapeRule::Own), updater_(updater), record_(&record), services_(std::move(services)) {
-  w_width = record.w_width;
-  w_height = record.w_height;
-  window_name = record.window_name;
+  w_width = kWidth;
+  w_height = kHeight;
+  window_name = text("VersionCheck", "name");
 }
 
 updates::CheckVersion* ObjCheckVersion::record() const {
@@ -66,7 +68,26 @@ void ObjCheckVersion::on_destroy() {
   if (updates::CheckVersion* r = record()) close_record(updater_, *r);
 }
 
-void UpdateWindowHost::update_window_opened(updates::CheckVersion& record) {
+namespace {
+
+class WindowHost final : public updates::UpdateWindowHost {
+ public:
+  WindowHost(Context& context, HostHooks hooks) : context_(context), hooks_(std::move(hooks)) {}
+
+  void update_window_opened(updates::CheckVersion& record) override;
+  void show_patch_notes(const std::string& text) override {
+    patch_notes::show_notes(context_.runtime().instances(), text);
+  }
+  void patch_notes_failed(const std::string& reason) override {
+    patch_notes::show_failure(context_.runtime().instances(), reason);
+  }
+
+ private:
+  Context& context_;
+  HostHooks hooks_;
+};
+
+void WindowHost::update_window_opened(updates::CheckVersion& record) {
   updates::Updater* updater = hooks_.updater ? hooks_.updater() : nullptr;
   if (!updater) return;
   rt::InstanceSystem& instances = context_.runtime().instances();
@@ -97,12 +118,10 @@ void UpdateWindowHost::update_window_opened(updates::CheckVersion& record) {
   window.master_id = master;
 }
 
-void UpdateWindowHost::show_patch_notes(const std::string& text) {
-  patch_notes::show_notes(context_.runtime().instances(), text);
-}
+}  // namespace
 
-void UpdateWindowHost::patch_notes_failed(const std::string& reason) {
-  patch_notes::show_failure(context_.runtime().instances(), reason);
+std::unique_ptr<updates::UpdateWindowHost> make_window_host(Context& context, HostHooks hooks) {
+  return std::make_unique<WindowHost>(context, std::move(hooks));
 }
 
 }  // namespace ui::check_version

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,22 +29,16 @@
 
 namespace ui::check_version {
 
-// This program's version, shown as the installed DRUVO Core.
-inline constexpr const char* kProgramVersion = "2022.4.0.alpha";
 // The window's text colour, and the line height that puts rows two line
 // feeds apart 42 px apart, level with their icons and buttons.
 inline constexpr Colour kTextColour = Colour::bgr(0xBBBBBB);
 inline constexpr double kRowLineHeight = 21;
 inline constexpr double kNoWrapping = -1;
 
-// Said under the progress while a download can still be stopped.
-inline constexpr const char* kClosingStops =
-    "Closing this window stops the update: nothing is installed and this version stays.";
-
-// What the window reaches outside the updater.
+// Another way than the updater's to ask for the latest patch notes, and to
+// learn whether the request still waits (patch_notes::Services); unset:
+// the updater's.
 struct Services {
-  // The patch notes window's request for the latest notes, and whether it
-  // still waits (patch_notes::Services).
   std::function<core::Result<std::int64_t>()> request_patch_notes;
   std::function<bool(std::int64_t id)> patch_notes_awaited;
 };
@@ -82,7 +77,8 @@ class ObjCheckVersion final : public frame::ToolWindow {
   // the bottom buttons and the last failure.
   void draw_available_and_actions(integrations::updates::CheckVersion& r);
   // False when the pass ends (the beta question was declined).
-  bool draw_action_button(integrations::updates::CheckVersion& r, int product, double button_y);
+  bool draw_action_button(integrations::updates::CheckVersion& r, int product, double button_y,
+                          const std::string& update_caption);
   void draw_failure(const integrations::updates::CheckVersion& r);
   void open_patch_notes();
 
@@ -91,28 +87,19 @@ class ObjCheckVersion final : public frame::ToolWindow {
   Services services_;
 };
 
-// The updater's windows in the interface: opens an update window over each
-// record the updater makes and hands the patch notes on.
-class UpdateWindowHost final : public integrations::updates::UpdateWindowHost {
- public:
-  struct Hooks {
-    // The updater, which is made after this host and with it.
-    std::function<integrations::updates::Updater*()> updater;
-    // The main controller and its input flag: the update window holds it
-    // deaf unless the check started itself at start-up.
-    std::function<rt::Instance*()> obj_main;
-    double* main_allow_click = nullptr;
-    Services services;
-  };
-  UpdateWindowHost(Context& context, Hooks hooks) : context_(context), hooks_(std::move(hooks)) {}
-
-  void update_window_opened(integrations::updates::CheckVersion& record) override;
-  void show_patch_notes(const std::string& text) override;
-  void patch_notes_failed(const std::string& reason) override;
-
- private:
-  Context& context_;
-  Hooks hooks_;
+// What the interface's window host reaches outside the Context.
+struct HostHooks {
+  // The updater, which is made after the host and with it.
+  std::function<integrations::updates::Updater*()> updater;
+  // The main controller and its input flag: the update window holds it
+  // deaf unless the check started itself at start-up.
+  std::function<rt::Instance*()> obj_main;
+  double* main_allow_click = nullptr;
+  Services services;
 };
+
+// The updater's windows in the interface: an update window over each record
+// the updater makes, and the patch notes handed on to their windows.
+std::unique_ptr<integrations::updates::UpdateWindowHost> make_window_host(Context& context, HostHooks hooks);
 
 }  // namespace ui::check_version

@@ -71,9 +71,10 @@ void ObjCheckVersion::draw_available_and_actions(updates::CheckVersion& r) {
   draw_basic_button(ui, caller(), x + 395, y + 10, 140, 18, "");
   draw_basic_button(ui, caller(), x + 535, y + 10, 112, 18, "");
 
-  r.buttonLabel = text("VersionCheck", r.beta ? "update" : "revert");
+  // The caption of the update-or-revert action.
+  const std::string update_caption = text("VersionCheck", r.beta ? "update" : "revert");
   for (int product = 0; product < updates::kProductCount; ++product)
-    if (!draw_action_button(r, product, y + kRows[static_cast<std::size_t>(product)].button_y)) return;
+    if (!draw_action_button(r, product, y + kRows[static_cast<std::size_t>(product)].button_y, update_caption)) return;
   // An action may have closed the record (a DRUVO Core update ends the program).
   if (!record()) return;
 
@@ -96,14 +97,15 @@ void ObjCheckVersion::draw_available_and_actions(updates::CheckVersion& r) {
   if (draw_basic_button(ui, caller(), x + w_width - 80, y + w_height - 47, 60, 27, text("Menu", "done"))) close_window();
 }
 
-bool ObjCheckVersion::draw_action_button(updates::CheckVersion& r, int product, double button_y) {
+bool ObjCheckVersion::draw_action_button(updates::CheckVersion& r, int product, double button_y,
+                                         const std::string& update_caption) {
   Context& ui = context();
   const int status = status_of(r, product);
   // DRUVO Core is always installed: it has no download.
   const bool download = status == updates::kStatusNotInstalled && product != updates::kProductCore;
   const bool update = status == updates::kStatusDiffers || download;
   const std::string caption = download ? text("VersionCheck", "download")
-                              : update ? r.buttonLabel
+                              : update ? update_caption
                                        : text("VersionCheck", "verify");
   if (!draw_basic_button(ui, caller(), x + 535, button_y, 110, 41, caption)) return true;
   const updates::UpdateManifest* shown = r.shown_manifest();
@@ -134,8 +136,12 @@ void ObjCheckVersion::open_patch_notes() {
   services.text = [&core = update_services().core](std::string_view section, std::string_view key) {
     return core::src_lan_message(core, section, key);
   };
+  // The updater outlives every window.
+  updates::Updater& updater = updater_;
   services.request_notes = services_.request_patch_notes;
+  if (!services.request_notes) services.request_notes = [&updater] { return updater.request_patch_notes(); };
   services.awaiting = services_.patch_notes_awaited;
+  if (!services.awaiting) services.awaiting = [&updater](std::int64_t id) { return updater.patch_notes_awaited(id); };
   patch_notes::open_latest(*this, allow_click, context(), std::move(services));
 }
 

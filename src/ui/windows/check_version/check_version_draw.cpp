@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/texts/texts.h"
+#include "core/version.h"
 #include "core/utils/value_args.h"
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
@@ -85,7 +86,7 @@ bool ObjCheckVersion::draw_frame_and_installed(updates::CheckVersion& r) {
   paint::drop_shadow_text_ext(ui, x + 50, y + 40, "DRUVO Core\n\nDRUVO Deck\n\nDRUVO Bridge", kRowLineHeight, kNoWrapping,
                               kTextColour);
   paint::drop_shadow_text_ext(ui, x + 260, y + 40,
-                              std::string(kProgramVersion) + "\n\n" + r.druvodeck_version + "\n\n" + r.bridge_version,
+                              std::string(core::kProgramVersion) + "\n\n" + r.druvodeck_version + "\n\n" + r.bridge_version,
                               kRowLineHeight, kNoWrapping, kTextColour);
 
   const updates::UpdateManifest* shown = r.shown_manifest();
@@ -115,8 +116,11 @@ void ObjCheckVersion::draw_progress(const updates::CheckVersion& r) {
   d.set_colour(kBarFill.runtime());
   d.draw_rectangle(x + 30, y + 80, x + 30 + 600 * filled, y + 100, false);
   d.set_colour(kTextColour.runtime());
-  if (fraction < 0) d.draw_text(x + 30, y + 115, whole_number(-fraction) + " bytes received");
-  d.draw_text(x + 30, y + w_height - 40, kClosingStops);
+  if (fraction < 0)
+    d.draw_text(x + 30, y + 115,
+                core::src_lan_message(update_services().core, "VersionCheck", "bytesReceived", whole_number(-fraction)));
+  // Said while a download can still be stopped.
+  d.draw_text(x + 30, y + w_height - 40, text("VersionCheck", "closingStops"));
 }
 
 void ObjCheckVersion::draw_beta_mark(double dx, double dy) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/catalogue/parameter_view.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -78,7 +79,6 @@ void ObjColorPicker::write_command_parameter() {
 std::optional<std::string> ObjColorPicker::parameter_key(rt::Handle command) {
   rt::ListStore& lists = runtime().lists();
   rt::MapStore& maps = runtime().maps();
-  const std::string slot = "ud_t" + rt::number_to_text(modify_box);
   const double type_id = maps.find(command, "cmd").real();
   rt::Handle definition = rt::kNoHandle;
   if (type_id != 0) {
@@ -98,7 +98,9 @@ std::optional<std::string> ObjColorPicker::parameter_key(rt::Handle command) {
     skip("The command's definition is gone; the colour was not kept.");
     return std::nullopt;
   }
-  const rt::Value key = maps.find(definition, slot);
+  // A box that is no parameter number names no parameter.
+  const bool numbered = modify_box >= 0 && modify_box == std::floor(modify_box) && modify_box <= 1e9;
+  const rt::Value key = numbered ? model::ParameterView(maps, definition).slot(static_cast<int>(modify_box)) : rt::Value();
   if (!key.is_string() || key.string().empty()) {
     skip("The command has no such colour parameter; the colour was not kept.");
     return std::nullopt;

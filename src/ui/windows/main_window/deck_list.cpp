@@ -77,8 +77,12 @@ void draw_name(const Context& context, const std::string& name, double x, double
   const double width = display.string_width(name);
   const double scale = width > 0 ? std::clamp(176 / width, 0.0, 0.5) : 0.5;
   display.set_colour(kBlack.runtime());
+  // Shrunk smoothly: every pixel of the name counts, not every other one.
+  const bool filtered = display.texture_filter();
+  display.set_texture_filter(true);
   display.draw_text_transformed(x + 2, y + 2, name, scale, scale, 0);
   display.draw_text_gradient_transformed(x, y, name, scale, scale, 0, kWhite.runtime(), kNameBottom.runtime(), 1);
+  display.set_texture_filter(filtered);
   use_font(context, FontId::normal);
   display.set_halign(rt::HAlign::Left);
   display.set_valign(rt::VAlign::Top);

@@ -21,7 +21,6 @@
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
 #include "runtime/system/datetime.h"
-#include "ui/context.h"
 #include "ui/windows/main_window/main_window_state.h"
 
 namespace ui::main_window {
@@ -98,15 +97,6 @@ void add_deck(DeckOperations& ops) {
   lists.mark_map(ops.decks.main_json, static_cast<std::ptrdiff_t>(lists.size(ops.decks.main_json)) - 1);
   lists.add(pictures(ops), -1);
   save_and_reload(ops);
-}
-
-bool add_deck_by_key(DeckOperations& ops) {
-  // The keys belong to the box being typed in, and a deck added under the
-  // open editor would be saved over by nothing the user can see.
-  if (ops.context.text_box_id != kNoWidget) return false;
-  if (ops.editor.is_open && ops.editor.is_open()) return false;
-  add_deck(ops);
-  return true;
 }
 
 void paste_deck(DeckOperations& ops) {

@@ -29,8 +29,6 @@ struct DeckEditorLink {
   // Opens the editor on the deck with this unique_id: the editor binds to
   // the deck by its id, never by its place in the list.
   std::function<void(const std::string& unique_id)> open;
-  // Whether an editor is open now.
-  std::function<bool()> is_open;
 };
 
 // What the deck operations work on. Everything is the program's and
@@ -49,11 +47,9 @@ struct DeckOperations {
 // Which question a delete asks: the deck menu's or the side icon's text.
 enum class DeleteAsked { FromMenu, FromIcon };
 
-// A new deck "Deck <n>" at the end of the list, not selected.
+// A new deck "Deck <n>" at the end of the list, not selected. Ctrl+N runs it
+// whatever holds the keys: a text box, a menu or the deck editor.
 void add_deck(DeckOperations& ops);
-// Ctrl+N: adds a deck unless typing has the keys (a text box has focus) or
-// the deck editor is open. True when a deck was added.
-bool add_deck_by_key(DeckOperations& ops);
 // Installs the clipboard's deck share string (paste_deck_string keeps it);
 // the reader says what is wrong with it.
 void paste_deck(DeckOperations& ops);

@@ -76,8 +76,6 @@ class MainWindowServices {
   virtual bool main_obs_connected() = 0;
   virtual std::size_t pending_http_requests() = 0;
   virtual std::string version() = 0;
-  // The frame rate is shown in developer mode only.
-  virtual bool developer_mode() = 0;
 };
 
 // obj_main's draw event: nothing in a frame that is not drawn.

@@ -55,6 +55,9 @@ bool walk_tiles(Context& context, MainWindowState& state, MainWindowServices& se
     if (tile_x > width - 200 + state.extra) {
       tile_y += 220;
       tile_x = left;
+      // Only the gap's own row is widened: a wider limit on the rows after
+      // it would take a tile more than fits the window.
+      state.extra = 0;
     }
   }
   state.count = static_cast<double>(count);
@@ -84,10 +87,10 @@ void draw_main_window(Context& context, MainWindowState& state, MainWindowServic
   const double height = context.window_height;
   state.previously_selected_deck = state.selected_deck;
   display.clear(kBackground.runtime());
-  if (services.developer_mode()) {
-    display.set_colour(kWhite.runtime());
-    display.draw_text(width - 40, 0, std::to_string(static_cast<int>(services.runtime().instances().fps())));
-  }
+  // The frame rate in the top right corner; it changes about once a second
+  // at most, and then only its own few pixels are drawn again.
+  display.set_colour(kWhite.runtime());
+  display.draw_text(width - 40, 0, std::to_string(static_cast<int>(services.runtime().instances().fps())));
   double tile_x = grid_left(state);
   double tile_y = 20 - state.position_y;
   state.count = 0;

@@ -41,8 +41,8 @@ struct MainWindowKeys {
   // obj_main's allow_click: the viewer opens only while it takes input.
   const double& allow_click;
   VariableViewerStandIn& viewer;
-  // Ctrl+N: the add operation, which leaves the keys to a focused text box
-  // and to the deck editor (add_deck_by_key); unset: "not available yet".
+  // Ctrl+N: the add operation, also while a text box, a menu or the deck
+  // editor has the keys; unset: "not available yet".
   std::function<void()> add_deck;
 };
 

@@ -96,7 +96,8 @@ menus::MenuList bridge_menu(core::CoreState& core) {
       {"reinstallAllExtensions", menu_code::kReinstallExtensions},
       {"downloadExtensions", menu_code::kHeading},
       {"officialExtensions", menu_code::kOfficialExtensions},
-      {"outsideExtensionsA", menu_code::kOutsideExtensionsA},
+      // The outside author's collection, under the key that bears the author's name.
+      {"jordanValeExtensions", menu_code::kOutsideExtensionsA},
   };
   menus::MenuList list;
   for (const Entry& entry : kEntries) list.add(core::src_lan_message(core, "sideMenu", entry.key), double(entry.code));

@@ -1,6 +1,7 @@
 #include "ui/windows/patch_notes/patch_notes.h"
 
-#include "net/http/update_replies.h"
+#include "core/texts/texts.h"
+#include "integrations/updates/release_host.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
@@ -14,33 +15,9 @@ namespace {
 constexpr double kMargin = 50;
 constexpr double kAfterUpdateDepth = -500;
 constexpr double kOverUpdateWindowDepth = -800;
-constexpr const char* kMiddleDot = "\xE3\x83\xBB";
 constexpr const char* kLocalIndent = "  ";
 
-// Said in the box when the notes cannot come; the user can close the window.
-std::string failure_text(const std::string& reason) {
-  return "The patch notes could not be loaded: " + reason +
-         "\n\nClose this window and open the patch notes again once the connection works.";
-}
-
 }  // namespace
-
-std::string lay_out_notes(std::string_view text, std::string_view indent) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\t') {
-      out += text[i];
-    } else if (i + 1 < text.size() && text[i + 1] == '-') {
-      out += indent;
-      out += kMiddleDot;
-      ++i;
-    } else {
-      out += indent;
-    }
-  }
-  return out;
-}
 
 ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source, rt::InstanceId opener)
     : ToolWindow(context), services_(std::move(services)), source_(source) {
@@ -50,6 +27,10 @@ ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source, r
 
 std::string ObjPatchNote::text(std::string_view section, std::string_view key) const {
   return services_.text ? services_.text(section, key) : std::string(key);
+}
+
+std::string ObjPatchNote::filled(std::string text, std::initializer_list<rt::Value> values) {
+  return core::fill_placeholders(std::move(text), std::span<const rt::Value>(values.begin(), values.size()));
 }
 
 void ObjPatchNote::refit() {
@@ -64,7 +45,7 @@ void ObjPatchNote::on_create() {
   if (source_ == Source::Remote) {
     loading_ = true;
     boxes.text_box[0] = text("PatchNotes", "loading");
-    if (!services_.request_notes) return show_failure("no update host is set");
+    if (!services_.request_notes) return show_failure(text("PatchNotes", "noHost"));
     const core::Result<std::int64_t> sent = services_.request_notes();
     if (!sent) return show_failure(sent.reason());
     request_ = sent.value();
@@ -79,7 +60,7 @@ void ObjPatchNote::on_create() {
   std::string error;
   const std::optional<std::string> read = files.read_file(kLocalFile, &error);
   boxes.text_box[0] = read ? lay_out_notes(*read, kLocalIndent)
-                           : "\"" + std::string(kLocalFile) + "\" could not be read: " + error;
+                           : filled(text("PatchNotes", "localUnreadable"), {rt::Value(kLocalFile), rt::Value(error)});
 }
 
 void ObjPatchNote::on_step() {
@@ -87,7 +68,7 @@ void ObjPatchNote::on_step() {
   // The reply's handler shows the notes before the request is let go, so a
   // request gone while still loading brought none.
   if (loading_ && request_ != 0 && services_.awaiting && !services_.awaiting(request_))
-    show_failure("no answer from the release host");
+    show_failure(text("PatchNotes", "noAnswer"));
 }
 
 void ObjPatchNote::show_notes(const std::string& notes) {
@@ -97,28 +78,8 @@ void ObjPatchNote::show_notes(const std::string& notes) {
 
 void ObjPatchNote::show_failure(const std::string& reason) {
   loading_ = false;
-  boxes.text_box[0] = failure_text(reason);
-}
-
-core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
-                                                const std::string& update_address) {
-  if (update_address.empty()) return core::fail("no update host is set");
-  if (!net::update_address_allowed(update_address))
-    return core::fail("the update host \"" + update_address + "\" is not reached over https");
-  rt::MapStore& maps = runtime.maps();
-  if (!maps.exists(http_demands)) return core::fail("the program is not connected yet");
-  // The space written as a URL writes it: a raw one is no valid request line.
-  const std::int64_t id = net::update_get(runtime, net::update_base(update_address) + "latest/patch%20note.txt");
-  if (id == 0) return core::fail("the request could not be sent");
-  const rt::Handle demand = maps.create();
-  maps.set(demand, "type", "patch note");
-  maps.set_map(http_demands, static_cast<double>(id), demand);
-  return id;
-}
-
-bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id) {
-  rt::MapStore& maps = runtime.maps();
-  return maps.exists(http_demands) && maps.has(http_demands, static_cast<double>(id));
+  // Said in the box; the user can close the window.
+  boxes.text_box[0] = filled(text("PatchNotes", "notLoaded"), {rt::Value(reason)});
 }
 
 ObjPatchNote* open_after_update(rt::Instance& opener, Context& context, Services services) {

@@ -15,10 +15,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "core/utils/result.h"
+#include "integrations/updates/release_host.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
 
@@ -38,14 +40,6 @@ struct Services {
   // without bringing notes (no answer at all) is told in the box.
   std::function<bool(std::int64_t id)> awaiting;
 };
-
-// The request for the latest notes as the program sends it: a GET of
-// "latest/patch note.txt" under the release host's address, registered in
-// `http_demands` as "patch note".
-core::Result<std::int64_t> request_latest_notes(rt::Runtime& runtime, rt::Handle http_demands,
-                                                const std::string& update_address);
-// Whether that request is still registered.
-bool notes_awaited(rt::Runtime& runtime, rt::Handle http_demands, std::int64_t id);
 
 enum class Source {
   Local,   // "patch note.txt" of the program folder
@@ -77,6 +71,8 @@ class ObjPatchNote final : public frame::ToolWindow {
 
  private:
   std::string text(std::string_view section, std::string_view key) const;
+  // A text with its placeholders filled in order.
+  static std::string filled(std::string text, std::initializer_list<rt::Value> values);
   void draw_heading();
 
   Services services_;
@@ -85,9 +81,8 @@ class ObjPatchNote final : public frame::ToolWindow {
   std::int64_t request_ = 0;
 };
 
-// Notes as the window shows them: each tab followed by "-" becomes the
-// indent and a middle dot (U+30FB), then every other tab the indent.
-std::string lay_out_notes(std::string_view text, std::string_view indent);
+// Notes as the window shows them (the release host's layout).
+using integrations::updates::lay_out_notes;
 
 // Start-up after an update: the local copy in front of the main window
 // (depth -500). The opener's input is the caller's to take; it comes back

@@ -6,6 +6,7 @@
 
 #include "../../frame/frame_world.h"
 #include "runtime/system/random.h"
+#include "ui/assets.h"
 #include "ui/golden.h"
 #include "ui/text_box/text_box.h"
 #include "ui/windows/about/about.h"
@@ -168,6 +169,27 @@ TEST(AboutWindow, HoldsTheFocusByItsOwnNumberAndLeavesNoneBehind) {
   EXPECT_EQ(about.world.context().text_box_id, ui::text_box::box_key(window.box_window_id(), 0));
   about.world.key(rt::vk::kEscape);
   EXPECT_EQ(about.world.context().text_box_id, ui::kNoWidget);
+}
+
+TEST(AboutWindow, ThePictureStandsClearOfTheBanner) {
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1166, 924}, {1000, 640}}) {
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+    AboutWorld about(width, height, 3);
+    about.open();
+    const rt::Handle picture = about.world.assets().sprite(ui::SpriteId::program_picture);
+    const rt::DrawCall* drawn = nullptr;
+    for (const rt::DrawCall& call : about.world.draw_log())
+      if (call.call == "sprite" && call.image == picture) drawn = &call;
+    ASSERT_NE(drawn, nullptr);
+    const std::vector<rt::DrawCall> texts = about.display_texts();
+    ASSERT_EQ(texts.size(), 4u);
+    // The banner and its shadow are centred on their anchors.
+    for (const rt::DrawCall& banner : {texts[0], texts[1]}) {
+      const double banner_left = banner.x - banner.width / 2;
+      const bool apart = drawn->x + drawn->width <= banner_left || drawn->y >= banner.y + banner.height;
+      EXPECT_TRUE(apart) << "picture to " << drawn->x + drawn->width << ", banner from " << banner_left;
+    }
+  }
 }
 
 TEST(AboutWindow, LooksTheSameWithTheGeneratorSeeded) {

@@ -10,7 +10,7 @@
 #include "ui/golden.h"
 #include "ui/windows/patch_notes/patch_notes.h"
 #include "core/hashing/scramble.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/release_host.h"
 #include "peers/update_host_peer.h"
 #include "update_world.h"
 
@@ -265,7 +265,7 @@ TEST(UpdateWindow, ADownloadShowsOnlyItsProgressAndTheCloseMark) {
     r.updating_list[c.file] = c.fraction;
     w.world.step();
     EXPECT_TRUE(w.drawn(c.line));
-    EXPECT_TRUE(w.drawn(ui::check_version::kClosingStops));
+    EXPECT_TRUE(w.drawn("Closing this window stops the update: nothing is installed and this version stays."));
     EXPECT_FALSE(w.drawn("Done"));
     EXPECT_FALSE(w.drawn("View Patch Notes"));
     EXPECT_FALSE(w.drawn("Latest Version"));
@@ -477,7 +477,7 @@ struct ReleaseHost {
 // The check as start-up and the tray send it: the latest manifest first;
 // the router asks for the previous one and opens the window.
 void check_for_updates(UpdateWorld& w) {
-  const std::int64_t id = net::update_get(w.world.runtime(), w.update_address + "latest/update.txt");
+  const std::int64_t id = integrations::updates::update_get(w.world.runtime(), w.update_address + "latest/update.txt");
   ASSERT_NE(id, 0);
   rt::MapStore& maps = w.world.runtime().maps();
   const rt::Handle demand = maps.create();
@@ -550,9 +550,8 @@ TEST(UpdateWindowWholeUpdate, TheDownloadButtonFetchesChecksAndInstallsTheBridge
 }
 
 TEST(UpdateWindowWholeUpdate, ViewPatchNotesShowsTheLatestNotesFromTheReleaseHost) {
-  UpdateWorld w;
+  UpdateWorld w(/*fake_patch_notes=*/false);
   ReleaseHost host(w);
-  w.program_request = true;
   host.peer.set_manifest("latest", manifest(kThis, "1.23", "1.05", false));
   host.peer.set_manifest("previous", manifest(kThis, "1.23", "1.05", false));
   host.peer.set_patch_notes("Version 2\n\t-Fixed\n\tthanks");

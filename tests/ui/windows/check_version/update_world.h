@@ -27,7 +27,7 @@
 #include "integrations/updates/updater.h"
 #include "net/http/http_requests.h"
 #include "net/http/http_router.h"
-#include "net/http/update_replies.h"
+#include "integrations/updates/update_replies.h"
 #include "net/network.h"
 #include "platform/launcher.h"
 #include "runtime/containers/maps.h"
@@ -68,7 +68,9 @@ class UpdateWorld {
   // The body's corner at that size.
   static constexpr int kX = 20, kY = 40;
 
-  UpdateWorld() : world(kWidth, kHeight) {
+  // `fake_patch_notes`: "View Patch Notes" only counts its requests; else
+  // the notes are asked of the release host as the program asks.
+  explicit UpdateWorld(bool fake_patch_notes = true) : world(kWidth, kHeight) {
     folder = std::filesystem::temp_directory_path() /
              ("druvo-updwin-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -88,27 +90,25 @@ class UpdateWorld {
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     main = &world.instances().create<MainStandIn>();
 
-    ui::check_version::UpdateWindowHost::Hooks hooks;
+    ui::check_version::HostHooks hooks;
     hooks.updater = [this] { return updater.get(); };
     hooks.obj_main = [this]() -> rt::Instance* { return main; };
     hooks.main_allow_click = &main->allow_click;
-    hooks.services.request_patch_notes = [this]() -> core::Result<std::int64_t> {
-      ++patch_note_requests;
-      if (program_request)
-        return ui::patch_notes::request_latest_notes(world.runtime(), network.http_demands, update_address);
-      return std::int64_t{91};
-    };
-    hooks.services.patch_notes_awaited = [this](std::int64_t id) {
-      return !program_request || ui::patch_notes::notes_awaited(world.runtime(), network.http_demands, id);
-    };
-    host = std::make_unique<ui::check_version::UpdateWindowHost>(world.context(), std::move(hooks));
+    if (fake_patch_notes) {
+      hooks.services.request_patch_notes = [this]() -> core::Result<std::int64_t> {
+        ++patch_note_requests;
+        return std::int64_t{91};
+      };
+      hooks.services.patch_notes_awaited = [](std::int64_t) { return true; };
+    }
+    host = ui::check_version::make_window_host(world.context(), std::move(hooks));
     updater = std::make_unique<updates::Updater>(
-        updates::UpdateServices{world.runtime(), core, alerts, network.http_demands, update_address, global_variable,
-                                bridge_path, checkVersionStartup, launcher, {}, {}, nullptr, {}},
-        *host);
+        updates::UpdateServices{world.runtime(), core, alerts, network.http_demands, update_address, file_limit_mb,
+                                global_variable, bridge_path, checkVersionStartup, launcher, {}, nullptr, {}},
+        host.get());
     router = std::make_unique<net::HttpReplyRouter>(net::HttpRouterServices{
         world.runtime(), alerts, core, network.http_demands, record_http, global_variable, error_type});
-    net::route_update_replies(*router, {world.runtime(), alerts, core, network, update_address, *updater});
+    integrations::updates::route_update_replies(*router, *updater);
     main->router = router.get();
     world.step();  // the application window's size reaches the Context
   }
@@ -174,6 +174,7 @@ class UpdateWorld {
   net::Network network;
   rt::Handle global_variable = rt::kNoHandle;
   std::string update_address = "http://127.0.0.1:9/";
+  double file_limit_mb = updates::kDefaultFileLimitMb;
   std::string bridge_path;
   double checkVersionStartup = 0;
   platform::Launcher launcher;
@@ -181,9 +182,7 @@ class UpdateWorld {
   double error_type = -1;
   MainStandIn* main = nullptr;
   int patch_note_requests = 0;
-  // The patch notes are asked of the release host as the program asks.
-  bool program_request = false;
-  std::unique_ptr<ui::check_version::UpdateWindowHost> host;
+  std::unique_ptr<updates::UpdateWindowHost> host;
   std::unique_ptr<updates::Updater> updater;
   std::unique_ptr<net::HttpReplyRouter> router;
 };

@@ -62,14 +62,12 @@ class RecordingServices final : public ui::main_window::MainWindowServices {
   bool main_obs_connected() override { return connected[3]; }
   std::size_t pending_http_requests() override { return pending; }
   std::string version() override { return "2022.4.0.alpha"; }
-  bool developer_mode() override { return dev_mode; }
 
   rt::Handle decks, disabled;
   std::vector<std::string> log;
   std::vector<std::string> menu_texts;
   bool connected[4] = {false, false, false, false};
   std::size_t pending = 0;
-  bool dev_mode = false;
   // Set by the world: menus open for real where a test looks at them.
   MainWindowState* state = nullptr;
   ui::Context* context = nullptr;

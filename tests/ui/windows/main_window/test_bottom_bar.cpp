@@ -5,6 +5,7 @@
 
 #include "main_window_world.h"
 #include "runtime/graphics/display.h"
+#include "ui/assets.h"
 #include "ui/golden.h"
 #include "ui/paint/colour.h"
 
@@ -116,6 +117,33 @@ TEST(ConnectionStatus, BannersOpenTheirPages) {
     w.world.press(c.x, c.y);
     EXPECT_EQ(w.services.log, c.page.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.page})
         << c.x << "," << c.y;
+  }
+}
+
+TEST(ConnectionStatus, APressAnywhereOnABannersPictureOpensItsPage) {
+  const int h = 500;
+  struct Banner {
+    ui::SpriteId sprite;
+    std::string page;
+  };
+  for (const Banner& banner : {Banner{ui::SpriteId::community_banner, "page community"},
+                               Banner{ui::SpriteId::donation_banner, "page donation"}}) {
+    MainWindowWorld probe(900, h);
+    probe.world.step();
+    const rt::DrawCall* drawn = nullptr;
+    for (const rt::DrawCall& call : probe.world.draw_log())
+      if (call.call == "sprite" && call.image == probe.world.assets().sprite(banner.sprite)) drawn = &call;
+    ASSERT_NE(drawn, nullptr);
+    // A unit in from each corner, and the middle.
+    const int left = static_cast<int>(drawn->x) + 1, right = static_cast<int>(drawn->x + drawn->width) - 2;
+    const int top = static_cast<int>(drawn->y) + 1, bottom = static_cast<int>(drawn->y + drawn->height) - 2;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {left, top}, {right, top}, {left, bottom}, {right, bottom}, {(left + right) / 2, (top + bottom) / 2}}) {
+      MainWindowWorld w(900, h);
+      w.world.step();
+      w.world.press(x, y);
+      EXPECT_EQ(w.services.log, std::vector<std::string>{banner.page}) << x << "," << y;
+    }
   }
 }
 

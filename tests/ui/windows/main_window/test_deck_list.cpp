@@ -6,6 +6,7 @@
 #include "main_window_world.h"
 #include "runtime/files/files.h"
 #include "runtime/graphics/image.h"
+#include "ui/assets.h"
 
 namespace {
 
@@ -145,6 +146,71 @@ TEST(DeckList, MenusOfATileAndOfTheAddTile) {
   EXPECT_EQ(w.state.selected_deck, -1);
 }
 
+TEST(DeckList, TheAddTileGlowsUnderThePointer) {
+  MainWindowWorld w;
+  w.add_decks({"A", "B"});
+  const Point add = tile(2);
+  // The add tile's box as drawn: its surface at the anchor, 40 units down.
+  auto boxes = [&w, add] {
+    std::vector<rt::BlendMode> blends;
+    for (const rt::DrawCall& call : w.world.draw_log())
+      if (call.call == "surface part" && call.x == add.x - 80 && call.y == add.y - 100 + 40) blends.push_back(call.blend);
+    return blends;
+  };
+  auto centre = [&w, add] { return mw_test::as_shown(w.world.screen()).pixels[add.y * 1166 + add.x]; };
+  w.world.move(20, 650);
+  const std::uint32_t away = centre();
+  EXPECT_EQ(boxes(), std::vector<rt::BlendMode>{rt::BlendMode::Normal});
+  w.world.move(add.x, add.y);
+  EXPECT_EQ(boxes(), (std::vector<rt::BlendMode>{rt::BlendMode::Normal, rt::BlendMode::Additive}));
+  const rt::Rgba before = rt::unpack_rgba(away), glowing = rt::unpack_rgba(centre());
+  EXPECT_GT(glowing.r + glowing.g + glowing.b, before.r + before.g + before.b);
+}
+
+TEST(DeckList, TheSelectionGlowReachesTenUnitsPastThePictureAllRound) {
+  MainWindowWorld w;
+  w.add_decks({"A", "B"});
+  w.state.selected_deck = 1;
+  w.world.step();
+  rt::Display& display = w.world.display();
+  const rt::Handle glow = w.world.assets().sprite(ui::SpriteId::selection_glow);
+  int found = 0;
+  for (const rt::DrawCall& call : w.world.draw_log()) {
+    if (call.image != glow) continue;
+    ++found;
+    const double left = call.x - display.sprite_x_origin(glow), top = call.y - display.sprite_y_origin(glow);
+    // Tile 1's picture: 160 x 120 at (400, 60).
+    EXPECT_EQ(left, 400 - 10);
+    EXPECT_EQ(top, 60 - 10);
+    EXPECT_EQ(left + call.width, 400 + 160 + 10);
+    EXPECT_EQ(top + call.height, 60 + 120 + 10);
+  }
+  EXPECT_EQ(found, 1);
+}
+
+TEST(DeckList, DeckNamesReadLikeTheInterfaceTextAndFitTheirTile) {
+  const std::vector<std::string> names = {"Scenes", "Deck 12", "Sound board and alerts for the long stream"};
+  MainWindowWorld w;
+  w.add_decks(names);
+  w.world.step();
+  rt::Display& display = w.world.display();
+  display.set_font(w.world.assets().font(ui::FontId::normal));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    int drawn = 0;
+    for (const rt::DrawCall& call : w.world.draw_log()) {
+      if (call.call != "gradient text" || call.text != name) continue;
+      ++drawn;
+      EXPECT_LE(call.width, 176);
+      // A name that needs no shrinking stands as tall as the same words in the text font.
+      if (display.string_width(name) < 150) {
+        EXPECT_NEAR(call.height, display.string_height(name), 2);
+      }
+    }
+    EXPECT_EQ(drawn, 1);
+  }
+}
+
 TEST(DeckList, NoDecksShowTheAddTileFirst) {
   MainWindowWorld w(820, 600);
   w.world.step();
@@ -168,6 +234,18 @@ TEST(DeckList, TheEnableBoxTellsTheClientsBeforeTheSave) {
   EXPECT_EQ(w.services.log, (std::vector<std::string>{"notice idB enabled", "save"}));
   EXPECT_EQ(maps.find(w.deck(1), "on").real(), 1);
   EXPECT_FALSE(maps.has(w.services.disabled, "idB"));
+}
+
+TEST(DeckList, ClicksAsQuickAsATapSelectATileAndSwitchItsBox) {
+  MainWindowWorld w;
+  w.add_decks({"A", "B"});
+  w.world.step();
+  w.world.tap(tile(1).x, tile(1).y);
+  EXPECT_EQ(w.state.selected_deck, 1);
+  EXPECT_EQ(w.state.drag_x, -1) << "the release came in the next frame and ended the drag";
+  w.world.step(40);  // not a double click
+  w.world.tap(400 - 2 + 5, 20 + 180 + 5);
+  EXPECT_EQ(w.services.log, (std::vector<std::string>{"notice idB disabled", "save"}));
 }
 
 TEST(DeckList, TheLockAsksForThePasswordAndEndsThePass) {

@@ -49,6 +49,26 @@ TEST(MainWindowFrame, TheWideLayoutStartsAt821Units) {
   }
 }
 
+TEST(MainWindowFrame, WhileADeckIsDraggedOnlyTheGapsRowMovesAndNoTileLeavesTheWindow) {
+  MainWindowWorld w(1166, 924);
+  for (int i = 0; i < 13; ++i) w.add_deck({"D" + std::to_string(i)});
+  w.world.step();
+  const auto anchor = [](std::size_t i) { return ui::main_window::tile_anchor(1166, 1, 0, i); };
+  w.world.press(static_cast<int>(anchor(0).x) + 80, static_cast<int>(anchor(0).y) + 100);
+  w.world.move(static_cast<int>(anchor(2).x) + 80, static_cast<int>(anchor(2).y) + 100);
+  w.world.step();
+  ASSERT_EQ(w.state.drop_at, 2);
+  std::vector<std::pair<double, double>> expected;
+  for (std::size_t i = 0; i < 13; ++i) {
+    const ui::main_window::TileAnchor a = anchor(i);
+    // The gap's row: the hovered slot is drawn where it was, then again 40 further right with the rest.
+    if (i == 2) expected.emplace_back(a.x, a.y);
+    expected.emplace_back(a.x + (i == 2 || i == 3 ? 40 : 0), a.y);
+  }
+  EXPECT_EQ(anchors(w), expected);
+  for (const auto& [x, y] : anchors(w)) EXPECT_LE(x + 175, 1166) << x << "," << y;
+}
+
 TEST(MainWindowFrame, RowsNeverDivideByZero) {
   struct Case {
     double width, bigger;
@@ -120,16 +140,40 @@ TEST(MainWindowFrame, TheSizeCheckTakesTheZoomAndLaysOut) {
   EXPECT_EQ(w.state.position_y, 0);  // everything fits
 }
 
-TEST(MainWindowFrame, TheFrameRateShowsInDeveloperModeOnly) {
-  for (const bool dev : {false, true}) {
-    MainWindowWorld w(900, 600);
-    w.services.dev_mode = dev;
-    w.world.step();
-    bool shown = false;
+TEST(MainWindowFrame, TheFrameRateShowsInEveryDrawnFrameAndRepaintsOnlyItself) {
+  MainWindowWorld w(900, 600);
+  w.add_decks({"A", "B", "C"});
+  rt::InstanceSystem& instances = w.world.instances();
+  rt::Display& display = w.world.display();
+  auto rate_text = [&w] {
+    std::string shown = "(none)";
     for (const rt::DrawCall& call : w.world.draw_log())
-      if (call.call == "text" && call.x == 900 - 40 && call.y == 0) shown = true;
-    EXPECT_EQ(shown, dev);
+      if (call.call == "text" && call.x == 900 - 40 && call.y == 0) shown = call.text;
+    return shown;
+  };
+  w.world.step(90);  // a second and a half: the first rate is counted
+  EXPECT_EQ(rate_text(), "60");
+  EXPECT_EQ(rate_text(), std::to_string(static_cast<int>(instances.fps())));
+
+  // At half the rate the text changes at the next count; every frame before
+  // and after draws nothing, and that one no more than the text's corner.
+  instances.set_frame_rate(30);
+  int changes = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    const std::string before = rate_text();
+    const long long drawn = display.screen_area_drawn();
+    w.world.step();
+    const long long area = display.screen_area_drawn() - drawn;
+    if (rate_text() == before) {
+      EXPECT_EQ(area, 0) << "frame " << frame;
+      continue;
+    }
+    ++changes;
+    EXPECT_GT(area, 0);
+    EXPECT_LE(area, 48 * 24) << before << " to " << rate_text();
   }
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(rate_text(), "30");
 }
 
 TEST(MainWindowFrame, AFrameThatIsNotDrawnDoesNothing) {

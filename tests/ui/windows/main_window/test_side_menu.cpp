@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "core/core_state.h"
+#include "core/texts/texts.h"
 #include "runtime/graphics/image.h"
 #include "ui/frame/window.h"
 #include "ui/golden.h"
 #include "ui/paint/colour.h"
+#include "ui/menus/menu_state.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/ui_world.h"
@@ -169,6 +171,35 @@ TEST(SideMenu, TheMenusHoldTheirCodesAndThePickReachesTheOpener) {
   ASSERT_EQ(deck.size(), 3u);
   EXPECT_EQ(deck.entries[1].text, "Get LAN IP (for other devices)");
   EXPECT_EQ(std::get<double>(deck.entries[1].code), 301.0);
+}
+
+TEST(SideMenu, ClicksAsQuickAsATapReachAnIconAndAMenuEntry) {
+  SideWorld s;
+  s.world.tap(10, static_cast<int>(icon_y("addNewDeck")) + 5);
+  EXPECT_EQ(s.host->done, std::vector<std::string>{"add"});
+
+  s.world.tap(10, static_cast<int>(icon_y("backup")) + 5);
+  auto* menu = s.world.instances().first<ui::menus::ObjShowMenu>();
+  ASSERT_NE(menu, nullptr);
+  s.world.step(3);
+  const ui::menus::Layer& layer = menu->state().layers.front();
+  const int x = static_cast<int>(layer.xx + layer.width / 2);
+  const int second_row = static_cast<int>(layer.yy + ui::menus::kTopSpace + ui::menus::kItemRow +
+                                          ui::menus::kRowHitDrop + ui::menus::kItemRow / 2);
+  s.world.move(x, second_row);  // the menu marks the row under the pointer as it draws
+  s.world.tap(x, second_row);
+  EXPECT_EQ(s.host->picked, std::vector<std::string>{"Load DRUVO Backup"});
+}
+
+TEST(SideMenu, EveryEntryOfTheThreeMenusHasItsText) {
+  core::CoreState core;
+  for (const ui::menus::MenuList& menu : {ui::main_window::druvo_deck_menu(core), ui::main_window::bridge_menu(core),
+                                          ui::main_window::backup_menu(core)})
+    for (const ui::menus::MenuEntry& entry : menu.entries) {
+      EXPECT_FALSE(entry.text.empty()) << std::get<double>(entry.code);
+      EXPECT_NE(entry.text, core::kMissingText) << std::get<double>(entry.code);
+    }
+  EXPECT_EQ(ui::main_window::bridge_menu(core).entries[11].text, "Jordan Vale's Extensions");
 }
 
 TEST(SideMenu, MissingOperationsSayNotAvailable) {

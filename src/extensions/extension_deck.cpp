@@ -1,0 +1,156 @@
+#include "extensions/extension_deck.h"
+
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+#include "core/texts/texts.h"
+#include "extensions/extension_file.h"
+#include "model/catalogue/command_keys.h"
+#include "model/catalogue/command_types.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_cipher.h"
+#include "model/decks/deck_keys.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+
+namespace extensions {
+namespace {
+
+using model::CommandType;
+
+enum class Effect { RunsPrograms, WritesFiles, SendsHttp };
+
+struct CommandEffect {
+  CommandType type;
+  Effect effect;
+};
+
+// The commands the question names: they reach outside the program.
+constexpr CommandEffect kCommandEffects[] = {
+    {CommandType::ExecuteProgram, Effect::RunsPrograms},  {CommandType::CommandLine, Effect::RunsPrograms},
+    {CommandType::FileSaveNumber, Effect::WritesFiles},   {CommandType::FileSaveText, Effect::WritesFiles},
+    {CommandType::FileDeleteSection, Effect::WritesFiles}, {CommandType::FileDeleteKey, Effect::WritesFiles},
+    {CommandType::FileObjectToIni, Effect::WritesFiles},  {CommandType::FileCopy, Effect::WritesFiles},
+    {CommandType::FileDelete, Effect::WritesFiles},       {CommandType::BufferSave, Effect::WritesFiles},
+    {CommandType::CsvSave, Effect::WritesFiles},          {CommandType::HttpRequest, Effect::SendsHttp},
+};
+
+// A command's type as the executor takes it: the nearest whole number of
+// `cmd`, when it lies that close; anything else runs nothing.
+int command_type_of(const rt::Value& cmd) {
+  const double number = cmd.real();
+  const double nearest = std::round(number);
+  if (std::fabs(number - nearest) > 0.00001 || nearest < 0 || nearest >= model::kCommandTypeCount) return -1;
+  return static_cast<int>(nearest);
+}
+
+void note_command(DeckSummary& summary, int type) {
+  for (const CommandEffect& row : kCommandEffects) {
+    if (model::command_type_id(row.type) != type) continue;
+    switch (row.effect) {
+      case Effect::RunsPrograms: summary.runs_programs = true; break;
+      case Effect::WritesFiles: summary.writes_files = true; break;
+      case Effect::SendsHttp: summary.sends_http = true; break;
+    }
+  }
+}
+
+void note_buttons(rt::Runtime& runtime, rt::Handle buttons, DeckSummary& summary) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  for (std::size_t b = 0; b < lists.size(buttons); ++b) {
+    if (!lists.is_map(buttons, b)) continue;
+    ++summary.buttons;
+    const rt::Handle button = lists.get(buttons, b).handle();
+    for (const char* key : {model::button_keys::command_list, model::button_keys::release_list}) {
+      if (!maps.is_list(button, key)) continue;
+      const rt::Handle commands = maps.find(button, key).handle();
+      for (std::size_t c = 0; c < lists.size(commands); ++c)
+        if (lists.is_map(commands, c))
+          note_command(summary, command_type_of(maps.find(lists.get(commands, c).handle(), model::command_keys::cmd)));
+    }
+  }
+}
+
+// A map of a JSON object text; kNoHandle for any other text.
+rt::Handle object_of(rt::Runtime& runtime, std::string_view text) {
+  const std::optional<rt::Value> value = rt::json::decode_value(text);
+  if (!value || !value->is_struct()) return rt::kNoHandle;
+  return rt::json::decode(runtime, text);
+}
+
+// A name as one line of at most 64 characters: a deck name may hold line
+// breaks that would push the rest of the question out of sight.
+std::string shown_name(std::string_view name) {
+  constexpr std::size_t kLongest = 64;
+  std::string shown;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if ((c & 0xC0) != 0x80 && ++characters > kLongest) return shown + "...";
+    shown += c < 0x20 || c == 0x7f ? ' ' : name[i];
+  }
+  return shown;
+}
+
+// Fills the text's placeholders in order, in one pass: a value that holds
+// braces is shown as it is, never filled in turn.
+std::string fill_in_order(std::string_view text, std::initializer_list<std::string_view> values) {
+  std::string filled;
+  auto value = values.begin();
+  std::size_t from = 0;
+  for (std::size_t open = text.find('{'); open != std::string_view::npos && value != values.end();
+       open = text.find('{', from)) {
+    const std::size_t close = text.find('}', open);
+    if (close == std::string_view::npos) break;
+    filled.append(text.substr(from, open - from));
+    filled.append(*value++);
+    from = close + 1;
+  }
+  filled.append(text.substr(from));
+  return filled;
+}
+
+}  // namespace
+
+DeckSummary summarize_deck(rt::Runtime& runtime, std::string_view over_text) {
+  DeckSummary summary;
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle share = object_of(runtime, over_text);
+  if (share == rt::kNoHandle) return summary;
+  const rt::Value data = maps.find(share, "deck_data");
+  const bool scrambled = maps.find(share, "encrypted").truthy();
+  maps.destroy(share);
+  if (!data.is_string()) return summary;
+  const std::string deck_text =
+      scrambled ? model::cipher::scr_encrypt_deck(runtime.buffers(), data.string(), false) : data.string();
+  const rt::Handle deck = object_of(runtime, deck_text);
+  if (deck == rt::kNoHandle) return summary;
+  if (maps.is_list(deck, model::deck_keys::button_list)) {
+    summary.present = true;
+    summary.name = maps.find(deck, model::deck_keys::deck_name).to_text();
+    note_buttons(runtime, maps.find(deck, model::deck_keys::button_list).handle(), summary);
+  }
+  maps.destroy(deck);
+  return summary;
+}
+
+std::string install_question(core::CoreState& core, const ExtensionFile& file, const DeckSummary& deck) {
+  const auto text = [&core](std::string_view key) { return core::src_lan_message(core, "Bridge", key); };
+  std::string question = fill_in_order(text("installQuestion"), {shown_name(file.name)}) + "\n\n";
+  if (!deck.present) return question + text("installAddsNoDeck");
+  const std::string buttons = std::to_string(deck.buttons);
+  question += fill_in_order(text(deck.buttons == 1 ? "installAddsDeckOneButton" : "installAddsDeck"),
+                            {shown_name(deck.name), buttons});
+  std::vector<std::string_view> effects;
+  if (deck.runs_programs) question += "\n" + text("installRunsPrograms");
+  if (deck.writes_files) question += "\n" + text("installWritesFiles");
+  if (deck.sends_http) question += "\n" + text("installSendsHttp");
+  if (!deck.runs_programs && !deck.writes_files && !deck.sends_http) question += "\n" + text("installReachesNothing");
+  return question;
+}
+
+}  // namespace extensions

@@ -1,0 +1,35 @@
+// The release host: its addresses, the GET every request to it is, and the
+// layout of the patch notes it serves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rt {
+class Runtime;
+}
+
+namespace integrations::updates {
+
+// Whether updates may be fetched from the address: only over TLS, or in
+// plain http from this machine itself (a local test host). The address is
+// the release host's base (or any address under it).
+bool update_address_allowed(std::string_view address);
+
+// A GET of the release host (a manifest, patch notes, or a file when
+// `download_path` is given, of at most `max_bytes`), never redirected off
+// TLS; the request's id, or 0 (nothing sent) when the address is not
+// allowed.
+std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path = "",
+                        std::uint64_t max_bytes = 0);
+// The base address with a trailing '/'.
+std::string update_base(const std::string& update_address);
+
+// Patch notes as the windows show them: each tab followed by "-" becomes
+// the indent and a middle dot (U+30FB), then every other tab the indent.
+std::string lay_out_notes(std::string_view text, std::string_view indent);
+// The indent of the notes the release host sends.
+inline constexpr std::string_view kRemoteNotesIndent = "   ";
+
+}  // namespace integrations::updates

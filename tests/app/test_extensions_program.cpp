@@ -1,0 +1,266 @@
+// Extensions in the running program, installed as the user installs them:
+// an extension file chosen in the main menu's file dialog. The question
+// before anything of it is written or run, the names and sections it may
+// hold, an uninstall of a hand-edited page, a Bridge update's report and
+// start-up's word on a listed extension without its kept copy.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "app/obj_main.h"
+#include "extensions/bridge_page.h"
+#include "extensions/extension_file.h"
+#include "extensions/extension_texts.h"
+#include "platform/environment.h"
+#include "runtime/containers/lists.h"
+#include "runtime/files/files.h"
+#include "support/paths.h"
+#include "support/program_harness.h"
+#include "ui/windows/main_window/menu_actions.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace menu_code = ui::main_window::menu_code;
+
+constexpr const char* kExtensionsPage = "bridge/bridge.html";
+
+std::string extension_fixture(const std::string& name) {
+  return std::string(test_support::fixture_dir()) + "/extensions/" + name;
+}
+
+class ExtensionsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness.write_file(kExtensionsPage, extension_test::kPage);
+    ASSERT_TRUE(harness.start());
+  }
+  void pick(int code, const std::string& text = "") {
+    harness.subsystems().context.show_menu_option = double(code);
+    harness.subsystems().context.show_menu_text = text;
+    harness.main().user_event(app::ObjMainEvent::MenuAction);
+  }
+  // Chooses the file in the main menu's install and answers the question
+  // before the install (when it comes) with `agree`.
+  void install_from_menu(const std::string& path, bool agree = true) {
+    harness.dialogs().push_answer({true, path});
+    harness.dialogs().push_answer({agree, agree ? "1" : ""});
+    pick(menu_code::kInstallExtension);
+  }
+  std::string page() { return harness.read_file(kExtensionsPage); }
+  std::vector<std::string> extension_triggers_fired() {
+    std::vector<std::string> fired;
+    for (const auto& trigger : harness.triggers().fired())
+      if (trigger.type == static_cast<int>(model::TriggerType::Extension)) fired.push_back(trigger.event_json);
+    return fired;
+  }
+  std::size_t decks() { return harness.runtime().lists().size(harness.subsystems().decks.main_json); }
+
+  test_support::ProgramHarness harness;
+};
+
+// An extension's deck runs a command line when its trigger fires and every
+// second: the user is told so before any of it is written, and "No" leaves
+// everything as it was, and nothing runs, then or later.
+TEST_F(ExtensionsProgram, AnExtensionIsInstalledOnlyAfterTheUserSawWhatItsButtonsDo) {
+  const std::string stored_decks = harness.read_file("json/decks_data.json");
+  const std::size_t decks_before = decks();
+  const std::size_t asked = harness.dialogs().asked().size();
+  install_from_menu(extension_fixture("helpers.dvx"), false);
+
+  const auto& dialogs = harness.dialogs().asked();
+  ASSERT_EQ(dialogs.size(), asked + 2) << "the file, then the question, and nothing after it";
+  EXPECT_EQ(dialogs.back().kind, rt::DialogKind::Question);
+  EXPECT_EQ(dialogs.back().text,
+            "Install extension helpers?\n\nIt adds the deck Helpers with 3 buttons.\n"
+            "Its buttons run programs or shell commands.\nIts buttons write files.");
+  harness.step_frames(3);
+  harness.advance_ms(2500);
+  harness.step_frames(3);
+  EXPECT_EQ(page(), extension_test::kPage);
+  EXPECT_EQ(harness.read_file("json/decks_data.json"), stored_decks);
+  EXPECT_EQ(decks(), decks_before);
+  EXPECT_FALSE(harness.file_exists("bridge/extensions/installed/helpers.dvx"));
+  EXPECT_TRUE(extension_triggers_fired().empty());
+  EXPECT_TRUE(harness.triggers().started().empty());
+  EXPECT_FALSE(harness.file_exists("ran-by-hello"));
+  EXPECT_FALSE(harness.file_exists("ran-by-timer"));
+  EXPECT_THAT(harness.alerts(), Not(Contains(HasSubstr("Installed successfully"))));
+
+  // Yes: the extension is in, with its deck, and its trigger fires.
+  install_from_menu(extension_fixture("helpers.dvx"), true);
+  EXPECT_THAT(page(), HasSubstr("\n<!--helpers external-->\n"));
+  EXPECT_TRUE(harness.file_exists("bridge/extensions/installed/helpers.dvx"));
+  EXPECT_EQ(decks(), decks_before + 1);
+  const auto fired = extension_triggers_fired();
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_THAT(fired[0], HasSubstr(R"("trigger": "hello")"));
+}
+
+// Names are refused only for what would take the kept copy elsewhere or
+// break the page; the rest install, list and uninstall like any other.
+TEST_F(ExtensionsProgram, NamesThatLeaveNeitherTheFolderNorThePageInstallAndUninstall) {
+  const char* accepted[] = {"Loading...", "tab\there", "x*y", "Gr\xC3\xBC\xC3\x9F" "e", "a command] b"};
+  for (const std::string name : accepted) {
+    extension_test::Sections s;
+    s.name = name;
+    harness.write_file("incoming/extension.dvx", extension_test::extension_text(s));
+    const std::string before = page();
+    install_from_menu(harness.path("incoming/extension.dvx"));
+    ASSERT_THAT(harness.alerts(), Contains("Extension " + name + " Installed successfully.")) << name;
+    EXPECT_EQ(harness.read_file("bridge/extensions/installed/" + name + ".dvx"), extension_test::extension_text(s));
+    pick(menu_code::kUninstallExtension, name);
+    EXPECT_EQ(page(), before) << name;
+    EXPECT_TRUE(harness.file_exists("bridge/extensions/not_installed/" + name + ".dvx")) << name;
+  }
+
+  const char* refused[] = {".", "..", "x<!--Victim", "x*/y", "a/b"};
+  for (const std::string name : refused) {
+    extension_test::Sections s;
+    s.name = name;
+    harness.write_file("incoming/extension.dvx", extension_test::extension_text(s));
+    harness.dialogs().push_answer({true, harness.path("incoming/extension.dvx")});
+    pick(menu_code::kInstallExtension);
+    EXPECT_THAT(harness.dialogs().asked().back().text,
+                ::testing::StartsWith("Failed to install the selected extension.\nThe extension name " + name +
+                                      " cannot be used"))
+        << name;
+    EXPECT_EQ(page(), extension_test::kPage) << name;
+  }
+}
+
+// "V command] x" holds "//[V command]" at the start of its own command
+// header: uninstalling V must find V's lines, not a part of the other's.
+TEST_F(ExtensionsProgram, AnExtensionWhoseFencesHoldAnothersLeavesItUninstallable) {
+  extension_test::Sections victim, other;
+  victim.name = "V";
+  other.name = "V command] x";
+  harness.write_file("incoming/victim.dvx", extension_test::extension_text(victim));
+  harness.write_file("incoming/other.dvx", extension_test::extension_text(other));
+  install_from_menu(harness.path("incoming/other.dvx"));
+  const std::string other_only = page();
+  harness.runtime().files().file_delete(kExtensionsPage);
+  harness.write_file(kExtensionsPage, extension_test::kPage);
+  install_from_menu(harness.path("incoming/victim.dvx"));
+  install_from_menu(harness.path("incoming/other.dvx"));
+  ASSERT_THAT(page(), HasSubstr("//[V command] x command]\n"));
+
+  pick(menu_code::kUninstallExtension, "V");
+  EXPECT_EQ(page(), other_only);
+  EXPECT_EQ(harness.alerts().back(),
+            "Extension V was uninstalled successfully.\nRemember to manually delete any deck that was created when you "
+            "installed the extension.");
+}
+
+// Script that closes its own element, or a pane that closes the pane, would
+// leave the rest of the page read as something else: refused, the page as
+// it was. (What such a page does in a browser: BridgeBrowserProgram.)
+TEST_F(ExtensionsProgram, SectionsThatCloseTheirElementAreRefused) {
+  const struct {
+    const char* file;
+    const char* told;
+  } cases[] = {
+      {"closer.dvx", "The extension's [insert_script] section holds the text \"</script\", which would break the Bridge."},
+      {"pane_closer.dvx", "The extension's [insert_external] section holds the text \"</div\", which would break the Bridge."},
+  };
+  for (const auto& c : cases) {
+    harness.dialogs().push_answer({true, extension_fixture(c.file)});
+    pick(menu_code::kInstallExtension);
+    EXPECT_THAT(harness.dialogs().asked().back().text, HasSubstr(c.told)) << c.file;
+    EXPECT_EQ(page(), extension_test::kPage) << c.file;
+    EXPECT_FALSE(harness.file_exists("bridge/bridge.html.backup")) << c.file;
+  }
+}
+
+// A page edited by hand lists a name that climbs out of the kept copies'
+// folder (one with a zero byte cuts the path short): uninstalling it from
+// the menu changes no file outside the folder, with the folder of
+// uninstalled copies there for a path to climb from.
+TEST_F(ExtensionsProgram, UninstallingAHandEditedNameChangesNothingOutsideTheCopies) {
+  namespace fs = std::filesystem;
+  harness.write_file("json/decks_data.dvx", "a bait with the copies' ending");
+  harness.write_file("bridge/extensions/installed/keep.dvx", "a copy");
+  fs::create_directories(harness.path("bridge/extensions/not_installed"));
+  if (!harness.file_exists("json/decks_data.json")) harness.write_file("json/decks_data.json", "the decks");
+  auto snapshot = [&] {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(harness.home())) {
+      const std::string relative = fs::relative(entry.path(), harness.home()).string();
+      if (!entry.is_regular_file() || relative.starts_with("bridge/")) continue;
+      files[relative] = harness.read_file(relative);
+    }
+    return files;
+  };
+  const std::string names[] = {std::string("../../../json/decks_data.json\0", 30), "../../../json/decks_data",
+                               "../installed/keep"};
+  for (const std::string& name : names) {
+    extensions::ExtensionFile file;
+    file.name = name;
+    file.command = "Bridge.command({name: 'edited'}, go);";
+    const auto points = extensions::insertion_points(extension_test::kPage);
+    ASSERT_TRUE((std::holds_alternative<std::array<std::size_t, 4>>(points)));
+    harness.write_file(kExtensionsPage, extensions::insert_blocks(extension_test::kPage,
+                                                                  std::get<std::array<std::size_t, 4>>(points), file));
+    const auto before = snapshot();
+    pick(menu_code::kUninstallExtension, name);
+    EXPECT_EQ(snapshot(), before) << name;
+    EXPECT_EQ(harness.read_file("bridge/extensions/installed/keep.dvx"), "a copy") << name;
+    EXPECT_EQ(page(), extension_test::kPage) << name;
+  }
+}
+
+// A Bridge update reads the page's extensions before it replaces the page
+// and reinstalls them after: with none to read it says so, and it says
+// when the new page is not in place.
+TEST_F(ExtensionsProgram, ABridgeUpdateTellsWhyItReinstalledNothing) {
+  integrations::updates::BridgeExtensions& bridge = *harness.subsystems().integrations.bridge_extensions;
+  const rt::Handle none = bridge.installed_extensions();
+  EXPECT_EQ(none, rt::kNoHandle);
+  EXPECT_EQ(harness.alerts().back(), "No extension is installed in the selected Bridge.");
+  bridge.reinstall_extensions(none);
+  EXPECT_EQ(harness.alerts().back(),
+            "No extension was installed in the current Bridge. There is no extension to reinstall.");
+
+  harness.runtime().files().file_delete(kExtensionsPage);
+  const rt::Handle no_page = bridge.installed_extensions();
+  const std::size_t toasts = harness.alerts().size();
+  bridge.reinstall_extensions(no_page);
+  ASSERT_EQ(harness.alerts().size(), toasts + 1);
+  EXPECT_EQ(harness.alerts().back(), "Failed to re-install all extensions. Your Bridge is missing.");
+}
+
+// An install killed by an older version between its two writes left the
+// page listing an extension without its kept copy: start-up says which on
+// the developer log.
+TEST(ExtensionsStartup, NamesAListedExtensionWithoutItsKeptCopy) {
+  test_support::ProgramHarness harness;
+  std::string page = extension_test::kPage;
+  for (const char* name : {"Kept", "Lost copy"}) {
+    extensions::ExtensionFile file;
+    file.name = name;
+    file.command = "Bridge.command({name: 'x'}, go);";
+    page = extensions::insert_blocks(page, std::get<std::array<std::size_t, 4>>(extensions::insertion_points(page)), file);
+  }
+  harness.write_file(kExtensionsPage, page);
+  harness.write_file("bridge/extensions/installed/Kept.dvx", "a copy");
+  const std::string saved = platform::env_get("DRUVO_DEV");
+  platform::env_set("DRUVO_DEV", "1");
+  ::testing::internal::CaptureStderr();
+  const bool started = harness.start();
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  platform::env_set("DRUVO_DEV", saved);
+  ASSERT_TRUE(started);
+  const std::string told = "the Bridge lists an extension without its kept copy";
+  const std::size_t at = log.find(told);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(at, log.rfind(told)) << log;
+  const std::string line = log.substr(at, log.find('\n', at) - at);
+  EXPECT_THAT(line, HasSubstr("\"Lost copy\""));
+  EXPECT_THAT(line, HasSubstr(harness.path("bridge/extensions/installed/")));
+}
+
+}  // namespace
