@@ -13,6 +13,7 @@
 #include "runtime/runtime.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/frame/picture.h"
 #include "ui/menus/menu_list.h"
 #include "ui/paint/colour.h"
 #include "ui/paint/deck_button.h"
@@ -244,6 +245,36 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
   const double anchor_x = m_x - state.drag_x, anchor_y = m_y - state.drag_y;
   draw_box(context, anchor_x, anchor_y + 40, -1, picture_of(context, state, k), look.colour, look.stretch);
   draw_name(context, look.name, anchor_x + 80, anchor_y + 18);
+}
+
+void add_tile_inputs(const Context& context, const MainWindowState& state, MainWindowServices& services,
+                     frame::PictureInputs& inputs) {
+  rt::Runtime& runtime = services.runtime();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle decks = services.main_json();
+  const std::size_t count = lists.exists(decks) ? lists.size(decks) : 0;
+  inputs.add(decks).add(count);
+  auto add_deck = [&](std::size_t i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    const bool is_map = lists.is_map(decks, at);
+    inputs.add(i).add(is_map);
+    if (is_map) {
+      const DeckLook look = look_of(runtime, lists.get(decks, at).handle());
+      inputs.add(look.name).add(look.colour.runtime()).add(look.stretch).add(look.on).add(look.encrypted);
+    }
+    // The sprite's content too: a thumbnail replaced in place keeps its handle.
+    const rt::Handle sprite = picture_of(context, state, static_cast<double>(i)).value_or(-2);
+    inputs.add(sprite);
+    if (sprite >= 0 && context.display().sprite_exists(sprite)) inputs.add(context.display().sprite_content(sprite));
+  };
+  const double height = context.window_height;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double y = tile_anchor(context.window_width, state.bigger, state.position_y, i).y;
+    if (y > -440 && y < height + 220) add_deck(i);
+  }
+  const double dragged = state.selected_deck;
+  if (state.drag_x != -1 && dragged >= 0 && dragged < static_cast<double>(count))
+    add_deck(static_cast<std::size_t>(dragged));
 }
 
 }  // namespace ui::main_window
