@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Idle CPU: the program left alone with nothing to do, as a streamer leaves it
 # beside OBS and a game. Starts it with an empty program folder, with a
-# 200-button deck, with that deck holding 1,000 hotkey triggers and with its
-# TCP server open and four idle clients connected (so the wait between
+# 200-button deck, with that deck holding 1,000 hotkey triggers, with 200
+# decks (a tile each in the main window) and with its TCP server open and four idle clients connected (so the wait between
 # frames is a wait on the sockets), headless
 # (SDL's offscreen driver) and, where Xvfb exists, with its window shown on
 # an X server; lets start-up finish, samples the process's CPU time (utime +
@@ -89,6 +89,24 @@ write_deck_folder() {
   } >"$home/json/decks_data.json"
 }
 
+# DECKS decks of two buttons each: the main window shows a tile a deck.
+write_decks_folder() {
+  local home=$1 decks=$2 d
+  mkdir -p "$home/json"
+  {
+    printf '{"default": ['
+    for ((d = 0; d < decks; d++)); do
+      ((d > 0)) && printf ', '
+      printf '{"deck_name": "Deck %d", "unique_id": "deck%d", "on": true, "button_list": [' "$d" "$d"
+      printf '{"button_id": "A%d", "text": "A", "color": 12632256, "x": 0, "y": 0, "width": 0.1, "height": 0.1, ' "$d"
+      printf '"triggers": [], "command_list": [{"cmd": 1}], "release_list": []}, '
+      printf '{"button_id": "B%d", "text": "B", "color": 8421504, "x": 0.2, "y": 0, "width": 0.1, "height": 0.1, ' "$d"
+      printf '"triggers": [], "command_list": [{"cmd": 1}], "release_list": []}]}'
+    done
+    printf '], "crc_list": {}, "image_list": []}\n'
+  } >"$home/json/decks_data.json"
+}
+
 # Four clients that connect to the program's TCP server on port $1 once it
 # listens, then stay connected and silent.
 connect_clients() {
@@ -166,6 +184,13 @@ deck_home() {
   echo "$home"
 }
 
+decks_home() {
+  local home
+  home=$(empty_home)
+  write_decks_folder "$home" "$1"
+  echo "$home"
+}
+
 echo "Idle CPU over ${seconds} s after ${settle} s of start-up ($program)"
 floor=$(dirname "$program")/bench/druvo_idle_floor
 if [[ -x $floor ]]; then
@@ -176,6 +201,7 @@ fi
 measure "empty folder, headless" "$(empty_home)" SDL_VIDEODRIVER=offscreen
 measure "200-button deck, headless" "$(deck_home)" SDL_VIDEODRIVER=offscreen
 measure "the deck with 1,000 hotkeys, headless" "$(deck_home 1000)" SDL_VIDEODRIVER=offscreen
+measure "200 decks, headless" "$(decks_home 200)" SDL_VIDEODRIVER=offscreen
 if command -v python3 >/dev/null; then
   port=$(free_port)
   CLIENTS_PORT=$port measure "TCP server, 4 idle clients, headless" "$(server_home "$port")" SDL_VIDEODRIVER=offscreen
@@ -199,6 +225,7 @@ if command -v Xvfb >/dev/null; then
   fi
   measure "empty folder, Xvfb, window shown" "$(empty_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
   measure "200-button deck, Xvfb, window shown" "$(deck_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
+  measure "200 decks, Xvfb, window shown" "$(decks_home 200)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
 else
   echo "(no Xvfb here: the cases with a window shown are left out)"
 fi
