@@ -1,6 +1,7 @@
 #include "ui/windows/main_window/deck_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -47,14 +48,21 @@ DeckLook look_of(rt::Runtime& runtime, rt::Handle deck) {
   rt::MapStore& maps = runtime.maps();
   DeckLook look;
   if (!maps.exists(deck)) return look;
-  look.name = maps.find(deck, "deck_name").to_text();
-  look.unique_id = maps.find(deck, "unique_id").to_text();
-  look.colour = Colour::from_number(maps.find(deck, "background_color").real());
-  look.stretch = maps.find(deck, "stretch").truthy();
+  // Read in every drawn frame for every deck in view: the keys are made
+  // (and their hashes worked out) once, and found in one lookup.
+  enum { kName, kUniqueId, kColour, kStretch, kOn, kEncrypted, kLookKeys };
+  static const std::array<rt::Value, kLookKeys> kKeys{rt::Value("deck_name"),        rt::Value("unique_id"),
+                                                      rt::Value("background_color"), rt::Value("stretch"),
+                                                      rt::Value("on"),               rt::Value("encrypted")};
+  std::array<rt::Value, kLookKeys> found;
+  maps.find_each(deck, kKeys, found);
+  look.name = found[kName].to_text();
+  look.unique_id = found[kUniqueId].to_text();
+  look.colour = Colour::from_number(found[kColour].real());
+  look.stretch = found[kStretch].truthy();
   // A deck without the key was never switched off.
-  const rt::Value on = maps.find(deck, "on");
-  look.on = on.is_undefined() || on.truthy();
-  look.encrypted = maps.find(deck, "encrypted").truthy();
+  look.on = found[kOn].is_undefined() || found[kOn].truthy();
+  look.encrypted = found[kEncrypted].truthy();
   return look;
 }
 
