@@ -92,8 +92,6 @@ frame::PictureInputs picture_inputs(const Context& context, const MainWindowStat
   for (const int icon : state.bottom_icon) in.add(icon);
   rt::Runtime& runtime = services.runtime();
   in.add(static_cast<int>(runtime.instances().fps()));
-  // The selected deck's glow pulses.
-  if (state.selected_deck >= 0) in.add(runtime.instances().current_time());
   in.add(services.bridge_connected()).add(services.twitch_chat_connected()).add(services.twitch_pubsub_connected());
   in.add(services.main_obs_connected()).add(services.pending_http_requests()).add(services.version());
   // The language: the labels are looked up in the pass.
@@ -134,6 +132,13 @@ void build_main_window(Context& context, MainWindowState& state, MainWindowServi
 
 void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
   if (!context.update_visual) return;
+  // The selected deck's glow pulses: no frame is the same as the last, and
+  // keeping one would only cost.
+  if (state.selected_deck >= 0) {
+    state.picture.forget();
+    build_main_window(context, state, services);
+    return;
+  }
   state.picture.draw(context, picture_inputs(context, state, services),
                      [&] { build_main_window(context, state, services); });
 }
