@@ -9,6 +9,7 @@
 #include "ui/frame/window.h"
 #include "ui/windows/about/about.h"
 #include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/youtube/youtube_window.h"
 
 namespace app {
 
@@ -18,7 +19,15 @@ namespace menu_code = ui::main_window::menu_code;
 
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
-constexpr std::array<WindowOpener, 1> kOpeners{{
+void open_youtube(WindowOpening& at) {
+  Subsystems& g = at.subsystems;
+  if (!g.integrations.youtube) return;
+  ui::youtube::open(at.opener, g.context,
+                    {g.integrations.youtube->services(), g.integrations.live_chat, g.runs.global_variable, {}});
+}
+
+constexpr std::array<WindowOpener, 2> kOpeners{{
+    {menu_code::kYouTubeWindow, open_youtube},
     {menu_code::kAbout, open_about},
 }};
 
