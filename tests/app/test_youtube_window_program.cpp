@@ -170,8 +170,8 @@ TEST(YouTubeWindowProgram, AChannelLinkedFromTheWindowShowsItsChatAndAViewerIsBa
     maps.destroy(map);
     return written;
   };
-  EXPECT_EQ(normal(ban.body), normal(R"({"snippet": {"liveChatId": "chat-1", "type": "permanent",
-                                                    "bannedUserDetails": {"channelId": "UCviewer"}}})"));
+  EXPECT_EQ(normal(ban.body), normal(R"({"snippet": {"bannedUserDetails": {"channelId": "UCviewer"},
+                                                    "liveChatId": "chat-1", "type": "permanent"}})"));
   EXPECT_EQ(maps.find(g.runs.global_variable, "latest_youtube_ban").to_text(), "ban-1");
 }
 
