@@ -23,6 +23,7 @@ namespace {
 
 // A channel or author picture is small; a larger body is no picture of ours.
 constexpr std::size_t kLargestPicture = 4 * 1024 * 1024;
+constexpr int kLargestPictureSide = 2048;
 
 struct TimeOut {
   const char* text;
@@ -174,8 +175,12 @@ void ObjYouTube::on_async_http(rt::Handle event_map) {
   const rt::Value body = maps.find(event_map, rt::http_key::kResult);
   if (!body.is_string() || !runtime.display().sprite_exists(sprite)) return;
   const std::string& bytes = body.string();
+  // A channel or author picture is a thumbnail: nothing larger takes pixel memory.
+  rt::DecodeLimits limits;
+  limits.max_side = kLargestPictureSide;
+  limits.max_pixels = std::int64_t{kLargestPictureSide} * kLargestPictureSide;
   rt::Image image;
-  if (rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, nullptr))
+  if (rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), image, nullptr, limits))
     runtime.display().sprite_replace(sprite, image, 1);
 }
 
