@@ -47,7 +47,7 @@ void BM_colour_picker_frame(benchmark::State& state) {
 
   PickerOpener& opener = runtime.instances().create<PickerOpener>();
   ui::colour_picker::ObjColorPicker* picker = ui::colour_picker::open_colour_picker(
-      opener, opener.allow_click, -200, context, ui::colour_picker::Services{}, {.colour = 0x3366CC});
+      ui::frame::Opener(opener, opener.allow_click), -200, context, {.colour = 0x3366CC, .on_save = {}});
   runtime.instances().run_frame();
   runtime.instances().run_frame();
   // Held down in the field; the pointer then sweeps across it.

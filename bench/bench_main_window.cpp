@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include "core/core_state.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/files/files.h"
@@ -43,7 +42,6 @@ class QuietServices final : public mw::MainWindowServices {
   rt::Runtime& runtime() override { return runtime_; }
   rt::Handle main_json() override { return decks; }
   rt::Handle disabled_deck_list() override { return disabled; }
-  core::CoreState& core() override { return core_; }
   void keep_commands_of_runs() override {}
   void save_project() override {}
   void reinit_decks() override { mw::load_deck_thumbnails(runtime_, state_, decks); }
@@ -65,7 +63,6 @@ class QuietServices final : public mw::MainWindowServices {
  private:
   rt::Runtime& runtime_;
   mw::MainWindowState& state_;
-  core::CoreState core_;
 };
 
 class BenchMain final : public rt::Instance {

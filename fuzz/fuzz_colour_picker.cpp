@@ -1,6 +1,7 @@
 // The colour picker's readers of outside input: a hexadecimal code as typed,
-// and, on Save for an extension command's colour parameter, the DRUVO
-// Bridge's definitions, which a web page sent. The code becomes a colour
+// and, when Save hands an extension command's colour parameter to the
+// command editor's side, the DRUVO Bridge's definitions, which a web page
+// sent. The code becomes a colour
 // only when it is six hexadecimal digits; the definitions may name no
 // container and no key but the parameter's own slot text.
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "ui/context.h"
 #include "ui/text_box/text_box.h"
 #include "ui/windows/colour_picker/colour_picker.h"
+#include "ui/windows/command_editor/parameter_colour.h"
 
 namespace {
 
@@ -54,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t maps_before = maps.count();
 
   ui::Context context(runtime);
-  picker::Services services;
-  services.edited_commands = [&] { return commands; };
-  services.app_clients = [&] { return clients; };
+  const ui::command_editor::ParameterColourTarget target{.commands = commands,
+                                                         .app_clients = clients,
+                                                         .row = 0,
+                                                         .parameter = static_cast<double>(size % 4)};
   Opener& opener = runtime.instances().create<Opener>();
   picker::ObjColorPicker* window = picker::open_colour_picker(
-      opener, opener.allow_click, -200, context, services,
-      {.colour = 255, .type = picker::ResultKind::command_parameter, .modify_command = 0,
-       .modify_box = static_cast<double>(size % 4)});
+      ui::frame::Opener(opener, opener.allow_click), -200, context,
+      {.colour = 255, .on_save = [&](double colour) { ui::command_editor::apply_parameter_colour(context, target, colour); }});
   fuzz::check(window != nullptr);
   window->save_and_close();
   fuzz::check(maps.count() == maps_before);

@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/text_box/text_box.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui/text_box/text_input.h"
 #include "ui/text_box/text_lines.h"
 
@@ -94,7 +95,7 @@ struct World {
     instances().create<ui::text_box::TextInputManager>(context);
     boxes = &instances().create<Boxes>(context);
     boxes->map = runtime.maps().create();
-    context.text_boxes.warn_insert_not_allowed = [] {};
+    ui::text_box::shared_state(context).warn_insert_not_allowed = [] {};
   }
   rt::InstanceSystem& instances() { return runtime.instances(); }
   void step() { instances().run_frame(); }
@@ -165,10 +166,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.runtime.maps().set(boxes.map, "value", std::string("map"));
   context.text_box_id = (shape & 8) ? ui::text_box::box_key(kWindow, 1) : ui::text_box::box_key(kWindow, 0);
   context.text_cursor = {0, 0};
-  context.text_boxes.auto_wrap = (limit & 64) != 0;
+  ui::text_box::shared_state(context).auto_wrap = (limit & 64) != 0;
   // Each input starts afresh: an undo history left by the last one would
   // bring back texts this one never fed.
-  context.text_boxes.text_undo_list.release();
+  ui::text_box::shared_state(context).text_undo_list.release();
   // Nor may text the last input typed and no box took yet.
   w.runtime.input().set_typed_text({});
   w.runtime.input().set_last_char({});
@@ -252,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (box->max_chars > 0)
         fuzz::check(static_cast<int>(ui::text_box::char_count(text)) <= box->max_chars);
     }
-    fuzz::check(context.text_boxes.text_undo_list.element_count() <= ui::text_box::UndoHistory::kMaxElements);
+    fuzz::check(ui::text_box::shared_state(context).text_undo_list.element_count() <= ui::text_box::UndoHistory::kMaxElements);
   }
   return 0;
 }

@@ -28,6 +28,7 @@ seeds_of() {
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_variable_paths) echo "$seeds/variable_paths" ;;
     fuzz_button_run) echo "$seeds/button_run" ;;
+    fuzz_command_lists) echo "$seeds/command_lists" ;;
     fuzz_csv) echo "$seeds/csv" ;;
     fuzz_update_manifest) echo "$seeds/update_manifest" ;;
     fuzz_ws_frames) echo "$seeds/ws_frames" ;;

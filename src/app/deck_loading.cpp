@@ -7,6 +7,7 @@
 #include "core/texts/texts.h"
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/parameter_view.h"
+#include "model/command_lists/command_list_check.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
@@ -213,6 +214,7 @@ void repair_decks(rt::Runtime& runtime, core::CoreState& core, model::Decks& dec
     }
     if (!maps.has(deck, model::deck_keys::stretch)) maps.set(deck, model::deck_keys::stretch, false);
     if (!maps.is_list(deck, model::deck_keys::button_list)) continue;
+    model::normalise_deck_commands(runtime, deck);
     const rt::Handle buttons = maps.find(deck, model::deck_keys::button_list).handle();
     for (std::size_t b = 0; b < lists.size(buttons); ++b) {
       if (!lists.is_map(buttons, b)) continue;

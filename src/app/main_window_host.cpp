@@ -99,7 +99,7 @@ void MainWindowHost::draw_side_menu() {
   ui::Interface& ui = subsystems_.interface;
   const rt::Handle decks = subsystems_.decks.main_json;
   const std::size_t deck_count = runtime().lists().exists(decks) ? runtime().lists().size(decks) : 0;
-  ui::main_window::draw_side_menu(subsystems_.context, ui.main_window, core_, ui.alerts, obj_main_, deck_count,
+  ui::main_window::draw_side_menu(subsystems_.context, ui.main_window, obj_main_, deck_count,
                                   obj_main_.side_menu_actions());
 }
 

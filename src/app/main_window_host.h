@@ -21,7 +21,6 @@ class MainWindowHost final : public ui::main_window::MainWindowServices {
   rt::Runtime& runtime() override;
   rt::Handle main_json() override;
   rt::Handle disabled_deck_list() override;
-  core::CoreState& core() override { return core_; }
   void keep_commands_of_runs() override;
   void save_project() override;
   void reinit_decks() override;

@@ -58,7 +58,7 @@ void ObjMain::on_alarm(int index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
       ui::main_window::size_alarm(subsystems_.context, subsystems_.interface.main_window,
-                                  subsystems_.interface.alerts, &core_);
+                                  subsystems_.interface.alerts);
       break;
     case ObjMainAlarm::UpdateLeftovers:
       delete_update_leftovers(runtime());
@@ -143,7 +143,7 @@ ui::main_window::SideMenuActions ObjMain::side_menu_actions() {
 
 void ObjMain::on_async_system(rt::Handle event_map) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::TrayServices tray(runtime(), core_, ui.alerts, subsystems_.context.launcher(), ui.main_window.tray);
+  ui::main_window::TrayServices tray(subsystems_.context, ui.alerts, ui.main_window.tray);
   tray.minimize_totray = subsystems_.settings.minimize_totray;
   tray.version = std::string(core::kProgramVersion);
   tray.shutdown = [this] { request_shutdown(); };
@@ -153,7 +153,7 @@ void ObjMain::on_async_system(rt::Handle event_map) {
 
 void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::MainWindowKeys keys(runtime(), core_, subsystems_.context, ui.alerts, ui.main_window.allow_click,
+  ui::main_window::MainWindowKeys keys(subsystems_.context, ui.main_window.allow_click,
                                        ui.main_window.variable_viewer);
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);

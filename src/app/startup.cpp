@@ -159,7 +159,7 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   const auto tray_text = [&](const char* key) { return core::src_lan_message(core, "generalAlerts", key); };
   desktop.set_tray_labels({tray_text("trayShow"), tray_text("trayInformation"), tray_text("trayCheckForUpdates"),
                            tray_text("trayDocumentation"), tray_text("trayQuit")});
-  g.interface.main_window.open(core);
+  g.interface.main_window.open(g.context);
 
   g.timers = std::make_unique<core::TimerQueue>(runtime, core.dev_log);
   obj_main.set_alarm(ObjMainAlarm::WindowSize, 1);

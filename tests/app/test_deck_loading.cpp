@@ -222,6 +222,33 @@ rt::Handle list_from_json(rt::Runtime& runtime, const std::string& array) {
   return list;
 }
 
+// The decks of a JSON array loaded and repaired; the first deck's first button.
+rt::Handle first_repaired_button(ProgramHarness& harness, const std::string& decks) {
+  rt::Runtime& runtime = harness.runtime();
+  app::Subsystems& g = harness.subsystems();
+  runtime.lists().destroy(g.decks.main_json);
+  g.decks.main_json = list_from_json(runtime, decks);
+  app::repair_decks(runtime, harness.program().core_state(), g.decks, g.interface.alerts);
+  const rt::Handle deck = runtime.lists().get(g.decks.main_json, 0).handle();
+  return runtime.lists().get(runtime.maps().find(deck, "button_list").handle(), 0).handle();
+}
+
+TEST(DeckLoadingTest, LoadedCommandListsHoldOnlyCommandsWithBlocksInsideTheList) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  rt::MapStore& maps = harness.runtime().maps();
+  rt::ListStore& lists = harness.runtime().lists();
+  const rt::Handle button = first_repaired_button(harness, R"([{"unique_id": "u", "button_list": [{"button_id": "x",
+      "command_list": [{"cmd": 7, "v0": 1, "v1": 9}, {"cmd": 15}, "text", {"cmd": 24, "v0": -1}, [1]],
+      "release_list": [{"cmd": 9, "v0": 2.5}, {"cmd": 15}, {"cmd": 15}, {"cmd": 15}]}]}])");
+  const rt::Handle commands = maps.find(button, "command_list").handle();
+  ASSERT_EQ(lists.size(commands), 3u);
+  const auto key = [&](rt::Handle list, int i, const char* name) { return maps.find(lists.get(list, i).handle(), name); };
+  EXPECT_EQ(key(commands, 0, "v1"), rt::Value(1));
+  EXPECT_EQ(key(commands, 2, "v0"), rt::Value(0));
+  EXPECT_EQ(key(maps.find(button, "release_list").handle(), 0, "v0"), rt::Value(2));
+}
+
 TEST(DeckLoadingTest, MissingParameterKeysAreFilledFromTheCatalogue) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());

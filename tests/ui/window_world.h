@@ -18,12 +18,22 @@
 #include <functional>
 #include <map>
 
+#include "core/core_state.h"
+#include "core/texts/texts.h"
 #include "runtime/frame/instances.h"
 #include "ui/frame/window.h"
 #include "ui/text_box/text_input.h"
 #include "ui/ui_world.h"
 
 namespace ui_test {
+
+// The program's texts (the chosen language of `core`, else English) as the
+// Context's, as start-up hands them in.
+inline void hand_texts(ui::Context& context, core::CoreState& core) {
+  context.texts = [&core](std::string_view section, std::string_view key) {
+    return core::src_lan_message(core, section, key);
+  };
+}
 
 // Whether an instance took input in each frame: its flag at the step,
 // after the frame's alarms, keys and presses.

@@ -15,6 +15,7 @@
 #include "engine/runs/run_services.h"
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
+#include "model/command_lists/command_blocks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -27,23 +28,14 @@ using model::CommandType;
 
 constexpr int type_id(CommandType type) { return model::command_type_id(type); }
 
-bool is_statement(int type) {
-  return (type >= type_id(CommandType::WarningImportant) && type <= type_id(CommandType::Repeat)) ||
-         type == type_id(CommandType::SwitchStatement) || type == type_id(CommandType::CaseStatement);
-}
+using model::block_size;
+using model::is_statement;
 
 // The executor's own markers. A saved list holding one is broken: such a
 // record is never run, so no run frees or reuses a record of its list.
 bool is_marker(int type) {
   return type == type_id(CommandType::RepeatInsertedCodeOnly) || type == type_id(CommandType::ReEnableStartCodeOnly) ||
          type == type_id(CommandType::SwitchInsertedCodeOnly);
-}
-
-// A block size as a count of list positions: never negative, never NaN, so
-// that a broken record cannot walk the list backwards for ever.
-double block_size(const rt::Value& value) {
-  const double size = value.real();
-  return size > 0 ? std::floor(size) : 0.0;
 }
 
 // Condition rows are made by the editor; a stored count past this is broken.
@@ -87,7 +79,7 @@ std::ptrdiff_t Executor::add_command_block(ObjActiveButton& run, std::ptrdiff_t 
     const rt::Handle command = lists.get(run.full_list, static_cast<std::ptrdiff_t>(p)).handle();
     if (!maps.exists(command)) continue;
     const rt::Value pos = maps.find(command, model::command_keys::pos);
-    const int type = static_cast<int>(maps.find(command, model::command_keys::cmd).real());
+    const int type = model::command_type_number(maps.find(command, model::command_keys::cmd));
     const bool disabled = maps.find(command, model::command_keys::dis).truthy();
     const bool in_place = at < static_cast<std::ptrdiff_t>(actions.size()) && maps.exists(actions[at]) &&
                           maps.find(actions[at], "pos") == pos;

@@ -2,6 +2,7 @@
 
 #include "core/core_state.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/utils/dev_log.h"
 #include "engine/runs.h"
 #include "model/catalogue/command_keys.h"
+#include "model/command_lists/command_blocks.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/decks.h"
@@ -218,10 +220,9 @@ void ButtonRuns::build_action_list(ObjActiveButton& run) {
     if (!maps.exists(command)) continue;
     const double type = maps.find(command, model::command_keys::cmd).real();
     const bool disabled = maps.find(command, model::command_keys::dis).truthy();
-    const bool statement = (type >= 4 && type <= 9) || type == 24 || type == 26;
+    const bool statement = model::is_statement(maps.find(command, model::command_keys::cmd));
     const auto skip = [&](std::string_view key) {
-      const double size = maps.find(command, key).real();
-      if (size > 0) i += static_cast<std::size_t>(size);
+      i += static_cast<std::size_t>(std::min(model::block_size(maps.find(command, key)), static_cast<double>(size - i)));
     };
     if (statement && type <= 6) {
       if (disabled) skip(model::command_keys::v0);

@@ -10,6 +10,7 @@
 #include "core/utils/alerts.h"
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/command_types.h"
+#include "model/command_lists/command_list_check.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_cipher.h"
 #include "model/decks/deck_keys.h"
@@ -326,6 +327,7 @@ void scr_install_deck(DeckServices& services, Decks& decks, std::string_view sha
     return;
   }
   if (!maps.is_list(deck, deck_keys::button_list)) return refuse(services, share, deck, "buttonListNotArray");
+  normalise_deck_commands(runtime, deck);
   IncomingImages images;
   if (!read_images(runtime, share, images)) return refuse(services, share, deck, "dataWrong");
   maps.destroy(share);

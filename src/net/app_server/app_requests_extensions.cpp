@@ -4,6 +4,7 @@
 
 #include "engine/triggers/trigger_runs.h"
 #include "model/catalogue/parameter_view.h"
+#include "model/command_lists/extension_commands.h"
 #include "net/app_server/app_requests.h"
 #include "net/app_server/app_server.h"
 #include "runtime/containers/lists.h"
@@ -53,6 +54,9 @@ void app_send_extension_commands(AppRequest& r) {
     const rt::Handle received = lists.get(data, at).handle();
     const rt::Value name = maps.find(received, "name");
     if (!name.is_string()) continue;
+    // A definition whose parameters would write outside the value slots of
+    // a command, or that the editor could not show, is not offered.
+    if (!model::check_extension_definition(maps, received)) continue;
     if (!maps.has(received, "hidden")) maps.set(received, "hidden", false);
     const rt::Handle stored = maps.deep_copy(received);
     maps.set_map(commands, name, stored);

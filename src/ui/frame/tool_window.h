@@ -2,24 +2,60 @@
 // shares. It centres itself when made and after every resize (user event
 // 14), is dragged by the 20-px band above its body and kept inside the
 // application window, draws its shadow, body, title tab, title and close
-// icon, and closes by that icon or the Escape key.
+// icon, and closes by that icon or the Escape key. A window that adds to an
+// event (user event 14, a press, Escape) overrides it and calls
+// ToolWindow's first.
 //
-// A later window derives from ToolWindow, sets its size and title in its
-// constructor, draws its content in draw_content() (called after the frame
-// in every drawn frame, never in the frame in which it closed), and writes
-// its result back in write_back(), which runs only after save_and_close():
+// Adding a window:
 //
-//   class ObjSettings final : public frame::ToolWindow {
-//    public:
-//     explicit ObjSettings(Context& ui) : ToolWindow(ui) { w_width = 440; w_height = 550; window_name = ...; }
-//    protected:
-//     void draw_content() override { if (draw_basic_button(context(), caller(), ...)) save_and_close(); }
-//     void write_back() override { ... }
-//   };
-//   frame::open_window<ObjSettings>(frame::Opener(opener, opener.allow_click), -100, ui);
+// 1. Files. src/ui/windows/<w>/: <w>.h (the object, its state, its open
+//    function), <w>.cpp (create, step, write_back), <w>_draw.cpp (the
+//    pass: draw_content(), called after the frame in every drawn frame and
+//    never in the frame it closed in), <w>_actions.cpp when it acts on much.
+//    Everything in namespace ui::<w>; names local to a file differ from the
+//    folder's other files (they compile together).
 //
-// A window that adds to an event (user event 14, a press, Escape) overrides
-// it and calls ToolWindow's first.
+//      class ObjSettings final : public frame::ToolWindow {
+//       public:
+//        ObjSettings(Context& ui, Services services) : ToolWindow(ui), services_(std::move(services)) {
+//          w_width = 440; w_height = 550; window_name = ui.text("settings", "name");
+//        }
+//       protected:
+//        void draw_content() override { if (draw_basic_button(context(), caller(), ...)) save_and_close(); }
+//        void write_back() override { ... }  // only after save_and_close()
+//      };
+//
+// 2. Opener. One open function over frame::open_window(), which takes the
+//    opener's input (also when a menu took it) and gives it back when the
+//    window closes:
+//
+//      ObjSettings* open(const frame::Opener& opener, Context& ui, Services services) {
+//        return frame::open_window<ObjSettings>(opener, -100, ui, std::move(services));
+//      }
+//
+//    The main window's menu codes reach it through one row of the table in
+//    app/window_openers.cpp; a window opens another with
+//    frame::Opener(*this, allow_click).
+// 3. Services. Texts, toasts, the developer log, dialogs, the clipboard and
+//    the launcher are the Context's (context().text(section, key),
+//    context().alert(...), context().dialogs()). The window's own Services
+//    struct holds only its targets, looked up when used, since what it
+//    edits may change or go while it is open. Editors edit a working copy
+//    and write it back in write_back(). A picker knows no other window: it
+//    hands its value back through the callback its opener gave it.
+// 4. Fields. Widgets of ui/widgets/, each given caller() so it hears only
+//    while the window does: buttons, checkboxes, sliders, drop-downs (a
+//    MenuAsks per window routes a menu's answer to its field), and text
+//    boxes as one table of placed fields with their text rules. Widget ids
+//    are the window's own, named once.
+// 5. Rows. A list goes through the rows view (band clip, culling, bar,
+//    wheel, row hit test); a row binds to its data by unique id, never by
+//    its position in a list that may change while the window is open.
+// 6. Tests. tests/ui/windows/<w>/ over tests/ui/window_world.h: a
+//    WindowWorld whose OpenerDouble opens the window as its opener would
+//    (hears from the window's third frame; the opener hears the frame
+//    after the close); tables of cases over the draw log; write-back only
+//    on save; a golden image (ui/golden.h) of what a person sees.
 #pragma once
 
 #include <string>

@@ -235,6 +235,22 @@ TEST_F(DeckShare, AnIdThatCannotNameAFileIsReplaced) {
   EXPECT_EQ(id.size(), 23u);
 }
 
+TEST_F(DeckShare, ImportedCommandListsComeInWithTheirBlocksInsideTheList) {
+  std::string text = deck_json("blocks1");
+  const std::string plain_button = R"([{"button_id": "ID1", "text": "a"}])";
+  text.replace(text.find(plain_button), plain_button.size(),
+               R"([{"button_id": "ID1", "text": "a", "command_list": [{"cmd": 9, "v0": 40}, {"cmd": 15}, 7],)"
+               R"( "release_list": [{"cmd": 26, "v0": -1}]}])");
+  install(harness, share_of(text), true);
+  ASSERT_EQ(deck_count(), 3u);
+  const rt::Handle button = lists().get(maps().find(deck(2), "button_list").handle(), 0).handle();
+  const rt::Handle commands = maps().find(button, "command_list").handle();
+  ASSERT_EQ(lists().size(commands), 2u);
+  EXPECT_EQ(maps().find(lists().get(commands, 0).handle(), "v0"), rt::Value(1));
+  const rt::Handle release = maps().find(button, "release_list").handle();
+  EXPECT_EQ(maps().find(lists().get(release, 0).handle(), "v0"), rt::Value(0));
+}
+
 TEST_F(DeckShare, WrongAndHostileShareStringsAreRefusedAndNothingIsWritten) {
   std::string many_images = "{";
   for (std::size_t i = 0; i <= model::kMaxShareImages; ++i)

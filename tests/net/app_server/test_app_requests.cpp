@@ -192,6 +192,26 @@ TEST(AppExtensionRequests, DefinitionsAreCompletedAndKeptPerName) {
             R"("allow_obs_id": false, "ud_m0": 1.0, "amount": 1.0 } })");
 }
 
+TEST(AppExtensionRequests, DefinitionsThatWouldWriteOutsideTheValueSlotsAreNotKept) {
+  RequestWorld w;
+  std::string many = R"({"name": "Many")";
+  for (int i = 0; i <= 64; ++i) many += ", \"ud" + std::to_string(i) + "\": 14";
+  many += "}";
+  w.ask(R"({"rq":"SendExtensionCommands","Data":[
+      {"name": "Good", "ud0": 14, "ud_t0": "b0", "ud1": 2, "ud_t1": "v123"},
+      {"name": "Command", "ud0": 14, "ud_t0": "cmd"},
+      {"name": "Selected", "ud0": 2, "ud_t0": "sel"},
+      {"name": "Long", "ud0": 14, "ud_t0": "b1000"},
+      {"name": "Kind", "ud0": 3, "ud_t0": "b0"},
+      {"name": "Far", "ud0": 99, "ud_t0": "b0"},
+      )" + many + "]}");
+  rt::MapStore& maps = w.runtime.maps();
+  const rt::Handle entry = maps.find(w.server.clients(), "DRUVO Bridge").handle();
+  const rt::Handle commands = maps.find(entry, "commands").handle();
+  EXPECT_EQ(maps.size(commands), 1u);
+  EXPECT_TRUE(maps.has(commands, "Good"));
+}
+
 TEST(AppExtensionRequests, TriggerByName) {
   RequestWorld w;
   w.world.add_button("B1", R"({"command_list": []})");

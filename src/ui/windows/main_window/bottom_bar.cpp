@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/texts/texts.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/assets.h"
@@ -31,7 +30,6 @@ constexpr double kFirstOptionCode = 100;
 void draw_connection_status(Context& context, MainWindowState& state, MainWindowServices& services) {
   rt::Display& display = context.display();
   const double height = context.window_height;
-  core::CoreState& core = services.core();
   const bool flags[4] = {services.bridge_connected(), services.twitch_chat_connected(),
                          services.twitch_pubsub_connected(), services.main_obs_connected()};
   if (state.bigger > 0.5) {
@@ -40,7 +38,7 @@ void draw_connection_status(Context& context, MainWindowState& state, MainWindow
     display.set_colour(kStatusText.runtime());
     for (int row = 0; row < 4; ++row)
       paint::drop_shadow_text(context, 28, height - 170 - 20 * row,
-                              core::src_lan_message(core, "connectionInfo", kLabels[row]), kStatusText);
+                              context.text("connectionInfo", kLabels[row]), kStatusText);
     use_font(context, FontId::normal);
   }
   const Assets* assets = context.assets();
@@ -66,7 +64,6 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
   rt::Display& display = context.display();
   const double width = context.window_width;
   const double height = context.window_height;
-  core::CoreState& core = services.core();
 
   display.set_blend_mode(rt::BlendMode::Subtractive);
   display.draw_rectangle_colour(0, height - 49, width, height - 34, kBlack.runtime(), kBlack.runtime(),
@@ -88,9 +85,9 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
   const std::size_t pending = services.pending_http_requests();
   const std::string version = services.version();
   const std::string corner =
-      pending != 0 ? core::src_lan_message(core, "generalAlerts", "requestsPending", static_cast<double>(pending),
+      pending != 0 ? context.text("generalAlerts", "requestsPending", static_cast<double>(pending),
                                            version)
-                   : core::src_lan_message(core, "generalAlerts", "version", version);
+                   : context.text("generalAlerts", "version", version);
   paint::drop_shadow_text(context, width - 6 - state.textOffset, height - 39, corner, kStatusText);
   display.set_colour(kStatusText.runtime());
   display.set_halign(rt::HAlign::Left);
@@ -115,7 +112,7 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
   }
   if (first_missing == kBottomEntries) return;
   if (draw_icon(context, main_caller(state), x, height - 29, kMoreIcon, kWhite,
-                core::src_lan_message(core, "generalAlerts", "displayMore"))) {
+                context.text("generalAlerts", "displayMore"))) {
     menus::MenuList list;
     for (int j = first_missing; j < kBottomEntries; ++j)
       if (j != kReservedSlot) list.add(state.bottom_option[j], kFirstOptionCode + j);

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "core/texts/texts.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -100,21 +99,19 @@ void draw_box(Context& context, double x, double y, double border, paint::DeckBu
   paint::draw_deck_button(context, x, y, button);
 }
 
-void open_tile_menu(MainWindowServices& services) {
-  core::CoreState& core = services.core();
+void open_tile_menu(Context& context, MainWindowServices& services) {
   menus::MenuList list;
-  list.add(core::src_lan_message(core, "sideMenu", "editDeck"), 2.0);
-  list.add(core::src_lan_message(core, "sideMenu", "deleteDeck"), 3.0);
-  list.add(core::src_lan_message(core, "sideMenu", "copyDeck"), 4.0);
-  list.add(core::src_lan_message(core, "sideMenu", "duplicate"), 5.0);
+  list.add(context.text("sideMenu", "editDeck"), 2.0);
+  list.add(context.text("sideMenu", "deleteDeck"), 3.0);
+  list.add(context.text("sideMenu", "copyDeck"), 4.0);
+  list.add(context.text("sideMenu", "duplicate"), 5.0);
   services.show_menu(std::move(list));
 }
 
-void open_add_menu(MainWindowServices& services) {
-  core::CoreState& core = services.core();
+void open_add_menu(Context& context, MainWindowServices& services) {
   menus::MenuList list;
-  list.add(core::src_lan_message(core, "sideMenu", "addNewDeck"), 0.0);
-  list.add(core::src_lan_message(core, "sideMenu", "pasteDeck"), 1.0);
+  list.add(context.text("sideMenu", "addNewDeck"), 0.0);
+  list.add(context.text("sideMenu", "pasteDeck"), 1.0);
   services.show_menu(std::move(list));
 }
 
@@ -163,7 +160,7 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
                                   Colour::rgb(0x555555).runtime(), Colour::rgb(0x454545).runtime(),
                                   Colour::rgb(0x555555).runtime(), false);
     if (right_pressed(context)) {
-      open_tile_menu(services);
+      open_tile_menu(context, services);
       state.selected_deck = index;
     }
     if (left_pressed(context)) {
@@ -197,7 +194,7 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
   }
   use_font(context, FontId::label);
   const bool now_off = draw_checkbox(context, main_caller(state), x + kEnableBoxX, y + kEnableBoxY, look.on ? 0 : 1,
-                                     core::src_lan_message(services.core(), "sideMenu", "disable"));
+                                     context.text("sideMenu", "disable"));
   if (look.encrypted && draw_icon(context, main_caller(state), x + 148, y + 178, kLockIcon, kWhite, "")) {
     state.drag_x = -1;
     state.drag_y = -1;
@@ -231,7 +228,7 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
     display.set_blend_mode(rt::BlendMode::Additive);
     draw_box(context, x, y + 40, -1, add_image, kBlack, false);
     display.set_blend_mode(rt::BlendMode::Normal);
-    if (left_pressed(context) || right_pressed(context)) open_add_menu(services);
+    if (left_pressed(context) || right_pressed(context)) open_add_menu(context, services);
   }
   if (state.drag_x == -1) return;
   rt::ListStore& lists = services.runtime().lists();

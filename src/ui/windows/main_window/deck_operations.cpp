@@ -129,7 +129,7 @@ bool delete_deck(DeckOperations& ops, DeleteAsked asked) {
   const char* section = asked == DeleteAsked::FromMenu ? "generalAlerts" : "deckRightClick";
   const char* key = asked == DeleteAsked::FromMenu ? "deleteConfirm" : "deleteDeck";
   const std::string question =
-      core::src_lan_message(ops.services.core, section, key, maps.find(deck, model::deck_keys::deck_name));
+      ops.context.text(section, key, maps.find(deck, model::deck_keys::deck_name));
   if (!runtime.dialogs().show_question(question)) return false;
 
   ops.services.triggers.keep_commands_of_runs();

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "core/texts/texts.h"
 #include "model/decks/deck_share_checks.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -74,7 +73,7 @@ double scroll_range(double total_height, double window_height) { return total_he
 
 double rows_that_fit(double window_height) { return static_cast<double>(whole(window_height - 55) / 220); }
 
-void size_alarm(Context& context, MainWindowState& state, AlertState& alerts, core::CoreState* core) {
+void size_alarm(Context& context, MainWindowState& state, AlertState& alerts) {
   rt::Display& display = context.display();
   const int width = display.window_width();
   const int height = display.window_height();
@@ -93,7 +92,7 @@ void size_alarm(Context& context, MainWindowState& state, AlertState& alerts, co
   context.runtime().instances().user_event_all(14);
   state.bigger = logical_width > 820 ? 1 : 0;
   for (int i = 0; i < kSideEntries; ++i)
-    state.but_array[i] = state.bigger > 0 && core ? core::src_lan_message(*core, "sideMenu", kSideLabels[i]) : "";
+    state.but_array[i] = state.bigger > 0 ? context.text("sideMenu", kSideLabels[i]) : "";
   limit_scroll(state, logical_height, false);
   alerts.window_resized(logical_height);
 }

@@ -12,9 +12,6 @@
 
 #include "runtime/value.h"
 
-namespace core {
-struct CoreState;
-}
 namespace rt {
 class Runtime;
 }
@@ -44,8 +41,6 @@ class MainWindowServices {
   // `main_json`, the list of decks, and `disabled_deck_list`.
   virtual rt::Handle main_json() = 0;
   virtual rt::Handle disabled_deck_list() = 0;
-  // The texts in the chosen language.
-  virtual core::CoreState& core() = 0;
 
   // Changing the deck list: running buttons keep their commands first; the
   // store is written and the decks reinitialised after.
@@ -112,7 +107,7 @@ double rows_that_fit(double window_height);
 // window_height, lays out every window again (user event 14), switches the
 // layout, fills the side labels, clamps the scroll offset; the toasts keep
 // their distance from the bottom edge.
-void size_alarm(Context& context, MainWindowState& state, AlertState& alerts, core::CoreState* core = nullptr);
+void size_alarm(Context& context, MainWindowState& state, AlertState& alerts);
 
 // User event 0 of obj_main: one thumbnail per deck of main_json in
 // deck_picture, from thumbnail/<unique_id>.png where that file exists, else

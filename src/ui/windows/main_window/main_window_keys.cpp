@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/texts/texts.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -18,7 +17,7 @@ namespace {
 
 // The window's own keyboard: hold_extra_button is the hotkeys' view of the
 // whole desktop and is kept only while hotkeys exist.
-bool ctrl_held(const MainWindowKeys& keys) { return keys.runtime.input().key_down(rt::vk::kControl); }
+bool ctrl_held(const MainWindowKeys& keys) { return keys.context.input().key_down(rt::vk::kControl); }
 
 void toggle_viewer(MainWindowKeys& keys) {
   if (keys.viewer.open)
@@ -37,11 +36,11 @@ void keep_text_surface(Context& context) {
   context.text_surface = display.surface_create(width, height);
 }
 
-std::string container_count_text(rt::Runtime& runtime, core::CoreState& core) {
+std::string container_count_text(const Context& context) {
+  rt::Runtime& runtime = context.runtime();
   // The stores count their live containers; no handle is probed.
-  return core::src_lan_message(core, "generalAlerts", "ArraysObjectsBuffer",
-                               std::to_string(runtime.lists().count()), std::to_string(runtime.maps().count()),
-                               std::to_string(runtime.buffers().count()));
+  return context.text("generalAlerts", "ArraysObjectsBuffer", std::to_string(runtime.lists().count()),
+                      std::to_string(runtime.maps().count()), std::to_string(runtime.buffers().count()));
 }
 
 void main_window_key_pressed(MainWindowKeys& keys, int key) {
@@ -49,13 +48,13 @@ void main_window_key_pressed(MainWindowKeys& keys, int key) {
     case rt::vk::kTab:
       if (ctrl_held(keys)) toggle_viewer(keys);
       return;
-    case kKeyF4: keys.alerts.scr_alert(container_count_text(keys.runtime, keys.core)); return;
+    case kKeyF4: keys.context.alert(container_count_text(keys.context)); return;
     case kKeyN:
       if (!ctrl_held(keys)) return;
       if (keys.add_deck)
         keys.add_deck();
       else
-        keys.alerts.scr_alert("Adding a deck is not available yet.");
+        keys.context.alert("Adding a deck is not available yet.");
       return;
     default: return;
   }

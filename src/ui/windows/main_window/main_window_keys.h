@@ -7,17 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace core {
-struct CoreState;
-}
-namespace rt {
-class Runtime;
-}
-
 namespace ui {
-class AlertState;
 class Context;
-}  // namespace ui
+}
 
 namespace ui::main_window {
 
@@ -30,14 +22,10 @@ struct VariableViewerStandIn {
 };
 
 struct MainWindowKeys {
-  MainWindowKeys(rt::Runtime& runtime_, core::CoreState& core_, Context& context_, AlertState& alerts_,
-                 const double& allow_click_, VariableViewerStandIn& viewer_)
-      : runtime(runtime_), core(core_), context(context_), alerts(alerts_), allow_click(allow_click_), viewer(viewer_) {}
+  MainWindowKeys(Context& context_, const double& allow_click_, VariableViewerStandIn& viewer_)
+      : context(context_), allow_click(allow_click_), viewer(viewer_) {}
 
-  rt::Runtime& runtime;
-  core::CoreState& core;
   Context& context;
-  AlertState& alerts;
   // obj_main's allow_click: the viewer opens only while it takes input.
   const double& allow_click;
   VariableViewerStandIn& viewer;
@@ -53,6 +41,6 @@ void keep_text_surface(Context& context);
 void main_window_key_pressed(MainWindowKeys& keys, int key);
 
 // The text F4 shows: live lists, maps and byte buffers.
-std::string container_count_text(rt::Runtime& runtime, core::CoreState& core);
+std::string container_count_text(const Context& context);
 
 }  // namespace ui::main_window

@@ -1,6 +1,6 @@
 #include "ui/windows/main_window/main_window_state.h"
 
-#include "core/texts/texts.h"
+#include "ui/context.h"
 
 namespace ui::main_window {
 
@@ -13,9 +13,9 @@ constexpr const char* kBottomLabels[kBottomEntries] = {"settings",          null
 
 }  // namespace
 
-void MainWindowState::open(core::CoreState& core) {
+void MainWindowState::open(const Context& context) {
   for (int i = 0; i < kBottomEntries; ++i)
-    bottom_option[i] = kBottomLabels[i] ? core::src_lan_message(core, "mainMenu", kBottomLabels[i]) : "Quest Tutorial";
+    bottom_option[i] = kBottomLabels[i] ? context.text("mainMenu", kBottomLabels[i]) : "Quest Tutorial";
 }
 
 }  // namespace ui::main_window

@@ -12,8 +12,8 @@
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/tray.h"
 
-namespace core {
-struct CoreState;
+namespace ui {
+class Context;
 }
 
 namespace ui::main_window {
@@ -61,7 +61,7 @@ struct MainWindowState {
   std::unordered_map<std::string, Thumbnail> thumbnails;
 
   // Takes the bottom bar's labels from the loaded texts.
-  void open(core::CoreState& core);
+  void open(const Context& context);
 
   // ---- The tray and the keys ----
   TrayState tray;

@@ -34,7 +34,7 @@ bool unlock_deck(DeckOperations& ops, std::ptrdiff_t index) {
   if (index < 0 || !lists.exists(ops.decks.main_json) || !lists.is_map(ops.decks.main_json, index)) return false;
   const rt::Handle deck = lists.get(ops.decks.main_json, index).handle();
   const std::string typed =
-      runtime.dialogs().get_string(core::src_lan_message(ops.services.core, "deckRightClick", "pwDeck"), "");
+      runtime.dialogs().get_string(ops.context.text("deckRightClick", "pwDeck"), "");
   // The press on the icon started a drag as well.
   ops.window.drag_x = -1;
   // Without a stored digest no typed text matches: a deck marked protected
@@ -57,7 +57,7 @@ bool unlock_deck(DeckOperations& ops, std::ptrdiff_t index) {
       maps.set(button, model::button_keys::functions,
                static_cast<double>(static_cast<std::int64_t>(functions) & ~std::int64_t{model::button_flag::kProtected}));
   }
-  ops.services.alerts.scr_alert(core::src_lan_message(ops.services.core, "deckRightClick", "unlockedDeck"));
+  ops.services.alerts.scr_alert(ops.context.text("deckRightClick", "unlockedDeck"));
   // A failed save has told the user already.
   (void)model::scr_save_project(runtime, ops.services.core, ops.decks, ops.services.notices);
   return true;

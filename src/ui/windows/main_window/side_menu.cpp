@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/texts/texts.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
@@ -53,11 +52,11 @@ void draw_bar(rt::Display& d, double w, double height) {
   d.draw_line(35 + w, -1, 35 + w, height);
 }
 
-void run(const std::function<void()>& action, const char* what, AlertState& alerts) {
+void run(const std::function<void()>& action, const char* what, const Context& ui) {
   if (action)
     action();
   else
-    alerts.scr_alert(std::string(what) + " is not available yet.");
+    ui.alert(std::string(what) + " is not available yet.");
 }
 
 void open(Context& ui, MainWindowState& state, rt::Instance& obj_main, menus::MenuList list) {
@@ -71,15 +70,15 @@ const std::array<SideMenuIcon, kSideMenuIcons>& side_menu_icons() { return kIcon
 
 double side_menu_edge(const MainWindowState& state) { return 34 + (state.bigger != 0 ? kWideExtra : 0); }
 
-menus::MenuList druvo_deck_menu(core::CoreState& core) {
+menus::MenuList druvo_deck_menu(const Context& ui) {
   menus::MenuList list;
-  list.add(core::src_lan_message(core, "sideMenu", "openTuvimpanel"), double(menu_code::kOpenDruvoDeck));
-  list.add(core::src_lan_message(core, "sideMenu", "getLanIp"), double(menu_code::kLanAddress));
-  list.add(core::src_lan_message(core, "sideMenu", "androidVersion"), double(menu_code::kDruvoDeckStore));
+  list.add(ui.text("sideMenu", "openTuvimpanel"), double(menu_code::kOpenDruvoDeck));
+  list.add(ui.text("sideMenu", "getLanIp"), double(menu_code::kLanAddress));
+  list.add(ui.text("sideMenu", "androidVersion"), double(menu_code::kDruvoDeckStore));
   return list;
 }
 
-menus::MenuList bridge_menu(core::CoreState& core) {
+menus::MenuList bridge_menu(const Context& ui) {
   struct Entry {
     const char* key;
     int code;
@@ -100,20 +99,20 @@ menus::MenuList bridge_menu(core::CoreState& core) {
       {"jordanValeExtensions", menu_code::kOutsideExtensionsA},
   };
   menus::MenuList list;
-  for (const Entry& entry : kEntries) list.add(core::src_lan_message(core, "sideMenu", entry.key), double(entry.code));
+  for (const Entry& entry : kEntries) list.add(ui.text("sideMenu", entry.key), double(entry.code));
   // Names an outside site: not translated.
   list.add("DRUVO Add-ons", double(menu_code::kOutsideExtensionsB));
   return list;
 }
 
-menus::MenuList backup_menu(core::CoreState& core) {
+menus::MenuList backup_menu(const Context& ui) {
   menus::MenuList list;
-  list.add(core::src_lan_message(core, "sideMenu", "saveBackup"), double(menu_code::kSaveBackup));
-  list.add(core::src_lan_message(core, "sideMenu", "loadBackup"), double(menu_code::kLoadBackup));
+  list.add(ui.text("sideMenu", "saveBackup"), double(menu_code::kSaveBackup));
+  list.add(ui.text("sideMenu", "loadBackup"), double(menu_code::kLoadBackup));
   return list;
 }
 
-void draw_side_menu(Context& ui, MainWindowState& state, core::CoreState& core, AlertState& alerts,
+void draw_side_menu(Context& ui, MainWindowState& state,
                     rt::Instance& obj_main, std::size_t deck_count, const SideMenuActions& actions) {
   rt::Display& d = ui.display();
   const bool wide = state.bigger != 0;
@@ -130,30 +129,30 @@ void draw_side_menu(Context& ui, MainWindowState& state, core::CoreState& core, 
     const SideMenuIcon& icon = kIcons[i];
     const bool greyed = icon.needs_selection && selected == -1;
     const Caller caller{obj_main.id(), state.allow_click != 0};
-    const std::string label = wide ? core::src_lan_message(core, "sideMenu", icon.label_key) : std::string();
+    const std::string label = wide ? ui.text("sideMenu", icon.label_key) : std::string();
     if (!draw_icon(ui, caller, kSideIconX, icon.y, icon.frame, greyed ? kDisabledIcon : kWhite, label)) continue;
     switch (static_cast<SideIcon>(i)) {
-      case Add: run(actions.add_deck, "Adding a deck", alerts); break;
+      case Add: run(actions.add_deck, "Adding a deck", ui); break;
       case Edit:
-        if (in_list) run(actions.edit_deck, "The deck editor", alerts);
+        if (in_list) run(actions.edit_deck, "The deck editor", ui);
         break;
       case Delete:
-        if (in_list) run(actions.delete_deck, "Deleting a deck", alerts);
+        if (in_list) run(actions.delete_deck, "Deleting a deck", ui);
         break;
       case MoveLeft:
-        if (selected > 0 && selected < decks) run(actions.move_left, "Moving a deck", alerts);
+        if (selected > 0 && selected < decks) run(actions.move_left, "Moving a deck", ui);
         break;
       case MoveRight:
-        if (selected > -1 && selected < decks - 1) run(actions.move_right, "Moving a deck", alerts);
+        if (selected > -1 && selected < decks - 1) run(actions.move_right, "Moving a deck", ui);
         break;
       case Copy:
         if (selected > -1 && selected < decks) dispatch(menu_code::kCopyDeck);
         break;
       case Duplicate: dispatch(menu_code::kDuplicateDeck); break;
-      case Paste: run(actions.paste_deck, "Pasting a deck", alerts); break;
-      case DruvoDeck: open(ui, state, obj_main, druvo_deck_menu(core)); break;
-      case Bridge: open(ui, state, obj_main, bridge_menu(core)); break;
-      case Backup: open(ui, state, obj_main, backup_menu(core)); break;
+      case Paste: run(actions.paste_deck, "Pasting a deck", ui); break;
+      case DruvoDeck: open(ui, state, obj_main, druvo_deck_menu(ui)); break;
+      case Bridge: open(ui, state, obj_main, bridge_menu(ui)); break;
+      case Backup: open(ui, state, obj_main, backup_menu(ui)); break;
       case About: dispatch(menu_code::kAbout); break;
     }
   }

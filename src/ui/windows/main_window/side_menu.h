@@ -11,9 +11,6 @@
 
 #include "ui/menus/menu_list.h"
 
-namespace core {
-struct CoreState;
-}
 namespace rt {
 class Instance;
 }
@@ -51,13 +48,13 @@ const std::array<SideMenuIcon, kSideMenuIcons>& side_menu_icons();
 double side_menu_edge(const MainWindowState& state);
 
 // The three menus, texts looked up now.
-menus::MenuList druvo_deck_menu(core::CoreState& core);
-menus::MenuList bridge_menu(core::CoreState& core);
-menus::MenuList backup_menu(core::CoreState& core);
+menus::MenuList druvo_deck_menu(const Context& ui);
+menus::MenuList bridge_menu(const Context& ui);
+menus::MenuList backup_menu(const Context& ui);
 
 // One drawn frame of the bar; obj_main opens the menus. deck_count: the
 // decks in main_json.
-void draw_side_menu(Context& ui, MainWindowState& state, core::CoreState& core, AlertState& alerts,
-                    rt::Instance& obj_main, std::size_t deck_count, const SideMenuActions& actions);
+void draw_side_menu(Context& ui, MainWindowState& state, rt::Instance& obj_main, std::size_t deck_count,
+                    const SideMenuActions& actions);
 
 }  // namespace ui::main_window

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/texts/texts.h"
+#include "ui/context.h"
 #include "platform/desktop.h"
 #include "platform/launcher.h"
 #include "runtime/containers/maps.h"
@@ -20,7 +20,7 @@ using platform::TrayChoice;
 
 void hide_all(TrayServices& s) {
   s.state.prev_visibility.clear();
-  s.runtime.instances().each<rt::Instance>([&](rt::Instance& instance) {
+  s.context.runtime().instances().each<rt::Instance>([&](rt::Instance& instance) {
     s.state.prev_visibility[instance.id()] = instance.visible();
     instance.set_visible(false);
   });
@@ -29,7 +29,7 @@ void hide_all(TrayServices& s) {
 // An instance made while the window was hidden has no saved visibility and
 // is shown.
 void show_all(TrayServices& s) {
-  s.runtime.instances().each<rt::Instance>([&](rt::Instance& instance) {
+  s.context.runtime().instances().each<rt::Instance>([&](rt::Instance& instance) {
     auto found = s.state.prev_visibility.find(instance.id());
     instance.set_visible(found == s.state.prev_visibility.end() || found->second);
   });
@@ -38,16 +38,16 @@ void show_all(TrayServices& s) {
 
 void set_window_visible(TrayServices& s, double visible) {
   s.state.window_visible = visible;
-  s.alerts.window_visible = visible != 0;
-  s.runtime.desktop().window_hide(visible);
+  s.toasts.window_visible = visible != 0;
+  s.context.runtime().desktop().window_hide(visible);
 }
 
 void minimized_balloon(TrayServices& s) {
-  s.runtime.desktop().ShowBubbleInfo(kBalloonTitle, core::src_lan_message(s.core, "generalAlerts", "minimizedToTray"));
+  s.context.runtime().desktop().ShowBubbleInfo(kBalloonTitle, s.context.text("generalAlerts", "minimizedToTray"));
 }
 
 void bring_to_front(TrayServices& s) {
-  platform::Desktop& desktop = s.runtime.desktop();
+  platform::Desktop& desktop = s.context.runtime().desktop();
   desktop.window_top(desktop.window_handle());
 }
 
@@ -83,13 +83,13 @@ void close(TrayServices& s) {
 
 void tray_quit(TrayServices& s) {
   if (s.deck_editor_open && s.deck_editor_open() &&
-      !s.runtime.dialogs().show_question(core::src_lan_message(s.core, "generalAlerts", "quitWithoutSaving")))
+      !s.context.dialogs().show_question(s.context.text("generalAlerts", "quitWithoutSaving")))
     return;
   if (s.shutdown) s.shutdown();
 }
 
 void tray_event(TrayServices& s, rt::Handle event_map) {
-  const rt::Value type = s.runtime.maps().find(event_map, "Type");
+  const rt::Value type = s.context.runtime().maps().find(event_map, "Type");
   if (!type.is_number()) return;
   const double value = type.real();
   if (!(value >= 0 && value <= 100) || value != std::floor(value)) return;
@@ -97,7 +97,7 @@ void tray_event(TrayServices& s, rt::Handle event_map) {
     case TrayChoice::Toggle: return toggle(s);
     case TrayChoice::Close: return close(s);
     case TrayChoice::Information:
-      s.runtime.dialogs().show_message_async(core::src_lan_message(s.core, "generalAlerts", "info", s.version));
+      s.context.dialogs().show_message_async(s.context.text("generalAlerts", "info", s.version));
       return;
     case TrayChoice::Quit: return tray_quit(s);
     case TrayChoice::CheckUpdates:
@@ -105,10 +105,10 @@ void tray_event(TrayServices& s, rt::Handle event_map) {
       if (s.check_for_updates)
         s.check_for_updates();
       else
-        s.alerts.scr_alert("The update check is not available yet.");
+        s.context.alert("The update check is not available yet.");
       return;
     case TrayChoice::Documentation:
-      if (rt::url_refusal(s.documentation_address).empty()) s.launcher.open(s.documentation_address);
+      if (rt::url_refusal(s.documentation_address).empty()) s.context.launcher().open(s.documentation_address);
       return;
     case TrayChoice::Show: return show_window(s);
   }

@@ -14,20 +14,10 @@
 
 #include "runtime/value.h"
 
-namespace core {
-struct CoreState;
-}
-namespace platform {
-class Desktop;
-class Launcher;
-}  // namespace platform
-namespace rt {
-class Runtime;
-}
-
 namespace ui {
 class AlertState;
-}
+class Context;
+}  // namespace ui
 
 namespace ui::main_window {
 
@@ -42,14 +32,13 @@ struct TrayState {
 };
 
 struct TrayServices {
-  TrayServices(rt::Runtime& runtime_, core::CoreState& core_, AlertState& alerts_, platform::Launcher& launcher_,
-               TrayState& state_)
-      : runtime(runtime_), core(core_), alerts(alerts_), launcher(launcher_), state(state_) {}
+  TrayServices(Context& context_, AlertState& toasts_, TrayState& state_)
+      : context(context_), toasts(toasts_), state(state_) {}
 
-  rt::Runtime& runtime;
-  core::CoreState& core;
-  AlertState& alerts;
-  platform::Launcher& launcher;
+  // Texts, dialogs, the launcher and the desktop.
+  Context& context;
+  // The toasts, which are made only while the window is shown.
+  AlertState& toasts;
   TrayState& state;
   // settings.ini: the close button and a click on the icon hide to the tray.
   double minimize_totray = 0;

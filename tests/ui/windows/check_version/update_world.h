@@ -36,7 +36,7 @@
 #include "runtime/json/json.h"
 #include "ui/frame/window.h"
 #include "ui/text_box/text_input.h"
-#include "ui/ui_world.h"
+#include "ui/window_world.h"
 #include "ui/widgets/alert.h"
 #include "ui/windows/check_version/check_version.h"
 #include "ui/windows/patch_notes/patch_notes.h"
@@ -79,9 +79,7 @@ class UpdateWorld {
     world.runtime().files().set_program_directory(folder.string() + "/");
     core.kv_lan_default = core::src_lan_default();
     core.real_directory = folder.string() + "/";
-    world.context().texts = [this](std::string_view section, std::string_view key) {
-      return core::src_lan_message(core, section, key);
-    };
+    ui_test::hand_texts(world.context(), core);
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = backend.get();
     world.runtime().dialogs().set_backend(std::move(backend));

@@ -33,7 +33,6 @@ class RecordingServices final : public ui::main_window::MainWindowServices {
   rt::Runtime& runtime() override { return runtime_; }
   rt::Handle main_json() override { return decks; }
   rt::Handle disabled_deck_list() override { return disabled; }
-  core::CoreState& core() override { return core_; }
   void keep_commands_of_runs() override { log.push_back("keep commands"); }
   void save_project() override { log.push_back("save"); }
   void reinit_decks() override { log.push_back("reinit"); }
@@ -76,7 +75,6 @@ class RecordingServices final : public ui::main_window::MainWindowServices {
 
  private:
   rt::Runtime& runtime_;
-  core::CoreState core_;
 };
 
 // obj_main's share of the main window.
@@ -127,6 +125,7 @@ inline rt::Image as_shown(rt::Image image) {
 class MainWindowWorld {
  public:
   explicit MainWindowWorld(int width = 1166, int height = 700) : world(width, height), services(world.runtime()) {
+    ui_test::hand_texts(world.context(), core);
     services.state = &state;
     services.context = &world.context();
     object = &world.instances().create<MainObject>(world.context(), state, services);
@@ -172,6 +171,7 @@ class MainWindowWorld {
   }
 
   ui_test::UiWorld world;
+  core::CoreState core;
   MainWindowState state;
   RecordingServices services;
   MainObject* object = nullptr;

@@ -96,9 +96,7 @@ struct MenuWorld {
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = backend.get();
     world.runtime().dialogs().set_backend(std::move(backend));
-    world.context().texts = [this](std::string_view section, std::string_view key) {
-      return core::src_lan_message(core, section, key);
-    };
+    ui_test::hand_texts(world.context(), core);
     world.context().set_alerts(alerts);
     main = &world.instances().create<ui_test::OpenerDouble>(state.allow_click);
     services = std::make_unique<ui::main_window::MenuServices>(core, world.context(), state, folder.path(),

@@ -123,7 +123,7 @@ TEST(MainWindowFrame, TheSizeCheckTakesTheZoomAndLaysOut) {
   alerts.window_height = 800;
   alerts.scr_alert("hello");
   const double toast_y = alerts.toasts().front().yy;
-  ui::main_window::size_alarm(context, w.state, alerts, &w.services.core());
+  ui::main_window::size_alarm(context, w.state, alerts);
   EXPECT_EQ(context.window_width, 2400);
   EXPECT_EQ(context.window_height, 1600);
   EXPECT_EQ(w.state.bigger, 1);
@@ -133,7 +133,7 @@ TEST(MainWindowFrame, TheSizeCheckTakesTheZoomAndLaysOut) {
 
   context.interface_zoom = 0.5;  // 600 x 400: narrow, no labels
   w.state.position_y = 300;
-  ui::main_window::size_alarm(context, w.state, alerts, &w.services.core());
+  ui::main_window::size_alarm(context, w.state, alerts);
   EXPECT_EQ(context.window_width, 600);
   EXPECT_EQ(w.state.bigger, 0);
   EXPECT_EQ(w.state.but_array[0], "");
@@ -211,7 +211,7 @@ TEST(MainWindowFrame, GoldensAt820And821Units) {
     golden_scene(w);
     ui::AlertState alerts;
     w.world.context().window_width = 0;
-    ui::main_window::size_alarm(w.world.context(), w.state, alerts, &w.services.core());
+    ui::main_window::size_alarm(w.world.context(), w.state, alerts);
     w.state.position_y = 100;
     w.world.move(300, 330);  // over deck 3's tile
     w.world.step();

@@ -20,7 +20,7 @@ struct KeyWorld {
   main_window_test::MenuWorld m;
   VariableViewerStandIn viewer;
   int adds = 0;
-  MainWindowKeys keys{m.world.runtime(), m.core, m.world.context(), m.alerts, m.state.allow_click, viewer};
+  MainWindowKeys keys{m.world.context(), m.state.allow_click, viewer};
   KeyWorld() {
     keys.add_deck = [this] { ++adds; };
   }

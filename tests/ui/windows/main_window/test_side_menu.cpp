@@ -26,8 +26,8 @@ using ui::main_window::side_menu_icons;
 // Stands for obj_main: draws the bar and records what the icons ask for.
 class SideMenuHost final : public ui_test::OpenerDouble {
  public:
-  SideMenuHost(ui::Context& ui, MainWindowState& state, core::CoreState& core, ui::AlertState& alerts)
-      : OpenerDouble(state.allow_click), ui_(ui), state_(state), core_(core), alerts_(alerts) {
+  SideMenuHost(ui::Context& ui, MainWindowState& state)
+      : OpenerDouble(state.allow_click), ui_(ui), state_(state) {
     auto note = [this](std::string what) { return [this, what] { done.push_back(what); }; };
     actions.add_deck = note("add");
     actions.edit_deck = note("edit");
@@ -50,14 +50,12 @@ class SideMenuHost final : public ui_test::OpenerDouble {
     ui_.update_visual = true;
     // The main window's pass clears the screen before the bar.
     ui_.display().clear(ui::Colour::rgb(0x1A1A1A).runtime());
-    ui::main_window::draw_side_menu(ui_, state_, core_, alerts_, *this, decks, actions);
+    ui::main_window::draw_side_menu(ui_, state_, *this, decks, actions);
   }
 
  private:
   ui::Context& ui_;
   MainWindowState& state_;
-  core::CoreState& core_;
-  ui::AlertState& alerts_;
 };
 
 struct SideWorld {
@@ -71,7 +69,9 @@ struct SideWorld {
     world.context().window_width = width;
     world.context().window_height = height;
     world.instances().create<ui::text_box::TextInputManager>(world.context());
-    host = &world.instances().create<SideMenuHost>(world.context(), state, core, alerts);
+    ui_test::hand_texts(world.context(), core);
+    world.context().set_alerts(alerts);
+    host = &world.instances().create<SideMenuHost>(world.context(), state);
     world.step();
   }
   void press_icon(double y, double x = 10) {
@@ -159,12 +159,11 @@ TEST(SideMenu, TheMenusHoldTheirCodesAndThePickReachesTheOpener) {
   EXPECT_EQ(list.entries[0].text, "Save DRUVO Backup");
   EXPECT_EQ(std::get<double>(list.entries[1].code), 401.0);
 
-  core::CoreState core;
-  const auto bridge = ui::main_window::bridge_menu(core);
+  const auto bridge = ui::main_window::bridge_menu(s.world.context());
   std::vector<double> codes;
   for (const auto& entry : bridge.entries) codes.push_back(std::get<double>(entry.code));
   EXPECT_EQ(codes, (std::vector<double>{200, 203, 207, 206, 999, 201, 202, 211, 205, 999, 208, 209, 210}));
-  const auto deck = ui::main_window::druvo_deck_menu(core);
+  const auto deck = ui::main_window::druvo_deck_menu(s.world.context());
   ASSERT_EQ(deck.size(), 3u);
   EXPECT_EQ(deck.entries[1].text, "Get LAN IP (for other devices)");
   EXPECT_EQ(std::get<double>(deck.entries[1].code), 301.0);
@@ -189,14 +188,15 @@ TEST(SideMenu, ClicksAsQuickAsATapReachAnIconAndAMenuEntry) {
 }
 
 TEST(SideMenu, EveryEntryOfTheThreeMenusHasItsText) {
-  core::CoreState core;
-  for (const ui::menus::MenuList& menu : {ui::main_window::druvo_deck_menu(core), ui::main_window::bridge_menu(core),
-                                          ui::main_window::backup_menu(core)})
+  SideWorld s;
+  const ui::Context& ui = s.world.context();
+  for (const ui::menus::MenuList& menu : {ui::main_window::druvo_deck_menu(ui), ui::main_window::bridge_menu(ui),
+                                          ui::main_window::backup_menu(ui)})
     for (const ui::menus::MenuEntry& entry : menu.entries) {
       EXPECT_FALSE(entry.text.empty()) << std::get<double>(entry.code);
       EXPECT_NE(entry.text, core::kMissingText) << std::get<double>(entry.code);
     }
-  EXPECT_EQ(ui::main_window::bridge_menu(core).entries[11].text, "Jordan Vale's Extensions");
+  EXPECT_EQ(ui::main_window::bridge_menu(ui).entries[11].text, "Jordan Vale's Extensions");
 }
 
 TEST(SideMenu, MissingOperationsSayNotAvailable) {

@@ -19,7 +19,7 @@ class Plain final : public rt::Instance {};
 struct TrayWorld {
   main_window_test::MenuWorld m;
   TrayState state;
-  TrayServices services{m.world.runtime(), m.core, m.alerts, m.launcher, state};
+  TrayServices services{m.world.context(), m.alerts, state};
   Plain* shown = nullptr;
   Plain* hidden = nullptr;
   int shutdowns = 0;

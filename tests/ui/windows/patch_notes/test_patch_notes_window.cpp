@@ -27,9 +27,7 @@ struct NotesWorld {
     world.runtime().files().set_program_directory(folder.string() + "/");
     // Stands for the main controller (after an update) or the update window (its button).
     opener = world.opener;
-    world.context().texts = [this](std::string_view section, std::string_view key) {
-      return core::src_lan_message(core, section, key);
-    };
+    ui_test::hand_texts(world.context(), core);
     world.step();  // the application window's size reaches the Context
   }
   ~NotesWorld() { std::filesystem::remove_all(folder); }
