@@ -1,4 +1,6 @@
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/launcher.h"
@@ -24,6 +26,8 @@ constexpr double kViewLeft = 15, kViewTop = 155, kViewWidth = 778, kViewHeight =
 constexpr double kRowSeparation = 21, kRowWrap = 737;
 constexpr double kCardStep = 392;
 constexpr double kModeratorBadge = 40, kMemberBadge = 41;
+// The picture's place on a card, and its disc there.
+constexpr double kPictureLeft = 20, kDiscCentre = 64, kDiscRadius = 43;
 
 constexpr Colour kLinkNote = Colour::bgr(0x33AAEE);
 constexpr Colour kLight = Colour::bgr(0xDDDDDD);
@@ -41,6 +45,63 @@ struct Box {
   double left, top, right, bottom;
 };
 constexpr Box kStatBoxes[] = {{127, 48, 200, 61}, {127, 68, 168, 81}, {127, 88, 172, 101}};
+
+// The picture's pixels inside the disc, drawn with their top-left corner at
+// (left, top): the disc's polygon, cut to the picture, as a fan of textured
+// triangles. No surface is written, so nothing of the frame is copied.
+void draw_picture_disc(rt::Display& d, rt::Handle sprite, double left, double top) {
+  if (d.sprite_frame_count(sprite) < 1) return;
+  const double w = d.sprite_width(sprite), h = d.sprite_height(sprite);
+  constexpr int kCorners = 96;
+  constexpr double kPi = 3.14159265358979323846;
+  const double centre = kDiscCentre - kPictureLeft + 0.5;
+  std::vector<std::pair<double, double>> polygon;
+  for (int i = 0; i < kCorners; ++i) {
+    const double angle = 2 * kPi * i / kCorners;
+    polygon.emplace_back(centre + (kDiscRadius + 0.5) * std::cos(angle), centre + (kDiscRadius + 0.5) * std::sin(angle));
+  }
+  // Cut to the picture, one edge after the other: what it does not reach stays black.
+  auto cut = [&](auto inside, auto cross) {
+    std::vector<std::pair<double, double>> kept;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      const auto& a = polygon[i];
+      const auto& b = polygon[(i + 1) % polygon.size()];
+      if (inside(a)) kept.push_back(a);
+      if (inside(a) != inside(b)) kept.push_back(cross(a, b));
+    }
+    polygon = std::move(kept);
+  };
+  auto at_x = [](double edge) {
+    return [edge](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+      return std::pair<double, double>{edge, a.second + (b.second - a.second) * (edge - a.first) / (b.first - a.first)};
+    };
+  };
+  auto at_y = [](double edge) {
+    return [edge](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+      return std::pair<double, double>{a.first + (b.first - a.first) * (edge - a.second) / (b.second - a.second), edge};
+    };
+  };
+  cut([](const auto& p) { return p.first >= 0; }, at_x(0));
+  cut([w](const auto& p) { return p.first <= w; }, at_x(w));
+  cut([](const auto& p) { return p.second >= 0; }, at_y(0));
+  cut([h](const auto& p) { return p.second <= h; }, at_y(h));
+  if (polygon.size() < 3) return;
+  std::vector<rt::TriangleVertex> fan;
+  auto vertex = [&](const std::pair<double, double>& p) {
+    rt::TriangleVertex v;
+    v.x = left + p.first;
+    v.y = top + p.second;
+    v.u = p.first / w;
+    v.v = p.second / h;
+    return v;
+  };
+  for (std::size_t i = 1; i + 1 < polygon.size(); ++i) {
+    fan.push_back(vertex(polygon[0]));
+    fan.push_back(vertex(polygon[i]));
+    fan.push_back(vertex(polygon[i + 1]));
+  }
+  d.draw_triangle_list_sprite(sprite, 0, fan);
+}
 
 std::string entry_text(const rt::MapStore& maps, rt::Handle entry, const char* key) {
   const rt::Value value = maps.find(entry, key);
@@ -208,22 +269,13 @@ bool ObjYouTube::draw_card(const std::string& key, rt::Handle account, double xx
   Context& ui = context();
   rt::Display& d = ui.display();
   const double left = x + xx;
-  // The picture cut to a disc on the shared surface, laid over black.
-  if (d.surface_set_target(ui.text_surface)) {
-    d.clear(kBlack.runtime(), 0);
-    d.set_blend_mode(rt::BlendMode::Normal);
-    d.set_alpha(1);
-    if (const auto picture = image_list_.find(key); picture != image_list_.end())
-      d.draw_sprite(picture->second, 0, 0, 0);
-    d.set_colour(kBlack.runtime());
-    d.set_blend_mode(rt::BlendMode::Subtractive);
-    d.draw_rectangle(-1, -1, 200, 200, false);
-    d.set_blend_mode(rt::BlendMode::Additive);
-    d.draw_circle(44, 44, 43, false);
-    d.set_blend_mode(rt::BlendMode::Normal);
-    d.surface_reset_target();
-    d.draw_surface_part(ui.text_surface, 0, 0, 100, 100, left + 20, y + 20);
-  }
+  // The picture cut to a disc, laid over black.
+  d.set_blend_mode(rt::BlendMode::Normal);
+  d.set_alpha(1);
+  d.set_colour(kBlack.runtime());
+  d.draw_circle(left + kDiscCentre, y + kDiscCentre, kDiscRadius, false);
+  if (const auto picture = image_list_.find(key); picture != image_list_.end())
+    draw_picture_disc(d, picture->second, left + kPictureLeft, y + kPictureLeft);
   const rt::MapStore& maps = ui.runtime().maps();
   if (maps.find(account, "online").truthy() && (ui.runtime().instances().current_time() & 1024) != 0) {
     d.set_colour(kLiveDot.runtime());
