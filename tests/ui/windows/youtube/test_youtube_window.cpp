@@ -235,6 +235,27 @@ TEST(YouTubeWindow, PicturesLoadOncePerOpeningAndOnlyFromTheWeb) {
   EXPECT_EQ(window.image_list().size(), 4u);
 }
 
+TEST(YouTubeWindow, ASmallPictureFillsItsCornerOfTheDiscAndTheRestOfTheDiscIsBlack) {
+  youtube_window_test::PictureHost host;
+  YouTubeWindowWorld yt;
+  // A 20-pixel picture: blue, its top-left 6 pixels white.
+  yt.add_account("UC-a", "Alpha", false, host.url("/face-small.png"));
+  ObjYouTube& window = yt.open();
+  rt::Display& d = yt.world.display();
+  ASSERT_TRUE(yt.frames_until([&] { return d.sprite_frame_count(window.image_list().at("UC-a")) == 1; }));
+  yt.world.step();
+  const rt::Image screen = yt.world.screen();
+  auto at = [&](int card_x, int card_y) {
+    return screen.pixels[static_cast<std::size_t>((kY + card_y) * screen.width + kX + card_x)] & 0xFFFFFFu;
+  };
+  // The card's shade darkens everything to 80 %.
+  EXPECT_NE(at(35, 35), 0u) << "the picture's own pixel inside the disc";
+  EXPECT_EQ(at(35, 35), at(38, 37));
+  EXPECT_EQ(at(64, 64), 0u) << "the disc where the picture does not reach";
+  EXPECT_EQ(at(64, 104), 0u);
+  EXPECT_NE(at(22, 22), 0u) << "outside the disc the card shows";
+}
+
 // ---- The chat ----
 
 TEST(YouTubeWindow, ChatTextIsDrawnAsItCameAndEachAuthorPictureIsAskedForOnce) {
