@@ -11,8 +11,9 @@
 #include "ui/frame/window.h"
 #include "ui/windows/about/about.h"
 #include "ui/windows/main_window/menu_actions.h"
-#include "ui/windows/variable_viewer/variable_viewer.h"
 #include "ui/windows/obs/obs_window.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+#include "ui/windows/youtube/youtube_window.h"
 
 namespace app {
 
@@ -30,6 +31,13 @@ void open_obs_connections(WindowOpening& at) {
 
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
+void open_youtube(WindowOpening& at) {
+  Subsystems& g = at.subsystems;
+  if (!g.integrations.youtube) return;
+  ui::youtube::open(at.opener, g.context,
+                    {g.integrations.youtube->services(), g.integrations.live_chat, g.runs.global_variable, {}});
+}
+
 void open_variable_viewer(WindowOpening& at) {
   ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.subsystems));
 }
@@ -38,9 +46,10 @@ void open_twitch(WindowOpening& at) {
   (void)open_twitch_window(at.subsystems.context.runtime(), at.core, at.subsystems, at.opener);
 }
 
-constexpr std::array<WindowOpener, 4> kOpeners{{
+constexpr std::array<WindowOpener, 5> kOpeners{{
     {menu_code::kObsWindow, open_obs_connections},
     {menu_code::kTwitchWindow, open_twitch},
+    {menu_code::kYouTubeWindow, open_youtube},
     {menu_code::kVariableViewer, open_variable_viewer},
     {menu_code::kAbout, open_about},
 }};

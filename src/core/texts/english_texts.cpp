@@ -942,6 +942,8 @@ constexpr EnglishText kTexts[] = {
     {"Youtube", "streamEnded", "YouTube Live stream has ended."},
     {"Youtube", "unknownChatError", "Unknown YouTube chat error: {errorMessage}"},
     {"Youtube", "failedToBan", "Failed to ban YouTube user."},
+    {"Youtube", "pollUnreachable", "YouTube can't be reached: the live polling goes on and picks up once the connection is back."},
+    {"Youtube", "banAccountGone", "The YouTube account that received this message is no longer linked: nothing was sent."},
     {"Youtube", "statusNotChanged", "YouTube Status was not changed."},
     {"Youtube", "tokenError", "Something went wrong while attempting to obtain your YouTube access token."},
     {"Youtube", "noTokenService", "Your YouTube accounts can't sign in: no token service is set. Set its address as token_service_address in settings.ini."},
