@@ -7,7 +7,12 @@
 #include "app/subsystems.h"
 #include "core/core_state.h"
 #include "ui/frame/window.h"
+#include "app/reset.h"
+#include "app/startup.h"
+#include "engine/triggers/trigger_runs.h"
 #include "ui/windows/about/about.h"
+#include "ui/windows/ongoing_buttons/ongoing_buttons.h"
+#include "ui/windows/settings/settings.h"
 #include "ui/windows/main_window/menu_actions.h"
 
 namespace app {
@@ -18,7 +23,30 @@ namespace menu_code = ui::main_window::menu_code;
 
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
-constexpr std::array<WindowOpener, 1> kOpeners{{
+void open_settings(WindowOpening& at) {
+  Subsystems& g = at.subsystems;
+  core::CoreState& core = at.core;
+  rt::Runtime& runtime = g.context.runtime();
+  ui::settings::open(at.opener, g.context,
+                     ui::settings::Services{core, g.settings, g.network,
+                                            [&runtime, &core, &g] { obj_main_reset(runtime, core, g); },
+                                            [&runtime, &g] { send_update_check(runtime, g); }, g.obj_main.lan_restart});
+}
+
+void open_ongoing_buttons(WindowOpening& at) {
+  Subsystems& g = at.subsystems;
+  ui::ongoing_buttons::open(at.opener, g.context,
+                            ui::ongoing_buttons::Services{
+                                [&g]() -> engine::ButtonRunControl* {
+                                  auto* runs = dynamic_cast<engine::TriggerRuns*>(g.runs.triggers.get());
+                                  return runs ? &runs->runs() : nullptr;
+                                },
+                                g.decks.button_id_list});
+}
+
+constexpr std::array<WindowOpener, 3> kOpeners{{
+    {menu_code::kSettings, open_settings},
+    {menu_code::kOngoingButtons, open_ongoing_buttons},
     {menu_code::kAbout, open_about},
 }};
 

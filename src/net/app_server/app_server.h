@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -109,6 +110,10 @@ class AppServer {
   // the password challenge, or it registered without a password as a program
   // or local page of this machine, which could read the account file anyway.
   bool trusted(double socket) const { return trusted_clients_.contains(static_cast<std::int64_t>(socket)); }
+  // Those clients, for closing them when the password or the server goes.
+  std::vector<double> trusted_sockets() const {
+    return std::vector<double>(trusted_clients_.begin(), trusted_clients_.end());
+  }
 
   // Addresses the rate limit of wrong answers remembers.
   std::size_t failure_addresses() const { return failures_.size(); }
