@@ -30,7 +30,11 @@ void open_settings(WindowOpening& at) {
   ui::settings::open(at.opener, g.context,
                      ui::settings::Services{core, g.settings, g.network,
                                             [&runtime, &core, &g] { obj_main_reset(runtime, core, g); },
-                                            [&runtime, &g] { send_update_check(runtime, g); }, g.obj_main.lan_restart});
+                                            [&runtime, &g] { send_update_check(runtime, g); },
+                                            [&g] {
+                                              if (g.network.app_server) g.network.app_server->close_clients();
+                                            },
+                                            g.obj_main.lan_restart});
 }
 
 void open_ongoing_buttons(WindowOpening& at) {

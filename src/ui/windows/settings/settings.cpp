@@ -166,9 +166,8 @@ void ObjSettings::apply_servers(bool password_changed) {
   network.app_settings.salt = in_force.tuvimpanel_salt;
 
   // Clients that proved the old password lose their right to it at once.
-  const auto drop_trusted_clients = [&network] {
-    if (!network.app_server || !network.connections) return;
-    for (const double socket : network.app_server->trusted_sockets()) network.connections->scr_close_socket(socket, true);
+  const auto drop_app_clients = [this] {
+    if (services_.close_app_clients) services_.close_app_clients();
   };
   const auto open = [&](net::LocalServer kind, double port) -> double {
     const core::Result<double> opened = network.open_local_server
@@ -205,13 +204,19 @@ void ObjSettings::apply_servers(bool password_changed) {
       case ServerAction::Keep:
         break;
       case ServerAction::Reopen:
-        if (app) drop_trusted_clients(), app_clients_dropped = true;
+        if (app) {
+          drop_app_clients();
+          app_clients_dropped = true;
+        }
         server.port_in_force = server.window_port;
         close(server.id);
         server.id = open(server.kind, server.window_port);
         break;
       case ServerAction::Close:
-        if (app) drop_trusted_clients(), app_clients_dropped = true;
+        if (app) {
+          drop_app_clients();
+          app_clients_dropped = true;
+        }
         server.port_in_force = server.window_port;
         close(server.id);
         server.id = -1;
@@ -221,7 +226,7 @@ void ObjSettings::apply_servers(bool password_changed) {
     }
     server.shared_port = server.port_in_force;
   }
-  if (password_changed && !app_clients_dropped) drop_trusted_clients();
+  if (password_changed && !app_clients_dropped) drop_app_clients();
 }
 
 }  // namespace ui::settings

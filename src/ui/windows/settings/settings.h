@@ -39,6 +39,8 @@ struct Services {
   // obj_main's reset; the update check of start-up.
   std::function<void()> reset;
   std::function<void()> check_updates;
+  // Closes every client of the app server: its password changed or it goes.
+  std::function<void()> close_app_clients;
   // The id of the restart question asked last.
   rt::Value& lan_restart;
   // After a save: the program takes up what it copied from the settings.

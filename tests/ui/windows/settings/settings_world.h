@@ -35,6 +35,7 @@ struct SettingsWorld {
   rt::Value lan_restart;
   int resets = 0;
   int update_checks = 0;
+  int client_closes = 0;
   std::vector<Opened> opened;
   bool servers_fail = false;
   ui::settings::ObjSettings* window = nullptr;
@@ -56,7 +57,8 @@ struct SettingsWorld {
       if (!o.hears()) return;
       window = ui::settings::open(o.opener(), world.context(),
                                   ui::settings::Services{core, settings, network, [this] { ++resets; },
-                                                         [this] { ++update_checks; }, lan_restart});
+                                                         [this] { ++update_checks; }, [this] { ++client_closes; },
+                                                         lan_restart});
     };
   }
 

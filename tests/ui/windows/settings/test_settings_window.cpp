@@ -252,3 +252,51 @@ TEST(SettingsWindowGolden, DefaultsWithTheAppServerOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The app server's clients go when they could keep rights the new settings
+// would not give: a changed password, a closed or moved server.
+TEST(SettingsWindow, AppClientsAreClosedWhenThePasswordOrTheServerChanges) {
+  struct Case {
+    const char* name;
+    bool server_open;       // open on 9425 before the save
+    bool switch_on;         // the switch at the save
+    const char* password;   // typed; the old one is "old"
+    const char* port;       // typed into the port box
+    int closes;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", true, true, "old", "9425", 0},
+      {"password changed", true, true, "new", "9425", 1},
+      {"password cleared", true, true, "", "9425", 1},
+      {"server switched off", true, false, "old", "9425", 1},
+      {"server moved", true, true, "old", "9500", 1},
+      {"moved with a new password", true, true, "new", "9500", 1},
+      {"no server, new password", false, false, "new", "9425", 1},
+  };
+  for (const Case& c : cases) {
+    settings_test::SettingsWorld s;
+    s.settings.tuvimpanel_password = "old";
+    if (c.server_open) s.network.tuvimpanel_socket = 7;
+    s.folder.write("settings.ini", std::string("[settings]\r\nopen_tuvimpanel=\"") + (c.switch_on ? "1" : "0") + "\"\r\n");
+    ui::settings::ObjSettings& w = s.open();
+    w.boxes.text_box[ui::settings::kPasswordBox] = c.password;
+    w.boxes.text_box[ui::settings::kPortBox] = c.port;
+    s.press_save();
+    EXPECT_FALSE(s.open_now()) << c.name;
+    EXPECT_EQ(s.client_closes, c.closes) << c.name;
+  }
+}
+
+TEST(SettingsWindow, InfoTipsOpenOnTheirIcons) {
+  settings_test::SettingsWorld s;
+  s.open();
+  s.click_at(404 + 4, 37 + 4);  // tip 1, the app-server switch
+  bool shown = false;
+  for (const rt::DrawCall& call : s.world.draw_log())
+    shown = shown || call.text.find("This will open the port") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
