@@ -80,6 +80,14 @@ struct SettingsWorld {
   void press_cancel() { click_at(70, 506); }
   void press_reset() { click_at(30, 458); }
   void toggle_app_server() { click_at(30, 42); }
+  // Typed as a keyboard types: the text comes with a key held down.
+  void type_keys(const std::string& text) {
+    world.input().inject_key_down('A');
+    world.input().inject_text(text);
+    world.step();
+    world.input().inject_key_up('A');
+    world.step();
+  }
   std::string settings_file() const { return folder.read("settings.ini"); }
 };
 

@@ -300,3 +300,19 @@ TEST(SettingsWindow, InfoTipsOpenOnTheirIcons) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsWindow, ThePasswordBoxTakesPrintableAsciiOnlyWhileTheSwitchIsOn) {
+  settings_test::SettingsWorld s;
+  ui::settings::ObjSettings& w = s.open();
+  s.click_at(200, 108);
+  s.type_keys("abc");
+  EXPECT_EQ(w.boxes.text_box[ui::settings::kPasswordBox], "") << "switched off: not editable";
+  s.toggle_app_server();
+  s.click_at(200, 108);
+  s.type_keys("Se same~\xC3\xA9!");
+  EXPECT_EQ(w.boxes.text_box[ui::settings::kPasswordBox], "Sesame~!");
+}
+
+}  // namespace
