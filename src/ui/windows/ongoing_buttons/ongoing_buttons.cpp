@@ -55,45 +55,78 @@ void ObjOngoingButtons::on_mouse_wheel_down() {
   if (allow_click) position_y = wheel_position(position_y, false);
 }
 
-std::vector<ListRow> ObjOngoingButtons::list_rows() const {
+template <class Visit>
+void ObjOngoingButtons::walk_rows(Visit&& visit) const {
   rt::Runtime& rt = runtime();
   const rt::MapStore& maps = rt.maps();
   const rt::ListStore& lists = rt.lists();
   const double now = static_cast<double>(rt.instances().current_time());
-  std::vector<ListRow> rows;
+  std::string scratch;
+  const auto id_text = [&scratch](const rt::Value& id) -> std::string_view {
+    if (id.is_string()) return id.string();
+    scratch = id.to_text();
+    return scratch;
+  };
   rt.instances().each<engine::ObjActiveButton>([&](engine::ObjActiveButton& run) {
-    ListRow row;
-    row.run = run.id();
-    row.button_id = run.button_id().to_text();
-    row.group_id = run.state.group_id.is_undefined() ? std::string() : run.state.group_id.to_text();
-    row.release = run.release();
-    row.time = time_left(run.state.wait_until != engine::WaitKind::None, now, run.state.ms_offset, run.button_duration);
-    describe(maps, services_.button_id_list, run.button_id(), row);
-    rows.push_back(std::move(row));
+    visit(id_text(run.button_id()), [&] {
+      ListRow row;
+      row.run = run.id();
+      row.button_id = run.button_id().to_text();
+      row.group_id = run.state.group_id.is_undefined() ? std::string() : run.state.group_id.to_text();
+      row.release = run.release();
+      row.time =
+          time_left(run.state.wait_until != engine::WaitKind::None, now, run.state.ms_offset, run.button_duration);
+      describe(maps, services_.button_id_list, run.button_id(), row);
+      return row;
+    });
   });
   engine::ButtonRunControl* runs = services_.runs ? services_.runs() : nullptr;
   const rt::Handle queues = runs ? runs->queued_runs() : rt::kNoHandle;
-  if (!maps.exists(queues)) return rows;
+  if (!maps.exists(queues)) return;
+  static const rt::Value kButtonId("button_id");
+  static const rt::Value kNoId;
   for (const auto item : maps.items(queues)) {
     const rt::Value& key = item.key;
     if (!maps.is_list(queues, key)) continue;
     const rt::Handle queue = item.value.handle();
-    const bool release = release_key(key.is_string() ? key.string() : key.to_text());
-    for (std::size_t p = 0; p < lists.size(queue); ++p) {
+    const bool release = release_key(key.is_string() ? std::string_view(key.string()) : std::string_view());
+    const std::size_t length = lists.size(queue);
+    for (std::size_t p = 0; p < length; ++p) {
       const rt::Value entry = lists.get(queue, static_cast<std::ptrdiff_t>(p));
       if (!entry.is_number() || !maps.exists(entry.handle())) continue;
-      ListRow row;
-      row.queued = true;
-      row.entry = entry.handle();
-      row.queue_key = key;
-      row.release = release;
-      const rt::Value id = maps.find(entry.handle(), "button_id");
-      row.button_id = id.to_text();
-      describe(maps, services_.button_id_list, id, row);
-      rows.push_back(std::move(row));
+      const auto found = maps.find_item(entry.handle(), kButtonId);
+      const rt::Value& id = found ? found->value : kNoId;
+      visit(id_text(id), [&] {
+        ListRow row;
+        row.queued = true;
+        row.entry = entry.handle();
+        row.queue_key = key;
+        row.release = release;
+        row.button_id = id.to_text();
+        describe(maps, services_.button_id_list, id, row);
+        return row;
+      });
     }
   }
+}
+
+std::vector<ListRow> ObjOngoingButtons::list_rows() const {
+  std::vector<ListRow> rows;
+  walk_rows([&rows](std::string_view, const auto& make) { rows.push_back(make()); });
   return rows;
+}
+
+PageRows ObjOngoingButtons::page_rows(double position, std::string_view search) const {
+  PageRows page;
+  PageWalk walk(position, search, max_amount);
+  walk_rows([&](std::string_view id, const auto& make) {
+    const int place = walk.place(id);
+    if (place < 0) return;
+    page.rows.push_back(make());
+    page.rows.back().place = place;
+  });
+  page.row_counter = walk.row_counter();
+  return page;
 }
 
 void ObjOngoingButtons::end_running_runs() {

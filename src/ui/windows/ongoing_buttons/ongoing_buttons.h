@@ -41,6 +41,13 @@ struct ListRow {
   bool button_exists = true;
   bool release = false;
   TimeLeft time;  // running rows
+  int place = -1;  // on the page, when it has one
+};
+
+// The rows of one page and the number of rows of the whole list.
+struct PageRows {
+  std::vector<ListRow> rows;
+  std::size_t row_counter = 0;
 };
 
 class ObjOngoingButtons final : public frame::ToolWindow {
@@ -54,6 +61,8 @@ class ObjOngoingButtons final : public frame::ToolWindow {
 
   // The list as it stands: running runs first, then each queue in order.
   std::vector<ListRow> list_rows() const;
+  // Only the rows that get a place on the page are looked at closely.
+  PageRows page_rows(double position, std::string_view search) const;
 
  protected:
   void on_create() override;
@@ -67,6 +76,10 @@ class ObjOngoingButtons final : public frame::ToolWindow {
   // Takes the entry out of its queue; an emptied queue goes with it.
   void remove_queued(const ListRow& row);
   std::string text(std::string_view key) const;
+  // Walks the running runs, then the queued runs; `visit` gets each row's
+  // button id and says whether it wants the row made.
+  template <class Visit>
+  void walk_rows(Visit&& visit) const;
 
   Services services_;
 };

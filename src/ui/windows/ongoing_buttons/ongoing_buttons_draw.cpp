@@ -66,20 +66,15 @@ void ObjOngoingButtons::draw_content() {
   d.set_colour(kLabelColour.runtime());
   d.draw_rectangle(x + 13, y + 35, x + w_width - 33, y + 36 + list_bottom, true);
 
-  const std::vector<ListRow> rows = list_rows();
-  std::vector<std::string_view> ids;
-  ids.reserve(rows.size());
-  for (const ListRow& row : rows) ids.push_back(row.button_id);
   const std::string& search = boxes.text_box[0];
-  const Page page = page_of(ids, position_y, search, max_amount);
+  const PageRows page = page_rows(position_y, search);
   const bool searching = !search.empty();
 
   std::vector<rt::InstanceId> to_stop;
   const ListRow* to_remove = nullptr;
-  for (const PagePlace& place : page.places) {
-    const ListRow& row = rows[place.row];
-    const double yy = kRowHeight * place.place;
-    const int rows_left = max_amount - place.place;
+  for (const ListRow& row : page.rows) {
+    const double yy = kRowHeight * row.place;
+    const int rows_left = max_amount - row.place;
     d.set_colour(row_shade(row, rows_left).runtime());
     d.draw_rectangle(x + 14, y + 36 + yy, x + w_width - 33, y + 56 + yy, false);
     const Colour ink = row.queued ? kQueuedText : kRunningText;

@@ -35,17 +35,30 @@ TimeLeft time_left(bool waiting, double now_ms, double ms_offset, double duratio
   return {TimeLeftKind::Seconds, text};
 }
 
+PageWalk::PageWalk(double position_y, std::string_view search, int rows_per_page)
+    : position_y_(position_y), search_(search), rows_per_page_(rows_per_page), rows_left_(rows_per_page) {
+  for (char& c : search_) c = lower_ascii(c);
+}
+
+int PageWalk::place(std::string_view button_id) {
+  int place = -1;
+  if (rows_left_ > 0 && !(static_cast<double>(row_counter_) < position_y_) && id_matches(search_, button_id)) {
+    place = rows_per_page_ - rows_left_;
+    --rows_left_;
+  }
+  ++row_counter_;
+  return place;
+}
+
 Page page_of(const std::vector<std::string_view>& button_ids, double position_y, std::string_view search,
              int rows_per_page) {
   Page page;
-  int rows_left = rows_per_page;
+  PageWalk walk(position_y, search, rows_per_page);
   for (std::size_t row = 0; row < button_ids.size(); ++row) {
-    if (rows_left > 0 && !(static_cast<double>(page.row_counter) < position_y) && id_matches(search, button_ids[row])) {
-      page.places.push_back({row, rows_per_page - rows_left});
-      --rows_left;
-    }
-    ++page.row_counter;
+    const int place = walk.place(button_ids[row]);
+    if (place >= 0) page.places.push_back({row, place});
   }
+  page.row_counter = walk.row_counter();
   return page;
 }
 

@@ -44,6 +44,22 @@ struct Page {
 Page page_of(const std::vector<std::string_view>& button_ids, double position_y, std::string_view search,
              int rows_per_page = kRowsPerPage);
 
+// The same, one row at a time, for a list too long to copy every frame.
+class PageWalk {
+ public:
+  PageWalk(double position_y, std::string_view search, int rows_per_page = kRowsPerPage);
+  // The row's place on the page, or -1 when it gets none; every row counts.
+  int place(std::string_view button_id);
+  std::size_t row_counter() const { return row_counter_; }
+
+ private:
+  double position_y_;
+  std::string search_;  // lower case
+  int rows_per_page_;
+  int rows_left_;
+  std::size_t row_counter_ = 0;
+};
+
 // The scroll position after a full pass: the bar's fraction over the range
 // when the rows do not fit, else 0.
 double limited_position(double fraction, std::size_t row_counter, int rows_per_page = kRowsPerPage);
