@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/obj_main.h"
 #include "app/window_openers.h"
 #include "app/ws_test_client.h"
 #include "net/app_server/app_server.h"
@@ -16,6 +17,7 @@
 #include "support/held_port.h"
 #include "support/program_harness.h"
 #include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/ongoing_buttons/ongoing_buttons.h"
 #include "ui/windows/settings/settings.h"
 
 namespace {
@@ -95,6 +97,37 @@ TEST(SettingsProgram, APasswordSetAndTheServerSwitchedOnByInputMustBeAnswered) {
   const std::optional<std::string> reply = client.receive(200);
   ASSERT_TRUE(reply);
   EXPECT_THAT(*reply, HasSubstr(R"("success": true)"));
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's entries open both windows from the program's table; no
+// "not available yet" is told, and Escape closes each without saving.
+TEST(SettingsProgram, TheMenuEntriesOpenTheSettingsAndOngoingWindows) {
+  SettingsProgram p;
+  ASSERT_TRUE(p.started);
+  const std::string before = p.harness.read_file("settings.ini");
+  rt::InstanceSystem& instances = p.harness.runtime().instances();
+  for (const int code : {ui::main_window::menu_code::kSettings, ui::main_window::menu_code::kOngoingButtons}) {
+    SCOPED_TRACE(code);
+    p.harness.subsystems().context.show_menu_option = static_cast<double>(code);
+    p.harness.main().user_event(app::ObjMainEvent::MenuAction);
+    p.harness.step_frames(3);
+    const bool open = code == ui::main_window::menu_code::kSettings
+                          ? instances.exists<ui::settings::ObjSettings>()
+                          : instances.exists<ui::ongoing_buttons::ObjOngoingButtons>();
+    EXPECT_TRUE(open);
+    p.harness.runtime().input().inject_key_down(rt::vk::kEscape);
+    p.harness.step_frames(1);
+    p.harness.runtime().input().inject_key_up(rt::vk::kEscape);
+    p.harness.step_frames(2);
+    EXPECT_FALSE(instances.exists<ui::settings::ObjSettings>());
+    EXPECT_FALSE(instances.exists<ui::ongoing_buttons::ObjOngoingButtons>());
+  }
+  for (const std::string& alert : p.harness.alerts()) EXPECT_EQ(alert.find("not available yet"), std::string::npos) << alert;
+  EXPECT_EQ(p.harness.read_file("settings.ini"), before);
 }
 
 }  // namespace
