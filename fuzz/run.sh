@@ -29,6 +29,7 @@ seeds_of() {
     fuzz_variable_paths) echo "$seeds/variable_paths" ;;
     fuzz_button_run) echo "$seeds/button_run" ;;
     fuzz_command_lists) echo "$seeds/command_lists" ;;
+    fuzz_button_import) echo "$seeds/button_import" ;;
     fuzz_csv) echo "$seeds/csv" ;;
     fuzz_update_manifest) echo "$seeds/update_manifest" ;;
     fuzz_ws_frames) echo "$seeds/ws_frames" ;;

@@ -77,7 +77,8 @@ void MainWindowHost::open_deck_editor(const std::string& unique_id) {
   if (index < 0) return;
   subsystems_.interface.main_window.selected_deck = static_cast<double>(index);
   obj_main_.deck_action(ui::main_window::menu_code::kEditDeck);
-  obj_main_.set_alarm(ui::frame::kInputAlarm, 1);
+  // The main window hears again at once only when no editor took its input.
+  if (!obj_main_.deck_editor_open()) obj_main_.set_alarm(ui::frame::kInputAlarm, 1);
 }
 
 void MainWindowHost::unlock_deck(const std::string& unique_id) {

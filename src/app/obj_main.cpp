@@ -1,7 +1,9 @@
 #include "app/obj_main.h"
 
 #include "core/core_state.h"
+#include "core/texts/texts.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/begin_step_main.h"
@@ -18,7 +20,9 @@
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
+#include "model/decks/deck_edit.h"
 #include "ui/frame/window.h"
+#include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
@@ -27,6 +31,7 @@
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/main_window/tray.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
 
 namespace app {
 
@@ -49,8 +54,27 @@ void ObjMain::on_create() {
 }
 
 void ObjMain::on_begin_step() {
-  // No deck editor exists yet to hold the hotkeys back.
-  obj_main_begin_step(runtime(), subsystems_, *begin_step_keep_, false);
+  // While a deck is being edited its hotkeys stay quiet.
+  obj_main_begin_step(runtime(), subsystems_, *begin_step_keep_, deck_editor_open());
+}
+
+bool ObjMain::deck_editor_open() const { return instances().count<ui::deck_editor::ObjDeckEditor>() > 0; }
+
+bool ObjMain::open_deck_editor(const std::string& unique_id) {
+  namespace de = ui::deck_editor;
+  ui::Interface& ui = subsystems_.interface;
+  de::DeckEditorServices services{core_, ui.alerts, subsystems_.decks, ui.copy_button,
+                                  subsystems_.settings.dev_mode > 0.5, {}, {}};
+  services.save_deck = [this](model::DeckEditorState& editor) {
+    model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
+    model::save_deck(deck, subsystems_.decks, editor);
+  };
+  services.toggle_variable_viewer = [this](de::ObjDeckEditor& editor) {
+    ui::variable_viewer::toggle(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
+                                variable_viewer_services(subsystems_), std::nullopt);
+  };
+  return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
+                              std::move(services), unique_id) != nullptr;
 }
 
 void ObjMain::on_alarm(int index) {
@@ -101,6 +125,7 @@ void ObjMain::with_deck_operations(const std::function<void(ui::main_window::Dec
   model::DeckServices services = deck_services(runtime(), core_, subsystems_);
   ui::main_window::DeckOperations ops{services, subsystems_.decks, subsystems_.interface.main_window,
                                       subsystems_.context, this, {}};
+  ops.editor.open = [this](const std::string& unique_id) { return open_deck_editor(unique_id); };
   operation(ops);
 }
 
@@ -148,13 +173,17 @@ void ObjMain::on_async_system(rt::Handle event_map) {
   tray.version = std::string(core::kProgramVersion);
   tray.shutdown = [this] { request_shutdown(); };
   tray.check_for_updates = [this] { send_update_check(runtime(), subsystems_); };
+  tray.deck_editor_open = [this] { return deck_editor_open(); };
   ui::main_window::tray_event(tray, event_map);
 }
 
 void ObjMain::on_key_pressed(int code) {
   ui::Interface& ui = subsystems_.interface;
-  ui::main_window::MainWindowKeys keys(subsystems_.context, ui.main_window.allow_click,
-                                       ui.main_window.variable_viewer);
+  ui::main_window::MainWindowKeys keys(subsystems_.context);
+  keys.toggle_variable_viewer = [this, &ui] {
+    ui::variable_viewer::toggle(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
+                                variable_viewer_services(subsystems_), std::nullopt);
+  };
   keys.add_deck = [this] { with_deck_operations([](auto& ops) { ui::main_window::add_deck(ops); }); };
   ui::main_window::main_window_key_pressed(keys, code);
 }

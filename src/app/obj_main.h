@@ -78,6 +78,9 @@ class ObjMain : public rt::Instance {
  public:
   // Codes 0 to 6 of the menu actions: the deck operations.
   void deck_action(int code);
+  // The deck editor on the deck with this unique_id; false when it did not open.
+  bool open_deck_editor(const std::string& unique_id);
+  bool deck_editor_open() const;
   void with_deck_operations(const std::function<void(ui::main_window::DeckOperations&)>& operation);
   // What the side menu's icons run, for the main window's draw pass.
   ui::main_window::SideMenuActions side_menu_actions();

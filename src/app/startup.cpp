@@ -37,6 +37,7 @@
 #include "engine/triggers/trigger_runs.h"
 #include "extensions/extension_operations.h"
 #include "integrations/obs/obs_connect.h"
+#include "integrations/obs/obs_connection_records.h"
 #include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_fetch.h"
 #include "integrations/twitch/helix_calls.h"
@@ -217,20 +218,6 @@ void remove_interrupted_saves(rt::Runtime& runtime, Subsystems& g) {
 
 // A JSON account or connection file as a map, or kNoHandle when it is
 // missing. A file that is not a JSON object is reported and left as it is.
-rt::Handle read_json_object(rt::Runtime& runtime, core::Alerts& alerts, const std::string& path) {
-  if (!runtime.files().file_exists(path)) return rt::kNoHandle;
-  std::string error;
-  const auto text = runtime.files().read_file(path, &error);
-  rt::Handle map = rt::kNoHandle;
-  if (text) {
-    const std::size_t first = text->find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && (*text)[first] == '{') map = rt::json::decode(runtime, *text);
-  }
-  if (map == rt::kNoHandle)
-    report_startup_problem(alerts, path + (text ? " does not hold a JSON object" : " cannot be read (" + error + ")") +
-                           "; it is left as it is and nothing of it is loaded.");
-  return map;
-}
 
 
 }  // namespace
@@ -501,42 +488,15 @@ void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsyste
 void load_obs_connections(rt::Runtime& runtime, Subsystems& g) {
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  const auto reset_state_map = [&](const rt::Value& name) {
-    const rt::Handle state = net::make_obs_connection_status(runtime, g.runs.global_variable, name);
-    if (state == rt::kNoHandle) return;
+  integrations::obs::load_obs_connection_data(*g.integrations.obs_services);
+  for (std::size_t i = 0; i < lists.size(g.integrations.obs_connection_data); ++i) {
+    const rt::Handle record = lists.get(g.integrations.obs_connection_data, i).handle();
+    const rt::Handle state = net::make_obs_connection_status(runtime, g.runs.global_variable,
+                                                             maps.find(record, model::obs_connection_keys::name));
+    if (state == rt::kNoHandle) continue;
     maps.set(state, "connected", false);
     maps.set(state, "current_scene", "");
     maps.set(state, "previous_scene", "");
-  };
-
-  g.integrations.obs_connection_data = rt::kNoHandle;
-  const rt::Handle root = read_json_object(runtime, g.interface.alerts, "json/obsinfo.json");
-  if (root != rt::kNoHandle) {
-    // A copy outlives the root; replacing the marked list would free it.
-    if (maps.is_list(root, "default")) g.integrations.obs_connection_data = lists.deep_copy(maps.find(root, "default").handle());
-    maps.destroy(root);
-  }
-  if (g.integrations.obs_connection_data == rt::kNoHandle) g.integrations.obs_connection_data = lists.create();
-  for (std::size_t i = 0; i < lists.size(g.integrations.obs_connection_data); ++i) {
-    if (!lists.is_map(g.integrations.obs_connection_data, i)) continue;
-    const rt::Handle record = lists.get(g.integrations.obs_connection_data, i).handle();
-    if (!net::accept_obs_connection_name(g.interface.alerts, maps.find(record, model::obs_connection_keys::name))) {
-      lists.remove(g.integrations.obs_connection_data, static_cast<std::ptrdiff_t>(i));
-      --i;  // the next record moved into this place
-      continue;
-    }
-    maps.set(record, model::obs_connection_keys::password, core::scr_hide_password(runtime.buffers(), maps.find(record, model::obs_connection_keys::password).string(), false));
-    reset_state_map(maps.find(record, model::obs_connection_keys::name));
-  }
-  if (lists.size(g.integrations.obs_connection_data) == 0) {
-    reset_state_map("Main");
-    const rt::Handle main = rt::json::decode(
-        runtime,
-        R"({"password":"","port":4444,"get_source_data":true,"protocol_type":"OBSws4","last_connect":2,)"
-        R"("unique_id":"20211019102434779571663","ip":"127.0.0.1","auto_connect":false,"nonblocking":true,)"
-        R"("renamed":1,"name":"Main"})");
-    lists.insert(g.integrations.obs_connection_data, 0, main);
-    lists.mark_map(g.integrations.obs_connection_data, 0);
   }
 
   const std::size_t records = lists.size(g.integrations.obs_connection_data);

@@ -6,6 +6,7 @@
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "core/core_state.h"
+#include "integrations/integrations.h"
 #include "ui/frame/window.h"
 #include "app/reset.h"
 #include "app/startup.h"
@@ -14,12 +15,22 @@
 #include "ui/windows/ongoing_buttons/ongoing_buttons.h"
 #include "ui/windows/settings/settings.h"
 #include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+#include "ui/windows/obs/obs_window.h"
 
 namespace app {
 
 namespace {
 
 namespace menu_code = ui::main_window::menu_code;
+
+void open_obs_connections(WindowOpening& at) {
+  integrations::Integrations& in = at.subsystems.integrations;
+  // Made by start-up, before the main window takes any input.
+  if (!in.obs_services || !in.obs) return;
+  ui::obs_window::open(at.opener, at.subsystems.context,
+                       {*in.obs_services, *in.obs, at.subsystems.settings.tuvimpanel_port});
+}
 
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
@@ -48,8 +59,14 @@ void open_ongoing_buttons(WindowOpening& at) {
                                 g.decks.button_id_list});
 }
 
-constexpr std::array<WindowOpener, 3> kOpeners{{
+void open_variable_viewer(WindowOpening& at) {
+  ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.subsystems));
+}
+
+constexpr std::array<WindowOpener, 5> kOpeners{{
     {menu_code::kSettings, open_settings},
+    {menu_code::kObsWindow, open_obs_connections},
+    {menu_code::kVariableViewer, open_variable_viewer},
     {menu_code::kOngoingButtons, open_ongoing_buttons},
     {menu_code::kAbout, open_about},
 }};
@@ -61,6 +78,15 @@ std::span<const WindowOpener> window_openers() { return kOpeners; }
 const WindowOpener* find_window_opener(int code) {
   const auto found = std::find_if(kOpeners.begin(), kOpeners.end(), [code](const WindowOpener& row) { return row.code == code; });
   return found == kOpeners.end() ? nullptr : &*found;
+}
+
+ui::variable_viewer::Services variable_viewer_services(Subsystems& subsystems) {
+  ui::variable_viewer::Services services;
+  services.global_variable = &subsystems.runs.global_variable;
+  services.persistent_local = &subsystems.decks.persistent_local;
+  services.button_id_list = &subsystems.decks.button_id_list;
+  services.main_json = &subsystems.decks.main_json;
+  return services;
 }
 
 bool open_menu_window(ObjMain& obj_main, core::CoreState& core, Subsystems& subsystems, int code) {

@@ -13,6 +13,9 @@ struct CoreState;
 namespace ui::frame {
 class Opener;
 }
+namespace ui::variable_viewer {
+struct Services;
+}
 
 namespace app {
 
@@ -40,5 +43,9 @@ const WindowOpener* find_window_opener(int code);
 // Opens the window of a menu code over obj_main; false when no window of
 // that code exists yet.
 bool open_menu_window(ObjMain& obj_main, core::CoreState& core, Subsystems& subsystems, int code);
+
+// What the variable viewer shows, whoever opens it: the program's maps,
+// read at each use.
+ui::variable_viewer::Services variable_viewer_services(Subsystems& subsystems);
 
 }  // namespace app

@@ -262,8 +262,16 @@ TEST_F(MainWindowDecks, EditingOpensTheEditorOnTheDeckByItsIdAndFreezesTheWindow
   EXPECT_EQ(harness.alerts().back(), "The deck editor is not available yet.");
   EXPECT_EQ(window().allow_click, 1);
 
+  // An editor that does not open (its deck went) leaves the window its input.
+  ops->editor.open = [](const std::string&) { return false; };
+  EXPECT_FALSE(ui::main_window::edit_deck(*ops));
+  EXPECT_EQ(window().allow_click, 1);
+
   std::vector<std::string> opened;
-  ops->editor.open = [&](const std::string& id) { opened.push_back(id); };
+  ops->editor.open = [&](const std::string& id) {
+    opened.push_back(id);
+    return true;
+  };
   harness.main().set_alarm(11, 3);
   EXPECT_TRUE(ui::main_window::edit_deck(*ops));
   EXPECT_EQ(opened, std::vector<std::string>{kDelta});

@@ -15,6 +15,7 @@
 #include "runtime/graphics/input.h"
 #include "support/program_harness.h"
 #include "ui/widgets/alert.h"
+#include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
 
@@ -101,7 +102,7 @@ TEST_F(MainWindowProgram, ADeckDraggedOntoAnotherTileIsSavedThere) {
   EXPECT_EQ(harness.subsystems().interface.main_window.selected_deck, 2);
 }
 
-TEST_F(MainWindowProgram, ADoubleClickAsksForTheEditorAndTheInputComesBack) {
+TEST_F(MainWindowProgram, ADoubleClickOpensTheEditorOnThatDeckAndTheInputComesBack) {
   move_to_tile(1);
   frames(1);
   for (int i = 0; i < 2; ++i) {
@@ -111,8 +112,18 @@ TEST_F(MainWindowProgram, ADoubleClickAsksForTheEditorAndTheInputComesBack) {
     frames(1);
   }
   ASSERT_FALSE(harness.subsystems().interface.alerts.alerts.empty());
-  EXPECT_EQ(harness.subsystems().interface.alerts.alerts.back(), "The deck editor is not available yet.");
+  EXPECT_EQ(harness.subsystems().interface.alerts.alerts.back(), "Hotkey Triggers are disabled while editing a deck.");
+  rt::InstanceSystem& instances = harness.runtime().instances();
+  ASSERT_EQ(instances.count<ui::deck_editor::ObjDeckEditor>(), 1u);
+  EXPECT_EQ(instances.first<ui::deck_editor::ObjDeckEditor>()->copy().unique_id(), "10000000000000000000002");
+  frames(3);
+  EXPECT_EQ(harness.subsystems().interface.main_window.allow_click, 0);
+  // Escape without a change closes it at once; the main window hears again.
+  harness.runtime().input().inject_key_down(rt::vk::kEscape);
+  frames(1);
+  harness.runtime().input().inject_key_up(rt::vk::kEscape);
   frames(2);
+  EXPECT_EQ(instances.count<ui::deck_editor::ObjDeckEditor>(), 0u);
   EXPECT_EQ(harness.subsystems().interface.main_window.allow_click, 1);
   EXPECT_EQ(deck_ids(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }

@@ -17,8 +17,6 @@ namespace {
 // names are cut there.
 constexpr std::size_t kComparedCharacters = 500;
 
-enum class Rule { TypeFirst, Letters, LettersSkipFirst };
-
 // What the comparison looks at, made once per entry so the sort compares
 // prepared keys instead of re-reading texts.
 struct SortKey {
@@ -28,15 +26,15 @@ struct SortKey {
   std::size_t index = 0;
 };
 
-SortKey make_key(std::string_view text, Rule rule, std::size_t index) {
+SortKey make_key(std::string_view text, NaturalRule rule, std::size_t index) {
   SortKey key;
   key.index = index;
   std::size_t at = 0;
   std::size_t limit = std::string_view::npos;
-  if (rule != Rule::Letters) {
+  if (rule != NaturalRule::Letters) {
     if (!text.empty()) {
       const std::size_t size = rt::text::char_size(text, 0);
-      if (rule == Rule::TypeFirst) key.first = rt::text::lower(text.substr(0, size));
+      if (rule == NaturalRule::TypeFirst) key.first = rt::text::lower(text.substr(0, size));
       at = size;
     }
     limit = kComparedCharacters;
@@ -61,7 +59,7 @@ bool key_less(const SortKey& a, const SortKey& b) {
   return a.number < b.number;
 }
 
-std::vector<SortKey> sorted_keys(const std::vector<std::string>& texts, Rule rule) {
+std::vector<SortKey> sorted_keys(std::span<const std::string> texts, NaturalRule rule) {
   std::vector<SortKey> keys;
   keys.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) keys.push_back(make_key(texts[i], rule, i));
@@ -70,6 +68,13 @@ std::vector<SortKey> sorted_keys(const std::vector<std::string>& texts, Rule rul
 }
 
 }  // namespace
+
+std::vector<std::size_t> natural_order(std::span<const std::string> texts, NaturalRule rule) {
+  std::vector<std::size_t> order;
+  order.reserve(texts.size());
+  for (const SortKey& key : sorted_keys(texts, rule)) order.push_back(key.index);
+  return order;
+}
 
 rt::Value scr_true_alphaorder(rt::ListStore& lists, const rt::Value& list, const rt::Value& type_first,
                               const rt::Value& skip_first) {
@@ -89,9 +94,9 @@ rt::Value scr_true_alphaorder(rt::ListStore& lists, const rt::Value& list, const
     texts.push_back(std::move(text));
     entries.push_back(std::move(entry));
   }
-  const Rule rule = type_first.truthy()   ? Rule::TypeFirst
-                    : skip_first.truthy() ? Rule::LettersSkipFirst
-                                          : Rule::Letters;
+  const NaturalRule rule = type_first.truthy()   ? NaturalRule::TypeFirst
+                    : skip_first.truthy() ? NaturalRule::LettersSkipFirst
+                                          : NaturalRule::Letters;
   const rt::Handle sorted = lists.create();
   for (const SortKey& key : sorted_keys(texts, rule)) lists.add(sorted, entries[key.index]);
   return rt::Value(static_cast<double>(sorted));
@@ -103,7 +108,7 @@ rt::Value array_sort_custom(const rt::Value& array) {
   std::vector<std::string> texts;
   texts.reserve(elements->size());
   for (const rt::Value& v : *elements) texts.push_back(v.is_string() ? v.string() : v.to_text());
-  std::vector<SortKey> keys = sorted_keys(texts, Rule::Letters);
+  std::vector<SortKey> keys = sorted_keys(texts, NaturalRule::Letters);
   rt::Array sorted;
   sorted.reserve(keys.size());
   for (const SortKey& key : keys) sorted.push_back(std::move((*elements)[key.index]));

@@ -3,6 +3,11 @@
 // before "Scene 10").
 #pragma once
 
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "runtime/value.h"
 
 namespace rt {
@@ -10,6 +15,14 @@ class ListStore;
 }
 
 namespace core {
+
+// What the natural comparison looks at: the whole texts, the texts less their
+// first character (compared on the next 500), or the first character by
+// itself before the rest (the variable viewer's type letter).
+enum class NaturalRule { Letters, LettersSkipFirst, TypeFirst };
+
+// The positions of the texts in natural order; equal texts keep their order.
+std::vector<std::size_t> natural_order(std::span<const std::string> texts, NaturalRule rule);
 
 // A sorted copy of a list of texts (a new list the caller frees), without the
 // variable viewer's "0zentrovaxil_connected" entry. An undefined or empty

@@ -174,6 +174,11 @@ void obs_rename_source(const ObsServices& s, double socket, rt::Handle record, c
         scr_rename_sources(s.runtime, parameters, deck.value.handle(), old_name.string(), new_name.string(), connection);
     }
   }
+  if (s.decks.editor_decks) {
+    s.decks.editor_decks([&](rt::Handle deck) {
+      scr_rename_sources(s.runtime, parameters, deck, old_name.string(), new_name.string(), connection);
+    });
+  }
   if (s.deck_save != nullptr) s.deck_save->request();
 }
 

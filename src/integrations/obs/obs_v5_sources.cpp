@@ -96,6 +96,11 @@ void obs_v5_filter_renamed(const ObsV5Event& e) {
         scr_rename_filters(e.s.runtime, parameters, deck.value.handle(), old_name.string(), new_name.string(),
                            connection, source);
   }
+  if (e.s.decks.editor_decks) {
+    e.s.decks.editor_decks([&](rt::Handle deck) {
+      scr_rename_filters(e.s.runtime, parameters, deck, old_name.string(), new_name.string(), connection, source);
+    });
+  }
   if (e.s.deck_save != nullptr) e.s.deck_save->request();
 }
 

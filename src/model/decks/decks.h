@@ -4,6 +4,7 @@
 // them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "runtime/value.h"
@@ -27,6 +28,11 @@ struct Decks {
   rt::Handle modified_button_list = rt::kNoHandle;
   // The command catalogue the buttons' commands are read against.
   rt::Handle command_list = rt::kNoHandle;
+  // While the deck editor is open: calls its argument on the editor's
+  // working copy and on every deck of its undo history, so that renames
+  // of OBS sources reach them as they reach the stored decks. The editor
+  // sets it when it opens and clears it when it closes.
+  std::function<void(const std::function<void(rt::Handle deck)>& visit)> editor_decks;
 
   // ---- The run-time index (see button_index.h) ----
   rt::Handle button_id_list = rt::kNoHandle;

@@ -527,8 +527,16 @@ struct Display::Impl {
     const bool upright = x_scale == 1 && y_scale == 1 && zero_angle(angle);
     const Painter p = painter();
     const Placement at(upright ? std::round(x) : x, upright ? std::round(y) : y, angle);
+    // An upright line wholly above or below the clip is not rendered: a text
+    // of thousands of lines shows a few of them.
+    const double line_height = fonts.line_height(font);
+    const bool cull = upright && p.canvas.target;
     for (std::size_t i = 0; i < layout->lines.size(); ++i) {
       const fonts::TextLine& line = layout->lines[i];
+      if (cull) {
+        const double line_top = at.y + std::floor(offset_y + step * static_cast<double>(i));
+        if (line_top >= p.canvas.clip.y1 || line_top + line_height + 1 <= p.canvas.clip.y0) continue;
+      }
       const auto texture = fonts.render(font, line.text);
       if (!texture) continue;
       double lx = halign == HAlign::Left ? 0 : halign == HAlign::Center ? -line.width / 2.0 : -line.width;

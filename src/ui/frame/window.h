@@ -2,8 +2,8 @@
 //
 // Only the newest window of a chain takes input. An opener opens a window
 // with open_window(): it goes deaf (allow_click false, alarm 11 disarmed,
-// even when a menu it picked from took its input already)
-// and the new window names it in master_id. The new window hears nothing in
+// also when a menu it picked from took its input already) and the new
+// window names it in master_id. The new window hears nothing in
 // the frame it was made in nor the next; its alarm 11, armed with 2, gives it
 // input at the alarm phase of its third frame. When a window is destroyed it
 // arms its opener's alarm 11 (1 frame; a window may ask for more), so the
@@ -38,7 +38,8 @@ class Context;
 
 namespace ui::frame {
 
-// The alarm that gives a window (or an opener) its input.
+// The alarm that gives a window (or an opener: the main controller, a popup
+// menu's opener) its input; its one name.
 inline constexpr int kInputAlarm = 11;
 // The user event that fits and centres every window after a resize.
 inline constexpr int kRefitEvent = 14;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "obs_deck_world.h"
+#include "runtime/json/json.h"
 #include "obs_v4_world.h"
 
 namespace obs_test {
@@ -80,6 +81,17 @@ TEST_F(ObsV4Rename, RenamesWholeSceneAndSourceValuesOfCommandsAddressedToThisCon
             R"({ "cmd": "22", "obsid": "Main", "b0": "Cam" } ], )"
             R"("release_list": [ { "cmd": 22.0, "obsid": "Main", "b1": "Camera" } ] }, { "button_id": "B" }, 5.0 ])");
   EXPECT_THAT(buttons(off), HasSubstr(R"("b1": "Camera")"));
+}
+
+TEST_F(ObsV4Rename, RenamesReachTheDeckEditorsCopyAndItsHistory) {
+  scene_list(kSceneList);
+  const rt::Handle editing = rt::json::decode(
+      runtime, R"({"button_list": [{"button_id": "A", "command_list": [{"cmd": 22, "obsid": "Main", "b0": "Cam"}]}]})");
+  world.decks.editor_decks = [editing](const std::function<void(rt::Handle)>& visit) { visit(editing); };
+  rename("Cam", "Camera");
+  EXPECT_THAT(buttons(editing), HasSubstr(R"("b0": "Camera")"));
+  world.decks.editor_decks = nullptr;
+  maps.destroy(editing);
 }
 
 TEST_F(ObsV4Rename, SavesOnceAtTheEndOfTheFrameHoweverManyRenamesItBrought) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "obs_deck_world.h"
+#include "runtime/json/json.h"
 #include "obs_v5_event_world.h"
 
 namespace obs_test {
@@ -89,6 +90,16 @@ TEST_F(ObsV5Sources, AFilterRenameRenamesEveryFilterOfTheNameAndTheCommandsOfIts
   runtime.instances().run_frame();
   EXPECT_EQ(notices.saves, 1);
   EXPECT_THAT(read("json/decks_data.json"), HasSubstr(R"("b1": "Soft")"));
+}
+
+TEST_F(ObsV5Sources, AFilterRenameReachesTheDeckEditorsCopyAndItsHistory) {
+  const rt::Handle editing = rt::json::decode(
+      runtime, R"({"button_list": [{"button_id": "A", "command_list": [{"cmd": 29, "obsid": "Main", "b0": "Cam", "b1": "Blur"}]}]})");
+  world.decks.editor_decks = [editing](const std::function<void(rt::Handle)>& visit) { visit(editing); };
+  event("SourceFilterNameChanged", R"({"sourceName": "Cam", "oldFilterName": "Blur", "filterName": "Soft"})");
+  EXPECT_NE(buttons(editing).find(R"("b1": "Soft")"), std::string::npos);
+  world.decks.editor_decks = nullptr;
+  maps.destroy(editing);
 }
 
 TEST_F(ObsV5Sources, AFilterRenameOnASourceNotCachedChangesNoCommandAndSavesNothing) {

@@ -218,6 +218,20 @@ TEST_F(TextTest, RedrawingALabelRasterisesItOnce) {
   EXPECT_EQ(display.text_lines_rasterised(), before + 1);
 }
 
+TEST_F(TextTest, LinesOutsideTheClipAreNotRasterised) {
+  const rt::Handle s = canvas(100, 40);
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
+  display.set_clip(0, 10, 100, 20);
+  const long long before = display.text_lines_rasterised();
+  display.draw_text_ext(0, -200, text, 20, -1);
+  // Lines 10 to 11 reach the band from y 10 to 30; a line's glyphs may stand
+  // a little past its step.
+  EXPECT_LE(display.text_lines_rasterised() - before, 3);
+  EXPECT_GT(ink(s).count, 0) << "the lines in the band are drawn";
+  display.reset_clip();
+}
+
 // DejaVu has no Japanese: the katakana middle dot and a kanji come from the
 // fallback face on the same line, not as the font's box.
 TEST_F(TextTest, CharactersTheFontLacksComeFromTheFallbackFace) {

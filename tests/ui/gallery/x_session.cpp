@@ -172,6 +172,7 @@ int XClient::keycode(Key key) const {
     case Key::AltGr: return kRightAltKeycode;
     case Key::End: return XKeysymToKeycode(dpy(display_), XK_End);
     case Key::Escape: return XKeysymToKeycode(dpy(display_), XK_Escape);
+    case Key::Tab: return XKeysymToKeycode(dpy(display_), XK_Tab);
   }
   return 0;
 }

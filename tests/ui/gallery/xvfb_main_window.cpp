@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -277,6 +278,11 @@ class XvfbMainWindow : public ::testing::Test {
     return rt::save_png_file(path, x->read_window(window, width, height), nullptr) ? "the window: " + path : "";
   }
 
+  void wait_for_window(DruvoProcess& druvo);
+  // The window holds a steady picture, but for the blanked rectangle (where
+  // a caret blinks).
+  bool settled(int blank_x = 0, int blank_y = 0, int blank_width = 0, int blank_height = 0);
+
   ui_test::x11::XvfbServer server{1280, 1024};
   TempFolder home, scratch;
   std::unique_ptr<ui_test::x11::XClient> x;
@@ -302,8 +308,9 @@ double layout_shown(const rt::Image& image) {
   return found;
 }
 
-TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWindowClosesCleanly) {
-  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+// Waits for the program's window, gives it the focus and waits until it
+// shows the decks and holds a steady picture.
+void XvfbMainWindow::wait_for_window(DruvoProcess& druvo) {
   ASSERT_GT(druvo.pid(), 0);
   ASSERT_TRUE(wait_until([&] { return (window = x->window_of(druvo.pid())) != 0 || !druvo.running(); }))
       << "no window from the program\n"
@@ -314,8 +321,6 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
   x->focus(window);
   x->origin(window, left, top);
   x->size(window, width, height);
-  // Started: the decks show once the window has drawn its side bar and
-  // holds a steady picture.
   ASSERT_TRUE(wait_until([&] {
     const rt::Image first = x->read_window(window, width, height);
     std::this_thread::sleep_for(300ms);
@@ -323,6 +328,27 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
     bigger = layout_shown(second);
     return bigger != -1 && first.pixels == second.pixels;
   })) << "the window never settled; " << shot("start");
+}
+
+bool XvfbMainWindow::settled(int blank_x, int blank_y, int blank_width, int blank_height) {
+  const auto picture = [&] {
+    rt::Image image = x->read_window(window, width, height);
+    for (int y_at = std::max(0, blank_y); y_at < std::min(height, blank_y + blank_height); ++y_at)
+      for (int x_at = std::max(0, blank_x); x_at < std::min(width, blank_x + blank_width); ++x_at)
+        image.pixels[static_cast<std::size_t>(y_at * width + x_at)] = 0;
+    return image;
+  };
+  return wait_until([&] {
+    const rt::Image first = picture();
+    std::this_thread::sleep_for(300ms);
+    return first.pixels == picture().pixels;
+  });
+}
+
+TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWindowClosesCleanly) {
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
 
   {
     SCOPED_TRACE("Alpha dragged onto Delta's place");
@@ -443,6 +469,60 @@ TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWind
     EXPECT_EQ(names_of(stored_decks(home.path())),
               (std::vector<std::string>{"Bravo", "Charlie", "Alpha", "Delta", "Charlie"}));
   }
+}
+
+// Ctrl+Tab by real keys opens the variable viewer; a press enters the
+// global variables, typed letters search them, a press enters the map found
+// and its copy icon puts a value on the desktop's clipboard.
+TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard) {
+  {
+    std::ofstream(home.path() + "json/global_variable.json") << R"({"inventory": {"gold": 12}})";
+  }
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
+  x->key(control, true);
+  x->key(tab, true);
+  x->key(tab, false);
+  x->key(control, false);
+  // The search box, whose caret blinks: the body's bottom right.
+  const auto viewer_settled = [&] { return settled(width - 50 - 320, height - 100, 200, 25); };
+  ASSERT_TRUE(viewer_settled()) << shot("viewer");
+  // The body lies 50 px in from the window's edges; its first row's icon
+  // (x + 5, y + 46) is "Global Variable", then the first variable.
+  tap(50 + 16, 50 + 57);
+  // Entered once "Global Variable" (red, 0x3355DD as the runtime keeps it)
+  // has gone from the first row; the global map itself never settles, its
+  // clock and mouse keys change every frame.
+  ASSERT_TRUE(wait_until([&] {
+    const rt::Image image = x->read_window(window, width, height);
+    for (int y_at = 96; y_at < 120; ++y_at)
+      for (int x_at = 85; x_at < 220; ++x_at) {
+        const rt::Rgba pixel = rt::unpack_rgba(image.pixels[static_cast<std::size_t>(y_at * width + x_at)]);
+        if (pixel.r == 0xDD && pixel.g == 0x55 && pixel.b == 0x33) return false;
+      }
+    return true;
+  })) << shot("global");
+  for (const char c : std::string("inventory")) {
+    x->key(x->keycode(c), true);
+    x->key(x->keycode(c), false);
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(viewer_settled());
+  tap(50 + 16, 50 + 57);
+  ASSERT_TRUE(viewer_settled());
+  // The copy-value icon of gold: 106 px in from the body's right edge.
+  tap(50 + (width - 100) - 95, 50 + 57);
+  std::optional<std::string> copied;
+  ASSERT_TRUE(wait_until([&] {
+    x->request_clipboard();
+    std::this_thread::sleep_for(100ms);
+    copied = x->clipboard_answer();
+    return copied && *copied == "12";
+  })) << (copied ? *copied : std::string("no answer")) << "; " << shot("copied") << druvo.output();
+  x->close(window);
+  EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
 }
 
 }  // namespace

@@ -110,7 +110,9 @@ bool edit_deck(DeckOperations& ops) {
     ops.services.alerts.scr_alert("The deck editor is not available yet.");
     return false;
   }
-  ops.editor.open(ops.services.runtime.maps().find(deck_at(ops, s), model::deck_keys::unique_id).to_text());
+  // An editor that did not open leaves the window its input.
+  if (!ops.editor.open(ops.services.runtime.maps().find(deck_at(ops, s), model::deck_keys::unique_id).to_text()))
+    return false;
   // A give-back still pending must not wake the window under the editor.
   if (ops.main)
     frame::Opener(*ops.main, ops.window.allow_click).take_input();

@@ -27,8 +27,9 @@ struct MainWindowState;
 // its hooks are empty and editing says it is not available yet.
 struct DeckEditorLink {
   // Opens the editor on the deck with this unique_id: the editor binds to
-  // the deck by its id, never by its place in the list.
-  std::function<void(const std::string& unique_id)> open;
+  // the deck by its id, never by its place in the list. False when it did
+  // not open (the deck is gone).
+  std::function<bool(const std::string& unique_id)> open;
 };
 
 // What the deck operations work on. Everything is the program's and

@@ -19,13 +19,6 @@ namespace {
 // whole desktop and is kept only while hotkeys exist.
 bool ctrl_held(const MainWindowKeys& keys) { return keys.context.input().key_down(rt::vk::kControl); }
 
-void toggle_viewer(MainWindowKeys& keys) {
-  if (keys.viewer.open)
-    keys.viewer.open = false;
-  else if (keys.allow_click != 0)
-    keys.viewer.open = true;
-}
-
 }  // namespace
 
 void keep_text_surface(Context& context) {
@@ -46,7 +39,7 @@ std::string container_count_text(const Context& context) {
 void main_window_key_pressed(MainWindowKeys& keys, int key) {
   switch (key) {
     case rt::vk::kTab:
-      if (ctrl_held(keys)) toggle_viewer(keys);
+      if (ctrl_held(keys) && keys.toggle_variable_viewer) keys.toggle_variable_viewer();
       return;
     case kKeyF4: keys.context.alert(container_count_text(keys.context)); return;
     case kKeyN:

@@ -16,19 +16,13 @@ namespace ui::main_window {
 inline constexpr int kKeyF4 = 115;
 inline constexpr int kKeyN = 'N';
 
-// Until the variable viewer lands, a flag stands for it: Ctrl+Tab toggles it.
-struct VariableViewerStandIn {
-  bool open = false;
-};
-
 struct MainWindowKeys {
-  MainWindowKeys(Context& context_, const double& allow_click_, VariableViewerStandIn& viewer_)
-      : context(context_), allow_click(allow_click_), viewer(viewer_) {}
+  explicit MainWindowKeys(Context& context_) : context(context_) {}
 
   Context& context;
-  // obj_main's allow_click: the viewer opens only while it takes input.
-  const double& allow_click;
-  VariableViewerStandIn& viewer;
+  // Ctrl+Tab: opens the variable viewer while the main window takes input,
+  // or closes the one that is open.
+  std::function<void()> toggle_variable_viewer;
   // Ctrl+N: the add operation, also while a text box, a menu or the deck
   // editor has the keys; unset: "not available yet".
   std::function<void()> add_deck;

@@ -63,9 +63,8 @@ struct MainWindowState {
   // Takes the bottom bar's labels from the loaded texts.
   void open(const Context& context);
 
-  // ---- The tray and the keys ----
+  // ---- The tray ----
   TrayState tray;
-  VariableViewerStandIn variable_viewer;
 };
 
 }  // namespace ui::main_window

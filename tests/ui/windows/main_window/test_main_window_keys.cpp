@@ -14,15 +14,15 @@
 namespace {
 
 using ui::main_window::MainWindowKeys;
-using ui::main_window::VariableViewerStandIn;
 
 struct KeyWorld {
   main_window_test::MenuWorld m;
-  VariableViewerStandIn viewer;
+  int toggles = 0;
   int adds = 0;
-  MainWindowKeys keys{m.world.context(), m.state.allow_click, viewer};
+  MainWindowKeys keys{m.world.context()};
   KeyWorld() {
     keys.add_deck = [this] { ++adds; };
+    keys.toggle_variable_viewer = [this] { ++toggles; };
   }
   void press(int key, bool ctrl) {
     rt::Input& input = m.world.runtime().input();
@@ -34,17 +34,14 @@ struct KeyWorld {
   }
 };
 
-TEST(MainWindowKeys, CtrlTabTogglesTheViewerOnlyWithCtrlAndInput) {
+// Whether the viewer opens or closes is the viewer's (its own tests).
+TEST(MainWindowKeys, CtrlTabTogglesTheViewerOnlyWithCtrl) {
   KeyWorld k;
   k.press(rt::vk::kTab, false);
-  EXPECT_FALSE(k.viewer.open);
+  EXPECT_EQ(k.toggles, 0);
   k.press(rt::vk::kTab, true);
-  EXPECT_TRUE(k.viewer.open);
-  k.m.state.allow_click = 0;  // the viewer holds the input
   k.press(rt::vk::kTab, true);
-  EXPECT_FALSE(k.viewer.open) << "closing needs no input";
-  k.press(rt::vk::kTab, true);
-  EXPECT_FALSE(k.viewer.open) << "another window holds the input";
+  EXPECT_EQ(k.toggles, 2);
 }
 
 TEST(MainWindowKeys, NAddsADeckOnlyWithCtrl) {

@@ -1,0 +1,146 @@
+// The variable viewer's frames over large variables, and its opening over
+// many persistent buttons. Goals: under 4 ms a frame for a 10,000-key map
+// with a search text, an expanded 10,000-element array and an expanded 1 MB
+// string; opening under 16.7 ms with 200 persistent buttons of 1,000
+// variables each.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+
+namespace {
+
+namespace vv = ui::variable_viewer;
+
+class ViewerBenchOpener final : public rt::Instance {
+ public:
+  bool allow_click = true;
+};
+
+// A window, the assets and the frame hooks the program sets up.
+struct ViewerBench {
+  explicit ViewerBench(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!runtime.display().open_window(1166, 924, "bench")) {
+      state.SkipWithError("no window");
+      return;
+    }
+    ready = true;
+    rt::Display& display = runtime.display();
+    runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+    assets.load(display, ui::program_asset_dir());
+    context = std::make_unique<ui::Context>(runtime, &assets);
+    runtime.instances().add_hook(rt::FramePoint::Input, [this] {
+      runtime.input().begin_frame();
+      context->begin_frame();
+      context->read_pointer();
+    });
+    runtime.instances().add_hook(rt::FramePoint::DrawStart, [this, &display] {
+      display.begin_frame();
+      display.set_font(assets.font(ui::FontId::normal));
+    });
+    runtime.instances().add_hook(rt::FramePoint::DrawShow, [&display] { display.present(); });
+    opener = &runtime.instances().create<ViewerBenchOpener>();
+    global_variable = runtime.maps().create(rt::Owner::User);
+    persistent_local = runtime.maps().create();
+    button_id_list = runtime.maps().create();
+    main_json = runtime.lists().create();
+    runtime.instances().run_frame();
+  }
+  vv::Services services() {
+    vv::Services s;
+    s.global_variable = &global_variable;
+    s.persistent_local = &persistent_local;
+    s.button_id_list = &button_id_list;
+    s.main_json = &main_json;
+    return s;
+  }
+  vv::ObjVariableWindow* open() {
+    vv::ObjVariableWindow* window = vv::toggle(ui::frame::Opener(*opener, opener->allow_click), *context, services(), std::nullopt);
+    for (int i = 0; i < 3; ++i) runtime.instances().run_frame();
+    return window;
+  }
+
+  bool ready = false;
+  rt::Runtime runtime;
+  ui::Assets assets;
+  std::unique_ptr<ui::Context> context;
+  ViewerBenchOpener* opener = nullptr;
+  rt::Handle global_variable = rt::kNoHandle, persistent_local = rt::kNoHandle, button_id_list = rt::kNoHandle,
+             main_json = rt::kNoHandle;
+};
+
+// 0: a 10,000-key map searched for "7"; 1: an expanded 10,000-element
+// array; 2: an expanded 1 MB string.
+void BM_variable_viewer_frame(benchmark::State& state) {
+  ViewerBench bench(state);
+  if (!bench.ready) return;
+  rt::MapStore& maps = bench.runtime.maps();
+  rt::ListStore& lists = bench.runtime.lists();
+  const rt::Handle shown = maps.create();
+  std::string open_key;
+  if (state.range(0) == 0) {
+    for (int i = 0; i < 10000; ++i) maps.set(shown, "key" + std::to_string(i), i % 3 ? rt::Value(i) : rt::Value("v"));
+  } else if (state.range(0) == 1) {
+    const rt::Handle list = lists.create();
+    for (int i = 0; i < 10000; ++i) lists.add(list, i * 0.5);
+    maps.set_list(shown, "array", list);
+    open_key = "array";
+  } else {
+    maps.set(shown, "text", std::string(1 << 20, 'x'));
+    open_key = "text";
+  }
+  maps.set_map(bench.global_variable, "shown", shown);
+  vv::ObjVariableWindow* window = bench.open();
+  window->enter(shown, "global.shown");
+  if (state.range(0) == 0) window->boxes.text_box[0] = "7";
+  window->view_array = state.range(0) == 1 ? open_key : "";
+  window->view_string = state.range(0) == 2 ? open_key : "";
+  bench.runtime.instances().run_frame();
+  for (auto _ : state) bench.runtime.instances().run_frame();
+}
+BENCHMARK(BM_variable_viewer_frame)->Arg(0)->Arg(1)->Arg(2)->ArgName("case")->Unit(benchmark::kMillisecond);
+
+void BM_variable_viewer_open(benchmark::State& state) {
+  ViewerBench bench(state);
+  if (!bench.ready) return;
+  rt::MapStore& maps = bench.runtime.maps();
+  const rt::Handle deck = maps.create();
+  maps.set(deck, "on", true);
+  bench.runtime.lists().add(bench.main_json, static_cast<double>(deck));
+  for (int b = 0; b < 200; ++b) {
+    const std::string id = "button" + std::to_string(b);
+    const rt::Handle variables = maps.create(rt::Owner::User);
+    for (int v = 0; v < 1000; ++v) maps.set(variables, "var" + std::to_string(v), v);
+    maps.set_map(bench.persistent_local, id, variables);
+    const rt::Handle record = maps.create();
+    maps.set(record, "deck", 0);
+    maps.set_map(bench.button_id_list, id, record);
+  }
+  for (auto _ : state) {
+    // Opened and drawn once, then closed again outside the timing.
+    vv::toggle(ui::frame::Opener(*bench.opener, bench.opener->allow_click), *bench.context, bench.services(), std::nullopt);
+    bench.runtime.instances().run_frame();
+    state.PauseTiming();
+    vv::toggle(ui::frame::Opener(*bench.opener, bench.opener->allow_click), *bench.context, bench.services(), std::nullopt);
+    bench.opener->allow_click = true;
+    bench.runtime.instances().run_frame();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_variable_viewer_open)->Unit(benchmark::kMillisecond);
+
+}  // namespace

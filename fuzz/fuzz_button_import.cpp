@@ -1,0 +1,77 @@
+// The deck editor's import of a button's JSON text from the clipboard, which
+// anyone may have put there: the button joins the working copy only whole,
+// every way out frees what was read, a picture is written only into
+// image/ under a bare picture name, and the history stays sound.
+#include <filesystem>
+#include <string>
+
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "fuzz_support.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
+#include "model/decks/decks.h"
+#include "runtime/files/files.h"
+#include "runtime/system/clipboard.h"
+#include "ui/windows/deck_editor/deck_actions.h"
+#include "ui/windows/deck_editor/working_copy.h"
+
+namespace {
+
+class QuietAlerts final : public core::Alerts {
+ public:
+  void scr_alert(std::string_view) override {}
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace de = ui::deck_editor;
+  fuzz::Scope scope;
+  rt::Runtime& runtime = scope.runtime;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const std::string folder = fuzz::scratch_folder() + "program/";
+  std::filesystem::create_directories(folder + "image");
+  runtime.files().set_program_directory(folder);
+  scope.core.kv_lan_default = core::src_lan_default();
+  scope.core.real_directory = folder;
+
+  model::Decks decks;
+  decks.main_json = lists.create();
+  decks.loaded_sprites = maps.create();
+  const rt::Handle deck = maps.create();
+  maps.set(deck, model::deck_keys::unique_id, "fuzz");
+  maps.set(deck, model::deck_keys::grid_x, 10.0);
+  maps.set(deck, model::deck_keys::grid_y, 10.0);
+  maps.set(deck, model::deck_keys::snap_grid, true);
+  maps.set_list(deck, model::deck_keys::button_list, lists.create());
+  lists.add(decks.main_json, deck);
+  lists.mark_map(decks.main_json, 0);
+  const std::size_t maps_before = maps.count(), lists_before = lists.count();
+
+  QuietAlerts alerts;
+  de::WorkingCopy copy(runtime);
+  fuzz::check(copy.open(decks, "fuzz"));
+  de::ActionServices services{runtime, scope.core, alerts, decks, rt::kNoHandle};
+  runtime.clipboard().set_text(std::string(fuzz::text_of(data, size)));
+  const bool imported = de::import_button(services, copy, 0.35, 0.35);
+  fuzz::check(copy.button_count() == (imported ? 1u : 0u));
+  fuzz::check(copy.undo_steps() == (imported ? 1u : 0u));
+  if (imported) {
+    const rt::Handle button = copy.button(0);
+    fuzz::check(!maps.has(button, "imageb64"));
+    fuzz::check(maps.find(button, model::button_keys::x).real() == 0.3);
+    fuzz::check(fuzz::whole(runtime, button, rt::Mark::Map));
+    fuzz::check(copy.undo());
+    fuzz::check(copy.redo());
+  }
+  // Nothing lands beside image/.
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    fuzz::check(entry.path().filename() == "image");
+  copy.close();
+  fuzz::check(maps.count() == maps_before && lists.count() == lists_before);
+  std::filesystem::remove_all(folder + "image");
+  // The loaded pictures' map keeps the names it was given; sprites go with the runtime.
+  return 0;
+}

@@ -1,0 +1,46 @@
+// Where a button's sub-editor (settings, appearance, commands, triggers,
+// initial variables) writes what it saves: into the deck editor's working
+// copy, to the button named by its deck's unique_id and its button_id, never
+// by a list position that may have changed since the sub-editor opened.
+// Each write is one undo step and marks the copy changed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "runtime/value.h"
+
+namespace rt {
+class Runtime;
+}
+
+namespace ui::deck_editor {
+
+class WorkingCopy;
+
+// A button of a deck, by identity.
+struct ButtonAddress {
+  std::string deck_unique_id;
+  rt::Value button_id;
+};
+
+class ButtonTarget {
+ public:
+  ButtonTarget(rt::Runtime& runtime, WorkingCopy& copy) : runtime_(runtime), copy_(copy) {}
+
+  // The button as it stands now, to read; kNoHandle when the editor is no
+  // longer open on that deck or the deck holds no such button.
+  rt::Handle read(const ButtonAddress& address) const;
+  // Records one undo step, hands edit the button to change and then brings
+  // its `functions` up to date with what it holds. False, with nothing
+  // changed and no step, when the button is gone.
+  bool write(const ButtonAddress& address, const std::function<void(rt::Handle button)>& edit);
+
+ private:
+  int position(const ButtonAddress& address) const;
+
+  rt::Runtime& runtime_;
+  WorkingCopy& copy_;
+};
+
+}  // namespace ui::deck_editor

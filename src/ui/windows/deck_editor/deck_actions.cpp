@@ -1,0 +1,306 @@
+#include "ui/windows/deck_editor/deck_actions.h"
+
+#include <array>
+#include <cstdio>
+#include <cctype>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_edit.h"
+#include "model/decks/deck_records.h"
+#include "model/decks/deck_share_checks.h"
+#include "model/decks/decks.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
+#include "runtime/json/json.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "ui/widgets/click.h"
+#include "ui/windows/deck_editor/deck_geometry.h"
+#include "ui/windows/deck_editor/working_copy.h"
+
+namespace ui::deck_editor {
+
+namespace keys = model::button_keys;
+
+namespace {
+
+constexpr const char* kImageB64 = "imageb64";
+
+void toast(ActionServices& s, const char* key) { s.alerts.scr_alert(core::src_lan_message(s.core, "DeckEditor", key)); }
+
+// A name the image folder may hold a picture under: a bare file name with
+// the extension of a picture the program reads.
+bool usable_picture_name(std::string_view name) {
+  if (!model::is_image_file_name(name)) return false;
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) return false;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {"png", "jpg", "jpeg", "bmp", "gif"})
+    if (extension == known) return true;
+  return false;
+}
+
+bool protected_in_protected_deck(ActionServices& s, const WorkingCopy& copy, rt::Handle button) {
+  return copy.opened_encrypted() && s.runtime.maps().find(button, keys::protected_button).truthy();
+}
+
+// A place made from a press: on the grid, and on a grid that has cells.
+bool placeable(ActionServices& s, const WorkingCopy& copy, double click_x, double click_y) {
+  const Grid grid = copy.grid();
+  if (check_grid_size(grid.columns, grid.rows) == GridSizeCheck::TooSmall) {
+    toast(s, "gridSizeSmall");
+    return false;
+  }
+  const bool on_grid = !number_less(click_x, 0) && !number_less(1, click_x) && !number_less(click_y, 0) &&
+                       !number_less(1, click_y);
+  if (!on_grid) toast(s, "placeOffGrid");
+  return on_grid;
+}
+
+void set_new_button_id(ActionServices& s, const WorkingCopy& copy, rt::Handle button) {
+  s.runtime.maps().set(button, keys::button_id, model::scr_get_new_buttonid(s.runtime, s.decks, copy.deck()));
+}
+
+// Loads the picture of image/<name> afresh under its name.
+void reload_picture(ActionServices& s, const std::string& name) {
+  rt::MapStore& maps = s.runtime.maps();
+  rt::Display& display = s.runtime.display();
+  if (!maps.exists(s.decks.loaded_sprites)) return;
+  const rt::Value old = maps.find(s.decks.loaded_sprites, name);
+  if (old.is_number() && old.real() >= 0 && display.sprite_exists(old.handle())) display.sprite_delete(old.handle());
+  maps.set(s.decks.loaded_sprites, name, display.sprite_add(s.core.real_directory + "image/" + name, 1, 0, 0));
+}
+
+}  // namespace
+
+std::string picture_name(std::string_view image) {
+  const std::size_t cut = image.find_last_of("/\\");
+  return std::string(cut == std::string_view::npos ? image : image.substr(cut + 1));
+}
+
+std::optional<Action> action_of(double code) {
+  for (const Action action :
+       {Action::EditAppearance, Action::EditCommands, Action::EditTriggers, Action::EditSettings,
+        Action::EditReleaseCommands, Action::EditInitVariables, Action::CopyButton, Action::ExportJson,
+        Action::DeleteButton, Action::CreateButton, Action::PasteButton, Action::ImportJson, Action::CopyGroupId,
+        Action::CopyButtonId, Action::ProtectButton}) {
+    if (code == static_cast<double>(action)) return action;
+  }
+  return std::nullopt;
+}
+
+void copy_button(ActionServices& s, const WorkingCopy& copy, int selected) {
+  const rt::Handle button = copy.button(static_cast<std::size_t>(selected));
+  if (selected < 0 || button == rt::kNoHandle) return;
+  if (protected_in_protected_deck(s, copy, button)) {
+    toast(s, "buttonProtectedCopy");
+    return;
+  }
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.copy_button)) return;
+  maps.clear(s.copy_button);
+  for (const rt::MapStore::Item item : maps.items(button)) {
+    if (item.mark == rt::Mark::Map) {
+      maps.set_map(s.copy_button, item.key, maps.deep_copy(item.value.handle()));
+    } else if (item.mark == rt::Mark::List) {
+      maps.set_list(s.copy_button, item.key, s.runtime.lists().deep_copy(item.value.handle()));
+    } else {
+      maps.set(s.copy_button, item.key, item.value);
+    }
+  }
+  toast(s, "buttonCopiedInternally");
+}
+
+void delete_button(WorkingCopy& copy, int& selected) {
+  if (selected < 0 || static_cast<std::size_t>(selected) >= copy.button_count()) return;
+  copy.push();
+  copy.remove_button(static_cast<std::size_t>(selected));
+  selected = -1;
+}
+
+int create_button(ActionServices& s, WorkingCopy& copy, double click_x, double click_y) {
+  if (!placeable(s, copy, click_x, click_y)) return -1;
+  const Place place = cell_place(copy.grid(), click_x, click_y);
+  if (!place_free(copy.places(), place)) {
+    toast(s, "collision");
+    return -1;
+  }
+  copy.push();
+  const rt::Handle button = model::scr_generate_button(s.runtime, s.decks, copy.deck());
+  set_place(s.runtime, button, place);
+  copy.append_button(button);
+  return static_cast<int>(copy.button_count()) - 1;
+}
+
+bool paste_button(ActionServices& s, WorkingCopy& copy, double click_x, double click_y) {
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.copy_button) || maps.size(s.copy_button) == 0) return false;
+  if (!placeable(s, copy, click_x, click_y)) return false;
+  const Place cell = cell_place(copy.grid(), click_x, click_y);
+  Place place{cell.x, cell.y, maps.find(s.copy_button, keys::width).real(), maps.find(s.copy_button, keys::height).real()};
+  const std::vector<Place> places = copy.places();
+  if (!place_free(places, place)) {
+    toast(s, "pasteCollides");
+    return false;
+  }
+  auto fits = [](const Place& p) { return !number_less(1, p.x + p.width) && !number_less(1, p.y + p.height); };
+  if (!fits(place)) {
+    if (!s.runtime.dialogs().show_question(core::src_lan_message(s.core, "DeckEditor", "pasteOffGrid"))) {
+      toast(s, "pasteRefused");
+      return false;
+    }
+    // The shrunken button is a new size at the same corner: it must still
+    // be free and fit.
+    place.width = place.height = 0.1;
+    if (!place_free(places, place) || !fits(place)) {
+      toast(s, "pasteRefused");
+      return false;
+    }
+  }
+  copy.push();
+  const rt::Handle button = maps.deep_copy(s.copy_button);
+  set_place(s.runtime, button, place);
+  set_new_button_id(s, copy, button);
+  copy.append_button(button);
+  return true;
+}
+
+void export_button(ActionServices& s, const WorkingCopy& copy, int selected) {
+  rt::MapStore& maps = s.runtime.maps();
+  const rt::Handle button = copy.button(static_cast<std::size_t>(selected));
+  if (selected < 0 || button == rt::kNoHandle) return;
+  if (protected_in_protected_deck(s, copy, button)) {
+    toast(s, "buttonProtectedExport");
+    return;
+  }
+  // The picture travels on a copy, so the working copy never holds it.
+  const rt::Handle sent = maps.deep_copy(button);
+  const rt::Value image = maps.find(button, keys::image);
+  const std::string name = image.is_string() ? picture_name(image.string()) : std::string();
+  if (!name.empty() && model::is_image_file_name(name)) {
+    if (std::optional<std::string> bytes = s.runtime.files().read_file("image/" + name))
+      maps.set(sent, kImageB64, model::base64_of(s.runtime.buffers(), *bytes));
+  }
+  s.runtime.clipboard().set_text(rt::json::encode_map(s.runtime, sent));
+  maps.destroy(sent);
+  toast(s, "jsonCopied");
+}
+
+bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double click_y) {
+  rt::MapStore& maps = s.runtime.maps();
+  const rt::Handle read = rt::json::decode(s.runtime, s.runtime.clipboard().text());
+  if (read == rt::kNoHandle) {
+    s.alerts.scr_alert(core::src_lan_message(s.core, "generalAlerts", "notProperJSON"));
+    return false;
+  }
+  // Every way out before the button joins the deck frees what was read.
+  struct Owned {
+    rt::MapStore& maps;
+    rt::Handle map;
+    ~Owned() {
+      if (map != rt::kNoHandle && maps.exists(map)) maps.destroy(map);
+    }
+  } owned{maps, read};
+
+  static constexpr std::array<const char*, 17> kRequired = {
+      keys::text,        keys::color,        keys::overlappable, keys::persistent,   keys::x,         keys::y,
+      keys::width,       keys::height,       keys::image,        keys::border,       keys::press_type,
+      keys::switch_deck, keys::group_id,     keys::triggers,     keys::command_list, keys::release_list,
+      keys::functions};
+  bool complete = true;
+  for (const char* key : kRequired) {
+    if (maps.has(read, key)) continue;
+    s.alerts.scr_alert(core::src_lan_message(s.core, "DeckEditor", "importMissing", key));
+    complete = false;
+  }
+  if (!complete) return false;
+  bool lists = true;
+  for (const auto& [key, shown] : {std::pair{keys::triggers, "Triggers"}, std::pair{keys::command_list, "command_list"},
+                                   std::pair{keys::release_list, "release_list"}}) {
+    if (maps.is_list(read, key)) continue;
+    s.alerts.scr_alert(core::src_lan_message(s.core, "DeckEditor", "importNotList", shown));
+    lists = false;
+  }
+  if (!lists) return false;
+
+  if (!placeable(s, copy, click_x, click_y)) return false;
+  const Place place = cell_place(copy.grid(), click_x, click_y);
+  if (!place_free(copy.places(), place)) {
+    toast(s, "collision");
+    return false;
+  }
+
+  // The picture is checked before anything changes.
+  const rt::Value image = maps.find(read, keys::image);
+  const std::string name = image.is_string() ? picture_name(image.string()) : std::string();
+  std::optional<std::string> picture;  // bytes to write into image/
+  if (image.is_string() && !image.string().empty()) {
+    if (!usable_picture_name(name)) {
+      toast(s, "importImageName");
+      return false;
+    }
+    const rt::Value sent = maps.find(read, kImageB64);
+    if (!s.runtime.files().file_exists("image/" + name) && maps.has(read, kImageB64)) {
+      picture = sent.is_string() ? model::bytes_of_base64(s.runtime.buffers(), sent.string()) : std::nullopt;
+      const auto* raw = picture ? reinterpret_cast<const std::uint8_t*>(picture->data()) : nullptr;
+      if (!picture || !rt::read_image_size(raw, picture->size())) {
+        toast(s, "importImageData");
+        return false;
+      }
+    }
+  }
+
+  copy.push();
+  set_place(s.runtime, read, place);
+  set_new_button_id(s, copy, read);
+  maps.remove(read, kImageB64);
+  if (picture) {
+    std::string error;
+    if (!s.runtime.files().directory_create("image", &error) ||
+        !s.runtime.files().write_file("image/" + name, *picture, &error)) {
+      std::fprintf(stderr, "druvo: the imported button's picture was not written: %s\n", error.c_str());
+    }
+  }
+  if (!name.empty()) reload_picture(s, name);
+  maps.set(read, keys::functions, static_cast<double>(model::button_function_flags(s.runtime, read)));
+  owned.map = rt::kNoHandle;
+  copy.append_button(read);
+  return true;
+}
+
+void copy_group_id(ActionServices& s, const WorkingCopy& copy, int selected) {
+  const rt::Handle button = copy.button(static_cast<std::size_t>(selected));
+  if (selected < 0 || button == rt::kNoHandle) return;
+  s.runtime.clipboard().set_text(s.runtime.maps().find(button, keys::group_id).to_text());
+  toast(s, "groupIDCopied");
+}
+
+void copy_button_id(ActionServices& s, const WorkingCopy& copy, int selected) {
+  const rt::Handle button = copy.button(static_cast<std::size_t>(selected));
+  if (selected < 0 || button == rt::kNoHandle) return;
+  s.runtime.clipboard().set_text(s.runtime.maps().find(button, keys::button_id).to_text());
+  toast(s, "buttonIDCopied");
+}
+
+void protect_button(ActionServices& s, WorkingCopy& copy, int selected) {
+  if (selected < 0 || copy.button(static_cast<std::size_t>(selected)) == rt::kNoHandle) return;
+  copy.push();
+  rt::MapStore& maps = s.runtime.maps();
+  const rt::Handle button = copy.writable_button(static_cast<std::size_t>(selected));
+  const auto functions = static_cast<std::int64_t>(maps.find(button, keys::functions).real());
+  maps.set(button, keys::functions, static_cast<double>(functions | model::button_flag::kProtected));
+  maps.set(button, keys::protected_button, true);
+}
+
+}  // namespace ui::deck_editor

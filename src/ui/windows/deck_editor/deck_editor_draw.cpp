@@ -1,0 +1,402 @@
+// The deck editor's draw pass: the frame and the toolbar, whose controls act
+// in the same pass, then the canvas with its background and grid lines, the
+// buttons with their markers, the previews of a move or a resize, and the
+// selection frames.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "model/decks/button_keys.h"
+#include "model/decks/deck_keys.h"
+#include "model/decks/decks.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/files/files.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/paint/deck_button.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/checkbox.h"
+#include "ui/windows/deck_editor/deck_editor.h"
+
+namespace ui::deck_editor {
+
+namespace {
+
+namespace keys = model::button_keys;
+namespace deck_keys = model::deck_keys;
+
+constexpr Colour kLabel = Colour::bgr(0xBBBBBB);
+constexpr Colour kCanvasLine = Colour::bgr(0xAAAAAA);
+constexpr Colour kStoredPlace = Colour::bgr(16729122);
+constexpr Colour kMoveTarget = Colour::bgr(2250239);
+constexpr Colour kSelectedButton = Colour::bgr(128);
+constexpr Colour kSelectedCell = Colour::bgr(0xFFFFFF);
+constexpr Colour kGreyIcon = Colour::bgr(0x808080);
+constexpr double kMarkerPitch = 18;
+constexpr double kMarkerSide = 16;
+constexpr int kMarkerCount = 13;
+constexpr double kModifiedIcon = 32;
+
+// Three nested outlines along the inside of the rectangle, each bottom one
+// pixel further in than its right side.
+void draw_selection_frame(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour) {
+  d.set_colour(colour.runtime());
+  for (int i = 0; i < 3; ++i) d.draw_rectangle(x1 + i, y1 + i, x2 - i, y2 - 1 - i, true);
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+void ObjDeckEditor::on_draw() {
+  Context& ui = context();
+  if (!ui.update_visual || !copy_.is_open()) return;
+  rt::Display& d = ui.display();
+  const double w = ui.window_width, h = ui.window_height;
+  snap_drawn_ = copy_.grid().snap;
+
+  // The frame: a shadow, the main window dimmed under it, the body.
+  d.set_alpha(1);
+  d.set_colour(Colour::bgr(0x333333).runtime());
+  d.draw_rectangle(15, 15, w, h, false);
+  d.set_colour(Colour::bgr(0x777777).runtime());
+  d.set_blend_mode(rt::BlendMode::Subtractive);
+  d.draw_rectangle(5, 5, w - 5, h - 5, false);
+  d.set_blend_mode(rt::BlendMode::Normal);
+  d.set_colour(Colour::bgr(0x888888).runtime());
+  d.draw_rectangle(5, 5, w - 5, h - 5, true);
+  d.set_colour(Colour::bgr(0x333333).runtime());
+  d.draw_rectangle(15, 15, w - 15, h - 15, false);
+  d.draw_rectangle_colour(18, 18, w - 18, h - 18, Colour::bgr(0x444444).runtime(), Colour::bgr(0x333333).runtime(),
+                          Colour::bgr(0x252525).runtime(), Colour::bgr(0x333333).runtime(), false);
+  d.set_colour(kLabel.runtime());
+
+  if (!draw_toolbar()) return;
+  apply_grid_size();
+  draw_canvas();
+  draw_buttons();
+
+  const Assets* assets = ui.assets();
+  if (assets) d.set_font(assets->font(FontId::normal));
+  d.set_halign(rt::HAlign::Left);
+  d.set_valign(rt::VAlign::Top);
+  d.set_alpha(1);
+}
+
+bool ObjDeckEditor::draw_toolbar() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  rt::MapStore& maps = ui.runtime().maps();
+  const rt::Handle deck = copy_.deck();
+  boxes.allow_click = allow_click;
+
+  d.draw_text(450, 50, text("DeckEditor", "backgroundImage"));
+  d.draw_text(30, 24, text("DeckEditor", "name"));
+  const bool snap = maps.find(deck, deck_keys::snap_grid).truthy();
+  const bool snap_now = draw_checkbox(ui, caller(), 30, 53, snap, text("DeckEditor", "gridSnapping"));
+  const bool adaptive = maps.find(copy_.deck(), deck_keys::adaptive_resizing).truthy();
+  const bool adaptive_now = draw_checkbox(ui, caller(), 170, 79, adaptive, text("DeckEditor", "adaptativeResizing"));
+  // The options are edits like any other: Save stores them, Cancel asks.
+  if (snap_now != snap || adaptive_now != adaptive) copy_.mark_changed();
+  maps.set(copy_.deck(), deck_keys::snap_grid, snap_now);
+  maps.set(copy_.deck(), deck_keys::adaptive_resizing, adaptive_now);
+  d.draw_text(30, 79, "X");
+  d.draw_text(100, 79, "Y");
+  const double name_width = d.string_width(text("DeckEditor", "name"));
+
+  auto box = [&](int index, double x, double y, double width, bool editable, int style, std::string_view allowed,
+                 std::string_view forbidden, int max_chars, bool number) {
+    text_box::BoxLayout layout;
+    layout.box_index = index;
+    layout.x = x;
+    layout.y = y;
+    layout.width = width;
+    layout.height = 24;
+    layout.editable = editable;
+    layout.style = style;
+    layout.allowed_chars = allowed;
+    layout.forbidden_chars = forbidden;
+    layout.max_chars = max_chars;
+    layout.number_box = number;
+    return layout;
+  };
+  text_box::scr_text_box(ui, boxes, box(kNameBox, 35 + name_width, 24, 300, true, 0, "", "\n", 256, false));
+  const int grid_style = snap_drawn_ ? 0 : 3;
+  text_box::scr_text_box(ui, boxes, box(kColumnsBox, 44, 75, 40, snap_drawn_, grid_style, "0123456789", "\n", 2, true));
+  text_box::scr_text_box(ui, boxes, box(kRowsBox, 114, 75, 40, snap_drawn_, grid_style, "0123456789", "\n", 2, true));
+  text_box::scr_text_box_from_map(ui, boxes, copy_.deck(), deck_keys::background_image,
+                                  box(kImageNameBox, 448, 75, 200, false, 2, "", "", 2, false));
+
+  // The background picture: chosen into image/, never over another picture.
+  if (draw_icon(ui, caller(), 652, 75, 0, kWhite, "")) {
+    rt::Runtime& runtime = ui.runtime();
+    const std::string chosen =
+        runtime.dialogs().get_open_filename("Image File|*.png;*.jpg;*.jpeg;*.bmp;*.gif;", "");
+    if (!chosen.empty()) {
+      const rt::Handle trial = d.sprite_add(chosen, 1, 0, 0);
+      if (trial < 0) return false;  // no picture: nothing changes
+      d.sprite_delete(trial);
+      std::string name = picture_name(chosen);
+      rt::Files& files = runtime.files();
+      const bool already_there = lower(chosen) == lower(services_.core.real_directory + "image/" + name);
+      bool stored = already_there;
+      if (!already_there) {
+        const std::optional<std::string> bytes = files.read_file(chosen);
+        const std::size_t dot = name.find_last_of('.');
+        const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+        const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+        // A different picture under the same name keeps its file: this one
+        // takes the first free name, or the name of an equal copy.
+        for (int n = 1; bytes && n < 1000 && !stored; ++n) {
+          const std::optional<std::string> there = files.read_file("image/" + name);
+          if (!files.file_exists("image/" + name)) {
+            stored = files.directory_create("image") && files.write_file("image/" + name, *bytes);
+            break;
+          }
+          if (there && *there == *bytes) stored = true;
+          else name = stem + "_" + std::to_string(n) + extension;
+        }
+      }
+      if (!stored) {
+        toast("backgroundImageFailed");
+      } else {
+        if (maps.exists(services_.decks.loaded_sprites)) {
+          const rt::Value old = maps.find(services_.decks.loaded_sprites, name);
+          if (old.is_number() && old.real() >= 0 && d.sprite_exists(old.handle())) d.sprite_delete(old.handle());
+          maps.set(services_.decks.loaded_sprites, name,
+                   d.sprite_add(services_.core.real_directory + "image/" + name, 1, 0, 0));
+        }
+        copy_.push();
+        maps.set(copy_.deck(), deck_keys::background_image, name);
+        toast("backgroundImageChanged");
+      }
+    }
+  }
+  const rt::Value image = maps.find(copy_.deck(), deck_keys::background_image);
+  if (!(image.is_string() && image.string().empty()) && draw_icon(ui, caller(), 676, 75, 14, kWhite, "")) {
+    if (ui.runtime().dialogs().show_question(text("DeckEditor", "backgroundImageRemove"))) {
+      copy_.push();
+      maps.set(copy_.deck(), deck_keys::background_image, "");
+    }
+  }
+
+  if (draw_basic_button(ui, caller(), ui.window_width - 130, 30, 100, 30, text("Menu", "save"))) {
+    save_deck_and_close();
+    return false;
+  }
+  if (draw_basic_button(ui, caller(), ui.window_width - 240, 30, 100, 30, text("Menu", "cancel")) && cancel())
+    return false;
+
+  d.set_colour(kLabel.runtime());
+  const std::string undo_text = text("ButtonEdit", "undo");
+  d.draw_text(name_width + 345, 25, undo_text);
+  const double undo_width = d.string_width(undo_text);
+  d.draw_text(name_width + undo_width + 400, 25, text("ButtonEdit", "redo"));
+
+  // The deck lock, in developer mode for a deck not yet protected.
+  if (!copy_.opened_encrypted() && services_.dev_mode) {
+    if (lock_deck) {
+      if (maps.has(copy_.deck(), deck_keys::encryption_key)) {
+        const std::string before = maps.find(copy_.deck(), deck_keys::encryption_key).to_text();
+        text_box::scr_text_box_from_map(ui, boxes, copy_.deck(), deck_keys::encryption_key,
+                                        box(kPasswordBox, 565, 24, 250, true, show_password == 1 ? 0 : 6, "", "\n\t ",
+                                            0, false));
+        if (maps.find(copy_.deck(), deck_keys::encryption_key).to_text() != before) copy_.mark_changed();
+        if (draw_icon(ui, caller(), 820, 24, 11 - show_password, kWhite, "")) show_password ^= 1;
+      } else {
+        lock_deck = false;
+      }
+    }
+    if (draw_icon(ui, caller(), 540, 24, 38, kWhite, "")) {
+      lock_deck = !lock_deck;
+      maps.set(copy_.deck(), deck_keys::encryption_key, "");
+      boxes.text_box[kImageNameBox] = "";
+      copy_.mark_changed();
+      toast(lock_deck ? "enterPassword" : "lockedCancelled");
+    }
+  }
+
+  const double icons_x = name_width + undo_width + 350;
+  if (copy_.undo_steps() > 0) {
+    if (draw_icon(ui, caller(), icons_x, 24, 1, kWhite, "")) undo();
+  } else if (const Assets* assets = ui.assets()) {
+    d.draw_sprite_ext(assets->sprite(SpriteId::icon), 1, icons_x, 24, 1, 1, 0, kGreyIcon.runtime(), d.alpha());
+  }
+  if (copy_.redo_steps() > 0) {
+    if (draw_icon(ui, caller(), icons_x + 25, 24, 2, kWhite, "")) redo();
+  } else if (const Assets* assets = ui.assets()) {
+    d.draw_sprite_ext(assets->sprite(SpriteId::icon), 2, icons_x + 25, 24, 1, 1, 0, kGreyIcon.runtime(), d.alpha());
+  }
+  return true;
+}
+
+void ObjDeckEditor::apply_grid_size() {
+  Context& ui = context();
+  if (focus_here()) return;  // not while a box of this window is being typed in
+  const Grid grid = copy_.grid();
+  const double columns = boxes.text_box_number[kColumnsBox], rows = boxes.text_box_number[kRowsBox];
+  if (columns == grid.columns && rows == grid.rows) return;
+  const GridSizeCheck check = check_grid_size(columns, rows);
+  if (check != GridSizeCheck::Accepted) {
+    toast(check == GridSizeCheck::TooLarge ? "gridSize" : "gridSizeSmall");
+    grid_boxes_from_deck();
+    return;
+  }
+  rt::MapStore& maps = ui.runtime().maps();
+  if (maps.find(copy_.deck(), deck_keys::adaptive_resizing).truthy()) {
+    gesture_.selected_button = -1;
+    const RescaleResult result = rescale(copy_.places(), grid.columns, grid.rows, columns, rows);
+    if (result.outcome != Rescale::Accepted) {
+      toast(result.outcome == Rescale::TooSmall ? "smallButtons" : "offButtons");
+      grid_boxes_from_deck();
+      return;
+    }
+    copy_.push();
+    for (std::size_t i = 0; i < result.places.size(); ++i) set_place(ui.runtime(), copy_.writable_button(i), result.places[i]);
+  } else {
+    // Kept without rescaling: no undo step, but an edit all the same.
+    copy_.mark_changed();
+  }
+  maps.set(copy_.deck(), deck_keys::grid_x, columns);
+  maps.set(copy_.deck(), deck_keys::grid_y, rows);
+}
+
+void ObjDeckEditor::draw_canvas() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  rt::MapStore& maps = ui.runtime().maps();
+  const Canvas c = canvas();
+  const double right = ui.window_width - kGridBorder, bottom = ui.window_height - kGridBorder;
+  d.set_colour(Colour::from_number(maps.find(copy_.deck(), deck_keys::background_color).real()).runtime());
+  d.draw_rectangle(kGridBorder, kGridTop, right, bottom, false);
+  const rt::Value image = maps.find(copy_.deck(), deck_keys::background_image);
+  if (image.is_string() && !image.string().empty() && maps.exists(services_.decks.loaded_sprites)) {
+    const std::string name = picture_name(image.string());
+    const rt::Value sprite = maps.find(services_.decks.loaded_sprites, name);
+    if (sprite.is_number() && sprite.real() >= 0 && d.sprite_exists(sprite.handle())) {
+      d.draw_sprite_ext(sprite.handle(), 0, kGridBorder, kGridTop, c.width() / d.sprite_width(sprite.handle()),
+                        c.height() / d.sprite_height(sprite.handle()), 0, kWhite.runtime(), 1);
+    } else if (!maps.has(services_.decks.loaded_sprites, name) && ui.runtime().files().file_exists("image/" + name)) {
+      maps.set(services_.decks.loaded_sprites, name, d.sprite_add(services_.core.real_directory + "image/" + name, 1, 0, 0));
+    }
+  }
+  d.draw_rectangle(389, 58, 433, 102, false);
+  d.set_colour(kBlack.runtime());
+  d.draw_rectangle(389, 58, 433, 102, true);
+  d.set_colour(kCanvasLine.runtime());
+  d.draw_rectangle(kGridBorder, kGridTop, right, bottom, true);
+  d.draw_rectangle(388, 57, 432, 101, true);
+
+  // Grid lines while the grid snaps, on the canvas but not on its edges.
+  const Grid grid = copy_.grid();
+  if (!snap_drawn_ || !(grid.columns >= 1) || !(grid.rows >= 1)) return;
+  for (double p = c.width() / grid.columns; p < c.width() - 0.00001; p += c.width() / grid.columns)
+    d.draw_line(kGridBorder + p, kGridTop, kGridBorder + p, bottom);
+  for (double q = c.height() / grid.rows; q < c.height() - 0.00001; q += c.height() / grid.rows)
+    d.draw_line(kGridBorder, kGridTop + q, right, kGridTop + q);
+}
+
+void ObjDeckEditor::draw_buttons() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  rt::MapStore& maps = ui.runtime().maps();
+  const Assets* assets = ui.assets();
+  if (assets) d.set_font(assets->font(FontId::button));
+  d.set_halign(rt::HAlign::Center);
+  d.set_valign(rt::VAlign::Middle);
+  const Canvas c = canvas();
+  const Gesture& g = gesture_;
+  const std::vector<Place> places = copy_.places();
+  const bool moved = g.dragging() && !(ui.m_x == g.selected.left + g.drag_x && ui.m_y == g.selected.top + g.drag_y);
+  std::optional<MovePreview> move;
+  if (g.dragging() && g.selected_button >= 0) {
+    move = move_preview(c, copy_.grid(), snap_drawn_, places, g.selected_button, ui.m_x, ui.m_y, g.drag_x, g.drag_y,
+                        gesture_.last_landing_x, gesture_.last_landing_y);
+    gesture_.last_landing_x = move->landing_x;
+    gesture_.last_landing_y = move->landing_y;
+  }
+
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const rt::Handle button = copy_.button(i);
+    if (button == rt::kNoHandle) continue;
+    const PixelRect stored = c.rect_of(places[i]);
+    PixelBox box{stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top};
+    if (moved) {
+      d.set_colour(kStoredPlace.runtime());
+      d.set_alpha(0.66);
+      d.draw_rectangle(box.x, box.y, box.x + box.width, box.y + box.height, false);
+      d.set_alpha(1);
+    }
+    const bool selected = static_cast<int>(i) == g.selected_button;
+    if (selected && move) {
+      box.x = move->landing_x;
+      box.y = move->landing_y;
+      if (moved) {
+        d.set_colour(kMoveTarget.runtime());
+        d.set_alpha(0.5);
+        d.draw_rectangle(move->target_x, move->target_y, move->target_x + box.width, move->target_y + box.height, false);
+        d.set_alpha(1);
+      }
+    }
+    if (selected && g.resizing()) box = resize_preview(c, copy_.grid(), snap_drawn_, box, g.stretch, ui.m_x, ui.m_y);
+
+    paint::DeckButton look;
+    look.width = box.width;
+    look.height = box.height;
+    look.border = maps.find(button, keys::border).real();
+    look.colour = Colour::from_number(maps.find(button, keys::color).real());
+    look.text = maps.find(button, keys::text).to_text();
+    look.stretch = maps.find(button, keys::stretch).truthy();
+    const rt::Value image = maps.find(button, keys::image);
+    if (image.is_string() && !image.string().empty()) {
+      const rt::Value sprite = maps.exists(services_.decks.loaded_sprites)
+                                   ? maps.find(services_.decks.loaded_sprites, picture_name(image.string()))
+                                   : rt::Value();
+      look.picture = sprite.is_number() ? paint::DeckButtonPicture(sprite.handle()) : std::nullopt;
+    }
+    paint::draw_deck_button(ui, box.x, box.y, look);
+    draw_button_markers(button, box.x, box.y, box.width, box.height);
+    if (selected) draw_selection_frame(d, stored.left, stored.top, stored.right, stored.bottom, kSelectedButton);
+  }
+  if (g.selected_button == -1 && g.area_selected && g.area && copy_.grid().snap)
+    draw_selection_frame(d, g.area->left, g.area->top, g.area->right, g.area->bottom, kSelectedCell);
+}
+
+void ObjDeckEditor::draw_button_markers(rt::Handle button, double x, double y, double w, double h) {
+  Context& ui = context();
+  const Assets* assets = ui.assets();
+  if (!assets) return;
+  rt::Display& d = ui.display();
+  rt::MapStore& maps = ui.runtime().maps();
+  const double functions = maps.find(button, keys::functions).real();
+  const double first_x = std::nearbyint(x + 10), first_y = std::nearbyint(y + 10);
+  double px = first_x, py = first_y;
+  if (functions > 0.5) {
+    const auto bits = static_cast<std::int64_t>(functions);
+    for (int i = 0; i < kMarkerCount; ++i) {
+      if (!(bits & (std::int64_t{1} << i))) continue;
+      d.draw_sprite(assets->sprite(SpriteId::function_marker), i, px, py);
+      px += kMarkerPitch;
+      if (px + kMarkerSide > x + w - 10) {
+        px = first_x;
+        py += kMarkerPitch;
+      }
+      if (py + kMarkerSide > y + h - 10) break;
+    }
+  }
+  if (maps.exists(services_.decks.modified_button_list) &&
+      maps.has(services_.decks.modified_button_list, maps.find(button, keys::button_id)))
+    d.draw_sprite(assets->sprite(SpriteId::icon), kModifiedIcon, px, py);
+}
+
+}  // namespace ui::deck_editor

@@ -1,0 +1,364 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/display.h"
+#include "runtime/runtime.h"
+#include "runtime/system/clipboard.h"
+#include "runtime/text/text.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/info_tip.h"
+#include "ui/widgets/rows_view.h"
+#include "ui/widgets/widget_ids.h"
+#include "ui/windows/variable_viewer/value_text.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+
+namespace ui::variable_viewer {
+
+namespace {
+
+// Frames of the icon strip.
+constexpr double kIconCross = 3, kIconInfo = 4, kIconEnter = 10, kIconCollapse = 11, kIconCopy = 12,
+                 kIconDelete = 14;
+
+constexpr Colour kLabel = Colour::bgr(0xEEEEEE);
+constexpr Colour kGlobalEntry = Colour::bgr(3364317);
+constexpr Colour kFrameLine = Colour::bgr(0xCCCCCC);
+constexpr Colour kStripe[2] = {Colour::bgr(0x333333), Colour::bgr(0x3B3B3B)};
+constexpr Colour kIconColumn[2] = {Colour::bgr(0x2C2C2C), Colour::bgr(0x343434)};
+
+constexpr double kLine = 21;
+constexpr double kTopEntryPitch = 26;
+// A row's stripe begins this far above its text line's y; rows stand 4 px
+// apart beyond their lines.
+constexpr double kRowLead = 6;
+constexpr double kWheelStep = 45;
+// The fixed English of the top level and of the info marks.
+constexpr const char* kGlobalEntryText = "Global Variable";
+constexpr const char* kCopyPathTip = "Click this button to\ncopy the variable path.";
+constexpr const char* kCopyValueTip = "Click this button to\ncopy the variable value.";
+
+void shadowed(rt::Display& d, double x, double y, const std::string& text, Colour colour) {
+  d.set_colour(kBlack.runtime());
+  d.draw_text(x + 1, y + 1, text);
+  d.set_colour(colour.runtime());
+  d.draw_text(x, y, text);
+}
+
+}  // namespace
+
+double ObjVariableWindow::wrapped_lines(const std::string& text, double width) {
+  if (width != wrapped_width_) {
+    wrapped_.clear();
+    wrapped_width_ = width;
+  }
+  const auto kept = wrapped_.find(text);
+  if (kept != wrapped_.end()) {
+    kept->second.frame = drawn_frames_;
+    return kept->second.lines;
+  }
+  rt::Display& d = context().display();
+  // The runtime measures the first line at the font's height and each
+  // further one at the separation.
+  const double lines =
+      1 + std::max(0.0, std::round((d.string_height_ext(text, kLine, width) - d.string_height("M")) / kLine));
+  wrapped_.emplace(text, WrappedText{lines, drawn_frames_});
+  return lines;
+}
+
+void ObjVariableWindow::draw_content() {
+  // Measures not used in the last frame are let go.
+  ++drawn_frames_;
+  std::erase_if(wrapped_, [this](const auto& entry) { return entry.second.frame + 1 < drawn_frames_; });
+  Context& ui = context();
+  // The search box keeps the keyboard while the viewer is open.
+  const std::int64_t focus = text_box::box_key(box_window_id(), 0);
+  if (ui.text_box_id != focus) {
+    ui.text_box_id = focus;
+    const double end = static_cast<double>(rt::text::length(search()));
+    ui.text_cursor = {end, end};
+  }
+  boxes.allow_click = allow_click;
+  if (!draw_toolbar()) return;
+  draw_list();
+}
+
+bool ObjVariableWindow::draw_toolbar() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const Assets* assets = ui.assets();
+  const double w = w_width, h = w_height;
+  if (assets) d.set_font(assets->font(FontId::normal));
+  d.set_colour(kBlack.runtime());
+  d.draw_text(x + 31, y + 17, variable_view);
+  const std::string search_label = text("VariableViewer", "search");
+  d.draw_text(x + w - 310, y + h - 69, search_label);
+  d.set_colour(kLabel.runtime());
+  d.draw_text(x + 30, y + 16, variable_view);
+  d.draw_text(x + w - 310, y + h - 70, search_label);
+
+  if (!variable_view.empty()) {
+    if (assets) {
+      d.set_font(assets->font(FontId::label));
+      d.set_colour(kWhite.runtime());
+      d.draw_sprite(assets->sprite(SpriteId::icon), kIconInfo, x + w - 82, y + 16);
+      d.draw_sprite(assets->sprite(SpriteId::icon), kIconInfo, x + w - 106, y + 16);
+    }
+    draw_info(ui, caller(), 0, x + w - 80, y + 18, kCopyPathTip);
+    draw_info(ui, caller(), 1, x + w - 104, y + 18, kCopyValueTip);
+    const double copy_x = x + 32 + 11 * static_cast<double>(rt::text::length(variable_view));
+    if (draw_basic_button(ui, caller(), copy_x, y + 18, 50, 17, text("VariableViewer", "copy")))
+      copy(variable_view, "pathCopied");
+    if (assets) d.set_font(assets->font(FontId::normal));
+
+    // A map freed while shown is left before anything of it is read.
+    if (!runtime().maps().exists(object)) {
+      object = rt::kNoHandle;
+      variable_level = 0;
+      rebuild();
+      return false;
+    }
+    if (draw_basic_button(ui, caller(), x + 29, y + h - 54, 140, 27, text("VariableViewer", "copyJson")))
+      ui.clipboard().set_text(copy_json_text(runtime(), object));
+    if (draw_basic_button(ui, caller(), x + 209, y + h - 54, 60, 27, text("Menu", "back"))) {
+      climb();
+      boxes.text_box[0].clear();
+    }
+  }
+  if (draw_basic_button(ui, caller(), x + w - 87, y + h - 54, 60, 27, text("Menu", "done"))) {
+    close();
+    return false;
+  }
+  if (variable_level != 0) {
+    if (assets) d.set_font(assets->font(FontId::label));
+    if (draw_basic_button(ui, caller(), x + w - 260, y + 18, 130, 17, text("VariableViewer", sortVarsButton())))
+      toggle_sort();
+    if (assets) d.set_font(assets->font(FontId::normal));
+  }
+  text_box::BoxLayout layout;
+  layout.box_index = 0;
+  layout.x = x + w - 320;
+  layout.y = y + h - 50;
+  layout.width = 200;
+  layout.height = 25;
+  layout.style = 2;
+  layout.forbidden_chars = "\n";
+  text_box::scr_text_box(ui, boxes, layout);
+  return true;
+}
+
+RowsView ObjVariableWindow::list_view() const {
+  const double w = w_width, h = w_height;
+  // The band spans the whole window: the enter icons stand left of the frame.
+  return RowsView{.left = 0,
+                  .top = y + 46,
+                  .right = context().window_width,
+                  .bottom = y + h - 80,
+                  .bar = {widget_ids::kVariableViewerScrollBar, x + w - 26, y + 45, 15, h - 121},
+                  .page = h - 125,
+                  .wheel_step = kWheelStep};
+}
+
+double ObjVariableWindow::next_yy(const RowWalk& rows) const { return y + 50 - position_y + rows.content_height(); }
+
+void ObjVariableWindow::draw_list() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const double w = w_width, h = w_height;
+  // A press over the bottom toolbar has been served; the rows never see it.
+  if (ui.m_y > y + h - 80) ui.text_left_click = 0;
+  const RowsView view = list_view();
+  // A row's place begins 6 px above its text line (its stripe's top).
+  RowWalk rows(ui, caller(), view, y + 50 - position_y - kRowLead);
+  const bool whole = object == rt::kNoHandle ? draw_top_level(rows) : draw_map_rows(rows);
+  // A row that entered a map or deleted ended the frame: the next one shows it.
+  if (!whole) return;
+  const double content = rows.end();
+  position_y = scroll_rows(ui, caller(), view, y + content - (h - 140), position_y);
+  d.set_colour(kBlack.runtime());
+  d.draw_rectangle(x + 31, y + 47, x + w - 29, y + h - 78, true);
+  d.set_colour(kFrameLine.runtime());
+  d.draw_rectangle(x + 30, y + 46, x + w - 30, y + h - 79, true);
+}
+
+bool ObjVariableWindow::draw_top_level(RowWalk& rows) {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const rt::MapStore& maps = runtime().maps();
+  const rt::Handle persistent = handle(services_.persistent_local);
+  const auto button_map = [&](const rt::Value& id) {
+    if (!maps.exists(persistent) || !maps.has(persistent, id)) return rt::kNoHandle;
+    const rt::Handle map = maps.find(persistent, id).handle();
+    return maps.exists(map) ? map : rt::kNoHandle;
+  };
+  if (fromCommandWin) {
+    if (const rt::Handle map = button_map(fromButtonID); map != rt::kNoHandle) {
+      enter(map, key_text(fromButtonID));
+      fromCommandWin = false;
+      return false;
+    }
+  }
+  const double global_yy = next_yy(rows);
+  if (draw_icon(ui, rows.row_caller(), x + 5, global_yy - 4, kIconEnter, kWhite, "")) {
+    const rt::Handle global = handle(services_.global_variable);
+    if (maps.exists(global)) {
+      enter(global, "global");
+      return false;
+    }
+  }
+  shadowed(d, x + 35, global_yy - 4, kGlobalEntryText, kGlobalEntry);
+  rows.next(kTopEntryPitch);
+  for (const rt::Value& id : varNameArray) {
+    const std::string name = key_text(id);
+    if (!button_listed(maps, runtime().lists(), handle(services_.button_id_list), handle(services_.main_json), id) ||
+        !search_matches(name, search()))
+      continue;
+    const double yy = next_yy(rows);
+    if (rows.next(kTopEntryPitch).shows) {
+      if (draw_icon(ui, rows.row_caller(), x + 5, yy - 4, kIconEnter, kWhite, "")) {
+        if (const rt::Handle map = button_map(id); map != rt::kNoHandle) {
+          enter(map, name);
+          return false;
+        }
+      }
+      shadowed(d, x + 35, yy - 4, name, kLabel);
+    }
+  }
+  return true;
+}
+
+bool ObjVariableWindow::draw_map_rows(RowWalk& rows) {
+  const rt::MapStore& maps = runtime().maps();
+  // A key added or removed anywhere shows from the first frame it counts.
+  if (maps.size(object) != amount) rebuild();
+  if (object == rt::kNoHandle) return true;
+  // Rows may delete: the walk goes over its own copy of the keys.
+  const std::vector<rt::Value> keys = variable_list;
+  for (std::size_t count = 0; count < keys.size(); ++count) {
+    if (!search_matches(key_text(keys[count]), search())) continue;
+    if (!draw_row(rows, count, keys[count])) return false;
+  }
+  return true;
+}
+
+bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Value& key) {
+  Context& ui = context();
+  const Caller& rows = walk.row_caller();
+  const double yy = next_yy(walk);
+  rt::Display& d = ui.display();
+  const rt::MapStore& maps = runtime().maps();
+  const rt::ListStore& lists = runtime().lists();
+  const double w = w_width;
+  const std::string name = key_text(key);
+  // Icons of a long array's elements outside the window are neither seen
+  // nor pressed there.
+  const auto on_screen = [&ui](double icon_y) { return icon_y + kIconSize > 0 && icon_y < ui.window_height; };
+  const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
+  const rt::Value value = item ? item->value : rt::Value();
+  const rt::Mark mark = item ? item->mark : rt::Mark::None;
+
+  std::string str;
+  Colour colour;
+  ArrayRow array;
+  if (mark == rt::Mark::Map) {
+    if (draw_icon(ui, rows, x + 5, yy - 4, kIconEnter, kWhite, "")) {
+      const rt::Handle child = value.handle();
+      if (maps.exists(child)) {
+        enter(child, child_path(variable_view, name));
+        return false;
+      }
+    }
+    str = name;
+    colour = Colour::bgr(colour::kMap);
+  } else if (mark == rt::Mark::List) {
+    const bool open = view_array == name;
+    if (draw_icon(ui, rows, x + 5, yy - 4, open ? kIconCollapse : kIconEnter, kWhite, ""))
+      view_array = open ? std::string() : name;
+    const rt::Handle list = value.handle();
+    array = array_row(lists, list, name, view_array == name, text("VariableViewer", "contentHidden"));
+    for (std::size_t e = 0; e < array.element_is_map.size(); ++e) {
+      if (!array.element_is_map[e]) continue;
+      const double line = static_cast<double>(array.element_lines[e]);
+      if (!on_screen(yy - 4 + kLine * line)) continue;
+      if (draw_icon(ui, rows, x + 5, yy - 4 + kLine * line, kIconEnter, kWhite, "")) {
+        const rt::Handle child = lists.get(list, static_cast<std::ptrdiff_t>(e)).handle();
+        if (maps.exists(child)) {
+          enter(child, element_path(variable_view, name, e));
+          return false;
+        }
+      }
+    }
+    str = clean_array_text(array.text);
+    colour = Colour::bgr(colour::kArray);
+  } else {
+    const bool whole = view_string == name;
+    ScalarRow row = scalar_row(name, value, whole);
+    if (row.long_string && draw_icon(ui, rows, x + 5, yy - 4, whole ? kIconCollapse : kIconEnter, kWhite, "")) {
+      if (whole)
+        view_string.clear();
+      else if (rt::text::length(value.string()) <= kAskAbove ||
+               ui.dialogs().show_question(text("VariableViewer", "longString")))
+        view_string = name;
+    }
+    str = std::move(row.text);
+    colour = Colour::bgr(row.colour);
+  }
+
+  const bool wraps = colour == Colour::bgr(colour::kString);
+  const double wrap_width = w - 124;
+  double lines = static_cast<double>(line_count(str));
+  if (wraps) lines = wrapped_lines(str, wrap_width);
+  const double h = kLine * lines;
+  if (walk.next(h + 4).shows) {
+    const std::size_t parity = count % 2;
+    d.set_colour(kStripe[parity].runtime());
+    d.draw_rectangle(x + 30, yy - 6, x + w - 54, yy - 3 + h, false);
+    // Text that runs on is cut where the icon column begins.
+    const double band_top = y + 46, band_bottom = y + w_height - 80;
+    const double clip_top = std::max(band_top, yy - 6), clip_bottom = std::min(band_bottom, yy - 3 + h);
+    if (clip_bottom > clip_top) {
+      d.set_clip(0, clip_top, x + w - 84, clip_bottom - clip_top);
+      d.set_colour(kBlack.runtime());
+      if (wraps) {
+        d.draw_text_ext(x + 41, yy - 3, str, kLine, wrap_width);
+        d.set_colour(kLabel.runtime());
+        d.draw_text_ext(x + 40, yy - 4, str, kLine, wrap_width);
+      } else {
+        d.draw_text(x + 41, yy - 3, str);
+        d.set_colour(kLabel.runtime());
+        d.draw_text(x + 40, yy - 4, str);
+      }
+      // The name part again in the type colour.
+      d.set_colour(colour.runtime());
+      d.draw_text(x + 40, yy - 4, colour == Colour::bgr(colour::kMap) ? str : name + " :");
+      d.set_clip(0, band_top, ui.window_width, band_bottom - band_top);
+    }
+    d.set_colour(kIconColumn[parity].runtime());
+    d.draw_rectangle(x + w - 84, yy - 6, x + w - 30, yy - 3 + h, false);
+    if (draw_icon(ui, rows, x + w - 82, yy - 4, kIconCopy, kWhite, ""))
+      copy(child_path(variable_view, name), "nameCopied");
+    if (draw_icon(ui, rows, x + w - 106, yy - 4, kIconCopy, kWhite, ""))
+      copy(copy_value_text(value), "valueCopied");
+    if (draw_icon(ui, rows, x + w - 58, yy - 4, kIconDelete, kWhite, "")) {
+      delete_entry(key);
+      return false;
+    }
+    // The elements of the expanded array, each with its delete mark.
+    for (std::size_t e = 0; e < array.element_lines.size(); ++e) {
+      const double line = static_cast<double>(array.element_lines[e]);
+      if (!on_screen(yy + kLine * line - 3)) continue;
+      if (draw_icon(ui, rows, x + 40, yy + kLine * line - 3, kIconCross, kWhite, "")) {
+        delete_element(key, e);
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace ui::variable_viewer

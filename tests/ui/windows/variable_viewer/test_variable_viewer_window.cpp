@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "viewer_world.h"
+
+namespace {
+
+using viewer_test::ViewerWorld;
+using W = ViewerWorld;
+
+TEST(VariableViewerWindow, CtrlTabOpensItInFrontOfTheOpenerAndCloses) {
+  ViewerWorld w;
+  w.key(rt::vk::kTab, true);
+  ui::variable_viewer::ObjVariableWindow* viewer = w.viewer();
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->depth(), -500);
+  EXPECT_EQ(viewer->master_id, w.opener->id());
+  EXPECT_EQ(viewer->x, 50);
+  EXPECT_EQ(viewer->y, 50);
+  EXPECT_EQ(viewer->w_width, 700);
+  EXPECT_EQ(viewer->w_height, 500);
+  EXPECT_FALSE(w.opener->allow_click);
+  w.world.step(2);
+  w.key(rt::vk::kTab, true);
+  EXPECT_EQ(w.viewer(), nullptr) << "the same keys close it";
+  w.world.step();
+  EXPECT_TRUE(w.opener->allow_click) << "the opener hears again a frame after";
+  w.opener->allow_click = false;
+  EXPECT_EQ(w.toggle(), nullptr) << "an opener that takes no input opens nothing";
+}
+
+TEST(VariableViewerWindow, TheMainMenuOpensOneViewerBehindKeyOpenedWindows) {
+  ViewerWorld w;
+  const ui::frame::Opener opener = w.opener->opener();
+  ui::variable_viewer::ObjVariableWindow* viewer = ui::variable_viewer::open_from_menu(opener, w.world.context(), w.services());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->depth(), -100);
+  EXPECT_EQ(viewer->master_id, w.opener->id());
+  EXPECT_EQ(ui::variable_viewer::open_from_menu(opener, w.world.context(), w.services()), nullptr);
+  EXPECT_EQ(w.world.instances().count<ui::variable_viewer::ObjVariableWindow>(), 1u);
+}
+
+TEST(VariableViewerWindow, EscapeClosesOnceItTakesInputAndTabOnlyWithoutAFocusedBox) {
+  ViewerWorld w;
+  ASSERT_NE(w.toggle(), nullptr);
+  w.key(rt::vk::kEscape);
+  EXPECT_NE(w.viewer(), nullptr) << "the first frames take no keys";
+  w.world.step(2);
+  w.key(rt::vk::kTab);
+  EXPECT_NE(w.viewer(), nullptr) << "the search box has the keys";
+  w.world.context().text_box_id = ui::kNoWidget;
+  w.key(rt::vk::kTab);
+  EXPECT_EQ(w.viewer(), nullptr);
+  w.open();
+  w.key(rt::vk::kEscape);
+  EXPECT_EQ(w.viewer(), nullptr);
+}
+
+TEST(VariableViewerWindow, TheSortOrderComesFromSettingsAndGoesBackWhenClosed) {
+  ViewerWorld w;
+  w.write_settings("[settings]\r\nsort_variables_type=1\r\n");
+  w.maps().set(w.global_variable, "b", "text");
+  w.maps().set(w.global_variable, "a", true);
+  w.maps().set(w.global_variable, "c", 3);
+  auto& viewer = w.open_global();
+  EXPECT_TRUE(viewer.sortByType);
+  ASSERT_EQ(viewer.variable_list.size(), 3u);
+  EXPECT_EQ(viewer.variable_list[1].string(), "c");  // boolean, number, text
+  EXPECT_TRUE(w.drew("Sort Alphabetically"));
+  w.world.click(555, 76);
+  EXPECT_FALSE(viewer.sortByType);
+  EXPECT_EQ(viewer.variable_list[1].string(), "b");
+  EXPECT_TRUE(w.drew("Sort by Type"));
+  w.world.click(693, 509);  // Done
+  EXPECT_EQ(w.viewer(), nullptr);
+  EXPECT_FALSE(w.open().sortByType);
+}
+
+TEST(VariableViewerWindow, ValuesFollowTheRunningProgramFrameByFrame) {
+  ViewerWorld w;
+  w.maps().set(w.global_variable, "score", 5);
+  auto& viewer = w.open_global();
+  EXPECT_EQ(viewer.variable_view, "global");
+  EXPECT_TRUE(w.drew("score : 5"));
+  w.maps().set(w.global_variable, "score", 6);
+  w.world.step();
+  EXPECT_TRUE(w.drew("score : 6"));
+  w.maps().set(w.global_variable, "added", "x");
+  w.world.step();
+  EXPECT_EQ(viewer.variable_list.size(), 2u) << "a new key is listed from the first frame it counts";
+  EXPECT_TRUE(w.drew("added : \"x\""));
+}
+
+TEST(VariableViewerWindow, MapsAreEnteredAndLeftByBackAndBackspace) {
+  ViewerWorld w;
+  const rt::Handle settings = w.maps().create();
+  const rt::Handle colors = w.maps().create();
+  w.maps().set(colors, "red", 1);
+  w.maps().set_map(settings, "colors", colors);
+  w.maps().set_map(w.global_variable, "settings", settings);
+  auto& viewer = w.open_global();
+  w.world.click(W::kEnterX, W::kRowY);
+  EXPECT_EQ(viewer.variable_view, "global.settings");
+  w.world.click(W::kEnterX, W::kRowY);
+  EXPECT_EQ(viewer.variable_view, "global.settings.colors");
+  EXPECT_EQ(viewer.variable_level, 3);
+  EXPECT_TRUE(w.drew("red : 1"));
+
+  w.key(rt::vk::kBackspace);
+  EXPECT_EQ(viewer.variable_view, "global.settings");
+  EXPECT_EQ(viewer.object, settings);
+  viewer.boxes.text_box[0] = "x";  // typed into the search box
+  w.key(rt::vk::kBackspace);
+  EXPECT_EQ(viewer.variable_level, 2) << "the key belonged to the search text";
+  viewer.boxes.text_box[0] = "";
+  w.world.click(289, 509);  // Back
+  EXPECT_EQ(viewer.variable_view, "global");
+  EXPECT_EQ(viewer.search(), "");
+  w.world.click(289, 509);
+  EXPECT_EQ(viewer.variable_level, 0);
+  EXPECT_EQ(viewer.variable_view, "");
+  EXPECT_TRUE(w.drew("Global Variable"));
+}
+
+TEST(VariableViewerWindow, TheTopLevelListsButtonsOnDecksThatAreOnAndFilters) {
+  ViewerWorld w;
+  auto& viewer = w.open();
+  EXPECT_TRUE(w.drew("Global Variable"));
+  EXPECT_TRUE(w.drew("btn7"));
+  EXPECT_FALSE(w.drew("off1")) << "its deck is off";
+  viewer.boxes.text_box[0] = "zz";
+  w.world.step();
+  EXPECT_TRUE(w.drew("Global Variable"));
+  EXPECT_FALSE(w.drew("btn7"));
+}
+
+TEST(VariableViewerWindow, OpenedFromTheCommandEditorItShowsThatButtonsMap) {
+  ViewerWorld w;
+  auto& viewer = w.open(rt::Value("btn7"));
+  EXPECT_EQ(viewer.variable_view, "btn7");
+  EXPECT_EQ(viewer.variable_level, 1);
+  EXPECT_TRUE(viewer.variable_list.empty()) << "local and global are not listed at the root";
+  w.world.click(289, 509);
+  w.world.step(2);
+  EXPECT_EQ(viewer.variable_level, 0) << "back at the top level, it stays there";
+}
+
+// A run that ends, or a reset, frees the map on screen: the viewer leaves it
+// before reading it (reading a freed map is a runtime error).
+TEST(VariableViewerWindow, AMapFreedWhileShownIsLeftAtOnce) {
+  ViewerWorld w;
+  const rt::Handle variables = w.maps().find(w.persistent_local, "btn7").handle();
+  w.maps().set(variables, "hp", 3);
+  auto& viewer = w.open(rt::Value("btn7"));
+  ASSERT_EQ(viewer.object, variables);
+  w.maps().remove(w.persistent_local, "btn7");
+  EXPECT_NO_THROW(w.world.step());
+  EXPECT_EQ(viewer.variable_level, 0);
+  EXPECT_EQ(viewer.object, rt::kNoHandle);
+  EXPECT_EQ(viewer.variable_view, "");
+}
+
+TEST(VariableViewerWindow, ALevelAboveThatIsGoneSendsBackToTheTopLevel) {
+  ViewerWorld w;
+  const rt::Handle settings = w.maps().create();
+  w.maps().set(settings, "a", 1);
+  w.maps().set_map(w.global_variable, "settings", settings);
+  auto& viewer = w.open_global();
+  w.world.click(W::kEnterX, W::kRowY);
+  ASSERT_EQ(viewer.object, settings);
+  // The shown map lives on; the one above it goes.
+  ASSERT_EQ(w.maps().take(w.global_variable, "settings"), settings);
+  w.maps().destroy(w.global_variable);
+  w.world.step();
+  EXPECT_NO_THROW(w.world.click(289, 509));
+  EXPECT_EQ(viewer.variable_level, 0);
+  EXPECT_EQ(viewer.object, rt::kNoHandle);
+  w.maps().destroy(settings);
+}
+
+TEST(VariableViewerWindow, DeletingAsksFirstAndFreesNestedListsWithTheKey) {
+  ViewerWorld w;
+  const rt::Handle outer = w.lists().create();
+  const rt::Handle inner = w.lists().create();
+  w.lists().add(outer, static_cast<double>(inner));
+  w.lists().mark_list(outer, 0);
+  w.maps().set_list(w.global_variable, "lists", outer);
+  const std::size_t lists_before = w.lists().count();
+  w.open_global();
+  w.answer(false);
+  w.world.click(W::kDeleteX, W::kRowY);
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(w.dialogs->asked()[0].text, "Delete the variable global.lists?");
+  EXPECT_TRUE(w.maps().has(w.global_variable, "lists")) << "No keeps it";
+  w.answer(true);
+  w.world.click(W::kDeleteX, W::kRowY);
+  EXPECT_FALSE(w.maps().has(w.global_variable, "lists"));
+  EXPECT_FALSE(w.lists().exists(outer));
+  EXPECT_FALSE(w.lists().exists(inner));
+  EXPECT_EQ(w.lists().count(), lists_before - 2);
+}
+
+TEST(VariableViewerWindow, TheProgramsOwnKeysAreRefusedWithoutAQuestion) {
+  ViewerWorld w;
+  w.maps().set(w.global_variable, "main_directory", "/opt/druvo/");
+  w.open_global();
+  w.world.click(W::kDeleteX, W::kRowY);
+  EXPECT_TRUE(w.dialogs->asked().empty());
+  EXPECT_TRUE(w.maps().has(w.global_variable, "main_directory"));
+  ASSERT_FALSE(w.toasts.texts.empty());
+  EXPECT_EQ(w.toasts.texts.back(), "main_directory is kept by the program and cannot be deleted.");
+}
+
+TEST(VariableViewerWindow, AMapFreedWhileTheQuestionIsOpenIsNotTouched) {
+  ViewerWorld w;
+  w.maps().set(w.global_variable, "x", 1);
+  w.open_global();
+  w.dialogs->set_open_rounds(1, [&w](int) { w.maps().destroy(w.global_variable); });
+  w.answer(true);
+  EXPECT_NO_THROW(w.world.click(W::kDeleteX, W::kRowY));
+  EXPECT_NO_THROW(w.world.step());
+  EXPECT_EQ(w.viewer()->variable_level, 0);
+}
+
+TEST(VariableViewerWindow, CopiesAPathAValueAndTheMapAsJson) {
+  ViewerWorld w;
+  w.maps().set(w.global_variable, "score", 1.5);
+  w.open_global();
+  w.world.click(W::kCopyValueX, W::kRowY);
+  EXPECT_EQ(w.clipboard(), "1.50");
+  EXPECT_EQ(w.toasts.texts.back(), "Variable value has been copied to clipboard.");
+  w.world.click(W::kCopyPathX, W::kRowY);
+  EXPECT_EQ(w.clipboard(), "global.score");
+  w.world.click(173, 76);  // Copy, after the path
+  EXPECT_EQ(w.clipboard(), "global");
+  w.world.click(149, 509);  // Copy JSON
+  EXPECT_EQ(w.clipboard(), "{ \"score\": 1.5 }");
+}
+
+TEST(VariableViewerWindow, ArraysExpandTheirElementsAreDeletedAndTheirMapsEntered) {
+  ViewerWorld w;
+  const rt::Handle list = w.lists().create();
+  const rt::Handle element = w.maps().create();
+  w.maps().set(element, "name", "n");
+  w.lists().add(list, 5);
+  w.lists().add(list, static_cast<double>(element));
+  w.lists().mark_map(list, 1);
+  w.maps().set_list(w.global_variable, "list", list);
+  auto& viewer = w.open_global();
+  EXPECT_TRUE(w.drew("list : Array (2) [Content is hidden]"));
+  w.world.click(W::kEnterX, W::kRowY);
+  EXPECT_EQ(viewer.view_array, "list");
+  EXPECT_TRUE(w.drew("list : Array (2) [\n   5,\n   Object\n]"));
+  w.answer(true);
+  w.world.click(90 + 11, 118 + 11);  // the first element's delete mark
+  EXPECT_EQ(w.lists().size(list), 1u);
+  w.world.click(W::kEnterX, 117 + 11);  // the map, now first
+  EXPECT_EQ(viewer.variable_view, "global.list[0]");
+  EXPECT_EQ(viewer.object, element);
+  w.world.click(W::kCopyPathX, W::kRowY);
+  EXPECT_EQ(w.clipboard(), "global.list[0].name");
+}
+
+TEST(VariableViewerWindow, DeletingAnElementThatHoldsAListFreesThatList) {
+  ViewerWorld w;
+  const rt::Handle list = w.lists().create();
+  const rt::Handle nested = w.lists().create();
+  w.lists().add(nested, 1);
+  w.lists().add(list, static_cast<double>(nested));
+  w.lists().mark_list(list, 0);
+  w.maps().set_list(w.global_variable, "list", list);
+  w.open_global();
+  w.world.click(W::kEnterX, W::kRowY);
+  w.answer(true);
+  w.world.click(90 + 11, 118 + 11);
+  EXPECT_EQ(w.lists().size(list), 0u);
+  EXPECT_FALSE(w.lists().exists(nested));
+}
+
+TEST(VariableViewerWindow, ExpandingAStringOfMoreThan50000CharactersAsksFirst) {
+  ViewerWorld w;
+  w.maps().set(w.global_variable, "big", std::string(50001, 'x'));
+  auto& viewer = w.open_global();
+  w.answer(false);
+  w.world.click(W::kEnterX, W::kRowY);
+  EXPECT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(viewer.view_string, "") << "No leaves it cut";
+  w.answer(true);
+  w.world.click(W::kEnterX, W::kRowY);
+  EXPECT_EQ(viewer.view_string, "big");
+  w.maps().set(w.global_variable, "big", std::string(50000, 'x'));
+  w.world.click(W::kEnterX, W::kRowY);  // collapse
+  w.world.click(W::kEnterX, W::kRowY);
+  EXPECT_EQ(w.dialogs->asked().size(), 2u) << "50000 characters expand without a question";
+  EXPECT_EQ(viewer.view_string, "big");
+}
+
+}  // namespace
