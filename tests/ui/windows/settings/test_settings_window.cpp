@@ -316,3 +316,24 @@ TEST(SettingsWindow, ThePasswordBoxTakesPrintableAsciiOnlyWhileTheSwitchIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsWindow, SwitchingProtectionOffAsksOnceAndNoTicksItAgain) {
+  for (const bool yes : {false, true}) {
+    settings_test::SettingsWorld s;
+    ui::settings::ObjSettings& w = s.open();
+    s.dialogs->push_answer({yes, ""});
+    s.click_at(30, 268);  // Enable enhanced protection mode
+    s.world.step(3);
+    EXPECT_EQ(s.dialogs->asked().size(), 1u) << yes;
+    EXPECT_EQ(w.enhancedProtection, yes ? 0 : 1);
+    EXPECT_EQ(w.currentEnhancedProtection, yes ? 0 : 1);
+    if (!yes) continue;
+    s.click_at(30, 268);  // ticking it again asks nothing
+    EXPECT_EQ(s.dialogs->asked().size(), 1u);
+    EXPECT_EQ(w.enhancedProtection, 1);
+  }
+}
+
+}  // namespace
