@@ -50,6 +50,7 @@
 #include "integrations/youtube/youtube_polling.h"
 #include "integrations/youtube/youtube_replies.h"
 #include "integrations/youtube/youtube_tokens.h"
+#include "ui/windows/youtube/youtube_window.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_services.h"
@@ -473,7 +474,13 @@ void start_youtube(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
        [&s] { (void)youtube::scr_save_youtube(s); },
        [&s](const rt::Value& key) { (void)youtube::request_youtube_categories(s, key); },
        [&polling](const rt::Value& key) { polling.start_chain(key.to_text(), youtube::YouTubePolling::kStartDelayMs); },
-       nullptr, nullptr});
+       nullptr,
+       // Every open YouTube window loads the pictures it lacks.
+       [&runtime] {
+         runtime.instances().each<ui::youtube::ObjYouTube>([&runtime](ui::youtube::ObjYouTube& window) {
+           runtime.instances().user_event(window, ui::youtube::ObjYouTube::kLoadPicturesEvent);
+         });
+       }});
 }
 
 void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {

@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/paint/deck_button.h"
+#include "ui/text_box/text_box_state.h"
 
 namespace ui::frame {
 
@@ -69,10 +70,12 @@ struct Picture::Shared {
     s.text_cursor = c.text_cursor;
     s.show_menu_text = c.show_menu_text;
     s.show_menu_option = c.show_menu_option;
-    s.text_cursor_memory = c.text_boxes.text_cursor_memory;
-    s.text_x = c.text_boxes.text_x;
-    s.text_y = c.text_boxes.text_y;
-    s.modifier = c.text_boxes.modifier;
+    if (c.text_boxes) {
+      s.text_cursor_memory = c.text_boxes->text_cursor_memory;
+      s.text_x = c.text_boxes->text_x;
+      s.text_y = c.text_boxes->text_y;
+      s.modifier = c.text_boxes->modifier;
+    }
     return s;
   }
 
@@ -99,10 +102,12 @@ struct Picture::Shared {
     c.text_cursor = text_cursor;
     c.show_menu_text = show_menu_text;
     c.show_menu_option = show_menu_option;
-    c.text_boxes.text_cursor_memory = text_cursor_memory;
-    c.text_boxes.text_x = text_x;
-    c.text_boxes.text_y = text_y;
-    c.text_boxes.modifier = modifier;
+    if (c.text_boxes) {
+      c.text_boxes->text_cursor_memory = text_cursor_memory;
+      c.text_boxes->text_x = text_x;
+      c.text_boxes->text_y = text_y;
+      c.text_boxes->modifier = modifier;
+    }
     if (c.deck_button_tiles) c.deck_button_tiles->keep(deck_buttons);
   }
 

@@ -96,10 +96,9 @@ frame::PictureInputs picture_inputs(const Context& context, const MainWindowStat
   in.add(static_cast<int>(runtime.instances().fps()));
   in.add(services.bridge_connected()).add(services.twitch_chat_connected()).add(services.twitch_pubsub_connected());
   in.add(services.main_obs_connected()).add(services.pending_http_requests()).add(services.version());
-  // The language: the labels are looked up in the pass.
-  const core::CoreState& core = services.core();
-  in.add(reinterpret_cast<std::uintptr_t>(core.kv_lan.struct_ref().get()));
-  in.add(reinterpret_cast<std::uintptr_t>(core.kv_lan_default.struct_ref().get()));
+  // The language: some labels are looked up in the pass, and every
+  // language file names itself.
+  in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
   add_tile_inputs(context, state, services, in);
   return in;
 }
