@@ -70,14 +70,12 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
     model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
     model::save_deck(deck, subsystems_.decks, editor);
   };
-<<<<<<< HEAD
   services.open_button_window = [this](de::ObjDeckEditor& editor, de::Action window, const de::ButtonAddress& button) {
     open_button_window(subsystems_, core_, editor, window, button);
-=======
+  };
   services.toggle_variable_viewer = [this](de::ObjDeckEditor& editor) {
     ui::variable_viewer::toggle(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
                                 variable_viewer_services(subsystems_), std::nullopt);
->>>>>>> main
   };
   return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
                               std::move(services), unique_id) != nullptr;
