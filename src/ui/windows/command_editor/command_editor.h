@@ -42,6 +42,8 @@ struct CommandEditorServices {
   // The program-wide command clipboard (`copy_commands`).
   rt::Handle clipboard = rt::kNoHandle;
   bool dev_mode = false;
+  // The commands documentation page the toolbar opens.
+  std::string documentation = "https://druvo.app/docs/commands/introduction";
   // Puts `list` (the editor's, to copy) into the stored button too and
   // starts a run of it as a press from DRUVO Deck (trigger type 23), its
   // release list when `release`. Unset: Run only applies the list.
@@ -130,6 +132,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   bool write_list();
   RowsView view() const;
   void draw_toolbar();
+  void copy_selected();
   void draw_rows();
   void draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request);
   void draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right, const RowPlace& row,
@@ -145,6 +148,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   MenuAsks asks_;
   std::ptrdiff_t drag_row_ = -1;
   bool hovering_set_ = false;
+  double selection_button_width_ = 0;
   std::ptrdiff_t menu_place_ = 0;
   // The extension commands offered when the add-command menu last opened.
   rt::Handle extension_commands_ = rt::kNoHandle;

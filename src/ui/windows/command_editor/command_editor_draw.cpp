@@ -7,6 +7,7 @@
 
 #include "model/catalogue/command_keys.h"
 #include "model/command_lists/command_blocks.h"
+#include "model/decks/button_keys.h"
 #include "model/command_lists/command_list_edits.h"
 #include "model/command_lists/command_moves.h"
 #include "model/command_lists/extension_commands.h"
@@ -23,6 +24,8 @@
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/menu_choices.h"
 #include "ui/windows/command_editor/row_actions.h"
+#include "ui/windows/deck_editor/deck_editor.h"
+#include "platform/launcher.h"
 
 namespace ui::command_editor {
 
@@ -45,6 +48,10 @@ constexpr Colour kRowFill = Colour::bgr(0x333333);
 constexpr Colour kSlotFill = Colour::bgr(0x222222);
 constexpr Colour kDisabledFill = Colour::bgr(0x262626);
 constexpr Colour kText = Colour::bgr(0xEEEEEE);
+constexpr Colour kCaption = Colour::bgr(0xCCCCCC);
+constexpr Colour kReleaseNote = Colour::bgr(0x44CCCC);
+constexpr Colour kBorderDark = Colour::bgr(0x111111);
+constexpr Colour kBorderLight = Colour::bgr(0xCCCCCC);
 
 // The catalogue entry of a record's type, or kNoHandle.
 rt::Handle type_entry(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record) {
@@ -120,28 +127,75 @@ void ObjEditCommands::draw_toolbar() {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
   rt::Display& d = ui.display();
+  const double w = w_width, h = w_height;
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
+  if (edited_.release) {
+    d.set_halign(rt::HAlign::Right);
+    d.set_colour(kReleaseNote.runtime());
+    d.draw_text(x + w - 220, y + 3, ui.text("ButtonEdit", "releaseCommands"));
+    d.set_halign(rt::HAlign::Left);
+  }
+  // Select all and disable all.
   const bool all = any_selected > 0;
-  if (draw_checkbox(ui, caller(), x + 40, y + 70, all, ui.text("ButtonEdit", all ? "uncheck" : "check")) != all) {
+  if (draw_checkbox(ui, caller(), x + 43, y + 79, all, ui.text("ButtonEdit", all ? "uncheck" : "check")) != all) {
     model::select_all(runtime, *history_, !all);
     recount();
   }
-  if (draw_basic_button(ui, caller(), x + 200, y + 20, 80, 27, ui.text("ButtonEdit", "undo"))) undo();
-  if (draw_basic_button(ui, caller(), x + 290, y + 20, 80, 27, ui.text("ButtonEdit", "redo"))) redo();
-  const std::string count = "(" + std::to_string(any_selected) + ")";
-  if (draw_basic_button(ui, caller(), x + 30, y + w_height - 70, 160, 30,
-                        ui.text("ButtonEdit", "copySelected") + " " + count) &&
-      runtime.lists().exists(services_.clipboard)) {
-    model::scr_copy_selected(runtime, commands(), services_.clipboard);
-    ui.alert(ui.text("ButtonEdit", "commandsCopied"));
+  const std::string disable_caption = ui.text("ButtonEdit", dis_selected ? "uncheck" : "check");
+  d.set_colour(kCaption.runtime());
+  d.draw_text(x + w - 47 - d.string_width(disable_caption), y + 75, disable_caption);
+  if (draw_checkbox(ui, caller(), x + w - 45, y + 79, dis_selected, "") != dis_selected) {
+    model::disable_all(runtime, *history_, !dis_selected);
+    recount();
   }
-  if (draw_basic_button(ui, caller(), x + 30, y + w_height - 35, 160, 30,
-                        ui.text("ButtonEdit", "delete") + " " + count) &&
-      any_selected > 0) {
+  // Undo and redo, grey while there is nothing to take back or forth.
+  const std::string undo_text = ui.text("ButtonEdit", "undo");
+  d.set_colour(kCaption.runtime());
+  d.draw_text(x + 135 - d.string_width(undo_text), y + 5, undo_text);
+  d.draw_text(x + 187, y + 5, ui.text("ButtonEdit", "redo"));
+  const bool can_undo = history_->undo_steps() > 0, can_redo = history_->redo_steps() > 0;
+  if (draw_icon(ui, caller(), x + 137, y + 4, kIconUp, can_undo ? kWhite : kDisabledIcon, "") && can_undo) undo();
+  if (draw_icon(ui, caller(), x + 163, y + 4, kIconDown, can_redo ? kWhite : kDisabledIcon, "") && can_redo) redo();
+  // The list's border.
+  d.set_colour(kBorderDark.runtime());
+  d.draw_rectangle(x + 10, y + 102, x + w - 27, y + h - 80, true);
+  d.set_colour(kBorderLight.runtime());
+  d.draw_rectangle(x + 9, y + 101, x + w - 28, y + h - 81, true);
+  // Copy and delete the selection, with its count.
+  std::string copy_caption = ui.text("ButtonEdit", "copySelected");
+  std::string delete_caption = ui.text("ButtonEdit", "delete");
+  selection_button_width_ = std::max(d.string_width(copy_caption), d.string_width(delete_caption)) + d.string_width("(1)");
+  if (any_selected > 0) {
+    copy_caption += " (" + std::to_string(any_selected) + ")";
+    delete_caption += " (" + std::to_string(any_selected) + ")";
+  }
+  if (draw_basic_button(ui, caller(), x + 39, y + h - 35, selection_button_width_ + 20, 30, copy_caption))
+    copy_selected();
+  if (draw_basic_button(ui, caller(), x + 39, y + h - 70, selection_button_width_ + 20, 30, delete_caption)) {
     snapshot();
     model::scr_delete_selected(runtime, commands());
     recount();
   }
+  if (draw_basic_button(ui, caller(), x + w - 200, y + 6, 175, 60, ui.text("ButtonEdit", "documentation")) &&
+      !services_.documentation.empty())
+    ui.launcher().open(services_.documentation);
+}
+
+void ObjEditCommands::copy_selected() {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  if (deck_editor::ObjDeckEditor* editor = deck_editor()) {
+    const rt::Handle button = editor->target().read(edited_.button);
+    if (editor->copy().opened_encrypted() && button != rt::kNoHandle &&
+        runtime.maps().find(button, model::button_keys::protected_button).truthy()) {
+      ui.alert(ui.text("ButtonEdit", "buttonProtected"));
+      return;
+    }
+  }
+  if (!runtime.lists().exists(services_.clipboard)) return;
+  model::scr_copy_selected(runtime, commands(), services_.clipboard);
+  model::renumber_positions(runtime, services_.clipboard);
+  ui.alert(ui.text("ButtonEdit", "commandsCopied"));
 }
 
 bool ObjEditCommands::draw_footer() {

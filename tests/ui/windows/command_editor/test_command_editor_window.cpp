@@ -265,7 +265,7 @@ TEST(CommandEditorWindow, EscapeAndTheCloseIconAskOnlyWhenChanged) {
   window = w.open_on(0);
   ASSERT_NE(window, nullptr);
   // A check-all takes no undo step but still counts as a change.
-  w.click(window->x + 40 + 5, window->y + 70 + 5);
+  w.click(window->x + 43 + 5, window->y + 79 + 5);
   EXPECT_EQ(window->any_selected, 3);
   w.dialogs->push_answer({false, ""});
   w.world.key(rt::vk::kEscape);
@@ -498,6 +498,46 @@ TEST(CommandEditorRows, TheChatRowNamesTheDefaultAccountWithoutRewritingTheCatal
   EXPECT_EQ(maps.find(entry, "ud_n1").to_text(), catalogue_label);
   maps.destroy(globals);
   maps.destroy(record);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  rt::ListStore& lists = w.runtime().lists();
+  // Select rows 0 and 2 by their boxes, then copy them.
+  const double left = window->x + 40, first = window->y + ui::command_editor::kListTop;
+  ui::command_editor::CommandEditorServices none;
+  none.sources.command_list = w.catalogue;
+  const double h = ui::command_editor::list_row_height(w.runtime(), none.sources, lists.get(window->commands(), 0).handle());
+  w.click(left + 45 + 5, first + 10 + 5);
+  w.click(left + 45 + 5, first + 2 * h + 10 + 5);
+  EXPECT_EQ(window->any_selected, 2);
+  EXPECT_TRUE(window->changed());
+  w.dialogs->push_answer({true, ""});
+  rt::Display& d = w.world.context().display();
+  const double width = std::max(d.string_width("Copy Selected"), d.string_width("Delete selected")) + d.string_width("(1)");
+  w.click(window->x + 39 + width / 2, window->y + window->w_height - 35 + 15);
+  ASSERT_EQ(lists.size(w.clipboard), 2u);
+  EXPECT_EQ(w.maps().find(lists.get(w.clipboard, 1).handle(), "ud0").to_text(), "text 2");
+  EXPECT_EQ(w.maps().find(lists.get(w.clipboard, 1).handle(), "pos").real(), 1);
+  EXPECT_EQ(w.toasts.texts.back(), "Commands were copied.");
+
+  // Disable all, then the undo icon is live and the redo icon is not.
+  EXPECT_FALSE(window->dis_selected);
+  w.click(window->x + window->w_width - 45 + 5, window->y + 79 + 5);
+  EXPECT_TRUE(window->dis_selected);
+  // Delete the selection: one undo step; the undo icon takes it back.
+  w.click(window->x + 39 + width / 2, window->y + window->w_height - 70 + 15);
+  EXPECT_EQ(lists.size(window->commands()), 1u);
+  w.click(window->x + 137 + 5, window->y + 4 + 5);
+  EXPECT_EQ(lists.size(window->commands()), 3u);
+  w.click(window->x + 163 + 5, window->y + 4 + 5);
+  EXPECT_EQ(lists.size(window->commands()), 1u);
 }
 
 }  // namespace
