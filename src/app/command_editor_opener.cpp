@@ -1,6 +1,7 @@
 #include "app/command_editor_opener.h"
 
 #include "app/subsystems.h"
+#include "app/window_openers.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
@@ -9,6 +10,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
 
 namespace app {
 
@@ -53,6 +55,11 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;
   services.dev_mode = subsystems.settings.dev_mode > 0.5;
+  services.toggle_variable_viewer = [&subsystems](ui::frame::ToolWindow& window, bool& allow_click,
+                                                 const rt::Value& button_id) {
+    ui::variable_viewer::toggle(ui::frame::Opener(window, allow_click), subsystems.context,
+                                variable_viewer_services(subsystems), button_id);
+  };
   rt::Runtime& runtime = editor.context().runtime();
   services.run_button = [&subsystems, &runtime](const de::ButtonAddress& address, bool release, rt::Handle list) {
     // The run goes by the stored deck: this button's list goes there first,

@@ -142,8 +142,13 @@ void ObjEditCommands::on_key_pressed(int code) {
   if (!alive() || !allow_click) return;
   rt::Input& input = context().runtime().input();
   if (!input.key_down(rt::vk::kControl)) return;
+  if (code == rt::vk::kTab) toggle_variable_viewer();
   if (code == 'Z') undo();
   if (code == 'Y') redo();
+}
+
+void ObjEditCommands::toggle_variable_viewer() {
+  if (services_.toggle_variable_viewer) services_.toggle_variable_viewer(*this, allow_click, edited_.button.button_id);
 }
 
 RowsView ObjEditCommands::view() const {

@@ -42,6 +42,9 @@ struct CommandEditorServices {
   // The program-wide command clipboard (`copy_commands`).
   rt::Handle clipboard = rt::kNoHandle;
   bool dev_mode = false;
+  // Opens the variable viewer for this button in front of the editor, or
+  // closes the one that is open (the footer's button, Ctrl+Tab).
+  std::function<void(frame::ToolWindow& editor, bool& allow_click, const rt::Value& button_id)> toggle_variable_viewer;
   // The commands documentation page the toolbar opens.
   std::string documentation = "https://druvo.app/docs/commands/introduction";
   // Puts `list` (the editor's, to copy) into the stored button too and
@@ -133,6 +136,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   RowsView view() const;
   void draw_toolbar();
   void copy_selected();
+  void toggle_variable_viewer();
   void draw_rows();
   void draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request);
   void draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right, const RowPlace& row,

@@ -208,6 +208,11 @@ bool ObjEditCommands::draw_footer() {
   const double fw = std::max({d.string_width(save_text), d.string_width(run_text), d.string_width(close_text),
                               d.string_width(cancel_text)});
   const double left = x + w_width - 2 * (fw + 20) - 90, right = x + w_width - (fw + 20) - 50;
+  if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::label));
+  if (draw_basic_button(ui, caller(), x + selection_button_width_ + 90, y + w_height - 35, 150, 30,
+                        ui.text("ButtonEdit", "variableWindow")))
+    toggle_variable_viewer();
+  if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
   if (draw_basic_button(ui, caller(), left, y + w_height - 70, fw + 20, 30, save_text)) store(false);
   if (draw_basic_button(ui, caller(), left, y + w_height - 35, fw + 20, 30, run_text)) store(true);
   if (draw_basic_button(ui, caller(), right, y + w_height - 70, fw + 20, 30, close_text)) {

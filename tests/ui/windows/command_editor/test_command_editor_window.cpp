@@ -71,6 +71,9 @@ struct CommandWorld : DeckWorld {
       s.run_button = [this](const ButtonAddress& address, bool release, rt::Handle list) {
         runs.push_back({address.button_id.to_text(), release, rt::json::encode_list(runtime(), list)});
       };
+      s.toggle_variable_viewer = [this](ui::frame::ToolWindow&, bool&, const rt::Value& id) {
+        viewer_asks.push_back(id.to_text());
+      };
       ui::command_editor::open_command_editor(editor, std::move(s),
                                               {button, window == Action::EditReleaseCommands});
     };
@@ -124,6 +127,7 @@ struct CommandWorld : DeckWorld {
   ObjDeckEditor* editor = nullptr;
   int deck_saves = 0;
   std::vector<Run> runs;
+  std::vector<std::string> viewer_asks;
 };
 
 // Adds "Set Local Variable" at the end through the menu's search.
@@ -538,6 +542,25 @@ TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
   EXPECT_EQ(lists.size(window->commands()), 3u);
   w.click(window->x + 163 + 5, window->y + 4 + 5);
   EXPECT_EQ(lists.size(window->commands()), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandEditorToolbar, TheVariableWindowOpensForThisButtonByItsButtonAndCtrlTab) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(3);
+  ASSERT_NE(window, nullptr);
+  rt::Display& d = w.world.context().display();
+  d.set_font(w.world.context().assets()->font(ui::FontId::normal));
+  const double width = std::max(d.string_width("Copy Selected"), d.string_width("Delete selected")) + d.string_width("(1)");
+  w.click(window->x + width + 90 + 75, window->y + window->w_height - 35 + 15);
+  w.world.input().inject_key_down(rt::vk::kControl);
+  w.world.key(rt::vk::kTab);
+  w.world.input().inject_key_up(rt::vk::kControl);
+  w.world.step();
+  EXPECT_EQ(w.viewer_asks, (std::vector<std::string>{"B3", "B3"}));
 }
 
 }  // namespace
