@@ -22,6 +22,7 @@
 #include "core/version.h"
 #include "model/decks/deck_edit.h"
 #include "ui/frame/window.h"
+#include "ui/windows/button_settings/button_settings.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
@@ -68,6 +69,14 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
   services.save_deck = [this](model::DeckEditorState& editor) {
     model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
     model::save_deck(deck, subsystems_.decks, editor);
+  };
+  services.open_button_window = [this](de::ObjDeckEditor& editor, de::Action window, const de::ButtonAddress& button) {
+    if (window == de::Action::EditSettings) {
+      ui::button_settings::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
+                                {subsystems_.decks, editor.target(), button});
+      return;
+    }
+    subsystems_.interface.alerts.scr_alert(de::not_available_text(window));
   };
   return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
                               std::move(services), unique_id) != nullptr;
