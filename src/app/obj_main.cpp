@@ -24,6 +24,7 @@
 #include "ui/frame/window.h"
 #include "ui/windows/button_settings/button_settings.h"
 #include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/initial_variables/initial_variables.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
@@ -74,6 +75,11 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
     if (window == de::Action::EditSettings) {
       ui::button_settings::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
                                 {subsystems_.decks, editor.target(), button});
+      return;
+    }
+    if (window == de::Action::EditInitVariables) {
+      ui::initial_variables::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
+                                  {editor.target(), button});
       return;
     }
     subsystems_.interface.alerts.scr_alert(de::not_available_text(window));
