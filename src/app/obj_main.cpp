@@ -17,6 +17,7 @@
 #include "app/window_openers.h"
 #include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
+#include "engine/runs/obj_active_button.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
@@ -78,8 +79,17 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
       return;
     }
     if (window == de::Action::EditInitVariables) {
-      ui::initial_variables::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
-                                  {editor.target(), button});
+      ui::initial_variables::Services init{editor.target(), button, &subsystems_.decks,
+                                           subsystems_.runs.global_variable, {}};
+      init.held_by_runs = [this] {
+        // What a waiting run reads besides its variable map.
+        std::vector<rt::Handle> held;
+        instances().each<engine::ObjActiveButton>([&](const engine::ObjActiveButton& run) {
+          if (run.state.object != rt::kNoHandle) held.push_back(run.state.object);
+        });
+        return held;
+      };
+      ui::initial_variables::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context, std::move(init));
       return;
     }
     subsystems_.interface.alerts.scr_alert(de::not_available_text(window));

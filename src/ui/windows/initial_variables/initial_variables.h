@@ -5,11 +5,17 @@
 // persistent on that save.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
 #include "ui/windows/deck_editor/button_target.h"
+
+namespace model {
+struct Decks;
+}
 
 namespace ui::initial_variables {
 
@@ -19,6 +25,12 @@ inline constexpr int kJsonBox = 0;
 struct Services {
   deck_editor::ButtonTarget& target;
   deck_editor::ButtonAddress button;
+  // For Reinitialize: the decks with their run-time index and kept
+  // variables, the global variables, and the containers running buttons
+  // hold. Without decks the control is off.
+  const model::Decks* decks = nullptr;
+  rt::Handle global_variable = rt::kNoHandle;
+  std::function<std::vector<rt::Handle>()> held_by_runs;
 };
 
 class ObjInitVariable final : public frame::ToolWindow {
@@ -43,6 +55,8 @@ class ObjInitVariable final : public frame::ToolWindow {
   bool editable() const { return persist || force_on; }
   // False when the window closed.
   bool draw_bottom_row();
+  // False when a refusal ends the frame's drawing.
+  bool draw_reinitialize();
 
   Services s_;
 };

@@ -6,6 +6,9 @@
 #include "ui/widgets/info_tip.h"
 #include "ui/windows/initial_variables/init_text.h"
 #include "ui/windows/initial_variables/initial_variables.h"
+#include "ui/windows/initial_variables/reinitialize.h"
+
+#include "model/decks/decks.h"
 
 namespace ui::initial_variables {
 
@@ -38,6 +41,7 @@ void ObjInitVariable::draw_content() {
   box.style = editable() ? 0 : 3;
   box.scroll_bars = editable() ? 1 : 0;
   text_box::scr_text_box(ui, boxes, box);
+  if (persist && !draw_reinitialize()) return;
 
   if (!editable()) {
     if (assets) d.set_font(assets->font(FontId::normal));
@@ -50,6 +54,29 @@ void ObjInitVariable::draw_content() {
     if (draw_basic_button(ui, caller(), x + 100, y + 300, 300, 27, text("enablePersistent"))) force_on = true;
   }
   (void)draw_bottom_row();
+}
+
+bool ObjInitVariable::draw_reinitialize() {
+  if (!s_.decks) return true;
+  // The kept variables are found by the id the run-time index has; a button
+  // it does not have yet keeps none of its own.
+  const std::optional<std::string> id = indexed_id(runtime(), s_.decks->button_id_list, s_.decks->main_json,
+                                                   s_.button.deck_unique_id, s_.button.button_id);
+  if (!id) return true;
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const std::string caption = text("reinitialize");
+  if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::label));
+  const double width = d.string_width(caption) + 10;
+  const bool pressed = draw_basic_button(ui, caller(), x + 296, y + 8, width, 18, caption);
+  if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
+  if (!pressed) return true;
+  const std::vector<rt::Handle> held = s_.held_by_runs ? s_.held_by_runs() : std::vector<rt::Handle>{};
+  const char* refused = reinitialize(runtime(), {s_.decks->persistent_local, s_.global_variable}, *id,
+                                     boxes.text_box[kJsonBox], held);
+  if (!refused) return true;
+  message(refused);
+  return false;
 }
 
 bool ObjInitVariable::draw_bottom_row() {

@@ -95,7 +95,8 @@ struct InitWorld : DeckWorld {
     };
     services.open_button_window = [this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
       if (window != Action::EditInitVariables) return;
-      init = ui::initial_variables::open(ui::frame::Opener(ed, ed.allow_click), world.context(), {ed.target(), button});
+      init = ui::initial_variables::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
+                                         {ed.target(), button, &decks, global_variable, {}});
     };
     editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
                               kFixtureId);
@@ -124,9 +125,18 @@ struct InitWorld : DeckWorld {
   void enable() { click_at(250, 313); }
   std::string last_message() { return dialogs->asked().empty() ? "" : dialogs->asked().back().text; }
 
+  // The run-time index knows the stored fixture deck's button 1 as "B1".
+  void index_button_1() {
+    decks.button_id_list = maps().create();
+    decks.persistent_local = maps().create();
+    const rt::Handle stored = maps().find(stored_deck(0), deck_keys::button_list).handle();
+    maps().set(decks.button_id_list, "B1", static_cast<double>(runtime().lists().get(stored, 1).handle()));
+  }
+
   InitOpener* opener = nullptr;
   ObjDeckEditor* editor = nullptr;
   ObjInitVariable* init = nullptr;
+  rt::Handle global_variable = maps().create();
 };
 
 TEST(InitVariablesWindow, OpensWithAnEmptyObjectAndSavesATypedTextAsOneStep) {
@@ -180,6 +190,27 @@ TEST(InitVariablesWindow, EnablePersistentIsSavedEvenWithTheTextUnchanged) {
   // The step undoes both together.
   w.editor->undo();
   EXPECT_FALSE(w.maps().find(w.button(), keys::persistent).truthy());
+}
+
+TEST(InitVariablesWindow, ReinitializeOnlyForAnIndexedPersistentButton) {
+  InitWorld w;
+  w.index_button_1();
+  w.open_init(true, "{\"a\":1}");
+  const auto reinit_caption = [&] {
+    for (const rt::DrawCall& call : w.world.draw_log())
+      if (call.text == "Reinitialize Button's Variables") return true;
+    return false;
+  };
+  EXPECT_TRUE(reinit_caption());
+  w.click_at(320, 16);
+  ASSERT_TRUE(w.maps().is_map(w.decks.persistent_local, "B1"));
+  EXPECT_EQ(w.maps().find(w.maps().find(w.decks.persistent_local, "B1").handle(), "a").real(), 1);
+  w.click_at(60, 536);  // Cancel: the kept variables stay as reinitialized
+  w.world.step(2);
+  // The same button under an id the index does not have: no control.
+  w.maps().set(w.editor->copy().writable_button(1), keys::button_id, "RENAMED");
+  w.open_init(true, "{\"a\":2}");
+  EXPECT_FALSE(reinit_caption());
 }
 
 TEST(InitVariablesWindow, Golden) {
