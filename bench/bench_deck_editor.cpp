@@ -4,13 +4,30 @@
 // commands each: the undo step, then the one button written. Goal: under
 // 2 ms (unchanged buttons are shared, not copied).
 //
+// BM_deck_editor_frame: one frame of the editor on a deck of 200 buttons
+// with markers, the pointer moving over the canvas so the frame is drawn
+// again. Goal: under 8 ms.
+//
 // BM_deck_editor_drag: one frame's move preview of a button dragged across
 // a canvas of 200 buttons with snapping off, the walk out of collisions
 // included. Goal: far under the frame's 8 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "core/core_state.h"
+#include "core/texts/texts.h"
+#include "core/utils/alerts.h"
+#include "runtime/frame/clock.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/windows/deck_editor/deck_editor.h"
 
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
@@ -99,5 +116,82 @@ void BM_deck_editor_drag(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_deck_editor_drag)->Unit(benchmark::kMicrosecond);
+
+class EditorOpener final : public rt::Instance {
+ public:
+  bool allow_click = true;
+};
+
+class NoToasts final : public core::Alerts {
+ public:
+  void scr_alert(std::string_view) override {}
+};
+
+void BM_deck_editor_frame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  rt::Runtime runtime;
+  rt::Display& display = runtime.display();
+  if (!display.open_window(1920, 1080, "bench")) {
+    state.SkipWithError("no window");
+    return;
+  }
+  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
+  ui::Assets assets;
+  assets.load(display, ui::program_asset_dir());
+  ui::Context context(runtime, &assets);
+  context.window_width = 1920;
+  context.window_height = 1080;
+  runtime.instances().add_hook(rt::FramePoint::Input, [&] {
+    runtime.input().begin_frame();
+    context.begin_frame();
+    context.read_pointer();
+  });
+  runtime.instances().add_hook(rt::FramePoint::DrawStart, [&] {
+    display.begin_frame();
+    display.set_font(assets.font(ui::FontId::normal));
+  });
+  runtime.instances().add_hook(rt::FramePoint::DrawShow, [&] { display.present(); });
+
+  // 200 buttons of a 20 x 10 grid, each with a few markers.
+  model::Decks decks = big_deck(runtime, 0, 0);
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle deck = lists.get(decks.main_json, 0).handle();
+  maps.set(deck, deck_keys::grid_x, 20.0);
+  maps.set(deck, deck_keys::grid_y, 10.0);
+  const rt::Handle buttons = maps.find(deck, deck_keys::button_list).handle();
+  for (int i = 0; i < 200; ++i) {
+    const rt::Handle button = maps.create();
+    maps.set(button, keys::button_id, "ID" + std::to_string(i));
+    maps.set(button, keys::x, (i % 20) / 20.0);
+    maps.set(button, keys::y, (i / 20) / 10.0);
+    maps.set(button, keys::width, 0.05);
+    maps.set(button, keys::height, 0.1);
+    maps.set(button, keys::text, "B" + std::to_string(i));
+    maps.set(button, keys::color, 12632256.0);
+    maps.set(button, keys::border, 2.0);
+    maps.set(button, keys::functions, static_cast<double>(64 + 16 + 1 + (i % 8) * 256));
+    lists.add(buttons, button);
+    lists.mark_map(buttons, i);
+  }
+  core::CoreState core;
+  core.kv_lan_default = core::src_lan_default();
+  NoToasts toasts;
+  EditorOpener& opener = runtime.instances().create<EditorOpener>();
+  ui::deck_editor::DeckEditorServices services{core, toasts, decks, rt::kNoHandle, false, {}, {}};
+  if (!ui::deck_editor::open_deck_editor(ui::frame::Opener(opener, opener.allow_click), context, std::move(services),
+                                         "bench")) {
+    state.SkipWithError("no editor");
+    return;
+  }
+  for (int i = 0; i < 3; ++i) runtime.instances().run_frame();
+  int step = 0;
+  for (auto _ : state) {
+    step = (step + 1) % 2;
+    runtime.input().inject_mouse_move(200 + step * 400, 300);
+    runtime.instances().run_frame();
+  }
+}
+BENCHMARK(BM_deck_editor_frame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

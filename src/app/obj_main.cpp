@@ -94,6 +94,10 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
     }
     subsystems_.interface.alerts.scr_alert(de::not_available_text(window));
   };
+  services.toggle_variable_viewer = [this](de::ObjDeckEditor& editor) {
+    ui::variable_viewer::toggle(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
+                                variable_viewer_services(subsystems_), std::nullopt);
+  };
   return de::open_deck_editor(ui::frame::Opener(*this, ui.main_window.allow_click), subsystems_.context,
                               std::move(services), unique_id) != nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "app/obj_main.h"
 #include "app/subsystems.h"
+#include "app/twitch_window_host.h"
 #include "core/core_state.h"
 #include "integrations/integrations.h"
 #include "ui/frame/window.h"
@@ -33,9 +34,14 @@ void open_variable_viewer(WindowOpening& at) {
   ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.subsystems));
 }
 
-constexpr std::array<WindowOpener, 3> kOpeners{{
-    {menu_code::kVariableViewer, open_variable_viewer},
+void open_twitch(WindowOpening& at) {
+  (void)open_twitch_window(at.subsystems.context.runtime(), at.core, at.subsystems, at.opener);
+}
+
+constexpr std::array<WindowOpener, 4> kOpeners{{
     {menu_code::kObsWindow, open_obs_connections},
+    {menu_code::kTwitchWindow, open_twitch},
+    {menu_code::kVariableViewer, open_variable_viewer},
     {menu_code::kAbout, open_about},
 }};
 

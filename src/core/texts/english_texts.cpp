@@ -247,6 +247,8 @@ constexpr EnglishText kTexts[] = {
     {"Twitch", "userInfoFailed", "Failed to get Twitch User Info."},
     {"Twitch", "tokenObtained", "Obtained Twitch Token Info for account {accountName}"},
     {"Twitch", "channelPointsEditFailed", "Failed to edit Twitch Channel Points."},
+    {"Twitch", "channelPointsDeleteFailed", "Failed to delete Twitch Channel Points."},
+    {"Twitch", "accountsSaveFailed", "The Twitch accounts could not be saved: {error}"},
     {"Twitch", "noGameId", "Failed to get game ID. Twitch status was not changed."},
     {"Twitch", "pubsubConnectFailedTryAgain", "Failed to connect to Twitch PubSub: {userName}\nPlease try to relink your Twitch account and try again."},
     {"Twitch", "clipFailed", "Failed to create Twitch clip."},
@@ -500,6 +502,7 @@ constexpr EnglishText kTexts[] = {
     {"TwitchConnections", "joinChat", "Join chat under this name"},
     {"TwitchConnections", "exposedToken", "WARNING\nYour access token will be visible in the URL bar after opening this URL in your browser.\n Make sure to not accidentally expose your token on stream!"},
     {"TwitchConnections", "listenFor", "Listen For"},
+    {"TwitchConnections", "pageNotOpen", "The page that receives the Twitch token could not open ({error}), so no account can be linked now. Another program, or another copy of DRUVO Core, may be using its port."},
     // DeckEditor
     {"DeckEditor", "editTriggers", "Edit Triggers"},
     {"DeckEditor", "backgroundImage", "Background Image"},

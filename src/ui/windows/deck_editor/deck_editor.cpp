@@ -291,6 +291,9 @@ void ObjDeckEditor::on_step() {
 
 void ObjDeckEditor::on_key_pressed(int code) {
   if (code == rt::vk::kEscape && allow_click) cancel();
+  if (code == rt::vk::kTab && context().runtime().input().key_down(rt::vk::kControl) &&
+      services_.toggle_variable_viewer)
+    services_.toggle_variable_viewer(*this);
 }
 
 }  // namespace ui::deck_editor

@@ -47,6 +47,8 @@ struct DeckEditorServices {
   // Opens one of the six button windows on the button; empty until its
   // window exists.
   std::function<void(ObjDeckEditor& editor, Action window, const ButtonAddress& button)> open_button_window;
+  // Ctrl+Tab: opens the variable viewer in front of the editor, or closes it.
+  std::function<void(ObjDeckEditor& editor)> toggle_variable_viewer;
 };
 
 // Box numbers of the toolbar.

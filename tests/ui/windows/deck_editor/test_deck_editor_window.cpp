@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "model/decks/deck_edit.h"
+#include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "runtime/json/json.h"
 #include "ui/golden.h"
 #include "ui/menus/popup_menu.h"
-#include "ui/windows/colour_picker/colour_picker.h"
 #include "ui/text_box/text_input.h"
+#include "ui/windows/colour_picker/colour_picker.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/deck_editor/deck_world.h"
 
@@ -43,6 +47,7 @@ struct EditorWorld : DeckWorld {
     services.open_button_window = [this](ObjDeckEditor&, Action window, const ButtonAddress& button) {
       opened.push_back(std::to_string(static_cast<int>(window)) + " " + button.button_id.to_text());
     };
+    services.toggle_variable_viewer = [this](ObjDeckEditor&) { ++viewer_toggles; };
     editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
                               kFixtureId);
     world.step(3);
@@ -71,6 +76,7 @@ struct EditorWorld : DeckWorld {
   std::string saved_text, saved_name;
   bool saved_changed = false;
   int saves = 0;
+  int viewer_toggles = 0;
   std::vector<std::string> opened;
 };
 
@@ -216,6 +222,46 @@ TEST(DeckEditorWindow, TheSwatchPicksTheBackgroundColourAsOneStep) {
   EXPECT_TRUE(w.editor->allow_click);
   w.ctrl('Z');
   EXPECT_EQ(w.number(w.editor->copy().deck(), deck_keys::background_color), 4210752);
+}
+
+TEST(DeckEditorWindow, ABackgroundPictureNeverReplacesAnotherOfTheSameName) {
+  EditorWorld w;
+  auto write = [](const std::filesystem::path& path, std::uint32_t colour) {
+    rt::Image image;
+    image.width = image.height = 2;
+    image.pixels.assign(4, colour);
+    ASSERT_TRUE(rt::save_png_file(path.string(), image, nullptr));
+  };
+  std::filesystem::create_directories(w.folder / "elsewhere");
+  write(w.folder / "image" / "back.png", 0xFF0000FF);   // another deck's picture
+  write(w.folder / "elsewhere" / "back.png", 0xFF00FF00);
+  std::ifstream before_in(w.folder / "image" / "back.png", std::ios::binary);
+  const std::string before{std::istreambuf_iterator<char>(before_in), std::istreambuf_iterator<char>()};
+
+  w.dialogs->push_answer({true, (w.folder / "elsewhere" / "back.png").string()});
+  w.world.click(660, 80);  // the open-picture icon
+  w.world.step();
+  std::ifstream after_in(w.folder / "image" / "back.png", std::ios::binary);
+  const std::string after{std::istreambuf_iterator<char>(after_in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(std::filesystem::exists(w.folder / "image" / "back_1.png"));
+  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::background_image).to_text(), "back_1.png");
+  EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
+  EXPECT_EQ(w.toasts.texts.back(), "Background image was changed.");
+  // The same picture again takes the name of its copy, not a third file.
+  w.dialogs->push_answer({true, (w.folder / "elsewhere" / "back.png").string()});
+  w.world.click(660, 80);
+  w.world.step();
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "image" / "back_2.png"));
+  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::background_image).to_text(), "back_1.png");
+}
+
+TEST(DeckEditorWindow, CtrlTabTogglesTheVariableViewer) {
+  EditorWorld w;
+  w.world.key(rt::vk::kTab);
+  EXPECT_EQ(w.viewer_toggles, 0);
+  w.ctrl(rt::vk::kTab);
+  EXPECT_EQ(w.viewer_toggles, 1);
 }
 
 TEST(DeckEditorWindow, AGridSizeAboveFiftyOrZeroIsRefused) {
