@@ -181,6 +181,9 @@ TEST_F(TwitchApiProgram, ATokenFromThePageIsValidatedThenStoredForItsUser) {
 // comes before its validation is only kept until then.
 TEST_F(TwitchApiProgram, BothReplyOrdersEndInTheSameAccount) {
   const std::string obtained = "Obtained Twitch Token Info for account otherstreamer";
+  // The toasts are counted: on a busy machine the frames stepped while a
+  // slow reply is awaited would otherwise age the first ones out.
+  g().interface.alerts.now_ms = [] { return std::int64_t{0}; };
   for (const std::string slow : {"/oauth2/validate", "/helix/users"}) {
     SCOPED_TRACE(slow);
     twitch.delay("/oauth2/validate", slow == "/oauth2/validate" ? 300 : 0);
