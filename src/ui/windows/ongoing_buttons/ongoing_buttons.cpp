@@ -22,9 +22,11 @@ std::string one_line(std::string caption) {
 
 // The group id and caption of the button, when it still exists.
 void describe(const rt::MapStore& maps, rt::Handle button_id_list, const rt::Value& id, ListRow& row) {
-  row.button_exists = maps.exists(button_id_list) && maps.is_map(button_id_list, id);
+  // The index holds the decks' own button maps by handle, not as maps it owns.
+  row.button_exists = maps.exists(button_id_list) && maps.has(button_id_list, id);
+  const rt::Handle record = row.button_exists ? maps.find(button_id_list, id).handle() : rt::kNoHandle;
+  row.button_exists = row.button_exists && maps.exists(record);
   if (!row.button_exists) return;
-  const rt::Handle record = maps.find(button_id_list, id).handle();
   const rt::Value group = maps.find(record, "group_id");
   if (row.queued) row.group_id = group.is_undefined() ? std::string() : group.to_text();
   row.caption = one_line(maps.find(record, "text").to_text());

@@ -44,6 +44,8 @@ struct OngoingWorld {
   IdleHandlers handlers;
   QueueDouble queue{world.runtime()};
   rt::Handle buttons = world.runtime().maps().create();
+  // The button maps, held by their decks; the index only names them.
+  rt::Handle decks = world.runtime().maps().create();
   ObjOngoingButtons* window = nullptr;
 
   OngoingWorld() {
@@ -64,7 +66,8 @@ struct OngoingWorld {
     const rt::Handle record = maps.create();
     maps.set(record, "group_id", group);
     maps.set(record, "text", caption);
-    maps.set_map(buttons, id, record);
+    maps.set_map(decks, id, record);
+    maps.set(buttons, id, static_cast<double>(record));
   }
   engine::ObjActiveButton& run(const std::string& id, double duration_ms, bool release = false) {
     engine::ObjActiveButton& r = world.instances().create<engine::ObjActiveButton>(handlers);
