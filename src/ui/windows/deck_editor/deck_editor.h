@@ -17,6 +17,7 @@
 #include <string>
 
 #include "ui/frame/window.h"
+#include "ui/paint/colour.h"
 #include "ui/text_box/text_box.h"
 #include "ui/windows/deck_editor/button_target.h"
 #include "ui/windows/deck_editor/deck_actions.h"
@@ -135,6 +136,11 @@ class ObjDeckEditor final : public frame::Window {
 // until it closes. Null, with the opener as it was, when no deck has the id.
 ObjDeckEditor* open_deck_editor(const frame::Opener& opener, Context& context, DeckEditorServices services,
                                 const std::string& unique_id);
+
+// The frame of the selected button or of an area selection: three nested
+// outlines along the inside of the rectangle, each bottom one pixel further
+// in than its right side; the colour stays set for what is drawn next.
+void draw_button_selected(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour);
 
 // The text of the toast an empty button-window hook shows.
 std::string not_available_text(Action window);

@@ -44,19 +44,17 @@ constexpr double kMarkerSide = 16;
 constexpr int kMarkerCount = 13;
 constexpr double kModifiedIcon = 32;
 
-// Three nested outlines along the inside of the rectangle, each bottom one
-// pixel further in than its right side.
-void draw_selection_frame(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour) {
-  d.set_colour(colour.runtime());
-  for (int i = 0; i < 3; ++i) d.draw_rectangle(x1 + i, y1 + i, x2 - i, y2 - 1 - i, true);
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 }  // namespace
+
+void draw_button_selected(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour) {
+  d.set_colour(colour.runtime());
+  for (int i = 0; i < 3; ++i) d.draw_rectangle(x1 + i, y1 + i, x2 - i, y2 - 1 - i, true);
+}
 
 void ObjDeckEditor::on_draw() {
   Context& ui = context();
@@ -366,10 +364,10 @@ void ObjDeckEditor::draw_buttons() {
     }
     paint::draw_deck_button(ui, box.x, box.y, look);
     draw_button_markers(button, box.x, box.y, box.width, box.height);
-    if (selected) draw_selection_frame(d, stored.left, stored.top, stored.right, stored.bottom, kSelectedButton);
+    if (selected) draw_button_selected(d, stored.left, stored.top, stored.right, stored.bottom, kSelectedButton);
   }
   if (g.selected_button == -1 && g.area_selected && g.area && copy_.grid().snap)
-    draw_selection_frame(d, g.area->left, g.area->top, g.area->right, g.area->bottom, kSelectedCell);
+    draw_button_selected(d, g.area->left, g.area->top, g.area->right, g.area->bottom, kSelectedCell);
 }
 
 void ObjDeckEditor::draw_button_markers(rt::Handle button, double x, double y, double w, double h) {
