@@ -24,10 +24,6 @@
 #include "ui/windows/deck_editor/deck_gestures.h"
 #include "ui/windows/deck_editor/working_copy.h"
 
-namespace core {
-class Alerts;
-struct CoreState;
-}  // namespace core
 namespace model {
 struct DeckEditorState;
 struct Decks;
@@ -38,8 +34,6 @@ namespace ui::deck_editor {
 class ObjDeckEditor;
 
 struct DeckEditorServices {
-  core::CoreState& core;
-  core::Alerts& alerts;
   model::Decks& decks;
   rt::Handle copy_button = rt::kNoHandle;  // the program-wide button clipboard
   bool dev_mode = false;

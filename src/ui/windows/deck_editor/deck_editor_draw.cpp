@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/decks.h"
@@ -146,7 +144,7 @@ bool ObjDeckEditor::draw_toolbar() {
       d.sprite_delete(trial);
       std::string name = picture_name(chosen);
       rt::Files& files = runtime.files();
-      const bool already_there = lower(chosen) == lower(services_.core.real_directory + "image/" + name);
+      const bool already_there = lower(chosen) == lower(ui.runtime().files().program_directory() + "image/" + name);
       bool stored = already_there;
       if (!already_there) {
         const std::optional<std::string> bytes = files.read_file(chosen);
@@ -172,7 +170,7 @@ bool ObjDeckEditor::draw_toolbar() {
           const rt::Value old = maps.find(services_.decks.loaded_sprites, name);
           if (old.is_number() && old.real() >= 0 && d.sprite_exists(old.handle())) d.sprite_delete(old.handle());
           maps.set(services_.decks.loaded_sprites, name,
-                   d.sprite_add(services_.core.real_directory + "image/" + name, 1, 0, 0));
+                   d.sprite_add(ui.runtime().files().program_directory() + "image/" + name, 1, 0, 0));
         }
         copy_.push();
         maps.set(copy_.deck(), deck_keys::background_image, name);
@@ -285,7 +283,7 @@ void ObjDeckEditor::draw_canvas() {
       d.draw_sprite_ext(sprite.handle(), 0, kGridBorder, kGridTop, c.width() / d.sprite_width(sprite.handle()),
                         c.height() / d.sprite_height(sprite.handle()), 0, kWhite.runtime(), 1);
     } else if (!maps.has(services_.decks.loaded_sprites, name) && ui.runtime().files().file_exists("image/" + name)) {
-      maps.set(services_.decks.loaded_sprites, name, d.sprite_add(services_.core.real_directory + "image/" + name, 1, 0, 0));
+      maps.set(services_.decks.loaded_sprites, name, d.sprite_add(ui.runtime().files().program_directory() + "image/" + name, 1, 0, 0));
     }
   }
   d.draw_rectangle(389, 58, 433, 102, false);

@@ -36,7 +36,7 @@ struct EditorWorld : DeckWorld {
     // What the text boxes and the toolbar's widgets read of the mouse.
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     opener = &world.instances().create<Opener>();
-    DeckEditorServices services{core, toasts, decks, copy_button, dev_mode, {}, {}};
+    DeckEditorServices services{decks, copy_button, dev_mode, {}, {}, {}};
     services.save_deck = [this](model::DeckEditorState& state) {
       saved_text = rt::json::encode_map(runtime(), state.deck_json);
       saved_changed = state.deck_json != state.changes;
@@ -90,7 +90,7 @@ TEST(DeckEditorWindow, OpensOnItsDeckAndFreezesTheOpener) {
   // A deck that is gone opens nothing and leaves the opener as it was.
   Opener& other = w.world.instances().create<Opener>();
   EXPECT_EQ(open_deck_editor(ui::frame::Opener(other, other.allow_click), w.world.context(),
-                             DeckEditorServices{w.core, w.toasts, w.decks, w.copy_button, false, {}, {}}, "gone"),
+                             DeckEditorServices{w.decks, w.copy_button, false, {}, {}, {}}, "gone"),
             nullptr);
   EXPECT_TRUE(other.allow_click);
 }
