@@ -166,6 +166,19 @@ void BM_main_window_frame(benchmark::State& state) {
 }
 BENCHMARK(BM_main_window_frame)->Arg(0)->Arg(1)->ArgName("glow_only")->Unit(benchmark::kMillisecond);
 
+// The window left alone: no deck selected, the pointer still.
+void BM_main_window_unchanged_frame(benchmark::State& state) {
+  Bench bench;
+  if (!bench.ok) {
+    state.SkipWithError("no window");
+    return;
+  }
+  bench.runtime.input().inject_mouse_move(10, 300);
+  for (int i = 0; i < 4; ++i) bench.frame();
+  for (auto _ : state) bench.frame();
+}
+BENCHMARK(BM_main_window_unchanged_frame)->Unit(benchmark::kMicrosecond);
+
 void BM_main_window_scroll(benchmark::State& state) {
   Bench bench;
   if (!bench.ok) {

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
 # Idle CPU: the program left alone with nothing to do, as a streamer leaves it
-# beside OBS and a game. Starts it with an empty program folder and with a
-# 200-button deck, headless (SDL's offscreen driver) and, where Xvfb exists,
-# with its window shown on an X server; lets start-up finish, samples the
-# process's CPU time (utime + stime) from /proc over a window and prints the
-# share of one core. Builds nothing: it runs the executable it is given.
+# beside OBS and a game. Starts it with an empty program folder, with a
+# 200-button deck, with that deck holding 1,000 hotkey triggers, with 200
+# decks (a tile each in the main window) and with its TCP server open and four idle clients connected (so the wait between
+# frames is a wait on the sockets), headless
+# (SDL's offscreen driver) and, where Xvfb exists, with its window shown on
+# an X server; lets start-up finish, samples the process's CPU time (utime +
+# stime) from /proc over a window and prints the share of one core. Builds
+# nothing: it runs the executable it is given.
 # First it measures a process that only wakes at 60 Hz (druvo_idle_floor,
 # next to the program under bench/): on a loaded machine waking up costs too,
 # and the program cannot go below that floor.
 #
 #   bench/idle_cpu.sh [path/to/druvo]     (default: build-bench/druvo)
-#   IDLE_SECONDS=30 IDLE_SETTLE=3         sampling window and start-up allowance
+#   IDLE_SECONDS=30 IDLE_SETTLE=12        sampling window and start-up allowance
+#   (the allowance outlasts the toasts start-up shows: 7 s and a 2 s fade)
 set -euo pipefail
 
 program=${1:-build-bench/druvo}
 seconds=${IDLE_SECONDS:-30}
-settle=${IDLE_SETTLE:-3}
+settle=${IDLE_SETTLE:-12}
 
 if [[ ! -x $program ]]; then
   echo "idle_cpu: no program at $program (build it first)" >&2
@@ -53,9 +57,19 @@ cpu_ns() {
   echo "${line%% *}"
 }
 
-# One deck of 200 buttons, ten to a row, each with a short command list.
+# Times the main thread was put on a CPU (its wake-ups); empty without
+# schedstat.
+cpu_runs() {
+  local fields
+  [[ -r /proc/$1/schedstat ]] || return 0
+  read -r -a fields <"/proc/$1/schedstat"
+  echo "${fields[2]}"
+}
+
+# One deck of 200 buttons, ten to a row, each with a short command list and
+# HOTKEYS / 200 hotkey triggers (letters A to Z, no modifier keys).
 write_deck_folder() {
-  local home=$1 b
+  local home=$1 hotkeys=${2:-0} b t
   mkdir -p "$home/json"
   {
     printf '{"default": [{"deck_name": "Idle", "unique_id": "idle1", "on": true, "button_list": ['
@@ -64,13 +78,51 @@ write_deck_folder() {
       printf '{"button_id": "ID%d", "text": "Button %d", "color": 12632256, ' "$b" "$b"
       printf '"x": %d.%02d, "y": %d.%02d, "width": 0.09, "height": 0.04, ' \
         $((b % 10 / 10)) $((b % 10 * 10)) $((b / 10 * 5 / 100)) $((b / 10 * 5 % 100))
-      printf '"command_list": [{"cmd": 1}, {"cmd": 2, "ms": 100}], "release_list": []}'
+      printf '"triggers": ['
+      for ((t = 0; t < hotkeys / 200; t++)); do
+        ((t > 0)) && printf ', '
+        printf '{"trg": 7, "key": %d, "extrakeys": 0}' $((65 + (b * 5 + t) % 26))
+      done
+      printf '], "command_list": [{"cmd": 1}, {"cmd": 2, "ms": 100}], "release_list": []}'
     done
     printf ']}], "crc_list": {}, "image_list": []}\n'
   } >"$home/json/decks_data.json"
 }
 
+# DECKS decks of two buttons each: the main window shows a tile a deck.
+write_decks_folder() {
+  local home=$1 decks=$2 d
+  mkdir -p "$home/json"
+  {
+    printf '{"default": ['
+    for ((d = 0; d < decks; d++)); do
+      ((d > 0)) && printf ', '
+      printf '{"deck_name": "Deck %d", "unique_id": "deck%d", "on": true, "button_list": [' "$d" "$d"
+      printf '{"button_id": "A%d", "text": "A", "color": 12632256, "x": 0, "y": 0, "width": 0.1, "height": 0.1, ' "$d"
+      printf '"triggers": [], "command_list": [{"cmd": 1}], "release_list": []}, '
+      printf '{"button_id": "B%d", "text": "B", "color": 8421504, "x": 0.2, "y": 0, "width": 0.1, "height": 0.1, ' "$d"
+      printf '"triggers": [], "command_list": [{"cmd": 1}], "release_list": []}]}'
+    done
+    printf '], "crc_list": {}, "image_list": []}\n'
+  } >"$home/json/decks_data.json"
+}
+
+# Four clients that connect to the program's TCP server on port $1 once it
+# listens, then stay connected and silent.
+connect_clients() {
+  local port=$1 i
+  for ((i = 0; i < 50; i++)); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+    sleep 0.1
+  done
+  for ((i = 0; i < 4; i++)); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port" && exec sleep 100000) 2>/dev/null &
+    children+=("$!")
+  done
+}
+
 # measure LABEL HOME [VARIABLE=VALUE...]; with an empty HOME the floor runs.
+# With CLIENTS_PORT set, four clients connect to that port during start-up.
 measure() {
   local label=$1 home=$2
   shift 2
@@ -82,24 +134,27 @@ measure() {
   fi
   local pid=$!
   children+=("$pid")
+  [[ -n ${CLIENTS_PORT:-} ]] && connect_clients "$CLIENTS_PORT"
   sleep "$settle"
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "$label: the program ended during start-up:" >&2
     cat "$log" >&2
     return 1
   fi
-  local before after ns_before ns_after
+  local before after ns_before ns_after runs_before runs_after
   before=$(cpu_ticks "$pid")
   ns_before=$(cpu_ns "$pid")
+  runs_before=$(cpu_runs "$pid")
   sleep "$seconds"
   after=$(cpu_ticks "$pid")
   ns_after=$(cpu_ns "$pid")
+  runs_after=$(cpu_runs "$pid")
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   awk -v label="$label" -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
-    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" 'BEGIN {
+    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" -v runs="${runs_after:-0}" -v runs0="${runs_before:-0}" 'BEGIN {
       printf "%-36s %6.2f %% of one core (utime+stime, %d ticks in %d s)", label, 100 * used / hz / s, used, s
-      if (ns > 0) printf "; %.2f %% on the CPU (schedstat)", 100 * (ns - ns0) / 1e9 / s
+      if (ns > 0) printf "; %.2f %% on the CPU, %.0f wake-ups a second (schedstat)", 100 * (ns - ns0) / 1e9 / s, (runs - runs0) / s
       printf "\n"
     }'
 }
@@ -110,10 +165,29 @@ empty_home() {
   echo "$home"
 }
 
+# An empty folder whose settings open the TCP server on a free port.
+server_home() {
+  local home
+  home=$(empty_home)
+  printf '[settings]\nopen_server="1.000000"\nserver_port="%d.000000"\n' "$1" >"$home/settings.ini"
+  echo "$home"
+}
+
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
 deck_home() {
   local home
   home=$(empty_home)
-  write_deck_folder "$home"
+  write_deck_folder "$home" "${1:-0}"
+  echo "$home"
+}
+
+decks_home() {
+  local home
+  home=$(empty_home)
+  write_decks_folder "$home" "$1"
   echo "$home"
 }
 
@@ -126,6 +200,14 @@ else
 fi
 measure "empty folder, headless" "$(empty_home)" SDL_VIDEODRIVER=offscreen
 measure "200-button deck, headless" "$(deck_home)" SDL_VIDEODRIVER=offscreen
+measure "the deck with 1,000 hotkeys, headless" "$(deck_home 1000)" SDL_VIDEODRIVER=offscreen
+measure "200 decks, headless" "$(decks_home 200)" SDL_VIDEODRIVER=offscreen
+if command -v python3 >/dev/null; then
+  port=$(free_port)
+  CLIENTS_PORT=$port measure "TCP server, 4 idle clients, headless" "$(server_home "$port")" SDL_VIDEODRIVER=offscreen
+else
+  echo "(no python3 here to find a free port: the case with clients is left out)"
+fi
 
 if command -v Xvfb >/dev/null; then
   # Xvfb picks a free display number and writes it to descriptor 3.
@@ -143,6 +225,7 @@ if command -v Xvfb >/dev/null; then
   fi
   measure "empty folder, Xvfb, window shown" "$(empty_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
   measure "200-button deck, Xvfb, window shown" "$(deck_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
+  measure "200 decks, Xvfb, window shown" "$(decks_home 200)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
 else
   echo "(no Xvfb here: the cases with a window shown are left out)"
 fi

@@ -1,6 +1,7 @@
 // Helix reply bodies from the network, every reply type and status: each
-// handler writes at most the variable its command named and the reward
-// lists, and leaves nothing of the decoded reply behind.
+// handler writes at most the variable its command named and tells the open
+// channel points window, and leaves nothing of the decoded reply behind.
+// The window merges, sorts and loads whatever it was handed.
 #include <array>
 #include <memory>
 
@@ -12,17 +13,40 @@
 #include "net/http/http_router.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/containers/lists.h"
 #include "runtime/json/json.h"
+#include "ui/windows/channel_points/reward_form.h"
+#include "ui/windows/channel_points/reward_list.h"
 
 namespace {
 
-constexpr std::array<const char*, 18> kTypes = {
+constexpr std::array<const char*, 19> kTypes = {
     "Channel Point List", "MY Channel Point List", "Create Channel Points", "Edit Channel Points",
+    "Delete Channel Points",
     "Create Reward Command", "Update Redemption", "get poll id", "get prediction id",
     "get prediction outcome", "End Poll", "End Prediction", "Create Clip",
     "Marker Check", "get game id for status", "Change Status", "Get User Info",
     "Get Sub Count", "Twitch Follower"};
 constexpr std::array<double, 9> kStatuses = {200, 202, 204, 400, 401, 403, 404, 429, 500};
+
+// The channel points window's list, as the window keeps it.
+class FuzzRewardWindow final : public integrations::twitch::RewardWindow {
+ public:
+  explicit FuzzRewardWindow(rt::Runtime& runtime) : runtime_(runtime) {}
+  std::string broadcaster_id() const override { return "1001"; }
+  void list_arrived(integrations::twitch::RewardListKind kind, rt::Handle list) override {
+    ui::channel_points::receive_list(runtime_, rewards, kind, list);
+    (void)ui::channel_points::check_lists(runtime_, rewards);
+  }
+  void reward_created(rt::Handle reward) override { ui::channel_points::add_created(runtime_, rewards, reward); }
+  void reward_edited(rt::Handle reward) override { ui::channel_points::replace_edited(runtime_, rewards, reward); }
+  void reward_deleted(const std::string& id) override { (void)ui::channel_points::remove_reward(runtime_, rewards, id); }
+
+  ui::channel_points::RewardList rewards;
+
+ private:
+  rt::Runtime& runtime_;
+};
 
 struct HelixWorld {
   HelixWorld() {
@@ -39,10 +63,9 @@ struct HelixWorld {
         scope.runtime, scope.core, alerts, http, demands, twitch_connection, client_id, settings});
     integrations::twitch::route_helix_replies(
         *router, *helix,
-        {scope.runtime, alerts, scope.core, twitch_connection, window, [](const std::string&) {},
+        {scope.runtime, alerts, scope.core, twitch_connection, windows, [](const std::string&) {},
          [](const std::string&, const std::string&, const std::string&, const std::string&) {}});
-    window.open = true;
-    window.user_id = "1001";
+    windows.add(window);
   }
 
   fuzz::Scope scope;
@@ -55,7 +78,8 @@ struct HelixWorld {
   double error_type = -1;
   std::string client_id = "client";
   integrations::twitch::HelixSettings settings;
-  integrations::twitch::ChannelPointsWindowState window;
+  FuzzRewardWindow window{scope.runtime};
+  integrations::twitch::RewardWindows windows;
   std::unique_ptr<net::HttpReplyRouter> router;
   std::unique_ptr<integrations::twitch::Helix> helix;
 };
@@ -74,11 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double status = kStatuses[data[1] % kStatuses.size()];
   const std::string body(fuzz::text_of(data + 2, size - 2));
 
-  // The window holds a loaded list now and then, so that a created or
-  // edited reward has somewhere to go.
-  if (world.window.whole_map < 0)
-    world.window.whole_map = static_cast<double>(
-        rt::json::decode(runtime, R"({"data": [{"id": "a", "owned": true}, 3, {"id": "b"}]})"));
+  // The window starts again now and then, so that replies meet it loading
+  // as well as loaded.
+  if (data[0] & 0x80) {
+    ui::channel_points::free_lists(runtime, world.window.rewards);
+    world.window.rewards = {};
+  }
 
   const rt::Handle variables = rt::json::decode(runtime, R"({"out": {"old": [1, 2]}, "list": [0, 1, 2]})");
   const rt::Handle demand = maps.create();
@@ -98,6 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   maps.set(reply, "result", body);
   world.router->route(reply);
   maps.destroy(reply);
+
+  // Whatever the window holds sorts by every column and loads into the form.
+  ui::channel_points::RewardList& rewards = world.window.rewards;
+  for (const std::string_view column : {ui::channel_points::kSortOn, ui::channel_points::kSortTitle,
+                                        ui::channel_points::kSortCost, ui::channel_points::kSortOwned}) {
+    rewards.sort_by = std::string(column);
+    ui::channel_points::sort_rewards(runtime, rewards);
+  }
+  const rt::Handle shown = ui::channel_points::rewards(runtime, rewards);
+  for (std::size_t i = 0; shown != rt::kNoHandle && i < runtime.lists().size(shown); ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    if (!runtime.lists().is_map(shown, at)) continue;
+    ui::channel_points::RewardForm form;
+    ui::channel_points::load_reward(runtime, runtime.lists().get(shown, at).handle(), form);
+    (void)ui::channel_points::reward_request_body(runtime, form);
+    (void)ui::channel_points::duplicate_body(runtime, runtime.lists().get(shown, at).handle());
+  }
 
   fuzz::check(maps.size(world.demands) == 0);
   fuzz::check(maps.exists(variables) && maps.size(variables) == 2);

@@ -62,8 +62,9 @@ seeds_of() {
     fuzz_pubsub_frames) echo "$seeds/pubsub_frames" ;;
     fuzz_tray_messages) echo "$seeds/tray_messages" ;;
     fuzz_youtube_token_replies) echo "$seeds/youtube_token_replies" ;;
+    fuzz_helix_replies) echo "$seeds/helix_replies" ;;
     # No seeds: any bytes make a whole input for these.
-    fuzz_helix_replies | fuzz_text_box) ;;
+    fuzz_text_box) ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
   esac
 }

@@ -2,9 +2,6 @@
 // first load and after a reload, as a streamer's machine sees it beside OBS
 // and a game. The store is generated in a child process, so its making
 // leaves nothing in this one's heap.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -12,29 +9,12 @@
 #include "deck_world.h"
 #include "model/decks/button_index.h"
 
-namespace {
-
-// VmRSS of this process in MB, from /proc.
-double resident_mb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  return -1;
-}
-
-}  // namespace
+using bench_decks::resident_mb;
 
 int main() {
   std::string path = (std::filesystem::temp_directory_path() / "druvo-deck-memory-XXXXXX").string();
   const std::string store_file = std::string(::mkdtemp(path.data())) + "/store.json";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::ofstream(store_file, std::ios::binary) << bench_decks::generated_store();
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+  bench_decks::write_generated_store(store_file);
   std::string store;
   {
     std::ifstream in(store_file, std::ios::binary);

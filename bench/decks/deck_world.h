@@ -3,9 +3,12 @@
 // the memory driver.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -130,6 +133,30 @@ inline std::string generated_store() {
   DeckWorld maker;
   maker.save();
   return *maker.runtime.files().read_file("json/decks_data.json");
+}
+
+// Writes the generated store to `file` from a child process, so making it
+// leaves nothing in this process's heap; false when it was not written.
+inline bool write_generated_store(const std::string& file) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    std::ofstream out(file, std::ios::binary);
+    out << generated_store();
+    std::_Exit(out ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// VmRSS of this process in MiB, from /proc.
+inline double resident_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return -1;
 }
 
 // A world with the store on disk and no decks in memory, as at start-up.

@@ -49,17 +49,23 @@ double deck_grid_rows(double window_width, double bigger, std::size_t deck_count
   return ui::main_window::grid_rows(window_width, bigger, deck_count);
 }
 
-void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
+void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::KeyState& keys,
                   engine::Triggers& triggers, ui::Context& context) {
   rt::ListStore& lists = runtime.lists();
   rt::MapStore& maps = runtime.maps();
+  const rt::Handle trigger_hotkey_list = decks.trigger_hotkey_list;
   if (!lists.exists(trigger_hotkey_list)) return;
   const std::size_t groups = lists.size(trigger_hotkey_list);
   if (groups == 0) return;
   context.hold_extra_button = (keys.key_down(rt::vk::kControl) ? kHoldCtrl : 0) +
                             (keys.key_down(rt::vk::kAlt) ? kHoldAlt : 0) +
                             (keys.key_down(rt::vk::kShift) ? kHoldShift : 0);
-  for (std::size_t g = 0; g < groups; ++g) {
+  model::HotkeyIndex& index = decks.hotkey_index;
+  if (!index.built_for(trigger_hotkey_list, groups)) index.build(runtime, trigger_hotkey_list);
+  model::HotkeyIndex::KeysDown held;
+  for (const int code : index.keys())
+    if (keys.key_down(code)) held.set(static_cast<std::size_t>(code));
+  for (const std::uint32_t g : index.look(held, context.hold_extra_button)) {
     // A run started here may rebuild the index and free these lists.
     if (!lists.exists(trigger_hotkey_list) || g >= lists.size(trigger_hotkey_list)) return;
     const rt::Handle group = lists.get(trigger_hotkey_list, static_cast<std::ptrdiff_t>(g)).handle();
@@ -119,7 +125,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   const rt::Handle hotkeys = step.decks.trigger_hotkey_list;
   if (!runtime.lists().exists(hotkeys) || runtime.lists().size(hotkeys) == 0) return;
   step.keys->refresh();
-  fire_hotkeys(runtime, step.decks.trigger_hotkey_list, *step.keys, step.triggers, context);
+  fire_hotkeys(runtime, step.decks, *step.keys, step.triggers, context);
 }
 
 }  // namespace app

@@ -33,8 +33,9 @@ struct BeginStep {
   Scheduler& scheduler;
   engine::Triggers& triggers;
   // The decks, whose count sets the grid rows and whose hotkey groups the
-  // hotkeys are read against (a rebuild may replace them mid-step).
-  const model::Decks& decks;
+  // hotkeys are read against (a rebuild may replace them mid-step); the
+  // hotkey check keeps its index of the groups in them.
+  model::Decks& decks;
   rt::Handle global_variable = rt::kNoHandle;
   // Seconds from 2020-01-01 00:00:00 local time to the program's start.
   double kv_start_time = 0;
@@ -55,8 +56,10 @@ bool drawing_throttle(bool focused, double current_time, double fps);
 // Rows of the deck grid; a window too narrow for one column still shows
 // one column rather than dividing by zero.
 double deck_grid_rows(double window_width, double bigger, std::size_t deck_count);
-// Turns the physical key state into hotkey presses and releases.
-void fire_hotkeys(rt::Runtime& runtime, rt::Handle trigger_hotkey_list, const platform::KeyState& keys,
+// Turns the physical key state into hotkey presses and releases, looking
+// only at the groups of trigger_hotkey_list whose key state changed since
+// the last look (model::HotkeyIndex).
+void fire_hotkeys(rt::Runtime& runtime, model::Decks& decks, const platform::KeyState& keys,
                   engine::Triggers& triggers, ui::Context& context);
 
 }  // namespace app

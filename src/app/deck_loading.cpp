@@ -78,7 +78,8 @@ std::string file_name_of(const std::string& image) {
 }
 
 // Each command type's parameter keys with the value a missing one gets,
-// worked out once per load instead of once per command.
+// worked out once per load instead of once per command, and shared by the
+// commands of the type rather than copied into each.
 class ParameterDefaults {
  public:
   ParameterDefaults(rt::Runtime& runtime, rt::Handle command_list) : runtime_(runtime), command_list_(command_list) {
@@ -97,15 +98,16 @@ class ParameterDefaults {
   }
 
  private:
-  using Type = std::vector<std::pair<rt::Value, rt::Value>>;
+  using Type = rt::MapStore::SharedEntries;
 
   const Type& type_of(std::size_t id) {
-    Type& type = types_[id];
-    if (known_[id]) return type;
+    Type& shared = types_[id];
+    if (known_[id]) return shared;
     known_[id] = true;
     rt::MapStore& maps = runtime_.maps();
     rt::ListStore& lists = runtime_.lists();
-    if (!lists.is_map(command_list_, static_cast<std::ptrdiff_t>(id))) return type;
+    if (!lists.is_map(command_list_, static_cast<std::ptrdiff_t>(id))) return shared;
+    std::vector<std::pair<rt::Value, rt::Value>> type;
     const rt::Handle entry = lists.get(command_list_, static_cast<std::ptrdiff_t>(id)).handle();
     const model::ParameterView parameters(maps, entry);
     const int amount = parameters.count();
@@ -118,7 +120,8 @@ class ParameterDefaults {
       else
         type.emplace_back(key, "");
     }
-    return type;
+    shared = rt::MapStore::share(type);
+    return shared;
   }
 
   rt::Runtime& runtime_;

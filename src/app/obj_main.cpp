@@ -17,12 +17,15 @@
 #include "app/window_openers.h"
 #include "app/updates/update_leftovers.h"
 #include "engine/runs/dialog_answers.h"
+#include "engine/runs/obj_active_button.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "core/version.h"
 #include "model/decks/deck_edit.h"
 #include "ui/frame/window.h"
+#include "ui/windows/button_settings/button_settings.h"
 #include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/initial_variables/initial_variables.h"
 #include "ui/windows/main_window/command_report.h"
 #include "ui/windows/main_window/deck_operations.h"
 #include "ui/windows/main_window/main_window.h"
@@ -67,6 +70,28 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
   services.save_deck = [this](model::DeckEditorState& editor) {
     model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
     model::save_deck(deck, subsystems_.decks, editor);
+  };
+  services.open_button_window = [this](de::ObjDeckEditor& editor, de::Action window, const de::ButtonAddress& button) {
+    if (window == de::Action::EditSettings) {
+      ui::button_settings::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
+                                {subsystems_.decks, editor.target(), button});
+      return;
+    }
+    if (window == de::Action::EditInitVariables) {
+      ui::initial_variables::Services init{editor.target(), button, &subsystems_.decks,
+                                           subsystems_.runs.global_variable, {}};
+      init.held_by_runs = [this] {
+        // What a waiting run reads besides its variable map.
+        std::vector<rt::Handle> held;
+        instances().each<engine::ObjActiveButton>([&](const engine::ObjActiveButton& run) {
+          if (run.state.object != rt::kNoHandle) held.push_back(run.state.object);
+        });
+        return held;
+      };
+      ui::initial_variables::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context, std::move(init));
+      return;
+    }
+    subsystems_.interface.alerts.scr_alert(de::not_available_text(window));
   };
   services.toggle_variable_viewer = [this](de::ObjDeckEditor& editor) {
     ui::variable_viewer::toggle(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,

@@ -10,6 +10,7 @@
 #include "app/exit_codes.h"
 #include "app/global_variables.h"
 #include "app/run_services.h"
+#include "app/twitch_window_host.h"
 #include "model/connections/obs_connection_keys.h"
 #include "model/connections/twitch_account_keys.h"
 #include "model/decks/deck_keys.h"
@@ -49,6 +50,7 @@
 #include "integrations/youtube/youtube_polling.h"
 #include "integrations/youtube/youtube_replies.h"
 #include "integrations/youtube/youtube_tokens.h"
+#include "ui/windows/youtube/youtube_window.h"
 #include "model/catalogue/command_list.h"
 #include "model/decks/button_index.h"
 #include "model/decks/deck_services.h"
@@ -423,13 +425,14 @@ void start_helix(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
       in.helix_settings, *g.network.oauth_pages, g.network.ports.oauth_pages});
   in.helix->route_replies(*g.network.http_router);
   in.twitch_linking->route(*g.network.http_router);
+  route_profile_pictures(*g.network.http_router, runtime);
   // The replies ask again for what they refresh or finish.
   namespace twitch = integrations::twitch;
   const auto calls =
       std::make_shared<twitch::HelixCalls>(in.helix, runtime, core, g.interface.alerts, in.twitch_connection);
   twitch::route_helix_replies(
       *g.network.http_router, *in.helix,
-      {runtime, g.interface.alerts, core, in.twitch_connection, in.channel_points_window,
+      {runtime, g.interface.alerts, core, in.twitch_connection, in.reward_windows,
        [calls](const std::string& user_id) { calls->get_rewards(rt::Value(user_id), true); },
        [calls](const std::string& user_id, const std::string& title, const std::string& game_id,
                const std::string& language) { (void)calls->change_status(rt::Value(user_id), title, game_id, language); }});
@@ -471,7 +474,13 @@ void start_youtube(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {
        [&s] { (void)youtube::scr_save_youtube(s); },
        [&s](const rt::Value& key) { (void)youtube::request_youtube_categories(s, key); },
        [&polling](const rt::Value& key) { polling.start_chain(key.to_text(), youtube::YouTubePolling::kStartDelayMs); },
-       nullptr, nullptr});
+       nullptr,
+       // Every open YouTube window loads the pictures it lacks.
+       [&runtime] {
+         runtime.instances().each<ui::youtube::ObjYouTube>([&runtime](ui::youtube::ObjYouTube& window) {
+           runtime.instances().user_event(window, ui::youtube::ObjYouTube::kLoadPicturesEvent);
+         });
+       }});
 }
 
 void load_youtube_accounts(rt::Runtime& runtime, core::CoreState& core, Subsystems& g) {

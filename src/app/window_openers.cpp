@@ -4,14 +4,21 @@
 #include <array>
 
 #include "app/obj_main.h"
+#include "app/reset.h"
+#include "app/startup.h"
 #include "app/subsystems.h"
+#include "app/twitch_window_host.h"
 #include "core/core_state.h"
+#include "engine/triggers/trigger_runs.h"
 #include "integrations/integrations.h"
 #include "ui/frame/window.h"
 #include "ui/windows/about/about.h"
 #include "ui/windows/main_window/menu_actions.h"
-#include "ui/windows/variable_viewer/variable_viewer.h"
 #include "ui/windows/obs/obs_window.h"
+#include "ui/windows/ongoing_buttons/ongoing_buttons.h"
+#include "ui/windows/settings/settings.h"
+#include "ui/windows/variable_viewer/variable_viewer.h"
+#include "ui/windows/youtube/youtube_window.h"
 
 namespace app {
 
@@ -29,13 +36,53 @@ void open_obs_connections(WindowOpening& at) {
 
 void open_about(WindowOpening& at) { ui::about::open(at.opener, at.subsystems.context); }
 
+void open_youtube(WindowOpening& at) {
+  Subsystems& g = at.subsystems;
+  if (!g.integrations.youtube) return;
+  ui::youtube::open(at.opener, g.context,
+                    {g.integrations.youtube->services(), g.integrations.live_chat, g.runs.global_variable, {}});
+}
+
+void open_settings(WindowOpening& at) {
+  Subsystems& g = at.subsystems;
+  core::CoreState& core = at.core;
+  rt::Runtime& runtime = g.context.runtime();
+  ui::settings::open(at.opener, g.context,
+                     ui::settings::Services{core, g.settings, g.network,
+                                            [&runtime, &core, &g] { obj_main_reset(runtime, core, g); },
+                                            [&runtime, &g] { send_update_check(runtime, g); },
+                                            [&g] {
+                                              if (g.network.app_server) g.network.app_server->close_clients();
+                                            },
+                                            g.obj_main.lan_restart});
+}
+
+void open_ongoing_buttons(WindowOpening& at) {
+  Subsystems& g = at.subsystems;
+  ui::ongoing_buttons::open(at.opener, g.context,
+                            ui::ongoing_buttons::Services{
+                                [&g]() -> engine::ButtonRunControl* {
+                                  auto* runs = dynamic_cast<engine::TriggerRuns*>(g.runs.triggers.get());
+                                  return runs ? &runs->runs() : nullptr;
+                                },
+                                g.decks.button_id_list});
+}
+
 void open_variable_viewer(WindowOpening& at) {
   ui::variable_viewer::open_from_menu(at.opener, at.subsystems.context, variable_viewer_services(at.subsystems));
 }
 
-constexpr std::array<WindowOpener, 3> kOpeners{{
-    {menu_code::kVariableViewer, open_variable_viewer},
+void open_twitch(WindowOpening& at) {
+  (void)open_twitch_window(at.subsystems.context.runtime(), at.core, at.subsystems, at.opener);
+}
+
+constexpr std::array<WindowOpener, 7> kOpeners{{
+    {menu_code::kSettings, open_settings},
     {menu_code::kObsWindow, open_obs_connections},
+    {menu_code::kTwitchWindow, open_twitch},
+    {menu_code::kYouTubeWindow, open_youtube},
+    {menu_code::kVariableViewer, open_variable_viewer},
+    {menu_code::kOngoingButtons, open_ongoing_buttons},
     {menu_code::kAbout, open_about},
 }};
 

@@ -11,6 +11,7 @@
 #include "integrations/twitch/helix.h"
 #include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/pubsub_connection.h"
+#include "integrations/twitch/reward_windows.h"
 #include "integrations/twitch/twitch_chat.h"
 #include "integrations/twitch/twitch_linking.h"
 #include "integrations/updates/updater.h"
@@ -53,8 +54,8 @@ struct Integrations {
   // Where Helix and the OAuth service are (settings.ini).
   twitch::HelixSettings helix_settings;
   double twitch_allow_whisper = 0;
-  // The channel points window's lists, filled by the reward replies.
-  twitch::ChannelPointsWindowState channel_points_window;
+  // The open channel points windows, which the reward replies tell.
+  twitch::RewardWindows reward_windows;
 
   // ---- OBS ----
   rt::Handle obs_connection_data = rt::kNoHandle;  // list of obs_connection

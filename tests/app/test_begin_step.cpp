@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/begin_step.h"
 #include "app/begin_step_main.h"
 #include "app/subsystems.h"
+#include "model/decks/button_index.h"
 #include "support/program_harness.h"
 #include "platform/key_state.h"
 #include "runtime/frame/instances.h"
@@ -20,6 +22,7 @@
 #include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "runtime/graphics/window_keys.h"
+#include "runtime/json/json.h"
 #include "test_scheduler_world.h"
 
 namespace {
@@ -421,6 +424,149 @@ TEST(BeginStepFrame, APressAtAZoomedPositionHitsWhatWasDrawnThere) {
   const rt::Image screen = display.read_screen();
   const rt::Rgba under = rt::unpack_rgba(screen.pixels[static_cast<std::size_t>(gy) * screen.width + static_cast<std::size_t>(gx)]);
   EXPECT_EQ(under, (rt::Rgba{255, 0, 0, 255}));
+}
+
+}  // namespace
+
+// ---- Hotkeys over indexed decks ----
+
+namespace {
+
+// Decks with hotkey triggers, indexed as start-up and every deck save index
+// them; the runs the hotkeys start for real.
+struct HotkeyDeckWorld : scheduler_test::World {
+  ui::Context state{runtime};
+  ui::main_window::MainWindowState main_window;
+  CountedKeys keys{runtime.input()};
+  model::Decks& decks = run_world.decks;
+  app::BeginStep step{state, main_window, scheduler, triggers, decks, global_variable, 0, &keys, false};
+
+  HotkeyDeckWorld() {
+    runtime.maps().set_list(deck(0), "button_list", runtime.lists().create());
+    add_button(0, "b1", R"([{"trg": 7, "key": 65, "extrakeys": 0}])");
+    add_button(0, "b2", R"([{"trg": 2, "message": "hi"}, {"trg": 7, "key": 66, "extrakeys": 0}])");
+    reindex();
+  }
+  rt::Handle deck(std::size_t d) { return runtime.lists().get(decks.main_json, static_cast<std::ptrdiff_t>(d)).handle(); }
+  // A deck switched on, with no buttons, after the others.
+  void add_deck() {
+    rt::ListStore& lists = runtime.lists();
+    const rt::Handle made = runtime.maps().create();
+    runtime.maps().set(made, "on", true);
+    runtime.maps().set_list(made, "button_list", lists.create());
+    lists.add(decks.main_json, static_cast<double>(made));
+    lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json) - 1));
+  }
+  void add_button(std::size_t d, const std::string& id, const std::string& triggers_json) {
+    const rt::Handle button = rt::json::decode(runtime, R"({"button_id": ")" + id + R"(", "triggers": )" + triggers_json + "}");
+    runtime.maps().set_list(button, "command_list", runtime.lists().create());
+    runtime.maps().set_list(button, "release_list", runtime.lists().create());
+    const rt::Handle buttons = runtime.maps().find(deck(d), "button_list").handle();
+    runtime.lists().add(buttons, static_cast<double>(button));
+    runtime.lists().mark_map(buttons, static_cast<std::ptrdiff_t>(runtime.lists().size(buttons) - 1));
+  }
+  rt::Handle triggers_of(std::size_t d, std::size_t b) {
+    const rt::Handle buttons = runtime.maps().find(deck(d), "button_list").handle();
+    return runtime.maps().find(runtime.lists().get(buttons, static_cast<std::ptrdiff_t>(b)).handle(), "triggers").handle();
+  }
+  rt::Handle trigger(std::size_t d, std::size_t b, std::size_t t) {
+    return runtime.lists().get(triggers_of(d, b), static_cast<std::ptrdiff_t>(t)).handle();
+  }
+  void reindex() { model::scr_setbutton_list(runtime, decks, timers, core.dev_log); }
+  void frame() {
+    runtime.input().begin_frame();
+    app::run_begin_step(runtime, step);
+  }
+  // The buttons whose runs the presses started; a start the engine declined
+  // (a deck switched off) is left out.
+  std::vector<std::string> pressed_runs() const {
+    std::vector<std::string> started;
+    for (const test_support::StartedRun& run : triggers.started())
+      if (run.run != 0 && !run.release) started.push_back(run.button_id.to_text());
+    return started;
+  }
+};
+
+TEST(BeginStepHotkeys, TheHotkeysFollowEveryDeckChange) {
+  using Change = std::function<void(HotkeyDeckWorld&)>;
+  const Change switch_off = [](HotkeyDeckWorld& w) { w.runtime.maps().set(w.deck(0), "on", 0); };
+  struct Case {
+    const char* change_name;
+    Change change;
+    std::vector<int> held_before;  // down since before the change
+    std::vector<int> pressed_after;
+    std::vector<std::string> runs;  // buttons pressed from the change on
+  };
+  const Case cases[] = {
+      {"a hotkey trigger added to a button",
+       [](HotkeyDeckWorld& w) {
+         w.runtime.lists().add(w.triggers_of(0, 1), static_cast<double>(rt::json::decode(w.runtime, R"({"trg": 7, "key": 67, "extrakeys": 0})")));
+         w.runtime.lists().mark_map(w.triggers_of(0, 1), 2);
+         w.reindex();
+       },
+       {}, {'C'}, {"b2"}},
+      {"a hotkey trigger added for a key held down",
+       [](HotkeyDeckWorld& w) {
+         w.runtime.lists().add(w.triggers_of(0, 1), static_cast<double>(rt::json::decode(w.runtime, R"({"trg": 7, "key": 67, "extrakeys": 0})")));
+         w.runtime.lists().mark_map(w.triggers_of(0, 1), 2);
+         w.reindex();
+       },
+       {'C'}, {}, {"b2"}},
+      {"a button with a hotkey added", [](HotkeyDeckWorld& w) { w.add_button(0, "b3", R"([{"trg": 7, "key": 65, "extrakeys": 0}])"); w.reindex(); },
+       {}, {'A'}, {"b1", "b3"}},
+      {"a hotkey trigger deleted", [](HotkeyDeckWorld& w) { w.runtime.lists().remove(w.triggers_of(0, 0), 0); w.reindex(); },
+       {}, {'A', 'B'}, {"b2"}},
+      {"a hotkey trigger's key changed",
+       [](HotkeyDeckWorld& w) { w.runtime.maps().set(w.trigger(0, 0, 0), "key", 'B'); w.reindex(); },
+       {}, {'A', 'B'}, {"b1", "b2"}},
+      {"a hotkey trigger's key changed to one held down",
+       [](HotkeyDeckWorld& w) { w.runtime.maps().set(w.trigger(0, 1, 1), "key", 'A'); w.reindex(); },
+       {'A'}, {}, {"b1", "b2"}},
+      {"a hotkey trigger's modifiers changed",
+       [](HotkeyDeckWorld& w) { w.runtime.maps().set(w.trigger(0, 0, 0), "extrakeys", 1); w.reindex(); },
+       {}, {'A', rt::vk::kControl}, {"b1"}},
+      {"the deck switched off", switch_off, {}, {'A'}, {}},
+      {"the deck switched off and on again",
+       [switch_off](HotkeyDeckWorld& w) {
+         switch_off(w);
+         w.runtime.maps().set(w.deck(0), "on", 1);
+       },
+       {}, {'A'}, {"b1"}},
+      {"a deck with a hotkey added",
+       [](HotkeyDeckWorld& w) {
+         w.add_deck();
+         w.add_button(1, "b4", R"([{"trg": 7, "key": 68, "extrakeys": 0}])");
+         w.reindex();
+       },
+       {}, {'D'}, {"b4"}},
+      {"the deck deleted", [](HotkeyDeckWorld& w) { w.runtime.lists().remove(w.decks.main_json, 0); w.reindex(); },
+       {}, {'A', 'B'}, {}},
+  };
+  for (const Case& c : cases) {
+    HotkeyDeckWorld world;
+    rt::Input& input = world.runtime.input();
+    // Every hotkey works before the change.
+    input.inject_key_down('A');
+    world.frame();
+    input.inject_key_up('A');
+    input.inject_key_down('B');
+    world.frame();
+    input.inject_key_up('B');
+    world.frame();
+    ASSERT_THAT(world.pressed_runs(), ElementsAre("b1", "b2")) << c.change_name;
+    for (const int key : c.held_before) input.inject_key_down(key);
+    world.frame();
+    world.triggers.end_all_runs();  // a button runs once at a time
+    world.triggers.clear_logs();
+
+    c.change(world);
+    world.frame();
+    for (const int key : c.pressed_after) {
+      input.inject_key_down(key);
+      world.frame();
+    }
+    EXPECT_EQ(world.pressed_runs(), c.runs) << c.change_name;
+  }
 }
 
 }  // namespace

@@ -105,9 +105,9 @@ TEST(MainWindowMenuProgram, TheTrayHidesAndShowsTheProgram) {
 TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
   MenuProgram program;
   ASSERT_TRUE(program.started);
-  program.pick(ui::main_window::menu_code::kTwitchWindow);
+  program.pick(ui::main_window::menu_code::kYouTubeWindow);
   program.pick(7);
-  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
+  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("The YouTube window is not available yet."));
   EXPECT_TRUE(program.harness.running());
 }
 
@@ -118,7 +118,7 @@ TEST(MainWindowMenuProgram, AboutOpensFromTheWindowTableAndHoldsTheInputUntilItC
   MenuProgram program;
   ASSERT_TRUE(program.started);
   ASSERT_NE(app::find_window_opener(ui::main_window::menu_code::kAbout), nullptr);
-  EXPECT_EQ(app::find_window_opener(ui::main_window::menu_code::kTwitchWindow), nullptr);
+  EXPECT_EQ(app::find_window_opener(ui::main_window::menu_code::kYouTubeWindow), nullptr);
   for (const app::WindowOpener& row : app::window_openers())
     EXPECT_NE(ui::main_window::find_menu_action(row.code), nullptr) << row.code;
   program.harness.step_frames(2);
@@ -221,8 +221,8 @@ TEST(MainWindowMenuProgram, TheSideMenuIconsRunTheDeckOperations) {
   actions.delete_deck();
   ASSERT_EQ(harness.dialogs().asked().size(), 1u);
   EXPECT_THAT(harness.dialogs().asked()[0].text, HasSubstr("Do you wish to delete this deck?"));
-  actions.dispatch(ui::main_window::menu_code::kTwitchWindow);
-  EXPECT_THAT(harness.alerts(), ::testing::Contains("The Twitch window is not available yet."));
+  actions.dispatch(ui::main_window::menu_code::kYouTubeWindow);
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("The YouTube window is not available yet."));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "core/hashing/scramble.h"
 #include "core/timers/timer_queue.h"
@@ -21,11 +22,15 @@
 #include "runtime/containers/maps.h"
 #include "runtime/containers/queues.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/input.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 #include "support/held_port.h"
 #include "support/obs_program.h"
 #include "support/program_harness.h"
+#include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/twitch/twitch_window.h"
 
 namespace pubsub_connection_test {
 
@@ -99,6 +104,8 @@ struct PubSubWorld {
     started = harness.start_with([this](app::Subsystems& g) {
       // The program's own Twitch connector, not the harness's recorder.
       g.integrations.twitch_chat.reset();
+      // The Twitch window's token page on any free port.
+      g.network.ports.oauth_pages = 0;
       harness.runtime().sockets().set_trusted_certificates(certificate().certificate_pem());
     });
   }
@@ -163,6 +170,38 @@ TEST(PubSubConnectionProgram, ConnectsInTheBackgroundAndListensPerAccountWithIts
   const auto keep_alive = scheduled(world.harness, core::TimerAction::PubSubKeepAlive);
   ASSERT_EQ(keep_alive.size(), 1u);
   EXPECT_EQ(keep_alive[0].second, rt::Value(world.connections().serial(world.socket())));
+}
+
+// Closing the Twitch window restarts an open PubSub connection: closed at
+// once (its toast before the window's), made again 2 s later.
+TEST(PubSubConnectionProgram, ClosingTheTwitchWindowConnectsAgainTwoSecondsLater) {
+  PubSubWorld world;
+  ASSERT_TRUE(world.started);
+  world.pubsub().connect();
+  ASSERT_TRUE(world.listening());
+  world.harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kTwitchWindow);
+  world.harness.main().user_event(app::ObjMainEvent::MenuAction);
+  rt::InstanceSystem& instances = world.harness.runtime().instances();
+  ASSERT_TRUE(instances.exists<ui::twitch::ObjTwitch>());
+  world.harness.step_frames(3);
+  const std::size_t told = world.harness.alerts().size();
+  world.harness.runtime().input().inject_key_down(rt::vk::kEscape);
+  world.harness.step_frames(1);
+  world.harness.runtime().input().inject_key_up(rt::vk::kEscape);
+  ASSERT_FALSE(instances.exists<ui::twitch::ObjTwitch>());
+  EXPECT_EQ(world.socket(), -1);
+  EXPECT_EQ(world.harness.runtime().maps().find(world.harness.subsystems().runs.global_variable,
+                                                "twitch_pubsub_connected"),
+            rt::Value(false));
+  const std::vector<std::string> after(world.harness.alerts().begin() + static_cast<std::ptrdiff_t>(told),
+                                       world.harness.alerts().end());
+  EXPECT_EQ(after, (std::vector<std::string>{"Disconnected from Twitch Pubsub.",
+                                             "Twitch settings saved, restarting all connections..."}));
+  const auto reconnects = scheduled(world.harness, core::TimerAction::ReconnectPubSub);
+  ASSERT_EQ(reconnects.size(), 1u);
+  EXPECT_NEAR(reconnects[0].first, world.now() + 2000, 40);
+  world.run_timers_at(reconnects[0].first);
+  ASSERT_TRUE(step_until(world.harness, [&] { return world.peer.connections() == 2; }));
 }
 
 TEST(PubSubConnectionProgram, TheTrafficLogKeepsEveryFrameButNoToken) {

@@ -131,14 +131,13 @@ void send_to_page(int port, const std::string& request) {
 
 TEST_F(TwitchApiProgram, ATokenFromThePageIsValidatedThenStoredForItsUser) {
   twitch.add_token("pagetoken123", TwitchUser{});
-  const std::vector<std::string> scopes = {"channel:manage:polls", "channel:read:polls"};
-  const core::Result<std::string> address = linking().open_page(scopes, 0);
+  const core::Result<std::string> address = linking().open_page(0);
   ASSERT_TRUE(address) << address.reason();
   const int port = g().network.oauth_pages->port();
+  // Twitch matches the redirect address as registered: in plain text.
   const std::string expected = twitch.base() +
-                               "/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri=http%3A%2F%2F"
-                               "localhost%3A" + std::to_string(port) + "%2Ftoken.html&response_type=token"
-                               "&scope=channel%3Amanage%3Apolls+channel%3Aread%3Apolls&state=";
+                               "/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri=http://"
+                               "localhost:" + std::to_string(port) + "/token.html&response_type=token&state=";
   ASSERT_EQ(address.value().substr(0, expected.size()), expected);
   const std::string state = address.value().substr(expected.size());
 

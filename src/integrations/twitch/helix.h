@@ -67,7 +67,7 @@ inline constexpr std::string_view kHelixReplyTypes[] = {
     "get game id for status", "Create Clip",          "End Poll",            "End Prediction",
     "Marker Check",          "Update Redemption",     "Change Status",       "Get User Info",
     "Get Sub Count",         "Twitch Follower",       "Channel Point List",  "MY Channel Point List",
-    "Edit Channel Points",   "Create Channel Points",
+    "Edit Channel Points",   "Create Channel Points", "Delete Channel Points",
 };
 
 struct HelixServices {

@@ -261,7 +261,8 @@ rt::Handle HelixCalls::edit_reward(const rt::Value& account, const std::string& 
   return demand;
 }
 void HelixCalls::delete_reward(const rt::Value& account, const std::string& reward_id) {
-  (void)send(account, delete_reward_request(account_key_text(account), reward_id));
+  const rt::Handle demand = send(account, delete_reward_request(account_key_text(account), reward_id));
+  if (demand != rt::kNoHandle) runtime_.maps().set(demand, "redeem_id", reward_id);
 }
 void HelixCalls::update_redemption(const rt::Value& account, const std::string& reward_id,
                                    const std::string& redemption_id, const std::string& status) {

@@ -55,7 +55,7 @@ inline constexpr HelixCallRow kCreateReward{"POST", "/channel_points/custom_rewa
 inline constexpr HelixCallRow kEditReward{"PATCH", "/channel_points/custom_rewards", "channel:manage:redemptions",
                                           "Edit Channel Points"};
 inline constexpr HelixCallRow kDeleteReward{"DELETE", "/channel_points/custom_rewards", "channel:manage:redemptions",
-                                            ""};
+                                            "Delete Channel Points"};
 inline constexpr HelixCallRow kUpdateRedemption{"PATCH", "/channel_points/custom_rewards/redemptions",
                                                 "channel:manage:redemptions", "Update Redemption"};
 }  // namespace helix_calls

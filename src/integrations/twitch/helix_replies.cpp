@@ -62,6 +62,7 @@ void route_helix_replies(net::HttpReplyRouter& router, Helix& helix, HelixReplyS
       {"MY Channel Point List", own_channel_point_list_reply},
       {"Create Channel Points", create_channel_points_reply},
       {"Edit Channel Points", edit_channel_points_reply},
+      {"Delete Channel Points", delete_channel_points_reply},
       {"Create Reward Command", create_reward_command_reply},
       {"Update Redemption", update_redemption_reply},
       {"get poll id", latest_id_reply},

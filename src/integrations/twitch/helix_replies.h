@@ -7,7 +7,7 @@
 // never taken for a container.
 //
 // Families: rewards ("Channel Point List", "MY Channel Point List", "Create
-// Channel Points", "Edit Channel Points", "Create Reward Command", "Update
+// Channel Points", "Edit Channel Points", "Delete Channel Points", "Create Reward Command", "Update
 // Redemption"); polls and predictions ("get poll id", "get prediction id",
 // "get prediction outcome", "End Poll", "End Prediction"); channel ("Create
 // Clip", "Marker Check", "get game id for status", "Change Status"); users
@@ -19,6 +19,7 @@
 #include <string>
 
 #include "integrations/twitch/helix.h"
+#include "integrations/twitch/reward_windows.h"
 #include "net/http/http_router.h"
 #include "runtime/value.h"
 
@@ -32,27 +33,14 @@ class Runtime;
 
 namespace integrations::twitch {
 
-// What the channel points window shows, kept where the replies can reach
-// it; the window reads and owns the lists. A list slot holds kWaiting until
-// its reply came, kNoList when that reply did not decode, else the handle
-// of a decoded reward list (a map whose "data" holds the rewards).
-struct ChannelPointsWindowState {
-  static constexpr double kWaiting = -2;
-  static constexpr double kNoList = -1;
-  bool open = false;
-  // The broadcaster id of the account the window shows.
-  std::string user_id;
-  double whole_map = kWaiting;
-  double own_whole_map = kWaiting;
-};
-
 struct HelixReplyServices {
   rt::Runtime& runtime;
   core::Alerts& alerts;
   core::CoreState& core;
   // `twitch_connection`: broadcaster id -> twitch_account.
   const rt::Handle& twitch_connection;
-  ChannelPointsWindowState& channel_points_window;
+  // The open channel points windows, told of their broadcaster's rewards.
+  RewardWindows& reward_windows;
   // Asks again for both reward lists of the broadcaster (all, and those the
   // program may manage).
   std::function<void(const std::string& user_id)> refresh_rewards;
@@ -68,6 +56,7 @@ void channel_point_list_reply(const HelixReplyServices& services, const net::Htt
 void own_channel_point_list_reply(const HelixReplyServices& services, const net::HttpReply& reply);
 void create_channel_points_reply(const HelixReplyServices& services, const net::HttpReply& reply);
 void edit_channel_points_reply(const HelixReplyServices& services, const net::HttpReply& reply);
+void delete_channel_points_reply(const HelixReplyServices& services, const net::HttpReply& reply);
 void create_reward_command_reply(const HelixReplyServices& services, const net::HttpReply& reply);
 void update_redemption_reply(const HelixReplyServices& services, const net::HttpReply& reply);
 

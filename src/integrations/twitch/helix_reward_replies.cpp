@@ -1,7 +1,8 @@
-// The replies about channel-point rewards: the two lists, a created or
-// edited reward, the id a "Twitch: Create Reward" command asked for, and a
-// redemption's new status. A reward is found by its id, never by where it
-// stands in a list.
+// The replies about channel-point rewards: the two lists, a created, edited
+// or deleted reward, the id a "Twitch: Create Reward" command asked for, and
+// a redemption's new status. The open channel points windows of the
+// broadcaster get their own copies; where a reward goes in their list is
+// theirs to decide, by its id.
 #include <cstddef>
 
 #include "integrations/twitch/helix_replies.h"
@@ -14,28 +15,19 @@ namespace integrations::twitch {
 
 namespace {
 
-bool window_shows(const HelixReplyServices& services, const net::HttpReply& reply) {
-  const ChannelPointsWindowState& window = services.channel_points_window;
-  return window.open && window.user_id == demand_text(services, reply.demand, "user_id");
+// What the reply is about, for each open window of its broadcaster: a copy
+// of `record` of its own (kNoHandle stays kNoHandle).
+template <class Tell>
+void tell_windows(const HelixReplyServices& services, const net::HttpReply& reply, rt::Handle record, Tell tell) {
+  rt::MapStore& maps = services.runtime.maps();
+  for (RewardWindow* window : services.reward_windows.showing(demand_text(services, reply.demand, "user_id")))
+    tell(*window, record == rt::kNoHandle ? rt::kNoHandle : maps.deep_copy(record));
 }
 
-// A later list takes the place of the one the window had: that one is
-// freed, the window holds only one list per slot.
-void replace_window_list(const HelixReplyServices& services, double& slot, const net::HttpReply& reply) {
-  rt::MapStore& maps = services.runtime.maps();
-  if (slot >= 0 && maps.exists(static_cast<rt::Handle>(slot))) maps.destroy(static_cast<rt::Handle>(slot));
-  DecodedReply body(services.runtime, reply);
-  slot = body.decoded() ? static_cast<double>(body.release()) : ChannelPointsWindowState::kNoList;
-}
-
-// The "data" list of the window's loaded list of all rewards, or kNoHandle.
-rt::Handle window_rewards(const HelixReplyServices& services) {
-  const ChannelPointsWindowState& window = services.channel_points_window;
-  rt::MapStore& maps = services.runtime.maps();
-  if (!window.open || window.whole_map < 0) return rt::kNoHandle;
-  const auto whole = static_cast<rt::Handle>(window.whole_map);
-  if (!maps.exists(whole) || !maps.is_list(whole, "data")) return rt::kNoHandle;
-  return maps.find(whole, "data").handle();
+void list_reply(const HelixReplyServices& services, const net::HttpReply& reply, RewardListKind kind) {
+  const DecodedReply body(services.runtime, reply);
+  tell_windows(services, reply, body.decoded() ? body.map() : rt::kNoHandle,
+               [kind](RewardWindow& window, rt::Handle list) { window.list_arrived(kind, list); });
 }
 
 }  // namespace
@@ -43,7 +35,7 @@ rt::Handle window_rewards(const HelixReplyServices& services) {
 void channel_point_list_reply(const HelixReplyServices& services, const net::HttpReply& reply) {
   if (!reply.final) return;
   if (!status_is(services, reply, 200)) return alert(services, "channelPointsGetFailed");
-  if (window_shows(services, reply)) replace_window_list(services, services.channel_points_window.whole_map, reply);
+  list_reply(services, reply, RewardListKind::All);
 
   rt::MapStore& maps = services.runtime.maps();
   const rt::Handle connection = services.twitch_connection;
@@ -59,8 +51,7 @@ void channel_point_list_reply(const HelixReplyServices& services, const net::Htt
 void own_channel_point_list_reply(const HelixReplyServices& services, const net::HttpReply& reply) {
   if (!reply.final) return;
   if (!status_is(services, reply, 200)) return alert(services, "channelPointsGetFailedYours");
-  if (window_shows(services, reply))
-    replace_window_list(services, services.channel_points_window.own_whole_map, reply);
+  list_reply(services, reply, RewardListKind::Manageable);
 }
 
 void create_channel_points_reply(const HelixReplyServices& services, const net::HttpReply& reply) {
@@ -68,13 +59,8 @@ void create_channel_points_reply(const HelixReplyServices& services, const net::
   if (!status_is(services, reply, 200)) return alert(services, "channelPointsCreateFailed");
   const DecodedReply body(services.runtime, reply);
   if (body.first_record() == rt::kNoHandle) return;
-  const rt::Handle rewards = window_rewards(services);
-  if (rewards == rt::kNoHandle) return;
-  rt::ListStore& lists = services.runtime.lists();
-  const rt::Handle created = lists.take(body.data_list(), 0);
-  services.runtime.maps().set(created, "owned", rt::Value::boolean(1));
-  lists.insert(rewards, 0, rt::Value(static_cast<double>(created)));
-  lists.mark_map(rewards, 0);
+  tell_windows(services, reply, body.first_record(),
+               [](RewardWindow& window, rt::Handle reward) { window.reward_created(reward); });
 }
 
 void edit_channel_points_reply(const HelixReplyServices& services, const net::HttpReply& reply) {
@@ -82,25 +68,18 @@ void edit_channel_points_reply(const HelixReplyServices& services, const net::Ht
   if (!status_is(services, reply, 200)) return alert(services, "channelPointsEditFailed");
   const DecodedReply body(services.runtime, reply);
   const rt::Handle edited = body.first_record();
-  if (edited == rt::kNoHandle) return;
-  const rt::Handle rewards = window_rewards(services);
-  if (rewards == rt::kNoHandle) return;
-  rt::MapStore& maps = services.runtime.maps();
-  rt::ListStore& lists = services.runtime.lists();
-  const rt::Value id = plain_field(services, edited, "id");
-  if (id.is_undefined()) return;
-  const std::size_t count = lists.size(rewards);
-  for (std::size_t at = 0; at < count; ++at) {
-    const auto position = static_cast<std::ptrdiff_t>(at);
-    if (!lists.is_map(rewards, position)) continue;
-    const rt::Handle old = lists.get(rewards, position).handle();
-    if (!(plain_field(services, old, "id") == id)) continue;
-    if (maps.has(old, "owned")) maps.set(edited, "owned", maps.find(old, "owned"));
-    lists.remove(rewards, position);  // frees the old reward
-    lists.insert(rewards, position, rt::Value(static_cast<double>(lists.take(body.data_list(), 0))));
-    lists.mark_map(rewards, position);
-    return;
-  }
+  if (edited == rt::kNoHandle || plain_field(services, edited, "id").is_undefined()) return;
+  tell_windows(services, reply, edited, [](RewardWindow& window, rt::Handle reward) { window.reward_edited(reward); });
+}
+
+void delete_channel_points_reply(const HelixReplyServices& services, const net::HttpReply& reply) {
+  if (!reply.final) return;
+  // Twitch answers a deletion with 204 and no body; anything else left the
+  // reward where it was.
+  if (!status_is(services, reply, 204)) return alert(services, "channelPointsDeleteFailed");
+  const std::string id = demand_text(services, reply.demand, "redeem_id");
+  for (RewardWindow* window : services.reward_windows.showing(demand_text(services, reply.demand, "user_id")))
+    window->reward_deleted(id);
 }
 
 void create_reward_command_reply(const HelixReplyServices& services, const net::HttpReply& reply) {

@@ -2,6 +2,7 @@
 
 #include "core/core_state.h"
 #include "core/hashing/scramble.h"
+#include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "model/connections/twitch_account_keys.h"
 #include "runtime/containers/lists.h"
@@ -95,9 +96,20 @@ bool scr_save_twitch(const TwitchAccountServices& s) {
                      runtime.files().write_private_file(kTwitchAccountsFile, text, &error);
   if (!saved) {
     s.core.dev_log.log("the Twitch accounts could not be saved", error);
-    s.alerts.scr_alert("The Twitch accounts could not be saved: " + error);
+    s.alerts.scr_alert(core::src_lan_message(s.core, "Twitch", "accountsSaveFailed", error));
   }
   return saved;
+}
+
+bool any_listen_flag(const TwitchAccountServices& s) {
+  rt::MapStore& maps = s.runtime.maps();
+  if (!maps.exists(s.twitch_connection)) return false;
+  for (const rt::MapStore::Item item : maps.items(s.twitch_connection)) {
+    if (!maps.is_map(s.twitch_connection, item.key)) continue;
+    for (const char* flag : keys::listen_flags)
+      if (maps.find(item.value.handle(), flag).truthy()) return true;
+  }
+  return false;
 }
 
 rt::Handle add_twitch_account(const TwitchAccountServices& s, const std::string& user_id) {

@@ -45,6 +45,11 @@ void load_twitch_accounts(const TwitchAccountServices& services,
 // written; the accounts in memory stay as they are.
 bool scr_save_twitch(const TwitchAccountServices& services);
 
+// Whether some account has one of its listen flags on, whatever its
+// broadcaster type: what `any_pubsub_listen` holds after the accounts were
+// loaded, and again whenever the options were changed.
+bool any_listen_flag(const TwitchAccountServices& services);
+
 // A new account record with the defaults of a first link: the chat account
 // when it is the only one, its own channel joined, every PubSub topic
 // listened to, no scopes and no expiry yet. Added under `user_id`.

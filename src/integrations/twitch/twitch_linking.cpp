@@ -48,7 +48,7 @@ void TwitchLinking::route(net::HttpReplyRouter& router) {
   router.set_handler("Revoking", [this](const net::HttpReply& reply) { revoking(reply); });
 }
 
-core::Result<std::string> TwitchLinking::open_page(std::span<const std::string> scopes, int port) {
+core::Result<std::string> TwitchLinking::open_page(int port) {
   if (!s_.pages.is_open() || (port != 0 && s_.pages.port() != port)) {
     const core::Result<double> opened = s_.pages.open(port);
     if (!opened) return opened.failure();
@@ -56,18 +56,15 @@ core::Result<std::string> TwitchLinking::open_page(std::span<const std::string> 
   }
   std::string address = s_.settings.oauth_base;
   while (!address.empty() && address.back() == '/') address.pop_back();
-  address += "/oauth2/authorize?client_id=" + core::percent_encode(s_.twitch_client_id) + "&redirect_uri=" +
-             core::percent_encode("http://localhost:" + std::to_string(s_.pages.port()) + "/token.html") +
-             "&response_type=token";
-  const char* separator = "&scope=";
-  for (const std::string& scope : scopes) {
-    address += separator + core::percent_encode(scope);
-    separator = "+";
-  }
+  // Twitch matches the redirect address as registered, in plain text.
+  address += "/oauth2/authorize?client_id=" + s_.twitch_client_id + "&redirect_uri=http://localhost:" +
+             std::to_string(s_.pages.port()) + "/token.html&response_type=token";
   return s_.pages.begin_link(address).address;
 }
 
 void TwitchLinking::close_page() { s_.pages.close(); }
+
+bool TwitchLinking::page_open() const { return s_.pages.is_open(); }
 
 void TwitchLinking::receive_token(const std::string& token) {
   rt::MapStore& maps = s_.accounts.runtime.maps();
@@ -89,6 +86,7 @@ void TwitchLinking::receive_token(const std::string& token) {
   demand(s_.http.request("GET", helix + "/helix/users",
                          {{"Authorization", "Bearer " + token}, {"Client-ID", s_.twitch_client_id}}, ""),
          "Bearer Info");
+  if (token_listener_) token_listener_();
 }
 
 bool TwitchLinking::revoke(const std::string& account_key) {

@@ -11,7 +11,7 @@
 #pragma once
 
 #include <deque>
-#include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,14 +47,19 @@ class TwitchLinking {
   // Sets the router's handlers of "Token Info", "Bearer Info", "Revoking".
   void route(net::HttpReplyRouter& router);
 
-  // Opens the token page (on `port`; 0: any free one) and starts a link
-  // with the scopes asked for: the authorize address the user opens, or
-  // why the page could not open.
-  core::Result<std::string> open_page(std::span<const std::string> scopes, int port);
+  // Opens the token page (on `port`; 0: any free one) and starts a link:
+  // the authorize address without its scopes (`url`), which names this
+  // link's state, or why the page could not open. The scopes are appended
+  // by the caller as "&scope=" and "+"-joined scope texts.
+  core::Result<std::string> open_page(int port);
   void close_page();
+  bool page_open() const;
 
-  // A token the page delivered: validates it and looks its user up.
+  // A token the page delivered: validates it and looks its user up, then
+  // tells the token listener.
   void receive_token(const std::string& token);
+  // The open Twitch window's: a token came (its user event 0). Empty: none.
+  void set_token_listener(std::function<void()> listener) { token_listener_ = std::move(listener); }
 
   // Asks Twitch to revoke the token of the account under `account_key`;
   // the account is removed when the request has ended, refused or not.
@@ -73,6 +78,7 @@ class TwitchLinking {
   // Each token handed over is one link; its two demands carry its number.
   double links_ = 0;
   std::deque<std::pair<double, rt::Handle>> early_profiles_;
+  std::function<void()> token_listener_;
 };
 
 }  // namespace integrations::twitch

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/core_state.h"
+#include "core/texts/texts.h"
 #include "core/timers/timer_queue.h"
 #include "core/utils/alerts.h"
 #include "core/utils/percent_encoding.h"
@@ -219,6 +220,19 @@ bool YouTubePolling::poll_if_due(rt::Handle account, const std::string& key, con
 bool YouTubePolling::apply_reply_rules(const net::HttpReply& reply) {
   if (!reply.final) return false;
   rt::MapStore& maps = s_.runtime.maps();
+  const rt::Value poll_type = maps.find(reply.demand, "type");
+  if (is_poll_type(poll_type)) {
+    // No reply at all: YouTube can't be reached. Told once until a poll is
+    // answered again, however many polls fail meanwhile.
+    const bool no_reply = same(maps.find(reply.reply, rt::http_key::kStatus).real(), -1) &&
+                          same(maps.find(reply.reply, rt::http_key::kHttpStatus).real(), 200);
+    if (no_reply) {
+      if (!outage_told_) s_.alerts.scr_alert(core::src_lan_message(s_.core, "Youtube", "pollUnreachable"));
+      outage_told_ = true;
+      return true;
+    }
+    outage_told_ = false;
+  }
   const rt::Value account_key = maps.find(reply.demand, "id");
   if (account_key.is_undefined()) return false;
   const rt::Handle account = find_youtube_account(s_, account_key);

@@ -12,8 +12,9 @@
 //
 // The replies of the polls reach their handlers through `route`, which
 // first drops a reply for an account removed meanwhile and waits out an
-// exhausted daily quota (the user is told once); any other failed reply
-// leaves the loop's timing as it is.
+// exhausted daily quota (the user is told once); polls that get no reply at
+// all are told once per outage; any other failed reply leaves the loop's
+// timing as it is.
 #pragma once
 
 #include <map>
@@ -79,6 +80,8 @@ class YouTubePolling {
   // Account key -> the generation of its live chain.
   std::map<std::string, double> generations_;
   double last_generation_ = 0;
+  // A poll got no reply and the user was told; a poll answered ends it.
+  bool outage_told_ = false;
 };
 
 }  // namespace integrations::youtube

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "model/decks/hotkey_index.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -40,6 +41,9 @@ struct Decks {
   rt::Handle persistent_local = rt::kNoHandle;
   rt::Handle truckers = rt::kNoHandle;  // list of kTriggerTypeCount lists, by trigger type
   rt::Handle trigger_hotkey_list = rt::kNoHandle;
+  // Its groups by key code, built anew by the hotkey check whenever the
+  // list is another one.
+  HotkeyIndex hotkey_index;
   rt::Handle obs_trigger_list = rt::kNoHandle;
 
   // ---- The deck store file ----

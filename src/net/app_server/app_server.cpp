@@ -355,6 +355,15 @@ void AppServer::scr_reset_bridge() {
   s_.connections.scr_close_socket(socket, false);
 }
 
+void AppServer::close_clients() {
+  std::vector<double> sockets;
+  for (const auto& [socket, peer] : peers_) sockets.push_back(static_cast<double>(socket));
+  for (const std::int64_t socket : trusted_clients_)
+    if (!peers_.contains(socket)) sockets.push_back(static_cast<double>(socket));
+  // Each close reaches client_closed through the close listeners.
+  for (const double socket : sockets) s_.connections.scr_close_socket(socket, true);
+}
+
 void AppServer::client_closed(double socket) {
   rt::MapStore& maps = s_.runtime.maps();
   if (maps.has(clients_, socket)) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "runtime/value.h"
 
@@ -109,6 +110,10 @@ class AppServer {
   // the password challenge, or it registered without a password as a program
   // or local page of this machine, which could read the account file anyway.
   bool trusted(double socket) const { return trusted_clients_.contains(static_cast<std::int64_t>(socket)); }
+  // The password changed or the server goes: every client it accepted is
+  // closed, those that proved the old password and those still holding its
+  // challenge alike, so that none keeps rights the new one would not give.
+  void close_clients();
 
   // Addresses the rate limit of wrong answers remembers.
   std::size_t failure_addresses() const { return failures_.size(); }

@@ -34,8 +34,11 @@ std::ptrdiff_t row_of(const rt::Value& type) {
 bool hears_no_reply(const rt::Value& type) {
   if (!type.is_string()) return false;
   const std::string& name = type.string();
+  // The YouTube polls come every few seconds: their polling tells an outage
+  // once, not at every poll.
   return name == "Revoking" || name == "youtube first token" || name == "youtube token followup" ||
-         name == "Updating";
+         name == "Updating" || name == "youtube broadcast list" || name == "youtube get chat" ||
+         name == "youtube new subs" || name == "youtube live stats";
 }
 
 bool token_service_reply(const rt::Value& type) {

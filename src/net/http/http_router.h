@@ -43,7 +43,7 @@ struct HttpReply {
 using HttpReplyHandler = std::function<void(const HttpReply&)>;
 
 // The demand types, in the table's order.
-inline constexpr std::array<std::string_view, 38> kHttpDemandTypes = {
+inline constexpr std::array<std::string_view, 40> kHttpDemandTypes = {
     "Create Reward Command", "get prediction id",      "get poll id",
     "get prediction outcome", "youtube ban",           "youtube sub status",
     "youtube send message",  "youtube change status",  "youtube get chat",
@@ -56,7 +56,8 @@ inline constexpr std::array<std::string_view, 38> kHttpDemandTypes = {
     "Get Stable Version",    "Get Version",            "http request command",
     "Twitch Follower",       "Token Info",             "Bearer Info",
     "Revoking",              "Channel Point List",     "MY Channel Point List",
-    "Edit Channel Points",   "Create Channel Points",
+    "Edit Channel Points",   "Create Channel Points",  "Delete Channel Points",
+    "Profile Picture",
 };
 
 // What the router reads and writes besides the reply, each owned elsewhere

@@ -86,7 +86,7 @@ void ContainerTree::destroy_pending(Runtime& runtime, PendingChildren& pending) 
       std::optional<OrderedMap> map = maps.take(child.handle);
       if (!map) continue;
       for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->next_of(i)) {
-        const OrderedMap::Entry& entry = map->at(i);
+        const OrderedMap::Entry& entry = std::as_const(*map).at(i);
         if (entry.mark != Mark::None) pending.push({entry.mark, entry.value.handle()});
       }
       map_store.retire(std::move(*map));
@@ -199,6 +199,8 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
       OrderedMap& target = maps.get(job.target);
       target = maps.get(job.source);
       for (std::int32_t i = target.head(); i != OrderedMap::kNone; i = target.next_of(i)) {
+        // Read first: shared entries are never marked and stay shared.
+        if (std::as_const(target).at(i).mark == Mark::None) continue;
         OrderedMap::Entry& entry = target.at(i);
         retarget(entry.value, entry.mark);
       }

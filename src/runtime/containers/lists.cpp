@@ -33,6 +33,22 @@ ListStore::~ListStore() { delete impl_; }
 
 Handle ListStore::create(Owner owner) { return impl_->table.add(ListData(), owner == Owner::User); }
 
+Handle ListStore::create_from(std::span<ListElement> elements) {
+  // Checked before anything is made or moved: a refused span stays whole.
+  reserve_up_to(elements.size());
+  for (const ListElement& element : elements)
+    if (element.mark != Mark::None && !ContainerTree::exists(runtime_, {element.mark, element.value.handle()}))
+      throw RuntimeError(std::string(element.mark == Mark::Map ? "map " : "list ") + element.value.to_text() +
+                         " does not exist");
+  const Handle list = create();
+  ListData& data = impl_->table.get(list);
+  data.reserve(elements.size());
+  for (ListElement& element : elements) data.push_back({std::move(element.value), Mark::None});
+  for (std::size_t i = 0; i < elements.size(); ++i)
+    if (elements[i].mark != Mark::None) mark_as(list, static_cast<std::ptrdiff_t>(i), elements[i].mark);
+  return list;
+}
+
 void ListStore::destroy(Handle list) {
   impl_->table.get(list);
   ContainerTree::destroy(runtime_, MarkedChild{Mark::List, list});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "runtime/containers/maps.h"
@@ -24,6 +25,10 @@ class ListStore {
   ListStore& operator=(const ListStore&) = delete;
 
   Handle create(Owner owner = Owner::Program);
+  // A new list of the elements in order, as add and mark_map or mark_list
+  // make it, with its room made once: for readers that gather a list's
+  // elements before they make it. The values are moved out of the span.
+  Handle create_from(std::span<ListElement> elements);
   // Destroys the list and, recursively, every map and list marked in it.
   void destroy(Handle list);
   bool exists(Handle list) const;

@@ -20,6 +20,20 @@ MapStore::~MapStore() { delete impl_; }
 
 Handle MapStore::create(Owner owner) { return impl_->create(owner); }
 
+Handle MapStore::create_from(std::span<NewEntry> entries) {
+  // Checked before anything is made or moved: a refused span stays whole.
+  for (const NewEntry& entry : entries) {
+    require_key(entry.key);
+    if (entry.mark != Mark::None && !ContainerTree::exists(runtime_, {entry.mark, entry.value.handle()}))
+      throw RuntimeError(std::string(entry.mark == Mark::Map ? "map " : "list ") + entry.value.to_text() +
+                         " does not exist");
+  }
+  const Handle map = impl_->create();
+  impl_->table.get(map).reserve(entries.size());
+  for (NewEntry& entry : entries) store(map, entry.key, std::move(entry.value), entry.mark);
+  return map;
+}
+
 void MapStore::destroy(Handle map) {
   impl_->table.get(map);
   ContainerTree::destroy(runtime_, MarkedChild{Mark::Map, map});
@@ -82,6 +96,8 @@ bool MapStore::add(Handle map, const KeyView& key, Value value) {
 void MapStore::add_absent(Handle map, std::span<const std::pair<Value, Value>> entries) {
   impl_->table.get(map).add_absent(entries);
 }
+
+void MapStore::add_absent(Handle map, const SharedEntries& entries) { impl_->table.get(map).add_absent(entries); }
 
 bool MapStore::add_map(Handle map, const KeyView& key, Handle child) {
   return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::Map);
@@ -159,9 +175,10 @@ std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size
 
 void MapStore::clear(Handle map) {
   OrderedMap& data = impl_->table.get(map);
+  const OrderedMap& read = data;
   std::vector<MarkedChild> children;
-  for (std::int32_t i = data.head(); i != OrderedMap::kNone; i = data.next_of(i))
-    if (data.at(i).mark != Mark::None) children.push_back({data.at(i).mark, data.at(i).value.handle()});
+  for (std::int32_t i = read.head(); i != OrderedMap::kNone; i = read.next_of(i))
+    if (read.at(i).mark != Mark::None) children.push_back({read.at(i).mark, read.at(i).value.handle()});
   data.clear();
   ContainerTree::destroy(runtime_, std::move(children));
 }

@@ -23,6 +23,17 @@ class MapStore {
   MapStore& operator=(const MapStore&) = delete;
 
   Handle create(Owner owner = Owner::Program);
+  // One entry for create_from.
+  struct NewEntry {
+    Value key;
+    Value value;
+    Mark mark = Mark::None;
+  };
+  // A new map of the entries, stored in order as set, set_map and set_list
+  // store them (a repeated key keeps its place and takes the later value),
+  // with its room made once: for readers that gather a map's entries before
+  // they make it. The values are moved out of the span.
+  Handle create_from(std::span<NewEntry> entries);
   // Destroys the map and, recursively, every map and list marked in it.
   void destroy(Handle map);
   bool exists(Handle map) const;
@@ -46,6 +57,13 @@ class MapStore {
   // Adds each (key, value) whose key is absent, in order, as add would one
   // by one; a key that is neither a number nor a text is skipped.
   void add_absent(Handle map, std::span<const std::pair<Value, Value>> entries);
+  // Entries that many maps get alike (the defaults of one kind of record),
+  // made once: add_absent with them gives a map that holds none of their
+  // keys all of them without a copy (the map copies them in only when a
+  // change needs its own). To a map they are entries like any other.
+  using SharedEntries = OrderedMap::Shared;
+  static SharedEntries share(std::span<const std::pair<Value, Value>> entries) { return OrderedMap::share(entries); }
+  void add_absent(Handle map, const SharedEntries& entries);
   // Stores like set, unless the key already holds an equal plain value (by
   // Value's ==, so true and 1 are equal and the stored one stays); tells
   // whether it stored. Rebuilding derived fields with it leaves unchanged

@@ -85,11 +85,62 @@ std::size_t OrderedMap::slot_of(const KeyView& key, std::uint32_t hash) const {
   }
 }
 
-std::int32_t OrderedMap::find(const KeyView& key) const {
+std::int32_t OrderedMap::find_own(const KeyView& key) const {
   if (!key.is_key()) return kNone;
   if (slots_.empty()) return scan_range(key, 0, entries_.size());
   std::size_t i = slot_of(key, hash_of(key));
   return i == kNoSlot ? kNone : static_cast<std::int32_t>(slots_[i] - 1);
+}
+
+std::int32_t OrderedMap::find_shared(const KeyView& key) const {
+  const std::int32_t found = shared_->find_own(key);
+  return found == kNone ? kNone : found + static_cast<std::int32_t>(entries_.size());
+}
+
+OrderedMap::Shared OrderedMap::share(std::span<const std::pair<Value, Value>> entries) {
+  Shared shared;
+  shared.block_ = new Shared::Block;
+  shared.block_->entries.add_absent(entries);
+  return shared;
+}
+
+void OrderedMap::add_absent(const Shared& shared) {
+  if (!shared || shared->size_ == 0) return;
+  bool distinct = !shared_;
+  for (std::size_t i = 0; distinct && i < entries_.size(); ++i)
+    distinct = entries_[i].key.is_undefined() || shared->find_own(entries_[i].key) == kNone;
+  if (!distinct) {
+    for (const Entry& entry : shared->entries_) {
+      const auto [position, added] = insert(entry.key);
+      if (added) entries_[static_cast<std::size_t>(position)].value = entry.value;
+    }
+    return;
+  }
+  const auto own = static_cast<std::int32_t>(entries_.size());
+  shared_ = shared;
+  if (head_ == kNone) head_ = own;
+  tail_ = own + static_cast<std::int32_t>(shared->entries_.size()) - 1;
+  size_ += shared->size_;
+}
+
+void OrderedMap::take_shared() {
+  const Shared shared = std::move(shared_);
+  const std::size_t own = entries_.size();
+  entries_.reserve(own + shared->entries_.size());
+  entries_.insert(entries_.end(), shared->entries_.begin(), shared->entries_.end());
+  if (slots_.empty()) {
+    if (entries_.size() > kScanLimit) build_index(index_capacity(entries_.size()));
+    return;
+  }
+  // The map keeps hashes from the moment it has an index; a small shared
+  // map has none to hand over.
+  if (shared->slots_.empty())
+    for (std::size_t i = own; i < entries_.size(); ++i) entries_[i].hash = hash_of(entries_[i].key);
+  if (crowded(entries_.size(), slots_.size())) {
+    build_index(index_capacity(entries_.size()));
+    return;
+  }
+  for (std::size_t i = own; i < entries_.size(); ++i) place(static_cast<std::uint32_t>(i), entries_[i].hash);
 }
 
 void OrderedMap::place(std::uint32_t entry, std::uint32_t hash) {
@@ -102,7 +153,7 @@ void OrderedMap::place(std::uint32_t entry, std::uint32_t hash) {
 // Hashes are kept from the moment a map has an index: small maps never hash.
 void OrderedMap::build_index(std::size_t capacity) {
   const bool hashed = !slots_.empty();
-  slots_.assign(capacity, Slot{0});
+  slots_.assign(capacity);
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     if (entry.key.is_undefined()) continue;
@@ -112,6 +163,9 @@ void OrderedMap::build_index(std::size_t capacity) {
 }
 
 std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
+  // A key of its own is set in place; any other needs the shared entries
+  // copied in first (a new key goes after them).
+  if (shared_ && find_own(key) == kNone) take_shared();
   std::uint32_t hash = 0;
   if (slots_.empty()) {
     if (std::int32_t found = scan_range(key, 0, entries_.size()); found != kNone) return {found, false};
@@ -143,6 +197,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
 
 void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
   if (entries.empty()) return;
+  if (shared_) take_shared();
   const std::size_t most = entries_.size() + entries.size();
   if (most >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) throw RuntimeError("map is full");
   reserve(most);
@@ -171,11 +226,15 @@ void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
 }
 
 void OrderedMap::reserve(std::size_t count) {
+  if (count <= size_) return;
+  // Room is asked for keys to come, which need the shared entries in.
+  if (shared_) take_shared();
   if (count > entries_.capacity()) entries_.reserve(count);
   if (count > kScanLimit && crowded(count, slots_.size())) build_index(index_capacity(count));
 }
 
 void OrderedMap::erase(std::int32_t position) {
+  if (shared_) take_shared();
   Entry& entry = at(position);
   if (!slots_.empty()) {
     std::size_t mask = slots_.size() - 1;
@@ -223,19 +282,21 @@ void OrderedMap::compact() {
   head_ = 0;
   tail_ = static_cast<std::int32_t>(used - 1);
   if (used <= kScanLimit) {
-    std::vector<Slot>().swap(slots_);
+    slots_.release();
     return;
   }
-  std::vector<Slot>(index_capacity(used)).swap(slots_);
+  slots_.release();
+  slots_.assign(index_capacity(used));
   for (std::size_t i = 0; i < used; ++i) place(static_cast<std::uint32_t>(i), entries_[i].hash);
 }
 
 void OrderedMap::clear() {
+  shared_.reset();
   // Small maps keep their room, index included (a new one is built in it);
   // a big one gives it back.
   if (entries_.capacity() > 64) {
     std::vector<Entry>().swap(entries_);
-    std::vector<Slot>().swap(slots_);
+    slots_.release();
   } else {
     entries_.clear();
     slots_.clear();

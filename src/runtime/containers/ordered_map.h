@@ -1,11 +1,13 @@
 // The storage of one map: entries in one array in insertion order, found by
 // a short scan while the map is small and through an open-addressing index
 // once it grows. Keys are numbers (compared by value) or texts; 12 and "12"
-// are different keys.
+// are different keys. A map may end in shared entries (see Shared).
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,6 +90,36 @@ class OrderedMap {
     Mark mark = Mark::None;
   };
 
+  // Entries that many maps get alike (the defaults of one kind of record),
+  // made once: a frozen map whose entries another map takes on as its last
+  // ones without copying them. A map copies them in the moment a change
+  // needs its own (a new key, a shared key set or removed), so a change
+  // never shows in another map, and reading finds them as its own. Counted
+  // like values, on the runtime's thread; one pointer in every map.
+  class Shared {
+   public:
+    Shared() = default;
+    Shared(const Shared& other) noexcept;
+    Shared(Shared&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    Shared& operator=(Shared other) noexcept {
+      std::swap(block_, other.block_);
+      return *this;
+    }
+    ~Shared();
+    explicit operator bool() const { return block_ != nullptr; }
+    const OrderedMap* operator->() const;
+    void reset() { Shared().swap(*this); }
+    void swap(Shared& other) noexcept { std::swap(block_, other.block_); }
+
+   private:
+    friend class OrderedMap;
+    struct Block;
+    Block* block_ = nullptr;
+  };
+  // Each (key, value) whose key is not in it yet; keys that are not keys
+  // are left out.
+  static Shared share(std::span<const std::pair<Value, Value>> entries);
+
   static bool is_key(const Value& key) { return key.is_number() || key.is_string(); }
   // Whether a stored key is the given one: texts by their text, numbers by
   // value (NaN matches NaN).
@@ -97,14 +129,15 @@ class OrderedMap {
   // compact the entries); references to entries only until the next insert.
 
   // Position of the key's entry, kNone when absent (or not a key at all).
-  std::int32_t find(const KeyView& key) const;
+  std::int32_t find(const KeyView& key) const {
+    const std::int32_t found = find_own(key);
+    return found != kNone || !shared_ ? found : find_shared(key);
+  }
   // As find, trying `hint` first: maps made by the same code keep their
   // keys at the same positions, and one compare there saves the index
   // probe. Any hint is safe; a wrong one only costs that compare.
   std::int32_t find(const KeyView& key, std::int32_t hint) const {
-    if (hint >= 0 && static_cast<std::size_t>(hint) < entries_.size() &&
-        same_key(entries_[static_cast<std::size_t>(hint)].key, key))
-      return hint;
+    if (hint >= 0 && static_cast<std::size_t>(hint) < end() && same_key(at(hint).key, key)) return hint;
     return find(key);
   }
   // Position of the key's entry, adding an undefined one at the end when
@@ -113,26 +146,39 @@ class OrderedMap {
   // Appends each (key, value) whose key the map does not hold yet, in
   // order; a key repeated in `entries` is added once, with its first value.
   void add_absent(std::span<const std::pair<Value, Value>> entries);
+  // The same for shared entries: a map that holds none of their keys (and
+  // ends in no shared entries yet) takes them on without a copy.
+  void add_absent(const Shared& shared);
   void erase(std::int32_t position);
   void clear();
   // Room for `count` entries in all without growing again.
   void reserve(std::size_t count);
 
-  Entry& at(std::int32_t position) { return entries_[static_cast<std::size_t>(position)]; }
-  const Entry& at(std::int32_t position) const { return entries_[static_cast<std::size_t>(position)]; }
+  // An entry to change: a shared one is copied in first (positions stay).
+  Entry& at(std::int32_t position) {
+    if (shared_ && static_cast<std::size_t>(position) >= entries_.size()) take_shared();
+    return entries_[static_cast<std::size_t>(position)];
+  }
+  const Entry& at(std::int32_t position) const {
+    const auto p = static_cast<std::size_t>(position);
+    return p < entries_.size() ? entries_[p] : shared_entry(p - entries_.size());
+  }
   std::int32_t head() const { return head_; }
   std::int32_t tail() const { return tail_; }
-  // The live entry after or before `position`, kNone at either end.
+  // The live entry after or before `position`, kNone at either end. Shared
+  // entries, after the map's own, have no holes.
   std::int32_t next_of(std::int32_t position) const {
     if (position == tail_) return kNone;
+    const auto own = static_cast<std::int32_t>(entries_.size());
     do ++position;
-    while (entries_[static_cast<std::size_t>(position)].key.is_undefined());
+    while (position < own && entries_[static_cast<std::size_t>(position)].key.is_undefined());
     return position;
   }
   std::int32_t prev_of(std::int32_t position) const {
     if (position == head_) return kNone;
+    const auto own = static_cast<std::int32_t>(entries_.size());
     do --position;
-    while (entries_[static_cast<std::size_t>(position)].key.is_undefined());
+    while (position < own && entries_[static_cast<std::size_t>(position)].key.is_undefined());
     return position;
   }
   std::size_t size() const { return size_; }
@@ -140,6 +186,54 @@ class OrderedMap {
  private:
   // An index slot holds its entry's position plus one; 0 is empty.
   using Slot = std::uint32_t;
+  // The index's slots: what the map needs of a vector, in two thirds of
+  // its size (every map holds one).
+  class Slots {
+   public:
+    Slots() = default;
+    Slots(const Slots& other) { *this = other; }
+    Slots(Slots&& other) noexcept
+        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)), room_(std::exchange(other.room_, 0)) {}
+    Slots& operator=(const Slots& other) {
+      if (this == &other) return *this;
+      if (other.size_ > room_) {
+        data_ = std::make_unique_for_overwrite<Slot[]>(other.size_);
+        room_ = other.size_;
+      }
+      size_ = other.size_;
+      std::copy_n(other.data_.get(), size_, data_.get());
+      return *this;
+    }
+    Slots& operator=(Slots&& other) noexcept {
+      data_ = std::move(other.data_);
+      size_ = std::exchange(other.size_, 0);
+      room_ = std::exchange(other.room_, 0);
+      return *this;
+    }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    Slot& operator[](std::size_t i) { return data_[i]; }
+    Slot operator[](std::size_t i) const { return data_[i]; }
+    // `count` empty slots, in the room there is when it is enough.
+    void assign(std::size_t count) {
+      if (count > room_) {
+        data_ = std::make_unique<Slot[]>(count);
+        room_ = static_cast<std::uint32_t>(count);
+      } else {
+        std::fill_n(data_.get(), count, Slot{0});
+      }
+      size_ = static_cast<std::uint32_t>(count);
+    }
+    // No slots; the room stays for the next index.
+    void clear() { size_ = 0; }
+    // No slots and no room.
+    void release() { *this = Slots(); }
+
+   private:
+    std::unique_ptr<Slot[]> data_;
+    std::uint32_t size_ = 0;
+    std::uint32_t room_ = 0;
+  };
   // Linear probing stays short while the index is at most three quarters
   // full; a new index starts at most two thirds full.
   static bool crowded(std::size_t count, std::size_t capacity) { return count * 4 > capacity * 3; }
@@ -148,6 +242,13 @@ class OrderedMap {
   static constexpr std::size_t kScanLimit = 8;
 
   static std::uint32_t hash_of(const KeyView& key);
+  const Entry& shared_entry(std::size_t i) const;
+  // One past the last position, shared entries included.
+  std::size_t end() const;
+  std::int32_t find_own(const KeyView& key) const;
+  std::int32_t find_shared(const KeyView& key) const;
+  // Copies the shared entries in as the map's own, at the same positions.
+  void take_shared();
   std::int32_t scan_range(const KeyView& key, std::size_t from, std::size_t to) const;
   std::size_t slot_of(const KeyView& key, std::uint32_t hash) const;
   void build_index(std::size_t capacity);
@@ -155,10 +256,28 @@ class OrderedMap {
   void place(std::uint32_t entry, std::uint32_t hash);
 
   std::vector<Entry> entries_;
-  std::vector<Slot> slots_;  // empty while the map is small, else a power of two
+  Slots slots_;  // empty while the map is small, else a power of two
+  // The shared entries after entries_, none of whose keys is in entries_.
+  Shared shared_;
   std::int32_t head_ = kNone;
   std::int32_t tail_ = kNone;
   std::size_t size_ = 0;
 };
+
+struct OrderedMap::Shared::Block {
+  std::size_t refs = 1;
+  OrderedMap entries;
+};
+
+inline OrderedMap::Shared::Shared(const Shared& other) noexcept : block_(other.block_) {
+  if (block_) ++block_->refs;
+}
+inline OrderedMap::Shared::~Shared() {
+  if (block_ && --block_->refs == 0) delete block_;
+}
+inline const OrderedMap* OrderedMap::Shared::operator->() const { return &block_->entries; }
+
+inline std::size_t OrderedMap::end() const { return entries_.size() + (shared_ ? shared_->entries_.size() : 0); }
+inline const OrderedMap::Entry& OrderedMap::shared_entry(std::size_t i) const { return shared_->entries_[i]; }
 
 }  // namespace rt

@@ -243,6 +243,8 @@ struct Display::Impl {
 
   fonts::FontLibrary fonts{DRUVO_FONT_DIR, DRUVO_FALLBACK_FONT};
   std::vector<DrawCall>* draw_log = nullptr;
+  // The log's entries of this frame's screen draws, for keeping a stretch.
+  std::vector<std::size_t> screen_calls;
 
   // Only while a test records: every call then costs a copy of its arguments.
   void note(const char* call, double x, double y, double width, double height, Colour c, double a,
@@ -262,6 +264,7 @@ struct Display::Impl {
     d.angle = angle;
     d.text = text;
     d.font = font;
+    if (frame_open && targets.back().surface < 0) screen_calls.push_back(draw_log->size());
     draw_log->push_back(std::move(d));
   }
 
@@ -757,6 +760,7 @@ void Display::begin_frame() {
   d.targets.assign(1, Impl::Target{});
   d.list.reset(d.screen.width, d.screen.height);
   d.list_drawn = 0;
+  d.screen_calls.clear();
   d.frame_open = true;
   d.list.clear(raster::Paint{0, 0, 0, 1});
 }
@@ -1215,7 +1219,90 @@ double Display::string_height_ext(const std::string& text, double separation, do
   return impl_->text_height(*impl_->fonts.layout(impl_->font, text, max_width), separation);
 }
 
-void Display::set_draw_log(std::vector<DrawCall>* log) { impl_->draw_log = log; }
+void Display::set_draw_log(std::vector<DrawCall>* log) {
+  impl_->draw_log = log;
+  impl_->screen_calls.clear();
+}
+
+// ---- A window's picture, kept ---------------------------------------------------
+
+struct Display::KeptDraws {
+  raster::DrawList::Piece piece;
+  std::vector<DrawCall> calls;
+  bool logged = false;
+  int width = 0, height = 0;
+  // The drawing state the stretch left.
+  Colour colour = kColourBlack;
+  double alpha = 1;
+  BlendMode blend = BlendMode::Normal;
+  bool linear_filter = false;
+  int font = -1;
+  HAlign halign = HAlign::Left;
+  VAlign valign = VAlign::Top;
+  bool clipped = false;
+  raster::Bounds clip;
+};
+
+Display::KeepMark Display::keep_mark() const {
+  const Impl& d = *impl_;
+  KeepMark mark;
+  mark.usable = d.frame_open && d.targets.size() == 1;
+  mark.draws = d.list.size();
+  mark.calls = d.screen_calls.size();
+  mark.logged = d.draw_log != nullptr;
+  return mark;
+}
+
+Display::Kept Display::keep_since(const KeepMark& mark) const {
+  const Impl& d = *impl_;
+  Kept kept;
+  if (!mark.usable || !d.frame_open || d.targets.size() != 1 || mark.draws > d.list.size() ||
+      mark.logged != (d.draw_log != nullptr) || mark.calls > d.screen_calls.size())
+    return kept;
+  auto draws = std::make_shared<KeptDraws>();
+  draws->piece = d.list.piece(mark.draws);
+  draws->logged = mark.logged;
+  if (d.draw_log)
+    for (std::size_t i = mark.calls; i < d.screen_calls.size(); ++i)
+      if (d.screen_calls[i] < d.draw_log->size()) draws->calls.push_back((*d.draw_log)[d.screen_calls[i]]);
+  draws->width = d.screen.width;
+  draws->height = d.screen.height;
+  draws->colour = d.colour;
+  draws->alpha = d.alpha;
+  draws->blend = d.blend;
+  draws->linear_filter = d.linear_filter;
+  draws->font = d.font;
+  draws->halign = d.halign;
+  draws->valign = d.valign;
+  draws->clipped = d.targets.back().clipped;
+  draws->clip = d.targets.back().clip;
+  kept.draws_ = std::move(draws);
+  return kept;
+}
+
+bool Display::draw_kept(const Kept& kept) {
+  Impl& d = *impl_;
+  const KeptDraws* draws = kept.draws_.get();
+  if (!draws || !d.frame_open || d.targets.size() != 1 || draws->width != d.screen.width ||
+      draws->height != d.screen.height || (d.draw_log && !draws->logged))
+    return false;
+  d.list.append(draws->piece);
+  if (d.draw_log)
+    for (const DrawCall& call : draws->calls) {
+      d.screen_calls.push_back(d.draw_log->size());
+      d.draw_log->push_back(call);
+    }
+  d.colour = draws->colour;
+  d.alpha = draws->alpha;
+  d.blend = draws->blend;
+  d.linear_filter = draws->linear_filter;
+  d.font = draws->font;
+  d.halign = draws->halign;
+  d.valign = draws->valign;
+  d.targets.back().clipped = draws->clipped;
+  d.targets.back().clip = draws->clip;
+  return true;
+}
 
 void Display::lose_surfaces() {
   // A target on the stack that is gone draws nothing until it is popped.

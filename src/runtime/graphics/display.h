@@ -285,6 +285,41 @@ class Display {
   // Every drawing call from now on is appended to log (null stops it).
   void set_draw_log(std::vector<DrawCall>* log);
 
+  // ---- A window's picture, kept -------------------------------------------
+  // What a stretch of the open frame (a window's drawing pass) drew on the
+  // screen, kept with the drawing state it left, so that a later frame in
+  // which nothing the window depends on changed shows it again without
+  // building it. Only the screen's draws are kept: what a pass drew into a
+  // surface stays there anyway.
+ private:
+  struct KeptDraws;
+
+ public:
+  class Kept {
+   public:
+    bool empty() const { return !draws_; }
+
+   private:
+    friend class Display;
+    std::shared_ptr<const KeptDraws> draws_;
+  };
+  // Where the open frame's screen draws stand: a kept stretch starts here.
+  struct KeepMark {
+    std::size_t draws = 0;
+    std::size_t calls = 0;
+    bool usable = false;  // a frame is open and draws on the screen
+    bool logged = false;
+  };
+  KeepMark keep_mark() const;
+  // The screen draws from the mark on; empty when they can't be kept (no
+  // frame open on the screen then or now, or the draw log came or went).
+  Kept keep_since(const KeepMark& mark) const;
+  // Adds the kept draws to the open frame (and their calls to the draw log)
+  // and leaves the drawing state as they left it. False, doing nothing,
+  // when no frame is open on the screen, the screen's size is not what it
+  // was, or a draw log records that did not when they were kept.
+  bool draw_kept(const Kept& kept);
+
   // Frees every surface, as a lost graphics device does: code that keeps a
   // surface must check surface_exists and make it again.
   void lose_surfaces();

@@ -90,6 +90,14 @@ void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
 
+DrawList::Piece DrawList::piece(std::size_t first) const {
+  Piece piece;
+  if (first < draws_.size()) piece.draws_.assign(draws_.begin() + static_cast<std::ptrdiff_t>(first), draws_.end());
+  return piece;
+}
+
+void DrawList::append(const Piece& piece) { draws_.insert(draws_.end(), piece.draws_.begin(), piece.draws_.end()); }
+
 void DrawList::fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
   add(RectDraw{pen_of(canvas), x0, y0, x1, y1, paint}, intersect(box(x0, y0, x1, y1), canvas.clip));
 }

@@ -75,6 +75,12 @@ class DrawList {
   // Lets go of the textures the draws read (the list is not replayed again).
   void release_sources();
 
+  class Piece;
+  // Draws [first, size()) as they are, with the textures they read, to be
+  // added to a later list for a target of the same size.
+  Piece piece(std::size_t first) const;
+  void append(const Piece& piece);
+
  private:
   struct ClearDraw {
     Paint paint;
@@ -116,6 +122,18 @@ class DrawList {
   };
 
   static Bounds covers(const Draw& draw);
+
+ public:
+  class Piece {
+   public:
+    std::size_t size() const { return draws_.size(); }
+
+   private:
+    friend class DrawList;
+    std::vector<Draw> draws_;
+  };
+
+ private:
   // The parts of from outside hole, appended to out.
   static void subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out);
   static void replay_one(const Draw& draw, Texture& target, const Bounds& area);

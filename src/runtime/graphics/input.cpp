@@ -161,8 +161,10 @@ int Input::pump_sdl_events() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) window_focused_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_focused_ = false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          window_focused_ = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+          ++changes_;
+        }
         if (observer_) observer_(event);
         break;
       default:
@@ -188,6 +190,8 @@ void Input::begin_frame() {
   FrameChanges changes;
   while (taken < events.size() && takes_this_frame(events[taken], changes)) apply(events[taken++]);
   queue_.insert(queue_.begin(), events.begin() + static_cast<std::ptrdiff_t>(taken), events.end());
+  if (taken > 0 || had_edges_) ++changes_;
+  had_edges_ = taken > 0;
 }
 
 // A frame shows each button and key at most one change: a press and its
@@ -328,7 +332,10 @@ void Input::add_text(const std::string& utf8) {
   }
 }
 
-void Input::set_typed_text(std::string text) { typed_text_ = std::move(text); }
+void Input::set_typed_text(std::string text) {
+  typed_text_ = std::move(text);
+  ++changes_;
+}
 
 bool Input::key_down(int code) const {
   if (code == vk::kNoKey) return keys_down().empty();

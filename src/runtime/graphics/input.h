@@ -93,7 +93,10 @@ class Input {
   // The code of the last key that went down (auto-repeat included); either
   // Shift, Ctrl or Alt key gives the shared code (16, 17, 18).
   int last_key() const { return last_key_; }
-  void set_last_key(int code) { last_key_ = code; }
+  void set_last_key(int code) {
+    last_key_ = code;
+    ++changes_;
+  }
   // The typed-text buffer: printable characters (UTF-8) in the order typed,
   // Backspace taking off the last one; keeps the last 1024 characters.
   const std::string& typed_text() const { return typed_text_; }
@@ -101,7 +104,10 @@ class Input {
   // The last character typed, as one UTF-8 character; Backspace, Tab, Enter,
   // Escape and Ctrl+letter give their control codes (8, 9, 13, 27, 1-26).
   const std::string& last_char() const { return last_char_; }
-  void set_last_char(std::string text) { last_char_ = std::move(text); }
+  void set_last_char(std::string text) {
+    last_char_ = std::move(text);
+    ++changes_;
+  }
   // Printable text typed since the last frame.
   const std::string& frame_text() const { return frame_text_; }
 
@@ -122,6 +128,10 @@ class Input {
   void clear_close_request() { close_requested_ = false; }
   bool window_focused() const { return window_focused_; }
 
+  // Counts the frames whose input differs from the frame before, and every
+  // other change of what this class tells: equal counts, equal answers.
+  std::uint64_t changes() const { return changes_; }
+
   // The same events as the system delivers, for tests and key synthesis.
   // Generic Shift, Ctrl and Alt (16, 17, 18) stand for their left keys. A
   // key-down for a key already down is the system's auto-repeat.
@@ -132,7 +142,10 @@ class Input {
   void inject_mouse_button(MouseButton button, bool down, int clicks = 1);
   void inject_wheel(int steps);  // above 0 up, below 0 down
   void inject_close_request() { close_requested_ = true; }
-  void inject_focus(bool focused) { window_focused_ = focused; }
+  void inject_focus(bool focused) {
+    window_focused_ = focused;
+    ++changes_;
+  }
 
  private:
   enum class EventKind : std::uint8_t { KeyDown, KeyUp, Text, Move, ButtonDown, ButtonUp, Wheel };
@@ -176,6 +189,9 @@ class Input {
 
   bool close_requested_ = false;
   bool window_focused_ = true;
+  std::uint64_t changes_ = 0;
+  // The last frame applied events: its edges are cleared in the next.
+  bool had_edges_ = false;
 };
 
 }  // namespace rt

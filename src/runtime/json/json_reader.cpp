@@ -5,6 +5,7 @@
 // json-c's tokener, the reference for the lenient forms (comments, single
 // quotes, trailing commas, NaN, ...), and json-c's tree is converted. Both
 // give the same result for text they both read.
+#include <boost/container/small_vector.hpp>
 #include <json-c/json.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -53,52 +56,105 @@ Value text_value(std::string&& s) {
 
 // --- Builders: where the reader puts what it reads ----------------------------
 //
-// Containers are attached to their parent before they are filled, so on
-// failure releasing the root releases everything.
+// Each calls end_object or end_array when a container closes.
 
+// A container's entries wait on a stack until it closes and is made whole,
+// with the room it needs made once; its handle then takes its place among
+// its parent's waiting entries. On failure the children made so far, which
+// wait there, are freed.
 class MapTreeBuilder {
  public:
-  using Object = Handle;
-  using Array = Handle;
+  // An open container, by its place on the stack.
+  using Object = std::size_t;
+  using Array = std::size_t;
 
   explicit MapTreeBuilder(Runtime& runtime) : maps_(runtime.maps()), lists_(runtime.lists()) {}
+  ~MapTreeBuilder() { drop_waiting(); }
+  MapTreeBuilder(const MapTreeBuilder&) = delete;
+  MapTreeBuilder& operator=(const MapTreeBuilder&) = delete;
 
-  Object root_object() { return root_ = maps_.create(); }
+  Object root_object() { return open(Mark::Map, Mark::None, 0); }
+  // The root map, once it has closed.
   Handle root() const { return root_; }
   void discard() {
+    drop_waiting();
     if (root_ != kNoHandle) maps_.destroy(root_);
     root_ = kNoHandle;
   }
 
-  Object object_in_object(Object parent, std::string_view key) {
-    Handle child = maps_.create();
-    maps_.set_map(parent, shared_key(key), child);
-    return child;
+  Object object_in_object(Object, std::string_view key) {
+    members_.push_back({shared_key(key), Value(), Mark::None});
+    return open(Mark::Map, Mark::Map, members_.size() - 1);
   }
-  Array array_in_object(Object parent, std::string_view key) {
-    Handle child = lists_.create();
-    maps_.set_list(parent, shared_key(key), child);
-    return child;
+  Array array_in_object(Object, std::string_view key) {
+    members_.push_back({shared_key(key), Value(), Mark::None});
+    return open(Mark::List, Mark::Map, members_.size() - 1);
   }
-  void value_in_object(Object parent, std::string_view key, Value value) {
-    maps_.set(parent, shared_key(key), std::move(value));
+  void value_in_object(Object, std::string_view key, Value value) {
+    members_.push_back({shared_key(key), std::move(value), Mark::None});
   }
 
-  Object object_in_array(Array parent, std::size_t index) {
-    Handle child = maps_.create();
-    lists_.add(parent, Value(static_cast<double>(child)));
-    lists_.mark_map(parent, static_cast<std::ptrdiff_t>(index));
-    return child;
+  Object object_in_array(Array, std::size_t) {
+    elements_.push_back({Value(), Mark::None});
+    return open(Mark::Map, Mark::List, elements_.size() - 1);
   }
-  Array array_in_array(Array parent, std::size_t index) {
-    Handle child = lists_.create();
-    lists_.add(parent, Value(static_cast<double>(child)));
-    lists_.mark_list(parent, static_cast<std::ptrdiff_t>(index));
-    return child;
+  Array array_in_array(Array, std::size_t) {
+    elements_.push_back({Value(), Mark::None});
+    return open(Mark::List, Mark::List, elements_.size() - 1);
   }
-  void value_in_array(Array parent, Value value) { lists_.add(parent, std::move(value)); }
+  void value_in_array(Array, Value value) { elements_.push_back({std::move(value), Mark::None}); }
+
+  // Only ever the innermost open container closes.
+  void end_object(Object) { close(); }
+  void end_array(Array) { close(); }
 
  private:
+  struct Open {
+    Mark kind;
+    std::size_t first;   // its first waiting entry
+    Mark parent;         // the kind of its parent; none for the root
+    std::size_t place;   // its place among the parent's waiting entries
+  };
+
+  std::size_t open(Mark kind, Mark parent, std::size_t place) {
+    open_.push_back({kind, kind == Mark::Map ? members_.size() : elements_.size(), parent, place});
+    return open_.size() - 1;
+  }
+
+  void close() {
+    const Open closing = open_.back();
+    open_.pop_back();
+    Handle made;
+    if (closing.kind == Mark::Map) {
+      made = maps_.create_from(std::span(members_.data() + closing.first, members_.size() - closing.first));
+      members_.resize(closing.first);
+    } else {
+      made = lists_.create_from(std::span(elements_.data() + closing.first, elements_.size() - closing.first));
+      elements_.resize(closing.first);
+    }
+    if (closing.parent == Mark::Map) {
+      members_[closing.place].value = Value(static_cast<double>(made));
+      members_[closing.place].mark = closing.kind;
+    } else if (closing.parent == Mark::List) {
+      elements_[closing.place] = {Value(static_cast<double>(made)), closing.kind};
+    } else {
+      root_ = made;
+    }
+  }
+
+  // Frees the children made for containers that never closed.
+  void drop_waiting() {
+    for (const MapStore::NewEntry& member : members_)
+      if (member.mark == Mark::Map) maps_.destroy(member.value.handle());
+      else if (member.mark == Mark::List) lists_.destroy(member.value.handle());
+    for (const ListElement& element : elements_)
+      if (element.mark == Mark::Map) maps_.destroy(element.value.handle());
+      else if (element.mark == Mark::List) lists_.destroy(element.value.handle());
+    members_.clear();
+    elements_.clear();
+    open_.clear();
+  }
+
   // A document repeats its keys in every object: recent ones are kept, so
   // every map holding a key shares one copy of its text.
   const Value& shared_key(std::string_view key) {
@@ -111,6 +167,11 @@ class MapTreeBuilder {
   std::array<Value, kRecentKeys> recent_keys_;
   MapStore& maps_;
   ListStore& lists_;
+  // Room for a small document's entries in the builder itself: most texts
+  // read are short messages, which then cost no heap block here.
+  boost::container::small_vector<Open, 16> open_;
+  boost::container::small_vector<MapStore::NewEntry, 32> members_;
+  boost::container::small_vector<ListElement, 32> elements_;
   Handle root_ = kNoHandle;
 };
 
@@ -156,6 +217,8 @@ class ValueBuilder {
     return child.get();
   }
   void value_in_array(Array parent, Value value) { parent->push_back(std::move(value)); }
+  void end_object(Object) {}
+  void end_array(Array) {}
 
  private:
   Value root_;
@@ -243,6 +306,7 @@ class FastReader {
     skip_space();
     if (p_ != end_ && *p_ == '}') {
       ++p_;
+      builder_.end_object(object);
       return true;
     }
     while (true) {
@@ -276,6 +340,7 @@ class FastReader {
       if (p_ == end_) return false;
       if (*p_ == '}') {
         ++p_;
+        builder_.end_object(object);
         return true;
       }
       if (*p_ != ',') return false;
@@ -289,6 +354,7 @@ class FastReader {
     skip_space();
     if (p_ != end_ && *p_ == ']') {
       ++p_;
+      builder_.end_array(array);
       return true;
     }
     for (std::size_t index = 0;; ++index) {
@@ -310,6 +376,7 @@ class FastReader {
       if (p_ == end_) return false;
       if (*p_ == ']') {
         ++p_;
+        builder_.end_array(array);
         return true;
       }
       if (*p_ != ',') return false;
@@ -603,6 +670,7 @@ bool jsonc_object(Builder& builder, json_object* source, typename Builder::Objec
     }
     if (!ok) return false;
   }
+  builder.end_object(target);
   return true;
 }
 
@@ -625,6 +693,7 @@ bool jsonc_array(Builder& builder, json_object* source, typename Builder::Array 
     }
     if (!ok) return false;
   }
+  builder.end_array(target);
   return true;
 }
 

@@ -32,7 +32,10 @@ class Writer {
  public:
   Writer(Runtime* runtime, std::string& out) : runtime_(runtime), out_(out) {}
 
-  void value(const Value& v, int depth) {
+  // Flattened, as are the walks and the text below: their string appends
+  // are the hot path, and whether the compiler inlines them otherwise
+  // depends on what else is built with this file.
+  [[gnu::flatten]] void value(const Value& v, int depth) {
     switch (v.kind()) {
       case Value::Kind::Undefined:
       case Value::Kind::Null:
@@ -60,7 +63,7 @@ class Writer {
   }
 
   // The writer only reads, so the entries and elements are walked in place.
-  void map(Handle handle, int depth) {
+  [[gnu::flatten]] void map(Handle handle, int depth) {
     enter(depth);
     const OrderedMap& entries = runtime_->maps().entries(handle);
     if (entries.size() == 0) {
@@ -83,7 +86,7 @@ class Writer {
     out_ += " }";
   }
 
-  void list(Handle handle, int depth) {
+  [[gnu::flatten]] void list(Handle handle, int depth) {
     enter(depth);
     const ListData& elements = runtime_->lists().elements(handle);
     if (elements.empty()) {
@@ -102,7 +105,7 @@ class Writer {
 
   // Quoted and escaped as json-c does it: the usual escapes, "/" as "\/",
   // other control characters as \u00xx; bytes from 0x7F on go through.
-  void text(std::string_view s) {
+  [[gnu::flatten]] void text(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out_ += '"';
     std::size_t run = 0;

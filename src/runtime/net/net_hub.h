@@ -113,8 +113,8 @@ class Hub {
   // Runs the I/O context until done() holds or the deadline has passed.
   void run_until(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline);
   void poll();
-  // Blocks until one handler has run (true) or `most`, cut to whole
-  // milliseconds, has passed or nothing is under way (false).
+  // Blocks until one socket handler has run (true) or `most` has passed
+  // (false), in one sleep of the thread.
   bool wait(std::chrono::microseconds most);
   // The endpoint's queued messages go out together at the next flush: the
   // socket poll, or the end of the frame's work.
@@ -141,6 +141,13 @@ class Hub {
   bool ending_ = false;
   std::string trusted_pem_;
   std::shared_ptr<asio::ssl::context> client_tls_;
+  // Ends wait() when its time is up; the ticket tells the current wait's
+  // handler from one a newer wait cancelled.
+  asio::steady_timer due_timer_{io};
+  std::uint64_t due_ticket_ = 0;
+  bool due_pending_ = false;
+  bool due_reached_ = false;
+  bool due_timer_ran_ = false;
 };
 
 // The address text of a peer, an IPv4 address mapped into IPv6 written as

@@ -26,10 +26,14 @@ using Clock = std::chrono::steady_clock;
 // after; a quarter of a frame at 60 frames a second.
 constexpr auto kPollBudget = std::chrono::milliseconds(4);
 constexpr std::size_t kReadChunk = 64 * 1024;
-// The wait between frames blocks in whole milliseconds (the granularity of
-// the reactor's wait) and ends at least this long before the frame is due,
-// so it never makes the frame late; the clock sleeps the rest.
-constexpr auto kWaitMargin = std::chrono::microseconds(250);
+// The wait between frames ends on a timer of the reactor when the frame is
+// due; should that timer not have run by this much later, the wait gives up
+// (the frame's clock still never lets a frame start early).
+constexpr auto kDueGrace = std::chrono::milliseconds(2);
+// Waits for one frame ask for its due time again after each piece of work,
+// each a little later than the last by the time the asking took: a timer
+// set this close to the new end stays as it is.
+constexpr auto kSameDue = std::chrono::microseconds(50);
 
 bool valid_port(int port) { return port >= 0 && port <= 65535; }
 
@@ -520,12 +524,36 @@ void Hub::poll() {
 }
 
 bool Hub::wait(std::chrono::microseconds most) {
-  const auto whole = std::chrono::floor<std::chrono::milliseconds>(most - kWaitMargin);
-  if (whole.count() <= 0) return false;
+  if (most.count() <= 0) return false;
   flush();
   io.restart();
-  // At once, with 0, when no socket has anything under way.
-  return io.run_one_for(whole) > 0;
+  // The reactor's timer (a timer descriptor, to the nanosecond) ends the
+  // wait when the frame is due, so the thread sleeps once per frame: one
+  // wake-up for the frame or for work, never a wait on the sockets and then
+  // a sleep for the rest. The timer of an earlier wait for the same frame
+  // serves on (setting it again costs a system call per piece of work); one
+  // for another time is replaced, and its cancelled handler only marks that
+  // it ran.
+  const auto deadline = Clock::now() + most;
+  const auto set = due_timer_.expiry();
+  if (!due_pending_ || set + kSameDue < deadline || deadline + kSameDue < set) {
+    const std::uint64_t ticket = ++due_ticket_;
+    due_reached_ = false;
+    due_pending_ = true;
+    due_timer_.expires_at(deadline);
+    due_timer_.async_wait([this, ticket](const boost::system::error_code& ec) {
+      due_timer_ran_ = true;
+      if (ticket != due_ticket_) return;
+      due_pending_ = false;
+      due_reached_ = !ec;
+    });
+  }
+  while (true) {
+    due_timer_ran_ = false;
+    if (io.run_one_until(deadline + kDueGrace) == 0) return false;
+    if (!due_timer_ran_) return true;  // a socket's handler
+    if (due_reached_) return false;
+  }
 }
 
 void Hub::flush() {

@@ -94,11 +94,15 @@ void ToolWindow::follow_pointer() {
 void ToolWindow::on_draw() {
   if (!context().update_visual) return;
   follow_pointer();
-  if (draw_window_frame(context(), caller(), x, y, w_width, w_height, window_name, tab_width())) {
-    destroy();
-    return;
-  }
-  draw_content();
+  PictureInputs frame_inputs;
+  frame_inputs.add(x).add(y).add(w_width).add(w_height).add(window_name);
+  draw_picture(std::move(frame_inputs), [this] {
+    if (draw_window_frame(context(), caller(), x, y, w_width, w_height, window_name, tab_width())) {
+      destroy();
+      return;
+    }
+    draw_content();
+  });
 }
 
 }  // namespace ui::frame

@@ -62,6 +62,16 @@ void Opener::take_input() const {
   if ((window_flag_ || main_flag_) && instance_) instance_->set_alarm(kInputAlarm, rt::kAlarmOff);
 }
 
+void Window::draw_picture(PictureInputs inputs, const std::function<void()>& pass) {
+  if (!picture_inputs(inputs)) {
+    picture_.forget();
+    pass();
+    return;
+  }
+  inputs.add(allow_click).add(box_window_id_);
+  picture_.draw(context_, std::move(inputs), pass);
+}
+
 rt::Instance* Window::master() const {
   if (master_id == 0 || master_id == id()) return nullptr;
   return instances().find(master_id);

@@ -27,9 +27,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "runtime/frame/instances.h"
+#include "ui/frame/picture.h"
 #include "ui/widgets/click.h"
 
 namespace ui {
@@ -72,6 +74,9 @@ class Window : public rt::Instance {
   void hand_input_back();
   void close() { destroy(); }
 
+  // Drawing passes run so far (see picture.h).
+  long long picture_passes() const { return picture_.passes(); }
+
  protected:
   // Windows that override these call the base first.
   void on_create() override;
@@ -86,8 +91,17 @@ class Window : public rt::Instance {
   // The opener while it lives, else null.
   rt::Instance* master() const;
 
+  // What the window's drawing pass reads besides the interface state every
+  // window shares and the inputs its base adds (see picture.h). False, as
+  // here, runs the pass in every drawn frame.
+  virtual bool picture_inputs(PictureInputs& /*inputs*/) const { return false; }
+  // Runs the pass, or shows its last draws again while nothing it reads
+  // changed; `inputs` holds what the base window's own part reads.
+  void draw_picture(PictureInputs inputs, const std::function<void()>& pass);
+
  private:
   Context& context_;
+  Picture picture_;
   std::int64_t box_window_id_ = 0;
 };
 

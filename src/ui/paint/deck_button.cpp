@@ -195,6 +195,7 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
                                  tile_h};
   auto found = tiles.tiles_.find(key);
   if (found != tiles.tiles_.end() && !display.surface_exists(found->second.surface)) {
+    std::erase(tiles.drawn_, found);
     tiles.pixels_ -= found->second.pixels;
     tiles.tiles_.erase(found);
     found = tiles.tiles_.end();
@@ -202,6 +203,7 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
   rt::Handle tile = rt::kNoHandle;
   if (found != tiles.tiles_.end()) {
     found->second.used = true;
+    tiles.drawn_.push_back(found);
     tile = found->second.surface;
     // A kept button leaves the draw colour as composing it did.
     display.set_colour(found->second.colour_after);
@@ -210,7 +212,9 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
     DeckButtonTiles::Tile* kept = nullptr;
     if (tiles.pixels_ + pixels <= kTileBudgetPixels) {
       tile = display.surface_create(tile_w, tile_h);
-      kept = &tiles.tiles_.emplace(key, DeckButtonTiles::Tile{tile, pixels}).first->second;
+      const auto made = tiles.tiles_.emplace(key, DeckButtonTiles::Tile{tile, pixels}).first;
+      tiles.drawn_.push_back(made);
+      kept = &made->second;
       tiles.pixels_ += pixels;
     } else {
       // Past the budget the button is composed afresh in one shared surface.
@@ -235,7 +239,21 @@ DeckButtonTiles::~DeckButtonTiles() {
   if (scratch_ >= 0 && display_.surface_exists(scratch_)) display_.surface_free(scratch_);
 }
 
+DeckButtonTiles::Drawn DeckButtonTiles::drawn_since(std::size_t mark) const {
+  Drawn drawn;
+  for (std::size_t i = mark; i < drawn_.size(); ++i) drawn.keys_.push_back(drawn_[i]->first);
+  return drawn;
+}
+
+void DeckButtonTiles::keep(const Drawn& drawn) {
+  for (const Key& key : drawn.keys_) {
+    const auto found = tiles_.find(key);
+    if (found != tiles_.end()) found->second.used = true;
+  }
+}
+
 void DeckButtonTiles::end_frame() {
+  drawn_.clear();
   for (auto it = tiles_.begin(); it != tiles_.end();) {
     if (it->second.used) {
       it->second.used = false;

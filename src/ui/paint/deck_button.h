@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "runtime/graphics/display.h"
 #include "runtime/value.h"
@@ -76,8 +77,25 @@ class DeckButtonTiles {
     bool used = true;
   };
 
+
+ public:
+  // The buttons drawn from a mark on, for a window whose picture is kept
+  // (ui/frame/picture.h): while its kept draws are shown again instead of
+  // drawn, keep() has those buttons stay as drawing them would.
+  class Drawn {
+   private:
+    friend class DeckButtonTiles;
+    std::vector<Key> keys_;
+  };
+  std::size_t drawn_mark() const { return drawn_.size(); }
+  Drawn drawn_since(std::size_t mark) const;
+  void keep(const Drawn& drawn);
+
+ private:
   rt::Display& display_;
   std::map<Key, Tile> tiles_;
+  // The kept buttons drawn since the frame began.
+  std::vector<std::map<Key, Tile>::iterator> drawn_;
   long long pixels_ = 0;
   // For a button composed while the kept ones fill their budget.
   rt::Handle scratch_ = rt::kNoHandle;

@@ -22,10 +22,13 @@ inline constexpr std::int64_t kTriggerEditorScrollBar = 981328;   // trigger edi
 inline constexpr std::int64_t kChannelPointsScrollBar = 7364712;  // Twitch rewards window
 inline constexpr std::int64_t kTwitchChatScrollBar = 823397;      // Twitch window, the chat
 inline constexpr std::int64_t kTwitchAccountsScrollBar = 827397;  // Twitch window, the accounts
+inline constexpr std::int64_t kYouTubeChatScrollBar = 923397;      // YouTube window, the chat
+inline constexpr std::int64_t kYouTubeAccountsScrollBar = 927397;  // YouTube window, the accounts
 
 inline constexpr std::array kScrollBars{kDeckListScrollBar,     kObsConnectionsScrollBar, kOngoingButtonsScrollBar,
                                         kVariableViewerScrollBar, kTriggerEditorScrollBar, kChannelPointsScrollBar,
-                                        kTwitchChatScrollBar,   kTwitchAccountsScrollBar};
+                                        kTwitchChatScrollBar,   kTwitchAccountsScrollBar, kYouTubeChatScrollBar,
+                                        kYouTubeAccountsScrollBar};
 
 constexpr bool all_different(const auto& ids) {
   for (std::size_t i = 0; i < ids.size(); ++i)

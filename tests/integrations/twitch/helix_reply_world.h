@@ -1,7 +1,7 @@
 // The Helix reply handlers behind the program's reply router, over a fresh
 // runtime: a reply is made as the runtime reports it and routed, the
-// handlers write a run's variable map, the accounts, the channel points
-// window's lists and toasts; the requests they would make are recorded.
+// handlers write a run's variable map, the accounts and toasts, and tell
+// the open channel points windows; the requests they would make are recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +24,32 @@
 
 namespace twitch_test {
 
+// An open channel points window as the replies see it: what it was handed,
+// as JSON, in order; it frees every handle it gets.
+class RecordingRewardWindow final : public integrations::twitch::RewardWindow {
+ public:
+  RecordingRewardWindow(rt::Runtime& runtime, std::string user_id) : runtime_(runtime), user_id_(std::move(user_id)) {}
+  std::string broadcaster_id() const override { return user_id_; }
+  void list_arrived(integrations::twitch::RewardListKind kind, rt::Handle list) override {
+    told.push_back(std::string(kind == integrations::twitch::RewardListKind::All ? "all " : "own ") + take(list));
+  }
+  void reward_created(rt::Handle reward) override { told.push_back("created " + take(reward)); }
+  void reward_edited(rt::Handle reward) override { told.push_back("edited " + take(reward)); }
+  void reward_deleted(const std::string& reward_id) override { told.push_back("deleted " + reward_id); }
+
+  std::vector<std::string> told;
+
+ private:
+  std::string take(rt::Handle map) {
+    if (map == rt::kNoHandle) return "none";
+    std::string text = rt::json::encode_map(runtime_, map);
+    runtime_.maps().destroy(map);
+    return text;
+  }
+  rt::Runtime& runtime_;
+  std::string user_id_;
+};
+
 class HelixReplyWorld : public ::testing::Test {
  protected:
   HelixReplyWorld() {
@@ -39,7 +65,7 @@ class HelixReplyWorld : public ::testing::Test {
     helix = std::make_unique<integrations::twitch::Helix>(integrations::twitch::HelixServices{
         runtime, core, alerts, http, http_demands, twitch_connection, client_id, helix_settings});
     integrations::twitch::route_helix_replies(
-        *router, *helix, {runtime, alerts, core, twitch_connection, window,
+        *router, *helix, {runtime, alerts, core, twitch_connection, reward_windows,
                   [this](const std::string& user_id) { requests.push_back("refresh rewards " + user_id); },
                   [this](const std::string& user_id, const std::string& title, const std::string& game_id,
                          const std::string& language) {
@@ -92,7 +118,7 @@ class HelixReplyWorld : public ::testing::Test {
   rt::Handle http_demands = rt::kNoHandle;
   rt::Handle global_variable = rt::kNoHandle;
   rt::Handle twitch_connection = rt::kNoHandle;
-  integrations::twitch::ChannelPointsWindowState window;
+  integrations::twitch::RewardWindows reward_windows;
   bool record_http = false;
   double error_type = -1;
   std::unique_ptr<net::HttpReplyRouter> router;

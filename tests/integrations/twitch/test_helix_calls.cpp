@@ -172,7 +172,9 @@ TEST_F(HelixCallsTest, RewardListsRedemptionsAndDeletionsAreSentByIdAndReturnNot
   for (const auto& item : runtime.maps().items(http_demands))
     types.push_back(runtime.maps().find(item.value.handle(), "type").to_text());
   std::sort(types.begin(), types.end());
-  EXPECT_EQ(types, (std::vector<std::string>{"", "Channel Point List", "MY Channel Point List", "Update Redemption"}));
+  // A deletion's reply is read: only Twitch's 204 says the reward is gone.
+  EXPECT_EQ(types, (std::vector<std::string>{"Channel Point List", "Delete Channel Points", "MY Channel Point List",
+                                             "Update Redemption"}));
 }
 
 TEST_F(HelixCallsTest, AMissingScopeSendsNothingAndNamesTheScope) {

@@ -214,7 +214,7 @@ TEST_F(HelixReplyWorld, ARewardCommandWhoseRunEndedAsksForNothing) {
   EXPECT_TRUE(requests.empty());
 }
 
-// ---- The reward lists of the account and of the window ----
+// ---- The reward lists of the account, and the open windows ----
 
 class RewardListsTest : public HelixReplyWorld {
  protected:
@@ -223,96 +223,98 @@ class RewardListsTest : public HelixReplyWorld {
     runtime.maps().set_map(twitch_connection, "1001", account);
   }
   ~RewardListsTest() override {
-    for (double slot : {window.whole_map, window.own_whole_map})
-      if (slot >= 0 && runtime.maps().exists(static_cast<rt::Handle>(slot)))
-        runtime.maps().destroy(static_cast<rt::Handle>(slot));
-  }
-  void open_window(const std::string& user_id, std::string_view whole = "") {
-    window.open = true;
-    window.user_id = user_id;
-    if (!whole.empty()) window.whole_map = static_cast<double>(rt::json::decode(runtime, whole));
+    reward_windows.remove(window_1001);
+    reward_windows.remove(window_2002);
   }
   std::string cached() { return json(runtime.maps().find(account, "channel_points").handle()); }
-  std::string whole() { return json(static_cast<rt::Handle>(window.whole_map)); }
   void list_reply(const std::string& type, const std::string& user_id, double status, const std::string& body) {
     demand(type, R"({"user_id": ")" + user_id + R"("})");
     reply(status, body);
   }
+  void change_reply(const std::string& type, double status, const std::string& body, std::string_view keys) {
+    demand(type, keys);
+    reply(status, body);
+  }
 
   rt::Handle account = rt::kNoHandle;
+  RecordingRewardWindow window_1001{runtime, "1001"};
+  RecordingRewardWindow window_2002{runtime, "2002"};
 };
 
-TEST_F(RewardListsTest, AListReplyRefreshesTheAccountAndTheWindowOfThatAccountOnly) {
+TEST_F(RewardListsTest, AListReplyRefreshesTheAccountAndReachesOnlyTheWindowsOfThatAccount) {
   const std::string rewards = R"({"data": [{"id": "r1", "cost": 5}, {"id": "r2", "cost": 1}]})";
   list_reply("Channel Point List", "1001", 200, rewards);
   EXPECT_EQ(cached(), normal(rewards));
-  EXPECT_EQ(window.whole_map, integrations::twitch::ChannelPointsWindowState::kWaiting);
+  EXPECT_TRUE(window_1001.told.empty());
 
-  open_window("2002");
-  list_reply("Channel Point List", "1001", 200, R"({"data": []})");
-  EXPECT_EQ(cached(), normal(R"({"data": []})"));
-  EXPECT_EQ(window.whole_map, integrations::twitch::ChannelPointsWindowState::kWaiting);
-
-  open_window("1001");
-  list_reply("Channel Point List", "1001", 200, rewards);
-  list_reply("MY Channel Point List", "1001", 200, R"({"data": [{"id": "r2"}]})");
-  EXPECT_EQ(whole(), normal(rewards));
-  EXPECT_EQ(json(static_cast<rt::Handle>(window.own_whole_map)), normal(R"({"data": [{"id": "r2"}]})"));
-  // A second list takes the place of the first, which is freed.
+  reward_windows.add(window_1001);
+  reward_windows.add(window_2002);
   const std::size_t maps_before = runtime.maps().count();
   list_reply("Channel Point List", "1001", 200, rewards);
+  list_reply("MY Channel Point List", "1001", 200, R"({"data": [{"id": "r2"}]})");
+  EXPECT_EQ(window_1001.told, (std::vector<std::string>{"all " + normal(rewards),
+                                                        "own " + normal(R"({"data": [{"id": "r2"}]})")}));
+  EXPECT_TRUE(window_2002.told.empty());
+  // Each window freed its copy; the account's cache took the place of the old one.
   EXPECT_EQ(runtime.maps().count(), maps_before);
 }
 
-TEST_F(RewardListsTest, ABrokenListLeavesTheWindowWithNoListAndTheAccountWithoutCache) {
-  open_window("1001");
+TEST_F(RewardListsTest, ABrokenListReachesTheWindowAsNoListAndLeavesTheAccountWithoutCache) {
+  reward_windows.add(window_1001);
   list_reply("Channel Point List", "1001", 200, R"({"data": [{"id": "r1")");
   list_reply("MY Channel Point List", "1001", 200, R"({"data": [)");
-  EXPECT_EQ(window.whole_map, integrations::twitch::ChannelPointsWindowState::kNoList);
-  EXPECT_EQ(window.own_whole_map, integrations::twitch::ChannelPointsWindowState::kNoList);
+  EXPECT_EQ(window_1001.told, (std::vector<std::string>{"all none", "own none"}));
   EXPECT_FALSE(runtime.maps().has(account, "channel_points"));
 }
 
-TEST_F(RewardListsTest, AFailedListChangesNothingAndAnUnknownAccountIsLeftAlone) {
-  open_window("1001");
+TEST_F(RewardListsTest, AFailedListTellsNoWindowAndAnUnknownAccountIsLeftAlone) {
+  reward_windows.add(window_1001);
   list_reply("Channel Point List", "1001", 401, "");
   list_reply("Channel Point List", "3003", 200, R"({"data": []})");
-  EXPECT_EQ(window.whole_map, integrations::twitch::ChannelPointsWindowState::kWaiting);
+  EXPECT_TRUE(window_1001.told.empty());
   EXPECT_EQ(cached(), normal(R"({"data": [{"id": "stale"}]})"));
   EXPECT_EQ(runtime.maps().size(twitch_connection), 1u);
 }
 
-TEST_F(RewardListsTest, ACreatedRewardStandsFirstAndIsOwned) {
-  open_window("1001", R"({"data": [{"id": "r1", "owned": false}]})");
-  demand("Create Channel Points");
-  reply(200, R"({"data": [{"id": "r2", "title": "Stretch"}, {"id": "ignored"}]})");
-  // "owned" is a boolean, as the window writes it when it merges the lists.
-  EXPECT_EQ(whole(), R"({ "data": [ { "id": "r2", "title": "Stretch", "owned": true }, { "id": "r1", "owned": 0.0 } ] })");
+// Created, edited and deleted rewards go to the windows of the demand's
+// broadcaster only, and only as Twitch confirmed them.
+TEST_F(RewardListsTest, ConfirmedChangesReachTheWindowsOfTheirBroadcaster) {
+  reward_windows.add(window_1001);
+  reward_windows.add(window_2002);
+  const std::string of_1001 = R"({"user_id": "1001", "redeem_id": "r2"})";
+  change_reply("Create Channel Points", 200, R"({"data": [{"id": "r2", "title": "Stretch"}, {"id": "ignored"}]})",
+               of_1001);
+  change_reply("Edit Channel Points", 200, R"({"data": [{"id": "r2", "cost": 9}]})", of_1001);
+  change_reply("Edit Channel Points", 200, R"({"data": [{"cost": 3}]})", of_1001);
+  change_reply("Delete Channel Points", 204, "", of_1001);
+  EXPECT_EQ(window_1001.told, (std::vector<std::string>{"created " + normal(R"({"id": "r2", "title": "Stretch"})"),
+                                                        "edited " + normal(R"({"id": "r2", "cost": 9})"),
+                                                        "deleted r2"}));
+  EXPECT_TRUE(window_2002.told.empty());
 }
 
-TEST_F(RewardListsTest, AnEditedRewardTakesThePlaceOfTheRewardWithItsIdOnly) {
-  open_window("1001", R"({"data": [{"id": "r1", "owned": false}, 5, {"id": "r2", "owned": true, "cost": 1},
-                                    {"id": "r2", "owned": false}]})");
-  demand("Edit Channel Points");
-  reply(200, R"({"data": [{"id": "r2", "cost": 9}]})");
-  EXPECT_EQ(whole(), normal(R"({"data": [{"id": "r1", "owned": false}, 5, {"id": "r2", "cost": 9, "owned": true},
-                                          {"id": "r2", "owned": false}]})"));
-  // A reward the list does not hold changes nothing.
-  const std::string before = whole();
-  demand("Edit Channel Points");
-  reply(200, R"({"data": [{"id": "elsewhere"}]})");
-  demand("Edit Channel Points");
-  reply(200, R"({"data": [{"cost": 3}]})");
-  EXPECT_EQ(whole(), before);
-}
-
-TEST_F(RewardListsTest, ARewardChangeBeforeTheListCameChangesNothing) {
-  open_window("1001");
-  demand("Create Channel Points");
-  reply(200, R"({"data": [{"id": "r2"}]})");
-  demand("Edit Channel Points");
-  reply(200, R"({"data": [{"id": "r2"}]})");
-  EXPECT_EQ(window.whole_map, integrations::twitch::ChannelPointsWindowState::kWaiting);
+TEST_F(RewardListsTest, ARefusedChangeIsToldAndNoWindowChanges) {
+  reward_windows.add(window_1001);
+  const std::string of_1001 = R"({"user_id": "1001", "redeem_id": "r2"})";
+  const struct {
+    const char* type;
+    double status;
+    const char* alert;
+  } cases[] = {
+      {"Create Channel Points", 400, "channelPointsCreateFailed"},
+      {"Edit Channel Points", 403, "channelPointsEditFailed"},
+      // Only a 204 says the reward is gone.
+      {"Delete Channel Points", 404, "channelPointsDeleteFailed"},
+      {"Delete Channel Points", 200, "channelPointsDeleteFailed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.status));
+    const std::size_t told = alerts.texts.size();
+    change_reply(c.type, c.status, R"({"error": "Bad Request", "status": 400, "message": "no"})", of_1001);
+    ASSERT_EQ(alerts.texts.size(), told + 1);
+    EXPECT_EQ(alerts.texts.back(), text(c.alert));
+  }
+  EXPECT_TRUE(window_1001.told.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "support/held_port.h"
 #include "youtube_world.h"
 
 namespace youtube_test {
@@ -374,6 +375,39 @@ TEST_F(YouTubePollingTest, AFailedPollLeavesTheLoopsTimingAsItIs) {
     EXPECT_EQ(fails("GET liveBroadcasts"), 2u);
     EXPECT_EQ(timers.pending(), 1u);
   }
+}
+
+// No reply at all (YouTube out of reach): told once per outage, not at
+// every poll, and the polling goes on at its pace.
+TEST_F(YouTubePollingTest, PollsThatGetNoReplyAreToldOncePerOutage) {
+  const rt::Handle record = link();
+  go_live(record);
+  const std::string live_base = settings.data_api_base;
+  const auto out_of_reach = [&] {
+    test_support::HeldPort gone;
+    const int port = gone.port();
+    gone.release();
+    settings.data_api_base = "http://127.0.0.1:" + std::to_string(port) + "/youtube/v3/";
+  };
+  const std::string outage = core::src_lan_message(core, "Youtube", "pollUnreachable");
+  const std::string general = core::src_lan_message(core, "generalAlerts", "fetchFailed");
+  out_of_reach();
+  const std::size_t before = polls();
+  run_ms(2000 + 6 * 1030);
+  EXPECT_EQ(polls(), before) << "none reached the fake";
+  EXPECT_EQ(told(outage), 1u) << ::testing::PrintToString(alerts.texts);
+  EXPECT_EQ(told(general), 0u);
+  EXPECT_EQ(maps.size(http_demands), 0u) << "each unanswered poll's demand is gone";
+  run_ms(30000);
+  EXPECT_EQ(told(outage), 1u);
+  // Back: the polls are answered; a new outage is told again, once.
+  settings.data_api_base = live_base;
+  run_ms(25000);
+  ASSERT_GT(polls(), before);
+  out_of_reach();
+  run_ms(20000);
+  EXPECT_EQ(told(outage), 2u) << ::testing::PrintToString(alerts.texts);
+  EXPECT_EQ(told(general), 0u);
 }
 
 TEST_F(YouTubePollingTest, A401OnAPollMakesTheNextStepRefreshTheToken) {

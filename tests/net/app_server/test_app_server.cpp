@@ -289,3 +289,24 @@ TEST(AppServerRequests, ResetBridge) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new password, or the server going, must not leave a client with the
+// rights of the old one: those that proved it and those holding its
+// challenge are closed alike.
+TEST(AppServerClients, CloseClientsClosesEveryAcceptedClient) {
+  AppWorld w;
+  const double local = w.authenticated();
+  w.settings.password = "secret";
+  const double pending = w.open();
+  ASSERT_TRUE(w.server.trusted(local));
+  ASSERT_FALSE(w.closed(pending));
+  w.server.close_clients();
+  EXPECT_TRUE(w.closed(local));
+  EXPECT_TRUE(w.closed(pending));
+  EXPECT_FALSE(w.server.trusted(local));
+  EXPECT_EQ(w.server.failure_addresses(), 0u);
+}
+
+}  // namespace

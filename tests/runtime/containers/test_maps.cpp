@@ -9,6 +9,7 @@
 
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/json/json.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -175,6 +176,97 @@ TEST_F(Maps, AddAbsentMatchesAddingOneByOne) {
     maps.set(bulk, "after", 1);  // the index still finds everything afterwards
     EXPECT_EQ(maps.find(bulk, "k1"), maps.find(single, "k1"));
     EXPECT_EQ(maps.size(bulk), maps.size(single) + 1);
+  }
+}
+
+// Shared entries read, change and walk as entries copied in would, in the
+// map that changes only: random operations on a map that took them on
+// shared and on one that had them copied in, with a third map sharing them
+// too that must never change. Shared sets small enough to be scanned and
+// large enough to be indexed, maps empty, small and indexed before, and a
+// map that holds one of the keys already (which gets copies).
+TEST_F(Maps, SharedEntriesBehaveAsCopiesInEveryMap) {
+  struct Case {
+    int held;     // keys "h0".. the maps hold before
+    int shared;   // entries "s0".. offered, numbers and texts by turns
+    bool overlap;  // the maps hold "s1" already
+  };
+  for (const Case& c : {Case{0, 3, false}, Case{2, 5, false}, Case{2, 40, false}, Case{12, 40, false},
+                        Case{2, 40, true}, Case{0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << c.held << " held, " << c.shared << " shared" << (c.overlap ? ", overlapping" : ""));
+    std::vector<std::pair<Value, Value>> offered;
+    for (int i = 0; i < c.shared; ++i)
+      offered.emplace_back(i % 2 ? Value(1000 + i) : Value("s" + std::to_string(i)), i % 3 ? Value(i) : Value("v"));
+    const rt::MapStore::SharedEntries shared = rt::MapStore::share(offered);
+    const Handle plain = maps.create(), sharing = maps.create(), bystander = maps.create();
+    for (Handle map : {plain, sharing, bystander}) {
+      for (int i = 0; i < c.held; ++i) maps.set(map, "h" + std::to_string(i), i);
+      if (c.overlap) maps.set(map, 1001, "own");
+    }
+    maps.add_absent(plain, offered);
+    maps.add_absent(sharing, shared);
+    maps.add_absent(bystander, shared);
+    const std::string bystander_text = rt::json::encode_map(runtime, bystander);
+    ASSERT_EQ(rt::json::encode_map(runtime, sharing), rt::json::encode_map(runtime, plain));
+
+    std::mt19937 generator(11);
+    auto some_key = [&]() -> Value {
+      const int k = static_cast<int>(generator() % static_cast<unsigned>(c.shared + c.held + 3));
+      if (k < c.shared) return offered[static_cast<std::size_t>(k)].first;
+      if (k < c.shared + c.held) return Value("h" + std::to_string(k - c.shared));
+      return Value("new" + std::to_string(k));
+    };
+    for (int step = 0; step < 400; ++step) {
+      const Value key = some_key();
+      switch (generator() % 8) {
+        case 0:
+          for (Handle map : {plain, sharing}) maps.set(map, key, step);
+          break;
+        case 1:
+          for (Handle map : {plain, sharing}) maps.remove(map, key);
+          break;
+        case 2:
+          for (Handle map : {plain, sharing}) maps.add(map, key, step);
+          break;
+        case 3:
+          for (Handle map : {plain, sharing}) maps.set_unless_equal(map, key, Value("v"));
+          break;
+        case 4: {
+          const Handle child = maps.create();
+          const Handle other_child = maps.create();
+          maps.set_map(plain, key, child);
+          maps.set_map(sharing, key, other_child);
+          break;
+        }
+        case 5:
+          for (Handle map : {plain, sharing}) maps.reserve(map, maps.size(map) + 2);
+          break;
+        case 6:
+          // Children differ by handle; the text compare below sees them.
+          EXPECT_EQ(maps.mark(sharing, key), maps.mark(plain, key));
+          if (maps.mark(plain, key) == Mark::None) {
+            EXPECT_EQ(maps.find(sharing, key), maps.find(plain, key));
+          }
+          EXPECT_EQ(maps.next(sharing, key), maps.next(plain, key));
+          EXPECT_EQ(maps.previous(sharing, key), maps.previous(plain, key));
+          break;
+        default:
+          if (step % 50 == 7) {
+            for (Handle map : {plain, sharing}) maps.clear(map);
+            maps.add_absent(plain, offered);
+            maps.add_absent(sharing, shared);
+          }
+      }
+      ASSERT_EQ(rt::json::encode_map(runtime, sharing), rt::json::encode_map(runtime, plain)) << step;
+      ASSERT_EQ(keys_backwards(sharing), keys_backwards(plain)) << step;
+      ASSERT_EQ(maps.size(sharing), maps.size(plain)) << step;
+    }
+    // A deep copy shares on and is a map of its own.
+    const Handle copy = maps.deep_copy(bystander);
+    maps.set(copy, "s0", "changed in the copy");
+    EXPECT_EQ(rt::json::encode_map(runtime, bystander), bystander_text);
+    EXPECT_EQ(maps.find(copy, "s0"), Value("changed in the copy"));
+    for (Handle map : {plain, sharing, bystander, copy}) maps.destroy(map);
   }
 }
 

@@ -337,4 +337,25 @@ TEST_F(InputTest, CloseRequestStaysUntilCleared) {
   EXPECT_FALSE(input.close_requested());
 }
 
+TEST_F(InputTest, ChangesCountTheFramesWhoseInputDiffersFromTheFrameBefore) {
+  input.begin_frame();
+  const std::uint64_t quiet = input.changes();
+  input.begin_frame();
+  EXPECT_EQ(input.changes(), quiet);
+  input.inject_mouse_move(10, 10);
+  input.begin_frame();
+  EXPECT_EQ(input.changes(), quiet + 1);
+  // The next frame loses the last one's edges: it differs too.
+  input.inject_key_down(rt::vk::kEnter);
+  input.begin_frame();
+  EXPECT_EQ(input.changes(), quiet + 2);
+  input.begin_frame();  // Enter is held, no longer pressed
+  EXPECT_EQ(input.changes(), quiet + 3);
+  input.begin_frame();
+  EXPECT_EQ(input.changes(), quiet + 3);
+  input.set_typed_text("abc");
+  input.inject_focus(false);
+  EXPECT_EQ(input.changes(), quiet + 5);
+}
+
 }  // namespace

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
+#include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
@@ -115,6 +118,44 @@ TEST(NetworkWaitTest, ARequestChainOnTheRealClockTakesFarFewerFramesThanRoundTri
   EXPECT_EQ(chain.answered(), kRequests);
   EXPECT_LE(frames, kRequests / 4);
   EXPECT_TRUE(runtime.sockets().destroy(socket));
+}
+
+// The real clock, counting the times the frame still had to sleep on it
+// after the wait on the sockets had ended.
+class SleepCountingClock final : public rt::Clock {
+ public:
+  explicit SleepCountingClock(int& sleeps) : sleeps_(sleeps) {}
+  std::int64_t now_us() const override { return real_.now_us(); }
+  void sleep_until(std::int64_t us) override {
+    if (us > real_.now_us()) ++sleeps_;
+    real_.sleep_until(us);
+  }
+  bool real_time() const override { return true; }
+
+ private:
+  rt::RealClock real_;
+  int& sleeps_;
+};
+
+TEST(NetworkWaitTest, TheWaitOnTheSocketsLastsUntilTheFrameIsDue) {
+  // With a socket waiting for work and with one that has none under way:
+  // either way the thread sleeps once between frames, on the sockets, and
+  // that one sleep ends no earlier than the frame is due.
+  const std::function<rt::SocketId(rt::Sockets&)> sockets[] = {
+      [](rt::Sockets& s) { return s.listen_tcp(0, 4, rt::ListenOn::Loopback); },
+      [](rt::Sockets& s) { return s.create_udp(); },
+  };
+  for (const auto& open : sockets) {
+    rt::Runtime runtime;
+    int sleeps = 0;
+    rt::InstanceSystem& instances = runtime.instances();
+    instances.set_clock(std::make_unique<SleepCountingClock>(sleeps));
+    instances.set_frame_rate(100);
+    ASSERT_NE(open(runtime.sockets()), rt::kNoSocket) << runtime.sockets().last_error();
+    for (int i = 0; i < 5; ++i) instances.run_frame();
+    EXPECT_EQ(sleeps, 0) << "frames that slept after the wait on the sockets";
+    EXPECT_EQ(instances.frame_count(), 5);
+  }
 }
 
 }  // namespace

@@ -18,12 +18,14 @@ rt::Handle ButtonTarget::read(const ButtonAddress& address) const {
   return at < 0 ? rt::kNoHandle : copy_.button(static_cast<std::size_t>(at));
 }
 
-bool ButtonTarget::write(const ButtonAddress& address, const std::function<void(rt::Handle button)>& edit) {
+bool ButtonTarget::write(const ButtonAddress& address, const std::function<void(rt::Handle button)>& edit,
+                         Flags flags) {
   const int at = position(address);
   if (at < 0) return false;
   copy_.push();
   const rt::Handle button = copy_.writable_button(static_cast<std::size_t>(at));
   edit(button);
+  if (flags == Flags::EditKeeps) return true;
   runtime_.maps().set(button, model::button_keys::functions,
                       static_cast<double>(model::button_function_flags(runtime_, button)));
   return true;

@@ -31,13 +31,18 @@ class ButtonTarget {
   // The button as it stands now, to read; kNoHandle when the editor is no
   // longer open on that deck or the deck holds no such button.
   rt::Handle read(const ButtonAddress& address) const;
-  // Records one undo step, hands edit the button to change and then brings
-  // its `functions` up to date with what it holds. False, with nothing
-  // changed and no step, when the button is gone.
-  bool write(const ButtonAddress& address, const std::function<void(rt::Handle button)>& edit);
+  // Records one undo step, hands edit the button to change and then, unless
+  // the edit keeps `functions` itself, brings it up to date with what the
+  // button holds. False, with nothing changed and no step, when the button
+  // is gone.
+  enum class Flags { Refresh, EditKeeps };
+  bool write(const ButtonAddress& address, const std::function<void(rt::Handle button)>& edit,
+             Flags flags = Flags::Refresh);
+  // The button's position in the working deck, -1 when it is gone.
+  int position(const ButtonAddress& address) const;
+  const WorkingCopy& copy() const { return copy_; }
 
  private:
-  int position(const ButtonAddress& address) const;
 
   rt::Runtime& runtime_;
   WorkingCopy& copy_;

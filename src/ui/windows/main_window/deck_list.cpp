@@ -1,6 +1,7 @@
 #include "ui/windows/main_window/deck_list.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "runtime/runtime.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/frame/picture.h"
 #include "ui/menus/menu_list.h"
 #include "ui/paint/colour.h"
 #include "ui/paint/deck_button.h"
@@ -45,14 +47,21 @@ DeckLook look_of(rt::Runtime& runtime, rt::Handle deck) {
   rt::MapStore& maps = runtime.maps();
   DeckLook look;
   if (!maps.exists(deck)) return look;
-  look.name = maps.find(deck, "deck_name").to_text();
-  look.unique_id = maps.find(deck, "unique_id").to_text();
-  look.colour = Colour::from_number(maps.find(deck, "background_color").real());
-  look.stretch = maps.find(deck, "stretch").truthy();
+  // Read in every drawn frame for every deck in view: the keys are made
+  // (and their hashes worked out) once, and found in one lookup.
+  enum { kName, kUniqueId, kColour, kStretch, kOn, kEncrypted, kLookKeys };
+  static const std::array<rt::Value, kLookKeys> kKeys{rt::Value("deck_name"),        rt::Value("unique_id"),
+                                                      rt::Value("background_color"), rt::Value("stretch"),
+                                                      rt::Value("on"),               rt::Value("encrypted")};
+  std::array<rt::Value, kLookKeys> found;
+  maps.find_each(deck, kKeys, found);
+  look.name = found[kName].to_text();
+  look.unique_id = found[kUniqueId].to_text();
+  look.colour = Colour::from_number(found[kColour].real());
+  look.stretch = found[kStretch].truthy();
   // A deck without the key was never switched off.
-  const rt::Value on = maps.find(deck, "on");
-  look.on = on.is_undefined() || on.truthy();
-  look.encrypted = maps.find(deck, "encrypted").truthy();
+  look.on = found[kOn].is_undefined() || found[kOn].truthy();
+  look.encrypted = found[kEncrypted].truthy();
   return look;
 }
 
@@ -241,6 +250,36 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
   const double anchor_x = context.m_x - state.drag_x, anchor_y = context.m_y - state.drag_y;
   draw_box(context, anchor_x, anchor_y + 40, -1, picture_of(context, state, k), look.colour, look.stretch);
   draw_name(context, look.name, anchor_x + 80, anchor_y + 18);
+}
+
+void add_tile_inputs(const Context& context, const MainWindowState& state, MainWindowServices& services,
+                     frame::PictureInputs& inputs) {
+  rt::Runtime& runtime = services.runtime();
+  rt::ListStore& lists = runtime.lists();
+  const rt::Handle decks = services.main_json();
+  const std::size_t count = lists.exists(decks) ? lists.size(decks) : 0;
+  inputs.add(decks).add(count);
+  auto add_deck = [&](std::size_t i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    const bool is_map = lists.is_map(decks, at);
+    inputs.add(i).add(is_map);
+    if (is_map) {
+      const DeckLook look = look_of(runtime, lists.get(decks, at).handle());
+      inputs.add(look.name).add(look.colour.runtime()).add(look.stretch).add(look.on).add(look.encrypted);
+    }
+    // The sprite's content too: a thumbnail replaced in place keeps its handle.
+    const rt::Handle sprite = picture_of(context, state, static_cast<double>(i)).value_or(-2);
+    inputs.add(sprite);
+    if (sprite >= 0 && context.display().sprite_exists(sprite)) inputs.add(context.display().sprite_content(sprite));
+  };
+  const double height = context.window_height;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double y = tile_anchor(context.window_width, state.bigger, state.position_y, i).y;
+    if (y > -440 && y < height + 220) add_deck(i);
+  }
+  const double dragged = state.selected_deck;
+  if (state.drag_x != -1 && dragged >= 0 && dragged < static_cast<double>(count))
+    add_deck(static_cast<std::size_t>(dragged));
 }
 
 }  // namespace ui::main_window

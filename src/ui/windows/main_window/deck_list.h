@@ -10,7 +10,10 @@ class Display;
 }
 namespace ui {
 class Context;
+namespace frame {
+class PictureInputs;
 }
+}  // namespace ui
 
 namespace ui::main_window {
 
@@ -35,5 +38,10 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
 // After the walk, at its last anchor: the end slot, the add tile and the
 // dragged tile.
 void after_walk(Context& context, MainWindowState& state, MainWindowServices& services, double x, double y);
+
+// What the tiles the pass may draw show: the decks in view (with a row to
+// spare on each side, where a drop gap may move them) and the dragged one.
+void add_tile_inputs(const Context& context, const MainWindowState& state, MainWindowServices& services,
+                     frame::PictureInputs& inputs);
 
 }  // namespace ui::main_window

@@ -1,10 +1,12 @@
 #include <string>
 
+#include "core/core_state.h"
 #include "runtime/containers/lists.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/frame/picture.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/scroll_bar.h"
 #include "ui/widgets/widget_ids.h"
@@ -80,10 +82,28 @@ void draw_grid_scroll_bar(Context& context, MainWindowState& state) {
   }
 }
 
-}  // namespace
+// Everything the pass reads besides the interface state every window shares.
+frame::PictureInputs picture_inputs(const Context& context, const MainWindowState& state,
+                                    MainWindowServices& services) {
+  frame::PictureInputs in;
+  in.add(state.selected_deck).add(state.previously_selected_deck).add(state.allow_click);
+  in.add(state.drag_x).add(state.drag_y).add(state.drop_at).add(state.bigger).add(state.total_height);
+  in.add(state.position_y).add(state.textOffset).add(state.count).add(state.extra).add(state.deck_picture);
+  for (const std::string& label : state.but_array) in.add(label);
+  for (const std::string& label : state.bottom_option) in.add(label);
+  for (const int icon : state.bottom_icon) in.add(icon);
+  rt::Runtime& runtime = services.runtime();
+  in.add(static_cast<int>(runtime.instances().fps()));
+  in.add(services.bridge_connected()).add(services.twitch_chat_connected()).add(services.twitch_pubsub_connected());
+  in.add(services.main_obs_connected()).add(services.pending_http_requests()).add(services.version());
+  // The language: some labels are looked up in the pass, and every
+  // language file names itself.
+  in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
+  add_tile_inputs(context, state, services, in);
+  return in;
+}
 
-void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
-  if (!context.update_visual) return;
+void build_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
   rt::Display& display = context.display();
   const double width = context.window_width;
   state.previously_selected_deck = state.selected_deck;
@@ -105,6 +125,21 @@ void draw_main_window(Context& context, MainWindowState& state, MainWindowServic
   draw_connection_status(context, state, services);
   draw_grid_scroll_bar(context, state);
   draw_bottom_bar(context, state, services);
+}
+
+}  // namespace
+
+void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
+  if (!context.update_visual) return;
+  // The selected deck's glow pulses: no frame is the same as the last, and
+  // keeping one would only cost.
+  if (state.selected_deck >= 0) {
+    state.picture.forget();
+    build_main_window(context, state, services);
+    return;
+  }
+  state.picture.draw(context, picture_inputs(context, state, services),
+                     [&] { build_main_window(context, state, services); });
 }
 
 }  // namespace ui::main_window

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "runtime/value.h"
+#include "ui/frame/picture.h"
 #include "ui/windows/main_window/main_window_keys.h"
 #include "ui/windows/main_window/tray.h"
 
@@ -59,6 +60,8 @@ struct MainWindowState {
     std::uint64_t bytes_hash = 0;
   };
   std::unordered_map<std::string, Thumbnail> thumbnails;
+  // The last drawn pass, shown again while nothing it shows changed.
+  frame::Picture picture;
 
   // Takes the bottom bar's labels from the loaded texts.
   void open(const Context& context);

@@ -60,6 +60,8 @@ class RecordingServices final : public ui::main_window::MainWindowServices {
   bool twitch_pubsub_connected() override { return connected[2]; }
   bool main_obs_connected() override { return connected[3]; }
   std::size_t pending_http_requests() override { return pending; }
+  // Only the window's pass draws the side menu: counts the passes that ran.
+  void draw_side_menu() override { ++passes; }
   std::string version() override { return "2022.4.0.alpha"; }
 
   rt::Handle decks, disabled;
@@ -67,6 +69,7 @@ class RecordingServices final : public ui::main_window::MainWindowServices {
   std::vector<std::string> menu_texts;
   bool connected[4] = {false, false, false, false};
   std::size_t pending = 0;
+  int passes = 0;
   // Set by the world: menus open for real where a test looks at them.
   MainWindowState* state = nullptr;
   ui::Context* context = nullptr;

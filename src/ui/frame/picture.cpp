@@ -1,0 +1,170 @@
+#include "ui/frame/picture.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "ui/context.h"
+#include "ui/paint/deck_button.h"
+#include "ui/text_box/text_box_state.h"
+
+namespace ui::frame {
+
+// The interface state every pass may read and change: taken before a pass
+// as part of its inputs, and after it to be left again as the pass left it
+// when its draws are shown again.
+struct Picture::Shared {
+  double window_width = 0, window_height = 0, interface_zoom = 0, shadows = 0;
+  rt::Handle text_surface = rt::kNoHandle;
+  double m_x = 0, m_y = 0;
+  int text_left_click = 0, text_right_click = 0;
+  bool LMBDoubleTap = false;
+  std::int64_t hold_extra_button = 0;
+  std::string text_add_char;
+  double text_action = 0;
+  std::string real_keyboard_lastchar;
+  double current_cursor = 0, last_cursor = 0;
+  std::int64_t slider_id = 0, scroller_id = 0;
+  double scroller_offset = 0, scroller_point = 0;
+  std::int64_t info_id = 0, info_window = 0, text_box_id = 0, text_box_tab = 0;
+  double text_box_tab_min = 0, text_box_tab_max = 0;
+  std::array<double, 2> text_cursor{};
+  std::string show_menu_text;
+  MenuCode show_menu_option;
+  double text_cursor_memory = 0, text_x = 0, text_y = 0;
+  int modifier = 0;
+  // The composed deck buttons the pass drew: kept while its draws are.
+  paint::DeckButtonTiles::Drawn deck_buttons;
+
+  static Shared of(const Context& c) {
+    Shared s;
+    s.window_width = c.window_width;
+    s.window_height = c.window_height;
+    s.interface_zoom = c.interface_zoom;
+    s.shadows = c.shadows;
+    s.text_surface = c.text_surface;
+    s.m_x = c.m_x;
+    s.m_y = c.m_y;
+    s.text_left_click = c.text_left_click;
+    s.text_right_click = c.text_right_click;
+    s.LMBDoubleTap = c.LMBDoubleTap;
+    s.hold_extra_button = c.hold_extra_button;
+    s.text_add_char = c.text_add_char;
+    s.text_action = c.text_action;
+    s.real_keyboard_lastchar = c.real_keyboard_lastchar;
+    s.current_cursor = c.current_cursor;
+    s.last_cursor = c.last_cursor;
+    s.slider_id = c.slider_id;
+    s.scroller_id = c.scroller_id;
+    s.scroller_offset = c.scroller_offset;
+    s.scroller_point = c.scroller_point;
+    s.info_id = c.info_id;
+    s.info_window = c.info_window;
+    s.text_box_id = c.text_box_id;
+    s.text_box_tab = c.text_box_tab;
+    s.text_box_tab_min = c.text_box_tab_min;
+    s.text_box_tab_max = c.text_box_tab_max;
+    s.text_cursor = c.text_cursor;
+    s.show_menu_text = c.show_menu_text;
+    s.show_menu_option = c.show_menu_option;
+    if (c.text_boxes) {
+      s.text_cursor_memory = c.text_boxes->text_cursor_memory;
+      s.text_x = c.text_boxes->text_x;
+      s.text_y = c.text_boxes->text_y;
+      s.modifier = c.text_boxes->modifier;
+    }
+    return s;
+  }
+
+  // Only what a pass may change; the window's size and zoom are its inputs.
+  void leave_in(Context& c) const {
+    c.text_left_click = text_left_click;
+    c.text_right_click = text_right_click;
+    c.LMBDoubleTap = LMBDoubleTap;
+    c.text_add_char = text_add_char;
+    c.text_action = text_action;
+    c.real_keyboard_lastchar = real_keyboard_lastchar;
+    c.current_cursor = current_cursor;
+    c.last_cursor = last_cursor;
+    c.slider_id = slider_id;
+    c.scroller_id = scroller_id;
+    c.scroller_offset = scroller_offset;
+    c.scroller_point = scroller_point;
+    c.info_id = info_id;
+    c.info_window = info_window;
+    c.text_box_id = text_box_id;
+    c.text_box_tab = text_box_tab;
+    c.text_box_tab_min = text_box_tab_min;
+    c.text_box_tab_max = text_box_tab_max;
+    c.text_cursor = text_cursor;
+    c.show_menu_text = show_menu_text;
+    c.show_menu_option = show_menu_option;
+    if (c.text_boxes) {
+      c.text_boxes->text_cursor_memory = text_cursor_memory;
+      c.text_boxes->text_x = text_x;
+      c.text_boxes->text_y = text_y;
+      c.text_boxes->modifier = modifier;
+    }
+    if (c.deck_button_tiles) c.deck_button_tiles->keep(deck_buttons);
+  }
+
+  void add_to(PictureInputs& in) const {
+    in.add(window_width).add(window_height).add(interface_zoom).add(shadows).add(text_surface);
+    in.add(m_x).add(m_y).add(text_left_click).add(text_right_click).add(LMBDoubleTap).add(hold_extra_button);
+    in.add(text_add_char).add(text_action).add(real_keyboard_lastchar).add(current_cursor).add(last_cursor);
+    in.add(slider_id).add(scroller_id).add(scroller_offset).add(scroller_point);
+    in.add(info_id).add(info_window).add(text_box_id).add(text_box_tab).add(text_box_tab_min).add(text_box_tab_max);
+    in.add(text_cursor[0]).add(text_cursor[1]).add(show_menu_text);
+    if (const double* code = std::get_if<double>(&show_menu_option))
+      in.add(*code);
+    else
+      in.add(std::get<std::string>(show_menu_option));
+    in.add(text_cursor_memory).add(text_x).add(text_y).add(modifier);
+  }
+};
+
+namespace {
+
+// The drawing state a pass starts from, and what the raw input says.
+void add_drawing_state(const Context& context, PictureInputs& in) {
+  const rt::Display& display = context.display();
+  in.add(display.colour()).add(display.alpha()).add(static_cast<int>(display.blend_mode()));
+  in.add(display.texture_filter()).add(display.font()).add(static_cast<int>(display.halign()));
+  in.add(static_cast<int>(display.valign())).add(display.gui_width()).add(display.gui_height());
+  in.add(context.input().changes()).add(reinterpret_cast<std::uintptr_t>(context.assets()));
+}
+
+}  // namespace
+
+Picture::Picture() = default;
+Picture::~Picture() = default;
+
+void Picture::forget() {
+  kept_ = {};
+  after_.reset();
+}
+
+void Picture::draw(Context& context, PictureInputs inputs, const std::function<void()>& pass) {
+  rt::Display& display = context.display();
+  Shared::of(context).add_to(inputs);
+  add_drawing_state(context, inputs);
+  if (after_ && inputs == inputs_ && display.draw_kept(kept_)) {
+    after_->leave_in(context);
+    return;
+  }
+  const rt::Display::KeepMark mark = display.keep_mark();
+  const std::size_t buttons_mark = context.deck_button_tiles ? context.deck_button_tiles->drawn_mark() : 0;
+  forget();
+  ++passes_;
+  pass();
+  kept_ = display.keep_since(mark);
+  if (kept_.empty()) return;
+  inputs_ = std::move(inputs);
+  after_ = std::make_unique<Shared>(Shared::of(context));
+  if (context.deck_button_tiles) after_->deck_buttons = context.deck_button_tiles->drawn_since(buttons_mark);
+}
+
+}  // namespace ui::frame

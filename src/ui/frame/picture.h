@@ -1,0 +1,84 @@
+// A window's picture, kept between frames: while nothing the window's
+// drawing pass depends on has changed, the frame shows the draws the last
+// pass made again instead of running the pass. An unchanged window then
+// costs the comparison of its inputs, whatever it shows.
+//
+// The window names what its pass reads besides the interface state every
+// window shares (the Context's input, cursor, drag and focus, size and zoom,
+// the drawing state, the raw input: the Picture adds those itself), in the
+// same order each frame:
+//
+//   frame::PictureInputs inputs;
+//   inputs.add(state.selected_deck).add(deck_name).add(fps);
+//   state.picture.draw(context, std::move(inputs), [&] { ... the pass ... });
+//
+// A pass must be a function of those inputs: what it draws, and what it
+// leaves in the shared state and the window's own. Something that changes
+// by itself (an animation, a clock) is an input too, and then the window is
+// built in every frame in which it moves, as it should be.
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "runtime/graphics/display.h"
+
+namespace ui {
+class Context;
+}
+
+namespace ui::frame {
+
+class PictureInputs {
+ public:
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  PictureInputs& add(T value) {
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    bytes_.append(bytes, sizeof(T));
+    return *this;
+  }
+  // Each text with its length, so two texts never read as one.
+  PictureInputs& add(std::string_view text) {
+    add(text.size());
+    bytes_.append(text);
+    return *this;
+  }
+  PictureInputs& add(const char* text) { return add(std::string_view(text)); }
+
+  bool operator==(const PictureInputs&) const = default;
+
+ private:
+  std::string bytes_;
+};
+
+class Picture {
+ public:
+  Picture();
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // The window's drawing pass for this frame: the kept draws again when the
+  // inputs and the shared state are what they were before the last pass
+  // ran, else `pass`, whose screen draws are kept for the frames after.
+  void draw(Context& context, PictureInputs inputs, const std::function<void()>& pass);
+  // The next frame runs the pass whatever its inputs.
+  void forget();
+  // Passes run so far: an unchanged frame runs none.
+  long long passes() const { return passes_; }
+
+ private:
+  struct Shared;
+  PictureInputs inputs_;
+  rt::Display::Kept kept_;
+  std::unique_ptr<Shared> after_;
+  long long passes_ = 0;
+};
+
+}  // namespace ui::frame

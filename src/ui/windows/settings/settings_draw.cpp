@@ -1,0 +1,200 @@
+#include <string>
+
+#include "integrations/settings.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/graphics/display.h"
+#include "ui/assets.h"
+#include "ui/context.h"
+#include "ui/paint/shadow_text.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/checkbox.h"
+#include "ui/widgets/info_tip.h"
+#include "ui/widgets/slider.h"
+#include "ui/windows/settings/settings.h"
+
+namespace ui::settings {
+
+namespace {
+
+constexpr Colour kLabel = Colour::bgr(0xCCCCCC);
+constexpr Colour kNote = Colour::bgr(0x99CCEE);
+constexpr std::string_view kPrintableAscii =
+    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+
+struct OptionRow {
+  double row;
+  std::string_view key;
+  double ObjSettings::*value;
+};
+constexpr OptionRow kOptions[] = {
+    {144, "minimizeTray", &ObjSettings::minimize_totray},
+    {174, "restartAfterCrash", &ObjSettings::autoRestart},
+    {204, "checkNewUpdates", &ObjSettings::autoCheckUpdates},
+    {234, "checkWrap", &ObjSettings::autoWrap},
+    {264, "protectionMode", &ObjSettings::enhancedProtection},
+};
+
+struct Tip {
+  double number;
+  double icon_x, icon_y;
+  std::string_view key;
+};
+
+void engraved_line(rt::Display& d, double x, double y, double left, double right, double at) {
+  d.set_colour(kLabel.runtime());
+  d.draw_line(x + left, y + at, x + right, y + at);
+  d.set_colour(kBlack.runtime());
+  d.draw_line(x + left + 1, y + at + 1, x + right + 1, y + at + 1);
+}
+
+}  // namespace
+
+void ObjSettings::draw_content() {
+  rt::Display& d = context().display();
+  engraved_line(d, x, y, 20, 420, 130);
+  engraved_line(d, x, y, 20, 420, 294);
+  d.set_colour(Colour::bgr(0xBBBBBB).runtime());
+  if (!draw_server_and_options()) return;
+  if (!draw_size_and_reset()) return;
+  if (!draw_bottom_buttons()) return;
+  draw_info_tips();
+}
+
+bool ObjSettings::draw_server_and_options() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  const bool switch_on = open_tuvimpanel > 0.5;
+  const bool port_editable = switch_on && services_.settings.dev_mode > 0.5;
+  boxes.window_id = box_window_id();
+  boxes.allow_click = allow_click;
+
+  open_tuvimpanel = draw_checkbox(ui, caller(), x + 26, y + 38, open_tuvimpanel, text("allowDDBridge"));
+  paint::drop_shadow_text(ui, x + 48, y + 67, text("port"), kLabel);
+  text_box::scr_text_box(ui, boxes,
+                         {.box_index = kPortBox, .x = x + 140, .y = y + 65, .width = 119, .height = 25,
+                          .editable = port_editable, .style = port_editable ? 0 : 3, .allowed_chars = "0123456789",
+                          .forbidden_chars = "\n", .max_chars = 5});
+  paint::drop_shadow_text(ui, x + 48, y + 100, text("password"), kLabel);
+  // Both styles show stars: the password is never drawn in the clear.
+  text_box::scr_text_box(ui, boxes,
+                         {.box_index = kPasswordBox, .x = x + 140, .y = y + 96, .width = 220, .height = 25,
+                          .editable = switch_on, .style = switch_on ? 6 : 10, .allowed_chars = kPrintableAscii,
+                          .forbidden_chars = "\n"});
+  if (boxes.text_box[kPasswordBox].empty())
+    paint::drop_shadow_text_transformed(ui, x + 140, y + 121, text("passwordLocalOnly"), kNote, std::nullopt,
+                                        std::nullopt, std::nullopt, 0.6);
+
+  for (const OptionRow& option : kOptions)
+    this->*option.value = draw_checkbox(ui, caller(), x + 26, y + option.row, this->*option.value, text(option.key));
+  ask_protection();
+
+  // The language selector: the chosen language's name, a menu of them on a press.
+  d.set_colour(kLabel.runtime());
+  const DropDownField language{kLanguageField, x + 280, y + 310, 119, 25, shown_language};
+  draw_drop_down(ui, caller(), *this, asks_, language, [this] {
+    menus::MenuList list;
+    for (const Language& entry : lan_dropDown) list.add(entry.name, entry.code);
+    return list;
+  });
+  return true;
+}
+
+void ObjSettings::ask_protection() {
+  if (enhancedProtection != currentEnhancedProtection && !(enhancedProtection > 0.5)) {
+    if (context().dialogs().show_question(text("protectionModeAlert"))) {
+      enhancedProtection = 0;
+      currentEnhancedProtection = 0;
+    } else {
+      enhancedProtection = 1;
+    }
+  }
+  if (enhancedProtection > 0.5) currentEnhancedProtection = 1;
+}
+
+bool ObjSettings::draw_size_and_reset() {
+  Context& ui = context();
+  rt::Display& d = ui.display();
+  paint::drop_shadow_text(ui, x + 48, y + 312, text("fps"), kLabel);
+  text_box::scr_text_box(ui, boxes,
+                         {.box_index = kFrameRateBox, .x = x + 94, .y = y + 310, .width = 50, .height = 25,
+                          .editable = true, .style = 0, .allowed_chars = "0123456789", .forbidden_chars = "\n",
+                          .max_chars = 3});
+  paint::drop_shadow_text(ui, x + 30, y + 345, text("interfaceSize"), kLabel);
+  zoom = draw_slider(ui, caller(), kZoomSlider, x + 40, y + 385, 360, zoom - 5, kZoomSteps) + 5;
+  // The new size comes in once the button is up, not while dragging.
+  if (zoom != zoom_of(ui.interface_zoom) && ui.text_left_click == 0) {
+    ui.interface_zoom = zoom / 10;
+    return false;
+  }
+  paint::drop_shadow_text(ui, x + 19, y + 400, "200%", kLabel);
+  paint::drop_shadow_text(ui, x + 140, y + 400, "100%", kLabel);
+  paint::drop_shadow_text(ui, x + 386, y + 400, "50%", kLabel);
+
+  const std::string caption = text("reset");
+  reset_caption_width_ = d.string_width(caption);
+  if (draw_basic_button(ui, caller(), x + 20, y + w_height - 105, reset_caption_width_ + 40, 27, caption)) {
+    if (resets.press()) {
+      double& dev_mode = services_.settings.dev_mode;
+      dev_mode = (dev_mode > 0.5) ? 0 : 1;
+      ui.alert(text(dev_mode > 0.5 ? "developerEnabled" : "developerDisabled"));
+    }
+    if (services_.reset) services_.reset();
+  }
+  return true;
+}
+
+bool ObjSettings::draw_bottom_buttons() {
+  Context& ui = context();
+  if (draw_basic_button(ui, caller(), x + 20, y + w_height - 57, 100, 27, ui.text("Menu", "cancel"))) close();
+  if (draw_basic_button(ui, caller(), x + 266, y + w_height - 105, 154, 27, text("updates")) &&
+      services_.check_updates)
+    services_.check_updates();
+  if (draw_basic_button(ui, caller(), x + w_width - 120, y + w_height - 57, 100, 27, ui.text("Menu", "save"))) {
+    if (!ports_pass()) return false;
+    save_and_close();
+  }
+  return true;
+}
+
+bool ObjSettings::ports_pass() {
+  Context& ui = context();
+  const PortCheck check = check_ports(number_from_digits(boxes.text_box[kPortBox]),
+                                      number_from_digits(boxes.text_box[kRawPortBox]), open_tuvimpanel > 0.5,
+                                      open_server > 0.5);
+  std::string message;
+  switch (check.problem) {
+    case PortProblem::None:
+      return true;
+    case PortProblem::TooHigh:
+      message = text("invalidPort");
+      break;
+    case PortProblem::Same:
+      message = text("samePort");
+      break;
+    case PortProblem::TwitchPages:
+      message = ui.text("DRUVOSettings", "cantUsePort", check.port);
+      break;
+    case PortProblem::AppPortMissing:
+      message = text("noPort");
+      break;
+  }
+  ui.dialogs().show_message_async(message);
+  return false;
+}
+
+void ObjSettings::draw_info_tips() {
+  Context& ui = context();
+  const double reset_right = reset_caption_width_;
+  const Tip tips[] = {
+      {2, 402, 64, "portChangeOnlyDevMode"}, {1, 402, 35, "openPort"}, {3, 400, 260, "protectionModeExplainer"},
+      {4, reset_right + 68, w_height - 104, "resetPopup"}, {5, 159, 309, "fpsNumber"},
+  };
+  if (const Assets* assets = ui.assets()) {
+    rt::Display& d = ui.display();
+    for (const int i : {0, 1, 2, 4, 3})
+      d.draw_sprite(assets->sprite(SpriteId::icon), 4, x + tips[i].icon_x, y + tips[i].icon_y);
+  }
+  for (const Tip& tip : tips) draw_info(ui, caller(), tip.number, x + tip.icon_x + 2, y + tip.icon_y + 2, text(tip.key));
+}
+
+}  // namespace ui::settings

@@ -1,0 +1,87 @@
+// The button settings and initial variables windows in the whole program:
+// opened from the deck editor on a button, one edit by the mouse, Save, and
+// the deck editor's own save puts it in the deck store's file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/obj_main.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/input.h"
+#include "support/program_harness.h"
+#include "ui/windows/button_settings/button_settings.h"
+#include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/initial_variables/initial_variables.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+
+class ButtonWindowsProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness.start());
+    harness.step_frames(3);
+    ASSERT_TRUE(harness.main().open_deck_editor("20240101120000100000001"));
+    harness.step_frames(3);
+    editor = harness.runtime().instances().first<ui::deck_editor::ObjDeckEditor>();
+    ASSERT_NE(editor, nullptr);
+    editor->gesture().selected_button = 0;  // ID1
+  }
+  void click(double x, double y) {
+    rt::Input& input = harness.runtime().input();
+    input.inject_mouse_move(static_cast<int>(x), static_cast<int>(y));
+    harness.step_frames(1);
+    input.inject_mouse_button(rt::MouseButton::Left, true);
+    harness.step_frames(1);
+    input.inject_mouse_button(rt::MouseButton::Left, false);
+    harness.step_frames(2);
+  }
+  void save_deck() {
+    rt::Input& input = harness.runtime().input();
+    input.inject_key_down(rt::vk::kControl);
+    input.inject_key_down('S');
+    harness.step_frames(1);
+    input.inject_key_up('S');
+    input.inject_key_up(rt::vk::kControl);
+    harness.step_frames(2);
+  }
+  // The first button's record in the stored file, up to the next button.
+  std::string stored_first_button() {
+    const std::string file = harness.read_file("json/decks_data.json");
+    const std::size_t at = file.find("\"ID1\"");
+    return at == std::string::npos ? "" : file.substr(at, file.find("\"ID2\"") - at);
+  }
+
+  ProgramHarness harness{"app/main_window_decks"};
+  ui::deck_editor::ObjDeckEditor* editor = nullptr;
+};
+
+TEST_F(ButtonWindowsProgram, SettingsSavedFromTheEditorReachTheDeckFile) {
+  editor->dispatch(ui::deck_editor::Action::EditSettings);
+  harness.step_frames(3);
+  auto* settings = harness.runtime().instances().first<ui::button_settings::ObjButtonSettings>();
+  ASSERT_NE(settings, nullptr);
+  click(settings->x + 25, settings->y + 125);  // Allow Queue
+  click(settings->x + 222, settings->y + 465);  // Save
+  EXPECT_EQ(harness.runtime().instances().count<ui::button_settings::ObjButtonSettings>(), 0u);
+  EXPECT_EQ(editor->copy().undo_steps(), 1u);
+  save_deck();
+  const std::string stored = stored_first_button();
+  EXPECT_NE(stored.find("\"queueable\": true"), std::string::npos) << stored;
+}
+
+TEST_F(ButtonWindowsProgram, EnablingPersistentVariablesIsSavedWithTheTextAsItWas) {
+  editor->dispatch(ui::deck_editor::Action::EditInitVariables);
+  harness.step_frames(3);
+  auto* init = harness.runtime().instances().first<ui::initial_variables::ObjInitVariable>();
+  ASSERT_NE(init, nullptr);
+  click(init->x + 250, init->y + 313);  // Enable Persistent Variables
+  click(init->x + 450, init->y + 536);  // Save
+  EXPECT_EQ(harness.runtime().instances().count<ui::initial_variables::ObjInitVariable>(), 0u);
+  save_deck();
+  const std::string stored = stored_first_button();
+  EXPECT_NE(stored.find("\"persistent\": true"), std::string::npos) << stored;
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The Twitch window in the running program against the fake Twitch over
+// loopback: the main menu opens it, its page server takes the token from a
+// browser's visit (the browser simulated by asking for the pages as it
+// would), the account is listed, its channel points window creates a
+// reward, and closing saves the accounts and the scopes and closes the
+// page server.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/obj_main.h"
+#include "app/subsystems.h"
+#include "net/http/http_requests.h"
+#include "peers/twitch_helix_peer.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
+#include "support/program_harness.h"
+#include "ui/windows/channel_points/channel_points_window.h"
+#include "ui/windows/main_window/menu_actions.h"
+#include "ui/windows/twitch/twitch_window.h"
+
+namespace {
+
+using test_peers::TwitchUser;
+
+constexpr const char* kReward =
+    R"({"broadcaster_id":"141981764","broadcaster_login":"twitchdev","broadcaster_name":"TwitchDev",)"
+    R"("id":"%s","title":"%s","prompt":"","cost":%d,"image":null,"default_image":null,)"
+    R"("background_color":"#9147FF","is_enabled":true,"is_user_input_required":false,)"
+    R"("max_per_stream_setting":{"is_enabled":false,"max_per_stream":0},)"
+    R"("max_per_user_per_stream_setting":{"is_enabled":false,"max_per_user_per_stream":0},)"
+    R"("global_cooldown_setting":{"is_enabled":false,"global_cooldown_seconds":0},)"
+    R"("is_paused":false,"is_in_stock":true,"should_redemptions_skip_request_queue":false,)"
+    R"("redemptions_redeemed_current_stream":null,"cooldown_expires_at":null})";
+
+std::string reward(const char* id, const char* title, int cost) {
+  char text[1200];
+  std::snprintf(text, sizeof text, kReward, id, title, cost);
+  return text;
+}
+
+class TwitchWindowProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TwitchUser user;
+    user.scopes = {"channel:read:redemptions", "channel:manage:redemptions"};
+    // A picture the fake refuses: asked for, and shown as none.
+    user.profile_image_url = twitch.base() + "/helix/profile.png";
+    twitch.add_token("tok-window", user);
+    twitch.set_body("GET /channel_points/custom_rewards", R"({"data":[)" + reward("r-1", "Hydrate", 500) + "]}");
+    twitch.set_body("POST /channel_points/custom_rewards", R"({"data":[)" + reward("r-new", "Stretch", 1) + "]}");
+    harness.write_file("settings.ini", "[settings]\r\ntwitch_helix_host=\"" + twitch.base() +
+                                           "\"\r\ntwitch_oauth_host=\"" + twitch.base() + "\"\r\n");
+    ASSERT_TRUE(harness.start_with([this](app::Subsystems& s) {
+      s.network.http = std::make_unique<net::RuntimeHttpRequests>(harness.runtime().http());
+      // Any free port, so tests running beside this one never clash.
+      s.network.ports.oauth_pages = 0;
+    }));
+  }
+
+  app::Subsystems& g() { return harness.subsystems(); }
+  rt::MapStore& maps() { return harness.runtime().maps(); }
+  rt::InstanceSystem& instances() { return harness.runtime().instances(); }
+
+  bool wait_for(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      harness.step_frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    return done();
+  }
+  void click(double x, double y) {
+    rt::Input& input = harness.runtime().input();
+    input.inject_mouse_move(static_cast<int>(x), static_cast<int>(y));
+    input.inject_mouse_button(rt::MouseButton::Left, true);
+    harness.step_frames(1);
+    input.inject_mouse_button(rt::MouseButton::Left, false);
+    harness.step_frames(1);
+  }
+  void key(int code) {
+    harness.runtime().input().inject_key_down(code);
+    harness.step_frames(1);
+    harness.runtime().input().inject_key_up(code);
+    harness.step_frames(1);
+  }
+  // A browser's visit: one request, the whole answer read while the
+  // program runs its frames.
+  std::string visit(int port, const std::string& target) {
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(client);
+      return "no connection";
+    }
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n";
+    (void)::send(client, request.data(), request.size(), 0);
+    std::string answer;
+    (void)wait_for([&] {
+      char chunk[4096];
+      const ssize_t got = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (got > 0) answer.append(chunk, static_cast<std::size_t>(got));
+      const std::size_t head_end = answer.find("\r\n\r\n");
+      const std::size_t length_at = answer.find("Content-Length: ");
+      return head_end != std::string::npos && length_at != std::string::npos &&
+             answer.size() >= head_end + 4 + std::stoul(answer.substr(length_at + 16));
+    });
+    ::close(client);
+    return answer;
+  }
+  ui::twitch::ObjTwitch* twitch_window() { return instances().first<ui::twitch::ObjTwitch>(); }
+  ui::channel_points::ObjChannelPoints* rewards_window() {
+    return instances().first<ui::channel_points::ObjChannelPoints>();
+  }
+
+  test_peers::TwitchHelixPeer twitch;
+  test_support::ProgramHarness harness;
+};
+
+TEST_F(TwitchWindowProgram, AnAccountIsLinkedFromTheWindowAndItsChannelPointsWindowCreatesAReward) {
+  harness.step_frames(3);
+  EXPECT_FALSE(g().network.oauth_pages->is_open());
+  harness.subsystems().context.show_menu_option = double(ui::main_window::menu_code::kTwitchWindow);
+  harness.main().user_event(app::ObjMainEvent::MenuAction);
+  ui::twitch::ObjTwitch* window = twitch_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_THAT(harness.alerts(), ::testing::Not(::testing::Contains("The Twitch window is not available yet.")));
+
+  // The page listens while the window is open; the address names it.
+  ASSERT_TRUE(g().network.oauth_pages->is_open());
+  const int port = g().network.oauth_pages->port();
+  const std::string address = window->address();
+  const std::string head = twitch.base() + "/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri="
+                                           "http://localhost:" + std::to_string(port) + "/token.html&response_type=token&state=";
+  ASSERT_EQ(address.substr(0, head.size()), head);
+  const std::size_t scopes_at = address.find("&scope=bits:read+");
+  ASSERT_NE(scopes_at, std::string::npos);
+  const std::string state = address.substr(head.size(), scopes_at - head.size());
+
+  // The browser comes back to the token page, whose script sends the
+  // fragment on to the program.
+  EXPECT_NE(visit(port, "/token.html").find("/sendtoken.html?"), std::string::npos);
+  const std::string saved = visit(port, "/sendtoken.html?access_token=tok-window&scope=channel%3Aread%3Aredemptions"
+                                        "&state=" + state + "&token_type=bearer");
+  EXPECT_NE(saved.find("Twitch token successfully saved"), std::string::npos);
+  ASSERT_TRUE(wait_for([&] {
+    const rt::Handle accounts = g().integrations.twitch_connection;
+    return maps().is_map(accounts, "141981764") &&
+           maps().find(maps().find(accounts, "141981764").handle(), "display_name").to_text() == "TwitchDev" &&
+           maps().size(g().network.http_demands) == 0;
+  }));
+  harness.step_frames(2);
+  EXPECT_EQ(window->account_keys(), std::vector<std::string>{"141981764"});
+  // About a second after the token, the new account's picture is asked for.
+  ASSERT_TRUE(wait_for([&] { return twitch.requests_to("/helix/profile.png").size() == 1; }));
+  ASSERT_TRUE(wait_for([&] { return maps().size(g().network.http_demands) == 0; }));
+  EXPECT_EQ(window->spr.count("141981764"), 1u);
+  // The token never reaches the screen or a toast.
+  for (const std::string& toast : harness.alerts()) EXPECT_EQ(toast.find("tok-window"), std::string::npos);
+
+  // The row's Edit opens the account's rewards.
+  click(window->x + 598 + 30, window->y + 10 + 65 + 10);
+  ui::channel_points::ObjChannelPoints* rewards = rewards_window();
+  ASSERT_NE(rewards, nullptr);
+  EXPECT_EQ(rewards->user_id, "141981764");
+  EXPECT_FALSE(window->allow_click);
+  ASSERT_TRUE(wait_for([&] { return rewards->list.checked; }));
+  harness.step_frames(2);
+  ASSERT_EQ(ui::channel_points::reward_count(harness.runtime(), rewards->list), 1u);
+
+  click(rewards->x + 25 + 85, rewards->y + 550 + 13);  // Create Reward
+  ASSERT_EQ(rewards->edit, 2);
+  harness.step_frames(1);
+  click(rewards->x + 25 + 20, rewards->y + 60 + 10);  // the title box
+  // Typed text comes with the key that typed it.
+  harness.runtime().input().inject_key_down('K');
+  harness.runtime().input().inject_text("Stretch");
+  harness.step_frames(1);
+  harness.runtime().input().inject_key_up('K');
+  harness.step_frames(1);
+  EXPECT_EQ(rewards->boxes.text_box[0], "Stretch");
+  click(rewards->x + 695 + 50, rewards->y + 550 + 13);  // Save
+  EXPECT_EQ(rewards->edit, 0);
+  ASSERT_TRUE(wait_for([&] { return ui::channel_points::reward_count(harness.runtime(), rewards->list) == 2; }));
+  const auto posts = twitch.requests_to("/helix/channel_points/custom_rewards");
+  std::string created;
+  for (const auto& request : posts)
+    if (request.method == "POST") created = request.body;
+  EXPECT_NE(created.find(R"("title":"Stretch")"), std::string::npos) << created;
+  EXPECT_NE(created.find(R"("cost":1,)"), std::string::npos) << created;
+  EXPECT_EQ(ui::channel_points::reward_id(
+                harness.runtime(), ui::channel_points::find_reward(harness.runtime(), rewards->list, "r-new")),
+            "r-new");
+
+  // Escape closes the channel points window first, then the Twitch window.
+  key(rt::vk::kEscape);
+  EXPECT_EQ(rewards_window(), nullptr);
+  harness.step_frames(2);
+  EXPECT_TRUE(window->allow_click);
+  key(rt::vk::kEscape);
+  EXPECT_EQ(twitch_window(), nullptr);
+  EXPECT_FALSE(g().network.oauth_pages->is_open());
+  EXPECT_THAT(harness.alerts(), ::testing::Contains("Twitch settings saved, restarting all connections..."));
+  const std::string stored = harness.read_file("json/twitch.json");
+  EXPECT_NE(stored.find("\"141981764\""), std::string::npos);
+  EXPECT_EQ(stored.find("tok-window"), std::string::npos);
+  struct stat status {};
+  ASSERT_EQ(stat(harness.path("json/twitch.json").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_NE(harness.read_file("settings.ini").find("scopes=\"111111111111100000000000000000000000000000000000\""),
+            std::string::npos);
+}
+
+}  // namespace

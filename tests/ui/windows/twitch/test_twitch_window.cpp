@@ -1,0 +1,181 @@
+// The Twitch window by frames: what a person sees (rows with avatar discs
+// over a checkerboard, the scope editor), the controls of a row and of the
+// bar, and what closing leaves behind, in its order.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/graphics/input.h"
+#include "runtime/net/sockets.h"
+#include "runtime/system/clipboard.h"
+#include "twitch_window_world.h"
+#include "ui/golden.h"
+
+namespace {
+
+using ui_test::TwitchWindowWorld;
+
+// The page's port and the link's state change from run to run; a picture
+// shows this one in their place.
+void show_fixed_address(ui::twitch::ObjTwitch& window) {
+  window.url = "https://id.twitch.tv/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri="
+               "http://localhost:29521/token.html&response_type=token&state=0123456789abcdef0123456789abcdef";
+  window.rebuild_address();
+}
+
+TEST(TwitchWindow, OpensItsPageAndShowsTheAccountsWithTheirAvatarsInDiscs) {
+  TwitchWindowWorld world(true);
+  world.add_account("1001", "Ann", "Partner", 20, "quarters");
+  world.add_account("1002", "Bob", "Normal", 10);
+  world.add_account("1003", "Cat", "Affiliate", 3, "quarters");
+  ui::twitch::ObjTwitch& window = world.open();
+  EXPECT_TRUE(world.pages.is_open());
+  const std::string head = "https://id.twitch.tv/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g"
+                           "&redirect_uri=http://localhost:" + std::to_string(world.pages.port()) +
+                           "/token.html&response_type=token&state=";
+  EXPECT_EQ(window.address().substr(0, head.size()), head);
+  world.step();
+  // The last row composed (Cat's): opaque inside the disc, clear outside.
+  const rt::Rgba corner = world.display().surface_get_pixel(window.surf, 1, 1);
+  const rt::Rgba centre = world.display().surface_get_pixel(window.surf, 42, 42);
+  EXPECT_EQ(corner.a, 0);
+  EXPECT_EQ(centre.a, 255);
+  // A surface the graphics system dropped is made again before the next draw.
+  world.display().lose_surfaces();
+  world.step();
+  EXPECT_TRUE(world.display().surface_exists(window.surf));
+  EXPECT_EQ(world.display().surface_get_pixel(window.surf, 42, 42).a, 255);
+  show_fixed_address(window);
+  world.step();
+  EXPECT_TRUE(ui_test::matches_golden(world.screen(), "twitch_window_accounts", ui_test::Tolerance::GlyphEdges));
+}
+
+TEST(TwitchWindow, TheScopeEditorChangesTheAddressInTheFrameOfTheClick) {
+  TwitchWindowWorld world;
+  ui::twitch::ObjTwitch& window = world.open();
+  EXPECT_NE(window.address().find("&scope=bits:read+"), std::string::npos);
+  world.click_at(358 + 70, 601 + 15);  // Edit Scopes
+  EXPECT_TRUE(window.edit_scope);
+  world.step();
+  // Index 20 (polls): column 0, row 10.
+  world.click_at(20 + 5, 20 + 23 * 10 + 5);
+  const std::string end = "clips:edit+channel:read:polls+channel:manage:polls";
+  EXPECT_EQ(window.address().substr(window.address().size() - end.size()), end);
+  show_fixed_address(window);
+  world.step();
+  EXPECT_TRUE(ui_test::matches_golden(world.screen(), "twitch_window_scopes", ui_test::Tolerance::GlyphEdges));
+  world.click_at(582 + 40, 556 + 15);  // Done
+  EXPECT_FALSE(window.edit_scope);
+}
+
+TEST(TwitchWindow, TheChatMarkerMovesTheChatAccountOnlyWhileTheWindowTakesInput) {
+  TwitchWindowWorld world;
+  world.add_account("1001", "Ann", "Partner", 20);
+  world.add_account("1002", "Bob", "Partner", 20);
+  ui::twitch::ObjTwitch& window = world.open();
+  ASSERT_TRUE(world.is_chat_account("1001"));
+  const double bob_row = 10 + 121;
+  window.allow_click = false;  // as while its channel points window is open
+  world.click_at(130, bob_row + 30);
+  EXPECT_TRUE(world.is_chat_account("1001"));
+  EXPECT_FALSE(world.is_chat_account("1002"));
+  window.allow_click = true;
+  world.click_at(130, bob_row + 30);
+  EXPECT_FALSE(world.is_chat_account("1001"));
+  EXPECT_TRUE(world.is_chat_account("1002"));
+}
+
+TEST(TwitchWindow, RevokeAsksTwitchAndTheAccountStaysUntilTheReply) {
+  TwitchWindowWorld world;
+  world.add_account("1001", "Ann", "Partner", 20);
+  world.open();
+  world.click_at(528 + 60, 10 + 11);
+  ASSERT_EQ(world.http.sent.size(), 1u);
+  EXPECT_EQ(world.http.sent[0].substr(0, 46), "POST https://id.twitch.tv/oauth2/revoke client");
+  EXPECT_TRUE(world.runtime().maps().is_map(world.twitch_connection, "1001"));
+}
+
+TEST(TwitchWindow, TheBarCopiesOpensConnectsAndKeepsAutoConnect) {
+  TwitchWindowWorld world;
+  ui::twitch::ObjTwitch& window = world.open();
+  world.click_at(8 + 60, 601 + 15);  // Copy URL
+  EXPECT_EQ(world.runtime().clipboard().text(), window.address());
+  world.dialogs->push_answer({true, ""});
+  world.click_at(160 + 60, 601 + 15);  // Open URL, yes
+  EXPECT_EQ(world.launcher->opened, std::vector<std::string>{window.address()});
+  world.click_at(8 + 130, 504 + 15);  // Connect
+  world.chat_open = true;
+  world.step();
+  world.click_at(8 + 130, 504 + 15);  // Disconnect
+  EXPECT_EQ(world.hooks, (std::vector<std::string>{"connect", "disconnect"}));
+  EXPECT_EQ(world.alerts.texts.back(), "Disconnected from Twitch chat.");
+  world.click_at(280 + 5, 514 + 5);  // Auto connect
+  EXPECT_EQ(world.auto_connect, 1);
+  EXPECT_NE(world.folder.read("settings.ini").find("auto_connect_twitch_chat=\"1.000000\""), std::string::npos)
+      << world.folder.read("settings.ini");
+}
+
+// Closing gives the main window its input back, restarts an open PubSub
+// (its toast first), saves the accounts and the flags, and closes the page.
+TEST(TwitchWindow, ClosingSavesInOrderAndClosesThePage) {
+  TwitchWindowWorld world;
+  world.folder.write("settings.ini", "[settings]\nscopes=\"2/1\"\n");
+  world.add_account("1001", "Ann", "Partner", 20);
+  world.pubsub_open = true;
+  world.open();
+  EXPECT_FALSE(world.opener->hears());
+  // Every listen option off: PubSub has nothing left to serve.
+  for (const char* flag : {"listen_follow", "listen_whispers", "listen_moderation", "listen_subs", "listen_hypetrain",
+                           "listen_bits", "listen_redeem", "listen_predictions", "listen_polls"})
+    world.runtime().maps().set(world.runtime().maps().find(world.twitch_connection, "1001").handle(), flag,
+                               rt::Value::boolean(false));
+  world.any_pubsub_listen = true;
+  world.key(rt::vk::kEscape);
+  EXPECT_FALSE(world.instances().exists<ui::twitch::ObjTwitch>());
+  EXPECT_TRUE(world.opener->hears());
+  EXPECT_EQ(world.hooks, std::vector<std::string>{"restart pubsub"});
+  ASSERT_GE(world.alerts.texts.size(), 2u);
+  EXPECT_EQ(world.alerts.texts[world.alerts.texts.size() - 2], "Disconnected from Twitch Pubsub.");
+  EXPECT_EQ(world.alerts.texts.back(), "Twitch settings saved, restarting all connections...");
+  EXPECT_FALSE(world.any_pubsub_listen);
+  EXPECT_FALSE(world.pages.is_open());
+  EXPECT_NE(world.folder.read("json/twitch.json").find("\"1001\""), std::string::npos);
+  EXPECT_EQ(world.folder.read("json/twitch.json").find("token-of-1001"), std::string::npos);
+  EXPECT_NE(world.folder.read("settings.ini").find("scopes=\"101\""), std::string::npos)
+      << world.folder.read("settings.ini");
+}
+
+TEST(TwitchWindow, APortThatIsTakenIsToldAndLeavesNoAddress) {
+  TwitchWindowWorld world;
+  const rt::SocketId holder = world.runtime().sockets().listen_tcp(0, 1, rt::ListenOn::Loopback);
+  ASSERT_NE(holder, rt::kNoSocket);
+  ui::twitch::TwitchWindowServices services = world.services();
+  services.page_port = world.runtime().sockets().local_port(holder);
+  world.window = ui::twitch::open_twitch_window(world.opener->opener(), world.context(), std::move(services));
+  world.step(2);
+  EXPECT_FALSE(world.pages.is_open());
+  EXPECT_EQ(world.window->address(), "");
+  ASSERT_FALSE(world.alerts.texts.empty());
+  EXPECT_EQ(world.alerts.texts[0].rfind("The page that receives the Twitch token could not open (", 0), 0u)
+      << world.alerts.texts[0];
+  world.runtime().sockets().destroy(holder);
+}
+
+TEST(TwitchWindow, AnAccountFileThatCannotBeWrittenIsToldOnClosing) {
+  TwitchWindowWorld world;
+  world.add_account("1001", "Ann", "Partner", 20);
+  // A file where the accounts' folder should be.
+  world.folder.write("json", "not a folder");
+  world.open();
+  world.key(rt::vk::kEscape);
+  ASSERT_FALSE(world.instances().exists<ui::twitch::ObjTwitch>());
+  bool told = false;
+  for (const std::string& text : world.alerts.texts)
+    told = told || text.rfind("The Twitch accounts could not be saved: ", 0) == 0;
+  EXPECT_TRUE(told);
+  // The page is closed all the same.
+  EXPECT_FALSE(world.pages.is_open());
+}
+
+}  // namespace
