@@ -102,12 +102,19 @@ TEST(MainWindowMenuProgram, TheTrayHidesAndShowsTheProgram) {
   EXPECT_FALSE(program.harness.running());
 }
 
-TEST(MainWindowMenuProgram, AMenuCodeOfAMissingWindowSaysSo) {
+// Every window the main menu names has its row in the program's table, so
+// no pick toasts that its window is missing.
+TEST(MainWindowMenuProgram, EveryWindowOfTheMenuOpens) {
+  namespace code = ui::main_window::menu_code;
   MenuProgram program;
   ASSERT_TRUE(program.started);
-  program.pick(ui::main_window::menu_code::kYouTubeWindow);
-  program.pick(7);
-  EXPECT_THAT(program.harness.alerts(), ::testing::Contains("The YouTube window is not available yet."));
+  for (const int window : {code::kSettings, code::kObsWindow, code::kTwitchWindow, code::kYouTubeWindow,
+                           code::kVariableViewer, code::kOngoingButtons, code::kAbout})
+    EXPECT_NE(app::find_window_opener(window), nullptr) << window;
+  program.pick(code::kYouTubeWindow);
+  program.harness.step_frames(2);
+  for (const std::string& alert : program.harness.alerts())
+    EXPECT_THAT(alert, ::testing::Not(::testing::HasSubstr("not available yet")));
   EXPECT_TRUE(program.harness.running());
 }
 
@@ -118,7 +125,6 @@ TEST(MainWindowMenuProgram, AboutOpensFromTheWindowTableAndHoldsTheInputUntilItC
   MenuProgram program;
   ASSERT_TRUE(program.started);
   ASSERT_NE(app::find_window_opener(ui::main_window::menu_code::kAbout), nullptr);
-  EXPECT_EQ(app::find_window_opener(ui::main_window::menu_code::kYouTubeWindow), nullptr);
   for (const app::WindowOpener& row : app::window_openers())
     EXPECT_NE(ui::main_window::find_menu_action(row.code), nullptr) << row.code;
   program.harness.step_frames(2);
@@ -221,8 +227,6 @@ TEST(MainWindowMenuProgram, TheSideMenuIconsRunTheDeckOperations) {
   actions.delete_deck();
   ASSERT_EQ(harness.dialogs().asked().size(), 1u);
   EXPECT_THAT(harness.dialogs().asked()[0].text, HasSubstr("Do you wish to delete this deck?"));
-  actions.dispatch(ui::main_window::menu_code::kYouTubeWindow);
-  EXPECT_THAT(harness.alerts(), ::testing::Contains("The YouTube window is not available yet."));
 }
 
 }  // namespace
