@@ -67,8 +67,7 @@ bool ObjMain::deck_editor_open() const { return instances().count<ui::deck_edito
 bool ObjMain::open_deck_editor(const std::string& unique_id) {
   namespace de = ui::deck_editor;
   ui::Interface& ui = subsystems_.interface;
-  de::DeckEditorServices services{core_, ui.alerts, subsystems_.decks, ui.copy_button,
-                                  subsystems_.settings.dev_mode > 0.5, {}, {}};
+  de::DeckEditorServices services{subsystems_.decks, ui.copy_button, subsystems_.settings.dev_mode > 0.5, {}, {}, {}};
   services.save_deck = [this](model::DeckEditorState& editor) {
     model::DeckServices deck = deck_services(runtime(), core_, subsystems_);
     model::save_deck(deck, subsystems_.decks, editor);

@@ -134,7 +134,7 @@ void apply_deck_password(rt::Runtime& runtime, core::CoreState& core, core::Aler
   if (typed.is_string() && typed.string().empty()) maps.remove(deck, deck_keys::encryption_key);
   if (maps.has(deck, deck_keys::encryption_key)) {
     const std::string answer =
-        runtime.dialogs().get_string(core::src_lan_message(core, "DeckEditor", "encryptDeck"), "");
+        runtime.dialogs().get_masked_string(core::src_lan_message(core, "DeckEditor", "encryptDeck"));
     if (answer != typed.to_text()) {
       alerts.scr_alert(core::src_lan_message(core, "DeckEditor", "encryptFail"));
       maps.remove(deck, deck_keys::encryption_key);

@@ -132,6 +132,13 @@ std::string DialogService::get_string(const std::string& prompt, const std::stri
   return answer.ok ? answer.text : std::string();
 }
 
+std::string DialogService::get_masked_string(const std::string& prompt) {
+  DialogRequest masked = request(DialogKind::TextInput, prompt);
+  masked.masked = true;
+  const DialogAnswer answer = backend().ask(masked);
+  return answer.ok ? answer.text : std::string();
+}
+
 std::string DialogService::get_open_filename(const std::string& filter, const std::string& default_name) {
   auto answer = backend().ask(request(DialogKind::OpenFile, {}, default_name, filter));
   return answer.ok ? answer.text : std::string();

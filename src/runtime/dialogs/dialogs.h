@@ -41,6 +41,9 @@ struct DialogRequest {
   std::string default_text;  // a text input's preset; a file dialog's default name
   std::string filter;        // file dialogs: "label|*.a;*.b", pairs may repeat
   std::string title;         // the window title; empty for the backend's own
+  // A text input whose typed text is shown as one '*' a character (a
+  // password); the backends never show or log it.
+  bool masked = false;
 };
 
 struct DialogAnswer {
@@ -131,6 +134,8 @@ class DialogService {
   bool show_question(const std::string& text);
   // The typed text; the empty text after Cancel.
   std::string get_string(const std::string& prompt, const std::string& default_text);
+  // The same, typed masked and with no preset.
+  std::string get_masked_string(const std::string& prompt);
   // The chosen path; the empty text after Cancel.
   std::string get_open_filename(const std::string& filter, const std::string& default_name);
   std::string get_save_filename(const std::string& filter, const std::string& default_name);

@@ -120,6 +120,15 @@ struct Session {
   std::optional<DialogAnswer> answer;
 };
 
+// A masked field shows one '*' a character, whatever its bytes.
+std::string shown_field(const Session& session) {
+  if (!session.request.masked) return session.field;
+  std::string stars;
+  for (const char c : session.field)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) stars += '*';
+  return stars;
+}
+
 Session start_session(Runtime& runtime, const DialogRequest& request) {
   Session session;
   session.request = request;
@@ -297,11 +306,12 @@ void draw_dialog(Display& display, const Session& session, const WindowDialogLay
     outline(display, field, kFieldBorder);
     // A text wider than the field shows its end, where the caret is.
     const double room = field.x2 - field.x1 - 10;
-    const double width = display.string_width(session.field);
+    const std::string shown = shown_field(session);
+    const double width = display.string_width(shown);
     const double text_x = field.x1 + 5 - std::max(0.0, width - room);
     display.set_clip(field.x1 + 1, field.y1 + 1, field.x2 - field.x1 - 1, field.y2 - field.y1 - 1);
     display.set_colour(kTextColour);
-    display.draw_text(text_x, field.y1 + 5, session.field);
+    display.draw_text(text_x, field.y1 + 5, shown);
     const double caret = text_x + width + 1;
     display.draw_line(caret, field.y1 + 4, caret, field.y2 - 4);
     display.set_clip(box.x1, box.y1, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1);

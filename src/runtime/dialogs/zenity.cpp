@@ -88,6 +88,7 @@ std::vector<std::string> zenity_command(const DialogRequest& request, const std:
     case DialogKind::TextInput:
       argv.insert(argv.end(),
                   {"--entry", "--text=" + label_text(request.text, true), "--entry-text=" + request.default_text});
+      if (request.masked) argv.push_back("--hide-text");
       break;
     case DialogKind::OpenFile:
     case DialogKind::SaveFile:

@@ -229,13 +229,15 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
   const struct {
     const char* what;
     const char* typed;  // the password typed in the editor
-    const char* confirmed;
+    const char* confirmed;  // null: the confirmation is cancelled, or never asked
+    bool asks;
     bool protected_after;
     const char* toast;
   } cases[] = {
-      {"confirmed", "pw", "pw", true, "Deck has been successfully encrypted."},
-      {"wrong confirmation", "pw", "pW", false, "Incorrect password entered. Encryption was canceled."},
-      {"empty password", "", nullptr, false, "No changes detected."},
+      {"confirmed", "pw", "pw", true, true, "Deck has been successfully encrypted."},
+      {"wrong confirmation", "pw", "pW", true, false, "Incorrect password entered. Encryption was canceled."},
+      {"cancelled confirmation", "pw", nullptr, true, false, "Incorrect password entered. Encryption was canceled."},
+      {"empty password", "", nullptr, false, false, "No changes detected."},
   };
   for (const auto& c : cases) {
     ProgramHarness fresh("deckshare/two_decks");
@@ -252,9 +254,13 @@ TEST_F(SaveDeck, LockingAsksForThePasswordAgain) {
     if (c.confirmed) fresh.dialogs().push_answer({true, c.confirmed});
     const std::size_t asked_before = fresh.dialogs().asked().size();
     model::DeckServices services = fresh.deck_services();
-  model::save_deck(services, fresh.subsystems().decks, editor);
+    model::save_deck(services, fresh.subsystems().decks, editor);
 
-    EXPECT_EQ(fresh.dialogs().asked().size(), asked_before + (c.confirmed ? 1 : 0)) << c.what;
+    ASSERT_EQ(fresh.dialogs().asked().size(), asked_before + (c.asks ? 1 : 0)) << c.what;
+    // The confirmation is typed masked.
+    if (c.asks) {
+      EXPECT_TRUE(fresh.dialogs().asked().back().masked) << c.what;
+    }
     EXPECT_EQ(std::count(fresh.alerts().begin(), fresh.alerts().end(), c.toast), 1) << c.what;
     const rt::Handle after = fresh.runtime().lists().get(fresh.subsystems().decks.main_json, 0).handle();
     EXPECT_EQ(m.find(after, "encrypted").truthy(), c.protected_after) << c.what;

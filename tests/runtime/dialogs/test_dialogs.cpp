@@ -168,6 +168,8 @@ TEST(ZenityCommand, BuildsTheArgumentsOfEachKind) {
        {"zenity", "--question", "--no-markup", "--text=Start anyway?", "--title=DRUVO Core"}},
       {{DialogKind::TextInput, "Your_name C:\\x\r", "a;b_$x\\", "", ""},
        {"zenity", "--entry", "--text=Your__name C:\\\\x\n", "--entry-text=a;b_$x\\"}},
+      {{DialogKind::TextInput, "Password?", "", "", "", true},
+       {"zenity", "--entry", "--text=Password?", "--entry-text=", "--hide-text"}},
       {{DialogKind::OpenFile, "", "", "DRUVO backup file|*.dvb;*.kvb", ""},
        {"zenity", "--file-selection", "--file-filter=DRUVO backup file | *.dvb *.kvb"}},
       {{DialogKind::OpenFile, "", "", "Images|*.png;*.jpg|All files|*.*", ""},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -173,6 +174,37 @@ TEST_F(WindowDialogTest, ModalTextInputTakesTypingAndGivesTheProgramItsTypedText
   input().inject_text("ignored");
   click(button(DialogKind::TextInput, DialogButton::Cancel));
   EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "");
+}
+
+// A masked input draws one '*' a typed character (UTF-8 counting as one),
+// never the text itself, and still answers with what was typed.
+TEST_F(WindowDialogTest, MaskedTextInputDrawsStarsAndAnswersTheTypedText) {
+  // Enter comes a few rounds after the typing, once the field was drawn.
+  int rounds = 0;
+  dialogs().set_modal_work([&] {
+    if (++rounds == 3) key(rt::vk::kEnter);
+  });
+  std::vector<rt::DrawCall> log;
+  display().set_draw_log(&log);
+  input().inject_text("s3cr\xC3\xA9t");
+  EXPECT_EQ(dialogs().get_masked_string("Password again"), "s3cr\xC3\xA9t");
+  display().set_draw_log(nullptr);
+  bool stars = false;
+  for (const rt::DrawCall& call : log) {
+    EXPECT_EQ(call.text.find("s3cr"), std::string::npos) << call.describe();
+    if (call.call == "text" && call.text == "******") stars = true;
+  }
+  EXPECT_TRUE(stars);
+
+  // The same typing unmasked is drawn as typed.
+  log.clear();
+  display().set_draw_log(&log);
+  rounds = 0;
+  input().inject_text("s3cr");
+  EXPECT_EQ(dialogs().get_string("Name", ""), "s3cr");
+  display().set_draw_log(nullptr);
+  dialogs().set_modal_work({});
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const rt::DrawCall& call) { return call.text == "s3cr"; }));
 }
 
 TEST_F(WindowDialogTest, FileDialogsStartInTheProgramFolder) {

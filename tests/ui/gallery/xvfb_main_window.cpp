@@ -5,7 +5,8 @@
 // question, every click but the drag as quick as a tap (down and up at
 // once). The deck store and the thumbnails are checked after each step,
 // the frame the window shows at the end against a golden, and the program
-// must end cleanly when its window is closed.
+// must end cleanly when its window is closed. The deck editor, opened by a
+// double click on a tile, is driven the same way up to its Save.
 //
 // Where to click comes from the geometry the program draws with. The
 // program runs at its own pace, so every wait polls what can be seen from
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
@@ -39,6 +41,7 @@
 #include "ui/menus/menu_state.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/windows/deck_editor/deck_geometry.h"
 #include "ui/windows/main_window/deck_list.h"
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
@@ -367,3 +370,185 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
 }
 
 }  // namespace
+
+// The stored places of one deck's buttons by id, as written now.
+std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
+  rt::Runtime runtime;
+  std::map<std::string, ui::deck_editor::Place> places;
+  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(file)) return places;
+  const rt::Handle list = maps.find(file, "default").handle();
+  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
+    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
+    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
+      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
+      places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
+                                                          maps.find(button, "width").real(),
+                                                          maps.find(button, "height").real()};
+    }
+  }
+  return places;
+}
+
+// A double click on Alpha's tile opens the deck editor over the main window;
+// a button is dragged to another cell, another widened and then made taller
+// by its edges, Ctrl+Z takes back the last resize, and Save stores the deck
+// and its thumbnail, which the main window then shows.
+TEST_F(XvfbMainWindow, DeckEditorOpenedByDoubleClickMovesAndResizesButtonsUndoesAndSaves) {
+  namespace de = ui::deck_editor;
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
+  const auto pixel = [&](const rt::Image& image, double window_x, double window_y) {
+    const std::size_t at = static_cast<std::size_t>(std::floor(window_y)) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(std::floor(window_x));
+    return image.pixels[at];
+  };
+  const std::uint32_t deck_background = rt::pack_rgba(0x40, 0x40, 0x40, 255);
+  // Whether the canvas shows its bare background at a grid fraction (points
+  // are chosen away from the grid lines and from the buttons' texts).
+  const auto bare = [&](double fraction_x, double fraction_y) {
+    const rt::Image image = x->read_window(window, width, height);
+    return pixel(image, de::kGridBorder + canvas.width() * fraction_x, de::kGridTop + canvas.height() * fraction_y) ==
+           deck_background;
+  };
+  const auto editor_shown = [&] {
+    const rt::Image image = x->read_window(window, width, height);
+    return pixel(image, 5, height / 2.0) == rt::pack_rgba(0x88, 0x88, 0x88, 255) &&
+           pixel(image, de::kGridBorder + canvas.width() * 0.73, de::kGridTop + canvas.height() * 0.77) ==
+               deck_background;
+  };
+  const auto centre = [&](const de::Place& place) {
+    const de::PixelRect rect = canvas.rect_of(place);
+    return std::pair{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  };
+
+  {
+    SCOPED_TRACE("a double click on Alpha's tile opens the editor");
+    tap_tile(0);
+    // Two taps a few frames apart; a busy machine may put both into one
+    // frame, which counts as one press, so the pair is tried again then.
+    for (int attempt = 0; attempt < 3 && !editor_shown(); ++attempt) {
+      move(tile(0).x + 80, tile(0).y + 100);
+      x->button(1, true);
+      x->button(1, false);
+      x->sync();
+      std::this_thread::sleep_for(150ms);
+      if (editor_shown()) break;
+      x->button(1, true);
+      x->button(1, false);
+      x->sync();
+      wait_until(editor_shown);
+    }
+    ASSERT_TRUE(editor_shown()) << druvo.output() << shot("editor_open");
+  }
+  {
+    SCOPED_TRACE("ID1 dragged from the first cell to the sixth of the sixth row");
+    const auto [from_x, from_y] = centre({0, 0, 0.1, 0.1});
+    const auto [to_x, to_y] = centre({0.5, 0.5, 0.1, 0.1});
+    move(from_x, from_y);
+    press(1, true);
+    move((from_x + to_x) / 2, (from_y + to_y) / 2);
+    move(to_x, to_y);
+    press(1, false);
+    ASSERT_TRUE(wait_until([&] { return !bare(0.53, 0.57) && bare(0.03, 0.07); })) << shot("drag");
+  }
+  {
+    SCOPED_TRACE("ID2 widened by its right edge");
+    const de::PixelRect id2 = canvas.rect_of({0.2, 0, 0.1, 0.1});
+    tap((id2.left + id2.right) / 2, (id2.top + id2.bottom) / 2);
+    // Over the right edge strip, where the press resizes.
+    move(id2.right - 3, (id2.top + id2.bottom) / 2);
+    press(1, true);
+    move(canvas.rect_of({0.4, 0, 0, 0}).left - 1, (id2.top + id2.bottom) / 2);
+    press(1, false);
+    ASSERT_TRUE(wait_until([&] { return !bare(0.33, 0.07); })) << shot("widen");
+  }
+  {
+    SCOPED_TRACE("ID2 made taller by its bottom edge");
+    const de::PixelRect id2 = canvas.rect_of({0.2, 0, 0.2, 0.1});
+    move((id2.left + id2.right) / 2 + 20, id2.bottom - 3);
+    press(1, true);
+    move((id2.left + id2.right) / 2 + 20, canvas.rect_of({0, 0.3, 0, 0}).top + 1);
+    press(1, false);
+    ASSERT_TRUE(wait_until([&] { return !bare(0.23, 0.17) && !bare(0.33, 0.27); })) << shot("taller");
+  }
+  {
+    SCOPED_TRACE("Ctrl+Z takes back the last resize only");
+    const int control = x->keycode(ui_test::x11::Key::Control), z = x->keycode('z');
+    x->key(control, true);
+    x->key(z, true);
+    x->key(z, false);
+    x->key(control, false);
+    x->sync();
+    ASSERT_TRUE(wait_until([&] { return bare(0.23, 0.17) && bare(0.33, 0.27); })) << shot("undo");
+    EXPECT_FALSE(bare(0.33, 0.07));
+    EXPECT_FALSE(bare(0.53, 0.57));
+  }
+  {
+    SCOPED_TRACE("Save stores the deck and its thumbnail");
+    const std::string thumbnail = home.path() + "thumbnail/" + kAlpha + ".png";
+    const auto thumbnail_before = fs::last_write_time(thumbnail);
+    tap(width - 130 + 50, 30 + 15);
+    const std::map<std::string, de::Place> expected = {{"ID1", {0.5, 0.5, 0.1, 0.1}}, {"ID2", {0.2, 0, 0.2, 0.1}}};
+    const auto near = [](const de::Place& a, const de::Place& b) {
+      return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9 && std::abs(a.width - b.width) < 1e-9 &&
+             std::abs(a.height - b.height) < 1e-9;
+    };
+    std::map<std::string, de::Place> stored;
+    ASSERT_TRUE(wait_until([&] {
+      stored = stored_places(home.path(), kAlpha);
+      return stored.size() == 2 && near(stored["ID1"], expected.at("ID1")) && near(stored["ID2"], expected.at("ID2"));
+    })) << druvo.output() << shot("save");
+    // The other decks are as they were.
+    EXPECT_EQ(names_of(stored_decks(home.path())),
+              (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
+    ASSERT_TRUE(wait_until([&] { return fs::last_write_time(thumbnail) != thumbnail_before; }));
+    // The thumbnail draws the buttons on a clear background: opaque where a
+    // button stands now, clear where none does.
+    rt::Image image;
+    ASSERT_TRUE(wait_until([&] { return rt::load_image_file(thumbnail, image, nullptr); }));
+    const auto opaque = [&](double fraction_x, double fraction_y) {
+      const int at_x = static_cast<int>(fraction_x * image.width), at_y = static_cast<int>(fraction_y * image.height);
+      return rt::unpack_rgba(image.pixels[static_cast<std::size_t>(at_y * image.width + at_x)]).a > 0;
+    };
+    EXPECT_TRUE(opaque(0.53, 0.57));   // ID1's new place
+    EXPECT_FALSE(opaque(0.03, 0.07));  // ID1's old place
+    EXPECT_TRUE(opaque(0.33, 0.07));   // ID2 widened
+    EXPECT_FALSE(opaque(0.23, 0.17));  // ID2's undone height
+  }
+  {
+    SCOPED_TRACE("the main window is back and shows the new thumbnail");
+    ASSERT_TRUE(wait_until([&] { return !editor_shown(); })) << shot("closed");
+    // The tile's picture (160 x 120 under the tile's 40-px head) is the
+    // thumbnail: black buttons stand where the deck has them now, and none
+    // where ID1 stood and where ID2's undone height reached.
+    const mw::TileAnchor alpha = tile(0);
+    const auto black_on_tile = [&](const rt::Image& image, const de::Place& cell) {
+      int count = 0;
+      // The middle of the cell, away from the rounded corners and borders.
+      for (double fy = cell.y + cell.height * 0.2; fy < cell.y + cell.height * 0.8; fy += 1.0 / 120)
+        for (double fx = cell.x + cell.width * 0.2; fx < cell.x + cell.width * 0.8; fx += 1.0 / 160) {
+          const rt::Rgba at = rt::unpack_rgba(pixel(image, alpha.x + 160 * fx, alpha.y + 40 + 120 * fy));
+          if (std::max({at.r, at.g, at.b}) < 0x10) ++count;
+        }
+      return count;
+    };
+    std::string counts;
+    ASSERT_TRUE(wait_until([&] {
+      const rt::Image shown = x->read_window(window, width, height);
+      const int id1_old = black_on_tile(shown, {0, 0, 0.1, 0.1}), id1_new = black_on_tile(shown, {0.5, 0.5, 0.1, 0.1}),
+                id2_wider = black_on_tile(shown, {0.3, 0, 0.1, 0.1}), id2_taller = black_on_tile(shown, {0.2, 0.1, 0.2, 0.2});
+      counts = std::to_string(id1_old) + " " + std::to_string(id1_new) + " " + std::to_string(id2_wider) + " " +
+               std::to_string(id2_taller);
+      return id1_old == 0 && id1_new > 10 && id2_wider > 10 && id2_taller == 0;
+    })) << counts << "; " << shot("thumbnail");
+  }
+  x->close(window);
+  EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+}

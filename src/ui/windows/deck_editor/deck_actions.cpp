@@ -7,9 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_edit.h"
 #include "model/decks/deck_records.h"
@@ -24,6 +22,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
+#include "ui/context.h"
 #include "ui/widgets/click.h"
 #include "ui/windows/deck_editor/deck_geometry.h"
 #include "ui/windows/deck_editor/working_copy.h"
@@ -36,7 +35,7 @@ namespace {
 
 constexpr const char* kImageB64 = "imageb64";
 
-void toast(ActionServices& s, const char* key) { s.alerts.scr_alert(core::src_lan_message(s.core, "DeckEditor", key)); }
+void toast(ActionServices& s, const char* key) { s.context.alert(s.context.text("DeckEditor", key)); }
 
 // A name the image folder may hold a picture under: a bare file name with
 // the extension of a picture the program reads.
@@ -79,7 +78,7 @@ void reload_picture(ActionServices& s, const std::string& name) {
   if (!maps.exists(s.decks.loaded_sprites)) return;
   const rt::Value old = maps.find(s.decks.loaded_sprites, name);
   if (old.is_number() && old.real() >= 0 && display.sprite_exists(old.handle())) display.sprite_delete(old.handle());
-  maps.set(s.decks.loaded_sprites, name, display.sprite_add(s.core.real_directory + "image/" + name, 1, 0, 0));
+  maps.set(s.decks.loaded_sprites, name, display.sprite_add(s.runtime.files().program_directory() + "image/" + name, 1, 0, 0));
 }
 
 }  // namespace
@@ -156,7 +155,7 @@ bool paste_button(ActionServices& s, WorkingCopy& copy, double click_x, double c
   }
   auto fits = [](const Place& p) { return !number_less(1, p.x + p.width) && !number_less(1, p.y + p.height); };
   if (!fits(place)) {
-    if (!s.runtime.dialogs().show_question(core::src_lan_message(s.core, "DeckEditor", "pasteOffGrid"))) {
+    if (!s.runtime.dialogs().show_question(s.context.text("DeckEditor", "pasteOffGrid"))) {
       toast(s, "pasteRefused");
       return false;
     }
@@ -201,7 +200,7 @@ bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double 
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle read = rt::json::decode(s.runtime, s.runtime.clipboard().text());
   if (read == rt::kNoHandle) {
-    s.alerts.scr_alert(core::src_lan_message(s.core, "generalAlerts", "notProperJSON"));
+    s.context.alert(s.context.text("generalAlerts", "notProperJSON"));
     return false;
   }
   // Every way out before the button joins the deck frees what was read.
@@ -221,7 +220,7 @@ bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double 
   bool complete = true;
   for (const char* key : kRequired) {
     if (maps.has(read, key)) continue;
-    s.alerts.scr_alert(core::src_lan_message(s.core, "DeckEditor", "importMissing", key));
+    s.context.alert(s.context.text("DeckEditor", "importMissing", key));
     complete = false;
   }
   if (!complete) return false;
@@ -229,7 +228,7 @@ bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double 
   for (const auto& [key, shown] : {std::pair{keys::triggers, "Triggers"}, std::pair{keys::command_list, "command_list"},
                                    std::pair{keys::release_list, "release_list"}}) {
     if (maps.is_list(read, key)) continue;
-    s.alerts.scr_alert(core::src_lan_message(s.core, "DeckEditor", "importNotList", shown));
+    s.context.alert(s.context.text("DeckEditor", "importNotList", shown));
     lists = false;
   }
   if (!lists) return false;

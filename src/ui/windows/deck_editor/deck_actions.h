@@ -18,13 +18,13 @@
 namespace rt {
 class Runtime;
 }
-namespace core {
-class Alerts;
-struct CoreState;
-}  // namespace core
 namespace model {
 struct Decks;
 }
+
+namespace ui {
+class Context;
+}  // namespace ui
 
 namespace ui::deck_editor {
 
@@ -60,8 +60,7 @@ std::optional<Action> action_of(double code);
 // length of a call.
 struct ActionServices {
   rt::Runtime& runtime;
-  core::CoreState& core;  // texts and the program folder
-  core::Alerts& alerts;
+  const Context& context;  // texts and toasts
   model::Decks& decks;  // new button ids, the loaded pictures
   // The program-wide button clipboard (a map, empty until the first copy).
   rt::Handle copy_button;

@@ -2,14 +2,13 @@
 
 #include <variant>
 
-#include "core/core_state.h"
 #include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "model/decks/deck_edit.h"
 #include "model/decks/deck_keys.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/graphics/input.h"
+#include "runtime/files/files.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/menus/popup_menu.h"
@@ -55,10 +54,10 @@ ObjDeckEditor::ObjDeckEditor(Context& context, DeckEditorServices services, std:
 Canvas ObjDeckEditor::canvas() const { return {context().window_width, context().window_height}; }
 
 std::string ObjDeckEditor::text(const char* section, const char* key) const {
-  return core::src_lan_message(services_.core, section, key);
+  return context().text(section, key);
 }
 
-void ObjDeckEditor::toast(const char* key) { services_.alerts.scr_alert(text("DeckEditor", key)); }
+void ObjDeckEditor::toast(const char* key) { context().alert(text("DeckEditor", key)); }
 
 bool ObjDeckEditor::focus_here() const {
   const std::int64_t focus = context().text_box_id;
@@ -66,7 +65,7 @@ bool ObjDeckEditor::focus_here() const {
 }
 
 ActionServices ObjDeckEditor::action_services() {
-  return {context().runtime(), services_.core, services_.alerts, services_.decks, services_.copy_button};
+  return {context().runtime(), context(), services_.decks, services_.copy_button};
 }
 
 void ObjDeckEditor::grid_boxes_from_deck() {
@@ -146,7 +145,7 @@ void ObjDeckEditor::open_button_window(Action window) {
   const rt::Handle button = copy_.button(static_cast<std::size_t>(gesture_.selected_button));
   if (gesture_.selected_button < 0 || button == rt::kNoHandle) return;
   if (!services_.open_button_window) {
-    services_.alerts.scr_alert(not_available_text(window));
+    context().alert(not_available_text(window));
     return;
   }
   const ButtonAddress address{unique_id_, context().runtime().maps().find(button, model::button_keys::button_id)};
@@ -242,7 +241,7 @@ void ObjDeckEditor::on_global_mouse_pressed(rt::MouseButton button) {
       if (row.key.empty()) {
         list.separator();
       } else if (row.key == "groupID" || row.key == "buttonID") {
-        list.add(core::src_lan_message(services_.core, "DeckEditor", row.key, row.value), static_cast<double>(row.code));
+        list.add(ui.text("DeckEditor", row.key, row.value), static_cast<double>(row.code));
       } else {
         list.add(text("DeckEditor", row.key.c_str()), static_cast<double>(row.code));
       }

@@ -17,16 +17,13 @@
 #include <string>
 
 #include "ui/frame/window.h"
+#include "ui/paint/colour.h"
 #include "ui/text_box/text_box.h"
 #include "ui/windows/deck_editor/button_target.h"
 #include "ui/windows/deck_editor/deck_actions.h"
 #include "ui/windows/deck_editor/deck_gestures.h"
 #include "ui/windows/deck_editor/working_copy.h"
 
-namespace core {
-class Alerts;
-struct CoreState;
-}  // namespace core
 namespace model {
 struct DeckEditorState;
 struct Decks;
@@ -37,8 +34,6 @@ namespace ui::deck_editor {
 class ObjDeckEditor;
 
 struct DeckEditorServices {
-  core::CoreState& core;
-  core::Alerts& alerts;
   model::Decks& decks;
   rt::Handle copy_button = rt::kNoHandle;  // the program-wide button clipboard
   bool dev_mode = false;
@@ -135,6 +130,11 @@ class ObjDeckEditor final : public frame::Window {
 // until it closes. Null, with the opener as it was, when no deck has the id.
 ObjDeckEditor* open_deck_editor(const frame::Opener& opener, Context& context, DeckEditorServices services,
                                 const std::string& unique_id);
+
+// The frame of the selected button or of an area selection: three nested
+// outlines along the inside of the rectangle, each bottom one pixel further
+// in than its right side; the colour stays set for what is drawn next.
+void draw_button_selected(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour);
 
 // The text of the toast an empty button-window hook shows.
 std::string not_available_text(Action window);

@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/core_state.h"
 #include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/decks.h"
@@ -44,19 +42,17 @@ constexpr double kMarkerSide = 16;
 constexpr int kMarkerCount = 13;
 constexpr double kModifiedIcon = 32;
 
-// Three nested outlines along the inside of the rectangle, each bottom one
-// pixel further in than its right side.
-void draw_selection_frame(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour) {
-  d.set_colour(colour.runtime());
-  for (int i = 0; i < 3; ++i) d.draw_rectangle(x1 + i, y1 + i, x2 - i, y2 - 1 - i, true);
-}
-
 std::string lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 }  // namespace
+
+void draw_button_selected(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour) {
+  d.set_colour(colour.runtime());
+  for (int i = 0; i < 3; ++i) d.draw_rectangle(x1 + i, y1 + i, x2 - i, y2 - 1 - i, true);
+}
 
 void ObjDeckEditor::on_draw() {
   Context& ui = context();
@@ -148,7 +144,7 @@ bool ObjDeckEditor::draw_toolbar() {
       d.sprite_delete(trial);
       std::string name = picture_name(chosen);
       rt::Files& files = runtime.files();
-      const bool already_there = lower(chosen) == lower(services_.core.real_directory + "image/" + name);
+      const bool already_there = lower(chosen) == lower(ui.runtime().files().program_directory() + "image/" + name);
       bool stored = already_there;
       if (!already_there) {
         const std::optional<std::string> bytes = files.read_file(chosen);
@@ -174,7 +170,7 @@ bool ObjDeckEditor::draw_toolbar() {
           const rt::Value old = maps.find(services_.decks.loaded_sprites, name);
           if (old.is_number() && old.real() >= 0 && d.sprite_exists(old.handle())) d.sprite_delete(old.handle());
           maps.set(services_.decks.loaded_sprites, name,
-                   d.sprite_add(services_.core.real_directory + "image/" + name, 1, 0, 0));
+                   d.sprite_add(ui.runtime().files().program_directory() + "image/" + name, 1, 0, 0));
         }
         copy_.push();
         maps.set(copy_.deck(), deck_keys::background_image, name);
@@ -287,7 +283,7 @@ void ObjDeckEditor::draw_canvas() {
       d.draw_sprite_ext(sprite.handle(), 0, kGridBorder, kGridTop, c.width() / d.sprite_width(sprite.handle()),
                         c.height() / d.sprite_height(sprite.handle()), 0, kWhite.runtime(), 1);
     } else if (!maps.has(services_.decks.loaded_sprites, name) && ui.runtime().files().file_exists("image/" + name)) {
-      maps.set(services_.decks.loaded_sprites, name, d.sprite_add(services_.core.real_directory + "image/" + name, 1, 0, 0));
+      maps.set(services_.decks.loaded_sprites, name, d.sprite_add(ui.runtime().files().program_directory() + "image/" + name, 1, 0, 0));
     }
   }
   d.draw_rectangle(389, 58, 433, 102, false);
@@ -366,10 +362,10 @@ void ObjDeckEditor::draw_buttons() {
     }
     paint::draw_deck_button(ui, box.x, box.y, look);
     draw_button_markers(button, box.x, box.y, box.width, box.height);
-    if (selected) draw_selection_frame(d, stored.left, stored.top, stored.right, stored.bottom, kSelectedButton);
+    if (selected) draw_button_selected(d, stored.left, stored.top, stored.right, stored.bottom, kSelectedButton);
   }
   if (g.selected_button == -1 && g.area_selected && g.area && copy_.grid().snap)
-    draw_selection_frame(d, g.area->left, g.area->top, g.area->right, g.area->bottom, kSelectedCell);
+    draw_button_selected(d, g.area->left, g.area->top, g.area->right, g.area->bottom, kSelectedCell);
 }
 
 void ObjDeckEditor::draw_button_markers(rt::Handle button, double x, double y, double w, double h) {

@@ -51,6 +51,11 @@ class DeckWorld {
     runtime().files().set_program_directory(folder.string() + "/");
     core.kv_lan_default = core::src_lan_default();
     core.real_directory = folder.string() + "/";
+    // Texts and toasts are the Context's, as the program hands them in.
+    world.context().texts = [this](std::string_view section, std::string_view key) {
+      return core::src_lan_message(core, section, key);
+    };
+    world.context().set_alerts(toasts);
     auto backend = std::make_unique<rt::ScriptedDialogBackend>();
     dialogs = backend.get();
     runtime().dialogs().set_backend(std::move(backend));
@@ -72,7 +77,7 @@ class DeckWorld {
 
   rt::Runtime& runtime() { return world.runtime(); }
   rt::MapStore& maps() { return runtime().maps(); }
-  ui::deck_editor::ActionServices services() { return {runtime(), core, toasts, decks, copy_button}; }
+  ui::deck_editor::ActionServices services() { return {runtime(), world.context(), decks, copy_button}; }
 
   // A deck at the end of main_json; each button gets three commands and an
   // id "B<n>" of its place in the list.

@@ -36,7 +36,7 @@ struct EditorWorld : DeckWorld {
     // What the text boxes and the toolbar's widgets read of the mouse.
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     opener = &world.instances().create<Opener>();
-    DeckEditorServices services{core, toasts, decks, copy_button, dev_mode, {}, {}};
+    DeckEditorServices services{decks, copy_button, dev_mode, {}, {}, {}};
     services.save_deck = [this](model::DeckEditorState& state) {
       saved_text = rt::json::encode_map(runtime(), state.deck_json);
       saved_changed = state.deck_json != state.changes;
@@ -90,7 +90,7 @@ TEST(DeckEditorWindow, OpensOnItsDeckAndFreezesTheOpener) {
   // A deck that is gone opens nothing and leaves the opener as it was.
   Opener& other = w.world.instances().create<Opener>();
   EXPECT_EQ(open_deck_editor(ui::frame::Opener(other, other.allow_click), w.world.context(),
-                             DeckEditorServices{w.core, w.toasts, w.decks, w.copy_button, false, {}, {}}, "gone"),
+                             DeckEditorServices{w.decks, w.copy_button, false, {}, {}, {}}, "gone"),
             nullptr);
   EXPECT_TRUE(other.allow_click);
 }
@@ -286,6 +286,46 @@ TEST(DeckEditorWindow, AGridSizeAboveFiftyOrZeroIsRefused) {
 // What a person sees: the fixture deck with its markers and a selection,
 // the previews of a move with snapping on and off and of a resize, and the
 // lock of a deck in developer mode.
+TEST(DeckEditorDraw, TheSelectionFrameIsThreeNestedOutlines) {
+  struct Outline {
+    double x, y, width, height;  // as the draw log keeps a rectangle
+  };
+  const struct {
+    const char* what;
+    double x1, y1, x2, y2;
+    Outline outlines[3];
+  } cases[] = {
+      // (10, 20) to (110, 69), (11, 21) to (109, 68), (12, 22) to (108, 67).
+      {"a button", 10, 20, 110, 70, {{10, 20, 101, 50}, {11, 21, 99, 48}, {12, 22, 97, 46}}},
+      // Too narrow and too low: the innermost corners cross, drawn as they come.
+      {"a sliver", 10, 20, 13, 24, {{10, 20, 4, 4}, {11, 21, 2, 2}, {11, 21, 2, 2}}},
+      {"fractions", 10.5, 20.25, 60.5, 40.25, {{10.5, 20.25, 51, 20}, {11.5, 21.25, 49, 18}, {12.5, 22.25, 47, 16}}},
+  };
+  DeckWorld w;
+  rt::Display& d = w.world.display();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<rt::DrawCall> log;
+    d.set_alpha(0.5);
+    d.set_draw_log(&log);
+    draw_button_selected(d, c.x1, c.y1, c.x2, c.y2, ui::Colour::bgr(128));
+    d.set_draw_log(nullptr);
+    ASSERT_EQ(log.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(log[i].call, "outline") << i;
+      EXPECT_EQ(log[i].x, c.outlines[i].x) << i;
+      EXPECT_EQ(log[i].y, c.outlines[i].y) << i;
+      EXPECT_EQ(log[i].width, c.outlines[i].width) << i;
+      EXPECT_EQ(log[i].height, c.outlines[i].height) << i;
+      EXPECT_EQ(log[i].colour, ui::Colour::bgr(128).runtime()) << i;
+      EXPECT_EQ(log[i].alpha, 0.5) << i;  // the caller's alpha
+    }
+    // What is drawn next keeps the frame's colour.
+    EXPECT_EQ(d.colour(), ui::Colour::bgr(128).runtime());
+  }
+  d.set_alpha(1);
+}
+
 TEST(DeckEditorGolden, FixtureMovesResizeAndLock) {
   EditorWorld w;
   rt::MapStore& maps = w.maps();

@@ -89,7 +89,7 @@ struct InitWorld : DeckWorld {
     ui_test::hand_texts(world.context(), core);
     world.context().set_alerts(toasts);
     opener = &world.instances().create<InitOpener>();
-    DeckEditorServices services{core, toasts, decks, copy_button, false, {}, {}};
+    DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
     services.save_deck = [this](model::DeckEditorState& state) {
       if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
     };
