@@ -58,7 +58,7 @@ struct CommandWorld : DeckWorld {
     catalogue = model::scr_command_list(runtime(), core);
     clipboard = runtime().lists().create();
     main = &world.instances().create<MainDouble>();
-    ui::deck_editor::DeckEditorServices services{core, toasts, decks, copy_button, false, {}, {}};
+    ui::deck_editor::DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
     services.save_deck = [this](model::DeckEditorState& state) {
       ++deck_saves;
       if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
