@@ -20,6 +20,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "support/program_harness.h"
+#include "support/youtube_signing.h"
 #include "ui/menus/menu_world.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/windows/main_window/menu_actions.h"
@@ -28,16 +29,6 @@
 namespace {
 
 using test_support::ProgramHarness;
-namespace yt = integrations::youtube;
-
-test_peers::YouTubeSigning program_signing() {
-  test_peers::YouTubeSigning signing;
-  signing.key = yt::kSigningDefaultKey;
-  signing.cut_at = yt::kSigningDefaultCutAt;
-  signing.cut_length = yt::kSigningDefaultCutLength;
-  signing.swaps = yt::kSigningDefaultSwaps;
-  return signing;
-}
 
 struct WindowProgram {
   WindowProgram() {
@@ -71,7 +62,7 @@ struct WindowProgram {
     harness.main().user_event(app::ObjMainEvent::MenuAction);
   }
 
-  test_peers::YouTubePeer peer{program_signing()};
+  test_peers::YouTubePeer peer{test_support::program_youtube_signing()};
   ProgramHarness harness;
   bool started = false;
 };

@@ -60,6 +60,25 @@ void draw_connection_status(Context& context, MainWindowState& state, MainWindow
   }
 }
 
+BottomBarPlaces bottom_bar_places(Context& context, const MainWindowState& state) {
+  use_font(context, FontId::normal);
+  BottomBarPlaces places;
+  places.option_x.fill(-1);
+  double x = 5;
+  for (int i = 0; i < kBottomEntries; ++i) {
+    if (i == kReservedSlot) continue;
+    const double label_width = context.display().string_width(state.bottom_option[i]);
+    if (x + label_width + 37 > context.window_width - 90) {
+      places.first_missing = i;
+      break;
+    }
+    places.option_x[i] = x;
+    x += label_width + 37;
+  }
+  places.more_x = x;
+  return places;
+}
+
 void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowServices& services) {
   rt::Display& display = context.display();
   const double width = context.window_width;
@@ -94,24 +113,18 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
   display.set_valign(rt::VAlign::Top);
   use_font(context, FontId::normal);
 
-  double x = 5;
-  int first_missing = kBottomEntries;
-  for (int i = 0; i < kBottomEntries; ++i) {
+  const BottomBarPlaces places = bottom_bar_places(context, state);
+  for (int i = 0; i < places.first_missing; ++i) {
     if (i == kReservedSlot) continue;
-    const std::string& label = state.bottom_option[i];
-    const double label_width = display.string_width(label);
-    if (x + label_width + 37 > width - 90) {
-      first_missing = i;
-      break;
-    }
-    if (draw_icon(context, main_caller(state), x, height - 29, state.bottom_icon[i], kWhite, label)) {
+    if (draw_icon(context, main_caller(state), places.option_x[i], height - kBottomIconRise, state.bottom_icon[i],
+                  kWhite, state.bottom_option[i])) {
       context.show_menu_option = kFirstOptionCode + i;
       services.dispatch(kFirstOptionCode + i);
     }
-    x += label_width + 37;
   }
+  const int first_missing = places.first_missing;
   if (first_missing == kBottomEntries) return;
-  if (draw_icon(context, main_caller(state), x, height - 29, kMoreIcon, kWhite,
+  if (draw_icon(context, main_caller(state), places.more_x, height - kBottomIconRise, kMoreIcon, kWhite,
                 context.text("generalAlerts", "displayMore"))) {
     menus::MenuList list;
     for (int j = first_missing; j < kBottomEntries; ++j)

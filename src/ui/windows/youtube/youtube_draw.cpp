@@ -21,8 +21,6 @@ namespace ui::youtube {
 
 namespace {
 
-// The chat view: the surface's band 778 x 272, shown at (15, 155) of the body.
-constexpr double kViewLeft = 15, kViewTop = 155, kViewWidth = 778, kViewHeight = 272;
 constexpr double kRowSeparation = 21, kRowWrap = 737;
 constexpr double kCardStep = 392;
 constexpr double kModeratorBadge = 40, kMemberBadge = 41;
@@ -143,14 +141,16 @@ void ObjYouTube::draw_link_panel() {
   boxes.allow_click = allow_click;
   text_box::BoxLayout box;
   box.box_index = 0;
-  box.x = x + 150;
-  box.y = y + 540;
-  box.width = 400;
-  box.height = 25;
+  box.x = x + kTokenBoxLeft;
+  box.y = y + kTokenBoxTop;
+  box.width = kTokenBoxWidth;
+  box.height = kTokenBoxHeight;
   box.style = 6;
   box.forbidden_chars = "\r\n\t";
   text_box::scr_text_box(ui, boxes, box);
-  if (draw_basic_button(ui, caller(), x + 560, y + 540, 100, 27, ui.text("YouTubeConnection", "link"))) link();
+  if (draw_basic_button(ui, caller(), x + kLinkLeft, y + kLinkTop, kLinkWidth, kLinkHeight,
+                        ui.text("YouTubeConnection", "link")))
+    link();
 }
 
 // ---- The chat rows, on the shared surface ----
@@ -166,7 +166,7 @@ void ObjYouTube::draw_chat_rows() {
   const rt::Handle chat = services_.live_chat;
   const std::size_t entries = lists.exists(chat) ? lists.size(chat) : 0;
   const Assets* assets = ui.assets();
-  double yy = kViewHeight + position2;
+  double yy = kChatViewHeight + position2;
   for (std::size_t count = 0; count < entries; ++count) {
     const rt::Value held = lists.get(chat, static_cast<std::ptrdiff_t>(count));
     const rt::Handle entry = held.is_number() ? held.handle() : rt::kNoHandle;
@@ -177,7 +177,7 @@ void ObjYouTube::draw_chat_rows() {
     yy -= hh;
     // Rows are handled from the newest up until one ends above the view.
     if (yy + hh < 0) break;
-    if (yy >= kViewHeight) continue;
+    if (yy >= kChatViewHeight) continue;
 
     const RowBackground background = row_background(maps.find(entry, "tier").real(), count);
     d.set_colour(background.colour.runtime());
@@ -201,7 +201,7 @@ void ObjYouTube::draw_chat_rows() {
     paint::drop_shadow_text_ext(ui, 25, yy, message, kRowSeparation, kRowWrap, kLight);
     paint::drop_shadow_text_ext(ui, 25, yy, name, kRowSeparation, kRowWrap, name_colour(maps.find(entry, "col").real()));
     // The whole row reacts, also where the view cuts it; the bar's strip does not.
-    const HitBox row = HitBox::open(x + kViewLeft, y + kViewTop + yy, x + 771, y + kViewTop + yy + hh);
+    const HitBox row = HitBox::open(x + kChatViewLeft, y + kChatViewTop + yy, x + 771, y + kChatViewTop + yy + hh);
     if (pointer_over(ui, row)) {
       d.set_alpha(0.3);
       d.set_colour(kWhite.runtime());
@@ -219,17 +219,17 @@ void ObjYouTube::draw_chat_view() {
   Context& ui = context();
   rt::Display& d = ui.display();
   d.set_colour(kViewBackground.runtime());
-  d.draw_rectangle(x + kViewLeft, y + kViewTop, x + 793, y + 427, false);
+  d.draw_rectangle(x + kChatViewLeft, y + kChatViewTop, x + 793, y + 427, false);
   d.set_colour(kBlack.runtime());
   if (d.surface_exists(ui.text_surface))
-    d.draw_surface_part(ui.text_surface, 0, 0, kViewWidth, kViewHeight, x + kViewLeft, y + kViewTop);
+    d.draw_surface_part(ui.text_surface, 0, 0, kChatViewWidth, kChatViewHeight, x + kChatViewLeft, y + kChatViewTop);
   d.set_alpha(1);
-  d.draw_rectangle(x + kViewLeft, y + kViewTop, x + 793, y + 427, true);
+  d.draw_rectangle(x + kChatViewLeft, y + kChatViewTop, x + 793, y + 427, true);
   d.set_colour(kLight.runtime());
   d.draw_rectangle(x + 14, y + 154, x + 792, y + 426, true);
   // The chat bar runs upside down: its handle at the bottom shows the newest rows.
   const double f = scr_scroll_bar(ui, caller(), widget_ids::kYouTubeChatScrollBar, x + 776, y + 156, 16, 270,
-                                  kChatScrollRange, kViewHeight, kChatScrollRange - position2, true);
+                                  kChatScrollRange, kChatViewHeight, kChatScrollRange - position2, true);
   position2 = chat_position_from_bar(f);
   const rt::MapStore& maps = ui.runtime().maps();
   const rt::Handle accounts = services_.youtube.youtube_connection;

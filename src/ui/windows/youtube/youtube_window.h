@@ -44,6 +44,13 @@ struct YouTubeWindowServices {
 
 // ---- The rules the window draws by, each one place ----
 
+// Where the parts stand in the body, from its top-left corner: the
+// refresh-token box and Link beside it, and the chat view (the surface's
+// band of that size, shown there).
+inline constexpr double kTokenBoxLeft = 150, kTokenBoxTop = 540, kTokenBoxWidth = 400, kTokenBoxHeight = 25;
+inline constexpr double kLinkLeft = 560, kLinkTop = 540, kLinkWidth = 100, kLinkHeight = 27;
+inline constexpr double kChatViewLeft = 15, kChatViewTop = 155, kChatViewWidth = 778, kChatViewHeight = 272;
+
 // The tier colours of chat rows 1..7 (0xBBGGRR).
 inline constexpr std::array<Colour, 8> kTierColours{
     Colour::bgr(0), Colour::bgr(0x9E4A13), Colour::bgr(0xFDE528), Colour::bgr(0xB7E832),
