@@ -51,14 +51,18 @@
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/side_menu.h"
 #include "x_session.h"
-
-extern char** environ;
+#include "xvfb_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace mw = ui::main_window;
 using namespace std::chrono_literals;
+using ui_test::xvfb::DruvoProcess;
+using ui_test::xvfb::druvo_executable;
+using ui_test::xvfb::file_text;
+using ui_test::xvfb::TempFolder;
+using ui_test::xvfb::wait_until;
 
 constexpr const char* kAlpha = "20240101120000100000001";
 constexpr const char* kBravo = "20240101120000100000002";
@@ -71,102 +75,6 @@ constexpr const char* kEcho = "20240101120000100000005";
 // move that brought the pointer there.
 constexpr auto kBetweenEvents = 400ms;
 constexpr auto kPatience = 30s;
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The program beside the test executables' folder, where the build puts it.
-std::string druvo_executable() {
-  const fs::path path = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "druvo";
-  return fs::exists(path) ? path.string() : std::string();
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "druvo-xvfb-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The program as a child process on the X server; killed if the test ends
-// before it does.
-class DruvoProcess {
- public:
-  DruvoProcess(const std::string& home, const std::string& display, const std::string& scratch) {
-    log_ = scratch + "druvo.log";
-    // An empty PATH folder: no zenity, so the program asks its questions in
-    // its own window, where the test can answer them.
-    const std::string programs = scratch + "no-programs";
-    fs::create_directories(programs);
-    std::vector<std::string> words = {druvo_executable(), "--home", home};
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-      const std::string_view text = *variable;
-      if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=") && !text.starts_with("PATH=") &&
-          !text.starts_with("SDL_") && !text.starts_with("DRUVO_DEV="))
-        variables.emplace_back(text);
-    }
-    for (const std::string& own : {"DISPLAY=" + display, std::string("SDL_VIDEODRIVER=x11"),
-                                   std::string("SDL_AUDIODRIVER=dummy"),
-                                   // Presses come within milliseconds of the window taking focus.
-                                   std::string("SDL_MOUSE_FOCUS_CLICKTHROUGH=1"), "PATH=" + programs})
-      variables.push_back(own);
-    std::vector<char*> environment;
-    for (auto& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~DruvoProcess() {
-    if (pid_ <= 0 || finished_) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  DruvoProcess(const DruvoProcess&) = delete;
-  DruvoProcess& operator=(const DruvoProcess&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool running() {
-    if (pid_ <= 0 || finished_) return false;
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) finished_ = true;
-    return !finished_;
-  }
-  // The exit code once it ended by itself within the time, else -1.
-  int wait_for_exit(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    if (!finished_ || !WIFEXITED(status_)) return -1;
-    return WEXITSTATUS(status_);
-  }
-  std::string output() const { return file_text(log_); }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool finished_ = false;
-  std::string log_;
-};
 
 struct StoredDeck {
   std::string name, unique_id;
@@ -207,29 +115,15 @@ std::vector<std::string> names_of(const std::vector<StoredDeck>& decks) {
   return names;
 }
 
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
-}
-
 // The question the deck menu's delete asks, laid out as the program lays it
 // out in a window of the same size.
 rt::WindowDialogLayout delete_question_layout(const std::string& deck_name, int width, int height) {
-  std::string text;
-  for (const core::EnglishText& entry : core::english_texts())
-    if (std::string_view(entry.section) == "generalAlerts" && std::string_view(entry.key) == "deleteConfirm")
-      text = entry.text;
   const rt::Value name(deck_name);
   rt::DialogRequest request;
   request.kind = rt::DialogKind::Question;
-  request.text = core::fill_placeholders(text, std::span<const rt::Value>(&name, 1));
-  rt::Runtime runtime;
-  runtime.display().open_window(width, height, "layout");
-  return rt::WindowDialogBackend(runtime).layout(request);
+  request.text = core::fill_placeholders(ui_test::xvfb::english_text("generalAlerts", "deleteConfirm"),
+                                         std::span<const rt::Value>(&name, 1));
+  return ui_test::xvfb::window_dialog_layout(request, width, height);
 }
 
 class XvfbMainWindow : public ::testing::Test {
@@ -247,20 +141,14 @@ class XvfbMainWindow : public ::testing::Test {
 
   // Window coordinates to the screen, a short wait after each event.
   void move(double window_x, double window_y) {
-    x->move_pointer(left + static_cast<int>(std::floor(window_x)), top + static_cast<int>(std::floor(window_y)));
-    std::this_thread::sleep_for(kBetweenEvents);
+    ui_test::xvfb::move_pointer(*x, left, top, window_x, window_y, kBetweenEvents);
   }
   void press(int button, bool down) {
     x->button(button, down);
     std::this_thread::sleep_for(kBetweenEvents);
   }
-  // The button goes down and up at once, as a touchpad tap or a script
-  // clicks: both reach the program between two of its frames.
   void tap(double window_x, double window_y, int button = 1) {
-    move(window_x, window_y);
-    x->button(button, true);
-    x->button(button, false);
-    std::this_thread::sleep_for(kBetweenEvents);
+    ui_test::xvfb::tap_pointer(*x, left, top, window_x, window_y, kBetweenEvents, button);
   }
   mw::TileAnchor tile(std::size_t index) const { return mw::tile_anchor(width, bigger, 0, index); }
   // A point well inside the tile's slot, on its picture.
@@ -269,13 +157,8 @@ class XvfbMainWindow : public ::testing::Test {
   bool store_shows(const std::vector<std::string>& names) {
     return wait_until([&] { return names_of(stored_decks(home.path())) == names; });
   }
-  // What the window shows now, kept beside the golden failures; says where.
   std::string shot(const std::string& name) {
-    const fs::path folder = fs::current_path() / "golden-failures";
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
-    const std::string path = (folder / ("xvfb_main_window_" + name + ".png")).string();
-    return rt::save_png_file(path, x->read_window(window, width, height), nullptr) ? "the window: " + path : "";
+    return ui_test::xvfb::window_shot(*x, window, width, height, "xvfb_main_window_" + name);
   }
 
   void wait_for_window(DruvoProcess& druvo);
@@ -331,18 +214,7 @@ void XvfbMainWindow::wait_for_window(DruvoProcess& druvo) {
 }
 
 bool XvfbMainWindow::settled(int blank_x, int blank_y, int blank_width, int blank_height) {
-  const auto picture = [&] {
-    rt::Image image = x->read_window(window, width, height);
-    for (int y_at = std::max(0, blank_y); y_at < std::min(height, blank_y + blank_height); ++y_at)
-      for (int x_at = std::max(0, blank_x); x_at < std::min(width, blank_x + blank_width); ++x_at)
-        image.pixels[static_cast<std::size_t>(y_at * width + x_at)] = 0;
-    return image;
-  };
-  return wait_until([&] {
-    const rt::Image first = picture();
-    std::this_thread::sleep_for(300ms);
-    return first.pixels == picture().pixels;
-  });
+  return ui_test::xvfb::window_settled(*x, window, width, height, blank_x, blank_y, blank_width, blank_height);
 }
 
 TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWindowClosesCleanly) {
