@@ -35,22 +35,6 @@ namespace {
 
 using test_peers::TwitchUser;
 
-constexpr const char* kReward =
-    R"({"broadcaster_id":"141981764","broadcaster_login":"twitchdev","broadcaster_name":"TwitchDev",)"
-    R"("id":"%s","title":"%s","prompt":"","cost":%d,"image":null,"default_image":null,)"
-    R"("background_color":"#9147FF","is_enabled":true,"is_user_input_required":false,)"
-    R"("max_per_stream_setting":{"is_enabled":false,"max_per_stream":0},)"
-    R"("max_per_user_per_stream_setting":{"is_enabled":false,"max_per_user_per_stream":0},)"
-    R"("global_cooldown_setting":{"is_enabled":false,"global_cooldown_seconds":0},)"
-    R"("is_paused":false,"is_in_stock":true,"should_redemptions_skip_request_queue":false,)"
-    R"("redemptions_redeemed_current_stream":null,"cooldown_expires_at":null})";
-
-std::string reward(const char* id, const char* title, int cost) {
-  char text[1200];
-  std::snprintf(text, sizeof text, kReward, id, title, cost);
-  return text;
-}
-
 class TwitchWindowProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,8 +43,10 @@ class TwitchWindowProgram : public ::testing::Test {
     // A picture the fake refuses: asked for, and shown as none.
     user.profile_image_url = twitch.base() + "/helix/profile.png";
     twitch.add_token("tok-window", user);
-    twitch.set_body("GET /channel_points/custom_rewards", R"({"data":[)" + reward("r-1", "Hydrate", 500) + "]}");
-    twitch.set_body("POST /channel_points/custom_rewards", R"({"data":[)" + reward("r-new", "Stretch", 1) + "]}");
+    twitch.set_body("GET /channel_points/custom_rewards",
+                    R"({"data":[)" + test_peers::custom_reward_json("r-1", "Hydrate", 500) + "]}");
+    twitch.set_body("POST /channel_points/custom_rewards",
+                    R"({"data":[)" + test_peers::custom_reward_json("r-new", "Stretch", 1) + "]}");
     harness.write_file("settings.ini", "[settings]\r\ntwitch_helix_host=\"" + twitch.base() +
                                            "\"\r\ntwitch_oauth_host=\"" + twitch.base() + "\"\r\n");
     ASSERT_TRUE(harness.start_with([this](app::Subsystems& s) {

@@ -131,6 +131,18 @@ PeerReply error(int status, const std::string& message) {
 
 }  // namespace
 
+std::string custom_reward_json(const std::string& id, const std::string& title, int cost) {
+  return R"({"broadcaster_id":"141981764","broadcaster_login":"twitchdev","broadcaster_name":"TwitchDev","id":")" +
+         id + R"(","title":")" + title + R"(","prompt":"","cost":)" + std::to_string(cost) +
+         R"(,"image":null,"default_image":null,)"
+         R"("background_color":"#9147FF","is_enabled":true,"is_user_input_required":false,)"
+         R"("max_per_stream_setting":{"is_enabled":false,"max_per_stream":0},)"
+         R"("max_per_user_per_stream_setting":{"is_enabled":false,"max_per_user_per_stream":0},)"
+         R"("global_cooldown_setting":{"is_enabled":false,"global_cooldown_seconds":0},)"
+         R"("is_paused":false,"is_in_stock":true,"should_redemptions_skip_request_queue":false,)"
+         R"("redemptions_redeemed_current_stream":null,"cooldown_expires_at":null})";
+}
+
 struct TwitchHelixPeer::State {
   mutable std::mutex mutex;
   std::map<std::string, TwitchUser> tokens;

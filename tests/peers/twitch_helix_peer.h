@@ -38,6 +38,10 @@ enum class HelixFault {
   CutOff,     // 200 whose body ends before its Content-Length
 };
 
+// One custom reward as Helix lists it: the broadcaster twitchdev's, enabled,
+// no limits, no cooldown.
+std::string custom_reward_json(const std::string& id, const std::string& title, int cost);
+
 class TwitchHelixPeer {
  public:
   TwitchHelixPeer();
