@@ -50,15 +50,20 @@
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/side_menu.h"
+#include "druvo_process.h"
 #include "x_session.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace mw = ui::main_window;
 using namespace std::chrono_literals;
+using ui_test::druvo_executable;
+using ui_test::DruvoProcess;
+using ui_test::file_text;
+using ui_test::kPatience;
+using ui_test::TempFolder;
+using ui_test::wait_until;
 
 constexpr const char* kAlpha = "20240101120000100000001";
 constexpr const char* kBravo = "20240101120000100000002";
@@ -70,103 +75,6 @@ constexpr const char* kEcho = "20240101120000100000005";
 // event even on a busy machine: a press must not share a frame with the
 // move that brought the pointer there.
 constexpr auto kBetweenEvents = 400ms;
-constexpr auto kPatience = 30s;
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The program beside the test executables' folder, where the build puts it.
-std::string druvo_executable() {
-  const fs::path path = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "druvo";
-  return fs::exists(path) ? path.string() : std::string();
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "druvo-xvfb-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern + "/";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The program as a child process on the X server; killed if the test ends
-// before it does.
-class DruvoProcess {
- public:
-  DruvoProcess(const std::string& home, const std::string& display, const std::string& scratch) {
-    log_ = scratch + "druvo.log";
-    // An empty PATH folder: no zenity, so the program asks its questions in
-    // its own window, where the test can answer them.
-    const std::string programs = scratch + "no-programs";
-    fs::create_directories(programs);
-    std::vector<std::string> words = {druvo_executable(), "--home", home};
-    std::vector<char*> argv;
-    for (auto& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable; ++variable) {
-      const std::string_view text = *variable;
-      if (!text.starts_with("DISPLAY=") && !text.starts_with("WAYLAND_DISPLAY=") && !text.starts_with("PATH=") &&
-          !text.starts_with("SDL_") && !text.starts_with("DRUVO_DEV="))
-        variables.emplace_back(text);
-    }
-    for (const std::string& own : {"DISPLAY=" + display, std::string("SDL_VIDEODRIVER=x11"),
-                                   std::string("SDL_AUDIODRIVER=dummy"),
-                                   // Presses come within milliseconds of the window taking focus.
-                                   std::string("SDL_MOUSE_FOCUS_CLICKTHROUGH=1"), "PATH=" + programs})
-      variables.push_back(own);
-    std::vector<char*> environment;
-    for (auto& variable : variables) environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~DruvoProcess() {
-    if (pid_ <= 0 || finished_) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-  DruvoProcess(const DruvoProcess&) = delete;
-  DruvoProcess& operator=(const DruvoProcess&) = delete;
-
-  pid_t pid() const { return pid_; }
-  bool running() {
-    if (pid_ <= 0 || finished_) return false;
-    if (waitpid(pid_, &status_, WNOHANG) == pid_) finished_ = true;
-    return !finished_;
-  }
-  // The exit code once it ended by itself within the time, else -1.
-  int wait_for_exit(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (running() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-    if (!finished_ || !WIFEXITED(status_)) return -1;
-    return WEXITSTATUS(status_);
-  }
-  std::string output() const { return file_text(log_); }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-  bool finished_ = false;
-  std::string log_;
-};
 
 struct StoredDeck {
   std::string name, unique_id;
@@ -205,15 +113,6 @@ std::vector<std::string> names_of(const std::vector<StoredDeck>& decks) {
   std::vector<std::string> names;
   for (const StoredDeck& deck : decks) names.push_back(deck.name);
   return names;
-}
-
-bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit = kPatience) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(50ms);
-  }
-  return true;
 }
 
 // The question the deck menu's delete asks, laid out as the program lays it
