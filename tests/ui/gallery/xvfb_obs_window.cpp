@@ -315,8 +315,7 @@ TEST_F(XvfbObsWindow, AConnectionAddedRenamedAndSavedByRealInputGoesLiveAndCarri
   {
     SCOPED_TRACE("closing the window ends the program");
     x->close(window);
-    EXPECT_EQ(druvo.wait_for_exit(ui_test::kPatience), 0)
-        << druvo.output();
+    EXPECT_EQ(druvo.wait_for_exit(ui_test::kPatience), 0) << druvo.output();
   }
 }
 
