@@ -170,6 +170,7 @@ int XClient::keycode(Key key) const {
   switch (key) {
     case Key::Control: return XKeysymToKeycode(dpy(display_), XK_Control_L);
     case Key::AltGr: return kRightAltKeycode;
+    case Key::Backspace: return XKeysymToKeycode(dpy(display_), XK_BackSpace);
     case Key::End: return XKeysymToKeycode(dpy(display_), XK_End);
     case Key::Escape: return XKeysymToKeycode(dpy(display_), XK_Escape);
     case Key::Tab: return XKeysymToKeycode(dpy(display_), XK_Tab);
