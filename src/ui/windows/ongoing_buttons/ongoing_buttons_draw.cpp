@@ -95,8 +95,9 @@ void ObjOngoingButtons::draw_content() {
                                                                         : row.time.seconds;
       paint::drop_shadow_text(ui, x + 780, top, time, ink);
       d.set_halign(rt::HAlign::Left);
-      // A run's stop icon hears even before the window does.
-      if (draw_icon(ui, Caller{id(), true}, x + 15, y + 35 + yy, kStopIcon, kWhite, "")) to_stop.push_back(row.run);
+      // Like every widget of the window, a stop icon hears only while the
+      // window does: a press meant for the menu that opened it stops no run.
+      if (draw_icon(ui, caller(), x + 15, y + 35 + yy, kStopIcon, kWhite, "")) to_stop.push_back(row.run);
     } else {
       const double icon_y = y + (searching ? 35 : 36) + yy;
       if (!to_remove && draw_icon(ui, caller(), x + 15, icon_y, kStopIcon, kWhite, "")) to_remove = &row;

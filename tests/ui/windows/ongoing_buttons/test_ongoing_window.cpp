@@ -153,6 +153,11 @@ TEST(OngoingWindow, StopAndRemoveIcons) {
   o.queue_run("grp", "one");
   o.queue_run("grp", "two");
   o.open();
+  // While the window takes no input (a menu above it), a stop icon stops nothing.
+  o.window->allow_click = false;
+  o.click_at(20, 36 + 10);
+  EXPECT_EQ(o.running(), 1u);
+  o.window->allow_click = true;
   // Row 0 the run, rows 1 and 2 the queued entries.
   o.click_at(20, 36 + 21 + 10);
   ASSERT_EQ(o.queued(), 1u);
