@@ -3,49 +3,24 @@
 // 2 ms a frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 
-#include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
-#include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/windows/colour_picker/colour_picker.h"
+#include "window_bench.h"
 
 namespace {
 
-class PickerOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-};
-
 void BM_colour_picker_frame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  rt::Runtime runtime;
-  rt::Display& display = runtime.display();
-  if (!display.open_window(1166, 924, "bench")) {
-    state.SkipWithError("no window");
-    return;
-  }
-  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
-  ui::Assets assets;
-  assets.load(display, ui::program_asset_dir());
-  ui::Context context(runtime, &assets);
-  runtime.instances().add_hook(rt::FramePoint::Input, [&] {
-    runtime.input().begin_frame();
-    context.begin_frame();
-    context.read_pointer();
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawStart, [&] {
-    display.begin_frame();
-    display.set_font(assets.font(ui::FontId::normal));
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawShow, [&] { display.present(); });
+  bench_support::WindowBench bench(1166, 924);
+  if (!bench.ready(state)) return;
+  rt::Runtime& runtime = bench.runtime;
+  ui::Context& context = bench.context;
 
-  PickerOpener& opener = runtime.instances().create<PickerOpener>();
+  bench_support::BenchOpener& opener = runtime.instances().create<bench_support::BenchOpener>();
   ui::colour_picker::ObjColorPicker* picker = ui::colour_picker::open_colour_picker(
       ui::frame::Opener(opener, opener.allow_click), -200, context, {.colour = 0x3366CC, .on_save = {}});
   runtime.instances().run_frame();

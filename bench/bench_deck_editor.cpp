@@ -13,19 +13,12 @@
 // included. Goal: far under the frame's 8 ms.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/core_state.h"
-#include "core/texts/texts.h"
-#include "core/utils/alerts.h"
-#include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
-#include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 
@@ -37,6 +30,7 @@
 #include "runtime/runtime.h"
 #include "ui/windows/deck_editor/deck_geometry.h"
 #include "ui/windows/deck_editor/working_copy.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -117,40 +111,13 @@ void BM_deck_editor_drag(benchmark::State& state) {
 }
 BENCHMARK(BM_deck_editor_drag)->Unit(benchmark::kMicrosecond);
 
-class EditorOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-};
-
-class NoToasts final : public core::Alerts {
- public:
-  void scr_alert(std::string_view) override {}
-};
-
 void BM_deck_editor_frame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  rt::Runtime runtime;
-  rt::Display& display = runtime.display();
-  if (!display.open_window(1920, 1080, "bench")) {
-    state.SkipWithError("no window");
-    return;
-  }
-  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
-  ui::Assets assets;
-  assets.load(display, ui::program_asset_dir());
-  ui::Context context(runtime, &assets);
+  bench_support::WindowBench bench(1920, 1080);
+  if (!bench.ready(state)) return;
+  rt::Runtime& runtime = bench.runtime;
+  ui::Context& context = bench.context;
   context.window_width = 1920;
   context.window_height = 1080;
-  runtime.instances().add_hook(rt::FramePoint::Input, [&] {
-    runtime.input().begin_frame();
-    context.begin_frame();
-    context.read_pointer();
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawStart, [&] {
-    display.begin_frame();
-    display.set_font(assets.font(ui::FontId::normal));
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawShow, [&] { display.present(); });
 
   // 200 buttons of a 20 x 10 grid, each with a few markers.
   model::Decks decks = big_deck(runtime, 0, 0);
@@ -174,11 +141,8 @@ void BM_deck_editor_frame(benchmark::State& state) {
     lists.add(buttons, button);
     lists.mark_map(buttons, i);
   }
-  core::CoreState core;
-  core.kv_lan_default = core::src_lan_default();
-  NoToasts toasts;
-  EditorOpener& opener = runtime.instances().create<EditorOpener>();
-  ui::deck_editor::DeckEditorServices services{core, toasts, decks, rt::kNoHandle, false, {}, {}};
+  bench_support::BenchOpener& opener = runtime.instances().create<bench_support::BenchOpener>();
+  ui::deck_editor::DeckEditorServices services{decks, rt::kNoHandle, false, {}, {}, {}};
   if (!ui::deck_editor::open_deck_editor(ui::frame::Opener(opener, opener.allow_click), context, std::move(services),
                                          "bench")) {
     state.SkipWithError("no editor");

@@ -54,7 +54,7 @@ void BM_helix_reply(benchmark::State& state) {
   const integrations::twitch::HelixSettings settings;
   integrations::twitch::Helix helix(
       integrations::twitch::HelixServices{runtime, core, alerts, http, demands, twitch_connection, client_id, settings});
-  integrations::twitch::ChannelPointsWindowState window;
+  integrations::twitch::RewardWindows window;
   integrations::twitch::route_helix_replies(router, helix,
                                             {runtime, alerts, core, twitch_connection, window, nullptr, nullptr});
   const rt::Handle reply = maps.create();

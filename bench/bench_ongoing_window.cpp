@@ -3,29 +3,21 @@
 // Goal: under 2 ms a frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "engine/commands/command_services.h"
 #include "engine/runs/obj_active_button.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
-#include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
-#include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/windows/ongoing_buttons/ongoing_buttons.h"
+#include "window_bench.h"
 
 namespace {
-
-class OngoingOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-};
 
 struct IdleRuns final : engine::RunHandlers {
   void run_step(engine::ObjActiveButton&) override {}
@@ -43,27 +35,10 @@ struct BenchQueues final : engine::ButtonRunControl {
 };
 
 void BM_ongoing_window_frame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  rt::Runtime runtime;
-  rt::Display& display = runtime.display();
-  if (!display.open_window(1166, 924, "bench")) {
-    state.SkipWithError("no window");
-    return;
-  }
-  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
-  ui::Assets assets;
-  assets.load(display, ui::program_asset_dir());
-  ui::Context context(runtime, &assets);
-  runtime.instances().add_hook(rt::FramePoint::Input, [&] {
-    runtime.input().begin_frame();
-    context.begin_frame();
-    context.read_pointer();
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawStart, [&] {
-    display.begin_frame();
-    display.set_font(assets.font(ui::FontId::normal));
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawShow, [&] { display.present(); });
+  bench_support::WindowBench bench(1166, 924);
+  if (!bench.ready(state)) return;
+  rt::Runtime& runtime = bench.runtime;
+  ui::Context& context = bench.context;
 
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
@@ -89,7 +64,7 @@ void BM_ongoing_window_frame(benchmark::State& state) {
     lists.mark_map(list, static_cast<std::ptrdiff_t>(lists.size(list)) - 1);
   }
 
-  OngoingOpener& opener = runtime.instances().create<OngoingOpener>();
+  bench_support::BenchOpener& opener = runtime.instances().create<bench_support::BenchOpener>();
   ui::ongoing_buttons::ObjOngoingButtons* window = ui::ongoing_buttons::open(
       ui::frame::Opener(opener, opener.allow_click), context,
       ui::ongoing_buttons::Services{[&queues] { return &queues; }, buttons});

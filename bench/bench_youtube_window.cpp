@@ -4,8 +4,6 @@
 // from the layout cache after the first frame.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "core/core_state.h"
@@ -15,58 +13,31 @@
 #include "net/http/http_requests.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
-#include "runtime/frame/clock.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
-#include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/windows/youtube/youtube_window.h"
+#include "window_bench.h"
 
 namespace {
 
-class NoToasts final : public core::Alerts {
- public:
-  void scr_alert(std::string_view) override {}
-};
-
-class WindowOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-};
-
 void BM_youtube_window_frame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  rt::Runtime runtime;
+  bench_support::WindowBench bench(1166, 924);
+  if (!bench.ready(state)) return;
+  rt::Runtime& runtime = bench.runtime;
+  ui::Context& context = bench.context;
   rt::Display& display = runtime.display();
-  if (!display.open_window(1166, 924, "bench")) {
-    state.SkipWithError("no window");
-    return;
-  }
-  runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
-  ui::Assets assets;
-  assets.load(display, ui::program_asset_dir());
-  ui::Context context(runtime, &assets);
   core::CoreState core;
   core.kv_lan_default = core::src_lan_default();
   context.texts = [&core](std::string_view section, std::string_view key) {
     return core::src_lan_message(core, section, key);
   };
   context.text_surface = display.surface_create(1166, 924);
-  runtime.instances().add_hook(rt::FramePoint::Input, [&] {
-    runtime.input().begin_frame();
-    context.begin_frame();
-    context.read_pointer();
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawStart, [&] {
-    display.begin_frame();
-    display.set_font(assets.font(ui::FontId::normal));
-  });
-  runtime.instances().add_hook(rt::FramePoint::DrawShow, [&] { display.present(); });
 
-  NoToasts toasts;
+  bench_support::NoToasts toasts;
   core::TimerQueue timers(runtime, core.dev_log);
   net::RuntimeHttpRequests http(runtime.http());
   rt::MapStore& maps = runtime.maps();
@@ -91,7 +62,7 @@ void BM_youtube_window_frame(benchmark::State& state) {
     lists.add(live_chat, static_cast<double>(entry));
     lists.mark_map(live_chat, i);
   }
-  WindowOpener& opener = runtime.instances().create<WindowOpener>();
+  bench_support::BenchOpener& opener = runtime.instances().create<bench_support::BenchOpener>();
   ui::youtube::ObjYouTube* window = ui::youtube::open(
       ui::frame::Opener(opener, opener.allow_click), context,
       {{runtime, core, toasts, timers, http, demands, accounts, quota, global_variable, settings}, live_chat,

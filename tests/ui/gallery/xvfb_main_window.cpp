@@ -138,7 +138,6 @@ class XvfbMainWindow : public ProgramOnX {
   void wait_for_window(DruvoProcess& druvo);
   // The window holds a steady picture, but for the blanked rectangle (where
   // a caret blinks).
-  bool settled(int blank_x = 0, int blank_y = 0, int blank_width = 0, int blank_height = 0);
 
   // The layout the window shows: the wide one only once the size check saw
   // the window change size, so not at the size it opens with.
@@ -172,21 +171,6 @@ void XvfbMainWindow::wait_for_window(DruvoProcess& druvo) {
     bigger = layout_shown(second);
     return bigger != -1 && first.pixels == second.pixels;
   })) << "the window never settled; " << shot("start");
-}
-
-bool XvfbMainWindow::settled(int blank_x, int blank_y, int blank_width, int blank_height) {
-  const auto picture = [&] {
-    rt::Image image = x->read_window(window, width, height);
-    for (int y_at = std::max(0, blank_y); y_at < std::min(height, blank_y + blank_height); ++y_at)
-      for (int x_at = std::max(0, blank_x); x_at < std::min(width, blank_x + blank_width); ++x_at)
-        image.pixels[static_cast<std::size_t>(y_at * width + x_at)] = 0;
-    return image;
-  };
-  return wait_until([&] {
-    const rt::Image first = picture();
-    std::this_thread::sleep_for(300ms);
-    return first.pixels == picture().pixels;
-  });
 }
 
 TEST_F(XvfbMainWindow, RealMouseDragsDisablesDuplicatesAndDeletesDecksAndTheWindowClosesCleanly) {

@@ -37,24 +37,21 @@
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/menu_actions.h"
 #include "ui/windows/twitch/twitch_window.h"
+#include "druvo_process.h"
 #include "x_session.h"
-#include "xvfb_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace mw = ui::main_window;
 using namespace std::chrono_literals;
-using ui_test::xvfb::DruvoProcess;
-using ui_test::xvfb::druvo_executable;
-using ui_test::xvfb::file_text;
-using ui_test::xvfb::TempFolder;
-using ui_test::xvfb::wait_until;
+using ui_test::x11::DruvoProcess;
+using ui_test::x11::file_text;
+using ui_test::x11::wait_until;
 
 // The token page's port while the window is open: the program's own, so
 // the test waits until no other run holds it.
 constexpr int kPagePort = 29521;
-constexpr auto kGap = 400ms;
 constexpr const char* kUserId = "141981764";
 
 int loopback_socket(int port) {
@@ -116,18 +113,16 @@ std::string visit(int port, const std::string& target) {
 // window of the same size.
 rt::WindowDialogLayout exposed_token_layout(int width, int height) {
   rt::DialogRequest request;
-  request.text = ui_test::xvfb::english_text("TwitchConnections", "exposedToken");
-  return ui_test::xvfb::window_dialog_layout(request, width, height);
+  request.text = ui_test::x11::english_text("TwitchConnections", "exposedToken");
+  return ui_test::x11::window_dialog_layout(request, width, height);
 }
 
-class XvfbTwitchWindow : public ::testing::Test {
+class XvfbTwitchWindow : public ui_test::x11::ProgramOnX {
  protected:
+  XvfbTwitchWindow() : ProgramOnX("xvfb_twitch_window") {}
   void SetUp() override {
-    if (druvo_executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
-    if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
-    // This process measures the bottom bar off the screen; only the program
-    // draws on the server.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    start_x();
+    if (IsSkipped()) return;
     test_peers::TwitchUser user;
     user.scopes = {"channel:read:redemptions", "channel:manage:redemptions"};
     // Served by the fake (refused), so nothing leaves the machine.
@@ -140,17 +135,12 @@ class XvfbTwitchWindow : public ::testing::Test {
     fs::create_directories(home.path() + "json");
     std::ofstream(home.path() + "settings.ini") << "[settings]\r\ntwitch_helix_host=\"" << twitch.base()
                                                  << "\"\r\ntwitch_oauth_host=\"" << twitch.base() << "\"\r\n";
-    x = std::make_unique<ui_test::x11::XClient>(server.display());
   }
 
-  void tap(double window_x, double window_y) { ui_test::xvfb::tap_pointer(*x, left, top, window_x, window_y, kGap); }
   void type_key(int code) {
     x->key(code, true);
     x->key(code, false);
     std::this_thread::sleep_for(100ms);
-  }
-  bool settled(int blank_x = 0, int blank_y = 0, int blank_width = 0, int blank_height = 0) {
-    return ui_test::xvfb::window_settled(*x, window, width, height, blank_x, blank_y, blank_width, blank_height);
   }
   // Pixels of the rectangle that differ between two pictures.
   int changed(const rt::Image& before, const rt::Image& after, double from_x, double from_y, double w, double h) const {
@@ -161,9 +151,6 @@ class XvfbTwitchWindow : public ::testing::Test {
         if (before.pixels[at] != after.pixels[at]) ++count;
       }
     return count;
-  }
-  std::string shot(const std::string& name) {
-    return ui_test::xvfb::window_shot(*x, window, width, height, "xvfb_twitch_window_" + name);
   }
   // Where the bottom bar draws the Twitch entry's icon: the entries before
   // it, each its label's width and 37 more, measured in the program's font.
@@ -182,26 +169,13 @@ class XvfbTwitchWindow : public ::testing::Test {
   }
 
   test_peers::TwitchHelixPeer twitch;
-  ui_test::x11::XvfbServer server{1280, 1024};
-  TempFolder home, scratch;
-  std::unique_ptr<ui_test::x11::XClient> x;
-  std::uint64_t window = 0;
-  int left = 0, top = 0, width = 0, height = 0;
 };
 
 TEST_F(XvfbTwitchWindow, AnAccountLinkedThroughTheTokenPageCreatesARewardInItsChannelPointsWindow) {
   ASSERT_TRUE(wait_until([] { return port_free(kPagePort); }, 120s)) << "port " << kPagePort << " stays taken";
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
-  ASSERT_GT(druvo.pid(), 0);
-  ASSERT_TRUE(wait_until([&] { return (window = x->window_of(druvo.pid())) != 0 || !druvo.running(); }))
-      << "no window from the program\n"
-      << druvo.output();
-  ASSERT_NE(window, 0u) << druvo.output();
-  // No window manager gives it the focus, and a window without it draws
-  // (and takes clicks) only twice a second.
-  x->focus(window);
-  x->origin(window, left, top);
-  x->size(window, width, height);
+  find_window(druvo);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(settled()) << shot("start");
   // Nothing listens for the token before the window opens.
   EXPECT_FALSE(listening(kPagePort));

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/core_state.h"
-#include "youtube_process.h"
+#include "druvo_process.h"
 #include "peers/youtube_peer.h"
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/image.h"
@@ -44,13 +44,8 @@ namespace {
 namespace yt_window = ui::youtube;
 using namespace std::chrono_literals;
 using ui_test::x11::DruvoProcess;
-using ui_test::x11::TempFolder;
+using ui_test::x11::kBetweenEvents;
 using ui_test::x11::wait_until;
-
-// Long enough for the program to have drawn a few frames since the last
-// event even on a busy machine: a press must not share a frame with the
-// move that brought it there.
-constexpr auto kEventGap = 400ms;
 
 const std::string kRefreshToken = "1//0linked-refresh-token-" + std::string(40, 'z');
 
@@ -62,51 +57,33 @@ std::string normal_json(const std::string& text) {
   return rt::json::encode_map(runtime, map);
 }
 
-class XvfbYouTubeWindow : public ::testing::Test {
+class XvfbYouTubeWindow : public ui_test::x11::ProgramOnX {
  protected:
+  XvfbYouTubeWindow() : ProgramOnX("xvfb_youtube_window") {}
   void SetUp() override {
-    if (ui_test::x11::druvo_executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
-    if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
-    // This process measures the bottom bar off the screen; only the program
-    // draws on the server.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    start_x();
+    if (IsSkipped()) return;
     std::ofstream(home.path() + "settings.ini")
         << "[settings]\r\ntoken_service_address=\"" << peer.token_base() << "\"\r\nyoutube_api_address=\""
         << peer.api_base() << "\"\r\n";
-    x = std::make_unique<ui_test::x11::XClient>(server.display());
     // No key repeats: a key held while the program is slow types once.
     x->use_test_layout('\0');
   }
 
-  void move(double window_x, double window_y) {
-    x->move_pointer(shown.left + static_cast<int>(std::floor(window_x)),
-                    shown.top + static_cast<int>(std::floor(window_y)));
-    std::this_thread::sleep_for(kEventGap);
-  }
-  // Down and up at once, as a touchpad tap: both reach the program between
-  // two of its frames.
-  void tap(double window_x, double window_y) {
-    move(window_x, window_y);
-    x->button(1, true);
-    x->button(1, false);
-    std::this_thread::sleep_for(kEventGap);
-  }
   void key(int keycode, bool down) {
     x->key(keycode, down);
-    std::this_thread::sleep_for(kEventGap);
+    std::this_thread::sleep_for(kBetweenEvents);
   }
 
   std::uint32_t pixel(double window_x, double window_y) const {
-    const rt::Image image = x->read_window(shown.id, shown.width, shown.height);
+    const rt::Image image = x->read_window(window, width, height);
     const int px = static_cast<int>(window_x), py = static_cast<int>(window_y);
     if (px < 0 || py < 0 || px >= image.width || py >= image.height) return 0;
     return image.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(image.width) +
                         static_cast<std::size_t>(px)];
   }
   // What the window shows now, kept beside the golden failures; says where.
-  std::string shot(const std::string& name) {
-    return "\n" + ui_test::x11::save_window_shot(*x, shown, "xvfb_youtube_window_" + name);
-  }
+  std::string shot(const std::string& name) { return "\n" + ProgramOnX::shot(name); }
   std::string seen_by_the_fake() const {
     std::string seen = "\nthe fake saw:\n";
     for (const test_peers::PeerRequest& request : peer.requests()) seen += request.method + " " + request.target + "\n";
@@ -114,10 +91,6 @@ class XvfbYouTubeWindow : public ::testing::Test {
   }
 
   test_peers::YouTubePeer peer{test_support::program_youtube_signing()};
-  ui_test::x11::XvfbServer server{1280, 1024};
-  TempFolder home, scratch;
-  std::unique_ptr<ui_test::x11::XClient> x;
-  ui_test::x11::ProgramWindow shown;
 };
 
 TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBansAViewerFromTheRowMenu) {
@@ -140,12 +113,11 @@ TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBan
   peer.queue("GET liveChat/messages", {200, test_peers::YouTubePeer::chat_page(item, "page-3", 1000), "", 0});
 
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
-  ASSERT_GT(druvo.pid(), 0);
-  shown = ui_test::x11::focused_window_of(*x, druvo);
-  ASSERT_NE(shown.id, 0u) << "no window from the program\n" << druvo.output();
+  find_window(druvo);
+  if (HasFatalFailure()) return;
 
   // The bottom bar measured as the program lays it out in a window of its size.
-  ui_test::UiWorld world(shown.width, shown.height);
+  ui_test::UiWorld world(width, height);
   core::CoreState core;
   ui_test::hand_texts(world.context(), core);
   world.step();
@@ -156,10 +128,10 @@ TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBan
   double youtube_icon = -1;
   for (std::size_t i = 0; i < main_state.bottom_option.size(); ++i)
     if (main_state.bottom_option[i] == youtube_label) youtube_icon = places.option_x[i];
-  ASSERT_GE(youtube_icon, 0) << "the YouTube option is not on the bar of a shown.id " << shown.width << " wide";
+  ASSERT_GE(youtube_icon, 0) << "the YouTube option is not on the bar of a window " << width << " wide";
 
   // The window's body, centred; its chat view's background where no row is yet.
-  const double wx = ui::frame::centred(shown.width, 800), wy = ui::frame::centred(shown.height, 600);
+  const double wx = ui::frame::centred(width, 800), wy = ui::frame::centred(height, 600);
   const double view_x = wx + yt_window::kChatViewLeft, view_y = wy + yt_window::kChatViewTop;
   const std::uint32_t view_background = rt::pack_rgba(0x33, 0x33, 0x33, 255);
   // A point of the newest row's band (rows stand bottom-up, 21 px a line),
@@ -170,9 +142,9 @@ TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBan
     SCOPED_TRACE("the YouTube icon of the bottom bar opens the window");
     // The bar's light top line tells the main window draws.
     const std::uint32_t bar_line = rt::pack_rgba(0xAA, 0xAA, 0xAA, 255);
-    ASSERT_TRUE(wait_until([&] { return pixel(shown.width / 2, shown.height - 35) == bar_line; }))
+    ASSERT_TRUE(wait_until([&] { return pixel(width / 2, height - 35) == bar_line; }))
         << druvo.output() << shot("start");
-    tap(youtube_icon + ui::kIconSize / 2, shown.height - ui::main_window::kBottomIconRise + ui::kIconSize / 2);
+    tap(youtube_icon + ui::kIconSize / 2, height - ui::main_window::kBottomIconRise + ui::kIconSize / 2);
     ASSERT_TRUE(wait_until([&] { return pixel(row_x, row_y) == view_background; }))
         << druvo.output() << shot("open");
   }
@@ -204,11 +176,11 @@ TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBan
         << druvo.output() << seen_by_the_fake() << shot("chat");
     EXPECT_GE(peer.count("GET liveChat/messages"), 2u);
     // The row's text: light pixels along its band.
-    const rt::Image image = x->read_window(shown.id, shown.width, shown.height);
+    const rt::Image image = x->read_window(window, width, height);
     int light = 0;
     for (int px = static_cast<int>(view_x) + 25; px < static_cast<int>(view_x) + 300; ++px) {
       for (int py = static_cast<int>(row_y) - 8; py < static_cast<int>(row_y) + 8; ++py) {
-        const rt::Rgba c = rt::unpack_rgba(image.pixels[static_cast<std::size_t>(py * shown.width + px)]);
+        const rt::Rgba c = rt::unpack_rgba(image.pixels[static_cast<std::size_t>(py * width + px)]);
         if (c.r > 0xC0 && c.g > 0xC0 && c.b > 0xC0) ++light;
       }
     }
@@ -239,8 +211,8 @@ TEST_F(XvfbYouTubeWindow, RealInputLinksAChannelThroughTheFakeShowsItsChatAndBan
   }
   {
     SCOPED_TRACE("closing the window ends the program");
-    x->close(shown.id);
-    EXPECT_EQ(druvo.wait_for_exit(ui_test::x11::kProgramPatience), 0) << druvo.output();
+    x->close(window);
+    EXPECT_EQ(druvo.wait_for_exit(ui_test::x11::kPatience), 0) << druvo.output();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "youtube_process.h"
+#include "druvo_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,15 +17,16 @@
 #include <thread>
 #include <vector>
 
+#include "core/texts/english_texts.h"
+#include "runtime/graphics/display.h"
 #include "runtime/graphics/image.h"
+#include "runtime/runtime.h"
 #include "x_session.h"
 
 extern char** environ;
 
 namespace ui_test::x11 {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 std::string file_text(const std::string& path) {
   std::ifstream in(path);
@@ -109,26 +112,76 @@ int DruvoProcess::wait_for_exit(std::chrono::seconds limit) {
   return WEXITSTATUS(status_);
 }
 
-ProgramWindow focused_window_of(XClient& x, DruvoProcess& druvo) {
-  ProgramWindow window;
-  if (druvo.pid() <= 0) return window;
-  wait_until([&] { return (window.id = x.window_of(druvo.pid())) != 0 || !druvo.running(); });
-  if (window.id == 0) return window;
-  // No window manager gives it the focus, and a window without it draws
-  // (and takes clicks) only twice a second.
-  x.focus(window.id);
-  x.origin(window.id, window.left, window.top);
-  x.size(window.id, window.width, window.height);
-  return window;
+std::string english_text(std::string_view section, std::string_view key) {
+  for (const core::EnglishText& entry : core::english_texts())
+    if (std::string_view(entry.section) == section && std::string_view(entry.key) == key) return entry.text;
+  return {};
 }
 
-std::string save_window_shot(const XClient& x, const ProgramWindow& window, const std::string& name) {
+rt::WindowDialogLayout window_dialog_layout(const rt::DialogRequest& request, int width, int height) {
+  rt::Runtime runtime;
+  runtime.display().open_window(width, height, "layout");
+  return rt::WindowDialogBackend(runtime).layout(request);
+}
+
+void ProgramOnX::start_x() {
+  if (druvo_executable().empty()) GTEST_SKIP() << "the druvo executable is not built";
+  if (!server.running()) GTEST_SKIP() << "no X server for the test: " << server.failure();
+  // This process lays out what it needs off the screen; only the program
+  // draws on the server.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  x = std::make_unique<XClient>(server.display());
+}
+
+void ProgramOnX::find_window(DruvoProcess& druvo) {
+  ASSERT_GT(druvo.pid(), 0);
+  ASSERT_TRUE(wait_until([&] { return (window = x->window_of(druvo.pid())) != 0 || !druvo.running(); }))
+      << "no window from the program\n"
+      << druvo.output();
+  ASSERT_NE(window, 0u) << druvo.output();
+  x->focus(window);
+  x->origin(window, left, top);
+  x->size(window, width, height);
+}
+
+void ProgramOnX::move(double window_x, double window_y) {
+  x->move_pointer(left + static_cast<int>(std::floor(window_x)), top + static_cast<int>(std::floor(window_y)));
+  std::this_thread::sleep_for(kBetweenEvents);
+}
+
+void ProgramOnX::press(int button, bool down) {
+  x->button(button, down);
+  std::this_thread::sleep_for(kBetweenEvents);
+}
+
+void ProgramOnX::tap(double window_x, double window_y, int button) {
+  move(window_x, window_y);
+  x->button(button, true);
+  x->button(button, false);
+  std::this_thread::sleep_for(kBetweenEvents);
+}
+
+std::string ProgramOnX::shot(const std::string& name) {
   const fs::path folder = fs::current_path() / "golden-failures";
   std::error_code ignored;
   fs::create_directories(folder, ignored);
-  const std::string path = (folder / (name + ".png")).string();
-  return rt::save_png_file(path, x.read_window(window.id, window.width, window.height), nullptr) ? "the window: " + path
-                                                                                                 : "";
+  const std::string path = (folder / (name_ + "_" + name + ".png")).string();
+  return rt::save_png_file(path, x->read_window(window, width, height), nullptr) ? "the window: " + path : "";
+}
+
+bool ProgramOnX::settled(int blank_x, int blank_y, int blank_width, int blank_height) {
+  const auto picture = [&] {
+    rt::Image image = x->read_window(window, width, height);
+    for (int y_at = std::max(0, blank_y); y_at < std::min(height, blank_y + blank_height); ++y_at)
+      for (int x_at = std::max(0, blank_x); x_at < std::min(width, blank_x + blank_width); ++x_at)
+        image.pixels[static_cast<std::size_t>(y_at * width + x_at)] = 0;
+    return image;
+  };
+  return wait_until([&] {
+    const rt::Image first = picture();
+    std::this_thread::sleep_for(300ms);
+    return first.pixels == picture().pixels;
+  });
 }
 
 }  // namespace ui_test::x11
