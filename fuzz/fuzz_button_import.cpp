@@ -13,6 +13,7 @@
 #include "model/decks/decks.h"
 #include "runtime/files/files.h"
 #include "runtime/system/clipboard.h"
+#include "ui/context.h"
 #include "ui/windows/deck_editor/deck_actions.h"
 #include "ui/windows/deck_editor/working_copy.h"
 
@@ -53,7 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QuietAlerts alerts;
   de::WorkingCopy copy(runtime);
   fuzz::check(copy.open(decks, "fuzz"));
-  de::ActionServices services{runtime, scope.core, alerts, decks, rt::kNoHandle};
+  // Texts and toasts reach the actions through the Context, as in the program.
+  ui::Context context(runtime);
+  context.texts = [&scope](std::string_view section, std::string_view key) {
+    return core::src_lan_message(scope.core, section, key);
+  };
+  context.set_alerts(alerts);
+  de::ActionServices services{runtime, context, decks, rt::kNoHandle};
   runtime.clipboard().set_text(std::string(fuzz::text_of(data, size)));
   const bool imported = de::import_button(services, copy, 0.35, 0.35);
   fuzz::check(copy.button_count() == (imported ? 1u : 0u));
