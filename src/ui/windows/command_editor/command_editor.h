@@ -19,6 +19,7 @@
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/rows_view.h"
+#include "ui/windows/command_editor/parameters/parameter_field.h"
 #include "ui/windows/deck_editor/button_target.h"
 
 namespace core {
@@ -141,6 +142,8 @@ class ObjEditCommands final : public frame::ToolWindow {
   void draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request);
   void draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right, const RowPlace& row,
                     RowRequest& request);
+  void draw_parameters(RowWalk& rows, std::size_t i, rt::Handle record, rt::Handle entry, double left, double right,
+                       const RowPlace& row);
   void hover_zone(std::ptrdiff_t row, int statement, std::int64_t now, std::int64_t wait_ms);
   bool draw_footer();  // false when the window closed
   // The add-command menu for a new row at `place`.
@@ -150,6 +153,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   EditedList edited_;
   std::unique_ptr<model::CommandHistory> history_;
   MenuAsks asks_;
+  parameters::FieldEditorState fields_;
   std::ptrdiff_t drag_row_ = -1;
   bool hovering_set_ = false;
   double selection_button_width_ = 0;
