@@ -566,7 +566,6 @@ constexpr EnglishText kTexts[] = {
     {"DeckEditor", "importNotList", "{key} value is not an array list."},
     {"DeckEditor", "importImageName", "The button's picture has a file name that can't be used."},
     {"DeckEditor", "importImageData", "The button's picture could not be read."},
-    {"DeckEditor", "backgroundImageFailed", "The picture could not be copied into the image folder."},
     // language
     {"language", "dropdown", "English"},
     {"language", "code", "en"},

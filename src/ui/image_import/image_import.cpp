@@ -110,50 +110,57 @@ std::optional<Imported> choose_and_import(Context& context, model::Decks& decks,
   return import_file(context, decks, resize_length, chosen);
 }
 
-std::optional<Imported> import_file(Context& context, model::Decks& decks, double resize_length,
-                                    const std::string& path) {
+std::optional<Picked> read_picture(Context& context, const std::string& path) {
   rt::Runtime& runtime = context.runtime();
   rt::Files& files = runtime.files();
-  const std::string name = Imported::file_name(path);
-  if (!model::is_plain_file_name(name)) {
+  Picked picked;
+  picked.name = Imported::file_name(path);
+  if (!model::is_plain_file_name(picked.name)) {
     say(context, "improperFormat");
     return std::nullopt;
   }
   std::string error;
-  const std::optional<std::string> bytes =
-      files.read_file(path, &error, static_cast<std::int64_t>(rt::kMaxImageFileBytes));
+  std::optional<std::string> bytes = files.read_file(path, &error, static_cast<std::int64_t>(rt::kMaxImageFileBytes));
   if (!bytes) {
     say(context, "imageNotRead", error);
     return std::nullopt;
   }
+  picked.bytes = std::move(*bytes);
   // A large picture takes a while to decode: the connections are served
   // meanwhile, as while a modal dialog is open.
   rt::DecodeLimits limits;
   limits.between_rows = [&runtime] { runtime.instances().run_network_work(); };
-  rt::Image picture;
-  if (!rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), picture, &error,
-                             limits)) {
+  if (!rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(picked.bytes.data()), picked.bytes.size(),
+                             picked.picture, &error, limits)) {
     say(context, "improperFormat", error);
     return std::nullopt;
   }
-  picture = first_frame(std::move(picture));
-  const bool in_place = files.resolve(path) == files.resolve(std::string(kFolder) + "/" + name);
+  picked.picture = first_frame(std::move(picked.picture));
+  picked.in_place = files.resolve(path) == files.resolve(std::string(kFolder) + "/" + picked.name);
+  return picked;
+}
+
+std::optional<Imported> import_file(Context& context, model::Decks& decks, double resize_length,
+                                    const std::string& path) {
+  std::optional<Picked> picked = read_picture(context, path);
+  if (!picked) return std::nullopt;
   std::optional<Imported> imported;
   if (copied_as_is(path)) {
-    imported = store_picture(context, decks, name, *bytes, picture, in_place);
-    if (imported) imported->chosen_path = path;
-    return imported;
+    imported = store_picture(context, decks, picked->name, picked->bytes, picked->picture, picked->in_place);
+  } else {
+    const std::optional<rt::Image> redrawn = redraw(context.runtime().display(), picked->picture, resize_length);
+    std::vector<std::uint8_t> png;
+    std::string error;
+    if (!redrawn || !rt::encode_png(*redrawn, png, &error)) {
+      say(context, "imageNotStored", error);
+      return std::nullopt;
+    }
+    // The full-size pixels go before the file work.
+    picked->picture = rt::Image();
+    picked->bytes = std::string();
+    const std::string_view png_bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    imported = store_picture(context, decks, picked->name, png_bytes, *redrawn, picked->in_place);
   }
-
-  const std::optional<rt::Image> redrawn = redraw(runtime.display(), picture, resize_length);
-  std::vector<std::uint8_t> png;
-  if (!redrawn || !rt::encode_png(*redrawn, png, &error)) {
-    say(context, "imageNotStored", error);
-    return std::nullopt;
-  }
-  picture = rt::Image();  // the full-size pixels go before the file work
-  const std::string_view png_bytes(reinterpret_cast<const char*>(png.data()), png.size());
-  imported = store_picture(context, decks, name, png_bytes, *redrawn, in_place);
   if (imported) imported->chosen_path = path;
   return imported;
 }

@@ -39,11 +39,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/graphics/image.h"
 #include "runtime/value.h"
 
-namespace rt {
-struct Image;
-}
 namespace model {
 struct Decks;
 }
@@ -77,6 +75,17 @@ std::optional<Imported> choose_and_import(Context& context, model::Decks& decks,
 // The same for a path already chosen.
 std::optional<Imported> import_file(Context& context, model::Decks& decks, double resize_length,
                                     const std::string& path);
+
+// The picked file read and decoded (its first frame), the connections
+// served while it decodes; nothing, with a toast, for a file that cannot be
+// read or holds no PNG, JPEG or GIF picture.
+struct Picked {
+  std::string name;   // its file name
+  std::string bytes;  // as read
+  rt::Image picture;  // the first frame
+  bool in_place = false;  // it is the file of that name in image/
+};
+std::optional<Picked> read_picture(Context& context, const std::string& path);
 
 // Puts bytes already checked to be a picture into image/ under `name` (or a
 // free name, as above) and brings both tables up to date; `picture` is what
