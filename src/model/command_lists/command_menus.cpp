@@ -177,6 +177,11 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
     return ParameterChoiceResult::Changed;
   };
   const std::string stored_key = choice.box.is_string() && is_slot_key(choice.box.string()) ? choice.box.string() : "";
+  // The OBS pickers hand the declaring entry's own key: an extension
+  // command's parameters are in no catalogue entry.
+  const auto picked_key = [&] {
+    return choice.box.is_string() ? stored_key : parameter_slot(runtime, catalogue, row, choice.box);
+  };
   switch (choice.menu) {
     case 1:
       return write(parameter_slot(runtime, catalogue, row, choice.box), choice.option);
@@ -199,7 +204,7 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
     }
     case 9:
       if (choice.option == 0) return ParameterChoiceResult::Unchanged;
-      return write(parameter_slot(runtime, catalogue, row, choice.box), choice.text);
+      return write(picked_key(), choice.text);
     case 10:
       return write(stored_key, choice.option);
     case 11:
@@ -231,7 +236,7 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
       return write(stored_key, rt::Value(choice.option).to_text());
     case 16: {
       if (choice.option == 0) return ParameterChoiceResult::Unchanged;
-      const std::string key = parameter_slot(runtime, catalogue, row, choice.box);
+      const std::string key = picked_key();
       if (choice.option == 1) return write(key, choice.text);
       // A source entry reads "<id> (<name>)": the id is what is stored.
       const std::size_t space = choice.text.find(' ');

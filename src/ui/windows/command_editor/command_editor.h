@@ -20,6 +20,7 @@
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
+#include "ui/windows/command_editor/parameters/picker_services.h"
 #include "ui/windows/deck_editor/button_target.h"
 
 namespace core {
@@ -36,7 +37,6 @@ struct RowRequest;
 struct CommandEditorServices {
   core::CoreState* core = nullptr;  // the texts of the add-command menu's categories
   model::CommandSources sources;
-  rt::Handle twitch_connection = rt::kNoHandle;
   // The global variables; "twitch_accounts" names the linked logins, the
   // default chat account first.
   rt::Handle global_variable = rt::kNoHandle;
@@ -52,6 +52,7 @@ struct CommandEditorServices {
   // starts a run of it as a press from DRUVO Deck (trigger type 23), its
   // release list when `release`. Unset: Run only applies the list.
   std::function<void(const deck_editor::ButtonAddress& button, bool release, rt::Handle list)> run_button;
+  parameters::PickerServices pickers;
 };
 
 // Which list of which button the editor edits.

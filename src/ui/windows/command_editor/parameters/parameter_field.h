@@ -45,6 +45,8 @@ class Window;
 
 namespace ui::command_editor::parameters {
 
+struct PickerServices;
+
 // What the declaration says of parameter i.
 struct ParameterDescriptor {
   std::optional<model::ParameterKind> kind;  // none: 3, 12, any other number, or missing
@@ -105,6 +107,8 @@ struct FieldEditorState {
   std::int64_t inst = 0;
   // The field id of the sound field whose test plays; -1 for none.
   std::int64_t audio_from = -1;
+  // The stream of the test sound (the editor's test_audio plays it).
+  std::optional<rt::SoundStreamId> test_stream;
   text_box::BoxOwner boxes;
   ParameterDescriptors descriptors;
 
@@ -123,6 +127,7 @@ struct FieldFrame {
   model::CommandHistory& history;
   const model::CommandSources& sources;
   std::optional<rt::SoundId>& test_audio;
+  const PickerServices* pickers = nullptr;
 };
 
 struct FieldBox {
