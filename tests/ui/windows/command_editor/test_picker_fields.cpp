@@ -382,3 +382,64 @@ TEST(PickerFields, CheckSettingsWithoutAnOpenConnectionSaysSo) {
 
 }  // namespace
 }  // namespace field_test
+
+namespace field_test {
+namespace {
+
+// Every kind of this family in a row of fields, declared by one definition:
+// an OBS scene picker without a connection (grey icon) beside one with.
+struct GalleryField {
+  int kind;
+  const char* label;
+  const char* key;
+  rt::Value value;
+};
+
+void show_gallery(FieldWorld& w) {
+  const GalleryField fields[] = {
+      {4, "Scene (no OBS)", "b0", "Live"}, {4, "Scene", "b1", "Live"},        {5, "Source", "b2", "# 07"},
+      {6, "Filter", "b3", "Sharpen"},      {20, "Source Type", "b4", "browser_source"},
+      {10, "Sound File Path", "b5", "/home/me/ding.ogg"}, {17, "Color", "v0", static_cast<double>(0x3377EE)},
+      {22, "File Path", "b6", "/usr/bin/obs"}, {23, "Image", "b7", "/home/me/logo.png"},
+      {24, "Reward ID", "b8", "id-h1"},   {26, "Category", "b9", "20"},        {27, "Channel Name", "b10", "My Channel"},
+  };
+  const rt::Handle definition = w.maps().create();
+  w.maps().set(definition, "amount", static_cast<double>(std::size(fields) + 1));
+  const rt::Handle without = w.add_command(CommandType::SendToExtension);
+  const rt::Handle with = w.add_command(CommandType::SendToExtension);
+  w.maps().set(without, "obsid", "");
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    const std::string n = std::to_string(i);
+    w.maps().set(definition, "ud" + n, fields[i].kind);
+    w.maps().set(definition, "ud_t" + n, fields[i].key);
+    w.maps().set(definition, "ud_n" + n, fields[i].label);
+    w.maps().set(with, fields[i].key, fields[i].value);
+    w.maps().set(without, fields[i].key, fields[i].value);
+    const double x = 20 + 145.0 * static_cast<double>(i % 6), y = 20 + 80.0 * static_cast<double>(i / 6);
+    w.host->fields.push_back({i == 0 ? 0 : 1, static_cast<int>(i), {x, y, 140, 60}, definition});
+  }
+  // Check Settings, left of and below the place it takes no width at.
+  const std::string n = std::to_string(std::size(fields));
+  w.maps().set(definition, "ud" + n, 28);
+  w.maps().set(definition, "ud_t" + n, "b11");
+  w.host->fields.push_back({1, static_cast<int>(std::size(fields)), {200, 160, 0, 60}, definition});
+}
+
+TEST(PickerFieldsGolden, EveryKindOfTheFamilyInARowAndTheGreyObsIcon) {
+  for (const bool hovered : {false, true}) {
+    SCOPED_TRACE(hovered ? "hovered" : "not hovered");
+    FieldWorld w;
+    show_gallery(w);
+    // Over the colour swatch, which lights, and away from everything.
+    if (hovered)
+      w.move(20 + 60, 100 + 30);
+    else
+      w.move(880, 480);
+    w.step(2);
+    EXPECT_TRUE(ui_test::matches_golden(w.screen(), hovered ? "picker_fields_hovered" : "picker_fields",
+                                        ui_test::Tolerance::GlyphEdges));
+  }
+}
+
+}  // namespace
+}  // namespace field_test
