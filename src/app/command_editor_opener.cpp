@@ -58,6 +58,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
                       subsystems.integrations.obs_services.get(), subsystems.integrations.twitch_connection,
                       subsystems.integrations.youtube_connection, &subsystems.decks,
                       subsystems.settings.sprite_resize_length};
+  services.key_names = subsystems.runs.key_names;
   services.toggle_variable_viewer = [&subsystems](ui::frame::ToolWindow& window, bool& allow_click,
                                                  const rt::Value& button_id) {
     ui::variable_viewer::toggle(ui::frame::Opener(window, allow_click), subsystems.context,

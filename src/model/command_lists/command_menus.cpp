@@ -70,8 +70,11 @@ void apply_obs_template(rt::Runtime& runtime, const CommandSources& sources, rt:
   }
 }
 
-// The value key of parameter `number` of the row's type, or empty.
+// The value key of parameter `number` of the row's type, or empty. A field
+// whose parameter an extension definition declares hands the key itself:
+// the catalogue's "Send to Extension" declares none.
 std::string parameter_slot(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record, const rt::Value& number) {
+  if (number.is_string()) return is_slot_key(number.string()) ? number.string() : std::string();
   const rt::MapStore& maps = runtime.maps();
   const rt::Value type = maps.find(record, command_keys::cmd);
   if (!type.is_number() || !number.is_number() || type.real() < 0 || type.real() != std::floor(type.real())) return {};
@@ -177,11 +180,6 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
     return ParameterChoiceResult::Changed;
   };
   const std::string stored_key = choice.box.is_string() && is_slot_key(choice.box.string()) ? choice.box.string() : "";
-  // The OBS pickers hand the declaring entry's own key: an extension
-  // command's parameters are in no catalogue entry.
-  const auto picked_key = [&] {
-    return choice.box.is_string() ? stored_key : parameter_slot(runtime, catalogue, row, choice.box);
-  };
   switch (choice.menu) {
     case 1:
       return write(parameter_slot(runtime, catalogue, row, choice.box), choice.option);
@@ -204,7 +202,7 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
     }
     case 9:
       if (choice.option == 0) return ParameterChoiceResult::Unchanged;
-      return write(picked_key(), choice.text);
+      return write(parameter_slot(runtime, catalogue, row, choice.box), choice.text);
     case 10:
       return write(stored_key, choice.option);
     case 11:
@@ -236,7 +234,7 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
       return write(stored_key, rt::Value(choice.option).to_text());
     case 16: {
       if (choice.option == 0) return ParameterChoiceResult::Unchanged;
-      const std::string key = picked_key();
+      const std::string key = parameter_slot(runtime, catalogue, row, choice.box);
       if (choice.option == 1) return write(key, choice.text);
       // A source entry reads "<id> (<name>)": the id is what is stored.
       const std::size_t space = choice.text.find(' ');

@@ -135,6 +135,7 @@ void ObjEditCommands::on_destroy() {
   test_audio.reset();
   if (fields_.test_stream) context().runtime().sound().destroy_stream(*fields_.test_stream);
   if (context().runtime().lists().exists(extension_commands_)) context().runtime().lists().destroy(extension_commands_);
+  fields_.release(context().runtime());
   ToolWindow::on_destroy();
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/input/key_names.h"
 #include "model/catalogue/default_command.h"
 #include "model/command_lists/command_history.h"
 #include "runtime/sound/sound_mixer.h"
@@ -43,6 +44,8 @@ struct CommandEditorServices {
   // The program-wide command clipboard (`copy_commands`).
   rt::Handle clipboard = rt::kNoHandle;
   bool dev_mode = false;
+  // The key parameters' names of stored codes and their menu.
+  engine::KeyNames key_names;
   // Opens the variable viewer for this button in front of the editor, or
   // closes the one that is open (the footer's button, Ctrl+Tab).
   std::function<void(frame::ToolWindow& editor, bool& allow_click, const rt::Value& button_id)> toggle_variable_viewer;

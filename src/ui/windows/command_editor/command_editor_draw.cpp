@@ -377,8 +377,8 @@ void ObjEditCommands::draw_parameters(RowWalk& rows, std::size_t i, rt::Handle r
     return;
   }
   fields_.boxes.window_id = box_window_id();
-  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_.sources, test_audio,
-                                   &services_.pickers};
+  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_.sources, services_,
+                                   test_audio};
   const auto& declared = fields_.descriptors.of(maps, entry).parameters;
   const double fixed = 154 + 98 * (maps.find(entry, "allow_obs_id").truthy() ? 1 : 0);
   const double unit = declared.empty() ? 0 : std::floor((right - left - fixed - 109) / static_cast<double>(declared.size()));
@@ -500,6 +500,8 @@ void ObjEditCommands::on_user_event(int index) {
   const std::optional<DropDownAnswer> answer = asks_.take(ui);
   if (!answer) return;
   if (const std::optional<MenuPick> pick = parameters::parameter_pick(fields_, *answer)) {
+    // An extension row's switch numbers the offered commands afresh.
+    if (!ui.runtime().lists().exists(extension_commands_)) extension_commands_ = ui.runtime().lists().create();
     const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
                                                 services_.pickers.twitch_connection, *pick);
     if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));

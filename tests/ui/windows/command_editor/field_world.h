@@ -38,6 +38,7 @@
 #include "ui/menus/menu_state.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/menu_choices.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
 #include "ui/windows/command_editor/parameters/picker_services.h"
@@ -56,9 +57,8 @@ struct PlacedField {
 
 class FieldHost final : public ui::frame::Window {
  public:
-  FieldHost(ui::Context& context, model::CommandHistory& history, const model::CommandSources& sources,
-            const parameters::PickerServices& pickers)
-      : Window(context), history_(history), sources_(sources), pickers_(pickers) {}
+  FieldHost(ui::Context& context, model::CommandHistory& history, const ui::command_editor::CommandEditorServices& services)
+      : Window(context), history_(history), services_(services) {}
   std::string object_name() const override { return "field_host"; }
 
   std::vector<PlacedField> fields;
@@ -75,14 +75,14 @@ class FieldHost final : public ui::frame::Window {
     ui::Context& ui = context();
     rt::Runtime& runtime = ui.runtime();
     state.boxes.window_id = box_window_id();
-    parameters::FieldFrame frame{ui, caller(), *this, asks, state, history_, sources_, test_audio, &pickers_};
+    parameters::FieldFrame frame{ui, caller(), *this, asks, state, history_, services_.sources, services_, test_audio};
     for (const PlacedField& field : fields) {
       const rt::Handle record = model::command_at(runtime.lists(), history_.commands(), field.row);
       if (record == rt::kNoHandle) continue;
       rt::Handle entry = field.entry;
       if (entry == rt::kNoHandle) {
         const double type = runtime.maps().find(record, "cmd").real();
-        entry = runtime.lists().get(sources_.command_list, static_cast<std::ptrdiff_t>(type)).handle();
+        entry = runtime.lists().get(services_.sources.command_list, static_cast<std::ptrdiff_t>(type)).handle();
       }
       parameters::draw_parameter(frame, field.row, record, field.parameter, field.box, entry);
     }
@@ -93,14 +93,13 @@ class FieldHost final : public ui::frame::Window {
     const std::optional<ui::DropDownAnswer> answer = asks.take(context());
     if (!answer) return;
     if (const auto pick = parameters::parameter_pick(state, *answer))
-      ui::command_editor::apply_menu_pick(context().runtime(), history_, sources_, rt::kNoHandle,
-                                          pickers_.twitch_connection, *pick);
+      ui::command_editor::apply_menu_pick(context().runtime(), history_, services_.sources, rt::kNoHandle,
+                                          services_.pickers.twitch_connection, *pick);
   }
 
  private:
   model::CommandHistory& history_;
-  const model::CommandSources& sources_;
-  const parameters::PickerServices& pickers_;
+  const ui::command_editor::CommandEditorServices& services_;
 };
 
 class FieldToasts final : public core::Alerts {
@@ -129,22 +128,23 @@ class FieldWorld : public ui_test::WindowWorld {
     runtime().dialogs().set_backend(std::move(backend));
     decks.crc_list = maps().create();
     decks.loaded_sprites = maps().create();
-    pickers.decks = &decks;
-    sources.command_list = model::scr_command_list(runtime(), core);
+    services.pickers.decks = &decks;
+    services.core = &core;
+    services.sources.command_list = model::scr_command_list(runtime(), core);
     maps().set(obs_connection_list, "Main", kObsSocket);
     maps().set(obs_connection_list, kObsSocket, "Main");
-    pickers.connections = &connections;
-    pickers.obs_connection_list = obs_connection_list;
-    pickers.twitch_connection = twitch_connection;
-    pickers.youtube_connection = youtube_connection;
-    host = &instances().create<FieldHost>(context(), history, sources, pickers);
+    services.pickers.connections = &connections;
+    services.pickers.obs_connection_list = obs_connection_list;
+    services.pickers.twitch_connection = twitch_connection;
+    services.pickers.youtube_connection = youtube_connection;
+    host = &instances().create<FieldHost>(context(), history, services);
     step();
   }
   ~FieldWorld() {
     if (instances().find<FieldHost>(host->id())) host->destroy();
     step();
     for (const rt::Handle map : {obs_connection_list, twitch_connection, youtube_connection}) maps().destroy(map);
-    runtime().lists().destroy(sources.command_list);
+    runtime().lists().destroy(services.sources.command_list);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
@@ -155,7 +155,7 @@ class FieldWorld : public ui_test::WindowWorld {
   // A new command of the type at the end of the list, its OBS connection "Main".
   rt::Handle add_command(model::CommandType type) {
     const auto at = static_cast<std::ptrdiff_t>(lists().size(history.commands()));
-    model::scr_set_default_command(runtime(), sources, rt::kNoHandle, history.commands(), at,
+    model::scr_set_default_command(runtime(), services.sources, rt::kNoHandle, history.commands(), at,
                                    model::command_type_id(type));
     const rt::Handle record = model::command_at(lists(), history.commands(), at);
     maps().set(record, "obsid", "Main");
@@ -281,13 +281,12 @@ class FieldWorld : public ui_test::WindowWorld {
   FieldToasts toasts;
   rt::ScriptedDialogBackend* dialogs = nullptr;
   model::Decks decks;
-  model::CommandSources sources;
+  ui::command_editor::CommandEditorServices services;
   model::CommandHistory history{runtime().lists(), runtime().lists().create()};
   net::ConnectionRecords connections{runtime()};
   rt::Handle obs_connection_list = runtime().maps().create();
   rt::Handle twitch_connection = runtime().maps().create();
   rt::Handle youtube_connection = runtime().maps().create();
-  parameters::PickerServices pickers;
   FieldHost* host = nullptr;
 };
 

@@ -30,5 +30,7 @@ void extension_command_field(FieldCall& call);   // 25
 
 // pull_data_field.cpp
 void trigger_pull_field(FieldCall& call);  // 21
+// "Trigger Type", then a sub-menu of data names per trigger source.
+menus::MenuList pull_data_menu();
 
 }  // namespace ui::command_editor::parameters

@@ -167,9 +167,9 @@ void image_field(FieldCall& call) {
   draw_label(call);
   picker_box(call, 1, 20, 28, 25, kPickerDarkStyle, "");
   if (!draw_icon(call.ui(), call.caller(), b.x + b.w - 25, b.y + 20, kPickerBrowseIcon, kWhite, "")) return;
-  const PickerServices* services = call.frame.pickers;
-  if (!services || !services->decks) return;
-  if (const auto imported = image_import::choose_and_import(call.ui(), *services->decks, services->sprite_resize_length))
+  const PickerServices& services = call.frame.services.pickers;
+  if (!services.decks) return;
+  if (const auto imported = image_import::choose_and_import(call.ui(), *services.decks, services.sprite_resize_length))
     store_value(call, rt::Value(imported->parameter_value()));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/widgets/buttons.h"
+#include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/parameters/picker_kinds.h"
 #include "ui/windows/command_editor/parameters/picker_services.h"
 
@@ -56,11 +57,11 @@ void obs_picker(FieldCall& call, int style, MenuExpect expect, obs::ObsResourceK
   draw_label(call);
   picker_box(call, 2, 20, 28, 23, style);
   if (!obs_menu_icon(call, has_connection(call))) return;
-  const PickerServices* services = call.frame.pickers;
+  const PickerServices& services = call.frame.services.pickers;
   const rt::Value parent = parent_before ? text_slot(call, call.i - 1) : rt::Value("");
   std::optional<obs::ObsResourceMenu> menu;
-  if (services && services->connections)
-    menu = obs::scr_obs_resource_menu(call.ui().runtime(), *services->connections, services->obs_connection_list,
+  if (services.connections)
+    menu = obs::scr_obs_resource_menu(call.ui().runtime(), *services.connections, services.obs_connection_list,
                                       obsid_of(call), static_cast<double>(kind), parent);
   open_menu(call, expect, call.parameter.value_key,
             obs_menu_list(menu.value_or(obs::ObsResourceMenu{{"Empty", obs::kObsResourceNothing, false, {}}})));
@@ -91,10 +92,9 @@ void settings_fetch(FieldCall& call, bool filter) {
   const rt::Value source = maps.find(call.record, model::command_keys::b0);
   const std::optional<rt::Value> filter_name =
       filter ? std::optional<rt::Value>(maps.find(call.record, model::command_keys::b1)) : std::nullopt;
-  const PickerServices* services = call.frame.pickers;
-  const obs::SettingsFetch outcome = services && services->obs
-                                         ? obs::obs_fetch_settings(*services->obs, obsid_of(call), source, filter_name)
-                                         : obs::SettingsFetch::NotConnected;
+  const integrations::obs::ObsServices* services = call.frame.services.pickers.obs;
+  const obs::SettingsFetch outcome = services ? obs::obs_fetch_settings(*services, obsid_of(call), source, filter_name)
+                                              : obs::SettingsFetch::NotConnected;
   if (const std::string message = fetch_message(ui, outcome); !message.empty()) ui.dialogs().show_message_async(message);
 }
 

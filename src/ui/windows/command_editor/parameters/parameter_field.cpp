@@ -64,6 +64,11 @@ void FieldEditorState::follow_height_drag(rt::Runtime& runtime, rt::Handle comma
   runtime.maps().set(record, model::command_keys::xpan, std::clamp(m_y - drag_y, 0.0, kMostRowExtension));
 }
 
+void FieldEditorState::release(rt::Runtime& runtime) {
+  if (runtime.maps().exists(smooth_type)) runtime.maps().destroy(smooth_type);
+  smooth_type = rt::kNoHandle;
+}
+
 void draw_parameter(FieldFrame& frame, std::ptrdiff_t count, rt::Handle record, int i, const FieldBox& box,
                     rt::Handle entry, const std::string* label) {
   const rt::MapStore& maps = frame.ui.runtime().maps();
@@ -100,14 +105,14 @@ void store_value(FieldCall& call, const rt::Value& value) {
   call.frame.history.mark_changed();
 }
 
-void draw_line_box(FieldCall& call, double top, int style, bool editable) {
+void draw_line_box(FieldCall& call, double top, int style, bool editable, std::optional<double> width) {
   FieldEditorState& state = call.frame.state;
   state.boxes.allow_click = call.caller().allow_click;
   text_box::BoxLayout layout;
   layout.box_index = static_cast<int>(call.field_id());
   layout.x = call.box.x + 2;
   layout.y = top;
-  layout.width = call.box.w - 4;
+  layout.width = width.value_or(call.box.w - 4);
   layout.height = 23;
   // Without a value key there is nothing to edit.
   layout.editable = editable && !call.parameter.value_key.empty();
@@ -116,6 +121,22 @@ void draw_line_box(FieldCall& call, double top, int style, bool editable) {
   const rt::Value before = stored_value(call);
   text_box::scr_text_box_from_map(call.ui(), state.boxes, call.record, call.parameter.value_key, layout);
   if (!(stored_value(call) == before)) call.frame.history.mark_changed();
+}
+
+void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, const FieldBox& place, int style,
+                    std::string_view forbidden) {
+  FieldEditorState& state = call.frame.state;
+  state.boxes.allow_click = call.caller().allow_click;
+  text_box::BoxLayout layout;
+  layout.box_index = static_cast<int>(call.field_id());
+  layout.x = place.x;
+  layout.y = place.y;
+  layout.width = place.w;
+  layout.height = place.h;
+  layout.editable = false;
+  layout.style = style;
+  layout.forbidden_chars = forbidden;
+  text_box::scr_text_box_from_map(call.ui(), state.boxes, map, key, layout);
 }
 
 menus::ObjShowMenu& open_menu(FieldCall& call, MenuExpect expect, rt::Value box, menus::MenuList list) {

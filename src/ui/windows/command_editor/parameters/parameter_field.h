@@ -42,10 +42,11 @@ class CommandHistory;
 namespace ui::frame {
 class Window;
 }
+namespace ui::command_editor {
+struct CommandEditorServices;
+}
 
 namespace ui::command_editor::parameters {
-
-struct PickerServices;
 
 // What the declaration says of parameter i.
 struct ParameterDescriptor {
@@ -111,10 +112,14 @@ struct FieldEditorState {
   std::optional<rt::SoundStreamId> test_stream;
   text_box::BoxOwner boxes;
   ParameterDescriptors descriptors;
+  // The easings' names by number (`smooth_type`), made when first shown.
+  rt::Handle smooth_type = rt::kNoHandle;
 
   // While a height drag is under way, the row follows the mouse: its
   // "xpan" is m_y - drag_y, kept within 0..400.
   void follow_height_drag(rt::Runtime& runtime, rt::Handle commands, double m_y);
+  // When the editor goes: frees what the fields made.
+  void release(rt::Runtime& runtime);
 };
 
 // What every field of one draw pass shares.
@@ -126,8 +131,8 @@ struct FieldFrame {
   FieldEditorState& state;
   model::CommandHistory& history;
   const model::CommandSources& sources;
+  const CommandEditorServices& services;  // what the editor reaches besides its list
   std::optional<rt::SoundId>& test_audio;
-  const PickerServices* pickers = nullptr;
 };
 
 struct FieldBox {
@@ -171,9 +176,13 @@ inline constexpr Colour kLabelText = Colour::bgr(0xEEEEEE);
 
 // The label in font 3 on its one-pixel shadow at the box's top left; font 1 after.
 void draw_label(FieldCall& call);
-// A one-line text box on the value key, x + 2 wide w - 4, 23 high, line
-// breaks refused.
-void draw_line_box(FieldCall& call, double top, int style, bool editable);
+// A one-line text box on the value key at x + 2, `width` wide (w - 4
+// unless given), 23 high, line breaks refused.
+void draw_line_box(FieldCall& call, double top, int style, bool editable, std::optional<double> width = {});
+// A box that only shows map[key] (the record's value, or a name table's
+// entry for it), under the field's id.
+void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, const FieldBox& place, int style,
+                    std::string_view forbidden = "\n");
 // Writes `value` under the value key; the list counts as changed when it differs.
 void store_value(FieldCall& call, const rt::Value& value);
 // The value under the value key (undefined without one).

@@ -15,6 +15,7 @@
 #include "runtime/text/text.h"
 #include "ui/context.h"
 #include "ui/widgets/buttons.h"
+#include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/parameters/picker_kinds.h"
 #include "ui/windows/command_editor/parameters/picker_services.h"
 
@@ -43,10 +44,10 @@ bool picker_icon(FieldCall& call) {
 }
 
 rt::Handle twitch_accounts(const FieldCall& call) {
-  return call.frame.pickers ? call.frame.pickers->twitch_connection : rt::kNoHandle;
+  return call.frame.services.pickers.twitch_connection;
 }
 rt::Handle youtube_accounts(const FieldCall& call) {
-  return call.frame.pickers ? call.frame.pickers->youtube_connection : rt::kNoHandle;
+  return call.frame.services.pickers.youtube_connection;
 }
 
 }  // namespace
