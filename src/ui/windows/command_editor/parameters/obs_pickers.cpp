@@ -15,6 +15,7 @@
 #include "ui/context.h"
 #include "ui/widgets/buttons.h"
 #include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/command_editor/parameters/field_kinds.h"
 #include "ui/windows/command_editor/parameters/picker_kinds.h"
 #include "ui/windows/command_editor/parameters/picker_services.h"
 

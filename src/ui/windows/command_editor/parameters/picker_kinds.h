@@ -40,8 +40,6 @@ void youtube_account_field(FieldCall& call);   // 27
 
 // The menus, apart from their fields.
 menus::MenuList obs_menu_list(const integrations::obs::ObsResourceMenu& menu);
-// The options 0..n-1 of an option map in number order, "-Empty-" a divider.
-menus::MenuList option_menu(const rt::MapStore& maps, rt::Handle options);
 // Every linked account's rewards by title in byte order, a sub-menu per
 // login unless only one account has rewards.
 menus::MenuList reward_menu(rt::Runtime& runtime, rt::Handle twitch_connection);

@@ -24,7 +24,6 @@ namespace ui::command_editor::parameters {
 namespace {
 
 constexpr const char* kNothingLinked = "Empty";
-constexpr const char* kUnofferedOption = "-Empty-";
 
 rt::Handle map_under(const rt::MapStore& maps, rt::Handle map, const rt::Value& key) {
   if (!maps.exists(map) || !maps.is_map(map, key)) return rt::kNoHandle;
@@ -51,20 +50,6 @@ rt::Handle youtube_accounts(const FieldCall& call) {
 }
 
 }  // namespace
-
-menus::MenuList option_menu(const rt::MapStore& maps, rt::Handle options) {
-  menus::MenuList list;
-  if (!maps.exists(options)) return list;
-  const std::size_t n = maps.size(options);
-  for (std::size_t j = 0; j < n; ++j) {
-    const rt::Value text = maps.find(options, static_cast<double>(j));
-    if (text == rt::Value(kUnofferedOption))
-      list.separator();
-    else
-      list.add(text.to_text(), static_cast<double>(j));
-  }
-  return list;
-}
 
 menus::MenuList reward_menu(rt::Runtime& runtime, rt::Handle twitch_connection) {
   const rt::MapStore& maps = runtime.maps();
