@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/hashing/scramble.h"
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
 #include "runtime/containers/lists.h"
@@ -37,7 +38,9 @@
 #include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "peers/real_obs.h"
 #include "support/paths.h"
+#include "ui/assets.h"
 #include "ui/golden.h"
 #include "ui/menus/menu_state.h"
 #include "ui/widgets/buttons.h"
@@ -51,6 +54,7 @@
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/side_menu.h"
+#include "ui/ui_world.h"
 #include "druvo_process.h"
 #include "x_session.h"
 
@@ -652,4 +656,179 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID2", "border"), "2");
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+}
+
+namespace {
+
+// The text of `key` in the first command of a stored button; "" when there is none.
+std::string stored_command_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
+                               const char* key) {
+  rt::Runtime runtime;
+  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(file)) return "";
+  const rt::Handle list = maps.find(file, "default").handle();
+  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
+    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
+    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
+      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
+      if (maps.find(button, "button_id").to_text() != button_id) continue;
+      const rt::Handle commands = maps.find(button, "command_list").handle();
+      if (!lists.exists(commands) || lists.size(commands) == 0) return "";
+      return maps.find(lists.get(commands, 0).handle(), key).to_text();
+    }
+  }
+  return "";
+}
+
+// The inside of a scene picker's box (its light blue fill) as a window
+// shows it; nothing while there is none.
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::uint32_t pixel_at(const rt::Image& image, int x, int y) {
+  return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+}
+std::optional<Area> scene_box(const rt::Image& image) {
+  const std::uint32_t fill = rt::pack_rgba(0xAF, 0xBA, 0xF5, 255);
+  std::optional<Area> area;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      if (pixel_at(image, x, y) != fill) continue;
+      if (!area) area = Area{x, y, x, y};
+      area->left = std::min(area->left, x);
+      area->right = std::max(area->right, x);
+      area->top = std::min(area->top, y);
+      area->bottom = std::max(area->bottom, y);
+    }
+  return area;
+}
+std::vector<std::uint32_t> pixels_in(const rt::Image& image, const Area& area) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) pixels.push_back(pixel_at(image, x, y));
+  return pixels;
+}
+// Text stands in the box: dark pixels on its fill, inside its border.
+bool shows_text(const rt::Image& image, const Area& area) {
+  for (int y = area.top + 2; y <= area.bottom - 2; ++y)
+    for (int x = area.left + 2; x <= area.right - 2; ++x) {
+      const rt::Rgba rgba = rt::unpack_rgba(pixel_at(image, x, y));
+      if (rgba.r < 0x60 && rgba.g < 0x60 && rgba.b < 0x60) return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+// ID1 of Alpha switches scenes on "Main", which connects by itself to a
+// real OBS Studio and fetches its scenes. In the command editor, opened from the deck editor's
+// button menu, the scene field's icon offers OBS's own scenes; one is
+// picked by a real click, the editor's Save and Close and the deck
+// editor's Save store it, and after a restart of the program the editor
+// shows it again in the same box.
+TEST_F(XvfbMainWindow, AScenePickedFromARealObsInTheCommandEditorIsStoredAndShownAfterARestart) {
+  namespace de = ui::deck_editor;
+  namespace menus = ui::menus;
+  if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
+  const test_peers::RealObs obs("stagepw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  {
+    std::string decks = file_text(home.path() + "json/decks_data.json");
+    const std::string no_commands = "\"command_list\": []";
+    decks.replace(decks.find(no_commands), no_commands.size(),
+                  R"("command_list": [{"pos": 0, "cmd": 43, "ms": 0, "obsid": "Main", "b0": ""}])");
+    std::ofstream(home.path() + "json/decks_data.json") << decks;
+    rt::Runtime scrambling;
+    std::ofstream(home.path() + "json/obsinfo.json")
+        << R"({"default": [{"name": "Main", "ip": "127.0.0.1", "port": )" << obs.port() << R"(, "password": ")"
+        << core::scr_hide_password(scrambling.buffers(), "stagepw", true)
+        << R"(", "protocol_type": "OBSws5", "auto_connect": true, "nonblocking": true, )"
+        << R"("get_source_data": true}]})";
+  }
+  const auto menu_row = [](double menu_y, int row, int separators) {
+    return menu_y - menus::kAbovePointer + menus::kTopSpace + row * menus::kItemRow + separators * menus::kSeparatorRow +
+           menus::kRowHitDrop + menus::kItemRow / 2;
+  };
+  const auto open_commands = [&](DruvoProcess& druvo) -> std::optional<Area> {
+    const double menu_x = tile(0).x + 80, menu_y = tile(0).y + 100;
+    tap(menu_x, menu_y, 3);
+    tap(menu_x, menu_row(menu_y, 0, 0));  // edit
+    const auto editor_shown = [&] {
+      return pixel_at(x->read_window(window, width, height), 5, height / 2) == rt::pack_rgba(0x88, 0x88, 0x88, 255);
+    };
+    if (!wait_until(editor_shown)) {
+      ADD_FAILURE() << druvo.output() << shot("deck editor");
+      return std::nullopt;
+    }
+    const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
+    const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
+    const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
+    tap(button_x, button_y, 3);
+    tap(button_x, menu_row(button_y, 3, 1));  // the commands
+    std::optional<Area> box;
+    if (!wait_until([&] { return (box = scene_box(x->read_window(window, width, height))).has_value(); }))
+      ADD_FAILURE() << druvo.output() << shot("command editor");
+    // The pointer away from every field.
+    move(width / 2.0, height - 100);
+    return box;
+  };
+
+  std::vector<std::uint32_t> shown_after_pick;
+  {
+    SCOPED_TRACE("picked from OBS's scenes and stored");
+    DruvoProcess druvo(home.path(), server.display(), scratch.path());
+    wait_for_window(druvo);
+    if (HasFatalFailure()) return;
+    const std::optional<Area> box = open_commands(druvo);
+    ASSERT_TRUE(box);
+    ASSERT_FALSE(shows_text(x->read_window(window, width, height), *box)) << shot("opened");
+    // The icon at the box's right end. Until the connection has reported
+    // its scenes the menu holds only "Empty", and a click on its second
+    // row closes it without a pick.
+    const double icon_x = box->right + 2 + ui::kIconSize / 2, icon_y = box->top + ui::kIconSize / 2;
+    const bool picked = wait_until([&] {
+      tap(icon_x, icon_y);
+      tap(icon_x + 10, menu_row(icon_y, 1, 0));  // "Scene A", "Scene B": the second
+      return shows_text(x->read_window(window, width, height), *box);
+    });
+    ASSERT_TRUE(picked) << druvo.output() << shot("picked");
+    move(width / 2.0, height - 100);
+    ASSERT_TRUE(settled()) << shot("after the pick");
+    shown_after_pick = pixels_in(x->read_window(window, width, height), *box);
+    // The editor's Save and Close (its footer's right column, top row),
+    // then the deck editor's Save.
+    ui_test::UiWorld measure;
+    rt::Display& d = measure.display();
+    d.set_font(measure.assets().font(ui::FontId::normal));
+    double fw = 0;
+    for (const auto& [section, key] : {std::pair{"ButtonEdit", "saveWithoutExit"}, {"ButtonEdit", "executeButton"},
+                                       {"ButtonEdit", "saveAndClose"}, {"Menu", "cancel"}})
+      fw = std::max(fw, d.string_width(english_text(section, key)));
+    const double w = width - 40, h = height - 40;
+    const double corner_x = ui::frame::centred(width, w), corner_y = ui::frame::centred(height, h);
+    tap(corner_x + w - (fw + 20) - 50 + (fw + 20) / 2, corner_y + h - 70 + 15);
+    ASSERT_TRUE(wait_until([&] { return !scene_box(x->read_window(window, width, height)); })) << shot("closed");
+    tap(width - 130 + 50, 30 + 15);  // the deck editor's Save
+    ASSERT_TRUE(wait_until([&] { return stored_command_key(home.path(), kAlpha, "ID1", "b0") == "Scene B"; }))
+        << druvo.output() << shot("stored");
+    EXPECT_EQ(stored_command_key(home.path(), kAlpha, "ID1", "obsid"), "Main");
+    x->close(window);
+    ASSERT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+  }
+  {
+    SCOPED_TRACE("shown again after a restart");
+    DruvoProcess druvo(home.path(), server.display(), scratch.path());
+    wait_for_window(druvo);
+    if (HasFatalFailure()) return;
+    const std::optional<Area> box = open_commands(druvo);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(settled()) << shot("reopened");
+    EXPECT_EQ(pixels_in(x->read_window(window, width, height), *box), shown_after_pick) << shot("reopened");
+    x->close(window);
+    EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+  }
 }
