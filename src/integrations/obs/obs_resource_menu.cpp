@@ -1,6 +1,5 @@
 #include "integrations/obs/obs_resource_menu.h"
 
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
