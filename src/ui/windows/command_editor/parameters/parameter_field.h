@@ -177,6 +177,9 @@ void draw_label(FieldCall& call);
 // A one-line text box on the value key at x + 2, `width` wide (w - 4
 // unless given), 23 high, line breaks refused.
 void draw_line_box(FieldCall& call, double top, int style, bool editable, std::optional<double> width = {});
+// An editable box on the value key, at the layout's place; the list counts
+// as changed when the user edits it.
+void draw_edit_box(FieldCall& call, text_box::BoxLayout layout);
 // A box that only shows map[key] (the record's value, or a name table's
 // entry for it), under the field's id.
 void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, const FieldBox& place, int style,
