@@ -144,7 +144,12 @@ void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, con
   layout.editable = false;
   layout.style = style;
   layout.forbidden_chars = forbidden;
-  text_box::scr_text_box_from_map(call.ui(), state.boxes, map, key, layout);
+  // A table that is not there shows nothing.
+  static const rt::Value nothing;
+  if (!call.ui().runtime().maps().exists(map))
+    text_box::scr_text_box_from_map(call.ui(), state.boxes, call.record, nothing, layout);
+  else
+    text_box::scr_text_box_from_map(call.ui(), state.boxes, map, key, layout);
 }
 
 menus::ObjShowMenu& open_menu(FieldCall& call, MenuExpect expect, rt::Value box, menus::MenuList list) {
