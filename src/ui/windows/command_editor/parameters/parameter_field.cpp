@@ -38,6 +38,9 @@ ParameterDescriptor describe(const rt::MapStore& maps, rt::Handle entry, int i) 
   const rt::Value width = maps.find(entry, pk::width(i));
   d.width = width.is_number() && std::isfinite(width.real()) ? width.real() : 0;
   if (maps.is_map(entry, pk::options(i))) d.options = maps.find(entry, pk::options(i)).handle();
+  // A default that is a nested map or list is no value a field can hold.
+  if (view.has_default(i) && !maps.is_map(entry, pk::fallback(i)) && !maps.is_list(entry, pk::fallback(i)))
+    d.fallback = view.default_value(i);
   return d;
 }
 

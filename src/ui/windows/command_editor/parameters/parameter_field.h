@@ -55,6 +55,7 @@ struct ParameterDescriptor {
   std::string value_key;                     // "ud_t" + i; empty when the entry names none
   double width = 0;                          // "ud_m" + i, the share of the row
   rt::Handle options = rt::kNoHandle;        // "ud_o" + i, the option map
+  std::optional<rt::Value> fallback;         // "ud_d" + i, when declared
 };
 
 struct EntryParameters {
