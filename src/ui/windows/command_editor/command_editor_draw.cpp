@@ -377,25 +377,24 @@ void ObjEditCommands::draw_parameters(RowWalk& rows, std::size_t i, rt::Handle r
     return;
   }
   fields_.boxes.window_id = box_window_id();
-  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_.sources, services_,
-                                   test_audio};
+  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_, test_audio};
   const auto& declared = fields_.descriptors.of(maps, entry).parameters;
   const double fixed = 154 + 98 * (maps.find(entry, "allow_obs_id").truthy() ? 1 : 0);
   const double unit = declared.empty() ? 0 : std::floor((right - left - fixed - 109) / static_cast<double>(declared.size()));
-  const bool chat = type == kSendChatMessage;
   double px = left + fixed;
   for (std::size_t k = 0; k < declared.size(); ++k) {
     const parameters::ParameterDescriptor& parameter = declared[k];
     // An extension row starts from its definition's defaults.
-    const std::string fallback = "ud_d" + std::to_string(k);
-    if (extension != rt::kNoHandle && !parameter.value_key.empty() && !maps.has(record, parameter.value_key) &&
-        maps.has(entry, fallback))
-      maps.set(record, parameter.value_key, maps.find(entry, fallback));
+    if (extension != rt::kNoHandle && parameter.fallback && !parameter.value_key.empty() &&
+        !maps.has(record, parameter.value_key))
+      maps.set(record, parameter.value_key, *parameter.fallback);
     const double width = std::floor(unit * parameter.width);
-    const std::string label =
-        chat ? parameter_label(ui, entry, record, static_cast<int>(k), services_.global_variable) : parameter.label;
+    std::string chat_label;
+    if (type == kSendChatMessage)
+      chat_label = parameter_label(ui, entry, record, static_cast<int>(k), services_.global_variable);
     parameters::draw_parameter(frame, static_cast<std::ptrdiff_t>(i), record, static_cast<int>(k),
-                               {px, row.top, width, row.bottom - row.top}, entry, &label);
+                               {px, row.top, width, row.bottom - row.top}, entry,
+                               type == kSendChatMessage ? &chat_label : nullptr);
     px += width;
   }
 }

@@ -75,7 +75,7 @@ class FieldHost final : public ui::frame::Window {
     ui::Context& ui = context();
     rt::Runtime& runtime = ui.runtime();
     state.boxes.window_id = box_window_id();
-    parameters::FieldFrame frame{ui, caller(), *this, asks, state, history_, services_.sources, services_, test_audio};
+    parameters::FieldFrame frame{ui, caller(), *this, asks, state, history_, services_, test_audio};
     for (const PlacedField& field : fields) {
       const rt::Handle record = model::command_at(runtime.lists(), history_.commands(), field.row);
       if (record == rt::kNoHandle) continue;

@@ -139,8 +139,8 @@ void colour_field(FieldCall& call) {
   if (!drop_down_zone(ui, call.caller(), zone)) return;
   // The picker hands the colour back when it is saved; the row and the
   // parameter are looked up then, the list may have changed meanwhile.
-  const ParameterColourTarget target{call.frame.history.commands(), call.frame.sources.command_list,
-                                     call.frame.sources.tuvimpanel_connection, static_cast<double>(call.count),
+  const ParameterColourTarget target{call.frame.history.commands(), call.frame.services.sources.command_list,
+                                     call.frame.services.sources.tuvimpanel_connection, static_cast<double>(call.count),
                                      static_cast<double>(call.i)};
   rt::InstanceSystem& instances = ui.runtime().instances();
   const std::int64_t editor = call.frame.window.id();

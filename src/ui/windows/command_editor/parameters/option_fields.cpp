@@ -19,17 +19,6 @@ constexpr int kShownStyle = 4;
 // the numbers of the options after it.
 constexpr std::string_view kNotOffered = "-Empty-";
 
-// The shown box and, on a press in its zone, the menu.
-void option_list(FieldCall& call, rt::Handle shown_map, const rt::KeyView& shown_key, MenuExpect expect) {
-  const FieldBox& b = call.box;
-  draw_label(call);
-  draw_shown_box(call, shown_map, shown_key, {b.x + 2, b.y + 20, b.w - 4, 23}, kShownStyle);
-  const DropDownZone zone{HitBox::open(b.x + 5, b.y + 20, b.x + b.w - 7, b.y + 42), b.x + 1, b.y + 20, b.x + b.w - 4,
-                          b.y + 43};
-  if (!drop_down_zone(call.ui(), call.caller(), zone)) return;
-  open_menu(call, expect, call.parameter.value_key, option_menu(call.ui().runtime().maps(), call.parameter.options));
-}
-
 }  // namespace
 
 // The declared options by number, 0 to n - 1, n the map's size.
@@ -48,13 +37,24 @@ menus::MenuList option_menu(const rt::MapStore& maps, rt::Handle options) {
   return list;
 }
 
+namespace {
+
+// The shown box and, on a press in its zone, the menu.
+void option_list(FieldCall& call, rt::Handle shown_map, const rt::KeyView& shown_key, MenuExpect expect) {
+  const FieldBox& b = call.box;
+  draw_label(call);
+  draw_shown_box(call, shown_map, shown_key, {b.x + 2, b.y + 20, b.w - 4, 23}, kShownStyle);
+  const DropDownZone zone{HitBox::open(b.x + 5, b.y + 20, b.x + b.w - 7, b.y + 42), b.x + 1, b.y + 20, b.x + b.w - 4,
+                          b.y + 43};
+  if (!drop_down_zone(call.ui(), call.caller(), zone)) return;
+  open_menu(call, expect, call.parameter.value_key, option_menu(call.ui().runtime().maps(), call.parameter.options));
+}
+
+}  // namespace
+
+// The box shows the text of the stored number.
 void option_number_field(FieldCall& call) {
-  const rt::MapStore& maps = call.ui().runtime().maps();
-  // The box shows the text of the stored number.
-  if (maps.exists(call.parameter.options))
-    option_list(call, call.parameter.options, stored_value(call), MenuExpect::OptionNumber);
-  else
-    option_list(call, call.record, rt::Value(), MenuExpect::OptionNumber);
+  option_list(call, call.parameter.options, stored_value(call), MenuExpect::OptionNumber);
 }
 
 void option_text_field(FieldCall& call) {

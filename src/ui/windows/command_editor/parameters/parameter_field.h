@@ -5,15 +5,18 @@
 // its keys are read once per entry into a ParameterDescriptor.
 //
 // Adding a kind: write `void my_field(FieldCall& call)` in a file of its
-// family beside this one, declare it in that family's header, and point
-// the kind's row of kFieldTable (field_table.cpp) at it. A kind without a
-// field of its own falls back to a one-line text box on its value key.
+// family beside this one, declare it in that family's header (included by
+// field_table.cpp), and point the kind's row of kFieldTable at it. A kind
+// without a field of its own falls back to a one-line text box on its
+// value key. What a field needs of the program beyond its row comes in
+// CommandEditorServices (call.frame.services).
 //
 // What a field may rely on: the label rule (draw_label), the click rule
 // (call.frame.caller: the row's, which hears only inside the rows' band),
 // the field id (call.field_id()), and the editor state the fields share
 // (call.frame.state). A field that opens a menu goes through open_menu(),
-// which records what the pick is for; the editor's user event 15 applies it.
+// handing it the value key, so that a row an extension declares gets the
+// pick where its definition says; the editor's user event 15 applies it.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +26,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/catalogue/default_command.h"
 #include "model/catalogue/parameter_kind.h"
 #include "runtime/sound/sound_mixer.h"
 #include "runtime/value.h"
@@ -55,6 +57,7 @@ struct ParameterDescriptor {
   std::string value_key;                     // "ud_t" + i; empty when the entry names none
   double width = 0;                          // "ud_m" + i, the share of the row
   rt::Handle options = rt::kNoHandle;        // "ud_o" + i, the option map
+  std::optional<rt::Value> fallback;         // "ud_d" + i, when declared
 };
 
 struct EntryParameters {
@@ -100,9 +103,8 @@ struct FieldEditorState {
   MenuExpect show_menu_expect = MenuExpect::None;
   std::ptrdiff_t modify_command = -1;
   rt::Value modify_box;
-  // A text area's height drag: under way, the row it resizes, its anchor.
+  // A text area's height drag (of the row at modify_command): under way, its anchor.
   bool expanding_box = false;
-  std::ptrdiff_t expanding_row = -1;
   double drag_y = 0;
   // The instance a field opened last (a menu, the colour picker).
   std::int64_t inst = 0;
@@ -130,7 +132,6 @@ struct FieldFrame {
   MenuAsks& asks;
   FieldEditorState& state;
   model::CommandHistory& history;
-  const model::CommandSources& sources;
   const CommandEditorServices& services;  // what the editor reaches besides its list
   std::optional<rt::SoundId>& test_audio;
 };
@@ -179,6 +180,9 @@ void draw_label(FieldCall& call);
 // A one-line text box on the value key at x + 2, `width` wide (w - 4
 // unless given), 23 high, line breaks refused.
 void draw_line_box(FieldCall& call, double top, int style, bool editable, std::optional<double> width = {});
+// An editable box on the value key, at the layout's place; the list counts
+// as changed when the user edits it.
+void draw_edit_box(FieldCall& call, text_box::BoxLayout layout);
 // A box that only shows map[key] (the record's value, or a name table's
 // entry for it), under the field's id.
 void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, const FieldBox& place, int style,
