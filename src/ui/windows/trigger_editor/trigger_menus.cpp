@@ -8,6 +8,7 @@
 #include "model/connections/obs_connection_keys.h"
 #include "model/connections/twitch_account_keys.h"
 #include "model/decks/obs_trigger_events.h"
+#include "model/decks/trigger_event_kinds.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
@@ -45,17 +46,6 @@ constexpr std::array<std::string_view, 15> kProgramEvents = {
     "DRUVO Crash",            "OBS Connected",        "OBS Disconnected",          "Twitch Connected",
     "Twitch Disconnected",    "DRUVO Bridge Connected", "DRUVO Deck Connected",    "Third Party Connected",
     "DRUVO Bridge Disconnected", "DRUVO Deck Disconnected", "Third Party Disconnected"};
-
-// Positions are what decks store and the event sources send: never reorder.
-constexpr std::array<std::string_view, 17> kModerationKinds = {
-    "ban",         "unban",          "timeout",          "untimeout",           "clear chat",      "raid",
-    "unraid",      "host",           "unhost",           "emote only",          "emote only off",  "followers only",
-    "followers only off", "subscribers only", "subscribers only off", "slow mode", "slow mode off"};
-constexpr std::array<std::string_view, 5> kPredictionKinds = {"Created", "Voted", "Locked", "Resolved", "Canceled"};
-constexpr std::array<std::string_view, 4> kPollKinds = {"Created", "Voted", "Ended", "Archived"};
-constexpr std::array<std::string_view, 7> kHypeTrainKinds = {"Approaching", "Started",          "Updated",
-                                                             "Leveled Up",  "Ended", "Cooldown Expired",
-                                                             "Progressed"};
 
 menus::MenuList menu_of_list(rt::Runtime& runtime, rt::Handle list, int depth) {
   const rt::ListStore& lists = runtime.lists();
@@ -97,10 +87,10 @@ menus::MenuList program_event_menu() {
 
 std::span<const std::string_view> event_kinds(TriggerType type) {
   switch (type) {
-    case TriggerType::TwitchModeration: return kModerationKinds;
-    case TriggerType::TwitchPrediction: return kPredictionKinds;
-    case TriggerType::TwitchPoll: return kPollKinds;
-    case TriggerType::TwitchHypeTrain: return kHypeTrainKinds;
+    case TriggerType::TwitchModeration: return model::kModerationKinds;
+    case TriggerType::TwitchPrediction: return model::kPredictionKinds;
+    case TriggerType::TwitchPoll: return model::kPollKinds;
+    case TriggerType::TwitchHypeTrain: return model::kHypeTrainKinds;
     default: return {};
   }
 }
