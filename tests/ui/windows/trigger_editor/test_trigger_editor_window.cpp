@@ -73,6 +73,85 @@ TEST(TriggerEditorWindow, CancelEscapeAndTheCloseIconLeaveTheButtonAsItWas) {
   }
 }
 
+TEST(TriggerEditorWindow, EscapeClosesOnlyOnceTheWindowTakesInputAndNotOverAMenu) {
+  TriggerWorld w;
+  w.set_triggers(R"([{"trg": 6}])");
+  w.editor->gesture().selected_button = 1;
+  w.editor->dispatch(ui::deck_editor::Action::EditTriggers);
+  w.world.key(rt::vk::kEscape);  // its first frames: deaf
+  EXPECT_TRUE(w.open_now());
+  w.world.step(2);
+  w.click_row(100, 41 + 10);  // the add menu
+  ASSERT_NE(w.menu(), nullptr);
+  w.world.key(rt::vk::kEscape);
+  w.world.step();
+  EXPECT_TRUE(w.open_now());
+  w.world.click(5, 5);  // a press outside closes the menu
+  w.world.step(3);
+  ASSERT_EQ(w.menu(), nullptr);
+  w.world.key(rt::vk::kEscape);
+  w.world.step();
+  EXPECT_FALSE(w.open_now());
+  EXPECT_EQ(w.editor->copy().undo_steps(), 0u);
+}
+
+TEST(TriggerEditorWindow, TheConnectionBoxOpensTheConnectionMenuOnlyStrictlyInside) {
+  TriggerWorld w;
+  for (const char* name : {"Main", "Studio"}) {
+    const rt::Handle record = w.maps().create();
+    w.maps().set(record, "name", name);
+    w.runtime().lists().add(w.obs_connection_data, static_cast<double>(record));
+    w.runtime().lists().mark_map(w.obs_connection_data,
+                                 static_cast<std::ptrdiff_t>(w.runtime().lists().size(w.obs_connection_data)) - 1);
+  }
+  w.set_triggers(R"([{"trg": 9, "updatetype": "", "turntorealm": false, "obs": "Any"}])");
+  w.open();
+  w.click_row(253, 45);  // its left edge
+  EXPECT_EQ(w.menu(), nullptr);
+  w.click_row(254, 45);
+  ui::menus::ObjShowMenu* menu = w.menu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->state().main_list.size(), 3u);
+  EXPECT_EQ(menu->state().main_list.entries[0].text, "Any");
+  w.world.step(2);
+  const auto [mx, my] = ui_test::menu_row_point(menu->state(), 0, 2);
+  w.world.move(mx, my);
+  w.world.click(mx, my);
+  w.world.step(2);
+  EXPECT_EQ(w.maps().find(w.record(0), "obs").to_text(), "Studio");
+  // The box shows the name and takes no caret.
+  w.click_row(300, 45);
+  EXPECT_EQ(w.maps().find(w.record(0), "obs").to_text(), "Studio");
+}
+
+TEST(TriggerEditorWindow, MessagePatternsStayOneLineAndWithinTheirLength) {
+  const struct {
+    const char* record;
+    double box_dx, box_dy;
+    std::size_t longest;
+  } cases[] = {
+      {R"([{"trg": 13, "message": ""}])", 100, 30, 45},  // whispers
+      {R"([{"trg": 0, "message": ""}])", 100, 32, 500},  // chat
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.record);
+    TriggerWorld w;
+    w.set_triggers(c.record);
+    w.open();
+    w.click_row(c.box_dx, c.box_dy);
+    w.world.input().inject_key_down('A');
+    w.world.type("a\tb");
+    w.world.input().inject_key_up('A');
+    w.world.step();
+    EXPECT_EQ(w.maps().find(w.record(0), "message").to_text(), "ab");
+    w.world.input().inject_key_down('A');
+    w.world.type(std::string(600, 'x'));
+    w.world.input().inject_key_up('A');
+    w.world.step();
+    EXPECT_EQ(w.maps().find(w.record(0), "message").to_text().size(), c.longest);
+  }
+}
+
 TEST(TriggerEditorWindow, TheAddMenuAppendsARecordOfTheChosenType) {
   TriggerWorld w;
   w.open();

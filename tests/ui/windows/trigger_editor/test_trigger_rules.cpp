@@ -123,6 +123,29 @@ TEST(TriggerMenus, EventKindsAreNamedByPositionAndUnknownPastTheirList) {
   EXPECT_EQ(te::event_kind_menu(TriggerType::TwitchHypeTrain).size(), 7u);
 }
 
+TEST(TriggerMenus, TheObsEventMenuOffersBothProtocolsAndAnswersWithTheNameToStore) {
+  const ui::menus::MenuList menu = te::obs_event_menu();
+  ASSERT_EQ(menu.size(), 2u);
+  EXPECT_EQ(menu.entries[0].text, "OBSws5");
+  EXPECT_EQ(menu.entries[1].text, "OBSws4.9");
+  ASSERT_TRUE(menu.entries[0].sub && menu.entries[1].sub);
+  EXPECT_EQ(menu.entries[0].sub->size(), 61u);  // 10 headings, 51 events
+  EXPECT_EQ(menu.entries[1].sub->size(), 75u);  // 13 headings, 62 events
+  const auto code_of = [](const ui::menus::MenuList& list, const std::string& text) -> std::string {
+    for (const auto& entry : list.entries)
+      if (entry.text == text) {
+        const std::string* name = std::get_if<std::string>(&entry.code);
+        return name ? *name : "no name";
+      }
+    return "none";
+  };
+  EXPECT_EQ(code_of(*menu.entries[0].sub, "Current Program Scene Changed"), "CurrentProgramSceneChanged");
+  EXPECT_EQ(code_of(*menu.entries[0].sub, "Virtual Cam State Changed"), "VirtualcamStateChanged");
+  EXPECT_EQ(code_of(*menu.entries[1].sub, "Virtual Cam Started"), "VirtualCamStarted");
+  EXPECT_EQ(code_of(*menu.entries[1].sub, "Broadcast Custom Message"), "none");
+  EXPECT_EQ(menu.entries[0].sub->entries[0].kind(), ui::menus::RowKind::Label);
+}
+
 TEST(TriggerMenus, TheKeyMenuHasTheTablesCategoriesWithTheirKeys) {
   rt::Runtime runtime;
   engine::KeyNames tables;
