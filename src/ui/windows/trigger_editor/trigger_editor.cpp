@@ -13,7 +13,6 @@
 #include "runtime/runtime.h"
 #include "ui/context.h"
 #include "ui/widgets/widget_ids.h"
-#include "ui/windows/trigger_editor/trigger_menus.h"
 #include "ui/windows/trigger_editor/trigger_rules.h"
 
 namespace ui::trigger_editor {
@@ -161,6 +160,8 @@ void ObjTriggers::write_back() {
     const model::TriggerRecordType* type = model::trigger_record_type(maps.find(record, keys::trg));
     if (type && type->type == model::TriggerType::Hotkey)
       maps.set(record, keys::extrakeys, static_cast<double>(model::hotkey_extrakeys(runtime, record)));
+    // An interval still being typed when Save was pressed.
+    if (type && type->type == model::TriggerType::RepeatInterval) interval_floor(runtime, record);
   }
   const rt::Handle edited = triggers;
   const bool any = lists.size(edited) > 0;

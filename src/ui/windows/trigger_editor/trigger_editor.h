@@ -88,8 +88,8 @@ class ObjTriggers final : public frame::ToolWindow {
 
  private:
   friend class RowPass;
-  // The rows, the add row and the bar; false when a row was deleted, which
-  // ends the frame's list.
+  // The rows, the add row and the bar; a row's Delete ends the frame's
+  // list there (the rows below it have moved up).
   void draw_list();
   void draw_add_row(double top, const Caller& row_caller);
   void apply_menu_choice();

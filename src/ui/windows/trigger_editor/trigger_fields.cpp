@@ -299,7 +299,11 @@ void RowPass::interval_fields() {
   label(232, 10, text("miliseconds"));
   select_font(static_cast<int>(FontId::normal));
   box(0, k::timer, 303, 5, 200, true, 0, kDigits, kNoLineFeed, 45);
-  interval_floor(w_.context().runtime(), map_);
+  // Not while it is typed in: an emptied box would show 1 under the caret,
+  // and the next digit would land after it. Save raises it all the same.
+  const Context& ui = w_.context();
+  if (ui.text_box_id != text_box::box_key(w_.boxes_.window_id, static_cast<int>(index_) * 10))
+    interval_floor(ui.runtime(), map_);
 }
 
 void RowPass::extension_fields() {

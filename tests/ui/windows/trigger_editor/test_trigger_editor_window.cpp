@@ -247,15 +247,32 @@ TEST(TriggerEditorWindow, RepeatIntervalsNeverGoBelowOneMillisecond) {
   w.set_triggers(R"([{"trg": 8, "timer": 0}, {"trg": 8, "timer": -5}, {"trg": 8, "timer": "20"}, {"trg": 8}])");
   w.open();
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(w.maps().find(w.record(i), "timer").real(), i == 2 ? 20 : 1) << i;
-  // A typed 0 becomes 1 in the same frame.
+  // While typed in, an emptied box stays empty, so "500" typed reads 500;
+  // out of the box a 0 is 1.
   w.click_row(350, 15);
-  w.world.key(rt::vk::kBackspace);
-  w.world.key(rt::vk::kBackspace);
+  for (int i = 0; i < 3; ++i) w.world.key(rt::vk::kBackspace);
+  w.world.step();
+  EXPECT_EQ(w.maps().find(w.record(0), "timer").real(), 0);
+  w.world.input().inject_key_down('5');
+  w.world.type("500");
+  w.world.input().inject_key_up('5');
+  w.world.step();
+  EXPECT_EQ(w.maps().find(w.record(0), "timer").real(), 500);
+  for (int i = 0; i < 3; ++i) w.world.key(rt::vk::kBackspace);
   w.world.input().inject_key_down('0');
   w.world.type("0");
   w.world.input().inject_key_up('0');
   w.world.step();
+  w.click_row(100, 15);  // out of the box
+  w.world.step();
   EXPECT_EQ(w.maps().find(w.record(0), "timer").real(), 1);
+  ASSERT_EQ(w.rows(), 4u);
+  // Saved while still typed in: raised all the same.
+  w.click_row(350, 15);
+  for (int i = 0; i < 3; ++i) w.world.key(rt::vk::kBackspace);
+  w.world.step();
+  w.save();
+  EXPECT_NE(w.button_triggers().find(R"({ "trg": 8.0, "timer": 1.0 })"), std::string::npos) << w.button_triggers();
 }
 
 TEST(TriggerEditorWindow, ChatRoleBoxesKeepModAndVipApartAndAFounderASubscriber) {
