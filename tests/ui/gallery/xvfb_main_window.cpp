@@ -560,15 +560,14 @@ TEST_F(XvfbMainWindow, DeckEditorOpenedByDoubleClickMovesAndResizesButtonsUndoes
 
 namespace {
 
-// The value under `key` of a button in the stored deck, as text; "" while
-// the store does not read or has no such button.
-std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
-                              const char* key) {
-  rt::Runtime runtime;
+// A button of the stored deck, read in `runtime`; kNoHandle while the
+// store does not read or has no such button.
+rt::Handle stored_button(rt::Runtime& runtime, const std::string& home, const std::string& unique_id,
+                         const std::string& button_id) {
   const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return "";
+  if (!maps.exists(file)) return rt::kNoHandle;
   const rt::Handle list = maps.find(file, "default").handle();
   for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
     const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
@@ -576,10 +575,19 @@ std::string stored_button_key(const std::string& home, const std::string& unique
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
     for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
       const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (maps.find(button, "button_id").to_text() == button_id) return maps.find(button, key).to_text();
+      if (maps.find(button, "button_id").to_text() == button_id) return button;
     }
   }
-  return "";
+  return rt::kNoHandle;
+}
+
+// The value under `key` of a button in the stored deck, as text; "" while
+// the store does not read or has no such button.
+std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
+                              const char* key) {
+  rt::Runtime runtime;
+  const rt::Handle button = stored_button(runtime, home, unique_id, button_id);
+  return button == rt::kNoHandle ? "" : runtime.maps().find(button, key).to_text();
 }
 
 }  // namespace
@@ -664,24 +672,11 @@ namespace {
 std::string stored_command_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
                                const char* key) {
   rt::Runtime runtime;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return "";
-  const rt::Handle list = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
-    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (maps.find(button, "button_id").to_text() != button_id) continue;
-      const rt::Handle commands = maps.find(button, "command_list").handle();
-      if (!lists.exists(commands) || lists.size(commands) == 0) return "";
-      return maps.find(lists.get(commands, 0).handle(), key).to_text();
-    }
-  }
-  return "";
+  const rt::Handle button = stored_button(runtime, home, unique_id, button_id);
+  if (button == rt::kNoHandle || !runtime.maps().is_list(button, "command_list")) return "";
+  const rt::Handle commands = runtime.maps().find(button, "command_list").handle();
+  if (runtime.lists().size(commands) == 0 || !runtime.lists().is_map(commands, 0)) return "";
+  return runtime.maps().find(runtime.lists().get(commands, 0).handle(), key).to_text();
 }
 
 // The inside of a scene picker's box (its light blue fill) as a window
