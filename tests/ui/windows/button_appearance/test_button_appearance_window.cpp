@@ -11,7 +11,7 @@
 #include "ui/window_world.h"
 #include "ui/windows/button_appearance/button_appearance.h"
 #include "ui/windows/deck_editor/deck_editor.h"
-#include "ui/windows/deck_editor/deck_world.h"
+#include "ui/windows/deck_editor/button_window_world.h"
 
 namespace {
 
@@ -21,60 +21,22 @@ using ui::button_appearance::ObjAppearance;
 namespace appearance = ui::button_appearance;
 namespace fs = std::filesystem;
 
-class AppearanceOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
-
 // The deck editor on the fixture deck, its appearance hook opening the
 // window as the program does, button 1 selected.
-struct AppearanceWorld : DeckWorld {
-  AppearanceWorld() {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    ui_test::hand_texts(world.context(), core);
-    world.context().set_alerts(toasts);
+struct AppearanceWorld : ButtonWindowWorld {
+  AppearanceWorld()
+      : ButtonWindowWorld([this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
+          if (window != Action::EditAppearance) return;
+          appearance = appearance::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
+                                        {decks, ed.target(), button, 256});
+        }) {
     decks.crc_list = maps().create();
-    opener = &world.instances().create<AppearanceOpener>();
-    DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
-    services.save_deck = [this](model::DeckEditorState& state) {
-      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
-    };
-    services.open_button_window = [this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
-      if (window != Action::EditAppearance) return;
-      appearance = appearance::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
-                                    {decks, ed.target(), button, 256});
-    };
-    editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
-                              kFixtureId);
-    world.step(3);
-    toasts.texts.clear();
   }
   rt::Handle button() { return editor->copy().button(1); }
   rt::Handle writable() { return editor->copy().writable_button(1); }
-  void open_appearance() {
-    editor->gesture().selected_button = 1;
-    editor->dispatch(Action::EditAppearance);
-    world.step(3);  // hears from its third frame
-  }
+  void open_appearance() { open_on_button(1, Action::EditAppearance); }
   bool appearance_open() { return world.instances().count<ObjAppearance>() == 1; }
-  void click_at(double dx, double dy) {
-    const int px = static_cast<int>(appearance->x + dx), py = static_cast<int>(appearance->y + dy);
-    world.move(px, py);
-    world.click(px, py);
-    world.step();
-  }
-  // Typed as the system delivers it: a key goes down with the text.
-  void type(const std::string& typed) {
-    world.input().inject_key_down(75);
-    world.type(typed);
-    world.input().inject_key_up(75);
-    world.step();
-  }
+  void click_at(double dx, double dy) { click_in(*appearance, dx, dy); }
   void save() { click_at(554, 348); }
   void cancel() { click_at(554, 308); }
   std::string key_text(const char* key) { return maps().find(button(), key).to_text(); }
@@ -90,8 +52,6 @@ struct AppearanceWorld : DeckWorld {
     return sprite;
   }
 
-  AppearanceOpener* opener = nullptr;
-  ObjDeckEditor* editor = nullptr;
   ObjAppearance* appearance = nullptr;
 };
 
