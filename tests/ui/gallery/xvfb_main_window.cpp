@@ -360,26 +360,36 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
 
 }  // namespace
 
-// The stored places of one deck's buttons by id, as written now.
-std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
+namespace {
+
+// Runs `visit` on each button of the stored deck, as written now.
+void each_stored_button(const std::string& home, const std::string& unique_id,
+                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
   rt::Runtime runtime;
-  std::map<std::string, ui::deck_editor::Place> places;
   const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return places;
+  if (!maps.exists(file)) return;
   const rt::Handle list = maps.find(file, "default").handle();
   for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
     const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
     if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
-                                                          maps.find(button, "width").real(),
-                                                          maps.find(button, "height").real()};
-    }
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
+      visit(maps, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
   }
+}
+
+}  // namespace
+
+// The stored places of one deck's buttons by id, as written now.
+std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
+  std::map<std::string, ui::deck_editor::Place> places;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
+    places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
+                                                        maps.find(button, "width").real(),
+                                                        maps.find(button, "height").real()};
+  });
   return places;
 }
 
@@ -560,22 +570,11 @@ namespace {
 // the store does not read or has no such button.
 std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
                               const char* key) {
-  rt::Runtime runtime;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return "";
-  const rt::Handle list = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
-    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (maps.find(button, "button_id").to_text() == button_id) return maps.find(button, key).to_text();
-    }
-  }
-  return "";
+  std::string value;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
+    if (maps.find(button, "button_id").to_text() == button_id) value = maps.find(button, key).to_text();
+  });
+  return value;
 }
 
 }  // namespace
