@@ -188,6 +188,27 @@ TEST(ButtonAppearanceWindow, TypingInTheColourBoxesAndTheBorderSlider) {
   EXPECT_EQ(static_cast<int>(w.maps().find(w.button(), keys::color).real()) & 0xFF, 44);
 }
 
+TEST(ButtonAppearanceWindow, TheDisplayTextBoxLeavesTheColourAloneAndLeavingItForHueRefreshes) {
+  AppearanceWorld w;
+  w.maps().set(w.writable(), keys::color, static_cast<double>(0x0000FF));
+  w.open_appearance();
+  // A held hue and saturation the colour does not have, as a field pick leaves them.
+  auto& numbers = w.appearance->boxes.text_box_number;
+  numbers[ui::colour_picker::kHueBox] = 100;
+  numbers[ui::colour_picker::kSatBox] = 50;
+  w.click_at(300, 100);  // the display text box
+  w.type("25");
+  w.world.step(3);
+  EXPECT_EQ(w.appearance->color, 0x0000FF);
+  EXPECT_EQ(numbers[ui::colour_picker::kHueBox], 100);
+  // Into Hue from another box of the window (not from none): the held
+  // numbers give way to the colour's own.
+  w.click_at(20, 230);
+  EXPECT_EQ(numbers[ui::colour_picker::kHueBox], 0);
+  EXPECT_EQ(numbers[ui::colour_picker::kSatBox], 255);
+  EXPECT_EQ(w.appearance->boxes.text_box[ui::colour_picker::kHueBox], "0");
+}
+
 TEST(ButtonAppearanceWindow, RemoveLetsGoOfThePictureButItsFileStays) {
   AppearanceWorld w;
   const rt::Handle sprite = w.stored_picture("logo.png", 8, 8, 0xFF0000FF);
