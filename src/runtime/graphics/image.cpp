@@ -4,11 +4,11 @@
 #include "runtime/files/regular_file.h"
 
 #include <algorithm>
-#include <utility>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 // libjpeg's headers need FILE and size_t declared first.
 #include <gif_lib.h>

@@ -202,7 +202,6 @@ std::optional<Imported> store_picture(Context& context, model::Decks& decks, con
   }
   Imported imported;
   imported.name = candidate;
-  imported.chosen_path = name;
   imported.stored_path = files.program_directory() + kFolder + "/" + candidate;
   show_in_tables(context, decks, candidate, picture, sum, imported);
   return imported;
