@@ -201,6 +201,15 @@ TEST(ImageImport, ThePickedFileOfTheImageFolderIsRedrawnInPlaceAndItsSpriteRefil
   EXPECT_EQ(w.display().sprite_width(shown), 256);
   EXPECT_EQ(w.stored("pad.png").width, 256);
   EXPECT_FALSE(fs::exists(w.folder / "image" / "pad_1.png"));
+
+  // A GIF of the image folder is neither copied nor changed; its tables are.
+  fs::copy_file(fixture("animation.gif"), w.folder / "image" / "loop.gif");
+  const auto gif = w.import(w.folder / "image" / "loop.gif");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->name, "loop.gif");
+  EXPECT_EQ(bytes_of(w.folder / "image" / "loop.gif"), bytes_of(fixture("animation.gif")));
+  EXPECT_EQ(w.sum_of("loop.gif"), import::checksum(bytes_of(fixture("animation.gif"))));
+  EXPECT_TRUE(w.sprite_listed("loop.gif"));
 }
 
 TEST(ImageImport, AFailedWriteSaysSoAndRegistersNothing) {
