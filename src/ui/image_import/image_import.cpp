@@ -79,7 +79,8 @@ bool copied_as_is(std::string_view path) {
 
 Size redrawn_size(int width, int height, double length) {
   if (width < 1 || height < 1) return {};
-  const double across = std::clamp(std::round(length), 1.0, double{rt::kMaxImageSide});
+  // A setting that reads as no length gives the usual one.
+  const double across = std::isfinite(length) ? std::clamp(std::round(length), 1.0, double{rt::kMaxImageSide}) : 256;
   const double by_width = across / width, by_height = across / height;
   // Scaled as h * L / w rather than h * (L / w): whole results stay whole
   // (1080 * 256 / 1920 is 144, not 143.99...).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,8 @@ TEST(ImageImport, TheLongerSideTakesTheResizeLength) {
     EXPECT_EQ(import::redrawn_size(c.width, c.height, 256), c.size) << c.width << " x " << c.height;
   // A broken setting still gives a picture of at least one pixel.
   EXPECT_EQ(import::redrawn_size(10, 5, 0), (import::Size{1, 1}));
+  EXPECT_EQ(import::redrawn_size(10, 5, std::nan("")), (import::Size{256, 128}));
+  EXPECT_EQ(import::redrawn_size(10, 5, 1e12), (import::Size{16384, 8192}));
 }
 
 TEST(ImageImport, OnlyTheThirdLastCharacterChoosesTheCopy) {
