@@ -2,15 +2,11 @@
 
 #include <filesystem>
 
-#include "model/decks/deck_edit.h"
 #include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "ui/frame/window.h"
 #include "ui/golden.h"
-#include "ui/text_box/text_input.h"
-#include "ui/window_world.h"
 #include "ui/windows/button_appearance/button_appearance.h"
-#include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/deck_editor/button_window_world.h"
 
 namespace {
@@ -18,7 +14,7 @@ namespace {
 using namespace deck_test;
 using namespace ui::deck_editor;
 using ui::button_appearance::ObjAppearance;
-namespace appearance = ui::button_appearance;
+namespace ba = ui::button_appearance;
 namespace fs = std::filesystem;
 
 // The deck editor on the fixture deck, its appearance hook opening the
@@ -27,7 +23,7 @@ struct AppearanceWorld : ButtonWindowWorld {
   AppearanceWorld()
       : ButtonWindowWorld([this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
           if (window != Action::EditAppearance) return;
-          appearance = appearance::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
+          appearance = ba::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
                                         {decks, ed.target(), button, 256});
         }) {
     decks.crc_list = maps().create();
@@ -69,7 +65,7 @@ TEST(ButtonAppearanceWindow, OpensOnTheSelectedButtonAndSavesAllFiveKeysAsOneUnd
   const auto& boxes = w.appearance->boxes.text_box;
   EXPECT_EQ(std::vector<std::string>(boxes.begin(), boxes.begin() + 7),
             (std::vector<std::string>{"14", "191", "204", "204", "102", "51", "CC6633"}));
-  EXPECT_EQ(boxes[appearance::kTextBox], "Button 1");
+  EXPECT_EQ(boxes[ba::kTextBox], "Button 1");
   EXPECT_EQ(w.appearance->border, 2);
 
   w.click_at(300, 100);  // the display text box
@@ -105,8 +101,8 @@ TEST(ButtonAppearanceWindow, WhatCountsAsAChange) {
       {"a border moved and back", [](ObjAppearance& a) { a.border = 2.000001; }, false},
       {"the border", [](ObjAppearance& a) { a.border = 3; }, true},
       {"the colour", [](ObjAppearance& a) { a.color = 1; }, true},
-      {"the text's case", [](ObjAppearance& a) { a.boxes.text_box[appearance::kTextBox] = "button 1"; }, true},
-      {"the picture", [](ObjAppearance& a) { a.boxes.text_box[appearance::kImageBox] = "a.png"; }, true},
+      {"the text's case", [](ObjAppearance& a) { a.boxes.text_box[ba::kTextBox] = "button 1"; }, true},
+      {"the picture", [](ObjAppearance& a) { a.boxes.text_box[ba::kImageBox] = "a.png"; }, true},
       {"stretch", [](ObjAppearance& a) { a.stretch = true; }, true},
   };
   for (const Case& c : cases) {
@@ -217,7 +213,7 @@ TEST(ButtonAppearanceWindow, RemoveLetsGoOfThePictureButItsFileStays) {
   EXPECT_EQ(w.appearance->sprite, sprite);
   w.click_at(590, 20);  // Remove
   EXPECT_EQ(w.appearance->sprite, -1);
-  EXPECT_EQ(w.appearance->boxes.text_box[appearance::kImageBox], "");
+  EXPECT_EQ(w.appearance->boxes.text_box[ba::kImageBox], "");
   w.save();
   EXPECT_EQ(w.key_text(keys::image), "");
   EXPECT_TRUE(fs::exists(w.folder / "image" / "logo.png"));
@@ -229,7 +225,7 @@ TEST(ButtonAppearanceWindow, RemoveLetsGoOfThePictureButItsFileStays) {
   v.open_appearance();
   EXPECT_EQ(v.appearance->sprite, -1);
   v.click_at(590, 20);
-  EXPECT_EQ(v.appearance->boxes.text_box[appearance::kImageBox], "gone.png");
+  EXPECT_EQ(v.appearance->boxes.text_box[ba::kImageBox], "gone.png");
 }
 
 TEST(ButtonAppearanceWindow, APressOnTheImageCaptionImportsAPictureTheButtonTakesOnSave) {
@@ -248,7 +244,7 @@ TEST(ButtonAppearanceWindow, APressOnTheImageCaptionImportsAPictureTheButtonTake
   w.dialogs->push_answer({true, (w.folder / "picked" / "wide.png").string()});
   w.click_at(460, 20);
   ASSERT_EQ(w.dialogs->asked().size(), 1u);
-  EXPECT_EQ(w.appearance->boxes.text_box[appearance::kImageBox], "wide.png");
+  EXPECT_EQ(w.appearance->boxes.text_box[ba::kImageBox], "wide.png");
   ASSERT_NE(w.appearance->sprite, -1);
   EXPECT_EQ(w.runtime().display().sprite_width(w.appearance->sprite), 256);
   EXPECT_TRUE(w.maps().has(w.decks.crc_list, "wide.png"));
