@@ -3,7 +3,6 @@
 // video categories (the id is kept). Each is a text box with a menu icon;
 // the menu is built from what the accounts fetched last.
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,13 +39,6 @@ bool picker_icon(FieldCall& call) {
   draw_label(call);
   picker_box(call, 2, 20, 28, 23, kPickerLightStyle);
   return draw_icon(call.ui(), call.caller(), call.box.x + call.box.w - 26, call.box.y + 21, kPickerMenuIcon, kWhite, "");
-}
-
-rt::Handle twitch_accounts(const FieldCall& call) {
-  return call.frame.services.pickers.twitch_connection;
-}
-rt::Handle youtube_accounts(const FieldCall& call) {
-  return call.frame.services.pickers.youtube_connection;
 }
 
 }  // namespace
@@ -121,7 +113,7 @@ menus::MenuList youtube_category_menu(rt::Runtime& runtime, rt::Handle youtube_c
 void twitch_reward_field(FieldCall& call) {
   if (!picker_icon(call)) return;
   open_menu(call, MenuExpect::TwitchReward, call.parameter.value_key,
-            reward_menu(call.ui().runtime(), twitch_accounts(call)));
+            reward_menu(call.ui().runtime(), call.frame.services.pickers.twitch_connection));
 }
 
 // The channel is the one the command's first parameter names, as typed.
@@ -129,13 +121,13 @@ void youtube_category_field(FieldCall& call) {
   if (!picker_icon(call)) return;
   const rt::Value channel = call.ui().runtime().maps().find(call.record, model::command_keys::b0);
   open_menu(call, MenuExpect::YouTubeCategory, call.parameter.value_key,
-            youtube_category_menu(call.ui().runtime(), youtube_accounts(call), channel));
+            youtube_category_menu(call.ui().runtime(), call.frame.services.pickers.youtube_connection, channel));
 }
 
 void youtube_account_field(FieldCall& call) {
   if (!picker_icon(call)) return;
   open_menu(call, MenuExpect::OptionText, call.parameter.value_key,
-            youtube_account_menu(call.ui().runtime(), youtube_accounts(call)));
+            youtube_account_menu(call.ui().runtime(), call.frame.services.pickers.youtube_connection));
 }
 
 }  // namespace ui::command_editor::parameters
