@@ -47,9 +47,9 @@ struct CommandEditorServices {
   std::function<void(frame::ToolWindow& editor, bool& allow_click, const rt::Value& button_id)> toggle_variable_viewer;
   // The commands documentation page the toolbar opens.
   std::string documentation = "https://druvo.app/docs/commands/introduction";
-  // Puts `list` (the editor's, to copy) into the stored button too and
-  // starts a run of it as a press from DRUVO Deck (trigger type 23), its
-  // release list when `release`. Unset: Run only applies the list.
+  // Starts a run of `list` (the editor's, to copy) as the button's, a press
+  // from DRUVO Deck (trigger type 23), its release list when `release`; the
+  // stored button is not touched. Unset: Run only applies the list.
   std::function<void(const deck_editor::ButtonAddress& button, bool release, rt::Handle list)> run_button;
 };
 
