@@ -113,12 +113,31 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::int64_t hovering_time = 0;
   double hovering_y = 0;
 
+  // ---- What the rows ask for, carried out once they are drawn ----
+  // The row a row's icon, field or menu works on, the field or entry of it
+  // (a parameter number, a condition or case value), and the menu open.
+  std::ptrdiff_t modify_command = -1;
+  double modify_box = 0;
+  int show_menu_expect = -1;
+  // A row moved by its arrows slides into place: its index, its drawing
+  // place after the move, and the distance still to go (0: none slides).
+  std::ptrdiff_t moving_command = -1;
+  double moving_x = 0, moving_y = 0, moving_offset = 0;
+  // The lower edge of an enlarged parameter box is being dragged: the row
+  // modify_command's "xpan" follows the pointer, drag_y above it.
+  bool expanding_box = false;
+  // The rows' text boxes: delay, OBS connection and parameter fields.
+  text_box::BoxOwner boxes;
+  // The add-command menu (0, 5, 6 or 7 as show_menu_expect) for `place`.
+  void open_add_menu(int expect, std::ptrdiff_t place);
+
  protected:
   void on_create() override;
   void on_destroy() override;
   void on_key_pressed(int code) override;
   void on_user_event(int index) override;
   void on_global_mouse_released(rt::MouseButton button) override;
+  void on_step() override;
   void on_draw() override;
   void on_mouse_wheel_up() override;
   void on_mouse_wheel_down() override;
@@ -128,7 +147,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   void write_back() override;
 
  private:
-  friend struct EditorDraw;
+  friend class RowPass;
   deck_editor::ObjDeckEditor* deck_editor() const;
   bool verify();
   // Writes the list into the button; false when the button is gone.
@@ -138,13 +157,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   void copy_selected();
   void toggle_variable_viewer();
   void draw_rows();
-  void draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request);
-  void draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right, const RowPlace& row,
-                    RowRequest& request);
-  void hover_zone(std::ptrdiff_t row, int statement, std::int64_t now, std::int64_t wait_ms);
+  void draw_carried_rows();
+  void draw_slide();
+  void carry_out(const RowRequest& request);
   bool draw_footer();  // false when the window closed
-  // The add-command menu for a new row at `place`.
-  void open_add_menu(std::ptrdiff_t place);
 
   CommandEditorServices services_;
   EditedList edited_;
@@ -153,12 +169,9 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::ptrdiff_t drag_row_ = -1;
   bool hovering_set_ = false;
   double selection_button_width_ = 0;
-  std::ptrdiff_t menu_place_ = 0;
   // The extension commands offered when the add-command menu last opened.
   rt::Handle extension_commands_ = rt::kNoHandle;
 };
-
-inline constexpr std::int64_t kAddMenuField = 0;
 
 // The command an extension row ("Send to Extension") names among those the
 // DRUVO Bridge announced, or kNoHandle.

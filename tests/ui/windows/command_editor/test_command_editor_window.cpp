@@ -319,12 +319,13 @@ TEST(CommandEditorWindow, TheWheelScrollsByThirtyWithinTheRange) {
     w.runtime().lists().mark_map(window->commands(), static_cast<std::ptrdiff_t>(w.runtime().lists().size(window->commands())) - 1);
   }
   w.world.step();
+  // The bar hands the place back as a fraction of the range.
   w.world.input().inject_wheel(-1);
   w.world.step();
-  EXPECT_EQ(window->scroll_y, 30);
+  EXPECT_DOUBLE_EQ(window->scroll_y, 30);
   w.world.input().inject_wheel(2);
   w.world.step();
-  EXPECT_EQ(window->scroll_y, 0);
+  EXPECT_NEAR(window->scroll_y, 0, 1e-9);
 }
 
 }  // namespace
@@ -386,6 +387,7 @@ TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTake
   const rt::Handle repeat = w.maps().create();
   w.maps().set(repeat, "cmd", 9.0);
   w.maps().set(repeat, "v0", 0.0);
+  w.maps().set(repeat, "vis", 1.0);
   w.runtime().lists().insert(window->commands(), 0, repeat);
   w.runtime().lists().mark_map(window->commands(), 0);
   w.world.step();
@@ -398,7 +400,7 @@ TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTake
   };
   const double left = window->x + 40, first = window->y + ui::command_editor::kListTop;
   const double bar_top = first + height(0);
-  const double last_top = bar_top + 16 + height(1) + height(2);
+  const double last_top = bar_top + 18 + height(1) + height(2);
   // Grab the last row by its handle and hold it over the Repeat's closing bar.
   w.world.press(static_cast<int>(left + 6), static_cast<int>(last_top + 6));
   w.world.step();
@@ -440,16 +442,20 @@ TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
   window->snapshot();
   w.runtime().lists().clear(window->commands());
   append_rows(w, *window,
-              {{{"cmd", 7.0}, {"v0", 1.0}, {"v1", 1.0}, {"v2", 3.0}, {"xpan", 50.0}},
+              {{{"cmd", 7.0}, {"v0", 1.0}, {"v1", 1.0}, {"v2", 3.0}, {"xpan", 50.0}, {"vis", 1.0}, {"v3", 0.0},
+                {"v4", 1.0}, {"v5", 2.0}, {"b0", "$count$"}, {"b1", ">"}, {"b2", "3"}, {"b3", "a"}, {"b4", "=="},
+                {"b5", "b"}, {"b6", "on"}, {"b7", "!="}, {"b8", "off"}},
                {{"cmd", 15.0}, {"b0", "then"}},
                {{"cmd", 15.0}, {"b0", "else"}},
-               {{"cmd", 24.0}, {"v0", 4.0}},
-               {{"cmd", 26.0}, {"v0", 1.0}, {"b0", "1"}},
+               {{"cmd", 24.0}, {"v0", 4.0}, {"vis", 1.0}, {"b0", "$mode$"}},
+               {{"cmd", 26.0}, {"v0", 1.0}, {"vis", 1.0}, {"v2", 2.0}, {"xpan", 25.0}, {"b0", "1"}, {"b1", "one"}},
                {{"cmd", 15.0}, {"b0", "one"}},
-               {{"cmd", 26.0}, {"v0", 1.0}, {"b0", "2"}},
+               {{"cmd", 26.0}, {"v0", 1.0}, {"vis", 1.0}, {"v2", 1.0}, {"b0", "2"}},
                {{"cmd", 15.0}, {"b0", "two"}},
-               {{"cmd", 9.0}, {"v0", 1.0}, {"dis", true}},
-               {{"cmd", 15.0}, {"dis", true}}});
+               {{"cmd", 9.0}, {"v0", 1.0}, {"vis", 1.0}, {"dis", true}},
+               {{"cmd", 15.0}, {"dis", true}},
+               {{"cmd", 8.0}, {"v0", 1.0}, {"b0", "1000"}, {"b1", "-1"}},
+               {{"cmd", 15.0}, {"b0", "hidden"}}});
   window->recount();
   w.world.step(2);
   EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "command_editor_blocks", ui_test::Tolerance::GlyphEdges));
@@ -463,7 +469,7 @@ TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
   };
   const double first = window->y + ui::command_editor::kListTop;
   const double then_top = first + height(0);
-  const double switch_top = then_top + height(1) + 16 + height(2) + 16;
+  const double switch_top = then_top + height(1) + 16 + height(2) + 18;
   w.world.press(static_cast<int>(window->x + 58 + 6), static_cast<int>(then_top + 6));
   w.world.step();
   w.world.move(static_cast<int>(window->x + 300), static_cast<int>(switch_top + 5));
@@ -518,8 +524,8 @@ TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
   ui::command_editor::CommandEditorServices none;
   none.sources.command_list = w.catalogue;
   const double h = ui::command_editor::list_row_height(w.runtime(), none.sources, lists.get(window->commands(), 0).handle());
-  w.click(left + 45 + 5, first + 10 + 5);
-  w.click(left + 45 + 5, first + 2 * h + 10 + 5);
+  w.click(left + 3 + 5, first + 30 + 5);
+  w.click(left + 3 + 5, first + 2 * h + 30 + 5);
   EXPECT_EQ(window->any_selected, 2);
   EXPECT_TRUE(window->changed());
   w.dialogs->push_answer({true, ""});
