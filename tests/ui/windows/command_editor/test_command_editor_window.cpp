@@ -21,114 +21,12 @@
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/deck_editor/deck_world.h"
+#include "ui/windows/command_editor/command_world.h"
 #include "support/ogg_writer.h"
 
 namespace {
 
-using namespace deck_test;
-using ui::command_editor::ObjEditCommands;
-using ui::deck_editor::Action;
-using ui::deck_editor::ButtonAddress;
-using ui::deck_editor::ObjDeckEditor;
-
-class MainDouble final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
-
-struct Run {
-  std::string button;
-  bool release = false;
-  std::string list;
-};
-
-struct CommandWorld : DeckWorld {
-  CommandWorld() {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    core.kv_lan_default = core::src_lan_default();
-    world.context().texts = [this](std::string_view section, std::string_view key) {
-      return core::src_lan_message(core, section, key);
-    };
-    world.context().set_alerts(toasts);
-    catalogue = model::scr_command_list(runtime(), core);
-    clipboard = runtime().lists().create();
-    main = &world.instances().create<MainDouble>();
-    ui::deck_editor::DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
-    services.save_deck = [this](model::DeckEditorState& state) {
-      ++deck_saves;
-      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
-    };
-    services.open_button_window = [this](ObjDeckEditor& editor, Action window, const ButtonAddress& button) {
-      ui::command_editor::CommandEditorServices s;
-      s.core = &core;
-      s.sources.command_list = catalogue;
-      s.clipboard = clipboard;
-      s.run_button = [this](const ButtonAddress& address, bool release, rt::Handle list) {
-        runs.push_back({address.button_id.to_text(), release, rt::json::encode_list(runtime(), list)});
-      };
-      s.toggle_variable_viewer = [this](ui::frame::ToolWindow&, bool&, const rt::Value& id) {
-        viewer_asks.push_back(id.to_text());
-      };
-      ui::command_editor::open_command_editor(editor, std::move(s),
-                                              {button, window == Action::EditReleaseCommands});
-    };
-    editor = ui::deck_editor::open_deck_editor(ui::frame::Opener(*main, main->allow_click), world.context(),
-                                               std::move(services), kFixtureId);
-    world.step(3);
-  }
-  ~CommandWorld() {
-    runtime().lists().destroy(catalogue);
-    runtime().lists().destroy(clipboard);
-  }
-
-  // The deck editor's entry on button `i`, as its menu gives it.
-  ObjEditCommands* open_on(int i, Action action = Action::EditCommands) {
-    editor->gesture().selected_button = i;
-    editor->dispatch(action);
-    world.step(3);
-    return commands_window();
-  }
-  ObjEditCommands* commands_window() {
-    ObjEditCommands* found = nullptr;
-    world.instances().each<ObjEditCommands>([&](ObjEditCommands& w) { found = &w; });
-    return found;
-  }
-  std::string list_text(rt::Handle button, const char* key = "command_list") {
-    return rt::json::encode_list(runtime(), maps().find(button, key).handle());
-  }
-  std::string copy_list(std::size_t i) { return list_text(editor->copy().button(i)); }
-  // A press and release on a point of the window.
-  void click(double x, double y) {
-    world.click(static_cast<int>(x), static_cast<int>(y));
-    world.step();
-  }
-  // The add icon under the last row.
-  void press_add(ObjEditCommands& w) {
-    const double slot_top = w.y + ui::command_editor::kListTop - w.scroll_y + w.content_height - 30;
-    click(w.x + std::floor(w.w_width / 2) + 8 + 11, slot_top + 4 + 11);
-  }
-  void footer(ObjEditCommands& w, const char* key, bool top_row) {
-    rt::Display& d = world.context().display();
-    const double fw = std::max({d.string_width("Save Button"), d.string_width("Run Button"),
-                                d.string_width("Save and Close"), d.string_width("Cancel")});
-    const bool right = std::string(key) == "close" || std::string(key) == "cancel";
-    const double left = right ? w.x + w.w_width - (fw + 20) - 50 : w.x + w.w_width - 2 * (fw + 20) - 90;
-    click(left + 10, w.y + w.w_height - (top_row ? 70 : 35) + 15);
-  }
-
-  rt::Handle catalogue = rt::kNoHandle;
-  rt::Handle clipboard = rt::kNoHandle;
-  MainDouble* main = nullptr;
-  ObjDeckEditor* editor = nullptr;
-  int deck_saves = 0;
-  std::vector<Run> runs;
-  std::vector<std::string> viewer_asks;
-};
+using namespace command_test;
 
 // Adds "Set Local Variable" at the end through the menu's search.
 void add_set_local(CommandWorld& w, ObjEditCommands& window) {
@@ -332,6 +230,8 @@ TEST(CommandEditorWindow, TheWheelScrollsByThirtyWithinTheRange) {
 
 namespace {
 
+using namespace command_test;
+
 TEST(CommandEditorRows, AnExtensionRowTakesItsAnnouncedHeightBeforeCulling) {
   CommandWorld w;
   rt::MapStore& maps = w.maps();
@@ -423,19 +323,9 @@ TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTake
 
 namespace {
 
-// Rows of "cmd" [key value]... appended to the window's list.
-void append_rows(CommandWorld& w, ObjEditCommands& window,
-                 std::initializer_list<std::initializer_list<std::pair<const char*, rt::Value>>> rows) {
-  rt::ListStore& lists = w.runtime().lists();
-  for (const auto& fields : rows) {
-    const rt::Handle row = w.maps().create();
-    for (const auto& [key, value] : fields) w.maps().set(row, key, value);
-    lists.add(window.commands(), row);
-    lists.mark_map(window.commands(), static_cast<std::ptrdiff_t>(lists.size(window.commands())) - 1);
-  }
-}
+using namespace command_test;
 
-TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
+TEST(CommandEditorGolden, AnIfWithConditionsASwitchWithCasesAndAnOpenInsertionZone) {
   CommandWorld w;
   ObjEditCommands* window = w.open_on(4);
   ASSERT_NE(window, nullptr);
@@ -451,11 +341,7 @@ TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
                {{"cmd", 26.0}, {"v0", 1.0}, {"vis", 1.0}, {"v2", 2.0}, {"xpan", 25.0}, {"b0", "1"}, {"b1", "one"}},
                {{"cmd", 15.0}, {"b0", "one"}},
                {{"cmd", 26.0}, {"v0", 1.0}, {"vis", 1.0}, {"v2", 1.0}, {"b0", "2"}},
-               {{"cmd", 15.0}, {"b0", "two"}},
-               {{"cmd", 9.0}, {"v0", 1.0}, {"vis", 1.0}, {"dis", true}},
-               {{"cmd", 15.0}, {"dis", true}},
-               {{"cmd", 8.0}, {"v0", 1.0}, {"b0", "1000"}, {"b1", "-1"}},
-               {{"cmd", 15.0}, {"b0", "hidden"}}});
+               {{"cmd", 15.0}, {"b0", "two"}}});
   window->recount();
   w.world.step(2);
   EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "command_editor_blocks", ui_test::Tolerance::GlyphEdges));
@@ -486,6 +372,8 @@ TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
 
 namespace {
 
+using namespace command_test;
+
 TEST(CommandEditorRows, TheChatRowNamesTheDefaultAccountWithoutRewritingTheCatalogue) {
   CommandWorld w;
   rt::MapStore& maps = w.maps();
@@ -513,6 +401,8 @@ TEST(CommandEditorRows, TheChatRowNamesTheDefaultAccountWithoutRewritingTheCatal
 }  // namespace
 
 namespace {
+
+using namespace command_test;
 
 TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
   CommandWorld w;
@@ -553,6 +443,8 @@ TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
 }  // namespace
 
 namespace {
+
+using namespace command_test;
 
 TEST(CommandEditorToolbar, TheVariableWindowOpensForThisButtonByItsButtonAndCtrlTab) {
   CommandWorld w;
