@@ -55,6 +55,11 @@ inline constexpr double kRowMinWidth = 500;
 inline constexpr double kContentOffset = 154, kObsChoiceOffset = 98;
 inline constexpr std::int64_t kRowHoverMs = 700, kBlockHoverMs = 300;
 inline constexpr double kGapHeight = 22;
+// A row's text boxes are told apart by index x 100 plus: 0 the OBS
+// connection, 1 the name, 2 an extension command's name over it, 10 + n
+// parameter field n, 99 the delay. A box of its own for each name keeps
+// every box's drawing the same from frame to frame.
+inline constexpr int kNameBox = 1, kExtensionNameBox = 2;
 
 // The row colour: the type's colour, lighter on odd rows, darker when
 // selected, redder when disabled, summed on the whole BGR number.

@@ -106,7 +106,7 @@ double RowPass::extension_row(const Row& row) {
                             ui_.text("CommandsWindow", "extensionFail", std::string("DRUVO Bridge")), kFieldText);
   // The command's own name over the row box's.
   record_box(row.record, ck::extcmd,
-             {.id = 0, .x = row.x + 18, .y = row.y + 24, .width = 130, .height = 22, .editable = false, .style = 2});
+             {.id = static_cast<int>(row.index) * 100 + kExtensionNameBox, .x = row.x + 18, .y = row.y + 24, .width = 130, .height = 22, .editable = false, .style = 2});
   d_.set_colour(kBlack.runtime());
   delay_label(row);
   d_.set_colour(kFieldText.runtime());

@@ -235,7 +235,7 @@ void RowPass::draw_para_box(const Row& row, double h, rt::Handle type_entry) {
     }
   }
   set_font(static_cast<int>(FontId::label));
-  record_box(type_entry, "name", {.id = 0, .x = x + 18, .y = y + 24, .width = 130, .height = 22, .editable = false,
+  record_box(type_entry, "name", {.id = static_cast<int>(row.index) * 100 + kNameBox, .x = x + 18, .y = y + 24, .width = 130, .height = 22, .editable = false,
                                   .style = 2});
   // The name opens the add-command menu; the type picked replaces the row's.
   if (hearing() && ui_.m_x > x + 18 && ui_.m_x < x + 148 && ui_.m_y > y + 24 && ui_.m_y < y + 46) {
