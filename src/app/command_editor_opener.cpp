@@ -3,6 +3,7 @@
 #include "app/subsystems.h"
 #include "app/window_openers.h"
 #include "engine/triggers/trigger_runs.h"
+#include "integrations/twitch/helix.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/trigger_types.h"
@@ -61,6 +62,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
                                 variable_viewer_services(subsystems), button_id);
   };
   rt::Runtime& runtime = editor.context().runtime();
+  services.email_scope_granted = [&runtime] { return integrations::twitch::check_email_scope(runtime); };
   services.run_button = [&subsystems, &runtime](const de::ButtonAddress& address, bool release, rt::Handle list) {
     // The run takes the editor's list as it stands; the stored deck keeps
     // the button as it was saved, so a later store of the decks never

@@ -51,6 +51,9 @@ struct CommandEditorServices {
   // from DRUVO Deck (trigger type 23), its release list when `release`; the
   // stored button is not touched. Unset: Run only applies the list.
   std::function<void(const deck_editor::ButtonAddress& button, bool release, rt::Handle list)> run_button;
+  // Whether the linked Twitch account may read its e-mail address, which
+  // "Twitch: Get User Info" needs. Unset: it may.
+  std::function<bool()> email_scope_granted;
 };
 
 // Which list of which button the editor edits.

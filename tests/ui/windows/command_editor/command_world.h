@@ -69,6 +69,7 @@ struct CommandWorld : DeckWorld {
       s.run_button = [this](const ButtonAddress& address, bool release, rt::Handle list) {
         runs.push_back({address.button_id.to_text(), release, rt::json::encode_list(runtime(), list)});
       };
+      s.email_scope_granted = [this] { return email_scope; };
       s.toggle_variable_viewer = [this](ui::frame::ToolWindow&, bool&, const rt::Value& id) {
         viewer_asks.push_back(id.to_text());
       };
@@ -126,6 +127,7 @@ struct CommandWorld : DeckWorld {
   // The app clients by name; the DRUVO Bridge's entry holds its commands.
   rt::Handle clients = rt::kNoHandle;
   rt::Handle obs_connections = rt::kNoHandle;
+  bool email_scope = true;
   MainDouble* main = nullptr;
   ObjDeckEditor* editor = nullptr;
   int deck_saves = 0;

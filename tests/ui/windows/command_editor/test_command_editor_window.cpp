@@ -134,6 +134,34 @@ TEST(CommandEditorWindow, RunAppliesTheListAndStartsTheButtonWithoutAToast) {
   EXPECT_EQ(w.runs.size(), 2u);
 }
 
+TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsAppliedButNotRunAndSaysWhy) {
+  CommandWorld w;
+  w.email_scope = false;
+  ObjEditCommands* window = w.open_on(1);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  const rt::Handle info = w.maps().create();
+  w.maps().set(info, "cmd", 171.0);
+  w.runtime().lists().add(window->commands(), info);
+  w.runtime().lists().mark_map(window->commands(), 3);
+  const std::string edited = rt::json::encode_list(w.runtime(), window->commands());
+  for (const char* button : {"run", "save"}) {
+    w.footer(*window, button, std::string(button) == "save");
+    EXPECT_TRUE(w.runs.empty()) << button;
+    EXPECT_EQ(w.copy_list(1), edited) << button;
+    EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  }
+  ASSERT_EQ(w.dialogs->asked().size(), 2u);
+  EXPECT_EQ(w.dialogs->asked()[0].text,
+            "You have a Twitch: Get User Info command but haven't got the email scope set.\n\nHead to Twitch "
+            "Connections and Edit the Scopes to include View Email Address.");
+  // With the scope the same list runs.
+  w.email_scope = true;
+  w.footer(*window, "run", false);
+  EXPECT_EQ(w.runs.size(), 1u);
+  EXPECT_EQ(w.dialogs->asked().size(), 2u);
+}
+
 TEST(CommandEditorWindow, ASwitchWithARowOutsideACaseIsNotApplied) {
   CommandWorld w;
   ObjEditCommands* window = w.open_on(0);
