@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/input/key_names.h"
 #include "model/catalogue/default_command.h"
 #include "model/command_lists/command_history.h"
 #include "runtime/sound/sound_mixer.h"
@@ -19,6 +20,7 @@
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/rows_view.h"
+#include "ui/windows/command_editor/parameters/parameter_field.h"
 #include "ui/windows/deck_editor/button_target.h"
 
 namespace core {
@@ -42,6 +44,8 @@ struct CommandEditorServices {
   // The program-wide command clipboard (`copy_commands`).
   rt::Handle clipboard = rt::kNoHandle;
   bool dev_mode = false;
+  // The key parameters' names of stored codes and their menu.
+  engine::KeyNames key_names;
   // Opens the variable viewer for this button in front of the editor, or
   // closes the one that is open (the footer's button, Ctrl+Tab).
   std::function<void(frame::ToolWindow& editor, bool& allow_click, const rt::Value& button_id)> toggle_variable_viewer;
@@ -126,11 +130,6 @@ class ObjEditCommands final : public frame::ToolWindow {
   // place after the move, and the distance still to go (0: none slides).
   std::ptrdiff_t moving_command = -1;
   double moving_x = 0, moving_y = 0, moving_offset = 0;
-  // The lower edge of an enlarged parameter box is being dragged: the row
-  // modify_command's "xpan" follows the pointer, drag_y above it.
-  bool expanding_box = false;
-  // The rows' text boxes: delay, OBS connection and parameter fields.
-  text_box::BoxOwner boxes;
   // The add-command menu (0, 5, 6 or 7 as show_menu_expect) for `place`.
   void open_add_menu(int expect, std::ptrdiff_t place);
 
@@ -140,7 +139,6 @@ class ObjEditCommands final : public frame::ToolWindow {
   void on_key_pressed(int code) override;
   void on_user_event(int index) override;
   void on_global_mouse_released(rt::MouseButton button) override;
-  void on_step() override;
   void on_draw() override;
   void on_mouse_wheel_up() override;
   void on_mouse_wheel_down() override;
@@ -169,6 +167,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   EditedList edited_;
   std::unique_ptr<model::CommandHistory> history_;
   MenuAsks asks_;
+  parameters::FieldEditorState fields_;
   std::ptrdiff_t drag_row_ = -1;
   bool hovering_set_ = false;
   double selection_button_width_ = 0;

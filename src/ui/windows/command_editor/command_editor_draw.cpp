@@ -36,8 +36,6 @@ namespace ck = model::command_keys;
 
 constexpr double kIconPaste = 13, kIconAdd = 9, kIconUndo = 1, kIconRedo = 2;
 constexpr double kEndSlot = 30;
-// The most an enlarged parameter box adds to its row.
-constexpr double kMostExpansion = 400;
 // The catalogue height of "Send to Extension", which an extension's own height replaces.
 constexpr double kSendToExtensionHeight = 60;
 constexpr const char* kBridgeClient = "DRUVO Bridge";
@@ -209,6 +207,9 @@ void ObjEditCommands::draw_rows() {
   // A press outside the band never reaches a row scrolled out of sight.
   if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
     ui.text_left_click = 0;
+  fields_.follow_height_drag(runtime, commands(), ui.m_y);
+  fields_.follow_height_drag(runtime, commands(), ui.m_y);
+  fields_.boxes.window_id = box_window_id();
   const RowsView band = view();
   const std::size_t size = runtime.lists().size(commands());
   const double first_top = y + kListTop - scroll_y;
@@ -322,23 +323,10 @@ void ObjEditCommands::draw_carried_rows() {
     yy += pass.draw_command(pass.count, cx, yy, width, true);
 }
 
-void ObjEditCommands::on_step() {
-  ToolWindow::on_step();
-  if (!expanding_box) return;
-  // The enlarged box follows the pointer, within 0..400.
-  const rt::Handle record = model::command_at(context().runtime().lists(), commands(), modify_command);
-  if (record == rt::kNoHandle) return;
-  const double xpan = std::clamp(context().m_y - drag_y, 0.0, kMostExpansion);
-  rt::MapStore& maps = context().runtime().maps();
-  if (maps.find(record, model::command_keys::xpan).real() == xpan) return;
-  maps.set(record, model::command_keys::xpan, xpan);
-  mark_changed();
-}
-
 void ObjEditCommands::on_global_mouse_released(rt::MouseButton button) {
   ToolWindow::on_global_mouse_released(button);
   if (button != rt::MouseButton::Left) return;
-  expanding_box = false;
+  fields_.expanding_box = false;
   if (!dragging_rows()) return;
   drag_x = -1;
   if (hovering_id == -1 || hovering_y <= 6) return;
@@ -371,6 +359,15 @@ void ObjEditCommands::on_user_event(int index) {
   Context& ui = context();
   const std::optional<DropDownAnswer> answer = asks_.take(ui);
   if (!answer) return;
+  if (const std::optional<MenuPick> pick = parameters::parameter_pick(fields_, *answer)) {
+    // An extension row's switch numbers the offered commands afresh.
+    if (!ui.runtime().lists().exists(extension_commands_)) extension_commands_ = ui.runtime().lists().create();
+    const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
+                                                services_.twitch_connection, *pick);
+    if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
+    recount();
+    return;
+  }
   const double* code = std::get_if<double>(&answer->code);
   if (!code) return;
   MenuPick pick;

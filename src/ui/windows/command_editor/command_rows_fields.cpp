@@ -17,6 +17,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
+#include "ui/windows/command_editor/parameters/parameter_field.h"
 
 namespace ui::command_editor {
 
@@ -129,21 +130,14 @@ void RowPass::chat_row(const Row& row) {
   channel_label_.reset();
 }
 
-// Until the parameter fields land, each parameter is a label over a
-// one-line box at the bottom of its area.
 void RowPass::draw_field(const Row& row, int n, double x, double y, double w, double h, rt::Handle source) {
-  const std::string k = std::to_string(n);
-  // A parameter the entry does not declare draws nothing.
-  if (!maps_.has(source, "ud" + k)) return;
-  const std::string slot = maps_.find(source, "ud_t" + k).to_text();
-  if (slot.empty()) return;
-  const std::string label = n == 1 && channel_label_ ? *channel_label_ : maps_.find(source, "ud_n" + k).to_text();
-  set_font(static_cast<int>(FontId::label));
-  paint::drop_shadow_text(ui_, x + 4, y + 3, label, kFieldText);
-  set_font(static_cast<int>(FontId::normal));
-  record_box(row.record, slot,
-             {.id = static_cast<int>(row.index) * 100 + 10 + n, .x = x + 2, .y = y + h - 24, .width = w - 4,
-              .height = 23, .style = 5, .forbidden = "\n"});
+  parameters::FieldFrame frame{ui_,         caller(),
+                               editor_,     editor_.asks_,
+                               editor_.fields_, editor_.history(),
+                               editor_.services_.sources, editor_.services_,
+                               editor_.test_audio};
+  parameters::draw_parameter(frame, static_cast<std::ptrdiff_t>(row.index), row.record, n, {x, y, w, h}, source,
+                             n == 1 && channel_label_ ? &*channel_label_ : nullptr);
 }
 
 }  // namespace ui::command_editor

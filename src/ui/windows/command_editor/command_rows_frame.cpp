@@ -395,10 +395,10 @@ void RowPass::record_box(rt::Handle map, const std::string& key, const BoxPlace&
   layout.style = place.style;
   layout.allowed_chars = place.allowed;
   layout.forbidden_chars = place.forbidden;
-  editor_.boxes.allow_click = hearing();
+  editor_.fields_.boxes.allow_click = hearing();
   const rt::Value before = maps_.find(map, key);
   const text_box::MapForm form = before.is_number() ? text_box::MapForm::Number : text_box::MapForm::Text;
-  text_box::scr_text_box_from_map(ui_, editor_.boxes, map, key, layout, form);
+  text_box::scr_text_box_from_map(ui_, editor_.fields_.boxes, map, key, layout, form);
   if (layout.editable && !(maps_.find(map, key) == before)) editor_.mark_changed();
 }
 

@@ -1,6 +1,6 @@
 // The command editor's rows: their colours and field widths, the controls
 // of the row box, notes, Case values, conditions, the OBS chooser,
-// extension rows, moved rows sliding, enlarged boxes, and the goldens of
+// extension rows, moved rows sliding, and the goldens of
 // notes and extension rows.
 #include <gtest/gtest.h>
 
@@ -310,31 +310,6 @@ TEST(CommandRows, AMovedRowSlidesIntoPlaceWithInputWaitingUntilItIsThere) {
   for (int i = 0; i < 20 && window->moving_offset != 0; ++i) w.world.step();
   EXPECT_EQ(window->moving_offset, 0);
   EXPECT_TRUE(window->allow_click);
-}
-
-TEST(CommandRows, AnEnlargedBoxFollowsThePointerWithinZeroToFourHundred) {
-  CommandWorld w;
-  ObjEditCommands* window = open_with(w, {{{"cmd", 15.0}, {"xpan", 0.0}}});
-  ASSERT_NE(window, nullptr);
-  const rt::Handle row = row_at(w, *window, 0);
-  // As a parameter field starts it: the press 10 px below the row's bottom.
-  window->modify_command = 0;
-  window->drag_y = 200;
-  window->expanding_box = true;
-  w.world.press(300, 260);
-  EXPECT_EQ(w.maps().find(row, "xpan").real(), 60);
-  w.world.move(300, 150);
-  w.world.step();
-  EXPECT_EQ(w.maps().find(row, "xpan").real(), 0);
-  w.world.move(300, 700);
-  w.world.step();
-  EXPECT_EQ(w.maps().find(row, "xpan").real(), 400);
-  EXPECT_TRUE(window->changed());
-  w.world.release();
-  EXPECT_FALSE(window->expanding_box);
-  w.world.move(300, 300);
-  w.world.step();
-  EXPECT_EQ(w.maps().find(row, "xpan").real(), 400);
 }
 
 TEST(CommandEditorGolden, TheThreeNotesCollapsedAndDisabledBlocksAndExtensionRows) {
