@@ -3,8 +3,9 @@
 // opened it. The copy lives in a CommandHistory (undo and redo of whole
 // lists); Save writes only this button's list into the deck editor's
 // working copy through its ButtonTarget, as one deck-editor undo step, and
-// Run does the same and then starts the button. The rows are drawn by
-// command_editor_draw.cpp through the rows view.
+// Run does the same and then starts the button. The window's pass is
+// command_editor_draw.cpp; its rows are drawn by the RowPass of
+// command_rows.h, their parameter fields by parameters/.
 #pragma once
 
 #include <functional>

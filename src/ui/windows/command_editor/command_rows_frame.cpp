@@ -8,6 +8,7 @@
 #include "model/catalogue/command_keys.h"
 #include "model/command_lists/command_blocks.h"
 #include "model/command_lists/command_list_edits.h"
+#include "model/command_lists/command_moves.h"
 #include "model/decks/button_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -110,6 +111,8 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   if (lists_.exists(catalogue) && static_cast<std::size_t>(row.type) < lists_.size(catalogue) &&
       lists_.is_map(catalogue, static_cast<std::size_t>(row.type)))
     row.entry = lists_.get(catalogue, static_cast<std::size_t>(row.type)).handle();
+  // Without even the catalogue's stand-in for unknown types there is nothing to draw.
+  if (row.entry == rt::kNoHandle) return model::row_height(runtime_, catalogue, record);
   row.offset = kContentOffset + (maps_.find(row.entry, "allow_obs_id").truthy() ? kObsChoiceOffset : 0);
   // An extension row's announced height counts before culling, so the list
   // never jumps while it scrolls.
