@@ -163,6 +163,28 @@ class XvfbMainWindow : public ProgramOnX {
     ASSERT_TRUE(wait_until([&] { return pixel_is(5, height / 2.0, rt::pack_rgba(0x88, 0x88, 0x88, 255)); }))
         << druvo.output() << shot("editor");
   }
+  // Ctrl+Tab, which toggles the variable viewer.
+  void press_ctrl_tab() {
+    const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
+    x->key(control, true);
+    x->key(tab, true);
+    x->key(tab, false);
+    x->key(control, false);
+    x->sync();
+  }
+  // The variable viewer holds still, but for its search box, where the caret blinks.
+  bool viewer_settled() { return settled(width - 50 - 320, height - 100, 200, 25); }
+  // Asks for the clipboard until it holds `expected`; what it held last.
+  std::optional<std::string> clipboard_becomes(const std::string& expected) {
+    std::optional<std::string> copied;
+    wait_until([&] {
+      x->request_clipboard();
+      std::this_thread::sleep_for(100ms);
+      copied = x->clipboard_answer();
+      return copied && *copied == expected;
+    });
+    return copied;
+  }
   // Typed key by key, as a person types.
   void type(std::string_view text) {
     for (const char c : text) {
@@ -343,13 +365,7 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
   wait_for_window(druvo);
   if (HasFatalFailure()) return;
-  const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
-  x->key(control, true);
-  x->key(tab, true);
-  x->key(tab, false);
-  x->key(control, false);
-  // The search box, whose caret blinks: the body's bottom right.
-  const auto viewer_settled = [&] { return settled(width - 50 - 320, height - 100, 200, 25); };
+  press_ctrl_tab();
   ASSERT_TRUE(viewer_settled()) << shot("viewer");
   // The body lies 50 px in from the window's edges; its first row's icon
   // (x + 5, y + 46) is "Global Variable", then the first variable.
@@ -366,23 +382,14 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
       }
     return true;
   })) << shot("global");
-  for (const char c : std::string("inventory")) {
-    x->key(x->keycode(c), true);
-    x->key(x->keycode(c), false);
-    std::this_thread::sleep_for(100ms);
-  }
+  type("inventory");
   ASSERT_TRUE(viewer_settled());
   tap(50 + 16, 50 + 57);
   ASSERT_TRUE(viewer_settled());
   // The copy-value icon of gold: 106 px in from the body's right edge.
   tap(50 + (width - 100) - 95, 50 + 57);
-  std::optional<std::string> copied;
-  ASSERT_TRUE(wait_until([&] {
-    x->request_clipboard();
-    std::this_thread::sleep_for(100ms);
-    copied = x->clipboard_answer();
-    return copied && *copied == "12";
-  })) << (copied ? *copied : std::string("no answer")) << "; " << shot("copied") << druvo.output();
+  const std::optional<std::string> copied = clipboard_becomes("12");
+  ASSERT_EQ(copied, std::optional<std::string>("12")) << shot("copied") << druvo.output();
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
 }
@@ -785,25 +792,14 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
   }
   {
     SCOPED_TRACE("the variable viewer copies the value the run set");
-    const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
-    x->key(control, true);
-    x->key(tab, true);
-    x->key(tab, false);
-    x->key(control, false);
-    x->sync();
-    const auto viewer_settled = [&] { return settled(width - 50 - 320, height - 100, 200, 25); };
+    press_ctrl_tab();
     // Opened from the editor, it starts at the button's own variables: the
     // first row is the one the run set, its copy-value icon 106 px in from
     // the body's right edge.
     ASSERT_TRUE(viewer_settled()) << shot("viewer");
     tap(50 + (width - 100) - 95, 50 + 57);
-    std::optional<std::string> copied;
-    ASSERT_TRUE(wait_until([&] {
-      x->request_clipboard();
-      std::this_thread::sleep_for(100ms);
-      copied = x->clipboard_answer();
-      return copied && *copied == "42";
-    })) << (copied ? *copied : std::string("no answer")) << "; " << shot("copied") << druvo.output();
+    const std::optional<std::string> copied = clipboard_becomes("42");
+    ASSERT_EQ(copied, std::optional<std::string>("42")) << shot("copied") << druvo.output();
   }
   EXPECT_EQ(stored_command_count(home.path()), 0) << "Save and Run leave the deck file to the deck editor's Save";
 }
