@@ -9,11 +9,14 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "model/catalogue/command_list.h"
 #include "model/command_lists/command_blocks.h"
 #include "runtime/json/json.h"
+#include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/deck_editor/deck_editor.h"
@@ -145,6 +148,24 @@ inline void append_rows(CommandWorld& w, ObjEditCommands& window,
     lists.add(window.commands(), row);
     lists.mark_map(window.commands(), static_cast<std::ptrdiff_t>(lists.size(window.commands())) - 1);
   }
+}
+
+// In the menu just opened: types `search` and picks the first entry found,
+// which must read `found`.
+inline void pick_first_found(CommandWorld& w, const std::string& search, const std::string& found) {
+  ui::menus::ObjShowMenu* menu = nullptr;
+  w.world.instances().each<ui::menus::ObjShowMenu>([&](ui::menus::ObjShowMenu& m) { menu = &m; });
+  ASSERT_NE(menu, nullptr);
+  w.world.input().inject_key_down(75);
+  w.world.type(search);
+  w.world.input().inject_key_up(75);
+  w.world.step();
+  const ui::menus::MenuState& s = menu->state();
+  ASSERT_FALSE(s.search_list.empty());
+  ASSERT_EQ(s.search_list[0].entry->text, found);
+  w.world.move(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
+  w.world.click(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
+  w.world.step(3);
 }
 
 }  // namespace command_test

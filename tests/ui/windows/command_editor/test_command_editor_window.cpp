@@ -16,7 +16,6 @@
 #include "runtime/json/json.h"
 #include "runtime/sound/sound.h"
 #include "ui/golden.h"
-#include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/deck_editor/deck_editor.h"
@@ -31,19 +30,7 @@ using namespace command_test;
 // Adds "Set Local Variable" at the end through the menu's search.
 void add_set_local(CommandWorld& w, ObjEditCommands& window) {
   w.press_add(window);
-  ui::menus::ObjShowMenu* menu = nullptr;
-  w.world.instances().each<ui::menus::ObjShowMenu>([&](ui::menus::ObjShowMenu& m) { menu = &m; });
-  ASSERT_NE(menu, nullptr);
-  w.world.input().inject_key_down(75);
-  w.world.type("Set Local");
-  w.world.input().inject_key_up(75);
-  w.world.step();
-  const ui::menus::MenuState& s = menu->state();
-  ASSERT_FALSE(s.search_list.empty());
-  ASSERT_EQ(s.search_list[0].entry->text, "Set Local Variable");
-  w.world.move(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
-  w.world.click(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
-  w.world.step(3);
+  pick_first_found(w, "Set Local", "Set Local Variable");
 }
 
 TEST(CommandEditorWindow, OpensOnACopyOfTheButtonsListAndFreezesTheDeckEditor) {

@@ -217,11 +217,90 @@ TEST(CommandRows, TheAddConditionIconOffersAndOrAndThePickAddsACondition) {
   w.world.step();
   EXPECT_TRUE(drew_text(w, "Or"));
   EXPECT_TRUE(drew_text(w, "If"));
+  // The second condition's word opens the connector menu: "And" joins it.
+  w.click(x + 154 + 19, y + 28 + 25 + 10);
+  menu = w.world.instances().first<ui::menus::ObjShowMenu>();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(window->show_menu_expect, 4);
+  EXPECT_EQ(window->modify_box, 7);
+  w.world.step(2);
+  const auto [and_x, and_y] = ui_test::menu_row_point(menu->state(), 0, 0);
+  w.world.move(and_x, and_y);
+  w.world.step();
+  w.click(and_x, and_y);
+  EXPECT_EQ(w.maps().find(row_at(w, *window, 0), "v4").real(), 1);
+  w.world.step();
+  EXPECT_TRUE(drew_text(w, "And"));
   // The remove icon of the second condition takes it away again.
   const double u = std::trunc(((window->w_width - 69) - 154 - 139) / 3);
   w.click(x + 154 + 42 + 2.6 * u + 5, y + 25 + 25 + 5);
   EXPECT_EQ(w.maps().find(row_at(w, *window, 0), "v2").real(), 1);
   EXPECT_EQ(w.maps().find(row_at(w, *window, 0), "xpan").real(), 0);
+}
+
+TEST(CommandRows, ARowsCopyIconTakesItsBlockAndAPasteIconPutsTheClipboardBeforeItsRow) {
+  CommandWorld w;
+  ObjEditCommands* window = open_with(w, {{{"cmd", 9.0}, {"v0", 1.0}, {"vis", 1.0}, {"b0", "2"}},
+                                          {{"cmd", 15.0}, {"b0", "inside"}},
+                                          {{"cmd", 15.0}, {"b0", "after"}}});
+  ASSERT_NE(window, nullptr);
+  const double x = window->x + 40, y = window->y + 100;
+  w.click(x + 29 + 5, y + 1 + 5);
+  ASSERT_EQ(w.runtime().lists().size(w.clipboard), 2u);
+  EXPECT_EQ(w.toasts.texts.back(), "Command was copied.");
+  model::CommandSources sources{w.catalogue, rt::kNoHandle, rt::kNoHandle};
+  const double after_top = y + ce::list_row_height(w.runtime(), sources, row_at(w, *window, 0)) +
+                           ce::list_row_height(w.runtime(), sources, row_at(w, *window, 1)) + 18;
+  w.click(x + 52 + 5, after_top + 1 + 5);
+  rt::ListStore& lists = w.runtime().lists();
+  ASSERT_EQ(lists.size(window->commands()), 5u);
+  EXPECT_EQ(w.maps().find(row_at(w, *window, 2), "cmd").real(), 9);
+  EXPECT_EQ(w.maps().find(row_at(w, *window, 3), "b0").to_text(), "inside");
+  EXPECT_EQ(w.maps().find(row_at(w, *window, 4), "b0").to_text(), "after");
+  EXPECT_EQ(w.toasts.texts.back(), "Command(s) were pasted.");
+  window->undo();
+  EXPECT_EQ(lists.size(window->commands()), 3u);
+}
+
+TEST(CommandRows, TheNameFieldOffersTheAddMenuAndThePickReplacesTheCommandKeepingItsDelay) {
+  CommandWorld w;
+  ObjEditCommands* window = open_with(w, {{{"cmd", 15.0}, {"ms", 250.0}, {"b0", "x"}}, {{"cmd", 15.0}}});
+  ASSERT_NE(window, nullptr);
+  const double x = window->x + 40, y = window->y + 100;
+  w.click(x + 18 + 20, y + 24 + 10);
+  EXPECT_EQ(window->show_menu_expect, 7);
+  pick_first_found(w, "Set Button", "Set Button Variable");
+  const rt::Handle row = row_at(w, *window, 0);
+  EXPECT_EQ(w.maps().find(row, "cmd").real(), 160);
+  EXPECT_EQ(w.maps().find(row, "ms").real(), 250);
+  EXPECT_EQ(w.runtime().lists().size(window->commands()), 2u);
+}
+
+TEST(CommandRows, AnElsePartsZoneOpensAfterItsWaitAndItsAddIconAddsTheCommandThere) {
+  CommandWorld w;
+  ObjEditCommands* window =
+      open_with(w, {{{"cmd", 7.0}, {"v0", 1.0}, {"v1", 0.0}, {"v2", 1.0}, {"vis", 1.0}}, {{"cmd", 15.0}, {"b0", "then"}}});
+  ASSERT_NE(window, nullptr);
+  model::CommandSources sources{w.catalogue, rt::kNoHandle, rt::kNoHandle};
+  const double x = window->x + 40, y = window->y + 100, width = window->w_width - 69;
+  // The else part starts below the then row and the "Else" bar.
+  const double else_top = y + ce::list_row_height(w.runtime(), sources, row_at(w, *window, 0)) +
+                          ce::list_row_height(w.runtime(), sources, row_at(w, *window, 1)) + 16;
+  w.world.move(static_cast<int>(x + 300), static_cast<int>(else_top + 8));
+  EXPECT_EQ(window->hovering_id, 0);
+  EXPECT_EQ(window->hovering_statement, 2);
+  w.world.step(10);
+  EXPECT_EQ(window->hovering_y, 0) << "still waiting";
+  w.world.step(30);
+  EXPECT_EQ(window->hovering_y, 22);
+  w.click(x + std::floor(width / 2) + 8 + 11, else_top + 2 + 11);
+  EXPECT_EQ(window->show_menu_expect, 6);
+  pick_first_found(w, "Set Local", "Set Local Variable");
+  const rt::Handle if_row = row_at(w, *window, 0);
+  EXPECT_EQ(w.maps().find(if_row, "v0").real(), 1);
+  EXPECT_EQ(w.maps().find(if_row, "v1").real(), 1);
+  ASSERT_EQ(w.runtime().lists().size(window->commands()), 3u);
+  EXPECT_EQ(w.maps().find(row_at(w, *window, 2), "cmd").real(), 15);
 }
 
 TEST(CommandRows, TheObsChooserOffersTheConnectionsByNameAndThePickSetsTheRowsConnection) {
