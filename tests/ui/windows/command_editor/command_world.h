@@ -47,7 +47,14 @@ struct Run {
 };
 
 struct CommandWorld : DeckWorld {
-  CommandWorld() {
+  // `protected_button`: the fixture deck is a protected deck and its button
+  // of that index is protected by its author.
+  explicit CommandWorld(int protected_button = -1) {
+    if (protected_button >= 0) {
+      maps().set(stored_deck(0), "encrypted", true);
+      const rt::Handle buttons = maps().find(stored_deck(0), "button_list").handle();
+      maps().set(runtime().lists().get(buttons, static_cast<std::size_t>(protected_button)).handle(), "protected", 1.0);
+    }
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     core.kv_lan_default = core::src_lan_default();
     world.context().texts = [this](std::string_view section, std::string_view key) {

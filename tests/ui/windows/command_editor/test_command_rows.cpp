@@ -303,6 +303,34 @@ TEST(CommandRows, AnElsePartsZoneOpensAfterItsWaitAndItsAddIconAddsTheCommandThe
   EXPECT_EQ(w.maps().find(row_at(w, *window, 2), "cmd").real(), 15);
 }
 
+TEST(CommandRows, OnAProtectedButtonNotesCannotBeDeletedOrCollapsedOtherRowsCan) {
+  for (const bool protect : {true, false}) {
+    SCOPED_TRACE(protect);
+    CommandWorld w(protect ? 4 : -1);
+    ObjEditCommands* window = open_with(w, {{{"cmd", 5.0}, {"v0", 0.0}, {"vis", 1.0}, {"b0", "how to"}},
+                                            {{"cmd", 9.0}, {"v0", 0.0}, {"vis", 1.0}}});
+    ASSERT_NE(window, nullptr);
+    model::CommandSources sources{w.catalogue, rt::kNoHandle, rt::kNoHandle};
+    const double x = window->x + 40, y = window->y + 100;
+    const double repeat_top = y + ce::list_row_height(w.runtime(), sources, row_at(w, *window, 0)) + 18;
+    // The note's block toggle, then its delete icon.
+    w.click(x + 106 + 5, y + 1 + 5);
+    EXPECT_EQ(w.maps().find(row_at(w, *window, 0), "vis").real(), protect ? 1 : 0);
+    if (protect) EXPECT_EQ(w.toasts.texts.back(), "This Deck is protected by its creator.");
+    w.maps().set(row_at(w, *window, 0), "vis", 1.0);
+    w.world.step();
+    w.click(x + 79 + 5, y + 1 + 5);
+    ASSERT_EQ(w.runtime().lists().size(window->commands()), protect ? 2u : 1u);
+    if (!protect) continue;
+    EXPECT_EQ(w.toasts.texts.back(), "This Deck is protected by its creator.");
+    // The Repeat's toggle and delete work as anywhere.
+    w.click(x + 106 + 5, repeat_top + 1 + 5);
+    EXPECT_EQ(w.maps().find(row_at(w, *window, 1), "vis").real(), 0);
+    w.click(x + 79 + 5, repeat_top + 1 + 5);
+    EXPECT_EQ(w.runtime().lists().size(window->commands()), 1u);
+  }
+}
+
 TEST(CommandRows, TheObsChooserOffersTheConnectionsByNameAndThePickSetsTheRowsConnection) {
   CommandWorld w;
   for (const char* name : {"Main", "Second", "Third"}) {
