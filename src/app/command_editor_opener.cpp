@@ -1,6 +1,7 @@
 #include "app/command_editor_opener.h"
 
 #include "app/subsystems.h"
+#include "app/trigger_editor_opener.h"
 #include "app/window_openers.h"
 #include "engine/triggers/trigger_runs.h"
 #include "integrations/twitch/helix.h"
@@ -44,6 +45,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
                         ui::deck_editor::Action window, const ui::deck_editor::ButtonAddress& button) {
   namespace de = ui::deck_editor;
   namespace ce = ui::command_editor;
+  if (window == de::Action::EditTriggers) return open_trigger_editor(subsystems, core, editor, button);
   if (window != de::Action::EditCommands && window != de::Action::EditReleaseCommands) {
     subsystems.interface.alerts.scr_alert(de::not_available_text(window));
     return false;

@@ -67,18 +67,17 @@ void RowPass::obs_chooser(const Row& row) {
 }
 
 void RowPass::parameter_grid(const Row& row, rt::Handle source, double height, bool fill_defaults) {
-  const double amount = maps_.find(source, "amount").real();
-  const double cell = grid_cell_width(row.width, row.offset, amount);
+  // The declaration read once per entry: "amount" parameters, each with its weight.
+  const auto& declared = editor_.fields_.descriptors.of(maps_, source).parameters;
+  const double cell = grid_cell_width(row.width, row.offset, static_cast<double>(declared.size()));
   double running = 0;
-  for (int i = 0; i < amount; ++i) {
-    const std::string k = std::to_string(i);
+  for (std::size_t i = 0; i < declared.size(); ++i) {
+    const parameters::ParameterDescriptor& parameter = declared[i];
     // A parameter an extension added after the record was made gets its default.
-    if (fill_defaults) {
-      const std::string slot = maps_.find(source, "ud_t" + k).to_text();
-      if (!slot.empty() && !maps_.has(row.record, slot)) maps_.set(row.record, slot, maps_.find(source, "ud_d" + k));
-    }
-    const double field = std::floor(cell * maps_.find(source, "ud_m" + k).real());
-    draw_field(row, i, row.x + row.offset + running, row.y, field, height, source);
+    if (fill_defaults && parameter.fallback && !parameter.value_key.empty() && !maps_.has(row.record, parameter.value_key))
+      maps_.set(row.record, parameter.value_key, *parameter.fallback);
+    const double field = std::floor(cell * parameter.width);
+    draw_field(row, static_cast<int>(i), row.x + row.offset + running, row.y, field, height, source);
     running += field;
   }
 }

@@ -111,6 +111,10 @@ class ParameterWorld {
     }
     maps().set_map(maps().find(client, "commands").handle(), name, definition);
   }
+  rt::Handle definition(const std::string& name) {
+    const rt::Handle client = maps().find(sources.tuvimpanel_connection, "DRUVO Bridge").handle();
+    return maps().find(maps().find(client, "commands").handle(), name).handle();
+  }
   void add_extension(const std::string& name) {
     model::number_extension_commands(runtime(), sources.tuvimpanel_connection, extension_commands, rt::kNoHandle);
     for (std::size_t pair = 0; pair + 1 < lists().size(extension_commands); pair += 2)

@@ -254,6 +254,21 @@ TEST(ExtensionFields, SwitchingToAnotherCommandKeepsTheStartOffsetInOneUndoStep)
   EXPECT_EQ(w.value(0, "b1"), rt::Value("typed"));
 }
 
+TEST(ExtensionFields, AMissingValueStartsFromItsDeclaredDefault) {
+  ParameterWorld w;
+  w.declare("Later", {{14, "b0", "Text", 1, rt::Value("abc")}, {14, "b1", "Nested", 1, rt::Value("x")}});
+  w.add_extension("Later");
+  const rt::Handle stored = model::command_at(w.lists(), w.commands, 0);
+  // A definition that grew after the row was made, one default a nested map.
+  w.maps().remove(stored, "b0");
+  w.maps().remove(stored, "b1");
+  const rt::Handle definition = w.definition("Later");
+  w.maps().set_map(definition, "ud_d1", w.maps().create());
+  w.open();
+  EXPECT_EQ(w.value(0, "b0"), rt::Value("abc"));
+  EXPECT_FALSE(w.maps().has(w.record(0), "b1"));
+}
+
 TEST(ExtensionFields, AKindThatNamesNoneLeavesItsPlaceEmpty) {
   ParameterWorld w;
   w.declare("Odd", {{3, "b0", "Three"}, {12, "b1", "Twelve"}, {14, "b2", "Shown"}});

@@ -48,13 +48,9 @@ void option_list(FieldCall& call, rt::Handle shown_map, const rt::KeyView& shown
 
 }  // namespace
 
+// The box shows the text of the stored number.
 void option_number_field(FieldCall& call) {
-  const rt::MapStore& maps = call.ui().runtime().maps();
-  // The box shows the text of the stored number.
-  if (maps.exists(call.parameter.options))
-    option_list(call, call.parameter.options, stored_value(call), MenuExpect::OptionNumber);
-  else
-    option_list(call, call.record, rt::Value(), MenuExpect::OptionNumber);
+  option_list(call, call.parameter.options, stored_value(call), MenuExpect::OptionNumber);
 }
 
 void option_text_field(FieldCall& call) {

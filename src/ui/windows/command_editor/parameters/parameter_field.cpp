@@ -38,6 +38,9 @@ ParameterDescriptor describe(const rt::MapStore& maps, rt::Handle entry, int i) 
   const rt::Value width = maps.find(entry, pk::width(i));
   d.width = width.is_number() && std::isfinite(width.real()) ? width.real() : 0;
   if (maps.is_map(entry, pk::options(i))) d.options = maps.find(entry, pk::options(i)).handle();
+  // A default that is a nested map or list is no value a field can hold.
+  if (view.has_default(i) && !maps.is_map(entry, pk::fallback(i)) && !maps.is_list(entry, pk::fallback(i)))
+    d.fallback = view.default_value(i);
   return d;
 }
 
@@ -105,22 +108,30 @@ void store_value(FieldCall& call, const rt::Value& value) {
   call.frame.history.mark_changed();
 }
 
-void draw_line_box(FieldCall& call, double top, int style, bool editable, std::optional<double> width) {
+void draw_edit_box(FieldCall& call, text_box::BoxLayout layout) {
   FieldEditorState& state = call.frame.state;
+  Context& ui = call.ui();
   state.boxes.allow_click = call.caller().allow_click;
-  text_box::BoxLayout layout;
   layout.box_index = static_cast<int>(call.field_id());
+  // Without a value key there is nothing to edit.
+  layout.editable = layout.editable && !call.parameter.value_key.empty();
+  // Only the box with the keyboard focus edits; it alone is compared.
+  const bool focused = ui.text_box_id == text_box::box_key(state.boxes.window_id, layout.box_index);
+  const rt::Value before = focused ? stored_value(call) : rt::Value();
+  text_box::scr_text_box_from_map(ui, state.boxes, call.record, call.parameter.value_key, layout);
+  if (focused && !(stored_value(call) == before)) call.frame.history.mark_changed();
+}
+
+void draw_line_box(FieldCall& call, double top, int style, bool editable, std::optional<double> width) {
+  text_box::BoxLayout layout;
   layout.x = call.box.x + 2;
   layout.y = top;
   layout.width = width.value_or(call.box.w - 4);
   layout.height = 23;
-  // Without a value key there is nothing to edit.
-  layout.editable = editable && !call.parameter.value_key.empty();
+  layout.editable = editable;
   layout.style = style;
   layout.forbidden_chars = "\n";
-  const rt::Value before = stored_value(call);
-  text_box::scr_text_box_from_map(call.ui(), state.boxes, call.record, call.parameter.value_key, layout);
-  if (!(stored_value(call) == before)) call.frame.history.mark_changed();
+  draw_edit_box(call, layout);
 }
 
 void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, const FieldBox& place, int style,
@@ -136,7 +147,12 @@ void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, con
   layout.editable = false;
   layout.style = style;
   layout.forbidden_chars = forbidden;
-  text_box::scr_text_box_from_map(call.ui(), state.boxes, map, key, layout);
+  // A table that is not there shows nothing.
+  static const rt::Value nothing;
+  if (!call.ui().runtime().maps().exists(map))
+    text_box::scr_text_box_from_map(call.ui(), state.boxes, call.record, nothing, layout);
+  else
+    text_box::scr_text_box_from_map(call.ui(), state.boxes, map, key, layout);
 }
 
 menus::ObjShowMenu& open_menu(FieldCall& call, MenuExpect expect, rt::Value box, menus::MenuList list) {

@@ -55,6 +55,7 @@ struct ParameterDescriptor {
   std::string value_key;                     // "ud_t" + i; empty when the entry names none
   double width = 0;                          // "ud_m" + i, the share of the row
   rt::Handle options = rt::kNoHandle;        // "ud_o" + i, the option map
+  std::optional<rt::Value> fallback;         // "ud_d" + i, when declared
 };
 
 struct EntryParameters {
@@ -177,6 +178,9 @@ void draw_label(FieldCall& call);
 // A one-line text box on the value key at x + 2, `width` wide (w - 4
 // unless given), 23 high, line breaks refused.
 void draw_line_box(FieldCall& call, double top, int style, bool editable, std::optional<double> width = {});
+// An editable box on the value key, at the layout's place; the list counts
+// as changed when the user edits it.
+void draw_edit_box(FieldCall& call, text_box::BoxLayout layout);
 // A box that only shows map[key] (the record's value, or a name table's
 // entry for it), under the field's id.
 void draw_shown_box(FieldCall& call, rt::Handle map, const rt::KeyView& key, const FieldBox& place, int style,

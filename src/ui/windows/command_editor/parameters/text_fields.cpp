@@ -65,20 +65,14 @@ void text_area_field(FieldCall& call) {
   rt::Display& d = ui.display();
   const FieldBox& b = call.box;
   draw_label(call);
-  FieldEditorState& state = call.frame.state;
-  state.boxes.allow_click = call.caller().allow_click;
   text_box::BoxLayout layout;
-  layout.box_index = static_cast<int>(call.field_id());
   layout.x = b.x + 2;
   layout.y = b.y + 20;
   layout.width = b.w - 20;
   layout.height = b.h - 41;
-  layout.editable = !call.parameter.value_key.empty();
   layout.style = kLightStyle;
   layout.scroll_bars = 1;
-  const rt::Value before = stored_value(call);
-  text_box::scr_text_box_from_map(ui, state.boxes, call.record, call.parameter.value_key, layout);
-  if (!(stored_value(call) == before)) call.frame.history.mark_changed();
+  draw_edit_box(call, layout);
 
   d.set_colour(kGripDark.runtime());
   d.draw_line(b.x + 2, b.y + b.h - 10, b.x + b.w - 18, b.y + b.h - 10);
@@ -94,6 +88,7 @@ void text_area_field(FieldCall& call) {
   d.set_blend_mode(rt::BlendMode::Normal);
   ui.current_cursor = kResizeCursor;
   if (!left_pressed(ui)) return;
+  FieldEditorState& state = call.frame.state;
   state.drag_y = ui.m_y - ui.runtime().maps().find(call.record, model::command_keys::xpan).real();
   state.modify_command = call.count;
   state.expanding_row = call.count;
