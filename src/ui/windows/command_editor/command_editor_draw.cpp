@@ -208,7 +208,6 @@ void ObjEditCommands::draw_rows() {
   if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
     ui.text_left_click = 0;
   fields_.follow_height_drag(runtime, commands(), ui.m_y);
-  fields_.follow_height_drag(runtime, commands(), ui.m_y);
   fields_.boxes.window_id = box_window_id();
   const RowsView band = view();
   const std::size_t size = runtime.lists().size(commands());
