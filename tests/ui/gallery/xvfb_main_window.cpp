@@ -102,6 +102,25 @@ std::vector<StoredDeck> stored_decks(const std::string& home) {
   return decks;
 }
 
+// Calls `f`(maps, lists, button) for each button of the stored deck
+// `unique_id`, as the store reads now; nothing while it does not read.
+template <class F>
+void each_stored_button(const std::string& home, const std::string& unique_id, F&& f) {
+  rt::Runtime runtime;
+  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(file)) return;
+  const rt::Handle list = maps.find(file, "default").handle();
+  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
+    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
+    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
+      f(maps, lists, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
+  }
+}
+
 std::vector<std::string> names_of(const std::vector<StoredDeck>& decks) {
   std::vector<std::string> names;
   for (const StoredDeck& deck : decks) names.push_back(deck.name);
@@ -398,24 +417,12 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
 
 // The stored places of one deck's buttons by id, as written now.
 std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
-  rt::Runtime runtime;
   std::map<std::string, ui::deck_editor::Place> places;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return places;
-  const rt::Handle list = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
-    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
-                                                          maps.find(button, "width").real(),
-                                                          maps.find(button, "height").real()};
-    }
-  }
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::ListStore&, rt::Handle button) {
+    places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
+                                                        maps.find(button, "width").real(),
+                                                        maps.find(button, "height").real()};
+  });
   return places;
 }
 
@@ -596,22 +603,11 @@ namespace {
 // the store does not read or has no such button.
 std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
                               const char* key) {
-  rt::Runtime runtime;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return "";
-  const rt::Handle list = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
-    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (maps.find(button, "button_id").to_text() == button_id) return maps.find(button, key).to_text();
-    }
-  }
-  return "";
+  std::string found;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::ListStore&, rt::Handle button) {
+    if (maps.find(button, "button_id").to_text() == button_id) found = maps.find(button, key).to_text();
+  });
+  return found;
 }
 
 }  // namespace
@@ -680,24 +676,13 @@ namespace {
 // The length of ID1's command list in the stored deck; -1 while the store
 // does not read.
 int stored_command_count(const std::string& home) {
-  rt::Runtime runtime;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return -1;
-  const rt::Handle decks = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(decks) && i < lists.size(decks); ++i) {
-    const rt::Handle deck = lists.get(decks, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != kAlpha) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (maps.find(button, "button_id").to_text() != "ID1") continue;
-      const rt::Handle list = maps.find(button, "command_list").handle();
-      return lists.exists(list) ? static_cast<int>(lists.size(list)) : -1;
-    }
-  }
-  return -1;
+  int count = -1;
+  each_stored_button(home, kAlpha, [&](rt::MapStore& maps, rt::ListStore& lists, rt::Handle button) {
+    if (maps.find(button, "button_id").to_text() != "ID1") return;
+    const rt::Handle list = maps.find(button, "command_list").handle();
+    if (lists.exists(list)) count = static_cast<int>(lists.size(list));
+  });
+  return count;
 }
 
 // The widest of the command editor's footer captions in the program's font.
