@@ -331,6 +331,35 @@ TEST(CommandRows, OnAProtectedButtonNotesCannotBeDeletedOrCollapsedOtherRowsCan)
   }
 }
 
+TEST(CommandRows, ARowsTopZoneShowsItsWaitThenOpensAGapWhoseAddIconInsertsBeforeTheRow) {
+  CommandWorld w;
+  ObjEditCommands* window = open_with(w, {{{"cmd", 15.0}, {"b0", "first"}}, {{"cmd", 15.0}, {"b0", "second"}}});
+  ASSERT_NE(window, nullptr);
+  model::CommandSources sources{w.catalogue, rt::kNoHandle, rt::kNoHandle};
+  const double x = window->x + 40, width = window->w_width - 69;
+  const double second_top = window->y + 100 + ce::list_row_height(w.runtime(), sources, row_at(w, *window, 0));
+  const double before = window->content_height;
+  // Right of the row box's controls, on the row's top strip.
+  w.world.move(static_cast<int>(x + 400), static_cast<int>(second_top + 5));
+  w.world.step(5);
+  EXPECT_EQ(window->hovering_id, 1);
+  EXPECT_EQ(window->hovering_statement, 0);
+  bool progress = false;
+  for (const rt::DrawCall& call : w.world.draw_log())
+    progress = progress || (call.call == "rectangle" && call.blend == rt::BlendMode::Additive && call.y < second_top + 11);
+  EXPECT_TRUE(progress) << "the wait shows as a rising bar";
+  EXPECT_EQ(window->hovering_y, 0);
+  w.world.step(60);
+  EXPECT_EQ(window->hovering_y, 22);
+  EXPECT_EQ(window->content_height, before + 22);
+  w.click(x + std::floor(width / 2) + 8 + 11, second_top + 11);
+  EXPECT_EQ(window->show_menu_expect, 0);
+  pick_first_found(w, "Set Local", "Set Local Variable");
+  ASSERT_EQ(w.runtime().lists().size(window->commands()), 3u);
+  EXPECT_EQ(w.maps().find(row_at(w, *window, 1), "b0").to_text(), "");
+  EXPECT_EQ(w.maps().find(row_at(w, *window, 2), "b0").to_text(), "second");
+}
+
 TEST(CommandRows, TheObsChooserOffersTheConnectionsByNameAndThePickSetsTheRowsConnection) {
   CommandWorld w;
   for (const char* name : {"Main", "Second", "Third"}) {
