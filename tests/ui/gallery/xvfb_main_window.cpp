@@ -102,25 +102,6 @@ std::vector<StoredDeck> stored_decks(const std::string& home) {
   return decks;
 }
 
-// Calls `f`(maps, lists, button) for each button of the stored deck
-// `unique_id`, as the store reads now; nothing while it does not read.
-template <class F>
-void each_stored_button(const std::string& home, const std::string& unique_id, F&& f) {
-  rt::Runtime runtime;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return;
-  const rt::Handle list = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
-    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
-      f(maps, lists, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
-  }
-}
-
 std::vector<std::string> names_of(const std::vector<StoredDeck>& decks) {
   std::vector<std::string> names;
   for (const StoredDeck& deck : decks) names.push_back(deck.name);
@@ -415,10 +396,32 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
 
 }  // namespace
 
+namespace {
+
+// Runs `visit` on each button of the stored deck, as written now.
+void each_stored_button(const std::string& home, const std::string& unique_id,
+                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
+  rt::Runtime runtime;
+  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(file)) return;
+  const rt::Handle list = maps.find(file, "default").handle();
+  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
+    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
+    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
+      visit(maps, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
+  }
+}
+
+}  // namespace
+
 // The stored places of one deck's buttons by id, as written now.
 std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
   std::map<std::string, ui::deck_editor::Place> places;
-  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::ListStore&, rt::Handle button) {
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
     places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
                                                         maps.find(button, "width").real(),
                                                         maps.find(button, "height").real()};
@@ -603,18 +606,19 @@ namespace {
 // the store does not read or has no such button.
 std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
                               const char* key) {
-  std::string found;
-  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::ListStore&, rt::Handle button) {
-    if (maps.find(button, "button_id").to_text() == button_id) found = maps.find(button, key).to_text();
+  std::string value;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
+    if (maps.find(button, "button_id").to_text() == button_id) value = maps.find(button, key).to_text();
   });
-  return found;
+  return value;
 }
 
 }  // namespace
 
 // The deck editor opened from Alpha's tile menu; each of the button windows
 // opened on ID1 from the editor's button menu, one edit in each by a real
-// click, Save; the editor's Save then stores all three in the deck file.
+// click (and a picture imported through the appearance window's file
+// dialog), Save; the editor's Save then stores all of it in the deck file.
 TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   namespace de = ui::deck_editor;
   namespace menus = ui::menus;
@@ -649,6 +653,15 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
       {"initial variables", 5, 1, ui::initial_variables::kWidth, ui::initial_variables::kHeight, 450, 200, box_grey,
        250, 313, 450, 536},
   };
+  // A picture in the program folder, where the file dialog starts: its name
+  // is all there is to type.
+  {
+    rt::Image picture;
+    picture.width = 50;
+    picture.height = 30;
+    picture.pixels.assign(50 * 30, rt::pack_rgba(0, 0xFF, 0, 0xFF));
+    ASSERT_TRUE(rt::save_png_file(home.path() + "pic.png", picture, nullptr));
+  }
   for (const Window& w : windows) {
     SCOPED_TRACE(w.name);
     const double corner_x = ui::frame::centred(width, w.width), corner_y = ui::frame::centred(height, w.height);
@@ -656,6 +669,22 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
     tap(button_x, button_y, 3);
     tap(button_x, menu_row(button_y, w.row, w.separators));
     ASSERT_TRUE(wait_until(shown)) << druvo.output() << shot(std::string("open ") + w.name);
+    if (w.row == 0) {
+      SCOPED_TRACE("a picture imported by the Image caption and the file dialog");
+      tap(corner_x + 470, corner_y + 20);
+      for (const char c : std::string("pic.png")) {
+        x->key(x->keycode(c), true);
+        x->key(x->keycode(c), false);
+        std::this_thread::sleep_for(100ms);
+      }
+      x->key(x->keycode(Key::Return), true);
+      x->key(x->keycode(Key::Return), false);
+      x->sync();
+      // The preview shows it, 112 px on its longer side.
+      ASSERT_TRUE(wait_until([&] {
+        return pixel_is(corner_x + 489 + 100, corner_y + 102 + 60, rt::pack_rgba(0, 0xFF, 0, 0xFF));
+      })) << druvo.output() << shot("imported");
+    }
     tap(corner_x + w.edit_x, corner_y + w.edit_y);
     tap(corner_x + w.save_x, corner_y + w.save_y);
     ASSERT_TRUE(wait_until([&] { return !shown(); })) << shot(std::string("saved ") + w.name);
@@ -666,24 +695,17 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
            stored_button_key(home.path(), kAlpha, "ID1", "queueable") == "1" &&
            stored_button_key(home.path(), kAlpha, "ID1", "persistent") == "1";
   })) << druvo.output() << shot("stored");
+  EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID1", "image"), "pic.png");
+  rt::Image stored;
+  ASSERT_TRUE(rt::load_image_file(home.path() + "image/pic.png", stored, nullptr));
+  EXPECT_EQ(stored.width, 256);
+  EXPECT_EQ(stored.height, 153);
   EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID2", "border"), "2");
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
 }
 
 namespace {
-
-// The length of ID1's command list in the stored deck; -1 while the store
-// does not read.
-int stored_command_count(const std::string& home) {
-  int count = -1;
-  each_stored_button(home, kAlpha, [&](rt::MapStore& maps, rt::ListStore& lists, rt::Handle button) {
-    if (maps.find(button, "button_id").to_text() != "ID1") return;
-    const rt::Handle list = maps.find(button, "command_list").handle();
-    if (lists.exists(list)) count = static_cast<int>(lists.size(list));
-  });
-  return count;
-}
 
 // The widest of the command editor's footer captions in the program's font.
 double footer_caption_width() {
@@ -723,6 +745,7 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
   if (HasFatalFailure()) return;
   open_deck_editor(druvo);
   if (HasFatalFailure()) return;
+  const std::string stored = file_text(home.path() + "json/decks_data.json");
   const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
   const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
   const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
@@ -786,5 +809,6 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
     const std::optional<std::string> copied = clipboard_becomes("42");
     ASSERT_EQ(copied, std::optional<std::string>("42")) << shot("copied") << druvo.output();
   }
-  EXPECT_EQ(stored_command_count(home.path()), 0) << "Save and Run leave the deck file to the deck editor's Save";
+  EXPECT_EQ(file_text(home.path() + "json/decks_data.json"), stored)
+      << "Save and Run leave the deck file to the deck editor's Save";
 }

@@ -130,11 +130,8 @@ void RowPass::chat_row(const Row& row) {
 }
 
 void RowPass::draw_field(const Row& row, int n, double x, double y, double w, double h, rt::Handle source) {
-  parameters::FieldFrame frame{ui_,         caller(),
-                               editor_,     editor_.asks_,
-                               editor_.fields_, editor_.history(),
-                               editor_.services_.sources, editor_.services_,
-                               editor_.test_audio};
+  parameters::FieldFrame frame{ui_,          caller(),           editor_,           editor_.asks_,
+                               editor_.fields_, editor_.history(), editor_.services_, editor_.test_audio};
   parameters::draw_parameter(frame, static_cast<std::ptrdiff_t>(row.index), row.record, n, {x, y, w, h}, source,
                              n == 1 && channel_label_ ? &*channel_label_ : nullptr);
 }
