@@ -360,6 +360,20 @@ TEST(CommandRows, ARowsTopZoneShowsItsWaitThenOpensAGapWhoseAddIconInsertsBefore
   EXPECT_EQ(w.maps().find(row_at(w, *window, 2), "b0").to_text(), "second");
 }
 
+TEST(CommandRows, CountsAFileStoresDoNotBoundTheWorkOfAFrame) {
+  CommandWorld w;
+  // A billion conditions and case values: the frame draws what the
+  // catalogue can show and goes on.
+  ObjEditCommands* window = open_with(w, {{{"cmd", 7.0}, {"v0", 0.0}, {"v1", 0.0}, {"v2", 1e9}, {"vis", 1.0}},
+                                          {{"cmd", 24.0}, {"v0", 1.0}, {"vis", 1.0}},
+                                          {{"cmd", 26.0}, {"v0", 0.0}, {"vis", 1.0}, {"v2", 1e9}},
+                                          {{"cmd", 11.0}, {"v2", -5.0}}});
+  ASSERT_NE(window, nullptr);
+  w.world.step();
+  EXPECT_TRUE(drew_text(w, "Compare"));
+  EXPECT_TRUE(drew_text(w, "Text (Inserts not allowed)"));
+}
+
 TEST(CommandRows, TheObsChooserOffersTheConnectionsByNameAndThePickSetsTheRowsConnection) {
   CommandWorld w;
   for (const char* name : {"Main", "Second", "Third"}) {
