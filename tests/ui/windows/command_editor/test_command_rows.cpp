@@ -4,7 +4,9 @@
 // notes and extension rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -360,7 +362,7 @@ TEST(CommandRows, ARowsTopZoneShowsItsWaitThenOpensAGapWhoseAddIconInsertsBefore
   EXPECT_EQ(w.maps().find(row_at(w, *window, 2), "b0").to_text(), "second");
 }
 
-TEST(CommandRows, CountsAFileStoresDoNotBoundTheWorkOfAFrame) {
+TEST(CommandRows, ABillionStoredConditionsOrCaseValuesLeaveTheFrameItsUsualWork) {
   CommandWorld w;
   // A billion conditions and case values: the frame draws what the
   // catalogue can show and goes on.
@@ -372,6 +374,31 @@ TEST(CommandRows, CountsAFileStoresDoNotBoundTheWorkOfAFrame) {
   w.world.step();
   EXPECT_TRUE(drew_text(w, "Compare"));
   EXPECT_TRUE(drew_text(w, "Text (Inserts not allowed)"));
+}
+
+// The leftmost place a text is drawn at (its shadow lies one pixel right).
+std::optional<double> text_x(CommandWorld& w, const std::string& text) {
+  std::optional<double> found;
+  for (const rt::DrawCall& call : w.world.draw_log())
+    if (call.call == "text" && call.text == text) found = found ? std::min(*found, call.x) : call.x;
+  return found;
+}
+
+TEST(CommandRows, AReEnableHeaderSharesItsFieldSpaceInThirdsAfterTheContentOffset) {
+  CommandWorld w;
+  ObjEditCommands* window =
+      open_with(w, {{{"cmd", 8.0}, {"v0", 0.0}, {"vis", 1.0}, {"b0", "1000"}, {"b1", "-1"}, {"ms", 0.0}}});
+  ASSERT_NE(window, nullptr);
+  const double x = window->x + 40, width = window->w_width - 69;
+  const double third = std::floor(std::trunc(width - 154 - 139) / 3);
+  const std::optional<double> interval = text_x(w, "Repeat Interval (ms)");
+  const std::optional<double> amount = text_x(w, "Amount (-1 for unlimited)");
+  ASSERT_TRUE(interval && amount);
+  EXPECT_GE(*interval, x + 154 + 30);
+  EXPECT_LT(*interval, x + 154 + 30 + 10);
+  EXPECT_EQ(*amount - *interval, third);
+  // The delay column stands at the row's right end.
+  EXPECT_EQ(text_x(w, "Delay (ms)       Off"), x + width - 109);
 }
 
 TEST(CommandRows, TheObsChooserOffersTheConnectionsByNameAndThePickSetsTheRowsConnection) {
