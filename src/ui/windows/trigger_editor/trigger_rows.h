@@ -9,6 +9,7 @@
 
 #include "model/decks/trigger_records.h"
 #include "runtime/value.h"
+#include "ui/assets.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/click.h"
 
@@ -42,7 +43,7 @@ class RowPass {
   void shown_box(int id, const std::string& shown, double dx, double dy, double width, int style) const;
   // A strictly-inside zone lit while hovered; true on the frame of a press.
   bool zone(double left, double top, double right, double bottom) const;
-  void select_font(int font) const;
+  void select_font(FontId font) const;
 
   void chat_fields();
   void role_boxes();
