@@ -37,6 +37,32 @@ TEST(TriggerEditorWindow, SaveHandsTheListBackAsOneUndoStepWithExtrakeysAndTheTr
   EXPECT_TRUE(w.editor->allow_click);
 }
 
+// The double tap as the main window's alarm reports it, in one frame.
+class DoubleTap final : public rt::Instance {
+ public:
+  explicit DoubleTap(ui::Context& context) : context_(context) {}
+
+ protected:
+  void on_step() override {
+    context_.LMBDoubleTap = true;
+    destroy();
+  }
+
+ private:
+  ui::Context& context_;
+};
+
+TEST(TriggerEditorWindow, CtrlWithADoubleClickOnTheSelectedButtonOpensIt) {
+  TriggerWorld w;
+  w.editor->gesture().selected_button = 1;
+  w.world.input().inject_key_down(rt::vk::kControl);
+  w.world.instances().create<DoubleTap>(w.world.context());
+  w.world.step();
+  w.world.input().inject_key_up(rt::vk::kControl);
+  w.world.step();
+  EXPECT_TRUE(w.open_now());
+}
+
 TEST(TriggerEditorWindow, SavingAnEmptyListClearsOnlyTheTriggerFlag) {
   TriggerWorld w;
   w.set_triggers(R"([{"trg": 6}])");
