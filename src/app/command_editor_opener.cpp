@@ -57,6 +57,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;
   services.dev_mode = subsystems.settings.dev_mode > 0.5;
+  services.key_names = subsystems.runs.key_names;
   services.toggle_variable_viewer = [&subsystems](ui::frame::ToolWindow& window, bool& allow_click,
                                                  const rt::Value& button_id) {
     ui::variable_viewer::toggle(ui::frame::Opener(window, allow_click), subsystems.context,
