@@ -35,6 +35,10 @@ constexpr double kBoxHeight = 23;
 constexpr std::string_view kDigits = "0123456789";
 constexpr std::string_view kOneLine = "\n\t";
 constexpr std::string_view kNoLineFeed = "\n";
+// The display-only box of a row (a key's name, an event kind's): a number
+// of the row's own that no box taking the focus has, so typing into
+// another row's box never reaches it.
+constexpr int kShownSlot = 5;
 
 // Chat roles: the image's frames, where each box stands, and its key.
 struct RoleBox {
@@ -97,11 +101,11 @@ void RowPass::box(int slot, const char* key, double dx, double dy, double width,
   text_box::scr_text_box_from_map(ui, w_.boxes_, map_, key, layout, form);
 }
 
-void RowPass::shown_box(int id, const std::string& shown, double dx, double dy, double width, int style) const {
+void RowPass::shown_box(const std::string& shown, double dx, double dy, double width, int style) const {
   Context& ui = w_.context();
   ui.runtime().maps().set(w_.shown_, "shown", shown);
   text_box::BoxLayout layout;
-  layout.box_index = id;
+  layout.box_index = static_cast<int>(index_) * 10 + kShownSlot;
   layout.x = x_ + dx;
   layout.y = yy_ + dy;
   layout.width = width;
@@ -289,8 +293,7 @@ void RowPass::hotkey_fields() {
   check_box(431, 12, k::alt, "Alt");
   check_box(519, 12, k::shift, "Shift");
   select_font(FontId::normal);
-  shown_box(static_cast<int>(index_) * 100,
-            key_name(runtime, w_.s_.keyboard_buttons, runtime.maps().find(map_, k::key)), 167, 6, 154, 2);
+  shown_box(key_name(runtime, w_.s_.keyboard_buttons, runtime.maps().find(map_, k::key)), 167, 6, 154, 2);
   // The first key pressed while the menu is open is the answer too.
   if (zone(167, 6, 321, 29)) w_.ask(MenuKind::Key, map_, key_menu(runtime, w_.s_.keypress_list), true);
 }
@@ -375,7 +378,7 @@ void RowPass::event_kind_fields() {
   label(261, 10, text("type"));
   ui.display().set_colour(kLabel.runtime());
   select_font(FontId::normal);
-  shown_box(0, event_kind_name(type_->type, ui.runtime().maps().find(map_, k::type)), 294, 5, 270, 4);
+  shown_box(event_kind_name(type_->type, ui.runtime().maps().find(map_, k::type)), 294, 5, 270, 4);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::EventKind, map_, event_kind_menu(type_->type));
 }
 
