@@ -178,6 +178,39 @@ TEST(TriggerEditorWindow, MessagePatternsStayOneLineAndWithinTheirLength) {
   }
 }
 
+TEST(TriggerEditorWindow, BoxesThatWaitOnACheckBoxTakeTypingOnlyOnceItIsTicked) {
+  const struct {
+    const char* name;
+    int trg;
+    double box_dx, box_dy;    // the box, from the row's corner
+    double tick_dx, tick_dy;  // the check box it waits on
+    const char* key;
+  } cases[] = {
+      {"channel points: the viewer's text", 3, 500, 33, 398, 9, "message"},
+      {"subscription: the lowest month", 1, 260, 65, 62, 62, "monthmin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TriggerWorld w;
+    w.open();
+    w.add(c.trg);
+    w.world.step();
+    const std::string before = w.maps().find(w.record(0), c.key).to_text();
+    const auto type_seven = [&] {
+      w.click_row(c.box_dx, c.box_dy);
+      w.world.input().inject_key_down('7');
+      w.world.type("7");
+      w.world.input().inject_key_up('7');
+      w.world.step();
+    };
+    type_seven();
+    EXPECT_EQ(w.maps().find(w.record(0), c.key).to_text(), before);
+    w.click_row(c.tick_dx, c.tick_dy);
+    type_seven();
+    EXPECT_NE(w.maps().find(w.record(0), c.key).to_text(), before);
+  }
+}
+
 TEST(TriggerEditorWindow, TheAddMenuAppendsARecordOfTheChosenType) {
   TriggerWorld w;
   w.open();
