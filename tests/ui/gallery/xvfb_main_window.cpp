@@ -868,7 +868,9 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
     ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->scene)) << shot("opened");
     // Until the connection has reported its scenes the menu holds only
     // "Empty", and a click on its second row closes it without a pick.
-    const auto [scene_x, scene_y] = icon_of(boxes->scene);
+    // Named apart, not bound: clang 14 lets no lambda capture a structured binding.
+    const auto scene_icon = icon_of(boxes->scene);
+    const double scene_x = scene_icon.first, scene_y = scene_icon.second;
     const bool picked = wait_until([&] {
       tap(scene_x, scene_y);
       tap(scene_x + 10, menu_row(scene_y, 1, 0));  // "Scene A", "Scene B": the second
