@@ -2,9 +2,8 @@
 // fields each (four text boxes, a checkbox, an easing picker), the pointer
 // moving between two of them. The argument is the number of rows drawn,
 // one below the other: 17 fill the screen, 300 is the goal's count (under
-// 4 ms a frame); the rows past the screen's edge are drawn all the same.
-// Past 256 boxes in a frame the text boxes no longer keep their looks and
-// compose every box afresh, which bounds the 300-row frame.
+// 4 ms a frame); the rows past the screen's edge are drawn all the same,
+// though their boxes compose nothing and their draws change no pixel.
 #include <benchmark/benchmark.h>
 
 #include <memory>
