@@ -38,6 +38,7 @@
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
 #include "support/paths.h"
+#include "ui/assets.h"
 #include "ui/golden.h"
 #include "ui/menus/menu_state.h"
 #include "ui/widgets/buttons.h"
@@ -141,8 +142,58 @@ class XvfbMainWindow : public ProgramOnX {
     return wait_until([&] { return names_of(stored_decks(home.path())) == names; });
   }
   void wait_for_window(DruvoProcess& druvo);
-  // The window holds a steady picture, but for the blanked rectangle (where
-  // a caret blinks).
+  // The window shows this colour at (x, y) now.
+  bool pixel_is(double window_x, double window_y, std::uint32_t colour) const {
+    const rt::Image image = x->read_window(window, width, height);
+    const std::size_t at = static_cast<std::size_t>(window_y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(window_x);
+    return image.pixels[at] == colour;
+  }
+  // A menu opened by a right tap at y: the middle of its row `row`, below
+  // `separators` dividers.
+  static double menu_row(double menu_y, int row, int separators) {
+    return menu_y - ui::menus::kAbovePointer + ui::menus::kTopSpace + row * ui::menus::kItemRow +
+           separators * ui::menus::kSeparatorRow + ui::menus::kRowHitDrop + ui::menus::kItemRow / 2;
+  }
+  // The deck editor on Alpha, opened from its tile's menu.
+  void open_deck_editor(DruvoProcess& druvo) {
+    const double menu_x = tile(0).x + 80, menu_y = tile(0).y + 100;
+    tap(menu_x, menu_y, 3);
+    tap(menu_x, menu_row(menu_y, 0, 0));  // edit
+    ASSERT_TRUE(wait_until([&] { return pixel_is(5, height / 2.0, rt::pack_rgba(0x88, 0x88, 0x88, 255)); }))
+        << druvo.output() << shot("editor");
+  }
+  // Ctrl+Tab, which toggles the variable viewer.
+  void press_ctrl_tab() {
+    const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
+    x->key(control, true);
+    x->key(tab, true);
+    x->key(tab, false);
+    x->key(control, false);
+    x->sync();
+  }
+  // The variable viewer holds still, but for its search box, where the caret blinks.
+  bool viewer_settled() { return settled(width - 50 - 320, height - 100, 200, 25); }
+  // Asks for the clipboard until it holds `expected`; what it held last.
+  std::optional<std::string> clipboard_becomes(const std::string& expected) {
+    std::optional<std::string> copied;
+    wait_until([&] {
+      x->request_clipboard();
+      std::this_thread::sleep_for(100ms);
+      copied = x->clipboard_answer();
+      return copied && *copied == expected;
+    });
+    return copied;
+  }
+  // Typed key by key, as a person types.
+  void type(std::string_view text) {
+    for (const char c : text) {
+      x->key(x->keycode(c), true);
+      x->key(x->keycode(c), false);
+      x->sync();
+      std::this_thread::sleep_for(100ms);
+    }
+  }
 
   // The layout the window shows: the wide one only once the size check saw
   // the window change size, so not at the size it opens with.
@@ -314,13 +365,7 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
   wait_for_window(druvo);
   if (HasFatalFailure()) return;
-  const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
-  x->key(control, true);
-  x->key(tab, true);
-  x->key(tab, false);
-  x->key(control, false);
-  // The search box, whose caret blinks: the body's bottom right.
-  const auto viewer_settled = [&] { return settled(width - 50 - 320, height - 100, 200, 25); };
+  press_ctrl_tab();
   ASSERT_TRUE(viewer_settled()) << shot("viewer");
   // The body lies 50 px in from the window's edges; its first row's icon
   // (x + 5, y + 46) is "Global Variable", then the first variable.
@@ -337,49 +382,50 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
       }
     return true;
   })) << shot("global");
-  for (const char c : std::string("inventory")) {
-    x->key(x->keycode(c), true);
-    x->key(x->keycode(c), false);
-    std::this_thread::sleep_for(100ms);
-  }
+  type("inventory");
   ASSERT_TRUE(viewer_settled());
   tap(50 + 16, 50 + 57);
   ASSERT_TRUE(viewer_settled());
   // The copy-value icon of gold: 106 px in from the body's right edge.
   tap(50 + (width - 100) - 95, 50 + 57);
-  std::optional<std::string> copied;
-  ASSERT_TRUE(wait_until([&] {
-    x->request_clipboard();
-    std::this_thread::sleep_for(100ms);
-    copied = x->clipboard_answer();
-    return copied && *copied == "12";
-  })) << (copied ? *copied : std::string("no answer")) << "; " << shot("copied") << druvo.output();
+  const std::optional<std::string> copied = clipboard_becomes("12");
+  ASSERT_EQ(copied, std::optional<std::string>("12")) << shot("copied") << druvo.output();
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
 }
 
 }  // namespace
 
-// The stored places of one deck's buttons by id, as written now.
-std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
+namespace {
+
+// Runs `visit` on each button of the stored deck, as written now.
+void each_stored_button(const std::string& home, const std::string& unique_id,
+                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
   rt::Runtime runtime;
-  std::map<std::string, ui::deck_editor::Place> places;
   const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return places;
+  if (!maps.exists(file)) return;
   const rt::Handle list = maps.find(file, "default").handle();
   for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
     const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
     if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
-                                                          maps.find(button, "width").real(),
-                                                          maps.find(button, "height").real()};
-    }
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
+      visit(maps, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
   }
+}
+
+}  // namespace
+
+// The stored places of one deck's buttons by id, as written now.
+std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
+  std::map<std::string, ui::deck_editor::Place> places;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
+    places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
+                                                        maps.find(button, "width").real(),
+                                                        maps.find(button, "height").real()};
+  });
   return places;
 }
 
@@ -560,29 +606,19 @@ namespace {
 // the store does not read or has no such button.
 std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
                               const char* key) {
-  rt::Runtime runtime;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return "";
-  const rt::Handle list = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
-    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (maps.find(button, "button_id").to_text() == button_id) return maps.find(button, key).to_text();
-    }
-  }
-  return "";
+  std::string value;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
+    if (maps.find(button, "button_id").to_text() == button_id) value = maps.find(button, key).to_text();
+  });
+  return value;
 }
 
 }  // namespace
 
 // The deck editor opened from Alpha's tile menu; each of the button windows
 // opened on ID1 from the editor's button menu, one edit in each by a real
-// click, Save; the editor's Save then stores all three in the deck file.
+// click (and a picture imported through the appearance window's file
+// dialog), Save; the editor's Save then stores all of it in the deck file.
 TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   namespace de = ui::deck_editor;
   namespace menus = ui::menus;
@@ -590,28 +626,13 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   wait_for_window(druvo);
   if (HasFatalFailure()) return;
   const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
-  const auto pixel_is = [&](double window_x, double window_y, std::uint32_t colour) {
-    const rt::Image image = x->read_window(window, width, height);
-    const std::size_t at = static_cast<std::size_t>(window_y) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(window_x);
-    return image.pixels[at] == colour;
-  };
   const std::uint32_t box_white = rt::pack_rgba(0xEE, 0xEE, 0xEE, 255);
   // The variables box while the button keeps no variables: not to be typed in.
   const std::uint32_t box_grey = rt::pack_rgba(0x55, 0x55, 0x55, 255);
-  // A menu opened by a right tap at (x, y): the middle of its row `row`,
-  // below `separators` dividers.
-  const auto menu_row = [](double menu_y, int row, int separators) {
-    return menu_y - menus::kAbovePointer + menus::kTopSpace + row * menus::kItemRow + separators * menus::kSeparatorRow +
-           menus::kRowHitDrop + menus::kItemRow / 2;
-  };
   {
     SCOPED_TRACE("the editor opens from the tile's menu");
-    const double menu_x = tile(0).x + 80, menu_y = tile(0).y + 100;
-    tap(menu_x, menu_y, 3);
-    tap(menu_x, menu_row(menu_y, 0, 0));  // edit
-    ASSERT_TRUE(wait_until([&] { return pixel_is(5, height / 2.0, rt::pack_rgba(0x88, 0x88, 0x88, 255)); }))
-        << druvo.output() << shot("editor");
+    open_deck_editor(druvo);
+    if (HasFatalFailure()) return;
   }
   const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
   const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
@@ -632,6 +653,15 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
       {"initial variables", 5, 1, ui::initial_variables::kWidth, ui::initial_variables::kHeight, 450, 200, box_grey,
        250, 313, 450, 536},
   };
+  // A picture in the program folder, where the file dialog starts: its name
+  // is all there is to type.
+  {
+    rt::Image picture;
+    picture.width = 50;
+    picture.height = 30;
+    picture.pixels.assign(50 * 30, rt::pack_rgba(0, 0xFF, 0, 0xFF));
+    ASSERT_TRUE(rt::save_png_file(home.path() + "pic.png", picture, nullptr));
+  }
   for (const Window& w : windows) {
     SCOPED_TRACE(w.name);
     const double corner_x = ui::frame::centred(width, w.width), corner_y = ui::frame::centred(height, w.height);
@@ -639,6 +669,22 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
     tap(button_x, button_y, 3);
     tap(button_x, menu_row(button_y, w.row, w.separators));
     ASSERT_TRUE(wait_until(shown)) << druvo.output() << shot(std::string("open ") + w.name);
+    if (w.row == 0) {
+      SCOPED_TRACE("a picture imported by the Image caption and the file dialog");
+      tap(corner_x + 470, corner_y + 20);
+      for (const char c : std::string("pic.png")) {
+        x->key(x->keycode(c), true);
+        x->key(x->keycode(c), false);
+        std::this_thread::sleep_for(100ms);
+      }
+      x->key(x->keycode(Key::Return), true);
+      x->key(x->keycode(Key::Return), false);
+      x->sync();
+      // The preview shows it, 112 px on its longer side.
+      ASSERT_TRUE(wait_until([&] {
+        return pixel_is(corner_x + 489 + 100, corner_y + 102 + 60, rt::pack_rgba(0, 0xFF, 0, 0xFF));
+      })) << druvo.output() << shot("imported");
+    }
     tap(corner_x + w.edit_x, corner_y + w.edit_y);
     tap(corner_x + w.save_x, corner_y + w.save_y);
     ASSERT_TRUE(wait_until([&] { return !shown(); })) << shot(std::string("saved ") + w.name);
@@ -649,7 +695,120 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
            stored_button_key(home.path(), kAlpha, "ID1", "queueable") == "1" &&
            stored_button_key(home.path(), kAlpha, "ID1", "persistent") == "1";
   })) << druvo.output() << shot("stored");
+  EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID1", "image"), "pic.png");
+  rt::Image stored;
+  ASSERT_TRUE(rt::load_image_file(home.path() + "image/pic.png", stored, nullptr));
+  EXPECT_EQ(stored.width, 256);
+  EXPECT_EQ(stored.height, 153);
   EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID2", "border"), "2");
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+}
+
+namespace {
+
+// The widest of the command editor's footer captions in the program's font.
+double footer_caption_width() {
+  rt::Runtime runtime;
+  runtime.display().open_window(64, 64, "layout");
+  ui::Assets assets;
+  assets.load(runtime.display(), ui::program_asset_dir());
+  runtime.display().set_font(assets.font(ui::FontId::normal));
+  double widest = 0;
+  for (const char* key : {"saveWithoutExit", "executeButton", "saveAndClose"})
+    widest = std::max(widest, runtime.display().string_width(english_text("ButtonEdit", key)));
+  return std::max(widest, runtime.display().string_width(english_text("Menu", "cancel")));
+}
+
+}  // namespace
+
+// The command editor opened on ID1, a button that keeps its variables,
+// from the deck editor's button menu; a Set Local Variable found through
+// the add-command menu's search, its name and value typed into its fields,
+// Save and Run: the run sets the variable, which the variable viewer then
+// copies, and the deck file keeps the list it had, since the deck itself
+// was not saved.
+TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsRunSetsIt) {
+  namespace de = ui::deck_editor;
+  {
+    // ID1 keeps its variables between runs, where the viewer finds them.
+    const std::string path = home.path() + "json/decks_data.json";
+    std::string text = file_text(path);
+    const std::string off = "\"persistent\": false";
+    const std::size_t at = text.find(off, text.find("\"button_id\": \"ID1\""));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, off.size(), "\"persistent\": true");
+    std::ofstream(path) << text;
+  }
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  open_deck_editor(druvo);
+  if (HasFatalFailure()) return;
+  const std::string stored = file_text(home.path() + "json/decks_data.json");
+  const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
+  const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
+  const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
+  // The editor fills the window but for 20 px all round; its rows start
+  // 40 px in and 100 px down, the end of the list below them.
+  const double w_width = width - 40, w_height = height - 40;
+  const double ex = ui::frame::centred(width, w_width), ey = ui::frame::centred(height, w_height);
+  const double slot_top = ey + 100;
+  const std::uint32_t slot = rt::pack_rgba(0x22, 0x22, 0x22, 255);
+  {
+    SCOPED_TRACE("the command editor opens from the button's menu");
+    tap(button_x, button_y, 3);
+    tap(button_x, menu_row(button_y, 3, 1));
+    ASSERT_TRUE(wait_until([&] { return pixel_is(ex + 45, slot_top + 15, slot); })) << druvo.output()
+                                                                                      << shot("command editor");
+  }
+  const double row_top = slot_top;
+  {
+    SCOPED_TRACE("Set Local Variable found by the add menu's search");
+    const double add_x = ex + std::floor(w_width / 2) + 8 + 11, add_y = slot_top + 4 + 11;
+    // A click a person makes: the menu opens under the pointer on the
+    // press, and the release that follows frames later chooses nothing.
+    move(add_x, add_y);
+    press(1, true);
+    press(1, false);
+    ASSERT_TRUE(settled()) << shot("add menu");
+    type("set local");
+    ASSERT_TRUE(settled()) << shot("search");
+    // The first result's band runs from 15 px above the pointer to 6 below.
+    tap(add_x, add_y - 5);
+    // The new row pushes the end of the list down.
+    ASSERT_TRUE(wait_until([&] { return !pixel_is(ex + 45, slot_top + 15, slot); })) << shot("added");
+  }
+  {
+    SCOPED_TRACE("its name and value typed into its fields");
+    const double row_width = w_width - 69;
+    const double cell = std::trunc((row_width - 154 - 109) / 3);
+    const double name_x = ex + 40 + 154, value_x = name_x + std::floor(cell * 1.35) + std::floor(cell * 0.3);
+    const double box_y = row_top + 52 - 24 + 11;
+    tap(name_x + 12, box_y);
+    type("score");
+    tap(value_x + 12, box_y);
+    type("42");
+    ASSERT_TRUE(settled(static_cast<int>(value_x), static_cast<int>(box_y - 12), 200, 25)) << shot("typed");
+  }
+  {
+    SCOPED_TRACE("Save, then Run");
+    const double fw = footer_caption_width();
+    const double left = ex + w_width - 2 * (fw + 20) - 90;
+    tap(left + 10, ey + w_height - 70 + 15);
+    tap(left + 10, ey + w_height - 35 + 15);
+  }
+  {
+    SCOPED_TRACE("the variable viewer copies the value the run set");
+    press_ctrl_tab();
+    // Opened from the editor, it starts at the button's own variables: the
+    // first row is the one the run set, its copy-value icon 106 px in from
+    // the body's right edge.
+    ASSERT_TRUE(viewer_settled()) << shot("viewer");
+    tap(50 + (width - 100) - 95, 50 + 57);
+    const std::optional<std::string> copied = clipboard_becomes("42");
+    ASSERT_EQ(copied, std::optional<std::string>("42")) << shot("copied") << druvo.output();
+  }
+  EXPECT_EQ(file_text(home.path() + "json/decks_data.json"), stored)
+      << "Save and Run leave the deck file to the deck editor's Save";
 }
