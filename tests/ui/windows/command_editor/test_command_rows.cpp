@@ -318,7 +318,9 @@ TEST(CommandRows, OnAProtectedButtonNotesCannotBeDeletedOrCollapsedOtherRowsCan)
     // The note's block toggle, then its delete icon.
     w.click(x + 106 + 5, y + 1 + 5);
     EXPECT_EQ(w.maps().find(row_at(w, *window, 0), "vis").real(), protect ? 1 : 0);
-    if (protect) EXPECT_EQ(w.toasts.texts.back(), "This Deck is protected by its creator.");
+    if (protect) {
+      EXPECT_EQ(w.toasts.texts.back(), "This Deck is protected by its creator.");
+    }
     w.maps().set(row_at(w, *window, 0), "vis", 1.0);
     w.world.step();
     w.click(x + 79 + 5, y + 1 + 5);
