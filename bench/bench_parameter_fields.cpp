@@ -19,6 +19,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "ui/frame/tool_window.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
@@ -99,6 +100,7 @@ void BM_parameter_rows(benchmark::State& state) {
     runtime.instances().run_frame();
   }
   state.counters["fields"] = rows * kFields;
+  state.counters["kept_look_KiB"] = static_cast<double>(ui::text_box::shared_state(context).kept_looks.bytes()) / 1024;
 }
 BENCHMARK(BM_parameter_rows)->Arg(17)->Arg(kMostRows)->Unit(benchmark::kMillisecond);
 
