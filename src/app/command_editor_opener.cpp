@@ -1,6 +1,7 @@
 #include "app/command_editor_opener.h"
 
 #include "app/subsystems.h"
+#include "app/trigger_editor_opener.h"
 #include "app/window_openers.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/decks/button_keys.h"
@@ -43,6 +44,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
                         ui::deck_editor::Action window, const ui::deck_editor::ButtonAddress& button) {
   namespace de = ui::deck_editor;
   namespace ce = ui::command_editor;
+  if (window == de::Action::EditTriggers) return open_trigger_editor(subsystems, core, editor, button);
   if (window != de::Action::EditCommands && window != de::Action::EditReleaseCommands) {
     subsystems.interface.alerts.scr_alert(de::not_available_text(window));
     return false;
@@ -55,6 +57,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;
   services.dev_mode = subsystems.settings.dev_mode > 0.5;
+  services.key_names = subsystems.runs.key_names;
   services.toggle_variable_viewer = [&subsystems](ui::frame::ToolWindow& window, bool& allow_click,
                                                  const rt::Value& button_id) {
     ui::variable_viewer::toggle(ui::frame::Opener(window, allow_click), subsystems.context,

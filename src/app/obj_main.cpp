@@ -24,6 +24,7 @@
 #include "core/version.h"
 #include "model/decks/deck_edit.h"
 #include "ui/frame/window.h"
+#include "ui/windows/button_appearance/button_appearance.h"
 #include "ui/windows/button_settings/button_settings.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/initial_variables/initial_variables.h"
@@ -76,6 +77,11 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
     if (window == de::Action::EditSettings) {
       ui::button_settings::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
                                 {subsystems_.decks, editor.target(), button});
+      return;
+    }
+    if (window == de::Action::EditAppearance) {
+      ui::button_appearance::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context,
+                                  {subsystems_.decks, editor.target(), button, subsystems_.settings.sprite_resize_length});
       return;
     }
     if (window == de::Action::EditInitVariables) {

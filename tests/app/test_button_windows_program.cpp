@@ -1,4 +1,4 @@
-// The button settings and initial variables windows in the whole program:
+// The button settings, appearance and initial variables windows in the whole program:
 // opened from the deck editor on a button, one edit by the mouse, Save, and
 // the deck editor's own save puts it in the deck store's file.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
 #include "support/program_harness.h"
+#include "ui/windows/button_appearance/button_appearance.h"
 #include "ui/windows/button_settings/button_settings.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/initial_variables/initial_variables.h"
@@ -46,11 +47,14 @@ class ButtonWindowsProgram : public ::testing::Test {
     input.inject_key_up(rt::vk::kControl);
     harness.step_frames(2);
   }
-  // The first button's record in the stored file, up to the next button.
+  // The first button's record in the stored file, from its opening brace
+  // (its keys are in name order) to the next button's id.
   std::string stored_first_button() {
     const std::string file = harness.read_file("json/decks_data.json");
-    const std::size_t at = file.find("\"ID1\"");
-    return at == std::string::npos ? "" : file.substr(at, file.find("\"ID2\"") - at);
+    const std::size_t id = file.find("\"ID1\"");
+    if (id == std::string::npos) return "";
+    const std::size_t at = file.rfind('{', id);
+    return file.substr(at, file.find("\"ID2\"") - at);
   }
 
   ProgramHarness harness{"app/main_window_decks"};
@@ -69,6 +73,21 @@ TEST_F(ButtonWindowsProgram, SettingsSavedFromTheEditorReachTheDeckFile) {
   save_deck();
   const std::string stored = stored_first_button();
   EXPECT_NE(stored.find("\"queueable\": true"), std::string::npos) << stored;
+}
+
+TEST_F(ButtonWindowsProgram, AnAppearanceSavedFromTheEditorReachesTheDeckFile) {
+  editor->dispatch(ui::deck_editor::Action::EditAppearance);
+  harness.step_frames(3);
+  auto* appearance = harness.runtime().instances().first<ui::button_appearance::ObjAppearance>();
+  ASSERT_NE(appearance, nullptr);
+  click(appearance->x + 617, appearance->y + 266);  // the border slider's far end
+  EXPECT_EQ(appearance->border, 8);
+  click(appearance->x + 554, appearance->y + 348);  // Save
+  EXPECT_EQ(harness.runtime().instances().count<ui::button_appearance::ObjAppearance>(), 0u);
+  EXPECT_EQ(editor->copy().undo_steps(), 1u);
+  save_deck();
+  const std::string stored = stored_first_button();
+  EXPECT_NE(stored.find("{ \"border\": 8.0,"), std::string::npos) << stored;
 }
 
 TEST_F(ButtonWindowsProgram, EnablingPersistentVariablesIsSavedWithTheTextAsItWas) {

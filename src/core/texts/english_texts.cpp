@@ -45,6 +45,8 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "alreadyRunning", "DRUVO is still running.\nStart anyway?"},
     {"generalAlerts", "keyIsMissing", "{key} key is missing from your Deck Data."},
     {"generalAlerts", "improperFormat", "Invalid format detected."},
+    {"generalAlerts", "imageNotRead", "The picture could not be read."},
+    {"generalAlerts", "imageNotStored", "The picture could not be stored in the image folder."},
     {"generalAlerts", "invalidCommands", "Button {buttonName} has invalid commands, delete it and recreate your button."},
     {"generalAlerts", "deleteConfirm", "Do you wish to delete this deck?\n\n {deckName} \n\n This cannot be undone."},
     {"generalAlerts", "lapIPCopied", "LAN IP was copied to clipboard."},
@@ -564,7 +566,6 @@ constexpr EnglishText kTexts[] = {
     {"DeckEditor", "importNotList", "{key} value is not an array list."},
     {"DeckEditor", "importImageName", "The button's picture has a file name that can't be used."},
     {"DeckEditor", "importImageData", "The button's picture could not be read."},
-    {"DeckEditor", "backgroundImageFailed", "The picture could not be copied into the image folder."},
     // language
     {"language", "dropdown", "English"},
     {"language", "code", "en"},

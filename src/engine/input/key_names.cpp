@@ -123,12 +123,13 @@ constexpr std::array<NamedKey, 97> kShownNames = {{
     {",", 188},
     {"-", 189},
     {".", 190},
-    {"\\", 191},
+    // 191 is the slash key and 220 the backslash key, as the key codes mean them.
+    {"/", 191},
     {"`", 192},
     {"Key 0xC1", 193},
     {"Key 0xC2", 194},
     {"(", 219},
-    {"/", 220},
+    {"\\", 220},
     {")", 221},
     {"/", 222},
     {"Ctrl Right", 223},
@@ -149,8 +150,8 @@ constexpr std::array<NamedKey, 97> kShownNames = {{
 
 constexpr NamedKey kNumpadRest[] = {{"Numpad /", 111}, {"Numpad *", 106}, {"Numpad -", 109},
                                     {"Numpad +", 107}, {"Numpad .", 110}, {"Num Lock", 144}};
-constexpr NamedKey kSymbol[] = {{"`", 192}, {"-", 189}, {"=", 187}, {"[", 219}, {"]", 221}, {"/", 220},
-                                {";", 186}, {"'", 222}, {",", 188}, {".", 190}, {"\\", 191}};
+constexpr NamedKey kSymbol[] = {{"`", 192}, {"-", 189}, {"=", 187}, {"[", 219}, {"]", 221}, {"/", 191},
+                                {";", 186}, {"'", 222}, {",", 188}, {".", 190}, {"\\", 220}};
 constexpr NamedKey kEditing[] = {{"Tab", 9},        {"Space bar", 32}, {"Enter", 13},
                                  {"Backspace", 8},  {"Delete", 46},    {"Insert", 45}};
 constexpr NamedKey kModifier[] = {{"Shift", 16},      {"Ctrl", 17},          {"Alt", 18},          {"Left Ctrl", 162},

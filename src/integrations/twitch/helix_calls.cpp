@@ -268,10 +268,11 @@ void HelixCalls::update_redemption(const rt::Value& account, const std::string& 
                                    const std::string& redemption_id, const std::string& status) {
   (void)send(account, update_redemption_request(account_key_text(account), reward_id, redemption_id, status));
 }
-void HelixCalls::get_rewards(const rt::Value& account, bool also_own) {
+bool HelixCalls::get_rewards(const rt::Value& account, bool also_own) {
   const std::string key = account_key_text(account);
-  if (send(account, rewards_request(helix_calls::kGetRewards, key)) == rt::kNoHandle || !also_own) return;
-  (void)send(account, rewards_request(helix_calls::kGetOwnRewards, key));
+  if (send(account, rewards_request(helix_calls::kGetRewards, key)) == rt::kNoHandle) return false;
+  if (also_own) (void)send(account, rewards_request(helix_calls::kGetOwnRewards, key));
+  return true;
 }
 
 }  // namespace integrations::twitch

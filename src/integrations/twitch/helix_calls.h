@@ -119,8 +119,8 @@ class HelixCalls final : public engine::RunTwitchApi {
   void update_redemption(const rt::Value& account, const std::string& reward_id, const std::string& redemption_id,
                          const std::string& status) override;
   // Both lists of the account's rewards: all, and when `also_own` those
-  // the program may manage.
-  void get_rewards(const rt::Value& account, bool also_own);
+  // the program may manage. True when the list of all went out.
+  bool get_rewards(const rt::Value& account, bool also_own);
 
  private:
   bool linked(const rt::Value& account) const;

@@ -9,6 +9,7 @@
 #include "integrations/twitch/pubsub_fields.h"
 #include "integrations/twitch/pubsub_topics.h"
 #include "model/decks/deck_services.h"
+#include "model/decks/trigger_event_kinds.h"
 #include "runtime/containers/lists.h"
 #include "runtime/runtime.h"
 
@@ -18,30 +19,30 @@ namespace {
 
 struct ModerationAction {
   std::string_view name;
-  std::string_view text;
   bool reads_target;
 };
 
-// The position of a row is the action's number.
+// The position of a row is the action's number; its text is the kind's name.
 constexpr std::array<ModerationAction, 17> kModerationActions = {{
-    {"ban", "ban", true},
-    {"unban", "unban", true},
-    {"timeout", "timeout", true},
-    {"untimeout", "untimeout", true},
-    {"clear", "clear chat", false},
-    {"raid", "raid", true},
-    {"unraid", "unraid", false},
-    {"host", "host", true},
-    {"unhost", "unhost", false},
-    {"emoteonly", "emote only", false},
-    {"emoteonlyoff", "emote only off", false},
-    {"followers", "followers only", false},
-    {"followersoff", "followers only off", false},
-    {"subscribers", "subscribers only", false},
-    {"subscribersoff", "subscribers only off", false},
-    {"slow", "slow mode", false},
-    {"slowoff", "slow mode off", false},
+    {"ban", true},
+    {"unban", true},
+    {"timeout", true},
+    {"untimeout", true},
+    {"clear", false},
+    {"raid", true},
+    {"unraid", false},
+    {"host", true},
+    {"unhost", false},
+    {"emoteonly", false},
+    {"emoteonlyoff", false},
+    {"followers", false},
+    {"followersoff", false},
+    {"subscribers", false},
+    {"subscribersoff", false},
+    {"slow", false},
+    {"slowoff", false},
 }};
+static_assert(kModerationActions.size() == model::kModerationKinds.size());
 constexpr std::size_t kTimeoutRow = 2;
 
 // Twitch sends a timeout's seconds as text; a longer timeout than two weeks
@@ -80,7 +81,7 @@ void pubsub_moderation(const TwitchEventServices& s, rt::Handle envelope, double
     const ModerationAction& a = kModerationActions[row];
     if (action.string() != a.name) continue;
     maps.set(t.event, "type", static_cast<double>(row));
-    maps.set(t.data, "type", std::string(a.text));
+    maps.set(t.data, "type", std::string(model::kModerationKinds[row]));
     if (a.reads_target) maps.set(t.data, "target", plain_element(lists, args, 0));
     if (row == kTimeoutRow) maps.set(t.data, "duration", timeout_duration(plain_element(lists, args, 1)));
     break;

@@ -10,6 +10,7 @@
 #include "core/utils/alerts.h"
 #include "integrations/twitch/pubsub_topics.h"
 #include "model/decks/deck_services.h"
+#include "model/decks/trigger_event_kinds.h"
 
 namespace integrations::twitch {
 
@@ -17,17 +18,17 @@ namespace {
 
 struct PollEvent {
   std::string_view type;
-  std::string_view name;
   std::string_view toast;  // empty: none
 };
 
-// Position = event number.
+// Position = event number, named by the poll kinds.
 constexpr std::array<PollEvent, 4> kPollEvents{{
-    {"POLL_CREATE", "Created", "New Twitch Poll has been created."},
-    {"POLL_UPDATE", "Voted", ""},
-    {"POLL_COMPLETE", "Ended", "Twitch Poll has been completed."},
-    {"POLL_ARCHIVE", "Archived", "Twitch Poll has been archived."},
+    {"POLL_CREATE", "New Twitch Poll has been created."},
+    {"POLL_UPDATE", ""},
+    {"POLL_COMPLETE", "Twitch Poll has been completed."},
+    {"POLL_ARCHIVE", "Twitch Poll has been archived."},
 }};
+static_assert(kPollEvents.size() == model::kPollKinds.size());
 
 // Twitch allows five choices; ranking is quadratic in their number, so a
 // made-up poll with thousands would stall the frame.
@@ -74,7 +75,7 @@ void pubsub_poll(const TwitchEventServices& s, rt::Handle envelope, double chann
   maps.set(t.event, "type", number);
   if (number >= 0) {
     const PollEvent& event = kPollEvents[static_cast<std::size_t>(number)];
-    maps.set(t.data, "event", event.name);
+    maps.set(t.data, "event", std::string(model::kPollKinds[static_cast<std::size_t>(number)]));
     if (!event.toast.empty()) s.alerts.scr_alert(event.toast);
   }
   const rt::Handle ranked = lists.create();

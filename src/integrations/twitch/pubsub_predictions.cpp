@@ -8,6 +8,7 @@
 #include "integrations/twitch/pubsub_fields.h"
 #include "integrations/twitch/pubsub_topics.h"
 #include "model/decks/deck_services.h"
+#include "model/decks/trigger_event_kinds.h"
 #include "runtime/containers/lists.h"
 #include "runtime/runtime.h"
 
@@ -16,24 +17,23 @@ namespace integrations::twitch {
 namespace {
 
 struct PredictionEvent {
-  double number;
-  const char* name;   // nullptr: no event name
+  double number;      // -1: none; else named by the prediction kinds
   const char* toast;  // nullptr: no toast
 };
 
 PredictionEvent prediction_event(const rt::Value& message_type, const rt::Value& status) {
   if (message_type.is_string() && message_type.string() == "event-created")
-    return {0, "Created", "New Prediction has started."};
+    return {0, "New Prediction has started."};
   static constexpr std::array<std::pair<std::string_view, PredictionEvent>, 4> kByStatus = {{
-      {"ACTIVE", {1, "Voted", nullptr}},
-      {"LOCKED", {2, "Locked", "Twitch Prediction is now locked."}},
-      {"RESOLVED", {3, "Resolved", "Twitch Prediction has ended."}},
-      {"CANCELED", {4, "Canceled", "Twitch Prediction has been cancelled."}},
+      {"ACTIVE", {1, nullptr}},
+      {"LOCKED", {2, "Twitch Prediction is now locked."}},
+      {"RESOLVED", {3, "Twitch Prediction has ended."}},
+      {"CANCELED", {4, "Twitch Prediction has been cancelled."}},
   }};
   if (status.is_string())
     for (const auto& [text, event] : kByStatus)
       if (status.string() == text) return event;
-  return {-1, nullptr, nullptr};
+  return {-1, nullptr};
 }
 
 constexpr std::ptrdiff_t kMostOutcomes = 10;
@@ -61,7 +61,8 @@ void pubsub_prediction(const TwitchEventServices& s, rt::Handle envelope, double
   const TriggerMaps t = make_trigger_maps(s.runtime);
   const PredictionEvent kind = prediction_event(plain_value(maps, message, "type"), status);
   maps.set(t.event, "type", kind.number);
-  if (kind.name != nullptr) maps.set(t.data, "event", kind.name);
+  if (kind.number >= 0)
+    maps.set(t.data, "event", std::string(model::kPredictionKinds[static_cast<std::size_t>(kind.number)]));
   if (kind.toast != nullptr) s.alerts.scr_alert(kind.toast);
 
   maps.set(t.data, "prediction_id", plain_value(maps, prediction, "id"));

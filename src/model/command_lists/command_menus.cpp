@@ -70,8 +70,11 @@ void apply_obs_template(rt::Runtime& runtime, const CommandSources& sources, rt:
   }
 }
 
-// The value key of parameter `number` of the row's type, or empty.
+// The value key of parameter `number` of the row's type, or empty. A field
+// whose parameter an extension definition declares hands the key itself:
+// the catalogue's "Send to Extension" declares none.
 std::string parameter_slot(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record, const rt::Value& number) {
+  if (number.is_string()) return is_slot_key(number.string()) ? number.string() : std::string();
   const rt::MapStore& maps = runtime.maps();
   const rt::Value type = maps.find(record, command_keys::cmd);
   if (!type.is_number() || !number.is_number() || type.real() < 0 || type.real() != std::floor(type.real())) return {};

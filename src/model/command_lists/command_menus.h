@@ -44,7 +44,7 @@ std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHis
 struct ParameterChoice {
   int menu = -1;             // 1 to 4, 8 to 13, 15, 16
   std::ptrdiff_t row = -1;   // the row's index
-  rt::Value box;             // a parameter number (1, 2, 4, 9, 16) or a value key (10 to 13, 15)
+  rt::Value box;             // a parameter number (1, 2, 4, 9, 16) or a value key (any menu)
   double option = 0;         // the picked entry's code
   std::string text;          // the picked entry's text
 };

@@ -40,4 +40,13 @@ inline constexpr const char* requireinput = "requireinput";
 inline constexpr const char* type = "type";  // extension event name
 inline constexpr const char* sent_message = "sent_message";
 
+// Hotkeys: the modifiers as the editor keeps them, and their sum (Ctrl 1 +
+// Alt 2 + Shift 4) that the hotkey check compares.
+inline constexpr const char* ctrl = "ctrl";
+inline constexpr const char* alt = "alt";
+inline constexpr const char* shift = "shift";
+inline constexpr const char* extrakeys = "extrakeys";
+// OBS triggers: made false and kept; nothing reads it.
+inline constexpr const char* turntorealm = "turntorealm";
+
 }  // namespace model::trigger_keys

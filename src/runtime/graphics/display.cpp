@@ -672,8 +672,10 @@ bool Display::open_window(int width, int height, const std::string& title, std::
   d.headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
   // Off-screen, a GPU only costs start-up time (and drags in EGL): software all the way.
   if (d.headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Shown only once the renderer exists: an accelerated renderer re-creates
+  // the window, and a window already on screen would flash and be replaced.
   d.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!d.window) {
     if (error) *error = std::string("the window could not be created: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -689,6 +691,7 @@ bool Display::open_window(int width, int height, const std::string& title, std::
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  SDL_ShowWindow(d.window);
   d.present_all = true;
   SDL_AddEventWatch(&Impl::watch_window, &d);
   d.apply_cursor();

@@ -50,7 +50,7 @@ void offer_for_tab(BoxCall& call) {
   }
 }
 
-void new_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout, rt::Handle map, const std::string* map_key,
+void new_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout, rt::Handle map, const rt::KeyView* map_key,
                   MapForm form) {
   BoxCall call{context, owner, layout};
   call.map_backed = map_key != nullptr;
@@ -107,7 +107,7 @@ void scr_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout) {
   new_text_box(context, owner, layout, rt::kNoHandle, nullptr, MapForm::Text);
 }
 
-void scr_text_box_from_map(Context& context, BoxOwner& owner, rt::Handle map, const std::string& key,
+void scr_text_box_from_map(Context& context, BoxOwner& owner, rt::Handle map, const rt::KeyView& key,
                            const BoxLayout& layout, MapForm form) {
   BoxLayout map_spec = layout;
   map_spec.number_box = false;

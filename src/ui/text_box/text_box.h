@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/containers/ordered_map.h"
 #include "runtime/value.h"
 
 namespace ui {
@@ -48,9 +49,10 @@ bool masked_style(int style);
 
 // Over the owner's text_box[box_index].
 void scr_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout);
-// Over the value under `key` in `map`. The entry changes only when the
-// focused box edits it, then as a string or, for MapForm::Number, a number.
-void scr_text_box_from_map(Context& context, BoxOwner& owner, rt::Handle map, const std::string& key,
+// Over the value under `key` (a text or a number) in `map`. The entry
+// changes only when the focused box edits it, then as a string or, for
+// MapForm::Number, a number.
+void scr_text_box_from_map(Context& context, BoxOwner& owner, rt::Handle map, const rt::KeyView& key,
                            const BoxLayout& layout, MapForm form = MapForm::Text);
 
 // A number as a box shows it: the shortest text that reads back as the same number.

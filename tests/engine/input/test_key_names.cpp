@@ -39,7 +39,7 @@ TEST_F(KeyTables, ShownNamesOfStoredCodes) {
       {0, ""},          {65, "A"},        {90, "Z"},       {48, "0"},         {112, "F1"},
       {143, "F32"},     {136, "F25"},     {105, "Numpad 9"}, {27, "Escape"},  {32, "Space"},
       {37, "Left"},     {91, "Left Window key"}, {93, "Select key"}, {106, "Numpad *"}, {111, "Numpad /"},
-      {219, "("},       {221, ")"},       {220, "/"},      {222, "/"},        {191, "\\"},
+      {219, "("},       {221, ")"},       {220, "\\"},     {222, "/"},        {191, "/"},
       {18, "Alt"},      {164, "Alt"},     {108, "Seperator"}, {29, "Muenkan"}, {223, "Ctrl Right"},
       {58, "Key 0x3A"}, {173, "Mute/Unmute Sound"}, {244, "OEM ENLW"}};
   for (const auto& [code, name] : names) EXPECT_EQ(shown(code), rt::Value(name)) << code;
@@ -83,8 +83,8 @@ TEST_F(KeyTables, MenuEntriesInDisplayOrder) {
   EXPECT_EQ(numpad[10], (std::pair<std::string, int>{"Numpad /", 111}));
   EXPECT_EQ(category(tables.keypress_list, 3).at(25), (std::pair<std::string, int>{"Z", 90}));
   EXPECT_EQ(category(tables.keypress_list, 4),
-            (Pairs{{"`", 192}, {"-", 189}, {"=", 187}, {"[", 219}, {"]", 221}, {"/", 220}, {";", 186}, {"'", 222},
-                   {",", 188}, {".", 190}, {"\\", 191}}));
+            (Pairs{{"`", 192}, {"-", 189}, {"=", 187}, {"[", 219}, {"]", 221}, {"/", 191}, {";", 186}, {"'", 222},
+                   {",", 188}, {".", 190}, {"\\", 220}}));
   EXPECT_EQ(category(tables.keypress_list, 5).at(1), (std::pair<std::string, int>{"Space bar", 32}));
   EXPECT_EQ(category(tables.keypress_list, 13).at(8), (std::pair<std::string, int>{"0x5E", 219}));
 }

@@ -216,6 +216,28 @@ TEST(CommandMenus, ParameterMenusWriteTheirKeyAndOnlyRealChangesTakeAStep) {
             R::Unchanged);
 }
 
+// A field an extension declares hands its value key itself: the catalogue's
+// entry of such a row ("Send to Extension") declares none.
+TEST(CommandMenus, APickGoesUnderTheValueKeyAFieldHandsOver) {
+  World world;
+  model::CommandHistory history(world.lists(), world.lists().create());
+  ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
+                                       AddCommandMenu::AtPosition, 0, 0));
+  const auto apply = [&](int menu, rt::Value box, double option, const char* text) {
+    return model::apply_parameter_choice(world.runtime, history, world.sources.command_list,
+                                         model::ParameterChoice{menu, 0, std::move(box), option, text});
+  };
+  const auto value = [&](const char* key) { return world.maps().find(world.row(history.commands(), 0), key); };
+  using R = model::ParameterChoiceResult;
+  EXPECT_EQ(apply(1, 0, 81, "Q"), R::Unchanged) << "a parameter number names no key of type 0";
+  EXPECT_EQ(apply(1, "v3", 81, "Q"), R::Changed);
+  EXPECT_EQ(value("v3"), rt::Value(81));
+  EXPECT_EQ(apply(2, "b4", 1, "!="), R::Changed);
+  EXPECT_EQ(value("b4"), rt::Value("!="));
+  EXPECT_EQ(apply(2, "cmd", 1, "!="), R::Unchanged) << "only value keys";
+  EXPECT_EQ(value("cmd"), rt::Value(0));
+}
+
 TEST(CommandMenus, RewardCategoryAndSourceChoices) {
   World world;
   model::CommandHistory history(world.lists(), world.lists().create());

@@ -6,7 +6,8 @@
 // once). The deck store and the thumbnails are checked after each step,
 // the frame the window shows at the end against a golden, and the program
 // must end cleanly when its window is closed. The deck editor, opened by a
-// double click on a tile, is driven the same way up to its Save.
+// double click on a tile, is driven the same way up to its Save, and so are
+// the button windows it opens from its button menu.
 //
 // Where to click comes from the geometry the program draws with. The
 // program runs at its own pace, so every wait polls what can be seen from
@@ -41,7 +42,11 @@
 #include "ui/menus/menu_state.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/frame/tool_window.h"
+#include "ui/windows/button_appearance/button_appearance.h"
+#include "ui/windows/button_settings/button_settings.h"
 #include "ui/windows/deck_editor/deck_geometry.h"
+#include "ui/windows/initial_variables/initial_variables.h"
 #include "ui/windows/main_window/deck_list.h"
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
@@ -519,6 +524,106 @@ TEST_F(XvfbMainWindow, DeckEditorOpenedByDoubleClickMovesAndResizesButtonsUndoes
       return id1_old == 0 && id1_new > 10 && id2_wider > 10 && id2_taller == 0;
     })) << counts << "; " << shot("thumbnail");
   }
+  x->close(window);
+  EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+}
+
+namespace {
+
+// The value under `key` of a button in the stored deck, as text; "" while
+// the store does not read or has no such button.
+std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
+                              const char* key) {
+  rt::Runtime runtime;
+  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(file)) return "";
+  const rt::Handle list = maps.find(file, "default").handle();
+  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
+    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
+    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
+    const rt::Handle buttons = maps.find(deck, "button_list").handle();
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
+      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
+      if (maps.find(button, "button_id").to_text() == button_id) return maps.find(button, key).to_text();
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+// The deck editor opened from Alpha's tile menu; each of the button windows
+// opened on ID1 from the editor's button menu, one edit in each by a real
+// click, Save; the editor's Save then stores all three in the deck file.
+TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
+  namespace de = ui::deck_editor;
+  namespace menus = ui::menus;
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
+  const auto pixel_is = [&](double window_x, double window_y, std::uint32_t colour) {
+    const rt::Image image = x->read_window(window, width, height);
+    const std::size_t at = static_cast<std::size_t>(window_y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(window_x);
+    return image.pixels[at] == colour;
+  };
+  const std::uint32_t box_white = rt::pack_rgba(0xEE, 0xEE, 0xEE, 255);
+  // The variables box while the button keeps no variables: not to be typed in.
+  const std::uint32_t box_grey = rt::pack_rgba(0x55, 0x55, 0x55, 255);
+  // A menu opened by a right tap at (x, y): the middle of its row `row`,
+  // below `separators` dividers.
+  const auto menu_row = [](double menu_y, int row, int separators) {
+    return menu_y - menus::kAbovePointer + menus::kTopSpace + row * menus::kItemRow + separators * menus::kSeparatorRow +
+           menus::kRowHitDrop + menus::kItemRow / 2;
+  };
+  {
+    SCOPED_TRACE("the editor opens from the tile's menu");
+    const double menu_x = tile(0).x + 80, menu_y = tile(0).y + 100;
+    tap(menu_x, menu_y, 3);
+    tap(menu_x, menu_row(menu_y, 0, 0));  // edit
+    ASSERT_TRUE(wait_until([&] { return pixel_is(5, height / 2.0, rt::pack_rgba(0x88, 0x88, 0x88, 255)); }))
+        << druvo.output() << shot("editor");
+  }
+  const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
+  const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
+  struct Window {
+    const char* name;
+    int row, separators;     // in the button menu
+    double width, height;    // the window's body
+    double box_x, box_y;     // a point of its first text box, from the corner
+    std::uint32_t box;       // the box's colour there
+    double edit_x, edit_y;   // the one edit, from the corner
+    double save_x, save_y;
+  };
+  const Window windows[] = {
+      {"appearance", 0, 0, ui::button_appearance::kWidth, ui::button_appearance::kHeight, 300, 100, box_white, 617, 266,
+       554, 348},
+      {"settings", 1, 0, ui::button_settings::kWidth, ui::button_settings::kHeight, 200, 32, box_white, 25, 125, 222,
+       465},
+      {"initial variables", 5, 1, ui::initial_variables::kWidth, ui::initial_variables::kHeight, 450, 200, box_grey,
+       250, 313, 450, 536},
+  };
+  for (const Window& w : windows) {
+    SCOPED_TRACE(w.name);
+    const double corner_x = ui::frame::centred(width, w.width), corner_y = ui::frame::centred(height, w.height);
+    const auto shown = [&] { return pixel_is(corner_x + w.box_x, corner_y + w.box_y, w.box); };
+    tap(button_x, button_y, 3);
+    tap(button_x, menu_row(button_y, w.row, w.separators));
+    ASSERT_TRUE(wait_until(shown)) << druvo.output() << shot(std::string("open ") + w.name);
+    tap(corner_x + w.edit_x, corner_y + w.edit_y);
+    tap(corner_x + w.save_x, corner_y + w.save_y);
+    ASSERT_TRUE(wait_until([&] { return !shown(); })) << shot(std::string("saved ") + w.name);
+  }
+  tap(width - 130 + 50, 30 + 15);  // the editor's Save
+  ASSERT_TRUE(wait_until([&] {
+    return stored_button_key(home.path(), kAlpha, "ID1", "border") == "8" &&
+           stored_button_key(home.path(), kAlpha, "ID1", "queueable") == "1" &&
+           stored_button_key(home.path(), kAlpha, "ID1", "persistent") == "1";
+  })) << druvo.output() << shot("stored");
+  EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID2", "border"), "2");
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
 }

@@ -9,12 +9,6 @@
 
 namespace ui::colour_picker {
 
-namespace {
-
-constexpr int kFillEvent = 0;
-
-}  // namespace
-
 ObjColorPicker::ObjColorPicker(Context& context, std::function<void(double colour)> on_save)
     : ToolWindow(context), on_save_(std::move(on_save)) {
   w_width = kWidth;
@@ -28,24 +22,14 @@ void ObjColorPicker::write_back() {
 
 void ObjColorPicker::on_create() {
   ToolWindow::on_create();
-  boxes.window_id = box_window_id();
-  boxes.text_box_number.assign(kNumberBoxCount, 0);
-  boxes.text_box_number[kHueBox] = boxes.text_box_number[kSatBox] = kFromColour;
-  boxes.text_box.assign(kBoxCount, "");
+  make_boxes(box_window_id());
   // Every opener overwrites it before the first frame.
   color = std::floor(runtime().random().random_real(kColourCount));
 }
 
-void ObjColorPicker::fill_boxes_from_colour() { fill_boxes(color, boxes); }
-
-void ObjColorPicker::reset_boxes() {
-  boxes.text_box_number[kHueBox] = boxes.text_box_number[kSatBox] = kFromColour;
-  fill_boxes_from_colour();
-}
-
 void ObjColorPicker::on_alarm(int index) {
   ToolWindow::on_alarm(index);
-  if (index == kRefreshAlarm) reset_boxes();
+  if (index == kRefreshAlarm) release_and_refresh();
 }
 
 void ObjColorPicker::on_user_event(int index) {
@@ -55,14 +39,12 @@ void ObjColorPicker::on_user_event(int index) {
 
 void ObjColorPicker::on_global_mouse_pressed(rt::MouseButton button) {
   ToolWindow::on_global_mouse_pressed(button);
-  if (button != rt::MouseButton::Left || !allow_click) return;
-  const Picking area = press_area(corner(), context().m_x, context().m_y);
-  if (area != Picking::nothing) color_select = area;
+  if (button == rt::MouseButton::Left && allow_click) start_pick(corner(), context().m_x, context().m_y);
 }
 
 void ObjColorPicker::on_global_mouse_released(rt::MouseButton button) {
   ToolWindow::on_global_mouse_released(button);
-  if (button == rt::MouseButton::Left) color_select = Picking::nothing;
+  if (button == rt::MouseButton::Left) end_pick();
 }
 
 ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Context& context, Opening opening) {
@@ -70,7 +52,7 @@ ObjColorPicker* open_colour_picker(const frame::Opener& opener, double depth, Co
   ObjColorPicker* picker = frame::open_window<ObjColorPicker>(opener, depth, context, std::move(opening.on_save));
   if (!picker) return nullptr;
   picker->color = opening.colour;
-  picker->user_event(kFillEvent);
+  picker->user_event(ColourEditor::kFillEvent);
   return picker;
 }
 

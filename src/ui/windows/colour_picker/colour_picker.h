@@ -15,8 +15,7 @@
 
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
-#include "ui/text_box/text_box.h"
-#include "ui/windows/colour_picker/colour_picker_state.h"
+#include "ui/windows/colour_picker/colour_editor.h"
 
 namespace ui::colour_picker {
 
@@ -29,27 +28,11 @@ struct Opening {
   std::function<void(double colour)> on_save;
 };
 
-class ObjColorPicker final : public frame::ToolWindow {
+class ObjColorPicker final : public frame::ToolWindow, public ColourEditor {
  public:
   ObjColorPicker(Context& context, std::function<void(double colour)> on_save);
   std::string object_name() const override { return "obj_colorpicker"; }
 
-  // The colour being chosen, a colour number.
-  double color = 0;
-  // What a held left button picks.
-  Picking color_select = Picking::nothing;
-  // The box that had the focus in the last drawn frame, -1 for none.
-  int last_box_id = -1;
-  // The crosshair's offset in the field, as last drawn.
-  double xx = 0, yy = 0;
-  // The seven boxes' texts and the six numbers behind them.
-  text_box::BoxOwner boxes;
-
-  // Refills every box from the colour two frames after the focus left them.
-  static constexpr int kRefreshAlarm = 0;
-
-  // The seven boxes' texts from the colour (user event 0).
-  void fill_boxes_from_colour();
   Corner corner() const { return {x, y}; }
 
  protected:
@@ -63,10 +46,6 @@ class ObjColorPicker final : public frame::ToolWindow {
   void write_back() override;
 
  private:
-  // The numbers the user chose give way to the colour's own.
-  void reset_boxes();
-  void take_typed_values();
-
   std::function<void(double colour)> on_save_;
 };
 

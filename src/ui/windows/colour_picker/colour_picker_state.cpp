@@ -89,8 +89,9 @@ std::optional<Colour> colour_from_hex(std::string_view text) {
 }
 
 void fill_boxes(double colour_number, text_box::BoxOwner& owner) {
-  owner.text_box_number.resize(kNumberBoxCount, kFromColour);
-  owner.text_box.resize(kBoxCount);
+  // A window's own boxes after the seven stay as they are.
+  if (owner.text_box_number.size() < kNumberBoxCount) owner.text_box_number.resize(kNumberBoxCount, kFromColour);
+  if (owner.text_box.size() < kBoxCount) owner.text_box.resize(kBoxCount);
   const Colour colour = Colour::from_number(colour_number);
   const Hsv hsv = hue_saturation_value(colour);
   auto& number = owner.text_box_number;

@@ -53,7 +53,7 @@ std::optional<Colour> colour_from_hex(std::string_view text);
 // Fills the boxes from the colour (its whole part): hue and saturation only
 // where they hold kFromColour, the other four numbers always, then every
 // text from the numbers and the hexadecimal code from the colour. Sizes the
-// owner's arrays to the seven boxes.
+// owner's arrays for the seven boxes at least.
 void fill_boxes(double colour, text_box::BoxOwner& owner);
 
 // ---- Where things lie, from the window's corner (x, y) ----

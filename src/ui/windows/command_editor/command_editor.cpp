@@ -134,6 +134,7 @@ void ObjEditCommands::on_destroy() {
   if (test_audio) context().runtime().sound().stop(*test_audio);
   test_audio.reset();
   if (context().runtime().lists().exists(extension_commands_)) context().runtime().lists().destroy(extension_commands_);
+  fields_.release(context().runtime());
   ToolWindow::on_destroy();
 }
 

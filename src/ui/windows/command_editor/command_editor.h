@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/input/key_names.h"
 #include "model/catalogue/default_command.h"
 #include "model/command_lists/command_history.h"
 #include "runtime/sound/sound_mixer.h"
@@ -19,6 +20,7 @@
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/rows_view.h"
+#include "ui/windows/command_editor/parameters/parameter_field.h"
 #include "ui/windows/deck_editor/button_target.h"
 
 namespace core {
@@ -42,6 +44,8 @@ struct CommandEditorServices {
   // The program-wide command clipboard (`copy_commands`).
   rt::Handle clipboard = rt::kNoHandle;
   bool dev_mode = false;
+  // The key parameters' names of stored codes and their menu.
+  engine::KeyNames key_names;
   // Opens the variable viewer for this button in front of the editor, or
   // closes the one that is open (the footer's button, Ctrl+Tab).
   std::function<void(frame::ToolWindow& editor, bool& allow_click, const rt::Value& button_id)> toggle_variable_viewer;
@@ -141,6 +145,8 @@ class ObjEditCommands final : public frame::ToolWindow {
   void draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request);
   void draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right, const RowPlace& row,
                     RowRequest& request);
+  void draw_parameters(RowWalk& rows, std::size_t i, rt::Handle record, rt::Handle entry, double left, double right,
+                       const RowPlace& row);
   void hover_zone(std::ptrdiff_t row, int statement, std::int64_t now, std::int64_t wait_ms);
   bool draw_footer();  // false when the window closed
   // The add-command menu for a new row at `place`.
@@ -150,6 +156,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   EditedList edited_;
   std::unique_ptr<model::CommandHistory> history_;
   MenuAsks asks_;
+  parameters::FieldEditorState fields_;
   std::ptrdiff_t drag_row_ = -1;
   bool hovering_set_ = false;
   double selection_button_width_ = 0;

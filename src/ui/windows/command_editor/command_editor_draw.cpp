@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/catalogue/command_keys.h"
+#include "model/catalogue/command_types.h"
 #include "model/command_lists/command_blocks.h"
 #include "model/decks/button_keys.h"
 #include "model/command_lists/command_list_edits.h"
@@ -61,6 +62,17 @@ rt::Handle type_entry(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle rec
   if (type < 0 || static_cast<std::size_t>(type) >= lists.size(catalogue)) return rt::kNoHandle;
   if (!lists.is_map(catalogue, static_cast<std::size_t>(type))) return rt::kNoHandle;
   return lists.get(catalogue, static_cast<std::size_t>(type)).handle();
+}
+
+// The types whose rows place their fields in a layout of their own: the
+// notes and the statements with conditions, cases or counts.
+bool has_own_layout(int type) {
+  using model::CommandType;
+  for (CommandType own : {CommandType::WarningImportant, CommandType::Instruction, CommandType::Information,
+                          CommandType::IfStatement, CommandType::ReEnable, CommandType::Repeat, CommandType::Break,
+                          CommandType::Exit, CommandType::SwitchStatement, CommandType::CaseStatement})
+    if (type == model::command_type_id(own)) return true;
+  return false;
 }
 
 // The gap an insertion zone opened, where the dragged rows would land.
@@ -323,20 +335,7 @@ void ObjEditCommands::draw_row_box(RowWalk& rows, std::size_t i, rt::Handle reco
   }
   d.set_colour(kText.runtime());
   d.draw_text(left + 75, row.top + 8, entry == rt::kNoHandle ? std::string() : maps.find(entry, "name").to_text());
-  // Until the parameter fields come, each parameter shows as a line of text.
-  if (entry != rt::kNoHandle) {
-    const double amount = maps.find(entry, "amount").real();
-    double px = left + 75;
-    for (int k = 0; k < 8 && k < amount; ++k) {
-      const std::string slot = maps.find(entry, "ud_t" + std::to_string(k)).to_text();
-      if (slot.empty()) continue;
-      const rt::Value value = maps.find(record, slot);
-      std::string shown = parameter_label(ui, entry, record, k, services_.global_variable) + ": ";
-      if (value.is_string() || value.is_number()) shown += value.to_text();
-      d.draw_text(px, row.top + 26, shown);
-      px += std::max(120.0, d.string_width(shown) + 20);
-    }
-  }
+  draw_parameters(rows, i, record, entry, left, right, row);
   const struct {
     double icon;
     RowAction action;
@@ -351,6 +350,56 @@ void ObjEditCommands::draw_row_box(RowWalk& rows, std::size_t i, rt::Handle reco
   }
 }
 
+// The row's parameter fields, side by side by their width shares.
+void ObjEditCommands::draw_parameters(RowWalk& rows, std::size_t i, rt::Handle record, rt::Handle entry, double left,
+                                      double right, const RowPlace& row) {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  rt::MapStore& maps = runtime.maps();
+  const rt::Handle extension = extension_entry(runtime, services_.sources.tuvimpanel_connection, record);
+  if (extension != rt::kNoHandle) entry = extension;
+  if (entry == rt::kNoHandle) return;
+  const int type = model::command_type_number(maps.find(record, ck::cmd));
+  if (has_own_layout(type)) {
+    // Until those layouts come, their parameters show as a line of text.
+    rt::Display& d = ui.display();
+    double px = left + 75;
+    const auto& declared = fields_.descriptors.of(maps, entry).parameters;
+    for (std::size_t k = 0; k < 8 && k < declared.size(); ++k) {
+      const parameters::ParameterDescriptor& parameter = declared[k];
+      if (parameter.value_key.empty()) continue;
+      const rt::Value value = maps.find(record, parameter.value_key);
+      std::string shown = parameter.label + ": ";
+      if (value.is_string() || value.is_number()) shown += value.to_text();
+      d.draw_text(px, row.top + 26, shown);
+      px += std::max(120.0, d.string_width(shown) + 20);
+    }
+    return;
+  }
+  fields_.boxes.window_id = box_window_id();
+  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_.sources, services_,
+                               test_audio};
+  const auto& declared = fields_.descriptors.of(maps, entry).parameters;
+  const double fixed = 154 + 98 * (maps.find(entry, "allow_obs_id").truthy() ? 1 : 0);
+  const double unit = declared.empty() ? 0 : std::floor((right - left - fixed - 109) / static_cast<double>(declared.size()));
+  double px = left + fixed;
+  for (std::size_t k = 0; k < declared.size(); ++k) {
+    const parameters::ParameterDescriptor& parameter = declared[k];
+    // An extension row starts from its definition's defaults.
+    if (extension != rt::kNoHandle && parameter.fallback && !parameter.value_key.empty() &&
+        !maps.has(record, parameter.value_key))
+      maps.set(record, parameter.value_key, *parameter.fallback);
+    const double width = std::floor(unit * parameter.width);
+    std::string chat_label;
+    if (type == kSendChatMessage)
+      chat_label = parameter_label(ui, entry, record, static_cast<int>(k), services_.global_variable);
+    parameters::draw_parameter(frame, static_cast<std::ptrdiff_t>(i), record, static_cast<int>(k),
+                               {px, row.top, width, row.bottom - row.top}, entry,
+                               type == kSendChatMessage ? &chat_label : nullptr);
+    px += width;
+  }
+}
+
 void ObjEditCommands::draw_rows() {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
@@ -359,6 +408,7 @@ void ObjEditCommands::draw_rows() {
   // A press outside the band never reaches a row scrolled out of sight.
   if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
     ui.text_left_click = 0;
+  fields_.follow_height_drag(runtime, commands(), ui.m_y);
   const RowsView band = view();
   const std::size_t size = lists.size(commands());
   RowRequest request;
@@ -417,6 +467,7 @@ void ObjEditCommands::draw_rows() {
 
 void ObjEditCommands::on_global_mouse_released(rt::MouseButton button) {
   ToolWindow::on_global_mouse_released(button);
+  if (button == rt::MouseButton::Left) fields_.expanding_box = false;
   if (button != rt::MouseButton::Left || !dragging_rows()) return;
   drag_x = -1;
   if (hovering_id == -1 || hovering_y <= 6) return;
@@ -447,7 +498,17 @@ void ObjEditCommands::on_user_event(int index) {
   if (index != 15) return;
   Context& ui = context();
   const std::optional<DropDownAnswer> answer = asks_.take(ui);
-  if (!answer || answer->field != kAddMenuField) return;
+  if (!answer) return;
+  if (const std::optional<MenuPick> pick = parameters::parameter_pick(fields_, *answer)) {
+    // An extension row's switch numbers the offered commands afresh.
+    if (!ui.runtime().lists().exists(extension_commands_)) extension_commands_ = ui.runtime().lists().create();
+    const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
+                                                services_.twitch_connection, *pick);
+    if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
+    recount();
+    return;
+  }
+  if (answer->field != kAddMenuField) return;
   const double* code = std::get_if<double>(&answer->code);
   if (!code) return;
   MenuPick pick;

@@ -1,12 +1,16 @@
-// The deck editor's side of the colour picker: the colour the picker hands
-// back becomes the background of the editor's working copy of the deck,
-// with one undo step.
+// The deck editor's background: the colour the picker hands back, and the
+// picture picked from disk, for the editor's working copy of the deck.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "runtime/value.h"
 
+namespace model {
+struct Decks;
+}
 namespace ui {
 class Context;
 }
@@ -19,5 +23,11 @@ namespace ui::deck_editor {
 // says so in the developer log.
 void apply_background_colour(Context& context, rt::Handle deck, double colour,
                              const std::function<void()>& record_undo);
+
+// Asks for a picture and stores it in image/ as it is (never over another
+// picture of the same name), shown at once and its checksum in crc_list, as
+// every imported picture. Its name there, or nothing when the user
+// cancelled or the file was refused (a toast has said why).
+std::optional<std::string> store_background_picture(Context& context, model::Decks& decks);
 
 }  // namespace ui::deck_editor

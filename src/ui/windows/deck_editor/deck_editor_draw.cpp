@@ -21,6 +21,7 @@
 #include "ui/paint/deck_button.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/windows/deck_editor/deck_background.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 
 namespace ui::deck_editor {
@@ -41,11 +42,6 @@ constexpr double kMarkerPitch = 18;
 constexpr double kMarkerSide = 16;
 constexpr int kMarkerCount = 13;
 constexpr double kModifiedIcon = 32;
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -135,47 +131,10 @@ bool ObjDeckEditor::draw_toolbar() {
 
   // The background picture: chosen into image/, never over another picture.
   if (draw_icon(ui, caller(), 652, 75, 0, kWhite, "")) {
-    rt::Runtime& runtime = ui.runtime();
-    const std::string chosen =
-        runtime.dialogs().get_open_filename("Image File|*.png;*.jpg;*.jpeg;*.bmp;*.gif;", "");
-    if (!chosen.empty()) {
-      const rt::Handle trial = d.sprite_add(chosen, 1, 0, 0);
-      if (trial < 0) return false;  // no picture: nothing changes
-      d.sprite_delete(trial);
-      std::string name = picture_name(chosen);
-      rt::Files& files = runtime.files();
-      const bool already_there = lower(chosen) == lower(ui.runtime().files().program_directory() + "image/" + name);
-      bool stored = already_there;
-      if (!already_there) {
-        const std::optional<std::string> bytes = files.read_file(chosen);
-        const std::size_t dot = name.find_last_of('.');
-        const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-        const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-        // A different picture under the same name keeps its file: this one
-        // takes the first free name, or the name of an equal copy.
-        for (int n = 1; bytes && n < 1000 && !stored; ++n) {
-          const std::optional<std::string> there = files.read_file("image/" + name);
-          if (!files.file_exists("image/" + name)) {
-            stored = files.directory_create("image") && files.write_file("image/" + name, *bytes);
-            break;
-          }
-          if (there && *there == *bytes) stored = true;
-          else name = stem + "_" + std::to_string(n) + extension;
-        }
-      }
-      if (!stored) {
-        toast("backgroundImageFailed");
-      } else {
-        if (maps.exists(services_.decks.loaded_sprites)) {
-          const rt::Value old = maps.find(services_.decks.loaded_sprites, name);
-          if (old.is_number() && old.real() >= 0 && d.sprite_exists(old.handle())) d.sprite_delete(old.handle());
-          maps.set(services_.decks.loaded_sprites, name,
-                   d.sprite_add(ui.runtime().files().program_directory() + "image/" + name, 1, 0, 0));
-        }
-        copy_.push();
-        maps.set(copy_.deck(), deck_keys::background_image, name);
-        toast("backgroundImageChanged");
-      }
+    if (const std::optional<std::string> name = store_background_picture(ui, services_.decks)) {
+      copy_.push();
+      maps.set(copy_.deck(), deck_keys::background_image, *name);
+      toast("backgroundImageChanged");
     }
   }
   const rt::Value image = maps.find(copy_.deck(), deck_keys::background_image);

@@ -8,6 +8,7 @@
 #include "runtime/graphics/input.h"
 #include "runtime/json/json.h"
 #include "ui/golden.h"
+#include "ui/image_import/image_import.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/colour_picker/colour_picker.h"
@@ -254,6 +255,35 @@ TEST(DeckEditorWindow, ABackgroundPictureNeverReplacesAnotherOfTheSameName) {
   w.world.step();
   EXPECT_FALSE(std::filesystem::exists(w.folder / "image" / "back_2.png"));
   EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::background_image).to_text(), "back_1.png");
+}
+
+TEST(DeckEditorWindow, ABackgroundPictureHasItsChecksumInTheListAndANonPictureIsRefused) {
+  EditorWorld w;
+  std::filesystem::create_directories(w.folder / "elsewhere");
+  rt::Image image;
+  image.width = 3;
+  image.height = 2;
+  image.pixels.assign(6, 0xFF336699);
+  ASSERT_TRUE(rt::save_png_file((w.folder / "elsewhere" / "sky.png").string(), image, nullptr));
+  w.dialogs->push_answer({true, (w.folder / "elsewhere" / "sky.png").string()});
+  w.world.click(660, 80);
+  w.world.step();
+  std::ifstream in(w.folder / "image" / "sky.png", std::ios::binary);
+  const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(stored.empty());
+  ASSERT_TRUE(w.maps().exists(w.decks.crc_list));
+  EXPECT_EQ(w.maps().find(w.decks.crc_list, "sky.png").real(), ui::image_import::checksum(stored));
+  EXPECT_TRUE(w.maps().has(w.decks.loaded_sprites, "sky.png"));
+
+  // Bytes that are no picture: told, and the deck keeps its picture.
+  { std::ofstream(w.folder / "elsewhere" / "note.png") << "just text"; }
+  w.dialogs->push_answer({true, (w.folder / "elsewhere" / "note.png").string()});
+  w.world.click(660, 80);
+  w.world.step();
+  EXPECT_EQ(w.toasts.texts.back(), "Invalid format detected.");
+  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::background_image).to_text(), "sky.png");
+  EXPECT_FALSE(w.maps().has(w.decks.crc_list, "note.png"));
+  EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
 }
 
 TEST(DeckEditorWindow, CtrlTabTogglesTheVariableViewer) {
