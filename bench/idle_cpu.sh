@@ -5,8 +5,9 @@
 # decks (a tile each in the main window) and with its TCP server open and four idle clients connected (so the wait between
 # frames is a wait on the sockets), headless
 # (SDL's offscreen driver) and, where Xvfb exists, with its window shown on
-# an X server (without the focus, which draws twice a second; with it; and
-# with the deck editor open on the 200-button deck); lets start-up finish,
+# an X server (as it opens there, with no window manager to give it the
+# focus; given the focus; and with the deck editor opened on the 200-button
+# deck by a double click); lets start-up finish,
 # samples the process's CPU time (utime +
 # stime) from /proc over a window and prints the share of one core. Builds
 # nothing: it runs the executable it is given.
