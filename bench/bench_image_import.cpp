@@ -98,14 +98,18 @@ class FlatBlockJpeg {
   int bits_ = 0;
 };
 
+constexpr int kRuns = 5;
+
 void BM_image_import(benchmark::State& state) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("druvo-bench-import-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder / "image");
-  const std::string photo = (folder / "photo.jpg").string();
-  {
-    std::ofstream out(photo, std::ios::binary);
-    out << FlatBlockJpeg().encode(4000, 3000);
+  // A photo of its own name for each run, so each one writes its file.
+  const std::string jpeg = FlatBlockJpeg().encode(4000, 3000);
+  std::vector<std::string> photos;
+  for (int i = 0; i < kRuns; ++i) {
+    photos.push_back((folder / ("photo" + std::to_string(i) + ".jpg")).string());
+    std::ofstream(photos.back(), std::ios::binary) << jpeg;
   }
   rt::Runtime runtime;
   runtime.files().set_program_directory(folder.string() + "/");
@@ -123,9 +127,10 @@ void BM_image_import(benchmark::State& state) {
     last = now;
   });
   bool imported = true;
+  std::size_t run = 0;
   for (auto _ : state) {
     last = Clock::now();
-    imported = ui::image_import::import_file(context, decks, 256, photo).has_value() && imported;
+    imported = ui::image_import::import_file(context, decks, 256, photos[run++ % photos.size()]).has_value() && imported;
     const double tail = std::chrono::duration<double, std::milli>(Clock::now() - last).count();
     longest_gap = std::max(longest_gap, tail);
   }
@@ -133,6 +138,6 @@ void BM_image_import(benchmark::State& state) {
   state.counters["longest_gap_ms"] = longest_gap;
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_image_import)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_image_import)->Unit(benchmark::kMillisecond)->Iterations(kRuns);
 
 }  // namespace

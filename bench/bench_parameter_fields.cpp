@@ -47,7 +47,7 @@ class FieldRows final : public ui::frame::ToolWindow {
     ui::Context& ui = context();
     rt::Runtime& runtime = ui.runtime();
     state_.boxes.window_id = box_window_id();
-    parameters::FieldFrame frame{ui, caller(), *this, asks_, state_, history_, services_.sources, services_, sound_};
+    parameters::FieldFrame frame{ui, caller(), *this, asks_, state_, history_, services_, sound_};
     const rt::Handle entry = runtime.lists().get(services_.sources.command_list, kVariableTransition).handle();
     const double width = (w_width - 300) / kFields;
     for (int r = 0; r < rows_; ++r) {

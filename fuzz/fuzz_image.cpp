@@ -1,6 +1,7 @@
 // Image files (PNG, JPEG, GIF) as button images and backgrounds arrive: the
 // size their headers claim, and the decode within that claim, as an
-// imported deck's pictures are weighed and then decoded.
+// imported deck's pictures are weighed and then decoded, and redrawn as
+// an imported button picture is.
 #include <optional>
 
 #include "fuzz_support.h"
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto frames = static_cast<std::int64_t>(1 + image.frames_extra.size());
   fuzz::check(claimed && claimed->width == image.width && claimed->height == image.height &&
               claimed->frames >= frames);
+  // Redrawn as an imported button picture is, here to a small size.
+  const rt::Image redrawn = rt::resize_image(image, 1 + image.width % 48, 1 + image.height % 48, [] {});
+  fuzz::check(redrawn.pixels.size() == static_cast<std::size_t>(redrawn.width) * static_cast<std::size_t>(redrawn.height));
   // Held to its claim, it decodes all the same.
   limits.max_pixels = claimed->pixels();
   rt::Image again;

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     parameters::FieldEditorState state;
     model::CommandHistory history(lists, lists.deep_copy(commands));
-    parameters::FieldFrame frame{context, window.caller(), window, asks, state, history, services.sources, services, sound};
+    parameters::FieldFrame frame{context, window.caller(), window, asks, state, history, services, sound};
     const rt::Handle edited = model::command_at(lists, history.commands(), 0);
     for (int i = 0; i < model::kMostExtensionParameters; ++i) {
       const parameters::FieldBox box{10.0 + 90 * (i % 8), 10.0 + 60 * (i / 8), 90, 60};

@@ -11,6 +11,7 @@
 #include "support/program_harness.h"
 #include "ui/windows/button_appearance/button_appearance.h"
 #include "ui/windows/button_settings/button_settings.h"
+#include "ui/windows/deck_editor/deck_geometry.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/initial_variables/initial_variables.h"
 
@@ -88,6 +89,24 @@ TEST_F(ButtonWindowsProgram, AnAppearanceSavedFromTheEditorReachesTheDeckFile) {
   save_deck();
   const std::string stored = stored_first_button();
   EXPECT_NE(stored.find("{ \"border\": 8.0,"), std::string::npos) << stored;
+}
+
+TEST_F(ButtonWindowsProgram, AShiftDoubleClickOnAButtonOpensItsAppearance) {
+  const ui::Context& ui = harness.subsystems().context;
+  const ui::deck_editor::PixelRect id1 =
+      ui::deck_editor::Canvas{ui.window_width, ui.window_height}.rect_of({0, 0, 0.1, 0.1});
+  const double x = (id1.left + id1.right) / 2, y = (id1.top + id1.bottom) / 2;
+  rt::Input& input = harness.runtime().input();
+  input.inject_key_down(rt::vk::kShift);
+  click(x, y);
+  click(x, y);
+  input.inject_key_up(rt::vk::kShift);
+  harness.step_frames(3);
+  auto* appearance = harness.runtime().instances().first<ui::button_appearance::ObjAppearance>();
+  ASSERT_NE(appearance, nullptr);
+  EXPECT_FALSE(editor->allow_click);
+  // ID2 lies over ID1 in this deck: the press takes the last one there.
+  EXPECT_EQ(appearance->boxes.text_box[ui::button_appearance::kTextBox], "b2");
 }
 
 TEST_F(ButtonWindowsProgram, EnablingPersistentVariablesIsSavedWithTheTextAsItWas) {

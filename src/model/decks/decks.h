@@ -19,7 +19,8 @@ namespace model {
 struct Decks {
   // `main_json`: the list of deck_record maps, in deck order.
   rt::Handle main_json = rt::kNoHandle;
-  // Checksum by deck unique_id, as last saved or loaded.
+  // Checksum by deck unique_id, as last saved or loaded, and by file name of
+  // each picture imported into image/ since (until the next save).
   rt::Handle crc_list = rt::kNoHandle;
   // Unique ids of the decks that are switched off.
   rt::Handle disabled_deck_list = rt::kNoHandle;

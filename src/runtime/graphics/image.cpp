@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 // libjpeg's headers need FILE and size_t declared first.
 #include <gif_lib.h>
@@ -754,6 +755,53 @@ bool encode_png(const Image& image, std::vector<std::uint8_t>& out, std::string*
   }
   out = std::move(bytes);
   return true;
+}
+
+Image resize_image(const Image& image, int width, int height, const std::function<void()>& between_rows) {
+  Image out;
+  out.width = std::max(1, width);
+  out.height = std::max(1, height);
+  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+  if (image.width < 1 || image.height < 1 ||
+      image.pixels.size() < static_cast<std::size_t>(image.width) * image.height)
+    return out;
+  // The source span [first, end) of each new column and row; never empty.
+  const auto spans = [](int from, int to) {
+    std::vector<std::pair<int, int>> span(static_cast<std::size_t>(to));
+    for (int i = 0; i < to; ++i) {
+      const int first = static_cast<int>(std::int64_t{i} * from / to);
+      const int end = static_cast<int>(std::int64_t{i + 1} * from / to);
+      span[static_cast<std::size_t>(i)] = {first, std::max(first + 1, end)};
+    }
+    return span;
+  };
+  const auto columns = spans(image.width, out.width), rows = spans(image.height, out.height);
+  std::int64_t read = 0;
+  for (int y = 0; y < out.height; ++y) {
+    const auto [top, bottom] = rows[static_cast<std::size_t>(y)];
+    for (int x = 0; x < out.width; ++x) {
+      const auto [left, right] = columns[static_cast<std::size_t>(x)];
+      std::uint64_t r = 0, g = 0, b = 0, a = 0;
+      for (int sy = top; sy < bottom; ++sy)
+        for (int sx = left; sx < right; ++sx) {
+          const Rgba p = unpack_rgba(image.pixels[static_cast<std::size_t>(sy) * image.width + sx]);
+          r += std::uint64_t{p.r} * p.a;
+          g += std::uint64_t{p.g} * p.a;
+          b += std::uint64_t{p.b} * p.a;
+          a += p.a;
+        }
+      const std::uint64_t count = std::uint64_t(bottom - top) * (right - left);
+      read += static_cast<std::int64_t>(count);
+      const auto channel = [a](std::uint64_t sum) { return static_cast<std::uint8_t>(a ? (sum + a / 2) / a : 0); };
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+          pack_rgba(channel(r), channel(g), channel(b), static_cast<std::uint8_t>((a + count / 2) / count));
+    }
+    if (between_rows && read >= kPixelsBetweenRows) {
+      between_rows();
+      read = 0;
+    }
+  }
+  return out;
 }
 
 bool save_png_file(const std::string& path, const Image& image, std::string* error) {

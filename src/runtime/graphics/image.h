@@ -61,6 +61,13 @@ bool load_image_memory(const std::vector<std::uint8_t>& bytes, Image& out, std::
 bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, std::string* error,
                        const DecodeLimits& limits);
 
+// The first frame resampled to width x height (each at least 1): a new
+// pixel is the average of the source pixels it covers, weighted by their
+// alpha, so a reduced photo stays smooth; along an enlarged side pixels
+// repeat. `between_rows`, when set, runs about every kPixelsBetweenRows
+// source pixels read.
+Image resize_image(const Image& image, int width, int height, const std::function<void()>& between_rows = {});
+
 // Encodes the first frame as an 8-bit RGBA PNG.
 bool encode_png(const Image& image, std::vector<std::uint8_t>& out, std::string* error);
 

@@ -37,26 +37,12 @@ rt::Image first_frame(rt::Image picture) {
   return picture;
 }
 
-std::optional<rt::Image> redraw(rt::Display& display, const rt::Image& picture, double length) {
+// The picture with its longer side `length` long, the connections served
+// while a large one is resampled.
+std::optional<rt::Image> redraw(rt::Runtime& runtime, const rt::Image& picture, double length) {
   const Size size = redrawn_size(picture.width, picture.height, length);
   if (size.width < 1 || size.height < 1) return std::nullopt;
-  const double across = std::clamp(std::round(length), 1.0, double{rt::kMaxImageSide});
-  const double by_width = across / picture.width, by_height = across / picture.height;
-  const double scale = by_width < by_height - 0.00001 ? by_width : by_height;
-  const rt::Handle sprite = display.sprite_create(picture, 1, 0, 0);
-  const rt::Handle surface = display.surface_create(size.width, size.height);
-  const rt::BlendMode blend = display.blend_mode();
-  display.set_blend_mode(rt::BlendMode::Normal);
-  std::optional<rt::Image> drawn;
-  if (display.surface_set_target(surface)) {
-    display.draw_sprite_ext(sprite, 0, 0, 0, scale, scale, 0, rt::kColourWhite, 1);
-    display.surface_reset_target();
-    drawn = display.surface_read_pixels(surface);
-  }
-  display.set_blend_mode(blend);
-  display.surface_free(surface);
-  display.sprite_delete(sprite);
-  return drawn;
+  return rt::resize_image(picture, size.width, size.height, [&runtime] { runtime.instances().run_network_work(); });
 }
 
 void show_in_tables(Context& ui, model::Decks& decks, const std::string& name, const rt::Image& picture,
@@ -93,7 +79,8 @@ bool copied_as_is(std::string_view path) {
 
 Size redrawn_size(int width, int height, double length) {
   if (width < 1 || height < 1) return {};
-  const double across = std::clamp(std::round(length), 1.0, double{rt::kMaxImageSide});
+  // A setting that reads as no length gives the usual one.
+  const double across = std::isfinite(length) ? std::clamp(std::round(length), 1.0, double{rt::kMaxImageSide}) : 256;
   const double by_width = across / width, by_height = across / height;
   // Scaled as h * L / w rather than h * (L / w): whole results stay whole
   // (1080 * 256 / 1920 is 144, not 143.99...).
@@ -148,7 +135,7 @@ std::optional<Imported> import_file(Context& context, model::Decks& decks, doubl
   if (copied_as_is(path)) {
     imported = store_picture(context, decks, picked->name, picked->bytes, picked->picture, picked->in_place);
   } else {
-    const std::optional<rt::Image> redrawn = redraw(context.runtime().display(), picked->picture, resize_length);
+    const std::optional<rt::Image> redrawn = redraw(context.runtime(), picked->picture, resize_length);
     std::vector<std::uint8_t> png;
     std::string error;
     if (!redrawn || !rt::encode_png(*redrawn, png, &error)) {
@@ -216,7 +203,6 @@ std::optional<Imported> store_picture(Context& context, model::Decks& decks, con
   }
   Imported imported;
   imported.name = candidate;
-  imported.chosen_path = name;
   imported.stored_path = files.program_directory() + kFolder + "/" + candidate;
   show_in_tables(context, decks, candidate, picture, sum, imported);
   return imported;

@@ -51,10 +51,10 @@ void highlight(rt::Display& display, const Layer& layer, double top) {
   display.draw_rectangle(layer.xx, top, layer.xx + layer.width, top + kItemRow, false);
 }
 
-// Rows of layer j from its scroll position on, while they fit.
-void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) {
-  rt::Display& display = context.display();
-  const int k = state.menu_layer_position;
+// Walks the rows of layer j that show, from its scroll position on, while
+// they fit: visit(slot, entry, kind, top).
+template <typename Visit>
+void walk_rows(const MenuState& state, int j, const MenuList& list, Visit visit) {
   const Layer& layer = state.layers[static_cast<std::size_t>(j)];
   const double rows_top = layer.yy + (layer.scrollable ? kItemRow : 0);
   const auto count = static_cast<long long>(list.size());
@@ -65,16 +65,24 @@ void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) 
     const MenuEntry& entry = list.entries[static_cast<std::size_t>(slot)];
     const RowKind kind = entry.kind();
     if (yyy + row_height(kind) > kMaxRows) break;
-    const double top = rows_top + yyy;
+    visit(slot, entry, kind, rows_top + yyy);
+    yyy += row_height(kind);
+  }
+}
+
+// Rows of layer j from its scroll position on, while they fit.
+void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) {
+  rt::Display& display = context.display();
+  const int k = state.menu_layer_position;
+  const Layer& layer = state.layers[static_cast<std::size_t>(j)];
+  const long long under = j == k ? entry_under_pointer(context, state) : -1;
+  if (under >= 0) state.clickable = under;
+  walk_rows(state, j, list, [&](long long slot, const MenuEntry& entry, RowKind kind, double top) {
     if (kind == RowKind::Item || kind == RowKind::SubMenu) {
       if (j < k && static_cast<std::size_t>(slot) == layer.menu_layer) {
         if (state.search_list.empty()) highlight(display, layer, top);
-      } else if (j == k && pointer_over(context, HitBox::half_open(layer.xx, top + kRowHitDrop, layer.xx + layer.width,
-                                                                    top + kRowHitDrop + kItemRow))) {
-        if (state.search_list.empty()) {
-          highlight(display, layer, top);
-          state.clickable = slot;
-        }
+      } else if (slot == under) {
+        highlight(display, layer, top);
       }
       if (kind == RowKind::Item) {
         paint::drop_shadow_text(context, layer.xx + 6, top + 1, entry.text, kRowText);
@@ -91,8 +99,7 @@ void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) 
       line(display, layer.xx + 10, top + 4, layer.xx + layer.width - 10, kLineDark);
       line(display, layer.xx + 10, top + 3, layer.xx + layer.width - 10, kLineLight);
     }
-    yyy += row_height(kind);
-  }
+  });
 }
 
 void draw_layer(Context& context, MenuState& state, int j) {
@@ -135,6 +142,21 @@ void slide_step(Context& context, MenuState& state) {
 }
 
 }  // namespace
+
+long long entry_under_pointer(const Context& context, const MenuState& state) {
+  if (!state.search_list.empty()) return -1;
+  const int k = state.menu_layer_position;
+  if (k < 0 || static_cast<std::size_t>(k) >= state.layers.size()) return -1;
+  const Layer& layer = state.layers[static_cast<std::size_t>(k)];
+  long long found = -1;
+  walk_rows(state, k, layer_list(state, k), [&](long long slot, const MenuEntry&, RowKind kind, double top) {
+    if ((kind == RowKind::Item || kind == RowKind::SubMenu) &&
+        pointer_over(context,
+                     HitBox::half_open(layer.xx, top + kRowHitDrop, layer.xx + layer.width, top + kRowHitDrop + kItemRow)))
+      found = slot;
+  });
+  return found;
+}
 
 void draw_menu_panel(Context& context, double left, double top, double right, double bottom) {
   rt::Display& display = context.display();

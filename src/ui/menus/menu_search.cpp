@@ -60,6 +60,7 @@ void draw_results(Context& context, MenuState& state, int c) {
   if (layer.yy + kItemRow * n > context.window_height && layer.yy > kHighestLayer)
     layer.yy = std::max(layer.yy - kClimb, kHighestLayer);
   const double x = layer.xx, y = layer.yy, r = state.max_length;
+  const long long under = result_under_pointer(context, state);
   display.set_colour(kBlack.runtime());
   display.set_alpha(0.5);
   display.draw_rectangle(x, y, x + layer.width, y + layer.height, false);
@@ -69,8 +70,7 @@ void draw_results(Context& context, MenuState& state, int c) {
   for (std::size_t i = 0; i < state.search_list.size(); ++i) {
     const double row = static_cast<double>(i);
     const double top = y - 7 + kItemRow * row;
-    // The tested band lies 2 px below the drawn one.
-    if (pointer_over(context, HitBox::open(x + 10, y - 5 + kItemRow * row, x + r + 20, y + 16 + kItemRow * row))) {
+    if (static_cast<long long>(i) == under) {
       display.set_colour(kResultHighlight.runtime());
       display.draw_rectangle(x + 10, top, x + r + 20, top + kItemRow, false);
       state.clickable = static_cast<long long>(i);
@@ -91,6 +91,21 @@ void draw_results(Context& context, MenuState& state, int c) {
 }
 
 }  // namespace
+
+long long result_under_pointer(const Context& context, const MenuState& state) {
+  const int k = state.menu_layer_position;
+  if (k < 0 || static_cast<std::size_t>(k) >= state.layers.size()) return -1;
+  const Layer& layer = state.layers[static_cast<std::size_t>(k)];
+  const double x = layer.xx, y = layer.yy, r = state.max_length;
+  long long found = -1;
+  for (std::size_t i = 0; i < state.search_list.size(); ++i) {
+    const double row = static_cast<double>(i);
+    // The tested band lies 2 px below the drawn one.
+    if (pointer_over(context, HitBox::open(x + 10, y - 5 + kItemRow * row, x + r + 20, y + 16 + kItemRow * row)))
+      found = static_cast<long long>(i);
+  }
+  return found;
+}
 
 void scr_search_showmenu(Context& context, MenuState& state, const MenuList& source, const std::string& text,
                          bool with_sub_menus) {

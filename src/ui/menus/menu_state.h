@@ -67,7 +67,7 @@ struct MenuState {
   int selected = 0;
   const MenuEntry* chosen = nullptr;
   bool keyboard_type = false;    // key capture: the next key is the answer
-  long long clickable = -1;      // the item (or search result) under the pointer, last drawn frame
+  long long clickable = -1;      // the item (or search result) under the pointer
   double extra_y = 0;
   // Search: the box's text is search_box.text_box[0].
   text_box::BoxOwner search_box;
@@ -91,6 +91,13 @@ void scroll_up(MenuState& state);
 void scroll_down(MenuState& state);
 // User event 3.
 void clear_results(MenuState& state);
+
+// What the pointer is over now, on the places the last drawn frame gave the
+// rows: the innermost layer's entry, or the search result; -1 for none. A
+// press asks afresh, so a tap that moves the pointer and presses in one frame
+// takes the entry it landed on.
+long long entry_under_pointer(const Context& context, const MenuState& state);
+long long result_under_pointer(const Context& context, const MenuState& state);
 
 // The Draw End event: the layers, then the search box and results.
 void draw_layers(Context& context, MenuState& state);

@@ -120,6 +120,8 @@ void ObjShowMenu::left_press() {
   const int k = state_.menu_layer_position;
   const Layer& layer = state_.layer(k);
   const MenuList& list = layer_list(state_, k);
+  state_.clickable = state_.search_list.empty() ? entry_under_pointer(context_, state_)
+                                                 : result_under_pointer(context_, state_);
   if (!state_.search_list.empty()) {
     if (state_.clickable < 0 || static_cast<std::size_t>(state_.clickable) >= state_.search_list.size()) {
       state_.set_search_text("");

@@ -415,3 +415,50 @@ TEST(ImageLoad, TheCallersLimitsAndWorkBetweenRows) {
 }
 
 }  // namespace
+
+namespace {
+
+rt::Image picture_of(int width, int height, std::vector<rt::Rgba> pixels) {
+  rt::Image image;
+  image.width = width;
+  image.height = height;
+  for (const rt::Rgba& p : pixels) image.pixels.push_back(rt::pack_rgba(p.r, p.g, p.b, p.a));
+  return image;
+}
+
+std::vector<rt::Rgba> pixels_of(const rt::Image& image) {
+  std::vector<rt::Rgba> out;
+  for (std::uint32_t p : image.pixels) out.push_back(rt::unpack_rgba(p));
+  return out;
+}
+
+TEST(ImageResize, AReducedPixelIsTheAlphaWeightedAverageOfWhatItCovers) {
+  const rt::Rgba red{255, 0, 0, 255}, blue{0, 0, 255, 255}, clear_red{255, 0, 0, 0}, white{255, 255, 255, 255};
+  // Two 2 x 2 blocks: red and blue mixed; a clear red beside three whites.
+  const rt::Image image = picture_of(4, 2, {red, blue, clear_red, white, blue, red, white, white});
+  const rt::Image half = rt::resize_image(image, 2, 1);
+  EXPECT_EQ(pixels_of(half), (std::vector<rt::Rgba>{{128, 0, 128, 255}, {255, 255, 255, 191}}));
+}
+
+TEST(ImageResize, AnEnlargedSideRepeatsItsPixelsAndNoSideIsEmpty) {
+  const rt::Rgba a{10, 20, 30, 255}, b{200, 100, 0, 128};
+  const rt::Image wider = rt::resize_image(picture_of(2, 1, {a, b}), 4, 2);
+  EXPECT_EQ(pixels_of(wider), (std::vector<rt::Rgba>{a, a, b, b, a, a, b, b}));
+  // 300 x 1 to 256 x 0 would have no pixel: it keeps one row.
+  const rt::Image line = rt::resize_image(picture_of(3, 1, {a, a, a}), 2, 0);
+  EXPECT_EQ(line.width, 2);
+  EXPECT_EQ(line.height, 1);
+}
+
+TEST(ImageResize, OtherWorkRunsWhileALargePictureIsRead) {
+  rt::Image large;
+  large.width = 1024;
+  large.height = 1024;
+  large.pixels.assign(1024 * 1024, rt::pack_rgba(1, 2, 3, 255));
+  int rounds = 0;
+  const rt::Image small = rt::resize_image(large, 16, 16, [&rounds] { ++rounds; });
+  EXPECT_EQ(rounds, 4);
+  EXPECT_EQ(rt::unpack_rgba(small.pixels[0]), (rt::Rgba{1, 2, 3, 255}));
+}
+
+}  // namespace

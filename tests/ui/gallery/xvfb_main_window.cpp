@@ -346,26 +346,36 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
 
 }  // namespace
 
-// The stored places of one deck's buttons by id, as written now.
-std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
+namespace {
+
+// Runs `visit` on each button of the stored deck, as written now.
+void each_stored_button(const std::string& home, const std::string& unique_id,
+                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
   rt::Runtime runtime;
-  std::map<std::string, ui::deck_editor::Place> places;
   const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return places;
+  if (!maps.exists(file)) return;
   const rt::Handle list = maps.find(file, "default").handle();
   for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
     const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
     if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
-                                                          maps.find(button, "width").real(),
-                                                          maps.find(button, "height").real()};
-    }
+    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
+      visit(maps, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
   }
+}
+
+}  // namespace
+
+// The stored places of one deck's buttons by id, as written now.
+std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& home, const std::string& unique_id) {
+  std::map<std::string, ui::deck_editor::Place> places;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
+    places[maps.find(button, "button_id").to_text()] = {maps.find(button, "x").real(), maps.find(button, "y").real(),
+                                                        maps.find(button, "width").real(),
+                                                        maps.find(button, "height").real()};
+  });
   return places;
 }
 
@@ -534,29 +544,19 @@ namespace {
 // the store does not read or has no such button.
 std::string stored_button_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
                               const char* key) {
-  rt::Runtime runtime;
-  const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(file)) return "";
-  const rt::Handle list = maps.find(file, "default").handle();
-  for (std::size_t i = 0; lists.exists(list) && i < lists.size(list); ++i) {
-    const rt::Handle deck = lists.get(list, static_cast<std::ptrdiff_t>(i)).handle();
-    if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
-    const rt::Handle buttons = maps.find(deck, "button_list").handle();
-    for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b) {
-      const rt::Handle button = lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle();
-      if (maps.find(button, "button_id").to_text() == button_id) return maps.find(button, key).to_text();
-    }
-  }
-  return "";
+  std::string value;
+  each_stored_button(home, unique_id, [&](rt::MapStore& maps, rt::Handle button) {
+    if (maps.find(button, "button_id").to_text() == button_id) value = maps.find(button, key).to_text();
+  });
+  return value;
 }
 
 }  // namespace
 
 // The deck editor opened from Alpha's tile menu; each of the button windows
 // opened on ID1 from the editor's button menu, one edit in each by a real
-// click, Save; the editor's Save then stores all three in the deck file.
+// click (and a picture imported through the appearance window's file
+// dialog), Save; the editor's Save then stores all of it in the deck file.
 TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   namespace de = ui::deck_editor;
   namespace menus = ui::menus;
@@ -606,6 +606,15 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
       {"initial variables", 5, 1, ui::initial_variables::kWidth, ui::initial_variables::kHeight, 450, 200, box_grey,
        250, 313, 450, 536},
   };
+  // A picture in the program folder, where the file dialog starts: its name
+  // is all there is to type.
+  {
+    rt::Image picture;
+    picture.width = 50;
+    picture.height = 30;
+    picture.pixels.assign(50 * 30, rt::pack_rgba(0, 0xFF, 0, 0xFF));
+    ASSERT_TRUE(rt::save_png_file(home.path() + "pic.png", picture, nullptr));
+  }
   for (const Window& w : windows) {
     SCOPED_TRACE(w.name);
     const double corner_x = ui::frame::centred(width, w.width), corner_y = ui::frame::centred(height, w.height);
@@ -613,6 +622,22 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
     tap(button_x, button_y, 3);
     tap(button_x, menu_row(button_y, w.row, w.separators));
     ASSERT_TRUE(wait_until(shown)) << druvo.output() << shot(std::string("open ") + w.name);
+    if (w.row == 0) {
+      SCOPED_TRACE("a picture imported by the Image caption and the file dialog");
+      tap(corner_x + 470, corner_y + 20);
+      for (const char c : std::string("pic.png")) {
+        x->key(x->keycode(c), true);
+        x->key(x->keycode(c), false);
+        std::this_thread::sleep_for(100ms);
+      }
+      x->key(x->keycode(Key::Return), true);
+      x->key(x->keycode(Key::Return), false);
+      x->sync();
+      // The preview shows it, 112 px on its longer side.
+      ASSERT_TRUE(wait_until([&] {
+        return pixel_is(corner_x + 489 + 100, corner_y + 102 + 60, rt::pack_rgba(0, 0xFF, 0, 0xFF));
+      })) << druvo.output() << shot("imported");
+    }
     tap(corner_x + w.edit_x, corner_y + w.edit_y);
     tap(corner_x + w.save_x, corner_y + w.save_y);
     ASSERT_TRUE(wait_until([&] { return !shown(); })) << shot(std::string("saved ") + w.name);
@@ -623,6 +648,11 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
            stored_button_key(home.path(), kAlpha, "ID1", "queueable") == "1" &&
            stored_button_key(home.path(), kAlpha, "ID1", "persistent") == "1";
   })) << druvo.output() << shot("stored");
+  EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID1", "image"), "pic.png");
+  rt::Image stored;
+  ASSERT_TRUE(rt::load_image_file(home.path() + "image/pic.png", stored, nullptr));
+  EXPECT_EQ(stored.width, 256);
+  EXPECT_EQ(stored.height, 153);
   EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID2", "border"), "2");
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();

@@ -99,12 +99,9 @@ class XvfbTriggerEditor : public ProgramOnX {
     return image.pixels[at] == colour;
   }
   bool ran() { return fs::exists(home.path() + "runs.ini"); }
-  // A key by its X key code; held for a few frames when the program reads
-  // the key's state rather than its press.
-  void press_key(int keycode, bool hold = false) {
+  // A key by its X key code, down and up at once.
+  void press_key(int keycode) {
     x->key(keycode, true);
-    x->sync();
-    if (hold) std::this_thread::sleep_for(kBetweenEvents);
     x->key(keycode, false);
     x->sync();
     std::this_thread::sleep_for(kBetweenEvents);
@@ -171,6 +168,7 @@ TEST_F(XvfbTriggerEditor, AChatAndAHotkeyTriggerAddedByRealInputStartTheButton) 
     press_key(x->keycode('h'));
   }
   tap(cx + 632, cy + 570);  // Save
+  ASSERT_TRUE(wait_until([&] { return !pixel_is(cx + 100, list_top + 84 + 41 + 12, add_row); })) << shot("saved");
   tap(width - 130 + 50, 30 + 15);  // the deck editor's Save
   ASSERT_TRUE(wait_until([&] {
     const std::string stored = file_text(home.path() + "json/decks_data.json");
@@ -188,8 +186,14 @@ TEST_F(XvfbTriggerEditor, AChatAndAHotkeyTriggerAddedByRealInputStartTheButton) 
   {
     SCOPED_TRACE("the real key starts it again");
     fs::remove(home.path() + "runs.ini");
-    press_key(x->keycode('h'), true);
-    ASSERT_TRUE(wait_until([&] { return ran(); })) << druvo.output() << shot("hotkey");
+    // Held as a hand holds it: the hotkey check reads the key's state once a
+    // frame, and a busy machine may draw few of them.
+    x->key(x->keycode('h'), true);
+    x->sync();
+    const bool started = wait_until([&] { return ran(); });
+    x->key(x->keycode('h'), false);
+    x->sync();
+    ASSERT_TRUE(started) << druvo.output() << shot("hotkey");
   }
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();

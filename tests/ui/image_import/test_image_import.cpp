@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +73,8 @@ TEST(ImageImport, TheLongerSideTakesTheResizeLength) {
     EXPECT_EQ(import::redrawn_size(c.width, c.height, 256), c.size) << c.width << " x " << c.height;
   // A broken setting still gives a picture of at least one pixel.
   EXPECT_EQ(import::redrawn_size(10, 5, 0), (import::Size{1, 1}));
+  EXPECT_EQ(import::redrawn_size(10, 5, std::nan("")), (import::Size{256, 128}));
+  EXPECT_EQ(import::redrawn_size(10, 5, 1e12), (import::Size{16384, 8192}));
 }
 
 TEST(ImageImport, OnlyTheThirdLastCharacterChoosesTheCopy) {
@@ -201,6 +204,15 @@ TEST(ImageImport, ThePickedFileOfTheImageFolderIsRedrawnInPlaceAndItsSpriteRefil
   EXPECT_EQ(w.display().sprite_width(shown), 256);
   EXPECT_EQ(w.stored("pad.png").width, 256);
   EXPECT_FALSE(fs::exists(w.folder / "image" / "pad_1.png"));
+
+  // A GIF of the image folder is neither copied nor changed; its tables are.
+  fs::copy_file(fixture("animation.gif"), w.folder / "image" / "loop.gif");
+  const auto gif = w.import(w.folder / "image" / "loop.gif");
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->name, "loop.gif");
+  EXPECT_EQ(bytes_of(w.folder / "image" / "loop.gif"), bytes_of(fixture("animation.gif")));
+  EXPECT_EQ(w.sum_of("loop.gif"), import::checksum(bytes_of(fixture("animation.gif"))));
+  EXPECT_TRUE(w.sprite_listed("loop.gif"));
 }
 
 TEST(ImageImport, AFailedWriteSaysSoAndRegistersNothing) {

@@ -58,6 +58,21 @@ TEST(MenuFlows, WhatReachesTheOpener) {
          w.click_here();
        },
        {{"deep two", std::string("two")}}, false, 0},
+      {"a tap that moves the pointer and presses in one frame takes the row it landed on",
+       [](MenuWorld& w) {
+         w.point_at_row(0, 0);
+         const auto [x, y] = w.row_point(0, 2);
+         w.click(x, y);
+       },
+       {{"close", 2.0}}, false, 0},
+      {"the same for a search result",
+       [](MenuWorld& w) {
+         w.type_text("clo");
+         w.move(600, 500);  // beside the results, where a press would clear the search
+         const ui::menus::Layer& layer = w.state().layers[0];
+         w.click(static_cast<int>(layer.xx + 20), static_cast<int>(layer.yy + 5));
+       },
+       {{"close", 2.0}}, false, 0},
       {"a sub-menu item opens its layer, no answer", [](MenuWorld& w) { w.point_at_row(0, 1), w.click_here(); },
        {}, true, 1},
       {"a label is never an answer",

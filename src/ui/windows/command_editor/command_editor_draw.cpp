@@ -377,8 +377,7 @@ void ObjEditCommands::draw_parameters(RowWalk& rows, std::size_t i, rt::Handle r
     return;
   }
   fields_.boxes.window_id = box_window_id();
-  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_.sources, services_,
-                               test_audio};
+  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_, test_audio};
   const auto& declared = fields_.descriptors.of(maps, entry).parameters;
   const double fixed = 154 + 98 * (maps.find(entry, "allow_obs_id").truthy() ? 1 : 0);
   const double unit = declared.empty() ? 0 : std::floor((right - left - fixed - 109) / static_cast<double>(declared.size()));

@@ -36,8 +36,8 @@ void ObjInitVariable::on_create() {
   if (button == rt::kNoHandle) return;
   const rt::MapStore& maps = runtime().maps();
   const rt::Value stored = maps.find(button, model::button_keys::init_variable);
-  boxes.text_box[kJsonBox] = stored.is_string() ? stored.string() : "";
-  if (boxes.text_box[kJsonBox].empty()) boxes.text_box[kJsonBox] = std::string(kEmptyObjectText);
+  const bool has_text = stored.is_string() && !stored.string().empty();
+  boxes.text_box[kJsonBox] = has_text ? stored.string() : std::string(kEmptyObjectText);
   persist = maps.find(button, model::button_keys::persistent).truthy();
 }
 

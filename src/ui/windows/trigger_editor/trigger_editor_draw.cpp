@@ -151,7 +151,7 @@ bool RowPass::header() {
     if (static_cast<std::size_t>(at) < lists.size(w_.triggers)) lists.remove(w_.triggers, at);
     return false;
   }
-  select_font(static_cast<int>(FontId::label));
+  select_font(FontId::label);
   return true;
 }
 

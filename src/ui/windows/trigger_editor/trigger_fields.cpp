@@ -35,6 +35,10 @@ constexpr double kBoxHeight = 23;
 constexpr std::string_view kDigits = "0123456789";
 constexpr std::string_view kOneLine = "\n\t";
 constexpr std::string_view kNoLineFeed = "\n";
+// The display-only box of a row (a key's name, an event kind's): a number
+// of the row's own that no box taking the focus has, so typing into
+// another row's box never reaches it.
+constexpr int kShownSlot = 5;
 
 // Chat roles: the image's frames, where each box stands, and its key.
 struct RoleBox {
@@ -53,8 +57,8 @@ constexpr RoleBox kRoles[] = {
 
 std::string RowPass::text(const char* key) const { return w_.context().text("Triggers", key); }
 
-void RowPass::select_font(int font) const {
-  if (const Assets* assets = w_.context().assets()) w_.context().display().set_font(assets->font(static_cast<FontId>(font)));
+void RowPass::select_font(FontId font) const {
+  if (const Assets* assets = w_.context().assets()) w_.context().display().set_font(assets->font(font));
 }
 
 void RowPass::label(double dx, double dy, const std::string& shown) const {
@@ -97,11 +101,11 @@ void RowPass::box(int slot, const char* key, double dx, double dy, double width,
   text_box::scr_text_box_from_map(ui, w_.boxes_, map_, key, layout, form);
 }
 
-void RowPass::shown_box(int id, const std::string& shown, double dx, double dy, double width, int style) const {
+void RowPass::shown_box(const std::string& shown, double dx, double dy, double width, int style) const {
   Context& ui = w_.context();
   ui.runtime().maps().set(w_.shown_, "shown", shown);
   text_box::BoxLayout layout;
-  layout.box_index = id;
+  layout.box_index = static_cast<int>(index_) * 10 + kShownSlot;
   layout.x = x_ + dx;
   layout.y = yy_ + dy;
   layout.width = width;
@@ -140,7 +144,7 @@ void RowPass::fields() {
     case TriggerType::TwitchPrediction:
     case TriggerType::TwitchPoll:
     case TriggerType::TwitchHypeTrain: event_kind_fields(); break;
-    default: select_font(static_cast<int>(FontId::normal)); break;  // followers, subscribers: the header alone
+    default: select_font(FontId::normal); break;  // followers, subscribers: the header alone
   }
 }
 
@@ -155,7 +159,7 @@ void RowPass::chat_fields() {
   label(579, 30, "Founder");
   label(24, 29, text("message"));
   role_boxes();
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::message, 83, 26, 300, true, 0, "", kOneLine, 500);
 }
 
@@ -208,7 +212,7 @@ void RowPass::whisper_fields() {
   check_box(230, 5, k::case_sensitive, text("caseSensitive"));
   check_box(364, 5, k::allow_empty_wildcard, text("allowWildcard"));
   check_box(534, 5, k::sent_message, text("sentMessages"));
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::message, 78, 24, 486, true, 0, "", kOneLine, 45);
 }
 
@@ -233,7 +237,7 @@ void RowPass::subscription_fields() {
   if (!normal) grey_cover(278, 30);
   const bool months = maps.find(map_, k::monthrange).truthy();
   if (!months) grey_cover(58, 58);
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::monthmin, 226, 54, 100, months, months ? 0 : 3, kDigits, kNoLineFeed, 45);
   box(1, k::monthmax, 394, 54, 100, months, months ? 0 : 3, kDigits, kNoLineFeed, 45);
 }
@@ -245,7 +249,7 @@ void RowPass::gift_fields() {
   gift_tier_rule(w_.context().runtime(), map_);
   label(320, 10, text("minimum"));
   label(320, 43, text("maximum"));
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::minimum, 380, 8, 100, true, 0, kDigits, kNoLineFeed, 45);
   box(1, k::maximum, 380, 40, 100, true, 0, kDigits, kNoLineFeed, 45);
 }
@@ -253,7 +257,7 @@ void RowPass::gift_fields() {
 void RowPass::amount_fields() {
   label(146, 16, text("minimum"));
   label(366, 16, text("maximum"));
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::minimum, 206, 9, 150, true, 0, kDigits, kNoLineFeed, 45);
   box(1, k::maximum, 426, 9, 150, true, 0, kDigits, kNoLineFeed, 45);
 }
@@ -274,7 +278,7 @@ void RowPass::redemption_fields() {
   if (draw_icon(ui, caller_, x_ + 353, yy_ + 23, kSelectIcon, kWhite, ""))
     w_.ask(MenuKind::Reward, map_, reward_menu(ui.runtime(), w_.s_.twitch_connection ? *w_.s_.twitch_connection
                                                                                      : rt::kNoHandle));
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   if (draw_basic_button(ui, caller_, x_ + 140, yy_ + height_ - 34, 230, 27, text("loadFromAPI")))
     w_.user_event(kLoadRewardsEvent);
   box(0, k::redeemname, 138, 22, 210, true, 0, "", kOneLine, 45);
@@ -288,16 +292,15 @@ void RowPass::hotkey_fields() {
   check_box(344, 12, k::ctrl, "Ctrl");
   check_box(431, 12, k::alt, "Alt");
   check_box(519, 12, k::shift, "Shift");
-  select_font(static_cast<int>(FontId::normal));
-  shown_box(static_cast<int>(index_) * 100,
-            key_name(runtime, w_.s_.keyboard_buttons, runtime.maps().find(map_, k::key)), 167, 6, 154, 2);
+  select_font(FontId::normal);
+  shown_box(key_name(runtime, w_.s_.keyboard_buttons, runtime.maps().find(map_, k::key)), 167, 6, 154, 2);
   // The first key pressed while the menu is open is the answer too.
   if (zone(167, 6, 321, 29)) w_.ask(MenuKind::Key, map_, key_menu(runtime, w_.s_.keypress_list), true);
 }
 
 void RowPass::interval_fields() {
   label(232, 10, text("miliseconds"));
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::timer, 303, 5, 200, true, 0, kDigits, kNoLineFeed, 45);
   // Not while it is typed in: an emptied box would show 1 under the caret,
   // and the next digit would land after it. Save raises it all the same.
@@ -310,7 +313,7 @@ void RowPass::extension_fields() {
   label(23, 25, text("message"));
   check_box(230, 5, k::case_sensitive, text("caseSensitive"));
   check_box(364, 5, k::allow_empty_wildcard, text("allowWildcard"));
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::message, 78, 24, 486, true, 0, "", kOneLine, 500);
 }
 
@@ -323,7 +326,7 @@ void RowPass::obs_fields() {
   }
   label(175, 10, text("updateType"));
   label(220, 40, "OBS");
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::updatetype, 253, 5, 300, true, 0, "", kNoLineFeed, 45);
   box(1, k::obs, 253, 35, 100, false, 2, "", kNoLineFeed, 45);
   if (draw_icon(ui, caller_, x_ + 558, yy_ + 6, kSelectIcon, kWhite, ""))
@@ -349,7 +352,7 @@ void RowPass::youtube_chat_fields() {
     grey_cover(561, 6);
     grey_cover(494, 30);
   }
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::message, 83, 26, 300, true, 0, "", kOneLine, 500);
 }
 
@@ -357,7 +360,7 @@ void RowPass::youtube_range_fields() {
   label(146, 36, text("minimum"));
   label(366, 36, text("maximum"));
   label(260, 6, text(type_->type == TriggerType::YouTubeMember ? "months" : "microPoints"));
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::minimum, 206, 29, 150, true, 0, kDigits, kNoLineFeed, 45);
   box(1, k::maximum, 426, 29, 150, true, 0, kDigits, kNoLineFeed, 45);
 }
@@ -365,7 +368,7 @@ void RowPass::youtube_range_fields() {
 void RowPass::program_event_fields() {
   label(261, 10, text("type"));
   w_.context().display().set_colour(kLabel.runtime());
-  select_font(static_cast<int>(FontId::normal));
+  select_font(FontId::normal);
   box(0, k::type, 294, 5, 270, false, 4, "", kNoLineFeed, 45);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::ProgramEvent, map_, program_event_menu());
 }
@@ -374,8 +377,8 @@ void RowPass::event_kind_fields() {
   Context& ui = w_.context();
   label(261, 10, text("type"));
   ui.display().set_colour(kLabel.runtime());
-  select_font(static_cast<int>(FontId::normal));
-  shown_box(0, event_kind_name(type_->type, ui.runtime().maps().find(map_, k::type)), 294, 5, 270, 4);
+  select_font(FontId::normal);
+  shown_box(event_kind_name(type_->type, ui.runtime().maps().find(map_, k::type)), 294, 5, 270, 4);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::EventKind, map_, event_kind_menu(type_->type));
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/decks/trigger_records.h"
 #include "runtime/value.h"
+#include "ui/assets.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/click.h"
 
@@ -38,11 +39,11 @@ class RowPass {
   // A text box over the record's key: id 10 x the row's index + `slot`.
   void box(int slot, const char* key, double dx, double dy, double width, bool editable, int style,
            std::string_view allowed, std::string_view forbidden, int max_chars) const;
-  // A box that only shows `shown`, with this id.
-  void shown_box(int id, const std::string& shown, double dx, double dy, double width, int style) const;
+  // A box that only shows `shown`.
+  void shown_box(const std::string& shown, double dx, double dy, double width, int style) const;
   // A strictly-inside zone lit while hovered; true on the frame of a press.
   bool zone(double left, double top, double right, double bottom) const;
-  void select_font(int font) const;
+  void select_font(FontId font) const;
 
   void chat_fields();
   void role_boxes();

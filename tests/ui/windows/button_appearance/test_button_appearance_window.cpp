@@ -2,79 +2,37 @@
 
 #include <filesystem>
 
-#include "model/decks/deck_edit.h"
 #include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "ui/frame/window.h"
 #include "ui/golden.h"
-#include "ui/text_box/text_input.h"
-#include "ui/window_world.h"
 #include "ui/windows/button_appearance/button_appearance.h"
-#include "ui/windows/deck_editor/deck_editor.h"
-#include "ui/windows/deck_editor/deck_world.h"
+#include "ui/windows/deck_editor/button_window_world.h"
 
 namespace {
 
 using namespace deck_test;
 using namespace ui::deck_editor;
 using ui::button_appearance::ObjAppearance;
-namespace appearance = ui::button_appearance;
+namespace ba = ui::button_appearance;
 namespace fs = std::filesystem;
-
-class AppearanceOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
 
 // The deck editor on the fixture deck, its appearance hook opening the
 // window as the program does, button 1 selected.
-struct AppearanceWorld : DeckWorld {
-  AppearanceWorld() {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    ui_test::hand_texts(world.context(), core);
-    world.context().set_alerts(toasts);
+struct AppearanceWorld : ButtonWindowWorld {
+  AppearanceWorld()
+      : ButtonWindowWorld([this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
+          if (window != Action::EditAppearance) return;
+          appearance = ba::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
+                                        {decks, ed.target(), button, 256});
+        }) {
     decks.crc_list = maps().create();
-    opener = &world.instances().create<AppearanceOpener>();
-    DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
-    services.save_deck = [this](model::DeckEditorState& state) {
-      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
-    };
-    services.open_button_window = [this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
-      if (window != Action::EditAppearance) return;
-      appearance = appearance::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
-                                    {decks, ed.target(), button, 256});
-    };
-    editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
-                              kFixtureId);
-    world.step(3);
-    toasts.texts.clear();
   }
   rt::Handle button() { return editor->copy().button(1); }
   rt::Handle writable() { return editor->copy().writable_button(1); }
-  void open_appearance() {
-    editor->gesture().selected_button = 1;
-    editor->dispatch(Action::EditAppearance);
-    world.step(3);  // hears from its third frame
-  }
+  void open_appearance() { open_on_button(1, Action::EditAppearance); }
   bool appearance_open() { return world.instances().count<ObjAppearance>() == 1; }
-  void click_at(double dx, double dy) {
-    const int px = static_cast<int>(appearance->x + dx), py = static_cast<int>(appearance->y + dy);
-    world.move(px, py);
-    world.click(px, py);
-    world.step();
-  }
-  // Typed as the system delivers it: a key goes down with the text.
-  void type(const std::string& typed) {
-    world.input().inject_key_down(75);
-    world.type(typed);
-    world.input().inject_key_up(75);
-    world.step();
-  }
+  void click_at(double dx, double dy) { click_in(*appearance, dx, dy); }
   void save() { click_at(554, 348); }
   void cancel() { click_at(554, 308); }
   std::string key_text(const char* key) { return maps().find(button(), key).to_text(); }
@@ -90,8 +48,6 @@ struct AppearanceWorld : DeckWorld {
     return sprite;
   }
 
-  AppearanceOpener* opener = nullptr;
-  ObjDeckEditor* editor = nullptr;
   ObjAppearance* appearance = nullptr;
 };
 
@@ -109,7 +65,7 @@ TEST(ButtonAppearanceWindow, OpensOnTheSelectedButtonAndSavesAllFiveKeysAsOneUnd
   const auto& boxes = w.appearance->boxes.text_box;
   EXPECT_EQ(std::vector<std::string>(boxes.begin(), boxes.begin() + 7),
             (std::vector<std::string>{"14", "191", "204", "204", "102", "51", "CC6633"}));
-  EXPECT_EQ(boxes[appearance::kTextBox], "Button 1");
+  EXPECT_EQ(boxes[ba::kTextBox], "Button 1");
   EXPECT_EQ(w.appearance->border, 2);
 
   w.click_at(300, 100);  // the display text box
@@ -145,8 +101,8 @@ TEST(ButtonAppearanceWindow, WhatCountsAsAChange) {
       {"a border moved and back", [](ObjAppearance& a) { a.border = 2.000001; }, false},
       {"the border", [](ObjAppearance& a) { a.border = 3; }, true},
       {"the colour", [](ObjAppearance& a) { a.color = 1; }, true},
-      {"the text's case", [](ObjAppearance& a) { a.boxes.text_box[appearance::kTextBox] = "button 1"; }, true},
-      {"the picture", [](ObjAppearance& a) { a.boxes.text_box[appearance::kImageBox] = "a.png"; }, true},
+      {"the text's case", [](ObjAppearance& a) { a.boxes.text_box[ba::kTextBox] = "button 1"; }, true},
+      {"the picture", [](ObjAppearance& a) { a.boxes.text_box[ba::kImageBox] = "a.png"; }, true},
       {"stretch", [](ObjAppearance& a) { a.stretch = true; }, true},
   };
   for (const Case& c : cases) {
@@ -228,6 +184,27 @@ TEST(ButtonAppearanceWindow, TypingInTheColourBoxesAndTheBorderSlider) {
   EXPECT_EQ(static_cast<int>(w.maps().find(w.button(), keys::color).real()) & 0xFF, 44);
 }
 
+TEST(ButtonAppearanceWindow, TheDisplayTextBoxLeavesTheColourAloneAndLeavingItForHueRefreshes) {
+  AppearanceWorld w;
+  w.maps().set(w.writable(), keys::color, static_cast<double>(0x0000FF));
+  w.open_appearance();
+  // A held hue and saturation the colour does not have, as a field pick leaves them.
+  auto& numbers = w.appearance->boxes.text_box_number;
+  numbers[ui::colour_picker::kHueBox] = 100;
+  numbers[ui::colour_picker::kSatBox] = 50;
+  w.click_at(300, 100);  // the display text box
+  w.type("25");
+  w.world.step(3);
+  EXPECT_EQ(w.appearance->color, 0x0000FF);
+  EXPECT_EQ(numbers[ui::colour_picker::kHueBox], 100);
+  // Into Hue from another box of the window (not from none): the held
+  // numbers give way to the colour's own.
+  w.click_at(20, 230);
+  EXPECT_EQ(numbers[ui::colour_picker::kHueBox], 0);
+  EXPECT_EQ(numbers[ui::colour_picker::kSatBox], 255);
+  EXPECT_EQ(w.appearance->boxes.text_box[ui::colour_picker::kHueBox], "0");
+}
+
 TEST(ButtonAppearanceWindow, RemoveLetsGoOfThePictureButItsFileStays) {
   AppearanceWorld w;
   const rt::Handle sprite = w.stored_picture("logo.png", 8, 8, 0xFF0000FF);
@@ -236,7 +213,7 @@ TEST(ButtonAppearanceWindow, RemoveLetsGoOfThePictureButItsFileStays) {
   EXPECT_EQ(w.appearance->sprite, sprite);
   w.click_at(590, 20);  // Remove
   EXPECT_EQ(w.appearance->sprite, -1);
-  EXPECT_EQ(w.appearance->boxes.text_box[appearance::kImageBox], "");
+  EXPECT_EQ(w.appearance->boxes.text_box[ba::kImageBox], "");
   w.save();
   EXPECT_EQ(w.key_text(keys::image), "");
   EXPECT_TRUE(fs::exists(w.folder / "image" / "logo.png"));
@@ -248,7 +225,7 @@ TEST(ButtonAppearanceWindow, RemoveLetsGoOfThePictureButItsFileStays) {
   v.open_appearance();
   EXPECT_EQ(v.appearance->sprite, -1);
   v.click_at(590, 20);
-  EXPECT_EQ(v.appearance->boxes.text_box[appearance::kImageBox], "gone.png");
+  EXPECT_EQ(v.appearance->boxes.text_box[ba::kImageBox], "gone.png");
 }
 
 TEST(ButtonAppearanceWindow, APressOnTheImageCaptionImportsAPictureTheButtonTakesOnSave) {
@@ -267,7 +244,7 @@ TEST(ButtonAppearanceWindow, APressOnTheImageCaptionImportsAPictureTheButtonTake
   w.dialogs->push_answer({true, (w.folder / "picked" / "wide.png").string()});
   w.click_at(460, 20);
   ASSERT_EQ(w.dialogs->asked().size(), 1u);
-  EXPECT_EQ(w.appearance->boxes.text_box[appearance::kImageBox], "wide.png");
+  EXPECT_EQ(w.appearance->boxes.text_box[ba::kImageBox], "wide.png");
   ASSERT_NE(w.appearance->sprite, -1);
   EXPECT_EQ(w.runtime().display().sprite_width(w.appearance->sprite), 256);
   EXPECT_TRUE(w.maps().has(w.decks.crc_list, "wide.png"));

@@ -10,7 +10,7 @@
 #include "ui/text_box/text_input.h"
 #include "ui/windows/button_settings/button_settings.h"
 #include "ui/windows/deck_editor/deck_editor.h"
-#include "ui/windows/deck_editor/deck_world.h"
+#include "ui/windows/deck_editor/button_window_world.h"
 
 namespace {
 
@@ -18,63 +18,22 @@ using namespace deck_test;
 using namespace ui::deck_editor;
 using ui::button_settings::ObjButtonSettings;
 
-class EditorOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
-
 // The deck editor on the fixture deck, its settings hook opening the
 // window as the program does, button 1 selected.
-struct SettingsWorld : DeckWorld {
-  SettingsWorld() {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    ui_test::hand_texts(world.context(), core);
-    world.context().set_alerts(toasts);
-    opener = &world.instances().create<EditorOpener>();
-    DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
-    services.save_deck = [this](model::DeckEditorState& state) {
-      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
-    };
-    services.open_button_window = [this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
-      if (window != Action::EditSettings) return;
-      settings = ui::button_settings::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
-                                           {decks, ed.target(), button});
-    };
-    editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
-                              kFixtureId);
-    world.step(3);
-    toasts.texts.clear();
-  }
+struct SettingsWorld : ButtonWindowWorld {
+  SettingsWorld()
+      : ButtonWindowWorld([this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
+          if (window != Action::EditSettings) return;
+          settings = ui::button_settings::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
+                                               {decks, ed.target(), button});
+        }) {}
   rt::Handle button() { return editor->copy().button(1); }
-  void open_settings() {
-    editor->gesture().selected_button = 1;
-    editor->dispatch(Action::EditSettings);
-    world.step(3);  // hears from its third frame
-  }
+  void open_settings() { open_on_button(1, Action::EditSettings); }
   bool settings_open() { return world.instances().count<ObjButtonSettings>() == 1; }
-  void click_at(double dx, double dy) {
-    const int px = static_cast<int>(settings->x + dx), py = static_cast<int>(settings->y + dy);
-    world.move(px, py);
-    world.click(px, py);
-    world.step();
-  }
-  // Typed as the system delivers it: a key goes down with the text.
-  void type(const std::string& typed) {
-    world.input().inject_key_down(75);
-    world.type(typed);
-    world.input().inject_key_up(75);
-    world.step();
-  }
+  void click_at(double dx, double dy) { click_in(*settings, dx, dy); }
   void save() { click_at(222, 465); }
   void cancel() { click_at(82, 465); }
 
-  EditorOpener* opener = nullptr;
-  ObjDeckEditor* editor = nullptr;
   ObjButtonSettings* settings = nullptr;
 };
 

@@ -42,8 +42,8 @@ struct Declared {
   std::string key;
   std::string label;
   double width = 1;
-  std::optional<rt::Value> fallback;
-  std::vector<std::string> options;
+  std::optional<rt::Value> fallback{};
+  std::vector<std::string> options{};
 };
 
 struct Spot {

@@ -419,7 +419,19 @@ TEST(FieldFrame, AnOpenMenuKeepsEveryFieldFromTheMouse) {
   w.world.move(static_cast<int>(area->x + 40), static_cast<int>(gy));
   w.world.step();
   EXPECT_NE(w.world.context().current_cursor, -7);
+  // No light over a picker either, though the pointer is on it.
+  const auto lit = [&] {
+    for (const rt::DrawCall& call : w.world.draw_log())
+      if (call.call == "rectangle" && call.x == option->x + 1 && call.y == option->y + 20 && call.alpha < 1) return true;
+    return false;
+  };
+  w.world.move(static_cast<int>(option->x + 20), static_cast<int>(option->y + 30));
+  w.world.step();
+  EXPECT_FALSE(lit());
   w.dismiss();
+  w.world.move(static_cast<int>(option->x + 20), static_cast<int>(option->y + 31));
+  w.world.step();
+  EXPECT_TRUE(lit()) << "lit again once the menu is gone";
 }
 
 TEST(PullDataField, TheMenuHoldsTheTriggerTypeAndTwentyOneSources) {

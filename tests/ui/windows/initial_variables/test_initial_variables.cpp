@@ -8,7 +8,7 @@
 #include "ui/text_box/text_input.h"
 #include "ui/window_world.h"
 #include "ui/windows/deck_editor/deck_editor.h"
-#include "ui/windows/deck_editor/deck_world.h"
+#include "ui/windows/deck_editor/button_window_world.h"
 #include "ui/windows/initial_variables/init_text.h"
 #include "ui/windows/initial_variables/initial_variables.h"
 
@@ -73,53 +73,23 @@ TEST(InitVariablesSave, WhatCountsAsAChangeAndTheFlags) {
   EXPECT_EQ(init_functions(16, "{\"a\":1}", true), 16 | 64 | 2048);
 }
 
-class InitOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
-
-struct InitWorld : DeckWorld {
-  InitWorld() {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    ui_test::hand_texts(world.context(), core);
-    world.context().set_alerts(toasts);
-    opener = &world.instances().create<InitOpener>();
-    DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
-    services.save_deck = [this](model::DeckEditorState& state) {
-      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
-    };
-    services.open_button_window = [this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
-      if (window != Action::EditInitVariables) return;
-      init = ui::initial_variables::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
-                                         {ed.target(), button, &decks, global_variable, {}});
-    };
-    editor = open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(), std::move(services),
-                              kFixtureId);
-    world.step(3);
-    toasts.texts.clear();
-  }
+struct InitWorld : ButtonWindowWorld {
+  InitWorld()
+      : ButtonWindowWorld([this](ObjDeckEditor& ed, Action window, const ButtonAddress& button) {
+          if (window != Action::EditInitVariables) return;
+          init = ui::initial_variables::open(ui::frame::Opener(ed, ed.allow_click), world.context(),
+                                             {ed.target(), button, &decks, global_variable, {}});
+        }) {}
   rt::Handle button() { return editor->copy().button(1); }
   void open_init(bool persistent, const std::string& stored) {
     const rt::Handle b = editor->copy().writable_button(1);
     maps().set(b, keys::persistent, persistent);
     maps().set(b, keys::init_variable, stored);
     maps().set(b, keys::functions, static_cast<double>(flag::kHasCommands));
-    editor->gesture().selected_button = 1;
-    editor->dispatch(Action::EditInitVariables);
-    world.step(3);
+    open_on_button(1, Action::EditInitVariables);
   }
   bool init_open() { return world.instances().count<ObjInitVariable>() == 1; }
-  void click_at(double dx, double dy) {
-    const int px = static_cast<int>(init->x + dx), py = static_cast<int>(init->y + dy);
-    world.move(px, py);
-    world.click(px, py);
-    world.step();
-  }
+  void click_at(double dx, double dy) { click_in(*init, dx, dy); }
   void save() { click_at(450, 536); }
   void validate() { click_at(230, 536); }
   void enable() { click_at(250, 313); }
@@ -133,8 +103,6 @@ struct InitWorld : DeckWorld {
     maps().set(decks.button_id_list, "B1", static_cast<double>(runtime().lists().get(stored, 1).handle()));
   }
 
-  InitOpener* opener = nullptr;
-  ObjDeckEditor* editor = nullptr;
   ObjInitVariable* init = nullptr;
   rt::Handle global_variable = maps().create();
 };

@@ -37,6 +37,32 @@ TEST(TriggerEditorWindow, SaveHandsTheListBackAsOneUndoStepWithExtrakeysAndTheTr
   EXPECT_TRUE(w.editor->allow_click);
 }
 
+// The double tap as the main window's alarm reports it, in one frame.
+class DoubleTap final : public rt::Instance {
+ public:
+  explicit DoubleTap(ui::Context& context) : context_(context) {}
+
+ protected:
+  void on_step() override {
+    context_.LMBDoubleTap = true;
+    destroy();
+  }
+
+ private:
+  ui::Context& context_;
+};
+
+TEST(TriggerEditorWindow, CtrlWithADoubleClickOnTheSelectedButtonOpensIt) {
+  TriggerWorld w;
+  w.editor->gesture().selected_button = 1;
+  w.world.input().inject_key_down(rt::vk::kControl);
+  w.world.instances().create<DoubleTap>(w.world.context());
+  w.world.step();
+  w.world.input().inject_key_up(rt::vk::kControl);
+  w.world.step();
+  EXPECT_TRUE(w.open_now());
+}
+
 TEST(TriggerEditorWindow, SavingAnEmptyListClearsOnlyTheTriggerFlag) {
   TriggerWorld w;
   w.set_triggers(R"([{"trg": 6}])");
@@ -149,6 +175,39 @@ TEST(TriggerEditorWindow, MessagePatternsStayOneLineAndWithinTheirLength) {
     w.world.input().inject_key_up('A');
     w.world.step();
     EXPECT_EQ(w.maps().find(w.record(0), "message").to_text().size(), c.longest);
+  }
+}
+
+TEST(TriggerEditorWindow, BoxesThatWaitOnACheckBoxTakeTypingOnlyOnceItIsTicked) {
+  const struct {
+    const char* name;
+    int trg;
+    double box_dx, box_dy;    // the box, from the row's corner
+    double tick_dx, tick_dy;  // the check box it waits on
+    const char* key;
+  } cases[] = {
+      {"channel points: the viewer's text", 3, 500, 33, 398, 9, "message"},
+      {"subscription: the lowest month", 1, 260, 65, 62, 62, "monthmin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TriggerWorld w;
+    w.open();
+    w.add(c.trg);
+    w.world.step();
+    const std::string before = w.maps().find(w.record(0), c.key).to_text();
+    const auto type_seven = [&] {
+      w.click_row(c.box_dx, c.box_dy);
+      w.world.input().inject_key_down('7');
+      w.world.type("7");
+      w.world.input().inject_key_up('7');
+      w.world.step();
+    };
+    type_seven();
+    EXPECT_EQ(w.maps().find(w.record(0), c.key).to_text(), before);
+    w.click_row(c.tick_dx, c.tick_dy);
+    type_seven();
+    EXPECT_NE(w.maps().find(w.record(0), c.key).to_text(), before);
   }
 }
 

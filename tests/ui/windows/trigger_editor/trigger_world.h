@@ -1,5 +1,5 @@
-// The trigger editor's bench: the deck editor on the fixture deck, its
-// triggers hook opening the editor as the program does, the key tables,
+// The trigger editor's bench: the button windows' bench with its triggers
+// hook opening the editor as the program does, and the key tables,
 // linked Twitch accounts and OBS connections of its own, and the reward
 // requests the Load button sends.
 #pragma once
@@ -17,8 +17,8 @@
 #include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/window_world.h"
+#include "ui/windows/deck_editor/button_window_world.h"
 #include "ui/windows/deck_editor/deck_editor.h"
-#include "ui/windows/deck_editor/deck_world.h"
 #include "ui/windows/trigger_editor/trigger_editor.h"
 
 namespace trigger_test {
@@ -26,45 +26,26 @@ namespace trigger_test {
 using namespace deck_test;
 using ui::trigger_editor::ObjTriggers;
 
-class EditorOpener final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
-
-struct TriggerWorld : DeckWorld {
-  TriggerWorld() {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
+struct TriggerWorld : ButtonWindowWorld {
+  TriggerWorld()
+      : ButtonWindowWorld([this](ui::deck_editor::ObjDeckEditor& ed, ui::deck_editor::Action window,
+                                 const ui::deck_editor::ButtonAddress& button) {
+          if (window != ui::deck_editor::Action::EditTriggers) return;
+          ui::trigger_editor::Services s{ed.target(), button};
+          s.keyboard_buttons = key_names.keyboard_buttons;
+          s.keypress_list = key_names.keypress_list;
+          s.twitch_connection = &twitch_connection;
+          s.obs_connection_data = &obs_connection_data;
+          s.load_rewards = [this](const rt::Value& account) {
+            reward_requests.push_back(account.to_text());
+            return rewards_sent;
+          };
+          editor_window =
+              ui::trigger_editor::open(ui::frame::Opener(ed, ed.allow_click), world.context(), std::move(s));
+        }) {
     engine::scr_keyboard_list(runtime(), key_names);
     twitch_connection = maps().create();
     obs_connection_data = runtime().lists().create();
-    opener = &world.instances().create<EditorOpener>();
-    ui::deck_editor::DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
-    services.save_deck = [this](model::DeckEditorState& state) {
-      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
-    };
-    services.open_button_window = [this](ui::deck_editor::ObjDeckEditor& ed, ui::deck_editor::Action window,
-                                         const ui::deck_editor::ButtonAddress& button) {
-      if (window != ui::deck_editor::Action::EditTriggers) return;
-      ui::trigger_editor::Services s{ed.target(), button};
-      s.keyboard_buttons = key_names.keyboard_buttons;
-      s.keypress_list = key_names.keypress_list;
-      s.twitch_connection = &twitch_connection;
-      s.obs_connection_data = &obs_connection_data;
-      s.load_rewards = [this](const rt::Value& account) {
-        reward_requests.push_back(account.to_text());
-        return rewards_sent;
-      };
-      editor_window = ui::trigger_editor::open(ui::frame::Opener(ed, ed.allow_click), world.context(), std::move(s));
-    };
-    editor = ui::deck_editor::open_deck_editor(ui::frame::Opener(*opener, opener->allow_click), world.context(),
-                                              std::move(services), kFixtureId);
-    world.step(3);
-    toasts.texts.clear();
   }
   ~TriggerWorld() {
     if (maps().exists(twitch_connection)) maps().destroy(twitch_connection);
@@ -87,11 +68,7 @@ struct TriggerWorld : DeckWorld {
     maps().destroy(wrapper);
     maps().set_list(editor->copy().writable_button(1), keys::triggers, list);
   }
-  void open() {
-    editor->gesture().selected_button = 1;
-    editor->dispatch(ui::deck_editor::Action::EditTriggers);
-    world.step(3);  // hears from its third frame
-  }
+  void open() { open_on_button(1, ui::deck_editor::Action::EditTriggers); }
   bool open_now() { return world.instances().count<ObjTriggers>() == 1; }
   rt::Handle record(std::size_t i) { return runtime().lists().get(editor_window->triggers, i).handle(); }
   std::string record_json(std::size_t i) { return rt::json::encode_map(runtime(), record(i)); }
@@ -103,20 +80,13 @@ struct TriggerWorld : DeckWorld {
     lists.mark_map(editor_window->triggers, static_cast<std::ptrdiff_t>(lists.size(editor_window->triggers)) - 1);
   }
   // A press at (dx, dy) from the window's corner, then a frame.
-  void click_at(double dx, double dy) {
-    const int px = static_cast<int>(editor_window->x + dx), py = static_cast<int>(editor_window->y + dy);
-    world.move(px, py);
-    world.click(px, py);
-    world.step();
-  }
+  void click_at(double dx, double dy) { click_in(*editor_window, dx, dy); }
   // The same from the corner of the first row (list not scrolled).
   void click_row(double dx, double dy, double row_top = 0) { click_at(dx, ui::trigger_editor::kFirstRowTop + row_top + dy); }
   void save() { click_at(632, 570); }
   void cancel() { click_at(90, 570); }
   ui::menus::ObjShowMenu* menu() { return world.instances().first<ui::menus::ObjShowMenu>(); }
 
-  EditorOpener* opener = nullptr;
-  ui::deck_editor::ObjDeckEditor* editor = nullptr;
   ObjTriggers* editor_window = nullptr;
   engine::KeyNames key_names;
   rt::Handle twitch_connection = rt::kNoHandle;

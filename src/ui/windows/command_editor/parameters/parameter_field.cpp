@@ -59,7 +59,7 @@ const EntryParameters& ParameterDescriptors::of(const rt::MapStore& maps, rt::Ha
 
 void FieldEditorState::follow_height_drag(rt::Runtime& runtime, rt::Handle commands, double m_y) {
   if (!expanding_box) return;
-  const rt::Handle record = model::command_at(runtime.lists(), commands, expanding_row);
+  const rt::Handle record = model::command_at(runtime.lists(), commands, modify_command);
   if (record == rt::kNoHandle) {
     expanding_box = false;
     return;

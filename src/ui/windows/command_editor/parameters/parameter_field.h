@@ -5,15 +5,18 @@
 // its keys are read once per entry into a ParameterDescriptor.
 //
 // Adding a kind: write `void my_field(FieldCall& call)` in a file of its
-// family beside this one, declare it in that family's header, and point
-// the kind's row of kFieldTable (field_table.cpp) at it. A kind without a
-// field of its own falls back to a one-line text box on its value key.
+// family beside this one, declare it in that family's header (included by
+// field_table.cpp), and point the kind's row of kFieldTable at it. A kind
+// without a field of its own falls back to a one-line text box on its
+// value key. What a field needs of the program beyond its row comes in
+// CommandEditorServices (call.frame.services).
 //
 // What a field may rely on: the label rule (draw_label), the click rule
 // (call.frame.caller: the row's, which hears only inside the rows' band),
 // the field id (call.field_id()), and the editor state the fields share
 // (call.frame.state). A field that opens a menu goes through open_menu(),
-// which records what the pick is for; the editor's user event 15 applies it.
+// handing it the value key, so that a row an extension declares gets the
+// pick where its definition says; the editor's user event 15 applies it.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +26,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/catalogue/default_command.h"
 #include "model/catalogue/parameter_kind.h"
 #include "runtime/sound/sound_mixer.h"
 #include "runtime/value.h"
@@ -101,9 +103,8 @@ struct FieldEditorState {
   MenuExpect show_menu_expect = MenuExpect::None;
   std::ptrdiff_t modify_command = -1;
   rt::Value modify_box;
-  // A text area's height drag: under way, the row it resizes, its anchor.
+  // A text area's height drag (of the row at modify_command): under way, its anchor.
   bool expanding_box = false;
-  std::ptrdiff_t expanding_row = -1;
   double drag_y = 0;
   // The instance a field opened last (a menu, the colour picker).
   std::int64_t inst = 0;
@@ -129,7 +130,6 @@ struct FieldFrame {
   MenuAsks& asks;
   FieldEditorState& state;
   model::CommandHistory& history;
-  const model::CommandSources& sources;
   const CommandEditorServices& services;  // what the editor reaches besides its list
   std::optional<rt::SoundId>& test_audio;
 };

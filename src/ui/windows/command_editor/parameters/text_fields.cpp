@@ -91,7 +91,6 @@ void text_area_field(FieldCall& call) {
   FieldEditorState& state = call.frame.state;
   state.drag_y = ui.m_y - ui.runtime().maps().find(call.record, model::command_keys::xpan).real();
   state.modify_command = call.count;
-  state.expanding_row = call.count;
   state.expanding_box = true;
 }
 
