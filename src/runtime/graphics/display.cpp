@@ -328,13 +328,16 @@ struct Display::Impl {
     const bool whole = !shown_known || 2 * area > static_cast<long long>(screen.width) * screen.height;
     if (whole) damage.assign(1, all);
     // The list starts with a clear of the whole screen, so a rectangle
-    // replayed from its start is drawn afresh whatever it held. A rectangle
-    // that comes out as it was (what changed lies under an opaque window,
-    // an animation's step too small to show) is not shown again: the window
-    // keeps its pixels and the frame costs no copy to it.
+    // replayed from its start is drawn afresh whatever it held. A small
+    // rectangle that comes out as it was (what changed lies under an opaque
+    // window, an animation's step too small to show) is not shown again:
+    // the window keeps its pixels and the frame costs no copy to it. A large
+    // one is a real change (a window dragged), not worth comparing.
+    const long long small = static_cast<long long>(screen.width) * screen.height / 16;
     for (const raster::Bounds& b : damage) {
       const raster::Bounds r = intersect(b, all);
-      const bool compare = !whole && !present_all && !r.empty();
+      const bool compare = !whole && !present_all && !r.empty() &&
+                           static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0) <= small;
       if (compare) keep_pixels(r);
       list.replay(screen, b);
       area_drawn += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);

@@ -74,8 +74,7 @@ std::uint64_t finish(std::uint64_t h) {
 }  // namespace
 
 void DrawList::reset(int width, int height) {
-  order_.clear();
-  own_index_.clear();
+  runs_.clear();
   own_.clear();
   hashes_.clear();
   bounds_.clear();
@@ -91,8 +90,7 @@ void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
   if (source) h = hash_words(&source->content, sizeof(source->content), h);
   own_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h),
                   intersect(bounds, whole_)});
-  order_.push_back(nullptr);
-  own_index_.push_back(static_cast<std::uint32_t>(own_.size() - 1));
+  if (runs_.empty() || runs_.back().held) runs_.push_back({size(), nullptr, own_.size() - 1});
   hashes_.push_back(own_.back().hash);
   bounds_.push_back(own_.back().bounds);
 }
@@ -104,7 +102,7 @@ DrawList::Piece DrawList::piece(std::size_t first) const {
   if (first >= size()) return piece;
   auto data = std::make_shared<Piece::Data>();
   data->draws.reserve(size() - first);
-  for (std::size_t i = first; i < size(); ++i) data->draws.push_back(at(i));
+  for (const Draw* draw : in_order(first)) data->draws.push_back(*draw);
   data->hashes.assign(hashes_.begin() + static_cast<std::ptrdiff_t>(first), hashes_.end());
   data->bounds.assign(bounds_.begin() + static_cast<std::ptrdiff_t>(first), bounds_.end());
   piece.data_ = std::move(data);
@@ -114,11 +112,25 @@ DrawList::Piece DrawList::piece(std::size_t first) const {
 void DrawList::append(const Piece& piece) {
   if (!piece.data_) return;
   const Piece::Data& data = *piece.data_;
+  if (data.draws.empty()) return;
   held_.push_back(piece.data_);
-  for (const Draw& draw : data.draws) order_.push_back(&draw);
-  own_index_.resize(order_.size(), 0);
+  runs_.push_back({size(), data.draws.data(), 0});
   hashes_.insert(hashes_.end(), data.hashes.begin(), data.hashes.end());
   bounds_.insert(bounds_.end(), data.bounds.begin(), data.bounds.end());
+}
+
+std::vector<const DrawList::Draw*> DrawList::in_order(std::size_t first) const {
+  std::vector<const Draw*> draws;
+  if (first >= size()) return draws;
+  draws.reserve(size() - first);
+  // Run by run: each run's draws lie side by side.
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : size();
+    const Draw* start = run.held ? run.held : own_.data() + run.own_first;
+    for (std::size_t i = std::max(first, run.first); i < end; ++i) draws.push_back(start + (i - run.first));
+  }
+  return draws;
 }
 
 void DrawList::fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
@@ -186,6 +198,7 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   // costs nothing. The parts are rectangles; past a few of them a draw
   // keeps the rest whole, which only draws pixels that are painted over.
   constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
+  const std::vector<const Draw*> draws = in_order(first);
   std::vector<Bounds> covers_later;
   std::vector<std::vector<Bounds>> parts(size() - first);
   for (std::size_t i = size(); i-- > first;) {
@@ -201,11 +214,11 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
       if (mine.empty()) break;
     }
     if (mine.empty() || covers_later.size() >= kMaxCovers) continue;
-    const Bounds c = intersect(covers(at(i)), area);
+    const Bounds c = intersect(covers(*draws[i - first]), area);
     if (!c.empty()) covers_later.push_back(c);
   }
   for (std::size_t i = first; i < size(); ++i)
-    for (const Bounds& part : parts[i - first]) replay_one(at(i), target, part);
+    for (const Bounds& part : parts[i - first]) replay_one(*draws[i - first], target, part);
 }
 
 void DrawList::subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out) {

@@ -46,8 +46,8 @@ class DrawList {
 
   // Starts over for a target of this size.
   void reset(int width, int height);
-  bool empty() const { return order_.empty(); }
-  std::size_t size() const { return order_.size(); }
+  bool empty() const { return hashes_.empty(); }
+  std::size_t size() const { return hashes_.size(); }
 
   // The rasteriser's calls, recorded; canvas.target is not used.
   void clear(Paint paint);
@@ -148,13 +148,18 @@ class DrawList {
   template <class S>
   void add(const S& shape, Bounds bounds, const SharedSource* source = nullptr);
 
-  const Draw& at(std::size_t i) const { return order_[i] ? *order_[i] : own_[own_index_[i]]; }
+  // The draws [first, size()) in order.
+  std::vector<const Draw*> in_order(std::size_t first) const;
 
-  // The list in order: a draw of an appended piece by its address (the
-  // piece is held below), a draw made here by its place in own_. The
-  // hashes and pixels of every draw sit side by side for comparing lists.
-  std::vector<const Draw*> order_;
-  std::vector<std::uint32_t> own_index_;
+  // The list in order is a few runs of draws: made here (in own_, from
+  // own_first) or of an appended piece (held below). The hashes and pixels
+  // of every draw sit side by side for comparing lists.
+  struct Run {
+    std::size_t first = 0;  // the list's index of the run's first draw
+    const Draw* held = nullptr;
+    std::size_t own_first = 0;
+  };
+  std::vector<Run> runs_;
   std::vector<Draw> own_;
   std::vector<std::uint64_t> hashes_;
   std::vector<Bounds> bounds_;
