@@ -82,7 +82,7 @@ std::string file_name_of(const std::string& image) {
 // worked out once per load instead of once per command, and shared by the
 // commands of the type rather than copied into each. A command that already
 // holds some of the keys shares the rest with the commands of its type that
-// hold the same ones (a stored store's commands mostly hold the same few).
+// hold the same ones (the saved commands of a type mostly hold the same few).
 class ParameterDefaults {
  public:
   ParameterDefaults(rt::Runtime& runtime, rt::Handle command_list) : runtime_(runtime), command_list_(command_list) {
