@@ -578,8 +578,9 @@ def function_markers():
 def block_corners():
     shadow, bottom, top = Frame(16, 16), Frame(16, 16), Frame(16, 16)
     shadow.rect(0, 0, 15, 3, (90, 90, 90, 255))
-    bottom.rect(0, 0, 3, 15, WHITE)
-    bottom.rect(0, 12, 15, 15, WHITE)
+    # Joins the left bar (from x + 1) to the bottom bar (14 high, from x + 16),
+    # its outer corner rounded.
+    bottom.rounded(0, -8, 23, 13, 4, lambda x, y: WHITE)
     top.rect(0, 0, 15, 2, (235, 235, 235, 255))
     return [shadow, bottom, top]
 

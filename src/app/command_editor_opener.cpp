@@ -4,6 +4,7 @@
 #include "app/trigger_editor_opener.h"
 #include "app/window_openers.h"
 #include "engine/triggers/trigger_runs.h"
+#include "integrations/twitch/helix.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/trigger_types.h"
@@ -53,10 +54,13 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   services.core = &core;
   services.sources = {subsystems.decks.command_list, subsystems.network.tuvimpanel_connection,
                       subsystems.integrations.obs_connection_data};
-  services.twitch_connection = subsystems.integrations.twitch_connection;
   services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;
   services.dev_mode = subsystems.settings.dev_mode > 0.5;
+  services.pickers = {subsystems.network.connections.get(), subsystems.integrations.obs_connection_list,
+                      subsystems.integrations.obs_services.get(), subsystems.integrations.twitch_connection,
+                      subsystems.integrations.youtube_connection, &subsystems.decks,
+                      subsystems.settings.sprite_resize_length};
   services.key_names = subsystems.runs.key_names;
   services.toggle_variable_viewer = [&subsystems](ui::frame::ToolWindow& window, bool& allow_click,
                                                  const rt::Value& button_id) {
@@ -64,16 +68,16 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
                                 variable_viewer_services(subsystems), button_id);
   };
   rt::Runtime& runtime = editor.context().runtime();
+  services.email_scope_granted = [&runtime] { return integrations::twitch::check_email_scope(runtime); };
   services.run_button = [&subsystems, &runtime](const de::ButtonAddress& address, bool release, rt::Handle list) {
-    // The run goes by the stored deck: this button's list goes there first,
-    // and nothing else of the deck editor's copy.
-    const rt::Handle stored = stored_button(runtime, subsystems.decks.main_json, address);
-    if (stored == rt::kNoHandle || !subsystems.runs.triggers) return;
-    runtime.maps().set_list(stored, release ? model::button_keys::release_list : model::button_keys::command_list,
-                            runtime.lists().deep_copy(list));
+    // The run takes the editor's list as it stands; the stored deck keeps
+    // the button as it was saved, so a later store of the decks never
+    // writes edits the user did not save.
+    if (stored_button(runtime, subsystems.decks.main_json, address) == rt::kNoHandle || !subsystems.runs.triggers)
+      return;
     const rt::Handle event = runtime.maps().create();
     runtime.maps().set(event, "trigger_type", model::id_of(model::TriggerType::DruvoDeck));
-    subsystems.runs.triggers->scr_trigger_button(address.button_id, event, -1, release);
+    subsystems.runs.triggers->trigger_button_with_list(address.button_id, event, release, list);
     runtime.maps().destroy(event);
   };
   return ce::open_command_editor(editor, std::move(services), {button, window == de::Action::EditReleaseCommands}) !=

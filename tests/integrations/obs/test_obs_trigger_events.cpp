@@ -69,7 +69,9 @@ TEST(ObsTriggerEvents, LabelsReadAsTheNamesWithSpacesAndHeadingsHaveNoName) {
       std::string joined(entry.label);
       std::erase(joined, ' ');
       // The one label that is not its name run together.
-      if (entry.name != "VirtualcamStateChanged") EXPECT_EQ(joined, entry.name) << entry.label;
+      if (entry.name != "VirtualcamStateChanged") {
+        EXPECT_EQ(joined, entry.name) << entry.label;
+      }
       EXPECT_EQ(std::find(seen.begin(), seen.end(), entry.name), seen.end()) << "twice: " << entry.name;
       seen.emplace_back(entry.name);
     }

@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/hashing/scramble.h"
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
 #include "runtime/containers/lists.h"
@@ -37,7 +38,9 @@
 #include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "peers/real_obs.h"
 #include "support/paths.h"
+#include "ui/assets.h"
 #include "ui/golden.h"
 #include "ui/menus/menu_state.h"
 #include "ui/widgets/buttons.h"
@@ -51,6 +54,7 @@
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/side_menu.h"
+#include "ui/ui_world.h"
 #include "druvo_process.h"
 #include "main_window_layout.h"
 #include "x_session.h"
@@ -142,8 +146,58 @@ class XvfbMainWindow : public ProgramOnX {
     return wait_until([&] { return names_of(stored_decks(home.path())) == names; });
   }
   void wait_for_window(DruvoProcess& druvo);
-  // The window holds a steady picture, but for the blanked rectangle (where
-  // a caret blinks).
+  // The window shows this colour at (x, y) now.
+  bool pixel_is(double window_x, double window_y, std::uint32_t colour) const {
+    const rt::Image image = x->read_window(window, width, height);
+    const std::size_t at = static_cast<std::size_t>(window_y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(window_x);
+    return image.pixels[at] == colour;
+  }
+  // A menu opened by a right tap at y: the middle of its row `row`, below
+  // `separators` dividers.
+  static double menu_row(double menu_y, int row, int separators) {
+    return menu_y - ui::menus::kAbovePointer + ui::menus::kTopSpace + row * ui::menus::kItemRow +
+           separators * ui::menus::kSeparatorRow + ui::menus::kRowHitDrop + ui::menus::kItemRow / 2;
+  }
+  // The deck editor on Alpha, opened from its tile's menu.
+  void open_deck_editor(DruvoProcess& druvo) {
+    const double menu_x = tile(0).x + 80, menu_y = tile(0).y + 100;
+    tap(menu_x, menu_y, 3);
+    tap(menu_x, menu_row(menu_y, 0, 0));  // edit
+    ASSERT_TRUE(wait_until([&] { return pixel_is(5, height / 2.0, rt::pack_rgba(0x88, 0x88, 0x88, 255)); }))
+        << druvo.output() << shot("editor");
+  }
+  // Ctrl+Tab, which toggles the variable viewer.
+  void press_ctrl_tab() {
+    const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
+    x->key(control, true);
+    x->key(tab, true);
+    x->key(tab, false);
+    x->key(control, false);
+    x->sync();
+  }
+  // The variable viewer holds still, but for its search box, where the caret blinks.
+  bool viewer_settled() { return settled(width - 50 - 320, height - 100, 200, 25); }
+  // Asks for the clipboard until it holds `expected`; what it held last.
+  std::optional<std::string> clipboard_becomes(const std::string& expected) {
+    std::optional<std::string> copied;
+    wait_until([&] {
+      x->request_clipboard();
+      std::this_thread::sleep_for(100ms);
+      copied = x->clipboard_answer();
+      return copied && *copied == expected;
+    });
+    return copied;
+  }
+  // Typed key by key, as a person types.
+  void type(std::string_view text) {
+    for (const char c : text) {
+      x->key(x->keycode(c), true);
+      x->key(x->keycode(c), false);
+      x->sync();
+      std::this_thread::sleep_for(100ms);
+    }
+  }
 
   // The layout the window shows: the wide one only once the size check saw
   // the window change size, so not at the size it opens with.
@@ -300,13 +354,7 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
   wait_for_window(druvo);
   if (HasFatalFailure()) return;
-  const int control = x->keycode(ui_test::x11::Key::Control), tab = x->keycode(ui_test::x11::Key::Tab);
-  x->key(control, true);
-  x->key(tab, true);
-  x->key(tab, false);
-  x->key(control, false);
-  // The search box, whose caret blinks: the body's bottom right.
-  const auto viewer_settled = [&] { return settled(width - 50 - 320, height - 100, 200, 25); };
+  press_ctrl_tab();
   ASSERT_TRUE(viewer_settled()) << shot("viewer");
   // The body lies 50 px in from the window's edges; its first row's icon
   // (x + 5, y + 46) is "Global Variable", then the first variable.
@@ -323,23 +371,14 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
       }
     return true;
   })) << shot("global");
-  for (const char c : std::string("inventory")) {
-    x->key(x->keycode(c), true);
-    x->key(x->keycode(c), false);
-    std::this_thread::sleep_for(100ms);
-  }
+  type("inventory");
   ASSERT_TRUE(viewer_settled());
   tap(50 + 16, 50 + 57);
   ASSERT_TRUE(viewer_settled());
   // The copy-value icon of gold: 106 px in from the body's right edge.
   tap(50 + (width - 100) - 95, 50 + 57);
-  std::optional<std::string> copied;
-  ASSERT_TRUE(wait_until([&] {
-    x->request_clipboard();
-    std::this_thread::sleep_for(100ms);
-    copied = x->clipboard_answer();
-    return copied && *copied == "12";
-  })) << (copied ? *copied : std::string("no answer")) << "; " << shot("copied") << druvo.output();
+  const std::optional<std::string> copied = clipboard_becomes("12");
+  ASSERT_EQ(copied, std::optional<std::string>("12")) << shot("copied") << druvo.output();
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
 }
@@ -348,9 +387,10 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
 
 namespace {
 
-// Runs `visit` on each button of the stored deck, as written now.
-void each_stored_button(const std::string& home, const std::string& unique_id,
-                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
+// Runs `visit` on each button of the stored deck, as written now, in the
+// runtime that read it.
+void each_stored_button_read(const std::string& home, const std::string& unique_id,
+                             const std::function<void(rt::Runtime& runtime, rt::Handle button)>& visit) {
   rt::Runtime runtime;
   const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
   rt::MapStore& maps = runtime.maps();
@@ -362,8 +402,12 @@ void each_stored_button(const std::string& home, const std::string& unique_id,
     if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
     for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
-      visit(maps, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
+      visit(runtime, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
   }
+}
+void each_stored_button(const std::string& home, const std::string& unique_id,
+                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
+  each_stored_button_read(home, unique_id, [&](rt::Runtime& runtime, rt::Handle button) { visit(runtime.maps(), button); });
 }
 
 }  // namespace
@@ -564,28 +608,13 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   wait_for_window(druvo);
   if (HasFatalFailure()) return;
   const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
-  const auto pixel_is = [&](double window_x, double window_y, std::uint32_t colour) {
-    const rt::Image image = x->read_window(window, width, height);
-    const std::size_t at = static_cast<std::size_t>(window_y) * static_cast<std::size_t>(width) +
-                           static_cast<std::size_t>(window_x);
-    return image.pixels[at] == colour;
-  };
   const std::uint32_t box_white = rt::pack_rgba(0xEE, 0xEE, 0xEE, 255);
   // The variables box while the button keeps no variables: not to be typed in.
   const std::uint32_t box_grey = rt::pack_rgba(0x55, 0x55, 0x55, 255);
-  // A menu opened by a right tap at (x, y): the middle of its row `row`,
-  // below `separators` dividers.
-  const auto menu_row = [](double menu_y, int row, int separators) {
-    return menu_y - menus::kAbovePointer + menus::kTopSpace + row * menus::kItemRow + separators * menus::kSeparatorRow +
-           menus::kRowHitDrop + menus::kItemRow / 2;
-  };
   {
     SCOPED_TRACE("the editor opens from the tile's menu");
-    const double menu_x = tile(0).x + 80, menu_y = tile(0).y + 100;
-    tap(menu_x, menu_y, 3);
-    tap(menu_x, menu_row(menu_y, 0, 0));  // edit
-    ASSERT_TRUE(wait_until([&] { return pixel_is(5, height / 2.0, rt::pack_rgba(0x88, 0x88, 0x88, 255)); }))
-        << druvo.output() << shot("editor");
+    open_deck_editor(druvo);
+    if (HasFatalFailure()) return;
   }
   const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
   const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
@@ -656,4 +685,308 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID2", "border"), "2");
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+}
+
+namespace {
+
+// The text of `key` in command `at` of a stored button; "" when there is none.
+std::string stored_command_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
+                               std::ptrdiff_t at, const char* key) {
+  std::string value;
+  each_stored_button_read(home, unique_id, [&](rt::Runtime& runtime, rt::Handle button) {
+    rt::MapStore& maps = runtime.maps();
+    if (maps.find(button, "button_id").to_text() != button_id || !maps.is_list(button, "command_list")) return;
+    const rt::Handle commands = maps.find(button, "command_list").handle();
+    if (runtime.lists().is_map(commands, at)) value = maps.find(runtime.lists().get(commands, at).handle(), key).to_text();
+  });
+  return value;
+}
+
+// The inside of a box of this fill as a window shows it, the first found
+// from (`from_x`, `from_y`) on: rows holding a long run of the fill (a glyph's edge
+// may hold a pixel of it), across the box's border rows; nothing while
+// there is none.
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::uint32_t pixel_at(const rt::Image& image, int x, int y) {
+  return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+}
+std::optional<Area> filled_box(const rt::Image& image, std::uint32_t fill, int from_x = 0, int from_y = 0) {
+  constexpr int kLeastRun = 20, kBorderRows = 3;
+  std::optional<Area> area;
+  for (int y = from_y; y < image.height && !(area && y > area->bottom + kBorderRows); ++y) {
+    for (int x = from_x; x < image.width;) {
+      int end = x;
+      while (end < image.width && pixel_at(image, end, y) == fill) ++end;
+      if (end - x >= kLeastRun) {
+        if (!area) area = Area{x, y, end - 1, y};
+        area->left = std::min(area->left, x);
+        area->right = std::max(area->right, end - 1);
+        area->bottom = y;
+      }
+      x = std::max(end, x + 1);
+    }
+  }
+  return area;
+}
+// A scene picker's box (light blue), and an image field's (near black)
+// below it and right of its left edge, where no other such box stands.
+std::optional<Area> scene_box(const rt::Image& image) { return filled_box(image, rt::pack_rgba(0xAF, 0xBA, 0xF5, 255)); }
+std::optional<Area> image_box(const rt::Image& image, const Area& scene) {
+  return filled_box(image, rt::pack_rgba(0x07, 0x07, 0x07, 255), scene.left, scene.bottom + 1);
+}
+std::vector<std::uint32_t> pixels_in(const rt::Image& image, const Area& area) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) pixels.push_back(pixel_at(image, x, y));
+  return pixels;
+}
+// Text stands in the box: pixels far from its fill, inside its border.
+bool shows_text(const rt::Image& image, const Area& area) {
+  const rt::Rgba fill = rt::unpack_rgba(pixel_at(image, area.left, area.bottom));
+  for (int y = area.top + 2; y <= area.bottom - 2; ++y)
+    for (int x = area.left + 2; x <= area.right - 2; ++x) {
+      const rt::Rgba rgba = rt::unpack_rgba(pixel_at(image, x, y));
+      if (std::abs(rgba.r - fill.r) + std::abs(rgba.g - fill.g) + std::abs(rgba.b - fill.b) > 0x180) return true;
+    }
+  return false;
+}
+
+// The widest of the command editor's footer captions in the program's font.
+double footer_caption_width() {
+  rt::Runtime runtime;
+  runtime.display().open_window(64, 64, "layout");
+  ui::Assets assets;
+  assets.load(runtime.display(), ui::program_asset_dir());
+  runtime.display().set_font(assets.font(ui::FontId::normal));
+  double widest = 0;
+  for (const char* key : {"saveWithoutExit", "executeButton", "saveAndClose"})
+    widest = std::max(widest, runtime.display().string_width(english_text("ButtonEdit", key)));
+  return std::max(widest, runtime.display().string_width(english_text("Menu", "cancel")));
+}
+
+}  // namespace
+
+// ID1 of Alpha holds a Scene Switch on "Main", which connects by itself to
+// a real OBS Studio and fetches its scenes, and a Modify Button/Group with
+// its image field. In the command editor, opened from the deck editor's
+// button menu, the scene field's icon offers OBS's own scenes and one is
+// picked by a real click; the image field's icon opens the program's file
+// dialog, where a picture's name is typed and taken with Return. The
+// editor's Save and Close and the deck editor's Save store both, and after
+// a restart of the program the editor shows them again in their boxes.
+TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEditorAreStoredAndShownAfterARestart) {
+  namespace de = ui::deck_editor;
+  if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
+  const test_peers::RealObs obs("stagepw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  {
+    std::string decks = file_text(home.path() + "json/decks_data.json");
+    const std::string no_commands = "\"command_list\": []";
+    decks.replace(decks.find(no_commands), no_commands.size(),
+                  R"("command_list": [{"pos": 0, "cmd": 43, "ms": 0, "obsid": "Main", "b0": ""},)"
+                  R"({"pos": 1, "cmd": 28, "ms": 0, "b0": "ID2", "b1": "-default-", "b2": "", "v0": -1, "v1": false,)"
+                  R"( "v2": 211}])");
+    std::ofstream(home.path() + "json/decks_data.json") << decks;
+    rt::Runtime scrambling;
+    std::ofstream(home.path() + "json/obsinfo.json")
+        << R"({"default": [{"name": "Main", "ip": "127.0.0.1", "port": )" << obs.port() << R"(, "password": ")"
+        << core::scr_hide_password(scrambling.buffers(), "stagepw", true)
+        << R"(", "protocol_type": "OBSws5", "auto_connect": true, "nonblocking": true, )"
+        << R"("get_source_data": true}]})";
+    // In the program folder, where the file dialog starts.
+    rt::Image picture;
+    picture.width = 40;
+    picture.height = 20;
+    picture.pixels.assign(40 * 20, rt::pack_rgba(0xFF, 0, 0, 0xFF));
+    ASSERT_TRUE(rt::save_png_file(home.path() + "wide.png", picture, nullptr));
+  }
+  struct Boxes {
+    Area scene, image;
+  };
+  const auto open_commands = [&](DruvoProcess& druvo) -> std::optional<Boxes> {
+    open_deck_editor(druvo);
+    if (HasFatalFailure()) return std::nullopt;
+    const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
+    const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
+    const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
+    tap(button_x, button_y, 3);
+    tap(button_x, menu_row(button_y, 3, 1));  // the commands
+    // The pointer away from every field.
+    move(width / 2.0, height - 100);
+    std::optional<Boxes> boxes;
+    if (!wait_until([&] {
+          const rt::Image image = x->read_window(window, width, height);
+          const std::optional<Area> scene = scene_box(image);
+          const std::optional<Area> picture = scene ? image_box(image, *scene) : std::nullopt;
+          if (picture) boxes = Boxes{*scene, *picture};
+          return boxes.has_value();
+        }))
+      ADD_FAILURE() << druvo.output() << shot("command editor");
+    return boxes;
+  };
+  // A box's icon: at its right end, the border and the gap passed.
+  const auto icon_of = [](const Area& box) {
+    return std::pair{box.right + 2 + ui::kIconSize / 2, box.top + ui::kIconSize / 2};
+  };
+
+  std::vector<std::uint32_t> scene_shown;
+  {
+    SCOPED_TRACE("picked, imported and stored");
+    DruvoProcess druvo(home.path(), server.display(), scratch.path());
+    wait_for_window(druvo);
+    if (HasFatalFailure()) return;
+    const std::optional<Boxes> boxes = open_commands(druvo);
+    ASSERT_TRUE(boxes);
+    ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->scene)) << shot("opened");
+    // Until the connection has reported its scenes the menu holds only
+    // "Empty", and a click on its second row closes it without a pick.
+    const auto [scene_x, scene_y] = icon_of(boxes->scene);
+    const bool picked = wait_until([&] {
+      tap(scene_x, scene_y);
+      tap(scene_x + 10, menu_row(scene_y, 1, 0));  // "Scene A", "Scene B": the second
+      return shows_text(x->read_window(window, width, height), boxes->scene);
+    });
+    ASSERT_TRUE(picked) << druvo.output() << shot("picked");
+    ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->image)) << shot("opened");
+    const auto [image_x, image_y] = icon_of(boxes->image);
+    tap(image_x, image_y);
+    type("wide.png");
+    x->key(x->keycode(Key::Return), true);
+    x->key(x->keycode(Key::Return), false);
+    x->sync();
+    move(width / 2.0, height - 100);
+    ASSERT_TRUE(wait_until([&] { return shows_text(x->read_window(window, width, height), boxes->image); }))
+        << druvo.output() << "the icon at " << image_x << ", " << image_y << "; " << shot("imported");
+    ASSERT_TRUE(settled()) << shot("after the edits");
+    scene_shown = pixels_in(x->read_window(window, width, height), boxes->scene);
+    // The editor's Save and Close (its footer's right column, top row),
+    // then the deck editor's Save.
+    const double fw = footer_caption_width();
+    const double w = width - 40, h = height - 40;
+    const double corner_x = ui::frame::centred(width, w), corner_y = ui::frame::centred(height, h);
+    tap(corner_x + w - (fw + 20) - 50 + (fw + 20) / 2, corner_y + h - 70 + 15);
+    ASSERT_TRUE(wait_until([&] { return !scene_box(x->read_window(window, width, height)); })) << shot("closed");
+    tap(width - 130 + 50, 30 + 15);  // the deck editor's Save
+    ASSERT_TRUE(wait_until([&] { return stored_command_key(home.path(), kAlpha, "ID1", 0, "b0") == "Scene B"; }))
+        << druvo.output() << shot("stored");
+    EXPECT_EQ(stored_command_key(home.path(), kAlpha, "ID1", 0, "obsid"), "Main");
+    // The image parameter keeps the picked path; image/ holds the picture
+    // redrawn to 256 px on its longer side.
+    const std::string path = stored_command_key(home.path(), kAlpha, "ID1", 1, "b2");
+    EXPECT_TRUE(path.ends_with("/wide.png")) << path;
+    rt::Image stored;
+    ASSERT_TRUE(rt::load_image_file(home.path() + "image/wide.png", stored, nullptr));
+    EXPECT_EQ(stored.width, 256);
+    EXPECT_EQ(stored.height, 128);
+    x->close(window);
+    ASSERT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+  }
+  {
+    SCOPED_TRACE("shown again after a restart");
+    DruvoProcess druvo(home.path(), server.display(), scratch.path());
+    wait_for_window(druvo);
+    if (HasFatalFailure()) return;
+    const std::optional<Boxes> boxes = open_commands(druvo);
+    ASSERT_TRUE(boxes);
+    ASSERT_TRUE(settled()) << shot("reopened");
+    const rt::Image reopened = x->read_window(window, width, height);
+    EXPECT_EQ(pixels_in(reopened, boxes->scene), scene_shown) << shot("reopened");
+    // The path is longer than its box, which shows a part of it.
+    EXPECT_TRUE(shows_text(reopened, boxes->image)) << shot("reopened");
+    x->close(window);
+    EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+  }
+}
+
+// The command editor opened on ID1, a button that keeps its variables,
+// from the deck editor's button menu; a Set Local Variable found through
+// the add-command menu's search, its name and value typed into its fields,
+// Save and Run: the run sets the variable, which the variable viewer then
+// copies, and the deck file keeps the list it had, since the deck itself
+// was not saved.
+TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsRunSetsIt) {
+  namespace de = ui::deck_editor;
+  {
+    // ID1 keeps its variables between runs, where the viewer finds them.
+    const std::string path = home.path() + "json/decks_data.json";
+    std::string text = file_text(path);
+    const std::string off = "\"persistent\": false";
+    const std::size_t at = text.find(off, text.find("\"button_id\": \"ID1\""));
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, off.size(), "\"persistent\": true");
+    std::ofstream(path) << text;
+  }
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  wait_for_window(druvo);
+  if (HasFatalFailure()) return;
+  open_deck_editor(druvo);
+  if (HasFatalFailure()) return;
+  const std::string stored = file_text(home.path() + "json/decks_data.json");
+  const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
+  const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
+  const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
+  // The editor fills the window but for 20 px all round; its rows start
+  // 40 px in and 100 px down, the end of the list below them.
+  const double w_width = width - 40, w_height = height - 40;
+  const double ex = ui::frame::centred(width, w_width), ey = ui::frame::centred(height, w_height);
+  const double slot_top = ey + 100;
+  const std::uint32_t slot = rt::pack_rgba(0x22, 0x22, 0x22, 255);
+  {
+    SCOPED_TRACE("the command editor opens from the button's menu");
+    tap(button_x, button_y, 3);
+    tap(button_x, menu_row(button_y, 3, 1));
+    ASSERT_TRUE(wait_until([&] { return pixel_is(ex + 45, slot_top + 15, slot); })) << druvo.output()
+                                                                                      << shot("command editor");
+  }
+  const double row_top = slot_top;
+  {
+    SCOPED_TRACE("Set Local Variable found by the add menu's search");
+    const double add_x = ex + std::floor(w_width / 2) + 8 + 11, add_y = slot_top + 4 + 11;
+    // A click a person makes: the menu opens under the pointer on the
+    // press, and the release that follows frames later chooses nothing.
+    move(add_x, add_y);
+    press(1, true);
+    press(1, false);
+    ASSERT_TRUE(settled()) << shot("add menu");
+    type("set local");
+    ASSERT_TRUE(settled()) << shot("search");
+    // The first result's band runs from 15 px above the pointer to 6 below.
+    tap(add_x, add_y - 5);
+    // The new row pushes the end of the list down.
+    ASSERT_TRUE(wait_until([&] { return !pixel_is(ex + 45, slot_top + 15, slot); })) << shot("added");
+  }
+  {
+    SCOPED_TRACE("its name and value typed into its fields");
+    const double row_width = w_width - 69;
+    const double cell = std::trunc((row_width - 154 - 109) / 3);
+    const double name_x = ex + 40 + 154, value_x = name_x + std::floor(cell * 1.35) + std::floor(cell * 0.3);
+    const double box_y = row_top + 52 - 24 + 11;
+    tap(name_x + 12, box_y);
+    type("score");
+    tap(value_x + 12, box_y);
+    type("42");
+    ASSERT_TRUE(settled(static_cast<int>(value_x), static_cast<int>(box_y - 12), 200, 25)) << shot("typed");
+  }
+  {
+    SCOPED_TRACE("Save, then Run");
+    const double fw = footer_caption_width();
+    const double left = ex + w_width - 2 * (fw + 20) - 90;
+    tap(left + 10, ey + w_height - 70 + 15);
+    tap(left + 10, ey + w_height - 35 + 15);
+  }
+  {
+    SCOPED_TRACE("the variable viewer copies the value the run set");
+    press_ctrl_tab();
+    // Opened from the editor, it starts at the button's own variables: the
+    // first row is the one the run set, its copy-value icon 106 px in from
+    // the body's right edge.
+    ASSERT_TRUE(viewer_settled()) << shot("viewer");
+    tap(50 + (width - 100) - 95, 50 + 57);
+    const std::optional<std::string> copied = clipboard_becomes("42");
+    ASSERT_EQ(copied, std::optional<std::string>("42")) << shot("copied") << druvo.output();
+  }
+  EXPECT_EQ(file_text(home.path() + "json/decks_data.json"), stored)
+      << "Save and Run leave the deck file to the deck editor's Save";
 }

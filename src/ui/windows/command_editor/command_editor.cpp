@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "model/command_lists/command_blocks.h"
 #include "model/command_lists/command_list_check.h"
 #include "model/command_lists/command_list_edits.h"
 #include "model/command_lists/command_verify.h"
@@ -21,6 +22,21 @@
 namespace ui::command_editor {
 
 namespace {
+
+constexpr int kTwitchGetUserInfo = 171;
+// Fixed English, as the Twitch window's scope names are.
+constexpr const char* kEmailScopeWarning =
+    "You have a Twitch: Get User Info command but haven't got the email scope set.\n\nHead to Twitch Connections "
+    "and Edit the Scopes to include View Email Address.";
+
+bool holds_type(rt::Runtime& runtime, rt::Handle list, int type) {
+  const rt::ListStore& lists = runtime.lists();
+  for (std::size_t i = 0; i < lists.size(list); ++i) {
+    const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
+    if (record != rt::kNoHandle && model::command_type_number(runtime.maps().find(record, "cmd")) == type) return true;
+  }
+  return false;
+}
 
 const char* list_key(bool release) {
   return release ? model::button_keys::release_list : model::button_keys::command_list;
@@ -100,11 +116,15 @@ bool ObjEditCommands::store(bool run) {
     context().alert(context().text("ButtonEdit", "buttonGone"));
     return false;
   }
-  if (run && services_.run_button) {
+  // Without the scope the list is applied but not run, and the user is told why.
+  const bool scope_missing = services_.email_scope_granted && !services_.email_scope_granted() &&
+                             holds_type(context().runtime(), commands(), kTwitchGetUserInfo);
+  if (run && services_.run_button && !scope_missing) {
     services_.run_button(edited_.button, edited_.release, commands());
     return true;
   }
   context().alert(context().text("ButtonEdit", "listApplied"));
+  if (scope_missing) context().runtime().dialogs().show_message_async(kEmailScopeWarning);
   return true;
 }
 
@@ -133,6 +153,7 @@ void ObjEditCommands::on_destroy() {
   // play on.
   if (test_audio) context().runtime().sound().stop(*test_audio);
   test_audio.reset();
+  if (fields_.test_stream) context().runtime().sound().destroy_stream(*fields_.test_stream);
   if (context().runtime().lists().exists(extension_commands_)) context().runtime().lists().destroy(extension_commands_);
   fields_.release(context().runtime());
   ToolWindow::on_destroy();

@@ -3,8 +3,9 @@
 // opened it. The copy lives in a CommandHistory (undo and redo of whole
 // lists); Save writes only this button's list into the deck editor's
 // working copy through its ButtonTarget, as one deck-editor undo step, and
-// Run does the same and then starts the button. The rows are drawn by
-// command_editor_draw.cpp through the rows view.
+// Run does the same and then starts the button. The window's pass is
+// command_editor_draw.cpp; its rows are drawn by the RowPass of
+// command_rows.h, their parameter fields by parameters/.
 #pragma once
 
 #include <functional>
@@ -21,6 +22,7 @@
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
+#include "ui/windows/command_editor/parameters/picker_services.h"
 #include "ui/windows/deck_editor/button_target.h"
 
 namespace core {
@@ -37,7 +39,6 @@ struct RowRequest;
 struct CommandEditorServices {
   core::CoreState* core = nullptr;  // the texts of the add-command menu's categories
   model::CommandSources sources;
-  rt::Handle twitch_connection = rt::kNoHandle;
   // The global variables; "twitch_accounts" names the linked logins, the
   // default chat account first.
   rt::Handle global_variable = rt::kNoHandle;
@@ -51,10 +52,14 @@ struct CommandEditorServices {
   std::function<void(frame::ToolWindow& editor, bool& allow_click, const rt::Value& button_id)> toggle_variable_viewer;
   // The commands documentation page the toolbar opens.
   std::string documentation = "https://druvo.app/docs/commands/introduction";
-  // Puts `list` (the editor's, to copy) into the stored button too and
-  // starts a run of it as a press from DRUVO Deck (trigger type 23), its
-  // release list when `release`. Unset: Run only applies the list.
+  // Starts a run of `list` (the editor's, to copy) as the button's, a press
+  // from DRUVO Deck (trigger type 23), its release list when `release`; the
+  // stored button is not touched. Unset: Run only applies the list.
   std::function<void(const deck_editor::ButtonAddress& button, bool release, rt::Handle list)> run_button;
+  // Whether the linked Twitch account may read its e-mail address, which
+  // "Twitch: Get User Info" needs. Unset: it may.
+  std::function<bool()> email_scope_granted;
+  parameters::PickerServices pickers;
 };
 
 // Which list of which button the editor edits.
@@ -117,6 +122,19 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::int64_t hovering_time = 0;
   double hovering_y = 0;
 
+  // ---- What the rows ask for, carried out once they are drawn ----
+  // The row a row's icon, field or menu works on, the field or entry of it
+  // (a parameter number, a condition or case value), and the menu open.
+  std::ptrdiff_t modify_command = -1;
+  double modify_box = 0;
+  int show_menu_expect = -1;
+  // A row moved by its arrows slides into place: its index, its drawing
+  // place after the move, and the distance still to go (0: none slides).
+  std::ptrdiff_t moving_command = -1;
+  double moving_x = 0, moving_y = 0, moving_offset = 0;
+  // The add-command menu (0, 5, 6 or 7 as show_menu_expect) for `place`.
+  void open_add_menu(int expect, std::ptrdiff_t place);
+
  protected:
   void on_create() override;
   void on_destroy() override;
@@ -132,7 +150,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   void write_back() override;
 
  private:
-  friend struct EditorDraw;
+  friend class RowPass;
   deck_editor::ObjDeckEditor* deck_editor() const;
   bool verify();
   // Writes the list into the button; false when the button is gone.
@@ -142,15 +160,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   void copy_selected();
   void toggle_variable_viewer();
   void draw_rows();
-  void draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request);
-  void draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right, const RowPlace& row,
-                    RowRequest& request);
-  void draw_parameters(RowWalk& rows, std::size_t i, rt::Handle record, rt::Handle entry, double left, double right,
-                       const RowPlace& row);
-  void hover_zone(std::ptrdiff_t row, int statement, std::int64_t now, std::int64_t wait_ms);
+  void draw_carried_rows();
+  void draw_slide();
+  void carry_out(const RowRequest& request);
   bool draw_footer();  // false when the window closed
-  // The add-command menu for a new row at `place`.
-  void open_add_menu(std::ptrdiff_t place);
 
   CommandEditorServices services_;
   EditedList edited_;
@@ -160,12 +173,9 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::ptrdiff_t drag_row_ = -1;
   bool hovering_set_ = false;
   double selection_button_width_ = 0;
-  std::ptrdiff_t menu_place_ = 0;
   // The extension commands offered when the add-command menu last opened.
   rt::Handle extension_commands_ = rt::kNoHandle;
 };
-
-inline constexpr std::int64_t kAddMenuField = 0;
 
 // The command an extension row ("Send to Extension") names among those the
 // DRUVO Bridge announced, or kNoHandle.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "model/catalogue/command_keys.h"
-#include "model/catalogue/command_types.h"
 #include "model/command_lists/command_blocks.h"
 #include "model/decks/button_keys.h"
 #include "model/command_lists/command_list_edits.h"
@@ -23,6 +22,7 @@
 #include "ui/widgets/checkbox.h"
 #include "ui/windows/command_editor/add_command_menu.h"
 #include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/menu_choices.h"
 #include "ui/windows/command_editor/row_actions.h"
 #include "ui/windows/deck_editor/deck_editor.h"
@@ -34,53 +34,18 @@ namespace {
 
 namespace ck = model::command_keys;
 
-constexpr double kIconPaste = 13, kIconAdd = 9, kIconDelete = 14, kIconDrag = 5, kIconUp = 1, kIconDown = 2;
-constexpr std::int64_t kRowHoverMs = 700, kBlockHoverMs = 300;
-constexpr double kBlockBar = 16;
-constexpr Colour kBlockBarColour = Colour::bgr(0x555555);
-// A row whose type the catalogue does not know still takes a line.
-constexpr double kFallbackHeight = 40;
+constexpr double kIconPaste = 13, kIconAdd = 9, kIconUndo = 1, kIconRedo = 2;
 constexpr double kEndSlot = 30;
 // The catalogue height of "Send to Extension", which an extension's own height replaces.
 constexpr double kSendToExtensionHeight = 60;
 constexpr const char* kBridgeClient = "DRUVO Bridge";
-constexpr int kSendChatMessage = 148;
 constexpr Colour kRowFill = Colour::bgr(0x333333);
 constexpr Colour kSlotFill = Colour::bgr(0x222222);
-constexpr Colour kDisabledFill = Colour::bgr(0x262626);
-constexpr Colour kText = Colour::bgr(0xEEEEEE);
+constexpr Colour kSlotHeld = Colour::bgr(0x555555);
 constexpr Colour kCaption = Colour::bgr(0xCCCCCC);
 constexpr Colour kReleaseNote = Colour::bgr(0x44CCCC);
 constexpr Colour kBorderDark = Colour::bgr(0x111111);
 constexpr Colour kBorderLight = Colour::bgr(0xCCCCCC);
-
-// The catalogue entry of a record's type, or kNoHandle.
-rt::Handle type_entry(rt::Runtime& runtime, rt::Handle catalogue, rt::Handle record) {
-  const rt::ListStore& lists = runtime.lists();
-  if (!lists.exists(catalogue)) return rt::kNoHandle;
-  const int type = model::command_type_number(runtime.maps().find(record, ck::cmd));
-  if (type < 0 || static_cast<std::size_t>(type) >= lists.size(catalogue)) return rt::kNoHandle;
-  if (!lists.is_map(catalogue, static_cast<std::size_t>(type))) return rt::kNoHandle;
-  return lists.get(catalogue, static_cast<std::size_t>(type)).handle();
-}
-
-// The types whose rows place their fields in a layout of their own: the
-// notes and the statements with conditions, cases or counts.
-bool has_own_layout(int type) {
-  using model::CommandType;
-  for (CommandType own : {CommandType::WarningImportant, CommandType::Instruction, CommandType::Information,
-                          CommandType::IfStatement, CommandType::ReEnable, CommandType::Repeat, CommandType::Break,
-                          CommandType::Exit, CommandType::SwitchStatement, CommandType::CaseStatement})
-    if (type == model::command_type_id(own)) return true;
-  return false;
-}
-
-// The gap an insertion zone opened, where the dragged rows would land.
-void draw_gap(rt::Display& d, const RowPlace& gap, double left, double right) {
-  if (!gap.shows) return;
-  d.set_colour(kSlotFill.runtime());
-  d.draw_rectangle(left, gap.top, right, gap.bottom, false);
-}
 
 }  // namespace
 
@@ -99,7 +64,7 @@ rt::Handle extension_entry(rt::Runtime& runtime, rt::Handle clients, rt::Handle 
 std::string parameter_label(const Context& ui, rt::Handle entry, rt::Handle record, int k, rt::Handle global_variable) {
   rt::Runtime& runtime = ui.runtime();
   const rt::MapStore& maps = runtime.maps();
-  if (model::command_type_number(maps.find(record, ck::cmd)) != kSendChatMessage || k != 1)
+  if (model::command_type_number(maps.find(record, ck::cmd)) != row_types::kSendChatMessage || k != 1)
     return maps.find(entry, "ud_n" + std::to_string(k)).to_text();
   if (maps.exists(global_variable) && maps.is_list(global_variable, "twitch_accounts")) {
     const rt::Handle accounts = maps.find(global_variable, "twitch_accounts").handle();
@@ -166,8 +131,8 @@ void ObjEditCommands::draw_toolbar() {
   d.draw_text(x + 135 - d.string_width(undo_text), y + 5, undo_text);
   d.draw_text(x + 187, y + 5, ui.text("ButtonEdit", "redo"));
   const bool can_undo = history_->undo_steps() > 0, can_redo = history_->redo_steps() > 0;
-  if (draw_icon(ui, caller(), x + 137, y + 4, kIconUp, can_undo ? kWhite : kDisabledIcon, "") && can_undo) undo();
-  if (draw_icon(ui, caller(), x + 163, y + 4, kIconDown, can_redo ? kWhite : kDisabledIcon, "") && can_redo) redo();
+  if (draw_icon(ui, caller(), x + 137, y + 4, kIconUndo, can_undo ? kWhite : kDisabledIcon, "") && can_undo) undo();
+  if (draw_icon(ui, caller(), x + 163, y + 4, kIconRedo, can_redo ? kWhite : kDisabledIcon, "") && can_redo) redo();
   // The list's border.
   d.set_colour(kBorderDark.runtime());
   d.draw_rectangle(x + 10, y + 102, x + w - 27, y + h - 80, true);
@@ -235,239 +200,133 @@ bool ObjEditCommands::draw_footer() {
   return true;
 }
 
-// One row, and for a block command its block, nested rows indented and a
-// bar closing it. Advances `index` past what it drew. Blocks are never
-// culled as a whole: each of their rows is placed and culled on its own.
-void ObjEditCommands::draw_command(RowWalk& rows, std::size_t& index, double left, RowRequest& request) {
-  Context& ui = context();
-  rt::Runtime& runtime = ui.runtime();
-  rt::Display& d = ui.display();
-  const rt::ListStore& lists = runtime.lists();
-  const rt::MapStore& maps = runtime.maps();
-  const rt::Handle list = commands();
-  const std::size_t size = lists.size(list);
-  const std::size_t i = index;
-  const double right = x + w_width - 29;
-  const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
-  if (record == rt::kNoHandle) {
-    ++index;
-    return;
-  }
-  const std::int64_t now = instances().current_time();
-  const double first_top = y + kListTop - scroll_y;
-  // The insertion zone at the row's top, while rows are dragged.
-  double top = first_top + rows.content_height();
-  if (dragging_rows() && allow_click && drag_row_ != static_cast<std::ptrdiff_t>(i) && ui.m_x > left + 25 &&
-      ui.m_x < right && ui.m_y >= top - std::clamp(hovering_y / 2, 0.0, 10.0) &&
-      ui.m_y < top + 4 + std::clamp(hovering_y, 12.0, 22.0) + 25) {
-    hover_zone(static_cast<std::ptrdiff_t>(i), 0, now, kRowHoverMs);
-    if (hovering_y > 0) draw_gap(d, rows.next(hovering_y), left, right);
-  }
-  const double height = list_row_height(runtime, services_.sources, record);
-  const RowPlace row = rows.next(height);
-  if (row.shows) draw_row_box(rows, i, record, left, right, row, request);
-  ++index;
-  if (!model::is_statement(maps.find(record, ck::cmd))) return;
-
-  // The block: its first part, an If's else part, each closed by a bar
-  // whose top is the zone that drops at the end of that part.
-  const model::BlockParts parts = model::block_parts(maps, record);
-  const std::size_t span = model::block_span(maps, record, size - i);
-  const bool is_if = model::is_if_statement(maps.find(record, ck::cmd));
-  const std::size_t first_end = std::min(i + 1 + parts.first, i + span);
-  for (int part = 1; part <= (is_if ? 2 : 1); ++part) {
-    const std::size_t end = part == 1 ? first_end : i + span;
-    while (index < end && index < size) draw_command(rows, index, left + 18, request);
-    top = first_top + rows.content_height();
-    if (dragging_rows() && ui.m_x > left + 15 && ui.m_x < right && ui.m_y > top + 1 && ui.m_y < top + 18) {
-      hover_zone(static_cast<std::ptrdiff_t>(i), part, now, kBlockHoverMs);
-      if (hovering_y > 0) draw_gap(d, rows.next(hovering_y), left + 15, right);
-    }
-    const RowPlace bar = rows.next(kBlockBar);
-    if (bar.shows) {
-      d.set_colour(kBlockBarColour.runtime());
-      d.draw_rectangle(left + 15, bar.top + 2, right, bar.bottom, false);
-    }
-  }
-  index = std::max(index, i + span);
-}
-
-void ObjEditCommands::hover_zone(std::ptrdiff_t row, int statement, std::int64_t now, std::int64_t wait_ms) {
-  hovering_set_ = true;
-  if (hovering_id != row || hovering_statement != statement) {
-    // A drag opens the zone without the wait.
-    hovering_id = row;
-    hovering_statement = statement;
-    hovering_time = now - (dragging_rows() ? wait_ms : 0);
-    hovering_y = 0;
-    return;
-  }
-  if (now <= hovering_time + wait_ms) return;
-  hovering_y = std::nearbyint(std::clamp(static_cast<double>(now - hovering_time - wait_ms) / 10, 0.0, 22.0));
-}
-
-void ObjEditCommands::draw_row_box(RowWalk& rows, std::size_t i, rt::Handle record, double left, double right,
-                                   const RowPlace& row, RowRequest& request) {
-  Context& ui = context();
-  rt::Runtime& runtime = ui.runtime();
-  rt::Display& d = ui.display();
-  const rt::MapStore& maps = runtime.maps();
-  const rt::Handle entry = type_entry(runtime, services_.sources.command_list, record);
-  const bool disabled = maps.find(record, ck::dis).truthy();
-  d.set_colour((disabled ? kDisabledFill : kRowFill).runtime());
-  d.draw_rectangle(left, row.top, right, row.bottom - 2, false);
-  if (entry != rt::kNoHandle) {
-    d.set_colour(Colour::bgr(static_cast<std::uint32_t>(maps.find(entry, "color").real())).runtime());
-    d.draw_rectangle(left, row.top, left + 5, row.bottom - 2, false);
-  }
-  // The handle that starts a drag of the row.
-  if (draw_icon(ui, rows.row_caller(), left + 1, row.top + 1, kIconDrag, kWhite, "") && !dragging_rows()) {
-    drag_x = ui.m_x - left;
-    drag_y = ui.m_y - row.top;
-    drag_row_ = static_cast<std::ptrdiff_t>(i);
-  }
-  d.set_colour(kText.runtime());
-  d.draw_text(left + 10, row.top + 26, std::to_string(i));
-  const bool selected = maps.find(record, ck::sel).truthy();
-  if (draw_checkbox(ui, rows.row_caller(), left + 45, row.top + 10, selected, "") != selected) {
-    model::set_row_selected(runtime, *history_, static_cast<std::ptrdiff_t>(i), !selected);
-    recount();
-  }
-  d.set_colour(kText.runtime());
-  d.draw_text(left + 75, row.top + 8, entry == rt::kNoHandle ? std::string() : maps.find(entry, "name").to_text());
-  draw_parameters(rows, i, record, entry, left, right, row);
-  const struct {
-    double icon;
-    RowAction action;
-  } icons[] = {{kIconUp, RowAction::StepUp}, {kIconDown, RowAction::StepDown}, {kIconDelete, RowAction::Delete}};
-  double ix = right - 3 * 26;
-  for (const auto& icon : icons) {
-    if (draw_icon(ui, rows.row_caller(), ix, row.top + 6, icon.icon, kWhite, "")) {
-      request.click_action = static_cast<int>(icon.action);
-      request.modify_command = static_cast<std::ptrdiff_t>(i);
-    }
-    ix += 26;
-  }
-}
-
-// The row's parameter fields, side by side by their width shares.
-void ObjEditCommands::draw_parameters(RowWalk& rows, std::size_t i, rt::Handle record, rt::Handle entry, double left,
-                                      double right, const RowPlace& row) {
-  Context& ui = context();
-  rt::Runtime& runtime = ui.runtime();
-  rt::MapStore& maps = runtime.maps();
-  const rt::Handle extension = extension_entry(runtime, services_.sources.tuvimpanel_connection, record);
-  if (extension != rt::kNoHandle) entry = extension;
-  if (entry == rt::kNoHandle) return;
-  const int type = model::command_type_number(maps.find(record, ck::cmd));
-  if (has_own_layout(type)) {
-    // Until those layouts come, their parameters show as a line of text.
-    rt::Display& d = ui.display();
-    double px = left + 75;
-    const auto& declared = fields_.descriptors.of(maps, entry).parameters;
-    for (std::size_t k = 0; k < 8 && k < declared.size(); ++k) {
-      const parameters::ParameterDescriptor& parameter = declared[k];
-      if (parameter.value_key.empty()) continue;
-      const rt::Value value = maps.find(record, parameter.value_key);
-      std::string shown = parameter.label + ": ";
-      if (value.is_string() || value.is_number()) shown += value.to_text();
-      d.draw_text(px, row.top + 26, shown);
-      px += std::max(120.0, d.string_width(shown) + 20);
-    }
-    return;
-  }
-  fields_.boxes.window_id = box_window_id();
-  parameters::FieldFrame frame{ui, rows.row_caller(), *this, asks_, fields_, *history_, services_, test_audio};
-  const auto& declared = fields_.descriptors.of(maps, entry).parameters;
-  const double fixed = 154 + 98 * (maps.find(entry, "allow_obs_id").truthy() ? 1 : 0);
-  const double unit = declared.empty() ? 0 : std::floor((right - left - fixed - 109) / static_cast<double>(declared.size()));
-  double px = left + fixed;
-  for (std::size_t k = 0; k < declared.size(); ++k) {
-    const parameters::ParameterDescriptor& parameter = declared[k];
-    // An extension row starts from its definition's defaults.
-    if (extension != rt::kNoHandle && parameter.fallback && !parameter.value_key.empty() &&
-        !maps.has(record, parameter.value_key))
-      maps.set(record, parameter.value_key, *parameter.fallback);
-    const double width = std::floor(unit * parameter.width);
-    std::string chat_label;
-    if (type == kSendChatMessage)
-      chat_label = parameter_label(ui, entry, record, static_cast<int>(k), services_.global_variable);
-    parameters::draw_parameter(frame, static_cast<std::ptrdiff_t>(i), record, static_cast<int>(k),
-                               {px, row.top, width, row.bottom - row.top}, entry,
-                               type == kSendChatMessage ? &chat_label : nullptr);
-    px += width;
-  }
-}
-
 void ObjEditCommands::draw_rows() {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
   rt::Display& d = ui.display();
-  const rt::ListStore& lists = runtime.lists();
   // A press outside the band never reaches a row scrolled out of sight.
   if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
     ui.text_left_click = 0;
   fields_.follow_height_drag(runtime, commands(), ui.m_y);
+  fields_.boxes.window_id = box_window_id();
   const RowsView band = view();
-  const std::size_t size = lists.size(commands());
+  const std::size_t size = runtime.lists().size(commands());
+  const double first_top = y + kListTop - scroll_y;
+  const double width = w_width - 69;
   RowRequest request;
-  hovering_set_ = false;
+  double yy = first_top;
   {
-    RowWalk rows(ui, caller(), band, y + kListTop - scroll_y);
-    std::size_t index = 0;
-    while (index < size) draw_command(rows, index, x + 40, request);
-    const double slot_top = y + kListTop - scroll_y + rows.content_height();
-    const RowPlace slot = rows.next(kEndSlot);
-    if (slot.shows) {
-      d.set_colour(kSlotFill.runtime());
-      d.draw_rectangle(x + 40, slot_top, x + w_width - 29, slot_top + kEndSlot, false);
-      if (allow_click && ui.m_x > x + 20 && ui.m_x < x + w_width - 29 && ui.m_y > slot_top &&
-          ui.m_y < slot_top + kEndSlot && ui.text_left_click >= 1) {
-        hovering_id = static_cast<std::ptrdiff_t>(size);
-        hovering_set_ = true;
-        hovering_statement = 0;
-        hovering_y = 22;
-      }
-      const double middle = std::floor(w_width / 2);
-      if (draw_icon(ui, rows.row_caller(), x + middle - 30, slot_top + 4, kIconPaste, kWhite, "")) {
-        request.click_action = static_cast<int>(RowAction::PasteBefore);
-        request.modify_command = static_cast<std::ptrdiff_t>(size);
-      }
-      if (draw_icon(ui, rows.row_caller(), x + middle + 8, slot_top + 4, kIconAdd, kWhite, ""))
-        open_add_menu(static_cast<std::ptrdiff_t>(size));
+    // The walk only clips: the rows place themselves.
+    RowWalk rows(ui, caller(), band, first_top);
+    RowPass pass(*this, request);
+    // Summed apart from the rows' places, so the scroll range stays whole.
+    double rows_height = 0;
+    for (pass.count = 0; pass.count < size; ++pass.count) {
+      const double h = pass.draw_command(pass.count, x + 40, yy, width, false);
+      yy += h;
+      rows_height += h;
     }
-    content_height = rows.end();
-  }
-  if (!hovering_set_) {
-    hovering_id = -1;
-    hovering_y = 0;
-  }
-  const double range = content_height - kEndSlot + kListTop - (w_height - 180);
-  scroll_y = scroll_rows(ui, caller(), band, range, scroll_y);
-  if (request.click_action != -1) {
-    const RowOutcome outcome = perform_row_action(runtime, *history_, services_.sources.command_list,
-                                                  services_.clipboard, request);
-    if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
-    recount();
-  }
-  // The rows carried by a drag, under the pointer.
-  if (dragging_rows()) {
-    const rt::Handle record = model::command_at(lists, commands(), drag_row_);
-    if (record != rt::kNoHandle) {
-      d.set_alpha(0.6);
-      d.set_colour(kRowFill.runtime());
-      const double cx = ui.m_x - drag_x, cy = ui.m_y - drag_y;
-      d.draw_rectangle(cx, cy, cx + (w_width - 60) - (cx - x - 20), cy + list_row_height(runtime, services_.sources, record),
-                       false);
-      d.set_alpha(1);
+    hovering_set_ = pass.hovering_set;
+    // The end of the list: a drop place while the button is held over it.
+    d.set_colour(kBlack.runtime());
+    d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, true);
+    d.set_colour(kSlotFill.runtime());
+    d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, false);
+    if (allow_click && ui.m_x > x + 20 && ui.m_x < x + w_width - 29 && ui.m_y > yy && ui.m_y < yy + kEndSlot &&
+        ui.text_left_click >= 1) {
+      d.set_colour(kSlotHeld.runtime());
+      d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, false);
+      hovering_id = static_cast<std::ptrdiff_t>(size);
+      hovering_set_ = true;
+      hovering_statement = 0;
+      hovering_y = 22;
     }
+    const double middle = std::floor(w_width / 2);
+    if (draw_icon(ui, rows.row_caller(), x + middle - 30, yy + 4, kIconPaste, kWhite, "")) {
+      request.click_action = static_cast<int>(RowAction::PasteBefore);
+      request.modify_command = static_cast<std::ptrdiff_t>(size);
+    }
+    if (draw_icon(ui, rows.row_caller(), x + middle + 8, yy + 4, kIconAdd, kWhite, ""))
+      open_add_menu(0, static_cast<std::ptrdiff_t>(size));
+    content_height = rows_height + kEndSlot;
+    if (!hovering_set_) {
+      hovering_id = -1;
+      hovering_y = 0;
+    }
+    const double range = content_height - kEndSlot + kListTop - (w_height - 180);
+    scroll_y = scroll_rows(ui, caller(), band, range, scroll_y);
+    if (request.click_action != -1) carry_out(request);
+    if (moving_offset != 0) draw_slide();
   }
+  if (dragging_rows()) draw_carried_rows();
+}
+
+void ObjEditCommands::carry_out(const RowRequest& request) {
+  Context& ui = context();
+  const RowOutcome outcome =
+      perform_row_action(ui.runtime(), *history_, services_.sources.command_list, services_.clipboard, request);
+  if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
+  // The moved row slides from where it was into its new place, input
+  // waiting until it is there.
+  if (outcome.move.moved) {
+    moving_command = outcome.move.moving_command;
+    moving_x += outcome.move.indent;
+    moving_y -= outcome.move.offset;
+    moving_offset = outcome.move.offset;
+    allow_click = moving_offset == 0;
+  }
+  recount();
+}
+
+void ObjEditCommands::draw_slide() {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  rt::Display& d = ui.display();
+  moving_offset *= std::clamp(instances().fps(), 10.0, 60.0) * 0.014;
+  const rt::Handle record = model::command_at(runtime.lists(), commands(), moving_command);
+  if (record != rt::kNoHandle) {
+    const double slide_width = (w_width - 60) - (moving_x - x - 20);
+    d.set_colour(kRowFill.runtime());
+    d.draw_rectangle(moving_x, moving_y, moving_x + slide_width,
+                     moving_y + list_row_height(runtime, services_.sources, record), false);
+    RowRequest none;
+    RowPass pass(*this, none, true);
+    pass.count = static_cast<std::size_t>(moving_command);
+    pass.draw_command(pass.count, moving_x, moving_y + round_half_even(moving_offset), slide_width, false);
+  }
+  if (std::abs(moving_offset) < 2) {
+    moving_offset = 0;
+    allow_click = true;
+  }
+}
+
+// The rows a drag carries, under the pointer and over everything: the whole
+// selection stacked when the grabbed row is selected, else the row alone.
+void ObjEditCommands::draw_carried_rows() {
+  Context& ui = context();
+  rt::Runtime& runtime = ui.runtime();
+  const rt::Handle record = model::command_at(runtime.lists(), commands(), drag_row_);
+  if (record == rt::kNoHandle) return;
+  const double cx = ui.m_x - drag_x;
+  const double width = (w_width - 60) - (cx - x - 20);
+  RowRequest none;
+  RowPass pass(*this, none, true);
+  double yy = ui.m_y - drag_y;
+  if (!runtime.maps().find(record, model::command_keys::sel).truthy()) {
+    pass.count = static_cast<std::size_t>(drag_row_);
+    pass.draw_command(pass.count, cx, yy, width, false);
+    return;
+  }
+  const std::size_t size = runtime.lists().size(commands());
+  for (pass.count = 0; pass.count < size && drag_y + yy <= ui.window_height; ++pass.count)
+    yy += pass.draw_command(pass.count, cx, yy, width, true);
 }
 
 void ObjEditCommands::on_global_mouse_released(rt::MouseButton button) {
   ToolWindow::on_global_mouse_released(button);
-  if (button == rt::MouseButton::Left) fields_.expanding_box = false;
-  if (button != rt::MouseButton::Left || !dragging_rows()) return;
+  if (button != rt::MouseButton::Left) return;
+  fields_.expanding_box = false;
+  if (!dragging_rows()) return;
   drag_x = -1;
   if (hovering_id == -1 || hovering_y <= 6) return;
   Context& ui = context();
@@ -480,7 +339,7 @@ void ObjEditCommands::on_global_mouse_released(rt::MouseButton button) {
   recount();
 }
 
-void ObjEditCommands::open_add_menu(std::ptrdiff_t place) {
+void ObjEditCommands::open_add_menu(int expect, std::ptrdiff_t place) {
   rt::Runtime& runtime = context().runtime();
   rt::ListStore& lists = runtime.lists();
   if (!lists.exists(extension_commands_)) extension_commands_ = lists.create();
@@ -488,8 +347,9 @@ void ObjEditCommands::open_add_menu(std::ptrdiff_t place) {
   model::number_extension_commands(runtime, services_.sources.tuvimpanel_connection, extension_commands_, category);
   menus::MenuList menu = add_command_menu(*services_.core, services_.dev_mode ? 1 : 0, extension_layer(runtime, category));
   lists.destroy(category);
-  menu_place_ = place;
-  asks_.open(context(), *this, kAddMenuField, std::move(menu));
+  show_menu_expect = expect;
+  modify_command = place;
+  asks_.open(context(), *this, expect, std::move(menu));
 }
 
 void ObjEditCommands::on_user_event(int index) {
@@ -502,21 +362,21 @@ void ObjEditCommands::on_user_event(int index) {
     // An extension row's switch numbers the offered commands afresh.
     if (!ui.runtime().lists().exists(extension_commands_)) extension_commands_ = ui.runtime().lists().create();
     const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
-                                                services_.twitch_connection, *pick);
+                                                services_.pickers.twitch_connection, *pick);
     if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
     recount();
     return;
   }
-  if (answer->field != kAddMenuField) return;
   const double* code = std::get_if<double>(&answer->code);
   if (!code) return;
   MenuPick pick;
-  pick.show_menu_expect = 0;
-  pick.modify_command = menu_place_;
+  pick.show_menu_expect = static_cast<int>(answer->field);
+  pick.modify_command = modify_command;
+  pick.modify_box = modify_box;
   pick.option = *code;
   pick.text = answer->text;
   const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
-                                              services_.twitch_connection, pick);
+                                              services_.pickers.twitch_connection, pick);
   if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
   recount();
 }

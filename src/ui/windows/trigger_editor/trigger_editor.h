@@ -61,7 +61,7 @@ struct Services {
   const rt::Handle* obs_connection_data = nullptr;
   // Asks Twitch for every reward of the account under this key; true when
   // the request went out (a missing scope has told the user why not).
-  std::function<bool(const rt::Value& account_key)> load_rewards;
+  std::function<bool(const rt::Value& account_key)> load_rewards{};
 };
 
 class ObjTriggers final : public frame::ToolWindow {

@@ -16,136 +16,21 @@
 #include "runtime/json/json.h"
 #include "runtime/sound/sound.h"
 #include "ui/golden.h"
-#include "ui/menus/popup_menu.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/deck_editor/deck_world.h"
+#include "ui/windows/command_editor/command_world.h"
 #include "support/ogg_writer.h"
 
 namespace {
 
-using namespace deck_test;
-using ui::command_editor::ObjEditCommands;
-using ui::deck_editor::Action;
-using ui::deck_editor::ButtonAddress;
-using ui::deck_editor::ObjDeckEditor;
-
-class MainDouble final : public rt::Instance {
- public:
-  bool allow_click = true;
-
- protected:
-  void on_alarm(int index) override {
-    if (index == ui::frame::kInputAlarm) allow_click = true;
-  }
-};
-
-struct Run {
-  std::string button;
-  bool release = false;
-  std::string list;
-};
-
-struct CommandWorld : DeckWorld {
-  CommandWorld() {
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    core.kv_lan_default = core::src_lan_default();
-    world.context().texts = [this](std::string_view section, std::string_view key) {
-      return core::src_lan_message(core, section, key);
-    };
-    world.context().set_alerts(toasts);
-    catalogue = model::scr_command_list(runtime(), core);
-    clipboard = runtime().lists().create();
-    main = &world.instances().create<MainDouble>();
-    ui::deck_editor::DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
-    services.save_deck = [this](model::DeckEditorState& state) {
-      ++deck_saves;
-      if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
-    };
-    services.open_button_window = [this](ObjDeckEditor& editor, Action window, const ButtonAddress& button) {
-      ui::command_editor::CommandEditorServices s;
-      s.core = &core;
-      s.sources.command_list = catalogue;
-      s.clipboard = clipboard;
-      s.run_button = [this](const ButtonAddress& address, bool release, rt::Handle list) {
-        runs.push_back({address.button_id.to_text(), release, rt::json::encode_list(runtime(), list)});
-      };
-      s.toggle_variable_viewer = [this](ui::frame::ToolWindow&, bool&, const rt::Value& id) {
-        viewer_asks.push_back(id.to_text());
-      };
-      ui::command_editor::open_command_editor(editor, std::move(s),
-                                              {button, window == Action::EditReleaseCommands});
-    };
-    editor = ui::deck_editor::open_deck_editor(ui::frame::Opener(*main, main->allow_click), world.context(),
-                                               std::move(services), kFixtureId);
-    world.step(3);
-  }
-  ~CommandWorld() {
-    runtime().lists().destroy(catalogue);
-    runtime().lists().destroy(clipboard);
-  }
-
-  // The deck editor's entry on button `i`, as its menu gives it.
-  ObjEditCommands* open_on(int i, Action action = Action::EditCommands) {
-    editor->gesture().selected_button = i;
-    editor->dispatch(action);
-    world.step(3);
-    return commands_window();
-  }
-  ObjEditCommands* commands_window() {
-    ObjEditCommands* found = nullptr;
-    world.instances().each<ObjEditCommands>([&](ObjEditCommands& w) { found = &w; });
-    return found;
-  }
-  std::string list_text(rt::Handle button, const char* key = "command_list") {
-    return rt::json::encode_list(runtime(), maps().find(button, key).handle());
-  }
-  std::string copy_list(std::size_t i) { return list_text(editor->copy().button(i)); }
-  // A press and release on a point of the window.
-  void click(double x, double y) {
-    world.click(static_cast<int>(x), static_cast<int>(y));
-    world.step();
-  }
-  // The add icon under the last row.
-  void press_add(ObjEditCommands& w) {
-    const double slot_top = w.y + ui::command_editor::kListTop - w.scroll_y + w.content_height - 30;
-    click(w.x + std::floor(w.w_width / 2) + 8 + 11, slot_top + 4 + 11);
-  }
-  void footer(ObjEditCommands& w, const char* key, bool top_row) {
-    rt::Display& d = world.context().display();
-    const double fw = std::max({d.string_width("Save Button"), d.string_width("Run Button"),
-                                d.string_width("Save and Close"), d.string_width("Cancel")});
-    const bool right = std::string(key) == "close" || std::string(key) == "cancel";
-    const double left = right ? w.x + w.w_width - (fw + 20) - 50 : w.x + w.w_width - 2 * (fw + 20) - 90;
-    click(left + 10, w.y + w.w_height - (top_row ? 70 : 35) + 15);
-  }
-
-  rt::Handle catalogue = rt::kNoHandle;
-  rt::Handle clipboard = rt::kNoHandle;
-  MainDouble* main = nullptr;
-  ObjDeckEditor* editor = nullptr;
-  int deck_saves = 0;
-  std::vector<Run> runs;
-  std::vector<std::string> viewer_asks;
-};
+using namespace command_test;
 
 // Adds "Set Local Variable" at the end through the menu's search.
 void add_set_local(CommandWorld& w, ObjEditCommands& window) {
   w.press_add(window);
-  ui::menus::ObjShowMenu* menu = nullptr;
-  w.world.instances().each<ui::menus::ObjShowMenu>([&](ui::menus::ObjShowMenu& m) { menu = &m; });
-  ASSERT_NE(menu, nullptr);
-  w.world.input().inject_key_down(75);
-  w.world.type("Set Local");
-  w.world.input().inject_key_up(75);
-  w.world.step();
-  const ui::menus::MenuState& s = menu->state();
-  ASSERT_FALSE(s.search_list.empty());
-  ASSERT_EQ(s.search_list[0].entry->text, "Set Local Variable");
-  w.world.move(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
-  w.world.click(static_cast<int>(s.layers[0].xx + 20), static_cast<int>(s.layers[0].yy + 2));
-  w.world.step(3);
+  pick_first_found(w, "Set Local", "Set Local Variable");
 }
 
 TEST(CommandEditorWindow, OpensOnACopyOfTheButtonsListAndFreezesTheDeckEditor) {
@@ -236,6 +121,34 @@ TEST(CommandEditorWindow, RunAppliesTheListAndStartsTheButtonWithoutAToast) {
   EXPECT_EQ(w.runs.size(), 2u);
 }
 
+TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsAppliedButNotRunAndSaysWhy) {
+  CommandWorld w;
+  w.email_scope = false;
+  ObjEditCommands* window = w.open_on(1);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  const rt::Handle info = w.maps().create();
+  w.maps().set(info, "cmd", 171.0);
+  w.runtime().lists().add(window->commands(), info);
+  w.runtime().lists().mark_map(window->commands(), 3);
+  const std::string edited = rt::json::encode_list(w.runtime(), window->commands());
+  for (const char* button : {"run", "save"}) {
+    w.footer(*window, button, std::string(button) == "save");
+    EXPECT_TRUE(w.runs.empty()) << button;
+    EXPECT_EQ(w.copy_list(1), edited) << button;
+    EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  }
+  ASSERT_EQ(w.dialogs->asked().size(), 2u);
+  EXPECT_EQ(w.dialogs->asked()[0].text,
+            "You have a Twitch: Get User Info command but haven't got the email scope set.\n\nHead to Twitch "
+            "Connections and Edit the Scopes to include View Email Address.");
+  // With the scope the same list runs.
+  w.email_scope = true;
+  w.footer(*window, "run", false);
+  EXPECT_EQ(w.runs.size(), 1u);
+  EXPECT_EQ(w.dialogs->asked().size(), 2u);
+}
+
 TEST(CommandEditorWindow, ASwitchWithARowOutsideACaseIsNotApplied) {
   CommandWorld w;
   ObjEditCommands* window = w.open_on(0);
@@ -319,17 +232,20 @@ TEST(CommandEditorWindow, TheWheelScrollsByThirtyWithinTheRange) {
     w.runtime().lists().mark_map(window->commands(), static_cast<std::ptrdiff_t>(w.runtime().lists().size(window->commands())) - 1);
   }
   w.world.step();
+  // The bar hands the place back as a fraction of the range.
   w.world.input().inject_wheel(-1);
   w.world.step();
-  EXPECT_EQ(window->scroll_y, 30);
+  EXPECT_DOUBLE_EQ(window->scroll_y, 30);
   w.world.input().inject_wheel(2);
   w.world.step();
-  EXPECT_EQ(window->scroll_y, 0);
+  EXPECT_NEAR(window->scroll_y, 0, 1e-9);
 }
 
 }  // namespace
 
 namespace {
+
+using namespace command_test;
 
 TEST(CommandEditorRows, AnExtensionRowTakesItsAnnouncedHeightBeforeCulling) {
   CommandWorld w;
@@ -386,6 +302,7 @@ TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTake
   const rt::Handle repeat = w.maps().create();
   w.maps().set(repeat, "cmd", 9.0);
   w.maps().set(repeat, "v0", 0.0);
+  w.maps().set(repeat, "vis", 1.0);
   w.runtime().lists().insert(window->commands(), 0, repeat);
   w.runtime().lists().mark_map(window->commands(), 0);
   w.world.step();
@@ -398,7 +315,7 @@ TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTake
   };
   const double left = window->x + 40, first = window->y + ui::command_editor::kListTop;
   const double bar_top = first + height(0);
-  const double last_top = bar_top + 16 + height(1) + height(2);
+  const double last_top = bar_top + 18 + height(1) + height(2);
   // Grab the last row by its handle and hold it over the Repeat's closing bar.
   w.world.press(static_cast<int>(left + 6), static_cast<int>(last_top + 6));
   w.world.step();
@@ -421,35 +338,25 @@ TEST(CommandEditorRows, DraggingARowOntoABlocksEndMovesItIntoTheBlockAndUndoTake
 
 namespace {
 
-// Rows of "cmd" [key value]... appended to the window's list.
-void append_rows(CommandWorld& w, ObjEditCommands& window,
-                 std::initializer_list<std::initializer_list<std::pair<const char*, rt::Value>>> rows) {
-  rt::ListStore& lists = w.runtime().lists();
-  for (const auto& fields : rows) {
-    const rt::Handle row = w.maps().create();
-    for (const auto& [key, value] : fields) w.maps().set(row, key, value);
-    lists.add(window.commands(), row);
-    lists.mark_map(window.commands(), static_cast<std::ptrdiff_t>(lists.size(window.commands())) - 1);
-  }
-}
+using namespace command_test;
 
-TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
+TEST(CommandEditorGolden, AnIfWithConditionsASwitchWithCasesAndAnOpenInsertionZone) {
   CommandWorld w;
   ObjEditCommands* window = w.open_on(4);
   ASSERT_NE(window, nullptr);
   window->snapshot();
   w.runtime().lists().clear(window->commands());
   append_rows(w, *window,
-              {{{"cmd", 7.0}, {"v0", 1.0}, {"v1", 1.0}, {"v2", 3.0}, {"xpan", 50.0}},
+              {{{"cmd", 7.0}, {"v0", 1.0}, {"v1", 1.0}, {"v2", 3.0}, {"xpan", 50.0}, {"vis", 1.0}, {"v3", 0.0},
+                {"v4", 1.0}, {"v5", 2.0}, {"b0", "$count$"}, {"b1", ">"}, {"b2", "3"}, {"b3", "a"}, {"b4", "=="},
+                {"b5", "b"}, {"b6", "on"}, {"b7", "!="}, {"b8", "off"}},
                {{"cmd", 15.0}, {"b0", "then"}},
                {{"cmd", 15.0}, {"b0", "else"}},
-               {{"cmd", 24.0}, {"v0", 4.0}},
-               {{"cmd", 26.0}, {"v0", 1.0}, {"b0", "1"}},
+               {{"cmd", 24.0}, {"v0", 4.0}, {"vis", 1.0}, {"b0", "$mode$"}},
+               {{"cmd", 26.0}, {"v0", 1.0}, {"vis", 1.0}, {"v2", 2.0}, {"xpan", 25.0}, {"b0", "1"}, {"b1", "one"}},
                {{"cmd", 15.0}, {"b0", "one"}},
-               {{"cmd", 26.0}, {"v0", 1.0}, {"b0", "2"}},
-               {{"cmd", 15.0}, {"b0", "two"}},
-               {{"cmd", 9.0}, {"v0", 1.0}, {"dis", true}},
-               {{"cmd", 15.0}, {"dis", true}}});
+               {{"cmd", 26.0}, {"v0", 1.0}, {"vis", 1.0}, {"v2", 1.0}, {"b0", "2"}},
+               {{"cmd", 15.0}, {"b0", "two"}}});
   window->recount();
   w.world.step(2);
   EXPECT_TRUE(ui_test::matches_golden(w.world.screen(), "command_editor_blocks", ui_test::Tolerance::GlyphEdges));
@@ -463,7 +370,7 @@ TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
   };
   const double first = window->y + ui::command_editor::kListTop;
   const double then_top = first + height(0);
-  const double switch_top = then_top + height(1) + 16 + height(2) + 16;
+  const double switch_top = then_top + height(1) + 16 + height(2) + 18;
   w.world.press(static_cast<int>(window->x + 58 + 6), static_cast<int>(then_top + 6));
   w.world.step();
   w.world.move(static_cast<int>(window->x + 300), static_cast<int>(switch_top + 5));
@@ -479,6 +386,8 @@ TEST(CommandEditorGolden, BlocksDisabledRowsAndAnOpenInsertionZone) {
 }  // namespace
 
 namespace {
+
+using namespace command_test;
 
 TEST(CommandEditorRows, TheChatRowNamesTheDefaultAccountWithoutRewritingTheCatalogue) {
   CommandWorld w;
@@ -508,6 +417,8 @@ TEST(CommandEditorRows, TheChatRowNamesTheDefaultAccountWithoutRewritingTheCatal
 
 namespace {
 
+using namespace command_test;
+
 TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
   CommandWorld w;
   ObjEditCommands* window = w.open_on(0);
@@ -518,8 +429,8 @@ TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
   ui::command_editor::CommandEditorServices none;
   none.sources.command_list = w.catalogue;
   const double h = ui::command_editor::list_row_height(w.runtime(), none.sources, lists.get(window->commands(), 0).handle());
-  w.click(left + 45 + 5, first + 10 + 5);
-  w.click(left + 45 + 5, first + 2 * h + 10 + 5);
+  w.click(left + 3 + 5, first + 30 + 5);
+  w.click(left + 3 + 5, first + 2 * h + 30 + 5);
   EXPECT_EQ(window->any_selected, 2);
   EXPECT_TRUE(window->changed());
   w.dialogs->push_answer({true, ""});
@@ -547,6 +458,8 @@ TEST(CommandEditorToolbar, CopyDisableAllAndTheUndoIcons) {
 }  // namespace
 
 namespace {
+
+using namespace command_test;
 
 TEST(CommandEditorToolbar, TheVariableWindowOpensForThisButtonByItsButtonAndCtrlTab) {
   CommandWorld w;

@@ -374,11 +374,13 @@ TEST(ToggleAndSlider, AMissingFlagIsStoredFalseAndAPressTogglesIt) {
   w.open();
   EXPECT_EQ(w.value(0, "v1"), rt::Value(false));
   EXPECT_FALSE(w.editor->changed()) << "storing the flag's form is no edit";
-  // The flags' boxes, left to right, after the row's own selection box.
+  // The flags' boxes, left to right, after the row's own selection box and
+  // before its disable box at the row's right end.
   std::vector<Spot> boxes;
   const rt::Handle checkbox = w.world.assets().sprite(ui::SpriteId::checkbox);
+  const double disable_box = w.editor->x + 40 + (w.editor->w_width - 69) - 16;
   for (const rt::DrawCall& call : w.world.draw_log())
-    if (call.call == "sprite" && call.image == checkbox && call.x > w.editor->x + 200 &&
+    if (call.call == "sprite" && call.image == checkbox && call.x > w.editor->x + 200 && call.x < disable_box &&
         call.y > w.editor->y + ui::command_editor::kListTop)
       boxes.push_back({call.x, call.y});
   ASSERT_GE(boxes.size(), 3u);
