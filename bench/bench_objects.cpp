@@ -29,10 +29,12 @@ void BM_object_walk(benchmark::State& state) {
   NoInput input;
   NoPrograms programs;
   engine::CommandServices services(runtime, alerts, core, input, programs);
-  services.global_variable = maps.create();
+  // A run's variables are the user's, as the program makes them: commands
+  // follow names only into the user's containers.
+  services.global_variable = maps.create(rt::Owner::User);
   engine::RunState run;
-  run.local_variable = maps.create();
-  const rt::Handle object = maps.create();
+  run.local_variable = maps.create(rt::Owner::User);
+  const rt::Handle object = maps.create(rt::Owner::User);
   maps.set_map(run.local_variable, "obj", object);
   const auto members = state.range(0);
   for (std::int64_t i = 0; i < members; ++i) maps.set(object, "key" + std::to_string(i), static_cast<double>(i));
@@ -60,7 +62,10 @@ void BM_object_walk(benchmark::State& state) {
       engine::CommandCall call{run, args, services};
       (void)next(call);
     }
-    if (walked != members || alerts.count != 0) state.SkipWithError("the walk missed keys");
+    if (walked != members || alerts.count != 0) {
+      state.SkipWithError("the walk missed keys");
+      break;
+    }
   }
   state.SetItemsProcessed(state.iterations() * members);
   state.SetComplexityN(members);

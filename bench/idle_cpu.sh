@@ -5,21 +5,32 @@
 # decks (a tile each in the main window) and with its TCP server open and four idle clients connected (so the wait between
 # frames is a wait on the sockets), headless
 # (SDL's offscreen driver) and, where Xvfb exists, with its window shown on
-# an X server; lets start-up finish, samples the process's CPU time (utime +
+# an X server (as it opens there, with no window manager to give it the
+# focus; given the focus; and with the deck editor opened on the 200-button
+# deck by a double click); lets start-up finish,
+# samples the process's CPU time (utime +
 # stime) from /proc over a window and prints the share of one core. Builds
 # nothing: it runs the executable it is given.
 # First it measures a process that only wakes at 60 Hz (druvo_idle_floor,
 # next to the program under bench/): on a loaded machine waking up costs too,
-# and the program cannot go below that floor.
+# and the program cannot go below that floor. Each figure is also given as a
+# multiple of the floor's.
 #
 #   bench/idle_cpu.sh [path/to/druvo]     (default: build-bench/druvo)
 #   IDLE_SECONDS=30 IDLE_SETTLE=12        sampling window and start-up allowance
 #   (the allowance outlasts the toasts start-up shows: 7 s and a 2 s fade)
+#   IDLE_RUNS=1                           runs of each case; with more, the median
+#   IDLE_CASES=REGEX                      only the cases whose label matches
+#                                         (the floor always runs)
+# On a shared machine pin it to cores of its own: taskset -c 12-14 bench/idle_cpu.sh
 set -euo pipefail
 
 program=${1:-build-bench/druvo}
 seconds=${IDLE_SECONDS:-30}
 settle=${IDLE_SETTLE:-12}
+runs=${IDLE_RUNS:-1}
+cases=${IDLE_CASES:-}
+floor_share=
 
 if [[ ! -x $program ]]; then
   echo "idle_cpu: no program at $program (build it first)" >&2
@@ -48,13 +59,17 @@ cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
-# Nanoseconds on a CPU as the scheduler counts them (exact, where utime and
-# stime are sampled at the timer tick); empty without schedstat.
+# Nanoseconds on a CPU as the scheduler counts them, summed over the
+# process's threads (exact, where utime and stime are sampled at the timer
+# tick; the renderer's threads count too); empty without schedstat.
 cpu_ns() {
-  local line
+  local file line total=0
   [[ -r /proc/$1/schedstat ]] || return 0
-  line=$(<"/proc/$1/schedstat")
-  echo "${line%% *}"
+  for file in /proc/"$1"/task/*/schedstat; do
+    line=$(<"$file") || continue
+    total=$((total + ${line%% *}))
+  done
+  echo "$total"
 }
 
 # Times the main thread was put on a CPU (its wake-ups); empty without
@@ -121,9 +136,12 @@ connect_clients() {
   done
 }
 
-# measure LABEL HOME [VARIABLE=VALUE...]; with an empty HOME the floor runs.
-# With CLIENTS_PORT set, four clients connect to that port during start-up.
-measure() {
+# measure_once LABEL HOME [VARIABLE=VALUE...]: one run; prints its line and
+# leaves the share of a core in $share. With an empty HOME the floor runs.
+# With CLIENTS_PORT set, four clients connect to that port during start-up;
+# with HAND set (focus or editor), druvo_x_hand does that to the window on
+# $display_number before the start-up allowance begins.
+measure_once() {
   local label=$1 home=$2
   shift 2
   local log="$work/$(echo "$label" | tr -c 'a-z0-9' '-').log"
@@ -135,6 +153,11 @@ measure() {
   local pid=$!
   children+=("$pid")
   [[ -n ${CLIENTS_PORT:-} ]] && connect_clients "$CLIENTS_PORT"
+  if [[ -n ${HAND:-} ]] && ! "$hand" ":$display_number" "$pid" "$HAND" >>"$log" 2>&1; then
+    echo "$label: the window could not be handled ($HAND):" >&2
+    cat "$log" >&2
+    return 1
+  fi
   sleep "$settle"
   if ! kill -0 "$pid" 2>/dev/null; then
     echo "$label: the program ended during start-up:" >&2
@@ -151,12 +174,38 @@ measure() {
   runs_after=$(cpu_runs "$pid")
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
+  # The scheduler's exact count where there is one, else the ticks.
+  share=$(awk -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
+    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" \
+    'BEGIN { printf "%.3f", (ns > 0 ? 100 * (ns - ns0) / 1e9 / s : 100 * used / hz / s) }')
   awk -v label="$label" -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
     -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" -v runs="${runs_after:-0}" -v runs0="${runs_before:-0}" 'BEGIN {
-      printf "%-36s %6.2f %% of one core (utime+stime, %d ticks in %d s)", label, 100 * used / hz / s, used, s
+      printf "%-40s %6.2f %% of one core (utime+stime, %d ticks in %d s)", label, 100 * used / hz / s, used, s
       if (ns > 0) printf "; %.2f %% on the CPU, %.0f wake-ups a second (schedstat)", 100 * (ns - ns0) / 1e9 / s, (runs - runs0) / s
       printf "\n"
     }'
+}
+
+# measure LABEL HOME [VARIABLE=VALUE...]: IDLE_RUNS runs of the case, then
+# the median and its multiple of the floor's median.
+measure() {
+  local label=$1 i shares=()
+  if [[ -n $2 && -n $cases ]] && ! [[ $label =~ $cases ]]; then return 0; fi
+  for ((i = 0; i < runs; i++)); do
+    measure_once "$@" || return 1
+    shares+=("$share")
+  done
+  local median
+  median=$(printf '%s\n' "${shares[@]}" | sort -g | awk '{ v[NR] = $1 } END {
+    printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  [[ -z $2 ]] && floor_share=$median
+  if ((runs > 1)) || [[ -n $floor_share && -n $2 ]]; then
+    awk -v label="$label" -v m="$median" -v f="${floor_share:-0}" -v n="$runs" 'BEGIN {
+      printf "%-40s median of %d: %.2f %% of one core", "  = " label, n, m
+      if (f > 0) printf ", %.1fx the floor", m / f
+      printf "\n"
+    }'
+  fi
 }
 
 empty_home() {
@@ -193,6 +242,7 @@ decks_home() {
 
 echo "Idle CPU over ${seconds} s after ${settle} s of start-up ($program)"
 floor=$(dirname "$program")/bench/druvo_idle_floor
+hand=$(dirname "$program")/bench/druvo_x_hand
 if [[ -x $floor ]]; then
   measure "60 Hz sleeper (the floor)" ""
 else
@@ -211,7 +261,7 @@ fi
 
 if command -v Xvfb >/dev/null; then
   # Xvfb picks a free display number and writes it to descriptor 3.
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   children+=("$!")
   for ((i = 0; i < 100; i++)); do
     [[ -s $work/display ]] && break
@@ -223,9 +273,16 @@ if command -v Xvfb >/dev/null; then
     cat "$work/xvfb.log" >&2
     exit 1
   fi
-  measure "empty folder, Xvfb, window shown" "$(empty_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
-  measure "200-button deck, Xvfb, window shown" "$(deck_home)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
-  measure "200 decks, Xvfb, window shown" "$(decks_home 200)" DISPLAY=":$display_number" SDL_VIDEODRIVER=x11
+  x11=(DISPLAY=":$display_number" SDL_VIDEODRIVER=x11)
+  measure "empty folder, Xvfb, window shown" "$(empty_home)" "${x11[@]}"
+  measure "200-button deck, Xvfb, window shown" "$(deck_home)" "${x11[@]}"
+  measure "200 decks, Xvfb, window shown" "$(decks_home 200)" "${x11[@]}"
+  if [[ -x $hand ]]; then
+    HAND=focus measure "200 decks, Xvfb, window focused" "$(decks_home 200)" "${x11[@]}"
+    HAND=editor measure "deck editor open, 200 buttons, Xvfb" "$(deck_home)" "${x11[@]}"
+  else
+    echo "(no $hand: the cases with the focus and with the deck editor are left out)"
+  fi
 else
   echo "(no Xvfb here: the cases with a window shown are left out)"
 fi

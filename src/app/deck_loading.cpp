@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/texts/texts.h"
@@ -79,7 +80,9 @@ std::string file_name_of(const std::string& image) {
 
 // Each command type's parameter keys with the value a missing one gets,
 // worked out once per load instead of once per command, and shared by the
-// commands of the type rather than copied into each.
+// commands of the type rather than copied into each. A command that already
+// holds some of the keys shares the rest with the commands of its type that
+// hold the same ones (the saved commands of a type mostly hold the same few).
 class ParameterDefaults {
  public:
   ParameterDefaults(rt::Runtime& runtime, rt::Handle command_list) : runtime_(runtime), command_list_(command_list) {
@@ -94,20 +97,38 @@ class ParameterDefaults {
     if (!cmd.is_number()) return;
     const double id = cmd.real();
     if (!(id >= 0 && id < static_cast<double>(types_.size())) || id != static_cast<double>(static_cast<long>(id))) return;
-    maps.add_absent(command, type_of(static_cast<std::size_t>(id)));
+    Type& type = type_of(static_cast<std::size_t>(id));
+    const std::vector<std::pair<rt::Value, rt::Value>>& entries = type.entries;
+    if (entries.empty()) return;
+    // Which of the entries the command holds, a bit each.
+    std::string held((entries.size() + 7) / 8, '\0');
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (maps.has(command, entries[i].first)) held[i / 8] = static_cast<char>(held[i / 8] | (1 << (i % 8)));
+    const auto [rest, made] = type.by_held.try_emplace(std::move(held));
+    if (made) {
+      std::vector<std::pair<rt::Value, rt::Value>> absent;
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        if ((rest->first[i / 8] & (1 << (i % 8))) == 0) absent.push_back(entries[i]);
+      rest->second = rt::MapStore::share(absent);
+    }
+    maps.add_absent(command, rest->second);
   }
 
  private:
-  using Type = rt::MapStore::SharedEntries;
+  struct Type {
+    std::vector<std::pair<rt::Value, rt::Value>> entries;
+    // The entries a command lacks, by the keys it holds (bit i: entries[i]).
+    std::unordered_map<std::string, rt::MapStore::SharedEntries> by_held;
+  };
 
-  const Type& type_of(std::size_t id) {
-    Type& shared = types_[id];
-    if (known_[id]) return shared;
+  Type& type_of(std::size_t id) {
+    Type& found = types_[id];
+    if (known_[id]) return found;
     known_[id] = true;
     rt::MapStore& maps = runtime_.maps();
     rt::ListStore& lists = runtime_.lists();
-    if (!lists.is_map(command_list_, static_cast<std::ptrdiff_t>(id))) return shared;
-    std::vector<std::pair<rt::Value, rt::Value>> type;
+    if (!lists.is_map(command_list_, static_cast<std::ptrdiff_t>(id))) return found;
+    std::vector<std::pair<rt::Value, rt::Value>>& type = found.entries;
     const rt::Handle entry = lists.get(command_list_, static_cast<std::ptrdiff_t>(id)).handle();
     const model::ParameterView parameters(maps, entry);
     const int amount = parameters.count();
@@ -120,8 +141,7 @@ class ParameterDefaults {
       else
         type.emplace_back(key, "");
     }
-    shared = rt::MapStore::share(type);
-    return shared;
+    return found;
   }
 
   rt::Runtime& runtime_;

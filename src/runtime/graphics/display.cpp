@@ -215,6 +215,7 @@ struct Display::Impl {
   bool shown_known = false;  // false: the pixels match no list (new, resized, drawn directly)
   // What the window lacks of the screen: rectangles to copy, or all of it.
   std::vector<raster::Bounds> unpresented;
+  std::vector<std::uint32_t> kept_pixels;  // a damaged rectangle before its replay
   bool present_all = true;
   long long frames_presented = 0;
   long long area_drawn = 0;
@@ -324,24 +325,52 @@ struct Display::Impl {
     if (shown_known) damage = list.damage(shown, kMaxDamageRectangles);
     long long area = 0;
     for (const raster::Bounds& b : damage) area += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
-    if (!shown_known || 2 * area > static_cast<long long>(screen.width) * screen.height) damage.assign(1, all);
+    const bool whole = !shown_known || 2 * area > static_cast<long long>(screen.width) * screen.height;
+    if (whole) damage.assign(1, all);
     // The list starts with a clear of the whole screen, so a rectangle
-    // replayed from its start is drawn afresh whatever it held.
+    // replayed from its start is drawn afresh whatever it held. A small
+    // rectangle that comes out as it was (what changed lies under an opaque
+    // window, an animation's step too small to show) is not shown again:
+    // the window keeps its pixels and the frame costs no copy to it. A large
+    // one is a real change (a window dragged), not worth comparing.
+    const long long small = static_cast<long long>(screen.width) * screen.height / 16;
     for (const raster::Bounds& b : damage) {
+      const raster::Bounds r = intersect(b, all);
+      const bool compare = !whole && !present_all && !r.empty() &&
+                           static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0) <= small;
+      if (compare) keep_pixels(r);
       list.replay(screen, b);
       area_drawn += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
+      if (!present_all && (!compare || !same_pixels(r))) unpresented.push_back(b);
     }
     shown.hashes.clear();
     shown.bounds.clear();
     list.describe(shown);
     shown_known = true;
     list_drawn = list.size();
-    if (!present_all) unpresented.insert(unpresented.end(), damage.begin(), damage.end());
     // Frames drawn but not shown (the screen read while hidden) pile up no further.
     if (unpresented.size() > 4 * kMaxDamageRectangles) {
       unpresented.clear();
       present_all = true;
     }
+  }
+
+  // The screen's pixels in r, row by row, before a replay; same_pixels
+  // compares them with what the replay left.
+  void keep_pixels(const raster::Bounds& r) {
+    const std::size_t row = static_cast<std::size_t>(r.x1 - r.x0);
+    kept_pixels.resize(row * static_cast<std::size_t>(r.y1 - r.y0));
+    for (int y = r.y0; y < r.y1; ++y)
+      std::memcpy(&kept_pixels[row * static_cast<std::size_t>(y - r.y0)],
+                  &screen.pixels[static_cast<std::size_t>(y) * screen.width + r.x0], row * sizeof(std::uint32_t));
+  }
+  bool same_pixels(const raster::Bounds& r) const {
+    const std::size_t row = static_cast<std::size_t>(r.x1 - r.x0);
+    for (int y = r.y0; y < r.y1; ++y)
+      if (std::memcmp(&kept_pixels[row * static_cast<std::size_t>(y - r.y0)],
+                      &screen.pixels[static_cast<std::size_t>(y) * screen.width + r.x0], row * sizeof(std::uint32_t)) != 0)
+        return false;
+    return true;
   }
 
   bool window_shows() const {

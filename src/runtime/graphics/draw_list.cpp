@@ -74,7 +74,11 @@ std::uint64_t finish(std::uint64_t h) {
 }  // namespace
 
 void DrawList::reset(int width, int height) {
-  draws_.clear();
+  runs_.clear();
+  own_.clear();
+  hashes_.clear();
+  bounds_.clear();
+  held_.clear();
   whole_ = {0, 0, std::max(0, width), std::max(0, height)};
 }
 
@@ -88,18 +92,49 @@ void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
   std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
   h = hash_words(&shape, sizeof(S), h);
   if (source) h = hash_words(&source->content, sizeof(source->content), h);
-  draws_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h), bounds});
+  own_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h), bounds});
+  if (runs_.empty() || runs_.back().held) runs_.push_back({size(), nullptr, own_.size() - 1});
+  hashes_.push_back(own_.back().hash);
+  bounds_.push_back(own_.back().bounds);
 }
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
 
 DrawList::Piece DrawList::piece(std::size_t first) const {
   Piece piece;
-  if (first < draws_.size()) piece.draws_.assign(draws_.begin() + static_cast<std::ptrdiff_t>(first), draws_.end());
+  if (first >= size()) return piece;
+  auto data = std::make_shared<Piece::Data>();
+  data->draws.reserve(size() - first);
+  for (const Draw* draw : in_order(first)) data->draws.push_back(*draw);
+  data->hashes.assign(hashes_.begin() + static_cast<std::ptrdiff_t>(first), hashes_.end());
+  data->bounds.assign(bounds_.begin() + static_cast<std::ptrdiff_t>(first), bounds_.end());
+  piece.data_ = std::move(data);
   return piece;
 }
 
-void DrawList::append(const Piece& piece) { draws_.insert(draws_.end(), piece.draws_.begin(), piece.draws_.end()); }
+void DrawList::append(const Piece& piece) {
+  if (!piece.data_) return;
+  const Piece::Data& data = *piece.data_;
+  if (data.draws.empty()) return;
+  held_.push_back(piece.data_);
+  runs_.push_back({size(), data.draws.data(), 0});
+  hashes_.insert(hashes_.end(), data.hashes.begin(), data.hashes.end());
+  bounds_.insert(bounds_.end(), data.bounds.begin(), data.bounds.end());
+}
+
+std::vector<const DrawList::Draw*> DrawList::in_order(std::size_t first) const {
+  std::vector<const Draw*> draws;
+  if (first >= size()) return draws;
+  draws.reserve(size() - first);
+  // Run by run: each run's draws lie side by side.
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : size();
+    const Draw* start = run.held ? run.held : own_.data() + run.own_first;
+    for (std::size_t i = std::max(first, run.first); i < end; ++i) draws.push_back(start + (i - run.first));
+  }
+  return draws;
+}
 
 void DrawList::fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
   add(RectDraw{pen_of(canvas), x0, y0, x1, y1, paint}, intersect(box(x0, y0, x1, y1), canvas.clip));
@@ -160,18 +195,18 @@ Bounds DrawList::covers(const Draw& draw) {
 
 void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   area = intersect(area, {0, 0, target.width, target.height});
-  if (area.empty() || first >= draws_.size()) return;
+  if (area.empty() || first >= size()) return;
   // Walking back from the last draw, each draw keeps only the parts of it
   // that no later opaque draw paints over: a window under other windows
   // costs nothing. The parts are rectangles; past a few of them a draw
   // keeps the rest whole, which only draws pixels that are painted over.
   constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
+  const std::vector<const Draw*> draws = in_order(first);
   std::vector<Bounds> covers_later;
-  std::vector<std::vector<Bounds>> parts(draws_.size() - first);
-  for (std::size_t i = draws_.size(); i-- > first;) {
-    const Draw& draw = draws_[i];
+  std::vector<std::vector<Bounds>> parts(size() - first);
+  for (std::size_t i = size(); i-- > first;) {
     std::vector<Bounds>& mine = parts[i - first];
-    const Bounds touched = intersect(draw.bounds, area);
+    const Bounds touched = intersect(bounds_[i], area);
     if (touched.empty()) continue;
     mine.push_back(touched);
     for (const Bounds& c : covers_later) {
@@ -182,13 +217,11 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
       if (mine.empty()) break;
     }
     if (mine.empty() || covers_later.size() >= kMaxCovers) continue;
-    const Bounds c = intersect(covers(draw), area);
+    const Bounds c = intersect(covers(*draws[i - first]), area);
     if (!c.empty()) covers_later.push_back(c);
   }
-  for (std::size_t i = first; i < draws_.size(); ++i) {
-    const Draw& draw = draws_[i];
-    for (const Bounds& part : parts[i - first]) replay_one(draw, target, part);
-  }
+  for (std::size_t i = first; i < size(); ++i)
+    for (const Bounds& part : parts[i - first]) replay_one(*draws[i - first], target, part);
 }
 
 void DrawList::subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out) {
@@ -229,12 +262,12 @@ void DrawList::replay_one(const Draw& draw, Texture& target, const Bounds& area)
 }
 
 std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectangles) const {
-  const std::size_t old_size = shown.hashes.size(), new_size = draws_.size();
+  const std::size_t old_size = shown.hashes.size(), new_size = size();
   std::size_t start = 0;
-  while (start < old_size && start < new_size && shown.hashes[start] == draws_[start].hash) ++start;
+  while (start < old_size && start < new_size && shown.hashes[start] == hashes_[start]) ++start;
   std::size_t end = 0;
   while (end < old_size - start && end < new_size - start &&
-         shown.hashes[old_size - 1 - end] == draws_[new_size - 1 - end].hash)
+         shown.hashes[old_size - 1 - end] == hashes_[new_size - 1 - end])
     ++end;
 
   std::vector<Bounds> rectangles;
@@ -265,19 +298,19 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(best_b));
   };
   for (std::size_t i = start; i < old_size - end; ++i) add(shown.bounds[i]);
-  for (std::size_t i = start; i < new_size - end; ++i) add(draws_[i].bounds);
+  for (std::size_t i = start; i < new_size - end; ++i) add(bounds_[i]);
   return rectangles;
 }
 
 void DrawList::describe(Shown& shown, std::size_t first) const {
-  for (std::size_t i = first; i < draws_.size(); ++i) {
-    shown.hashes.push_back(draws_[i].hash);
-    shown.bounds.push_back(draws_[i].bounds);
-  }
+  if (first >= size()) return;
+  shown.hashes.insert(shown.hashes.end(), hashes_.begin() + static_cast<std::ptrdiff_t>(first), hashes_.end());
+  shown.bounds.insert(shown.bounds.end(), bounds_.begin() + static_cast<std::ptrdiff_t>(first), bounds_.end());
 }
 
 void DrawList::release_sources() {
-  for (Draw& draw : draws_) draw.texture.reset();
+  // The draws of pieces keep theirs: a piece holds what it reads.
+  for (Draw& draw : own_) draw.texture.reset();
 }
 
 }  // namespace rt::raster

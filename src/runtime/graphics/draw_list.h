@@ -46,8 +46,8 @@ class DrawList {
 
   // Starts over for a target of this size.
   void reset(int width, int height);
-  bool empty() const { return draws_.empty(); }
-  std::size_t size() const { return draws_.size(); }
+  bool empty() const { return hashes_.empty(); }
+  std::size_t size() const { return hashes_.size(); }
 
   // The rasteriser's calls, recorded; canvas.target is not used.
   void clear(Paint paint);
@@ -77,7 +77,9 @@ class DrawList {
 
   class Piece;
   // Draws [first, size()) as they are, with the textures they read, to be
-  // added to a later list for a target of the same size.
+  // added to a later list for a target of the same size. A piece appended
+  // is shared, not copied: a frame that shows a kept window again costs a
+  // reference per draw.
   Piece piece(std::size_t first) const;
   void append(const Piece& piece);
 
@@ -126,11 +128,16 @@ class DrawList {
  public:
   class Piece {
    public:
-    std::size_t size() const { return draws_.size(); }
+    std::size_t size() const { return data_ ? data_->draws.size() : 0; }
 
    private:
     friend class DrawList;
-    std::vector<Draw> draws_;
+    struct Data {
+      std::vector<Draw> draws;
+      std::vector<std::uint64_t> hashes;
+      std::vector<Bounds> bounds;
+    };
+    std::shared_ptr<const Data> data_;
   };
 
  private:
@@ -141,7 +148,22 @@ class DrawList {
   template <class S>
   void add(const S& shape, Bounds bounds, const SharedSource* source = nullptr);
 
-  std::vector<Draw> draws_;
+  // The draws [first, size()) in order.
+  std::vector<const Draw*> in_order(std::size_t first) const;
+
+  // The list in order is a few runs of draws: made here (in own_, from
+  // own_first) or of an appended piece (held below). The hashes and pixels
+  // of every draw sit side by side for comparing lists.
+  struct Run {
+    std::size_t first = 0;  // the list's index of the run's first draw
+    const Draw* held = nullptr;
+    std::size_t own_first = 0;
+  };
+  std::vector<Run> runs_;
+  std::vector<Draw> own_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<Bounds> bounds_;
+  std::vector<std::shared_ptr<const Piece::Data>> held_;
   Bounds whole_;
 };
 

@@ -178,6 +178,7 @@ int Input::pump_sdl_events() {
 void Input::begin_frame() {
   pressed_.fill(false);
   released_.fill(false);
+  any_pressed_ = any_released_ = false;
   button_pressed_.fill(false);
   button_released_.fill(false);
   double_click_.fill(false);
@@ -260,7 +261,10 @@ void Input::apply(const Event& event) {
 
 void Input::apply_key_down(int code) {
   if (code <= vk::kAnyKey || code >= kKeys) return;
-  if (!down_[code]) pressed_[code] = true;  // a repeat of a held key is no new press
+  if (!down_[code]) {  // a repeat of a held key is no new press
+    pressed_[code] = any_pressed_ = true;
+    ++keys_held_;
+  }
   down_[code] = true;
   // Windows reports the two Shift, Ctrl and Alt keys by their shared code,
   // and hotkeys recorded there hold that code.
@@ -294,7 +298,10 @@ void Input::apply_key_down(int code) {
 
 void Input::apply_key_up(int code) {
   if (code <= vk::kAnyKey || code >= kKeys) return;
-  if (down_[code]) released_[code] = true;
+  if (down_[code]) {
+    released_[code] = any_released_ = true;
+    --keys_held_;
+  }
   down_[code] = false;
   update_generic(vk::kShift, vk::kLeftShift, vk::kRightShift);
   update_generic(vk::kControl, vk::kLeftControl, vk::kRightControl);
@@ -304,8 +311,14 @@ void Input::apply_key_up(int code) {
 // Shift, Ctrl and Alt are down while either of their two keys is.
 void Input::update_generic(int generic, int left, int right) {
   const bool now = down_[left] || down_[right];
-  if (now && !down_[generic]) pressed_[generic] = true;
-  if (!now && down_[generic]) released_[generic] = true;
+  if (now && !down_[generic]) {
+    pressed_[generic] = any_pressed_ = true;
+    ++keys_held_;
+  }
+  if (!now && down_[generic]) {
+    released_[generic] = any_released_ = true;
+    --keys_held_;
+  }
   down_[generic] = now;
 }
 
@@ -338,25 +351,26 @@ void Input::set_typed_text(std::string text) {
 }
 
 bool Input::key_down(int code) const {
-  if (code == vk::kNoKey) return keys_down().empty();
-  if (code == vk::kAnyKey) return !keys_down().empty();
+  if (code == vk::kNoKey) return keys_held_ == 0;
+  if (code == vk::kAnyKey) return keys_held_ > 0;
   return code > vk::kAnyKey && code < kKeys && down_[code];
 }
 
 bool Input::key_pressed(int code) const {
-  if (code == vk::kNoKey) return keys_pressed().empty();
-  if (code == vk::kAnyKey) return !keys_pressed().empty();
+  if (code == vk::kNoKey) return !any_pressed_;
+  if (code == vk::kAnyKey) return any_pressed_;
   return code > vk::kAnyKey && code < kKeys && pressed_[code];
 }
 
 bool Input::key_released(int code) const {
-  if (code == vk::kNoKey) return keys_released().empty();
-  if (code == vk::kAnyKey) return !keys_released().empty();
+  if (code == vk::kNoKey) return !any_released_;
+  if (code == vk::kAnyKey) return any_released_;
   return code > vk::kAnyKey && code < kKeys && released_[code];
 }
 
 std::vector<int> Input::keys_down() const {
   std::vector<int> codes;
+  if (keys_held_ == 0) return codes;
   for (int code = 2; code < kKeys; ++code)
     if (down_[code]) codes.push_back(code);
   return codes;
@@ -364,6 +378,7 @@ std::vector<int> Input::keys_down() const {
 
 std::vector<int> Input::keys_pressed() const {
   std::vector<int> codes;
+  if (!any_pressed_) return codes;
   for (int code = 2; code < kKeys; ++code)
     if (pressed_[code]) codes.push_back(code);
   return codes;
@@ -371,6 +386,7 @@ std::vector<int> Input::keys_pressed() const {
 
 std::vector<int> Input::keys_released() const {
   std::vector<int> codes;
+  if (!any_released_) return codes;
   for (int code = 2; code < kKeys; ++code)
     if (released_[code]) codes.push_back(code);
   return codes;

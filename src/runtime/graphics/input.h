@@ -179,6 +179,9 @@ class Input {
   std::function<void(const SDL_Event&)> observer_;
 
   std::array<bool, kKeys> down_{}, pressed_{}, released_{};
+  // Most frames see no key at all: these answer "any key" without a walk.
+  int keys_held_ = 0;
+  bool any_pressed_ = false, any_released_ = false;
   int last_key_ = 0;
   std::string typed_text_, last_char_, frame_text_;
 

@@ -39,6 +39,7 @@ struct Scene {
   rt::Colour surface_colour = rt::make_colour_rgb(0, 90, 160);
   bool replace_icon = false;
   bool read_halfway = false;
+  bool cover_first = false;  // an opaque panel over the first button, as a window over another
 
   Scene() {
     for (int i = 0; i < 12; ++i) {
@@ -109,6 +110,10 @@ struct Stage {
     if (scene.cursor) {
       display.set_colour(rt::kColourWhite);
       display.draw_line(70, 44, 70, 56, 1);
+    }
+    if (scene.cover_first) {
+      display.set_colour(rt::make_colour_rgb(51, 51, 51));
+      display.draw_rectangle(5, 5, 65, 65, false);
     }
     display.present();
   }
@@ -202,6 +207,35 @@ TEST(DisplayFrames, AnUnchangedFrameIsNeitherDrawnNorPresented) {
   EXPECT_EQ(stage.display.frames_presented(), 3);
   EXPECT_LT(stage.display.screen_area_drawn() - area, 2 * 20 * 20);
   EXPECT_EQ(first_difference(stage.display.read_screen(), shown), "");
+}
+
+// A window over another that animates (a glow under the deck editor): the
+// frame is drawn where it changed, but pixels that came out as they were are
+// not copied to the window again.
+TEST(DisplayFrames, AChangeThatLeavesThePixelsAsTheyWereIsNotPresented) {
+  Stage stage;
+  Scene scene;
+  scene.cover_first = true;
+  stage.draw(scene);
+  const long long area = stage.display.screen_area_drawn();
+  for (int i = 0; i < 3; ++i) {
+    scene.button_colour[0] = rt::make_colour_rgb(i * 80, 0, 0);
+    stage.draw(scene);
+  }
+  EXPECT_EQ(stage.display.frames_presented(), 1);
+  EXPECT_GT(stage.display.screen_area_drawn(), area);
+  Stage fresh;
+  fresh.draw(scene);
+  EXPECT_EQ(first_difference(stage.display.read_screen(), fresh.display.read_screen()), "");
+
+  // A change that shows is presented, and only it.
+  scene.button_colour[0] = rt::make_colour_rgb(0, 0, 250);
+  scene.labels[11] = "Shown";
+  stage.draw(scene);
+  EXPECT_EQ(stage.display.frames_presented(), 2);
+  Stage fresh_again;
+  fresh_again.draw(scene);
+  EXPECT_EQ(first_difference(stage.display.read_screen(), fresh_again.display.read_screen()), "");
 }
 
 TEST(DisplayFrames, AHiddenWindowDrawsNothingAndShowsTheLatestFrameWhenShownAgain) {

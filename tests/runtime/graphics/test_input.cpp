@@ -226,10 +226,15 @@ TEST_F(InputTest, ShiftCtrlAndAltFollowEitherOfTheirKeys) {
   input.begin_frame();
   EXPECT_EQ(key(input, vk::kShift), (KeyState{true, false, false}));
   EXPECT_EQ(key(input, vk::kLeftShift), (KeyState{false, false, true}));
+  EXPECT_EQ(key(input, vk::kAnyKey), (KeyState{true, false, true}));
   input.inject_key_up(vk::kRightShift);
   input.begin_frame();
   EXPECT_EQ(key(input, vk::kShift), (KeyState{false, false, true}));
   EXPECT_EQ(input.last_key(), vk::kShift) << "as Windows names it";
+  // With both keys up no key is down, the generic one included.
+  EXPECT_EQ(key(input, vk::kAnyKey), (KeyState{false, false, true}));
+  input.begin_frame();
+  EXPECT_EQ(key(input, vk::kNoKey), (KeyState{true, true, true}));
 
   // The generic codes stand for the left keys when injected.
   input.inject_key_down(vk::kControl);

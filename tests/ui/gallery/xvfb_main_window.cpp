@@ -56,6 +56,7 @@
 #include "ui/windows/main_window/side_menu.h"
 #include "ui/ui_world.h"
 #include "druvo_process.h"
+#include "main_window_layout.h"
 #include "x_session.h"
 
 namespace {
@@ -203,21 +204,6 @@ class XvfbMainWindow : public ProgramOnX {
   double bigger = 0;
 };
 
-// The side bar's light edge line in the middle of its height: where it
-// stands tells the layout.
-double layout_shown(const rt::Image& image) {
-  double found = -1;
-  for (const double wide : {0.0, 1.0}) {
-    mw::MainWindowState state;
-    state.bigger = wide;
-    const int x = static_cast<int>(mw::side_menu_edge(state));
-    const std::size_t at = static_cast<std::size_t>(image.height / 2) * static_cast<std::size_t>(image.width) +
-                           static_cast<std::size_t>(x);
-    if (x < image.width && image.pixels[at] == rt::pack_rgba(0xAA, 0xAA, 0xAA, 255)) found = wide;
-  }
-  return found;
-}
-
 // Waits for the program's window, gives it the focus and waits until it
 // shows the decks and holds a steady picture.
 void XvfbMainWindow::wait_for_window(DruvoProcess& druvo) {
@@ -227,7 +213,7 @@ void XvfbMainWindow::wait_for_window(DruvoProcess& druvo) {
     const rt::Image first = x->read_window(window, width, height);
     std::this_thread::sleep_for(300ms);
     const rt::Image second = x->read_window(window, width, height);
-    bigger = layout_shown(second);
+    bigger = main_window_layout(second);
     return bigger != -1 && first.pixels == second.pixels;
   })) << "the window never settled; " << shot("start");
 }
@@ -441,18 +427,7 @@ std::map<std::string, ui::deck_editor::Place> stored_places(const std::string& h
 // a button is dragged to another cell, another widened and then made taller
 // by its edges, Ctrl+Z takes back the last resize, and Save stores the deck
 // and its thumbnail, which the main window then shows.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRUVO_XVFB_SANITIZED 1
-#endif
-#endif
-
 TEST_F(XvfbMainWindow, DeckEditorOpenedByDoubleClickMovesAndResizesButtonsUndoesAndSaves) {
-#if defined(DRUVO_XVFB_SANITIZED) || defined(__SANITIZE_ADDRESS__)
-  // Under the sanitizers the double click on a tile is at times not taken
-  // as one; until that is understood this run belongs to the plain build.
-  GTEST_SKIP() << "the double click is not reliable in the sanitized build yet";
-#endif
   namespace de = ui::deck_editor;
   DruvoProcess druvo(home.path(), server.display(), scratch.path());
   wait_for_window(druvo);
@@ -484,20 +459,19 @@ TEST_F(XvfbMainWindow, DeckEditorOpenedByDoubleClickMovesAndResizesButtonsUndoes
 
   {
     SCOPED_TRACE("a double click on Alpha's tile opens the editor");
-    tap_tile(0);
-    // Two taps a few frames apart, within the program's double-tap frames.
-    // A slow frame (a busy machine, a sanitized build) may take both taps
-    // as one press, so the pair is tried again with a wider gap.
-    for (const auto gap : {150ms, 400ms, 1000ms, 2000ms}) {
-      move(tile(0).x + 80, tile(0).y + 100);
-      x->button(1, true);
-      x->button(1, false);
-      x->sync();
-      std::this_thread::sleep_for(gap);
-      if (editor_shown()) break;
-      x->button(1, true);
-      x->button(1, false);
-      x->sync();
+    // Two taps a few frames apart, well within the program's 30 double-tap
+    // frames, with nothing between them: a look at the window there takes
+    // longer than those frames in a sanitized build, and the second tap
+    // would come too late. The first selects the tile, the second opens the
+    // editor; on a machine so busy that the pair fell apart it is sent again.
+    move(tile(0).x + 80, tile(0).y + 100);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      for (int tap_number = 0; tap_number < 2; ++tap_number) {
+        x->button(1, true);
+        x->button(1, false);
+        x->sync();
+        std::this_thread::sleep_for(100ms);
+      }
       if (wait_until(editor_shown, 10s)) break;
     }
     ASSERT_TRUE(editor_shown()) << druvo.output() << shot("editor_open");
