@@ -207,7 +207,8 @@ void ObjEditCommands::draw_rows() {
   // A press outside the band never reaches a row scrolled out of sight.
   if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
     ui.text_left_click = 0;
-  fields_.follow_height_drag(runtime, commands(), ui.m_y);
+  // A taller row is kept with the list, so Cancel asks before losing it.
+  if (fields_.follow_height_drag(runtime, commands(), ui.m_y)) mark_changed();
   fields_.boxes.window_id = box_window_id();
   const RowsView band = view();
   const std::size_t size = runtime.lists().size(commands());

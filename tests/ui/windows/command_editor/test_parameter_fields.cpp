@@ -312,6 +312,7 @@ TEST(TextAreaField, TheGripResizesTheRowWithinItsBounds) {
   w.world.press(static_cast<int>(gx), static_cast<int>(at->y + h - 4));
   w.world.release();
   EXPECT_EQ(w.value(0, "xpan"), rt::Value(0));
+  EXPECT_FALSE(w.editor->changed());
   w.world.move(static_cast<int>(gx), static_cast<int>(gy));
   w.world.step();
   EXPECT_EQ(w.world.context().current_cursor, -7);
@@ -320,6 +321,7 @@ TEST(TextAreaField, TheGripResizesTheRowWithinItsBounds) {
   w.world.step(2);
   EXPECT_EQ(w.value(0, "xpan"), rt::Value(37));
   EXPECT_DOUBLE_EQ(w.row_height(0), h + 37);
+  EXPECT_TRUE(w.editor->changed()) << "a taller row is an edit Cancel asks about";
   w.world.input().inject_mouse_move(static_cast<int>(gx), 5000);
   w.world.step(2);
   EXPECT_EQ(w.value(0, "xpan"), rt::Value(400));

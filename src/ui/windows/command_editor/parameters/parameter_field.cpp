@@ -57,14 +57,17 @@ const EntryParameters& ParameterDescriptors::of(const rt::MapStore& maps, rt::Ha
   return entries_.emplace(entry, std::move(parameters)).first->second;
 }
 
-void FieldEditorState::follow_height_drag(rt::Runtime& runtime, rt::Handle commands, double m_y) {
-  if (!expanding_box) return;
+bool FieldEditorState::follow_height_drag(rt::Runtime& runtime, rt::Handle commands, double m_y) {
+  if (!expanding_box) return false;
   const rt::Handle record = model::command_at(runtime.lists(), commands, modify_command);
   if (record == rt::kNoHandle) {
     expanding_box = false;
-    return;
+    return false;
   }
-  runtime.maps().set(record, model::command_keys::xpan, std::clamp(m_y - drag_y, 0.0, kMostRowExtension));
+  const rt::Value height = std::clamp(m_y - drag_y, 0.0, kMostRowExtension);
+  if (runtime.maps().find(record, model::command_keys::xpan) == height) return false;
+  runtime.maps().set(record, model::command_keys::xpan, height);
+  return true;
 }
 
 void FieldEditorState::release(rt::Runtime& runtime) {

@@ -118,8 +118,8 @@ struct FieldEditorState {
   rt::Handle smooth_type = rt::kNoHandle;
 
   // While a height drag is under way, the row follows the mouse: its
-  // "xpan" is m_y - drag_y, kept within 0..400.
-  void follow_height_drag(rt::Runtime& runtime, rt::Handle commands, double m_y);
+  // "xpan" is m_y - drag_y, kept within 0..400. True when the row's height changed.
+  bool follow_height_drag(rt::Runtime& runtime, rt::Handle commands, double m_y);
   // When the editor goes: frees what the fields made.
   void release(rt::Runtime& runtime);
 };
