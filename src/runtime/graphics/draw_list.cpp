@@ -162,29 +162,45 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   // that no later opaque draw paints over: a window under other windows
   // costs nothing. The parts are rectangles; past a few of them a draw
   // keeps the rest whole, which only draws pixels that are painted over.
+  // Only the largest covers are kept, largest first: the many small opaque
+  // boxes a window ends with must not crowd out the body beneath them.
   constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
-  std::vector<Bounds> covers_later;
-  std::vector<std::vector<Bounds>> parts(draws_.size() - first);
+  struct Cover {
+    Bounds bounds;
+    long long area;
+  };
+  struct Span {
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<Cover> covers_later;
+  std::vector<Bounds> kept, mine, left;
+  std::vector<Span> spans(draws_.size() - first);
   for (std::size_t i = draws_.size(); i-- > first;) {
     const Draw& draw = draws_[i];
-    std::vector<Bounds>& mine = parts[i - first];
     const Bounds touched = intersect(draw.bounds, area);
     if (touched.empty()) continue;
-    mine.push_back(touched);
-    for (const Bounds& c : covers_later) {
-      std::vector<Bounds> left;
-      for (const Bounds& p : mine) subtract(p, c, left);
+    mine.assign(1, touched);
+    for (const Cover& c : covers_later) {
+      left.clear();
+      for (const Bounds& p : mine) subtract(p, c.bounds, left);
       if (left.size() > kMaxParts) break;
       mine.swap(left);
       if (mine.empty()) break;
     }
-    if (mine.empty() || covers_later.size() >= kMaxCovers) continue;
+    if (mine.empty()) continue;
+    spans[i - first] = {kept.size(), mine.size()};
+    kept.insert(kept.end(), mine.begin(), mine.end());
     const Bounds c = intersect(covers(draw), area);
-    if (!c.empty()) covers_later.push_back(c);
+    const long long size = area_of(c);
+    if (size == 0 || (covers_later.size() >= kMaxCovers && covers_later.back().area >= size)) continue;
+    if (covers_later.size() >= kMaxCovers) covers_later.pop_back();
+    const auto at = std::find_if(covers_later.begin(), covers_later.end(),
+                                 [size](const Cover& other) { return other.area < size; });
+    covers_later.insert(at, {c, size});
   }
   for (std::size_t i = first; i < draws_.size(); ++i) {
-    const Draw& draw = draws_[i];
-    for (const Bounds& part : parts[i - first]) replay_one(draw, target, part);
+    const Span& span = spans[i - first];
+    for (std::size_t k = span.first; k < span.first + span.count; ++k) replay_one(draws_[i], target, kept[k]);
   }
 }
 

@@ -253,8 +253,10 @@ void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Pa
   };
   static_assert(std::endian::native == std::endian::little, "pixels are bytes R, G, B, A in memory");
   // The columns from `from` to `to`, all in one triangle: b and c are its
-  // other two corners, weights gives the three weights of a column.
-  auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c, auto weights) {
+  // other two corners, weights gives the three weights of a column, and
+  // vector_weights the same for four columns with the same float steps.
+  auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c, auto weights,
+                  [[maybe_unused]] auto vector_weights) {
     const Paint& a = top_left;
 #if defined(__SSE2__)
     // Four pixels at a time with the same single-precision steps: each
@@ -268,9 +270,8 @@ void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Pa
       return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
     };
     for (; from + 4 <= to; from += 4) {
-      alignas(16) float la[4], lb[4], lc[4];
-      for (int k = 0; k < 4; ++k) weights(columns[from + k], la[k], lb[k], lc[k]);
-      const __m128 wa = _mm_load_ps(la), wb = _mm_load_ps(lb), wc = _mm_load_ps(lc);
+      __m128 wa, wb, wc;
+      vector_weights(_mm_loadu_ps(&columns[from]), wa, wb, wc);
       const __m128i r = channel(a.r, b.r, c.r, wa, wb, wc), g = channel(a.g, b.g, c.g, wa, wb, wc),
                     bl = channel(a.b, b.b, c.b, wa, wb, wc);
       const __m128i out =
@@ -292,16 +293,37 @@ void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Pa
     // s grows along the row, so the lower triangle (s < t) comes first.
     const std::size_t split = static_cast<std::size_t>(
         std::partition_point(columns.begin(), columns.end(), [t](float s) { return s < t; }) - columns.begin());
-    span(d, 0, split, bottom_right, bottom_left, [t](float s, float& la, float& lb, float& lc) {
-      la = 1 - t;
+#if defined(__SSE2__)
+    const __m128 t4 = _mm_set1_ps(t), one_minus_t4 = _mm_set1_ps(1 - t), one4 = _mm_set1_ps(1.0f);
+    auto lower4 = [&](__m128 s, __m128& la, __m128& lb, __m128& lc) {
+      la = one_minus_t4;
       lb = s;
-      lc = t - s;
-    });
-    span(d, split, columns.size(), top_right, bottom_right, [t](float s, float& la, float& lb, float& lc) {
-      la = 1 - s;
-      lb = s - t;
-      lc = t;
-    });
+      lc = _mm_sub_ps(t4, s);
+    };
+    auto upper4 = [&](__m128 s, __m128& la, __m128& lb, __m128& lc) {
+      la = _mm_sub_ps(one4, s);
+      lb = _mm_sub_ps(s, t4);
+      lc = t4;
+    };
+#else
+    const auto lower4 = nullptr, upper4 = nullptr;
+#endif
+    span(
+        d, 0, split, bottom_right, bottom_left,
+        [t](float s, float& la, float& lb, float& lc) {
+          la = 1 - t;
+          lb = s;
+          lc = t - s;
+        },
+        lower4);
+    span(
+        d, split, columns.size(), top_right, bottom_right,
+        [t](float s, float& la, float& lb, float& lc) {
+          la = 1 - s;
+          lb = s - t;
+          lc = t;
+        },
+        upper4);
   }
 }
 
@@ -350,8 +372,10 @@ class GradientCache {
 
  private:
   static constexpr long long kMinPixels = 1024;
-  static constexpr long long kMaxPixels = 1 << 20;
-  static constexpr long long kMaxHeldPixels = 4 << 20;
+  // Up to a window's whole body on a 4K screen: that is the gradient every
+  // full repaint of a large window draws.
+  static constexpr long long kMaxPixels = 1 << 23;
+  static constexpr long long kMaxHeldPixels = 1 << 23;
   static constexpr std::size_t kMaxEntries = 16;
 
   struct Key {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -126,6 +127,15 @@ TEST(DrawCover, ReplayingOverOpaqueFillsGivesThePixelsOfDrawingAtOnce) {
          d.blend = Blend::Subtractive;
          d.rect(2, 2, 62, 62, kCoverShade);
        }},
+      {"a window under more small opaque boxes than covers are kept",
+       [](BothWays& d) {
+         d.circle(30, 30, 20, kCoverRed);
+         cover_window(d, 12, 24, 40, 30);
+         for (int i = 0; i < 80; ++i)
+           d.rect(13 + (i % 9) * 4, 25 + (i / 9) * 3, 15 + (i % 9) * 4, 27 + (i / 9) * 3, i % 2 ? kCoverBlue : kCoverRed);
+         d.blend = Blend::Additive;
+         d.rect(0, 40, 64, 44, {0.2f, 0.2f, 0.2f, 0.5f});
+       }},
   };
   const Bounds areas[] = {{0, 0, kCoverSide, kCoverSide}, {7, 13, 41, 29}, {-5, 30, 90, 33}};
   for (const StackCase& c : cases) {
@@ -224,6 +234,47 @@ TEST(DrawCover, AnOpaqueGradientDrawnAgainGivesThePixelsOfTheFirstTime) {
         }
       }
     }
+  }
+}
+
+// A window's body is larger than a tile: its gradient is kept too, and a
+// kept one never stands in for one of another size or other corners.
+TEST(DrawCover, AWindowSizedGradientKeptOrNotGivesThePixelsOfTheBlendingPath) {
+  constexpr int kWide = 1200, kHigh = 1000;  // more pixels than a million
+  const Paint grey_a{0.27f, 0.27f, 0.27f, 1}, grey_b{0.2f, 0.2f, 0.2f, 1}, grey_c{0.15f, 0.15f, 0.15f, 1};
+  struct Case {
+    const char* what;
+    float x0, y0, x1, y1;
+    Paint a, b, c, d;
+    Bounds clip;
+  } cases[] = {
+      {"first seen", 3, 3, 1197, 997, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"seen again", 3, 3, 1197, 997, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"kept, clipped and moved", 10, 5, 1204, 999, grey_a, grey_b, grey_c, grey_b, {100, 37, 1113, 700}},
+      {"other corners", 3, 3, 1197, 997, grey_b, grey_a, grey_c, kCoverBlue, {0, 0, kWide, kHigh}},
+      {"other corners again", 3, 3, 1197, 997, grey_b, grey_a, grey_c, kCoverBlue, {0, 0, kWide, kHigh}},
+      {"another size", 3, 3, 1150, 990, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"another size again", 3, 3, 1150, 990, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"the first once more", 3, 3, 1197, 997, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Texture opaque;
+    opaque.resize(kWide, kHigh);
+    rt::raster::clear(opaque, {0.5f, 0.25f, 0.75f, 1});
+    const std::uint32_t background = opaque.pixels[0];
+    rt::raster::fill_rect_gradient({&opaque, c.clip, Blend::Normal, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c,
+                                   c.d);
+    Texture added;
+    added.resize(kWide, kHigh);
+    rt::raster::fill_rect_gradient({&added, c.clip, Blend::Additive, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c,
+                                   c.d);
+    std::size_t differing = 0, first_differing = 0;
+    for (std::size_t i = 0; i < added.pixels.size(); ++i) {
+      const std::uint32_t want = added.pixels[i] == 0 ? background : added.pixels[i];
+      if (opaque.pixels[i] != want && differing++ == 0) first_differing = i;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << first_differing % kWide << "," << first_differing / kWide;
   }
 }
 
