@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/graphics/draw_list.h"
@@ -237,6 +238,59 @@ TEST(DrawCover, AnOpaqueGradientDrawnAgainGivesThePixelsOfTheFirstTime) {
   }
 }
 
+// A gradient that blends (translucent, added or darkening, as the shading
+// over every command row) is kept as well: drawn again, clipped or moved by
+// whole pixels, it blends what it blends where nothing is kept, and a kept
+// one never stands in for one with other corners.
+TEST(DrawCover, ABlendingGradientDrawnAgainBlendsWhatItDidTheFirstTime) {
+  const Paint dark{0.19f, 0.19f, 0.19f, 0}, darker{0.09f, 0.09f, 0.09f, 0};
+  struct Case {
+    const char* what;
+    Blend blend;
+    Paint a, b, c, d;
+  } cases[] = {
+      {"darkening rows", Blend::Subtractive, dark, dark, darker, darker},
+      {"darkening rows, other corners", Blend::Subtractive, darker, darker, dark, dark},
+      {"translucent", Blend::Normal, {0.9f, 0.1f, 0.2f, 0.37f}, {0.1f, 0.3f, 0.8f, 1}, {0.5f, 0.5f, 0.5f, 0.01f},
+       {0, 1, 0.5f, 0.61f}},
+      {"added", Blend::Additive, {0.9f, 0.1f, 0.2f, 0.43f}, {0.1f, 0.3f, 0.8f, 0.7f}, {0.5f, 0.5f, 0.5f, 0.2f},
+       {0, 1, 0.5f, 0.9f}},
+  };
+  const Bounds whole{0, 0, kCoverSide, kCoverSide};
+  auto flat = [] {
+    Texture t;
+    t.resize(kCoverSide, kCoverSide);
+    rt::raster::clear(t, {0.8f, 0.6f, 0.3f, 0.8f});
+    return t;
+  };
+  const float x0 = 2.5f, y0 = 1.5f, x1 = 61.5f, y1 = 40.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Kept gradients are per thread: on a thread of its own it is seen for the first time.
+    Texture first = flat();
+    std::thread([&] {
+      rt::raster::fill_rect_gradient({&first, whole, c.blend, false}, x0, y0, x1, y1, c.a, c.b, c.c, c.d);
+    }).join();
+    struct Again {
+      Bounds clip;
+      int shift;
+    } agains[] = {{whole, 0}, {{9, 7, 34, 30}, 0}, {whole, 3}, {{20, 11, 50, 38}, 2}};
+    for (const Again& again : agains) {
+      SCOPED_TRACE("clip " + std::to_string(again.clip.x0) + " shift " + std::to_string(again.shift));
+      Texture drawn = flat();
+      const float k = static_cast<float>(again.shift);
+      rt::raster::fill_rect_gradient({&drawn, again.clip, c.blend, false}, x0 + k, y0 + k, x1 + k, y1 + k, c.a, c.b,
+                                     c.c, c.d);
+      Texture expected = flat();
+      for (int y = std::max(again.clip.y0, again.shift); y < again.clip.y1; ++y)
+        for (int x = std::max(again.clip.x0, again.shift); x < again.clip.x1; ++x)
+          expected.pixels[static_cast<std::size_t>(y * kCoverSide + x)] =
+              first.pixels[static_cast<std::size_t>((y - again.shift) * kCoverSide + x - again.shift)];
+      EXPECT_EQ(texture_difference(drawn, expected), "");
+    }
+  }
+}
+
 // A window's body is larger than a tile: its gradient is kept too, and a
 // kept one never stands in for one of another size or other corners.
 TEST(DrawCover, AWindowSizedGradientKeptOrNotGivesThePixelsOfTheBlendingPath) {
@@ -265,10 +319,13 @@ TEST(DrawCover, AWindowSizedGradientKeptOrNotGivesThePixelsOfTheBlendingPath) {
     const std::uint32_t background = opaque.pixels[0];
     rt::raster::fill_rect_gradient({&opaque, c.clip, Blend::Normal, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c,
                                    c.d);
+    // Added onto transparent black, on a thread of its own where nothing is kept yet.
     Texture added;
     added.resize(kWide, kHigh);
-    rt::raster::fill_rect_gradient({&added, c.clip, Blend::Additive, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c,
-                                   c.d);
+    std::thread([&] {
+      rt::raster::fill_rect_gradient({&added, c.clip, Blend::Additive, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c,
+                                     c.d);
+    }).join();
     std::size_t differing = 0, first_differing = 0;
     for (std::size_t i = 0; i < added.pixels.size(); ++i) {
       const std::uint32_t want = added.pixels[i] == 0 ? background : added.pixels[i];
