@@ -9,6 +9,7 @@
 #include "core/timers/timer_queue.h"
 #include "fuzz_support.h"
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_resource_menu.h"
 #include "integrations/obs/obs_services.h"
 #include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
@@ -116,6 +117,27 @@ inline bool obs_name_entries_hold(rt::Runtime& runtime, rt::Handle record) {
       if (!found || !(maps.find(led_to, "name") == entry.key)) return false;
     }
   }
+  return true;
+}
+
+// The drop-down lists of "Main" for every kind, over whatever the caches
+// hold now: each is a list with something to show, "Empty" stands alone,
+// and only headings hold layers.
+inline bool obs_resource_menus_hold(ObsFuzzWorld& w, std::initializer_list<const char*> parents) {
+  const auto well_formed = [](const auto& self, const integrations::obs::ObsResourceMenu& menu, bool top) -> bool {
+    if (top && menu.empty()) return false;
+    for (const integrations::obs::ObsMenuEntry& entry : menu) {
+      if (entry.heading ? !self(self, entry.layer, false) : !entry.layer.empty()) return false;
+      if (!entry.heading && entry.code == integrations::obs::kObsResourceNothing && menu.size() != 1) return false;
+    }
+    return true;
+  };
+  for (const double kind : {0.0, 1.0, 2.0})
+    for (const char* parent : parents) {
+      const auto menu = integrations::obs::scr_obs_resource_menu(w.scope.runtime, w.connections, w.state.obs_connection_list,
+                                                                 "Main", kind, parent);
+      if (!menu || !well_formed(well_formed, *menu, true)) return false;
+    }
   return true;
 }
 

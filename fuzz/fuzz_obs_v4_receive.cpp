@@ -1,7 +1,8 @@
 // What OBS sends on a protocol 4 connection whose caches are made: events,
 // replies and anything else, one message per line, each also read as a
 // scene list. Nothing may crash, and every name entry of a scene must
-// still lead to a live item of that scene with that name.
+// still lead to a live item of that scene with that name, and the OBS
+// drop-downs' lists built from the caches must stay well formed.
 #include "fuzz_obs.h"
 #include "integrations/obs/obs_v4_scene_list.h"
 
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(fuzz::obs_name_entries_hold(w.scope.runtime, w.connections.record(kSocket)));
     scene_list(w.s, w.connections, text.substr(0, end));
     fuzz::check(fuzz::obs_name_entries_hold(w.scope.runtime, w.connections.record(kSocket)));
+    fuzz::check(fuzz::obs_resource_menus_hold(w, {"A", "", "Cam"}));
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   return 0;

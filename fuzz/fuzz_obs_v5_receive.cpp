@@ -1,7 +1,8 @@
 // What OBS sends on a protocol 5 connection whose caches are made: hellos,
 // identifications, events, responses and anything else, one message per
 // line. Nothing may crash, and every name entry of a scene must still lead
-// to a live item of that scene with that name.
+// to a live item of that scene with that name, and the OBS drop-downs'
+// lists built from the caches must stay well formed.
 #include "fuzz_obs.h"
 
 namespace {
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = std::min(text.find('\n'), text.size());
     integrations::obs::obs_v5_receive(w.s, kSocket, text.substr(0, end));
     fuzz::check(fuzz::obs_name_entries_hold(w.scope.runtime, w.connections.record(kSocket)));
+    fuzz::check(fuzz::obs_resource_menus_hold(w, {"A", "", "Cam"}));
     text.remove_prefix(std::min(end + 1, text.size()));
   }
   lists.destroy(w.state.obs_connection_data);

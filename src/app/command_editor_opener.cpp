@@ -54,10 +54,13 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   services.core = &core;
   services.sources = {subsystems.decks.command_list, subsystems.network.tuvimpanel_connection,
                       subsystems.integrations.obs_connection_data};
-  services.twitch_connection = subsystems.integrations.twitch_connection;
   services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;
   services.dev_mode = subsystems.settings.dev_mode > 0.5;
+  services.pickers = {subsystems.network.connections.get(), subsystems.integrations.obs_connection_list,
+                      subsystems.integrations.obs_services.get(), subsystems.integrations.twitch_connection,
+                      subsystems.integrations.youtube_connection, &subsystems.decks,
+                      subsystems.settings.sprite_resize_length};
   services.key_names = subsystems.runs.key_names;
   services.toggle_variable_viewer = [&subsystems](ui::frame::ToolWindow& window, bool& allow_click,
                                                  const rt::Value& button_id) {

@@ -279,6 +279,14 @@ TEST(CommandMenus, RewardCategoryAndSourceChoices) {
   EXPECT_EQ(apply(16, 1, 2, "Camera"), R::Changed);
   EXPECT_EQ(value(source_key.c_str()), rt::Value("# "));
   EXPECT_EQ(apply(16, 1, 0, "Ignored"), R::Unchanged);
+  // The OBS pickers hand their declaration's own key, which an extension
+  // command's definition gives and no catalogue entry has.
+  EXPECT_EQ(apply(16, "b6", 2, "07 (Cam)"), R::Changed);
+  EXPECT_EQ(value("b6"), rt::Value("# 07"));
+  EXPECT_EQ(apply(9, "b5", 1, "Scene 2"), R::Changed);
+  EXPECT_EQ(value("b5"), rt::Value("Scene 2"));
+  EXPECT_EQ(apply(9, "cmd", 1, "Scene 2"), R::Unchanged) << "only value keys";
+  EXPECT_EQ(apply(16, "ms", 1, "Cam"), R::Unchanged);
   EXPECT_EQ(history.undo_steps(), 1u) << "only the new command took a step";
   world.maps().destroy(accounts);
 }

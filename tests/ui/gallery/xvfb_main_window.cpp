@@ -28,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/hashing/scramble.h"
 #include "core/texts/english_texts.h"
 #include "core/texts/texts.h"
 #include "runtime/containers/lists.h"
@@ -37,6 +38,7 @@
 #include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/runtime.h"
+#include "peers/real_obs.h"
 #include "support/paths.h"
 #include "ui/assets.h"
 #include "ui/golden.h"
@@ -52,6 +54,7 @@
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_state.h"
 #include "ui/windows/main_window/side_menu.h"
+#include "ui/ui_world.h"
 #include "druvo_process.h"
 #include "x_session.h"
 
@@ -398,9 +401,10 @@ TEST_F(XvfbMainWindow, CtrlTabOpensTheVariableViewerAndAValueReachesTheClipboard
 
 namespace {
 
-// Runs `visit` on each button of the stored deck, as written now.
-void each_stored_button(const std::string& home, const std::string& unique_id,
-                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
+// Runs `visit` on each button of the stored deck, as written now, in the
+// runtime that read it.
+void each_stored_button_read(const std::string& home, const std::string& unique_id,
+                             const std::function<void(rt::Runtime& runtime, rt::Handle button)>& visit) {
   rt::Runtime runtime;
   const rt::Handle file = rt::json::decode(runtime, file_text(home + "json/decks_data.json"));
   rt::MapStore& maps = runtime.maps();
@@ -412,8 +416,12 @@ void each_stored_button(const std::string& home, const std::string& unique_id,
     if (!maps.exists(deck) || maps.find(deck, "unique_id").to_text() != unique_id) continue;
     const rt::Handle buttons = maps.find(deck, "button_list").handle();
     for (std::size_t b = 0; lists.exists(buttons) && b < lists.size(buttons); ++b)
-      visit(maps, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
+      visit(runtime, lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle());
   }
+}
+void each_stored_button(const std::string& home, const std::string& unique_id,
+                        const std::function<void(rt::MapStore& maps, rt::Handle button)>& visit) {
+  each_stored_button_read(home, unique_id, [&](rt::Runtime& runtime, rt::Handle button) { visit(runtime.maps(), button); });
 }
 
 }  // namespace
@@ -707,6 +715,70 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
 
 namespace {
 
+// The text of `key` in command `at` of a stored button; "" when there is none.
+std::string stored_command_key(const std::string& home, const std::string& unique_id, const std::string& button_id,
+                               std::ptrdiff_t at, const char* key) {
+  std::string value;
+  each_stored_button_read(home, unique_id, [&](rt::Runtime& runtime, rt::Handle button) {
+    rt::MapStore& maps = runtime.maps();
+    if (maps.find(button, "button_id").to_text() != button_id || !maps.is_list(button, "command_list")) return;
+    const rt::Handle commands = maps.find(button, "command_list").handle();
+    if (runtime.lists().is_map(commands, at)) value = maps.find(runtime.lists().get(commands, at).handle(), key).to_text();
+  });
+  return value;
+}
+
+// The inside of a box of this fill as a window shows it, the first found
+// from (`from_x`, `from_y`) on: rows holding a long run of the fill (a glyph's edge
+// may hold a pixel of it), across the box's border rows; nothing while
+// there is none.
+struct Area {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+std::uint32_t pixel_at(const rt::Image& image, int x, int y) {
+  return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
+}
+std::optional<Area> filled_box(const rt::Image& image, std::uint32_t fill, int from_x = 0, int from_y = 0) {
+  constexpr int kLeastRun = 20, kBorderRows = 3;
+  std::optional<Area> area;
+  for (int y = from_y; y < image.height && !(area && y > area->bottom + kBorderRows); ++y) {
+    for (int x = from_x; x < image.width;) {
+      int end = x;
+      while (end < image.width && pixel_at(image, end, y) == fill) ++end;
+      if (end - x >= kLeastRun) {
+        if (!area) area = Area{x, y, end - 1, y};
+        area->left = std::min(area->left, x);
+        area->right = std::max(area->right, end - 1);
+        area->bottom = y;
+      }
+      x = std::max(end, x + 1);
+    }
+  }
+  return area;
+}
+// A scene picker's box (light blue), and an image field's (near black)
+// below it and right of its left edge, where no other such box stands.
+std::optional<Area> scene_box(const rt::Image& image) { return filled_box(image, rt::pack_rgba(0xAF, 0xBA, 0xF5, 255)); }
+std::optional<Area> image_box(const rt::Image& image, const Area& scene) {
+  return filled_box(image, rt::pack_rgba(0x07, 0x07, 0x07, 255), scene.left, scene.bottom + 1);
+}
+std::vector<std::uint32_t> pixels_in(const rt::Image& image, const Area& area) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = area.top; y <= area.bottom; ++y)
+    for (int x = area.left; x <= area.right; ++x) pixels.push_back(pixel_at(image, x, y));
+  return pixels;
+}
+// Text stands in the box: pixels far from its fill, inside its border.
+bool shows_text(const rt::Image& image, const Area& area) {
+  const rt::Rgba fill = rt::unpack_rgba(pixel_at(image, area.left, area.bottom));
+  for (int y = area.top + 2; y <= area.bottom - 2; ++y)
+    for (int x = area.left + 2; x <= area.right - 2; ++x) {
+      const rt::Rgba rgba = rt::unpack_rgba(pixel_at(image, x, y));
+      if (std::abs(rgba.r - fill.r) + std::abs(rgba.g - fill.g) + std::abs(rgba.b - fill.b) > 0x180) return true;
+    }
+  return false;
+}
+
 // The widest of the command editor's footer captions in the program's font.
 double footer_caption_width() {
   rt::Runtime runtime;
@@ -721,6 +793,138 @@ double footer_caption_width() {
 }
 
 }  // namespace
+
+// ID1 of Alpha holds a Scene Switch on "Main", which connects by itself to
+// a real OBS Studio and fetches its scenes, and a Modify Button/Group with
+// its image field. In the command editor, opened from the deck editor's
+// button menu, the scene field's icon offers OBS's own scenes and one is
+// picked by a real click; the image field's icon opens the program's file
+// dialog, where a picture's name is typed and taken with Return. The
+// editor's Save and Close and the deck editor's Save store both, and after
+// a restart of the program the editor shows them again in their boxes.
+TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEditorAreStoredAndShownAfterARestart) {
+  namespace de = ui::deck_editor;
+  if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
+  const test_peers::RealObs obs("stagepw");
+  ASSERT_TRUE(obs.running()) << "start-obs.sh could not start OBS Studio";
+  {
+    std::string decks = file_text(home.path() + "json/decks_data.json");
+    const std::string no_commands = "\"command_list\": []";
+    decks.replace(decks.find(no_commands), no_commands.size(),
+                  R"("command_list": [{"pos": 0, "cmd": 43, "ms": 0, "obsid": "Main", "b0": ""},)"
+                  R"({"pos": 1, "cmd": 28, "ms": 0, "b0": "ID2", "b1": "-default-", "b2": "", "v0": -1, "v1": false,)"
+                  R"( "v2": 211}])");
+    std::ofstream(home.path() + "json/decks_data.json") << decks;
+    rt::Runtime scrambling;
+    std::ofstream(home.path() + "json/obsinfo.json")
+        << R"({"default": [{"name": "Main", "ip": "127.0.0.1", "port": )" << obs.port() << R"(, "password": ")"
+        << core::scr_hide_password(scrambling.buffers(), "stagepw", true)
+        << R"(", "protocol_type": "OBSws5", "auto_connect": true, "nonblocking": true, )"
+        << R"("get_source_data": true}]})";
+    // In the program folder, where the file dialog starts.
+    rt::Image picture;
+    picture.width = 40;
+    picture.height = 20;
+    picture.pixels.assign(40 * 20, rt::pack_rgba(0xFF, 0, 0, 0xFF));
+    ASSERT_TRUE(rt::save_png_file(home.path() + "wide.png", picture, nullptr));
+  }
+  struct Boxes {
+    Area scene, image;
+  };
+  const auto open_commands = [&](DruvoProcess& druvo) -> std::optional<Boxes> {
+    open_deck_editor(druvo);
+    if (HasFatalFailure()) return std::nullopt;
+    const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
+    const de::PixelRect id1 = canvas.rect_of({0, 0, 0.1, 0.1});
+    const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
+    tap(button_x, button_y, 3);
+    tap(button_x, menu_row(button_y, 3, 1));  // the commands
+    // The pointer away from every field.
+    move(width / 2.0, height - 100);
+    std::optional<Boxes> boxes;
+    if (!wait_until([&] {
+          const rt::Image image = x->read_window(window, width, height);
+          const std::optional<Area> scene = scene_box(image);
+          const std::optional<Area> picture = scene ? image_box(image, *scene) : std::nullopt;
+          if (picture) boxes = Boxes{*scene, *picture};
+          return boxes.has_value();
+        }))
+      ADD_FAILURE() << druvo.output() << shot("command editor");
+    return boxes;
+  };
+  // A box's icon: at its right end, the border and the gap passed.
+  const auto icon_of = [](const Area& box) {
+    return std::pair{box.right + 2 + ui::kIconSize / 2, box.top + ui::kIconSize / 2};
+  };
+
+  std::vector<std::uint32_t> scene_shown;
+  {
+    SCOPED_TRACE("picked, imported and stored");
+    DruvoProcess druvo(home.path(), server.display(), scratch.path());
+    wait_for_window(druvo);
+    if (HasFatalFailure()) return;
+    const std::optional<Boxes> boxes = open_commands(druvo);
+    ASSERT_TRUE(boxes);
+    ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->scene)) << shot("opened");
+    // Until the connection has reported its scenes the menu holds only
+    // "Empty", and a click on its second row closes it without a pick.
+    const auto [scene_x, scene_y] = icon_of(boxes->scene);
+    const bool picked = wait_until([&] {
+      tap(scene_x, scene_y);
+      tap(scene_x + 10, menu_row(scene_y, 1, 0));  // "Scene A", "Scene B": the second
+      return shows_text(x->read_window(window, width, height), boxes->scene);
+    });
+    ASSERT_TRUE(picked) << druvo.output() << shot("picked");
+    ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->image)) << shot("opened");
+    const auto [image_x, image_y] = icon_of(boxes->image);
+    tap(image_x, image_y);
+    type("wide.png");
+    x->key(x->keycode(Key::Return), true);
+    x->key(x->keycode(Key::Return), false);
+    x->sync();
+    move(width / 2.0, height - 100);
+    ASSERT_TRUE(wait_until([&] { return shows_text(x->read_window(window, width, height), boxes->image); }))
+        << druvo.output() << "the icon at " << image_x << ", " << image_y << "; " << shot("imported");
+    ASSERT_TRUE(settled()) << shot("after the edits");
+    scene_shown = pixels_in(x->read_window(window, width, height), boxes->scene);
+    // The editor's Save and Close (its footer's right column, top row),
+    // then the deck editor's Save.
+    const double fw = footer_caption_width();
+    const double w = width - 40, h = height - 40;
+    const double corner_x = ui::frame::centred(width, w), corner_y = ui::frame::centred(height, h);
+    tap(corner_x + w - (fw + 20) - 50 + (fw + 20) / 2, corner_y + h - 70 + 15);
+    ASSERT_TRUE(wait_until([&] { return !scene_box(x->read_window(window, width, height)); })) << shot("closed");
+    tap(width - 130 + 50, 30 + 15);  // the deck editor's Save
+    ASSERT_TRUE(wait_until([&] { return stored_command_key(home.path(), kAlpha, "ID1", 0, "b0") == "Scene B"; }))
+        << druvo.output() << shot("stored");
+    EXPECT_EQ(stored_command_key(home.path(), kAlpha, "ID1", 0, "obsid"), "Main");
+    // The image parameter keeps the picked path; image/ holds the picture
+    // redrawn to 256 px on its longer side.
+    const std::string path = stored_command_key(home.path(), kAlpha, "ID1", 1, "b2");
+    EXPECT_TRUE(path.ends_with("/wide.png")) << path;
+    rt::Image stored;
+    ASSERT_TRUE(rt::load_image_file(home.path() + "image/wide.png", stored, nullptr));
+    EXPECT_EQ(stored.width, 256);
+    EXPECT_EQ(stored.height, 128);
+    x->close(window);
+    ASSERT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+  }
+  {
+    SCOPED_TRACE("shown again after a restart");
+    DruvoProcess druvo(home.path(), server.display(), scratch.path());
+    wait_for_window(druvo);
+    if (HasFatalFailure()) return;
+    const std::optional<Boxes> boxes = open_commands(druvo);
+    ASSERT_TRUE(boxes);
+    ASSERT_TRUE(settled()) << shot("reopened");
+    const rt::Image reopened = x->read_window(window, width, height);
+    EXPECT_EQ(pixels_in(reopened, boxes->scene), scene_shown) << shot("reopened");
+    // The path is longer than its box, which shows a part of it.
+    EXPECT_TRUE(shows_text(reopened, boxes->image)) << shot("reopened");
+    x->close(window);
+    EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
+  }
+}
 
 // The command editor opened on ID1, a button that keeps its variables,
 // from the deck editor's button menu; a Set Local Variable found through

@@ -153,6 +153,7 @@ void ObjEditCommands::on_destroy() {
   // play on.
   if (test_audio) context().runtime().sound().stop(*test_audio);
   test_audio.reset();
+  if (fields_.test_stream) context().runtime().sound().destroy_stream(*fields_.test_stream);
   if (context().runtime().lists().exists(extension_commands_)) context().runtime().lists().destroy(extension_commands_);
   fields_.release(context().runtime());
   ToolWindow::on_destroy();

@@ -22,6 +22,7 @@
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
+#include "ui/windows/command_editor/parameters/picker_services.h"
 #include "ui/windows/deck_editor/button_target.h"
 
 namespace core {
@@ -38,7 +39,6 @@ struct RowRequest;
 struct CommandEditorServices {
   core::CoreState* core = nullptr;  // the texts of the add-command menu's categories
   model::CommandSources sources;
-  rt::Handle twitch_connection = rt::kNoHandle;
   // The global variables; "twitch_accounts" names the linked logins, the
   // default chat account first.
   rt::Handle global_variable = rt::kNoHandle;
@@ -59,6 +59,7 @@ struct CommandEditorServices {
   // Whether the linked Twitch account may read its e-mail address, which
   // "Twitch: Get User Info" needs. Unset: it may.
   std::function<bool()> email_scope_granted;
+  parameters::PickerServices pickers;
 };
 
 // Which list of which button the editor edits.

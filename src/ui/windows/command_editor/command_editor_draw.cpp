@@ -362,7 +362,7 @@ void ObjEditCommands::on_user_event(int index) {
     // An extension row's switch numbers the offered commands afresh.
     if (!ui.runtime().lists().exists(extension_commands_)) extension_commands_ = ui.runtime().lists().create();
     const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
-                                                services_.twitch_connection, *pick);
+                                                services_.pickers.twitch_connection, *pick);
     if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
     recount();
     return;
@@ -376,7 +376,7 @@ void ObjEditCommands::on_user_event(int index) {
   pick.option = *code;
   pick.text = answer->text;
   const MenuOutcome outcome = apply_menu_pick(ui.runtime(), *history_, services_.sources, extension_commands_,
-                                              services_.twitch_connection, pick);
+                                              services_.pickers.twitch_connection, pick);
   if (!outcome.toast.empty()) ui.alert(ui.text("ButtonEdit", outcome.toast));
   recount();
 }

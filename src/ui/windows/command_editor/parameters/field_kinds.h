@@ -24,6 +24,8 @@ void assignment_operator_field(FieldCall& call);  // 9
 void easing_field(FieldCall& call);               // 16
 
 // option_fields.cpp
+// The declared options by number, 0 to n - 1, n the map's size; "-Empty-" a divider.
+menus::MenuList option_menu(const rt::MapStore& maps, rt::Handle options);
 void option_number_field(FieldCall& call);       // 18
 void option_text_field(FieldCall& call);         // 19
 void extension_command_field(FieldCall& call);   // 25

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "ui/windows/command_editor/parameters/field_kinds.h"
+#include "ui/windows/command_editor/parameters/picker_kinds.h"
 
 namespace ui::command_editor::parameters {
 
@@ -19,31 +20,31 @@ constexpr FieldRow kFieldTable[] = {
     {ParameterKind::TextArea, text_area_field},
     {ParameterKind::BottomTextLine, bottom_text_line_field},
     {ParameterKind::Toggle, toggle_field},
-    {ParameterKind::ObsScene, one_line_fallback_field},
-    {ParameterKind::ObsSource, one_line_fallback_field},
-    {ParameterKind::ObsFilter, one_line_fallback_field},
+    {ParameterKind::ObsScene, obs_scene_field},
+    {ParameterKind::ObsSource, obs_source_field},
+    {ParameterKind::ObsFilter, obs_filter_field},
     {ParameterKind::KeyboardKey, keyboard_key_field},
     {ParameterKind::ComparisonOperator, comparison_operator_field},
     {ParameterKind::AssignmentOperator, assignment_operator_field},
-    {ParameterKind::SoundFile, one_line_fallback_field},
+    {ParameterKind::SoundFile, sound_file_field},
     {ParameterKind::VolumeSlider, volume_slider_field},
     {ParameterKind::BottomValueLine, bottom_value_line_field},
     {ParameterKind::TextLine, text_line_field},
     {ParameterKind::ValueLine, value_line_field},
     {ParameterKind::Easing, easing_field},
-    {ParameterKind::Colour, one_line_fallback_field},
+    {ParameterKind::Colour, colour_field},
     {ParameterKind::Option, option_number_field},
     {ParameterKind::OptionText, option_text_field},
-    {ParameterKind::EditableOptionText, one_line_fallback_field},
+    {ParameterKind::EditableOptionText, source_type_field},
     {ParameterKind::TriggerPullField, trigger_pull_field},
-    {ParameterKind::FilePath, one_line_fallback_field},
-    {ParameterKind::ButtonImage, one_line_fallback_field},
-    {ParameterKind::TwitchReward, one_line_fallback_field},
+    {ParameterKind::FilePath, file_path_field},
+    {ParameterKind::ButtonImage, image_field},
+    {ParameterKind::TwitchReward, twitch_reward_field},
     {ParameterKind::ExtensionCommandChoice, extension_command_field},
-    {ParameterKind::YouTubeCategory, one_line_fallback_field},
-    {ParameterKind::YouTubeAccount, one_line_fallback_field},
-    {ParameterKind::SourceSettingsFetch, one_line_fallback_field},
-    {ParameterKind::FilterSettingsFetch, one_line_fallback_field},
+    {ParameterKind::YouTubeCategory, youtube_category_field},
+    {ParameterKind::YouTubeAccount, youtube_account_field},
+    {ParameterKind::SourceSettingsFetch, source_settings_fetch_field},
+    {ParameterKind::FilterSettingsFetch, filter_settings_fetch_field},
     {ParameterKind::Note, note_field},
 };
 

@@ -19,6 +19,8 @@ constexpr int kShownStyle = 4;
 // the numbers of the options after it.
 constexpr std::string_view kNotOffered = "-Empty-";
 
+}  // namespace
+
 // The declared options by number, 0 to n - 1, n the map's size.
 menus::MenuList option_menu(const rt::MapStore& maps, rt::Handle options) {
   menus::MenuList list;
@@ -34,6 +36,8 @@ menus::MenuList option_menu(const rt::MapStore& maps, rt::Handle options) {
   }
   return list;
 }
+
+namespace {
 
 // The shown box and, on a press in its zone, the menu.
 void option_list(FieldCall& call, rt::Handle shown_map, const rt::KeyView& shown_key, MenuExpect expect) {

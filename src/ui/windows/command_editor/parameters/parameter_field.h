@@ -110,6 +110,8 @@ struct FieldEditorState {
   std::int64_t inst = 0;
   // The field id of the sound field whose test plays; -1 for none.
   std::int64_t audio_from = -1;
+  // The stream of the test sound (the editor's test_audio plays it).
+  std::optional<rt::SoundStreamId> test_stream;
   text_box::BoxOwner boxes;
   ParameterDescriptors descriptors;
   // The easings' names by number (`smooth_type`), made when first shown.
