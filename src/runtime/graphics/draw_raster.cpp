@@ -253,10 +253,8 @@ void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Pa
   };
   static_assert(std::endian::native == std::endian::little, "pixels are bytes R, G, B, A in memory");
   // The columns from `from` to `to`, all in one triangle: b and c are its
-  // other two corners, weights gives the three weights of a column, and
-  // vector_weights the same for four columns with the same float steps.
-  auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c, auto weights,
-                  [[maybe_unused]] auto vector_weights) {
+  // other two corners, weights gives the three weights of a column.
+  auto span = [&](std::uint32_t* d, std::size_t from, std::size_t to, const Paint& b, const Paint& c, auto weights) {
     const Paint& a = top_left;
 #if defined(__SSE2__)
     // Four pixels at a time with the same single-precision steps: each
@@ -270,8 +268,9 @@ void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Pa
       return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, scale), half));
     };
     for (; from + 4 <= to; from += 4) {
-      __m128 wa, wb, wc;
-      vector_weights(_mm_loadu_ps(&columns[from]), wa, wb, wc);
+      alignas(16) float la[4], lb[4], lc[4];
+      for (int k = 0; k < 4; ++k) weights(columns[from + k], la[k], lb[k], lc[k]);
+      const __m128 wa = _mm_load_ps(la), wb = _mm_load_ps(lb), wc = _mm_load_ps(lc);
       const __m128i r = channel(a.r, b.r, c.r, wa, wb, wc), g = channel(a.g, b.g, c.g, wa, wb, wc),
                     bl = channel(a.b, b.b, c.b, wa, wb, wc);
       const __m128i out =
@@ -293,37 +292,16 @@ void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Pa
     // s grows along the row, so the lower triangle (s < t) comes first.
     const std::size_t split = static_cast<std::size_t>(
         std::partition_point(columns.begin(), columns.end(), [t](float s) { return s < t; }) - columns.begin());
-#if defined(__SSE2__)
-    const __m128 t4 = _mm_set1_ps(t), one_minus_t4 = _mm_set1_ps(1 - t), one4 = _mm_set1_ps(1.0f);
-    auto lower4 = [&](__m128 s, __m128& la, __m128& lb, __m128& lc) {
-      la = one_minus_t4;
+    span(d, 0, split, bottom_right, bottom_left, [t](float s, float& la, float& lb, float& lc) {
+      la = 1 - t;
       lb = s;
-      lc = _mm_sub_ps(t4, s);
-    };
-    auto upper4 = [&](__m128 s, __m128& la, __m128& lb, __m128& lc) {
-      la = _mm_sub_ps(one4, s);
-      lb = _mm_sub_ps(s, t4);
-      lc = t4;
-    };
-#else
-    const auto lower4 = nullptr, upper4 = nullptr;
-#endif
-    span(
-        d, 0, split, bottom_right, bottom_left,
-        [t](float s, float& la, float& lb, float& lc) {
-          la = 1 - t;
-          lb = s;
-          lc = t - s;
-        },
-        lower4);
-    span(
-        d, split, columns.size(), top_right, bottom_right,
-        [t](float s, float& la, float& lb, float& lc) {
-          la = 1 - s;
-          lb = s - t;
-          lc = t;
-        },
-        upper4);
+      lc = t - s;
+    });
+    span(d, split, columns.size(), top_right, bottom_right, [t](float s, float& la, float& lb, float& lc) {
+      la = 1 - s;
+      lb = s - t;
+      lc = t;
+    });
   }
 }
 
@@ -438,9 +416,8 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
   }
   const float span_x = static_cast<float>(std::max(1, fx1 - 1 - fx0));
   const float span_y = static_cast<float>(std::max(1, fy1 - 1 - fy0));
-  // The colour of pixel (x, y) of the cover, before blending.
-  auto fragment_at = [&](float s, int y) {
-    const float t = static_cast<float>(y - fy0) / span_y;
+  // The colour at (s, t) of the cover, before blending.
+  auto fragment_at = [&](float s, float t) {
     // Upper triangle (top-left, top-right, bottom-right) where s >= t.
     return fragment_of(s >= t ? mix3(top_left, top_right, bottom_right, 1 - s, s - t, t)
                               : mix3(top_left, bottom_right, bottom_left, 1 - t, s, t - s));
@@ -449,14 +426,16 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
   const Paint corners[4] = {top_left, top_right, bottom_right, bottom_left};
   auto fill = [&](Texture& kept) {
     std::uint8_t* out = reinterpret_cast<std::uint8_t*>(kept.pixels.data());
-    for (int y = fy0; y < fy1; ++y)
+    for (int y = fy0; y < fy1; ++y) {
+      const float t = static_cast<float>(y - fy0) / span_y;
       for (int x = fx0; x < fx1; ++x, out += 4) {
-        const Fragment f = fragment_at(static_cast<float>(x - fx0) / span_x, y);
+        const Fragment f = fragment_at(static_cast<float>(x - fx0) / span_x, t);
         out[0] = static_cast<std::uint8_t>(f.r);
         out[1] = static_cast<std::uint8_t>(f.g);
         out[2] = static_cast<std::uint8_t>(f.b);
         out[3] = static_cast<std::uint8_t>(f.a);
       }
+    }
   };
   if (const Texture* kept = blended_cache.find(fx1 - fx0, fy1 - fy0, corners, fill)) {
     with_blend(canvas.blend, [&](auto mode) {
@@ -472,9 +451,10 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
   for (int x = px0; x < px1; ++x) columns[static_cast<std::size_t>(x - px0)] = static_cast<float>(x - fx0) / span_x;
   with_blend(canvas.blend, [&](auto mode) {
     for (int y = py0; y < py1; ++y) {
+      const float t = static_cast<float>(y - fy0) / span_y;
       std::uint8_t* d = pixel_at(target, px0, y);
       for (const float s : columns) {
-        blend_pixel<decltype(mode)::value>(d, fragment_at(s, y));
+        blend_pixel<decltype(mode)::value>(d, fragment_at(s, t));
         d += 4;
       }
     }
