@@ -2,9 +2,8 @@
 // fields each (four text boxes, a checkbox, an easing picker), the pointer
 // moving between two of them. The argument is the number of rows drawn,
 // one below the other: 17 fill the screen, 300 is the goal's count (under
-// 4 ms a frame); the rows past the screen's edge are drawn all the same.
-// Past 256 boxes in a frame the text boxes no longer keep their looks and
-// compose every box afresh, which bounds the 300-row frame.
+// 4 ms a frame); the rows past the screen's edge are drawn all the same,
+// though their boxes compose nothing and their draws change no pixel.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,6 +19,7 @@
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "ui/frame/tool_window.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
@@ -100,6 +100,7 @@ void BM_parameter_rows(benchmark::State& state) {
     runtime.instances().run_frame();
   }
   state.counters["fields"] = rows * kFields;
+  state.counters["kept_look_KiB"] = static_cast<double>(ui::text_box::shared_state(context).kept_looks.bytes()) / 1024;
 }
 BENCHMARK(BM_parameter_rows)->Arg(17)->Arg(kMostRows)->Unit(benchmark::kMillisecond);
 

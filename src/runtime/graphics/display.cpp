@@ -520,14 +520,46 @@ struct Display::Impl {
     return fonts.line_height(font) + line_step(separation) * static_cast<double>(layout.lines.size() - 1);
   }
 
+  // The pixels a draw on the top target may change: its own, within its
+  // clip; none when the target is gone.
+  raster::Bounds target_view() const {
+    const Target& top = targets.back();
+    raster::Bounds view{0, 0, screen.width, screen.height};
+    if (top.surface >= 0) {
+      const auto it = surfaces.find(top.surface);
+      if (it == surfaces.end()) return {};
+      view = {0, 0, it->second.texture->width, it->second.texture->height};
+    }
+    return top.clipped ? intersect(view, top.clip) : view;
+  }
+
+  // Whether every line of an upright, unwrapped text at y lies above or
+  // below the target's clip, told without laying the text out: each CR and
+  // LF counted as a break is never fewer lines than it has, and more lines
+  // only widen the span they can take. Labels of long lists are many.
+  bool wholly_above_or_below(double y, const std::string& text, double separation) {
+    if (!std::isfinite(y)) return false;
+    const raster::Bounds view = target_view();
+    if (view.empty()) return true;
+    const auto breaks =
+        static_cast<double>(std::count(text.begin(), text.end(), '\n') + std::count(text.begin(), text.end(), '\r'));
+    const double line_height = fonts.line_height(font), step = line_step(separation);
+    const double height = line_height + step * breaks;
+    const double offset_y = valign == VAlign::Top ? 0 : valign == VAlign::Middle ? -height / 2 : -height;
+    const double at_y = std::round(y);
+    const double first_top = at_y + std::floor(offset_y), last_top = at_y + std::floor(offset_y + step * breaks);
+    return first_top >= view.y1 || last_top + line_height + 1 <= view.y0;
+  }
+
   void draw_text(double x, double y, const std::string& text, double separation, double max_width, double x_scale,
                  double y_scale, double angle, raster::Paint top, raster::Paint bottom) {
+    const bool upright = x_scale == 1 && y_scale == 1 && zero_angle(angle);
+    if (upright && max_width < 0 && wholly_above_or_below(y, text, separation)) return;
     const auto layout = fonts.layout(font, text, max_width);
     if (layout->lines.empty()) return;
     const double step = line_step(separation);
     const double height = text_height(*layout, separation);
     const double offset_y = valign == VAlign::Top ? 0 : valign == VAlign::Middle ? -height / 2 : -height;
-    const bool upright = x_scale == 1 && y_scale == 1 && zero_angle(angle);
     const Painter p = painter();
     const Placement at(upright ? std::round(x) : x, upright ? std::round(y) : y, angle);
     // An upright line wholly above or below the clip is not rendered: a text
@@ -823,6 +855,15 @@ void Display::set_clip(double x, double y, double width, double height) {
 
 void Display::reset_clip() { impl_->targets.back().clipped = false; }
 
+bool Display::rectangle_in_view(double x1, double y1, double x2, double y2) const {
+  const raster::Bounds view = impl_->target_view();
+  if (!std::isfinite(x1 + y1 + x2 + y2)) return !view.empty();
+  // A pixel more on every side than the corners say: no rounding of a draw reaches past it.
+  const raster::Bounds area{to_int(std::floor(std::min(x1, x2))) - 1, to_int(std::floor(std::min(y1, y2))) - 1,
+                            to_int(std::ceil(std::max(x1, x2))) + 2, to_int(std::ceil(std::max(y1, y2))) + 2};
+  return !intersect(area, view).empty();
+}
+
 // ---- Shapes --------------------------------------------------------------------
 
 void Display::clear(Colour colour, double alpha) {
@@ -847,6 +888,7 @@ void Display::draw_rectangle_colour(double x1, double y1, double x2, double y2, 
                                     Colour bottom_right, Colour bottom_left, bool outline) {
   impl_->note(top_left == top_right && top_left == bottom_right && top_left == bottom_left ? (outline ? "outline" : "rectangle") : (outline ? "gradient outline" : "gradient"),
                std::min(x1, x2), std::min(y1, y2), std::fabs(x2 - x1) + 1, std::fabs(y2 - y1) + 1, top_left, impl_->alpha);
+  if (!rectangle_in_view(x1, y1, x2, y2)) return;
   const Painter c = impl_->painter();
   const double a = impl_->alpha;
   const raster::Paint tl = paint_of(top_left, a), tr = paint_of(top_right, a), br = paint_of(bottom_right, a),

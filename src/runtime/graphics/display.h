@@ -157,6 +157,10 @@ class Display {
   // target starts unclipped; the previous target's clip comes back with it.
   void set_clip(double x, double y, double width, double height);
   void reset_clip();
+  // Whether a draw within the rectangle (corners inclusive) may change a
+  // pixel of the current target: false only when it lies wholly outside the
+  // target or its clip, so that what would be drawn there needs no making.
+  bool rectangle_in_view(double x1, double y1, double x2, double y2) const;
 
   // ---- Shapes -------------------------------------------------------------
   // Every pixel of the target becomes the colour, blend mode and clip ignored.

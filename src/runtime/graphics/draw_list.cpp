@@ -81,11 +81,14 @@ void DrawList::reset(int width, int height) {
 template <class S>
 void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
   static_assert(sizeof(S) % 4 == 0 && alignof(S) == 4, "a draw hashes as four-byte words");
+  bounds = intersect(bounds, whole_);
+  // A draw that touches no pixel shows nothing and damages nothing: rows
+  // scrolled out of view or past the screen's edge take no place.
+  if (bounds.empty()) return;
   std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
   h = hash_words(&shape, sizeof(S), h);
   if (source) h = hash_words(&source->content, sizeof(source->content), h);
-  draws_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h),
-                    intersect(bounds, whole_)});
+  draws_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h), bounds});
 }
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }

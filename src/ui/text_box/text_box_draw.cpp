@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -126,19 +125,11 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
 // font changes: it is composed once in a surface of its own and copied after.
 rt::Handle kept_look(BoxCall& call, rt::Display& display) {
   const BoxLayout& layout = call.layout;
-  std::unordered_map<std::int64_t, KeptLook>& looks = shared_state(call.context).kept_looks;
-  auto found = looks.find(call.key);
-  if (found != looks.end()) {
-    const KeptLook& look = found->second;
-    if (display.surface_exists(look.surface) && look.style == layout.style && look.font == display.font() &&
-        look.width == layout.width && look.height == layout.height && look.text == call.text)
-      return look.surface;
-  } else if (looks.size() >= kMaxKeptLooks) {
-    for (const auto& [key, look] : looks)
-      if (display.surface_exists(look.surface)) display.surface_free(look.surface);
-    looks.clear();
-  }
-  KeptLook& look = looks[call.key];
+  KeptLooks& looks = shared_state(call.context).kept_looks;
+  KeptLook& look = looks.use(call.key);
+  if (display.surface_exists(look.surface) && look.style == layout.style && look.font == display.font() &&
+      look.width == layout.width && look.height == layout.height && look.text == call.text)
+    return look.surface;
   const int width = static_cast<int>(std::ceil(layout.width)) + 6, height = static_cast<int>(std::ceil(layout.height)) + 6;
   if (display.surface_exists(look.surface) &&
       (display.surface_width(look.surface) != width || display.surface_height(look.surface) != height))
@@ -150,6 +141,7 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display) {
   look.width = layout.width;
   look.height = layout.height;
   compose(call, display, look.surface);
+  looks.settle(call.key, display);
   return look.surface;
 }
 
@@ -160,19 +152,21 @@ void draw_stage(BoxCall& call) {
   rt::Display& display = context.display();
   const BoxLayout& layout = call.layout;
   const StyleColours& colours = colours_of(layout.style);
+  const double x = layout.x, y = layout.y, width = layout.width, height = layout.height;
   rt::Handle inside = rt::kNoHandle;
   if (call.focused()) {
     ensure_surface(call, display);
     compose(call, display, context.text_surface);
     inside = context.text_surface;
-  } else {
+  } else if (display.rectangle_in_view(x, y, x + width, y + height)) {
+    // Boxes scrolled out of a list or past the window's edge are many, and
+    // their insides would change no pixel: they are neither composed nor kept.
     inside = kept_look(call, display);
   }
   display.set_alpha(call.caller_alpha);
-  const double x = layout.x, y = layout.y, width = layout.width, height = layout.height;
   display.set_colour(colours.selection);
   display.draw_rectangle(x + 2, y + 2, x + width - 1, y + height - 1, true);
-  display.draw_surface_part(inside, 0, 0, width + 1, height + 1, x, y);
+  if (inside != rt::kNoHandle) display.draw_surface_part(inside, 0, 0, width + 1, height + 1, x, y);
   display.set_colour(call.focused() ? colours.border ^ 0xFFFFFF : colours.border);
   display.draw_rectangle(x + 1, y + 1, x + width - 2, y + height - 2, true);
   display.set_colour(static_cast<rt::Colour>((colours.border + colours.fill) / 2));

@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include "runtime/value.h"
+#include "ui/text_box/kept_looks.h"
 #include "ui/text_box/text_lines.h"
 #include "ui/text_box/undo_history.h"
 
@@ -38,16 +38,6 @@ inline constexpr std::int64_t kPageDown = 8192;
 // Where the focused box's text starts inside it when not scrolled.
 inline constexpr double kTextOrigin = 4;
 
-// An unfocused box's inside as last composed, and what it showed.
-struct KeptLook {
-  rt::Handle surface = rt::kNoHandle;
-  std::string text;
-  int style = 0, font = -1;
-  double width = 0, height = 0;
-};
-// Boxes whose look is kept; one more starts the keeping afresh.
-inline constexpr std::size_t kMaxKeptLooks = 256;
-
 struct SharedState {
   // The column Up and Down aim at, in pixels; -1 takes it afresh from the caret.
   double text_cursor_memory = -1;
@@ -67,7 +57,7 @@ struct SharedState {
   std::unique_ptr<TextMeasure> measure;
   WidestLines widest_lines;
   // By box key.
-  std::unordered_map<std::int64_t, KeptLook> kept_looks;
+  KeptLooks kept_looks;
 };
 
 // The text boxes' state in the Context, made on first use.

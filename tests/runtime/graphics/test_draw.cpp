@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -220,6 +221,50 @@ TEST_F(DrawTest, ClipLimitsDrawingAndBelongsToItsTarget) {
   display.reset_clip();
   display.draw_rectangle(0, 0, 19, 19, false);
   EXPECT_EQ(at(a, 0, 0).a, 255);
+}
+
+// A rectangle is in view while a pixel of it (or one beside it) lies in the
+// target and its clip; one out of view draws nothing, and a filled one in
+// view that reaches the clip draws there.
+TEST_F(DrawTest, RectanglesInViewOfTheTargetAndItsClip) {
+  struct Case {
+    const char* what;
+    double x1, y1, x2, y2;
+    bool in_view, draws;
+  };
+  // On a 40 x 30 surface clipped to 10..29 x 5..19.
+  const Case cases[] = {
+      {"inside", 12, 8, 20, 15, true, true},
+      {"over the whole target", -100, -100, 100, 100, true, true},
+      {"the clip's last column", 29, 8, 35, 15, true, true},
+      {"corners given the other way round", 20, 15, 12, 8, true, true},
+      {"ending a pixel left of the clip", 2, 8, 9, 15, true, false},
+      {"ending two pixels left of the clip", 2, 8, 8, 15, false, false},
+      {"right of the clip", 32, 8, 39, 15, false, false},
+      {"below the target", 12, 31, 20, 60, false, false},
+      {"above the clip", 12, -20, 20, 2, false, false},
+      {"far away", 1e7, 1e7, 1e7 + 5, 1e7 + 5, false, false},
+  };
+  for (const Case& c : cases) {
+    const rt::Handle s = target(40, 30);
+    display.set_clip(10, 5, 20, 15);
+    EXPECT_EQ(display.rectangle_in_view(c.x1, c.y1, c.x2, c.y2), c.in_view) << c.what;
+    display.set_colour(0xFFFFFF);
+    display.draw_rectangle(c.x1, c.y1, c.x2, c.y2, false);
+    ASSERT_TRUE(display.surface_reset_target());
+    int drawn = 0;
+    for (const std::uint32_t p : display.surface_read_pixels(s).pixels) drawn += rt::unpack_rgba(p).a > 0 ? 1 : 0;
+    EXPECT_EQ(drawn > 0, c.draws) << c.what;
+  }
+  // Unclipped, the target's own size bounds the view; a target that is gone shows nothing.
+  const rt::Handle s = target(40, 30);
+  EXPECT_TRUE(display.rectangle_in_view(std::nan(""), 8, 20, 15));
+  EXPECT_TRUE(display.rectangle_in_view(32, 8, 39, 15));
+  EXPECT_FALSE(display.rectangle_in_view(42, 8, 50, 15));
+  display.lose_surfaces();
+  EXPECT_FALSE(display.rectangle_in_view(0, 0, 10, 10));
+  ASSERT_TRUE(display.surface_reset_target());
+  (void)s;
 }
 
 TEST_F(DrawTest, TargetStackPushesAndPops) {

@@ -232,6 +232,54 @@ TEST_F(TextTest, LinesOutsideTheClipAreNotRasterised) {
   display.reset_clip();
 }
 
+// A text whose lines all lie above or below the clip is left out before it
+// is laid out; one reaching into the clip by a line's edge, whatever its
+// alignment, line breaks (CR, LF, CR LF) and spacing, shows there exactly
+// what it shows unclipped.
+TEST_F(TextTest, TextAtTheClipsEdgesShowsWhatItShowsUnclipped) {
+  const double line = display.string_height("M");
+  constexpr int kBandTop = 40, kBandBottom = 60;
+  struct Case {
+    rt::VAlign valign;
+    double separation;
+    std::string text;
+    double y;
+    bool shows;
+  };
+  const Case cases[] = {
+      {rt::VAlign::Top, -1, "Ag\nAg\nAg", kBandBottom - line / 2, true},
+      {rt::VAlign::Top, -1, "Ag", kBandBottom + 1, false},
+      {rt::VAlign::Top, 30, "Ag\nAg\nAg", kBandTop - 60 - line / 2, true},
+      {rt::VAlign::Bottom, -1, "Ag\r\nAg\r\nAg", kBandTop + line / 2, true},
+      {rt::VAlign::Bottom, -1, "Ag\nAg", kBandTop - 1, false},
+      {rt::VAlign::Bottom, 30, "Ag\rAg\rAg", kBandBottom + 60 + line / 2, true},
+      {rt::VAlign::Middle, 25, "1\n2\n3\n4\n5", 50, true},
+      {rt::VAlign::Middle, -1, "Ag\r\nAg", kBandTop - line - 2, false},
+      {rt::VAlign::Middle, -1, "Ag\r\nAg\r\nAg\r\nAg", kBandTop - line, true},
+  };
+  for (const Case& c : cases) {
+    display.set_valign(c.valign);
+    const rt::Handle clipped = canvas(120, 100);
+    display.set_clip(0, kBandTop, 120, kBandBottom - kBandTop);
+    display.draw_text_ext(10, c.y, c.text, c.separation, -1);
+    display.surface_reset_target();
+    const rt::Handle whole = canvas(120, 100);
+    display.draw_text_ext(10, c.y, c.text, c.separation, -1);
+    display.surface_reset_target();
+    const rt::Image cut = display.surface_read_pixels(clipped), all = display.surface_read_pixels(whole);
+    int inked = 0;
+    for (int y = 0; y < cut.height; ++y)
+      for (int x = 0; x < cut.width; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * cut.width + x;
+        const bool in_band = y >= kBandTop && y < kBandBottom;
+        ASSERT_EQ(cut.pixels[at], in_band ? all.pixels[at] : rt::pack_rgba(0, 0, 0, 0)) << c.text << " at " << c.y;
+        inked += in_band && rt::unpack_rgba(cut.pixels[at]).a > 0 ? 1 : 0;
+      }
+    EXPECT_EQ(inked > 0, c.shows) << c.text << " at " << c.y;
+  }
+  display.set_valign(rt::VAlign::Top);
+}
+
 // DejaVu has no Japanese: the katakana middle dot and a kanji come from the
 // fallback face on the same line, not as the font's box.
 TEST_F(TextTest, CharactersTheFontLacksComeFromTheFallbackFace) {

@@ -831,6 +831,21 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
   struct Boxes {
     Area scene, image;
   };
+  // Where the two fields stand now, the pointer moved away from every
+  // field first (a pointer resting between rows opens a gap there).
+  const auto find_boxes = [&](DruvoProcess& druvo) -> std::optional<Boxes> {
+    move(width / 2.0, height - 100);
+    std::optional<Boxes> boxes;
+    if (!wait_until([&] {
+          const rt::Image image = x->read_window(window, width, height);
+          const std::optional<Area> scene = scene_box(image);
+          const std::optional<Area> picture = scene ? image_box(image, *scene) : std::nullopt;
+          if (picture) boxes = Boxes{*scene, *picture};
+          return boxes.has_value() && settled();
+        }))
+      ADD_FAILURE() << druvo.output() << shot("command editor");
+    return boxes;
+  };
   const auto open_commands = [&](DruvoProcess& druvo) -> std::optional<Boxes> {
     open_deck_editor(druvo);
     if (HasFatalFailure()) return std::nullopt;
@@ -839,23 +854,11 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
     const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
     tap(button_x, button_y, 3);
     tap(button_x, menu_row(button_y, 3, 1));  // the commands
-    // The pointer away from every field.
-    move(width / 2.0, height - 100);
-    std::optional<Boxes> boxes;
-    if (!wait_until([&] {
-          const rt::Image image = x->read_window(window, width, height);
-          const std::optional<Area> scene = scene_box(image);
-          const std::optional<Area> picture = scene ? image_box(image, *scene) : std::nullopt;
-          if (picture) boxes = Boxes{*scene, *picture};
-          return boxes.has_value();
-        }))
-      ADD_FAILURE() << druvo.output() << shot("command editor");
-    return boxes;
+    return find_boxes(druvo);
   };
   // A box's icon: at its right end, the border and the gap passed.
-  const auto icon_of = [](const Area& box) {
-    return std::pair{box.right + 2 + ui::kIconSize / 2, box.top + ui::kIconSize / 2};
-  };
+  const auto icon_x = [](const Area& box) { return box.right + 2 + ui::kIconSize / 2; };
+  const auto icon_y = [](const Area& box) { return box.top + ui::kIconSize / 2; };
 
   std::vector<std::uint32_t> scene_shown;
   {
@@ -863,20 +866,23 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
     DruvoProcess druvo(home.path(), server.display(), scratch.path());
     wait_for_window(druvo);
     if (HasFatalFailure()) return;
-    const std::optional<Boxes> boxes = open_commands(druvo);
+    std::optional<Boxes> boxes = open_commands(druvo);
     ASSERT_TRUE(boxes);
     ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->scene)) << shot("opened");
     // Until the connection has reported its scenes the menu holds only
     // "Empty", and a click on its second row closes it without a pick.
-    const auto [scene_x, scene_y] = icon_of(boxes->scene);
+    const double scene_x = icon_x(boxes->scene), scene_y = icon_y(boxes->scene);
     const bool picked = wait_until([&] {
       tap(scene_x, scene_y);
       tap(scene_x + 10, menu_row(scene_y, 1, 0));  // "Scene A", "Scene B": the second
+      move(width / 2.0, height - 100);
       return shows_text(x->read_window(window, width, height), boxes->scene);
     });
     ASSERT_TRUE(picked) << druvo.output() << shot("picked");
-    ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->image)) << shot("opened");
-    const auto [image_x, image_y] = icon_of(boxes->image);
+    boxes = find_boxes(druvo);
+    ASSERT_TRUE(boxes);
+    ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->image)) << shot("before the import");
+    const double image_x = icon_x(boxes->image), image_y = icon_y(boxes->image);
     tap(image_x, image_y);
     type("wide.png");
     x->key(x->keycode(Key::Return), true);
