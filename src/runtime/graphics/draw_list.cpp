@@ -200,28 +200,47 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   // that no later opaque draw paints over: a window under other windows
   // costs nothing. The parts are rectangles; past a few of them a draw
   // keeps the rest whole, which only draws pixels that are painted over.
+  // Only the largest covers are kept, largest first: the many small opaque
+  // boxes a window ends with must not crowd out the body beneath them.
   constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
   const std::vector<const Draw*> draws = in_order(first);
-  std::vector<Bounds> covers_later;
-  std::vector<std::vector<Bounds>> parts(size() - first);
+  struct Cover {
+    Bounds bounds;
+    long long area;
+  };
+  struct Span {
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<Cover> covers_later;
+  std::vector<Bounds> kept, mine, left;
+  std::vector<Span> spans(size() - first);
   for (std::size_t i = size(); i-- > first;) {
-    std::vector<Bounds>& mine = parts[i - first];
+    const Draw& draw = *draws[i - first];
     const Bounds touched = intersect(bounds_[i], area);
     if (touched.empty()) continue;
-    mine.push_back(touched);
-    for (const Bounds& c : covers_later) {
-      std::vector<Bounds> left;
-      for (const Bounds& p : mine) subtract(p, c, left);
+    mine.assign(1, touched);
+    for (const Cover& c : covers_later) {
+      left.clear();
+      for (const Bounds& p : mine) subtract(p, c.bounds, left);
       if (left.size() > kMaxParts) break;
       mine.swap(left);
       if (mine.empty()) break;
     }
-    if (mine.empty() || covers_later.size() >= kMaxCovers) continue;
-    const Bounds c = intersect(covers(*draws[i - first]), area);
-    if (!c.empty()) covers_later.push_back(c);
+    if (mine.empty()) continue;
+    spans[i - first] = {kept.size(), mine.size()};
+    kept.insert(kept.end(), mine.begin(), mine.end());
+    const Bounds c = intersect(covers(draw), area);
+    const long long cover_area = area_of(c);
+    if (cover_area == 0 || (covers_later.size() >= kMaxCovers && covers_later.back().area >= cover_area)) continue;
+    if (covers_later.size() >= kMaxCovers) covers_later.pop_back();
+    const auto at = std::find_if(covers_later.begin(), covers_later.end(),
+                                 [cover_area](const Cover& other) { return other.area < cover_area; });
+    covers_later.insert(at, {c, cover_area});
   }
-  for (std::size_t i = first; i < size(); ++i)
-    for (const Bounds& part : parts[i - first]) replay_one(*draws[i - first], target, part);
+  for (std::size_t i = first; i < size(); ++i) {
+    const Span& span = spans[i - first];
+    for (std::size_t k = span.first; k < span.first + span.count; ++k) replay_one(*draws[i - first], target, kept[k]);
+  }
 }
 
 void DrawList::subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out) {

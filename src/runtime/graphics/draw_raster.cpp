@@ -305,15 +305,17 @@ void opaque_gradient(const Bounds& cover, const Bounds& part, Paint top_left, Pa
   }
 }
 
-// Opaque gradients of the same size and corners, worked out once and then
-// copied: a window draws the same shaded box behind every tile, frame after
-// frame. A gradient is kept the second time it is seen, so a one-off costs
-// nothing extra. Per thread, as the rasteriser may run on several.
+// Gradients of the same size and corners, worked out once and then copied
+// or blended: a window draws the same shaded box behind every tile, and the
+// same shading over every row, frame after frame. A gradient is kept the
+// second time it is seen, so a one-off costs nothing extra. Per thread, as
+// the rasteriser may run on several.
 class GradientCache {
  public:
-  // The gradient's pixels, the whole cover row by row; null when it is not
-  // (yet) worth keeping.
-  const Texture* find(int width, int height, const Paint (&corners)[4]) {
+  // The gradient's pixels, the whole cover row by row, as fill(texture)
+  // works them out; null when it is not (yet) worth keeping.
+  template <class Fill>
+  const Texture* find(int width, int height, const Paint (&corners)[4], Fill&& fill) {
     const long long pixels = static_cast<long long>(width) * height;
     if (pixels < kMinPixels || pixels > kMaxPixels) return nullptr;
     Key key{width, height, {}};
@@ -341,17 +343,16 @@ class GradientCache {
     e.used = clock_;
     e.texture.resize(width, height);
     held_ += pixels;
-    const Bounds whole{0, 0, width, height};
-    opaque_gradient(whole, whole, corners[0], corners[1], corners[2], corners[3], [&](int y) {
-      return &e.texture.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-    });
+    fill(e.texture);
     return &e.texture;
   }
 
  private:
   static constexpr long long kMinPixels = 1024;
-  static constexpr long long kMaxPixels = 1 << 20;
-  static constexpr long long kMaxHeldPixels = 4 << 20;
+  // Up to a window's whole body on a 4K screen: that is the gradient every
+  // full repaint of a large window draws.
+  static constexpr long long kMaxPixels = 1 << 23;
+  static constexpr long long kMaxHeldPixels = 1 << 23;
   static constexpr std::size_t kMaxEntries = 16;
 
   struct Key {
@@ -395,7 +396,13 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
       bottom_left.a >= 1.0f) {
     thread_local GradientCache cache;
     const Paint corners[4] = {top_left, top_right, bottom_right, bottom_left};
-    if (const Texture* kept = cache.find(fx1 - fx0, fy1 - fy0, corners)) {
+    auto fill = [&](Texture& kept) {
+      const Bounds whole{0, 0, kept.width, kept.height};
+      opaque_gradient(whole, whole, top_left, top_right, bottom_right, bottom_left, [&](int y) {
+        return &kept.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(kept.width)];
+      });
+    };
+    if (const Texture* kept = cache.find(fx1 - fx0, fy1 - fy0, corners, fill)) {
       const auto count = static_cast<std::size_t>(px1 - px0);
       for (int y = py0; y < py1; ++y)
         std::memcpy(target_row(y),
@@ -409,6 +416,37 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
   }
   const float span_x = static_cast<float>(std::max(1, fx1 - 1 - fx0));
   const float span_y = static_cast<float>(std::max(1, fy1 - 1 - fy0));
+  // The colour at (s, t) of the cover, before blending.
+  auto fragment_at = [&](float s, float t) {
+    // Upper triangle (top-left, top-right, bottom-right) where s >= t.
+    return fragment_of(s >= t ? mix3(top_left, top_right, bottom_right, 1 - s, s - t, t)
+                              : mix3(top_left, bottom_right, bottom_left, 1 - t, s, t - s));
+  };
+  thread_local GradientCache blended_cache;
+  const Paint corners[4] = {top_left, top_right, bottom_right, bottom_left};
+  auto fill = [&](Texture& kept) {
+    std::uint8_t* out = reinterpret_cast<std::uint8_t*>(kept.pixels.data());
+    for (int y = fy0; y < fy1; ++y) {
+      const float t = static_cast<float>(y - fy0) / span_y;
+      for (int x = fx0; x < fx1; ++x, out += 4) {
+        const Fragment f = fragment_at(static_cast<float>(x - fx0) / span_x, t);
+        out[0] = static_cast<std::uint8_t>(f.r);
+        out[1] = static_cast<std::uint8_t>(f.g);
+        out[2] = static_cast<std::uint8_t>(f.b);
+        out[3] = static_cast<std::uint8_t>(f.a);
+      }
+    }
+  };
+  if (const Texture* kept = blended_cache.find(fx1 - fx0, fy1 - fy0, corners, fill)) {
+    with_blend(canvas.blend, [&](auto mode) {
+      for (int y = py0; y < py1; ++y) {
+        const std::uint8_t* f = pixel_at(*kept, px0 - fx0, y - fy0);
+        std::uint8_t* d = pixel_at(target, px0, y);
+        for (int x = px0; x < px1; ++x, d += 4, f += 4) blend_pixel<decltype(mode)::value>(d, {f[0], f[1], f[2], f[3]});
+      }
+    });
+    return;
+  }
   std::vector<float> columns(static_cast<std::size_t>(px1 - px0));
   for (int x = px0; x < px1; ++x) columns[static_cast<std::size_t>(x - px0)] = static_cast<float>(x - fx0) / span_x;
   with_blend(canvas.blend, [&](auto mode) {
@@ -416,10 +454,7 @@ void fill_rect_gradient(const Canvas& canvas, float x0, float y0, float x1, floa
       const float t = static_cast<float>(y - fy0) / span_y;
       std::uint8_t* d = pixel_at(target, px0, y);
       for (const float s : columns) {
-        // Upper triangle (top-left, top-right, bottom-right) where s >= t.
-        const Paint p = s >= t ? mix3(top_left, top_right, bottom_right, 1 - s, s - t, t)
-                               : mix3(top_left, bottom_right, bottom_left, 1 - t, s, t - s);
-        blend_pixel<decltype(mode)::value>(d, fragment_of(p));
+        blend_pixel<decltype(mode)::value>(d, fragment_at(s, t));
         d += 4;
       }
     }

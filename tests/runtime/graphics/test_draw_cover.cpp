@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/graphics/draw_list.h"
@@ -126,6 +128,15 @@ TEST(DrawCover, ReplayingOverOpaqueFillsGivesThePixelsOfDrawingAtOnce) {
          d.blend = Blend::Subtractive;
          d.rect(2, 2, 62, 62, kCoverShade);
        }},
+      {"a window under more small opaque boxes than covers are kept",
+       [](BothWays& d) {
+         d.circle(30, 30, 20, kCoverRed);
+         cover_window(d, 12, 24, 40, 30);
+         for (int i = 0; i < 80; ++i)
+           d.rect(13 + (i % 9) * 4, 25 + (i / 9) * 3, 15 + (i % 9) * 4, 27 + (i / 9) * 3, i % 2 ? kCoverBlue : kCoverRed);
+         d.blend = Blend::Additive;
+         d.rect(0, 40, 64, 44, {0.2f, 0.2f, 0.2f, 0.5f});
+       }},
   };
   const Bounds areas[] = {{0, 0, kCoverSide, kCoverSide}, {7, 13, 41, 29}, {-5, 30, 90, 33}};
   for (const StackCase& c : cases) {
@@ -224,6 +235,103 @@ TEST(DrawCover, AnOpaqueGradientDrawnAgainGivesThePixelsOfTheFirstTime) {
         }
       }
     }
+  }
+}
+
+// A gradient that blends (translucent, added or darkening, as the shading
+// over every command row) is kept as well: drawn again, clipped or moved by
+// whole pixels, it blends what it blends where nothing is kept, and a kept
+// one never stands in for one with other corners.
+TEST(DrawCover, ABlendingGradientDrawnAgainBlendsWhatItDidTheFirstTime) {
+  const Paint dark{0.19f, 0.19f, 0.19f, 0}, darker{0.09f, 0.09f, 0.09f, 0};
+  struct Case {
+    const char* what;
+    Blend blend;
+    Paint a, b, c, d;
+  } cases[] = {
+      {"darkening rows", Blend::Subtractive, dark, dark, darker, darker},
+      {"darkening rows, other corners", Blend::Subtractive, darker, darker, dark, dark},
+      {"translucent", Blend::Normal, {0.9f, 0.1f, 0.2f, 0.37f}, {0.1f, 0.3f, 0.8f, 1}, {0.5f, 0.5f, 0.5f, 0.01f},
+       {0, 1, 0.5f, 0.61f}},
+      {"added", Blend::Additive, {0.9f, 0.1f, 0.2f, 0.43f}, {0.1f, 0.3f, 0.8f, 0.7f}, {0.5f, 0.5f, 0.5f, 0.2f},
+       {0, 1, 0.5f, 0.9f}},
+  };
+  const Bounds whole{0, 0, kCoverSide, kCoverSide};
+  auto flat = [] {
+    Texture t;
+    t.resize(kCoverSide, kCoverSide);
+    rt::raster::clear(t, {0.8f, 0.6f, 0.3f, 0.8f});
+    return t;
+  };
+  const float x0 = 2.5f, y0 = 1.5f, x1 = 61.5f, y1 = 40.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Kept gradients are per thread: on a thread of its own it is seen for the first time.
+    Texture first = flat();
+    std::thread([&] {
+      rt::raster::fill_rect_gradient({&first, whole, c.blend, false}, x0, y0, x1, y1, c.a, c.b, c.c, c.d);
+    }).join();
+    struct Again {
+      Bounds clip;
+      int shift;
+    } agains[] = {{whole, 0}, {{9, 7, 34, 30}, 0}, {whole, 3}, {{20, 11, 50, 38}, 2}};
+    for (const Again& again : agains) {
+      SCOPED_TRACE("clip " + std::to_string(again.clip.x0) + " shift " + std::to_string(again.shift));
+      Texture drawn = flat();
+      const float k = static_cast<float>(again.shift);
+      rt::raster::fill_rect_gradient({&drawn, again.clip, c.blend, false}, x0 + k, y0 + k, x1 + k, y1 + k, c.a, c.b,
+                                     c.c, c.d);
+      Texture expected = flat();
+      for (int y = std::max(again.clip.y0, again.shift); y < again.clip.y1; ++y)
+        for (int x = std::max(again.clip.x0, again.shift); x < again.clip.x1; ++x)
+          expected.pixels[static_cast<std::size_t>(y * kCoverSide + x)] =
+              first.pixels[static_cast<std::size_t>((y - again.shift) * kCoverSide + x - again.shift)];
+      EXPECT_EQ(texture_difference(drawn, expected), "");
+    }
+  }
+}
+
+// A window's body is larger than a tile: its gradient is kept too, and a
+// kept one never stands in for one of another size or other corners.
+TEST(DrawCover, AWindowSizedGradientKeptOrNotGivesThePixelsOfTheBlendingPath) {
+  constexpr int kWide = 1200, kHigh = 1000;  // more pixels than a million
+  const Paint grey_a{0.27f, 0.27f, 0.27f, 1}, grey_b{0.2f, 0.2f, 0.2f, 1}, grey_c{0.15f, 0.15f, 0.15f, 1};
+  struct Case {
+    const char* what;
+    float x0, y0, x1, y1;
+    Paint a, b, c, d;
+    Bounds clip;
+  } cases[] = {
+      {"first seen", 3, 3, 1197, 997, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"seen again", 3, 3, 1197, 997, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"kept, clipped and moved", 10, 5, 1204, 999, grey_a, grey_b, grey_c, grey_b, {100, 37, 1113, 700}},
+      {"other corners", 3, 3, 1197, 997, grey_b, grey_a, grey_c, kCoverBlue, {0, 0, kWide, kHigh}},
+      {"other corners again", 3, 3, 1197, 997, grey_b, grey_a, grey_c, kCoverBlue, {0, 0, kWide, kHigh}},
+      {"another size", 3, 3, 1150, 990, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"another size again", 3, 3, 1150, 990, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+      {"the first once more", 3, 3, 1197, 997, grey_a, grey_b, grey_c, grey_b, {0, 0, kWide, kHigh}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Texture opaque;
+    opaque.resize(kWide, kHigh);
+    rt::raster::clear(opaque, {0.5f, 0.25f, 0.75f, 1});
+    const std::uint32_t background = opaque.pixels[0];
+    rt::raster::fill_rect_gradient({&opaque, c.clip, Blend::Normal, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c,
+                                   c.d);
+    // Added onto transparent black, on a thread of its own where nothing is kept yet.
+    Texture added;
+    added.resize(kWide, kHigh);
+    std::thread([&] {
+      rt::raster::fill_rect_gradient({&added, c.clip, Blend::Additive, false}, c.x0, c.y0, c.x1, c.y1, c.a, c.b, c.c,
+                                     c.d);
+    }).join();
+    std::size_t differing = 0, first_differing = 0;
+    for (std::size_t i = 0; i < added.pixels.size(); ++i) {
+      const std::uint32_t want = added.pixels[i] == 0 ? background : added.pixels[i];
+      if (opaque.pixels[i] != want && differing++ == 0) first_differing = i;
+    }
+    EXPECT_EQ(differing, 0u) << "first at " << first_differing % kWide << "," << first_differing / kWide;
   }
 }
 
