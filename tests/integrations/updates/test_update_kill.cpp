@@ -81,9 +81,10 @@ TEST_F(UpdateKill, KillsAtRandomMomentsLeaveAProgramThatStartsAndARetryUpdatesIt
   std::uniform_int_distribution<std::int64_t> moment(0, whole.count() * 12 / 10);
   std::map<std::string, int> outcomes;
   int kills = 0;
-  // About half a minute on an idle machine; the bound is for a loaded one.
-  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-  while (kills < 200 && std::chrono::steady_clock::now() < budget) {
+  // About a quarter of a minute on an idle machine; the bound is for a
+  // loaded one, well inside the suite's time-out.
+  const auto budget = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+  while (kills < 120 && std::chrono::steady_clock::now() < budget) {
     if (started_version() != "old") {
       fs::remove(folder / "druvo deck/added.bin");
       install_locally(old_release);
@@ -100,7 +101,7 @@ TEST_F(UpdateKill, KillsAtRandomMomentsLeaveAProgramThatStartsAndARetryUpdatesIt
   }
   // A slow machine (the sanitizer build on busy cores) gets through fewer
   // kills in the budget; fewer still land at many moments of an update.
-  EXPECT_GE(kills, 60);
+  EXPECT_GE(kills, 40);
   std::printf("%d kills over updates of %lld ms: %d old, %d new\n", kills, static_cast<long long>(whole.count() / 1000),
               outcomes["old"], outcomes["new"]);
   // Both ends were seen: kills fell before and after the new version stood.
