@@ -170,11 +170,18 @@ std::string ProgramOnX::shot(const std::string& name) {
 }
 
 bool ProgramOnX::settled(int blank_x, int blank_y, int blank_width, int blank_height) {
+  const auto blank = [&](rt::Image& image, int from_x, int from_y, int blank_w, int blank_h) {
+    for (int y_at = std::max(0, from_y); y_at < std::min(height, from_y + blank_h); ++y_at)
+      for (int x_at = std::max(0, from_x); x_at < std::min(width, from_x + blank_w); ++x_at)
+        image.pixels[static_cast<std::size_t>(y_at * width + x_at)] = 0;
+  };
   const auto picture = [&] {
     rt::Image image = x->read_window(window, width, height);
-    for (int y_at = std::max(0, blank_y); y_at < std::min(height, blank_y + blank_height); ++y_at)
-      for (int x_at = std::max(0, blank_x); x_at < std::min(width, blank_x + blank_width); ++x_at)
-        image.pixels[static_cast<std::size_t>(y_at * width + x_at)] = 0;
+    blank(image, blank_x, blank_y, blank_width, blank_height);
+    // The frame rate, in the top right corner over every window, follows
+    // the machine's load: on a busy machine, where reading the two
+    // pictures takes about a second in a sanitized build, it seldom holds.
+    blank(image, width - 40, 0, 40, 18);
     return image;
   };
   return wait_until([&] {

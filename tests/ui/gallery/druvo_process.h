@@ -104,8 +104,8 @@ class ProgramOnX : public ::testing::Test {
   void tap(double window_x, double window_y, int button = 1);
   // What the window shows now, kept beside the golden failures; says where.
   std::string shot(const std::string& name);
-  // The window holds a steady picture for a while, but for the blanked
-  // rectangle (where a caret blinks).
+  // The window holds a steady picture for a while, but for the frame rate
+  // in its top right corner and the blanked rectangle (where a caret blinks).
   bool settled(int blank_x = 0, int blank_y = 0, int blank_width = 0, int blank_height = 0);
 
   XvfbServer server{1280, 1024};

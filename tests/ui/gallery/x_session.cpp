@@ -30,20 +30,28 @@ Display* dpy(void* display) { return static_cast<Display*>(display); }
 constexpr int kRightAltKeycode = 108;
 constexpr int kQKeycode = 24;
 
-int mask_shift(unsigned long mask) {
-  int shift = 0;
-  while (mask != 0 && (mask & 1) == 0) {
-    mask >>= 1;
-    ++shift;
+// One colour channel of a pixel by its mask, the mask's shift worked out
+// once a picture: once a pixel, it made a read four times as slow in a
+// sanitized build.
+class Channel {
+ public:
+  explicit Channel(unsigned long mask) : mask_(mask) {
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      ++shift_;
+    }
+    top_ = mask;
   }
-  return shift;
-}
+  std::uint8_t operator()(unsigned long pixel) const {
+    if (top_ == 0) return 0;
+    return static_cast<std::uint8_t>(((pixel & mask_) >> shift_) * 255 / top_);
+  }
 
-std::uint8_t channel(unsigned long pixel, unsigned long mask) {
-  if (mask == 0) return 0;
-  const unsigned long top = mask >> mask_shift(mask);
-  return static_cast<std::uint8_t>(((pixel & mask) >> mask_shift(mask)) * 255 / top);
-}
+ private:
+  unsigned long mask_;
+  int shift_ = 0;
+  unsigned long top_ = 0;
+};
 
 }  // namespace
 
@@ -281,12 +289,12 @@ rt::Image XClient::read_window(std::uint64_t window, int width, int height) cons
   image.width = width;
   image.height = height;
   image.pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  const Channel red(shot->red_mask), green(shot->green_mask), blue(shot->blue_mask);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const unsigned long pixel = XGetPixel(shot, x, y);
       image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-          rt::pack_rgba(channel(pixel, shot->red_mask), channel(pixel, shot->green_mask),
-                        channel(pixel, shot->blue_mask), 255);
+          rt::pack_rgba(red(pixel), green(pixel), blue(pixel), 255);
     }
   XDestroyImage(shot);
   return image;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -703,22 +704,26 @@ std::string stored_command_key(const std::string& home, const std::string& uniqu
 }
 
 // The inside of a box of this fill as a window shows it, the first found
-// from (`from_x`, `from_y`) on: rows holding a long run of the fill (a glyph's edge
+// from (`from_x`, `from_y`) on, left of `to_x` (the window's edge unless
+// given): rows holding a long run of the fill (a glyph's edge
 // may hold a pixel of it), across the box's border rows; nothing while
 // there is none.
 struct Area {
   int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const Area&) const = default;
 };
 std::uint32_t pixel_at(const rt::Image& image, int x, int y) {
   return image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)];
 }
-std::optional<Area> filled_box(const rt::Image& image, std::uint32_t fill, int from_x = 0, int from_y = 0) {
+std::optional<Area> filled_box(const rt::Image& image, std::uint32_t fill, int from_x = 0, int from_y = 0,
+                               int to_x = -1) {
   constexpr int kLeastRun = 20, kBorderRows = 3;
+  if (to_x < 0) to_x = image.width;
   std::optional<Area> area;
   for (int y = from_y; y < image.height && !(area && y > area->bottom + kBorderRows); ++y) {
-    for (int x = from_x; x < image.width;) {
+    for (int x = from_x; x < to_x;) {
       int end = x;
-      while (end < image.width && pixel_at(image, end, y) == fill) ++end;
+      while (end < to_x && pixel_at(image, end, y) == fill) ++end;
       if (end - x >= kLeastRun) {
         if (!area) area = Area{x, y, end - 1, y};
         area->left = std::min(area->left, x);
@@ -731,10 +736,27 @@ std::optional<Area> filled_box(const rt::Image& image, std::uint32_t fill, int f
   return area;
 }
 // A scene picker's box (light blue), and an image field's (near black)
-// below it and right of its left edge, where no other such box stands.
+// below it and right of its left edge, where no other such box stands; a
+// key field's, near black too, is the next one down between the rows'
+// first field column (`fields_left`, right of the command's name) and the
+// image field's box (whose long path splits its fill in two).
 std::optional<Area> scene_box(const rt::Image& image) { return filled_box(image, rt::pack_rgba(0xAF, 0xBA, 0xF5, 255)); }
 std::optional<Area> image_box(const rt::Image& image, const Area& scene) {
   return filled_box(image, rt::pack_rgba(0x07, 0x07, 0x07, 255), scene.left, scene.bottom + 1);
+}
+std::optional<Area> key_box(const rt::Image& image, int fields_left, const Area& picture) {
+  return filled_box(image, rt::pack_rgba(0x07, 0x07, 0x07, 255), fields_left, picture.bottom + 1, picture.left);
+}
+// The top of the end of the command list (its 30-px slot, 0x222222), the
+// first found down column x from `from_y`: a run no row shows there.
+std::optional<int> end_slot_top(const rt::Image& image, int x, int from_y) {
+  constexpr int kLeastRun = 20;
+  int run = 0;
+  for (int y = std::max(0, from_y); y < image.height; ++y) {
+    run = pixel_at(image, x, y) == rt::pack_rgba(0x22, 0x22, 0x22, 255) ? run + 1 : 0;
+    if (run == kLeastRun) return y - kLeastRun + 1;
+  }
+  return std::nullopt;
 }
 std::vector<std::uint32_t> pixels_in(const rt::Image& image, const Area& area) {
   std::vector<std::uint32_t> pixels;
@@ -742,28 +764,38 @@ std::vector<std::uint32_t> pixels_in(const rt::Image& image, const Area& area) {
     for (int x = area.left; x <= area.right; ++x) pixels.push_back(pixel_at(image, x, y));
   return pixels;
 }
-// Text stands in the box: pixels far from its fill, inside its border.
-bool shows_text(const rt::Image& image, const Area& area) {
+// How wide the text in the box stands, from its first column of pixels far
+// from the box's fill to its last, inside the border; 0 while it shows none.
+int shown_text_width(const rt::Image& image, const Area& area) {
   const rt::Rgba fill = rt::unpack_rgba(pixel_at(image, area.left, area.bottom));
+  int first = -1, last = -1;
   for (int y = area.top + 2; y <= area.bottom - 2; ++y)
     for (int x = area.left + 2; x <= area.right - 2; ++x) {
       const rt::Rgba rgba = rt::unpack_rgba(pixel_at(image, x, y));
-      if (std::abs(rgba.r - fill.r) + std::abs(rgba.g - fill.g) + std::abs(rgba.b - fill.b) > 0x180) return true;
+      if (std::abs(rgba.r - fill.r) + std::abs(rgba.g - fill.g) + std::abs(rgba.b - fill.b) <= 0x180) continue;
+      first = first == -1 ? x : std::min(first, x);
+      last = std::max(last, x);
     }
-  return false;
+  return first == -1 ? 0 : last - first + 1;
 }
+bool shows_text(const rt::Image& image, const Area& area) { return shown_text_width(image, area) > 0; }
 
-// The widest of the command editor's footer captions in the program's font.
-double footer_caption_width() {
+// The widest of these texts in the program's font.
+double widest_text(std::initializer_list<std::string> texts) {
   rt::Runtime runtime;
   runtime.display().open_window(64, 64, "layout");
   ui::Assets assets;
   assets.load(runtime.display(), ui::program_asset_dir());
   runtime.display().set_font(assets.font(ui::FontId::normal));
   double widest = 0;
-  for (const char* key : {"saveWithoutExit", "executeButton", "saveAndClose"})
-    widest = std::max(widest, runtime.display().string_width(english_text("ButtonEdit", key)));
-  return std::max(widest, runtime.display().string_width(english_text("Menu", "cancel")));
+  for (const std::string& text : texts) widest = std::max(widest, runtime.display().string_width(text));
+  return widest;
+}
+
+// The widest of the command editor's footer captions.
+double footer_caption_width() {
+  return widest_text({english_text("ButtonEdit", "saveWithoutExit"), english_text("ButtonEdit", "executeButton"),
+                      english_text("ButtonEdit", "saveAndClose"), english_text("Menu", "cancel")});
 }
 
 }  // namespace
@@ -773,10 +805,13 @@ double footer_caption_width() {
 // its image field. In the command editor, opened from the deck editor's
 // button menu, the scene field's icon offers OBS's own scenes and one is
 // picked by a real click; the image field's icon opens the program's file
-// dialog, where a picture's name is typed and taken with Return. The
-// editor's Save and Close and the deck editor's Save store both, and after
-// a restart of the program the editor shows them again in their boxes.
-TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEditorAreStoredAndShownAfterARestart) {
+// dialog, where a picture's name is typed and taken with Return; a
+// Keyboard Simulate Press is added through the add menu's search, and a
+// click on its key field opens the key list, where the next key pressed, Q,
+// is the answer. The editor's Save and Close and the deck editor's Save
+// store all three, and after a restart of the program the editor shows
+// them again in their boxes, the key by its name.
+TEST_F(XvfbMainWindow, AScenePickedFromARealObsAnImageImportedAndAKeyCapturedInTheCommandEditorAreStoredAndShownAfterARestart) {
   namespace de = ui::deck_editor;
   if (!test_peers::obs_installed()) GTEST_SKIP() << test_peers::kNoObs;
   const test_peers::RealObs obs("stagepw");
@@ -804,23 +839,33 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
   }
   struct Boxes {
     Area scene, image;
+    std::optional<Area> key;  // once the Keyboard Simulate Press is there
   };
-  // Where the two fields stand now, the pointer moved away from every
-  // field first (a pointer resting between rows opens a gap there).
-  const auto find_boxes = [&](DruvoProcess& druvo) -> std::optional<Boxes> {
+  // Where the fields stand in the picture; a key field is looked for below
+  // the image field's and must show as `with_key` says.
+  const auto boxes_in = [&](const rt::Image& image, bool with_key) -> std::optional<Boxes> {
+    // The editor stands 20 px in from the window's edges, its rows 40 px
+    // further in, and their fields 154 px into a row.
+    const int fields_left = static_cast<int>(ui::frame::centred(width, width - 40)) + 40 + 154;
+    const std::optional<Area> scene = scene_box(image);
+    const std::optional<Area> picture = scene ? image_box(image, *scene) : std::nullopt;
+    const std::optional<Area> key = picture ? key_box(image, fields_left, *picture) : std::nullopt;
+    if (!picture || key.has_value() != with_key) return std::nullopt;
+    return Boxes{*scene, *picture, key};
+  };
+  // Where they stand now, the pointer moved away from every field first (a
+  // pointer resting between rows opens a gap there).
+  const auto find_boxes = [&](DruvoProcess& druvo, bool with_key) -> std::optional<Boxes> {
     move(width / 2.0, height - 100);
     std::optional<Boxes> boxes;
     if (!wait_until([&] {
-          const rt::Image image = x->read_window(window, width, height);
-          const std::optional<Area> scene = scene_box(image);
-          const std::optional<Area> picture = scene ? image_box(image, *scene) : std::nullopt;
-          if (picture) boxes = Boxes{*scene, *picture};
+          boxes = boxes_in(x->read_window(window, width, height), with_key);
           return boxes.has_value() && settled();
         }))
       ADD_FAILURE() << druvo.output() << shot("command editor");
     return boxes;
   };
-  const auto open_commands = [&](DruvoProcess& druvo) -> std::optional<Boxes> {
+  const auto open_commands = [&](DruvoProcess& druvo, bool with_key) -> std::optional<Boxes> {
     open_deck_editor(druvo);
     if (HasFatalFailure()) return std::nullopt;
     const de::Canvas canvas{static_cast<double>(width), static_cast<double>(height)};
@@ -828,20 +873,38 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
     const double button_x = (id1.left + id1.right) / 2, button_y = (id1.top + id1.bottom) / 2;
     tap(button_x, button_y, 3);
     tap(button_x, menu_row(button_y, 3, 1));  // the commands
-    return find_boxes(druvo);
+    return find_boxes(druvo, with_key);
   };
   // A box's icon: at its right end, the border and the gap passed.
   const auto icon_x = [](const Area& box) { return box.right + 2 + ui::kIconSize / 2; };
   const auto icon_y = [](const Area& box) { return box.top + ui::kIconSize / 2; };
+  // A click a person makes where the pointer rests, once the window has
+  // drawn it there: a menu opens under the pointer on the press, and the
+  // release that follows frames later chooses nothing. True once the window
+  // shows something new and holds still again, but for the rows from
+  // `blank_y` on `blank_height` down (where a caret blinks).
+  const auto click_and_settle = [&](int blank_y = 0, int blank_height = 0) {
+    if (!settled()) return false;
+    const rt::Image before = x->read_window(window, width, height);
+    press(1, true);
+    press(1, false);
+    return wait_until([&] { return x->read_window(window, width, height).pixels != before.pixels; }) &&
+           settled(0, blank_y, width, blank_height);
+  };
+  // The name a captured Q is shown under, as wide as the program draws it.
+  const double q_width = widest_text({"Q"});
 
-  std::vector<std::uint32_t> scene_shown;
+  std::vector<std::uint32_t> scene_shown, key_shown;
   {
-    SCOPED_TRACE("picked, imported and stored");
+    SCOPED_TRACE("picked, imported, captured and stored");
     DruvoProcess druvo(home.path(), server.display(), scratch.path());
     wait_for_window(druvo);
     if (HasFatalFailure()) return;
-    std::optional<Boxes> boxes = open_commands(druvo);
+    std::optional<Boxes> boxes = open_commands(druvo, false);
     ASSERT_TRUE(boxes);
+    // The editor fills the window but for 20 px all round.
+    const double w = width - 40, h = height - 40;
+    const double corner_x = ui::frame::centred(width, w), corner_y = ui::frame::centred(height, h);
     ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->scene)) << shot("opened");
     // Until the connection has reported its scenes the menu holds only
     // "Empty", and a click on its second row closes it without a pick.
@@ -853,7 +916,7 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
       return shows_text(x->read_window(window, width, height), boxes->scene);
     });
     ASSERT_TRUE(picked) << druvo.output() << shot("picked");
-    boxes = find_boxes(druvo);
+    boxes = find_boxes(druvo, false);
     ASSERT_TRUE(boxes);
     ASSERT_FALSE(shows_text(x->read_window(window, width, height), boxes->image)) << shot("before the import");
     const double image_x = icon_x(boxes->image), image_y = icon_y(boxes->image);
@@ -865,13 +928,50 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
     move(width / 2.0, height - 100);
     ASSERT_TRUE(wait_until([&] { return shows_text(x->read_window(window, width, height), boxes->image); }))
         << druvo.output() << "the icon at " << image_x << ", " << image_y << "; " << shot("imported");
+    {
+      SCOPED_TRACE("a Keyboard Simulate Press added by the add menu's search");
+      // The end of the list, below the rows; its add icon right of the middle.
+      const std::optional<int> end = end_slot_top(x->read_window(window, width, height),
+                                                  static_cast<int>(corner_x) + 45, boxes->image.bottom);
+      ASSERT_TRUE(end) << shot("the end of the list");
+      const double add_x = corner_x + std::floor(w / 2) + 8 + 11, add_y = *end + 4 + 11;
+      // The menu's search box stands above the pointer.
+      const int search_y = static_cast<int>(add_y) - 52, search_height = 30;
+      move(add_x, add_y);
+      ASSERT_TRUE(click_and_settle(search_y, search_height)) << shot("add menu");
+      type("keyboard sim");
+      ASSERT_TRUE(settled(0, search_y, width, search_height)) << shot("search");
+      // The first result's band runs from 15 px above the pointer to 6 below.
+      tap(add_x, add_y - 5);
+      boxes = find_boxes(druvo, true);
+      ASSERT_TRUE(boxes);
+      ASSERT_FALSE(shows_text(x->read_window(window, width, height), *boxes->key)) << shot("added");
+    }
+    {
+      SCOPED_TRACE("its key captured: a click on the key field, then Q");
+      const Area key = *boxes->key;
+      move((key.left + key.right) / 2.0, (key.top + key.bottom) / 2.0);
+      ASSERT_TRUE(click_and_settle()) << shot("key list");
+      // The key list is open; the next key pressed is its answer.
+      x->key(x->keycode('q'), true);
+      x->key(x->keycode('q'), false);
+      x->sync();
+      move(width / 2.0, height - 100);
+      // The list closes on the answer, and the whole box shows again, the
+      // key's name in it.
+      ASSERT_TRUE(wait_until([&] {
+        const rt::Image image = x->read_window(window, width, height);
+        const std::optional<Boxes> now = boxes_in(image, true);
+        return now && *now->key == key && shows_text(image, key);
+      })) << druvo.output() << shot("captured");
+    }
     ASSERT_TRUE(settled()) << shot("after the edits");
-    scene_shown = pixels_in(x->read_window(window, width, height), boxes->scene);
+    const rt::Image edited = x->read_window(window, width, height);
+    scene_shown = pixels_in(edited, boxes->scene);
+    key_shown = pixels_in(edited, *boxes->key);
     // The editor's Save and Close (its footer's right column, top row),
     // then the deck editor's Save.
     const double fw = footer_caption_width();
-    const double w = width - 40, h = height - 40;
-    const double corner_x = ui::frame::centred(width, w), corner_y = ui::frame::centred(height, h);
     tap(corner_x + w - (fw + 20) - 50 + (fw + 20) / 2, corner_y + h - 70 + 15);
     ASSERT_TRUE(wait_until([&] { return !scene_box(x->read_window(window, width, height)); })) << shot("closed");
     tap(width - 130 + 50, 30 + 15);  // the deck editor's Save
@@ -886,6 +986,9 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
     ASSERT_TRUE(rt::load_image_file(home.path() + "image/wide.png", stored, nullptr));
     EXPECT_EQ(stored.width, 256);
     EXPECT_EQ(stored.height, 128);
+    // The key is kept as its key code.
+    EXPECT_EQ(stored_command_key(home.path(), kAlpha, "ID1", 2, "cmd"), "3");
+    EXPECT_EQ(stored_command_key(home.path(), kAlpha, "ID1", 2, "v0"), "81");
     x->close(window);
     ASSERT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
   }
@@ -894,13 +997,17 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAndAnImageImportedInTheCommandEdi
     DruvoProcess druvo(home.path(), server.display(), scratch.path());
     wait_for_window(druvo);
     if (HasFatalFailure()) return;
-    const std::optional<Boxes> boxes = open_commands(druvo);
+    const std::optional<Boxes> boxes = open_commands(druvo, true);
     ASSERT_TRUE(boxes);
     ASSERT_TRUE(settled()) << shot("reopened");
     const rt::Image reopened = x->read_window(window, width, height);
-    EXPECT_EQ(pixels_in(reopened, boxes->scene), scene_shown) << shot("reopened");
+    EXPECT_TRUE(pixels_in(reopened, boxes->scene) == scene_shown) << shot("reopened");
     // The path is longer than its box, which shows a part of it.
     EXPECT_TRUE(shows_text(reopened, boxes->image)) << shot("reopened");
+    EXPECT_TRUE(pixels_in(reopened, *boxes->key) == key_shown) << shot("reopened");
+    // A name one letter wide, not the code's two digits.
+    const int key_width = shown_text_width(reopened, *boxes->key);
+    EXPECT_TRUE(key_width >= q_width / 2 && key_width <= q_width + 1) << key_width << " against " << q_width;
     x->close(window);
     EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
   }
