@@ -97,9 +97,11 @@ class ObjDeckEditor final : public frame::Window {
   void on_user_event(int index) override;
   void on_draw() override;
   void write_back() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
 
  private:
   // The draw pass and its stages (deck_editor_draw.cpp).
+  void draw_editor();
   bool draw_toolbar();  // false when the window closed
   void apply_grid_size();
   void draw_canvas();
