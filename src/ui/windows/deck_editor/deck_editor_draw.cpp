@@ -99,17 +99,24 @@ bool ObjDeckEditor::picture_inputs(frame::PictureInputs& in) const {
     if (!maps.has(sprites, name)) in.add(ui.runtime().files().file_exists("image/" + name));
   }
   // Each button's picture and modified mark.
-  const rt::Handle modified = services_.decks.modified_button_list;
-  const bool have_modified = maps.exists(modified);
-  in.add(modified).add(have_modified);
-  for (std::size_t i = 0; i < copy_.button_count(); ++i) {
-    const rt::Handle button = copy_.button(i);
-    if (button == rt::kNoHandle) continue;
-    const rt::Value image = maps.find(button, keys::image);
-    if (image.is_string() && !image.string().empty() && have_sprites)
-      add_sprite(maps.find(sprites, picture_name(image.string())));
-    if (have_modified) in.add(maps.has(modified, maps.find(button, keys::button_id)));
+  ButtonNames& names = button_names_;
+  if (!names.taken || names.edits != copy_.edits()) {
+    names = {true, copy_.edits(), {}, {}};
+    for (std::size_t i = 0; i < copy_.button_count(); ++i) {
+      const rt::Handle button = copy_.button(i);
+      if (button == rt::kNoHandle) continue;
+      const rt::Value image = maps.find(button, keys::image);
+      if (image.is_string() && !image.string().empty()) names.pictures.push_back(picture_name(image.string()));
+      names.ids.push_back(maps.find(button, keys::button_id));
+    }
   }
+  if (have_sprites)
+    for (const std::string& name : names.pictures) add_sprite(maps.find(sprites, name));
+  const rt::Handle modified = services_.decks.modified_button_list;
+  const bool any_modified = maps.exists(modified) && maps.size(modified) > 0;
+  in.add(modified).add(any_modified);
+  if (any_modified)
+    for (const rt::Value& id : names.ids) in.add(maps.has(modified, id));
   return true;
 }
 
