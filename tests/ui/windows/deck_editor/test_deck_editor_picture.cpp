@@ -293,4 +293,21 @@ TEST(DeckEditorPicture, WhileABoxHasTheFocusOnlyTheCaretsBlinkDrawsAnew) {
   EXPECT_GT(blinks, 0);
 }
 
+// A key held in a box repeats its action frame after frame, each the same
+// as the last: every one of them must reach the box.
+TEST(DeckEditorPicture, AKeyHeldInABoxActsInEveryFrameItRepeats) {
+  PictureWorld w;
+  w.editor->boxes.text_box[kNameBox] = "Fixture deck name";
+  w.world.step();
+  w.world.click(200, 35);  // the name box
+  w.world.key(rt::vk::kEnd);
+  w.world.step();
+  const double at_end = w.world.context().text_cursor[0];
+  w.world.input().inject_key_down(rt::vk::kLeft);
+  w.world.step(70);  // past the 0.7 s before the repeat, then a frame a step
+  w.world.input().inject_key_up(rt::vk::kLeft);
+  w.world.step();
+  EXPECT_EQ(w.world.context().text_cursor[0], 0) << "from " << at_end;
+}
+
 }  // namespace
