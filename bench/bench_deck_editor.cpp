@@ -8,6 +8,9 @@
 // with markers, the pointer moving over the canvas so the frame is drawn
 // again. Goal: under 8 ms.
 //
+// BM_deck_editor_unchanged_frame: the same editor with nothing changing:
+// its kept picture shown again, nothing presented.
+//
 // BM_deck_editor_drag: one frame's move preview of a button dragged across
 // a canvas of 200 buttons with snapping off, the walk out of collisions
 // included. Goal: far under the frame's 8 ms.
@@ -111,16 +114,16 @@ void BM_deck_editor_drag(benchmark::State& state) {
 }
 BENCHMARK(BM_deck_editor_drag)->Unit(benchmark::kMicrosecond);
 
-void BM_deck_editor_frame(benchmark::State& state) {
-  bench_support::WindowBench bench(1920, 1080);
-  if (!bench.ready(state)) return;
+// The editor open on 200 buttons of a 20 x 10 grid, each with a few
+// markers, in a 1920 x 1080 window; false, the benchmark skipped, when it
+// could not open.
+bool open_editor_on_200_buttons(benchmark::State& state, bench_support::WindowBench& bench, model::Decks& decks) {
+  if (!bench.ready(state)) return false;
   rt::Runtime& runtime = bench.runtime;
   ui::Context& context = bench.context;
   context.window_width = 1920;
   context.window_height = 1080;
-
-  // 200 buttons of a 20 x 10 grid, each with a few markers.
-  model::Decks decks = big_deck(runtime, 0, 0);
+  decks = big_deck(runtime, 0, 0);
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
   const rt::Handle deck = lists.get(decks.main_json, 0).handle();
@@ -146,9 +149,17 @@ void BM_deck_editor_frame(benchmark::State& state) {
   if (!ui::deck_editor::open_deck_editor(ui::frame::Opener(opener, opener.allow_click), context, std::move(services),
                                          "bench")) {
     state.SkipWithError("no editor");
-    return;
+    return false;
   }
   for (int i = 0; i < 3; ++i) runtime.instances().run_frame();
+  return true;
+}
+
+void BM_deck_editor_frame(benchmark::State& state) {
+  bench_support::WindowBench bench(1920, 1080);
+  model::Decks decks;
+  if (!open_editor_on_200_buttons(state, bench, decks)) return;
+  rt::Runtime& runtime = bench.runtime;
   int step = 0;
   for (auto _ : state) {
     step = (step + 1) % 2;
@@ -157,5 +168,15 @@ void BM_deck_editor_frame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_deck_editor_frame)->Unit(benchmark::kMillisecond);
+
+void BM_deck_editor_unchanged_frame(benchmark::State& state) {
+  bench_support::WindowBench bench(1920, 1080);
+  model::Decks decks;
+  if (!open_editor_on_200_buttons(state, bench, decks)) return;
+  rt::Runtime& runtime = bench.runtime;
+  runtime.instances().run_frame();
+  for (auto _ : state) runtime.instances().run_frame();
+}
+BENCHMARK(BM_deck_editor_unchanged_frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -318,7 +318,32 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   };
   for (std::size_t i = start; i < old_size - end; ++i) add(shown.bounds[i]);
   for (std::size_t i = start; i < new_size - end; ++i) add(bounds_[i]);
-  return rectangles;
+  if (rectangles.empty() || end == 0) return rectangles;
+
+  // The draws both lists end with are the same, so what one of them paints
+  // over opaquely comes out as it was, whatever changed beneath it (a glow
+  // under a window): only what they leave open is damage.
+  constexpr std::size_t kMaxParts = 16;
+  std::vector<Bounds> covers_after;
+  for (const Draw* draw : in_order(new_size - end))
+    if (const Bounds c = covers(*draw); !c.empty()) covers_after.push_back(c);
+  std::vector<Bounds> open, left, result;
+  for (const Bounds& r : rectangles) {
+    open.assign(1, r);
+    for (const Bounds& c : covers_after) {
+      if (intersect(c, r).empty()) continue;
+      left.clear();
+      for (const Bounds& p : open) subtract(p, c, left);
+      if (left.size() > kMaxParts) break;
+      open.swap(left);
+      if (open.empty()) break;
+    }
+    if (open.empty()) continue;
+    Bounds shown_open = open.front();
+    for (const Bounds& p : open) shown_open = unite(shown_open, p);
+    result.push_back(shown_open);
+  }
+  return result;
 }
 
 void DrawList::describe(Shown& shown, std::size_t first) const {

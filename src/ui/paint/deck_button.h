@@ -74,8 +74,9 @@ class DeckButtonTiles {
     rt::Handle surface = rt::kNoHandle;
     long long pixels = 0;
     rt::Colour colour_after = 0;  // the draw colour composing it left
-    bool used = true;
+    std::uint64_t used_in = 0;    // the last frame that drew it
   };
+  using Tiles = std::map<Key, Tile>;
 
 
  public:
@@ -86,17 +87,30 @@ class DeckButtonTiles {
    private:
     friend class DeckButtonTiles;
     std::vector<Key> keys_;
+    // The same tiles, while none of their owner's has gone since.
+    std::vector<Tiles::iterator> at_;
+    const DeckButtonTiles* of_ = nullptr;
+    std::uint64_t erased_ = 0;
   };
   std::size_t drawn_mark() const { return drawn_.size(); }
   Drawn drawn_since(std::size_t mark) const;
   void keep(const Drawn& drawn);
 
  private:
+  // Marks the tile drawn in this frame.
+  void use(Tile& tile);
+  void erase(Tiles::iterator tile);
+
   rt::Display& display_;
-  std::map<Key, Tile> tiles_;
+  Tiles tiles_;
   // The kept buttons drawn since the frame began.
-  std::vector<std::map<Key, Tile>::iterator> drawn_;
+  std::vector<Tiles::iterator> drawn_;
   long long pixels_ = 0;
+  // Frames are counted so that a frame in which every tile was drawn lets
+  // none go without looking at each.
+  std::uint64_t frame_ = 1;
+  std::size_t used_ = 0;  // tiles drawn in this frame
+  std::uint64_t erased_ = 0;
   // For a button composed while the kept ones fill their budget.
   rt::Handle scratch_ = rt::kNoHandle;
 };

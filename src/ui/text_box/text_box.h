@@ -55,6 +55,10 @@ void scr_text_box(Context& context, BoxOwner& owner, const BoxLayout& layout);
 void scr_text_box_from_map(Context& context, BoxOwner& owner, rt::Handle map, const rt::KeyView& key,
                            const BoxLayout& layout, MapForm form = MapForm::Text);
 
+// Whether the focused box shows its caret in this frame: it blinks, and
+// stays lit for a second after each key.
+bool caret_shown(Context& context);
+
 // A number as a box shows it: the shortest text that reads back as the same number.
 std::string number_text(double number);
 // The longest leading part of "0" + text that forms a number.

@@ -84,9 +84,7 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
   const auto first = static_cast<long long>(std::trunc(std::abs(ty - kTextOrigin))) / static_cast<long long>(kLineHeight);
   const std::string shown = shown_text(call, string_get_line(call.text, first, lines_in(height)));
   if (!shown.empty()) display.draw_text(tx, ty - 2 + kLineHeight * static_cast<double>(first), shown);
-  const long long rate = static_cast<long long>(context.runtime().instances().frame_rate());
-  const long long t = state.timer;
-  if (rate > 0 && (t % rate < (rate >> 1) || t < rate)) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
+  if (caret_shown(call.context)) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
 }
 
 // Composes the box's inside in the corner of `surface`.
@@ -146,6 +144,12 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display) {
 }
 
 }  // namespace
+
+bool caret_shown(Context& context) {
+  const long long rate = static_cast<long long>(context.runtime().instances().frame_rate());
+  const long long t = shared_state(context).timer;
+  return rate > 0 && (t % rate < (rate >> 1) || t < rate);
+}
 
 void draw_stage(BoxCall& call) {
   Context& context = call.context;

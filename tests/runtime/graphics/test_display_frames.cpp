@@ -40,6 +40,7 @@ struct Scene {
   bool replace_icon = false;
   bool read_halfway = false;
   bool cover_first = false;  // an opaque panel over the first button, as a window over another
+  double cover_right = 65;   // its right edge: at 40 it leaves the button's right part open
 
   Scene() {
     for (int i = 0; i < 12; ++i) {
@@ -113,7 +114,7 @@ struct Stage {
     }
     if (scene.cover_first) {
       display.set_colour(rt::make_colour_rgb(51, 51, 51));
-      display.draw_rectangle(5, 5, 65, 65, false);
+      display.draw_rectangle(5, 5, scene.cover_right, 65, false);
     }
     display.present();
   }
@@ -209,9 +210,9 @@ TEST(DisplayFrames, AnUnchangedFrameIsNeitherDrawnNorPresented) {
   EXPECT_EQ(first_difference(stage.display.read_screen(), shown), "");
 }
 
-// A window over another that animates (a glow under the deck editor): the
-// frame is drawn where it changed, but pixels that came out as they were are
-// not copied to the window again.
+// A window over another that animates (a glow under the deck editor): what
+// changed under an opaque draw both frames end with is not drawn, and
+// pixels that came out as they were are not copied to the window again.
 TEST(DisplayFrames, AChangeThatLeavesThePixelsAsTheyWereIsNotPresented) {
   Stage stage;
   Scene scene;
@@ -223,7 +224,7 @@ TEST(DisplayFrames, AChangeThatLeavesThePixelsAsTheyWereIsNotPresented) {
     stage.draw(scene);
   }
   EXPECT_EQ(stage.display.frames_presented(), 1);
-  EXPECT_GT(stage.display.screen_area_drawn(), area);
+  EXPECT_EQ(stage.display.screen_area_drawn(), area);
   Stage fresh;
   fresh.draw(scene);
   EXPECT_EQ(first_difference(stage.display.read_screen(), fresh.display.read_screen()), "");
@@ -236,6 +237,24 @@ TEST(DisplayFrames, AChangeThatLeavesThePixelsAsTheyWereIsNotPresented) {
   Stage fresh_again;
   fresh_again.draw(scene);
   EXPECT_EQ(first_difference(stage.display.read_screen(), fresh_again.display.read_screen()), "");
+}
+
+TEST(DisplayFrames, AChangeHalfUnderAnOpaqueDrawIsRedrawnWhereItShows) {
+  Stage stage;
+  Scene scene;
+  scene.cover_first = true;
+  scene.cover_right = 40;  // the button's right part shows
+  stage.draw(scene);
+  const long long area = stage.display.screen_area_drawn();
+  scene.button_colour[0] = rt::make_colour_rgb(250, 0, 0);
+  stage.draw(scene);
+  EXPECT_EQ(stage.display.frames_presented(), 2);
+  const long long redrawn = stage.display.screen_area_drawn() - area;
+  EXPECT_GT(redrawn, 0);
+  EXPECT_LT(redrawn, 50 * 50);  // less than the button
+  Stage fresh;
+  fresh.draw(scene);
+  EXPECT_EQ(first_difference(stage.display.read_screen(), fresh.display.read_screen()), "");
 }
 
 TEST(DisplayFrames, AHiddenWindowDrawsNothingAndShowsTheLatestFrameWhenShownAgain) {

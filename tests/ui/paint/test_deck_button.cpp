@@ -214,6 +214,36 @@ TEST_F(DeckButtonTest, AKeptButtonIsDrawnAgainUntilItsLookChangesOrItIsNotDrawnF
   EXPECT_EQ(context.deck_button_tiles->size(), 0u) << "a button not drawn for a frame is let go";
 }
 
+// A window's kept picture keeps its buttons composed while it is shown
+// again, also after other buttons were let go; once it is not, they go.
+TEST_F(DeckButtonTest, AKeptPicturesButtonsStayWhileItIsShownAgain) {
+  rt::Display& d = display();
+  ui::Context& context = world.context();
+  const DeckButton kept{60, 40, 0, ui::paint::kNoPicture, kTeal, "kept", true};
+  const DeckButton other{60, 40, 0, ui::paint::kNoPicture, kTeal, "other", true};
+  ui::paint::DeckButtonTiles::Drawn picture;
+  scene(d, 80, 60, [&] {
+    ui::paint::draw_deck_button(context, 10, 10, other);
+    const std::size_t mark = context.deck_button_tiles->drawn_mark();
+    ui::paint::draw_deck_button(context, 10, 10, kept);
+    picture = context.deck_button_tiles->drawn_since(mark);
+  });
+  ui::paint::DeckButtonTiles& tiles = *context.deck_button_tiles;
+  context.begin_frame();  // the frame that drew both ends
+  // Frame by frame: whether the other button is drawn and the picture
+  // shown again, and the buttons still composed when the next one begins.
+  const struct {
+    bool draw_other, show_picture;
+    std::size_t left;
+  } frames[] = {{true, true, 2}, {false, true, 1}, {false, true, 1}, {false, false, 0}};
+  for (const auto& f : frames) {
+    if (f.draw_other) scene(d, 80, 60, [&] { ui::paint::draw_deck_button(context, 10, 10, other); });
+    if (f.show_picture) tiles.keep(picture);
+    context.begin_frame();
+    EXPECT_EQ(tiles.size(), f.left) << &f - frames;
+  }
+}
+
 // A list scrolling past the window's bottom edge: the kept button serves
 // every place, and the part that shows is the same part of the same button.
 TEST_F(DeckButtonTest, AButtonSlidingPastTheBottomEdgeIsComposedOnce) {

@@ -167,7 +167,7 @@ void ObjDeckEditor::open_background_picker() {
       return;
     }
     open->copy_.push();
-    maps.set(open->copy_.deck(), deck_keys::background_color, colour);
+    open->copy_.set_deck_key(deck_keys::background_color, colour);
   };
   colour_picker::open_colour_picker(frame::Opener(*this, allow_click), -200, context(), std::move(opening));
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/frame/window.h"
 #include "ui/paint/colour.h"
@@ -97,9 +98,11 @@ class ObjDeckEditor final : public frame::Window {
   void on_user_event(int index) override;
   void on_draw() override;
   void write_back() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
 
  private:
   // The draw pass and its stages (deck_editor_draw.cpp).
+  void draw_editor();
   bool draw_toolbar();  // false when the window closed
   void apply_grid_size();
   void draw_canvas();
@@ -124,6 +127,16 @@ class ObjDeckEditor final : public frame::Window {
   // The snapping shown at the start of the pass (the grid lines, the
   // preview's lattice and the grid boxes follow it until the next frame).
   bool snap_drawn_ = true;
+  // What the picture's inputs read of the buttons themselves, taken again
+  // only when the copy has changed: the names of the pictures they show
+  // and their ids (for the modified marks).
+  struct ButtonNames {
+    bool taken = false;
+    std::uint64_t edits = 0;
+    std::vector<std::string> pictures;
+    std::vector<rt::Value> ids;
+  };
+  mutable ButtonNames button_names_;
 };
 
 // Opens the editor on the deck with this unique_id; the opener goes deaf

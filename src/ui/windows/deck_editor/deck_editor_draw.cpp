@@ -19,6 +19,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/deck_button.h"
+#include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/windows/deck_editor/deck_background.h"
@@ -50,9 +51,82 @@ void draw_button_selected(rt::Display& d, double x1, double y1, double x2, doubl
   for (int i = 0; i < 3; ++i) d.draw_rectangle(x1 + i, y1 + i, x2 - i, y2 - 1 - i, true);
 }
 
-void ObjDeckEditor::on_draw() {
+// Everything the pass reads besides the interface state every window shares
+// and the window's own input flag.
+bool ObjDeckEditor::picture_inputs(frame::PictureInputs& in) const {
   Context& ui = context();
-  if (!ui.update_visual || !copy_.is_open()) return;
+  const rt::MapStore& maps = ui.runtime().maps();
+  const rt::Display& d = ui.display();
+  // The deck and its history: every write to them counts here.
+  in.add(copy_.edits()).add(copy_.undo_steps()).add(copy_.redo_steps()).add(copy_.opened_encrypted());
+  // The gesture; a preview stepping toward its target moves last_landing.
+  const Gesture& g = gesture_;
+  in.add(g.selected_button).add(g.previous_selected).add(g.stretch_allow).add(g.stretch);
+  in.add(g.selected.left).add(g.selected.top).add(g.selected.right).add(g.selected.bottom);
+  in.add(g.drag_x).add(g.drag_y).add(g.area_selected).add(g.last_landing_x).add(g.last_landing_y);
+  for (const std::optional<PixelRect>& area : {g.area, g.previous_area}) {
+    in.add(area.has_value());
+    if (area) in.add(area->left).add(area->top).add(area->right).add(area->bottom);
+  }
+  in.add(snap_drawn_);
+  // The toolbar: the boxes' texts, the lock, the password's mask, and the
+  // caret of a box of this window that has the focus.
+  in.add(boxes.window_id).add(boxes.allow_click).add(boxes.text_box.size());
+  for (const std::string& typed : boxes.text_box) in.add(typed);
+  for (const double number : boxes.text_box_number) in.add(number);
+  in.add(lock_deck).add(show_password).add(services_.dev_mode);
+  if (focus_here()) in.add(text_box::caret_shown(ui));
+  // The texts, by the language's code and name (every language file names itself).
+  in.add(ui.text("language", "code")).add(ui.text("language", "dropdown"));
+  // The pictures loaded: a sprite replaced under its name, or refilled in
+  // place, draws anew.
+  const rt::Handle sprites = services_.decks.loaded_sprites;
+  const bool have_sprites = maps.exists(sprites);
+  in.add(sprites).add(have_sprites);
+  auto add_sprite = [&](const rt::Value& sprite) {
+    in.add(sprite.is_number());
+    if (!sprite.is_number()) return;
+    const rt::Handle handle = sprite.handle();
+    const bool exists = handle >= 0 && d.sprite_exists(handle);
+    in.add(handle).add(exists);
+    if (exists) in.add(d.sprite_content(handle));
+  };
+  const rt::Value background = maps.find(copy_.deck(), deck_keys::background_image);
+  if (background.is_string() && !background.string().empty() && have_sprites) {
+    const std::string name = picture_name(background.string());
+    add_sprite(maps.find(sprites, name));
+    // Not loaded yet: the pass loads it once the file is there.
+    if (!maps.has(sprites, name)) in.add(ui.runtime().files().file_exists("image/" + name));
+  }
+  // Each button's picture and modified mark.
+  ButtonNames& names = button_names_;
+  if (!names.taken || names.edits != copy_.edits()) {
+    names = {true, copy_.edits(), {}, {}};
+    for (std::size_t i = 0; i < copy_.button_count(); ++i) {
+      const rt::Handle button = copy_.button(i);
+      if (button == rt::kNoHandle) continue;
+      const rt::Value image = maps.find(button, keys::image);
+      if (image.is_string() && !image.string().empty()) names.pictures.push_back(picture_name(image.string()));
+      names.ids.push_back(maps.find(button, keys::button_id));
+    }
+  }
+  if (have_sprites)
+    for (const std::string& name : names.pictures) add_sprite(maps.find(sprites, name));
+  const rt::Handle modified = services_.decks.modified_button_list;
+  const bool any_modified = maps.exists(modified) && maps.size(modified) > 0;
+  in.add(modified).add(any_modified);
+  if (any_modified)
+    for (const rt::Value& id : names.ids) in.add(maps.has(modified, id));
+  return true;
+}
+
+void ObjDeckEditor::on_draw() {
+  if (!context().update_visual || !copy_.is_open()) return;
+  draw_picture({}, [this] { draw_editor(); });
+}
+
+void ObjDeckEditor::draw_editor() {
+  Context& ui = context();
   rt::Display& d = ui.display();
   const double w = ui.window_width, h = ui.window_height;
   snap_drawn_ = copy_.grid().snap;
@@ -100,8 +174,8 @@ bool ObjDeckEditor::draw_toolbar() {
   const bool adaptive_now = draw_checkbox(ui, caller(), 170, 79, adaptive, text("DeckEditor", "adaptativeResizing"));
   // The options are edits like any other: Save stores them, Cancel asks.
   if (snap_now != snap || adaptive_now != adaptive) copy_.mark_changed();
-  maps.set(copy_.deck(), deck_keys::snap_grid, snap_now);
-  maps.set(copy_.deck(), deck_keys::adaptive_resizing, adaptive_now);
+  copy_.set_deck_key(deck_keys::snap_grid, snap_now);
+  copy_.set_deck_key(deck_keys::adaptive_resizing, adaptive_now);
   d.draw_text(30, 79, "X");
   d.draw_text(100, 79, "Y");
   const double name_width = d.string_width(text("DeckEditor", "name"));
@@ -126,14 +200,16 @@ bool ObjDeckEditor::draw_toolbar() {
   const int grid_style = snap_drawn_ ? 0 : 3;
   text_box::scr_text_box(ui, boxes, box(kColumnsBox, 44, 75, 40, snap_drawn_, grid_style, "0123456789", "\n", 2, true));
   text_box::scr_text_box(ui, boxes, box(kRowsBox, 114, 75, 40, snap_drawn_, grid_style, "0123456789", "\n", 2, true));
-  text_box::scr_text_box_from_map(ui, boxes, copy_.deck(), deck_keys::background_image,
-                                  box(kImageNameBox, 448, 75, 200, false, 2, "", "", 2, false));
+  copy_.edit_deck_key(deck_keys::background_image, [&](rt::Handle deck) {
+    text_box::scr_text_box_from_map(ui, boxes, deck, deck_keys::background_image,
+                                    box(kImageNameBox, 448, 75, 200, false, 2, "", "", 2, false));
+  });
 
   // The background picture: chosen into image/, never over another picture.
   if (draw_icon(ui, caller(), 652, 75, 0, kWhite, "")) {
     if (const std::optional<std::string> name = store_background_picture(ui, services_.decks)) {
       copy_.push();
-      maps.set(copy_.deck(), deck_keys::background_image, *name);
+      copy_.set_deck_key(deck_keys::background_image, *name);
       toast("backgroundImageChanged");
     }
   }
@@ -141,7 +217,7 @@ bool ObjDeckEditor::draw_toolbar() {
   if (!(image.is_string() && image.string().empty()) && draw_icon(ui, caller(), 676, 75, 14, kWhite, "")) {
     if (ui.runtime().dialogs().show_question(text("DeckEditor", "backgroundImageRemove"))) {
       copy_.push();
-      maps.set(copy_.deck(), deck_keys::background_image, "");
+      copy_.set_deck_key(deck_keys::background_image, "");
     }
   }
 
@@ -163,9 +239,11 @@ bool ObjDeckEditor::draw_toolbar() {
     if (lock_deck) {
       if (maps.has(copy_.deck(), deck_keys::encryption_key)) {
         const std::string before = maps.find(copy_.deck(), deck_keys::encryption_key).to_text();
-        text_box::scr_text_box_from_map(ui, boxes, copy_.deck(), deck_keys::encryption_key,
-                                        box(kPasswordBox, 565, 24, 250, true, show_password == 1 ? 0 : 6, "", "\n\t ",
-                                            0, false));
+        copy_.edit_deck_key(deck_keys::encryption_key, [&](rt::Handle deck) {
+          text_box::scr_text_box_from_map(ui, boxes, deck, deck_keys::encryption_key,
+                                          box(kPasswordBox, 565, 24, 250, true, show_password == 1 ? 0 : 6, "",
+                                              "\n\t ", 0, false));
+        });
         if (maps.find(copy_.deck(), deck_keys::encryption_key).to_text() != before) copy_.mark_changed();
         if (draw_icon(ui, caller(), 820, 24, 11 - show_password, kWhite, "")) show_password ^= 1;
       } else {
@@ -174,7 +252,7 @@ bool ObjDeckEditor::draw_toolbar() {
     }
     if (draw_icon(ui, caller(), 540, 24, 38, kWhite, "")) {
       lock_deck = !lock_deck;
-      maps.set(copy_.deck(), deck_keys::encryption_key, "");
+      copy_.set_deck_key(deck_keys::encryption_key, "");
       boxes.text_box[kImageNameBox] = "";
       copy_.mark_changed();
       toast(lock_deck ? "enterPassword" : "lockedCancelled");
@@ -222,8 +300,8 @@ void ObjDeckEditor::apply_grid_size() {
     // Kept without rescaling: no undo step, but an edit all the same.
     copy_.mark_changed();
   }
-  maps.set(copy_.deck(), deck_keys::grid_x, columns);
-  maps.set(copy_.deck(), deck_keys::grid_y, rows);
+  copy_.set_deck_key(deck_keys::grid_x, columns);
+  copy_.set_deck_key(deck_keys::grid_y, rows);
 }
 
 void ObjDeckEditor::draw_canvas() {

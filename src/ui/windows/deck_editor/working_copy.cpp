@@ -63,6 +63,7 @@ bool WorkingCopy::open(const model::Decks& decks, const std::string& unique_id) 
   opened_encrypted_ = maps.find(stored, deck_keys::encrypted).truthy();
   opened_position_ = static_cast<double>(at);
   working_.revision = clean_revision_ = next_revision_++;
+  ++edits_;
   return true;
 }
 
@@ -88,6 +89,8 @@ rt::Handle WorkingCopy::button(std::size_t index) const {
 rt::Handle WorkingCopy::writable_button(std::size_t index) {
   const rt::Handle shared = button(index);
   if (shared == rt::kNoHandle) return rt::kNoHandle;
+  // Whoever asks writes into it.
+  ++edits_;
   auto held = holders_.find(shared);
   if (held == holders_.end() || held->second <= 1) return shared;
   // Held by a step of the history too: this deck takes a copy of its own.
@@ -116,12 +119,14 @@ void WorkingCopy::append_button(rt::Handle added) {
   lists.add(button_list(), added);
   lists.mark_map(button_list(), static_cast<std::ptrdiff_t>(lists.size(button_list())) - 1);
   holders_[added] = 1;
+  ++edits_;
 }
 
 void WorkingCopy::remove_button(std::size_t index) {
   const rt::Handle list = button_list();
   if (list == rt::kNoHandle || index >= runtime_.lists().size(list)) return;
   const rt::Handle taken = runtime_.lists().take(list, static_cast<std::ptrdiff_t>(index));
+  ++edits_;
   if (taken == rt::kNoHandle) return;
   auto held = holders_.find(taken);
   if (held != holders_.end() && --held->second > 0) return;
@@ -134,6 +139,23 @@ std::vector<Place> WorkingCopy::places() const {
   result.reserve(button_count());
   for (std::size_t i = 0; i < button_count(); ++i) result.push_back(place_of(runtime_, button(i)));
   return result;
+}
+
+void WorkingCopy::set_deck_key(std::string_view key, const rt::Value& value) {
+  if (!is_open()) return;
+  rt::MapStore& maps = runtime_.maps();
+  if (!(maps.find(working_.deck, key) == value)) ++edits_;
+  maps.set(working_.deck, key, value);
+}
+
+bool WorkingCopy::edit_deck_key(std::string_view key, const std::function<void(rt::Handle deck)>& edit) {
+  if (!is_open()) return false;
+  const rt::MapStore& maps = runtime_.maps();
+  const rt::Value before = maps.find(working_.deck, key);
+  edit(working_.deck);
+  if (maps.find(working_.deck, key) == before) return false;
+  ++edits_;
+  return true;
 }
 
 Grid WorkingCopy::grid() const {
@@ -218,6 +240,7 @@ void WorkingCopy::push() {
   // map fetched before the step is still the one being edited.
   undo_.push_front({share_deck(working_.deck), working_.revision});
   working_.revision = next_revision_++;
+  ++edits_;
   while (undo_.size() > kMostSteps) {
     release(undo_.back());
     undo_.pop_back();
@@ -231,6 +254,7 @@ bool WorkingCopy::undo() {
   redo_.push_front(working_);
   working_ = undo_.front();
   undo_.pop_front();
+  ++edits_;
   return true;
 }
 
@@ -239,15 +263,19 @@ bool WorkingCopy::redo() {
   undo_.push_front(working_);
   working_ = redo_.front();
   redo_.pop_front();
+  ++edits_;
   return true;
 }
 
 void WorkingCopy::mark_changed() {
-  if (is_open()) working_.revision = next_revision_++;
+  if (!is_open()) return;
+  working_.revision = next_revision_++;
+  ++edits_;
 }
 
-void WorkingCopy::for_each_deck(const std::function<void(rt::Handle deck)>& visit) const {
+void WorkingCopy::for_each_deck(const std::function<void(rt::Handle deck)>& visit) {
   if (!is_open()) return;
+  ++edits_;
   visit(working_.deck);
   for (const State& state : undo_) visit(state.deck);
   for (const State& state : redo_) visit(state.deck);
@@ -266,6 +294,7 @@ void WorkingCopy::close() {
   redo_.clear();
   release(working_);
   holders_.clear();
+  ++edits_;
   unique_id_.clear();
   opened_encrypted_ = false;
   opened_position_ = -1;

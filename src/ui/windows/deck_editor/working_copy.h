@@ -14,12 +14,17 @@
 // one (mark_changed: the toolbar's options, a grid size kept without
 // rescaling, the lock and the password). Undo and redo bring the copy back
 // to unchanged when they reach the state it opened with.
+//
+// Every write to the copy goes through this class (writable_button,
+// set_deck_key, edit_deck_key, the history, renames through for_each_deck)
+// and counts in edits(): the editor's picture is drawn anew when it moves.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,9 +62,16 @@ class WorkingCopy {
   // Where the deck stood in main_json when it was opened.
   double opened_position() const { return opened_position_; }
 
-  // The working deck map. Its own keys may be written in place; its
-  // buttons only through writable_button and the functions below.
+  // The working deck map, to read. Its own keys are written through
+  // set_deck_key and edit_deck_key, its buttons through writable_button
+  // and the functions below.
   rt::Handle deck() const { return working_.deck; }
+  // Writes one of the deck's own keys; a write of the value it holds
+  // changes nothing and is no edit.
+  void set_deck_key(std::string_view key, const rt::Value& value);
+  // Hands the working deck to edit, which may write the key (a text box
+  // over it); true when the key's value changed.
+  bool edit_deck_key(std::string_view key, const std::function<void(rt::Handle deck)>& edit);
   rt::Handle button_list() const;
   std::size_t button_count() const;
   // A button to read, kNoHandle past the end.
@@ -89,8 +101,12 @@ class WorkingCopy {
 
   // Calls visit on the working deck and on every deck of the history,
   // for renames that must reach all of them (a button two of them share
-  // is visited twice; the visitor must not mind).
-  void for_each_deck(const std::function<void(rt::Handle deck)>& visit) const;
+  // is visited twice; the visitor must not mind). The visitor may write.
+  void for_each_deck(const std::function<void(rt::Handle deck)>& visit);
+
+  // Counts the writes to the copy and its history since it was made; it
+  // never goes back, whatever undo does.
+  std::uint64_t edits() const { return edits_; }
 
   // A deep copy of the working deck that shares nothing, for the deck
   // store; the caller owns it.
@@ -119,6 +135,7 @@ class WorkingCopy {
   std::uint64_t next_revision_ = 1;
   // How many decks of the copy and its history hold each button map.
   std::unordered_map<rt::Handle, int> holders_;
+  std::uint64_t edits_ = 0;
 };
 
 // Where the deck with this unique_id stands in main_json, -1 for none.

@@ -38,12 +38,12 @@ struct ButtonWindowWorld : DeckWorld {
   using OpenHook = std::function<void(ui::deck_editor::ObjDeckEditor& editor, ui::deck_editor::Action window,
                                       const ui::deck_editor::ButtonAddress& button)>;
 
-  explicit ButtonWindowWorld(OpenHook open) {
+  explicit ButtonWindowWorld(OpenHook open, bool dev_mode = false) {
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     ui_test::hand_texts(world.context(), core);
     world.context().set_alerts(toasts);
     opener = &world.instances().create<EditorOpener>();
-    ui::deck_editor::DeckEditorServices services{decks, copy_button, false, {}, {}, {}};
+    ui::deck_editor::DeckEditorServices services{decks, copy_button, dev_mode, {}, {}, {}};
     services.save_deck = [this](model::DeckEditorState& state) {
       if (maps().exists(state.deck_json)) maps().destroy(state.deck_json);
     };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "ui/windows/deck_editor/button_target.h"
 #include "ui/windows/deck_editor/deck_world.h"
 
@@ -121,6 +124,54 @@ TEST(DeckWorkingCopy, RenamesReachTheCopyAndEveryStep) {
   w.copy.redo();
   const rt::Handle again = w.runtime().lists().get(w.maps().find(w.copy.button(2), keys::command_list).handle(), 0).handle();
   EXPECT_EQ(w.maps().find(again, "ud0").to_text(), "renamed");
+}
+
+TEST(DeckWorkingCopy, EveryWriteCountsAsAnEditAndAReadDoesNot) {
+  struct Case {
+    const char* what;
+    std::function<void(DeckWorld&)> act;
+    bool edit;
+  };
+  const std::vector<Case> cases = {
+      {"a step", [](DeckWorld& w) { w.copy.push(); }, true},
+      {"undo", [](DeckWorld& w) { w.copy.undo(); }, true},
+      {"redo", [](DeckWorld& w) { w.copy.redo(); }, true},
+      {"an edit without a step", [](DeckWorld& w) { w.copy.mark_changed(); }, true},
+      {"a button to write", [](DeckWorld& w) { w.copy.writable_button(2); }, true},
+      {"a button added", [](DeckWorld& w) { w.copy.append_button(w.maps().create()); }, true},
+      {"a button removed", [](DeckWorld& w) { w.copy.remove_button(0); }, true},
+      {"a deck key set anew", [](DeckWorld& w) { w.copy.set_deck_key(deck_keys::grid_x, 5.0); }, true},
+      {"a deck key set as it was", [](DeckWorld& w) { w.copy.set_deck_key(deck_keys::grid_x, 4.0); }, false},
+      {"a deck key edited",
+       [](DeckWorld& w) {
+         w.copy.edit_deck_key(deck_keys::deck_name, [&w](rt::Handle deck) { w.maps().set(deck, deck_keys::deck_name, "B"); });
+       },
+       true},
+      {"a deck key handed out but left", [](DeckWorld& w) { w.copy.edit_deck_key(deck_keys::deck_name, [](rt::Handle) {}); },
+       false},
+      {"a rename's visit", [](DeckWorld& w) { w.copy.for_each_deck([](rt::Handle) {}); }, true},
+      {"reads",
+       [](DeckWorld& w) {
+         (void)w.copy.button(1);
+         (void)w.copy.places();
+         (void)w.copy.grid();
+         (void)w.copy.find_button(rt::Value("B3"));
+         (void)w.copy.changed();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DeckWorld w;
+    ASSERT_TRUE(w.copy.open(w.decks, kFixtureId));
+    // Two steps, one undone: undo and redo both have one to take.
+    w.copy.push();
+    w.copy.push();
+    w.copy.undo();
+    const std::uint64_t before = w.copy.edits();
+    c.act(w);
+    EXPECT_EQ(w.copy.edits() != before, c.edit);
+  }
 }
 
 TEST(DeckButtonTarget, WritesTheButtonByIdWithOneStep) {
