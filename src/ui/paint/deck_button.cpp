@@ -196,13 +196,12 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
   auto found = tiles.tiles_.find(key);
   if (found != tiles.tiles_.end() && !display.surface_exists(found->second.surface)) {
     std::erase(tiles.drawn_, found);
-    tiles.pixels_ -= found->second.pixels;
-    tiles.tiles_.erase(found);
+    tiles.erase(found);
     found = tiles.tiles_.end();
   }
   rt::Handle tile = rt::kNoHandle;
   if (found != tiles.tiles_.end()) {
-    found->second.used = true;
+    tiles.use(found->second);
     tiles.drawn_.push_back(found);
     tile = found->second.surface;
     // A kept button leaves the draw colour as composing it did.
@@ -213,6 +212,7 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
     if (tiles.pixels_ + pixels <= kTileBudgetPixels) {
       tile = display.surface_create(tile_w, tile_h);
       const auto made = tiles.tiles_.emplace(key, DeckButtonTiles::Tile{tile, pixels}).first;
+      tiles.use(made->second);
       tiles.drawn_.push_back(made);
       kept = &made->second;
       tiles.pixels_ += pixels;
@@ -241,29 +241,53 @@ DeckButtonTiles::~DeckButtonTiles() {
 
 DeckButtonTiles::Drawn DeckButtonTiles::drawn_since(std::size_t mark) const {
   Drawn drawn;
-  for (std::size_t i = mark; i < drawn_.size(); ++i) drawn.keys_.push_back(drawn_[i]->first);
+  for (std::size_t i = mark; i < drawn_.size(); ++i) {
+    drawn.keys_.push_back(drawn_[i]->first);
+    drawn.tiles_.push_back(drawn_[i]);
+  }
+  drawn.from_ = this;
+  drawn.erasures_ = erasures_;
   return drawn;
 }
 
 void DeckButtonTiles::keep(const Drawn& drawn) {
+  if (drawn.from_ == this && drawn.erasures_ == erasures_) {
+    for (const Tiles::iterator& tile : drawn.tiles_) use(tile->second);
+    return;
+  }
   for (const Key& key : drawn.keys_) {
     const auto found = tiles_.find(key);
-    if (found != tiles_.end()) found->second.used = true;
+    if (found != tiles_.end()) use(found->second);
   }
+}
+
+void DeckButtonTiles::use(Tile& tile) {
+  if (tile.used_in == frame_) return;
+  tile.used_in = frame_;
+  ++used_;
+}
+
+void DeckButtonTiles::erase(Tiles::iterator tile) {
+  if (tile->second.used_in == frame_) --used_;
+  pixels_ -= tile->second.pixels;
+  tiles_.erase(tile);
+  ++erasures_;
 }
 
 void DeckButtonTiles::end_frame() {
   drawn_.clear();
-  for (auto it = tiles_.begin(); it != tiles_.end();) {
-    if (it->second.used) {
-      it->second.used = false;
-      ++it;
-      continue;
+  if (used_ != tiles_.size()) {
+    for (auto it = tiles_.begin(); it != tiles_.end();) {
+      const auto next = std::next(it);
+      if (it->second.used_in != frame_) {
+        if (display_.surface_exists(it->second.surface)) display_.surface_free(it->second.surface);
+        erase(it);
+      }
+      it = next;
     }
-    if (display_.surface_exists(it->second.surface)) display_.surface_free(it->second.surface);
-    pixels_ -= it->second.pixels;
-    it = tiles_.erase(it);
   }
+  ++frame_;
+  used_ = 0;
 }
 
 }  // namespace ui::paint

@@ -74,8 +74,11 @@ class DeckButtonTiles {
     rt::Handle surface = rt::kNoHandle;
     long long pixels = 0;
     rt::Colour colour_after = 0;  // the draw colour composing it left
-    bool used = true;
+    std::uint64_t used_in = 0;    // the last frame_ it was drawn or kept in
   };
+  using Tiles = std::map<Key, Tile>;
+  void use(Tile& tile);
+  void erase(Tiles::iterator tile);
 
 
  public:
@@ -86,6 +89,11 @@ class DeckButtonTiles {
    private:
     friend class DeckButtonTiles;
     std::vector<Key> keys_;
+    // The same buttons where they are kept, valid while no button went
+    // since: a picture shown again marks them without a lookup.
+    std::vector<Tiles::iterator> tiles_;
+    const DeckButtonTiles* from_ = nullptr;
+    std::uint64_t erasures_ = 0;
   };
   std::size_t drawn_mark() const { return drawn_.size(); }
   Drawn drawn_since(std::size_t mark) const;
@@ -93,9 +101,14 @@ class DeckButtonTiles {
 
  private:
   rt::Display& display_;
-  std::map<Key, Tile> tiles_;
+  Tiles tiles_;
   // The kept buttons drawn since the frame began.
-  std::vector<std::map<Key, Tile>::iterator> drawn_;
+  std::vector<Tiles::iterator> drawn_;
+  // Frames counted by end_frame, the buttons used in this one, and every
+  // button let go so far: a frame that used every button walks none.
+  std::uint64_t frame_ = 1;
+  std::size_t used_ = 0;
+  std::uint64_t erasures_ = 0;
   long long pixels_ = 0;
   // For a button composed while the kept ones fill their budget.
   rt::Handle scratch_ = rt::kNoHandle;
