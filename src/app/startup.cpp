@@ -113,6 +113,7 @@ void hand_common_services(core::CoreState& core, Subsystems& g) {
   context.texts = [&core](std::string_view section, std::string_view key) {
     return core::src_lan_message(core, section, key);
   };
+  context.texts_changes = &core.texts_changes;
   context.set_alerts(g.interface.alerts);
   context.dev_log = [&log = core.dev_log](std::string_view line) { log.log(line); };
 }

@@ -5,6 +5,8 @@
 // procedures are handed it, or the parts of it they use.
 #pragma once
 
+#include <cstdint>
+
 #include <set>
 #include <string>
 #include <utility>
@@ -39,6 +41,9 @@ struct CoreState {
   // of section structs); kv_lan may be the very same table.
   rt::Value kv_lan_default;
   rt::Value kv_lan;
+  // Goes up whenever either table is replaced: what keeps drawn texts
+  // compares instead of the texts.
+  std::uint64_t texts_changes = 0;
   // Texts already recorded as missing in this run, so a label drawn every
   // frame writes the file once.
   std::set<std::pair<std::string, std::string>> recorded_missing_texts;

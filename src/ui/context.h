@@ -81,6 +81,9 @@ class Context {
   // uses. Unset, a text reads as its key, alerts and log lines go nowhere,
   // and the launcher is the desktop's.
   std::function<std::string(std::string_view section, std::string_view key)> texts;
+  // Goes up whenever the texts behind `texts` are replaced, where the
+  // program hands it in: a kept picture compares it instead of its texts.
+  const std::uint64_t* texts_changes = nullptr;
   void set_alerts(core::Alerts& alerts) { alerts_ = &alerts; }
   std::function<void(std::string_view line)> dev_log;
   // Tests put a recording launcher in the desktop's place.

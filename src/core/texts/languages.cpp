@@ -55,6 +55,7 @@ std::string system_language_code() {
 
 void src_lan_init(rt::Runtime& runtime, CoreState& core) {
   core.kv_lan_default = src_lan_default();
+  ++core.texts_changes;  // kv_lan too, on every way out
   rt::IniStore& ini = runtime.ini();
   const std::string settings_path = core.real_directory + std::string(kSettingsFile);
   // A handle of its own: the caller may have settings.ini open as its

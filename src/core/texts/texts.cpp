@@ -65,7 +65,10 @@ std::string src_lan_message(CoreState& core, std::string_view section, std::stri
                             std::span<const rt::Value> values) {
   // Code that runs before start-up chose a language (and tests of other
   // parts) reads the built-in English texts.
-  if (core.kv_lan_default.is_undefined()) core.kv_lan_default = src_lan_default();
+  if (core.kv_lan_default.is_undefined()) {
+    core.kv_lan_default = src_lan_default();
+    ++core.texts_changes;
+  }
   const rt::Value& chosen = core.kv_lan.is_undefined() ? core.kv_lan_default : core.kv_lan;
 
   rt::Value found = find_text(chosen, section, key);

@@ -199,13 +199,22 @@ void InstanceSystem::run_input_events() {
 }
 
 void InstanceSystem::draw_by_depth() {
-  std::vector<Instance*> order;
-  order.reserve(instances_.size());
-  for (const auto& instance : instances_)
-    if (instance->alive_) order.push_back(instance.get());
-  // Highest depth first; equal depths in creation order.
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Instance* a, const Instance* b) { return a->depth_ > b->depth_; });
+  // Sorted again only when an instance came, went or moved in depth: most
+  // frames draw the same instances in the same order.
+  if (!draw_order_kept_ || draw_order_roster_ != roster_ || draw_order_depths_ != depth_changes_) {
+    draw_order_.clear();
+    for (const auto& instance : instances_)
+      if (instance->alive_) draw_order_.push_back(instance.get());
+    // Highest depth first; equal depths in creation order.
+    std::stable_sort(draw_order_.begin(), draw_order_.end(),
+                     [](const Instance* a, const Instance* b) { return a->depth_ > b->depth_; });
+    draw_order_kept_ = true;
+    draw_order_roster_ = roster_;
+    draw_order_depths_ = depth_changes_;
+  }
+  // Instances made or destroyed while drawing change the roster, not this
+  // frame's order.
+  const std::vector<Instance*>& order = draw_order_;
   for (Instance* instance : order) {
     if (ended_) break;
     if (instance->alive_ && instance->visible_) invoke(instance, "draw", [instance] { instance->on_draw(); });

@@ -44,7 +44,10 @@ Instance::~Instance() = default;
 
 void Instance::set_depth(double depth) {
   // A NaN depth would break the draw order's sorting.
-  depth_ = std::isnan(depth) ? 0 : depth;
+  const double set = std::isnan(depth) ? 0 : depth;
+  if (set == depth_) return;
+  depth_ = set;
+  if (system_) ++system_->depth_changes_;
 }
 
 int Instance::alarm(int index) const {
@@ -113,6 +116,7 @@ void InstanceSystem::adopt(std::unique_ptr<Instance> instance) {
   made->system_ = this;
   made->id_ = next_id_++;
   made->alive_ = true;
+  ++roster_;
   by_id_.emplace(made->id_, made);
   instances_.push_back(std::move(instance));
   invoke(made, "create", [made] { made->on_create(); });
@@ -130,6 +134,7 @@ void InstanceSystem::destroy(Instance& instance) {
   // Out of every lookup before the handler runs, so a second destroy or a
   // walk over the object's instances from the handler does not meet it.
   instance.alive_ = false;
+  ++roster_;
   by_id_.erase(instance.id_);
   has_destroyed_ = true;
   invoke(&instance, "destroy", [&instance] { instance.on_destroy(); });
@@ -151,6 +156,13 @@ Instance* InstanceSystem::find(InstanceId id) const {
 }
 
 std::size_t InstanceSystem::count() const { return by_id_.size(); }
+
+InstanceSystem::TypeCount& InstanceSystem::type_count(const std::type_info& type) const {
+  for (TypeCount& kept : type_counts_)
+    if (*kept.type == type) return kept;
+  // A roster it was never counted at, so the first ask counts.
+  return type_counts_.emplace_back(TypeCount{&type, roster_ - 1, 0});
+}
 
 void InstanceSystem::release_destroyed() {
   if (!has_destroyed_ || !active_.empty()) return;

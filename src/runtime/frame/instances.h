@@ -39,6 +39,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -307,6 +308,7 @@ class InstanceSystem {
   RunningEvent running_event() const;
 
  private:
+  friend class Instance;  // a change of depth reorders the drawing
   struct ActiveEvent {
     Instance* instance;  // null for a hook
     std::string_view event;
@@ -342,12 +344,28 @@ class InstanceSystem {
   void run_idle_work();
   bool in_network_work_ = false;
   void count_frame(std::int64_t started_us);
+  // Live instances of one object, as counted when the roster was roster.
+  struct TypeCount {
+    const std::type_info* type;
+    std::uint64_t roster;
+    std::size_t count;
+  };
+  TypeCount& type_count(const std::type_info& type) const;
 
   Runtime& runtime_;
   std::vector<std::unique_ptr<Instance>> instances_;  // creation order
   std::unordered_map<InstanceId, Instance*> by_id_;   // live instances
   InstanceId next_id_ = 1;
   bool has_destroyed_ = false;
+  // Goes up whenever an instance is made or destroyed, and with
+  // depth_changes_ whenever one changes its depth: what the kept draw order
+  // and counts were taken at.
+  std::uint64_t roster_ = 0;
+  std::uint64_t depth_changes_ = 0;
+  mutable std::vector<TypeCount> type_counts_;
+  std::vector<Instance*> draw_order_;
+  std::uint64_t draw_order_roster_ = 0, draw_order_depths_ = 0;
+  bool draw_order_kept_ = false;
 
   std::vector<ActiveEvent> active_;  // the events running now, outermost first
   std::exception_ptr traced_error_;  // the error the trace below belongs to
@@ -410,9 +428,16 @@ T* InstanceSystem::first() const {
 
 template <class T>
 std::size_t InstanceSystem::count() const {
-  std::size_t n = 0;
-  each<T>([&n](T&) { ++n; });
-  return n;
+  // Asked every frame (is an editor open?), while instances come and go
+  // seldom: the walk runs again only after one did.
+  TypeCount& kept = type_count(typeid(T));
+  if (kept.roster != roster_) {
+    std::size_t n = 0;
+    each<T>([&n](T&) { ++n; });
+    kept.count = n;
+    kept.roster = roster_;
+  }
+  return kept.count;
 }
 
 template <class T, class F>

@@ -789,8 +789,9 @@ void Display::raise_window() {
 }
 
 bool Display::window_visible() const {
-  return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) &&
-         !(SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_HIDDEN);
+  if (!impl_->window) return false;
+  const Uint32 flags = SDL_GetWindowFlags(impl_->window);
+  return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
 }
 
 bool Display::window_has_focus() const {

@@ -121,7 +121,11 @@ int Input::pump_sdl_events() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return 0;
   int taken = 0;
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) {
+  // One pump, then the queue as it stands: what SDL_PollEvent does over a
+  // whole loop, without the marker event it queues and takes off again
+  // every frame to find the loop's end.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     ++taken;
     switch (event.type) {
       case SDL_KEYDOWN:

@@ -139,8 +139,17 @@ void add_drawing_state(const Context& context, PictureInputs& in) {
 
 }  // namespace
 
+PictureInputs::PictureInputs(Picture& picture) {
+  bytes_.swap(picture.room_);
+  bytes_.clear();
+}
+
 Picture::Picture() = default;
 Picture::~Picture() = default;
+
+void Picture::keep_room(PictureInputs& inputs) {
+  if (inputs.bytes_.capacity() > room_.capacity()) room_.swap(inputs.bytes_);
+}
 
 void Picture::forget() {
   kept_ = {};
@@ -153,6 +162,7 @@ void Picture::draw(Context& context, PictureInputs inputs, const std::function<v
   add_drawing_state(context, inputs);
   if (after_ && inputs == inputs_ && display.draw_kept(kept_)) {
     after_->leave_in(context);
+    keep_room(inputs);
     return;
   }
   const rt::Display::KeepMark mark = display.keep_mark();
@@ -161,8 +171,12 @@ void Picture::draw(Context& context, PictureInputs inputs, const std::function<v
   ++passes_;
   pass();
   kept_ = display.keep_since(mark);
-  if (kept_.empty()) return;
-  inputs_ = std::move(inputs);
+  if (kept_.empty()) {
+    keep_room(inputs);
+    return;
+  }
+  inputs_.bytes_.swap(inputs.bytes_);
+  keep_room(inputs);
   after_ = std::make_unique<Shared>(Shared::of(context));
   if (context.deck_button_tiles) after_->deck_buttons = context.deck_button_tiles->drawn_since(buttons_mark);
 }

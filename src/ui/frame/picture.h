@@ -33,8 +33,15 @@ class Context;
 
 namespace ui::frame {
 
+class Picture;
+
 class PictureInputs {
  public:
+  PictureInputs() = default;
+  // Written into the room the picture's last comparison left over, so a
+  // frame that finds nothing changed allocates nothing.
+  explicit PictureInputs(Picture& picture);
+
   template <class T>
     requires std::is_arithmetic_v<T>
   PictureInputs& add(T value) {
@@ -54,6 +61,7 @@ class PictureInputs {
   bool operator==(const PictureInputs&) const = default;
 
  private:
+  friend class Picture;
   std::string bytes_;
 };
 
@@ -74,8 +82,13 @@ class Picture {
   long long passes() const { return passes_; }
 
  private:
+  friend class PictureInputs;
+  // Gives inputs' room to the next frame's inputs.
+  void keep_room(PictureInputs& inputs);
+
   struct Shared;
   PictureInputs inputs_;
+  std::string room_;
   rt::Display::Kept kept_;
   std::unique_ptr<Shared> after_;
   long long passes_ = 0;

@@ -94,7 +94,7 @@ void ToolWindow::follow_pointer() {
 void ToolWindow::on_draw() {
   if (!context().update_visual) return;
   follow_pointer();
-  PictureInputs frame_inputs;
+  PictureInputs frame_inputs = new_picture_inputs();
   frame_inputs.add(x).add(y).add(w_width).add(w_height).add(window_name);
   draw_picture(std::move(frame_inputs), [this] {
     if (draw_window_frame(context(), caller(), x, y, w_width, w_height, window_name, tab_width())) {

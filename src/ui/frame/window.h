@@ -98,6 +98,8 @@ class Window : public rt::Instance {
   // Runs the pass, or shows its last draws again while nothing it reads
   // changed; `inputs` holds what the base window's own part reads.
   void draw_picture(PictureInputs inputs, const std::function<void()>& pass);
+  // Empty inputs in the room the last frame's left over.
+  PictureInputs new_picture_inputs() { return PictureInputs(picture_); }
 
  private:
   Context& context_;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -98,6 +99,40 @@ TEST_F(FrameTest, DrawsHighestDepthFirstAndEqualDepthsInCreationOrder) {
   instances.each<Scripted>([&](Scripted& s) { s.do_draw = [&drawn](Scripted& self) { drawn.push_back(self.name()); }; });
   instances.run_frame();
   EXPECT_THAT(drawn, ElementsAre("ten", "ten again", "two", "zero", "minus"));
+}
+
+TEST_F(FrameTest, TheDrawOrderFollowsDepthsAndInstancesChangedBetweenFrames) {
+  std::vector<std::string> drawn;
+  auto draws = [&drawn](Scripted& self) { self.do_draw = [&drawn](Scripted& s) { drawn.push_back(s.name()); }; };
+  Scripted& a = instances.create<Scripted>(&log, "a", draws);
+  Scripted& b = instances.create<Scripted>(&log, "b", draws);
+  instances.run_frame();
+  EXPECT_THAT(drawn, ElementsAre("a", "b"));
+
+  drawn.clear();
+  b.set_depth(5);
+  // Made while drawing: drawn from the next frame on, at its own depth.
+  bool made = false;
+  a.do_draw = [&](Scripted& self) {
+    drawn.push_back(self.name());
+    if (std::exchange(made, true)) return;
+    instances.create<Scripted>(&log, "c", [&](Scripted& c) {
+      draws(c);
+      c.set_depth(10);
+    });
+  };
+  instances.run_frame();
+  EXPECT_THAT(drawn, ElementsAre("b", "a"));
+
+  drawn.clear();
+  b.do_step = [](Scripted& self) { self.destroy(); };
+  instances.run_frame();
+  EXPECT_THAT(drawn, ElementsAre("c", "a"));
+
+  drawn.clear();
+  a.set_depth(20);
+  instances.run_frame();
+  EXPECT_THAT(drawn, ElementsAre("a", "c"));
 }
 
 TEST_F(FrameTest, AsyncEventsReachEveryInstanceAndTheirMapsAreFreed) {

@@ -122,6 +122,25 @@ TEST_F(InstancesTest, LookupsByObjectIncludeDerivedObjects) {
   EXPECT_EQ(instances.first<Window>(), nullptr);
 }
 
+TEST_F(InstancesTest, CountsByObjectFollowEveryCreationAndDestruction) {
+  EXPECT_EQ(instances.count<Button>(), 0u);
+  Button& a = instances.create<Button>(&log, "a");
+  EXPECT_EQ(instances.count<Button>(), 1u);
+  EXPECT_EQ(instances.count<Window>(), 0u);
+  instances.create<SettingsWindow>(&log, "settings");
+  EXPECT_EQ(instances.count<Window>(), 1u);
+  EXPECT_EQ(instances.count<Button>(), 1u);
+  Button& b = instances.create<Button>(&log, "b");
+  EXPECT_EQ(instances.count<Button>(), 2u);
+  a.destroy();
+  EXPECT_EQ(instances.count<Button>(), 1u);
+  instances.run_frame();  // a's memory goes
+  EXPECT_EQ(instances.count<Button>(), 1u);
+  b.destroy();
+  EXPECT_EQ(instances.count<Button>(), 0u);
+  EXPECT_EQ(instances.count<Window>(), 1u);
+}
+
 TEST_F(InstancesTest, EachVisitsOnlyTheLiveInstancesThatWereThereWhenItBegan) {
   Button& a = instances.create<Button>(&log, "a");
   Button& b = instances.create<Button>(&log, "b");

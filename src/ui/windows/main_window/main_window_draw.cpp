@@ -83,9 +83,8 @@ void draw_grid_scroll_bar(Context& context, MainWindowState& state) {
 }
 
 // Everything the pass reads besides the interface state every window shares.
-frame::PictureInputs picture_inputs(const Context& context, const MainWindowState& state,
-                                    MainWindowServices& services) {
-  frame::PictureInputs in;
+frame::PictureInputs picture_inputs(const Context& context, MainWindowState& state, MainWindowServices& services) {
+  frame::PictureInputs in(state.picture);
   in.add(state.selected_deck).add(state.previously_selected_deck).add(state.allow_click);
   in.add(state.drag_x).add(state.drag_y).add(state.drop_at).add(state.bigger).add(state.total_height);
   in.add(state.position_y).add(state.textOffset).add(state.count).add(state.extra).add(state.deck_picture);
@@ -98,7 +97,10 @@ frame::PictureInputs picture_inputs(const Context& context, const MainWindowStat
   in.add(services.main_obs_connected()).add(services.pending_http_requests()).add(services.version());
   // The language: some labels are looked up in the pass, and every
   // language file names itself.
-  in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
+  if (context.texts_changes)
+    in.add(*context.texts_changes);
+  else
+    in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
   add_tile_inputs(context, state, services, in);
   return in;
 }
@@ -138,8 +140,15 @@ void draw_main_window(Context& context, MainWindowState& state, MainWindowServic
     build_main_window(context, state, services);
     return;
   }
+  // One reference in the pass, which std::function holds without an
+  // allocation.
+  struct Pass {
+    Context& context;
+    MainWindowState& state;
+    MainWindowServices& services;
+  } const pass{context, state, services};
   state.picture.draw(context, picture_inputs(context, state, services),
-                     [&] { build_main_window(context, state, services); });
+                     [&pass] { build_main_window(pass.context, pass.state, pass.services); });
 }
 
 }  // namespace ui::main_window

@@ -147,4 +147,21 @@ TEST(MainWindowPicture, KeptDeckButtonsStayWhileThePictureIsShownAgain) {
   EXPECT_LT(w.world.display().screen_area_drawn() - area, 1166 * 924 / 4);
 }
 
+TEST(MainWindowPicture, KeptDeckButtonsStayAfterAnotherButtonIsLetGo) {
+  MainWindowWorld w(1166, 924);
+  w.add_decks({"A", "B", "C"});
+  w.world.step(2);
+  ui::Context& context = w.world.context();
+  ASSERT_TRUE(context.deck_button_tiles);
+  const std::size_t kept = context.deck_button_tiles->size();
+  // A look no window draws again: it goes at the next frame's begin, and the
+  // kept picture's buttons are found by their looks from then on.
+  ui::paint::draw_deck_button(context, 0, 0, {50, 30, 0, ui::paint::kNoPicture, ui::Colour::rgb(0x102030), "gone"});
+  EXPECT_EQ(context.deck_button_tiles->size(), kept + 1);
+  w.world.step(3);
+  EXPECT_EQ(context.deck_button_tiles->size(), kept);
+  w.world.step(3);
+  EXPECT_EQ(context.deck_button_tiles->size(), kept);
+}
+
 }  // namespace
