@@ -85,9 +85,11 @@ void ContainerTree::destroy_pending(Runtime& runtime, PendingChildren& pending) 
     if (child.kind == Mark::Map) {
       std::optional<OrderedMap> map = maps.take(child.handle);
       if (!map) continue;
-      for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->next_of(i)) {
-        const OrderedMap::Entry& entry = std::as_const(*map).at(i);
-        if (entry.mark != Mark::None) pending.push({entry.mark, entry.value.handle()});
+      if (map->may_hold_marks()) {
+        for (std::int32_t i = map->head(); i != OrderedMap::kNone; i = map->next_of(i)) {
+          const OrderedMap::Entry& entry = std::as_const(*map).at(i);
+          if (entry.mark != Mark::None) pending.push({entry.mark, entry.value.handle()});
+        }
       }
       map_store.retire(std::move(*map));
     } else if (child.kind == Mark::List) {
@@ -196,8 +198,14 @@ Handle ContainerTree::copy(Runtime& runtime, MarkedChild root) {
     // only the marked values are pointed at their children's copies. Adding
     // copies never moves a container, so `target` stays valid meanwhile.
     if (job.kind == Mark::Map) {
+      OrderedMap& source = maps.get(job.source);
       OrderedMap& target = maps.get(job.target);
-      target = maps.get(job.source);
+      // A map without children shares its entries with the copy until one
+      // of them changes: most records of a copied tree never do (an undo
+      // step copies every record of a list to change one or two).
+      const bool childless = source.share_all();
+      target = source;
+      if (childless) continue;
       for (std::int32_t i = target.head(); i != OrderedMap::kNone; i = target.next_of(i)) {
         // Read first: shared entries are never marked and stay shared.
         if (std::as_const(target).at(i).mark == Mark::None) continue;

@@ -123,6 +123,25 @@ void OrderedMap::add_absent(const Shared& shared) {
   size_ += shared->size_;
 }
 
+bool OrderedMap::share_all() {
+  if (entries_.empty()) return true;
+  if (shared_ || size_ != entries_.size()) return false;
+  for (const Entry& entry : entries_)
+    if (entry.mark != Mark::None) return false;
+  // Moved whole, index included: with no holes and nothing own left, every
+  // entry keeps its position.
+  Shared shared;
+  shared.block_ = new Shared::Block;
+  OrderedMap& frozen = shared.block_->entries;
+  frozen.entries_.swap(entries_);
+  frozen.slots_ = std::move(slots_);
+  frozen.head_ = head_;
+  frozen.tail_ = tail_;
+  frozen.size_ = size_;
+  shared_ = std::move(shared);
+  return true;
+}
+
 void OrderedMap::take_shared() {
   const Shared shared = std::move(shared_);
   const std::size_t own = entries_.size();
@@ -164,8 +183,13 @@ void OrderedMap::build_index(std::size_t capacity) {
 
 std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
   // A key of its own is set in place; any other needs the shared entries
-  // copied in first (a new key goes after them).
-  if (shared_ && find_own(key) == kNone) take_shared();
+  // copied in first (a new key goes after them). The key may be read from
+  // those very entries: they stay until it is stored.
+  Shared read_from;
+  if (shared_ && find_own(key) == kNone) {
+    read_from = shared_;
+    take_shared();
+  }
   std::uint32_t hash = 0;
   if (slots_.empty()) {
     if (std::int32_t found = scan_range(key, 0, entries_.size()); found != kNone) return {found, false};

@@ -151,6 +151,15 @@ class OrderedMap {
   void add_absent(const Shared& shared);
   void erase(std::int32_t position);
   void clear();
+  // Makes the map read all its entries as shared ones, so a copy of it
+  // takes them on without copying any, and the first change to either
+  // copies them in for that one alone: for deep copies of records that
+  // mostly stay as they are. Only a map with no marked entries and no
+  // holes can; tells whether all its entries are now shared (as those of
+  // an empty map are).
+  bool share_all();
+  // Whether some entry may be marked: shared ones never are.
+  bool may_hold_marks() const { return !entries_.empty(); }
   // Room for `count` entries in all without growing again.
   void reserve(std::size_t count);
 

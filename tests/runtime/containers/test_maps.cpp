@@ -723,6 +723,172 @@ TEST_F(Maps, DeepCopyOfACycleCopiesEachContainerOnce) {
   EXPECT_EQ(lists.count(), 0u);
 }
 
+// A deep copy of a map without children shares its entries with the
+// source: random changes to one of the source and its copies (copies of
+// copies too) must read as the same changes to a map built apart, leave
+// every other one as it was, and survive the destroy of any of them.
+// Maps small enough to be scanned, indexed ones, and one that reads shared
+// defaults only.
+TEST_F(Maps, DeepCopiesOfAMapWithoutChildrenChangeApart) {
+  struct Case {
+    int own;      // keys "k0".. set one by one, numbers and texts by turns
+    int defaults;  // entries "d0".. taken on as shared defaults
+  };
+  for (const Case& c : {Case{3, 0}, Case{20, 0}, Case{0, 12}, Case{0, 0}}) {
+    std::vector<std::pair<Value, Value>> offered;
+    for (int i = 0; i < c.defaults; ++i) offered.emplace_back(Value("d" + std::to_string(i)), Value(i));
+    const rt::MapStore::SharedEntries defaults = rt::MapStore::share(offered);
+    auto key_of = [](int i) { return i % 2 ? Value(i) : Value("k" + std::to_string(i)); };
+    auto build = [&] {
+      const Handle map = maps.create();
+      for (int i = 0; i < c.own; ++i) maps.set(map, key_of(i), i % 3 ? Value(i) : Value("text " + std::to_string(i)));
+      maps.add_absent(map, defaults);
+      return map;
+    };
+    for (int changed = 0; changed < 4; ++changed) {
+      SCOPED_TRACE(testing::Message() << c.own << " own, " << c.defaults << " defaults, map " << changed << " changed");
+      const std::size_t maps_before = maps.count();
+      const Handle source = build();
+      const Handle first_copy = maps.deep_copy(source);
+      const std::vector<Handle> versions{source, first_copy, maps.deep_copy(first_copy), maps.deep_copy(source)};
+      const Handle target = versions[static_cast<std::size_t>(changed)];
+      const Handle plain = build();
+      const std::string unchanged = rt::json::encode_map(runtime, source);
+      ASSERT_EQ(rt::json::encode_map(runtime, target), unchanged);
+
+      std::mt19937 generator(static_cast<unsigned>(13 + changed));
+      auto some_key = [&]() -> Value {
+        const int k = static_cast<int>(generator() % static_cast<unsigned>(c.own + c.defaults + 3));
+        if (k < c.own) return key_of(k);
+        if (k < c.own + c.defaults) return offered[static_cast<std::size_t>(k - c.own)].first;
+        return Value("new" + std::to_string(k));
+      };
+      for (int step = 0; step < 300; ++step) {
+        const Value key = some_key();
+        switch (generator() % 10) {
+          case 0:
+            for (Handle map : {target, plain}) maps.set(map, key, step);
+            break;
+          case 1:
+            for (Handle map : {target, plain}) maps.remove(map, key);
+            break;
+          case 2:
+            for (Handle map : {target, plain}) maps.add(map, key, step);
+            break;
+          case 3:
+            for (Handle map : {target, plain}) maps.set_unless_equal(map, key, Value(1));
+            break;
+          case 4:
+            for (Handle map : {target, plain}) maps.set_list(map, key, lists.create());
+            break;
+          case 5:
+            for (Handle map : {target, plain}) {
+              const Handle child = maps.take(map, key);
+              if (child != rt::kNoHandle) lists.destroy(child);
+            }
+            break;
+          case 6:
+            for (Handle map : {target, plain}) maps.reserve(map, maps.size(map) + 3);
+            break;
+          case 7: {
+            const std::pair<Value, Value> absent[] = {{key, Value("absent")}, {Value("later"), Value(2)}};
+            for (Handle map : {target, plain}) maps.add_absent(map, absent);
+            break;
+          }
+          case 8:
+            EXPECT_EQ(maps.next(target, key), maps.next(plain, key));
+            EXPECT_EQ(maps.previous(target, key), maps.previous(plain, key));
+            if (maps.mark(plain, key) == Mark::None) {
+              EXPECT_EQ(maps.find(target, key), maps.find(plain, key));
+            }
+            break;
+          default:
+            if (step % 40 == 9) {
+              for (Handle map : {target, plain}) maps.clear(map);
+            }
+        }
+        // Children differ by handle: compared through their marks.
+        for (const Value& k : keys_in_order(plain)) {
+          ASSERT_EQ(maps.mark(target, k), maps.mark(plain, k)) << step;
+          if (maps.mark(plain, k) == Mark::None) {
+            ASSERT_EQ(maps.find(target, k), maps.find(plain, k)) << step;
+          }
+        }
+        ASSERT_EQ(keys_in_order(target), keys_in_order(plain)) << step;
+        ASSERT_EQ(keys_backwards(target), keys_backwards(plain)) << step;
+        for (Handle other : versions) {
+          if (other == target) continue;
+          ASSERT_EQ(rt::json::encode_map(runtime, other), unchanged) << step;
+        }
+      }
+      // Each one destroyed leaves the others whole, the changed one first.
+      maps.destroy(target);
+      for (Handle other : versions) {
+        if (other == target) continue;
+        EXPECT_EQ(rt::json::encode_map(runtime, other), unchanged);
+        maps.destroy(other);
+      }
+      maps.destroy(plain);
+      EXPECT_EQ(maps.count(), maps_before);
+      EXPECT_EQ(lists.count(), 0u);
+    }
+  }
+}
+
+// The copy made and freed, the source alone reads its shared entries: a
+// change keyed by one of their own keys must not lose the key it reads.
+TEST_F(Maps, AChangeKeyedByAnEntryOfTheMapItselfAfterADeepCopy) {
+  const Handle source = maps.create();
+  for (int i = 0; i < 12; ++i) maps.set(source, "key number " + std::to_string(i), i);
+  maps.destroy(maps.deep_copy(source));
+  for (const rt::MapStore::Item item : maps.items(source)) {
+    maps.set(source, item.key, "changed");
+    break;  // the walk ends with the change
+  }
+  EXPECT_EQ(maps.find(source, "key number 0"), Value("changed"));
+  EXPECT_EQ(maps.size(source), 12u);
+  EXPECT_EQ(keys_in_order(source).front(), Value("key number 0"));
+  maps.destroy(source);
+}
+
+// As the command editor's undo keeps versions: each a deep copy of the
+// newest list of records, one record changed in it, the oldest versions
+// freed. Every version kept reads as it was made.
+TEST_F(Maps, VersionsOfAListOfRecordsShareUnchangedRecordsSafely) {
+  Handle newest = lists.create();
+  for (int i = 0; i < 30; ++i) {
+    const Handle record = maps.create();
+    maps.set(record, "cmd", i);
+    maps.set(record, "b0", "text " + std::to_string(i));
+    for (int k = 0; k < 10; ++k) maps.set(record, "v" + std::to_string(k), k);
+    lists.add(newest, record);
+    lists.mark_map(newest, i);
+  }
+  std::vector<std::pair<Handle, std::string>> kept{{newest, rt::json::encode_list(runtime, newest)}};
+  std::mt19937 generator(5);
+  for (int step = 0; step < 60; ++step) {
+    newest = lists.deep_copy(newest);
+    const Handle record = lists.get(newest, static_cast<std::ptrdiff_t>(generator() % 30)).handle();
+    switch (step % 4) {
+      case 0: maps.set(record, "b0", "changed at " + std::to_string(step)); break;
+      case 1: maps.remove(record, "v" + std::to_string(step % 10)); break;
+      case 2: maps.set_map(record, "child", maps.create()); break;
+      default: maps.set(record, "new " + std::to_string(step), step);
+    }
+    kept.emplace_back(newest, rt::json::encode_list(runtime, newest));
+    if (kept.size() > 5) {
+      // Freed oldest first, and now and then one from the middle.
+      const std::size_t gone = step % 7 == 0 ? 2 : 0;
+      lists.destroy(kept[gone].first);
+      kept.erase(kept.begin() + static_cast<std::ptrdiff_t>(gone));
+    }
+    for (const auto& [version, text] : kept) ASSERT_EQ(rt::json::encode_list(runtime, version), text) << step;
+  }
+  for (const auto& [version, text] : kept) lists.destroy(version);
+  EXPECT_EQ(maps.count(), 0u);
+  EXPECT_EQ(lists.count(), 0u);
+}
+
 TEST_F(Maps, AStaleHandleThrowsAndNeverReachesANewerMap) {
   Handle old_map = maps.create();
   maps.destroy(old_map);
