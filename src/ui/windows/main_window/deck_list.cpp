@@ -256,17 +256,18 @@ void add_tile_inputs(const Context& context, const MainWindowState& state, MainW
                      frame::PictureInputs& inputs) {
   rt::Runtime& runtime = services.runtime();
   rt::ListStore& lists = runtime.lists();
+  const rt::MapStore& maps = runtime.maps();
   const rt::Handle decks = services.main_json();
-  const std::size_t count = lists.exists(decks) ? lists.size(decks) : 0;
+  const rt::ListData* elements = lists.exists(decks) ? &lists.elements(decks) : nullptr;
+  const std::size_t count = elements ? elements->size() : 0;
   inputs.add(decks).add(count);
   auto add_deck = [&](std::size_t i) {
-    const auto at = static_cast<std::ptrdiff_t>(i);
-    const bool is_map = lists.is_map(decks, at);
+    const rt::ListElement& element = (*elements)[i];
+    const bool is_map = element.mark == rt::Mark::Map;
     inputs.add(i).add(is_map);
-    if (is_map) {
-      const DeckLook look = look_of(runtime, lists.get(decks, at).handle());
-      inputs.add(look.name).add(look.colour.runtime()).add(look.stretch).add(look.on).add(look.encrypted);
-    }
+    // All a tile shows of its deck are entries of the deck's own map, which
+    // a write from anywhere changes through the map store.
+    if (is_map) inputs.add(maps.revision(element.value.handle()));
     // The sprite's content too: a thumbnail replaced in place keeps its handle.
     const rt::Handle sprite = picture_of(context, state, static_cast<double>(i)).value_or(-2);
     inputs.add(sprite);
