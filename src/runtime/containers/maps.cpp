@@ -171,6 +171,11 @@ void MapStore::reserve(Handle map, std::size_t count) { impl_->table.get(map).re
 
 const OrderedMap& MapStore::entries(Handle map) const { return impl_->table.get(map); }
 
+std::uint64_t MapStore::revision(Handle map) const {
+  const OrderedMap* data = impl_->table.find(map);
+  return data ? data->revision() : 0;
+}
+
 std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
 
 void MapStore::clear(Handle map) {

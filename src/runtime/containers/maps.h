@@ -102,6 +102,11 @@ class MapStore {
   // walks (the JSON writer). Program code walks a map with items().
   const OrderedMap& entries(Handle map) const;
   void clear(Handle map);
+  // A number for what the map holds: it stays while the map is unchanged
+  // and is new after any change, never one another map had, so a reader
+  // that keeps it knows whether anything in the map changed since (nested
+  // maps and lists are their own). 0 for a handle that names no map.
+  std::uint64_t revision(Handle map) const;
 
   // One entry as items() shows it, read in place.
   struct Item {

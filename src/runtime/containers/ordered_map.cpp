@@ -1,17 +1,22 @@
 #include "runtime/containers/ordered_map.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 
 namespace rt {
 
 namespace {
 
 constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
+
+// Stores keep maps in vectors and pages: a move that may throw would copy.
+static_assert(std::is_nothrow_move_constructible_v<OrderedMap> && std::is_nothrow_move_assignable_v<OrderedMap>);
 
 std::uint64_t mix(std::uint64_t x) {
   x ^= x >> 30;
@@ -97,6 +102,16 @@ std::int32_t OrderedMap::find_shared(const KeyView& key) const {
   return found == kNone ? kNone : found + static_cast<std::int32_t>(entries_.size());
 }
 
+std::uint64_t OrderedMap::revision() const {
+  if (revision_.number == 0) {
+    // One counter for every map of every runtime: a number is never handed
+    // out twice, whichever map or thread asks.
+    static std::atomic<std::uint64_t> last{0};
+    revision_.number = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  return revision_.number;
+}
+
 OrderedMap::Shared OrderedMap::share(std::span<const std::pair<Value, Value>> entries) {
   Shared shared;
   shared.block_ = new Shared::Block;
@@ -106,6 +121,7 @@ OrderedMap::Shared OrderedMap::share(std::span<const std::pair<Value, Value>> en
 
 void OrderedMap::add_absent(const Shared& shared) {
   if (!shared || shared->size_ == 0) return;
+  changed();
   bool distinct = !shared_;
   for (std::size_t i = 0; distinct && i < entries_.size(); ++i)
     distinct = entries_[i].key.is_undefined() || shared->find_own(entries_[i].key) == kNone;
@@ -201,6 +217,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
   if (entries_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
     throw RuntimeError("map is full");
 
+  changed();
   if (entries_.capacity() == 0) entries_.reserve(4);
   const auto position = static_cast<std::int32_t>(entries_.size());
   Entry& entry = entries_.emplace_back();
@@ -221,6 +238,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
 
 void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
   if (entries.empty()) return;
+  changed();
   if (shared_) take_shared();
   const std::size_t most = entries_.size() + entries.size();
   if (most >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) throw RuntimeError("map is full");
@@ -258,6 +276,7 @@ void OrderedMap::reserve(std::size_t count) {
 }
 
 void OrderedMap::erase(std::int32_t position) {
+  changed();
   if (shared_) take_shared();
   Entry& entry = at(position);
   if (!slots_.empty()) {
@@ -315,6 +334,7 @@ void OrderedMap::compact() {
 }
 
 void OrderedMap::clear() {
+  changed();
   shared_.reset();
   // Small maps keep their room, index included (a new one is built in it);
   // a big one gives it back.

@@ -165,6 +165,7 @@ class OrderedMap {
 
   // An entry to change: a shared one is copied in first (positions stay).
   Entry& at(std::int32_t position) {
+    changed();
     if (shared_ && static_cast<std::size_t>(position) >= entries_.size()) take_shared();
     return entries_[static_cast<std::size_t>(position)];
   }
@@ -191,6 +192,12 @@ class OrderedMap {
     return position;
   }
   std::size_t size() const { return size_; }
+
+  // Names what the map holds now: the same number until it changes, a new
+  // one after. Numbers come from one counter for all maps and are never 0,
+  // so a reader may keep one and compare it with any map's later on, even
+  // a map made since in the same storage.
+  std::uint64_t revision() const;
 
  private:
   // An index slot holds its entry's position plus one; 0 is empty.
@@ -271,6 +278,20 @@ class OrderedMap {
   std::int32_t head_ = kNone;
   std::int32_t tail_ = kNone;
   std::size_t size_ = 0;
+
+  // Every change drops the revision; the next reading takes a new one. A
+  // copied or moved map holds another map's contents, so it starts without.
+  void changed() { revision_.number = 0; }
+  struct Revision {
+    Revision() = default;
+    Revision(const Revision&) noexcept {}
+    Revision& operator=(const Revision&) noexcept {
+      number = 0;
+      return *this;
+    }
+    mutable std::uint64_t number = 0;
+  };
+  Revision revision_;
 };
 
 struct OrderedMap::Shared::Block {

@@ -65,15 +65,28 @@ DeckLook look_of(rt::Runtime& runtime, rt::Handle deck) {
   return look;
 }
 
-// The deck's thumbnail, or the placeholder.
-paint::DeckButtonPicture picture_of(const Context& context, const MainWindowState& state, double index) {
+// The thumbnails by deck, where the list exists.
+const rt::ListData* thumbnails(const Context& context, const MainWindowState& state) {
   rt::ListStore& lists = context.runtime().lists();
-  rt::Handle sprite = -1;
-  if (lists.exists(state.deck_picture) && index >= 0 && index < static_cast<double>(lists.size(state.deck_picture)))
-    sprite = lists.get(state.deck_picture, static_cast<std::ptrdiff_t>(index)).handle();
-  if (sprite >= 0 && context.display().sprite_exists(sprite)) return sprite;
+  return lists.exists(state.deck_picture) ? &lists.elements(state.deck_picture) : nullptr;
+}
+
+// The deck's own thumbnail, or -1 where it has none that exists.
+rt::Handle thumbnail_of(const Context& context, const rt::ListData* pictures, double index) {
+  if (!pictures || !(index >= 0 && index < static_cast<double>(pictures->size()))) return -1;
+  const rt::Handle sprite = (*pictures)[static_cast<std::size_t>(index)].value.handle();
+  return sprite >= 0 && context.display().sprite_exists(sprite) ? sprite : -1;
+}
+
+paint::DeckButtonPicture placeholder(const Context& context) {
   const Assets* assets = context.assets();
   return assets ? assets->sprite(SpriteId::placeholder_thumbnail) : paint::kNoPicture;
+}
+
+// The deck's thumbnail, or the placeholder.
+paint::DeckButtonPicture picture_of(const Context& context, const MainWindowState& state, double index) {
+  const rt::Handle sprite = thumbnail_of(context, thumbnails(context, state), index);
+  return sprite >= 0 ? paint::DeckButtonPicture(sprite) : placeholder(context);
 }
 
 // The name over the tile, shrunk to fit 176 units, at most half size.
@@ -256,26 +269,40 @@ void add_tile_inputs(const Context& context, const MainWindowState& state, MainW
                      frame::PictureInputs& inputs) {
   rt::Runtime& runtime = services.runtime();
   rt::ListStore& lists = runtime.lists();
+  const rt::MapStore& maps = runtime.maps();
+  const rt::Display& display = context.display();
   const rt::Handle decks = services.main_json();
-  const std::size_t count = lists.exists(decks) ? lists.size(decks) : 0;
+  const rt::ListData* elements = lists.exists(decks) ? &lists.elements(decks) : nullptr;
+  const std::size_t count = elements ? elements->size() : 0;
+  const rt::ListData* pictures = thumbnails(context, state);
   inputs.add(decks).add(count);
+  // A tile without a thumbnail of its own shows the placeholder.
+  const rt::Handle fallback = placeholder(context).value_or(-2);
+  inputs.add(fallback);
+  if (fallback >= 0 && display.sprite_exists(fallback)) inputs.add(display.sprite_content(fallback));
   auto add_deck = [&](std::size_t i) {
-    const auto at = static_cast<std::ptrdiff_t>(i);
-    const bool is_map = lists.is_map(decks, at);
+    const rt::ListElement& element = (*elements)[i];
+    const bool is_map = element.mark == rt::Mark::Map;
     inputs.add(i).add(is_map);
-    if (is_map) {
-      const DeckLook look = look_of(runtime, lists.get(decks, at).handle());
-      inputs.add(look.name).add(look.colour.runtime()).add(look.stretch).add(look.on).add(look.encrypted);
-    }
+    // All a tile shows of its deck are entries of the deck's own map, which
+    // a write from anywhere changes through the map store.
+    if (is_map) inputs.add(maps.revision(element.value.handle()));
     // The sprite's content too: a thumbnail replaced in place keeps its handle.
-    const rt::Handle sprite = picture_of(context, state, static_cast<double>(i)).value_or(-2);
+    const rt::Handle sprite = thumbnail_of(context, pictures, static_cast<double>(i));
     inputs.add(sprite);
-    if (sprite >= 0 && context.display().sprite_exists(sprite)) inputs.add(context.display().sprite_content(sprite));
+    if (sprite >= 0) inputs.add(display.sprite_content(sprite));
   };
+  // Row by row, as rows only go down the window: the decks in view, with a
+  // row to spare on each side.
+  const auto per_row = static_cast<std::size_t>(tiles_per_row(context.window_width, state.bigger));
   const double height = context.window_height;
-  for (std::size_t i = 0; i < count; ++i) {
-    const double y = tile_anchor(context.window_width, state.bigger, state.position_y, i).y;
-    if (y > -440 && y < height + 220) add_deck(i);
+  for (std::size_t first = 0; first < count; first += per_row) {
+    const double y = tile_anchor(context.window_width, state.bigger, state.position_y, first).y;
+    if (y > -440 && y < height + 220) {
+      for (std::size_t i = first; i < std::min(count, first + per_row); ++i) add_deck(i);
+    } else if (y >= height + 220) {
+      break;
+    }
   }
   const double dragged = state.selected_deck;
   if (state.drag_x != -1 && dragged >= 0 && dragged < static_cast<double>(count))

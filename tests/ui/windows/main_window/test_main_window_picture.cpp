@@ -2,11 +2,15 @@
 // building it: only a change of something it shows builds it anew.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "main_window_world.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
 #include "runtime/graphics/display.h"
 #include "ui/paint/deck_button.h"
 
@@ -65,6 +69,36 @@ TEST(MainWindowPicture, EachChangeOfWhatTheWindowShowsBuildsItOnceAndShowsTheCha
        [](MainWindowWorld& w) { w.world.runtime().maps().set(w.deck(0), "background_color", 0x00FF00); }},
       {"a deck switched off", [](MainWindowWorld& w) { w.world.runtime().maps().set(w.deck(2), "on", 0); }},
       {"a deck locked", [](MainWindowWorld& w) { w.world.runtime().maps().set(w.deck(3), "encrypted", true); }},
+      {"a deck's key removed", [](MainWindowWorld& w) { w.world.runtime().maps().remove(w.deck(5), "deck_name"); }},
+      {"a deck's entries made again (a reload)",
+       [](MainWindowWorld& w) {
+         rt::MapStore& maps = w.world.runtime().maps();
+         maps.clear(w.deck(1));
+         maps.set(maps.create(), "deck_name", "Spare");  // in the storage a freed map leaves
+         maps.set(w.deck(1), "deck_name", "Reloaded");
+       }},
+      {"a deck's defaults filled in",
+       [](MainWindowWorld& w) {
+         const std::array<std::pair<rt::Value, rt::Value>, 1> defaults{{{rt::Value("extra"), rt::Value(1)}}};
+         rt::MapStore& maps = w.world.runtime().maps();
+         maps.remove(w.deck(2), "background_color");
+         maps.add_absent(w.deck(2), rt::MapStore::share(defaults));
+       }},
+      {"a deck replaced by a saved copy in its place",
+       [](MainWindowWorld& w) {
+         rt::Runtime& runtime = w.world.runtime();
+         const rt::Handle copy = runtime.maps().deep_copy(w.deck(3));
+         runtime.maps().set(copy, "deck_name", "Saved");
+         runtime.lists().set(w.services.decks, 3, copy);
+         runtime.lists().mark_map(w.services.decks, 3);
+       }},
+      {"two decks swapped",
+       [](MainWindowWorld& w) {
+         rt::ListStore& lists = w.world.runtime().lists();
+         const rt::Handle first = lists.take(w.services.decks, 0);
+         lists.insert(w.services.decks, 1, first);
+         lists.mark_map(w.services.decks, 1);
+       }},
       {"a deck added", [](MainWindowWorld& w) { w.add_deck({"New"}); }},
       {"a deck removed",
        [](MainWindowWorld& w) {

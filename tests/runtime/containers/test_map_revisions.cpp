@@ -1,0 +1,121 @@
+// A map's revision: the same while nothing in the map changes, new after any
+// write, and never a number another map had, so a reader that keeps one can
+// tell from one compare whether a map it shows changed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using rt::Handle;
+using rt::Value;
+
+class MapRevisions : public ::testing::Test {
+ protected:
+  // A map like a deck: a few plain entries and a nested list.
+  Handle deck() {
+    const Handle map = maps.create();
+    maps.set(map, "deck_name", "Deck");
+    maps.set(map, "on", true);
+    maps.set_list(map, "button_list", lists.create());
+    return map;
+  }
+
+  rt::Runtime runtime;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+};
+
+TEST_F(MapRevisions, EveryKindOfWriteGivesANewRevision) {
+  const std::vector<std::pair<const char*, std::function<void(rt::MapStore&, rt::ListStore&, Handle)>>> writes = {
+      {"set an existing key", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.set(d, "deck_name", "Renamed"); }},
+      {"set a new key", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.set(d, "encrypted", true); }},
+      {"set a key to what it holds", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.set(d, "on", true); }},
+      {"set_unless_equal a new value",
+       [](rt::MapStore& m, rt::ListStore&, Handle d) { m.set_unless_equal(d, "on", false); }},
+      {"add a new key", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.add(d, "stretch", true); }},
+      {"add a nested map", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.add_map(d, "extra", m.create()); }},
+      {"replace the nested list", [](rt::MapStore& m, rt::ListStore& l, Handle d) { m.set_list(d, "button_list", l.create()); }},
+      {"set a nested map over a value", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.set_map(d, "on", m.create()); }},
+      {"remove a key", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.remove(d, "on"); }},
+      {"take the nested list",
+       [](rt::MapStore& m, rt::ListStore& l, Handle d) { l.destroy(m.take(d, "button_list")); }},
+      {"clear", [](rt::MapStore& m, rt::ListStore&, Handle d) { m.clear(d); }},
+      {"add absent entries",
+       [](rt::MapStore& m, rt::ListStore&, Handle d) {
+         const std::array<std::pair<Value, Value>, 1> entries{{{Value("grid_x"), Value(10)}}};
+         m.add_absent(d, entries);
+       }},
+      {"add shared entries",
+       [](rt::MapStore& m, rt::ListStore&, Handle d) {
+         const std::array<std::pair<Value, Value>, 1> entries{{{Value("grid_y"), Value(10)}}};
+         m.add_absent(d, rt::MapStore::share(entries));
+       }},
+  };
+  for (const auto& [what, write] : writes) {
+    const Handle map = deck();
+    const std::uint64_t before = maps.revision(map);
+    write(maps, lists, map);
+    EXPECT_NE(maps.revision(map), before) << what;
+    EXPECT_EQ(maps.revision(map), maps.revision(map)) << what;
+  }
+}
+
+TEST_F(MapRevisions, ReadsAndWritesThatChangeNothingKeepTheRevision) {
+  const Handle map = deck();
+  const std::uint64_t kept = maps.revision(map);
+  EXPECT_EQ(maps.find(map, "deck_name").to_text(), "Deck");
+  const std::array<Value, 2> keys{Value("deck_name"), Value("missing")};
+  std::array<Value, 2> found;
+  maps.find_each(map, keys, found);
+  EXPECT_TRUE(maps.has(map, "on"));
+  EXPECT_TRUE(maps.is_list(map, "button_list"));
+  for (const auto& item : maps.items(map)) EXPECT_FALSE(item.key.is_undefined());
+  EXPECT_EQ(maps.next(map, maps.first(map)).to_text(), "on");
+  EXPECT_FALSE(maps.add(map, "on", false));
+  EXPECT_FALSE(maps.set_unless_equal(map, "deck_name", "Deck"));
+  maps.remove(map, "missing");
+  const Handle copy = maps.deep_copy(map);
+  // The nested list is a container of its own.
+  lists.add(maps.find(map, "button_list").handle(), 1);
+  EXPECT_EQ(maps.revision(map), kept);
+  EXPECT_NE(maps.revision(copy), kept);
+}
+
+TEST_F(MapRevisions, NoMapEverGetsARevisionAnotherHadEvenInTheSameStorage) {
+  std::set<std::uint64_t> seen;
+  // Freed maps are kept for the next ones made: a new map in an old map's
+  // storage must not show that map's revision.
+  for (int round = 0; round < 50; ++round) {
+    const Handle map = deck();
+    EXPECT_TRUE(seen.insert(maps.revision(map)).second) << round;
+    maps.set(map, "deck_name", "Changed");
+    EXPECT_TRUE(seen.insert(maps.revision(map)).second) << round;
+    maps.destroy(map);
+  }
+  // Another runtime's maps draw from the same numbers.
+  rt::Runtime other;
+  const Handle map = other.maps().create();
+  EXPECT_TRUE(seen.insert(other.maps().revision(map)).second);
+  EXPECT_EQ(seen.count(0), 0u);
+}
+
+TEST_F(MapRevisions, AHandleThatNamesNoMapHasRevisionZero) {
+  const Handle map = deck();
+  maps.destroy(map);
+  EXPECT_EQ(maps.revision(map), 0u);
+  EXPECT_EQ(maps.revision(rt::kNoHandle), 0u);
+  EXPECT_EQ(maps.revision(123456), 0u);
+}
+
+}  // namespace
