@@ -161,7 +161,7 @@ void DrawList::fill_triangle(const Canvas& canvas, const Vertex& a, const Vertex
 void DrawList::blit(const Canvas& canvas, const SharedSource& source, float dest_x0, float dest_y0, float dest_x1,
                     float dest_y1, Paint tint) {
   if (!source.texture) return;  // draws nothing
-  add(BlitDraw{pen_of(canvas), dest_x0, dest_y0, dest_x1, dest_y1, blit_tint(tint), source.part},
+  add(BlitDraw{pen_of(canvas), dest_x0, dest_y0, dest_x1, dest_y1, tint, source.part},
       intersect(box(dest_x0, dest_y0, dest_x1, dest_y1), canvas.clip), &source);
 }
 

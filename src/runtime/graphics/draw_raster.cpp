@@ -645,12 +645,6 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
   });
 }
 
-Paint blit_tint(Paint tint) {
-  const Fragment f = fragment_of(tint);
-  return {static_cast<float>(f.r) / 255.0f, static_cast<float>(f.g) / 255.0f, static_cast<float>(f.b) / 255.0f,
-          static_cast<float>(f.a) / 255.0f};
-}
-
 void fill_circle(const Canvas& canvas, float cx, float cy, float radius, Paint paint, bool outline) {
   if (!usable(canvas) || !(radius >= 0.0f)) return;
   const float reach = radius + 0.5f;

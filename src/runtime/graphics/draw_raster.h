@@ -85,10 +85,6 @@ void fill_triangle(const Canvas& canvas, const Vertex& a, const Vertex& b, const
 // likewise for y.
 void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_y0, float dest_x1,
           float dest_y1, Paint tint);
-// The tint as blit applies it, each channel rounded to the byte it becomes:
-// blit draws the same pixels with either, and two tints that round alike
-// (the steps of a slow fade) are the same draw.
-Paint blit_tint(Paint tint);
 
 // Pixels whose centres lie within radius of (cx, cy); an outline is the
 // one-pixel ring on the radius.

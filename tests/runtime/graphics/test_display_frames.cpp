@@ -40,7 +40,6 @@ struct Scene {
   bool replace_icon = false;
   bool read_halfway = false;
   bool cover_first = false;  // an opaque panel over the first button, as a window over another
-  double first_icon_alpha = 0.9;
 
   Scene() {
     for (int i = 0; i < 12; ++i) {
@@ -90,8 +89,7 @@ struct Stage {
       display.draw_rectangle(x, y, x + 50, y + 50, false);
       display.set_colour(rt::make_colour_rgb(200, 200, 200));
       display.draw_rectangle(x, y, x + 50, y + 50, true);
-      display.draw_sprite_ext(icon, 0, x + 25, y + 18, 1.5, 1.5, i * 20.0, rt::kColourWhite,
-                              i == 0 ? scene.first_icon_alpha : 0.9);
+      display.draw_sprite_ext(icon, 0, x + 25, y + 18, 1.5, 1.5, i * 20.0, rt::kColourWhite, 0.9);
       display.set_colour(rt::kColourWhite);
       display.draw_text(x + 3, y + 34, scene.labels[i]);
       if (i == 5 && scene.read_halfway) display.read_screen();
@@ -238,28 +236,6 @@ TEST(DisplayFrames, AChangeThatLeavesThePixelsAsTheyWereIsNotPresented) {
   Stage fresh_again;
   fresh_again.draw(scene);
   EXPECT_EQ(first_difference(stage.display.read_screen(), fresh_again.display.read_screen()), "");
-}
-
-// A fading icon whose alpha moved less than a byte's step draws as before:
-// nothing is redrawn. A step that shows is redrawn and presented.
-TEST(DisplayFrames, AFadeStepTooSmallToShowRedrawsNothing) {
-  Stage stage;
-  Scene scene;
-  scene.first_icon_alpha = 0.6;
-  stage.draw(scene);
-  const long long area = stage.display.screen_area_drawn();
-  scene.first_icon_alpha = 0.601;
-  stage.draw(scene);
-  EXPECT_EQ(stage.display.screen_area_drawn(), area);
-  EXPECT_EQ(stage.display.frames_presented(), 1);
-
-  scene.first_icon_alpha = 0.62;
-  stage.draw(scene);
-  EXPECT_GT(stage.display.screen_area_drawn(), area);
-  EXPECT_EQ(stage.display.frames_presented(), 2);
-  Stage fresh;
-  fresh.draw(scene);
-  EXPECT_EQ(first_difference(stage.display.read_screen(), fresh.display.read_screen()), "");
 }
 
 TEST(DisplayFrames, AHiddenWindowDrawsNothingAndShowsTheLatestFrameWhenShownAgain) {
