@@ -887,11 +887,14 @@ void Display::reset_clip() { impl_->targets.back().clipped = false; }
 
 bool Display::rectangle_in_view(double x1, double y1, double x2, double y2) const {
   const raster::Bounds view = impl_->target_view();
-  if (!std::isfinite(x1 + y1 + x2 + y2)) return !view.empty();
-  // A pixel more on every side than the corners say: no rounding of a draw reaches past it.
-  const raster::Bounds area{to_int(std::floor(std::min(x1, x2))) - 1, to_int(std::floor(std::min(y1, y2))) - 1,
-                            to_int(std::ceil(std::max(x1, x2))) + 2, to_int(std::ceil(std::max(y1, y2))) + 2};
-  return !intersect(area, view).empty();
+  if (view.empty()) return false;
+  if (!std::isfinite(x1 + y1 + x2 + y2)) return true;
+  // A pixel more on every side than the corners say: no rounding of a draw
+  // reaches past it. The pixels floor(low) - 1 to ceil(high) + 2 meet the
+  // view's [v0, v1) exactly when low < v1 + 1 and high > v0 - 2; told so,
+  // without rounding, as every rectangle drawn asks.
+  return std::min(x1, x2) < view.x1 + 1.0 && std::max(x1, x2) > view.x0 - 2.0 && std::min(y1, y2) < view.y1 + 1.0 &&
+         std::max(y1, y2) > view.y0 - 2.0;
 }
 
 // ---- Shapes --------------------------------------------------------------------
@@ -1123,8 +1126,10 @@ void Display::draw_sprite_part(Handle sprite, double frame, double left, double 
 void Display::draw_sprite_part_ext(Handle sprite, double frame, double left, double top, double width,
                                    double height, double x, double y, double x_scale, double y_scale, Colour tint,
                                    double alpha) {
-  impl_->note("sprite part", x, y, width * x_scale, height * y_scale, tint, alpha, sprite, frame, 0,
-              "from " + whole_text(left) + "," + whole_text(top));
+  // The text only while a test records: formatting two numbers costs more than the draw itself.
+  if (impl_->draw_log)
+    impl_->note("sprite part", x, y, width * x_scale, height * y_scale, tint, alpha, sprite, frame, 0,
+                "from " + whole_text(left) + "," + whole_text(top));
   const raster::SharedSource t = impl_->frame(impl_->sprite(sprite, "draw_sprite_part"), frame);
   impl_->draw_texture_part(t, left, top, width, height, x, y, x_scale, y_scale, tint, alpha);
 }

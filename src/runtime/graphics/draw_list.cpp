@@ -82,8 +82,10 @@ void DrawList::reset(int width, int height) {
   whole_ = {0, 0, std::max(0, width), std::max(0, height)};
 }
 
+// Flattened: every frame records hundreds of draws, and left to itself the
+// compiler makes each one's copy into the list a call of its own.
 template <class S>
-void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
+[[gnu::flatten]] void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
   static_assert(sizeof(S) % 4 == 0 && alignof(S) == 4, "a draw hashes as four-byte words");
   bounds = intersect(bounds, whole_);
   // A draw that touches no pixel shows nothing and damages nothing: rows
