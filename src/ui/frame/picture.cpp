@@ -135,6 +135,12 @@ void add_drawing_state(const Context& context, PictureInputs& in) {
   in.add(display.texture_filter()).add(display.font()).add(static_cast<int>(display.halign()));
   in.add(static_cast<int>(display.valign())).add(display.gui_width()).add(display.gui_height());
   in.add(context.input().changes()).add(reinterpret_cast<std::uintptr_t>(context.assets()));
+  // The language every pass looks its labels up in: the program counts its
+  // changes; a bare context has only the texts (each language names itself).
+  if (context.texts_changes)
+    in.add(*context.texts_changes);
+  else
+    in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 //
 // The window names what its pass reads besides the interface state every
 // window shares (the Context's input, cursor, drag and focus, size and zoom,
-// the drawing state, the raw input: the Picture adds those itself), in the
-// same order each frame:
+// the drawing state, the raw input, the language: the Picture adds those
+// itself), in the same order each frame:
 //
 //   frame::PictureInputs inputs;
 //   inputs.add(state.selected_deck).add(deck_name).add(fps);

@@ -76,8 +76,6 @@ bool ObjDeckEditor::picture_inputs(frame::PictureInputs& in) const {
   for (const double number : boxes.text_box_number) in.add(number);
   in.add(lock_deck).add(show_password).add(services_.dev_mode);
   if (focus_here()) in.add(text_box::caret_shown(ui));
-  // The texts, by the language's code and name (every language file names itself).
-  in.add(ui.text("language", "code")).add(ui.text("language", "dropdown"));
   // The pictures loaded: a sprite replaced under its name, or refilled in
   // place, draws anew.
   const rt::Handle sprites = services_.decks.loaded_sprites;

@@ -95,12 +95,6 @@ frame::PictureInputs picture_inputs(const Context& context, MainWindowState& sta
   in.add(static_cast<int>(runtime.instances().fps()));
   in.add(services.bridge_connected()).add(services.twitch_chat_connected()).add(services.twitch_pubsub_connected());
   in.add(services.main_obs_connected()).add(services.pending_http_requests()).add(services.version());
-  // The language: some labels are looked up in the pass, and every
-  // language file names itself.
-  if (context.texts_changes)
-    in.add(*context.texts_changes);
-  else
-    in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
   add_tile_inputs(context, state, services, in);
   return in;
 }
