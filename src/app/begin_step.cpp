@@ -101,7 +101,8 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   rt::Input& input = runtime.input();
   const std::int64_t now = instances.current_time();
 
-  context.update_visual = drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
+  context.update_visual =
+      step.pictures_loaded && drawing_throttle(input.window_focused(), static_cast<double>(now), instances.fps());
   // A frame that is not drawn leaves the last one on screen.
   instances.set_drawing(context.update_visual);
   context.begin_frame();

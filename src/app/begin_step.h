@@ -43,6 +43,8 @@ struct BeginStep {
   platform::KeyState* keys = nullptr;
   // While the deck editor is open no hotkey is pressed or released.
   bool deck_editor_open = false;
+  // Without the interface's pictures no window can draw: no frame is drawn.
+  bool pictures_loaded = true;
 };
 
 // The whole handler, steps in their order.

@@ -17,7 +17,8 @@ void obj_main_begin_step(rt::Runtime& runtime, Subsystems& s, BeginStepKeep& kee
   if (!keep.keys) keep.keys = rt::open_key_state(runtime.input());
   const BeginStep step{s.context,              s.interface.main_window, *s.scheduler,
                        *s.runs.triggers,       s.decks,                 s.runs.global_variable,
-                       s.obj_main.kv_start_time, keep.keys.get(),       deck_editor_open};
+                       s.obj_main.kv_start_time, keep.keys.get(),       deck_editor_open,
+                       s.assets.loaded()};
   run_begin_step(runtime, step);
   s.interface.alerts.step();
 }

@@ -157,8 +157,9 @@ void Program::connect_window() {
       // Between drawing steps the normal font is current; the toasts rely on it.
       display.set_font(subsystems_->assets.font(ui::FontId::normal));
     } catch (const rt::RuntimeError& e) {
-      // The decks still run; only the windows lack their pictures.
-      std::fprintf(stderr, "druvo: %s; going on without the interface's pictures\n", e.what());
+      // The decks still run; the windows, which cannot draw without their
+      // pictures, are not drawn.
+      std::fprintf(stderr, "druvo: %s; going on without drawing the windows\n", e.what());
     }
   }
   // The tray hides the window and brings it back.

@@ -400,6 +400,19 @@ TEST(BeginStepFrame, AFrameNotToBeDrawnTurnsDrawingOffUntilOneIs) {
   EXPECT_TRUE(instances.drawing());
 }
 
+// The windows draw through the interface's pictures; a program whose
+// pictures did not load goes on running its decks without drawing.
+TEST(BeginStepFrame, WithoutTheInterfacesPicturesNoFrameIsDrawnEvenWithTheFocus) {
+  BeginStepWorld world;
+  rt::InstanceSystem& instances = world.runtime.instances();
+  for (int i = 0; i < 70; ++i) instances.run_frame();
+  world.runtime.input().inject_focus(true);
+  world.step.pictures_loaded = false;
+  world.frame_at(2010);
+  EXPECT_FALSE(world.state.update_visual);
+  EXPECT_FALSE(instances.drawing());
+}
+
 TEST(BeginStepFrame, APressAtAZoomedPositionHitsWhatWasDrawnThere) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   BeginStepWorld world;
