@@ -1360,12 +1360,17 @@ Display::Kept Display::keep_since(const KeepMark& mark) const {
   return kept;
 }
 
+bool Display::can_draw_kept(const Kept& kept) const {
+  const Impl& d = *impl_;
+  const KeptDraws* draws = kept.draws_.get();
+  return draws && d.frame_open && d.targets.size() == 1 && draws->width == d.screen.width &&
+         draws->height == d.screen.height && (!d.draw_log || draws->logged);
+}
+
 bool Display::draw_kept(const Kept& kept) {
+  if (!can_draw_kept(kept)) return false;
   Impl& d = *impl_;
   const KeptDraws* draws = kept.draws_.get();
-  if (!draws || !d.frame_open || d.targets.size() != 1 || draws->width != d.screen.width ||
-      draws->height != d.screen.height || (d.draw_log && !draws->logged))
-    return false;
   d.list.append(draws->piece);
   if (d.draw_log)
     for (const DrawCall& call : draws->calls) {
