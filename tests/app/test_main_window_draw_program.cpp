@@ -14,6 +14,7 @@
 #include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "support/program_harness.h"
+#include "ui/assets.h"
 #include "ui/widgets/alert.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/main_window/main_window.h"
@@ -57,6 +58,16 @@ class MainWindowProgram : public ::testing::Test {
     harness.runtime().input().inject_mouse_move(x + 80, y + 100);
   }
   void button(bool down) { harness.runtime().input().inject_mouse_button(rt::MouseButton::Left, down); }
+  void double_click_tile(int i) {
+    move_to_tile(i);
+    frames(1);
+    for (int click = 0; click < 2; ++click) {
+      button(true);
+      frames(1);
+      button(false);
+      frames(1);
+    }
+  }
   std::vector<std::string> deck_ids() {
     rt::Runtime& runtime = harness.runtime();
     const rt::Handle decks = harness.subsystems().decks.main_json;
@@ -103,14 +114,7 @@ TEST_F(MainWindowProgram, ADeckDraggedOntoAnotherTileIsSavedThere) {
 }
 
 TEST_F(MainWindowProgram, ADoubleClickOpensTheEditorOnThatDeckAndTheInputComesBack) {
-  move_to_tile(1);
-  frames(1);
-  for (int i = 0; i < 2; ++i) {
-    button(true);
-    frames(1);
-    button(false);
-    frames(1);
-  }
+  double_click_tile(1);
   ASSERT_FALSE(harness.subsystems().interface.alerts.alerts.empty());
   EXPECT_EQ(harness.subsystems().interface.alerts.alerts.back(), "Hotkey Triggers are disabled while editing a deck.");
   rt::InstanceSystem& instances = harness.runtime().instances();
@@ -126,6 +130,29 @@ TEST_F(MainWindowProgram, ADoubleClickOpensTheEditorOnThatDeckAndTheInputComesBa
   EXPECT_EQ(instances.count<ui::deck_editor::ObjDeckEditor>(), 0u);
   EXPECT_EQ(harness.subsystems().interface.main_window.allow_click, 1);
   EXPECT_EQ(deck_ids(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(MainWindowProgram, UnderTheEditorTheSelectedDecksGlowPulsesWithoutAPassOrAFrameShown) {
+  double_click_tile(1);
+  ASSERT_EQ(harness.runtime().instances().count<ui::deck_editor::ObjDeckEditor>(), 1u);
+  const ui::main_window::MainWindowState& state = harness.subsystems().interface.main_window;
+  ASSERT_EQ(state.selected_deck, 1);
+  frames(11 * 60);  // the toasts are gone
+  const long long passes = state.picture.passes();
+  const rt::Display& display = harness.runtime().display();
+  const long long shown = display.frames_presented();
+  const rt::Handle glow = harness.subsystems().assets.sprite(ui::SpriteId::selection_glow);
+  std::vector<double> alphas;
+  for (int i = 0; i < 5; ++i) {
+    frames(7);
+    for (const rt::DrawCall& call : log)
+      if (call.image == glow) alphas.push_back(call.alpha);
+  }
+  EXPECT_EQ(state.picture.passes(), passes);
+  EXPECT_EQ(display.frames_presented(), shown);
+  // Drawn under the editor in every frame, at that frame's alpha.
+  ASSERT_EQ(alphas.size(), 5u);
+  for (std::size_t i = 1; i < alphas.size(); ++i) EXPECT_NE(alphas[i], alphas[i - 1]);
 }
 
 TEST_F(MainWindowProgram, SwitchingADeckOffTellsTheClientsBeforeTheDeckList) {

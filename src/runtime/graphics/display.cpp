@@ -62,7 +62,7 @@ int to_int(double v) {
   return static_cast<int>(std::clamp(v, -1e9, 1e9));
 }
 
-bool zero_angle(double angle) { return std::isfinite(angle) && std::fmod(angle, 360.0) == 0.0; }
+bool zero_angle(double angle) { return angle == 0 || (std::isfinite(angle) && std::fmod(angle, 360.0) == 0.0); }
 
 // A point of a shape's own frame (scaled, unrotated, relative to its anchor)
 // on the target: angles turn counter-clockwise on screen, where y grows down.
@@ -70,8 +70,9 @@ struct Placement {
   double x, y, cos_a, sin_a;
   Placement(double x_, double y_, double angle) : x(x_), y(y_) {
     const double radians = std::isfinite(angle) ? angle * kPi / 180.0 : 0.0;
-    cos_a = std::cos(radians);
-    sin_a = std::sin(radians);
+    // Most draws are upright: no call out for what is 1 and 0 anyway.
+    cos_a = radians == 0 ? 1.0 : std::cos(radians);
+    sin_a = radians == 0 ? 0.0 : std::sin(radians);
   }
   void place(double lx, double ly, float& out_x, float& out_y) const {
     out_x = static_cast<float>(x + lx * cos_a + ly * sin_a);
@@ -1360,12 +1361,17 @@ Display::Kept Display::keep_since(const KeepMark& mark) const {
   return kept;
 }
 
+bool Display::can_draw_kept(const Kept& kept) const {
+  const Impl& d = *impl_;
+  const KeptDraws* draws = kept.draws_.get();
+  return draws && d.frame_open && d.targets.size() == 1 && draws->width == d.screen.width &&
+         draws->height == d.screen.height && (!d.draw_log || draws->logged);
+}
+
 bool Display::draw_kept(const Kept& kept) {
+  if (!can_draw_kept(kept)) return false;
   Impl& d = *impl_;
   const KeptDraws* draws = kept.draws_.get();
-  if (!draws || !d.frame_open || d.targets.size() != 1 || draws->width != d.screen.width ||
-      draws->height != d.screen.height || (d.draw_log && !draws->logged))
-    return false;
   d.list.append(draws->piece);
   if (d.draw_log)
     for (const DrawCall& call : draws->calls) {

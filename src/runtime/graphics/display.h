@@ -323,6 +323,8 @@ class Display {
   // when no frame is open on the screen, the screen's size is not what it
   // was, or a draw log records that did not when they were kept.
   bool draw_kept(const Kept& kept);
+  // Whether draw_kept would add them now.
+  bool can_draw_kept(const Kept& kept) const;
 
   // Frees every surface, as a lost graphics device does: code that keeps a
   // surface must check surface_exists and make it again.

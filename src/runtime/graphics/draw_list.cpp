@@ -102,12 +102,26 @@ template <class S>
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
 
+template <class F>
+void DrawList::for_each_draw(std::size_t first, F&& visit) const {
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    const Run& run = runs_[r];
+    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : size();
+    const Draw* start = run.held ? run.held : own_.data() + run.own_first;
+    for (std::size_t i = std::max(first, run.first); i < end; ++i)
+      if (!visit(start[i - run.first], bounds_[i])) return;
+  }
+}
+
 DrawList::Piece DrawList::piece(std::size_t first) const {
   Piece piece;
   if (first >= size()) return piece;
   auto data = std::make_shared<Piece::Data>();
   data->draws.reserve(size() - first);
-  for (const Draw* draw : in_order(first)) data->draws.push_back(*draw);
+  for_each_draw(first, [&](const Draw& draw, const Bounds&) {
+    data->draws.push_back(draw);
+    return true;
+  });
   data->hashes.assign(hashes_.begin() + static_cast<std::ptrdiff_t>(first), hashes_.end());
   data->bounds.assign(bounds_.begin() + static_cast<std::ptrdiff_t>(first), bounds_.end());
   piece.data_ = std::move(data);
@@ -324,25 +338,44 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
 
   // The draws both lists end with are the same, so what one of them paints
   // over opaquely comes out as it was, whatever changed beneath it (a glow
-  // under a window): only what they leave open is damage.
+  // under a window): only what they leave open is damage. A draw is looked
+  // at only where its pixels reach a rectangle still open, and the walk ends
+  // once none is.
   constexpr std::size_t kMaxParts = 16;
-  std::vector<Bounds> covers_after;
-  for (const Draw* draw : in_order(new_size - end))
-    if (const Bounds c = covers(*draw); !c.empty()) covers_after.push_back(c);
-  std::vector<Bounds> open, left, result;
-  for (const Bounds& r : rectangles) {
-    open.assign(1, r);
-    for (const Bounds& c : covers_after) {
-      if (intersect(c, r).empty()) continue;
+  struct Open {
+    Bounds whole;
+    std::vector<Bounds> parts;
+    bool settled = false;  // all covered, or in too many parts to go on
+  };
+  std::vector<Open> open(rectangles.size());
+  for (std::size_t k = 0; k < rectangles.size(); ++k) open[k] = {rectangles[k], {rectangles[k]}};
+  std::size_t unsettled = open.size();
+  std::vector<Bounds> left;
+  for_each_draw(new_size - end, [&](const Draw& draw, const Bounds& bounds) {
+    bool reaches = false;
+    for (const Open& o : open) reaches = reaches || (!o.settled && !intersect(bounds, o.whole).empty());
+    if (!reaches) return true;
+    const Bounds c = covers(draw);
+    if (c.empty()) return true;
+    for (Open& o : open) {
+      if (o.settled || intersect(c, o.whole).empty()) continue;
       left.clear();
-      for (const Bounds& p : open) subtract(p, c, left);
-      if (left.size() > kMaxParts) break;
-      open.swap(left);
-      if (open.empty()) break;
+      for (const Bounds& p : o.parts) subtract(p, c, left);
+      if (left.size() > kMaxParts) {
+        o.settled = true;
+      } else {
+        o.parts.swap(left);
+        o.settled = o.parts.empty();
+      }
+      if (o.settled) --unsettled;
     }
-    if (open.empty()) continue;
-    Bounds shown_open = open.front();
-    for (const Bounds& p : open) shown_open = unite(shown_open, p);
+    return unsettled > 0;
+  });
+  std::vector<Bounds> result;
+  for (const Open& o : open) {
+    if (o.parts.empty()) continue;
+    Bounds shown_open = o.parts.front();
+    for (const Bounds& p : o.parts) shown_open = unite(shown_open, p);
     result.push_back(shown_open);
   }
   return result;

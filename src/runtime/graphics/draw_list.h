@@ -150,6 +150,10 @@ class DrawList {
 
   // The draws [first, size()) in order.
   std::vector<const Draw*> in_order(std::size_t first) const;
+  // Each draw from first on in order with its pixels, while visit(draw,
+  // bounds) returns true.
+  template <class F>
+  void for_each_draw(std::size_t first, F&& visit) const;
 
   // The list in order is a few runs of draws: made here (in own_, from
   // own_first) or of an appended piece (held below). The hashes and pixels

@@ -158,26 +158,62 @@ void Picture::keep_room(PictureInputs& inputs) {
 }
 
 void Picture::forget() {
+  stretches_.clear();
   kept_ = {};
   after_.reset();
+}
+
+bool Picture::show_kept(Context& context) {
+  rt::Display& display = context.display();
+  // Every stretch was kept from the same screen: where the display takes
+  // the first, it takes them all.
+  if (!display.can_draw_kept(stretches_.empty() ? kept_ : stretches_.front().kept)) return false;
+  for (const Stretch& stretch : stretches_) {
+    display.draw_kept(stretch.kept);
+    stretch.live(context);
+  }
+  display.draw_kept(kept_);
+  return true;
+}
+
+void Picture::live(Context& context, LiveDraw draw) {
+  if (!in_pass_) {
+    draw(context);
+    return;
+  }
+  rt::Display& display = context.display();
+  Stretch stretch{display.keep_since(mark_), std::move(draw)};
+  if (stretch.kept.empty()) keepable_ = false;
+  stretch.live(context);
+  stretches_.push_back(std::move(stretch));
+  mark_ = display.keep_mark();
 }
 
 void Picture::draw(Context& context, PictureInputs inputs, const std::function<void()>& pass) {
   rt::Display& display = context.display();
   Shared::of(context).add_to(inputs);
   add_drawing_state(context, inputs);
-  if (after_ && inputs == inputs_ && display.draw_kept(kept_)) {
+  if (after_ && inputs == inputs_ && show_kept(context)) {
     after_->leave_in(context);
     keep_room(inputs);
     return;
   }
-  const rt::Display::KeepMark mark = display.keep_mark();
   const std::size_t buttons_mark = context.deck_button_tiles ? context.deck_button_tiles->drawn_mark() : 0;
   forget();
   ++passes_;
-  pass();
-  kept_ = display.keep_since(mark);
-  if (kept_.empty()) {
+  mark_ = display.keep_mark();
+  keepable_ = true;
+  {
+    in_pass_ = true;
+    struct EndOfPass {
+      bool& in_pass;
+      ~EndOfPass() { in_pass = false; }
+    } const end_of_pass{in_pass_};
+    pass();
+  }
+  kept_ = display.keep_since(mark_);
+  if (kept_.empty() || !keepable_) {
+    forget();
     keep_room(inputs);
     return;
   }

@@ -15,7 +15,10 @@
 // A pass must be a function of those inputs: what it draws, and what it
 // leaves in the shared state and the window's own. Something that changes
 // by itself (an animation, a clock) is an input too, and then the window is
-// built in every frame in which it moves, as it should be.
+// built in every frame in which it moves; unless it is one draw that only
+// the clock moves (a pulsing glow), made through live(): then a frame that
+// finds the inputs unchanged shows the kept draws before it, makes that
+// draw again, and shows the kept draws after it.
 #pragma once
 
 #include <cstring>
@@ -24,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "runtime/graphics/display.h"
 
@@ -76,6 +80,13 @@ class Picture {
   // inputs and the shared state are what they were before the last pass
   // ran, else `pass`, whose screen draws are kept for the frames after.
   void draw(Context& context, PictureInputs inputs, const std::function<void()>& pass);
+  // A draw that follows the clock, made now and, while the picture is kept,
+  // again in each frame that shows it, in the same place among its draws
+  // and with the drawing state the pass had there. It reads nothing but
+  // what it holds and the clock: the window's state is not at hand then.
+  // Outside a pass (or in a window that keeps no picture) it only draws.
+  using LiveDraw = std::function<void(Context&)>;
+  void live(Context& context, LiveDraw draw);
   // The next frame runs the pass whatever its inputs.
   void forget();
   // Passes run so far: an unchanged frame runs none.
@@ -87,9 +98,24 @@ class Picture {
   void keep_room(PictureInputs& inputs);
 
   struct Shared;
+  // The kept draws up to a live draw, and the draw.
+  struct Stretch {
+    rt::Display::Kept kept;
+    LiveDraw live;
+  };
+  // Whether the kept draws were shown again, live draws included; false,
+  // having shown nothing, when the display can't take them.
+  bool show_kept(Context& context);
+
   PictureInputs inputs_;
   std::string room_;
-  rt::Display::Kept kept_;
+  std::vector<Stretch> stretches_;
+  rt::Display::Kept kept_;  // after the last live draw
+  // While a pass runs: where its next kept stretch starts, and whether all
+  // its stretches could be kept.
+  rt::Display::KeepMark mark_;
+  bool in_pass_ = false;
+  bool keepable_ = true;
   std::unique_ptr<Shared> after_;
   long long passes_ = 0;
 };

@@ -100,6 +100,8 @@ class Window : public rt::Instance {
   void draw_picture(PictureInputs inputs, const std::function<void()>& pass);
   // Empty inputs in the room the last frame's left over.
   PictureInputs new_picture_inputs() { return PictureInputs(picture_); }
+  // In the pass: a draw that only the clock moves (see Picture::live).
+  void live_draw(Picture::LiveDraw draw) { picture_.live(context_, std::move(draw)); }
 
  private:
   Context& context_;

@@ -201,7 +201,7 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
   }
   rt::Handle tile = rt::kNoHandle;
   if (found != tiles.tiles_.end()) {
-    tiles.use(found->second);
+    tiles.use(found->second.slot);
     tiles.drawn_.push_back(found);
     tile = found->second.surface;
     // A kept button leaves the draw colour as composing it did.
@@ -211,8 +211,8 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
     DeckButtonTiles::Tile* kept = nullptr;
     if (tiles.pixels_ + pixels <= kTileBudgetPixels) {
       tile = display.surface_create(tile_w, tile_h);
-      const auto made = tiles.tiles_.emplace(key, DeckButtonTiles::Tile{tile, pixels}).first;
-      tiles.use(made->second);
+      const auto made = tiles.tiles_.emplace(key, DeckButtonTiles::Tile{tile, pixels, 0, tiles.new_slot()}).first;
+      tiles.use(made->second.slot);
       tiles.drawn_.push_back(made);
       kept = &made->second;
       tiles.pixels_ += pixels;
@@ -239,14 +239,27 @@ DeckButtonTiles::~DeckButtonTiles() {
   if (scratch_ >= 0 && display_.surface_exists(scratch_)) display_.surface_free(scratch_);
 }
 
-void DeckButtonTiles::use(Tile& tile) {
-  if (tile.used_in == frame_) return;
-  tile.used_in = frame_;
+void DeckButtonTiles::use(std::uint32_t slot) {
+  if (used_in_[slot] == frame_) return;
+  used_in_[slot] = frame_;
   ++used_;
 }
 
+std::uint32_t DeckButtonTiles::new_slot() {
+  if (free_slots_.empty()) {
+    used_in_.push_back(0);
+    return static_cast<std::uint32_t>(used_in_.size() - 1);
+  }
+  const std::uint32_t slot = free_slots_.back();
+  free_slots_.pop_back();
+  return slot;
+}
+
 void DeckButtonTiles::erase(Tiles::iterator tile) {
-  if (tile->second.used_in == frame_) --used_;
+  const std::uint32_t slot = tile->second.slot;
+  if (used_in_[slot] == frame_) --used_;
+  used_in_[slot] = 0;
+  free_slots_.push_back(slot);
   pixels_ -= tile->second.pixels;
   tiles_.erase(tile);
   ++erased_;
@@ -256,7 +269,7 @@ DeckButtonTiles::Drawn DeckButtonTiles::drawn_since(std::size_t mark) const {
   Drawn drawn;
   for (std::size_t i = mark; i < drawn_.size(); ++i) {
     drawn.keys_.push_back(drawn_[i]->first);
-    drawn.at_.push_back(drawn_[i]);
+    drawn.slots_.push_back(drawn_[i]->second.slot);
   }
   drawn.of_ = this;
   drawn.erased_ = erased_;
@@ -265,12 +278,12 @@ DeckButtonTiles::Drawn DeckButtonTiles::drawn_since(std::size_t mark) const {
 
 void DeckButtonTiles::keep(const Drawn& drawn) {
   if (drawn.of_ == this && drawn.erased_ == erased_) {
-    for (const Tiles::iterator& tile : drawn.at_) use(tile->second);
+    for (const std::uint32_t slot : drawn.slots_) use(slot);
     return;
   }
   for (const Key& key : drawn.keys_) {
     const auto found = tiles_.find(key);
-    if (found != tiles_.end()) use(found->second);
+    if (found != tiles_.end()) use(found->second.slot);
   }
 }
 
@@ -279,7 +292,7 @@ void DeckButtonTiles::end_frame() {
   if (used_ < tiles_.size()) {
     for (auto it = tiles_.begin(); it != tiles_.end();) {
       const auto next = std::next(it);
-      if (it->second.used_in != frame_) {
+      if (used_in_[it->second.slot] != frame_) {
         if (display_.surface_exists(it->second.surface)) display_.surface_free(it->second.surface);
         erase(it);
       }

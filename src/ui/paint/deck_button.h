@@ -74,7 +74,7 @@ class DeckButtonTiles {
     rt::Handle surface = rt::kNoHandle;
     long long pixels = 0;
     rt::Colour colour_after = 0;  // the draw colour composing it left
-    std::uint64_t used_in = 0;    // the last frame that drew it
+    std::uint32_t slot = 0;       // its place in used_in_
   };
   using Tiles = std::map<Key, Tile>;
 
@@ -87,8 +87,8 @@ class DeckButtonTiles {
    private:
     friend class DeckButtonTiles;
     std::vector<Key> keys_;
-    // The same tiles, while none of their owner's has gone since.
-    std::vector<Tiles::iterator> at_;
+    // The same tiles' slots, while none of their owner's has gone since.
+    std::vector<std::uint32_t> slots_;
     const DeckButtonTiles* of_ = nullptr;
     std::uint64_t erased_ = 0;
   };
@@ -97,12 +97,17 @@ class DeckButtonTiles {
   void keep(const Drawn& drawn);
 
  private:
-  // Marks the tile drawn in this frame.
-  void use(Tile& tile);
+  // Marks the tile in the slot drawn in this frame.
+  void use(std::uint32_t slot);
+  std::uint32_t new_slot();
   void erase(Tiles::iterator tile);
 
   rt::Display& display_;
   Tiles tiles_;
+  // The last frame that drew each tile, by slot: side by side, so a kept
+  // picture marks its buttons without a visit to each one's map node.
+  std::vector<std::uint64_t> used_in_;
+  std::vector<std::uint32_t> free_slots_;
   // The kept buttons drawn since the frame began.
   std::vector<Tiles::iterator> drawn_;
   long long pixels_ = 0;

@@ -92,4 +92,66 @@ TEST(WindowPicture, AWindowThatNamesNothingIsBuiltInEveryFrame) {
   EXPECT_EQ(window.tally->contents_drawn, drawn + 5);
 }
 
+// Two bars whose widths follow the clock, each drawn in drawing state the
+// pass set before it and changes after it.
+class PulsingWindow final : public TestWindow {
+ public:
+  PulsingWindow(ui::Context& ui, bool keeps) : TestWindow(ui, 200, 120), keeps_(keeps) {}
+
+ protected:
+  bool picture_inputs(ui::frame::PictureInputs& inputs) const override {
+    inputs.add(1);
+    return keeps_;
+  }
+  void draw_content() override {
+    TestWindow::draw_content();
+    rt::Display& display = context().display();
+    display.set_colour(0x00FF80);
+    display.set_alpha(0.5);
+    display.set_blend_mode(rt::BlendMode::Additive);
+    display.set_clip(x + 5, y + 30, 120, 20);
+    live_draw([left = x + 10, top = y + 25](ui::Context& now) { bar(now, left, top); });
+    display.set_colour(0x4010C0);
+    display.set_alpha(1);
+    display.set_blend_mode(rt::BlendMode::Normal);
+    display.draw_text(x + 10, y + 50, "between");
+    display.reset_clip();
+    live_draw([left = x + 10, top = y + 70](ui::Context& now) { bar(now, left, top); });
+    display.set_colour(rt::kColourWhite);
+    display.draw_text(x + 10, y + 90, "after");
+  }
+
+ private:
+  static void bar(ui::Context& now, double left, double top) {
+    const auto t = now.runtime().instances().current_time();
+    now.display().draw_rectangle(left, top, left + 10 + static_cast<double>(t / 20 % 150), top + 15, false);
+  }
+  bool keeps_;
+};
+
+TEST(WindowPicture, ALiveDrawFollowsTheClockWithoutAPassAsAPassDrawsIt) {
+  struct Pulsing {
+    explicit Pulsing(bool keeps) {
+      world.instances().create<ui::text_box::TextInputManager>(world.context());
+      window = &world.instances().create<PulsingWindow>(world.context(), keeps);
+      world.move(5, 5);
+      world.step(3);
+    }
+    UiWorld world{400, 300};
+    PulsingWindow* window = nullptr;
+  };
+  Pulsing kept(true), built(false);
+  const int passes = kept.window->tally->contents_drawn;
+  std::vector<std::string> shown;
+  for (const int frames : {1, 4, 17, 60, 9}) {
+    kept.world.step(frames);
+    built.world.step(frames);
+    EXPECT_EQ(kept.window->tally->contents_drawn, passes) << frames;
+    EXPECT_EQ(kept.world.draw_lines(), built.world.draw_lines()) << frames;
+    EXPECT_EQ(kept.world.screen().pixels, built.world.screen().pixels) << frames;
+    EXPECT_NE(kept.world.draw_lines(), shown) << frames;
+    shown = kept.world.draw_lines();
+  }
+}
+
 }  // namespace

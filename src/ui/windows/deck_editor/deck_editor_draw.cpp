@@ -120,7 +120,7 @@ bool ObjDeckEditor::picture_inputs(frame::PictureInputs& in) const {
 
 void ObjDeckEditor::on_draw() {
   if (!context().update_visual || !copy_.is_open()) return;
-  draw_picture({}, [this] { draw_editor(); });
+  draw_picture(new_picture_inputs(), [this] { draw_editor(); });
 }
 
 void ObjDeckEditor::draw_editor() {

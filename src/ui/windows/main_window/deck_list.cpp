@@ -201,9 +201,12 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
   }
   if (state.selected_deck == index) {
     if (const Assets* assets = context.assets()) {
-      const double t = static_cast<double>(context.runtime().instances().current_time());
-      display.draw_sprite_ext(assets->sprite(SpriteId::selection_glow), 0, x, y + 40, 1, 1, 0, kWhite.runtime(),
-                              0.2 + std::abs(std::cos(t / 700) * 0.6));
+      // Pulses by the clock alone: the kept picture makes it again each frame.
+      state.picture.live(context, [glow = assets->sprite(SpriteId::selection_glow), x, y](Context& now) {
+        const double t = static_cast<double>(now.runtime().instances().current_time());
+        now.display().draw_sprite_ext(glow, 0, x, y + 40, 1, 1, 0, kWhite.runtime(),
+                                      0.2 + std::abs(std::cos(t / 700) * 0.6));
+      });
     }
   }
   draw_box(context, x, y + 40, 1, picture_of(context, state, index), look.colour, look.stretch);

@@ -127,13 +127,6 @@ void build_main_window(Context& context, MainWindowState& state, MainWindowServi
 
 void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
   if (!context.update_visual) return;
-  // The selected deck's glow pulses: no frame is the same as the last, and
-  // keeping one would only cost.
-  if (state.selected_deck >= 0) {
-    state.picture.forget();
-    build_main_window(context, state, services);
-    return;
-  }
   // One reference in the pass, which std::function holds without an
   // allocation.
   struct Pass {

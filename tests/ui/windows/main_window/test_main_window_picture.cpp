@@ -110,7 +110,7 @@ TEST(MainWindowPicture, EachChangeOfWhatTheWindowShowsBuildsItOnceAndShowsTheCha
          const rt::Handle sprite = w.world.runtime().lists().get(w.state.deck_picture, 0).handle();
          w.world.display().sprite_replace(sprite, plain_picture(0xFF00FF00u));
        }},
-      {"a deck selected", [](MainWindowWorld& w) { w.state.selected_deck = 1; }},
+      {"a deck selected", [](MainWindowWorld& w) { w.state.selected_deck = 2; }},
       {"a deck dragged",
        [](MainWindowWorld& w) {
          w.state.selected_deck = 0;
@@ -129,40 +129,122 @@ TEST(MainWindowPicture, EachChangeOfWhatTheWindowShowsBuildsItOnceAndShowsTheCha
          w.world.step(60);
        }},
   };
-  for (const Case& c : cases) {
-    MainWindowWorld w(1166, 924);
-    for (int i = 0; i < 8; ++i) w.add_deck({"Deck " + std::to_string(i)});
-    w.world.runtime().lists().set(w.state.deck_picture, 0, w.world.display().sprite_create(plain_picture(0xFF3366CCu)));
-    w.world.move(1100, 20);
-    w.world.step(90);  // the frame rate is counted
-    const std::vector<std::string> before = w.world.draw_lines();
-    const int built = w.services.passes;
-    c.make(w);
-    w.world.step();
-    EXPECT_GT(w.services.passes, built) << c.change;
-    if (c.shows) {
-      EXPECT_NE(w.world.draw_lines(), before) << c.change;
+  // Alike with no deck selected and with one whose glow pulses.
+  for (const double selected : {-1.0, 1.0})
+    for (const Case& c : cases) {
+      const std::string change = std::string(c.change) + (selected >= 0 ? ", a deck selected before" : "");
+      MainWindowWorld w(1166, 924);
+      for (int i = 0; i < 8; ++i) w.add_deck({"Deck " + std::to_string(i)});
+      w.world.runtime().lists().set(w.state.deck_picture, 0,
+                                    w.world.display().sprite_create(plain_picture(0xFF3366CCu)));
+      w.state.selected_deck = selected;
+      w.world.move(1100, 20);
+      w.world.step(90);  // the frame rate is counted
+      const std::vector<std::string> before = w.world.draw_lines();
+      const int built = w.services.passes;
+      c.make(w);
+      w.world.step();
+      EXPECT_GT(w.services.passes, built) << change;
+      if (c.shows) {
+        EXPECT_NE(w.world.draw_lines(), before) << change;
+      }
+      // Nothing else changes: the next frames show the new picture again.
+      const int settled = w.services.passes;
+      w.world.step(3);
+      EXPECT_LE(w.services.passes, settled + 1) << change;
+      const int quiet = w.services.passes;
+      w.world.step(3);
+      EXPECT_EQ(w.services.passes, quiet) << change;
     }
-    // Nothing else changes: the next frames show the new picture again, but
-    // for the selected deck's glow, which pulses in every frame.
-    if (w.state.selected_deck >= 0) continue;
-    const int settled = w.services.passes;
-    w.world.step(3);
-    EXPECT_LE(w.services.passes, settled + 1) << c.change;
-    const int quiet = w.services.passes;
-    w.world.step(3);
-    EXPECT_EQ(w.services.passes, quiet) << c.change;
-  }
 }
 
-TEST(MainWindowPicture, TheSelectedDecksGlowPulsesInEveryFrame) {
-  MainWindowWorld w(1166, 924);
-  w.add_decks({"A", "B"});
-  w.state.selected_deck = 1;
-  w.world.step();
-  const int built = w.services.passes;
-  w.world.step(5);
-  EXPECT_EQ(w.services.passes, built + 5);
+// An opaque window over part of the main window, as the deck editor is.
+class Cover final : public rt::Instance {
+ public:
+  Cover(double x1, double y1, double x2, double y2) : x1_(x1), y1_(y1), x2_(x2), y2_(y2) { set_depth(-100); }
+
+ protected:
+  void on_draw() override {
+    rt::Display& display = runtime().display();
+    display.set_colour(0x203040);
+    display.draw_rectangle(x1_, y1_, x2_, y2_, false);
+  }
+
+ private:
+  double x1_, y1_, x2_, y2_;
+};
+
+TEST(MainWindowPicture, TheSelectedDecksGlowPulsesWithoutAPassAsAFullPassDrawsIt) {
+  struct Case {
+    const char* scene;
+    double selected;
+    bool covered;  // an opaque window lies over the selected tile
+    int pointer_x, pointer_y;
+    bool dragged = false;
+  };
+  const std::vector<Case> cases = {
+      {"the glow in view", 1, false, 1100, 20},
+      {"the glow under an opaque window", 1, true, 1100, 20},
+      {"the glow of the tile under the pointer", 2, false, 480, 150},
+      {"the glow in the second row under an opaque window", 6, true, 1100, 20},
+      {"the glow under a dragged copy of its deck", 0, false, 300, 200, true},
+  };
+  // Frames between the frames compared, at 60 a second: each moves the
+  // glow's alpha, none the frame rate.
+  const std::vector<int> steps = {1, 21, 66, 42, 131, 259};
+  for (const Case& c : cases) {
+    // The same window twice: one keeps its picture, the other runs its pass
+    // in every frame.
+    MainWindowWorld kept(1166, 924), forced(1166, 924);
+    for (MainWindowWorld* w : {&kept, &forced}) {
+      for (int i = 0; i < 8; ++i) w->add_deck({"Deck " + std::to_string(i), i != 3});
+      w->world.runtime().lists().set(w->state.deck_picture, 1,
+                                     w->world.display().sprite_create(plain_picture(0xFF3366CCu)));
+      if (c.covered) {
+        const ui::main_window::TileAnchor at =
+            ui::main_window::tile_anchor(1166, w->state.bigger, 0, static_cast<std::size_t>(c.selected));
+        w->world.instances().create<Cover>(at.x - 30, at.y - 10, at.x + 200, at.y + 230);
+      }
+      w->state.selected_deck = c.selected;
+      if (c.dragged) {
+        w->state.drag_x = 40;
+        w->state.drag_y = 40;
+      }
+      w->world.move(c.pointer_x, c.pointer_y);
+      w->world.step(90);  // the frame rate is counted
+    }
+    const int passes = kept.services.passes;
+    const rt::Handle glow = kept.world.assets().sprite(ui::SpriteId::selection_glow);
+    std::vector<double> alphas;
+    for (const int step : steps) {
+      kept.world.step(step - 1);
+      for (int i = 1; i < step; ++i) {
+        forced.state.picture.forget();
+        forced.world.step();
+      }
+      const long long area = kept.world.display().screen_area_drawn();
+      forced.state.picture.forget();
+      const int forced_passes = forced.services.passes;
+      kept.world.step();
+      forced.world.step();
+      const std::string at = std::string(c.scene) + ", " + std::to_string(step) + " frames on";
+      EXPECT_EQ(kept.services.passes, passes) << at;
+      EXPECT_EQ(forced.services.passes, forced_passes + 1) << at;
+      EXPECT_EQ(kept.world.draw_lines(), forced.world.draw_lines()) << at;
+      EXPECT_EQ(kept.world.screen().pixels, forced.world.screen().pixels) << at;
+      // Only a glow in view is drawn again on the screen.
+      EXPECT_EQ(kept.world.display().screen_area_drawn() > area, !c.covered) << at;
+      for (const rt::DrawCall& call : kept.world.draw_log())
+        if (call.image == glow) alphas.push_back(call.alpha);
+    }
+    // A glow drawn in every frame, each with its own frame's alpha.
+    ASSERT_EQ(alphas.size(), steps.size()) << c.scene;
+    for (std::size_t i = 1; i < alphas.size(); ++i) EXPECT_NE(alphas[i], alphas[i - 1]) << c.scene;
+    // The state the pass leaves stays as it left it.
+    EXPECT_EQ(kept.state.selected_deck, forced.state.selected_deck) << c.scene;
+    EXPECT_EQ(kept.state.count, forced.state.count) << c.scene;
+    EXPECT_EQ(kept.state.drop_at, forced.state.drop_at) << c.scene;
+  }
 }
 
 TEST(MainWindowPicture, KeptDeckButtonsStayWhileThePictureIsShownAgain) {
