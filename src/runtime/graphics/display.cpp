@@ -436,8 +436,8 @@ struct Display::Impl {
     if (!all && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
         SDL_GetRendererOutputSize(renderer, &out_w, &out_h) == 0 && out_w == screen.width && out_h == screen.height) {
       for (const SDL_Rect& rect : changed) SDL_RenderCopy(renderer, screen_texture, &rect, &rect);
-      // Presenting would send the whole window surface to the display; only
-      // the rectangles copied into it have changed.
+      // Presenting would send all of the window's pixels to the display,
+      // where only these rectangles of them changed.
       if (SDL_RenderFlush(renderer) != 0 ||
           SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size())) != 0)
         SDL_RenderPresent(renderer);
