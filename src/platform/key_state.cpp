@@ -1,5 +1,7 @@
 #include "platform/key_state.h"
 
+#include <poll.h>
+
 #include <array>
 #include <cstdlib>
 #include <vector>
@@ -33,7 +35,10 @@ class X11KeyState final : public KeyState {
   }
   ~X11KeyState() override { XCloseDisplay(display_); }
 
-  void refresh() override { XQueryKeymap(display_, keymap_.data()); }
+  void refresh() override {
+    XQueryKeymap(display_, keymap_.data());
+    replied_ = true;
+  }
 
   bool key_down(int virtual_key) const override {
     if (virtual_key < 0 || virtual_key >= kVirtualKeys) return false;
@@ -67,8 +72,16 @@ class X11KeyState final : public KeyState {
     watching_ = true;
   }
 
-  // Takes the motion events that came in; nothing else is asked for.
+  // Takes the motion events that came in; nothing else is asked for. Xlib
+  // reads the socket twice to say that nothing came, every frame; one poll
+  // says as much, unless a reply since the last look may have brought
+  // events in with it.
   bool pointer_moved() const {
+    if (!replied_) {
+      pollfd socket{ConnectionNumber(display_), POLLIN, 0};
+      if (poll(&socket, 1, 0) == 0) return false;
+    }
+    replied_ = false;
     bool moved = false;
     while (XEventsQueued(display_, QueuedAfterReading) > 0) {
       XEvent event;
@@ -86,6 +99,7 @@ class X11KeyState final : public KeyState {
     XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &pointer_x_, &pointer_y_, &window_x,
                   &window_y, &mask);
     readings_ = 0;
+    replied_ = true;
   }
 
   // The key of `source`'s keysym counts for `code`.
@@ -105,6 +119,8 @@ class X11KeyState final : public KeyState {
   mutable int pointer_x_ = 0, pointer_y_ = 0;
   // Readings since the server was last asked; the first reading asks.
   mutable int readings_ = kReadingsBetweenQueries;
+  // A reply came since the events were last taken.
+  mutable bool replied_ = true;
   std::array<char, 32> keymap_{};
   std::array<std::vector<unsigned>, kVirtualKeys> keycodes_;
 };

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "platform/input_synthesis.h"
 #include "platform/key_state.h"
@@ -81,14 +80,28 @@ TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
   EXPECT_TRUE(eventually(*keys, rt::vk::kControl, false));
   EXPECT_TRUE(eventually(*keys, rt::vk::kF1, false));
 
-  // The pointer is read again only after it moved: each move must show.
-  for (const auto& [to_x, to_y] : {std::pair{100, 200}, std::pair{300, 100}, std::pair{301, 100}}) {
+  // The pointer is read again only after it moved: each move must show, also
+  // when a reading of the keymap came after the move and took its motion in.
+  const struct {
+    int to_x, to_y;
+    bool keymap_read_after;
+  } moves[] = {{100, 200, false}, {300, 100, false}, {301, 100, false},
+               {302, 100, true},  {40, 60, true},   {41, 60, false}};
+  for (const auto& [to_x, to_y, keymap_read_after] : moves) {
     synthesizer->move_pointer(to_x, to_y);
+    if (keymap_read_after) {
+      std::this_thread::sleep_for(20ms);
+      keys->refresh();
+    }
     int x = -1, y = -1;
     for (int i = 0; i < 40 && (x != to_x || y != to_y); ++i) {
       keys->pointer_position(x, y);
       if (x != to_x || y != to_y) std::this_thread::sleep_for(5ms);
     }
+    EXPECT_EQ(x, to_x);
+    EXPECT_EQ(y, to_y);
+    // Read again without a move, it stays.
+    keys->pointer_position(x, y);
     EXPECT_EQ(x, to_x);
     EXPECT_EQ(y, to_y);
   }

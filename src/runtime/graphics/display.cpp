@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -188,6 +190,27 @@ raster::SharedSource whole(std::shared_ptr<const raster::Texture> texture, std::
 std::uint64_t text_content(int font, const std::string& line) {
   const std::uint64_t h = std::hash<std::string>{}(line) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(font);
   return h | (1ull << 63);
+}
+
+// Mesa's software rasterisers behind an "accelerated" OpenGL renderer: every
+// present there rasterises the whole window on the CPU, where SDL's own
+// software renderer copies only what changed into the window.
+bool renders_on_the_cpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  // The renderer has just made its context current.
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  if (!name) return false;
+  std::string lower(reinterpret_cast<const char*>(name));
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(cpu) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -414,10 +437,15 @@ struct Display::Impl {
     if (!all && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
         SDL_GetRendererOutputSize(renderer, &out_w, &out_h) == 0 && out_w == screen.width && out_h == screen.height) {
       for (const SDL_Rect& rect : changed) SDL_RenderCopy(renderer, screen_texture, &rect, &rect);
+      // Presenting would send all of the window's pixels to the display,
+      // where only these rectangles of them changed.
+      if (SDL_RenderFlush(renderer) != 0 ||
+          SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size())) != 0)
+        SDL_RenderPresent(renderer);
     } else {
       SDL_RenderCopy(renderer, screen_texture, nullptr, nullptr);
+      SDL_RenderPresent(renderer);
     }
-    SDL_RenderPresent(renderer);
     ++frames_presented;
   }
 
@@ -719,6 +747,12 @@ bool Display::open_window(int width, int height, const std::string& title, std::
   }
   if (!d.headless)
     d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | (d.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+  if (d.renderer && renders_on_the_cpu(d.renderer)) {
+    SDL_DestroyRenderer(d.renderer);
+    d.renderer = nullptr;
+    // Else the window's surface would be a texture of the same OpenGL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
   if (!d.renderer) {
     if (error) *error = std::string("no renderer for the window: ") + SDL_GetError();

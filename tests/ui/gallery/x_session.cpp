@@ -136,6 +136,7 @@ XClient::XClient(const std::string& display) {
 
 XClient::~XClient() {
   if (!display_) return;
+  uncover();
   XDestroyWindow(dpy(display_), window_);
   XCloseDisplay(dpy(display_));
 }
@@ -279,6 +280,34 @@ void XClient::origin(std::uint64_t window, int& x, int& y) const {
   Window child = 0;
   Display* d = dpy(display_);
   XTranslateCoordinates(d, static_cast<Window>(window), DefaultRootWindow(d), 0, 0, &x, &y, &child);
+}
+
+void XClient::resize(std::uint64_t window, int width, int height) {
+  XResizeWindow(dpy(display_), static_cast<Window>(window), static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+  XSync(dpy(display_), False);
+}
+
+void XClient::cover(std::uint64_t window) {
+  Display* d = dpy(display_);
+  uncover();
+  int x = 0, y = 0, width = 0, height = 0;
+  origin(window, x, y);
+  size(window, width, height);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = WhitePixel(d, DefaultScreen(d));
+  cover_ = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                         0, CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(d, cover_);
+  XSync(d, False);
+}
+
+void XClient::uncover() {
+  if (cover_ == 0) return;
+  XDestroyWindow(dpy(display_), cover_);
+  cover_ = 0;
+  XSync(dpy(display_), False);
 }
 
 rt::Image XClient::read_window(std::uint64_t window, int width, int height) const {

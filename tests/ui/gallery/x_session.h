@@ -78,6 +78,12 @@ class XClient {
   void focus(std::uint64_t window);
   // The window's top-left corner on the screen.
   void origin(std::uint64_t window, int& x, int& y) const;
+  // As a desktop resizes a window whose edge its user drags.
+  void resize(std::uint64_t window, int width, int height);
+  // A window of this client's own laid over all of `window`, so that what
+  // it showed is lost, until uncover() takes it away again.
+  void cover(std::uint64_t window);
+  void uncover();
   // What the window shows, as RGBA.
   rt::Image read_window(std::uint64_t window, int width, int height) const;
 
@@ -89,6 +95,7 @@ class XClient {
  private:
   void* display_ = nullptr;  // Display*
   unsigned long window_ = 0;
+  unsigned long cover_ = 0;
 };
 
 // Another program that takes the clipboard with a text and hands it out, from
