@@ -19,7 +19,6 @@ void obj_main_begin_step(rt::Runtime& runtime, Subsystems& s, BeginStepKeep& kee
                        *s.runs.triggers,       s.decks,                 s.runs.global_variable,
                        s.obj_main.kv_start_time, keep.keys.get(),       deck_editor_open};
   run_begin_step(runtime, step);
-  s.interface.alerts.step();
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The frame: its phases in order, the hooks of other services, the queue of
 // asynchronous events, frame pacing on the clock and the measured rate.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "runtime/containers/maps.h"
@@ -167,10 +168,16 @@ void InstanceSystem::run_alarms() {
   const std::size_t n = instances_.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {
     Instance* instance = instances_[i].get();
-    for (int index = 0; index < kAlarmCount && instance->alive_ && !ended_; ++index) {
+    // The mask is read again after each step: a handler may start or stop
+    // any alarm, and one further on in this walk then counts this frame.
+    for (int index = 0; instance->alive_ && !ended_; ++index) {
+      const unsigned later = static_cast<unsigned>(instance->armed_) >> index;
+      if (later == 0) break;
+      index += std::countr_zero(later);
       int& left = instance->alarms_[index];
-      if (left <= 0 || --left > 0) continue;
+      if (--left > 0) continue;
       left = kAlarmOff;  // before the handler, which may set it again
+      instance->armed_ &= static_cast<std::uint16_t>(~(1u << index));
       invoke(instance, kAlarmNames[index], [instance, index] { instance->on_alarm(index); });
     }
   }

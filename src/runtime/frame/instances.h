@@ -141,6 +141,10 @@ class Instance {
   bool visible_before_ = true;        // visible_ when frame visible_frame_ began
   std::int64_t visible_frame_ = -1;   // the frame of the last change
   std::array<int, kAlarmCount> alarms_;
+  // Bit i is set while alarm i runs (alarms_[i] > 0): the frame steps only
+  // those, and an instance with none costs one test.
+  std::uint16_t armed_ = 0;
+  static_assert(kAlarmCount <= 16, "one bit an alarm");
 };
 
 // Points of the frame where services plug in without the frame knowing them.
