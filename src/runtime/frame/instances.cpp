@@ -179,7 +179,7 @@ void InstanceSystem::release_destroyed() {
 
 // ---- InstanceSystem: running handlers ----
 
-void InstanceSystem::invoke(Instance* instance, std::string_view event, const std::function<void()>& fn) {
+void InstanceSystem::invoke(Instance* instance, std::string_view event, HandlerRef fn) {
   const bool outermost = active_.empty();
   active_.push_back({instance, event});
   try {
