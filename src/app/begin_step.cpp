@@ -27,6 +27,11 @@ void set_global(rt::Runtime& runtime, rt::Handle global_variable, const char* ke
   if (runtime.maps().exists(global_variable)) runtime.maps().set(global_variable, key, std::move(value));
 }
 
+// For the keys that keep their value over most frames.
+void set_global_if_changed(rt::Runtime& runtime, rt::Handle global_variable, const char* key, rt::Value value) {
+  if (runtime.maps().exists(global_variable)) runtime.maps().set_unless_same(global_variable, key, std::move(value));
+}
+
 void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle event = maps.create();
@@ -109,10 +114,11 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
 
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
-  set_global(runtime, step.global_variable, "since_2020", step.kv_start_time + static_cast<double>(now / 1000));
+  set_global_if_changed(runtime, step.global_variable, "since_2020",
+                        step.kv_start_time + static_cast<double>(now / 1000));
   set_global(runtime, step.global_variable, "elapsed_time", static_cast<double>(now) / 1000.0);
-  set_global(runtime, step.global_variable, "mouse_x", screen_x);
-  set_global(runtime, step.global_variable, "mouse_y", screen_y);
+  set_global_if_changed(runtime, step.global_variable, "mouse_x", screen_x);
+  set_global_if_changed(runtime, step.global_variable, "mouse_y", screen_y);
 
   std::size_t decks = 0;
   if (runtime.lists().exists(step.decks.main_json)) decks = runtime.lists().size(step.decks.main_json);

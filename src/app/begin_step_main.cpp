@@ -20,7 +20,6 @@ void obj_main_begin_step(rt::Runtime& runtime, Subsystems& s, BeginStepKeep& kee
                        s.obj_main.kv_start_time, keep.keys.get(),       deck_editor_open,
                        s.assets.loaded()};
   run_begin_step(runtime, step);
-  s.interface.alerts.step();
 }
 
 }  // namespace app

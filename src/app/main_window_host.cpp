@@ -1,5 +1,6 @@
 #include "app/main_window_host.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/obj_main.h"
@@ -119,8 +120,10 @@ bool MainWindowHost::twitch_pubsub_connected() { return global_flag("twitch_pubs
 bool MainWindowHost::main_obs_connected() {
   rt::MapStore& maps = runtime().maps();
   const rt::Handle globals = subsystems_.runs.global_variable;
-  if (!maps.exists(globals) || !maps.is_map(globals, "Main")) return false;
-  const rt::Value flag = maps.find(maps.find(globals, "Main").handle(), "connected");
+  if (!maps.exists(globals)) return false;
+  const std::optional<rt::MapStore::Item> main = maps.find_item(globals, "Main");
+  if (!main || main->mark != rt::Mark::Map) return false;
+  const rt::Value flag = maps.find(main->value.handle(), "connected");
   return flag.is_number() && flag.real() > 0.5;
 }
 

@@ -198,6 +198,40 @@ TEST(BeginStepFrame, TimeAndMouseKeysOfTheGlobalVariableMap) {
   EXPECT_EQ(maps.find(world.global_variable, "elapsed_time"), rt::Value(12.345));
   EXPECT_EQ(maps.find(world.global_variable, "mouse_x"), rt::Value(33));
   EXPECT_EQ(maps.find(world.global_variable, "mouse_y"), rt::Value(44));
+
+  // A run may write those keys between frames; the next frame puts the
+  // program's values back, also where they equal what the run left by ==.
+  world.runtime.input().inject_mouse_move(1, 0);
+  struct Case {
+    const char* key;
+    rt::Value left;  // undefined: the key removed
+    rt::Value after;
+  };
+  const Case cases[] = {
+      {"mouse_x", true, 1},
+      {"mouse_x", "1", 1},
+      {"mouse_x", rt::Value::int64(1), 1},
+      {"mouse_x", rt::Value(), 1},
+      {"mouse_y", -0.0, 0},
+      {"mouse_y", false, 0},
+      {"mouse_y", rt::Value::null(), 0},
+      {"since_2020", 1000012.5, 1000012},
+      {"since_2020", "1000012", 1000012},
+      {"since_2020", rt::Value(), 1000012},
+      {"mouse_x", 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " left as " + c.left.to_text());
+    if (c.left.is_undefined())
+      maps.remove(world.global_variable, c.key);
+    else
+      maps.set(world.global_variable, c.key, c.left);
+    world.frame_at(12345 + 16);
+    const rt::Value found = maps.find(world.global_variable, c.key);
+    EXPECT_TRUE(found.is_real());
+    EXPECT_EQ(found, c.after);
+    EXPECT_FALSE(std::signbit(found.real()));
+  }
 }
 
 TEST(BeginStepFrame, CursorAskedForWhileDrawingIsSetOnceInTheNextFrame) {

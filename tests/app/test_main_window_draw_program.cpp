@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window_host.h"
 #include "app/subsystems.h"
 #include "net/sockets/stay_informed.h"
 #include "runtime/containers/lists.h"
@@ -179,6 +180,41 @@ TEST_F(MainWindowProgram, SwitchingADeckOffTellsTheClientsBeforeTheDeckList) {
   EXPECT_EQ(to_eight, 2);
   const rt::Handle disabled = harness.subsystems().decks.disabled_deck_list;
   EXPECT_TRUE(runtime.maps().find(disabled, "10000000000000000000001").truthy());
+}
+
+}  // namespace
+
+namespace {
+
+// The main window's OBS marker reads the Main connection's entry of the
+// global variables, whatever a run left there.
+TEST(MainWindowHostFlags, TheObsMarkerIsOnOnlyForAConnectedMainMap) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  app::MainWindowHost host(harness.main(), harness.core(), harness.subsystems());
+  struct Case {
+    const char* main;  // "map", "number" or "none"
+    rt::Value connected;  // undefined: no such key
+    bool on;
+  };
+  const Case cases[] = {
+      {"map", 1, true},     {"map", true, true},   {"map", 0, false}, {"map", "1", false},
+      {"map", rt::Value(), false}, {"number", 1, false}, {"none", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.main) + " " + c.connected.to_text());
+    maps.remove(globals, "Main");
+    if (std::string_view(c.main) == "map") {
+      const rt::Handle main = maps.create();
+      if (!c.connected.is_undefined()) maps.set(main, "connected", c.connected);
+      maps.set_map(globals, "Main", main);
+    } else if (std::string_view(c.main) == "number") {
+      maps.set(globals, "Main", 7);
+    }
+    EXPECT_EQ(host.main_obs_connected(), c.on);
+  }
 }
 
 }  // namespace

@@ -85,6 +85,26 @@ TEST_F(ProgramToasts, AButtonsAlertIsDrawnOverTheWindowRisesAndFadesAway) {
   EXPECT_TRUE(harness.alerts().empty());
 }
 
+TEST_F(ProgramToasts, AToastRisesTwoPixelsAFrameUntilItRests) {
+  press_say();
+  frames(2);
+  ASSERT_EQ(alerts().toasts().size(), 1u);
+  const double start = alerts().toasts().at(0).y;
+  const double rest = harness.runtime().display().gui_height() - 58;
+  ASSERT_GT(start - rest, 40);
+  struct Case {
+    int frames;  // after the start
+    double y;
+  } const cases[] = {{1, start - 2}, {2, start - 4}, {10, start - 20}, {20, start - 40}, {40, rest}, {41, rest}};
+  int ran = 0;
+  for (const Case& c : cases) {
+    frames(c.frames - ran);
+    ran = c.frames;
+    ASSERT_TRUE(said().has_value()) << c.frames;
+    EXPECT_EQ(said()->y, c.y) << "after " << c.frames << " frames";
+  }
+}
+
 TEST_F(ProgramToasts, AToastKeepsItsDistanceFromTheBottomWhenTheWindowGrows) {
   press_say();
   frames(40);

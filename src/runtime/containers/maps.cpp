@@ -1,5 +1,7 @@
 #include "runtime/containers/maps.h"
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -11,6 +13,24 @@ namespace {
 
 void require_key(const KeyView& key) {
   if (!key.is_key()) throw RuntimeError("a map key must be a number or a text");
+}
+
+// Arrays and structs are references: a store of one is always made.
+bool same_value(const Value& stored, const Value& value) {
+  if (stored.kind() != value.kind()) return false;
+  switch (value.kind()) {
+    case Value::Kind::Undefined:
+    case Value::Kind::Null:
+      return true;
+    case Value::Kind::Real:
+      return std::bit_cast<std::uint64_t>(stored.real()) == std::bit_cast<std::uint64_t>(value.real());
+    case Value::Kind::Int64:
+    case Value::Kind::Bool:
+    case Value::Kind::String:
+      return stored == value;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -84,6 +104,16 @@ bool MapStore::set_unless_equal(Handle map, const KeyView& key, Value value) {
   const OrderedMap& data = impl_->table.get(map);
   const std::int32_t position = impl_->find(data, key);
   if (position != OrderedMap::kNone && data.at(position).mark == Mark::None && data.at(position).value == value)
+    return false;
+  store(map, key, std::move(value), Mark::None);
+  return true;
+}
+
+bool MapStore::set_unless_same(Handle map, const KeyView& key, Value value) {
+  require_key(key);
+  const OrderedMap& data = impl_->table.get(map);
+  const std::int32_t position = impl_->find(data, key);
+  if (position != OrderedMap::kNone && data.at(position).mark == Mark::None && same_value(data.at(position).value, value))
     return false;
   store(map, key, std::move(value), Mark::None);
   return true;

@@ -69,6 +69,11 @@ class MapStore {
   // whether it stored. Rebuilding derived fields with it leaves unchanged
   // ones, and the text they save to, exactly as they were.
   bool set_unless_equal(Handle map, const KeyView& key, Value value);
+  // Stores like set, unless the key already holds this very plain value: of
+  // the same kind, a real with the same bits (-0 is not 0), the same text.
+  // A reader can tell no difference from a store, while a key written every
+  // frame that seldom changes costs a lookup instead; tells whether it stored.
+  bool set_unless_same(Handle map, const KeyView& key, Value value);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
   void set_map(Handle map, const KeyView& key, Handle child);

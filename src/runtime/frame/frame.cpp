@@ -1,6 +1,7 @@
 // The frame: its phases in order, the hooks of other services, the queue of
 // asynchronous events, frame pacing on the clock and the measured rate.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "runtime/containers/maps.h"
@@ -68,31 +69,39 @@ class FrameScope {
 InstanceSystem::HookId InstanceSystem::add_hook(FramePoint point, Hook hook) {
   if (!hook) throw RuntimeError("a frame hook needs a function");
   const HookId id = next_hook_id_++;
-  hooks_.push_back({id, point, std::move(hook)});
+  hooks_[static_cast<std::size_t>(point)].push_back({id, std::make_unique<Hook>(std::move(hook))});
   return id;
 }
 
 void InstanceSystem::remove_hook(HookId id) {
-  auto found = std::find_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& e) { return e.id == id; });
-  if (found == hooks_.end()) return;
-  // While hooks run, only emptied; the walk drops it afterwards.
-  if (running_hooks_ > 0)
-    found->hook = nullptr;
-  else
-    hooks_.erase(found);
+  for (std::vector<HookEntry>& at_point : hooks_) {
+    auto found = std::find_if(at_point.begin(), at_point.end(), [id](const HookEntry& e) { return e.id == id; });
+    if (found == at_point.end()) continue;
+    if (running_hooks_ > 0) {
+      found->removed = true;
+      hooks_removed_ = true;
+    } else {
+      at_point.erase(found);
+    }
+    return;
+  }
 }
 
 void InstanceSystem::run_hooks(FramePoint point) {
   ++running_hooks_;
-  const std::size_t n = hooks_.size();
+  const std::vector<HookEntry>& at_point = hooks_[static_cast<std::size_t>(point)];
+  // Hooks added meanwhile wait for the next walk.
+  const std::size_t n = at_point.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {
-    if (hooks_[i].point != point || !hooks_[i].hook) continue;
-    // A copy: the hook may add hooks, which can move the vector.
-    const Hook hook = hooks_[i].hook;
+    if (at_point[i].removed) continue;
+    Hook& hook = *at_point[i].hook;
     invoke(nullptr, hook_name(point), hook);
   }
-  if (--running_hooks_ == 0)
-    std::erase_if(hooks_, [](const HookEntry& e) { return !e.hook; });
+  if (--running_hooks_ == 0 && hooks_removed_) {
+    hooks_removed_ = false;
+    for (std::vector<HookEntry>& entries : hooks_)
+      std::erase_if(entries, [](const HookEntry& e) { return e.removed; });
+  }
 }
 
 void InstanceSystem::queue_async(AsyncEvent kind, Handle event_map, std::function<void()> release) {
@@ -167,10 +176,16 @@ void InstanceSystem::run_alarms() {
   const std::size_t n = instances_.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {
     Instance* instance = instances_[i].get();
-    for (int index = 0; index < kAlarmCount && instance->alive_ && !ended_; ++index) {
+    // The mask is read again after each step: a handler may start or stop
+    // any alarm, and one further on in this walk then counts this frame.
+    for (int index = 0; instance->alive_ && !ended_; ++index) {
+      const unsigned later = static_cast<unsigned>(instance->armed_) >> index;
+      if (later == 0) break;
+      index += std::countr_zero(later);
       int& left = instance->alarms_[index];
-      if (left <= 0 || --left > 0) continue;
+      if (--left > 0) continue;
       left = kAlarmOff;  // before the handler, which may set it again
+      instance->armed_ &= static_cast<std::uint16_t>(~(1u << index));
       invoke(instance, kAlarmNames[index], [instance, index] { instance->on_alarm(index); });
     }
   }

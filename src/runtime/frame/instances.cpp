@@ -57,7 +57,14 @@ int Instance::alarm(int index) const {
 
 void Instance::set_alarm(int index, int frames) {
   check_alarm_index(index);
-  alarms_[index] = frames > 0 ? frames : kAlarmOff;
+  const auto bit = static_cast<std::uint16_t>(1u << index);
+  if (frames > 0) {
+    alarms_[index] = frames;
+    armed_ |= bit;
+  } else {
+    alarms_[index] = kAlarmOff;
+    armed_ &= static_cast<std::uint16_t>(~bit);
+  }
 }
 
 void Instance::set_visible(bool visible) {
@@ -172,7 +179,7 @@ void InstanceSystem::release_destroyed() {
 
 // ---- InstanceSystem: running handlers ----
 
-void InstanceSystem::invoke(Instance* instance, std::string_view event, const std::function<void()>& fn) {
+void InstanceSystem::invoke(Instance* instance, std::string_view event, HandlerRef fn) {
   const bool outermost = active_.empty();
   active_.push_back({instance, event});
   try {

@@ -141,6 +141,10 @@ class Instance {
   bool visible_before_ = true;        // visible_ when frame visible_frame_ began
   std::int64_t visible_frame_ = -1;   // the frame of the last change
   std::array<int, kAlarmCount> alarms_;
+  // Bit i is set while alarm i runs (alarms_[i] > 0): the frame steps only
+  // those, and an instance with none costs one test.
+  std::uint16_t armed_ = 0;
+  static_assert(kAlarmCount <= 16, "one bit an alarm");
 };
 
 // Points of the frame where services plug in without the frame knowing them.
@@ -313,10 +317,28 @@ class InstanceSystem {
     Instance* instance;  // null for a hook
     std::string_view event;
   };
+  // The function lives on the heap, so a hook that adds hooks (moving the
+  // list) runs on undisturbed; one removed while hooks run is only marked,
+  // and goes when the outermost walk ends.
   struct HookEntry {
     HookId id;
-    FramePoint point;
-    Hook hook;
+    std::unique_ptr<Hook> hook;
+    bool removed = false;
+  };
+  static constexpr std::size_t kFramePoints = static_cast<std::size_t>(FramePoint::Present) + 1;
+  // A handler as invoke borrows it, with no copy into a std::function; it
+  // lives for the call.
+  class HandlerRef {
+   public:
+    template <class F>
+    HandlerRef(F&& fn)  // NOLINT(google-explicit-constructor)
+        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(fn)))),
+          run_([](void* target) { (*static_cast<std::remove_reference_t<F>*>(target))(); }) {}
+    void operator()() const { run_(target_); }
+
+   private:
+    void* target_;
+    void (*run_)(void*);
   };
   struct QueuedAsync {
     AsyncEvent kind;
@@ -327,7 +349,7 @@ class InstanceSystem {
 
   void adopt(std::unique_ptr<Instance> instance);
   // Runs one handler; an error escaping the outermost one is reported.
-  void invoke(Instance* instance, std::string_view event, const std::function<void()>& fn);
+  void invoke(Instance* instance, std::string_view event, HandlerRef fn);
   std::string describe(const ActiveEvent& event) const;
   void report_unhandled(const std::exception_ptr& error);
   template <class F>
@@ -374,9 +396,10 @@ class InstanceSystem {
   NestedErrorHandler nested_error_handler_;
   bool in_error_handler_ = false;
 
-  std::vector<HookEntry> hooks_;
+  std::array<std::vector<HookEntry>, kFramePoints> hooks_;  // by point, in the order added
   HookId next_hook_id_ = 1;
   int running_hooks_ = 0;
+  bool hooks_removed_ = false;  // marked while hooks ran
   std::vector<QueuedAsync> async_queue_;
 
   std::unique_ptr<Clock> clock_;

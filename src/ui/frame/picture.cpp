@@ -1,8 +1,10 @@
 #include "ui/frame/picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "runtime/graphics/input.h"
@@ -145,16 +147,15 @@ void add_drawing_state(const Context& context, PictureInputs& in) {
 
 }  // namespace
 
-PictureInputs::PictureInputs(Picture& picture) {
-  bytes_.swap(picture.room_);
-  bytes_.clear();
-}
+PictureInputs::PictureInputs(Picture& picture) { bytes_.swap(picture.room_); }
+
+void PictureInputs::grow(std::size_t n) { bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 64)); }
 
 Picture::Picture() = default;
 Picture::~Picture() = default;
 
 void Picture::keep_room(PictureInputs& inputs) {
-  if (inputs.bytes_.capacity() > room_.capacity()) room_.swap(inputs.bytes_);
+  if (inputs.bytes_.size() > room_.size()) room_.swap(inputs.bytes_);
 }
 
 void Picture::forget() {
@@ -218,6 +219,7 @@ void Picture::draw(Context& context, PictureInputs inputs, const std::function<v
     return;
   }
   inputs_.bytes_.swap(inputs.bytes_);
+  std::swap(inputs_.size_, inputs.size_);
   keep_room(inputs);
   after_ = std::make_unique<Shared>(Shared::of(context));
   if (context.deck_button_tiles) after_->deck_buttons = context.deck_button_tiles->drawn_since(buttons_mark);

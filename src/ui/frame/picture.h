@@ -21,12 +21,14 @@
 // draw again, and shows the kept draws after it.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runtime/graphics/display.h"
@@ -45,28 +47,50 @@ class PictureInputs {
   // Written into the room the picture's last comparison left over, so a
   // frame that finds nothing changed allocates nothing.
   explicit PictureInputs(Picture& picture);
+  PictureInputs(const PictureInputs&) = default;
+  PictureInputs& operator=(const PictureInputs&) = default;
+  // The one moved from is empty, room and all.
+  PictureInputs(PictureInputs&& other) noexcept
+      : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {
+    other.bytes_.clear();
+  }
+  PictureInputs& operator=(PictureInputs&& other) noexcept {
+    bytes_ = std::move(other.bytes_);
+    size_ = std::exchange(other.size_, 0);
+    other.bytes_.clear();
+    return *this;
+  }
 
   template <class T>
     requires std::is_arithmetic_v<T>
   PictureInputs& add(T value) {
-    char bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    bytes_.append(bytes, sizeof(T));
+    put(&value, sizeof(T));
     return *this;
   }
   // Each text with its length, so two texts never read as one.
   PictureInputs& add(std::string_view text) {
     add(text.size());
-    bytes_.append(text);
+    if (!text.empty()) put(text.data(), text.size());
     return *this;
   }
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
 
-  bool operator==(const PictureInputs&) const = default;
+  bool operator==(const PictureInputs& other) const {
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(bytes_.data(), other.bytes_.data(), size_) == 0);
+  }
 
  private:
   friend class Picture;
+  // The inputs are the first size_ bytes of bytes_, the rest is room: while
+  // they fit, as in most frames, an add is a copy in place and no call.
+  void put(const void* data, std::size_t n) {
+    if (bytes_.size() - size_ < n) grow(n);
+    std::memcpy(bytes_.data() + size_, data, n);
+    size_ += n;
+  }
+  void grow(std::size_t n);
   std::string bytes_;
+  std::size_t size_ = 0;
 };
 
 class Picture {

@@ -298,37 +298,62 @@ TEST_F(Maps, ItemsWalkTheEntriesInOrderWithTheirMarks) {
 }
 
 // set_unless_equal stores only what changes; an equal value (by Value's ==)
-// stays as it was stored, and a marked child is always replaced.
-TEST_F(Maps, SetUnlessEqualStoresOnlyChanges) {
-  Handle map = maps.create();
-  maps.set(map, "flag", false);
-  maps.set(map, "id", "ID1");
-  maps.set(map, "n", 3);
-  const Handle child = maps.create();
-  maps.set_map(map, "child", child);
+// stays as it was stored. set_unless_same leaves a key alone only when it
+// holds this very value, so a reader finds what a store would have left. A
+// marked child is always replaced. Each case starts from the same map.
+TEST_F(Maps, SetUnlessEqualAndUnlessSameStoreOnlyChanges) {
   struct Case {
     const char* key;
     Value value;
-    bool stores;
-    Value after;
+    bool equal_stores;
+    Value after_equal;
+    bool same_stores;  // and leaves the value
   };
   const Case cases[] = {
-      {"flag", 0, false, false},           // false == 0: the boolean stays
-      {"id", "ID1", false, "ID1"},
-      {"id", "ID2", true, "ID2"},
-      {"n", "3", true, "3"},               // a text is not the number
-      {"absent", 5, true, 5},
-      {"child", static_cast<double>(child), true, static_cast<double>(child)},  // the mark goes
+      {"flag", 0, false, false, true},  // false == 0: the boolean stays
+      {"flag", false, false, false, false},
+      {"id", "ID1", false, "ID1", false},
+      {"id", "ID2", true, "ID2", true},
+      {"n", "3", true, "3", true},  // a text is not the number
+      {"n", 3, false, 3, false},
+      {"n", 3.0000001, true, 3.0000001, true},
+      {"n", Value::int64(3), false, 3, true},
+      {"big", Value::int64(7), false, Value::int64(7), false},
+      {"big", 7, false, Value::int64(7), true},
+      {"zero", -0.0, false, 0.0, true},  // -0 prints otherwise
+      {"nothing", Value::null(), false, Value::null(), false},
+      {"nothing", Value(), true, Value(), true},
+      {"absent", 5, true, 5, true},
+      {"child", 1e9, true, 1e9, true},  // the mark goes
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(maps.set_unless_equal(map, c.key, c.value), c.stores);
-    EXPECT_EQ(maps.find(map, c.key).kind(), c.after.kind());
-    EXPECT_EQ(maps.find(map, c.key), c.after);
+  for (const bool same : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(same ? "set_unless_same " : "set_unless_equal ") + c.key + " " + c.value.to_text());
+      const Handle map = maps.create();
+      maps.set(map, "flag", false);
+      maps.set(map, "id", "ID1");
+      maps.set(map, "n", 3);
+      maps.set(map, "big", Value::int64(7));
+      maps.set(map, "zero", 0.0);
+      maps.set(map, "nothing", Value::null());
+      const Handle child = maps.create();
+      maps.set_map(map, "child", child);
+      const std::uint64_t before = maps.revision(map);
+      const bool stored = same ? maps.set_unless_same(map, c.key, c.value) : maps.set_unless_equal(map, c.key, c.value);
+      EXPECT_EQ(stored, same ? c.same_stores : c.equal_stores);
+      EXPECT_EQ(maps.revision(map) != before, stored);
+      const Value& after = same ? c.value : c.after_equal;
+      const Value found = maps.find(map, c.key);
+      EXPECT_EQ(found.kind(), after.kind());
+      EXPECT_EQ(found.to_text(), after.to_text());
+      EXPECT_EQ(maps.exists(child), std::string_view(c.key) != "child");  // a replaced child is freed
+      EXPECT_EQ(maps.mark(map, "child") == Mark::Map, std::string_view(c.key) != "child");
+      maps.destroy(map);
+    }
   }
-  EXPECT_EQ(maps.mark(map, "child"), Mark::None);
-  EXPECT_FALSE(maps.exists(child));  // replaced, so freed
+  const Handle map = maps.create();
   EXPECT_THROW(maps.set_unless_equal(map, Value::null(), 1), rt::RuntimeError);
+  EXPECT_THROW(maps.set_unless_same(map, Value::null(), 1), rt::RuntimeError);
 }
 
 TEST_F(Maps, FindEachFindsWhatFindFinds) {

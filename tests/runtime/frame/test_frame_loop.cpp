@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "runtime/containers/maps.h"
@@ -206,6 +207,24 @@ TEST_F(FrameTest, HooksRunInOrderAndCanBeRemovedEvenWhileRunning) {
   instances.run_frame();
   EXPECT_THAT(log, ElementsAre("first", "added"));
   EXPECT_THROW(instances.add_hook(rt::FramePoint::Input, nullptr), rt::RuntimeError);
+}
+
+// A hook's own captures live until it returns, though it removed itself and
+// added so many hooks that the list of its point had to move.
+TEST_F(FrameTest, AHookThatRemovesItselfAndAddsHooksRunsToItsEnd) {
+  rt::InstanceSystem::HookId self = 0;
+  int added_ran = 0;
+  self = instances.add_hook(rt::FramePoint::Input, [&, said = std::string(100, 'x')] {
+    instances.remove_hook(self);
+    for (int i = 0; i < 100; ++i) instances.add_hook(rt::FramePoint::Input, [&added_ran] { ++added_ran; });
+    log.push_back(said.substr(0, 3));
+  });
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("xxx"));
+  EXPECT_EQ(added_ran, 0);  // they join the next walk
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("xxx"));
+  EXPECT_EQ(added_ran, 100);
 }
 
 struct RateCase {

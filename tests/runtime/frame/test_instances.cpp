@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -242,6 +245,90 @@ TEST_F(InstancesTest, AlarmsRunInIndexOrderAndStopWithTheirInstance) {
   EXPECT_THAT(log, ElementsAre("a:create", "b:create", "a:begin step", "b:begin step", "a:alarm 2",
                                "a:alarm 7", "a:destroy", "b:step", "b:end step", "b:draw", "b:destroy"));
 }
+
+// What alarm 5 of "a" does when it fires in frame 2, and the alarms that
+// then fire, "name:alarm index@frame", in frames 1 to 4. The instances are
+// made z, a, b: z's alarms were stepped before a's this frame, b's are not
+// yet. Before the first frame z, a and b each run alarm 9 for 2 frames and
+// b also alarm 1 for 3.
+struct AlarmChangeCase {
+  const char* name;
+  std::function<void(Scripted& z, Scripted& a, Scripted& b)> change;
+  std::vector<std::string> fired;
+};
+
+class AlarmChangeTest : public InstancesTest, public ::testing::WithParamInterface<AlarmChangeCase> {};
+
+TEST_P(AlarmChangeTest, AlarmsSetOrStoppedInAHandlerCountFromWhereTheWalkIs) {
+  const AlarmChangeCase& c = GetParam();
+  std::vector<std::string> fired;
+  auto make = [&](const char* name) -> Scripted& {
+    Scripted& made = instances.create<Scripted>(nullptr, name, [](Scripted& self) { self.set_alarm(9, 2); });
+    made.do_alarm = [&fired](Scripted& self, int index) {
+      fired.push_back(self.name() + ":alarm " + std::to_string(index) + "@" +
+                      std::to_string(self.instances().frame_count() + 1));
+    };
+    return made;
+  };
+  Scripted& z = make("z");
+  Scripted& a = make("a");
+  Scripted& b = make("b");
+  b.set_alarm(1, 3);
+  a.set_alarm(5, 2);
+  auto note = a.do_alarm;
+  a.do_alarm = [&, note](Scripted& self, int index) {
+    note(self, index);
+    if (index == 5) c.change(z, a, b);
+  };
+  for (int frame = 0; frame < 4; ++frame) instances.run_frame();
+  EXPECT_EQ(fired, c.fired);
+}
+
+const std::vector<std::string> kUnchanged = {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2", "b:alarm 9@2",
+                                             "b:alarm 1@3"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AlarmChangeTest,
+    ::testing::Values(
+        AlarmChangeCase{"nothing", [](Scripted&, Scripted&, Scripted&) {}, kUnchanged},
+        AlarmChangeCase{"own_earlier_index",
+                        [](Scripted&, Scripted& a, Scripted&) { a.set_alarm(3, 1); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2", "b:alarm 9@2", "a:alarm 3@3", "b:alarm 1@3"}},
+        AlarmChangeCase{"own_later_index_one_frame",
+                        [](Scripted&, Scripted& a, Scripted&) { a.set_alarm(8, 1); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 8@2", "a:alarm 9@2", "b:alarm 9@2", "b:alarm 1@3"}},
+        AlarmChangeCase{"own_later_index_two_frames",
+                        [](Scripted&, Scripted& a, Scripted&) { a.set_alarm(11, 2); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2", "b:alarm 9@2", "a:alarm 11@3", "b:alarm 1@3"}},
+        AlarmChangeCase{"own_alarm_again",
+                        [](Scripted&, Scripted& a, Scripted&) { a.set_alarm(5, 1); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2", "b:alarm 9@2", "a:alarm 5@3", "b:alarm 1@3",
+                         "a:alarm 5@4"}},
+        AlarmChangeCase{"own_later_one_stopped",
+                        [](Scripted&, Scripted& a, Scripted&) { a.set_alarm(9, 0); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "b:alarm 9@2", "b:alarm 1@3"}},
+        AlarmChangeCase{"own_later_one_put_off",
+                        [](Scripted&, Scripted& a, Scripted&) { a.set_alarm(9, 2); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "b:alarm 9@2", "a:alarm 9@3", "b:alarm 1@3"}},
+        AlarmChangeCase{"an_instance_walked_already",
+                        [](Scripted& z, Scripted&, Scripted&) { z.set_alarm(0, 1); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2", "b:alarm 9@2", "z:alarm 0@3", "b:alarm 1@3"}},
+        AlarmChangeCase{"an_instance_not_walked_yet",
+                        [](Scripted&, Scripted&, Scripted& b) { b.set_alarm(0, 1); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2", "b:alarm 0@2", "b:alarm 9@2", "b:alarm 1@3"}},
+        AlarmChangeCase{"another_instance_stopped",
+                        [](Scripted&, Scripted&, Scripted& b) {
+                          b.set_alarm(9, -1);
+                          b.set_alarm(1, 0);
+                        },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2"}},
+        AlarmChangeCase{"another_instance_destroyed",
+                        [](Scripted&, Scripted&, Scripted& b) { b.destroy(); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "a:alarm 9@2"}},
+        AlarmChangeCase{"itself_destroyed",
+                        [](Scripted&, Scripted& a, Scripted&) { a.destroy(); },
+                        {"z:alarm 9@2", "a:alarm 5@2", "b:alarm 9@2", "b:alarm 1@3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InstancesTest, DepthThatIsNotANumberCountsAsZero) {
   Scripted& a = instances.create<Scripted>(&log, "a");

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_world.h"
@@ -80,6 +81,66 @@ TEST(WindowPicture, EachChangeOfWhatItDependsOnBuildsItAgain) {
     w.world.step(3);
     EXPECT_EQ(w.window->tally->contents_drawn, settled) << c.change;
   }
+}
+
+TEST(PictureInputs, AreEqualExactlyWhenTheyNameTheSameThingsInTheSameOrder) {
+  using ui::frame::PictureInputs;
+  using Fill = std::function<void(PictureInputs&)>;
+  const std::string long_text(5000, 'x');  // more than any room made so far
+  struct Case {
+    const char* what;
+    Fill a, b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"nothing", [](PictureInputs&) {}, [](PictureInputs&) {}, true},
+      {"the same values", [](PictureInputs& in) { in.add(1).add("deck").add(2.5); },
+       [](PictureInputs& in) { in.add(1).add(std::string("deck")).add(2.5); }, true},
+      {"another value", [](PictureInputs& in) { in.add(1); }, [](PictureInputs& in) { in.add(2); }, false},
+      {"one text or two", [](PictureInputs& in) { in.add("ab"); }, [](PictureInputs& in) { in.add("a").add("b"); },
+       false},
+      {"an empty text or none", [](PictureInputs& in) { in.add(""); }, [](PictureInputs&) {}, false},
+      {"a number of another type", [](PictureInputs& in) { in.add(1); }, [](PictureInputs& in) { in.add(1.0); },
+       false},
+      {"a long text", [&](PictureInputs& in) { in.add(7).add(long_text); },
+       [&](PictureInputs& in) { in.add(7).add(long_text); }, true},
+      {"a long text and more", [&](PictureInputs& in) { in.add(long_text); },
+       [&](PictureInputs& in) { in.add(long_text).add(0); }, false},
+  };
+  for (const Case& c : cases) {
+    PictureInputs a, b;
+    c.a(a);
+    c.b(b);
+    EXPECT_EQ(a == b, c.equal) << c.what;
+    // Moved, and a copy: the same inputs; the one moved from names nothing.
+    PictureInputs moved = std::move(a);
+    EXPECT_EQ(moved == b, c.equal) << c.what;
+    EXPECT_TRUE(a == PictureInputs()) << c.what;
+    a.add(3);
+    PictureInputs three;
+    three.add(3);
+    EXPECT_TRUE(a == three) << c.what;
+    const PictureInputs copy = moved;
+    EXPECT_EQ(copy == b, c.equal) << c.what;
+  }
+}
+
+// A frame's inputs are written into the room the last frame's left, which
+// may hold more than they do.
+TEST(WindowPicture, ShorterInputsInALongerFramesRoomAreTheirOwn) {
+  KeptWorld w;
+  const int drawn = w.window->tally->contents_drawn;
+  w.window->label = std::string(3000, 'y');
+  w.world.step(3);
+  w.window->label = "first";
+  w.world.step(3);
+  const int settled = w.window->tally->contents_drawn;
+  EXPECT_GT(settled, drawn + 1);
+  w.world.step(5);
+  EXPECT_EQ(w.window->tally->contents_drawn, settled);
+  w.window->label = "firsT";
+  w.world.step();
+  EXPECT_EQ(w.window->tally->contents_drawn, settled + 1);
 }
 
 TEST(WindowPicture, AWindowThatNamesNothingIsBuiltInEveryFrame) {
