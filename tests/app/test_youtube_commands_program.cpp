@@ -1,6 +1,7 @@
 // The YouTube commands in the running program against the fake YouTube: a
 // button run sends its request, the reply comes back through the program's
 // HTTP event and lands where the command said.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -126,19 +127,21 @@ TEST_F(YouTubeCommandsProgramTest, ARefusedBanIsToldAndWritesNothing) {
 }
 
 TEST_F(YouTubeCommandsProgramTest, ASubscriptionStatusIsWrittenTrueOrFalse) {
-  peer.queue("GET subscriptions", {200, test_peers::YouTubePeer::subscribers({{"UCviewer", "Viewer"}}), "", 0});
+  // The two requests leave together: each is answered by the channel it asks about.
+  peer.queue("GET subscriptions?forChannelId=UCviewer", {200, test_peers::YouTubePeer::subscribers({{"UCviewer", "Viewer"}}), "", 0});
   add_button("sub", R"([{"cmd": 225, "ms": 0, "pos": 0, "b0": "Test Channel", "b1": "Viewer", "b2": "global.subbed"},
                         {"cmd": 225, "ms": 0, "pos": 1, "b0": "Test Channel", "b1": "UC&other one", "b2": "global.other"}])");
   press("sub");
   ASSERT_TRUE(frames_until([&] { return !global("other").is_undefined() && !global("subbed").is_undefined() && demands_settled(); }));
   EXPECT_TRUE(global("subbed").truthy());
   EXPECT_FALSE(global("other").truthy());
-  const auto asked = peer.requests_to("GET subscriptions");
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0].target.substr(asked[0].target.find("subscriptions")),
-            "subscriptions?part=subscriberSnippet&part=snippet&forChannelId=UCviewer&channelId=UC-test&maxResults=50");
-  EXPECT_EQ(asked[1].target.substr(asked[1].target.find("subscriptions")),
-            "subscriptions?part=subscriberSnippet&part=snippet&forChannelId=UC%26other%20one&channelId=UC-test&maxResults=50");
+  std::vector<std::string> asked;
+  for (const test_peers::PeerRequest& request : peer.requests_to("GET subscriptions"))
+    asked.push_back(request.target.substr(request.target.find("subscriptions")));
+  EXPECT_THAT(asked,
+              ::testing::UnorderedElementsAre(
+                  "subscriptions?part=subscriberSnippet&part=snippet&forChannelId=UCviewer&channelId=UC-test&maxResults=50",
+                  "subscriptions?part=subscriberSnippet&part=snippet&forChannelId=UC%26other%20one&channelId=UC-test&maxResults=50"));
   EXPECT_EQ(quota(), 4);
 }
 

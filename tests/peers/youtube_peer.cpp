@@ -39,6 +39,20 @@ std::string key_of(const PeerRequest& request) {
   return request.method + " " + path;
 }
 
+// Whether every "name=value" of `wanted` (as sent, '&' joined) is among
+// the request's query parameters.
+bool query_has(const std::string& target, const std::string& wanted) {
+  const std::size_t mark = target.find('?');
+  const std::string query = "&" + (mark == std::string::npos ? std::string() : target.substr(mark + 1)) + "&";
+  for (std::size_t at = 0; at < wanted.size();) {
+    std::size_t end = wanted.find('&', at);
+    if (end == std::string::npos) end = wanted.size();
+    if (query.find("&" + wanted.substr(at, end - at) + "&") == std::string::npos) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 std::string signature(const YouTubeSigning& signing, std::string text) {
   if (signing.cut_at >= 1 && static_cast<std::size_t>(signing.cut_at) <= text.size())
     text.erase(static_cast<std::size_t>(signing.cut_at - 1), static_cast<std::size_t>(signing.cut_length));
@@ -96,7 +110,7 @@ struct YouTubePeer::State {
     std::lock_guard lock(mutex);
     seen.push_back(request);
     const std::string key = youtube_fake::key_of(request);
-    auto found = queued.find(key);
+    auto found = queued_for(request, key);
     if (found != queued.end() && found->second.drops > 0) {
       --found->second.drops;
       PeerReply cut{200, {{"Content-Type", "application/json"}}, "{", 0};
@@ -140,6 +154,15 @@ struct YouTubePeer::State {
       }
     }
     return default_answer(request, key);
+  }
+
+  // Answers scripted for some query parameters come before those for the
+  // bare key: concurrent requests to one path may arrive in either order.
+  std::map<std::string, Queued>::iterator queued_for(const PeerRequest& request, const std::string& key) {
+    const std::string prefix = key + "?";
+    for (auto it = queued.lower_bound(prefix); it != queued.end() && it->first.starts_with(prefix); ++it)
+      if (youtube_fake::query_has(request.target, it->first.substr(prefix.size()))) return it;
+    return queued.find(key);
   }
 
   PeerReply default_answer(const PeerRequest& request, const std::string& key) {

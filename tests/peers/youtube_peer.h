@@ -70,7 +70,9 @@ class YouTubePeer {
   // liveBroadcasts", "GET liveChat/messages", "POST liveChat/bans"), or for
   // the token service ("GET /main/accesstoken"). Queued answers are used in
   // order; once they run out, the last one of the key repeats when
-  // `repeat` was set, else the default answer comes.
+  // `repeat` was set, else the default answer comes. A key may name query
+  // parameters as sent ("GET subscriptions?forChannelId=UC1"): its answers
+  // go only to requests that carry all of them, ahead of the bare key's.
   void queue(const std::string& method_and_path, YouTubeAnswer answer, bool repeat = false);
   // The next request to the key gets no answer: the connection is closed.
   void drop_next(const std::string& method_and_path);
