@@ -205,13 +205,23 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     // The last scene transition ends first: OBS 29 may crash when it quits
     // in the middle of one.
     busy_until([] { return false; }, 200, false);
+    // Until the program has stepped a frame after a hung OBS is ended, it
+    // still holds that OBS's connection as identified: the one waited for
+    // below is the next.
+    const std::optional<double> old_connection = main_socket(harness);
+    const auto reconnected = [&] { return main_identified(harness) && main_socket(harness) != old_connection; };
     ASSERT_TRUE(obs.quit());
     // OBS waits 5 s for an answer that does not come; it comes at once.
     // Now and then OBS 29 hangs while it quits, or crashes, its log cut
     // short: such a round tells nothing of the close, only of the reconnect
     // (the restart below ends a hung OBS; meanwhile the program may have
     // tried in vain to reconnect to it, and said so).
-    const bool hung = !busy_until([&] { return obs.ended(); }, 3000, false);
+    // The program's clock stands still while OBS takes its time to end
+    // once it has closed the connection: frames stepped then would bring
+    // the reconnect due before OBS could be started again.
+    const bool closed = busy_until(
+        [&] { return count_alerts("OBS [Main] Disconnected.") == 1 || obs.ended(); }, 3000, false, kObsPatience);
+    const bool hung = !closed || !arrives_without_frames([&] { return obs.ended(); });
     if (!hung) {
       busy_until([&] { return count_alerts("OBS [Main] Disconnected.") == 1; }, 100, false, kObsPatience);
       const std::string log = obs.log();
@@ -226,7 +236,7 @@ TEST(ObsV5Program, ARealObsQuitAndStartedAgainIsReconnectedAtTheFirstAttemptEver
     }
 
     ASSERT_TRUE(obs.restart()) << "start-obs.sh could not start OBS Studio again";
-    ASSERT_TRUE(busy_until([&] { return main_identified(harness); }, kReconnectFrames, true, kObsPatience))
+    ASSERT_TRUE(busy_until(reconnected, kReconnectFrames, true, kObsPatience))
         << ::testing::PrintToString(harness.alerts()) << obs.log();
     // A few frames more, in which an early request would have had the
     // connection closed.
