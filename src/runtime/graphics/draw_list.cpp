@@ -21,7 +21,23 @@ long long area_of(const Bounds& b) {
   return b.empty() ? 0 : static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
 }
 
-int to_int(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+// The floor and ceiling of a finite v, as ints no further out than a
+// billion. Every draw asks for four of them, so they skip the library's
+// rounding: inside the range the truncation is exact, and a float that
+// large is a whole number already.
+constexpr float kFar = 1e9f;
+
+int floor_int(float v) {
+  if (!(std::fabs(v) < kFar)) return v < 0 ? -1'000'000'000 : 1'000'000'000;
+  const int i = static_cast<int>(v);
+  return i - (static_cast<float>(i) > v ? 1 : 0);
+}
+
+int ceil_int(float v) {
+  if (!(std::fabs(v) < kFar)) return v < 0 ? -1'000'000'000 : 1'000'000'000;
+  const int i = static_cast<int>(v);
+  return i + (static_cast<float>(i) < v ? 1 : 0);
+}
 
 // The pixels a shape spanning [x0, x1] x [y0, y1] may touch. The margin
 // covers the rasteriser's rounding of pixel centres; a coordinate that is
@@ -31,8 +47,7 @@ Bounds box(float x0, float y0, float x1, float y1) {
   if (!std::isfinite(x0 + y0 + x1 + y1)) return {-1'000'000'000, -1'000'000'000, 1'000'000'000, 1'000'000'000};
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  return {to_int(std::floor(x0)) - kMargin, to_int(std::floor(y0)) - kMargin, to_int(std::ceil(x1)) + kMargin,
-          to_int(std::ceil(y1)) + kMargin};
+  return {floor_int(x0) - kMargin, floor_int(y0) - kMargin, ceil_int(x1) + kMargin, ceil_int(y1) + kMargin};
 }
 
 // The index of S among the shapes of a draw.
@@ -51,13 +66,14 @@ Canvas canvas_of(Texture& target, const Pen& pen, const Bounds& area) {
   return {&target, intersect(pen.clip, area), static_cast<Blend>(pen.blend), pen.linear_filter != 0};
 }
 
-// 64-bit hash of the bytes of a draw, four at a time (every member is four
-// bytes wide).
+// 64-bit hash of the bytes of a draw, eight at a time: every draw is a
+// whole number of eight-byte words with no padding. Each step is one to one
+// in the word, so draws that differ in a single word never hash alike.
 std::uint64_t hash_words(const void* data, std::size_t size, std::uint64_t h) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i + 4 <= size; i += 4) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes + i, 4);
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
     h = (h ^ word) * 0x100000001B3ull;
     h ^= h >> 29;
   }
@@ -79,6 +95,7 @@ void DrawList::reset(int width, int height) {
   hashes_.clear();
   bounds_.clear();
   held_.clear();
+  own_run_open_ = false;
   whole_ = {0, 0, std::max(0, width), std::max(0, height)};
 }
 
@@ -86,7 +103,7 @@ void DrawList::reset(int width, int height) {
 // compiler makes each one's copy into the list a call of its own.
 template <class S>
 [[gnu::flatten]] void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
-  static_assert(sizeof(S) % 4 == 0 && alignof(S) == 4, "a draw hashes as four-byte words");
+  static_assert(sizeof(S) % 8 == 0 && alignof(S) == 4, "a draw hashes as eight-byte words");
   bounds = intersect(bounds, whole_);
   // A draw that touches no pixel shows nothing and damages nothing: rows
   // scrolled out of view or past the screen's edge take no place.
@@ -94,10 +111,13 @@ template <class S>
   std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
   h = hash_words(&shape, sizeof(S), h);
   if (source) h = hash_words(&source->content, sizeof(source->content), h);
-  own_.push_back({Shape(std::in_place_type<S>, shape), source ? source->texture : nullptr, finish(h), bounds});
-  if (runs_.empty() || runs_.back().held) runs_.push_back({size(), nullptr, own_.size() - 1});
-  hashes_.push_back(own_.back().hash);
-  bounds_.push_back(own_.back().bounds);
+  if (!own_run_open_) {
+    runs_.push_back({size(), nullptr, own_.size()});
+    own_run_open_ = true;
+  }
+  own_.emplace_back(std::in_place_type<S>, shape, source);
+  hashes_.push_back(finish(h));
+  bounds_.push_back(bounds);
 }
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
@@ -134,6 +154,7 @@ void DrawList::append(const Piece& piece) {
   if (data.draws.empty()) return;
   held_.push_back(piece.data_);
   runs_.push_back({size(), data.draws.data(), 0});
+  own_run_open_ = false;
   hashes_.insert(hashes_.end(), data.hashes.begin(), data.hashes.end());
   bounds_.insert(bounds_.end(), data.bounds.begin(), data.bounds.end());
 }
@@ -187,13 +208,13 @@ void DrawList::fill_circle(const Canvas& canvas, float cx, float cy, float radiu
 // The pixels a draw sets whatever they held before (an opaque fill in the
 // normal blend, or a clear), so that nothing drawn earlier shows through
 // them; empty for any other draw.
-Bounds DrawList::covers(const Draw& draw) {
+Bounds DrawList::covers(const Draw& draw, const Bounds& bounds) {
   constexpr auto opaque = [](const Paint& p) { return p.a >= 1.0f; };  // alpha rounds to 255 even mixed
   return std::visit(
       [&](const auto& s) -> Bounds {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, ClearDraw>) {
-          return draw.bounds;
+          return bounds;
         } else if constexpr (std::is_same_v<S, RectDraw>) {
           if (s.pen.blend != static_cast<std::uint32_t>(Blend::Normal) || !opaque(s.paint)) return {};
           return intersect(rect_pixels(s.x0, s.y0, s.x1, s.y1), s.pen.clip);
@@ -245,7 +266,7 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
     if (mine.empty()) continue;
     spans[i - first] = {kept.size(), mine.size()};
     kept.insert(kept.end(), mine.begin(), mine.end());
-    const Bounds c = intersect(covers(draw), area);
+    const Bounds c = intersect(covers(draw, bounds_[i]), area);
     const long long cover_area = area_of(c);
     if (cover_area == 0 || (covers_later.size() >= kMaxCovers && covers_later.back().area >= cover_area)) continue;
     if (covers_later.size() >= kMaxCovers) covers_later.pop_back();
@@ -355,7 +376,7 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     bool reaches = false;
     for (const Open& o : open) reaches = reaches || (!o.settled && !intersect(bounds, o.whole).empty());
     if (!reaches) return true;
-    const Bounds c = covers(draw);
+    const Bounds c = covers(draw, bounds);
     if (c.empty()) return true;
     for (Open& o : open) {
       if (o.settled || intersect(c, o.whole).empty()) continue;

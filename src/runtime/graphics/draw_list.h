@@ -116,14 +116,19 @@ class DrawList {
   };
   using Shape = std::variant<ClearDraw, RectDraw, GradientDraw, TriangleDraw, BlitDraw, CircleDraw>;
 
+  // Its hash and the pixels it may touch sit beside it, in the list's (or
+  // the piece's) hashes and bounds.
   struct Draw {
+    template <class S>
+    Draw(std::in_place_type_t<S> kind, const S& s, const SharedSource* source)
+        : shape(kind, s), texture(source ? source->texture : nullptr) {}
+
     Shape shape;
     std::shared_ptr<const Texture> texture;
-    std::uint64_t hash = 0;
-    Bounds bounds;  // the pixels it may touch
   };
 
-  static Bounds covers(const Draw& draw);
+  // bounds: the pixels the draw may touch.
+  static Bounds covers(const Draw& draw, const Bounds& bounds);
 
  public:
   class Piece {
@@ -164,6 +169,7 @@ class DrawList {
     std::size_t own_first = 0;
   };
   std::vector<Run> runs_;
+  bool own_run_open_ = false;  // the last run is of own_
   std::vector<Draw> own_;
   std::vector<std::uint64_t> hashes_;
   std::vector<Bounds> bounds_;

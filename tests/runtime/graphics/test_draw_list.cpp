@@ -1,0 +1,201 @@
+// What a recorded list tells the display: the pixels each draw may touch,
+// which draws differ from what the screen shows, and that a kept piece of
+// an earlier list stands for the draws it was made of.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/graphics/draw_list.h"
+#include "runtime/graphics/draw_raster.h"
+
+namespace {
+// Its own names: the folder's tests are compiled together.
+namespace draw_list_test {
+
+using rt::raster::Blend;
+using rt::raster::Bounds;
+using rt::raster::Canvas;
+using rt::raster::DrawList;
+using rt::raster::Paint;
+using rt::raster::SharedSource;
+using rt::raster::Texture;
+
+std::string text(const std::vector<Bounds>& rectangles) {
+  std::string s;
+  for (const Bounds& b : rectangles)
+    s += "{" + std::to_string(b.x0) + "," + std::to_string(b.y0) + "," + std::to_string(b.x1) + "," +
+         std::to_string(b.y1) + "}";
+  return s;
+}
+
+// The pixels a list's draws may touch, as damage against a screen showing nothing.
+std::vector<Bounds> touched(const DrawList& list) { return list.damage(DrawList::Shown{}, 8); }
+
+constexpr int kHuge = 2'000'000'000;
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct BoxCase {
+  const char* what;
+  float x0, y0, x1, y1;
+  std::vector<Bounds> expected;
+};
+
+TEST(DrawList, ARectangleMayTouchItsPixelsWithATwoPixelMargin) {
+  const std::vector<BoxCase> cases = {
+      {"whole numbers", 10, 20, 30, 40, {{8, 18, 32, 42}}},
+      {"fractions", 10.5f, 20.25f, 30.5f, 40.75f, {{8, 18, 33, 43}}},
+      {"just under whole numbers", 9.9999995f, 19.999998f, 29.999998f, 39.999996f, {{7, 17, 32, 42}}},
+      {"just over whole numbers", 10.000001f, 20.000002f, 30.000002f, 40.000004f, {{8, 18, 33, 43}}},
+      {"corners swapped", 30, 40, 10, 20, {{8, 18, 32, 42}}},
+      {"ending left of the target's edge", -10.5f, 5, -1.5f, 9, {{0, 3, 1, 11}}},
+      {"ending further left", -10.5f, 5, -2.5f, 9, {}},
+      {"ending on a whole number left of the edge", -10, 5, -1, 9, {{0, 3, 1, 11}}},
+      {"past float's whole precision", 16777216, 33554432, 16777218, 33554436,
+       {{16777214, 33554430, 16777220, 33554438}}},
+      {"at a billion", 999'999'936.f, 5, 1e9f, 9, {{999'999'934, 3, 1'000'000'002, 11}}},
+      {"past a billion", 1.5e9f, 5, 3e9f, 9, {{999'999'998, 3, 1'000'000'002, 11}}},
+      {"far past the float range of ints", 5, 5, 1e30f, 9, {{3, 3, 1'000'000'002, 11}}},
+      {"not a number", kNaN, 5, 10, 9, {{0, 0, 1'000'000'000, 1'000'000'000}}},
+      {"infinite", 5, 5, kInf, 9, {{0, 0, 1'000'000'000, 1'000'000'000}}},
+  };
+  for (const BoxCase& c : cases) {
+    DrawList list;
+    list.reset(kHuge, kHuge);
+    list.fill_rect(Canvas{nullptr, {0, 0, kHuge, kHuge}}, c.x0, c.y0, c.x1, c.y1, Paint{});
+    EXPECT_EQ(text(touched(list)), text(c.expected)) << c.what;
+  }
+}
+
+constexpr int kSide = 64;
+constexpr Paint kRed{0.9f, 0.1f, 0.2f, 1}, kBlue{0.1f, 0.3f, 0.8f, 0.5f};
+
+SharedSource checker(std::uint64_t content) {
+  auto t = std::make_shared<Texture>();
+  t->resize(4, 4);
+  for (int i = 0; i < 16; ++i) t->pixels[static_cast<std::size_t>(i)] = i % 3 ? 0xFF336699u : 0x80FFFFFFu;
+  return {t, {0, 0, 4, 4}, content};
+}
+
+// A frame's draws; the cases change one thing of one draw.
+struct Frame {
+  Bounds clip{0, 0, kSide, kSide};
+  Blend blend = Blend::Additive;
+  Paint rect = kRed;
+  float rect_x0 = 4;
+  std::uint64_t content = 1;
+  Paint circle = kBlue;
+};
+
+void draw(DrawList& list, const Frame& f) {
+  const Canvas plain{nullptr, {0, 0, kSide, kSide}};
+  list.clear(Paint{0, 0, 0, 1});
+  list.fill_rect(Canvas{nullptr, f.clip, f.blend}, f.rect_x0, 4, 20, 20, f.rect);
+  list.blit(plain, checker(f.content), 30, 4, 38, 12, Paint{});
+  list.fill_circle(plain, 48, 48, 6, f.circle, false);
+}
+
+struct ChangeCase {
+  const char* what;
+  std::function<void(Frame&)> change;
+  std::vector<Bounds> expected;
+};
+
+TEST(DrawList, ADrawChangedInOneThingIsDamageWhereItMayTouch) {
+  const std::vector<ChangeCase> cases = {
+      {"nothing", [](Frame&) {}, {}},
+      {"the clip", [](Frame& f) { f.clip.x1 = 40; }, {{2, 2, 22, 22}}},
+      {"the blend", [](Frame& f) { f.blend = Blend::Normal; }, {{2, 2, 22, 22}}},
+      {"a coordinate", [](Frame& f) { f.rect_x0 = 5; }, {{2, 2, 22, 22}}},
+      {"the colour's last channel", [](Frame& f) { f.rect.a = 0.75f; }, {{2, 2, 22, 22}}},
+      {"the texture's content", [](Frame& f) { f.content = 2; }, {{28, 2, 40, 14}}},
+      {"the last draw's last channel", [](Frame& f) { f.circle.a = 0.25f; }, {{40, 40, 56, 56}}},
+  };
+  DrawList before;
+  before.reset(kSide, kSide);
+  draw(before, Frame{});
+  DrawList::Shown shown;
+  before.describe(shown);
+  for (const ChangeCase& c : cases) {
+    Frame f;
+    c.change(f);
+    DrawList after;
+    after.reset(kSide, kSide);
+    draw(after, f);
+    EXPECT_EQ(text(after.damage(shown, 8)), text(c.expected)) << c.what;
+  }
+}
+
+// A list made of draws recorded here and of pieces kept from another list,
+// in the order of the steps.
+struct Step {
+  bool kept;  // two draws from n on, as a piece of another list
+  int n;
+};
+struct PieceCase {
+  const char* what;
+  std::vector<Step> steps;
+};
+
+void record(DrawList& list, int n) {
+  const float x = static_cast<float>(n % 6) * 10, y = static_cast<float>(n / 6) * 10;
+  list.fill_rect(Canvas{nullptr, {0, 0, kSide, kSide}}, x, y, x + 14, y + 14,
+                 Paint{0.1f * static_cast<float>(n % 10), 0.5f, 0.3f, n % 2 ? 1.0f : 0.6f});
+}
+
+TEST(DrawList, KeptPiecesStandForTheDrawsTheyWereMadeOf) {
+  const std::vector<PieceCase> cases = {
+      {"only drawn here", {{false, 0}, {false, 1}, {false, 2}, {false, 3}}},
+      {"only kept", {{true, 0}, {true, 2}, {true, 4}}},
+      {"kept between drawn", {{false, 0}, {true, 1}, {false, 3}, {false, 4}}},
+      {"drawn between kept", {{true, 0}, {false, 2}, {true, 3}}},
+      {"kept after kept", {{false, 0}, {true, 1}, {true, 3}, {false, 5}}},
+      {"drawn, kept, drawn, kept", {{false, 0}, {true, 1}, {false, 3}, {true, 4}}},
+  };
+  for (const PieceCase& c : cases) {
+    // The same draws recorded one by one, as the screen shows them.
+    DrawList direct, mixed;
+    for (DrawList* list : {&direct, &mixed}) {
+      list->reset(kSide, kSide);
+      list->clear(Paint{0.2f, 0.2f, 0.2f, 1});
+    }
+    for (const Step& step : c.steps) {
+      record(direct, step.n);
+      if (!step.kept) {
+        record(mixed, step.n);
+        continue;
+      }
+      record(direct, step.n + 1);
+      DrawList source;
+      source.reset(kSide, kSide);
+      record(source, 20);  // before the piece
+      record(source, step.n);
+      record(source, step.n + 1);
+      mixed.append(source.piece(1));
+      source.release_sources();
+    }
+    ASSERT_EQ(mixed.size(), direct.size()) << c.what;
+    DrawList::Shown shown;
+    direct.describe(shown);
+    EXPECT_EQ(text(mixed.damage(shown, 8)), "") << c.what;
+
+    Texture want, got;
+    want.resize(kSide, kSide);
+    got.resize(kSide, kSide);
+    direct.replay(want, {0, 0, kSide, kSide});
+    mixed.replay(got, {0, 0, kSide, kSide});
+    EXPECT_EQ(want.pixels, got.pixels) << c.what;
+
+    // A draw recorded after it all is the only difference.
+    record(mixed, 7);
+    EXPECT_EQ(text(mixed.damage(shown, 8)), "{8,8,26,26}") << c.what;
+  }
+}
+
+}  // namespace draw_list_test
+}  // namespace
