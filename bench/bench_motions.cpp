@@ -27,6 +27,7 @@
 #include "engine/runs/obj_active_button.h"
 #include "engine/transitions/transition_engine.h"
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_connections.h"
 #include "integrations/obs/obs_for_runs.h"
 #include "integrations/obs/obs_services.h"
 #include "model/catalogue/command_types.h"
@@ -105,6 +106,8 @@ struct MotionWorld {
     state.obs_connection_list = maps.create();
     if (protocol != 0) {
       socket.add_record(kSocket, protocol == 5 ? net::ConnectionKind::Obs5 : net::ConnectionKind::Obs4);
+      // Protocol 5 takes requests only once OBS has identified the client.
+      if (protocol == 5) socket.set_field(kSocket, net::slot::kStage, integrations::obs::kObsIdentifiedStage);
       maps.set(state.obs_connection_list, "OBS", kSocket);
       maps.set(state.obs_connection_list, kSocket, "OBS");
       state.obs_services = std::make_unique<integrations::obs::ObsServices>(
