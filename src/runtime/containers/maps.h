@@ -81,6 +81,9 @@ class MapStore {
 
   // The value under the key, undefined when absent.
   Value find(Handle map, const KeyView& key) const;
+  // As find, and undefined as well when the map does not exist: for readers
+  // that would ask exists first, in one handle lookup.
+  Value find_if_exists(Handle map, const KeyView& key) const;
   // The values under several keys of one map at once (undefined where
   // absent): found[i] for keys[i], with one handle lookup for all and the
   // reads of the entries overlapping, which matters in walks over
