@@ -1,6 +1,5 @@
 #include "app/main_window_host.h"
 
-#include <optional>
 #include <utility>
 
 #include "app/obj_main.h"
@@ -126,12 +125,9 @@ bool MainWindowHost::twitch_chat_connected() { return global_flag(kTwitchChatCon
 bool MainWindowHost::twitch_pubsub_connected() { return global_flag(kTwitchPubSubConnected); }
 
 bool MainWindowHost::main_obs_connected() {
-  rt::MapStore& maps = runtime().maps();
-  const rt::Handle globals = subsystems_.runs.global_variable;
-  if (!maps.exists(globals)) return false;
-  const std::optional<rt::MapStore::Item> main = maps.find_item(globals, kMainObs);
-  if (!main || main->mark != rt::Mark::Map) return false;
-  return maps.find_if_exists(main->value.handle(), kConnected).truthy();
+  const rt::MapStore& maps = runtime().maps();
+  const rt::Handle main = maps.find_map_if_exists(subsystems_.runs.global_variable, kMainObs);
+  return maps.find_if_exists(main, kConnected).truthy();
 }
 
 std::size_t MainWindowHost::pending_http_requests() {

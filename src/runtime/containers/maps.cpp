@@ -155,11 +155,21 @@ Value MapStore::find(Handle map, const KeyView& key) const {
   return position == OrderedMap::kNone ? Value() : data.at(position).value;
 }
 
-Value MapStore::find_if_exists(Handle map, const KeyView& key) const {
+const OrderedMap::Entry* MapStore::entry_if_exists(Handle map, const KeyView& key) const {
   const OrderedMap* data = impl_->table.find(map);
-  if (!data) return Value();
+  if (!data) return nullptr;
   const std::int32_t position = impl_->find(*data, key);
-  return position == OrderedMap::kNone ? Value() : data->at(position).value;
+  return position == OrderedMap::kNone ? nullptr : &data->at(position);
+}
+
+Value MapStore::find_if_exists(Handle map, const KeyView& key) const {
+  const OrderedMap::Entry* entry = entry_if_exists(map, key);
+  return entry ? entry->value : Value();
+}
+
+Handle MapStore::find_map_if_exists(Handle map, const KeyView& key) const {
+  const OrderedMap::Entry* entry = entry_if_exists(map, key);
+  return entry && entry->mark == Mark::Map ? entry->value.handle() : kNoHandle;
 }
 
 void MapStore::find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 
@@ -155,15 +156,27 @@ TEST_F(FixedKeys, OneKeyReadsManyMaps) {
       EXPECT_EQ(maps.find(made[static_cast<std::size_t>(m)], key), m % 3 != 0 ? Value(m) : Value()) << m;
 }
 
-TEST_F(FixedKeys, FindIfExistsReadsNothingFromAMapThatIsGone) {
-  const FixedKey key("bridge_connected");
+// Readers that would ask whether the map exists first: nothing from a map
+// that is gone, and only a marked map as a map.
+TEST_F(FixedKeys, ReadsThatSkipExistsFindNothingInAMapThatIsGone) {
+  const FixedKey flag("bridge_connected");
+  const FixedKey main("Main");
   const Handle map = maps.create();
-  maps.set(map, key, 1);
-  EXPECT_EQ(maps.find_if_exists(map, key), Value(1));
+  const Handle child = maps.create();
+  maps.set(map, flag, 1);
+  maps.set_map(map, main, child);
+  maps.set_list(map, "list", runtime.lists().create());
+  maps.set(map, "number", static_cast<double>(child));
+  EXPECT_EQ(maps.find_if_exists(map, flag), Value(1));
+  EXPECT_EQ(maps.find_map_if_exists(map, main), child);
+  EXPECT_EQ(maps.find_map_if_exists(map, "list"), rt::kNoHandle);
+  EXPECT_EQ(maps.find_map_if_exists(map, "number"), rt::kNoHandle);  // a number is no map
+  EXPECT_EQ(maps.find_map_if_exists(map, "absent"), rt::kNoHandle);
   maps.destroy(map);
-  EXPECT_TRUE(maps.find_if_exists(map, key).is_undefined());
+  EXPECT_TRUE(maps.find_if_exists(map, flag).is_undefined());
+  EXPECT_EQ(maps.find_map_if_exists(map, main), rt::kNoHandle);
   EXPECT_TRUE(maps.find_if_exists(rt::kNoHandle, "bridge_connected").is_undefined());
-  EXPECT_THROW(maps.find(map, key), rt::RuntimeError);
+  EXPECT_THROW(maps.find(map, flag), rt::RuntimeError);
 }
 
 }  // namespace
