@@ -125,16 +125,19 @@ template <class Word>
   return word;
 }
 
-// Whether a stored text is the key's. Keys are mostly short: up to sixteen
-// bytes they are compared as two overlapping words each, with no call.
+// Whether a stored text is the key's. Keys are mostly short: up to 32 bytes
+// they are compared as overlapping words, with no call.
 [[gnu::always_inline]] inline bool same_key_text(const std::string& stored, std::string_view key) {
   const std::size_t size = key.size();
   if (stored.size() != size) return false;
   const char* a = stored.data();
   const char* b = key.data();
   if (size >= 8) {
-    if (size > 16) return a[0] == b[0] && std::memcmp(a, b, size) == 0;
+    if (size > 32) return a[0] == b[0] && std::memcmp(a, b, size) == 0;
+    const std::size_t half = size > 16 ? 8 : 0;
     return load_word<std::uint64_t>(a) == load_word<std::uint64_t>(b) &&
+           load_word<std::uint64_t>(a + half) == load_word<std::uint64_t>(b + half) &&
+           load_word<std::uint64_t>(a + size - 8 - half) == load_word<std::uint64_t>(b + size - 8 - half) &&
            load_word<std::uint64_t>(a + size - 8) == load_word<std::uint64_t>(b + size - 8);
   }
   if (size >= 4)
@@ -211,8 +214,8 @@ class OrderedMap {
   // the entry at the hint told apart by its hash and bytes in line.
   std::int32_t find_hashed(const KeyView& key, std::int32_t hint) const {
     const auto at_hint = static_cast<std::size_t>(hint);  // kNone is past every entry
-    if (at_hint < entries_.size()) {
-      const Entry& entry = entries_[at_hint];
+    if (at_hint < end()) {
+      const Entry& entry = at(hint);
       if ((entry.hash == key.known_hash() || entry.hash == 0) && entry.key.is_string() &&
           detail::same_key_text(entry.key.string(), key.text()))
         return hint;
