@@ -134,10 +134,10 @@ template <class Word>
   const char* b = key.data();
   if (size >= 8) {
     if (size > 32) return a[0] == b[0] && std::memcmp(a, b, size) == 0;
-    const std::size_t half = size > 16 ? 8 : 0;
+    if (size > 16 && (load_word<std::uint64_t>(a + 8) != load_word<std::uint64_t>(b + 8) ||
+                      load_word<std::uint64_t>(a + size - 16) != load_word<std::uint64_t>(b + size - 16)))
+      return false;
     return load_word<std::uint64_t>(a) == load_word<std::uint64_t>(b) &&
-           load_word<std::uint64_t>(a + half) == load_word<std::uint64_t>(b + half) &&
-           load_word<std::uint64_t>(a + size - 8 - half) == load_word<std::uint64_t>(b + size - 8 - half) &&
            load_word<std::uint64_t>(a + size - 8) == load_word<std::uint64_t>(b + size - 8);
   }
   if (size >= 4)
@@ -214,12 +214,12 @@ class OrderedMap {
   // the entry at the hint told apart by its hash and bytes in line.
   std::int32_t find_hashed(const KeyView& key, std::int32_t hint) const {
     const auto at_hint = static_cast<std::size_t>(hint);  // kNone is past every entry
-    if (at_hint < end()) {
-      const Entry& entry = at(hint);
-      if ((entry.hash == key.known_hash() || entry.hash == 0) && entry.key.is_string() &&
-          detail::same_key_text(entry.key.string(), key.text()))
-        return hint;
-    }
+    const Entry* entry = at_hint < entries_.size() ? &entries_[at_hint]
+                         : at_hint < end()         ? &at(hint)
+                                                   : nullptr;
+    if (entry && (entry->hash == key.known_hash() || entry->hash == 0) && entry->key.is_string() &&
+        detail::same_key_text(entry->key.string(), key.text()))
+      return hint;
     return find(key);
   }
   // Position of the key's entry, adding an undefined one at the end when
