@@ -1,6 +1,7 @@
 // Containers at the sizes the program reaches: maps of 100k keys (large JSON
 // documents, global variables), long lists, and the scheduler's priority
-// queue with 100k pending actions drained by delete_min.
+// queue with 100k pending actions drained by delete_min; and the global
+// variable map as an idle frame reads and writes it.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -79,6 +80,51 @@ void BM_map_iterate_100k(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
 BENCHMARK(BM_map_iterate_100k)->Unit(benchmark::kMillisecond);
+
+// What an idle frame does to the global variable map (some 150 keys): the
+// begin step writes the time and mouse keys, the main window reads its
+// connection flags (one of them absent), keyed by texts or by fixed keys.
+rt::Handle globals_map(rt::Runtime& runtime) {
+  const rt::Handle map = runtime.maps().create();
+  for (int i = 0; i < 150; ++i) runtime.maps().set(map, "global_" + std::to_string(i), i);
+  for (const char* key : {"since_2020", "elapsed_time", "mouse_x", "mouse_y", "bridge_connected",
+                          "twitch_chat_connected"})
+    runtime.maps().set(map, key, 0);
+  return map;
+}
+
+template <class Key>
+double globals_frame(rt::MapStore& maps, rt::Handle map, double now, const Key& since, const Key& elapsed,
+                     const Key& mouse_x, const Key& mouse_y, const Key& bridge, const Key& chat, const Key& pubsub) {
+  maps.set_unless_same(map, since, 100.0);
+  maps.set(map, elapsed, now);
+  maps.set_unless_same(map, mouse_x, 10.0);
+  maps.set_unless_same(map, mouse_y, 20.0);
+  return maps.find(map, bridge).real() + maps.find(map, chat).real() + maps.find(map, pubsub).real();
+}
+
+void BM_globals_frame_text_keys(benchmark::State& state) {
+  rt::Runtime runtime;
+  const rt::Handle map = globals_map(runtime);
+  double now = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(globals_frame<const char*>(runtime.maps(), map, now += 16, "since_2020", "elapsed_time",
+                                                        "mouse_x", "mouse_y", "bridge_connected",
+                                                        "twitch_chat_connected", "twitch_pubsub_connected"));
+}
+BENCHMARK(BM_globals_frame_text_keys);
+
+void BM_globals_frame_fixed_keys(benchmark::State& state) {
+  static const rt::FixedKey since("since_2020"), elapsed("elapsed_time"), mouse_x("mouse_x"), mouse_y("mouse_y"),
+      bridge("bridge_connected"), chat("twitch_chat_connected"), pubsub("twitch_pubsub_connected");
+  rt::Runtime runtime;
+  const rt::Handle map = globals_map(runtime);
+  double now = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        globals_frame(runtime.maps(), map, now += 16, since, elapsed, mouse_x, mouse_y, bridge, chat, pubsub));
+}
+BENCHMARK(BM_globals_frame_fixed_keys);
 
 void BM_list_append_100k(benchmark::State& state) {
   rt::Runtime runtime;

@@ -23,13 +23,21 @@ constexpr int kHoldCtrl = 1;
 constexpr int kHoldAlt = 2;
 constexpr int kHoldShift = 4;
 
-void set_global(rt::Runtime& runtime, rt::Handle global_variable, const char* key, rt::Value value) {
-  if (runtime.maps().exists(global_variable)) runtime.maps().set(global_variable, key, std::move(value));
+// The global variable map's keys the begin step writes every frame.
+const rt::FixedKey kSince2020("since_2020");
+const rt::FixedKey kElapsedTime("elapsed_time");
+const rt::FixedKey kMouseX("mouse_x");
+const rt::FixedKey kMouseY("mouse_y");
+
+// Each store asks whether the map is still there: replacing a child the user
+// nested under one of these keys may free the map itself (a cycle).
+void set_global(rt::MapStore& maps, rt::Handle global_variable, const rt::FixedKey& key, double value) {
+  if (maps.exists(global_variable)) maps.set(global_variable, key, value);
 }
 
 // For the keys that keep their value over most frames.
-void set_global_if_changed(rt::Runtime& runtime, rt::Handle global_variable, const char* key, rt::Value value) {
-  if (runtime.maps().exists(global_variable)) runtime.maps().set_unless_same(global_variable, key, std::move(value));
+void set_global_if_changed(rt::MapStore& maps, rt::Handle global_variable, const rt::FixedKey& key, double value) {
+  if (maps.exists(global_variable)) maps.set_unless_same(global_variable, key, value);
 }
 
 void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release) {
@@ -114,11 +122,11 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
 
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
-  set_global_if_changed(runtime, step.global_variable, "since_2020",
-                        step.kv_start_time + static_cast<double>(now / 1000));
-  set_global(runtime, step.global_variable, "elapsed_time", static_cast<double>(now) / 1000.0);
-  set_global_if_changed(runtime, step.global_variable, "mouse_x", screen_x);
-  set_global_if_changed(runtime, step.global_variable, "mouse_y", screen_y);
+  rt::MapStore& maps = runtime.maps();
+  set_global_if_changed(maps, step.global_variable, kSince2020, step.kv_start_time + static_cast<double>(now / 1000));
+  set_global(maps, step.global_variable, kElapsedTime, static_cast<double>(now) / 1000.0);
+  set_global_if_changed(maps, step.global_variable, kMouseX, screen_x);
+  set_global_if_changed(maps, step.global_variable, kMouseY, screen_y);
 
   std::size_t decks = 0;
   if (runtime.lists().exists(step.decks.main_json)) decks = runtime.lists().size(step.decks.main_json);

@@ -1,6 +1,5 @@
 #include "app/main_window_host.h"
 
-#include <optional>
 #include <utility>
 
 #include "app/obj_main.h"
@@ -105,26 +104,30 @@ void MainWindowHost::draw_side_menu() {
                                   obj_main_.side_menu_actions());
 }
 
-bool MainWindowHost::global_flag(const char* key) {
-  rt::MapStore& maps = runtime().maps();
-  const rt::Handle globals = subsystems_.runs.global_variable;
-  if (!maps.exists(globals)) return false;
-  const rt::Value flag = maps.find(globals, key);
-  return flag.is_number() && flag.real() > 0.5;
+namespace {
+
+// The window reads these every frame it draws; the user may change any of
+// them at any moment, so each is read again every time.
+const rt::FixedKey kBridgeConnected("bridge_connected");
+const rt::FixedKey kTwitchChatConnected("twitch_chat_connected");
+const rt::FixedKey kTwitchPubSubConnected("twitch_pubsub_connected");
+const rt::FixedKey kMainObs("Main");
+const rt::FixedKey kConnected("connected");
+
+}  // namespace
+
+bool MainWindowHost::global_flag(const rt::FixedKey& key) {
+  return runtime().maps().find_if_exists(subsystems_.runs.global_variable, key).truthy();
 }
 
-bool MainWindowHost::bridge_connected() { return global_flag("bridge_connected"); }
-bool MainWindowHost::twitch_chat_connected() { return global_flag("twitch_chat_connected"); }
-bool MainWindowHost::twitch_pubsub_connected() { return global_flag("twitch_pubsub_connected"); }
+bool MainWindowHost::bridge_connected() { return global_flag(kBridgeConnected); }
+bool MainWindowHost::twitch_chat_connected() { return global_flag(kTwitchChatConnected); }
+bool MainWindowHost::twitch_pubsub_connected() { return global_flag(kTwitchPubSubConnected); }
 
 bool MainWindowHost::main_obs_connected() {
-  rt::MapStore& maps = runtime().maps();
-  const rt::Handle globals = subsystems_.runs.global_variable;
-  if (!maps.exists(globals)) return false;
-  const std::optional<rt::MapStore::Item> main = maps.find_item(globals, "Main");
-  if (!main || main->mark != rt::Mark::Map) return false;
-  const rt::Value flag = maps.find(main->value.handle(), "connected");
-  return flag.is_number() && flag.real() > 0.5;
+  const rt::MapStore& maps = runtime().maps();
+  const rt::Handle main = maps.find_map_if_exists(subsystems_.runs.global_variable, kMainObs);
+  return maps.find_if_exists(main, kConnected).truthy();
 }
 
 std::size_t MainWindowHost::pending_http_requests() {

@@ -7,6 +7,9 @@
 namespace core {
 struct CoreState;
 }
+namespace rt {
+class FixedKey;
+}
 namespace app {
 
 class ObjMain;
@@ -39,7 +42,7 @@ class MainWindowHost final : public ui::main_window::MainWindowServices {
   std::string version() override;
 
  private:
-  bool global_flag(const char* key);
+  bool global_flag(const rt::FixedKey& key);
   // Position of the deck in main_json, or -1.
   std::ptrdiff_t deck_index(const std::string& unique_id);
 

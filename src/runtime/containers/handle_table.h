@@ -35,7 +35,8 @@ class HandleTable {
     return handle;
   }
 
-  T* find(Handle handle) const {
+  // Inlined: every container call starts here.
+  [[gnu::always_inline]] T* find(Handle handle) const {
     if (handle < 1 || handle >= next_) return nullptr;
     const auto index = static_cast<std::size_t>(handle - 1);
     Page* page = pages_[index / kPageSize].get();
@@ -44,7 +45,7 @@ class HandleTable {
     return item ? &*item : nullptr;
   }
 
-  T& get(Handle handle) const {
+  [[gnu::always_inline]] T& get(Handle handle) const {
     if (T* item = find(handle)) [[likely]]
       return *item;
     missing(handle);

@@ -71,7 +71,11 @@ void MapStore::store(Handle map, const KeyView& key, Value&& value, Mark mark) {
   if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
     throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + value.to_text() +
                        " does not exist");
-  OrderedMap::Entry& entry = data.at(data.insert(impl_->shared(key)).first);
+  // A key written again (most stores) is found through the hints, with no
+  // hashing and no look at the kept key texts.
+  std::int32_t position = impl_->find(data, key);
+  if (position == OrderedMap::kNone) position = data.insert(impl_->shared(key)).first;
+  OrderedMap::Entry& entry = data.at(position);
   MarkedChild replaced{entry.mark, entry.mark == Mark::None ? kNoHandle : entry.value.handle()};
   bool same_child = mark != Mark::None && replaced.kind == mark && replaced.handle == value.handle();
   const Handle child = mark == Mark::None ? kNoHandle : value.handle();
@@ -149,6 +153,23 @@ Value MapStore::find(Handle map, const KeyView& key) const {
   const OrderedMap& data = impl_->table.get(map);
   std::int32_t position = impl_->find(data, key);
   return position == OrderedMap::kNone ? Value() : data.at(position).value;
+}
+
+const OrderedMap::Entry* MapStore::entry_if_exists(Handle map, const KeyView& key) const {
+  const OrderedMap* data = impl_->table.find(map);
+  if (!data) return nullptr;
+  const std::int32_t position = impl_->find(*data, key);
+  return position == OrderedMap::kNone ? nullptr : &data->at(position);
+}
+
+Value MapStore::find_if_exists(Handle map, const KeyView& key) const {
+  const OrderedMap::Entry* entry = entry_if_exists(map, key);
+  return entry ? entry->value : Value();
+}
+
+Handle MapStore::find_map_if_exists(Handle map, const KeyView& key) const {
+  const OrderedMap::Entry* entry = entry_if_exists(map, key);
+  return entry && entry->mark == Mark::Map ? entry->value.handle() : kNoHandle;
 }
 
 void MapStore::find_each(Handle map, std::span<const Value> keys, std::span<Value> found) const {

@@ -81,6 +81,12 @@ class MapStore {
 
   // The value under the key, undefined when absent.
   Value find(Handle map, const KeyView& key) const;
+  // As find, and undefined as well when the map does not exist: for readers
+  // that would ask exists first, in one handle lookup.
+  Value find_if_exists(Handle map, const KeyView& key) const;
+  // The map marked under the key; kNoHandle when the map does not exist, the
+  // key is absent or it holds anything else. One lookup of each.
+  Handle find_map_if_exists(Handle map, const KeyView& key) const;
   // The values under several keys of one map at once (undefined where
   // absent): found[i] for keys[i], with one handle lookup for all and the
   // reads of the entries overlapping, which matters in walks over
@@ -141,6 +147,8 @@ class MapStore {
   friend class ContainerTree;  // deep destroy and copy walk maps and lists together
   void store(Handle map, const KeyView& key, Value&& value, Mark mark);
   bool store_if_absent(Handle map, const KeyView& key, Value&& value, Mark mark);
+  // The key's entry, null when the map does not exist or the key is absent.
+  const OrderedMap::Entry* entry_if_exists(Handle map, const KeyView& key) const;
 
   struct Impl;
   Impl* impl_;

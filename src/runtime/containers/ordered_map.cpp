@@ -57,12 +57,7 @@ namespace {
       // Copies of one text share it: equal without reading it.
       const std::string& text = stored.string();
       if (key.value() && &text == &key.value()->string()) return true;
-      // Keys of one map mostly differ in length or first letter: no call
-      // to compare them.
-      const std::string_view other = key.text();
-      if (text.size() != other.size()) return false;
-      if (other.empty()) return true;
-      return text[0] == other[0] && std::memcmp(text.data(), other.data(), other.size()) == 0;
+      return detail::same_key_text(text, key.text());
     }
     case KeyView::Kind::None:
       break;
@@ -70,13 +65,31 @@ namespace {
   return false;
 }
 
+// An entry's hash, where it is kept, settles most compares with a key that
+// came with its hash before the texts are read.
+[[gnu::always_inline]] inline bool same_entry_key(const OrderedMap::Entry& entry, const KeyView& key) {
+  if (key.known_hash() != 0 && entry.hash != 0 && entry.hash != key.known_hash()) return false;
+  return same_key_inline(entry.key, key);
+}
+
 }  // namespace
 
 bool OrderedMap::same_key(const Value& stored, const KeyView& key) { return same_key_inline(stored, key); }
 
+std::int32_t OrderedMap::find(const KeyView& key, std::int32_t hint) const {
+  // No hint (kNone) is past every position too.
+  const auto at_hint = static_cast<std::size_t>(hint);
+  if (at_hint < entries_.size()) {
+    if (same_entry_key(entries_[at_hint], key)) return hint;
+  } else if (hint >= 0 && at_hint < end() && same_entry_key(at(hint), key)) {
+    return hint;
+  }
+  return find(key);
+}
+
 std::int32_t OrderedMap::scan_range(const KeyView& key, std::size_t from, std::size_t to) const {
   for (std::size_t i = from; i < to; ++i)
-    if (same_key_inline(entries_[i].key, key)) return static_cast<std::int32_t>(i);
+    if (same_entry_key(entries_[i], key)) return static_cast<std::int32_t>(i);
   return kNone;
 }
 

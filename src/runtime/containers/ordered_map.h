@@ -5,8 +5,10 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -29,6 +31,31 @@ enum class Mark : unsigned char { None, Map, List };
 // becomes the user's with all it holds, and stays so.
 enum class Owner : unsigned char { Program, User };
 
+// A text key fixed in the code, made once (a static), so that lookups by it
+// neither measure nor hash its text again:
+//   static const rt::FixedKey kMouseX("mouse_x");
+// It borrows the text, which must outlive it (a literal does). It remembers
+// where it was last found, which most often is where it is found next; only
+// a hint, checked on every use, so sharing one between threads is safe.
+class FixedKey {
+ public:
+  explicit FixedKey(std::string_view text) : text_(text), hash_(rt::text_hash(text)) {}
+  FixedKey(const FixedKey&) = delete;
+  FixedKey& operator=(const FixedKey&) = delete;
+
+  std::string_view text() const { return text_; }
+  std::uint32_t hash() const { return hash_; }
+  std::int32_t hint() const { return hint_.load(std::memory_order_relaxed); }
+  void found_at(std::int32_t position) const {
+    if (hint() != position) hint_.store(position, std::memory_order_relaxed);
+  }
+
+ private:
+  std::string_view text_;
+  std::uint32_t hash_;
+  mutable std::atomic<std::int32_t> hint_{-1};
+};
+
 // A key as a lookup is given it: borrowed, so finding a text key never
 // copies the text. Numbers and texts are keys; anything else finds nothing.
 class KeyView {
@@ -47,6 +74,8 @@ class KeyView {
   // A text value whose text the caller knows: equal to the value's, so
   // the value's own need not be read.
   KeyView(const Value& value, std::string_view same_text) : value_(&value), kind_(Kind::Text), text_(same_text) {}
+  KeyView(const FixedKey& key)  // NOLINT(google-explicit-constructor)
+      : kind_(Kind::Text), fixed_(&key), text_(key.text()) {}
   KeyView(const char* text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
   KeyView(std::string_view text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
   KeyView(const std::string& text) : kind_(Kind::Text), text_(text) {}  // NOLINT(google-explicit-constructor)
@@ -61,7 +90,15 @@ class KeyView {
   std::string_view text() const { return text_; }
   // The value the view was made from, if any.
   const Value* value() const { return value_; }
-  std::uint32_t text_hash() const { return value_ ? value_->text_hash() : rt::text_hash(text_); }
+  std::uint32_t text_hash() const {
+    if (fixed_) return fixed_->hash();
+    return value_ ? value_->text_hash() : rt::text_hash(text_);
+  }
+  // The fixed key the view was made from, if any.
+  const FixedKey* fixed() const { return fixed_; }
+  // The text's hash when it came with the key (a fixed key's), else 0: a
+  // lookup may compare it with stored hashes for free.
+  std::uint32_t known_hash() const { return fixed_ ? fixed_->hash() : 0; }
   // The key as it is stored in a map.
   Value to_value() const {
     if (value_) return *value_;
@@ -74,9 +111,43 @@ class KeyView {
   const Value* value_ = nullptr;
   Kind kind_ = Kind::None;
   bool boolean_ = false;
+  const FixedKey* fixed_ = nullptr;
   double number_ = 0;
   std::string_view text_;
 };
+
+namespace detail {
+
+template <class Word>
+[[gnu::always_inline]] inline Word load_word(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether a stored text is the key's. Keys are mostly short: up to 32 bytes
+// they are compared as overlapping words, with no call.
+[[gnu::always_inline]] inline bool same_key_text(const std::string& stored, std::string_view key) {
+  const std::size_t size = key.size();
+  if (stored.size() != size) return false;
+  const char* a = stored.data();
+  const char* b = key.data();
+  if (size >= 8) {
+    if (size > 32) return a[0] == b[0] && std::memcmp(a, b, size) == 0;
+    if (size > 16 && (load_word<std::uint64_t>(a + 8) != load_word<std::uint64_t>(b + 8) ||
+                      load_word<std::uint64_t>(a + size - 16) != load_word<std::uint64_t>(b + size - 16)))
+      return false;
+    return load_word<std::uint64_t>(a) == load_word<std::uint64_t>(b) &&
+           load_word<std::uint64_t>(a + size - 8) == load_word<std::uint64_t>(b + size - 8);
+  }
+  if (size >= 4)
+    return load_word<std::uint32_t>(a) == load_word<std::uint32_t>(b) &&
+           load_word<std::uint32_t>(a + size - 4) == load_word<std::uint32_t>(b + size - 4);
+  // Three bytes at most: the first, middle and last are all of them.
+  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+}
+
+}  // namespace detail
 
 class OrderedMap {
  public:
@@ -86,7 +157,9 @@ class OrderedMap {
   struct Entry {
     Value key;
     Value value;
-    std::uint32_t hash = 0;  // kept only while the map has an index
+    // Kept from the moment the map has an index; before that 0. Either 0 or
+    // the key's hash, never another (a text's hash is never 0).
+    std::uint32_t hash = 0;
     Mark mark = Mark::None;
   };
 
@@ -136,8 +209,17 @@ class OrderedMap {
   // As find, trying `hint` first: maps made by the same code keep their
   // keys at the same positions, and one compare there saves the index
   // probe. Any hint is safe; a wrong one only costs that compare.
-  std::int32_t find(const KeyView& key, std::int32_t hint) const {
-    if (hint >= 0 && static_cast<std::size_t>(hint) < end() && same_key(at(hint).key, key)) return hint;
+  std::int32_t find(const KeyView& key, std::int32_t hint) const;
+  // The same for a text key that came with its hash (a FixedKey's), with
+  // the entry at the hint told apart by its hash and bytes in line.
+  std::int32_t find_hashed(const KeyView& key, std::int32_t hint) const {
+    const auto at_hint = static_cast<std::size_t>(hint);  // kNone is past every entry
+    const Entry* entry = at_hint < entries_.size() ? &entries_[at_hint]
+                         : at_hint < end()         ? &at(hint)
+                                                   : nullptr;
+    if (entry && (entry->hash == key.known_hash() || entry->hash == 0) && entry->key.is_string() &&
+        detail::same_key_text(entry->key.string(), key.text()))
+      return hint;
     return find(key);
   }
   // Position of the key's entry, adding an undefined one at the end when

@@ -447,8 +447,8 @@ TEST_F(Maps, KeyTextsThatDifferInOneByteStayApart) {
     texts.push_back(changed);
   }
   // Short keys are told apart by their bytes alone: each byte counts.
-  for (std::size_t size = 2; size <= 16; ++size) {
-    const std::string plain = std::string("klmnopqrstuvwxyz").substr(0, size);
+  for (std::size_t size = 2; size <= 33; ++size) {
+    const std::string plain = std::string("klmnopqrstuvwxyzKLMNOPQRSTUVWXYZ!").substr(0, size);
     texts.push_back(plain);
     for (std::size_t i = 0; i < size; ++i) {
       std::string changed = plain;

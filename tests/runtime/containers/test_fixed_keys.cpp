@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
+
+namespace {
+
+using rt::FixedKey;
+using rt::Handle;
+using rt::Value;
+
+// Two different texts with one hash, found by trying texts until two meet.
+std::pair<std::string, std::string> colliding_texts() {
+  std::unordered_map<std::uint32_t, std::string> seen;
+  for (int i = 0;; ++i) {
+    std::string text = "c" + std::to_string(i);
+    const auto [at, added] = seen.emplace(rt::text_hash(text), text);
+    if (!added) return {at->second, text};
+  }
+}
+
+class FixedKeys : public ::testing::Test {
+ protected:
+  rt::Runtime runtime;
+  rt::MapStore& maps = runtime.maps();
+
+  // A map of the shape: a few keys (read by a scan), many (read through an
+  // index), or many taken on as shared entries (read from another map).
+  enum class Shape { Small, Indexed, Shared };
+  Handle make(Shape shape, const std::vector<std::string>& present) {
+    const Handle map = maps.create();
+    if (shape == Shape::Shared) {
+      std::vector<std::pair<Value, Value>> entries;
+      for (std::size_t i = 0; i < present.size(); ++i) entries.emplace_back(Value(present[i]), static_cast<int>(i));
+      entries.emplace_back(12, "number");
+      for (int i = 0; i < 40; ++i) entries.emplace_back(Value("filler" + std::to_string(i)), i);
+      maps.add_absent(map, rt::MapStore::share(entries));
+      return map;
+    }
+    for (std::size_t i = 0; i < present.size(); ++i) maps.set(map, std::string_view(present[i]), static_cast<int>(i));
+    maps.set(map, 12, "number");
+    if (shape == Shape::Indexed)
+      for (int i = 0; i < 40; ++i) maps.set(map, "filler" + std::to_string(i), i);
+    return map;
+  }
+  // Keys and values in order, with their marks.
+  std::string contents(Handle map) {
+    std::string text;
+    for (const rt::MapStore::Item item : maps.items(map))
+      text += item.key.to_text() + (item.key.is_string() ? "'" : "#") + "=" + item.value.to_text() +
+              (item.mark == rt::Mark::None ? "" : "*") + ";";
+    return text;
+  }
+};
+
+// Every kind of text a key may hold, present or absent, in every shape of
+// map: what a fixed key finds, stores and replaces is what its text does.
+TEST_F(FixedKeys, FindSetAndReplaceWhatTheSameTextDoes) {
+  const auto [collides, collided] = colliding_texts();
+  ASSERT_EQ(rt::text_hash(collides), rt::text_hash(collided));
+  const std::string with_nul("nul\0byte", 8);
+  const std::vector<std::string> present{"mouse_x", "", with_nul, "\xc3\xa9t\xc3\xa9", "twitch_pubsub_connected",
+                                         collides, "abc", "abcdefgh"};
+  std::vector<std::string> texts = present;
+  // Absent ones: a number key's text, a collision, and texts that differ
+  // from present ones in one byte, in the length, or only past a NUL.
+  for (const std::string& absent : {std::string("12"), collided, std::string("mouse_y"), std::string("abd"),
+                                    std::string("abcdefgH"), std::string("nul\0bytf", 8), std::string("nul"),
+                                    std::string("twitch_pubsub_connectee"), std::string("\xc3\xa9t\xc3\xa8")})
+    texts.push_back(absent);
+
+  for (const Shape shape : {Shape::Small, Shape::Indexed, Shape::Shared}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + " [" + text + "]");
+      const FixedKey key(text);
+      const Handle by_key = make(shape, present);
+      const Handle by_text = make(shape, present);
+      EXPECT_EQ(maps.find(by_key, key), maps.find(by_text, text));
+      EXPECT_EQ(maps.find_if_exists(by_key, key), maps.find(by_text, text));
+      EXPECT_EQ(maps.has(by_key, key), maps.has(by_text, text));
+      EXPECT_EQ(maps.find_item(by_key, key).has_value(), maps.find_item(by_text, text).has_value());
+
+      EXPECT_EQ(maps.set_unless_same(by_key, key, 0), maps.set_unless_same(by_text, text, 0));
+      EXPECT_EQ(maps.set_unless_same(by_key, key, 0), maps.set_unless_same(by_text, text, 0));
+      EXPECT_EQ(contents(by_key), contents(by_text));
+      maps.set(by_key, key, "replaced");
+      maps.set(by_text, text, "replaced");
+      EXPECT_EQ(contents(by_key), contents(by_text));
+      EXPECT_EQ(maps.find(by_key, key), Value("replaced"));
+      EXPECT_EQ(maps.find(by_key, 12), Value("number"));
+
+      // Removed and added again, it goes last.
+      maps.remove(by_key, key);
+      maps.remove(by_text, text);
+      EXPECT_FALSE(maps.has(by_key, key));
+      EXPECT_TRUE(maps.find_if_exists(by_key, key).is_undefined());
+      EXPECT_EQ(maps.add(by_key, key, "again"), maps.add(by_text, text, "again"));
+      EXPECT_EQ(contents(by_key), contents(by_text));
+      EXPECT_EQ(maps.find(by_key, key), Value("again"));
+      maps.destroy(by_key);
+      maps.destroy(by_text);
+    }
+  }
+}
+
+// Lookups remember where a key was found; a map that grew a new index, or
+// lost keys and moved the rest, is still read right.
+TEST_F(FixedKeys, StayRightAsTheMapGrowsAndShrinks) {
+  const FixedKey key("elapsed_time");
+  const Handle map = maps.create();
+  maps.set(map, "first", 1);
+  maps.set(map, key, 0);
+  for (int i = 0; i < 300; ++i) {
+    maps.set(map, "grown" + std::to_string(i), i);
+    maps.set(map, key, i);
+    ASSERT_EQ(maps.find(map, key), Value(i));
+    ASSERT_EQ(maps.find(map, "elapsed_time"), Value(i));
+  }
+  // Removing most keys compacts the map: every entry moves to a new place.
+  maps.remove(map, "first");
+  for (int i = 0; i < 295; ++i) {
+    maps.remove(map, "grown" + std::to_string(i));
+    ASSERT_EQ(maps.find(map, key), Value(299)) << i;
+  }
+  EXPECT_EQ(maps.size(map), 6u);
+  EXPECT_EQ(maps.first(map), Value("elapsed_time"));
+  EXPECT_TRUE(maps.set_unless_same(map, key, 1));
+  EXPECT_EQ(maps.find(map, "elapsed_time"), Value(1));
+  maps.remove(map, key);
+  EXPECT_FALSE(maps.has(map, key));
+  maps.set(map, key, 2);
+  EXPECT_EQ(maps.last(map), Value("elapsed_time"));
+  EXPECT_EQ(maps.size(map), 6u);
+}
+
+// One key, many maps: each finds its own entry, wherever it sits in each.
+TEST_F(FixedKeys, OneKeyReadsManyMaps) {
+  const FixedKey key("connected");
+  std::vector<Handle> made;
+  for (int m = 0; m < 20; ++m) {
+    const Handle map = maps.create();
+    for (int k = 0; k < m; ++k) maps.set(map, "k" + std::to_string(k), k);
+    if (m % 3 != 0) maps.set(map, key, m);
+    made.push_back(map);
+  }
+  for (int round = 0; round < 2; ++round)
+    for (int m = 0; m < 20; ++m)
+      EXPECT_EQ(maps.find(made[static_cast<std::size_t>(m)], key), m % 3 != 0 ? Value(m) : Value()) << m;
+}
+
+// Readers that would ask whether the map exists first: nothing from a map
+// that is gone, and only a marked map as a map.
+TEST_F(FixedKeys, ReadsThatSkipExistsFindNothingInAMapThatIsGone) {
+  const FixedKey flag("bridge_connected");
+  const FixedKey main("Main");
+  const Handle map = maps.create();
+  const Handle child = maps.create();
+  maps.set(map, flag, 1);
+  maps.set_map(map, main, child);
+  maps.set_list(map, "list", runtime.lists().create());
+  maps.set(map, "number", static_cast<double>(child));
+  EXPECT_EQ(maps.find_if_exists(map, flag), Value(1));
+  EXPECT_EQ(maps.find_map_if_exists(map, main), child);
+  EXPECT_EQ(maps.find_map_if_exists(map, "list"), rt::kNoHandle);
+  EXPECT_EQ(maps.find_map_if_exists(map, "number"), rt::kNoHandle);  // a number is no map
+  EXPECT_EQ(maps.find_map_if_exists(map, "absent"), rt::kNoHandle);
+  maps.destroy(map);
+  EXPECT_TRUE(maps.find_if_exists(map, flag).is_undefined());
+  EXPECT_EQ(maps.find_map_if_exists(map, main), rt::kNoHandle);
+  EXPECT_TRUE(maps.find_if_exists(rt::kNoHandle, "bridge_connected").is_undefined());
+  EXPECT_THROW(maps.find(map, flag), rt::RuntimeError);
+}
+
+}  // namespace
