@@ -171,8 +171,7 @@ InstanceSystem::TypeCount& InstanceSystem::type_count(const std::type_info& type
   return type_counts_.emplace_back(TypeCount{&type, roster_ - 1, 0});
 }
 
-void InstanceSystem::release_destroyed() {
-  if (!has_destroyed_ || !active_.empty()) return;
+void InstanceSystem::free_destroyed() {
   has_destroyed_ = false;
   std::erase_if(instances_, [](const std::unique_ptr<Instance>& instance) { return !instance->alive_; });
 }

@@ -180,6 +180,8 @@ int Input::pump_sdl_events() {
 }
 
 void Input::begin_frame() {
+  // Nothing came and nothing is left to clear: the tables stay untouched.
+  if (!had_edges_ && queue_.empty()) return;
   pressed_.fill(false);
   released_.fill(false);
   any_pressed_ = any_released_ = false;

@@ -72,6 +72,8 @@ void AlertState::follow_texts() {
 
 void AlertState::step() {
   follow_texts();
+  // No toast, nothing to move: not even the clock is read.
+  if (toasts_.empty()) return;
   const bool timed = static_cast<bool>(now_ms);
   const std::int64_t now = timed ? now_ms() : 0;
   for (std::size_t i = 0; i < toasts_.size();) {
