@@ -9,6 +9,9 @@
 
 #include "runtime/value.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace {
@@ -23,9 +26,9 @@ std::int64_t steady_ns() {
 
 RealClock::RealClock() : start_ns_(steady_ns()) {}
 
-std::int64_t RealClock::now_us() const { return (steady_ns() - start_ns_) / 1000; }
+[[gnu::hot]] std::int64_t RealClock::now_us() const { return (steady_ns() - start_ns_) / 1000; }
 
-void RealClock::sleep_until(std::int64_t us) {
+[[gnu::hot]] void RealClock::sleep_until(std::int64_t us) {
   // One sleep to an absolute time of the clock the steady clock reads
   // (CLOCK_MONOTONIC), so the thread wakes once per frame, never early. A
   // time already past returns at once; the frame asks only when its own

@@ -9,6 +9,9 @@
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace {
@@ -110,7 +113,7 @@ void InstanceSystem::remove_hook(HookId id) {
   }
 }
 
-void InstanceSystem::run_hooks(FramePoint point) {
+[[gnu::hot]] void InstanceSystem::run_hooks(FramePoint point) {
   ++running_hooks_;
   const std::vector<HookEntry>& at_point = hooks_[static_cast<std::size_t>(point)];
   // Hooks added meanwhile wait for the next walk.
@@ -146,7 +149,7 @@ void InstanceSystem::discard(const QueuedAsync& event) {
   if (event.release) event.release();
 }
 
-void InstanceSystem::deliver_async() {
+[[gnu::hot]] void InstanceSystem::deliver_async() {
   if (async_queue_.empty()) return;
   std::vector<QueuedAsync> events;
   events.swap(async_queue_);
@@ -212,7 +215,7 @@ void InstanceSystem::take_walks() {
   walks_.depths = depth_changes_;
 }
 
-void InstanceSystem::run_walk(Phase phase) {
+[[gnu::hot]] void InstanceSystem::run_walk(Phase phase) {
   const auto at = static_cast<std::size_t>(phase);
   const std::string_view event = kPhaseNames[at];
   void (Instance::*const handler)() = kPhaseHandlers[at];
@@ -237,7 +240,7 @@ void InstanceSystem::user_event_all(int index) {
   }
 }
 
-void InstanceSystem::run_alarms() {
+[[gnu::hot]] void InstanceSystem::run_alarms() {
   const std::size_t n = instances_.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {
     Instance* instance = instances_[i].get();
@@ -256,7 +259,7 @@ void InstanceSystem::run_alarms() {
   }
 }
 
-void InstanceSystem::run_input_events() {
+[[gnu::hot]] void InstanceSystem::run_input_events() {
   const Input& input = runtime_.input();
   // Most frames apply no input event at all, and so have no edge to walk.
   if (!input.had_events()) return;
@@ -279,7 +282,7 @@ void InstanceSystem::run_input_events() {
   if (input.wheel_down() && !ended_) run_phase("mouse wheel down", [](Instance& i) { i.on_mouse_wheel_down(); });
 }
 
-void InstanceSystem::run_frame() {
+[[gnu::hot]] void InstanceSystem::run_frame() {
   if (ended_) return;
   if (in_frame_ || !active_.empty()) throw RuntimeError("a frame cannot start inside an event");
   if (end_requested_) {  // asked for before this frame (start-up, between frames)
@@ -369,7 +372,7 @@ void InstanceSystem::set_frame_rate(double frames_per_second) {
   }
 }
 
-void InstanceSystem::pace() {
+[[gnu::hot]] void InstanceSystem::pace() {
   const double period_us = 1e6 / frame_rate_;
   std::int64_t due = anchor_us_ + std::llround(static_cast<double>(frames_since_anchor_) * period_us);
   std::int64_t now = clock_->now_us();
@@ -387,7 +390,7 @@ void InstanceSystem::pace() {
   ++frames_since_anchor_;
 }
 
-std::int64_t InstanceSystem::work_until(std::int64_t due_us, std::int64_t now_us) {
+[[gnu::hot]] std::int64_t InstanceSystem::work_until(std::int64_t due_us, std::int64_t now_us) {
   if (!idle_wait_ || !clock_->real_time()) return now_us;
   // A reply that comes while the frame waits is handled now, and what it
   // sends leaves now, instead of a whole frame later: a chain of requests
@@ -439,7 +442,7 @@ void InstanceSystem::run_network_work() {
   in_network_work_ = false;
 }
 
-void InstanceSystem::count_frame(std::int64_t started_us) {
+[[gnu::hot]] void InstanceSystem::count_frame(std::int64_t started_us) {
   const std::int64_t window_us = started_us - fps_window_start_us_;
   if (window_us >= 1'000'000) {
     fps_ = std::round(fps_window_frames_ * 1e6 / static_cast<double>(window_us));

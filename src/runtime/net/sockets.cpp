@@ -14,6 +14,9 @@
 #include "runtime/net/net_hub.h"
 #include "runtime/runtime.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace net_detail {
@@ -525,7 +528,7 @@ void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadlin
   }
 }
 
-void Hub::poll() {
+[[gnu::hot]] void Hub::poll() {
   flush();
   io.restart();
   const auto end = Clock::now() + kPollBudget;
@@ -533,7 +536,7 @@ void Hub::poll() {
   }
 }
 
-bool Hub::wait(std::chrono::microseconds most) {
+[[gnu::hot]] bool Hub::wait(std::chrono::microseconds most) {
   if (most.count() <= 0) return false;
   flush();
   io.restart();
@@ -557,7 +560,7 @@ bool Hub::wait(std::chrono::microseconds most) {
   }
 }
 
-void Hub::watch_due() {
+[[gnu::hot]] void Hub::watch_due() {
   if (due_watched_) return;
   due_watched_ = true;
   due_timer_.async_wait(asio::posix::stream_descriptor::wait_read, [this](const boost::system::error_code& ec) {
@@ -568,7 +571,7 @@ void Hub::watch_due() {
   });
 }
 
-void Hub::arm_due(Clock::time_point deadline) {
+[[gnu::hot]] void Hub::arm_due(Clock::time_point deadline) {
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
   itimerspec when{};
   when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
@@ -587,7 +590,7 @@ void Hub::flush_later(std::shared_ptr<Endpoint> endpoint) {
   flush_due_.push_back(std::move(endpoint));
 }
 
-void Hub::flush() {
+[[gnu::hot]] void Hub::flush() {
   flushing_.swap(flush_due_);
   for (const std::shared_ptr<Endpoint>& endpoint : flushing_) endpoint->flush();
   flushing_.clear();
@@ -641,7 +644,7 @@ void Sockets::hook_into_frame() {
   hooked_ = true;
 }
 
-void Sockets::poll() { hub_->poll(); }
+[[gnu::hot]] void Sockets::poll() { hub_->poll(); }
 
 void Sockets::set_connect_timeout_ms(int ms) { connect_timeout_ms_ = std::max(ms, 1); }
 
