@@ -227,6 +227,26 @@ TEST_F(FrameTest, AHookThatRemovesItselfAndAddsHooksRunsToItsEnd) {
   EXPECT_EQ(added_ran, 100);
 }
 
+// What a removed hook holds is let go when it goes (at once, or when the
+// walk that removed it ends), and later hooks take its place.
+TEST_F(FrameTest, ARemovedHookLetsGoOfWhatItHolds) {
+  auto held = std::make_shared<int>(0);
+  const auto first = instances.add_hook(rt::FramePoint::Input, [held] { ++*held; });
+  rt::InstanceSystem::HookId second = 0;
+  second = instances.add_hook(rt::FramePoint::Input, [&, held] {
+    instances.remove_hook(second);
+    EXPECT_EQ(held.use_count(), 3) << "not while it runs";
+  });
+  instances.run_frame();
+  EXPECT_EQ(held.use_count(), 2);
+  instances.remove_hook(first);
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(*held, 1);
+  for (int i = 0; i < 3; ++i) instances.add_hook(rt::FramePoint::Input, [&, i] { log.push_back(std::to_string(i)); });
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("0", "1", "2"));
+}
+
 // A sleeping hook is passed by; woken, it runs from the next walk that
 // reaches it, the one under way included.
 struct SleepCase {
