@@ -38,6 +38,9 @@
 #include "ui/windows/main_window/tray.h"
 #include "ui/windows/variable_viewer/variable_viewer.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace app {
 
 ObjMain::ObjMain(std::string program_folder, core::CoreState& core, Subsystems& subsystems)
@@ -58,12 +61,12 @@ void ObjMain::on_create() {
                        [&context = subsystems_.context] { ui::main_window::keep_text_surface(context); });
 }
 
-void ObjMain::on_begin_step() {
+[[gnu::hot]] void ObjMain::on_begin_step() {
   // While a deck is being edited its hotkeys stay quiet.
   obj_main_begin_step(runtime(), subsystems_, *begin_step_keep_, deck_editor_open());
 }
 
-bool ObjMain::deck_editor_open() const { return instances().count<ui::deck_editor::ObjDeckEditor>() > 0; }
+[[gnu::hot]] bool ObjMain::deck_editor_open() const { return instances().count<ui::deck_editor::ObjDeckEditor>() > 0; }
 
 bool ObjMain::open_deck_editor(const std::string& unique_id) {
   namespace de = ui::deck_editor;
@@ -109,7 +112,7 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
                               std::move(services), unique_id) != nullptr;
 }
 
-void ObjMain::on_alarm(int index) {
+[[gnu::hot]] void ObjMain::on_alarm(int index) {
   switch (index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
@@ -220,7 +223,7 @@ void ObjMain::on_key_pressed(int code) {
   ui::main_window::main_window_key_pressed(keys, code);
 }
 
-void ObjMain::on_draw() {
+[[gnu::hot]] void ObjMain::on_draw() {
   ui::main_window::draw_main_window(subsystems_.context, subsystems_.interface.main_window, *main_window_host_);
 }
 

@@ -86,11 +86,13 @@ void Desktop::ShowIcon() {
     tray_icon_->set_labels(tray_labels_);
   }
   tray_icon_->show();
+  tell_tray_polls();
 }
 
 void Desktop::DeleteIcon() {
   icon_shown_ = false;
   if (tray_icon_) tray_icon_->remove();
+  tell_tray_polls();
 }
 
 void Desktop::set_tray_icon(std::unique_ptr<TrayIcon> icon) {
@@ -98,6 +100,7 @@ void Desktop::set_tray_icon(std::unique_ptr<TrayIcon> icon) {
   tray_icon_ = std::move(icon);
   if (tray_icon_) tray_icon_->set_labels(tray_labels_);
   if (tray_icon_ && icon_shown_) tray_icon_->show();
+  tell_tray_polls();
 }
 
 void Desktop::set_tray_labels(TrayLabels labels) {
@@ -107,6 +110,21 @@ void Desktop::set_tray_labels(TrayLabels labels) {
 
 void Desktop::poll_tray() {
   if (tray_icon_) tray_icon_->poll();
+  // The bus may have gone away.
+  tell_tray_polls();
+}
+
+void Desktop::set_tray_poll_listener(std::function<void(bool polls)> listener) {
+  tray_poll_listener_ = std::move(listener);
+  tray_polls_ = tray_icon_ && tray_icon_->connected();
+  if (tray_poll_listener_) tray_poll_listener_(tray_polls_);
+}
+
+void Desktop::tell_tray_polls() {
+  const bool polls = tray_icon_ && tray_icon_->connected();
+  if (polls == tray_polls_) return;
+  tray_polls_ = polls;
+  if (tray_poll_listener_) tray_poll_listener_(polls);
 }
 
 void Desktop::ShowBubbleInfo(const std::string& title, const std::string& text) {

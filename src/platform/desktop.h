@@ -71,6 +71,10 @@ class Desktop {
   // Frame thread, once a frame: what the tray sent; its choices reach the
   // listener.
   void poll_tray();
+  // Told at once, and again whenever it changes, whether poll_tray has a
+  // desktop to read from (an icon connected to the session bus): the frame
+  // polls only then.
+  void set_tray_poll_listener(std::function<void(bool polls)> listener);
 
   std::int64_t window_handle() const { return window_handle_; }
   bool icon_shown() const { return icon_shown_; }
@@ -126,7 +130,11 @@ class Desktop {
   void send_button(double button, bool down);
   void send_key(double virtual_key, bool down);
 
+  void tell_tray_polls();
+
   std::function<void(TrayChoice)> tray_listener_;
+  std::function<void(bool)> tray_poll_listener_;
+  bool tray_polls_ = false;
   std::unique_ptr<TrayIcon> tray_icon_;
   TrayPicture tray_picture_;
   TrayLabels tray_labels_;

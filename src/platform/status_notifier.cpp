@@ -277,6 +277,7 @@ class StatusNotifierIcon final : public TrayIcon {
   }
   void remove() override { disconnect(); }
   bool on_desktop() const override { return registered_; }
+  bool connected() const override { return connection_ != nullptr; }
 
   void set_labels(const TrayLabels& labels) override {
     // Texts from a language file reach the bus only as well-formed UTF-8.

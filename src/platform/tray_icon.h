@@ -57,6 +57,9 @@ class TrayIcon {
   // Frame thread, once a frame: takes what the desktop sent without waiting
   // and hands the user's choices to the chooser the icon was made with.
   virtual void poll() = 0;
+  // Whether poll() has a desktop to read from now; while not, nothing can
+  // come and the frame need not call it.
+  virtual bool connected() const { return true; }
 };
 
 // Where no tray can be had: nothing shows, nothing comes.
@@ -68,6 +71,7 @@ class NoTrayIcon final : public TrayIcon {
   void notify(const std::string&, const std::string&) override {}
   void set_labels(const TrayLabels&) override {}
   void poll() override {}
+  bool connected() const override { return false; }
 };
 
 using TrayChooser = std::function<void(TrayChoice)>;

@@ -45,13 +45,15 @@ Runtime::Runtime()
     maps_->set(event, "Type", static_cast<int>(choice));
     instances_->queue_async(AsyncEvent::System, event);
   });
-  // The tray's clicks arrive with the frame's other outside news.
-  instances_->add_hook(FramePoint::SocketPoll, [this] { desktop_->poll_tray(); });
+  // The tray's clicks arrive with the frame's other outside news, while an
+  // icon is connected to the desktop.
+  const InstanceSystem::HookId tray = instances_->add_hook(FramePoint::SocketPoll, [this] { desktop_->poll_tray(); });
+  desktop_->set_tray_poll_listener([this, tray](bool polls) { instances_->set_hook_asleep(tray, !polls); });
   // A modal dialog stops the frames, not the connections.
   dialogs_->set_modal_work([this] { instances_->run_network_work(); });
   // The INI file kept between commands reaches the disk once a frame; a
   // failed save is reported through the INI store's report, once.
-  instances_->add_hook(FramePoint::Present, [this] { ini_->flush(); });
+  ini_->flush_every_frame(instances_.get());
 }
 
 std::int64_t Runtime::now_us() const { return instances_ ? instances_->clock().now_us() : 0; }
@@ -59,6 +61,8 @@ std::int64_t Runtime::now_us() const { return instances_ ? instances_->clock().n
 Runtime::~Runtime() {
   // Instances first: their destroy handlers may still free containers.
   instances_.reset();
+  ini_->flush_every_frame(nullptr);
+  desktop_->set_tray_poll_listener(nullptr);
   http_.reset();
   sockets_.reset();
   desktop_.reset();

@@ -693,27 +693,63 @@ TEST_F(StatusNotifierTest, WithoutANotificationServiceNothingShowsUntilOneComes)
   EXPECT_EQ(notifications->shown.size(), shown);
 }
 
-// The frame polls the tray.
+// The frame polls the tray while it is connected to a desktop: from the
+// show that connects it, until the remove or the poll that finds it gone.
 class CountingTray final : public platform::TrayIcon {
  public:
-  explicit CountingTray(int& polls) : polls_(polls) {}
-  void show() override {}
-  void remove() override {}
+  CountingTray(int& polls, bool connects) : polls_(polls), connects_(connects) {}
+  void show() override { connected_ = connects_; }
+  void remove() override { connected_ = false; }
   bool on_desktop() const override { return false; }
   void notify(const std::string&, const std::string&) override {}
   void set_labels(const platform::TrayLabels&) override {}
-  void poll() override { ++polls_; }
+  void poll() override {
+    ++polls_;
+    if (drop_on_poll) connected_ = false;
+  }
+  bool connected() const override { return connected_; }
+  bool drop_on_poll = false;  // the bus goes away
 
  private:
   int& polls_;
+  bool connects_;
+  bool connected_ = false;
 };
 
-TEST(TrayPolling, EveryFrameReadsTheTray) {
+TEST(TrayPolling, EveryFrameReadsAConnectedTray) {
   rt::Runtime runtime;
   int polls = 0;
-  runtime.desktop().set_tray_icon(std::make_unique<CountingTray>(polls));
+  auto made = std::make_unique<CountingTray>(polls, true);
+  CountingTray& tray = *made;
+  runtime.desktop().set_tray_icon(std::move(made));
+  const auto frames = [&](int n) {
+    polls = 0;
+    for (int i = 0; i < n; ++i) runtime.instances().run_frame();
+    return polls;
+  };
+  EXPECT_EQ(frames(3), 0) << "not shown yet";
+  runtime.desktop().ShowIcon();
+  EXPECT_EQ(frames(3), 3);
+  runtime.desktop().DeleteIcon();
+  EXPECT_EQ(frames(3), 0);
+  // Shown by a handler in the middle of a frame: read in that frame.
+  const auto show = runtime.instances().add_hook(rt::FramePoint::Input, [&] { runtime.desktop().ShowIcon(); });
+  EXPECT_EQ(frames(1), 0) << "the tray is read before the keyboard and mouse";
+  runtime.instances().remove_hook(show);
+  EXPECT_EQ(frames(1), 1);
+  tray.drop_on_poll = true;
+  EXPECT_EQ(frames(3), 1);
+  runtime.desktop().ShowIcon();
+  EXPECT_EQ(frames(1), 1);
+}
+
+TEST(TrayPolling, ATrayThatFindsNoDesktopIsNotRead) {
+  rt::Runtime runtime;
+  int polls = 0;
+  runtime.desktop().set_tray_icon(std::make_unique<CountingTray>(polls, false));
+  runtime.desktop().ShowIcon();
   for (int i = 0; i < 3; ++i) runtime.instances().run_frame();
-  EXPECT_GE(polls, 3);
+  EXPECT_EQ(polls, 0);
 }
 
 }  // namespace

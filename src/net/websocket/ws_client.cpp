@@ -82,6 +82,8 @@ WsClient::WsClient(WsClientServices services) : s_(std::move(services)) {
   // After the frame's received data: a message that came in this frame
   // still decides before the wait ends.
   detect_hook_ = s_.runtime.instances().add_hook(rt::FramePoint::BeforeDraw, [this] { detect_timeouts(); });
+  // It wakes when an OBS connection starts to wait for OBS to speak.
+  s_.runtime.instances().set_hook_asleep(detect_hook_, true);
 }
 
 WsClient::~WsClient() { s_.runtime.instances().remove_hook(detect_hook_); }
@@ -250,6 +252,7 @@ void WsClient::opening_action(double socket) {
     case ConnectionKind::ObsDetecting:
       // Decided by OBS's first message (see unframe), or by its silence.
       link(socket).detect_until = s_.timers.current_time() + kDetectWait;
+      s_.runtime.instances().set_hook_asleep(detect_hook_, false);
       break;
     case ConnectionKind::TwitchChat:
       if (chat_opened_) chat_opened_(socket);
@@ -272,8 +275,13 @@ void WsClient::detect_protocol(double socket, bool obs5_spoke) {
 void WsClient::detect_timeouts() {
   const std::int64_t now = s_.timers.current_time();
   std::vector<double> silent;
-  for (const auto& [socket, found] : links_)
+  bool waiting = false;
+  for (const auto& [socket, found] : links_) {
     if (found.detect_until >= 0 && now >= found.detect_until) silent.push_back(socket);
+    waiting = waiting || (found.detect_until >= 0 && now < found.detect_until);
+  }
+  // Nothing left to time: asleep until the next connection waits.
+  if (!waiting) s_.runtime.instances().set_hook_asleep(detect_hook_, true);
   for (const double socket : silent) {
     if (!same_connection(socket, links_.at(socket).serial) || !detecting(socket)) {
       links_.at(socket).detect_until = -1;

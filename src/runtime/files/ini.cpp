@@ -15,6 +15,7 @@
 #include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
 #include "runtime/files/number_text.h"
+#include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -360,6 +361,27 @@ void IniStore::set_save_failure_report(std::function<void(const std::string& err
   impl_->report = std::move(report);
 }
 
+void IniStore::flush_every_frame(InstanceSystem* instances) {
+  if (frame_ && instances) frame_->remove_hook(frame_flush_);
+  frame_ = instances;
+  if (!frame_) return;
+  frame_flush_ = frame_->add_hook(FramePoint::Present, [this] {
+    flush();
+    // A save that failed keeps its changes, and the hook awake to try again.
+    if (!impl_->kept || !impl_->kept->changed) {
+      frame_->set_hook_asleep(frame_flush_, true);
+      frame_flush_asleep_ = true;
+    }
+  });
+  frame_flush_asleep_ = false;
+}
+
+void IniStore::wake_frame_flush() {
+  if (!frame_ || !frame_flush_asleep_) return;
+  frame_->set_hook_asleep(frame_flush_, false);
+  frame_flush_asleep_ = false;
+}
+
 Handle IniStore::open_from_string(std::string_view text) {
   auto file = std::make_unique<IniFile>();
   parse(*file, text);
@@ -377,6 +399,7 @@ bool IniStore::close(Handle ini, std::string* error, std::string* text) {
   // saved; while it cannot be, this one is saved now instead.
   if (file->kept && flush(error)) {
     impl_->kept = std::move(file);
+    if (impl_->kept->changed) wake_frame_flush();
     return true;
   }
   std::string reason;

@@ -26,6 +26,7 @@
 
 namespace rt {
 class Runtime;
+class InstanceSystem;
 
 class IniStore {
  public:
@@ -67,6 +68,9 @@ class IniStore {
   // retries fail, but anew after a save of it went through. Never told while
   // the store is being destroyed.
   void set_save_failure_report(std::function<void(const std::string& error)> report);
+  // Saves the kept file at the end of every frame of these instances (null:
+  // no longer), calling on the frame only while it holds unsaved changes.
+  void flush_every_frame(InstanceSystem* instances);
 
   // Frees the handle, saving the file when something changed. False, with
   // error set, when the save failed (the old file is then left untouched).
@@ -131,9 +135,14 @@ class IniStore {
 
  private:
   struct Impl;
+  // The frame's flush sleeps while the kept file holds nothing unsaved.
+  void wake_frame_flush();
   Impl* impl_;
   rt::Runtime& runtime_;
   Handle current_ = kNoHandle;
+  InstanceSystem* frame_ = nullptr;
+  std::uint64_t frame_flush_ = 0;  // the hook's id
+  bool frame_flush_asleep_ = false;
 };
 
 }  // namespace rt

@@ -9,6 +9,9 @@
 
 #include "runtime/value.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace {
@@ -23,13 +26,14 @@ std::int64_t steady_ns() {
 
 RealClock::RealClock() : start_ns_(steady_ns()) {}
 
-std::int64_t RealClock::now_us() const { return (steady_ns() - start_ns_) / 1000; }
+[[gnu::hot]] std::int64_t RealClock::now_us() const { return (steady_ns() - start_ns_) / 1000; }
 
-void RealClock::sleep_until(std::int64_t us) {
+[[gnu::hot]] void RealClock::sleep_until(std::int64_t us) {
   // One sleep to an absolute time of the clock the steady clock reads
-  // (CLOCK_MONOTONIC), so the thread wakes once per frame, never early.
-  if (us <= now_us()) return;
-  const std::int64_t wake_ns = start_ns_ + std::min<std::int64_t>(us, INT64_MAX / 2000) * 1000;
+  // (CLOCK_MONOTONIC), so the thread wakes once per frame, never early. A
+  // time already past returns at once; the frame asks only when its own
+  // reading says the time is ahead, so no second reading is taken here.
+  const std::int64_t wake_ns = start_ns_ + std::clamp<std::int64_t>(us, 0, INT64_MAX / 2000) * 1000;
   const timespec wake{static_cast<time_t>(wake_ns / 1'000'000'000), static_cast<long>(wake_ns % 1'000'000'000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
   }

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
+
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
 
 namespace rt {
 
@@ -16,25 +20,10 @@ constexpr std::string_view kAlarmNames[kAlarmCount] = {
     "alarm 0", "alarm 1", "alarm 2", "alarm 3", "alarm 4",  "alarm 5",
     "alarm 6", "alarm 7", "alarm 8", "alarm 9", "alarm 10", "alarm 11"};
 
-std::string_view hook_name(FramePoint point) {
-  switch (point) {
-    case FramePoint::SocketPoll:
-      return "socket poll";
-    case FramePoint::Input:
-      return "keyboard and mouse";
-    case FramePoint::BeforeDraw:
-      return "before draw";
-    case FramePoint::WorkDone:
-      return "work done";
-    case FramePoint::DrawStart:
-      return "draw start";
-    case FramePoint::DrawShow:
-      return "draw show";
-    case FramePoint::Present:
-      return "present";
-  }
-  return "hook";
-}
+// By FramePoint.
+constexpr std::string_view kHookNames[] = {"socket poll", "keyboard and mouse", "before draw", "work done",
+                                           "draw start",  "draw show",          "present"};
+static_assert(std::size(kHookNames) == static_cast<std::size_t>(FramePoint::Present) + 1);
 
 std::string_view async_name(AsyncEvent kind) {
   switch (kind) {
@@ -64,6 +53,34 @@ class FrameScope {
 
 }  // namespace
 
+// ---- The frame's order ----
+
+// By Phase.
+const std::string_view InstanceSystem::kPhaseNames[kPhases] = {"begin step", "step", "end step", "draw", "draw end"};
+void (Instance::*const InstanceSystem::kPhaseHandlers[kPhases])() = {
+    &Instance::on_begin_step, &Instance::on_step, &Instance::on_end_step, &Instance::on_draw, &Instance::on_draw_end};
+
+const InstanceSystem::FrameStep InstanceSystem::kFrameOrder[] = {
+    {FrameStep::Walk, static_cast<unsigned char>(Phase::BeginStep)},
+    {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::SocketPoll)},
+    {FrameStep::Alarms},
+    {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::Input)},
+    {FrameStep::InputEvents},
+    {FrameStep::Walk, static_cast<unsigned char>(Phase::Step)},
+    {FrameStep::Async},
+    {FrameStep::Walk, static_cast<unsigned char>(Phase::EndStep)},
+    {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::BeforeDraw)},
+    {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::WorkDone)},
+    {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::DrawStart), true},
+    // Draw end keeps the order draw began with: instances made or destroyed
+    // while drawing change the roster, not this frame's order, and those made
+    // wait for the next frame.
+    {FrameStep::Walk, static_cast<unsigned char>(Phase::Draw), true, true},
+    {FrameStep::Walk, static_cast<unsigned char>(Phase::DrawEnd), true},
+    {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::DrawShow), true},
+    {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::Present)},
+};
+
 // ---- Hooks and asynchronous events ----
 
 InstanceSystem::HookId InstanceSystem::add_hook(FramePoint point, Hook hook) {
@@ -71,6 +88,15 @@ InstanceSystem::HookId InstanceSystem::add_hook(FramePoint point, Hook hook) {
   const HookId id = next_hook_id_++;
   hooks_[static_cast<std::size_t>(point)].push_back({id, std::make_unique<Hook>(std::move(hook))});
   return id;
+}
+
+void InstanceSystem::set_hook_asleep(HookId id, bool asleep) {
+  for (std::vector<HookEntry>& at_point : hooks_)
+    for (HookEntry& entry : at_point)
+      if (entry.id == id) {
+        entry.asleep = asleep;
+        return;
+      }
 }
 
 void InstanceSystem::remove_hook(HookId id) {
@@ -87,21 +113,22 @@ void InstanceSystem::remove_hook(HookId id) {
   }
 }
 
-void InstanceSystem::run_hooks(FramePoint point) {
+[[gnu::hot]] void InstanceSystem::run_hooks(FramePoint point) {
   ++running_hooks_;
   const std::vector<HookEntry>& at_point = hooks_[static_cast<std::size_t>(point)];
   // Hooks added meanwhile wait for the next walk.
   const std::size_t n = at_point.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {
-    if (at_point[i].removed) continue;
+    if (at_point[i].removed || at_point[i].asleep) continue;
     Hook& hook = *at_point[i].hook;
-    invoke(nullptr, hook_name(point), hook);
+    invoke(nullptr, kHookNames[static_cast<std::size_t>(point)], hook);
   }
-  if (--running_hooks_ == 0 && hooks_removed_) {
-    hooks_removed_ = false;
-    for (std::vector<HookEntry>& entries : hooks_)
-      std::erase_if(entries, [](const HookEntry& e) { return e.removed; });
-  }
+  if (--running_hooks_ == 0 && hooks_removed_) drop_removed_hooks();
+}
+
+void InstanceSystem::drop_removed_hooks() {
+  hooks_removed_ = false;
+  for (std::vector<HookEntry>& entries : hooks_) std::erase_if(entries, [](const HookEntry& e) { return e.removed; });
 }
 
 void InstanceSystem::queue_async(AsyncEvent kind, Handle event_map, std::function<void()> release) {
@@ -122,7 +149,8 @@ void InstanceSystem::discard(const QueuedAsync& event) {
   if (event.release) event.release();
 }
 
-void InstanceSystem::deliver_async() {
+[[gnu::hot]] void InstanceSystem::deliver_async() {
+  if (async_queue_.empty()) return;
   std::vector<QueuedAsync> events;
   events.swap(async_queue_);
   for (const QueuedAsync& event : events) {
@@ -162,6 +190,46 @@ void InstanceSystem::run_phase(std::string_view event, F&& handler) {
   }
 }
 
+void InstanceSystem::take_walks() {
+  std::vector<Instance*>& walk = walks_.instances;
+  walk.clear();
+  std::size_t phase = 0;
+  auto add_phase = [&](const auto& order) {
+    const std::uint8_t wanted = bit(static_cast<Phase>(phase));
+    for (Instance* instance : order)
+      if ((instance->handlers_ & wanted) != 0) walk.push_back(instance);
+    walks_.start[++phase] = static_cast<std::uint32_t>(walk.size());
+  };
+  std::vector<Instance*> order;
+  for (const auto& instance : instances_)
+    if (instance->alive_) order.push_back(instance.get());
+  add_phase(order);  // begin step
+  add_phase(order);  // step
+  add_phase(order);  // end step
+  // Highest depth first; equal depths in creation order.
+  std::stable_sort(order.begin(), order.end(), [](const Instance* a, const Instance* b) { return a->depth_ > b->depth_; });
+  add_phase(order);  // draw
+  add_phase(order);  // draw end
+  walks_.kept = true;
+  walks_.roster = roster_;
+  walks_.depths = depth_changes_;
+}
+
+[[gnu::hot]] void InstanceSystem::run_walk(Phase phase) {
+  const auto at = static_cast<std::size_t>(phase);
+  const std::string_view event = kPhaseNames[at];
+  void (Instance::*const handler)() = kPhaseHandlers[at];
+  const bool drawing = phase == Phase::Draw || phase == Phase::DrawEnd;
+  // Walks never nest (a frame cannot start inside an event), so the array
+  // stays as it is while one runs; instances made meanwhile wait for the
+  // next phase, destroyed ones are skipped.
+  for (std::size_t i = walks_.start[at], end = walks_.start[at + 1]; i < end && !ended_; ++i) {
+    Instance* instance = walks_.instances[i];
+    if (!instance->alive_ || (drawing && !instance->visible_)) continue;
+    invoke(instance, event, [instance, handler] { (instance->*handler)(); });
+  }
+}
+
 void InstanceSystem::user_event_all(int index) {
   if (index < 0 || index >= kUserEventCount)
     throw RuntimeError("user event " + std::to_string(index) + " does not exist (user events are 0 to 15)");
@@ -172,7 +240,7 @@ void InstanceSystem::user_event_all(int index) {
   }
 }
 
-void InstanceSystem::run_alarms() {
+[[gnu::hot]] void InstanceSystem::run_alarms() {
   const std::size_t n = instances_.size();
   for (std::size_t i = 0; i < n && !ended_; ++i) {
     Instance* instance = instances_[i].get();
@@ -191,15 +259,16 @@ void InstanceSystem::run_alarms() {
   }
 }
 
-void InstanceSystem::run_input_events() {
+[[gnu::hot]] void InstanceSystem::run_input_events() {
   const Input& input = runtime_.input();
+  // Most frames apply no input event at all, and so have no edge to walk.
+  if (!input.had_events()) return;
   auto keys = [&](std::vector<int> codes, std::string_view event, void (Instance::*handler)(int)) {
     if (codes.empty()) return;
     codes.insert(codes.begin(), vk::kAnyKey);
     for (const int code : codes)
       if (!ended_) run_phase(event, [handler, code](Instance& i) { (i.*handler)(code); });
   };
-  // Most frames have no key or button edge: nothing to walk.
   keys(input.keys_pressed(), "key press", &Instance::on_key_pressed);
   keys(input.keys_released(), "key release", &Instance::on_key_released);
   constexpr MouseButton kButtons[] = {MouseButton::Left, MouseButton::Right, MouseButton::Middle};
@@ -213,35 +282,7 @@ void InstanceSystem::run_input_events() {
   if (input.wheel_down() && !ended_) run_phase("mouse wheel down", [](Instance& i) { i.on_mouse_wheel_down(); });
 }
 
-void InstanceSystem::draw_by_depth() {
-  // Sorted again only when an instance came, went or moved in depth: most
-  // frames draw the same instances in the same order.
-  if (!draw_order_kept_ || draw_order_roster_ != roster_ || draw_order_depths_ != depth_changes_) {
-    draw_order_.clear();
-    for (const auto& instance : instances_)
-      if (instance->alive_) draw_order_.push_back(instance.get());
-    // Highest depth first; equal depths in creation order.
-    std::stable_sort(draw_order_.begin(), draw_order_.end(),
-                     [](const Instance* a, const Instance* b) { return a->depth_ > b->depth_; });
-    draw_order_kept_ = true;
-    draw_order_roster_ = roster_;
-    draw_order_depths_ = depth_changes_;
-  }
-  // Instances made or destroyed while drawing change the roster, not this
-  // frame's order.
-  const std::vector<Instance*>& order = draw_order_;
-  for (Instance* instance : order) {
-    if (ended_) break;
-    if (instance->alive_ && instance->visible_) invoke(instance, "draw", [instance] { instance->on_draw(); });
-  }
-  // Draw end keeps the order draw began with; instances made while drawing wait for the next frame.
-  for (Instance* instance : order) {
-    if (ended_) break;
-    if (instance->alive_ && instance->visible_) invoke(instance, "draw end", [instance] { instance->on_draw_end(); });
-  }
-}
-
-void InstanceSystem::run_frame() {
+[[gnu::hot]] void InstanceSystem::run_frame() {
   if (ended_) return;
   if (in_frame_ || !active_.empty()) throw RuntimeError("a frame cannot start inside an event");
   if (end_requested_) {  // asked for before this frame (start-up, between frames)
@@ -259,36 +300,37 @@ void InstanceSystem::run_frame() {
   {
     FrameScope scope(in_frame_);
     release_destroyed();
-    run_phase("begin step", [](Instance& i) { i.on_begin_step(); });
-    release_destroyed();
-    if (!ended_) run_hooks(FramePoint::SocketPoll);
-    release_destroyed();
-    if (!ended_) run_alarms();
-    release_destroyed();
-    if (!ended_) run_hooks(FramePoint::Input);
-    release_destroyed();
-    if (!ended_) run_input_events();
-    release_destroyed();
-    run_phase("step", [](Instance& i) { i.on_step(); });
-    release_destroyed();
-    deliver_async();
-    release_destroyed();
-    run_phase("end step", [](Instance& i) { i.on_end_step(); });
-    release_destroyed();
-    if (!ended_) run_hooks(FramePoint::BeforeDraw);
-    release_destroyed();
-    if (!ended_) run_hooks(FramePoint::WorkDone);
-    release_destroyed();
-    if (drawing_) {
-      if (!ended_) run_hooks(FramePoint::DrawStart);
-      release_destroyed();
-      if (!ended_) draw_by_depth();
-      release_destroyed();
-      if (!ended_) run_hooks(FramePoint::DrawShow);
-      release_destroyed();
+    // Whether this frame is drawn is settled once, when its drawing begins.
+    int drawn = -1;
+    bool continued = false;
+    for (const FrameStep& step : kFrameOrder) {
+      if (step.drawn_only) {
+        if (drawn < 0) drawn = drawing_ ? 1 : 0;
+        if (drawn == 0) continue;
+      }
+      // The maps of queued events are freed also after an error ended it all.
+      if (ended_ && step.kind != FrameStep::Async) continue;
+      switch (step.kind) {
+        case FrameStep::Walk:
+          if (!continued) keep_walks();
+          run_walk(static_cast<Phase>(step.which));
+          break;
+        case FrameStep::Hooks:
+          run_hooks(static_cast<FramePoint>(step.which));
+          break;
+        case FrameStep::Alarms:
+          run_alarms();
+          break;
+        case FrameStep::InputEvents:
+          run_input_events();
+          break;
+        case FrameStep::Async:
+          deliver_async();
+          break;
+      }
+      continued = step.continues;
+      if (!continued) release_destroyed();
     }
-    if (!ended_) run_hooks(FramePoint::Present);
-    release_destroyed();
   }
   ++frame_count_;
   fps_real_ = 1e6 / static_cast<double>(std::max<std::int64_t>(clock_->now_us() - started_us, 1));
@@ -330,37 +372,39 @@ void InstanceSystem::set_frame_rate(double frames_per_second) {
   }
 }
 
-void InstanceSystem::pace() {
+[[gnu::hot]] void InstanceSystem::pace() {
   const double period_us = 1e6 / frame_rate_;
   std::int64_t due = anchor_us_ + std::llround(static_cast<double>(frames_since_anchor_) * period_us);
-  const std::int64_t now = clock_->now_us();
+  std::int64_t now = clock_->now_us();
   if (static_cast<double>(now - due) > period_us) {
     // More than a frame behind: go on from now rather than rush to catch up.
     anchor_us_ = now;
     frames_since_anchor_ = 0;
     due = now;
   }
-  work_until(due);
+  now = work_until(due, now);
   // Never early, whatever the wait on work did; a program that work between
   // frames ended does not wait for a frame it will not run.
-  if (!ended_ && !end_requested_) clock_->sleep_until(due);
+  if (!ended_ && !end_requested_ && now < due) clock_->sleep_until(due);
   last_due_us_ = due;
   ++frames_since_anchor_;
 }
 
-void InstanceSystem::work_until(std::int64_t due_us) {
-  if (!idle_wait_ || !clock_->real_time()) return;
+[[gnu::hot]] std::int64_t InstanceSystem::work_until(std::int64_t due_us, std::int64_t now_us) {
+  if (!idle_wait_ || !clock_->real_time()) return now_us;
   // A reply that comes while the frame waits is handled now, and what it
   // sends leaves now, instead of a whole frame later: a chain of requests
   // and replies takes round trips, not frames.
   while (!ended_ && !end_requested_) {
-    const std::int64_t left_us = due_us - clock_->now_us();
-    if (left_us <= 0) return;
+    const std::int64_t left_us = due_us - now_us;
+    if (left_us <= 0) return now_us;
     bool came = false;
     invoke(nullptr, "network wait", [&] { came = idle_wait_(std::chrono::microseconds(left_us)); });
-    if (!came) return;
-    run_idle_work();
+    if (came) run_idle_work();
+    now_us = clock_->now_us();
+    if (!came) return now_us;
   }
+  return now_us;
 }
 
 void InstanceSystem::run_idle_work() {
@@ -398,7 +442,7 @@ void InstanceSystem::run_network_work() {
   in_network_work_ = false;
 }
 
-void InstanceSystem::count_frame(std::int64_t started_us) {
+[[gnu::hot]] void InstanceSystem::count_frame(std::int64_t started_us) {
   const std::int64_t window_us = started_us - fps_window_start_us_;
   if (window_us >= 1'000'000) {
     fps_ = std::round(fps_window_frames_ * 1e6 / static_cast<double>(window_us));

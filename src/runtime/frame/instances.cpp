@@ -14,6 +14,9 @@
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace {
@@ -86,12 +89,12 @@ void Instance::user_event(int index) { instances().user_event(*this, index); }
 
 void Instance::destroy() { instances().destroy(*this); }
 
-InstanceSystem& Instance::instances() const {
+[[gnu::hot]] InstanceSystem& Instance::instances() const {
   if (!system_) throw RuntimeError("an instance reaches the runtime only from its create handler on");
   return *system_;
 }
 
-Runtime& Instance::runtime() const { return instances().runtime(); }
+[[gnu::hot]] Runtime& Instance::runtime() const { return instances().runtime(); }
 
 std::string Instance::object_name() const {
   const char* mangled = typeid(*this).name();
@@ -171,15 +174,14 @@ InstanceSystem::TypeCount& InstanceSystem::type_count(const std::type_info& type
   return type_counts_.emplace_back(TypeCount{&type, roster_ - 1, 0});
 }
 
-void InstanceSystem::release_destroyed() {
-  if (!has_destroyed_ || !active_.empty()) return;
+void InstanceSystem::free_destroyed() {
   has_destroyed_ = false;
   std::erase_if(instances_, [](const std::unique_ptr<Instance>& instance) { return !instance->alive_; });
 }
 
 // ---- InstanceSystem: running handlers ----
 
-void InstanceSystem::invoke(Instance* instance, std::string_view event, HandlerRef fn) {
+[[gnu::hot]] void InstanceSystem::invoke(Instance* instance, std::string_view event, HandlerRef fn) {
   const bool outermost = active_.empty();
   active_.push_back({instance, event});
   try {

@@ -135,16 +135,22 @@ class Instance {
   friend class InstanceSystem;
   InstanceSystem* system_ = nullptr;
   InstanceId id_ = 0;
+  // What every frame reads of an instance sits together, beside the
+  // pointer to its handlers.
   bool alive_ = false;
-  double depth_ = 0;
   bool visible_ = true;
-  bool visible_before_ = true;        // visible_ when frame visible_frame_ began
-  std::int64_t visible_frame_ = -1;   // the frame of the last change
-  std::array<int, kAlarmCount> alarms_;
+  bool visible_before_ = true;  // visible_ when frame visible_frame_ began
+  // Bit per frame handler (InstanceSystem::Phase) that its object
+  // overrides; create() sets it, and the frame walks an instance only in
+  // the phases it has a handler for.
+  std::uint8_t handlers_ = 0xFF;
   // Bit i is set while alarm i runs (alarms_[i] > 0): the frame steps only
   // those, and an instance with none costs one test.
   std::uint16_t armed_ = 0;
   static_assert(kAlarmCount <= 16, "one bit an alarm");
+  double depth_ = 0;
+  std::int64_t visible_frame_ = -1;  // the frame of the last change
+  std::array<int, kAlarmCount> alarms_;
 };
 
 // Points of the frame where services plug in without the frame knowing them.
@@ -229,6 +235,12 @@ class InstanceSystem {
   // goes away before the runtime removes its hooks.
   HookId add_hook(FramePoint point, Hook hook);
   void remove_hook(HookId id);
+  // A hook whose service has nothing to do may sleep: the walks of its
+  // point pass it by without calling it or touching the service. Woken, it
+  // runs again from the next walk that reaches it, one under way included,
+  // so a service that gets work during a frame is served in that frame.
+  // New hooks are awake; an unknown id changes nothing.
+  void set_hook_asleep(HookId id, bool asleep);
 
   // Queues an asynchronous event whose data is a map (the system takes the
   // map and destroys it once the event has been delivered). Events queued
@@ -324,6 +336,7 @@ class InstanceSystem {
     HookId id;
     std::unique_ptr<Hook> hook;
     bool removed = false;
+    bool asleep = false;
   };
   static constexpr std::size_t kFramePoints = static_cast<std::size_t>(FramePoint::Present) + 1;
   // A handler as invoke borrows it, with no copy into a std::function; it
@@ -347,6 +360,45 @@ class InstanceSystem {
   };
   void discard(const QueuedAsync& event);
 
+  // The handlers a frame runs for every instance that has them, in order.
+  enum class Phase : unsigned char { BeginStep, Step, EndStep, Draw, DrawEnd };
+  static constexpr std::size_t kPhases = static_cast<std::size_t>(Phase::DrawEnd) + 1;
+  static constexpr std::uint8_t bit(Phase phase) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(phase)); }
+  template <class T>
+  static constexpr std::uint8_t overridden_handlers();
+  // Per phase, the live instances that have its handler, in the order it
+  // walks them (creation order; by depth for the two draw phases): one
+  // array, phase k from start[k] to start[k + 1]. Taken again only when an
+  // instance came, went or changed depth.
+  struct Walks {
+    std::vector<Instance*> instances;
+    std::array<std::uint32_t, kPhases + 1> start{};
+    std::uint64_t roster = 0, depths = 0;
+    bool kept = false;
+  };
+  // Every frame asks, seldom is there anything to do: the test is inline,
+  // the work out of the way of the frame's code.
+  void keep_walks() {
+    if (!walks_.kept || walks_.roster != roster_ || walks_.depths != depth_changes_) take_walks();
+  }
+  [[gnu::cold, gnu::noinline]] void take_walks();
+  // One copy for every phase: the frame touches its code once.
+  [[gnu::noinline]] void run_walk(Phase phase);
+  static const std::string_view kPhaseNames[kPhases];
+  static void (Instance::*const kPhaseHandlers[kPhases])();
+  // One step of the frame; the frame is these steps in the order of
+  // kFrameOrder, so its code is one short loop.
+  struct FrameStep {
+    enum Kind : unsigned char { Walk, Hooks, Alarms, InputEvents, Async };
+    Kind kind;
+    unsigned char which = 0;  // the Phase of a walk, the FramePoint of hooks
+    bool drawn_only = false;  // left out of frames that are not drawn
+    // The next step goes on at once: on the same walks, and with no
+    // destroyed instance freed in between.
+    bool continues = false;
+  };
+  static const FrameStep kFrameOrder[];
+
   void adopt(std::unique_ptr<Instance> instance);
   // Runs one handler; an error escaping the outermost one is reported.
   void invoke(Instance* instance, std::string_view event, HandlerRef fn);
@@ -355,14 +407,18 @@ class InstanceSystem {
   template <class F>
   void run_phase(std::string_view event, F&& handler);
   void run_hooks(FramePoint point);
+  [[gnu::cold, gnu::noinline]] void drop_removed_hooks();
   void run_alarms();
   void deliver_async();
   void run_input_events();
-  void draw_by_depth();
   void finish_program();
-  void release_destroyed();
+  void release_destroyed() {
+    if (has_destroyed_ && active_.empty()) free_destroyed();
+  }
+  [[gnu::cold, gnu::noinline]] void free_destroyed();
   void pace();
-  void work_until(std::int64_t due_us);
+  // Returns the clock's time when it returns.
+  std::int64_t work_until(std::int64_t due_us, std::int64_t now_us);
   void run_idle_work();
   bool in_network_work_ = false;
   void count_frame(std::int64_t started_us);
@@ -385,9 +441,7 @@ class InstanceSystem {
   std::uint64_t roster_ = 0;
   std::uint64_t depth_changes_ = 0;
   mutable std::vector<TypeCount> type_counts_;
-  std::vector<Instance*> draw_order_;
-  std::uint64_t draw_order_roster_ = 0, draw_order_depths_ = 0;
-  bool draw_order_kept_ = false;
+  Walks walks_;
 
   std::vector<ActiveEvent> active_;  // the events running now, outermost first
   std::exception_ptr traced_error_;  // the error the trace below belongs to
@@ -422,11 +476,27 @@ class InstanceSystem {
   int exit_code_ = 0;
 };
 
+template <class T>
+constexpr std::uint8_t InstanceSystem::overridden_handlers() {
+  // Named through T, a handler that no class from T up to Instance
+  // overrides is Instance's own, which does nothing; one that T does not
+  // let the frame name (a protected override) is an override too.
+  using Own = void (Instance::*)();
+  std::uint8_t bits = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::on_begin_step), Own>; }) bits |= bit(Phase::BeginStep);
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::on_step), Own>; }) bits |= bit(Phase::Step);
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::on_end_step), Own>; }) bits |= bit(Phase::EndStep);
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::on_draw), Own>; }) bits |= bit(Phase::Draw);
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::on_draw_end), Own>; }) bits |= bit(Phase::DrawEnd);
+  return bits;
+}
+
 template <class T, class... Args>
 T& InstanceSystem::create(Args&&... args) {
   static_assert(std::is_base_of_v<Instance, T>, "objects derive from rt::Instance");
   auto instance = std::make_unique<T>(std::forward<Args>(args)...);
   T& made = *instance;
+  static_cast<Instance&>(made).handlers_ = overridden_handlers<T>();
   adopt(std::move(instance));
   return made;
 }

@@ -4,6 +4,9 @@
 
 #include <utility>
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace {
@@ -117,7 +120,7 @@ void Input::set_sdl_event_observer(std::function<void(const SDL_Event&)> observe
   observer_ = std::move(observer);
 }
 
-int Input::pump_sdl_events() {
+[[gnu::hot]] int Input::pump_sdl_events() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return 0;
   int taken = 0;
   SDL_Event event;
@@ -179,7 +182,9 @@ int Input::pump_sdl_events() {
   return taken;
 }
 
-void Input::begin_frame() {
+[[gnu::hot]] void Input::begin_frame() {
+  // Nothing came and nothing is left to clear: the tables stay untouched.
+  if (!had_edges_ && queue_.empty()) return;
   pressed_.fill(false);
   released_.fill(false);
   any_pressed_ = any_released_ = false;

@@ -81,6 +81,9 @@ class Input {
   // queued events in the order they came, as far as each button and key
   // changes once; the rest wait for the next frame.
   void begin_frame();
+  // Whether this frame's begin_frame applied any event: without one no key,
+  // button or wheel has an edge and no text was typed.
+  bool had_events() const { return had_edges_; }
 
   // Keyboard, by virtual-key code (0 and 1 as in vk::).
   bool key_down(int code) const;
@@ -175,26 +178,25 @@ class Input {
   static bool in_set(const std::array<bool, kButtons>& set, MouseButton button);
 
   [[maybe_unused]] rt::Runtime& runtime_;
+  // What every frame reads comes first, together; the key tables, read on
+  // the frames that have input, after it.
   std::vector<Event> queue_;
-  std::function<void(const SDL_Event&)> observer_;
-
-  std::array<bool, kKeys> down_{}, pressed_{}, released_{};
-  // Most frames see no key at all: these answer "any key" without a walk.
-  int keys_held_ = 0;
-  bool any_pressed_ = false, any_released_ = false;
-  int last_key_ = 0;
-  std::string typed_text_, last_char_, frame_text_;
-
-  int mouse_x_ = 0, mouse_y_ = 0;
-  std::array<bool, kButtons> button_down_{}, button_pressed_{}, button_released_{}, double_click_{};
-  MouseButton last_button_ = MouseButton::None;
-  bool wheel_up_ = false, wheel_down_ = false;
-
-  bool close_requested_ = false;
-  bool window_focused_ = true;
-  std::uint64_t changes_ = 0;
   // The last frame applied events: its edges are cleared in the next.
   bool had_edges_ = false;
+  bool close_requested_ = false;
+  bool window_focused_ = true;
+  // Most frames see no key at all: these answer "any key" without a walk.
+  bool any_pressed_ = false, any_released_ = false;
+  bool wheel_up_ = false, wheel_down_ = false;
+  MouseButton last_button_ = MouseButton::None;
+  int keys_held_ = 0;
+  int mouse_x_ = 0, mouse_y_ = 0;
+  std::uint64_t changes_ = 0;
+  std::array<bool, kButtons> button_down_{}, button_pressed_{}, button_released_{}, double_click_{};
+  int last_key_ = 0;
+  std::function<void(const SDL_Event&)> observer_;
+  std::string typed_text_, last_char_, frame_text_;
+  std::array<bool, kKeys> down_{}, pressed_{}, released_{};
 };
 
 }  // namespace rt

@@ -77,6 +77,8 @@ class Listener;
 
 class Hub {
  public:
+  using Clock = std::chrono::steady_clock;
+
   Hub(Runtime& runtime);
   ~Hub();
   Hub(const Hub&) = delete;
@@ -118,8 +120,11 @@ class Hub {
   bool wait(std::chrono::microseconds most);
   // The endpoint's queued messages go out together at the next flush: the
   // socket poll, or the end of the frame's work.
-  void flush_later(std::shared_ptr<Endpoint> endpoint) { flush_due_.push_back(std::move(endpoint)); }
+  void flush_later(std::shared_ptr<Endpoint> endpoint);
   void flush();
+  // The frame's flush at the end of its work, which sleeps while nothing
+  // waits to go out.
+  void set_frame_flush(std::uint64_t hook) { frame_flush_ = hook; }
 
   // The TLS settings of the secure client; a new context once the trusted
   // certificates change, kept alive by the connections made with the old.
@@ -136,18 +141,25 @@ class Hub {
   std::vector<std::weak_ptr<Endpoint>> closing_;
   std::vector<std::shared_ptr<Endpoint>> flush_due_;
   std::vector<std::shared_ptr<Endpoint>> flushing_;
+  std::uint64_t frame_flush_ = 0;  // the hook's id, 0 before the frame has one
+  bool frame_flush_asleep_ = false;
   SocketId next_id_ = 1;
   bool shutting_down_ = false;
   bool ending_ = false;
   std::string trusted_pem_;
   std::shared_ptr<asio::ssl::context> client_tls_;
-  // Ends wait() when its time is up; the ticket tells the current wait's
-  // handler from one a newer wait cancelled.
-  asio::steady_timer due_timer_{io};
-  std::uint64_t due_ticket_ = 0;
-  bool due_pending_ = false;
-  bool due_reached_ = false;
-  bool due_timer_ran_ = false;
+  // Ends wait() when its time is up: a timer descriptor on the steady
+  // clock, which the reactor watches like a socket. A watch stays posted on
+  // it from one wait to the next, and it disarms itself when it fires, so a
+  // frame's wait costs one arming and the sleep itself (the reactor's own
+  // timers would arm, and after firing set again, a timer of theirs).
+  void watch_due();
+  void arm_due(Clock::time_point deadline);
+  asio::posix::stream_descriptor due_timer_{io};
+  Clock::time_point due_at_{};  // what it is armed for
+  bool due_armed_ = false;
+  bool due_watched_ = false;
+  bool due_fired_ = false;  // since the wait's last turn began
 };
 
 // The address text of a peer, an IPv4 address mapped into IPv6 written as

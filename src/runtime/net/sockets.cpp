@@ -2,6 +2,8 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +13,9 @@
 #include "runtime/frame/instances.h"
 #include "runtime/net/net_hub.h"
 #include "runtime/runtime.h"
+
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
 
 namespace rt {
 
@@ -26,9 +31,9 @@ using Clock = std::chrono::steady_clock;
 // after; a quarter of a frame at 60 frames a second.
 constexpr auto kPollBudget = std::chrono::milliseconds(4);
 constexpr std::size_t kReadChunk = 64 * 1024;
-// The wait between frames ends on a timer of the reactor when the frame is
-// due; should that timer not have run by this much later, the wait gives up
-// (the frame's clock still never lets a frame start early).
+// The wait between frames ends on a timer descriptor when the frame is due;
+// should it not have fired by this much later, the wait gives up (the
+// frame's clock still never lets a frame start early).
 constexpr auto kDueGrace = std::chrono::milliseconds(2);
 // Waits for one frame ask for its due time again after each piece of work,
 // each a little later than the last by the time the asking took: a timer
@@ -376,7 +381,15 @@ void Listener::close() {
 
 // ---- Hub ----
 
-Hub::Hub(Runtime& runtime_in) : runtime(runtime_in) {}
+Hub::Hub(Runtime& runtime_in) : runtime(runtime_in) {
+  // Without one the wait ends on the reactor's own timeout, to the
+  // millisecond.
+  const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (timer < 0) return;
+  boost::system::error_code ec;
+  due_timer_.assign(timer, ec);
+  if (ec) ::close(timer);
+}
 
 Hub::~Hub() {
   shutting_down_ = true;
@@ -515,7 +528,7 @@ void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadlin
   }
 }
 
-void Hub::poll() {
+[[gnu::hot]] void Hub::poll() {
   flush();
   io.restart();
   const auto end = Clock::now() + kPollBudget;
@@ -523,43 +536,68 @@ void Hub::poll() {
   }
 }
 
-bool Hub::wait(std::chrono::microseconds most) {
+[[gnu::hot]] bool Hub::wait(std::chrono::microseconds most) {
   if (most.count() <= 0) return false;
   flush();
   io.restart();
-  // The reactor's timer (a timer descriptor, to the nanosecond) ends the
-  // wait when the frame is due, so the thread sleeps once per frame: one
-  // wake-up for the frame or for work, never a wait on the sockets and then
-  // a sleep for the rest. The timer of an earlier wait for the same frame
-  // serves on (setting it again costs a system call per piece of work); one
-  // for another time is replaced, and its cancelled handler only marks that
-  // it ran.
   const auto deadline = Clock::now() + most;
-  const auto set = due_timer_.expiry();
-  if (!due_pending_ || set + kSameDue < deadline || deadline + kSameDue < set) {
-    const std::uint64_t ticket = ++due_ticket_;
-    due_reached_ = false;
-    due_pending_ = true;
-    due_timer_.expires_at(deadline);
-    due_timer_.async_wait([this, ticket](const boost::system::error_code& ec) {
-      due_timer_ran_ = true;
-      if (ticket != due_ticket_) return;
-      due_pending_ = false;
-      due_reached_ = !ec;
-    });
-  }
+  if (!due_timer_.is_open()) return io.run_one_until(deadline) > 0;
+  // The thread sleeps once per frame: one wake-up for the frame or for
+  // work, never a wait on the sockets and then a sleep for the rest. The
+  // arming of an earlier wait for the same frame serves on (arming costs a
+  // system call per piece of work).
+  watch_due();
+  if (!due_armed_ || due_at_ + kSameDue < deadline || deadline + kSameDue < due_at_) arm_due(deadline);
   while (true) {
-    due_timer_ran_ = false;
+    due_fired_ = false;
     if (io.run_one_until(deadline + kDueGrace) == 0) return false;
-    if (!due_timer_ran_) return true;  // a socket's handler
-    if (due_reached_) return false;
+    if (!due_fired_) return true;  // a socket's handler
+    if (Clock::now() >= due_at_) return false;
+    // An earlier arming fired before this one replaced it: the watch is
+    // posted again, and the arming made again, so no firing goes unseen.
+    watch_due();
+    arm_due(deadline);
   }
 }
 
-void Hub::flush() {
+[[gnu::hot]] void Hub::watch_due() {
+  if (due_watched_) return;
+  due_watched_ = true;
+  due_timer_.async_wait(asio::posix::stream_descriptor::wait_read, [this](const boost::system::error_code& ec) {
+    if (ec == asio::error::operation_aborted) return;
+    due_watched_ = false;
+    due_armed_ = false;
+    due_fired_ = true;
+  });
+}
+
+[[gnu::hot]] void Hub::arm_due(Clock::time_point deadline) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
+  itimerspec when{};
+  when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  // The steady clock reads CLOCK_MONOTONIC, the descriptor's clock.
+  timerfd_settime(due_timer_.native_handle(), TFD_TIMER_ABSTIME, &when, nullptr);
+  due_at_ = deadline;
+  due_armed_ = true;
+}
+
+void Hub::flush_later(std::shared_ptr<Endpoint> endpoint) {
+  if (frame_flush_asleep_ && !shutting_down_) {
+    runtime.instances().set_hook_asleep(frame_flush_, false);
+    frame_flush_asleep_ = false;
+  }
+  flush_due_.push_back(std::move(endpoint));
+}
+
+[[gnu::hot]] void Hub::flush() {
   flushing_.swap(flush_due_);
   for (const std::shared_ptr<Endpoint>& endpoint : flushing_) endpoint->flush();
   flushing_.clear();
+  if (flush_due_.empty() && frame_flush_ != 0 && !frame_flush_asleep_ && !shutting_down_) {
+    runtime.instances().set_hook_asleep(frame_flush_, true);
+    frame_flush_asleep_ = true;
+  }
 }
 
 std::shared_ptr<asio::ssl::context> Hub::client_tls() {
@@ -599,14 +637,14 @@ void Sockets::hook_into_frame() {
   runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
   // What the frame's work sent goes out before the frame ends, not at the
   // next one's poll.
-  runtime_.instances().add_hook(FramePoint::WorkDone, [this] { hub_->flush(); });
+  hub_->set_frame_flush(runtime_.instances().add_hook(FramePoint::WorkDone, [this] { hub_->flush(); }));
   // Between frames the program waits on its sockets, so an answer is taken
   // in, and what it sets off goes out, as soon as it comes.
   runtime_.instances().set_idle_wait([this](std::chrono::microseconds most) { return hub_->wait(most); });
   hooked_ = true;
 }
 
-void Sockets::poll() { hub_->poll(); }
+[[gnu::hot]] void Sockets::poll() { hub_->poll(); }
 
 void Sockets::set_connect_timeout_ms(int ms) { connect_timeout_ms_ = std::max(ms, 1); }
 

@@ -8,6 +8,9 @@
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace ui {
 
 namespace {
@@ -62,7 +65,7 @@ void AlertState::drop(std::size_t index) {
 
 // Readers only read the list of texts; should one have changed it, the
 // toasts start again from it.
-void AlertState::follow_texts() {
+[[gnu::hot]] void AlertState::follow_texts() {
   if (alerts.size() == toasts_.size()) return;
   std::vector<std::string> texts;
   texts.swap(alerts);
@@ -70,8 +73,10 @@ void AlertState::follow_texts() {
   for (const std::string& text : texts) scr_alert(text);
 }
 
-void AlertState::step() {
+[[gnu::hot]] void AlertState::step() {
   follow_texts();
+  // No toast, nothing to move: not even the clock is read.
+  if (toasts_.empty()) return;
   const bool timed = static_cast<bool>(now_ms);
   const std::int64_t now = timed ? now_ms() : 0;
   for (std::size_t i = 0; i < toasts_.size();) {
@@ -110,7 +115,7 @@ void AlertState::window_resized(double new_height) {
   window_height = new_height;
 }
 
-void draw_alerts(Context& ui, AlertState& state) {
+[[gnu::hot]] void draw_alerts(Context& ui, AlertState& state) {
   if (!ui.update_visual || !state.window_visible) return;
   rt::Display& d = ui.display();
   for (AlertState::Toast& toast : state.toasts_) {
@@ -133,7 +138,7 @@ void draw_alerts(Context& ui, AlertState& state) {
 
 void AlertLayer::on_create() { set_depth(kDepth); }
 
-void AlertLayer::on_begin_step() {
+[[gnu::hot]] void AlertLayer::on_begin_step() {
   // Hidden to the tray, or a window hidden some other way: either way no
   // one would see a new toast.
   const rt::Display& display = runtime().display();
@@ -141,8 +146,8 @@ void AlertLayer::on_begin_step() {
       runtime().desktop().window_visible() && (!display.window_open() || display.window_visible());
 }
 
-void AlertLayer::on_step() { state_.step(); }
+[[gnu::hot]] void AlertLayer::on_step() { state_.step(); }
 
-void AlertLayer::on_draw() { draw_alerts(context_, state_); }
+[[gnu::hot]] void AlertLayer::on_draw() { draw_alerts(context_, state_); }
 
 }  // namespace ui

@@ -327,6 +327,32 @@ TEST_F(IniTest, AKeptFileReachesTheDiskWhenAnythingLooksAtIt) {
   EXPECT_EQ(ini_.count(), 0u);
 }
 
+// Frames with nothing to save leave the disk alone; a change made in any
+// phase of a later frame is on the disk when that frame ends.
+TEST_F(IniTest, AKeptChangeMadeDuringAFrameIsSavedAtItsEnd) {
+  const std::string path = folder_ / "kept.ini";
+  int value = 0;
+  const auto change = [&] {
+    const rt::Handle file = ini_.open_kept(path);
+    ini_.write_real(file, "s", "k", ++value);
+    ini_.close(file);
+  };
+  const rt::FramePoint points[] = {rt::FramePoint::SocketPoll, rt::FramePoint::BeforeDraw, rt::FramePoint::WorkDone};
+  for (const rt::FramePoint point : points) {
+    for (int idle = 0; idle < 3; ++idle) runtime_.instances().run_frame();
+    bool once = true;
+    const auto hook = runtime_.instances().add_hook(point, [&] {
+      if (once) change();
+      once = false;
+    });
+    runtime_.instances().run_frame();
+    runtime_.instances().remove_hook(hook);
+    EXPECT_EQ(read_bytes(path), "[s]\r\nk=\"" + std::to_string(value) + ".000000\"\r\n")
+        << "frame point " << static_cast<int>(point);
+  }
+  EXPECT_EQ(ini_.count(), 0u);
+}
+
 TEST_F(IniTest, AKeptFileChangedOnDiskIsReadAfresh) {
   const std::string path = folder_ / "kept.ini";
   rt::Handle file = ini_.open_kept(path);

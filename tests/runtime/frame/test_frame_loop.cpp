@@ -227,6 +227,124 @@ TEST_F(FrameTest, AHookThatRemovesItselfAndAddsHooksRunsToItsEnd) {
   EXPECT_EQ(added_ran, 100);
 }
 
+// What a removed hook holds is let go when it goes (at once, or when the
+// walk that removed it ends), and later hooks take its place.
+TEST_F(FrameTest, ARemovedHookLetsGoOfWhatItHolds) {
+  auto held = std::make_shared<int>(0);
+  const auto first = instances.add_hook(rt::FramePoint::Input, [held] { ++*held; });
+  rt::InstanceSystem::HookId second = 0;
+  second = instances.add_hook(rt::FramePoint::Input, [&, held] {
+    instances.remove_hook(second);
+    EXPECT_EQ(held.use_count(), 3) << "not while it runs";
+  });
+  instances.run_frame();
+  EXPECT_EQ(held.use_count(), 2);
+  instances.remove_hook(first);
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(*held, 1);
+  for (int i = 0; i < 3; ++i) instances.add_hook(rt::FramePoint::Input, [&, i] { log.push_back(std::to_string(i)); });
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("0", "1", "2"));
+}
+
+// A sleeping hook is passed by; woken, it runs from the next walk that
+// reaches it, the one under way included.
+struct SleepCase {
+  const char* name;
+  // The first hook of the point wakes the second, asleep from the start, in
+  // this many frames; the second may put itself to sleep again.
+  int wake_frames;
+  bool sleep_again;
+  std::vector<std::string> first_frame, second_frame;
+};
+
+class SleepingHookTest : public FrameTest, public ::testing::WithParamInterface<SleepCase> {};
+
+TEST_P(SleepingHookTest, AWokenHookRunsInTheWalkUnderWay) {
+  const SleepCase& c = GetParam();
+  rt::InstanceSystem::HookId second = 0;
+  instances.add_hook(rt::FramePoint::BeforeDraw, [&] {
+    log.push_back("first");
+    if (instances.frame_count() < c.wake_frames) instances.set_hook_asleep(second, false);
+  });
+  second = instances.add_hook(rt::FramePoint::BeforeDraw, [&] {
+    log.push_back("second");
+    if (c.sleep_again) instances.set_hook_asleep(second, true);
+  });
+  instances.set_hook_asleep(second, true);
+  instances.set_hook_asleep(4242, true);  // no such hook: nothing changes
+  instances.run_frame();
+  EXPECT_EQ(log, c.first_frame) << c.name;
+  log.clear();
+  instances.run_frame();
+  EXPECT_EQ(log, c.second_frame) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hooks, SleepingHookTest,
+    ::testing::Values(SleepCase{"left asleep", 0, false, {"first"}, {"first"}},
+                      SleepCase{"woken, stays awake", 1, false, {"first", "second"}, {"first", "second"}},
+                      SleepCase{"woken, goes back to sleep", 1, true, {"first", "second"}, {"first"}},
+                      SleepCase{"woken each frame", 2, true, {"first", "second"}, {"first", "second"}}));
+
+TEST_F(FrameTest, AHookWokenFromAnotherPointRunsInTheSameFrame) {
+  const auto flush = instances.add_hook(rt::FramePoint::Present, [&] { log.push_back("present"); });
+  instances.set_hook_asleep(flush, true);
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  a.do_step = [&](Scripted&) { instances.set_hook_asleep(flush, false); };
+  a.do_end_step = [&](Scripted&) { instances.set_hook_asleep(flush, true); };
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("a:begin step", "a:step", "a:end step", "a:draw"));
+  a.do_end_step = nullptr;
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("a:begin step", "a:step", "a:end step", "a:draw", "present"));
+}
+
+// Objects that have only some handlers, however they came by them, run in
+// every phase they have one for and in the order of the others.
+class OnlyStep : public rt::Instance {
+ public:
+  explicit OnlyStep(Log& log) : log_(log) {}
+
+ protected:
+  void on_step() override { log_.push_back("only step:step"); }
+  Log& log_;
+};
+class StepAndDrawEnd final : public OnlyStep {
+ public:
+  using OnlyStep::OnlyStep;
+
+ private:
+  void on_draw_end() override { log_.push_back("step and draw end:draw end"); }
+};
+class PublicDraw : public rt::Instance {
+ public:
+  explicit PublicDraw(Log& log) : log_(log) {}
+  void on_draw() override { log_.push_back("public draw:draw"); }
+
+ private:
+  Log& log_;
+};
+class Nothing : public rt::Instance {};
+
+TEST_F(FrameTest, ObjectsWithSomeHandlersRunThoseInTheirPlace) {
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  instances.create<Nothing>();
+  instances.create<OnlyStep>(log);
+  instances.create<StepAndDrawEnd>(log).set_depth(-1);
+  instances.create<PublicDraw>(log).set_depth(1);
+  a.do_draw_end = [](Scripted&) {};
+  Scripted& b = instances.create<Scripted>(&log, "b");
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("a:begin step", "b:begin step", "a:step", "only step:step", "only step:step",
+                               "b:step", "a:end step", "b:end step", "public draw:draw", "a:draw", "b:draw",
+                               "a:draw end", "step and draw end:draw end"));
+  (void)b;
+}
+
 struct RateCase {
   double asked;
   double set;

@@ -342,6 +342,41 @@ TEST_F(InputTest, CloseRequestStaysUntilCleared) {
   EXPECT_FALSE(input.close_requested());
 }
 
+// Quiet frames skip their input work; whatever comes after them still
+// shows in the next frame, for that frame only.
+TEST_F(InputTest, InputAfterQuietFramesShowsInTheNextFrameOnly) {
+  struct Case {
+    const char* name;
+    std::function<void()> inject;
+    std::function<bool()> shows;
+  };
+  const Case cases[] = {
+      {"key", [&] { input.inject_key_down('K'); }, [&] { return input.key_pressed('K'); }},
+      {"key up", [&] { input.inject_key_up('K'); }, [&] { return input.key_released('K'); }},
+      {"button", [&] { input.inject_mouse_button(MouseButton::Right, true); },
+       [&] { return input.mouse_pressed(MouseButton::Right); }},
+      {"button up", [&] { input.inject_mouse_button(MouseButton::Right, false); },
+       [&] { return input.mouse_released(MouseButton::Right); }},
+      {"wheel", [&] { input.inject_wheel(-1); }, [&] { return input.wheel_down(); }},
+      {"text", [&] { input.inject_text("q"); }, [&] { return input.frame_text() == "q"; }},
+  };
+  for (const Case& c : cases) {
+    for (int quiet = 0; quiet < 3; ++quiet) input.begin_frame();
+    EXPECT_FALSE(input.had_events()) << c.name;
+    c.inject();
+    input.begin_frame();
+    EXPECT_TRUE(input.had_events()) << c.name;
+    EXPECT_TRUE(c.shows()) << c.name;
+    input.begin_frame();
+    EXPECT_FALSE(input.had_events()) << c.name;
+    EXPECT_FALSE(c.shows()) << c.name;
+  }
+  input.inject_mouse_move(7, 8);
+  input.begin_frame();
+  input.begin_frame();
+  EXPECT_EQ(edges(input), "@7,8") << "the pointer stays where it went";
+}
+
 TEST_F(InputTest, ChangesCountTheFramesWhoseInputDiffersFromTheFrameBefore) {
   input.begin_frame();
   const std::uint64_t quiet = input.changes();

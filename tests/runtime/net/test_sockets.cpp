@@ -72,6 +72,47 @@ TEST_F(NetworkTest, RawClientAndServerExchangeBytes) {
   EXPECT_TRUE(sockets().exists(pair.server));
 }
 
+// What a frame's work sends is on the wire when the frame ends, whichever
+// point of the frame sent it and however long the sockets were quiet.
+TEST_F(NetworkTest, WhatAFrameSendsLeavesBeforeItEnds) {
+  PlainSocket peer(SOCK_STREAM);
+  ASSERT_EQ(::listen(peer.fd(), 1), 0);
+  const rt::SocketId client = sockets().connect_tcp("127.0.0.1", peer.port());
+  ASSERT_NE(client, rt::kNoSocket) << sockets().last_error();
+  const int accepted = ::accept(peer.fd(), nullptr, nullptr);
+  ASSERT_GE(accepted, 0);
+  ::fcntl(accepted, F_SETFL, O_NONBLOCK);
+  const auto received = [&] {
+    std::string bytes;
+    char chunk[64];
+    ssize_t got = 0;
+    while ((got = ::recv(accepted, chunk, sizeof chunk, 0)) > 0) bytes.append(chunk, static_cast<std::size_t>(got));
+    return bytes;
+  };
+  const rt::FramePoint points[] = {rt::FramePoint::SocketPoll, rt::FramePoint::Input, rt::FramePoint::BeforeDraw};
+  char letter = 'a';
+  for (const rt::FramePoint point : points) {
+    for (int quiet = 0; quiet < 3; ++quiet) frame();
+    EXPECT_EQ(received(), "");
+    const std::string text(1, letter++);
+    bool once = true;
+    const auto hook = runtime_.instances().add_hook(point, [&] {
+      if (once) send_text(client, text);
+      once = false;
+    });
+    frame();
+    runtime_.instances().remove_hook(hook);
+    // Loopback hands it over at once; the wait is for a loaded machine.
+    std::string got;
+    for (int tries = 0; tries < 200 && got.empty(); ++tries) {
+      got = received();
+      if (got.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(got, text) << "frame point " << static_cast<int>(point);
+  }
+  ::close(accepted);
+}
+
 TEST_F(NetworkTest, TcpConnectionsSendWithoutDelay) {
   // Small messages that wait for an answer must not sit behind Nagle's rule.
   for (const bool websocket : {false, true}) {
