@@ -38,9 +38,6 @@
 #include "ui/windows/main_window/tray.h"
 #include "ui/windows/variable_viewer/variable_viewer.h"
 
-// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
-// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
-
 namespace app {
 
 ObjMain::ObjMain(std::string program_folder, core::CoreState& core, Subsystems& subsystems)
@@ -61,12 +58,12 @@ void ObjMain::on_create() {
                        [&context = subsystems_.context] { ui::main_window::keep_text_surface(context); });
 }
 
-[[gnu::hot]] void ObjMain::on_begin_step() {
+void ObjMain::on_begin_step() {
   // While a deck is being edited its hotkeys stay quiet.
   obj_main_begin_step(runtime(), subsystems_, *begin_step_keep_, deck_editor_open());
 }
 
-[[gnu::hot]] bool ObjMain::deck_editor_open() const { return instances().count<ui::deck_editor::ObjDeckEditor>() > 0; }
+bool ObjMain::deck_editor_open() const { return instances().count<ui::deck_editor::ObjDeckEditor>() > 0; }
 
 bool ObjMain::open_deck_editor(const std::string& unique_id) {
   namespace de = ui::deck_editor;
@@ -112,7 +109,7 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
                               std::move(services), unique_id) != nullptr;
 }
 
-[[gnu::hot]] void ObjMain::on_alarm(int index) {
+void ObjMain::on_alarm(int index) {
   switch (index) {
     case ObjMainAlarm::WindowSize:
       set_alarm(ObjMainAlarm::WindowSize, 2);
@@ -223,7 +220,7 @@ void ObjMain::on_key_pressed(int code) {
   ui::main_window::main_window_key_pressed(keys, code);
 }
 
-[[gnu::hot]] void ObjMain::on_draw() {
+void ObjMain::on_draw() {
   ui::main_window::draw_main_window(subsystems_.context, subsystems_.interface.main_window, *main_window_host_);
 }
 

@@ -8,9 +8,6 @@
 #include "runtime/system/clipboard.h"
 #include "ui/context.h"
 
-// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
-// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
-
 namespace ui::text_box {
 
 namespace {
@@ -39,9 +36,9 @@ std::string unify_line_ends(std::string text) {
   return out;
 }
 
-[[gnu::hot]] void TextInputManager::on_begin_step() { ++shared_state(context_).timer; }
+void TextInputManager::on_begin_step() { ++shared_state(context_).timer; }
 
-[[gnu::hot]] void TextInputManager::on_step() {
+void TextInputManager::on_step() {
   const rt::Input& input = runtime().input();
   if (input.key_down(rt::vk::kAnyKey) || input.key_pressed(rt::vk::kAnyKey)) keys_held();
   if (input.key_pressed(rt::vk::kAnyKey)) keys_pressed();

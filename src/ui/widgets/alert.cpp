@@ -8,9 +8,6 @@
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 
-// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
-// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
-
 namespace ui {
 
 namespace {
@@ -65,7 +62,7 @@ void AlertState::drop(std::size_t index) {
 
 // Readers only read the list of texts; should one have changed it, the
 // toasts start again from it.
-[[gnu::hot]] void AlertState::follow_texts() {
+void AlertState::follow_texts() {
   if (alerts.size() == toasts_.size()) return;
   std::vector<std::string> texts;
   texts.swap(alerts);
@@ -73,7 +70,7 @@ void AlertState::drop(std::size_t index) {
   for (const std::string& text : texts) scr_alert(text);
 }
 
-[[gnu::hot]] void AlertState::step() {
+void AlertState::step() {
   follow_texts();
   // No toast, nothing to move: not even the clock is read.
   if (toasts_.empty()) return;
@@ -115,7 +112,7 @@ void AlertState::window_resized(double new_height) {
   window_height = new_height;
 }
 
-[[gnu::hot]] void draw_alerts(Context& ui, AlertState& state) {
+void draw_alerts(Context& ui, AlertState& state) {
   if (!ui.update_visual || !state.window_visible) return;
   rt::Display& d = ui.display();
   for (AlertState::Toast& toast : state.toasts_) {
@@ -138,7 +135,7 @@ void AlertState::window_resized(double new_height) {
 
 void AlertLayer::on_create() { set_depth(kDepth); }
 
-[[gnu::hot]] void AlertLayer::on_begin_step() {
+void AlertLayer::on_begin_step() {
   // Hidden to the tray, or a window hidden some other way: either way no
   // one would see a new toast.
   const rt::Display& display = runtime().display();
@@ -146,8 +143,8 @@ void AlertLayer::on_create() { set_depth(kDepth); }
       runtime().desktop().window_visible() && (!display.window_open() || display.window_visible());
 }
 
-[[gnu::hot]] void AlertLayer::on_step() { state_.step(); }
+void AlertLayer::on_step() { state_.step(); }
 
-[[gnu::hot]] void AlertLayer::on_draw() { draw_alerts(context_, state_); }
+void AlertLayer::on_draw() { draw_alerts(context_, state_); }
 
 }  // namespace ui
