@@ -334,8 +334,7 @@ struct Display::Impl {
 
   void forget_shown() {
     shown_known = false;
-    shown.hashes.clear();
-    shown.bounds.clear();
+    shown.clear();
     present_all = true;
   }
 
@@ -344,6 +343,12 @@ struct Display::Impl {
   // when that is about as cheap.
   void draw_list() {
     if (list_drawn >= list.size()) return;
+    // The frame shows what the pixels show already (a window's kept picture
+    // again): nothing to draw, and what they show is described as it was.
+    if (shown_known && list.same_as(shown)) {
+      list_drawn = list.size();
+      return;
+    }
     const raster::Bounds all{0, 0, screen.width, screen.height};
     std::vector<raster::Bounds> damage;
     if (shown_known) damage = list.damage(shown, kMaxDamageRectangles);
@@ -367,8 +372,7 @@ struct Display::Impl {
       area_drawn += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
       if (!present_all && (!compare || !same_pixels(r))) unpresented.push_back(b);
     }
-    shown.hashes.clear();
-    shown.bounds.clear();
+    shown.clear();
     list.describe(shown);
     shown_known = true;
     list_drawn = list.size();
@@ -874,7 +878,7 @@ void Display::present() {
   if (!d.window || !d.renderer || d.screen.empty() || !d.window_shows()) return;
   d.draw_list();
   d.list.release_sources();
-  d.present_screen();
+  if (d.present_all || !d.unpresented.empty()) d.present_screen();
 }
 
 long long Display::frames_presented() const { return impl_->frames_presented; }

@@ -286,14 +286,12 @@ void add_tile_inputs(const Context& context, const MainWindowState& state, MainW
   auto add_deck = [&](std::size_t i) {
     const rt::ListElement& element = (*elements)[i];
     const bool is_map = element.mark == rt::Mark::Map;
-    inputs.add(i).add(is_map);
     // All a tile shows of its deck are entries of the deck's own map, which
     // a write from anywhere changes through the map store.
-    if (is_map) inputs.add(maps.revision(element.value.handle()));
+    const std::uint64_t revision = is_map ? maps.revision(element.value.handle()) : 0;
     // The sprite's content too: a thumbnail replaced in place keeps its handle.
     const rt::Handle sprite = thumbnail_of(context, pictures, static_cast<double>(i));
-    inputs.add(sprite);
-    if (sprite >= 0) inputs.add(display.sprite_content(sprite));
+    inputs.add(i, is_map, revision, sprite, sprite >= 0 ? display.sprite_content(sprite) : 0);
   };
   // Row by row, as rows only go down the window: the decks in view, with a
   // row to spare on each side.
