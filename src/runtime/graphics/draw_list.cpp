@@ -155,42 +155,70 @@ void DrawList::Shown::clear() {
 }
 
 void DrawList::reset(int width, int height) {
+  // A Shown or a piece may still hold this block: what they hold of it must
+  // stay as it is, and the textures only the list read go now (a frame that
+  // was not shown did not let go of them).
+  if (own_.use_count() > 1) {
+    release_sources();
+    own_.swap(spare_);
+    if (!own_ || own_.use_count() > 1) own_ = std::make_shared<Block>();
+  }
   runs_.clear();
   held_.clear();
   lent_.clear();
   size_ = 0;
   own_run_open_ = false;
-  // A Shown or a piece may still hold this block: what they hold of it must
-  // stay as it is.
-  if (own_.use_count() > 1) {
-    own_.swap(spare_);
-    if (!own_ || own_.use_count() > 1) own_ = std::make_shared<Block>();
-  }
   own_->draws.clear();
   own_->hashes.clear();
   own_->bounds.clear();
   whole_ = {0, 0, std::max(0, width), std::max(0, height)};
 }
 
+void DrawList::start(int width, int height, Paint paint) {
+  reset(width, height);
+  if (!start_ || std::memcmp(&start_whole_, &whole_, sizeof(Bounds)) != 0 ||
+      std::memcmp(&start_paint_, &paint, sizeof(Paint)) != 0) {
+    start_.reset();
+    if (whole_.empty()) return;
+    auto block = std::make_shared<Block>();
+    const ClearDraw clear{paint};
+    block->draws.emplace_back(std::in_place_type<ClearDraw>, clear, nullptr);
+    block->hashes.push_back(hash_of(clear, nullptr));
+    block->bounds.push_back(whole_);
+    start_ = std::move(block);
+    start_whole_ = whole_;
+    start_paint_ = paint;
+  }
+  held_.push_back(start_);
+  runs_.push_back({0, 1, start_.get(), 0});
+  size_ = 1;
+}
+
+template <class S>
+std::uint64_t DrawList::hash_of(const S& shape, const SharedSource* source) {
+  static_assert(sizeof(S) % 8 == 0 && alignof(S) == 4, "a draw hashes as eight-byte words");
+  std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
+  h = hash_words(&shape, sizeof(S), h);
+  if (source) h = hash_words(&source->content, sizeof(source->content), h);
+  return finish(h);
+}
+
 // Flattened: every frame records hundreds of draws, and left to itself the
 // compiler makes each one's copy into the list a call of its own.
 template <class S>
 [[gnu::flatten]] void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
-  static_assert(sizeof(S) % 8 == 0 && alignof(S) == 4, "a draw hashes as eight-byte words");
   bounds = intersect(bounds, whole_);
   // A draw that touches no pixel shows nothing and damages nothing: rows
   // scrolled out of view or past the screen's edge take no place.
   if (bounds.empty()) return;
-  std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
-  h = hash_words(&shape, sizeof(S), h);
-  if (source) h = hash_words(&source->content, sizeof(source->content), h);
+  const std::uint64_t h = hash_of(shape, source);
   Block& own = *own_;
   if (!own_run_open_) {
     runs_.push_back({size_, 0, &own, own.draws.size()});
     own_run_open_ = true;
   }
   own.draws.emplace_back(std::in_place_type<S>, shape, source);
-  own.hashes.push_back(finish(h));
+  own.hashes.push_back(h);
   own.bounds.push_back(bounds);
   ++runs_.back().count;
   ++size_;

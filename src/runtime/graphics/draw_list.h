@@ -72,6 +72,10 @@ class DrawList {
 
   // Starts over for a target of this size.
   void reset(int width, int height);
+  // Starts over for a target of this size with a clear of it to paint, as
+  // reset and clear do; the clear is the one the last list that started so
+  // had, which a frame that shows what the last one showed then finds there.
+  void start(int width, int height, Paint paint);
   bool empty() const { return size_ == 0; }
   std::size_t size() const { return size_; }
 
@@ -188,6 +192,8 @@ class DrawList {
 
   template <class S>
   void add(const S& shape, Bounds bounds, const SharedSource* source = nullptr);
+  template <class S>
+  static std::uint64_t hash_of(const S& shape, const SharedSource* source);
 
   // Each draw from first on in order with its pixels, while visit(draw,
   // bounds) returns true.
@@ -206,6 +212,10 @@ class DrawList {
   mutable std::vector<std::pair<std::size_t, std::size_t>> lent_;
   // The pieces appended.
   std::vector<std::shared_ptr<const Block>> held_;
+  // The clear start() began the list with, for the target's size and the paint.
+  std::shared_ptr<const Block> start_;
+  Bounds start_whole_;
+  Paint start_paint_{};
   Bounds whole_;
 };
 

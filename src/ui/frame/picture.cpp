@@ -137,9 +137,10 @@ void add_shared_state(const Context& c, PictureInputs& in) {
 // The drawing state a pass starts from, and what the raw input says.
 void add_drawing_state(const Context& context, PictureInputs& in) {
   const rt::Display& display = context.display();
-  in.add(display.colour(), display.alpha(), static_cast<int>(display.blend_mode()), display.texture_filter(),
-         display.font(), static_cast<int>(display.halign()), static_cast<int>(display.valign()), display.gui_width(),
-         display.gui_height(), context.input().changes(), reinterpret_cast<std::uintptr_t>(context.assets()));
+  const rt::Display::DrawingState s = display.drawing_state();
+  in.add(s.colour, s.alpha, static_cast<int>(s.blend), s.texture_filter, s.font, static_cast<int>(s.halign),
+         static_cast<int>(s.valign), display.gui_width(), display.gui_height(), context.input().changes(),
+         reinterpret_cast<std::uintptr_t>(context.assets()));
   // The language every pass looks its labels up in: the program counts its
   // changes; a bare context has only the texts (each language names itself).
   if (context.texts_changes)
@@ -153,16 +154,16 @@ void add_drawing_state(const Context& context, PictureInputs& in) {
 PictureInputs::PictureInputs(Picture& picture) {
   bytes_.swap(picture.room_);
   if (picture.after_) {
-    kept_ = picture.inputs_.bytes_.data();
-    kept_size_ = picture.inputs_.size_;
+    kept_ = next_ = picture.inputs_.bytes_.data();
+    kept_end_ = kept_ + picture.inputs_.size_;
   }
 }
 
 void PictureInputs::own() {
-  const char* matched = std::exchange(kept_, nullptr);
-  kept_size_ = 0;
+  size_ = static_cast<std::size_t>(next_ - kept_);
   if (bytes_.size() < size_) bytes_.resize(std::max(2 * bytes_.size(), size_ + 64));
-  if (size_ > 0) std::memcpy(bytes_.data(), matched, size_);
+  if (size_ > 0) std::memcpy(bytes_.data(), kept_, size_);
+  kept_ = next_ = kept_end_ = nullptr;
 }
 
 void PictureInputs::write(const void* data, std::size_t n) {
@@ -241,7 +242,7 @@ void Picture::draw(Context& context, PictureInputs inputs, const std::function<v
   }
   if (inputs.kept_ && inputs.kept_ == inputs_.bytes_.data()) {
     // A start of the kept inputs: they stay where they are.
-    inputs_.size_ = inputs.size_;
+    inputs_.size_ = inputs.size();
   } else {
     if (inputs.kept_) inputs.own();
     inputs_.bytes_.swap(inputs.bytes_);

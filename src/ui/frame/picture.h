@@ -51,19 +51,9 @@ class PictureInputs {
   PictureInputs(const PictureInputs&) = default;
   PictureInputs& operator=(const PictureInputs&) = default;
   // The one moved from is empty, room and all.
-  PictureInputs(PictureInputs&& other) noexcept
-      : bytes_(std::move(other.bytes_)),
-        size_(std::exchange(other.size_, 0)),
-        kept_(std::exchange(other.kept_, nullptr)),
-        kept_size_(std::exchange(other.kept_size_, 0)) {
-    other.bytes_.clear();
-  }
+  PictureInputs(PictureInputs&& other) noexcept { take(other); }
   PictureInputs& operator=(PictureInputs&& other) noexcept {
-    bytes_ = std::move(other.bytes_);
-    size_ = std::exchange(other.size_, 0);
-    kept_ = std::exchange(other.kept_, nullptr);
-    kept_size_ = std::exchange(other.kept_size_, 0);
-    other.bytes_.clear();
+    take(other);
     return *this;
   }
 
@@ -92,20 +82,20 @@ class PictureInputs {
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
 
   bool operator==(const PictureInputs& other) const {
-    return size_ == other.size_ &&
-           (size_ == 0 || data() == other.data() || std::memcmp(data(), other.data(), size_) == 0);
+    const std::size_t n = size();
+    return n == other.size() && (n == 0 || data() == other.data() || std::memcmp(data(), other.data(), n) == 0);
   }
 
  private:
   friend class Picture;
   const char* data() const { return kept_ ? kept_ : bytes_.data(); }
-  // While every input so far is what the kept inputs hold there (kept_ set),
-  // the inputs are the first size_ bytes of those; else the first size_
-  // bytes of bytes_, the rest of which is room: while they fit, an add is a
-  // copy in place and no call.
+  std::size_t size() const { return kept_ ? static_cast<std::size_t>(next_ - kept_) : size_; }
+  // While every input so far is what the kept inputs hold there (kept_
+  // set), the inputs are the kept ones up to next_; else the first size_
+  // bytes of bytes_, the rest of which is room.
   void put(const void* data, std::size_t n) {
-    if (kept_ && n <= kept_size_ - size_ && std::memcmp(kept_ + size_, data, n) == 0) {
-      size_ += n;
+    if (static_cast<std::size_t>(kept_end_ - next_) >= n && std::memcmp(next_, data, n) == 0) {
+      next_ += n;
       return;
     }
     write(data, n);
@@ -114,10 +104,19 @@ class PictureInputs {
   void write(const void* data, std::size_t n);
   // Copies what matched into bytes_, which holds the inputs from then on.
   void own();
+  void take(PictureInputs& other) noexcept {
+    bytes_ = std::move(other.bytes_);
+    other.bytes_.clear();
+    size_ = std::exchange(other.size_, 0);
+    kept_ = std::exchange(other.kept_, nullptr);
+    next_ = std::exchange(other.next_, nullptr);
+    kept_end_ = std::exchange(other.kept_end_, nullptr);
+  }
   std::string bytes_;
   std::size_t size_ = 0;
   const char* kept_ = nullptr;
-  std::size_t kept_size_ = 0;
+  const char* next_ = nullptr;
+  const char* kept_end_ = nullptr;
 };
 
 class Picture {

@@ -35,7 +35,8 @@ struct Look {
 // in every frame after the first picture (a pulsing glow), if any.
 struct Frame {
   std::vector<Look> pictures;
-  double live_alpha = -1;  // none
+  double live_alpha = -1;         // none
+  bool read_after_first = false;  // the screen read halfway through
 };
 
 Frame three_pictures() { return {{{0}, {1, rt::make_colour_rgb(120, 40, 40), "Two"}, {2}}}; }
@@ -108,6 +109,7 @@ struct Stage {
     display.clear(rt::make_colour_rgb(30, 30, 40));
     for (std::size_t i = 0; i < frame.pictures.size(); ++i) {
       picture(frame.pictures[i]);
+      if (i == 0 && frame.read_after_first) display.read_screen();
       if (i == 0 && frame.live_alpha >= 0) {
         display.set_colour(rt::make_colour_rgb(255, 220, 0));
         display.set_alpha(frame.live_alpha);
@@ -180,6 +182,11 @@ TEST(DisplayKeptFrames, AChangeAfterUnchangedFramesIsPresentedAsDrawingItAfreshP
       {"two kept pictures swapped in order", [](Frame& f) { std::swap(f.pictures[1], f.pictures[2]); }},
       {"a kept picture moved", [](Frame& f) { f.pictures[0].place = 3; }},
       {"a live draw comes", [](Frame& f) { f.live_alpha = 0.5; }},
+      {"the screen read halfway, a later picture changed",
+       [](Frame& f) {
+         f.read_after_first = true;
+         f.pictures[2].label = "Late";
+       }},
       {"the zoom", [](Frame&) {}, [](Stage& s) { s.display.set_gui_zoom(0.5); }},
       {"the window's size", [](Frame&) {}, [](Stage& s) { s.display.set_window_size(200, 140); }},
       {"an expose", [](Frame&) {}, [](Stage& s) { s.expose(); }},
@@ -222,11 +229,14 @@ TEST(DisplayKeptFrames, AChangeAfterUnchangedFramesIsPresentedAsDrawingItAfreshP
       fresh.draw(frame);
       EXPECT_EQ(first_difference(kept.display.read_screen(), fresh.display.read_screen()), "");
 
-      // Unchanged again, the next frames show the kept pictures and present nothing.
+      // Unchanged again, the next frames show the kept pictures and present
+      // nothing, unless the screen is read halfway through each of them.
       const long long presented = kept.display.frames_presented();
-      for (int i = 0; i < 3; ++i) kept.draw(frame);
+      for (Stage* stage : {&kept, &full})
+        for (int i = 0; i < 3; ++i) stage->draw(frame);
       EXPECT_LE(kept.pictures_drawn - drawn, static_cast<int>(frame.pictures.size()));
-      EXPECT_EQ(kept.display.frames_presented(), presented);
+      EXPECT_EQ(kept.display.frames_presented(), full.display.frames_presented());
+      EXPECT_EQ(kept.display.frames_presented() == presented, !frame.read_after_first);
       EXPECT_EQ(first_difference(kept.display.read_screen(), fresh.display.read_screen()), "");
     }
 }
