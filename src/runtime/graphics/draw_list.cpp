@@ -515,7 +515,16 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
 }
 
 bool DrawList::same_as(const Shown& shown) const {
-  return shown.size_ == size() && alike<false>(shown.runs_, runs_, size()) == size();
+  if (shown.size_ != size()) return false;
+  // Most often the very runs the shown list has: kept pictures shown again.
+  if (shown.runs_.size() == runs_.size()) {
+    std::size_t r = 0;
+    while (r < runs_.size() && runs_[r].block == shown.runs_[r].block && runs_[r].offset == shown.runs_[r].offset &&
+           runs_[r].count == shown.runs_[r].count)
+      ++r;
+    if (r == runs_.size()) return true;
+  }
+  return alike<false>(shown.runs_, runs_, size()) == size();
 }
 
 void DrawList::describe(Shown& shown, std::size_t first) const {

@@ -162,9 +162,9 @@ class DrawList {
   };
 
   // Draws with their hashes and pixels, side by side for comparing lists.
-  // What a list or a piece has put in a block stays as it is while anything
-  // refers to it: a list only adds to its own block, and takes another when
-  // a Shown still holds this one.
+  // What a list has put in a block stays as it is while anything refers to
+  // it: a list only adds to its own block, and starts over in another while
+  // a Shown or a piece still holds this one.
   struct Block {
     std::vector<Draw> draws;
     std::vector<std::uint64_t> hashes;

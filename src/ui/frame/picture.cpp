@@ -16,9 +16,10 @@
 
 namespace ui::frame {
 
-// The interface state every pass may read and change: taken before a pass
-// as part of its inputs, and after it to be left again as the pass left it
-// when its draws are shown again.
+// The interface state every pass may read and change: added to its inputs
+// before a pass (by add_shared_state), and taken after it to be left again
+// as the pass left it when its draws are shown again.
+// Change together with add_shared_state.
 struct Picture::Shared {
   double window_width = 0, window_height = 0, interface_zoom = 0, shadows = 0;
   rt::Handle text_surface = rt::kNoHandle;
@@ -119,6 +120,7 @@ namespace {
 
 // The shared interface state a pass may read, read where it lies: a frame
 // that finds it unchanged builds none of it.
+// Change together with Picture::Shared.
 void add_shared_state(const Context& c, PictureInputs& in) {
   const text_box::SharedState* boxes = c.text_boxes.get();
   in.add(c.window_width, c.window_height, c.interface_zoom, c.shadows, c.text_surface, c.m_x, c.m_y,
