@@ -160,8 +160,15 @@ void DrawList::reset(int width, int height) {
   // was not shown did not let go of them).
   if (own_.use_count() > 1) {
     release_sources();
+    const std::size_t made = own_->draws.size();
     own_.swap(spare_);
-    if (!own_ || own_.use_count() > 1) own_ = std::make_shared<Block>();
+    if (!own_ || own_.use_count() > 1) {
+      // Room for as many draws as the last frame made, grown to once.
+      own_ = std::make_shared<Block>();
+      own_->draws.reserve(made);
+      own_->hashes.reserve(made);
+      own_->bounds.reserve(made);
+    }
   }
   runs_.clear();
   held_.clear();
