@@ -341,6 +341,22 @@ Bounds DrawList::covers(const Draw& draw, const Bounds& bounds) {
       draw.shape);
 }
 
+// Inlined: replay and damage call it for every draw and cover they look at.
+[[gnu::always_inline]] inline void DrawList::subtract(const Bounds& from, const Bounds& hole,
+                                                    std::vector<Bounds>& out) {
+  const Bounds h = intersect(from, hole);
+  if (h.empty()) {
+    out.push_back(from);
+    return;
+  }
+  const Bounds pieces[4] = {{from.x0, from.y0, from.x1, h.y0},
+                            {from.x0, h.y1, from.x1, from.y1},
+                            {from.x0, h.y0, h.x0, h.y1},
+                            {h.x1, h.y0, from.x1, h.y1}};
+  for (const Bounds& p : pieces)
+    if (!p.empty()) out.push_back(p);
+}
+
 void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   area = intersect(area, {0, 0, target.width, target.height});
   if (area.empty() || first >= size()) return;
@@ -401,19 +417,6 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   }
 }
 
-void DrawList::subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out) {
-  const Bounds h = intersect(from, hole);
-  if (h.empty()) {
-    out.push_back(from);
-    return;
-  }
-  const Bounds pieces[4] = {{from.x0, from.y0, from.x1, h.y0},
-                            {from.x0, h.y1, from.x1, from.y1},
-                            {from.x0, h.y0, h.x0, h.y1},
-                            {h.x1, h.y0, from.x1, h.y1}};
-  for (const Bounds& p : pieces)
-    if (!p.empty()) out.push_back(p);
-}
 
 void DrawList::replay_one(const Draw& draw, Texture& target, const Bounds& area) {
   const Source source{draw.texture.get(), {}};
