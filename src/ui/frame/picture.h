@@ -48,8 +48,16 @@ class PictureInputs {
   // compared with the picture's kept inputs as they are added: while they
   // match, as in most frames, nothing is written at all.
   explicit PictureInputs(Picture& picture);
-  PictureInputs(const PictureInputs&) = default;
-  PictureInputs& operator=(const PictureInputs&) = default;
+  // A copy holds its inputs itself, whatever the picture does next.
+  PictureInputs(const PictureInputs& other) : bytes_(other.data(), other.size()), size_(other.size()) {}
+  PictureInputs& operator=(const PictureInputs& other) {
+    if (this != &other) {
+      bytes_.assign(other.data(), other.size());
+      size_ = other.size();
+      kept_ = next_ = kept_end_ = nullptr;
+    }
+    return *this;
+  }
   // The one moved from is empty, room and all.
   PictureInputs(PictureInputs&& other) noexcept { take(other); }
   PictureInputs& operator=(PictureInputs&& other) noexcept {
