@@ -334,8 +334,7 @@ struct Display::Impl {
 
   void forget_shown() {
     shown_known = false;
-    shown.hashes.clear();
-    shown.bounds.clear();
+    shown.clear();
     present_all = true;
   }
 
@@ -344,6 +343,12 @@ struct Display::Impl {
   // when that is about as cheap.
   void draw_list() {
     if (list_drawn >= list.size()) return;
+    // The frame shows what the pixels show already (a window's kept picture
+    // again): nothing to draw, and what they show is described as it was.
+    if (shown_known && list.same_as(shown)) {
+      list_drawn = list.size();
+      return;
+    }
     const raster::Bounds all{0, 0, screen.width, screen.height};
     std::vector<raster::Bounds> damage;
     if (shown_known) damage = list.damage(shown, kMaxDamageRectangles);
@@ -367,8 +372,7 @@ struct Display::Impl {
       area_drawn += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
       if (!present_all && (!compare || !same_pixels(r))) unpresented.push_back(b);
     }
-    shown.hashes.clear();
-    shown.bounds.clear();
+    shown.clear();
     list.describe(shown);
     shown_known = true;
     list_drawn = list.size();
@@ -858,11 +862,10 @@ void Display::begin_frame() {
   Impl& d = *impl_;
   d.follow_window_size();
   d.targets.assign(1, Impl::Target{});
-  d.list.reset(d.screen.width, d.screen.height);
+  d.list.start(d.screen.width, d.screen.height, raster::Paint{0, 0, 0, 1});
   d.list_drawn = 0;
   d.screen_calls.clear();
   d.frame_open = true;
-  d.list.clear(raster::Paint{0, 0, 0, 1});
 }
 
 void Display::present() {
@@ -874,7 +877,7 @@ void Display::present() {
   if (!d.window || !d.renderer || d.screen.empty() || !d.window_shows()) return;
   d.draw_list();
   d.list.release_sources();
-  d.present_screen();
+  if (d.present_all || !d.unpresented.empty()) d.present_screen();
 }
 
 long long Display::frames_presented() const { return impl_->frames_presented; }
@@ -1334,6 +1337,11 @@ double Display::string_height_ext(const std::string& text, double separation, do
   return impl_->text_height(*impl_->fonts.layout(impl_->font, text, max_width), separation);
 }
 
+Display::DrawingState Display::drawing_state() const {
+  const Impl& d = *impl_;
+  return {d.colour, d.alpha, d.blend, d.linear_filter, d.font, d.halign, d.valign};
+}
+
 void Display::set_draw_log(std::vector<DrawCall>* log) {
   impl_->draw_log = log;
   impl_->screen_calls.clear();
@@ -1347,13 +1355,7 @@ struct Display::KeptDraws {
   bool logged = false;
   int width = 0, height = 0;
   // The drawing state the stretch left.
-  Colour colour = kColourBlack;
-  double alpha = 1;
-  BlendMode blend = BlendMode::Normal;
-  bool linear_filter = false;
-  int font = -1;
-  HAlign halign = HAlign::Left;
-  VAlign valign = VAlign::Top;
+  DrawingState state;
   bool clipped = false;
   raster::Bounds clip;
 };
@@ -1382,13 +1384,7 @@ Display::Kept Display::keep_since(const KeepMark& mark) const {
       if (d.screen_calls[i] < d.draw_log->size()) draws->calls.push_back((*d.draw_log)[d.screen_calls[i]]);
   draws->width = d.screen.width;
   draws->height = d.screen.height;
-  draws->colour = d.colour;
-  draws->alpha = d.alpha;
-  draws->blend = d.blend;
-  draws->linear_filter = d.linear_filter;
-  draws->font = d.font;
-  draws->halign = d.halign;
-  draws->valign = d.valign;
+  draws->state = drawing_state();
   draws->clipped = d.targets.back().clipped;
   draws->clip = d.targets.back().clip;
   kept.draws_ = std::move(draws);
@@ -1412,13 +1408,14 @@ bool Display::draw_kept(const Kept& kept) {
       d.screen_calls.push_back(d.draw_log->size());
       d.draw_log->push_back(call);
     }
-  d.colour = draws->colour;
-  d.alpha = draws->alpha;
-  d.blend = draws->blend;
-  d.linear_filter = draws->linear_filter;
-  d.font = draws->font;
-  d.halign = draws->halign;
-  d.valign = draws->valign;
+  const DrawingState& state = draws->state;
+  d.colour = state.colour;
+  d.alpha = state.alpha;
+  d.blend = state.blend;
+  d.linear_filter = state.texture_filter;
+  d.font = state.font;
+  d.halign = state.halign;
+  d.valign = state.valign;
   d.targets.back().clipped = draws->clipped;
   d.targets.back().clip = draws->clip;
   return true;

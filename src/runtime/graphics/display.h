@@ -286,6 +286,18 @@ class Display {
   double string_width_ext(const std::string& text, double separation, double max_width);
   double string_height_ext(const std::string& text, double separation, double max_width);
 
+  // The drawing state set above, read at once.
+  struct DrawingState {
+    Colour colour = kColourBlack;
+    double alpha = 1;
+    BlendMode blend = BlendMode::Normal;
+    bool texture_filter = false;
+    int font = -1;
+    HAlign halign = HAlign::Left;
+    VAlign valign = VAlign::Top;
+  };
+  DrawingState drawing_state() const;
+
   // Every drawing call from now on is appended to log (null stops it).
   void set_draw_log(std::vector<DrawCall>* log);
 

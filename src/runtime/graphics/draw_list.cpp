@@ -87,90 +87,201 @@ std::uint64_t finish(std::uint64_t h) {
   return h;
 }
 
+// Each element from `from` to `to` (list indices) of a list or a shown
+// list laid out in runs, in order: visit(block, index in the block, index in
+// the list).
+template <class Run, class F>
+void for_each_in(const std::vector<Run>& runs, std::size_t from, std::size_t to, F&& visit) {
+  for (const Run& run : runs) {
+    const std::size_t end = std::min(to, run.first + run.count);
+    for (std::size_t i = std::max(from, run.first); i < end; ++i) visit(*run.block, run.offset + (i - run.first), i);
+    if (end == to) return;
+  }
+}
+
+// How many draws two lists laid out in runs have alike at their start (or,
+// walking back, at their end), up to limit: where both hold the same
+// stretch of the same block, the stretch is alike as a whole; elsewhere
+// draws are alike while their hashes are.
+template <bool kBackwards, class Run>
+std::size_t alike(const std::vector<Run>& a, const std::vector<Run>& b, std::size_t limit) {
+  // The runs in the walk's order, and how far into each the walk is.
+  const auto run_of = [](const std::vector<Run>& runs, std::size_t r) -> const Run& {
+    return runs[kBackwards ? runs.size() - 1 - r : r];
+  };
+  // The block's index of the draw `at` draws into the run in the walk's direction.
+  const auto index_of = [](const Run& run, std::size_t at) {
+    return kBackwards ? run.offset + run.count - 1 - at : run.offset + at;
+  };
+  std::size_t n = 0, ra = 0, rb = 0, at_a = 0, at_b = 0;
+  while (n < limit) {
+    const Run& x = run_of(a, ra);
+    const Run& y = run_of(b, rb);
+    const std::size_t ix = index_of(x, at_a), iy = index_of(y, at_b);
+    const std::size_t most = std::min({x.count - at_a, y.count - at_b, limit - n});
+    std::size_t step = most;
+    if (x.block != y.block || ix != iy) {
+      const std::uint64_t* hx = x.block->hashes.data() + ix;
+      const std::uint64_t* hy = y.block->hashes.data() + iy;
+      step = 0;
+      if constexpr (kBackwards) {
+        while (step < most && *(hx - step) == *(hy - step)) ++step;
+      } else {
+        while (step < most && hx[step] == hy[step]) ++step;
+      }
+      if (step < most) return n + step;
+    }
+    n += step;
+    at_a += step;
+    at_b += step;
+    if (at_a == x.count) ++ra, at_a = 0;
+    if (at_b == y.count) ++rb, at_b = 0;
+  }
+  return n;
+}
+
 }  // namespace
 
-void DrawList::reset(int width, int height) {
+DrawList::DrawList() : own_(std::make_shared<Block>()) {}
+DrawList::~DrawList() = default;
+
+DrawList::Shown::Shown() = default;
+DrawList::Shown::~Shown() = default;
+
+void DrawList::Shown::clear() {
   runs_.clear();
-  own_.clear();
-  hashes_.clear();
-  bounds_.clear();
   held_.clear();
+  size_ = 0;
+}
+
+void DrawList::reset(int width, int height) {
+  // A Shown or a piece may still hold this block: what they hold of it must
+  // stay as it is, and the textures only the list read go now (a frame that
+  // was not shown did not let go of them).
+  if (own_.use_count() > 1) {
+    release_sources();
+    const std::size_t made = own_->draws.size();
+    own_.swap(spare_);
+    if (!own_ || own_.use_count() > 1) {
+      // Room for as many draws as the last frame made, grown to once.
+      own_ = std::make_shared<Block>();
+      own_->draws.reserve(made);
+      own_->hashes.reserve(made);
+      own_->bounds.reserve(made);
+    }
+  }
+  runs_.clear();
+  held_.clear();
+  lent_.clear();
+  size_ = 0;
   own_run_open_ = false;
+  own_->draws.clear();
+  own_->hashes.clear();
+  own_->bounds.clear();
   whole_ = {0, 0, std::max(0, width), std::max(0, height)};
+}
+
+void DrawList::start(int width, int height, Paint paint) {
+  reset(width, height);
+  if (!start_ || std::memcmp(&start_whole_, &whole_, sizeof(Bounds)) != 0 ||
+      std::memcmp(&start_paint_, &paint, sizeof(Paint)) != 0) {
+    start_.reset();
+    if (whole_.empty()) return;
+    auto block = std::make_shared<Block>();
+    const ClearDraw clear{paint};
+    block->draws.emplace_back(std::in_place_type<ClearDraw>, clear, nullptr);
+    block->hashes.push_back(hash_of(clear, nullptr));
+    block->bounds.push_back(whole_);
+    start_ = std::move(block);
+    start_whole_ = whole_;
+    start_paint_ = paint;
+  }
+  held_.push_back(start_);
+  runs_.push_back({0, 1, start_.get(), 0});
+  size_ = 1;
+}
+
+template <class S>
+std::uint64_t DrawList::hash_of(const S& shape, const SharedSource* source) {
+  static_assert(sizeof(S) % 8 == 0 && alignof(S) == 4, "a draw hashes as eight-byte words");
+  std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
+  h = hash_words(&shape, sizeof(S), h);
+  if (source) h = hash_words(&source->content, sizeof(source->content), h);
+  return finish(h);
 }
 
 // Flattened: every frame records hundreds of draws, and left to itself the
 // compiler makes each one's copy into the list a call of its own.
 template <class S>
 [[gnu::flatten]] void DrawList::add(const S& shape, Bounds bounds, const SharedSource* source) {
-  static_assert(sizeof(S) % 8 == 0 && alignof(S) == 4, "a draw hashes as eight-byte words");
   bounds = intersect(bounds, whole_);
   // A draw that touches no pixel shows nothing and damages nothing: rows
   // scrolled out of view or past the screen's edge take no place.
   if (bounds.empty()) return;
-  std::uint64_t h = 0xCBF29CE484222325ull ^ kind_of<S>(static_cast<const Shape*>(nullptr));
-  h = hash_words(&shape, sizeof(S), h);
-  if (source) h = hash_words(&source->content, sizeof(source->content), h);
+  const std::uint64_t h = hash_of(shape, source);
+  Block& own = *own_;
   if (!own_run_open_) {
-    runs_.push_back({size(), nullptr, own_.size()});
+    runs_.push_back({size_, 0, &own, own.draws.size()});
     own_run_open_ = true;
   }
-  own_.emplace_back(std::in_place_type<S>, shape, source);
-  hashes_.push_back(finish(h));
-  bounds_.push_back(bounds);
+  own.draws.emplace_back(std::in_place_type<S>, shape, source);
+  own.hashes.push_back(h);
+  own.bounds.push_back(bounds);
+  ++runs_.back().count;
+  ++size_;
 }
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
 
 template <class F>
 void DrawList::for_each_draw(std::size_t first, F&& visit) const {
-  for (std::size_t r = 0; r < runs_.size(); ++r) {
-    const Run& run = runs_[r];
-    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : size();
-    const Draw* start = run.held ? run.held : own_.data() + run.own_first;
-    for (std::size_t i = std::max(first, run.first); i < end; ++i)
-      if (!visit(start[i - run.first], bounds_[i])) return;
+  for (const Run& run : runs_) {
+    if (run.first + run.count <= first) continue;
+    const Block& block = *run.block;
+    for (std::size_t i = std::max(first, run.first) - run.first; i < run.count; ++i)
+      if (!visit(block.draws[run.offset + i], block.bounds[run.offset + i])) return;
   }
 }
 
 DrawList::Piece DrawList::piece(std::size_t first) const {
   Piece piece;
   if (first >= size()) return piece;
-  auto data = std::make_shared<Piece::Data>();
-  data->draws.reserve(size() - first);
-  for_each_draw(first, [&](const Draw& draw, const Bounds&) {
-    data->draws.push_back(draw);
-    return true;
+  const Run& last = runs_.back();
+  piece.count_ = size() - first;
+  if (last.first <= first) {
+    // All of one run: the piece holds the block the run lies in.
+    piece.offset_ = last.offset + (first - last.first);
+    if (last.block == own_.get()) {
+      piece.block_ = own_;
+      lent_.emplace_back(piece.offset_, piece.offset_ + piece.count_);
+      return piece;
+    }
+    for (const std::shared_ptr<const Block>& held : held_)
+      if (held.get() == last.block) {
+        piece.block_ = held;
+        return piece;
+      }
+  }
+  piece.offset_ = 0;
+  auto data = std::make_shared<Block>();
+  data->draws.reserve(piece.count_);
+  data->hashes.reserve(piece.count_);
+  data->bounds.reserve(piece.count_);
+  for_each_in(runs_, first, size(), [&](const Block& block, std::size_t at, std::size_t) {
+    data->draws.push_back(block.draws[at]);
+    data->hashes.push_back(block.hashes[at]);
+    data->bounds.push_back(block.bounds[at]);
   });
-  data->hashes.assign(hashes_.begin() + static_cast<std::ptrdiff_t>(first), hashes_.end());
-  data->bounds.assign(bounds_.begin() + static_cast<std::ptrdiff_t>(first), bounds_.end());
-  piece.data_ = std::move(data);
+  piece.block_ = std::move(data);
   return piece;
 }
 
 void DrawList::append(const Piece& piece) {
-  if (!piece.data_) return;
-  const Piece::Data& data = *piece.data_;
-  if (data.draws.empty()) return;
-  held_.push_back(piece.data_);
-  runs_.push_back({size(), data.draws.data(), 0});
+  if (!piece.block_ || piece.count_ == 0) return;
+  held_.push_back(piece.block_);
+  runs_.push_back({size_, piece.count_, piece.block_.get(), piece.offset_});
+  size_ += piece.count_;
   own_run_open_ = false;
-  hashes_.insert(hashes_.end(), data.hashes.begin(), data.hashes.end());
-  bounds_.insert(bounds_.end(), data.bounds.begin(), data.bounds.end());
-}
-
-std::vector<const DrawList::Draw*> DrawList::in_order(std::size_t first) const {
-  std::vector<const Draw*> draws;
-  if (first >= size()) return draws;
-  draws.reserve(size() - first);
-  // Run by run: each run's draws lie side by side.
-  for (std::size_t r = 0; r < runs_.size(); ++r) {
-    const Run& run = runs_[r];
-    const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].first : size();
-    const Draw* start = run.held ? run.held : own_.data() + run.own_first;
-    for (std::size_t i = std::max(first, run.first); i < end; ++i) draws.push_back(start + (i - run.first));
-  }
-  return draws;
 }
 
 void DrawList::fill_rect(const Canvas& canvas, float x0, float y0, float x1, float y1, Paint paint) {
@@ -230,57 +341,9 @@ Bounds DrawList::covers(const Draw& draw, const Bounds& bounds) {
       draw.shape);
 }
 
-void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
-  area = intersect(area, {0, 0, target.width, target.height});
-  if (area.empty() || first >= size()) return;
-  // Walking back from the last draw, each draw keeps only the parts of it
-  // that no later opaque draw paints over: a window under other windows
-  // costs nothing. The parts are rectangles; past a few of them a draw
-  // keeps the rest whole, which only draws pixels that are painted over.
-  // Only the largest covers are kept, largest first: the many small opaque
-  // boxes a window ends with must not crowd out the body beneath them.
-  constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
-  const std::vector<const Draw*> draws = in_order(first);
-  struct Cover {
-    Bounds bounds;
-    long long area;
-  };
-  struct Span {
-    std::size_t first = 0, count = 0;
-  };
-  std::vector<Cover> covers_later;
-  std::vector<Bounds> kept, mine, left;
-  std::vector<Span> spans(size() - first);
-  for (std::size_t i = size(); i-- > first;) {
-    const Draw& draw = *draws[i - first];
-    const Bounds touched = intersect(bounds_[i], area);
-    if (touched.empty()) continue;
-    mine.assign(1, touched);
-    for (const Cover& c : covers_later) {
-      left.clear();
-      for (const Bounds& p : mine) subtract(p, c.bounds, left);
-      if (left.size() > kMaxParts) break;
-      mine.swap(left);
-      if (mine.empty()) break;
-    }
-    if (mine.empty()) continue;
-    spans[i - first] = {kept.size(), mine.size()};
-    kept.insert(kept.end(), mine.begin(), mine.end());
-    const Bounds c = intersect(covers(draw, bounds_[i]), area);
-    const long long cover_area = area_of(c);
-    if (cover_area == 0 || (covers_later.size() >= kMaxCovers && covers_later.back().area >= cover_area)) continue;
-    if (covers_later.size() >= kMaxCovers) covers_later.pop_back();
-    const auto at = std::find_if(covers_later.begin(), covers_later.end(),
-                                 [cover_area](const Cover& other) { return other.area < cover_area; });
-    covers_later.insert(at, {c, cover_area});
-  }
-  for (std::size_t i = first; i < size(); ++i) {
-    const Span& span = spans[i - first];
-    for (std::size_t k = span.first; k < span.first + span.count; ++k) replay_one(*draws[i - first], target, kept[k]);
-  }
-}
-
-void DrawList::subtract(const Bounds& from, const Bounds& hole, std::vector<Bounds>& out) {
+// Inlined: replay and damage call it for every draw and cover they look at.
+[[gnu::always_inline]] inline void DrawList::subtract(const Bounds& from, const Bounds& hole,
+                                                    std::vector<Bounds>& out) {
   const Bounds h = intersect(from, hole);
   if (h.empty()) {
     out.push_back(from);
@@ -293,6 +356,67 @@ void DrawList::subtract(const Bounds& from, const Bounds& hole, std::vector<Boun
   for (const Bounds& p : pieces)
     if (!p.empty()) out.push_back(p);
 }
+
+void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
+  area = intersect(area, {0, 0, target.width, target.height});
+  if (area.empty() || first >= size()) return;
+  // Walking back from the last draw, each draw keeps only the parts of it
+  // that no later opaque draw paints over: a window under other windows
+  // costs nothing. The parts are rectangles; past a few of them a draw
+  // keeps the rest whole, which only draws pixels that are painted over.
+  // Only the largest covers are kept, largest first: the many small opaque
+  // boxes a window ends with must not crowd out the body beneath them.
+  constexpr std::size_t kMaxCovers = 32, kMaxParts = 16;
+  struct Placed {
+    const Draw* draw;
+    Bounds bounds;
+  };
+  std::vector<Placed> draws;
+  draws.reserve(size() - first);
+  for_each_draw(first, [&](const Draw& draw, const Bounds& bounds) {
+    draws.push_back({&draw, bounds});
+    return true;
+  });
+  struct Cover {
+    Bounds bounds;
+    long long area;
+  };
+  struct Span {
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<Cover> covers_later;
+  std::vector<Bounds> kept, mine, left;
+  std::vector<Span> spans(size() - first);
+  for (std::size_t i = size(); i-- > first;) {
+    const Draw& draw = *draws[i - first].draw;
+    const Bounds& bounds = draws[i - first].bounds;
+    const Bounds touched = intersect(bounds, area);
+    if (touched.empty()) continue;
+    mine.assign(1, touched);
+    for (const Cover& c : covers_later) {
+      left.clear();
+      for (const Bounds& p : mine) subtract(p, c.bounds, left);
+      if (left.size() > kMaxParts) break;
+      mine.swap(left);
+      if (mine.empty()) break;
+    }
+    if (mine.empty()) continue;
+    spans[i - first] = {kept.size(), mine.size()};
+    kept.insert(kept.end(), mine.begin(), mine.end());
+    const Bounds c = intersect(covers(draw, bounds), area);
+    const long long cover_area = area_of(c);
+    if (cover_area == 0 || (covers_later.size() >= kMaxCovers && covers_later.back().area >= cover_area)) continue;
+    if (covers_later.size() >= kMaxCovers) covers_later.pop_back();
+    const auto at = std::find_if(covers_later.begin(), covers_later.end(),
+                                 [cover_area](const Cover& other) { return other.area < cover_area; });
+    covers_later.insert(at, {c, cover_area});
+  }
+  for (std::size_t i = first; i < size(); ++i) {
+    const Span& span = spans[i - first];
+    for (std::size_t k = span.first; k < span.first + span.count; ++k) replay_one(*draws[i - first].draw, target, kept[k]);
+  }
+}
+
 
 void DrawList::replay_one(const Draw& draw, Texture& target, const Bounds& area) {
   const Source source{draw.texture.get(), {}};
@@ -318,13 +442,9 @@ void DrawList::replay_one(const Draw& draw, Texture& target, const Bounds& area)
 }
 
 std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectangles) const {
-  const std::size_t old_size = shown.hashes.size(), new_size = size();
-  std::size_t start = 0;
-  while (start < old_size && start < new_size && shown.hashes[start] == hashes_[start]) ++start;
-  std::size_t end = 0;
-  while (end < old_size - start && end < new_size - start &&
-         shown.hashes[old_size - 1 - end] == hashes_[new_size - 1 - end])
-    ++end;
+  const std::size_t old_size = shown.size_, new_size = size();
+  const std::size_t start = alike<false>(shown.runs_, runs_, std::min(old_size, new_size));
+  const std::size_t end = alike<true>(shown.runs_, runs_, std::min(old_size, new_size) - start);
 
   std::vector<Bounds> rectangles;
   auto add = [&](const Bounds& b) {
@@ -353,8 +473,10 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     rectangles[best_a] = unite(rectangles[best_a], rectangles[best_b]);
     rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(best_b));
   };
-  for (std::size_t i = start; i < old_size - end; ++i) add(shown.bounds[i]);
-  for (std::size_t i = start; i < new_size - end; ++i) add(bounds_[i]);
+  for_each_in(shown.runs_, start, old_size - end,
+              [&](const Block& block, std::size_t at, std::size_t) { add(block.bounds[at]); });
+  for_each_in(runs_, start, new_size - end,
+              [&](const Block& block, std::size_t at, std::size_t) { add(block.bounds[at]); });
   if (rectangles.empty() || end == 0) return rectangles;
 
   // The draws both lists end with are the same, so what one of them paints
@@ -402,15 +524,43 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   return result;
 }
 
+bool DrawList::same_as(const Shown& shown) const {
+  if (shown.size_ != size()) return false;
+  // Most often the very runs the shown list has: kept pictures shown again.
+  if (shown.runs_.size() == runs_.size()) {
+    std::size_t r = 0;
+    while (r < runs_.size() && runs_[r].block == shown.runs_[r].block && runs_[r].offset == shown.runs_[r].offset &&
+           runs_[r].count == shown.runs_[r].count)
+      ++r;
+    if (r == runs_.size()) return true;
+  }
+  return alike<false>(shown.runs_, runs_, size()) == size();
+}
+
 void DrawList::describe(Shown& shown, std::size_t first) const {
   if (first >= size()) return;
-  shown.hashes.insert(shown.hashes.end(), hashes_.begin() + static_cast<std::ptrdiff_t>(first), hashes_.end());
-  shown.bounds.insert(shown.bounds.end(), bounds_.begin() + static_cast<std::ptrdiff_t>(first), bounds_.end());
+  for (const Run& run : runs_) {
+    if (run.first + run.count <= first) continue;
+    const std::size_t skip = first > run.first ? first - run.first : 0;
+    shown.runs_.push_back({shown.size_, run.count - skip, run.block, run.offset + skip});
+    shown.size_ += run.count - skip;
+  }
+  // What the runs refer to stays while the shown list refers to it.
+  shown.held_.insert(shown.held_.end(), held_.begin(), held_.end());
+  shown.held_.push_back(own_);
 }
 
 void DrawList::release_sources() {
-  // The draws of pieces keep theirs: a piece holds what it reads.
-  for (Draw& draw : own_) draw.texture.reset();
+  // The draws of pieces keep theirs: a piece holds what it reads. A Shown
+  // holding this block reads only the hashes and pixels.
+  std::sort(lent_.begin(), lent_.end());
+  std::vector<Draw>& draws = own_->draws;
+  std::size_t i = 0;
+  for (const auto& [first, end] : lent_) {
+    for (; i < first; ++i) draws[i].texture.reset();
+    i = std::max(i, end);
+  }
+  for (; i < draws.size(); ++i) draws[i].texture.reset();
 }
 
 }  // namespace rt::raster

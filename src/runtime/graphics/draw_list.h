@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -36,18 +37,47 @@ struct Pen {
 };
 
 class DrawList {
+  struct Block;
+  // A stretch of the list lying side by side in one block: made here, or of
+  // an appended piece.
+  struct Run {
+    std::size_t first = 0;  // the list's index of the run's first draw
+    std::size_t count = 0;
+    const Block* block = nullptr;
+    std::size_t offset = 0;  // the block's index of the run's first draw
+  };
+
  public:
+  DrawList();
+  DrawList(const DrawList&) = delete;
+  DrawList& operator=(const DrawList&) = delete;
+  ~DrawList();
+
   // What the target shows after a list was drawn into it: one hash and the
-  // pixels it may touch per draw.
-  struct Shown {
-    std::vector<std::uint64_t> hashes;
-    std::vector<Bounds> bounds;
+  // pixels it may touch per draw. It shares the list's storage rather than
+  // copying it, so describing a frame costs a reference per run.
+  class Shown {
+   public:
+    Shown();
+    ~Shown();
+    bool empty() const { return size_ == 0; }
+    void clear();
+
+   private:
+    friend class DrawList;
+    std::vector<Run> runs_;
+    std::vector<std::shared_ptr<const Block>> held_;
+    std::size_t size_ = 0;
   };
 
   // Starts over for a target of this size.
   void reset(int width, int height);
-  bool empty() const { return hashes_.empty(); }
-  std::size_t size() const { return hashes_.size(); }
+  // Starts over for a target of this size with a clear of it to paint, as
+  // reset and clear do; the clear is the one the last list that started so
+  // had, which a frame that shows what the last one showed then finds there.
+  void start(int width, int height, Paint paint);
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
 
   // The rasteriser's calls, recorded; canvas.target is not used.
   void clear(Paint paint);
@@ -68,6 +98,10 @@ class DrawList {
   // draws outside the longest common start and end of the two lists. Empty
   // when the lists are the same.
   std::vector<Bounds> damage(const Shown& shown, std::size_t max_rectangles) const;
+  // Whether the list is the one `shown` describes, draw for draw: then it
+  // changes no pixel. Kept pieces shown again in the same places are
+  // recognised as a whole, without looking at their draws.
+  bool same_as(const Shown& shown) const;
 
   // Appends the hashes and bounds of draws [first, size()) to shown.
   void describe(Shown& shown, std::size_t first = 0) const;
@@ -77,9 +111,10 @@ class DrawList {
 
   class Piece;
   // Draws [first, size()) as they are, with the textures they read, to be
-  // added to a later list for a target of the same size. A piece appended
-  // is shared, not copied: a frame that shows a kept window again costs a
-  // reference per draw.
+  // added to a later list for a target of the same size. Neither taking a
+  // piece of draws made here nor appending one copies the draws: a frame
+  // that shows a kept window again costs a reference per piece, and finds
+  // it where the frame it was made in had it.
   Piece piece(std::size_t first) const;
   void append(const Piece& piece);
 
@@ -116,8 +151,7 @@ class DrawList {
   };
   using Shape = std::variant<ClearDraw, RectDraw, GradientDraw, TriangleDraw, BlitDraw, CircleDraw>;
 
-  // Its hash and the pixels it may touch sit beside it, in the list's (or
-  // the piece's) hashes and bounds.
+  // Its hash and the pixels it may touch sit beside it, in its block.
   struct Draw {
     template <class S>
     Draw(std::in_place_type_t<S> kind, const S& s, const SharedSource* source)
@@ -127,22 +161,28 @@ class DrawList {
     std::shared_ptr<const Texture> texture;
   };
 
+  // Draws with their hashes and pixels, side by side for comparing lists.
+  // What a list has put in a block stays as it is while anything refers to
+  // it: a list only adds to its own block, and starts over in another while
+  // a Shown or a piece still holds this one.
+  struct Block {
+    std::vector<Draw> draws;
+    std::vector<std::uint64_t> hashes;
+    std::vector<Bounds> bounds;
+  };
+
   // bounds: the pixels the draw may touch.
   static Bounds covers(const Draw& draw, const Bounds& bounds);
 
  public:
   class Piece {
    public:
-    std::size_t size() const { return data_ ? data_->draws.size() : 0; }
+    std::size_t size() const { return count_; }
 
    private:
     friend class DrawList;
-    struct Data {
-      std::vector<Draw> draws;
-      std::vector<std::uint64_t> hashes;
-      std::vector<Bounds> bounds;
-    };
-    std::shared_ptr<const Data> data_;
+    std::shared_ptr<const Block> block_;
+    std::size_t offset_ = 0, count_ = 0;
   };
 
  private:
@@ -152,28 +192,30 @@ class DrawList {
 
   template <class S>
   void add(const S& shape, Bounds bounds, const SharedSource* source = nullptr);
+  template <class S>
+  static std::uint64_t hash_of(const S& shape, const SharedSource* source);
 
-  // The draws [first, size()) in order.
-  std::vector<const Draw*> in_order(std::size_t first) const;
   // Each draw from first on in order with its pixels, while visit(draw,
   // bounds) returns true.
   template <class F>
   void for_each_draw(std::size_t first, F&& visit) const;
 
-  // The list in order is a few runs of draws: made here (in own_, from
-  // own_first) or of an appended piece (held below). The hashes and pixels
-  // of every draw sit side by side for comparing lists.
-  struct Run {
-    std::size_t first = 0;  // the list's index of the run's first draw
-    const Draw* held = nullptr;
-    std::size_t own_first = 0;
-  };
+  // The list in order: a few runs of draws.
   std::vector<Run> runs_;
+  std::size_t size_ = 0;
   bool own_run_open_ = false;  // the last run is of own_
-  std::vector<Draw> own_;
-  std::vector<std::uint64_t> hashes_;
-  std::vector<Bounds> bounds_;
-  std::vector<std::shared_ptr<const Piece::Data>> held_;
+  // Where this list's own draws go; spare_ is the block of an earlier frame,
+  // taken again once nothing holds it.
+  std::shared_ptr<Block> own_, spare_;
+  // The stretches of own_ that pieces hold, as [first, end) of the block:
+  // their draws keep their textures.
+  mutable std::vector<std::pair<std::size_t, std::size_t>> lent_;
+  // The pieces appended.
+  std::vector<std::shared_ptr<const Block>> held_;
+  // The clear start() began the list with, for the target's size and the paint.
+  std::shared_ptr<const Block> start_;
+  Bounds start_whole_;
+  Paint start_paint_{};
   Bounds whole_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <variant>
@@ -15,9 +16,10 @@
 
 namespace ui::frame {
 
-// The interface state every pass may read and change: taken before a pass
-// as part of its inputs, and after it to be left again as the pass left it
-// when its draws are shown again.
+// The interface state every pass may read and change: added to its inputs
+// before a pass (by add_shared_state), and taken after it to be left again
+// as the pass left it when its draws are shown again.
+// Change together with add_shared_state.
 struct Picture::Shared {
   double window_width = 0, window_height = 0, interface_zoom = 0, shadows = 0;
   rt::Handle text_surface = rt::kNoHandle;
@@ -112,31 +114,35 @@ struct Picture::Shared {
     }
     if (c.deck_button_tiles) c.deck_button_tiles->keep(deck_buttons);
   }
-
-  void add_to(PictureInputs& in) const {
-    in.add(window_width).add(window_height).add(interface_zoom).add(shadows).add(text_surface);
-    in.add(m_x).add(m_y).add(text_left_click).add(text_right_click).add(LMBDoubleTap).add(hold_extra_button);
-    in.add(text_add_char).add(text_action).add(real_keyboard_lastchar).add(current_cursor).add(last_cursor);
-    in.add(slider_id).add(scroller_id).add(scroller_offset).add(scroller_point);
-    in.add(info_id).add(info_window).add(text_box_id).add(text_box_tab).add(text_box_tab_min).add(text_box_tab_max);
-    in.add(text_cursor[0]).add(text_cursor[1]).add(show_menu_text);
-    if (const double* code = std::get_if<double>(&show_menu_option))
-      in.add(*code);
-    else
-      in.add(std::get<std::string>(show_menu_option));
-    in.add(text_cursor_memory).add(text_x).add(text_y).add(modifier);
-  }
 };
 
 namespace {
 
+// The shared interface state a pass may read, read where it lies: a frame
+// that finds it unchanged builds none of it.
+// Change together with Picture::Shared.
+void add_shared_state(const Context& c, PictureInputs& in) {
+  const text_box::SharedState* boxes = c.text_boxes.get();
+  in.add(c.window_width, c.window_height, c.interface_zoom, c.shadows, c.text_surface, c.m_x, c.m_y,
+         c.text_left_click, c.text_right_click, c.LMBDoubleTap, c.hold_extra_button, c.text_action, c.current_cursor,
+         c.last_cursor, c.slider_id, c.scroller_id, c.scroller_offset, c.scroller_point, c.info_id, c.info_window,
+         c.text_box_id, c.text_box_tab, c.text_box_tab_min, c.text_box_tab_max, c.text_cursor[0], c.text_cursor[1],
+         boxes ? boxes->text_cursor_memory : 0.0, boxes ? boxes->text_x : 0.0, boxes ? boxes->text_y : 0.0,
+         boxes ? boxes->modifier : 0);
+  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text);
+  if (const double* code = std::get_if<double>(&c.show_menu_option))
+    in.add(*code);
+  else
+    in.add(std::get<std::string>(c.show_menu_option));
+}
+
 // The drawing state a pass starts from, and what the raw input says.
 void add_drawing_state(const Context& context, PictureInputs& in) {
   const rt::Display& display = context.display();
-  in.add(display.colour()).add(display.alpha()).add(static_cast<int>(display.blend_mode()));
-  in.add(display.texture_filter()).add(display.font()).add(static_cast<int>(display.halign()));
-  in.add(static_cast<int>(display.valign())).add(display.gui_width()).add(display.gui_height());
-  in.add(context.input().changes()).add(reinterpret_cast<std::uintptr_t>(context.assets()));
+  const rt::Display::DrawingState s = display.drawing_state();
+  in.add(s.colour, s.alpha, static_cast<int>(s.blend), s.texture_filter, s.font, static_cast<int>(s.halign),
+         static_cast<int>(s.valign), display.gui_width(), display.gui_height(), context.input().changes(),
+         reinterpret_cast<std::uintptr_t>(context.assets()));
   // The language every pass looks its labels up in: the program counts its
   // changes; a bare context has only the texts (each language names itself).
   if (context.texts_changes)
@@ -147,9 +153,27 @@ void add_drawing_state(const Context& context, PictureInputs& in) {
 
 }  // namespace
 
-PictureInputs::PictureInputs(Picture& picture) { bytes_.swap(picture.room_); }
+PictureInputs::PictureInputs(Picture& picture) {
+  bytes_.swap(picture.room_);
+  if (picture.after_) {
+    kept_ = next_ = picture.inputs_.bytes_.data();
+    kept_end_ = kept_ + picture.inputs_.size_;
+  }
+}
 
-void PictureInputs::grow(std::size_t n) { bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 64)); }
+void PictureInputs::own() {
+  size_ = static_cast<std::size_t>(next_ - kept_);
+  if (bytes_.size() < size_) bytes_.resize(std::max(2 * bytes_.size(), size_ + 64));
+  if (size_ > 0) std::memcpy(bytes_.data(), kept_, size_);
+  kept_ = next_ = kept_end_ = nullptr;
+}
+
+void PictureInputs::write(const void* data, std::size_t n) {
+  if (kept_) own();
+  if (bytes_.size() - size_ < n) bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 64));
+  std::memcpy(bytes_.data() + size_, data, n);
+  size_ += n;
+}
 
 Picture::Picture() = default;
 Picture::~Picture() = default;
@@ -192,7 +216,7 @@ void Picture::live(Context& context, LiveDraw draw) {
 
 void Picture::draw(Context& context, PictureInputs inputs, const std::function<void()>& pass) {
   rt::Display& display = context.display();
-  Shared::of(context).add_to(inputs);
+  add_shared_state(context, inputs);
   add_drawing_state(context, inputs);
   if (after_ && inputs == inputs_ && show_kept(context)) {
     after_->leave_in(context);
@@ -218,8 +242,14 @@ void Picture::draw(Context& context, PictureInputs inputs, const std::function<v
     keep_room(inputs);
     return;
   }
-  inputs_.bytes_.swap(inputs.bytes_);
-  std::swap(inputs_.size_, inputs.size_);
+  if (inputs.kept_ && inputs.kept_ == inputs_.bytes_.data()) {
+    // A start of the kept inputs: they stay where they are.
+    inputs_.size_ = inputs.size();
+  } else {
+    if (inputs.kept_) inputs.own();
+    inputs_.bytes_.swap(inputs.bytes_);
+    std::swap(inputs_.size_, inputs.size_);
+  }
   keep_room(inputs);
   after_ = std::make_unique<Shared>(Shared::of(context));
   if (context.deck_button_tiles) after_->deck_buttons = context.deck_button_tiles->drawn_since(buttons_mark);

@@ -44,20 +44,24 @@ class Picture;
 class PictureInputs {
  public:
   PictureInputs() = default;
-  // Written into the room the picture's last comparison left over, so a
-  // frame that finds nothing changed allocates nothing.
+  // Written into the room the picture's last comparison left over, and
+  // compared with the picture's kept inputs as they are added: while they
+  // match, as in most frames, nothing is written at all.
   explicit PictureInputs(Picture& picture);
-  PictureInputs(const PictureInputs&) = default;
-  PictureInputs& operator=(const PictureInputs&) = default;
-  // The one moved from is empty, room and all.
-  PictureInputs(PictureInputs&& other) noexcept
-      : bytes_(std::move(other.bytes_)), size_(std::exchange(other.size_, 0)) {
-    other.bytes_.clear();
+  // A copy holds its inputs itself, whatever the picture does next.
+  PictureInputs(const PictureInputs& other) : bytes_(other.data(), other.size()), size_(other.size()) {}
+  PictureInputs& operator=(const PictureInputs& other) {
+    if (this != &other) {
+      bytes_.assign(other.data(), other.size());
+      size_ = other.size();
+      kept_ = next_ = kept_end_ = nullptr;
+    }
+    return *this;
   }
+  // The one moved from is empty, room and all.
+  PictureInputs(PictureInputs&& other) noexcept { take(other); }
   PictureInputs& operator=(PictureInputs&& other) noexcept {
-    bytes_ = std::move(other.bytes_);
-    size_ = std::exchange(other.size_, 0);
-    other.bytes_.clear();
+    take(other);
     return *this;
   }
 
@@ -65,6 +69,16 @@ class PictureInputs {
     requires std::is_arithmetic_v<T>
   PictureInputs& add(T value) {
     put(&value, sizeof(T));
+    return *this;
+  }
+  // The same as adding each in turn, compared as one.
+  template <class... T>
+    requires(sizeof...(T) > 1 && (std::is_arithmetic_v<T> && ...))
+  PictureInputs& add(T... values) {
+    unsigned char packed[(sizeof(T) + ...)];
+    std::size_t at = 0;
+    ((std::memcpy(packed + at, &values, sizeof(T)), at += sizeof(T)), ...);
+    put(packed, sizeof(packed));
     return *this;
   }
   // Each text with its length, so two texts never read as one.
@@ -76,21 +90,41 @@ class PictureInputs {
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
 
   bool operator==(const PictureInputs& other) const {
-    return size_ == other.size_ && (size_ == 0 || std::memcmp(bytes_.data(), other.bytes_.data(), size_) == 0);
+    const std::size_t n = size();
+    return n == other.size() && (n == 0 || data() == other.data() || std::memcmp(data(), other.data(), n) == 0);
   }
 
  private:
   friend class Picture;
-  // The inputs are the first size_ bytes of bytes_, the rest is room: while
-  // they fit, as in most frames, an add is a copy in place and no call.
+  const char* data() const { return kept_ ? kept_ : bytes_.data(); }
+  std::size_t size() const { return kept_ ? static_cast<std::size_t>(next_ - kept_) : size_; }
+  // While every input so far is what the kept inputs hold there (kept_
+  // set), the inputs are the kept ones up to next_; else the first size_
+  // bytes of bytes_, the rest of which is room.
   void put(const void* data, std::size_t n) {
-    if (bytes_.size() - size_ < n) grow(n);
-    std::memcpy(bytes_.data() + size_, data, n);
-    size_ += n;
+    if (static_cast<std::size_t>(kept_end_ - next_) >= n && std::memcmp(next_, data, n) == 0) {
+      next_ += n;
+      return;
+    }
+    write(data, n);
   }
-  void grow(std::size_t n);
+  // Out of line: a frame whose inputs changed has a pass to run anyway.
+  void write(const void* data, std::size_t n);
+  // Copies what matched into bytes_, which holds the inputs from then on.
+  void own();
+  void take(PictureInputs& other) noexcept {
+    bytes_ = std::move(other.bytes_);
+    other.bytes_.clear();
+    size_ = std::exchange(other.size_, 0);
+    kept_ = std::exchange(other.kept_, nullptr);
+    next_ = std::exchange(other.next_, nullptr);
+    kept_end_ = std::exchange(other.kept_end_, nullptr);
+  }
   std::string bytes_;
   std::size_t size_ = 0;
+  const char* kept_ = nullptr;
+  const char* next_ = nullptr;
+  const char* kept_end_ = nullptr;
 };
 
 class Picture {

@@ -72,9 +72,9 @@ const rt::ListData* thumbnails(const Context& context, const MainWindowState& st
 }
 
 // The deck's own thumbnail, or -1 where it has none that exists.
-rt::Handle thumbnail_of(const Context& context, const rt::ListData* pictures, double index) {
-  if (!pictures || !(index >= 0 && index < static_cast<double>(pictures->size()))) return -1;
-  const rt::Handle sprite = (*pictures)[static_cast<std::size_t>(index)].value.handle();
+rt::Handle thumbnail_of(const Context& context, const rt::ListData* pictures, std::size_t index) {
+  if (!pictures || index >= pictures->size()) return -1;
+  const rt::Handle sprite = (*pictures)[index].value.handle();
   return sprite >= 0 && context.display().sprite_exists(sprite) ? sprite : -1;
 }
 
@@ -85,7 +85,9 @@ paint::DeckButtonPicture placeholder(const Context& context) {
 
 // The deck's thumbnail, or the placeholder.
 paint::DeckButtonPicture picture_of(const Context& context, const MainWindowState& state, double index) {
-  const rt::Handle sprite = thumbnail_of(context, thumbnails(context, state), index);
+  const rt::ListData* pictures = thumbnails(context, state);
+  const bool listed = pictures && index >= 0 && index < static_cast<double>(pictures->size());
+  const rt::Handle sprite = listed ? thumbnail_of(context, pictures, static_cast<std::size_t>(index)) : -1;
   return sprite >= 0 ? paint::DeckButtonPicture(sprite) : placeholder(context);
 }
 
@@ -286,14 +288,12 @@ void add_tile_inputs(const Context& context, const MainWindowState& state, MainW
   auto add_deck = [&](std::size_t i) {
     const rt::ListElement& element = (*elements)[i];
     const bool is_map = element.mark == rt::Mark::Map;
-    inputs.add(i).add(is_map);
     // All a tile shows of its deck are entries of the deck's own map, which
     // a write from anywhere changes through the map store.
-    if (is_map) inputs.add(maps.revision(element.value.handle()));
+    const std::uint64_t revision = is_map ? maps.revision(element.value.handle()) : 0;
     // The sprite's content too: a thumbnail replaced in place keeps its handle.
-    const rt::Handle sprite = thumbnail_of(context, pictures, static_cast<double>(i));
-    inputs.add(sprite);
-    if (sprite >= 0) inputs.add(display.sprite_content(sprite));
+    const rt::Handle sprite = thumbnail_of(context, pictures, i);
+    inputs.add(i, is_map, revision, sprite, sprite >= 0 ? display.sprite_content(sprite) : 0);
   };
   // Row by row, as rows only go down the window: the decks in view, with a
   // row to spare on each side.

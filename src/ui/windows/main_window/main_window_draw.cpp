@@ -85,16 +85,16 @@ void draw_grid_scroll_bar(Context& context, MainWindowState& state) {
 // Everything the pass reads besides the interface state every window shares.
 frame::PictureInputs picture_inputs(const Context& context, MainWindowState& state, MainWindowServices& services) {
   frame::PictureInputs in(state.picture);
-  in.add(state.selected_deck).add(state.previously_selected_deck).add(state.allow_click);
-  in.add(state.drag_x).add(state.drag_y).add(state.drop_at).add(state.bigger).add(state.total_height);
-  in.add(state.position_y).add(state.textOffset).add(state.count).add(state.extra).add(state.deck_picture);
+  in.add(state.selected_deck, state.previously_selected_deck, state.allow_click, state.drag_x, state.drag_y,
+         state.drop_at, state.bigger, state.total_height, state.position_y, state.textOffset, state.count, state.extra,
+         state.deck_picture);
   for (const std::string& label : state.but_array) in.add(label);
   for (const std::string& label : state.bottom_option) in.add(label);
   for (const int icon : state.bottom_icon) in.add(icon);
   rt::Runtime& runtime = services.runtime();
-  in.add(static_cast<int>(runtime.instances().fps()));
-  in.add(services.bridge_connected()).add(services.twitch_chat_connected()).add(services.twitch_pubsub_connected());
-  in.add(services.main_obs_connected()).add(services.pending_http_requests()).add(services.version());
+  in.add(static_cast<int>(runtime.instances().fps()), services.bridge_connected(), services.twitch_chat_connected(),
+         services.twitch_pubsub_connected(), services.main_obs_connected(), services.pending_http_requests());
+  in.add(services.version());
   add_tile_inputs(context, state, services, in);
   return in;
 }

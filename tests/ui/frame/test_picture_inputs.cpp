@@ -1,0 +1,111 @@
+// A frame's inputs are compared with the kept picture's as they are added:
+// a window is built again exactly when they differ anywhere, in a value, in
+// a text or in how many there are, and is kept again from the next frame.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frame_world.h"
+#include "ui/context.h"
+
+// Named: the files of a folder compile together.
+namespace picture_inputs {
+namespace {
+
+using Fill = std::function<void(ui::frame::PictureInputs&)>;
+
+class FilledWindow final : public ui_test::TestWindow {
+ public:
+  explicit FilledWindow(ui::Context& ui) : TestWindow(ui, 200, 120) {}
+  Fill fill;
+
+ protected:
+  bool picture_inputs(ui::frame::PictureInputs& inputs) const override {
+    fill(inputs);
+    return true;
+  }
+};
+
+TEST(PictureInputsKept, AWindowIsBuiltAgainExactlyWhenItsInputsDifferFromTheKeptOnes) {
+  const std::string long_text(300, 'x');
+  const Fill kept = [&](ui::frame::PictureInputs& in) {
+    in.add(1).add("deck").add(2.5, 7, true).add(long_text).add(std::int64_t{9});
+  };
+  struct Case {
+    const char* what;
+    Fill now;
+    bool builds;
+  };
+  const std::vector<Case> cases = {
+      {"the same", kept, false},
+      {"the same, added one by one",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(1).add("deck").add(2.5).add(7).add(true).add(long_text).add(std::int64_t{9});
+       },
+       false},
+      {"the first value",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(2).add("deck").add(2.5, 7, true).add(long_text).add(std::int64_t{9});
+       },
+       true},
+      {"the last value",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(1).add("deck").add(2.5, 7, true).add(long_text).add(std::int64_t{8});
+       },
+       true},
+      {"one of several compared as one",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(1).add("deck").add(2.5, 7, false).add(long_text).add(std::int64_t{9});
+       },
+       true},
+      {"a text's last letter",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(1).add("decK").add(2.5, 7, true).add(long_text).add(std::int64_t{9});
+       },
+       true},
+      {"a longer text",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(1).add("decks").add(2.5, 7, true).add(long_text).add(std::int64_t{9});
+       },
+       true},
+      {"one fewer at the end",
+       [&](ui::frame::PictureInputs& in) { in.add(1).add("deck").add(2.5, 7, true).add(long_text); }, true},
+      {"one more at the end",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(1).add("deck").add(2.5, 7, true).add(long_text).add(std::int64_t{9}).add(0);
+       },
+       true},
+      {"a value of another type",
+       [&](ui::frame::PictureInputs& in) {
+         in.add(1.0).add("deck").add(2.5, 7, true).add(long_text).add(std::int64_t{9});
+       },
+       true},
+      {"nothing", [](ui::frame::PictureInputs&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_test::UiWorld world(400, 300);
+    world.instances().create<ui::text_box::TextInputManager>(world.context());
+    FilledWindow& window = world.instances().create<FilledWindow>(world.context());
+    window.fill = kept;
+    world.move(5, 5);
+    world.step(4);
+    const int drawn = window.tally->contents_drawn;
+    world.step(2);
+    ASSERT_EQ(window.tally->contents_drawn, drawn);
+    window.fill = c.now;
+    world.step();
+    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
+    // Kept from then on, and built again when they go back.
+    world.step(3);
+    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
+    window.fill = kept;
+    world.step(3);
+    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 2 : 0));
+  }
+}
+
+}  // namespace
+}  // namespace picture_inputs
