@@ -71,9 +71,11 @@ void MapStore::store(Handle map, const KeyView& key, Value&& value, Mark mark) {
   if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
     throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + value.to_text() +
                        " does not exist");
-  // A key written again (most stores) is found through the hints, with no
-  // hashing and no look at the kept key texts.
-  std::int32_t position = impl_->find(data, key);
+  // A fixed key written again (the globals every frame writes) is found
+  // through its hint, with no look at the kept key texts. Other keys go
+  // straight to insert, which finds one already there as well: looking
+  // first would search twice for every new key.
+  std::int32_t position = key.fixed() ? impl_->find(data, key) : OrderedMap::kNone;
   if (position == OrderedMap::kNone) position = data.insert(impl_->shared(key)).first;
   OrderedMap::Entry& entry = data.at(position);
   MarkedChild replaced{entry.mark, entry.mark == Mark::None ? kNoHandle : entry.value.handle()};
