@@ -107,17 +107,19 @@ struct MapStore::Impl {
   // checked on every use, so changes to maps need not touch it.
   std::int32_t find(const OrderedMap& map, const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text) return map.find(key);
-    if (const FixedKey* fixed = key.fixed()) {
-      // A fixed key keeps its own hint.
-      const std::int32_t position = map.find_hashed(key, fixed->hint());
-      if (position != OrderedMap::kNone) fixed->found_at(position);
-      return position;
-    }
+    if (const FixedKey* fixed = key.fixed()) return find_fixed(map, key, *fixed);
     const void* text = key.value() ? static_cast<const void*>(&key.value()->string()) : key.text().data();
     const std::uint64_t address = reinterpret_cast<std::uintptr_t>(text);
     Hint& hint = hints[(address * 0x9e3779b97f4a7c15ULL) >> (64 - kHintBits)];
     const std::int32_t position = map.find(key, hint.text == text ? hint.position : OrderedMap::kNone);
     if (position != OrderedMap::kNone) hint = {text, position};
+    return position;
+  }
+  // A fixed key keeps its own hint. Out of line, so that the lookup by
+  // other keys stays small enough to be inlined where it is called.
+  [[gnu::noinline]] static std::int32_t find_fixed(const OrderedMap& map, const KeyView& key, const FixedKey& fixed) {
+    const std::int32_t position = map.find_hashed(key, fixed.hint());
+    if (position != OrderedMap::kNone) fixed.found_at(position);
     return position;
   }
   struct Hint {

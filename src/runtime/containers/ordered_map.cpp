@@ -76,12 +76,11 @@ namespace {
 
 bool OrderedMap::same_key(const Value& stored, const KeyView& key) { return same_key_inline(stored, key); }
 
-std::int32_t OrderedMap::find(const KeyView& key, std::int32_t hint) const {
-  // No hint (kNone) is past every position too.
+std::int32_t OrderedMap::find_at_hint(const KeyView& key, std::int32_t hint) const {
   const auto at_hint = static_cast<std::size_t>(hint);
   if (at_hint < entries_.size()) {
     if (same_entry_key(entries_[at_hint], key)) return hint;
-  } else if (hint >= 0 && at_hint < end() && same_entry_key(at(hint), key)) {
+  } else if (at_hint < end() && same_entry_key(at(hint), key)) {
     return hint;
   }
   return find(key);

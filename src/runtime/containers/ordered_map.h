@@ -209,7 +209,12 @@ class OrderedMap {
   // As find, trying `hint` first: maps made by the same code keep their
   // keys at the same positions, and one compare there saves the index
   // probe. Any hint is safe; a wrong one only costs that compare.
-  std::int32_t find(const KeyView& key, std::int32_t hint) const;
+  std::int32_t find(const KeyView& key, std::int32_t hint) const {
+    // Most lookups come with no hint: they go to the search with no call
+    // between.
+    return hint < 0 ? find(key) : find_at_hint(key, hint);
+  }
+  std::int32_t find_at_hint(const KeyView& key, std::int32_t hint) const;
   // The same for a text key that came with its hash (a FixedKey's), with
   // the entry at the hint told apart by its hash and bytes in line.
   std::int32_t find_hashed(const KeyView& key, std::int32_t hint) const {
