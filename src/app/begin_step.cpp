@@ -32,12 +32,12 @@ const rt::FixedKey kMouseY("mouse_y");
 // Each store asks whether the map is still there: replacing a child the user
 // nested under one of these keys may free the map itself (a cycle).
 void set_global(rt::MapStore& maps, rt::Handle global_variable, const rt::FixedKey& key, double value) {
-  if (maps.exists(global_variable)) maps.set(global_variable, key, value);
+  maps.set_real_if_exists(global_variable, key, value, true);
 }
 
 // For the keys that keep their value over most frames.
 void set_global_if_changed(rt::MapStore& maps, rt::Handle global_variable, const rt::FixedKey& key, double value) {
-  if (maps.exists(global_variable)) maps.set_unless_same(global_variable, key, value);
+  maps.set_real_if_exists(global_variable, key, value, false);
 }
 
 void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release) {

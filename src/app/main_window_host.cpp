@@ -117,7 +117,7 @@ const rt::FixedKey kConnected("connected");
 }  // namespace
 
 bool MainWindowHost::global_flag(const rt::FixedKey& key) {
-  return runtime().maps().find_if_exists(subsystems_.runs.global_variable, key).truthy();
+  return runtime().maps().truthy_if_exists(subsystems_.runs.global_variable, key);
 }
 
 bool MainWindowHost::bridge_connected() { return global_flag(kBridgeConnected); }
@@ -127,7 +127,7 @@ bool MainWindowHost::twitch_pubsub_connected() { return global_flag(kTwitchPubSu
 bool MainWindowHost::main_obs_connected() {
   const rt::MapStore& maps = runtime().maps();
   const rt::Handle main = maps.find_map_if_exists(subsystems_.runs.global_variable, kMainObs);
-  return maps.find_if_exists(main, kConnected).truthy();
+  return maps.truthy_if_exists(main, kConnected);
 }
 
 std::size_t MainWindowHost::pending_http_requests() {

@@ -125,6 +125,23 @@ bool MapStore::set_unless_same(Handle map, const KeyView& key, Value value) {
   return true;
 }
 
+bool MapStore::set_real_if_exists(Handle map, const KeyView& key, double value, bool always) {
+  OrderedMap* data = impl_->table.find(map);
+  if (!data) return false;
+  const std::int32_t position = impl_->find(*data, key);
+  if (position != OrderedMap::kNone) {
+    const OrderedMap::Entry& entry = std::as_const(*data).at(position);
+    if (entry.mark == Mark::None && entry.value.kind() == Value::Kind::Real) {
+      if (!always && std::bit_cast<std::uint64_t>(entry.value.real()) == std::bit_cast<std::uint64_t>(value))
+        return false;
+      data->at(position).value = Value(value);
+      return true;
+    }
+  }
+  store(map, key, Value(value), Mark::None);
+  return true;
+}
+
 bool MapStore::add(Handle map, const KeyView& key, Value value) {
   return store_if_absent(map, key, std::move(value), Mark::None);
 }
@@ -167,6 +184,11 @@ const OrderedMap::Entry* MapStore::entry_if_exists(Handle map, const KeyView& ke
 Value MapStore::find_if_exists(Handle map, const KeyView& key) const {
   const OrderedMap::Entry* entry = entry_if_exists(map, key);
   return entry ? entry->value : Value();
+}
+
+bool MapStore::truthy_if_exists(Handle map, const KeyView& key) const {
+  const OrderedMap::Entry* entry = entry_if_exists(map, key);
+  return entry && entry->value.truthy();
 }
 
 Handle MapStore::find_map_if_exists(Handle map, const KeyView& key) const {

@@ -74,6 +74,11 @@ class MapStore {
   // A reader can tell no difference from a store, while a key written every
   // frame that seldom changes costs a lookup instead; tells whether it stored.
   bool set_unless_same(Handle map, const KeyView& key, Value value);
+  // For reals the program writes every frame into a map the user may have
+  // removed: nothing when the map does not exist; else set_unless_same, or
+  // with `always` set, in one lookup of the map and the key whenever the
+  // key already holds a plain real. Tells whether it stored.
+  bool set_real_if_exists(Handle map, const KeyView& key, double value, bool always);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
   void set_map(Handle map, const KeyView& key, Handle child);
@@ -84,6 +89,8 @@ class MapStore {
   // As find, and undefined as well when the map does not exist: for readers
   // that would ask exists first, in one handle lookup.
   Value find_if_exists(Handle map, const KeyView& key) const;
+  // find_if_exists(...).truthy(), with nothing copied.
+  bool truthy_if_exists(Handle map, const KeyView& key) const;
   // The map marked under the key; kNoHandle when the map does not exist, the
   // key is absent or it holds anything else. One lookup of each.
   Handle find_map_if_exists(Handle map, const KeyView& key) const;

@@ -129,7 +129,7 @@ void add_shared_state(const Context& c, PictureInputs& in) {
          c.text_box_id, c.text_box_tab, c.text_box_tab_min, c.text_box_tab_max, c.text_cursor[0], c.text_cursor[1],
          boxes ? boxes->text_cursor_memory : 0.0, boxes ? boxes->text_x : 0.0, boxes ? boxes->text_y : 0.0,
          boxes ? boxes->modifier : 0);
-  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text);
+  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text).add(c.show_menu_option.index());
   if (const double* code = std::get_if<double>(&c.show_menu_option))
     in.add(*code);
   else
@@ -216,10 +216,15 @@ void Picture::live(Context& context, LiveDraw draw) {
 
 void Picture::draw(Context& context, PictureInputs inputs, const std::function<void()>& pass) {
   rt::Display& display = context.display();
+  const std::size_t shared_from = inputs.size();
   add_shared_state(context, inputs);
+  const std::size_t shared_to = inputs.size();
   add_drawing_state(context, inputs);
   if (after_ && inputs == inputs_ && show_kept(context)) {
-    after_->leave_in(context);
+    if (pass_changes_shared_)
+      after_->leave_in(context);
+    else if (context.deck_button_tiles)
+      context.deck_button_tiles->keep(after_->deck_buttons);
     keep_room(inputs);
     return;
   }
@@ -237,6 +242,14 @@ void Picture::draw(Context& context, PictureInputs inputs, const std::function<v
     pass();
   }
   kept_ = display.keep_since(mark_);
+  // Most passes leave the shared state as they found it; then a frame that
+  // shows their draws again has nothing to put back.
+  {
+    PictureInputs left;
+    add_shared_state(context, left);
+    pass_changes_shared_ = left.size() != shared_to - shared_from ||
+                           std::memcmp(left.data(), inputs.data() + shared_from, left.size()) != 0;
+  }
   if (kept_.empty() || !keepable_) {
     forget();
     keep_room(inputs);

@@ -179,4 +179,75 @@ TEST_F(FixedKeys, ReadsThatSkipExistsFindNothingInAMapThatIsGone) {
   EXPECT_THROW(maps.find(map, flag), rt::RuntimeError);
 }
 
+// The frame's writes of reals into a map the user may have removed: what
+// set_unless_same, or set with `always`, leaves, in every shape of map and
+// whatever the key held (a child is replaced and freed, a text or a boolean
+// replaced); a map that is gone takes nothing and throws nothing.
+TEST_F(FixedKeys, RealsWrittenEveryFrameLeaveWhatSetWould) {
+  const FixedKey key("elapsed_time");
+  struct Held {
+    const char* what;
+    bool present;
+    Value value;
+    bool child;
+  };
+  const Held helds[] = {
+      {"absent", false, Value(), false},     {"the same real", true, 2.5, false},
+      {"another real", true, 1.0, false},    {"zero for -0", true, 0.0, false},
+      {"a text", true, "2.5", false},        {"a boolean", true, true, false},
+      {"a 64-bit integer", true, Value::int64(2), false}, {"a child map", true, Value(), true},
+  };
+  for (const Shape shape : {Shape::Small, Shape::Indexed, Shape::Shared}) {
+    for (const Held& held : helds) {
+      for (const double value : {2.5, -0.0, 7.0}) {
+        for (const bool always : {false, true}) {
+          SCOPED_TRACE(std::string(held.what) + " " + std::to_string(value) + (always ? " always" : ""));
+          Handle maps_of[2];
+          Handle children[2] = {rt::kNoHandle, rt::kNoHandle};
+          for (int m = 0; m < 2; ++m) {
+            maps_of[m] = make(shape, {"a", "b"});
+            if (held.child) {
+              children[m] = maps.create();
+              maps.set_map(maps_of[m], "elapsed_time", children[m]);
+            } else if (held.present) {
+              maps.set(maps_of[m], "elapsed_time", held.value);
+            }
+          }
+          const std::uint64_t before = maps.revision(maps_of[1]);
+          const bool stored = always ? (maps.set(maps_of[0], "elapsed_time", value), true)
+                                     : maps.set_unless_same(maps_of[0], "elapsed_time", value);
+          EXPECT_EQ(maps.set_real_if_exists(maps_of[1], key, value, always), stored);
+          EXPECT_EQ(maps.revision(maps_of[1]) != before, stored);
+          EXPECT_EQ(contents(maps_of[1]), contents(maps_of[0]));
+          EXPECT_EQ(maps.find(maps_of[1], key).kind(), maps.find(maps_of[0], key).kind());
+          if (held.child) EXPECT_FALSE(maps.exists(children[1]));
+          maps.destroy(maps_of[0]);
+          maps.destroy(maps_of[1]);
+        }
+      }
+    }
+  }
+  const Handle gone = maps.create();
+  maps.destroy(gone);
+  EXPECT_FALSE(maps.set_real_if_exists(gone, key, 1.0, true));
+  EXPECT_FALSE(maps.set_real_if_exists(rt::kNoHandle, key, 1.0, false));
+}
+
+TEST_F(FixedKeys, TruthyIfExistsIsTheTruthOfWhatFindIfExistsFinds) {
+  const FixedKey flag("bridge_connected");
+  const Value values[] = {Value(), 0, 0.5, 0.6, 1, true, false, "1", Value::int64(1), Value::null()};
+  for (const Value& value : values) {
+    SCOPED_TRACE(value.to_text());
+    const Handle map = maps.create();
+    if (!value.is_undefined()) maps.set(map, flag, value);
+    EXPECT_EQ(maps.truthy_if_exists(map, flag), maps.find_if_exists(map, flag).truthy());
+    EXPECT_EQ(maps.truthy_if_exists(map, "bridge_connected"), maps.find_if_exists(map, flag).truthy());
+    maps.destroy(map);
+    EXPECT_FALSE(maps.truthy_if_exists(map, flag));
+  }
+  const Handle map = maps.create();
+  maps.set_map(map, flag, maps.create());
+  EXPECT_EQ(maps.truthy_if_exists(map, flag), maps.find_if_exists(map, flag).truthy());
+}
+
 }  // namespace

@@ -215,4 +215,70 @@ TEST(WindowPicture, ALiveDrawFollowsTheClockWithoutAPassAsAPassDrawsIt) {
   }
 }
 
+// A pass may leave the interface state every window shares other than it
+// found it; a frame that shows its draws again leaves it the same way.
+class LeavingWindow final : public TestWindow {
+ public:
+  LeavingWindow(ui::Context& ui, bool keeps, std::function<void(ui::Context&)> leave)
+      : TestWindow(ui, 200, 120), keeps_(keeps), leave_(std::move(leave)) {}
+
+ protected:
+  bool picture_inputs(ui::frame::PictureInputs& inputs) const override {
+    inputs.add(1);
+    return keeps_;
+  }
+  void draw_content() override {
+    TestWindow::draw_content();
+    leave_(context());
+  }
+
+ private:
+  bool keeps_;
+  std::function<void(ui::Context&)> leave_;
+};
+
+TEST(WindowPicture, AKeptFrameLeavesTheSharedStateAsThePassDid) {
+  struct Case {
+    const char* what;
+    std::function<void(ui::Context&)> leave;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](ui::Context&) {}},
+      {"an action the frame's start clears", [](ui::Context& c) { c.text_action = 3; }},
+      {"a menu text", [](ui::Context& c) { c.show_menu_text = "Rename"; }},
+      // The same bytes as the number 0 it replaces: only its kind differs.
+      {"the number 0 made an empty text", [](ui::Context& c) { c.show_menu_option = std::string(); }},
+  };
+  for (const Case& c : cases) {
+    struct Leaving {
+      Leaving(bool keeps, const std::function<void(ui::Context&)>& leave) {
+        world.instances().create<ui::text_box::TextInputManager>(world.context());
+        window = &world.instances().create<LeavingWindow>(world.context(), keeps, leave);
+        world.move(5, 5);
+      }
+      void step() {
+        world.context().show_menu_option = 0.0;
+        world.context().show_menu_text.clear();
+        world.step();
+      }
+      UiWorld world{400, 300};
+      LeavingWindow* window = nullptr;
+    };
+    Leaving kept(true, c.leave), built(false, c.leave);
+    int passes = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+      if (frame == 4) passes = kept.window->tally->contents_drawn;
+      kept.step();
+      built.step();
+      const ui::Context& k = kept.world.context();
+      const ui::Context& b = built.world.context();
+      EXPECT_EQ(k.text_action, b.text_action) << c.what << ", frame " << frame;
+      EXPECT_EQ(k.show_menu_text, b.show_menu_text) << c.what << ", frame " << frame;
+      EXPECT_EQ(k.show_menu_option, b.show_menu_option) << c.what << ", frame " << frame;
+    }
+    EXPECT_EQ(kept.window->tally->contents_drawn, passes) << c.what;
+    EXPECT_GT(built.window->tally->contents_drawn, passes) << c.what;
+  }
+}
+
 }  // namespace
