@@ -23,6 +23,10 @@
 #   IDLE_CASES=REGEX                      only the cases whose label matches
 #                                         (the floor always runs)
 # On a shared machine pin it to cores of its own: taskset -c 12-14 bench/idle_cpu.sh
+# Given two cores or more, each run has the floor running beside it on
+# another core, the two cores swapped from one run to the next, and its
+# multiple is of that floor: what the machine's wake-ups cost drifts over
+# minutes, and cores differ. With one core the floor is measured first.
 set -euo pipefail
 
 program=${1:-build-bench/druvo}
@@ -136,8 +140,28 @@ connect_clients() {
   done
 }
 
+# The CPUs this script may run on, one per line.
+allowed_cpus() {
+  local list part from to
+  list=$(taskset -pc $$ 2>/dev/null) || return 0
+  list=${list##*: }
+  for part in ${list//,/ }; do
+    from=${part%-*}
+    to=${part#*-}
+    for ((cpu = from; cpu <= to; cpu++)); do echo "$cpu"; done
+  done
+}
+
+# Share of one core used by PID between two schedstat readings (ns) over
+# the window, else from the clock ticks.
+share_of() {
+  awk -v used="$1" -v hz="$ticks_per_second" -v s="$seconds" -v ns="$2" \
+    'BEGIN { printf "%.3f", (ns > 0 ? 100 * ns / 1e9 / s : 100 * used / hz / s) }'
+}
+
 # measure_once LABEL HOME [VARIABLE=VALUE...]: one run; prints its line and
-# leaves the share of a core in $share. With an empty HOME the floor runs.
+# leaves the share of a core in $share (and the floor's beside it, when it
+# ran, in $beside). With an empty HOME the floor runs.
 # With CLIENTS_PORT set, four clients connect to that port during start-up;
 # with HAND set (focus or editor), druvo_x_hand does that to the window on
 # $display_number before the start-up allowance begins.
@@ -145,8 +169,18 @@ measure_once() {
   local label=$1 home=$2
   shift 2
   local log="$work/$(echo "$label" | tr -c 'a-z0-9' '-').log"
+  local pin=() floor_pid=
+  beside=
+  if [[ -n $home && -n $paired ]]; then
+    local first=${cpus[$((run_count % 2))]} second=${cpus[$(((run_count + 1) % 2))]}
+    run_count=$((run_count + 1))
+    pin=(taskset -c "$first")
+    taskset -c "$second" "$floor" >/dev/null 2>&1 &
+    floor_pid=$!
+    children+=("$floor_pid")
+  fi
   if [[ -n $home ]]; then
-    env "$@" "$program" --home "$home" >"$log" 2>&1 &
+    env "$@" "${pin[@]}" "$program" --home "$home" >"$log" 2>&1 &
   else
     "$floor" >"$log" 2>&1 &
   fi
@@ -164,45 +198,68 @@ measure_once() {
     cat "$log" >&2
     return 1
   fi
-  local before after ns_before ns_after runs_before runs_after
+  local before after ns_before ns_after runs_before runs_after floor_before floor_after floor_ns_before floor_ns_after
   before=$(cpu_ticks "$pid")
   ns_before=$(cpu_ns "$pid")
   runs_before=$(cpu_runs "$pid")
+  if [[ -n $floor_pid ]]; then
+    floor_before=$(cpu_ticks "$floor_pid")
+    floor_ns_before=$(cpu_ns "$floor_pid")
+  fi
   sleep "$seconds"
   after=$(cpu_ticks "$pid")
   ns_after=$(cpu_ns "$pid")
   runs_after=$(cpu_runs "$pid")
+  if [[ -n $floor_pid ]]; then
+    floor_after=$(cpu_ticks "$floor_pid")
+    floor_ns_after=$(cpu_ns "$floor_pid")
+    kill -TERM "$floor_pid" 2>/dev/null || true
+    wait "$floor_pid" 2>/dev/null || true
+  fi
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   # The scheduler's exact count where there is one, else the ticks.
-  share=$(awk -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
-    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" \
-    'BEGIN { printf "%.3f", (ns > 0 ? 100 * (ns - ns0) / 1e9 / s : 100 * used / hz / s) }')
+  share=$(share_of "$((after - before))" "$((${ns_after:-0} - ${ns_before:-0}))")
+  [[ -n $floor_pid ]] &&
+    beside=$(share_of "$((floor_after - floor_before))" "$((${floor_ns_after:-0} - ${floor_ns_before:-0}))")
   awk -v label="$label" -v used="$((after - before))" -v hz="$ticks_per_second" -v s="$seconds" \
-    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" -v runs="${runs_after:-0}" -v runs0="${runs_before:-0}" 'BEGIN {
+    -v ns="${ns_after:-0}" -v ns0="${ns_before:-0}" -v runs="${runs_after:-0}" -v runs0="${runs_before:-0}" \
+    -v beside="$beside" 'BEGIN {
       printf "%-40s %6.2f %% of one core (utime+stime, %d ticks in %d s)", label, 100 * used / hz / s, used, s
       if (ns > 0) printf "; %.2f %% on the CPU, %.0f wake-ups a second (schedstat)", 100 * (ns - ns0) / 1e9 / s, (runs - runs0) / s
+      if (beside > 0) printf "; the floor beside it %.2f %%, %.1fx", beside, 100 * (ns - ns0) / 1e9 / s / beside
       printf "\n"
     }'
 }
 
+median_of() {
+  printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
+    printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 # measure LABEL HOME [VARIABLE=VALUE...]: IDLE_RUNS runs of the case, then
-# the median and its multiple of the floor's median.
+# the median and its multiple of the floor: the median of the runs'
+# multiples of the floor beside them, else of the floor's median.
 measure() {
-  local label=$1 i shares=()
+  local label=$1 i shares=() ratios=()
   if [[ -n $2 && -n $cases ]] && ! [[ $label =~ $cases ]]; then return 0; fi
   for ((i = 0; i < runs; i++)); do
     measure_once "$@" || return 1
     shares+=("$share")
+    [[ -n $beside ]] && ratios+=("$(awk -v a="$share" -v b="$beside" 'BEGIN { printf "%.3f", (b > 0 ? a / b : 0) }')")
   done
-  local median
-  median=$(printf '%s\n' "${shares[@]}" | sort -g | awk '{ v[NR] = $1 } END {
-    printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  local median ratio=
+  median=$(median_of "${shares[@]}")
   [[ -z $2 ]] && floor_share=$median
-  if ((runs > 1)) || [[ -n $floor_share && -n $2 ]]; then
-    awk -v label="$label" -v m="$median" -v f="${floor_share:-0}" -v n="$runs" 'BEGIN {
+  if ((${#ratios[@]} > 0)); then
+    ratio=$(median_of "${ratios[@]}")
+  elif [[ -n $floor_share && -n $2 ]]; then
+    ratio=$(awk -v m="$median" -v f="$floor_share" 'BEGIN { printf "%.3f", (f > 0 ? m / f : 0) }')
+  fi
+  if ((runs > 1)) || [[ -n $ratio ]]; then
+    awk -v label="$label" -v m="$median" -v r="${ratio:-0}" -v n="$runs" 'BEGIN {
       printf "%-40s median of %d: %.2f %% of one core", "  = " label, n, m
-      if (f > 0) printf ", %.1fx the floor", m / f
+      if (r > 0) printf ", %.1fx the floor", r
       printf "\n"
     }'
   fi
@@ -243,10 +300,16 @@ decks_home() {
 echo "Idle CPU over ${seconds} s after ${settle} s of start-up ($program)"
 floor=$(dirname "$program")/bench/druvo_idle_floor
 hand=$(dirname "$program")/bench/druvo_x_hand
-if [[ -x $floor ]]; then
-  measure "60 Hz sleeper (the floor)" ""
-else
+mapfile -t cpus < <(allowed_cpus)
+paired=
+run_count=0
+if [[ ! -x $floor ]]; then
   echo "(no $floor: the floor is left out)"
+elif ((${#cpus[@]} >= 2)); then
+  paired=1
+  echo "(each run with the floor beside it, on CPUs ${cpus[0]} and ${cpus[1]} in turn)"
+else
+  measure "60 Hz sleeper (the floor)" ""
 fi
 measure "empty folder, headless" "$(empty_home)" SDL_VIDEODRIVER=offscreen
 measure "200-button deck, headless" "$(deck_home)" SDL_VIDEODRIVER=offscreen
