@@ -129,6 +129,9 @@ class Value {
   Handle handle() const;
   // Empty text for non-texts. Inline: lookups compare keys through it.
   const std::string& string() const { return kind_ == Kind::String && text_ ? text_->text : empty_text(); }
+  // The text a text value holds, null for any other value (and for a text
+  // that may be empty): read with no call.
+  const std::string* held_text() const { return kind_ == Kind::String && text_ ? &text_->text : nullptr; }
   // A hash of the text, worked out once for all copies of it; never 0.
   std::uint32_t text_hash() const;
   const ArrayRef& array_ref() const;  // null pointer for non-arrays

@@ -116,8 +116,16 @@ struct MapStore::Impl {
     return position;
   }
   // A fixed key keeps its own hint. Out of line, so that the lookup by
-  // other keys stays small enough to be inlined where it is called.
+  // other keys stays small enough to be inlined where it is called; the
+  // key found at its hint, as nearly always, costs no more than the look.
   [[gnu::noinline]] static std::int32_t find_fixed(const OrderedMap& map, const KeyView& key, const FixedKey& fixed) {
+    const std::int32_t hint = fixed.hint();
+    if (map.holds_at(hint, fixed)) [[likely]]
+      return hint;
+    return find_fixed_elsewhere(map, key, fixed);
+  }
+  [[gnu::noinline]] static std::int32_t find_fixed_elsewhere(const OrderedMap& map, const KeyView& key,
+                                                             const FixedKey& fixed) {
     const std::int32_t position = map.find_hashed(key, fixed.hint());
     if (position != OrderedMap::kNone) fixed.found_at(position);
     return position;

@@ -215,6 +215,17 @@ class OrderedMap {
     return hint < 0 ? find(key) : find_at_hint(key, hint);
   }
   std::int32_t find_at_hint(const KeyView& key, std::int32_t hint) const;
+  // Whether the map's own entry at `position` holds the fixed key: its
+  // hash (or none yet) and its bytes, compared in line with no call. False
+  // for a key longer than 32 bytes, which only find_hashed tells.
+  bool holds_at(std::int32_t position, const FixedKey& key) const {
+    const auto at = static_cast<std::size_t>(position);  // kNone is past every entry
+    if (at >= entries_.size() || key.text().size() > 32) return false;
+    const Entry& entry = entries_[at];
+    if (entry.hash != key.hash() && entry.hash != 0) return false;
+    const std::string* text = entry.key.held_text();
+    return text && detail::same_key_text(*text, key.text());
+  }
   // The same for a text key that came with its hash (a FixedKey's), with
   // the entry at the hint told apart by its hash and bytes in line.
   std::int32_t find_hashed(const KeyView& key, std::int32_t hint) const {

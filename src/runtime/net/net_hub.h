@@ -148,18 +148,6 @@ class Hub {
   bool ending_ = false;
   std::string trusted_pem_;
   std::shared_ptr<asio::ssl::context> client_tls_;
-  // Ends wait() when its time is up: a timer descriptor on the steady
-  // clock, which the reactor watches like a socket. A watch stays posted on
-  // it from one wait to the next, and it disarms itself when it fires, so a
-  // frame's wait costs one arming and the sleep itself (the reactor's own
-  // timers would arm, and after firing set again, a timer of theirs).
-  void watch_due();
-  void arm_due(Clock::time_point deadline);
-  asio::posix::stream_descriptor due_timer_{io};
-  Clock::time_point due_at_{};  // what it is armed for
-  bool due_armed_ = false;
-  bool due_watched_ = false;
-  bool due_fired_ = false;  // since the wait's last turn began
 };
 
 // The address text of a peer, an IPv4 address mapped into IPv6 written as

@@ -2,7 +2,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,14 +30,6 @@ using Clock = std::chrono::steady_clock;
 // after; a quarter of a frame at 60 frames a second.
 constexpr auto kPollBudget = std::chrono::milliseconds(4);
 constexpr std::size_t kReadChunk = 64 * 1024;
-// The wait between frames ends on a timer descriptor when the frame is due;
-// should it not have fired by this much later, the wait gives up (the
-// frame's clock still never lets a frame start early).
-constexpr auto kDueGrace = std::chrono::milliseconds(2);
-// Waits for one frame ask for its due time again after each piece of work,
-// each a little later than the last by the time the asking took: a timer
-// set this close to the new end stays as it is.
-constexpr auto kSameDue = std::chrono::microseconds(50);
 
 bool valid_port(int port) { return port >= 0 && port <= 65535; }
 
@@ -381,15 +372,7 @@ void Listener::close() {
 
 // ---- Hub ----
 
-Hub::Hub(Runtime& runtime_in) : runtime(runtime_in) {
-  // Without one the wait ends on the reactor's own timeout, to the
-  // millisecond.
-  const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-  if (timer < 0) return;
-  boost::system::error_code ec;
-  due_timer_.assign(timer, ec);
-  if (ec) ::close(timer);
-}
+Hub::Hub(Runtime& runtime_in) : runtime(runtime_in) {}
 
 Hub::~Hub() {
   shutting_down_ = true;
@@ -540,46 +523,16 @@ void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadlin
   if (most.count() <= 0) return false;
   flush();
   io.restart();
-  const auto deadline = Clock::now() + most;
-  if (!due_timer_.is_open()) return io.run_one_until(deadline) > 0;
-  // The thread sleeps once per frame: one wake-up for the frame or for
-  // work, never a wait on the sockets and then a sleep for the rest. The
-  // arming of an earlier wait for the same frame serves on (arming costs a
-  // system call per piece of work).
-  watch_due();
-  if (!due_armed_ || due_at_ + kSameDue < deadline || deadline + kSameDue < due_at_) arm_due(deadline);
-  while (true) {
-    due_fired_ = false;
-    if (io.run_one_until(deadline + kDueGrace) == 0) return false;
-    if (!due_fired_) return true;  // a socket's handler
-    if (Clock::now() >= due_at_) return false;
-    // An earlier arming fired before this one replaced it: the watch is
-    // posted again, and the arming made again, so no firing goes unseen.
-    watch_due();
-    arm_due(deadline);
-  }
-}
-
-[[gnu::hot]] void Hub::watch_due() {
-  if (due_watched_) return;
-  due_watched_ = true;
-  due_timer_.async_wait(asio::posix::stream_descriptor::wait_read, [this](const boost::system::error_code& ec) {
-    if (ec == asio::error::operation_aborted) return;
-    due_watched_ = false;
-    due_armed_ = false;
-    due_fired_ = true;
-  });
-}
-
-[[gnu::hot]] void Hub::arm_due(Clock::time_point deadline) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
-  itimerspec when{};
-  when.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-  when.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  // The steady clock reads CLOCK_MONOTONIC, the descriptor's clock.
-  timerfd_settime(due_timer_.native_handle(), TFD_TIMER_ABSTIME, &when, nullptr);
-  due_at_ = deadline;
-  due_armed_ = true;
+  // The thread sleeps once per frame, on the sockets, in one system call:
+  // the reactor's wait ends on the millisecond after the frame is due, so
+  // the frame starts up to a millisecond late and never early. A timer
+  // descriptor would end it to the microsecond, but arming it and watching
+  // it again are two more system calls a frame, each of which costs an
+  // idle frame more than all its work.
+  // Sockets with nothing under way leave the reactor without work, when it
+  // would not wait at all.
+  auto waiting = asio::make_work_guard(io);
+  return io.run_one_until(Clock::now() + most) > 0;
 }
 
 void Hub::flush_later(std::shared_ptr<Endpoint> endpoint) {

@@ -68,13 +68,16 @@ TEST_F(FixedKeys, FindSetAndReplaceWhatTheSameTextDoes) {
   ASSERT_EQ(rt::text_hash(collides), rt::text_hash(collided));
   const std::string with_nul("nul\0byte", 8);
   const std::vector<std::string> present{"mouse_x", "", with_nul, "\xc3\xa9t\xc3\xa9", "twitch_pubsub_connected",
-                                         collides, "abc", "abcdefgh"};
+                                         collides, "abc", "abcdefgh",
+                                         // Past the 32 bytes a look at the hint compares in line.
+                                         std::string(33, 'k'), std::string(40, 'k')};
   std::vector<std::string> texts = present;
   // Absent ones: a number key's text, a collision, and texts that differ
   // from present ones in one byte, in the length, or only past a NUL.
   for (const std::string& absent : {std::string("12"), collided, std::string("mouse_y"), std::string("abd"),
                                     std::string("abcdefgH"), std::string("nul\0bytf", 8), std::string("nul"),
-                                    std::string("twitch_pubsub_connectee"), std::string("\xc3\xa9t\xc3\xa8")})
+                                    std::string("twitch_pubsub_connectee"), std::string("\xc3\xa9t\xc3\xa8"),
+                                    std::string(32, 'k') + "j", std::string(39, 'k') + "j"})
     texts.push_back(absent);
 
   for (const Shape shape : {Shape::Small, Shape::Indexed, Shape::Shared}) {
