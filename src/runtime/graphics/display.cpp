@@ -16,6 +16,8 @@
 #include "runtime/graphics/draw_list.h"
 #include "runtime/graphics/draw_raster.h"
 #include "runtime/graphics/fonts.h"
+#include "runtime/graphics/input.h"
+#include "runtime/runtime.h"
 
 #ifndef DRUVO_FONT_DIR
 #define DRUVO_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -25,6 +27,10 @@
 #endif
 
 namespace rt {
+
+// The window's X connection, null on any other window system: defined last,
+// away from the X headers' macros.
+void* x11_connection_of(SDL_Window* window);
 
 namespace {
 
@@ -768,6 +774,7 @@ bool Display::open_window(int width, int height, const std::string& title, std::
   SDL_ShowWindow(d.window);
   d.present_all = true;
   SDL_AddEventWatch(&Impl::watch_window, &d);
+  runtime_.input().watch_x11_connection(x11_connection_of(d.window));
   d.apply_cursor();
   d.follow_window_size();
   return true;
@@ -786,6 +793,7 @@ void Display::close_window() {
     if (c) SDL_FreeCursor(c);
     c = nullptr;
   }
+  runtime_.input().watch_x11_connection(nullptr);
   SDL_DestroyWindow(d.window);
   d.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -1453,6 +1461,15 @@ long long Display::text_lines_rasterised() const { return impl_->fonts.rasterise
 
 // Last in the file: the window-system header brings X11's macros with it.
 #include <SDL_syswm.h>
+
+void* rt::x11_connection_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
+#endif
+  return nullptr;
+}
 
 std::uint64_t rt::Display::window_handle() const {
   SDL_Window* window = impl_->window;

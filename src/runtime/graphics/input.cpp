@@ -112,6 +112,17 @@ int virtual_key_from_sdl(std::int32_t keycode, int scancode, bool num_lock) {
   return 0;
 }
 
+namespace detail {
+// Whether the X connection holds events Xlib has read, or its socket has
+// data: defined last, away from the X headers' macros.
+bool x11_events_waiting(void* display);
+}  // namespace detail
+
+namespace {
+// A tenth of a second at 60 frames a second.
+constexpr int kFramesBetweenPumps = 6;
+}  // namespace
+
 Input::Input(rt::Runtime& runtime) : runtime_(runtime) {}
 
 Input::~Input() = default;
@@ -120,14 +131,26 @@ void Input::set_sdl_event_observer(std::function<void(const SDL_Event&)> observe
   observer_ = std::move(observer);
 }
 
+void Input::watch_x11_connection(void* display) {
+  x11_connection_ = display;
+  frames_unpumped_ = 0;
+}
+
 [[gnu::hot]] int Input::pump_sdl_events() {
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return 0;
   int taken = 0;
   SDL_Event event;
   // One pump, then the queue as it stands: what SDL_PollEvent does over a
   // whole loop, without the marker event it queues and takes off again
-  // every frame to find the loop's end.
-  SDL_PumpEvents();
+  // every frame to find the loop's end. Without X events waiting the pump
+  // would find none; it still runs every few frames, for what SDL does on
+  // its own time there (a focus change it holds back a moment, keeping the
+  // screen saver off). What SDL itself queues is taken every frame.
+  if (!x11_connection_ || ++frames_unpumped_ >= kFramesBetweenPumps ||
+      detail::x11_events_waiting(x11_connection_)) {
+    frames_unpumped_ = 0;
+    SDL_PumpEvents();
+  }
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     ++taken;
     switch (event.type) {
@@ -444,3 +467,15 @@ void Input::inject_wheel(int steps) {
 }
 
 }  // namespace rt
+
+// Last in the file: the X headers define None, Bool, Status and more.
+#include <X11/Xlib.h>
+#include <poll.h>
+
+bool rt::detail::x11_events_waiting(void* connection) {
+  ::Display* display = static_cast<::Display*>(connection);
+  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  pollfd socket{ConnectionNumber(display), POLLIN, 0};
+  // An error says nothing: the pump finds out.
+  return poll(&socket, 1, 0) != 0;
+}

@@ -73,6 +73,10 @@ class Input {
   // close requests and focus at once. Does nothing while SDL's event
   // subsystem is down. Returns the number of SDL events taken.
   int pump_sdl_events();
+  // The X connection the window's events come through (an Xlib Display), or
+  // null. While nothing waits on it, SDL's pump, whose X driver reads the
+  // socket four times to find nothing, is left out of most frames.
+  void watch_x11_connection(void* display);
   // Other SDL events (window size, exposure) are passed on here, for the
   // display.
   void set_sdl_event_observer(std::function<void(const SDL_Event&)> observer);
@@ -185,6 +189,8 @@ class Input {
   bool had_edges_ = false;
   bool close_requested_ = false;
   bool window_focused_ = true;
+  void* x11_connection_ = nullptr;
+  int frames_unpumped_ = 0;
   // Most frames see no key at all: these answer "any key" without a walk.
   bool any_pressed_ = false, any_released_ = false;
   bool wheel_up_ = false, wheel_down_ = false;
