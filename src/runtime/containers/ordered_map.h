@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/text/same_bytes.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -118,33 +119,9 @@ class KeyView {
 
 namespace detail {
 
-template <class Word>
-[[gnu::always_inline]] inline Word load_word(const char* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// Whether a stored text is the key's. Keys are mostly short: up to 32 bytes
-// they are compared as overlapping words, with no call.
+// Whether a stored text is the key's, in line for the short keys most are.
 [[gnu::always_inline]] inline bool same_key_text(const std::string& stored, std::string_view key) {
-  const std::size_t size = key.size();
-  if (stored.size() != size) return false;
-  const char* a = stored.data();
-  const char* b = key.data();
-  if (size >= 8) {
-    if (size > 32) return a[0] == b[0] && std::memcmp(a, b, size) == 0;
-    if (size > 16 && (load_word<std::uint64_t>(a + 8) != load_word<std::uint64_t>(b + 8) ||
-                      load_word<std::uint64_t>(a + size - 16) != load_word<std::uint64_t>(b + size - 16)))
-      return false;
-    return load_word<std::uint64_t>(a) == load_word<std::uint64_t>(b) &&
-           load_word<std::uint64_t>(a + size - 8) == load_word<std::uint64_t>(b + size - 8);
-  }
-  if (size >= 4)
-    return load_word<std::uint32_t>(a) == load_word<std::uint32_t>(b) &&
-           load_word<std::uint32_t>(a + size - 4) == load_word<std::uint32_t>(b + size - 4);
-  // Three bytes at most: the first, middle and last are all of them.
-  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+  return stored.size() == key.size() && same_bytes(stored.data(), key.data(), key.size());
 }
 
 }  // namespace detail

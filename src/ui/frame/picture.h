@@ -22,7 +22,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -33,6 +32,7 @@
 #include <vector>
 
 #include "runtime/graphics/display.h"
+#include "runtime/text/same_bytes.h"
 
 namespace ui {
 class Context;
@@ -103,29 +103,11 @@ class PictureInputs {
   // set), the inputs are the kept ones up to next_; else the first size_
   // bytes of bytes_, the rest of which is room.
   void put(const void* data, std::size_t n) {
-    if (static_cast<std::size_t>(kept_end_ - next_) >= n && same_bytes(next_, static_cast<const char*>(data), n)) {
+    if (static_cast<std::size_t>(kept_end_ - next_) >= n && rt::same_bytes(next_, static_cast<const char*>(data), n)) {
       next_ += n;
       return;
     }
     write(data, n);
-  }
-  // Most inputs are a number or a short text: compared in line, as one or
-  // two overlapping words, with no call.
-  static bool same_bytes(const char* a, const char* b, std::size_t n) {
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    if (n >= 8) return word<std::uint64_t>(a) == word<std::uint64_t>(b) &&
-                       word<std::uint64_t>(a + n - 8) == word<std::uint64_t>(b + n - 8);
-    if (n >= 4) return word<std::uint32_t>(a) == word<std::uint32_t>(b) &&
-                       word<std::uint32_t>(a + n - 4) == word<std::uint32_t>(b + n - 4);
-    for (std::size_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-    return true;
-  }
-  template <class Word>
-  static Word word(const char* bytes) {
-    Word w;
-    std::memcpy(&w, bytes, sizeof w);
-    return w;
   }
   // Out of line: a frame whose inputs changed has a pass to run anyway.
   void write(const void* data, std::size_t n);

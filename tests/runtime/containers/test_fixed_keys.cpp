@@ -223,7 +223,9 @@ TEST_F(FixedKeys, RealsWrittenEveryFrameLeaveWhatSetWould) {
           EXPECT_EQ(maps.revision(maps_of[1]) != before, stored);
           EXPECT_EQ(contents(maps_of[1]), contents(maps_of[0]));
           EXPECT_EQ(maps.find(maps_of[1], key).kind(), maps.find(maps_of[0], key).kind());
-          if (held.child) EXPECT_FALSE(maps.exists(children[1]));
+          if (held.child) {
+            EXPECT_FALSE(maps.exists(children[1]));
+          }
           maps.destroy(maps_of[0]);
           maps.destroy(maps_of[1]);
         }
