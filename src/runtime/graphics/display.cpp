@@ -774,7 +774,7 @@ bool Display::open_window(int width, int height, const std::string& title, std::
   SDL_ShowWindow(d.window);
   d.present_all = true;
   SDL_AddEventWatch(&Impl::watch_window, &d);
-  runtime_.input().watch_x11_connection(x11_connection_of(d.window));
+  runtime_.input().watch_window_events(x11_connection_of(d.window), d.headless);
   d.apply_cursor();
   d.follow_window_size();
   return true;
@@ -793,7 +793,7 @@ void Display::close_window() {
     if (c) SDL_FreeCursor(c);
     c = nullptr;
   }
-  runtime_.input().watch_x11_connection(nullptr);
+  runtime_.input().stop_watching_window_events();
   SDL_DestroyWindow(d.window);
   d.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -125,32 +125,71 @@ constexpr int kFramesBetweenPumps = 6;
 
 Input::Input(rt::Runtime& runtime) : runtime_(runtime) {}
 
-Input::~Input() = default;
+Input::~Input() { stop_watching_window_events(); }
 
 void Input::set_sdl_event_observer(std::function<void(const SDL_Event&)> observer) {
   observer_ = std::move(observer);
 }
 
-void Input::watch_x11_connection(void* display) {
-  x11_connection_ = display;
+void Input::watch_window_events(void* x11_connection, bool sourceless) {
+  if (!window_watched_) SDL_AddEventWatch(&Input::note_pushed, this);
+  window_watched_ = true;
+  x11_connection_ = x11_connection;
+  pump_every_frame_ = !x11_connection && !sourceless;
   frames_unpumped_ = 0;
+  // What came before the watch is in the queue uncounted.
+  looks_left_ = 2;
+}
+
+void Input::stop_watching_window_events() {
+  if (window_watched_) SDL_DelEventWatch(&Input::note_pushed, this);
+  window_watched_ = false;
+  x11_connection_ = nullptr;
+  pump_every_frame_ = true;
+}
+
+int Input::note_pushed(void* input, SDL_Event*) {
+  static_cast<Input*>(input)->pushed_.fetch_add(1, std::memory_order_relaxed);
+  return 0;
 }
 
 [[gnu::hot]] int Input::pump_sdl_events() {
-  if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return 0;
-  int taken = 0;
-  SDL_Event event;
+  if (!window_watched_) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return 0;
+    SDL_PumpEvents();
+    return take_sdl_events();
+  }
   // One pump, then the queue as it stands: what SDL_PollEvent does over a
   // whole loop, without the marker event it queues and takes off again
-  // every frame to find the loop's end. Without X events waiting the pump
-  // would find none; it still runs every few frames, for what SDL does on
-  // its own time there (a focus change it holds back a moment, keeping the
-  // screen saver off). What SDL itself queues is taken every frame.
-  if (!x11_connection_ || ++frames_unpumped_ >= kFramesBetweenPumps ||
-      detail::x11_events_waiting(x11_connection_)) {
+  // every frame to find the loop's end. Without X events waiting, or
+  // without a source of events at all, the pump would find none; it still
+  // runs every few frames, for what SDL does on its own time there (a focus
+  // change it holds back a moment, keeping the screen saver off, a signal
+  // turned into a quit).
+  if (pump_every_frame_ || ++frames_unpumped_ >= kFramesBetweenPumps ||
+      (x11_connection_ && detail::x11_events_waiting(x11_connection_))) {
     frames_unpumped_ = 0;
     SDL_PumpEvents();
   }
+  // Every event SDL queues passes the watch first; one pushed from another
+  // thread enters the queue a moment after, so the next frame looks again.
+  // Every few frames the queue is looked at anyway, for what came in by
+  // another way.
+  const std::uint32_t pushed = pushed_.load(std::memory_order_relaxed);
+  if (pushed != pushed_seen_) {
+    pushed_seen_ = pushed;
+    looks_left_ = 2;
+  } else if (looks_left_ == 0 && ++frames_unlooked_ < kFramesBetweenPumps) {
+    return 0;
+  }
+  if (looks_left_ > 0) --looks_left_;
+  frames_unlooked_ = 0;
+  return take_sdl_events();
+}
+
+int Input::take_sdl_events() {
+  int taken = 0;
+  SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
     ++taken;
     switch (event.type) {

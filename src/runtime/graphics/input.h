@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -73,10 +74,15 @@ class Input {
   // close requests and focus at once. Does nothing while SDL's event
   // subsystem is down. Returns the number of SDL events taken.
   int pump_sdl_events();
-  // The X connection the window's events come through (an Xlib Display), or
-  // null. While nothing waits on it, SDL's pump, whose X driver reads the
-  // socket four times to find nothing, is left out of most frames.
-  void watch_x11_connection(void* display);
+  // From a window's opening to its closing, with SDL's events up all along:
+  // x11_connection is the X connection its events come through (an Xlib
+  // Display), or null; sourceless says its driver has no events of its own
+  // (off-screen). While nothing waits on the connection, or always without
+  // a source, SDL's pump is left out of most frames: its X driver reads the
+  // socket four times to find nothing. SDL's queue is looked at only in the
+  // frames after an event was pushed, and every few frames.
+  void watch_window_events(void* x11_connection, bool sourceless);
+  void stop_watching_window_events();
   // Other SDL events (window size, exposure) are passed on here, for the
   // display.
   void set_sdl_event_observer(std::function<void(const SDL_Event&)> observer);
@@ -180,6 +186,8 @@ class Input {
   void update_generic(int generic, int left, int right);
   void add_text(const std::string& utf8);
   static bool in_set(const std::array<bool, kButtons>& set, MouseButton button);
+  static int note_pushed(void* input, SDL_Event* event);
+  int take_sdl_events();
 
   [[maybe_unused]] rt::Runtime& runtime_;
   // What every frame reads comes first, together; the key tables, read on
@@ -189,8 +197,15 @@ class Input {
   bool had_edges_ = false;
   bool close_requested_ = false;
   bool window_focused_ = true;
+  bool window_watched_ = false;
+  bool pump_every_frame_ = true;
   void* x11_connection_ = nullptr;
   int frames_unpumped_ = 0;
+  // SDL events pushed, as the watch counts them (from any thread), and as
+  // the last frame found the count.
+  std::atomic<std::uint32_t> pushed_{0};
+  std::uint32_t pushed_seen_ = 0;
+  int looks_left_ = 0, frames_unlooked_ = 0;
   // Most frames see no key at all: these answer "any key" without a walk.
   bool any_pressed_ = false, any_released_ = false;
   bool wheel_up_ = false, wheel_down_ = false;

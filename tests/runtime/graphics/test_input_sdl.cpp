@@ -3,6 +3,12 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
 
@@ -160,6 +166,100 @@ TEST_F(SdlInputTest, QuitAndWindowCloseRequestClosingAndOtherEventsReachTheObser
   SDL_PushEvent(&quit);
   input.pump_sdl_events();
   EXPECT_TRUE(input.close_requested());
+}
+
+// With a window open, SDL's pump and its queue are left out of quiet frames.
+class SdlWindowInputTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(runtime.display().open_window(64, 48, "input", &error)) << error;
+    input.set_sdl_event_observer([this](const SDL_Event& event) {
+      if (event.type == SDL_USEREVENT) ++user_events;
+    });
+    // What opening the window queued, and a quiet stretch after it.
+    for (int i = 0; i < 20; ++i) input.pump_sdl_events();
+  }
+
+  static SDL_Event user_event() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    return event;
+  }
+  // Past the watch, as a thread's push is for a moment after the watch saw it.
+  static void queue_unwatched() {
+    SDL_Event event = user_event();
+    ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1);
+  }
+
+  rt::Runtime runtime;
+  rt::Input& input = runtime.input();
+  int user_events = 0;
+};
+
+TEST_F(SdlWindowInputTest, AnEventIsTakenInTheFrameAfterItWasQueued) {
+  for (int quiet = 0; quiet < 8; ++quiet) {
+    SCOPED_TRACE(quiet);
+    for (int i = 0; i < quiet; ++i) EXPECT_EQ(input.pump_sdl_events(), 0);
+
+    SDL_Event event = user_event();
+    SDL_PushEvent(&event);
+    EXPECT_EQ(input.pump_sdl_events(), 1);
+    std::thread([] {
+      SDL_Event other = user_event();
+      SDL_PushEvent(&other);
+    }).join();
+    EXPECT_EQ(input.pump_sdl_events(), 1);
+
+    // The watch saw an event that reaches the queue only after this frame looked.
+    SDL_Event late{};
+    late.type = SDL_USEREVENT + 1;
+    SDL_PushEvent(&late);
+    SDL_FlushEvent(SDL_USEREVENT + 1);
+    EXPECT_EQ(input.pump_sdl_events(), 0);
+    queue_unwatched();
+    EXPECT_EQ(input.pump_sdl_events(), 1);
+  }
+  EXPECT_EQ(user_events, 8 * 3);
+}
+
+TEST_F(SdlWindowInputTest, AnEventThatPassedNoWatchIsTakenWithinAFewFrames) {
+  for (int quiet = 0; quiet < 8; ++quiet) {
+    SCOPED_TRACE(quiet);
+    for (int i = 0; i < quiet; ++i) input.pump_sdl_events();
+    const int before = user_events;
+    queue_unwatched();
+    int frames = 1;
+    while (input.pump_sdl_events() == 0 && frames < 10) ++frames;
+    EXPECT_EQ(user_events, before + 1);
+    EXPECT_LE(frames, 6);
+  }
+}
+
+TEST_F(SdlWindowInputTest, ASignalSdlTurnsIntoAQuitClosesWithinAFewFrames) {
+  struct sigaction current {};
+  sigaction(SIGINT, nullptr, &current);
+  // Only SDL's own handler, installed with the events in place of the default, turns it into a quit.
+  if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)
+    GTEST_SKIP() << "SDL handles no signals here";
+  runtime.display().close_window();
+  sigaction(SIGINT, nullptr, &current);
+  if (current.sa_handler != SIG_DFL) GTEST_SKIP() << "the signal has a handler of its own";
+  std::string error;
+  ASSERT_TRUE(runtime.display().open_window(64, 48, "input", &error)) << error;
+  for (int i = 0; i < 20; ++i) input.pump_sdl_events();
+  for (int quiet = 0; quiet < 8; ++quiet) {
+    SCOPED_TRACE(quiet);
+    for (int i = 0; i < quiet; ++i) input.pump_sdl_events();
+    std::raise(SIGINT);
+    int frames = 1;
+    input.pump_sdl_events();
+    while (!input.close_requested() && frames < 10) input.pump_sdl_events(), ++frames;
+    EXPECT_TRUE(input.close_requested());
+    EXPECT_LE(frames, 6);
+    input.clear_close_request();
+  }
 }
 
 TEST(SdlInputDown, PumpingWithoutSdlDoesNothing) {
