@@ -247,6 +247,10 @@ struct Display::Impl {
   std::vector<raster::Bounds> unpresented;
   std::vector<std::uint32_t> kept_pixels;  // a damaged rectangle before its replay
   bool present_all = true;
+  // Set while the screen has the window's size: until SDL reports an event
+  // of the window, a frame need not ask for it.
+  bool size_followed = false;
+  int window_w = 0, window_h = 0;  // the window's size as last asked for
   long long frames_presented = 0;
   long long area_drawn = 0;
 
@@ -463,6 +467,7 @@ struct Display::Impl {
   static int watch_window(void* data, SDL_Event* event) {
     auto* d = static_cast<Impl*>(data);
     if (event->type != SDL_WINDOWEVENT || !d->window || event->window.windowID != SDL_GetWindowID(d->window)) return 0;
+    d->size_followed = false;
     switch (event->window.event) {
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
@@ -673,6 +678,8 @@ struct Display::Impl {
   void follow_window_size() {
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window, &w, &h);
+    window_w = w;
+    window_h = h;
     const int gw = static_cast<int>(std::nearbyint(w * zoom));
     const int gh = static_cast<int>(std::nearbyint(h * zoom));
     if (gw == screen.width && gh == screen.height) return;
@@ -798,18 +805,21 @@ void Display::close_window() {
   d.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   d.screen.resize(0, 0);
+  d.size_followed = false;
 }
 
 bool Display::window_open() const { return impl_->window != nullptr; }
 bool Display::headless() const { return impl_->window && impl_->headless; }
 
 int Display::window_width() const {
+  if (impl_->size_followed) return impl_->window_w;
   int w = 0, h = 0;
   if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
   return w;
 }
 
 int Display::window_height() const {
+  if (impl_->size_followed) return impl_->window_h;
   int w = 0, h = 0;
   if (impl_->window) SDL_GetWindowSize(impl_->window, &w, &h);
   return h;
@@ -868,7 +878,10 @@ void Display::window_to_gui(double window_x, double window_y, double& gui_x, dou
 
 void Display::begin_frame() {
   Impl& d = *impl_;
-  d.follow_window_size();
+  if (!d.size_followed) {
+    d.size_followed = d.window != nullptr;
+    d.follow_window_size();
+  }
   d.targets.assign(1, Impl::Target{});
   d.list.start(d.screen.width, d.screen.height, raster::Paint{0, 0, 0, 1});
   d.list_drawn = 0;
@@ -882,7 +895,16 @@ void Display::present() {
   d.frame_open = false;
   // Hidden, minimised or without a window, nothing is drawn: the list waits
   // for a reading of the screen or the next frame.
-  if (!d.window || !d.renderer || d.screen.empty() || !d.window_shows()) return;
+  if (!d.window || !d.renderer || d.screen.empty()) return;
+  // The pixels and the window show this frame already, shown or hidden:
+  // nothing to ask the window.
+  if (!d.present_all && d.unpresented.empty() && d.shown_known &&
+      (d.list_drawn >= d.list.size() || d.list.same_as(d.shown))) {
+    d.list_drawn = d.list.size();
+    d.list.release_sources();
+    return;
+  }
+  if (!d.window_shows()) return;
   d.draw_list();
   d.list.release_sources();
   if (d.present_all || !d.unpresented.empty()) d.present_screen();

@@ -1,11 +1,13 @@
 // The window: opening where no display exists, its size, the GUI zoom, frames
 // and the cursor.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -96,6 +98,33 @@ TEST_F(DisplayTest, GuiZoomScalesTheDrawingArea) {
 
   display.set_gui_zoom(0);  // ignored
   EXPECT_EQ(display.gui_zoom(), 2);
+}
+
+TEST_F(DisplayTest, ASizeSdlReportsIsFollowedInTheNextFrame) {
+  std::string error;
+  ASSERT_TRUE(display.open_window(320, 200, "DRUVO", &error)) << error;
+  Uint32 id = 0;
+  runtime.input().set_sdl_event_observer([&id](const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) id = event.window.windowID;
+  });
+  for (int i = 0; i < 8; ++i) {
+    runtime.input().pump_sdl_events();
+    display.begin_frame();
+    display.present();
+  }
+  SDL_Window* window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  // Resized behind the display's back, as the desktop does.
+  SDL_SetWindowSize(window, 400, 300);
+  EXPECT_EQ(display.window_width(), 400);
+  EXPECT_EQ(display.window_height(), 300);
+  display.begin_frame();
+  EXPECT_EQ(display.gui_width(), 400);
+  EXPECT_EQ(display.gui_height(), 300);
+  display.present();
+  display.begin_frame();
+  EXPECT_EQ(display.gui_width(), 400);
+  display.present();
 }
 
 TEST_F(DisplayTest, CursorAndVsyncAreRememberedWithoutAWindow) {
