@@ -411,6 +411,15 @@ struct Display::Impl {
     return true;
   }
 
+  // Hidden, minimised or without a window, nothing is drawn: the list waits
+  // for a reading of the screen or the next frame.
+  [[gnu::noinline]] void present_changed() {
+    if (!window_shows()) return;
+    draw_list();
+    list.release_sources();
+    if (present_all || !unpresented.empty()) present_screen();
+  }
+
   bool window_shows() const {
     return window && !(SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
   }
@@ -882,7 +891,9 @@ void Display::begin_frame() {
     d.size_followed = d.window != nullptr;
     d.follow_window_size();
   }
-  d.targets.assign(1, Impl::Target{});
+  // The screen is never popped: only its clip is left to undo.
+  d.targets.erase(d.targets.begin() + 1, d.targets.end());
+  d.targets.front() = Impl::Target{};
   d.list.start(d.screen.width, d.screen.height, raster::Paint{0, 0, 0, 1});
   d.list_drawn = 0;
   d.screen_calls.clear();
@@ -891,23 +902,19 @@ void Display::begin_frame() {
 
 void Display::present() {
   Impl& d = *impl_;
-  d.targets.resize(1);  // a target left pushed is given up, as the frame is over
+  // A target left pushed is given up, as the frame is over.
+  d.targets.erase(d.targets.begin() + 1, d.targets.end());
   d.frame_open = false;
-  // Hidden, minimised or without a window, nothing is drawn: the list waits
-  // for a reading of the screen or the next frame.
   if (!d.window || !d.renderer || d.screen.empty()) return;
   // The pixels and the window show this frame already, shown or hidden:
   // nothing to ask the window.
-  if (!d.present_all && d.unpresented.empty() && d.shown_known &&
-      (d.list_drawn >= d.list.size() || d.list.same_as(d.shown))) {
-    d.list_drawn = d.list.size();
-    d.list.release_sources();
+  if (d.present_all || !d.unpresented.empty() || !d.shown_known ||
+      (d.list_drawn < d.list.size() && !d.list.same_as(d.shown))) [[unlikely]] {
+    d.present_changed();
     return;
   }
-  if (!d.window_shows()) return;
-  d.draw_list();
+  d.list_drawn = d.list.size();
   d.list.release_sources();
-  if (d.present_all || !d.unpresented.empty()) d.present_screen();
 }
 
 long long Display::frames_presented() const { return impl_->frames_presented; }
