@@ -251,6 +251,8 @@ struct Display::Impl {
   // of the window, a frame need not ask for it.
   bool size_followed = false;
   int window_w = 0, window_h = 0;  // the window's size as last asked for
+  // Whether it is shown, as last asked for, until SDL reports an event of it.
+  mutable bool visible_known = false, visible = false;
   long long frames_presented = 0;
   long long area_drawn = 0;
 
@@ -477,6 +479,7 @@ struct Display::Impl {
     auto* d = static_cast<Impl*>(data);
     if (event->type != SDL_WINDOWEVENT || !d->window || event->window.windowID != SDL_GetWindowID(d->window)) return 0;
     d->size_followed = false;
+    d->visible_known = false;
     switch (event->window.event) {
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
@@ -815,6 +818,7 @@ void Display::close_window() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   d.screen.resize(0, 0);
   d.size_followed = false;
+  d.visible_known = false;
 }
 
 bool Display::window_open() const { return impl_->window != nullptr; }
@@ -845,9 +849,11 @@ void Display::set_window_title(const std::string& title) {
 }
 
 void Display::show_window() {
+  impl_->visible_known = false;
   if (impl_->window) SDL_ShowWindow(impl_->window);
 }
 void Display::hide_window() {
+  impl_->visible_known = false;
   if (impl_->window) SDL_HideWindow(impl_->window);
 }
 void Display::raise_window() {
@@ -855,9 +861,13 @@ void Display::raise_window() {
 }
 
 bool Display::window_visible() const {
-  if (!impl_->window) return false;
-  const Uint32 flags = SDL_GetWindowFlags(impl_->window);
-  return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
+  const Impl& d = *impl_;
+  if (d.visible_known) return d.visible;
+  if (!d.window) return false;
+  const Uint32 flags = SDL_GetWindowFlags(d.window);
+  d.visible = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_HIDDEN);
+  d.visible_known = true;
+  return d.visible;
 }
 
 bool Display::window_has_focus() const {

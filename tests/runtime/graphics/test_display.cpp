@@ -100,7 +100,7 @@ TEST_F(DisplayTest, GuiZoomScalesTheDrawingArea) {
   EXPECT_EQ(display.gui_zoom(), 2);
 }
 
-TEST_F(DisplayTest, ASizeSdlReportsIsFollowedInTheNextFrame) {
+TEST_F(DisplayTest, ASizeOrVisibilitySdlReportsIsFollowedAtOnce) {
   std::string error;
   ASSERT_TRUE(display.open_window(320, 200, "DRUVO", &error)) << error;
   Uint32 id = 0;
@@ -125,6 +125,13 @@ TEST_F(DisplayTest, ASizeSdlReportsIsFollowedInTheNextFrame) {
   display.begin_frame();
   EXPECT_EQ(display.gui_width(), 400);
   display.present();
+
+  // Hidden and shown again behind its back, as the tray of a desktop can.
+  EXPECT_TRUE(display.window_visible());
+  SDL_HideWindow(window);
+  EXPECT_FALSE(display.window_visible());
+  SDL_ShowWindow(window);
+  EXPECT_TRUE(display.window_visible());
 }
 
 TEST_F(DisplayTest, CursorAndVsyncAreRememberedWithoutAWindow) {
