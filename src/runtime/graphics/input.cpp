@@ -136,7 +136,7 @@ void Input::watch_window_events(void* x11_connection, bool sourceless) {
   window_watched_ = true;
   x11_connection_ = x11_connection;
   pump_every_frame_ = !x11_connection && !sourceless;
-  frames_unpumped_ = 0;
+  frames_unpumped_ = frames_unlooked_ = 0;
   // What came before the watch is in the queue uncounted.
   looks_left_ = 2;
 }
@@ -174,16 +174,17 @@ int Input::note_pushed(void* input, SDL_Event*) {
   // Every event SDL queues passes the watch first; one pushed from another
   // thread enters the queue a moment after, so the next frame looks again.
   // Every few frames the queue is looked at anyway, for what came in by
-  // another way.
+  // another way: without a source, in the pump's frame.
+  const bool due = ++frames_unlooked_ >= kFramesBetweenPumps;
+  if (due) frames_unlooked_ = 0;
   const std::uint32_t pushed = pushed_.load(std::memory_order_relaxed);
   if (pushed != pushed_seen_) {
     pushed_seen_ = pushed;
     looks_left_ = 2;
-  } else if (looks_left_ == 0 && ++frames_unlooked_ < kFramesBetweenPumps) {
+  } else if (looks_left_ == 0 && !due) {
     return 0;
   }
   if (looks_left_ > 0) --looks_left_;
-  frames_unlooked_ = 0;
   return take_sdl_events();
 }
 
