@@ -10,6 +10,7 @@
 
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "runtime/text/same_bytes.h"
 #include "ui/context.h"
 #include "ui/paint/deck_button.h"
 #include "ui/text_box/text_box_state.h"
@@ -159,6 +160,20 @@ PictureInputs::PictureInputs(Picture& picture) {
     kept_ = next_ = picture.inputs_.bytes_.data();
     kept_end_ = kept_ + picture.inputs_.size_;
   }
+}
+
+void PictureInputs::put(const void* data, std::size_t n) {
+  if (static_cast<std::size_t>(kept_end_ - next_) >= n && rt::same_bytes(next_, static_cast<const char*>(data), n)) {
+    next_ += n;
+    return;
+  }
+  write(data, n);
+}
+
+PictureInputs& PictureInputs::add(std::string_view text) {
+  add(text.size());
+  if (!text.empty()) put(text.data(), text.size());
+  return *this;
 }
 
 void PictureInputs::own() {

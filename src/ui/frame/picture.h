@@ -21,6 +21,7 @@
 // draw again, and shows the kept draws after it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -32,7 +33,6 @@
 #include <vector>
 
 #include "runtime/graphics/display.h"
-#include "runtime/text/same_bytes.h"
 
 namespace ui {
 class Context;
@@ -82,12 +82,15 @@ class PictureInputs {
     put(packed, sizeof(packed));
     return *this;
   }
-  // Each text with its length, so two texts never read as one.
-  PictureInputs& add(std::string_view text) {
-    add(text.size());
-    if (!text.empty()) put(text.data(), text.size());
+  // The same as adding each element in turn.
+  template <class T, std::size_t N>
+    requires std::is_arithmetic_v<T>
+  PictureInputs& add(const std::array<T, N>& values) {
+    put(values.data(), sizeof(values));
     return *this;
   }
+  // Each text with its length, so two texts never read as one.
+  PictureInputs& add(std::string_view text);
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
 
   bool operator==(const PictureInputs& other) const {
@@ -101,14 +104,9 @@ class PictureInputs {
   std::size_t size() const { return kept_ ? static_cast<std::size_t>(next_ - kept_) : size_; }
   // While every input so far is what the kept inputs hold there (kept_
   // set), the inputs are the kept ones up to next_; else the first size_
-  // bytes of bytes_, the rest of which is room.
-  void put(const void* data, std::size_t n) {
-    if (static_cast<std::size_t>(kept_end_ - next_) >= n && rt::same_bytes(next_, static_cast<const char*>(data), n)) {
-      next_ += n;
-      return;
-    }
-    write(data, n);
-  }
+  // bytes of bytes_, the rest of which is room. Out of line: one copy of
+  // the compare serves every add of every window.
+  void put(const void* data, std::size_t n);
   // Out of line: a frame whose inputs changed has a pass to run anyway.
   void write(const void* data, std::size_t n);
   // Copies what matched into bytes_, which holds the inputs from then on.
