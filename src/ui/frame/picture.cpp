@@ -154,8 +154,7 @@ void add_drawing_state(const Context& context, PictureInputs& in) {
 
 }  // namespace
 
-PictureInputs::PictureInputs(Picture& picture) {
-  bytes_.swap(picture.room_);
+PictureInputs::PictureInputs(Picture& picture) : room_of_(&picture) {
   if (picture.after_) {
     kept_ = next_ = picture.inputs_.bytes_.data();
     kept_end_ = kept_ + picture.inputs_.size_;
@@ -171,12 +170,28 @@ void PictureInputs::put(const void* data, std::size_t n) {
 }
 
 PictureInputs& PictureInputs::add(std::string_view text) {
-  add(text.size());
-  if (!text.empty()) put(text.data(), text.size());
+  const std::size_t n = text.size();
+  // The length and the bytes as one run where the kept ones go on, as in
+  // most frames.
+  if (static_cast<std::size_t>(kept_end_ - next_) >= sizeof n + n &&
+      rt::same_bytes(next_, reinterpret_cast<const char*>(&n), sizeof n) &&
+      rt::same_bytes(next_ + sizeof n, text.data(), n)) {
+    next_ += sizeof n + n;
+    return *this;
+  }
+  put(&n, sizeof n);
+  if (n != 0) put(text.data(), n);
   return *this;
 }
 
+void PictureInputs::take_room() {
+  if (!room_of_) return;
+  bytes_.swap(room_of_->room_);
+  room_of_ = nullptr;
+}
+
 void PictureInputs::own() {
+  take_room();
   size_ = static_cast<std::size_t>(next_ - kept_);
   if (bytes_.size() < size_) bytes_.resize(std::max(2 * bytes_.size(), size_ + 64));
   if (size_ > 0) std::memcpy(bytes_.data(), kept_, size_);
@@ -184,7 +199,10 @@ void PictureInputs::own() {
 }
 
 void PictureInputs::write(const void* data, std::size_t n) {
-  if (kept_) own();
+  if (kept_)
+    own();
+  else
+    take_room();
   if (bytes_.size() - size_ < n) bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 64));
   std::memcpy(bytes_.data() + size_, data, n);
   size_ += n;
@@ -229,7 +247,7 @@ void Picture::live(Context& context, LiveDraw draw) {
   mark_ = display.keep_mark();
 }
 
-void Picture::draw(Context& context, PictureInputs inputs, const std::function<void()>& pass) {
+void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
   rt::Display& display = context.display();
   const std::size_t shared_from = inputs.size();
   add_shared_state(context, inputs);

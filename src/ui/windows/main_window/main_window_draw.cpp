@@ -128,15 +128,8 @@ void build_main_window(Context& context, MainWindowState& state, MainWindowServi
 
 void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
   if (!context.update_visual) return;
-  // One reference in the pass, which std::function holds without an
-  // allocation.
-  struct Pass {
-    Context& context;
-    MainWindowState& state;
-    MainWindowServices& services;
-  } const pass{context, state, services};
   state.picture.draw(context, picture_inputs(context, state, services),
-                     [&pass] { build_main_window(pass.context, pass.state, pass.services); });
+                     [&] { build_main_window(context, state, services); });
 }
 
 }  // namespace ui::main_window
