@@ -113,6 +113,12 @@ const rt::FixedKey kTwitchChatConnected("twitch_chat_connected");
 const rt::FixedKey kTwitchPubSubConnected("twitch_pubsub_connected");
 const rt::FixedKey kMainObs("Main");
 const rt::FixedKey kConnected("connected");
+// Their views, made once: each lookup would build its own.
+const rt::KeyView kBridgeConnectedView(kBridgeConnected);
+const rt::KeyView kTwitchChatConnectedView(kTwitchChatConnected);
+const rt::KeyView kTwitchPubSubConnectedView(kTwitchPubSubConnected);
+const rt::KeyView kMainObsView(kMainObs);
+const rt::KeyView kConnectedView(kConnected);
 
 }  // namespace
 
@@ -120,9 +126,10 @@ MainWindowHost::Status MainWindowHost::status() {
   const rt::MapStore& maps = runtime().maps();
   const rt::Handle globals = subsystems_.runs.global_variable;
   Status status;
-  status.connected = {maps.truthy_if_exists(globals, kBridgeConnected), maps.truthy_if_exists(globals, kTwitchChatConnected),
-                      maps.truthy_if_exists(globals, kTwitchPubSubConnected),
-                      maps.truthy_if_exists(maps.find_map_if_exists(globals, kMainObs), kConnected)};
+  status.connected = {maps.truthy_if_exists(globals, kBridgeConnectedView),
+                      maps.truthy_if_exists(globals, kTwitchChatConnectedView),
+                      maps.truthy_if_exists(globals, kTwitchPubSubConnectedView),
+                      maps.truthy_if_exists(maps.find_map_if_exists(globals, kMainObsView), kConnectedView)};
   const rt::Handle demands = subsystems_.network.http_demands;
   status.pending_http_requests = maps.exists(demands) ? maps.size(demands) : 0;
   status.version = core::kProgramVersion;

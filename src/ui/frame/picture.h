@@ -92,7 +92,7 @@ class PictureInputs {
     return *this;
   }
   // Each text with its length, so two texts never read as one.
-  PictureInputs& add(std::string_view text);
+  [[gnu::noinline]] PictureInputs& add(std::string_view text);
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
 
   bool operator==(const PictureInputs& other) const {
@@ -108,7 +108,7 @@ class PictureInputs {
   // set), the inputs are the kept ones up to next_; else the first size_
   // bytes of bytes_, the rest of which is room. Out of line: one copy of
   // the compare serves every add of every window.
-  void put(const void* data, std::size_t n);
+  [[gnu::noinline]] void put(const void* data, std::size_t n);
   // Out of line: a frame whose inputs changed has a pass to run anyway.
   void write(const void* data, std::size_t n);
   // Copies what matched into bytes_, which holds the inputs from then on.

@@ -186,5 +186,36 @@ TEST(PictureInputsKept, ATextDifferingInAnyOneByteIsToldApart) {
   }
 }
 
+// So are longer texts, which are compared with their length in one step
+// while the kept inputs go on that far.
+TEST(PictureInputsKept, ALongTextDifferingInAnyOneByteIsToldApart) {
+  ui_test::UiWorld world(400, 300);
+  world.instances().create<ui::text_box::TextInputManager>(world.context());
+  FilledWindow& window = world.instances().create<FilledWindow>(world.context());
+  std::string shown;
+  window.fill = [&shown](ui::frame::PictureInputs& in) { in.add(shown).add(7); };
+  world.move(5, 5);
+  world.step(4);
+  for (const std::size_t length : {33, 39, 40, 41, 47, 48, 63, 64, 65, 100}) {
+    std::string base(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) base[i] = static_cast<char>('a' + i % 26);
+    shown = base;
+    world.step();
+    int drawn = window.tally->contents_drawn;
+    world.step();
+    EXPECT_EQ(window.tally->contents_drawn, drawn) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      shown = base;
+      shown[at] = '#';
+      world.step();
+      EXPECT_EQ(window.tally->contents_drawn, drawn + 1) << length << " at " << at;
+      shown = base;
+      world.step();
+      EXPECT_EQ(window.tally->contents_drawn, drawn + 2) << length << " at " << at;
+      drawn += 2;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace picture_inputs
