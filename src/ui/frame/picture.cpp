@@ -130,26 +130,25 @@ void add_shared_state(const Context& c, PictureInputs& in) {
          c.text_box_id, c.text_box_tab, c.text_box_tab_min, c.text_box_tab_max, c.text_cursor[0], c.text_cursor[1],
          boxes ? boxes->text_cursor_memory : 0.0, boxes ? boxes->text_x : 0.0, boxes ? boxes->text_y : 0.0,
          boxes ? boxes->modifier : 0);
-  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text).add(c.show_menu_option.index());
+  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text);
   if (const double* code = std::get_if<double>(&c.show_menu_option))
-    in.add(*code);
+    in.add(c.show_menu_option.index(), *code);
   else
-    in.add(std::get<std::string>(c.show_menu_option));
+    in.add(c.show_menu_option.index()).add(std::get<std::string>(c.show_menu_option));
 }
 
 // The drawing state a pass starts from, and what the raw input says.
 void add_drawing_state(const Context& context, PictureInputs& in) {
   const rt::Display& display = context.display();
   const rt::Display::DrawingState s = display.drawing_state();
+  // The language every pass looks its labels up in: the program counts its
+  // changes, compared with the rest in one run; a bare context (0 there) has
+  // only the texts (each language names itself).
+  const std::uint64_t* texts_changes = context.texts_changes;
   in.add(s.colour, s.alpha, static_cast<int>(s.blend), s.texture_filter, s.font, static_cast<int>(s.halign),
          static_cast<int>(s.valign), display.gui_width(), display.gui_height(), context.input().changes(),
-         reinterpret_cast<std::uintptr_t>(context.assets()));
-  // The language every pass looks its labels up in: the program counts its
-  // changes; a bare context has only the texts (each language names itself).
-  if (context.texts_changes)
-    in.add(*context.texts_changes);
-  else
-    in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
+         reinterpret_cast<std::uintptr_t>(context.assets()), texts_changes ? *texts_changes : 0);
+  if (!texts_changes) in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
 }
 
 }  // namespace
