@@ -178,6 +178,11 @@ PictureInputs& PictureInputs::add(std::string_view text) {
     next_ += sizeof n + n;
     return *this;
   }
+  return add_apart(text);
+}
+
+PictureInputs& PictureInputs::add_apart(std::string_view text) {
+  const std::size_t n = text.size();
   put(&n, sizeof n);
   if (n != 0) put(text.data(), n);
   return *this;

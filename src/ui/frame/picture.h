@@ -109,8 +109,12 @@ class PictureInputs {
   // bytes of bytes_, the rest of which is room. Out of line: one copy of
   // the compare serves every add of every window.
   [[gnu::noinline]] void put(const void* data, std::size_t n);
-  // Out of line: a frame whose inputs changed has a pass to run anyway.
-  void write(const void* data, std::size_t n);
+  // Out of line, and not folded into put: a frame whose inputs changed has
+  // a pass to run anyway, and put's matching path then needs no frame.
+  [[gnu::noinline]] void write(const void* data, std::size_t n);
+  // A text that is not where the kept inputs go on: its length and its
+  // bytes each put on their own.
+  [[gnu::noinline]] PictureInputs& add_apart(std::string_view text);
   // Copies what matched into bytes_, which holds the inputs from then on.
   void own();
   // Takes the picture's room into bytes_, before the first write.
