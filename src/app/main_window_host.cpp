@@ -113,29 +113,27 @@ const rt::FixedKey kTwitchChatConnected("twitch_chat_connected");
 const rt::FixedKey kTwitchPubSubConnected("twitch_pubsub_connected");
 const rt::FixedKey kMainObs("Main");
 const rt::FixedKey kConnected("connected");
+// Their views, made once: each lookup would build its own.
+const rt::KeyView kBridgeConnectedView(kBridgeConnected);
+const rt::KeyView kTwitchChatConnectedView(kTwitchChatConnected);
+const rt::KeyView kTwitchPubSubConnectedView(kTwitchPubSubConnected);
+const rt::KeyView kMainObsView(kMainObs);
+const rt::KeyView kConnectedView(kConnected);
 
 }  // namespace
 
-bool MainWindowHost::global_flag(const rt::FixedKey& key) {
-  return runtime().maps().truthy_if_exists(subsystems_.runs.global_variable, key);
-}
-
-bool MainWindowHost::bridge_connected() { return global_flag(kBridgeConnected); }
-bool MainWindowHost::twitch_chat_connected() { return global_flag(kTwitchChatConnected); }
-bool MainWindowHost::twitch_pubsub_connected() { return global_flag(kTwitchPubSubConnected); }
-
-bool MainWindowHost::main_obs_connected() {
+MainWindowHost::Status MainWindowHost::status() {
   const rt::MapStore& maps = runtime().maps();
-  const rt::Handle main = maps.find_map_if_exists(subsystems_.runs.global_variable, kMainObs);
-  return maps.truthy_if_exists(main, kConnected);
-}
-
-std::size_t MainWindowHost::pending_http_requests() {
-  rt::MapStore& maps = runtime().maps();
+  const rt::Handle globals = subsystems_.runs.global_variable;
+  Status status;
+  status.connected = {maps.truthy_if_exists(globals, kBridgeConnectedView),
+                      maps.truthy_if_exists(globals, kTwitchChatConnectedView),
+                      maps.truthy_if_exists(globals, kTwitchPubSubConnectedView),
+                      maps.truthy_if_exists(maps.find_map_if_exists(globals, kMainObsView), kConnectedView)};
   const rt::Handle demands = subsystems_.network.http_demands;
-  return maps.exists(demands) ? maps.size(demands) : 0;
+  status.pending_http_requests = maps.exists(demands) ? maps.size(demands) : 0;
+  status.version = core::kProgramVersion;
+  return status;
 }
-
-std::string MainWindowHost::version() { return std::string(core::kProgramVersion); }
 
 }  // namespace app

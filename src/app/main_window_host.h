@@ -7,9 +7,6 @@
 namespace core {
 struct CoreState;
 }
-namespace rt {
-class FixedKey;
-}
 namespace app {
 
 class ObjMain;
@@ -34,15 +31,9 @@ class MainWindowHost final : public ui::main_window::MainWindowServices {
   void unlock_deck(const std::string& unique_id) override;
   void open_page(ui::main_window::LinkPage page) override;
   void draw_side_menu() override;
-  bool bridge_connected() override;
-  bool twitch_chat_connected() override;
-  bool twitch_pubsub_connected() override;
-  bool main_obs_connected() override;
-  std::size_t pending_http_requests() override;
-  std::string version() override;
+  Status status() override;
 
  private:
-  bool global_flag(const rt::FixedKey& key);
   // Position of the deck in main_json, or -1.
   std::ptrdiff_t deck_index(const std::string& unique_id);
 

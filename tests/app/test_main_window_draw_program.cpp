@@ -8,6 +8,7 @@
 
 #include "app/main_window_host.h"
 #include "app/subsystems.h"
+#include "core/version.h"
 #include "net/sockets/stay_informed.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -213,8 +214,34 @@ TEST(MainWindowHostFlags, TheObsMarkerIsOnOnlyForAConnectedMainMap) {
     } else if (std::string_view(c.main) == "number") {
       maps.set(globals, "Main", 7);
     }
-    EXPECT_EQ(host.main_obs_connected(), c.on);
+    EXPECT_EQ(host.status().connected[3], c.on);
   }
+}
+
+// Each connection's marker reads its own global, whatever the others hold,
+// and the corner counts the HTTP requests still pending.
+TEST(MainWindowHostFlags, EachMarkerReadsItsOwnGlobal) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  app::MainWindowHost host(harness.main(), harness.core(), harness.subsystems());
+  const char* const keys[] = {"bridge_connected", "twitch_chat_connected", "twitch_pubsub_connected"};
+  for (std::size_t on = 0; on < 3; ++on) {
+    SCOPED_TRACE(keys[on]);
+    for (std::size_t i = 0; i < 3; ++i) maps.set(globals, keys[i], i == on ? 1 : 0);
+    const ui::main_window::MainWindowServices::Status status = host.status();
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(status.connected[i], i == on) << keys[i];
+    EXPECT_FALSE(status.connected[3]);
+  }
+  const rt::Handle demands = harness.subsystems().network.http_demands;
+  ASSERT_TRUE(maps.exists(demands));
+  const std::size_t before = host.status().pending_http_requests;
+  EXPECT_EQ(before, maps.size(demands));
+  maps.set(demands, 12345.0, 1);
+  EXPECT_EQ(host.status().pending_http_requests, before + 1);
+  maps.remove(demands, 12345.0);
+  EXPECT_EQ(host.status().version, core::kProgramVersion);
 }
 
 }  // namespace

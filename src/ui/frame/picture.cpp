@@ -10,6 +10,7 @@
 
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "runtime/text/same_bytes.h"
 #include "ui/context.h"
 #include "ui/paint/deck_button.h"
 #include "ui/text_box/text_box_state.h"
@@ -129,39 +130,72 @@ void add_shared_state(const Context& c, PictureInputs& in) {
          c.text_box_id, c.text_box_tab, c.text_box_tab_min, c.text_box_tab_max, c.text_cursor[0], c.text_cursor[1],
          boxes ? boxes->text_cursor_memory : 0.0, boxes ? boxes->text_x : 0.0, boxes ? boxes->text_y : 0.0,
          boxes ? boxes->modifier : 0);
-  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text).add(c.show_menu_option.index());
+  in.add(c.text_add_char).add(c.real_keyboard_lastchar).add(c.show_menu_text);
   if (const double* code = std::get_if<double>(&c.show_menu_option))
-    in.add(*code);
+    in.add(c.show_menu_option.index(), *code);
   else
-    in.add(std::get<std::string>(c.show_menu_option));
+    in.add(c.show_menu_option.index()).add(std::get<std::string>(c.show_menu_option));
 }
 
 // The drawing state a pass starts from, and what the raw input says.
 void add_drawing_state(const Context& context, PictureInputs& in) {
   const rt::Display& display = context.display();
   const rt::Display::DrawingState s = display.drawing_state();
+  // The language every pass looks its labels up in: the program counts its
+  // changes, compared with the rest in one run; a bare context (0 there) has
+  // only the texts (each language names itself).
+  const std::uint64_t* texts_changes = context.texts_changes;
   in.add(s.colour, s.alpha, static_cast<int>(s.blend), s.texture_filter, s.font, static_cast<int>(s.halign),
          static_cast<int>(s.valign), display.gui_width(), display.gui_height(), context.input().changes(),
-         reinterpret_cast<std::uintptr_t>(context.assets()));
-  // The language every pass looks its labels up in: the program counts its
-  // changes; a bare context has only the texts (each language names itself).
-  if (context.texts_changes)
-    in.add(*context.texts_changes);
-  else
-    in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
+         reinterpret_cast<std::uintptr_t>(context.assets()), texts_changes ? *texts_changes : 0);
+  if (!texts_changes) in.add(context.text("language", "code")).add(context.text("language", "dropdown"));
 }
 
 }  // namespace
 
-PictureInputs::PictureInputs(Picture& picture) {
-  bytes_.swap(picture.room_);
+PictureInputs::PictureInputs(Picture& picture) : room_of_(&picture) {
   if (picture.after_) {
     kept_ = next_ = picture.inputs_.bytes_.data();
     kept_end_ = kept_ + picture.inputs_.size_;
   }
 }
 
+void PictureInputs::put(const void* data, std::size_t n) {
+  if (static_cast<std::size_t>(kept_end_ - next_) >= n && rt::same_bytes(next_, static_cast<const char*>(data), n)) {
+    next_ += n;
+    return;
+  }
+  write(data, n);
+}
+
+PictureInputs& PictureInputs::add(std::string_view text) {
+  const std::size_t n = text.size();
+  // The length and the bytes as one run where the kept ones go on, as in
+  // most frames.
+  if (static_cast<std::size_t>(kept_end_ - next_) >= sizeof n + n &&
+      rt::same_bytes(next_, reinterpret_cast<const char*>(&n), sizeof n) &&
+      rt::same_bytes(next_ + sizeof n, text.data(), n)) {
+    next_ += sizeof n + n;
+    return *this;
+  }
+  return add_apart(text);
+}
+
+PictureInputs& PictureInputs::add_apart(std::string_view text) {
+  const std::size_t n = text.size();
+  put(&n, sizeof n);
+  if (n != 0) put(text.data(), n);
+  return *this;
+}
+
+void PictureInputs::take_room() {
+  if (!room_of_) return;
+  bytes_.swap(room_of_->room_);
+  room_of_ = nullptr;
+}
+
 void PictureInputs::own() {
+  take_room();
   size_ = static_cast<std::size_t>(next_ - kept_);
   if (bytes_.size() < size_) bytes_.resize(std::max(2 * bytes_.size(), size_ + 64));
   if (size_ > 0) std::memcpy(bytes_.data(), kept_, size_);
@@ -169,7 +203,10 @@ void PictureInputs::own() {
 }
 
 void PictureInputs::write(const void* data, std::size_t n) {
-  if (kept_) own();
+  if (kept_)
+    own();
+  else
+    take_room();
   if (bytes_.size() - size_ < n) bytes_.resize(std::max(2 * bytes_.size(), size_ + n + 64));
   std::memcpy(bytes_.data() + size_, data, n);
   size_ += n;
@@ -214,7 +251,7 @@ void Picture::live(Context& context, LiveDraw draw) {
   mark_ = display.keep_mark();
 }
 
-void Picture::draw(Context& context, PictureInputs inputs, const std::function<void()>& pass) {
+void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
   rt::Display& display = context.display();
   const std::size_t shared_from = inputs.size();
   add_shared_state(context, inputs);

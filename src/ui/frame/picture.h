@@ -21,6 +21,7 @@
 // draw again, and shows the kept draws after it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -32,7 +33,6 @@
 #include <vector>
 
 #include "runtime/graphics/display.h"
-#include "runtime/text/same_bytes.h"
 
 namespace ui {
 class Context;
@@ -45,9 +45,10 @@ class Picture;
 class PictureInputs {
  public:
   PictureInputs() = default;
-  // Written into the room the picture's last comparison left over, and
-  // compared with the picture's kept inputs as they are added: while they
-  // match, as in most frames, nothing is written at all.
+  // Compared with the picture's kept inputs as they are added, and written
+  // (into the room the picture's last comparison left over) only from the
+  // first that differs: while they match, as in most frames, nothing is
+  // written and the room stays with the picture.
   explicit PictureInputs(Picture& picture);
   // A copy holds its inputs itself, whatever the picture does next.
   PictureInputs(const PictureInputs& other) : bytes_(other.data(), other.size()), size_(other.size()) {}
@@ -56,6 +57,7 @@ class PictureInputs {
       bytes_.assign(other.data(), other.size());
       size_ = other.size();
       kept_ = next_ = kept_end_ = nullptr;
+      room_of_ = nullptr;
     }
     return *this;
   }
@@ -82,12 +84,15 @@ class PictureInputs {
     put(packed, sizeof(packed));
     return *this;
   }
-  // Each text with its length, so two texts never read as one.
-  PictureInputs& add(std::string_view text) {
-    add(text.size());
-    if (!text.empty()) put(text.data(), text.size());
+  // The same as adding each element in turn.
+  template <class T, std::size_t N>
+    requires std::is_arithmetic_v<T>
+  PictureInputs& add(const std::array<T, N>& values) {
+    put(values.data(), sizeof(values));
     return *this;
   }
+  // Each text with its length, so two texts never read as one.
+  [[gnu::noinline]] PictureInputs& add(std::string_view text);
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
 
   bool operator==(const PictureInputs& other) const {
@@ -101,18 +106,19 @@ class PictureInputs {
   std::size_t size() const { return kept_ ? static_cast<std::size_t>(next_ - kept_) : size_; }
   // While every input so far is what the kept inputs hold there (kept_
   // set), the inputs are the kept ones up to next_; else the first size_
-  // bytes of bytes_, the rest of which is room.
-  void put(const void* data, std::size_t n) {
-    if (static_cast<std::size_t>(kept_end_ - next_) >= n && rt::same_bytes(next_, static_cast<const char*>(data), n)) {
-      next_ += n;
-      return;
-    }
-    write(data, n);
-  }
-  // Out of line: a frame whose inputs changed has a pass to run anyway.
-  void write(const void* data, std::size_t n);
+  // bytes of bytes_, the rest of which is room. Out of line: one copy of
+  // the compare serves every add of every window.
+  [[gnu::noinline]] void put(const void* data, std::size_t n);
+  // Out of line, and not folded into put: a frame whose inputs changed has
+  // a pass to run anyway, and put's matching path then needs no frame.
+  [[gnu::noinline]] void write(const void* data, std::size_t n);
+  // A text that is not where the kept inputs go on: its length and its
+  // bytes each put on their own.
+  [[gnu::noinline]] PictureInputs& add_apart(std::string_view text);
   // Copies what matched into bytes_, which holds the inputs from then on.
   void own();
+  // Takes the picture's room into bytes_, before the first write.
+  void take_room();
   void take(PictureInputs& other) noexcept {
     bytes_ = std::move(other.bytes_);
     other.bytes_.clear();
@@ -120,12 +126,14 @@ class PictureInputs {
     kept_ = std::exchange(other.kept_, nullptr);
     next_ = std::exchange(other.next_, nullptr);
     kept_end_ = std::exchange(other.kept_end_, nullptr);
+    room_of_ = std::exchange(other.room_of_, nullptr);
   }
   std::string bytes_;
   std::size_t size_ = 0;
   const char* kept_ = nullptr;
   const char* next_ = nullptr;
   const char* kept_end_ = nullptr;
+  Picture* room_of_ = nullptr;  // whose room bytes_ takes on the first write
 };
 
 class Picture {
@@ -135,10 +143,25 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
+  // A pass as draw borrows it, with no copy into a std::function: it lives
+  // for the call.
+  class PassRef {
+   public:
+    template <class F>
+      requires(!std::is_same_v<std::remove_cvref_t<F>, PassRef>)
+    PassRef(F&& fn)  // NOLINT(google-explicit-constructor)
+        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(fn)))),
+          run_([](void* target) { (*static_cast<std::remove_reference_t<F>*>(target))(); }) {}
+    void operator()() const { run_(target_); }
+
+   private:
+    void* target_;
+    void (*run_)(void*);
+  };
   // The window's drawing pass for this frame: the kept draws again when the
   // inputs and the shared state are what they were before the last pass
   // ran, else `pass`, whose screen draws are kept for the frames after.
-  void draw(Context& context, PictureInputs inputs, const std::function<void()>& pass);
+  void draw(Context& context, PictureInputs inputs, PassRef pass);
   // A draw that follows the clock, made now and, while the picture is kept,
   // again in each frame that shows it, in the same place among its draws
   // and with the drawing state the pass had there. It reads nothing but

@@ -281,6 +281,10 @@ void DeckButtonTiles::keep(const Drawn& drawn) {
     for (const std::uint32_t slot : drawn.slots_) use(slot);
     return;
   }
+  keep_by_keys(drawn);
+}
+
+void DeckButtonTiles::keep_by_keys(const Drawn& drawn) {
   for (const Key& key : drawn.keys_) {
     const auto found = tiles_.find(key);
     if (found != tiles_.end()) use(found->second.slot);

@@ -97,6 +97,9 @@ class DeckButtonTiles {
   void keep(const Drawn& drawn);
 
  private:
+  // keep() once a tile of the owner's has gone since: a lookup each. Out of
+  // line, so that the slots' path is one short run.
+  [[gnu::noinline]] void keep_by_keys(const Drawn& drawn);
   // Marks the tile in the slot drawn in this frame.
   void use(std::uint32_t slot);
   std::uint32_t new_slot();

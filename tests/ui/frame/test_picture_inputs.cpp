@@ -3,6 +3,7 @@
 // a text or in how many there are, and is kept again from the next frame.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -107,6 +108,53 @@ TEST(PictureInputsKept, AWindowIsBuiltAgainExactlyWhenItsInputsDifferFromTheKept
   }
 }
 
+// An array reads as its elements added one by one, and a text as its
+// length and its bytes: the same bytes in other texts are other inputs.
+TEST(PictureInputsKept, ArraysAreTheirElementsAndTextsKeepTheirBounds) {
+  const Fill kept = [](ui::frame::PictureInputs& in) {
+    in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(std::string(40, 'y'));
+  };
+  struct Case {
+    const char* what;
+    Fill now;
+    bool builds;
+  };
+  const std::vector<Case> cases = {
+      {"the elements one by one",
+       [](ui::frame::PictureInputs& in) { in.add(4).add(5).add(6).add("deck").add(std::string(40, 'y')); }, false},
+      {"an element",
+       [](ui::frame::PictureInputs& in) {
+         in.add(std::array<int, 3>{4, 5, 7}).add("deck").add(std::string(40, 'y'));
+       },
+       true},
+      {"one text split in two",
+       [](ui::frame::PictureInputs& in) {
+         in.add(std::array<int, 3>{4, 5, 6}).add("de").add("ck").add(std::string(40, 'y'));
+       },
+       true},
+      {"a long text's middle byte",
+       [](ui::frame::PictureInputs& in) {
+         std::string text(40, 'y');
+         text[20] = 'z';
+         in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(text);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_test::UiWorld world(400, 300);
+    world.instances().create<ui::text_box::TextInputManager>(world.context());
+    FilledWindow& window = world.instances().create<FilledWindow>(world.context());
+    window.fill = kept;
+    world.move(5, 5);
+    world.step(4);
+    const int drawn = window.tally->contents_drawn;
+    window.fill = c.now;
+    world.step(2);
+    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
+  }
+}
+
 // Short inputs are compared a word or two at a time: a text of any length
 // that differs in any one byte is told apart, one that does not is kept.
 TEST(PictureInputsKept, ATextDifferingInAnyOneByteIsToldApart) {
@@ -118,6 +166,37 @@ TEST(PictureInputsKept, ATextDifferingInAnyOneByteIsToldApart) {
   world.move(5, 5);
   world.step(4);
   for (std::size_t length = 0; length <= 33; ++length) {
+    std::string base(length, 'a');
+    for (std::size_t i = 0; i < length; ++i) base[i] = static_cast<char>('a' + i % 26);
+    shown = base;
+    world.step();
+    int drawn = window.tally->contents_drawn;
+    world.step();
+    EXPECT_EQ(window.tally->contents_drawn, drawn) << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      shown = base;
+      shown[at] = '#';
+      world.step();
+      EXPECT_EQ(window.tally->contents_drawn, drawn + 1) << length << " at " << at;
+      shown = base;
+      world.step();
+      EXPECT_EQ(window.tally->contents_drawn, drawn + 2) << length << " at " << at;
+      drawn += 2;
+    }
+  }
+}
+
+// So are longer texts, which are compared with their length in one step
+// while the kept inputs go on that far.
+TEST(PictureInputsKept, ALongTextDifferingInAnyOneByteIsToldApart) {
+  ui_test::UiWorld world(400, 300);
+  world.instances().create<ui::text_box::TextInputManager>(world.context());
+  FilledWindow& window = world.instances().create<FilledWindow>(world.context());
+  std::string shown;
+  window.fill = [&shown](ui::frame::PictureInputs& in) { in.add(shown).add(7); };
+  world.move(5, 5);
+  world.step(4);
+  for (const std::size_t length : {33, 39, 40, 41, 47, 48, 63, 64, 65, 100}) {
     std::string base(length, 'a');
     for (std::size_t i = 0; i < length; ++i) base[i] = static_cast<char>('a' + i % 26);
     shown = base;

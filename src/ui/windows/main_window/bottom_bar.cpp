@@ -1,5 +1,7 @@
 #include "ui/windows/main_window/bottom_bar.h"
 
+#include <array>
+#include <string>
 #include <utility>
 
 #include "runtime/graphics/display.h"
@@ -30,8 +32,7 @@ constexpr double kFirstOptionCode = 100;
 void draw_connection_status(Context& context, MainWindowState& state, MainWindowServices& services) {
   rt::Display& display = context.display();
   const double height = context.window_height;
-  const bool flags[4] = {services.bridge_connected(), services.twitch_chat_connected(),
-                         services.twitch_pubsub_connected(), services.main_obs_connected()};
+  const std::array<bool, 4> flags = services.status().connected;
   if (state.bigger > 0.5) {
     static constexpr const char* kLabels[4] = {"bridge", "twitchChat", "twitchPubsub", "mainOBS"};
     use_font(context, FontId::label);
@@ -101,8 +102,9 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
   use_font(context, FontId::label);
   display.set_halign(rt::HAlign::Right);
   display.set_valign(rt::VAlign::Bottom);
-  const std::size_t pending = services.pending_http_requests();
-  const std::string version = services.version();
+  const MainWindowServices::Status status = services.status();
+  const std::size_t pending = status.pending_http_requests;
+  const std::string version(status.version);
   const std::string corner =
       pending != 0 ? context.text("generalAlerts", "requestsPending", static_cast<double>(pending),
                                            version)

@@ -279,8 +279,10 @@ void add_tile_inputs(const Context& context, const MainWindowState& state, MainW
   const rt::Handle decks = services.main_json();
   const rt::ListData* elements = lists.exists(decks) ? &lists.elements(decks) : nullptr;
   const std::size_t count = elements ? elements->size() : 0;
+  inputs.add(decks, count);
+  // No tile, no dragged tile: nothing the pass draws reads a thumbnail.
+  if (count == 0) return;
   const rt::ListData* pictures = thumbnails(context, state);
-  inputs.add(decks).add(count);
   // A tile without a thumbnail of its own shows the placeholder.
   const rt::Handle fallback = placeholder(context).value_or(-2);
   inputs.add(fallback);

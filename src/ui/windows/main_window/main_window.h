@@ -6,9 +6,11 @@
 //   ui::main_window::draw_main_window(context, state, services);  // obj_main's draw
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "runtime/value.h"
 
@@ -64,13 +66,15 @@ class MainWindowServices {
   // The side menu's section of the pass; nothing where it has none.
   virtual void draw_side_menu() {}
 
-  // The status panel's connections, the pending HTTP requests, the version.
-  virtual bool bridge_connected() = 0;
-  virtual bool twitch_chat_connected() = 0;
-  virtual bool twitch_pubsub_connected() = 0;
-  virtual bool main_obs_connected() = 0;
-  virtual std::size_t pending_http_requests() = 0;
-  virtual std::string version() = 0;
+  // The status panel's connections, the pending HTTP requests, the version:
+  // read together, as every drawn frame reads them all.
+  struct Status {
+    // The bridge, Twitch chat, Twitch PubSub, the main OBS.
+    std::array<bool, 4> connected{};
+    std::size_t pending_http_requests = 0;
+    std::string_view version;  // lives as long as the services
+  };
+  virtual Status status() = 0;
 };
 
 // obj_main's draw event: nothing in a frame that is not drawn.

@@ -90,11 +90,12 @@ frame::PictureInputs picture_inputs(const Context& context, MainWindowState& sta
          state.deck_picture);
   for (const std::string& label : state.but_array) in.add(label);
   for (const std::string& label : state.bottom_option) in.add(label);
-  for (const int icon : state.bottom_icon) in.add(icon);
+  in.add(state.bottom_icon);
   rt::Runtime& runtime = services.runtime();
-  in.add(static_cast<int>(runtime.instances().fps()), services.bridge_connected(), services.twitch_chat_connected(),
-         services.twitch_pubsub_connected(), services.main_obs_connected(), services.pending_http_requests());
-  in.add(services.version());
+  const MainWindowServices::Status status = services.status();
+  in.add(static_cast<int>(runtime.instances().fps()), status.connected[0], status.connected[1], status.connected[2],
+         status.connected[3], status.pending_http_requests);
+  in.add(status.version);
   add_tile_inputs(context, state, services, in);
   return in;
 }
@@ -127,15 +128,8 @@ void build_main_window(Context& context, MainWindowState& state, MainWindowServi
 
 void draw_main_window(Context& context, MainWindowState& state, MainWindowServices& services) {
   if (!context.update_visual) return;
-  // One reference in the pass, which std::function holds without an
-  // allocation.
-  struct Pass {
-    Context& context;
-    MainWindowState& state;
-    MainWindowServices& services;
-  } const pass{context, state, services};
   state.picture.draw(context, picture_inputs(context, state, services),
-                     [&pass] { build_main_window(pass.context, pass.state, pass.services); });
+                     [&] { build_main_window(context, state, services); });
 }
 
 }  // namespace ui::main_window

@@ -55,14 +55,9 @@ class RecordingServices final : public ui::main_window::MainWindowServices {
   void open_page(ui::main_window::LinkPage page) override {
     log.push_back(page == ui::main_window::LinkPage::Donation ? "page donation" : "page community");
   }
-  bool bridge_connected() override { return connected[0]; }
-  bool twitch_chat_connected() override { return connected[1]; }
-  bool twitch_pubsub_connected() override { return connected[2]; }
-  bool main_obs_connected() override { return connected[3]; }
-  std::size_t pending_http_requests() override { return pending; }
+  Status status() override { return {{connected[0], connected[1], connected[2], connected[3]}, pending, "2022.4.0.alpha"}; }
   // Only the window's pass draws the side menu: counts the passes that ran.
   void draw_side_menu() override { ++passes; }
-  std::string version() override { return "2022.4.0.alpha"; }
 
   rt::Handle decks, disabled;
   std::vector<std::string> log;
