@@ -123,6 +123,11 @@ std::ptrdiff_t ListStore::find_index(Handle list, const Value& value) const {
 
 std::size_t ListStore::size(Handle list) const { return impl_->table.get(list).size(); }
 
+std::size_t ListStore::size_if_exists(Handle list) const {
+  const ListData* data = impl_->table.find(list);
+  return data ? data->size() : 0;
+}
+
 void ListStore::clear(Handle list) {
   ListData& data = impl_->table.get(list);
   const auto marked = [](const ListElement& element) { return element.mark != Mark::None; };

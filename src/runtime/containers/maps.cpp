@@ -125,21 +125,34 @@ bool MapStore::set_unless_same(Handle map, const KeyView& key, Value value) {
   return true;
 }
 
-bool MapStore::set_real_if_exists(Handle map, const KeyView& key, double value, bool always) {
-  OrderedMap* data = impl_->table.find(map);
-  if (!data) return false;
-  const std::int32_t position = impl_->find(*data, key);
+[[gnu::always_inline]] inline MapStore::RealStored MapStore::store_real(OrderedMap& data, Handle map,
+                                                                          const KeyView& key, double value,
+                                                                          bool always) {
+  const std::int32_t position = impl_->find(data, key);
   if (position != OrderedMap::kNone) {
-    const OrderedMap::Entry& entry = std::as_const(*data).at(position);
+    const OrderedMap::Entry& entry = std::as_const(data).at(position);
     if (entry.mark == Mark::None && entry.value.kind() == Value::Kind::Real) {
       if (!always && std::bit_cast<std::uint64_t>(entry.value.real()) == std::bit_cast<std::uint64_t>(value))
-        return false;
-      data->at(position).value = Value(value);
-      return true;
+        return RealStored::No;
+      data.at(position).value = Value(value);
+      return RealStored::InPlace;
     }
   }
   store(map, key, Value(value), Mark::None);
-  return true;
+  return RealStored::Stored;
+}
+
+bool MapStore::set_real_if_exists(Handle map, const KeyView& key, double value, bool always) {
+  OrderedMap* data = impl_->table.find(map);
+  return data && store_real(*data, map, key, value, always) != RealStored::No;
+}
+
+void MapStore::set_reals_if_exists(Handle map, std::span<const RealStore> stores) {
+  OrderedMap* data = impl_->table.find(map);
+  for (const RealStore& s : stores) {
+    if (!data) return;
+    if (store_real(*data, map, s.key, s.value, s.always) == RealStored::Stored) data = impl_->table.find(map);
+  }
 }
 
 bool MapStore::add(Handle map, const KeyView& key, Value value) {
