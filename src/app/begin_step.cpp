@@ -29,17 +29,6 @@ const rt::FixedKey kElapsedTime("elapsed_time");
 const rt::FixedKey kMouseX("mouse_x");
 const rt::FixedKey kMouseY("mouse_y");
 
-// Each store asks whether the map is still there: replacing a child the user
-// nested under one of these keys may free the map itself (a cycle).
-void set_global(rt::MapStore& maps, rt::Handle global_variable, const rt::FixedKey& key, double value) {
-  maps.set_real_if_exists(global_variable, key, value, true);
-}
-
-// For the keys that keep their value over most frames.
-void set_global_if_changed(rt::MapStore& maps, rt::Handle global_variable, const rt::FixedKey& key, double value) {
-  maps.set_real_if_exists(global_variable, key, value, false);
-}
-
 void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Value& button_id, bool release) {
   rt::MapStore& maps = runtime.maps();
   const rt::Handle event = maps.create();
@@ -122,23 +111,27 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
 
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
-  rt::MapStore& maps = runtime.maps();
-  set_global_if_changed(maps, step.global_variable, kSince2020, step.kv_start_time + static_cast<double>(now / 1000));
-  set_global(maps, step.global_variable, kElapsedTime, static_cast<double>(now) / 1000.0);
-  set_global_if_changed(maps, step.global_variable, kMouseX, screen_x);
-  set_global_if_changed(maps, step.global_variable, kMouseY, screen_y);
+  // The keys that keep their value over most frames are stored only when
+  // it changed. Replacing a child the user nested under one of these keys
+  // may free the map itself (a cycle): the stores after it see it gone.
+  const rt::MapStore::RealStore globals[] = {
+      {kSince2020, step.kv_start_time + static_cast<double>(now / 1000), false},
+      {kElapsedTime, static_cast<double>(now) / 1000.0, true},
+      {kMouseX, static_cast<double>(screen_x), false},
+      {kMouseY, static_cast<double>(screen_y), false},
+  };
+  runtime.maps().set_reals_if_exists(step.global_variable, globals);
 
-  std::size_t decks = 0;
-  if (runtime.lists().exists(step.decks.main_json)) decks = runtime.lists().size(step.decks.main_json);
-  step.main_window.total_height = deck_grid_rows(context.window_width, step.main_window.bigger, decks);
+  rt::ListStore& lists = runtime.lists();
+  step.main_window.total_height =
+      deck_grid_rows(context.window_width, step.main_window.bigger, lists.size_if_exists(step.decks.main_json));
 
   step.scheduler.drain();
 
   if (step.deck_editor_open || !step.keys) return;
   // Reading the desktop's keymap is a round trip to the X server every
   // frame; without hotkeys nothing would look at it.
-  const rt::Handle hotkeys = step.decks.trigger_hotkey_list;
-  if (!runtime.lists().exists(hotkeys) || runtime.lists().size(hotkeys) == 0) return;
+  if (lists.size_if_exists(step.decks.trigger_hotkey_list) == 0) return;
   step.keys->refresh();
   fire_hotkeys(runtime, step.decks, *step.keys, step.triggers, context);
 }

@@ -6,6 +6,9 @@
 #include <functional>
 #include <new>
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 static_assert(sizeof(Value) == 16, "containers hold millions of values: keep them small");
@@ -131,7 +134,7 @@ Value Value::array(Array elements) { return Value(std::make_shared<Array>(std::m
 
 Value Value::structure() { return Value(std::make_shared<Struct>()); }
 
-double Value::real() const {
+[[gnu::hot]] double Value::real() const {
   switch (kind_) {
     case Kind::Real:
     case Kind::Bool:
@@ -154,7 +157,7 @@ std::int64_t Value::int64_value() const {
   return 0;
 }
 
-Handle Value::handle() const {
+[[gnu::hot]] Handle Value::handle() const {
   if (!is_number()) return kNoHandle;
   double r = real();
   if (!std::isfinite(r) || r < 0 || r > 9.0e15) return kNoHandle;
@@ -187,7 +190,7 @@ const StructRef& Value::struct_ref() const {
   return kind_ == Kind::Struct && struct_ ? struct_->ref : none;
 }
 
-bool Value::truthy() const { return is_number() && real() > 0.5; }
+[[gnu::hot]] bool Value::truthy() const { return is_number() && real() > 0.5; }
 
 std::string number_to_text(double v) {
   if (std::isnan(v)) return "NaN";

@@ -105,7 +105,7 @@ struct MapStore::Impl {
   // key's text lives: walks over many maps of one shape, and expressions
   // read again and again, find most keys at the first try. Only a hint,
   // checked on every use, so changes to maps need not touch it.
-  std::int32_t find(const OrderedMap& map, const KeyView& key) {
+  [[gnu::hot]] std::int32_t find(const OrderedMap& map, const KeyView& key) {
     if (key.kind() != KeyView::Kind::Text) return map.find(key);
     if (const FixedKey* fixed = key.fixed()) return find_fixed(map, key, *fixed);
     const void* text = key.value() ? static_cast<const void*>(&key.value()->string()) : key.text().data();
@@ -118,13 +118,13 @@ struct MapStore::Impl {
   // A fixed key keeps its own hint. Out of line, so that the lookup by
   // other keys stays small enough to be inlined where it is called; the
   // key found at its hint, as nearly always, costs no more than the look.
-  [[gnu::noinline]] static std::int32_t find_fixed(const OrderedMap& map, const KeyView& key, const FixedKey& fixed) {
+  [[gnu::noinline, gnu::hot]] static std::int32_t find_fixed(const OrderedMap& map, const KeyView& key, const FixedKey& fixed) {
     const std::int32_t hint = fixed.hint();
     if (map.holds_at(hint, fixed)) [[likely]]
       return hint;
     return find_fixed_elsewhere(map, key, fixed);
   }
-  [[gnu::noinline]] static std::int32_t find_fixed_elsewhere(const OrderedMap& map, const KeyView& key,
+  [[gnu::noinline, gnu::hot]] static std::int32_t find_fixed_elsewhere(const OrderedMap& map, const KeyView& key,
                                                              const FixedKey& fixed) {
     const std::int32_t position = map.find_hashed(key, fixed.hint());
     if (position != OrderedMap::kNone) fixed.found_at(position);

@@ -26,8 +26,11 @@ class HandleTable {
   Handle add(T item = T(), bool for_user = false) {
     const Handle handle = next_++;
     const auto index = static_cast<std::size_t>(handle - 1);
-    if (index / kPageSize == pages_.size()) pages_.push_back(std::make_unique<Page>());
-    Page& page = *pages_[index / kPageSize];
+    if (index / kPageSize == page_count_) {
+      if (page_count_ >= kFirstPages) more_pages_.emplace_back();
+      slot(page_count_++) = std::make_unique<Page>();
+    }
+    Page& page = *page_at(index / kPageSize);
     page.items[index % kPageSize].emplace(std::move(item));
     page.users[index % kPageSize] = for_user;
     ++page.live;
@@ -39,7 +42,7 @@ class HandleTable {
   [[gnu::always_inline]] T* find(Handle handle) const {
     if (handle < 1 || handle >= next_) return nullptr;
     const auto index = static_cast<std::size_t>(handle - 1);
-    Page* page = pages_[index / kPageSize].get();
+    Page* page = page_at(index / kPageSize);
     if (!page) return nullptr;
     std::optional<T>& item = page->items[index % kPageSize];
     return item ? &*item : nullptr;
@@ -56,20 +59,20 @@ class HandleTable {
   bool for_user(Handle handle) const {
     if (!find(handle)) return false;
     const auto index = static_cast<std::size_t>(handle - 1);
-    return pages_[index / kPageSize]->users[index % kPageSize];
+    return page_at(index / kPageSize)->users[index % kPageSize];
   }
   // Makes a live container the user's; nothing for a handle that names none.
   void set_for_user(Handle handle) {
     if (!find(handle)) return;
     const auto index = static_cast<std::size_t>(handle - 1);
-    pages_[index / kPageSize]->users[index % kPageSize] = true;
+    page_at(index / kPageSize)->users[index % kPageSize] = true;
   }
 
   // Removes the container from the table and hands it over; empty when absent.
   std::optional<T> take(Handle handle) {
     if (!find(handle)) return std::nullopt;
     const auto index = static_cast<std::size_t>(handle - 1);
-    std::unique_ptr<Page>& page = pages_[index / kPageSize];
+    std::unique_ptr<Page>& page = slot(index / kPageSize);
     std::optional<T> item = std::move(page->items[index % kPageSize]);
     page->items[index % kPageSize].reset();
     page->users[index % kPageSize] = false;
@@ -100,7 +103,17 @@ class HandleTable {
   }
 
   const char* kind_;
-  std::vector<std::unique_ptr<Page>> pages_;
+  // The first pages are held in the table itself: the containers a program
+  // makes first (its globals, read every frame) are then found with no
+  // look at another block of memory.
+  static constexpr std::size_t kFirstPages = 4;
+  [[gnu::always_inline]] Page* page_at(std::size_t i) const {
+    return i < kFirstPages ? first_pages_[i].get() : more_pages_[i - kFirstPages].get();
+  }
+  std::unique_ptr<Page>& slot(std::size_t i) { return i < kFirstPages ? first_pages_[i] : more_pages_[i - kFirstPages]; }
+  std::array<std::unique_ptr<Page>, kFirstPages> first_pages_;
+  std::vector<std::unique_ptr<Page>> more_pages_;
+  std::size_t page_count_ = 0;
   Handle next_ = 1;
   std::size_t size_ = 0;
 };

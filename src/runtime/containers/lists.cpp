@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "runtime/containers/container_tree.h"
+
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
 #include "runtime/containers/sort_order.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
@@ -54,7 +57,7 @@ void ListStore::destroy(Handle list) {
   ContainerTree::destroy(runtime_, MarkedChild{Mark::List, list});
 }
 
-bool ListStore::exists(Handle list) const { return impl_->table.find(list) != nullptr; }
+[[gnu::hot]] bool ListStore::exists(Handle list) const { return impl_->table.find(list) != nullptr; }
 
 Owner ListStore::owner(Handle list) const { return impl_->table.for_user(list) ? Owner::User : Owner::Program; }
 
@@ -123,6 +126,11 @@ std::ptrdiff_t ListStore::find_index(Handle list, const Value& value) const {
 
 std::size_t ListStore::size(Handle list) const { return impl_->table.get(list).size(); }
 
+[[gnu::hot]] std::size_t ListStore::size_if_exists(Handle list) const {
+  const ListData* data = impl_->table.find(list);
+  return data ? data->size() : 0;
+}
+
 void ListStore::clear(Handle list) {
   ListData& data = impl_->table.get(list);
   const auto marked = [](const ListElement& element) { return element.mark != Mark::None; };
@@ -181,7 +189,7 @@ Mark ListStore::mark(Handle list, std::ptrdiff_t index) const {
   return data[static_cast<std::size_t>(index)].mark;
 }
 
-const ListData& ListStore::elements(Handle list) const { return impl_->table.get(list); }
+[[gnu::hot]] const ListData& ListStore::elements(Handle list) const { return impl_->table.get(list); }
 
 Handle ListStore::deep_copy(Handle list) {
   impl_->table.get(list);

@@ -55,6 +55,9 @@ class ListStore {
   // Index of the first equal element, -1 when none.
   std::ptrdiff_t find_index(Handle list, const Value& value) const;
   std::size_t size(Handle list) const;
+  // 0 as well for a list that does not exist: for readers that would ask
+  // exists first, in one handle lookup.
+  std::size_t size_if_exists(Handle list) const;
   void clear(Handle list);
   // Numbers before texts, each in order; stable.
   void sort(Handle list, bool ascending);

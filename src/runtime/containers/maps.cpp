@@ -7,6 +7,9 @@
 
 #include "runtime/containers/container_tree.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace {
@@ -59,7 +62,7 @@ void MapStore::destroy(Handle map) {
   ContainerTree::destroy(runtime_, MarkedChild{Mark::Map, map});
 }
 
-bool MapStore::exists(Handle map) const { return impl_->table.find(map) != nullptr; }
+[[gnu::hot]] bool MapStore::exists(Handle map) const { return impl_->table.find(map) != nullptr; }
 
 Owner MapStore::owner(Handle map) const { return impl_->table.for_user(map) ? Owner::User : Owner::Program; }
 
@@ -125,21 +128,34 @@ bool MapStore::set_unless_same(Handle map, const KeyView& key, Value value) {
   return true;
 }
 
-bool MapStore::set_real_if_exists(Handle map, const KeyView& key, double value, bool always) {
-  OrderedMap* data = impl_->table.find(map);
-  if (!data) return false;
-  const std::int32_t position = impl_->find(*data, key);
+[[gnu::always_inline]] inline MapStore::RealStored MapStore::store_real(OrderedMap& data, Handle map,
+                                                                          const KeyView& key, double value,
+                                                                          bool always) {
+  const std::int32_t position = impl_->find(data, key);
   if (position != OrderedMap::kNone) {
-    const OrderedMap::Entry& entry = std::as_const(*data).at(position);
+    const OrderedMap::Entry& entry = std::as_const(data).at(position);
     if (entry.mark == Mark::None && entry.value.kind() == Value::Kind::Real) {
       if (!always && std::bit_cast<std::uint64_t>(entry.value.real()) == std::bit_cast<std::uint64_t>(value))
-        return false;
-      data->at(position).value = Value(value);
-      return true;
+        return RealStored::No;
+      data.at(position).value = Value(value);
+      return RealStored::InPlace;
     }
   }
   store(map, key, Value(value), Mark::None);
-  return true;
+  return RealStored::Stored;
+}
+
+bool MapStore::set_real_if_exists(Handle map, const KeyView& key, double value, bool always) {
+  OrderedMap* data = impl_->table.find(map);
+  return data && store_real(*data, map, key, value, always) != RealStored::No;
+}
+
+[[gnu::hot]] void MapStore::set_reals_if_exists(Handle map, std::span<const RealStore> stores) {
+  OrderedMap* data = impl_->table.find(map);
+  for (const RealStore& s : stores) {
+    if (!data) return;
+    if (store_real(*data, map, s.key, s.value, s.always) == RealStored::Stored) data = impl_->table.find(map);
+  }
 }
 
 bool MapStore::add(Handle map, const KeyView& key, Value value) {
@@ -174,7 +190,7 @@ Value MapStore::find(Handle map, const KeyView& key) const {
   return position == OrderedMap::kNone ? Value() : data.at(position).value;
 }
 
-const OrderedMap::Entry* MapStore::entry_if_exists(Handle map, const KeyView& key) const {
+[[gnu::hot]] const OrderedMap::Entry* MapStore::entry_if_exists(Handle map, const KeyView& key) const {
   const OrderedMap* data = impl_->table.find(map);
   if (!data) return nullptr;
   const std::int32_t position = impl_->find(*data, key);
@@ -186,12 +202,12 @@ Value MapStore::find_if_exists(Handle map, const KeyView& key) const {
   return entry ? entry->value : Value();
 }
 
-bool MapStore::truthy_if_exists(Handle map, const KeyView& key) const {
+[[gnu::hot]] bool MapStore::truthy_if_exists(Handle map, const KeyView& key) const {
   const OrderedMap::Entry* entry = entry_if_exists(map, key);
   return entry && entry->value.truthy();
 }
 
-Handle MapStore::find_map_if_exists(Handle map, const KeyView& key) const {
+[[gnu::hot]] Handle MapStore::find_map_if_exists(Handle map, const KeyView& key) const {
   const OrderedMap::Entry* entry = entry_if_exists(map, key);
   return entry && entry->mark == Mark::Map ? entry->value.handle() : kNoHandle;
 }
@@ -251,7 +267,7 @@ std::uint64_t MapStore::revision(Handle map) const {
   return data ? data->revision() : 0;
 }
 
-std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
+[[gnu::hot]] std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
 
 void MapStore::clear(Handle map) {
   OrderedMap& data = impl_->table.get(map);

@@ -79,6 +79,14 @@ class MapStore {
   // with `always` set, in one lookup of the map and the key whenever the
   // key already holds a plain real. Tells whether it stored.
   bool set_real_if_exists(Handle map, const KeyView& key, double value, bool always);
+  // set_real_if_exists for each in order, the map looked up once: a store
+  // that replaces a marked child (which may free the map) looks it up again.
+  struct RealStore {
+    const FixedKey& key;
+    double value;
+    bool always;
+  };
+  void set_reals_if_exists(Handle map, std::span<const RealStore> stores);
   // Stores a child map or list under the key with its mark, replacing.
   // Marking a container that does not exist is a RuntimeError.
   void set_map(Handle map, const KeyView& key, Handle child);
@@ -153,6 +161,10 @@ class MapStore {
  private:
   friend class ContainerTree;  // deep destroy and copy walk maps and lists together
   void store(Handle map, const KeyView& key, Value&& value, Mark mark);
+  // The store of set_real_if_exists in a map that exists: none, in place,
+  // or through store (which may have freed the map).
+  enum class RealStored : unsigned char { No, InPlace, Stored };
+  RealStored store_real(OrderedMap& data, Handle map, const KeyView& key, double value, bool always);
   bool store_if_absent(Handle map, const KeyView& key, Value&& value, Mark mark);
   // The key's entry, null when the map does not exist or the key is absent.
   const OrderedMap::Entry* entry_if_exists(Handle map, const KeyView& key) const;

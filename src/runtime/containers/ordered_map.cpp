@@ -9,6 +9,9 @@
 #include <string_view>
 #include <type_traits>
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 namespace {
@@ -92,7 +95,7 @@ std::int32_t OrderedMap::scan_range(const KeyView& key, std::size_t from, std::s
   return kNone;
 }
 
-std::size_t OrderedMap::slot_of(const KeyView& key, std::uint32_t hash) const {
+[[gnu::hot]] std::size_t OrderedMap::slot_of(const KeyView& key, std::uint32_t hash) const {
   std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot slot = slots_[i];
@@ -102,7 +105,7 @@ std::size_t OrderedMap::slot_of(const KeyView& key, std::uint32_t hash) const {
   }
 }
 
-std::int32_t OrderedMap::find_own(const KeyView& key) const {
+[[gnu::hot]] std::int32_t OrderedMap::find_own(const KeyView& key) const {
   if (!key.is_key()) return kNone;
   if (slots_.empty()) return scan_range(key, 0, entries_.size());
   std::size_t i = slot_of(key, hash_of(key));

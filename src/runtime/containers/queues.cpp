@@ -8,6 +8,9 @@
 
 #include "runtime/containers/handle_table.h"
 
+// [[gnu::hot]]: run by every frame, idle or not, and laid out with the
+// rest of that code (CMakeLists.txt), so a frame touches few pages of it.
+
 namespace rt {
 
 // ---- queues ----
@@ -227,7 +230,7 @@ Value PriorityQueueStore::find_min(Handle queue) const {
   return heap.empty() ? Value() : heap.value_at(0);
 }
 
-Value PriorityQueueStore::min_priority(Handle queue) const {
+[[gnu::hot]] Value PriorityQueueStore::min_priority(Handle queue) const {
   const PriorityHeap& heap = impl_->table.get(queue);
   return heap.empty() ? Value() : Value(heap.priority_at(0));
 }

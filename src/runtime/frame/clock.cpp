@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 
 #include "runtime/value.h"
@@ -15,12 +14,13 @@
 namespace rt {
 
 namespace {
-static_assert(std::chrono::steady_clock::is_steady);
-// glibc's steady clock reads CLOCK_MONOTONIC, which sleep_until sleeps on.
+// CLOCK_MONOTONIC, which sleep_until sleeps on and the steady clock reads,
+// read straight: every frame reads it, and the steady clock's own function
+// is one more page of code for a frame to touch.
 std::int64_t steady_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 }  // namespace
 

@@ -39,6 +39,19 @@ std::string_view async_name(AsyncEvent kind) {
   return "async";
 }
 
+// std::llround, in line: the frame's due time is rounded every frame, and
+// libm's function is a page of code of its own. Exact for every x below
+// 2^63 in size: x less its whole part needs no rounding.
+std::int64_t round_half_away(double x) {
+  auto whole = static_cast<std::int64_t>(x);
+  const double part = x - static_cast<double>(whole);
+  if (part >= 0.5)
+    ++whole;
+  else if (part <= -0.5)
+    --whole;
+  return whole;
+}
+
 // Marks the frame as running for its whole length, also when it unwinds.
 class FrameScope {
  public:
@@ -374,7 +387,7 @@ void InstanceSystem::set_frame_rate(double frames_per_second) {
 
 [[gnu::hot]] void InstanceSystem::pace() {
   const double period_us = 1e6 / frame_rate_;
-  std::int64_t due = anchor_us_ + std::llround(static_cast<double>(frames_since_anchor_) * period_us);
+  std::int64_t due = anchor_us_ + round_half_away(static_cast<double>(frames_since_anchor_) * period_us);
   std::int64_t now = clock_->now_us();
   if (static_cast<double>(now - due) > period_us) {
     // More than a frame behind: go on from now rather than rush to catch up.

@@ -58,7 +58,7 @@ int Instance::alarm(int index) const {
   return alarms_[index];
 }
 
-void Instance::set_alarm(int index, int frames) {
+[[gnu::hot]] void Instance::set_alarm(int index, int frames) {
   check_alarm_index(index);
   const auto bit = static_cast<std::uint16_t>(1u << index);
   if (frames > 0) {
@@ -167,7 +167,7 @@ Instance* InstanceSystem::find(InstanceId id) const {
 
 std::size_t InstanceSystem::count() const { return by_id_.size(); }
 
-InstanceSystem::TypeCount& InstanceSystem::type_count(const std::type_info& type) const {
+[[gnu::hot]] InstanceSystem::TypeCount& InstanceSystem::type_count(const std::type_info& type) const {
   for (TypeCount& kept : type_counts_)
     if (*kept.type == type) return kept;
   // A roster it was never counted at, so the first ask counts.

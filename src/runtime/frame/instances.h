@@ -429,6 +429,8 @@ class InstanceSystem {
     std::size_t count;
   };
   TypeCount& type_count(const std::type_info& type) const;
+  template <class T>
+  [[gnu::noinline]] void recount(TypeCount& kept) const;
 
   Runtime& runtime_;
   std::vector<std::unique_ptr<Instance>> instances_;  // creation order
@@ -522,15 +524,19 @@ T* InstanceSystem::first() const {
 template <class T>
 std::size_t InstanceSystem::count() const {
   // Asked every frame (is an editor open?), while instances come and go
-  // seldom: the walk runs again only after one did.
+  // seldom: the walk runs again only after one did, out of the caller's way.
   TypeCount& kept = type_count(typeid(T));
-  if (kept.roster != roster_) {
-    std::size_t n = 0;
-    each<T>([&n](T&) { ++n; });
-    kept.count = n;
-    kept.roster = roster_;
-  }
+  if (kept.roster != roster_) [[unlikely]]
+    recount<T>(kept);
   return kept.count;
+}
+
+template <class T>
+void InstanceSystem::recount(TypeCount& kept) const {
+  std::size_t n = 0;
+  each<T>([&n](T&) { ++n; });
+  kept.count = n;
+  kept.roster = roster_;
 }
 
 template <class T, class F>

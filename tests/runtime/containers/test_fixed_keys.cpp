@@ -238,6 +238,70 @@ TEST_F(FixedKeys, RealsWrittenEveryFrameLeaveWhatSetWould) {
   EXPECT_FALSE(maps.set_real_if_exists(rt::kNoHandle, key, 1.0, false));
 }
 
+// Several reals stored at once leave what storing them one by one leaves,
+// also when a store replaces a child whose freeing frees the map itself
+// (the child holds the map): the stores after it find the map gone.
+TEST_F(FixedKeys, RealsStoredTogetherLeaveWhatStoresOneByOneWould) {
+  const FixedKey keys[] = {FixedKey("since_2020"), FixedKey("elapsed_time"), FixedKey("mouse_x"), FixedKey("mouse_y")};
+  const double values[] = {7.0, 1.5, -0.0, 3.0};
+  const bool always[] = {false, true, false, false};
+  enum class Holds { Absent, Same, Other, Text, Child, CycleChild };
+  struct Case {
+    const char* what;
+    Holds holds[4];
+  };
+  const Case cases[] = {
+      {"all absent", {Holds::Absent, Holds::Absent, Holds::Absent, Holds::Absent}},
+      {"all the same", {Holds::Same, Holds::Same, Holds::Same, Holds::Same}},
+      {"others and texts", {Holds::Other, Holds::Text, Holds::Same, Holds::Other}},
+      {"a child in the middle", {Holds::Same, Holds::Child, Holds::Absent, Holds::Text}},
+      {"the map freed by the first", {Holds::CycleChild, Holds::Other, Holds::Absent, Holds::Child}},
+      {"the map freed by the third", {Holds::Other, Holds::Same, Holds::CycleChild, Holds::Absent}},
+  };
+  for (const Shape shape : {Shape::Small, Shape::Indexed, Shape::Shared}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Handle maps_of[2];
+      for (Handle& map : maps_of) {
+        map = make(shape, {"a", "b"});
+        for (int k = 0; k < 4; ++k) {
+          switch (c.holds[k]) {
+            case Holds::Absent: break;
+            case Holds::Same: maps.set(map, keys[k], values[k]); break;
+            case Holds::Other: maps.set(map, keys[k], values[k] + 1); break;
+            case Holds::Text: maps.set(map, keys[k], "3"); break;
+            case Holds::Child: maps.set_map(map, keys[k], maps.create()); break;
+            case Holds::CycleChild: {
+              const Handle child = maps.create();
+              maps.set_map(map, keys[k], child);
+              maps.set_map(child, "back", map);
+              break;
+            }
+          }
+        }
+      }
+      const std::uint64_t before = maps.revision(maps_of[1]);
+      bool stored = false;
+      for (int k = 0; k < 4; ++k) stored |= maps.set_real_if_exists(maps_of[0], keys[k], values[k], always[k]);
+      const rt::MapStore::RealStore stores[] = {
+          {keys[0], values[0], always[0]}, {keys[1], values[1], always[1]},
+          {keys[2], values[2], always[2]}, {keys[3], values[3], always[3]}};
+      maps.set_reals_if_exists(maps_of[1], stores);
+      ASSERT_EQ(maps.exists(maps_of[1]), maps.exists(maps_of[0]));
+      if (!maps.exists(maps_of[0])) continue;
+      EXPECT_EQ(maps.revision(maps_of[1]) != before, stored);
+      EXPECT_EQ(contents(maps_of[1]), contents(maps_of[0]));
+      for (const FixedKey& key : keys) {
+        EXPECT_EQ(maps.find(maps_of[1], key).kind(), maps.find(maps_of[0], key).kind());
+        EXPECT_EQ(maps.find(maps_of[1], key).to_text(), maps.find(maps_of[0], key).to_text());
+      }
+      maps.destroy(maps_of[0]);
+      maps.destroy(maps_of[1]);
+    }
+  }
+  maps.set_reals_if_exists(rt::kNoHandle, {});
+}
+
 TEST_F(FixedKeys, TruthyIfExistsIsTheTruthOfWhatFindIfExistsFinds) {
   const FixedKey flag("bridge_connected");
   const Value values[] = {Value(), 0, 0.5, 0.6, 1, true, false, "1", Value::int64(1), Value::null()};

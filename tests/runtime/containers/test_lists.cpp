@@ -247,4 +247,16 @@ TEST_F(Lists, AStaleHandleThrows) {
   EXPECT_THROW(lists.destroy(list), rt::RuntimeError);
 }
 
+TEST_F(Lists, SizeIfExistsIsZeroForAListThatIsNot) {
+  const Handle empty = lists.create();
+  const Handle three = list_of({1, "two", 3});
+  const Handle gone = lists.create();
+  lists.destroy(gone);
+  EXPECT_EQ(lists.size_if_exists(empty), 0u);
+  EXPECT_EQ(lists.size_if_exists(three), 3u);
+  EXPECT_EQ(lists.size_if_exists(gone), 0u);
+  EXPECT_EQ(lists.size_if_exists(rt::kNoHandle), 0u);
+  EXPECT_EQ(lists.size_if_exists(three + 1000), 0u);
+}
+
 }  // namespace

@@ -543,6 +543,36 @@ TEST_F(Maps, KeepsOrderWhenMostKeysAreRemoved) {
   EXPECT_EQ(maps.first(map), Value(13));
 }
 
+// Thousands of maps, made and freed in bursts as events make them: every
+// live one is found under its handle, in the first pages of handles and in
+// those after, and a freed one is never found again, also once the whole
+// page of handles it was in has gone.
+TEST_F(Maps, ManyHandlesFindTheirMapsAndFreedOnesMiss) {
+  constexpr int kMaps = 3000;
+  std::vector<Handle> made;
+  for (int i = 0; i < kMaps; ++i) {
+    made.push_back(maps.create());
+    maps.set(made.back(), "n", i);
+  }
+  // Every other one freed, and all of a run in the first pages and of one after.
+  for (int i = 0; i < kMaps; ++i)
+    if (i % 2 == 1 || (i >= 256 && i < 512) || (i >= 1536 && i < 1792)) maps.destroy(made[i]);
+  for (int i = 0; i < kMaps; ++i) {
+    const bool live = i % 2 == 0 && !(i >= 256 && i < 512) && !(i >= 1536 && i < 1792);
+    ASSERT_EQ(maps.exists(made[i]), live) << i;
+    if (live) EXPECT_EQ(maps.find(made[i], "n"), Value(i)) << i;
+    else EXPECT_TRUE(maps.find_if_exists(made[i], "n").is_undefined()) << i;
+  }
+  const Handle later = maps.create();
+  EXPECT_GT(later, made.back());
+  EXPECT_FALSE(maps.exists(later + 1));
+  EXPECT_FALSE(maps.exists(0));
+  for (int i = 0; i < kMaps; ++i)
+    if (maps.exists(made[i])) maps.destroy(made[i]);
+  maps.destroy(later);
+  EXPECT_EQ(maps.count(), 0u);
+}
+
 TEST_F(Maps, DestroyingTheRootFreesTheWholeMarkedTree) {
   Handle root = maps.create();
   Handle child_list = lists.create();
