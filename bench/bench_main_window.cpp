@@ -51,12 +51,7 @@ class QuietServices final : public mw::MainWindowServices {
   void open_deck_editor(const std::string&) override {}
   void unlock_deck(const std::string&) override {}
   void open_page(mw::LinkPage) override {}
-  bool bridge_connected() override { return true; }
-  bool twitch_chat_connected() override { return false; }
-  bool twitch_pubsub_connected() override { return false; }
-  bool main_obs_connected() override { return true; }
-  std::size_t pending_http_requests() override { return 0; }
-  std::string version() override { return "2022.4.0.alpha"; }
+  Status status() override { return {{true, false, false, true}, 0, "2022.4.0.alpha"}; }
 
   rt::Handle decks, disabled;
 
