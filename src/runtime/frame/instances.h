@@ -44,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/borrowed_call.h"
 #include "runtime/frame/clock.h"
 #include "runtime/graphics/input.h"
 #include "runtime/value.h"
@@ -339,20 +340,8 @@ class InstanceSystem {
     bool asleep = false;
   };
   static constexpr std::size_t kFramePoints = static_cast<std::size_t>(FramePoint::Present) + 1;
-  // A handler as invoke borrows it, with no copy into a std::function; it
-  // lives for the call.
-  class HandlerRef {
-   public:
-    template <class F>
-    HandlerRef(F&& fn)  // NOLINT(google-explicit-constructor)
-        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(fn)))),
-          run_([](void* target) { (*static_cast<std::remove_reference_t<F>*>(target))(); }) {}
-    void operator()() const { run_(target_); }
-
-   private:
-    void* target_;
-    void (*run_)(void*);
-  };
+  // A handler as invoke borrows it: it lives for the call.
+  using HandlerRef = BorrowedCall;
   struct QueuedAsync {
     AsyncEvent kind;
     Handle map;

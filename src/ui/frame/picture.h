@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/borrowed_call.h"
 #include "runtime/graphics/display.h"
 
 namespace ui {
@@ -143,21 +144,8 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // A pass as draw borrows it, with no copy into a std::function: it lives
-  // for the call.
-  class PassRef {
-   public:
-    template <class F>
-      requires(!std::is_same_v<std::remove_cvref_t<F>, PassRef>)
-    PassRef(F&& fn)  // NOLINT(google-explicit-constructor)
-        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(fn)))),
-          run_([](void* target) { (*static_cast<std::remove_reference_t<F>*>(target))(); }) {}
-    void operator()() const { run_(target_); }
-
-   private:
-    void* target_;
-    void (*run_)(void*);
-  };
+  // A pass as draw borrows it: it lives for the call.
+  using PassRef = rt::BorrowedCall;
   // The window's drawing pass for this frame: the kept draws again when the
   // inputs and the shared state are what they were before the last pass
   // ran, else `pass`, whose screen draws are kept for the frames after.
