@@ -353,11 +353,11 @@ struct Display::Impl {
   // Brings the screen's pixels up to the draw list, redrawing only the
   // rectangles where the list differs from what they show, or all of it
   // when that is about as cheap.
-  void draw_list() {
+  void draw_list(bool changed = false) {
     if (list_drawn >= list.size()) return;
     // The frame shows what the pixels show already (a window's kept picture
     // again): nothing to draw, and what they show is described as it was.
-    if (shown_known && list.same_as(shown)) {
+    if (!changed && shown_known && list.same_as(shown)) {
       list_drawn = list.size();
       return;
     }
@@ -415,9 +415,10 @@ struct Display::Impl {
 
   // Hidden, minimised or without a window, nothing is drawn: the list waits
   // for a reading of the screen or the next frame.
-  [[gnu::noinline]] void present_changed() {
+  // `changed`: the list was found unlike the one the pixels show.
+  [[gnu::noinline]] void present_changed(bool changed) {
     if (!window_shows()) return;
-    draw_list();
+    draw_list(changed);
     list.release_sources();
     if (present_all || !unpresented.empty()) present_screen();
   }
@@ -918,13 +919,16 @@ void Display::present() {
   if (!d.window || !d.renderer || d.screen.empty()) return;
   // The pixels and the window show this frame already, shown or hidden:
   // nothing to ask the window.
-  if (d.present_all || !d.unpresented.empty() || !d.shown_known ||
-      (d.list_drawn < d.list.size() && !d.list.same_as(d.shown))) [[unlikely]] {
-    d.present_changed();
-    return;
+  bool changed = false;
+  if (!d.present_all && d.unpresented.empty() && d.shown_known) [[likely]] {
+    if (d.list_drawn >= d.list.size() || d.list.same_as(d.shown)) {
+      d.list_drawn = d.list.size();
+      d.list.release_sources();
+      return;
+    }
+    changed = true;
   }
-  d.list_drawn = d.list.size();
-  d.list.release_sources();
+  d.present_changed(changed);
 }
 
 long long Display::frames_presented() const { return impl_->frames_presented; }
