@@ -155,8 +155,9 @@ TEST(PictureInputsKept, ArraysAreTheirElementsAndTextsKeepTheirBounds) {
   }
 }
 
-// Short inputs are compared a word or two at a time: a text of any length
-// that differs in any one byte is told apart, one that does not is kept.
+// Short inputs are compared a word or two at a time, longer texts with their
+// length in one step while the kept inputs go on that far: a text of any
+// length that differs in any one byte is told apart, one that does not is kept.
 TEST(PictureInputsKept, ATextDifferingInAnyOneByteIsToldApart) {
   ui_test::UiWorld world(400, 300);
   world.instances().create<ui::text_box::TextInputManager>(world.context());
@@ -165,38 +166,10 @@ TEST(PictureInputsKept, ATextDifferingInAnyOneByteIsToldApart) {
   window.fill = [&shown](ui::frame::PictureInputs& in) { in.add(shown).add(7); };
   world.move(5, 5);
   world.step(4);
-  for (std::size_t length = 0; length <= 33; ++length) {
-    std::string base(length, 'a');
-    for (std::size_t i = 0; i < length; ++i) base[i] = static_cast<char>('a' + i % 26);
-    shown = base;
-    world.step();
-    int drawn = window.tally->contents_drawn;
-    world.step();
-    EXPECT_EQ(window.tally->contents_drawn, drawn) << length;
-    for (std::size_t at = 0; at < length; ++at) {
-      shown = base;
-      shown[at] = '#';
-      world.step();
-      EXPECT_EQ(window.tally->contents_drawn, drawn + 1) << length << " at " << at;
-      shown = base;
-      world.step();
-      EXPECT_EQ(window.tally->contents_drawn, drawn + 2) << length << " at " << at;
-      drawn += 2;
-    }
-  }
-}
-
-// So are longer texts, which are compared with their length in one step
-// while the kept inputs go on that far.
-TEST(PictureInputsKept, ALongTextDifferingInAnyOneByteIsToldApart) {
-  ui_test::UiWorld world(400, 300);
-  world.instances().create<ui::text_box::TextInputManager>(world.context());
-  FilledWindow& window = world.instances().create<FilledWindow>(world.context());
-  std::string shown;
-  window.fill = [&shown](ui::frame::PictureInputs& in) { in.add(shown).add(7); };
-  world.move(5, 5);
-  world.step(4);
-  for (const std::size_t length : {33, 39, 40, 41, 47, 48, 63, 64, 65, 100}) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t length = 0; length <= 33; ++length) lengths.push_back(length);
+  lengths.insert(lengths.end(), {39, 40, 41, 47, 48, 63, 64, 65, 100});
+  for (const std::size_t length : lengths) {
     std::string base(length, 'a');
     for (std::size_t i = 0; i < length; ++i) base[i] = static_cast<char>('a' + i % 26);
     shown = base;
