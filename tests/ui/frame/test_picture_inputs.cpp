@@ -29,15 +29,42 @@ class FilledWindow final : public ui_test::TestWindow {
   }
 };
 
+// What a window filled with `now` after `kept` should do: built again or not.
+struct Case {
+  const char* what;
+  Fill now;
+  bool builds;
+};
+
+// Kept over frames with `kept`, then each case's inputs: built once when
+// they differ, kept from then on, and built again when they go back.
+void expect_builds(const Fill& kept, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_test::UiWorld world(400, 300);
+    world.instances().create<ui::text_box::TextInputManager>(world.context());
+    FilledWindow& window = world.instances().create<FilledWindow>(world.context());
+    window.fill = kept;
+    world.move(5, 5);
+    world.step(4);
+    const int drawn = window.tally->contents_drawn;
+    world.step(2);
+    ASSERT_EQ(window.tally->contents_drawn, drawn);
+    window.fill = c.now;
+    world.step();
+    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
+    world.step(3);
+    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
+    window.fill = kept;
+    world.step(3);
+    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 2 : 0));
+  }
+}
+
 TEST(PictureInputsKept, AWindowIsBuiltAgainExactlyWhenItsInputsDifferFromTheKeptOnes) {
   const std::string long_text(300, 'x');
   const Fill kept = [&](ui::frame::PictureInputs& in) {
     in.add(1).add("deck").add(2.5, 7, true).add(long_text).add(std::int64_t{9});
-  };
-  struct Case {
-    const char* what;
-    Fill now;
-    bool builds;
   };
   const std::vector<Case> cases = {
       {"the same", kept, false},
@@ -85,27 +112,7 @@ TEST(PictureInputsKept, AWindowIsBuiltAgainExactlyWhenItsInputsDifferFromTheKept
        true},
       {"nothing", [](ui::frame::PictureInputs&) {}, true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ui_test::UiWorld world(400, 300);
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    FilledWindow& window = world.instances().create<FilledWindow>(world.context());
-    window.fill = kept;
-    world.move(5, 5);
-    world.step(4);
-    const int drawn = window.tally->contents_drawn;
-    world.step(2);
-    ASSERT_EQ(window.tally->contents_drawn, drawn);
-    window.fill = c.now;
-    world.step();
-    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
-    // Kept from then on, and built again when they go back.
-    world.step(3);
-    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
-    window.fill = kept;
-    world.step(3);
-    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 2 : 0));
-  }
+  expect_builds(kept, cases);
 }
 
 // An array reads as its elements added one by one, and a text as its
@@ -113,11 +120,6 @@ TEST(PictureInputsKept, AWindowIsBuiltAgainExactlyWhenItsInputsDifferFromTheKept
 TEST(PictureInputsKept, ArraysAreTheirElementsAndTextsKeepTheirBounds) {
   const Fill kept = [](ui::frame::PictureInputs& in) {
     in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(std::string(40, 'y'));
-  };
-  struct Case {
-    const char* what;
-    Fill now;
-    bool builds;
   };
   const std::vector<Case> cases = {
       {"the elements one by one",
@@ -140,19 +142,7 @@ TEST(PictureInputsKept, ArraysAreTheirElementsAndTextsKeepTheirBounds) {
        },
        true},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ui_test::UiWorld world(400, 300);
-    world.instances().create<ui::text_box::TextInputManager>(world.context());
-    FilledWindow& window = world.instances().create<FilledWindow>(world.context());
-    window.fill = kept;
-    world.move(5, 5);
-    world.step(4);
-    const int drawn = window.tally->contents_drawn;
-    window.fill = c.now;
-    world.step(2);
-    EXPECT_EQ(window.tally->contents_drawn, drawn + (c.builds ? 1 : 0));
-  }
+  expect_builds(kept, cases);
 }
 
 // Short inputs are compared a word or two at a time, longer texts with their
