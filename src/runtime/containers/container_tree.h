@@ -119,15 +119,21 @@ struct MapStore::Impl {
   // other keys stays small enough to be inlined where it is called; the
   // key found at its hint, as nearly always, costs no more than the look.
   [[gnu::noinline, gnu::hot]] static std::int32_t find_fixed(const OrderedMap& map, const KeyView& key, const FixedKey& fixed) {
+    std::int32_t position;
+    if (const std::uint64_t layout = map.layout_if_named(); layout != 0 && fixed.known_in(layout, position)) [[likely]]
+      return position;
     const std::int32_t hint = fixed.hint();
-    if (map.holds_at(hint, fixed)) [[likely]]
+    if (map.holds_at(hint, fixed)) {
+      fixed.confirmed(map, hint);
       return hint;
+    }
     return find_fixed_elsewhere(map, key, fixed);
   }
   [[gnu::noinline, gnu::hot]] static std::int32_t find_fixed_elsewhere(const OrderedMap& map, const KeyView& key,
                                                              const FixedKey& fixed) {
+    // Absent is remembered like present: a key added changes the layout.
     const std::int32_t position = map.find_hashed(key, fixed.hint());
-    if (position != OrderedMap::kNone) fixed.found_at(position);
+    fixed.confirmed(map, position);
     return position;
   }
   struct Hint {

@@ -127,6 +127,14 @@ std::uint64_t OrderedMap::revision() const {
   return revision_.number;
 }
 
+std::uint64_t OrderedMap::layout() const {
+  if (layout_.number == 0) {
+    static std::atomic<std::uint64_t> last{0};
+    layout_.number = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  return layout_.number;
+}
+
 OrderedMap::Shared OrderedMap::share(std::span<const std::pair<Value, Value>> entries) {
   Shared shared;
   shared.block_ = new Shared::Block;
@@ -136,7 +144,7 @@ OrderedMap::Shared OrderedMap::share(std::span<const std::pair<Value, Value>> en
 
 void OrderedMap::add_absent(const Shared& shared) {
   if (!shared || shared->size_ == 0) return;
-  changed();
+  keys_changed();
   bool distinct = !shared_;
   for (std::size_t i = 0; distinct && i < entries_.size(); ++i)
     distinct = entries_[i].key.is_undefined() || shared->find_own(entries_[i].key) == kNone;
@@ -161,6 +169,7 @@ bool OrderedMap::share_all() {
     if (entry.mark != Mark::None) return false;
   // Moved whole, index included: with no holes and nothing own left, every
   // entry keeps its position.
+  keys_changed();
   Shared shared;
   shared.block_ = new Shared::Block;
   OrderedMap& frozen = shared.block_->entries;
@@ -174,6 +183,7 @@ bool OrderedMap::share_all() {
 }
 
 void OrderedMap::take_shared() {
+  keys_changed();
   const Shared shared = std::move(shared_);
   const std::size_t own = entries_.size();
   entries_.reserve(own + shared->entries_.size());
@@ -232,7 +242,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
   if (entries_.size() >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1))
     throw RuntimeError("map is full");
 
-  changed();
+  keys_changed();
   if (entries_.capacity() == 0) entries_.reserve(4);
   const auto position = static_cast<std::int32_t>(entries_.size());
   Entry& entry = entries_.emplace_back();
@@ -253,7 +263,7 @@ std::pair<std::int32_t, bool> OrderedMap::insert(const KeyView& key) {
 
 void OrderedMap::add_absent(std::span<const std::pair<Value, Value>> entries) {
   if (entries.empty()) return;
-  changed();
+  keys_changed();
   if (shared_) take_shared();
   const std::size_t most = entries_.size() + entries.size();
   if (most >= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() - 1)) throw RuntimeError("map is full");
@@ -291,7 +301,7 @@ void OrderedMap::reserve(std::size_t count) {
 }
 
 void OrderedMap::erase(std::int32_t position) {
-  changed();
+  keys_changed();
   if (shared_) take_shared();
   Entry& entry = at(position);
   if (!slots_.empty()) {
@@ -328,6 +338,7 @@ void OrderedMap::erase(std::int32_t position) {
 }
 
 void OrderedMap::compact() {
+  keys_changed();
   std::size_t used = 0;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].key.is_undefined()) continue;
@@ -349,7 +360,7 @@ void OrderedMap::compact() {
 }
 
 void OrderedMap::clear() {
-  changed();
+  keys_changed();
   shared_.reset();
   // Small maps keep their room, index included (a new one is built in it);
   // a big one gives it back.

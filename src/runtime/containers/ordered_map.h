@@ -38,6 +38,10 @@ enum class Owner : unsigned char { Program, User };
 // It borrows the text, which must outlive it (a literal does). It remembers
 // where it was last found, which most often is where it is found next; only
 // a hint, checked on every use, so sharing one between threads is safe.
+// Found twice running in the same map, it also remembers that map's key
+// layout (OrderedMap::layout): while the layout stands, the position holds
+// the key without its text being read again, which after a frame's sleep
+// spares the pages the two texts lie on.
 class FixedKey {
  public:
   explicit FixedKey(std::string_view text) : text_(text), hash_(rt::text_hash(text)) {}
@@ -48,13 +52,51 @@ class FixedKey {
   std::uint32_t hash() const { return hash_; }
   std::int32_t hint() const { return hint_.load(std::memory_order_relaxed); }
   void found_at(std::int32_t position) const {
-    if (hint() != position) hint_.store(position, std::memory_order_relaxed);
+    if (hint() != position || layout_.load(std::memory_order_relaxed) != 0) remember(position, 0);
+  }
+  // Whether the key was last found (or found absent) in the map whose
+  // layout this is (never 0): its position then, negative for absent.
+  bool known_in(std::uint64_t layout, std::int32_t& position) const {
+    const std::uint32_t before = sequence_.load(std::memory_order_acquire);
+    const std::int32_t at = hint_.load(std::memory_order_relaxed);
+    const std::uint64_t known = layout_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((before & 1) != 0 || known != layout || sequence_.load(std::memory_order_relaxed) != before) return false;
+    position = at;
+    return true;
+  }
+  // The key was just found at `position` of `map` (or found absent, a
+  // negative position) by its text: the second time running in one map,
+  // that map's layout is remembered with it.
+  template <class Map>
+  void confirmed(const Map& map, std::int32_t position) const {
+    if (last_map_.load(std::memory_order_relaxed) != &map) {
+      last_map_.store(&map, std::memory_order_relaxed);
+      if (position >= 0) found_at(position);
+      return;
+    }
+    remember(position, map.layout());
   }
 
  private:
+  // Position and layout change together: a reader never pairs one writer's
+  // position with another's layout. A writer that finds another writing
+  // leaves it (it is only a hint).
+  void remember(std::int32_t position, std::uint64_t layout) const {
+    std::uint32_t at = sequence_.load(std::memory_order_relaxed);
+    if ((at & 1) != 0 || !sequence_.compare_exchange_strong(at, at + 1, std::memory_order_acquire)) return;
+    std::atomic_thread_fence(std::memory_order_release);
+    hint_.store(position, std::memory_order_relaxed);
+    layout_.store(layout, std::memory_order_relaxed);
+    sequence_.store(at + 2, std::memory_order_release);
+  }
+
   std::string_view text_;
   std::uint32_t hash_;
+  mutable std::atomic<std::uint32_t> sequence_{0};
   mutable std::atomic<std::int32_t> hint_{-1};
+  mutable std::atomic<std::uint64_t> layout_{0};
+  mutable std::atomic<const void*> last_map_{nullptr};
 };
 
 // A key as a lookup is given it: borrowed, so finding a text key never
@@ -273,6 +315,12 @@ class OrderedMap {
   // so a reader may keep one and compare it with any map's later on, even
   // a map made since in the same storage.
   std::uint64_t revision() const;
+  // A number naming the map's present keys at their positions, never
+  // handed out twice (by any map): it changes whenever a key is added,
+  // removed or moved, or the whole map is replaced, not when a value is set.
+  std::uint64_t layout() const;
+  // The same, or 0 while none was asked for since the keys last changed.
+  std::uint64_t layout_if_named() const { return layout_.number; }
 
  private:
   // An index slot holds its entry's position plus one; 0 is empty.
@@ -357,6 +405,10 @@ class OrderedMap {
   // Every change drops the revision; the next reading takes a new one. A
   // copied or moved map holds another map's contents, so it starts without.
   void changed() { revision_.number = 0; }
+  void keys_changed() {
+    revision_.number = 0;
+    layout_.number = 0;
+  }
   struct Revision {
     Revision() = default;
     Revision(const Revision&) noexcept {}
@@ -367,6 +419,23 @@ class OrderedMap {
     mutable std::uint64_t number = 0;
   };
   Revision revision_;
+  // A moved-from map loses its keys, so its layout goes too.
+  struct Layout {
+    Layout() = default;
+    Layout(const Layout&) noexcept {}
+    Layout(Layout&& other) noexcept { other.number = 0; }
+    Layout& operator=(const Layout&) noexcept {
+      number = 0;
+      return *this;
+    }
+    Layout& operator=(Layout&& other) noexcept {
+      number = 0;
+      other.number = 0;
+      return *this;
+    }
+    mutable std::uint64_t number = 0;
+  };
+  Layout layout_;
 };
 
 struct OrderedMap::Shared::Block {

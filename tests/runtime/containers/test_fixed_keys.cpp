@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -300,6 +301,94 @@ TEST_F(FixedKeys, RealsStoredTogetherLeaveWhatStoresOneByOneWould) {
     }
   }
   maps.set_reals_if_exists(rt::kNoHandle, {});
+}
+
+// A key found twice running in one map is then known there by the map's
+// key layout, without its text being compared; any change to the map's keys
+// must send it back to the texts. After each change, what the fixed key
+// finds is what its text finds.
+TEST_F(FixedKeys, AKeyKnownInAMapFollowsEveryChangeOfItsKeys) {
+  const FixedKey key("mouse_x");
+  using Change = std::function<void(Handle)>;
+  const auto fill = [&](Handle map, const std::vector<std::string>& keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) maps.set(map, std::string_view(keys[i]), "v" + keys[i]);
+  };
+  const std::vector<std::pair<const char*, Change>> changes = {
+      {"a value set", [&](Handle map) { maps.set(map, "b", "changed"); }},
+      {"the key's value set", [&](Handle map) { maps.set(map, key, "own"); }},
+      {"a key before it removed", [&](Handle map) { maps.remove(map, "a"); }},
+      {"the key removed", [&](Handle map) { maps.remove(map, "mouse_x"); }},
+      {"the key removed and added last", [&](Handle map) {
+         maps.remove(map, "mouse_x");
+         maps.set(map, "mouse_x", "again");
+       }},
+      {"cleared and filled in another order", [&](Handle map) {
+         maps.clear(map);
+         fill(map, {"c", "mouse_x", "a", "b"});
+       }},
+      {"cleared and another key where it was", [&](Handle map) {
+         maps.clear(map);
+         fill(map, {"a", "b", "mouse_y", "mouse_x"});
+       }},
+      {"most keys removed, the rest moved up", [&](Handle map) {
+         for (int i = 0; i < 40; ++i) maps.set(map, "f" + std::to_string(i), i);
+         maps.remove(map, "a");
+         maps.remove(map, "b");
+         for (int i = 0; i < 40; ++i) maps.remove(map, "f" + std::to_string(i));
+       }},
+      {"cleared and given shared entries", [&](Handle map) {
+         maps.clear(map);
+         const std::vector<std::pair<Value, Value>> entries{{Value("b"), 1}, {Value("mouse_x"), "shared"}};
+         maps.add_absent(map, rt::MapStore::share(entries));
+       }},
+      {"a new key after it", [&](Handle map) { maps.set(map, "d", "new"); }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    const Handle map = maps.create();
+    fill(map, {"a", "b", "mouse_x", "c"});
+    // Twice in one map: from then on the layout answers.
+    ASSERT_EQ(maps.find(map, key), Value("vmouse_x"));
+    ASSERT_EQ(maps.find(map, key), Value("vmouse_x"));
+    change(map);
+    for (int round = 0; round < 3; ++round) {
+      EXPECT_EQ(maps.find(map, key), maps.find(map, "mouse_x"));
+      EXPECT_EQ(maps.has(map, key), maps.has(map, "mouse_x"));
+    }
+    maps.destroy(map);
+  }
+  // Known absent the same way: until a key is added.
+  const std::vector<std::pair<const char*, Change>> additions = {
+      {"another key added", [&](Handle map) { maps.set(map, "d", 1); }},
+      {"the key added", [&](Handle map) { maps.set(map, "mouse_x", "added"); }},
+      {"the key added as a shared entry", [&](Handle map) {
+         const std::vector<std::pair<Value, Value>> entries{{Value("mouse_x"), "shared"}};
+         maps.add_absent(map, rt::MapStore::share(entries));
+       }},
+  };
+  for (const auto& [what, change] : additions) {
+    SCOPED_TRACE(what);
+    const Handle map = maps.create();
+    fill(map, {"a", "b"});
+    ASSERT_FALSE(maps.has(map, key));
+    ASSERT_FALSE(maps.has(map, key));
+    change(map);
+    EXPECT_EQ(maps.find(map, key), maps.find(map, "mouse_x"));
+    EXPECT_EQ(maps.has(map, key), maps.has(map, "mouse_x"));
+    maps.destroy(map);
+  }
+  // A map made where a known one was freed (its storage is reused) is read
+  // by its own keys.
+  const Handle first = maps.create();
+  fill(first, {"a", "mouse_x"});
+  ASSERT_EQ(maps.find(first, key), Value("vmouse_x"));
+  ASSERT_EQ(maps.find(first, key), Value("vmouse_x"));
+  maps.destroy(first);
+  const Handle second = maps.create();
+  fill(second, {"mouse_x", "a"});
+  maps.set(second, "a", "second");
+  EXPECT_EQ(maps.find(second, key), Value("vmouse_x"));
+  maps.destroy(second);
 }
 
 TEST_F(FixedKeys, TruthyIfExistsIsTheTruthOfWhatFindIfExistsFinds) {

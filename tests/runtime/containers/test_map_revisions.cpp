@@ -8,11 +8,13 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/containers/ordered_map.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -116,6 +118,52 @@ TEST_F(MapRevisions, AHandleThatNamesNoMapHasRevisionZero) {
   EXPECT_EQ(maps.revision(map), 0u);
   EXPECT_EQ(maps.revision(rt::kNoHandle), 0u);
   EXPECT_EQ(maps.revision(123456), 0u);
+}
+
+// A map's layout names its keys at their positions: kept while only values
+// change, new after anything that adds, removes or moves a key or replaces
+// the whole map, and never one another map had.
+TEST(MapLayouts, ChangeWithTheKeysOnly) {
+  const auto filled = [] {
+    rt::OrderedMap map;
+    for (const char* key : {"a", "b", "c"}) map.at(map.insert(key).first).value = Value(key);
+    return map;
+  };
+  using Step = std::function<void(rt::OrderedMap&)>;
+  const std::vector<std::tuple<const char*, Step, bool>> steps = {
+      {"a value set", [](rt::OrderedMap& map) { map.at(map.find("b")).value = Value(2); }, false},
+      {"a present key inserted", [](rt::OrderedMap& map) { map.insert("a"); }, false},
+      {"a new key inserted", [](rt::OrderedMap& map) { map.insert("d"); }, true},
+      {"a key erased", [](rt::OrderedMap& map) { map.erase(map.find("a")); }, true},
+      {"cleared", [](rt::OrderedMap& map) { map.clear(); }, true},
+      {"entries added", [](rt::OrderedMap& map) {
+         const std::vector<std::pair<Value, Value>> entries{{Value("e"), 1}};
+         map.add_absent(entries);
+       }, true},
+      {"copied over", [&](rt::OrderedMap& map) { map = filled(); }, true},
+      {"moved from", [](rt::OrderedMap& map) { rt::OrderedMap taken = std::move(map); }, true},
+      {"all entries shared", [](rt::OrderedMap& map) { map.share_all(); }, true},
+  };
+  std::set<std::uint64_t> seen;
+  for (const auto& [what, step, changes] : steps) {
+    SCOPED_TRACE(what);
+    rt::OrderedMap map = filled();
+    const std::uint64_t before = map.layout();
+    EXPECT_TRUE(seen.insert(before).second);
+    EXPECT_EQ(map.layout_if_named(), before);
+    step(map);
+    if (changes) {
+      EXPECT_EQ(map.layout_if_named(), 0u);
+      EXPECT_NE(map.layout(), before);
+      EXPECT_TRUE(seen.insert(map.layout()).second);
+    } else {
+      EXPECT_EQ(map.layout(), before);
+    }
+  }
+  // A copy has a layout of its own.
+  const rt::OrderedMap original = filled();
+  const rt::OrderedMap copy = original;
+  EXPECT_NE(copy.layout(), original.layout());
 }
 
 }  // namespace
