@@ -14,6 +14,8 @@ class BorrowedCall {
   BorrowedCall(F&& fn)  // NOLINT(google-explicit-constructor)
       : target_(const_cast<void*>(static_cast<const void*>(std::addressof(fn)))),
         run_([](void* target) { (*static_cast<std::remove_reference_t<F>*>(target))(); }) {}
+  // What a holder of a callable hands out: run(target) calls it.
+  BorrowedCall(void* target, void (*run)(void*)) : target_(target), run_(run) {}
   void operator()() const { run_(target_); }
 
  private:

@@ -210,6 +210,7 @@ PriorityQueueStore::~PriorityQueueStore() = default;
 Handle PriorityQueueStore::create() { return impl_->table.add(); }
 
 void PriorityQueueStore::destroy(Handle queue) {
+  least_kept_ = false;
   impl_->table.get(queue);
   impl_->table.take(queue);
 }
@@ -217,10 +218,12 @@ void PriorityQueueStore::destroy(Handle queue) {
 bool PriorityQueueStore::exists(Handle queue) const { return impl_->table.find(queue) != nullptr; }
 
 void PriorityQueueStore::add(Handle queue, Value value, double priority) {
+  least_kept_ = false;
   impl_->table.get(queue).add(std::move(value), priority);
 }
 
 Value PriorityQueueStore::delete_min(Handle queue) {
+  least_kept_ = false;
   PriorityHeap& heap = impl_->table.get(queue);
   return heap.empty() ? Value() : heap.take(0);
 }
@@ -231,11 +234,18 @@ Value PriorityQueueStore::find_min(Handle queue) const {
 }
 
 [[gnu::hot]] Value PriorityQueueStore::min_priority(Handle queue) const {
-  const PriorityHeap& heap = impl_->table.get(queue);
-  return heap.empty() ? Value() : Value(heap.priority_at(0));
+  if (!least_kept_ || queue != least_of_) {
+    const PriorityHeap& heap = impl_->table.get(queue);
+    least_empty_ = heap.empty();
+    least_ = least_empty_ ? 0 : heap.priority_at(0);
+    least_of_ = queue;
+    least_kept_ = true;
+  }
+  return least_empty_ ? Value() : Value(least_);
 }
 
 Value PriorityQueueStore::delete_max(Handle queue) {
+  least_kept_ = false;
   PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.greatest();
   return i == kNowhere ? Value() : heap.take(i);
@@ -255,6 +265,7 @@ Value PriorityQueueStore::priority(Handle queue, const Value& value) const {
 }
 
 bool PriorityQueueStore::change_priority(Handle queue, const Value& value, double priority) {
+  least_kept_ = false;
   PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.find(value);
   if (i == kNowhere) return false;
@@ -263,6 +274,7 @@ bool PriorityQueueStore::change_priority(Handle queue, const Value& value, doubl
 }
 
 bool PriorityQueueStore::remove(Handle queue, const Value& value) {
+  least_kept_ = false;
   PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.find(value);
   if (i == kNowhere) return false;
@@ -272,7 +284,10 @@ bool PriorityQueueStore::remove(Handle queue, const Value& value) {
 
 std::size_t PriorityQueueStore::size(Handle queue) const { return impl_->table.get(queue).size(); }
 bool PriorityQueueStore::empty(Handle queue) const { return impl_->table.get(queue).empty(); }
-void PriorityQueueStore::clear(Handle queue) { impl_->table.get(queue).clear(); }
+void PriorityQueueStore::clear(Handle queue) {
+  least_kept_ = false;
+  impl_->table.get(queue).clear();
+}
 std::size_t PriorityQueueStore::count() const { return impl_->table.size(); }
 
 // ---- stacks ----

@@ -80,6 +80,12 @@ class PriorityQueueStore {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   [[maybe_unused]] Runtime& runtime_;
+  // The last min_priority answer, kept until any queue changes: the
+  // scheduler asks every frame, and then reads no queue.
+  mutable bool least_kept_ = false;
+  mutable bool least_empty_ = false;
+  mutable Handle least_of_ = kNoHandle;
+  mutable double least_ = 0;
 };
 
 // Last in, first out.

@@ -68,12 +68,9 @@ class FrameScope {
 
 // ---- The frame's order ----
 
-// By Phase.
-const std::string_view InstanceSystem::kPhaseNames[kPhases] = {"begin step", "step", "end step", "draw", "draw end"};
-void (Instance::*const InstanceSystem::kPhaseHandlers[kPhases])() = {
-    &Instance::on_begin_step, &Instance::on_step, &Instance::on_end_step, &Instance::on_draw, &Instance::on_draw_end};
-
-const InstanceSystem::FrameStep InstanceSystem::kFrameOrder[] = {
+// constexpr, so that it is constant data rather than made at start-up.
+constexpr InstanceSystem::FrameTables InstanceSystem::kFrame = {
+    .order = {
     {FrameStep::Walk, static_cast<unsigned char>(Phase::BeginStep)},
     {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::SocketPoll)},
     {FrameStep::Alarms},
@@ -92,56 +89,91 @@ const InstanceSystem::FrameStep InstanceSystem::kFrameOrder[] = {
     {FrameStep::Walk, static_cast<unsigned char>(Phase::DrawEnd), true},
     {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::DrawShow), true},
     {FrameStep::Hooks, static_cast<unsigned char>(FramePoint::Present)},
+    },
+    .phase_names = {"begin step", "step", "end step", "draw", "draw end"},
+    .handlers = {&Instance::on_begin_step, &Instance::on_step, &Instance::on_end_step, &Instance::on_draw,
+                 &Instance::on_draw_end},
 };
 
 // ---- Hooks and asynchronous events ----
 
+void InstanceSystem::no_hook_function() { throw RuntimeError("a frame hook needs a function"); }
+
 InstanceSystem::HookId InstanceSystem::add_hook(FramePoint point, Hook hook) {
-  if (!hook) throw RuntimeError("a frame hook needs a function");
-  const HookId id = next_hook_id_++;
-  hooks_[static_cast<std::size_t>(point)].push_back({id, std::make_unique<Hook>(std::move(hook))});
+  if (!hook) no_hook_function();
+  return hold_hook(point, HeldCall(std::move(hook)));
+}
+
+InstanceSystem::HookId InstanceSystem::hold_hook(FramePoint point, HeldCall call) {
+  const HookId id = next_hook_id_;
+  try {
+    hooks_.push_back({call, id, point});
+  } catch (...) {
+    call.release();
+    throw;
+  }
+  ++next_hook_id_;
+  // At the end, where a walk under way passes it by; in its place at once
+  // unless hooks run.
+  if (running_hooks_ > 0)
+    hooks_unsettled_ = true;
+  else
+    settle_hooks();
   return id;
 }
 
 void InstanceSystem::set_hook_asleep(HookId id, bool asleep) {
-  for (std::vector<HookEntry>& at_point : hooks_)
-    for (HookEntry& entry : at_point)
-      if (entry.id == id) {
-        entry.asleep = asleep;
-        return;
-      }
+  for (HookEntry& entry : hooks_)
+    if (entry.id == id) {
+      entry.asleep = asleep;
+      return;
+    }
 }
 
 void InstanceSystem::remove_hook(HookId id) {
-  for (std::vector<HookEntry>& at_point : hooks_) {
-    auto found = std::find_if(at_point.begin(), at_point.end(), [id](const HookEntry& e) { return e.id == id; });
-    if (found == at_point.end()) continue;
-    if (running_hooks_ > 0) {
-      found->removed = true;
-      hooks_removed_ = true;
-    } else {
-      at_point.erase(found);
-    }
+  for (HookEntry& entry : hooks_) {
+    if (entry.id != id || entry.removed) continue;
+    entry.removed = true;
+    if (running_hooks_ > 0)
+      hooks_unsettled_ = true;
+    else
+      settle_hooks();
     return;
   }
 }
 
 [[gnu::hot]] void InstanceSystem::run_hooks(FramePoint point) {
   ++running_hooks_;
-  const std::vector<HookEntry>& at_point = hooks_[static_cast<std::size_t>(point)];
+  const auto at = static_cast<std::size_t>(point);
+  const std::string_view event = kHookNames[at];
   // Hooks added meanwhile wait for the next walk.
-  const std::size_t n = at_point.size();
-  for (std::size_t i = 0; i < n && !ended_; ++i) {
-    if (at_point[i].removed || at_point[i].asleep) continue;
-    Hook& hook = *at_point[i].hook;
-    invoke(nullptr, kHookNames[static_cast<std::size_t>(point)], hook);
+  const std::size_t n = hooks_.size();
+  for (std::size_t i = hook_start_[at]; !ended_; ++i) {
+    if (i == hook_start_[at + 1]) i = hook_start_[kFramePoints];  // on to those added while hooks ran
+    if (i >= n) break;
+    const HookEntry& entry = hooks_[i];
+    if (entry.point != point || entry.removed || entry.asleep) continue;
+    HeldCall call = entry.call;  // the array may move while it runs
+    invoke(nullptr, event, call.borrow());
   }
-  if (--running_hooks_ == 0 && hooks_removed_) drop_removed_hooks();
+  if (--running_hooks_ == 0 && hooks_unsettled_) settle_hooks();
 }
 
-void InstanceSystem::drop_removed_hooks() {
-  hooks_removed_ = false;
-  for (std::vector<HookEntry>& entries : hooks_) std::erase_if(entries, [](const HookEntry& e) { return e.removed; });
+void InstanceSystem::settle_hooks() {
+  hooks_unsettled_ = false;
+  for (HookEntry& entry : hooks_)
+    if (entry.removed) entry.call.release();
+  hooks_.erase_if([](const HookEntry& e) { return e.removed; });
+  // Those added at the end move back behind the last of their point, in
+  // the order they came: an insertion sort, which keeps equal points' order.
+  for (std::size_t i = 1; i < hooks_.size(); ++i)
+    for (std::size_t j = i; j > 0 && hooks_[j - 1].point > hooks_[j].point; --j) std::swap(hooks_[j - 1], hooks_[j]);
+  std::size_t i = 0;
+  for (std::size_t at = 0; at < kFramePoints; ++at) {
+    hook_start_[at] = static_cast<std::uint32_t>(i);
+    while (i < hooks_.size() && static_cast<std::size_t>(hooks_[i].point) == at) ++i;
+  }
+  hook_start_[kFramePoints] = static_cast<std::uint32_t>(i);
 }
 
 void InstanceSystem::queue_async(AsyncEvent kind, Handle event_map, std::function<void()> release) {
@@ -204,7 +236,7 @@ void InstanceSystem::run_phase(std::string_view event, F&& handler) {
 }
 
 void InstanceSystem::take_walks() {
-  std::vector<Instance*>& walk = walks_.instances;
+  auto& walk = walks_.instances;
   walk.clear();
   std::size_t phase = 0;
   auto add_phase = [&](const auto& order) {
@@ -230,8 +262,8 @@ void InstanceSystem::take_walks() {
 
 [[gnu::hot]] void InstanceSystem::run_walk(Phase phase) {
   const auto at = static_cast<std::size_t>(phase);
-  const std::string_view event = kPhaseNames[at];
-  void (Instance::*const handler)() = kPhaseHandlers[at];
+  const std::string_view event = kFrame.phase_names[at];
+  void (Instance::*const handler)() = kFrame.handlers[at];
   const bool drawing = phase == Phase::Draw || phase == Phase::DrawEnd;
   // Walks never nest (a frame cannot start inside an event), so the array
   // stays as it is while one runs; instances made meanwhile wait for the
@@ -316,30 +348,26 @@ void InstanceSystem::user_event_all(int index) {
     // Whether this frame is drawn is settled once, when its drawing begins.
     int drawn = -1;
     bool continued = false;
-    for (const FrameStep& step : kFrameOrder) {
+    for (const FrameStep& step : kFrame.order) {
       if (step.drawn_only) {
         if (drawn < 0) drawn = drawing_ ? 1 : 0;
         if (drawn == 0) continue;
       }
       // The maps of queued events are freed also after an error ended it all.
       if (ended_ && step.kind != FrameStep::Async) continue;
-      switch (step.kind) {
-        case FrameStep::Walk:
-          if (!continued) keep_walks();
-          run_walk(static_cast<Phase>(step.which));
-          break;
-        case FrameStep::Hooks:
-          run_hooks(static_cast<FramePoint>(step.which));
-          break;
-        case FrameStep::Alarms:
-          run_alarms();
-          break;
-        case FrameStep::InputEvents:
-          run_input_events();
-          break;
-        case FrameStep::Async:
-          deliver_async();
-          break;
+      // Tests rather than a switch: its jump table would be a page of
+      // constants of its own for the frame to touch.
+      if (step.kind == FrameStep::Walk) {
+        if (!continued) keep_walks();
+        run_walk(static_cast<Phase>(step.which));
+      } else if (step.kind == FrameStep::Hooks) {
+        run_hooks(static_cast<FramePoint>(step.which));
+      } else if (step.kind == FrameStep::Alarms) {
+        run_alarms();
+      } else if (step.kind == FrameStep::InputEvents) {
+        run_input_events();
+      } else {
+        deliver_async();
       }
       continued = step.continues;
       if (!continued) release_destroyed();
@@ -468,7 +496,8 @@ void InstanceSystem::run_network_work() {
 void InstanceSystem::set_clock(std::unique_ptr<Clock> clock) {
   if (!clock) throw RuntimeError("the frame needs a clock");
   if (in_frame_ || !active_.empty()) throw RuntimeError("the clock cannot change inside an event");
-  clock_ = std::move(clock);
+  given_clock_ = std::move(clock);
+  clock_ = given_clock_.get();
   anchor_us_ = clock_->now_us();
   frames_since_anchor_ = 0;
   last_due_us_ = anchor_us_;

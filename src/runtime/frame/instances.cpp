@@ -108,7 +108,7 @@ std::string Instance::object_name() const {
 // ---- InstanceSystem: instances ----
 
 InstanceSystem::InstanceSystem(Runtime& runtime)
-    : runtime_(runtime), error_handler_(report_on_stderr), clock_(std::make_unique<RealClock>()) {}
+    : runtime_(runtime), error_handler_(report_on_stderr) {}
 
 InstanceSystem::~InstanceSystem() {
   // Instances go first, while the rest of this system is still whole: their
@@ -119,6 +119,7 @@ InstanceSystem::~InstanceSystem() {
   doomed.swap(instances_);
   doomed.clear();
   for (const QueuedAsync& event : async_queue_) discard(event);
+  for (HookEntry& entry : hooks_) entry.call.release();
 }
 
 void InstanceSystem::adopt(std::unique_ptr<Instance> instance) {
@@ -168,10 +169,13 @@ Instance* InstanceSystem::find(InstanceId id) const {
 std::size_t InstanceSystem::count() const { return by_id_.size(); }
 
 [[gnu::hot]] InstanceSystem::TypeCount& InstanceSystem::type_count(const std::type_info& type) const {
+  // By address first: comparing type_info objects reads their names.
+  for (TypeCount& kept : type_counts_)
+    if (kept.type == &type) return kept;
   for (TypeCount& kept : type_counts_)
     if (*kept.type == type) return kept;
   // A roster it was never counted at, so the first ask counts.
-  return type_counts_.emplace_back(TypeCount{&type, roster_ - 1, 0});
+  return type_counts_.push_back(TypeCount{&type, roster_ - 1, 0});
 }
 
 void InstanceSystem::free_destroyed() {
@@ -192,7 +196,7 @@ void InstanceSystem::free_destroyed() {
     if (traced_error_ != error) {
       traced_error_ = error;
       error_trace_.clear();
-      for (auto it = active_.rbegin(); it != active_.rend(); ++it) error_trace_.push_back(describe(*it));
+      for (std::size_t i = active_.size(); i-- > 0;) error_trace_.push_back(describe(active_[i]));
     }
     active_.pop_back();
     if (!outermost) throw;

@@ -46,6 +46,7 @@
 
 #include "runtime/borrowed_call.h"
 #include "runtime/frame/clock.h"
+#include "runtime/frame/inline_storage.h"
 #include "runtime/graphics/input.h"
 #include "runtime/value.h"
 
@@ -54,6 +55,13 @@ class Runtime;
 class InstanceSystem;
 
 using InstanceId = std::int64_t;
+
+// A hook given as a std::function is kept as one, as it tells itself
+// whether it is empty.
+template <class F>
+inline constexpr bool is_std_function = false;
+template <class Signature>
+inline constexpr bool is_std_function<std::function<Signature>> = true;
 
 // Kinds of asynchronous events, delivered at the frame's fixed point.
 enum class AsyncEvent : unsigned char { Http, Network, Dialog, System };
@@ -180,7 +188,9 @@ using UnhandledErrorHandler = std::function<int(const ErrorRecord&)>;
 // Told of an error that arises while the unhandled-error handler runs.
 using NestedErrorHandler = std::function<void(const ErrorRecord&)>;
 
-class InstanceSystem {
+// Aligned so that the frame's state, all of which every frame reads, sits
+// on one page of memory.
+class alignas(2048) InstanceSystem {
  public:
   static constexpr double kMinFrameRate = 10;
   static constexpr double kMaxFrameRate = 1000;
@@ -233,7 +243,11 @@ class InstanceSystem {
   using Hook = std::function<void()>;
   using HookId = std::uint64_t;
   // Hooks of one point run in the order they were added. A service that
-  // goes away before the runtime removes its hooks.
+  // goes away before the runtime removes its hooks. A lambda that captures
+  // a pointer or two is kept in the frame's own array, with no heap block.
+  template <class F>
+    requires(std::is_invocable_v<std::decay_t<F>&> && !is_std_function<std::decay_t<F>>)
+  HookId add_hook(FramePoint point, F&& hook);
   HookId add_hook(FramePoint point, Hook hook);
   void remove_hook(HookId id);
   // A hook whose service has nothing to do may sleep: the walks of its
@@ -330,16 +344,19 @@ class InstanceSystem {
     Instance* instance;  // null for a hook
     std::string_view event;
   };
-  // The function lives on the heap, so a hook that adds hooks (moving the
-  // list) runs on undisturbed; one removed while hooks run is only marked,
-  // and goes when the outermost walk ends.
+  // A hook runs from a copy of its call, so one that adds hooks (moving
+  // the array) runs on undisturbed; one removed while hooks run is only
+  // marked, and goes when the outermost walk ends.
   struct HookEntry {
+    HeldCall call;
     HookId id;
-    std::unique_ptr<Hook> hook;
+    FramePoint point;
     bool removed = false;
     bool asleep = false;
   };
   static constexpr std::size_t kFramePoints = static_cast<std::size_t>(FramePoint::Present) + 1;
+  [[noreturn]] static void no_hook_function();
+  HookId hold_hook(FramePoint point, HeldCall call);
   // A handler as invoke borrows it: it lives for the call.
   using HandlerRef = BorrowedCall;
   struct QueuedAsync {
@@ -360,7 +377,7 @@ class InstanceSystem {
   // array, phase k from start[k] to start[k + 1]. Taken again only when an
   // instance came, went or changed depth.
   struct Walks {
-    std::vector<Instance*> instances;
+    InlineVector<Instance*, 16> instances;
     std::array<std::uint32_t, kPhases + 1> start{};
     std::uint64_t roster = 0, depths = 0;
     bool kept = false;
@@ -373,10 +390,8 @@ class InstanceSystem {
   [[gnu::cold, gnu::noinline]] void take_walks();
   // One copy for every phase: the frame touches its code once.
   [[gnu::noinline]] void run_walk(Phase phase);
-  static const std::string_view kPhaseNames[kPhases];
-  static void (Instance::*const kPhaseHandlers[kPhases])();
   // One step of the frame; the frame is these steps in the order of
-  // kFrameOrder, so its code is one short loop.
+  // kFrame.order, so its code is one short loop.
   struct FrameStep {
     enum Kind : unsigned char { Walk, Hooks, Alarms, InputEvents, Async };
     Kind kind;
@@ -386,7 +401,14 @@ class InstanceSystem {
     // destroyed instance freed in between.
     bool continues = false;
   };
-  static const FrameStep kFrameOrder[];
+  // What the frame reads of its order and its walks, together in one
+  // constant.
+  struct FrameTables {
+    FrameStep order[15];
+    std::string_view phase_names[kPhases];  // by Phase
+    void (Instance::*handlers[kPhases])();
+  };
+  static const FrameTables kFrame;
 
   void adopt(std::unique_ptr<Instance> instance);
   // Runs one handler; an error escaping the outermost one is reported.
@@ -396,7 +418,7 @@ class InstanceSystem {
   template <class F>
   void run_phase(std::string_view event, F&& handler);
   void run_hooks(FramePoint point);
-  [[gnu::cold, gnu::noinline]] void drop_removed_hooks();
+  [[gnu::cold, gnu::noinline]] void settle_hooks();
   void run_alarms();
   void deliver_async();
   void run_input_events();
@@ -431,23 +453,32 @@ class InstanceSystem {
   // and counts were taken at.
   std::uint64_t roster_ = 0;
   std::uint64_t depth_changes_ = 0;
-  mutable std::vector<TypeCount> type_counts_;
+  mutable InlineVector<TypeCount, 2> type_counts_;
   Walks walks_;
 
-  std::vector<ActiveEvent> active_;  // the events running now, outermost first
+  InlineVector<ActiveEvent, 4> active_;  // the events running now, outermost first
   std::exception_ptr traced_error_;  // the error the trace below belongs to
   std::vector<std::string> error_trace_;
   UnhandledErrorHandler error_handler_;
   NestedErrorHandler nested_error_handler_;
   bool in_error_handler_ = false;
 
-  std::array<std::vector<HookEntry>, kFramePoints> hooks_;  // by point, in the order added
+  // Every hook, by point: those of point p in [hook_start_[p],
+  // hook_start_[p + 1]), in the order added; past the last point's, those
+  // added while hooks ran, put in their place when the outermost walk ends.
+  // While hooks run, the places before that stay as they are.
+  InlineVector<HookEntry, 12> hooks_;
+  std::array<std::uint32_t, kFramePoints + 1> hook_start_{};
   HookId next_hook_id_ = 1;
   int running_hooks_ = 0;
-  bool hooks_removed_ = false;  // marked while hooks ran
+  bool hooks_unsettled_ = false;  // marked removed or added while hooks ran
   std::vector<QueuedAsync> async_queue_;
 
-  std::unique_ptr<Clock> clock_;
+  // The program's clock lives here rather than in a block of its own; a
+  // clock handed in replaces it.
+  RealClock real_clock_;
+  std::unique_ptr<Clock> given_clock_;
+  Clock* clock_ = &real_clock_;
   IdleWait idle_wait_;
   double frame_rate_ = kDefaultFrameRate;
   bool in_frame_ = false;
@@ -466,6 +497,8 @@ class InstanceSystem {
   bool ended_ = false;
   int exit_code_ = 0;
 };
+
+static_assert(sizeof(InstanceSystem) <= alignof(InstanceSystem), "more than the alignment may cross a page");
 
 template <class T>
 constexpr std::uint8_t InstanceSystem::overridden_handlers() {
@@ -490,6 +523,15 @@ T& InstanceSystem::create(Args&&... args) {
   static_cast<Instance&>(made).handlers_ = overridden_handlers<T>();
   adopt(std::move(instance));
   return made;
+}
+
+template <class F>
+  requires(std::is_invocable_v<std::decay_t<F>&> && !is_std_function<std::decay_t<F>>)
+InstanceSystem::HookId InstanceSystem::add_hook(FramePoint point, F&& hook) {
+  // As a std::function would be, a null function pointer is no function.
+  if constexpr (std::is_pointer_v<std::decay_t<F>>)
+    if (hook == nullptr) no_hook_function();
+  return hold_hook(point, HeldCall(std::forward<F>(hook)));
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -92,6 +93,50 @@ TEST_F(Queues, PriorityQueueDrainsInOrderUnderLoad) {
     last_index = static_cast<int>(value.real());
   }
   EXPECT_TRUE(priority_queues.empty(pq));
+}
+
+// The least priority follows every kind of change made right after it was
+// asked, and each queue answers for itself.
+TEST_F(Queues, MinPriorityFollowsEveryChange) {
+  using Change = std::function<void(rt::PriorityQueueStore&, Handle)>;
+  struct Case {
+    const char* name;
+    Change change;
+    Value least;  // undefined: empty; a string: the queue is gone
+  };
+  const Case cases[] = {
+      {"add a lower one", [](auto& q, Handle pq) { q.add(pq, "low", 1); }, Value(1)},
+      {"add a higher one", [](auto& q, Handle pq) { q.add(pq, "high", 99); }, Value(5)},
+      {"delete the least", [](auto& q, Handle pq) { q.delete_min(pq); }, Value(7)},
+      {"delete the greatest twice",
+       [](auto& q, Handle pq) {
+         q.delete_max(pq);
+         q.delete_max(pq);
+       },
+       Value()},
+      {"change the least's priority", [](auto& q, Handle pq) { q.change_priority(pq, "a", 9); }, Value(7)},
+      {"remove the least", [](auto& q, Handle pq) { q.remove(pq, "a"); }, Value(7)},
+      {"clear", [](auto& q, Handle pq) { q.clear(pq); }, Value()},
+      {"ask another queue",
+       [](auto& q, Handle) {
+         const Handle other = q.create();
+         q.add(other, "o", 3);
+         EXPECT_EQ(q.min_priority(other), Value(3));
+       },
+       Value(5)},
+      {"destroy", [](auto& q, Handle pq) { q.destroy(pq); }, Value("gone")},
+  };
+  for (const Case& c : cases) {
+    const Handle pq = priority_queues.create();
+    priority_queues.add(pq, "a", 5);
+    priority_queues.add(pq, "b", 7);
+    EXPECT_EQ(priority_queues.min_priority(pq), Value(5)) << c.name;
+    c.change(priority_queues, pq);
+    if (c.least.is_string())
+      EXPECT_THROW(priority_queues.min_priority(pq), rt::RuntimeError) << c.name;
+    else
+      EXPECT_EQ(priority_queues.min_priority(pq), c.least) << c.name;
+  }
 }
 
 TEST_F(Queues, PriorityQueueValueOperations) {

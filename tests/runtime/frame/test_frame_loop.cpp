@@ -207,6 +207,8 @@ TEST_F(FrameTest, HooksRunInOrderAndCanBeRemovedEvenWhileRunning) {
   instances.run_frame();
   EXPECT_THAT(log, ElementsAre("first", "added"));
   EXPECT_THROW(instances.add_hook(rt::FramePoint::Input, nullptr), rt::RuntimeError);
+  void (*no_function)() = nullptr;
+  EXPECT_THROW(instances.add_hook(rt::FramePoint::Input, no_function), rt::RuntimeError);
 }
 
 // A hook's own captures live until it returns, though it removed itself and
@@ -245,6 +247,81 @@ TEST_F(FrameTest, ARemovedHookLetsGoOfWhatItHolds) {
   for (int i = 0; i < 3; ++i) instances.add_hook(rt::FramePoint::Input, [&, i] { log.push_back(std::to_string(i)); });
   instances.run_frame();
   EXPECT_THAT(log, ElementsAre("0", "1", "2"));
+}
+
+// Hooks that a hook of one point adds to another join it behind its own:
+// an earlier point from its next walk, a later one in the same frame. The
+// walk under way runs each of its hooks once, however the others grew.
+TEST_F(FrameTest, HooksAddedFromAnotherPointJoinItBehindItsOwn) {
+  using rt::FramePoint;
+  auto note = [this](const char* what) { return [this, what] { log.push_back(what); }; };
+  bool added = false;
+  instances.add_hook(FramePoint::Input, note("input 1"));
+  const auto doomed = instances.add_hook(FramePoint::Input, note("input doomed"));
+  instances.add_hook(FramePoint::Present, [&] {
+    log.push_back("present 1");
+    if (added) return;
+    added = true;
+    instances.add_hook(FramePoint::SocketPoll, note("socket poll 2"));
+    instances.add_hook(FramePoint::Input, note("input 2"));
+    instances.add_hook(FramePoint::Present, note("present 3"));
+    instances.remove_hook(doomed);
+  });
+  instances.add_hook(FramePoint::Present, note("present 2"));
+  instances.add_hook(FramePoint::SocketPoll, [this, note] {
+    log.push_back("socket poll 1");
+    if (instances.frame_count() == 0) instances.add_hook(FramePoint::BeforeDraw, note("before draw 1"));
+  });
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("socket poll 1", "input 1", "input doomed", "before draw 1", "present 1", "present 2"));
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("socket poll 1", "socket poll 2", "input 1", "input 2", "before draw 1", "present 1",
+                               "present 2", "present 3"));
+}
+
+// A hook whose function sits in the hooks' own array (a pointer and a
+// number) runs from a copy of it: it adds so many hooks that the array
+// moves, more than once, and reads its captures after that.
+TEST_F(FrameTest, AHookThatMovesTheHooksArrayRunsOnFromItsCopy) {
+  static constexpr rt::FramePoint kPoints[] = {rt::FramePoint::Present, rt::FramePoint::SocketPoll,
+                                               rt::FramePoint::BeforeDraw, rt::FramePoint::Input};
+  constexpr int kAdded = 100;
+  const int mark = 7;
+  instances.add_hook(rt::FramePoint::SocketPoll, [this, mark] {
+    if (instances.frame_count() > 0) return;
+    for (int k = 0; k < kAdded; ++k)
+      instances.add_hook(kPoints[k % 4], [this, k] { log.push_back(std::to_string(k)); });
+    log.push_back("adder " + std::to_string(mark));
+  });
+  // By point in the frame's order (of kPoints), each in the order added;
+  // the socket-poll ones from the next frame on.
+  auto ran = [&](std::vector<std::string> first, std::initializer_list<int> points) {
+    for (const int point : points)
+      for (int k = point; k < kAdded; k += 4) first.push_back(std::to_string(k));
+    return first;
+  };
+  instances.run_frame();
+  EXPECT_EQ(log, ran({"adder 7"}, {3, 2, 0}));
+  log.clear();
+  instances.run_frame();
+  EXPECT_EQ(log, ran({}, {1, 3, 2, 0}));
+}
+
+// A walk that starts inside a hook (the network's share of a frame while a
+// dialog holds it) runs the hooks its point got before it began.
+TEST_F(FrameTest, AWalkInsideAHookRunsTheHooksAddedBeforeIt) {
+  instances.add_hook(rt::FramePoint::Present, [this] {
+    if (instances.frame_count() > 0) return;
+    instances.add_hook(rt::FramePoint::SocketPoll, [this] { log.push_back("socket poll"); });
+    instances.run_network_work();
+    log.push_back("dialog closed");
+  });
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("socket poll", "dialog closed"));
+  log.clear();
+  instances.run_frame();
+  EXPECT_THAT(log, ElementsAre("socket poll"));
 }
 
 // A sleeping hook is passed by; woken, it runs from the next walk that
@@ -510,6 +587,23 @@ TEST_F(FrameTest, AnErrorInAHandlerReachesTheHandlerAndEndsTheProgramAtOnce) {
   EXPECT_THAT(log, ElementsAre("a:begin step", "b:begin step", "a:step", "b:user 2"));
   EXPECT_FALSE(instances.running());
   EXPECT_EQ(instances.exit_code(), 3);
+}
+
+// Events nested deeper than the frame keeps in place are all traced.
+TEST_F(FrameTest, AnErrorDeepInNestedEventsIsTracedThroughEveryOne) {
+  record_errors(1);
+  Scripted& a = instances.create<Scripted>(&log, "a");
+  a.do_user = [](Scripted& self, int index) {
+    if (index == 0) throw rt::RuntimeError("at the bottom");
+    self.user_event(index - 1);
+  };
+  a.do_step = [](Scripted& self) { self.user_event(5); };
+  instances.run_frame();
+  ASSERT_EQ(errors.size(), 1u);
+  std::vector<std::string> expected;
+  for (int i = 0; i <= 5; ++i) expected.push_back("obj_a: user event " + std::to_string(i) + " (instance 1)");
+  expected.push_back("obj_a: step (instance 1)");
+  EXPECT_EQ(errors[0].stacktrace, expected);
 }
 
 TEST_F(FrameTest, ErrorsOfEveryKindAndPlaceAreCaught) {
