@@ -173,7 +173,9 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
 
   if (!context.deck_button_tiles) {
     context.deck_button_tiles = std::make_shared<DeckButtonTiles>(display);
-    context.on_frame_begin.push_back([tiles = context.deck_button_tiles] { tiles->end_frame(); });
+    // The context holds the tiles past its frame-begin calls, which it ends
+    // first; a bare pointer fits the call itself, with no block of its own.
+    context.on_frame_begin.push_back([tiles = context.deck_button_tiles.get()] { tiles->end_frame(); });
   }
   DeckButtonTiles& tiles = *context.deck_button_tiles;
   const rt::Handle picture = picture_of(context, button.picture);
