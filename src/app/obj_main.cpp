@@ -44,7 +44,6 @@ ObjMain::ObjMain(std::string program_folder, core::CoreState& core, Subsystems& 
     : program_folder_(std::move(program_folder)),
       core_(core),
       subsystems_(subsystems),
-      begin_step_keep_(std::make_unique<BeginStepKeep>()),
       main_window_host_(std::make_unique<MainWindowHost>(*this, core, subsystems)) {}
 
 ObjMain::~ObjMain() = default;
@@ -60,7 +59,7 @@ void ObjMain::on_create() {
 
 void ObjMain::on_begin_step() {
   // While a deck is being edited its hotkeys stay quiet.
-  obj_main_begin_step(runtime(), subsystems_, *begin_step_keep_, deck_editor_open());
+  obj_main_begin_step(runtime(), subsystems_, begin_step_keep_, deck_editor_open());
 }
 
 bool ObjMain::deck_editor_open() const { return instances().count<ui::deck_editor::ObjDeckEditor>() > 0; }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/begin_step_main.h"
 #include "runtime/frame/instances.h"
 
 namespace core {
@@ -21,7 +22,6 @@ struct SideMenuActions;
 namespace app {
 
 struct Subsystems;
-struct BeginStepKeep;
 class MainWindowHost;
 
 // obj_main's alarms, by number.
@@ -89,7 +89,8 @@ class ObjMain : public rt::Instance {
   std::string program_folder_;
   core::CoreState& core_;
   Subsystems& subsystems_;
-  std::unique_ptr<BeginStepKeep> begin_step_keep_;
+  // Read every frame: beside the object, not in a block of its own.
+  BeginStepKeep begin_step_keep_;
   std::unique_ptr<MainWindowHost> main_window_host_;
 };
 

@@ -155,30 +155,51 @@ void DrawList::Shown::clear() {
 }
 
 void DrawList::reset(int width, int height) {
+  drop_leftovers();
   // A Shown or a piece may still hold this block: what they hold of it must
   // stay as it is, and the textures only the list read go now (a frame that
-  // was not shown did not let go of them).
-  if (own_.use_count() > 1) {
-    release_sources();
-    const std::size_t made = own_->draws.size();
-    own_.swap(spare_);
-    if (!own_ || own_.use_count() > 1) {
-      // Room for as many draws as the last frame made, grown to once.
-      own_ = std::make_shared<Block>();
-      own_->draws.reserve(made);
-      own_->hashes.reserve(made);
-      own_->bounds.reserve(made);
+  // was not shown did not let go of them). An empty block holds nothing of
+  // theirs.
+  if (own_drawn_) {
+    if (own_.use_count() > 1) {
+      release_sources();
+      const std::size_t made = own_->draws.size();
+      own_.swap(spare_);
+      if (!own_ || own_.use_count() > 1) {
+        // Room for as many draws as the last frame made, grown to once.
+        own_ = std::make_shared<Block>();
+        own_->draws.reserve(made);
+        own_->hashes.reserve(made);
+        own_->bounds.reserve(made);
+      }
     }
+    own_->draws.clear();
+    own_->hashes.clear();
+    own_->bounds.clear();
+    own_drawn_ = false;
   }
   runs_.clear();
-  held_.clear();
+  held_count_ = 0;
   lent_.clear();
   size_ = 0;
   own_run_open_ = false;
-  own_->draws.clear();
-  own_->hashes.clear();
-  own_->bounds.clear();
   whole_ = {0, 0, std::max(0, width), std::max(0, height)};
+}
+
+void DrawList::hold(const std::shared_ptr<const Block>& block) {
+  if (held_count_ < held_.size()) {
+    if (held_[held_count_] == block) {
+      ++held_count_;
+      return;
+    }
+    drop_leftovers();
+  }
+  held_.push_back(block);
+  ++held_count_;
+}
+
+void DrawList::drop_leftovers() {
+  if (held_.size() > held_count_) held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(held_count_), held_.end());
 }
 
 void DrawList::start(int width, int height, Paint paint) {
@@ -196,7 +217,6 @@ void DrawList::start(int width, int height, Paint paint) {
     start_whole_ = whole_;
     start_paint_ = paint;
   }
-  held_.push_back(start_);
   runs_.push_back({0, 1, start_.get(), 0});
   size_ = 1;
 }
@@ -221,8 +241,11 @@ template <class S>
   const std::uint64_t h = hash_of(shape, source);
   Block& own = *own_;
   if (!own_run_open_) {
+    // What the list before held past here is not taken again in its place.
+    drop_leftovers();
     runs_.push_back({size_, 0, &own, own.draws.size()});
     own_run_open_ = true;
+    own_drawn_ = true;
   }
   own.draws.emplace_back(std::in_place_type<S>, shape, source);
   own.hashes.push_back(h);
@@ -256,9 +279,13 @@ DrawList::Piece DrawList::piece(std::size_t first) const {
       lent_.emplace_back(piece.offset_, piece.offset_ + piece.count_);
       return piece;
     }
-    for (const std::shared_ptr<const Block>& held : held_)
-      if (held.get() == last.block) {
-        piece.block_ = held;
+    if (start_.get() == last.block) {
+      piece.block_ = start_;
+      return piece;
+    }
+    for (std::size_t h = 0; h < held_count_; ++h)
+      if (held_[h].get() == last.block) {
+        piece.block_ = held_[h];
         return piece;
       }
   }
@@ -278,7 +305,7 @@ DrawList::Piece DrawList::piece(std::size_t first) const {
 
 void DrawList::append(const Piece& piece) {
   if (!piece.block_ || piece.count_ == 0) return;
-  held_.push_back(piece.block_);
+  hold(piece.block_);
   runs_.push_back({size_, piece.count_, piece.block_.get(), piece.offset_});
   size_ += piece.count_;
   own_run_open_ = false;
@@ -546,13 +573,16 @@ void DrawList::describe(Shown& shown, std::size_t first) const {
     shown.size_ += run.count - skip;
   }
   // What the runs refer to stays while the shown list refers to it.
-  shown.held_.insert(shown.held_.end(), held_.begin(), held_.end());
+  shown.held_.insert(shown.held_.end(), held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(held_count_));
+  if (start_) shown.held_.push_back(start_);
   shown.held_.push_back(own_);
 }
 
 void DrawList::release_sources() {
   // The draws of pieces keep theirs: a piece holds what it reads. A Shown
   // holding this block reads only the hashes and pixels.
+  drop_leftovers();
+  if (!own_drawn_) return;
   std::sort(lent_.begin(), lent_.end());
   std::vector<Draw>& draws = own_->draws;
   std::size_t i = 0;

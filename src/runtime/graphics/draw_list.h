@@ -200,19 +200,31 @@ class DrawList {
   template <class F>
   void for_each_draw(std::size_t first, F&& visit) const;
 
+  // Holds an appended piece's block for the list.
+  void hold(const std::shared_ptr<const Block>& block);
+  // Lets go of what the list before held and this one did not take again.
+  void drop_leftovers();
+
   // The list in order: a few runs of draws.
   std::vector<Run> runs_;
   std::size_t size_ = 0;
   bool own_run_open_ = false;  // the last run is of own_
+  // Whether own_ has draws: an empty one is left alone, whoever holds it.
+  bool own_drawn_ = false;
   // Where this list's own draws go; spare_ is the block of an earlier frame,
   // taken again once nothing holds it.
   std::shared_ptr<Block> own_, spare_;
   // The stretches of own_ that pieces hold, as [first, end) of the block:
   // their draws keep their textures.
   mutable std::vector<std::pair<std::size_t, std::size_t>> lent_;
-  // The pieces appended.
+  // The pieces appended: the first held_count_. Those after are what the
+  // list before held, kept until this one takes each again in its place (a
+  // frame shows the pieces the last one did, in the same order) or goes on
+  // otherwise: held again without counting references to them every frame.
   std::vector<std::shared_ptr<const Block>> held_;
-  // The clear start() began the list with, for the target's size and the paint.
+  std::size_t held_count_ = 0;
+  // The clear start() began the list with, for the target's size and the
+  // paint; the list holds it through this alone.
   std::shared_ptr<const Block> start_;
   Bounds start_whole_;
   Paint start_paint_{};

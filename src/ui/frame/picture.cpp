@@ -41,8 +41,6 @@ struct Picture::Shared {
   MenuCode show_menu_option;
   double text_cursor_memory = 0, text_x = 0, text_y = 0;
   int modifier = 0;
-  // The composed deck buttons the pass drew: kept while its draws are.
-  paint::DeckButtonTiles::Drawn deck_buttons;
 
   static Shared of(const Context& c) {
     Shared s;
@@ -113,7 +111,6 @@ struct Picture::Shared {
       c.text_boxes->text_y = text_y;
       c.text_boxes->modifier = modifier;
     }
-    if (c.deck_button_tiles) c.deck_button_tiles->keep(deck_buttons);
   }
 };
 
@@ -223,6 +220,7 @@ void Picture::forget() {
   stretches_.clear();
   kept_ = {};
   after_.reset();
+  deck_buttons_ = {};
 }
 
 bool Picture::show_kept(Context& context) {
@@ -258,10 +256,8 @@ void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
   const std::size_t shared_to = inputs.size();
   add_drawing_state(context, inputs);
   if (after_ && inputs == inputs_ && show_kept(context)) {
-    if (pass_changes_shared_)
-      after_->leave_in(context);
-    else if (context.deck_button_tiles)
-      context.deck_button_tiles->keep(after_->deck_buttons);
+    if (pass_changes_shared_) after_->leave_in(context);
+    if (context.deck_button_tiles) context.deck_button_tiles->keep(deck_buttons_);
     keep_room(inputs);
     return;
   }
@@ -302,7 +298,7 @@ void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
   }
   keep_room(inputs);
   after_ = std::make_unique<Shared>(Shared::of(context));
-  if (context.deck_button_tiles) after_->deck_buttons = context.deck_button_tiles->drawn_since(buttons_mark);
+  if (context.deck_button_tiles) deck_buttons_ = context.deck_button_tiles->drawn_since(buttons_mark);
 }
 
 }  // namespace ui::frame

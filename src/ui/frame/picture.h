@@ -34,6 +34,7 @@
 
 #include "runtime/borrowed_call.h"
 #include "runtime/graphics/display.h"
+#include "ui/paint/deck_button.h"
 
 namespace ui {
 class Context;
@@ -189,6 +190,9 @@ class Picture {
   // Whether the last pass left the shared state other than it found it.
   bool pass_changes_shared_ = true;
   std::unique_ptr<Shared> after_;
+  // The composed deck buttons the pass drew: kept while its draws are.
+  // Here rather than in after_, which an unchanged frame need not read.
+  paint::DeckButtonTiles::Drawn deck_buttons_;
   long long passes_ = 0;
 };
 

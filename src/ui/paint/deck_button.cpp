@@ -173,7 +173,9 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
 
   if (!context.deck_button_tiles) {
     context.deck_button_tiles = std::make_shared<DeckButtonTiles>(display);
-    context.on_frame_begin.push_back([tiles = context.deck_button_tiles] { tiles->end_frame(); });
+    // The context holds the tiles past its frame-begin calls, which it ends
+    // first; a bare pointer fits the call itself, with no block of its own.
+    context.on_frame_begin.push_back([tiles = context.deck_button_tiles.get()] { tiles->end_frame(); });
   }
   DeckButtonTiles& tiles = *context.deck_button_tiles;
   const rt::Handle picture = picture_of(context, button.picture);
@@ -212,7 +214,7 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
     if (tiles.pixels_ + pixels <= kTileBudgetPixels) {
       tile = display.surface_create(tile_w, tile_h);
       const auto made = tiles.tiles_.emplace(key, DeckButtonTiles::Tile{tile, pixels, 0, tiles.new_slot()}).first;
-      tiles.use(made->second.slot);
+      tiles.use_new(made->second.slot);
       tiles.drawn_.push_back(made);
       kept = &made->second;
       tiles.pixels_ += pixels;
@@ -240,7 +242,12 @@ DeckButtonTiles::~DeckButtonTiles() {
 }
 
 void DeckButtonTiles::use(std::uint32_t slot) {
-  if (used_in_[slot] == frame_) return;
+  if (all_used_in_ == frame_ || used_in_[slot] == frame_) return;
+  used_in_[slot] = frame_;
+  ++used_;
+}
+
+void DeckButtonTiles::use_new(std::uint32_t slot) {
   used_in_[slot] = frame_;
   ++used_;
 }
@@ -257,7 +264,7 @@ std::uint32_t DeckButtonTiles::new_slot() {
 
 void DeckButtonTiles::erase(Tiles::iterator tile) {
   const std::uint32_t slot = tile->second.slot;
-  if (used_in_[slot] == frame_) --used_;
+  if (all_used_in_ == frame_ || used_in_[slot] == frame_) --used_;
   used_in_[slot] = 0;
   free_slots_.push_back(slot);
   pixels_ -= tile->second.pixels;
@@ -271,6 +278,9 @@ DeckButtonTiles::Drawn DeckButtonTiles::drawn_since(std::size_t mark) const {
     drawn.keys_.push_back(drawn_[i]->first);
     drawn.slots_.push_back(drawn_[i]->second.slot);
   }
+  std::vector<std::uint32_t> slots = drawn.slots_;
+  std::sort(slots.begin(), slots.end());
+  drawn.distinct_slots_ = static_cast<std::size_t>(std::unique(slots.begin(), slots.end()) - slots.begin());
   drawn.of_ = this;
   drawn.erased_ = erased_;
   return drawn;
@@ -278,6 +288,13 @@ DeckButtonTiles::Drawn DeckButtonTiles::drawn_since(std::size_t mark) const {
 
 void DeckButtonTiles::keep(const Drawn& drawn) {
   if (drawn.of_ == this && drawn.erased_ == erased_) {
+    // None of its tiles has gone since; as many as there are tiles, they are
+    // all of them (the main window's picture, most frames).
+    if (drawn.distinct_slots_ == tiles_.size()) {
+      all_used_in_ = frame_;
+      used_ = tiles_.size();
+      return;
+    }
     for (const std::uint32_t slot : drawn.slots_) use(slot);
     return;
   }

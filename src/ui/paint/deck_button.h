@@ -89,6 +89,7 @@ class DeckButtonTiles {
     std::vector<Key> keys_;
     // The same tiles' slots, while none of their owner's has gone since.
     std::vector<std::uint32_t> slots_;
+    std::size_t distinct_slots_ = 0;
     const DeckButtonTiles* of_ = nullptr;
     std::uint64_t erased_ = 0;
   };
@@ -102,6 +103,8 @@ class DeckButtonTiles {
   [[gnu::noinline]] void keep_by_keys(const Drawn& drawn);
   // Marks the tile in the slot drawn in this frame.
   void use(std::uint32_t slot);
+  // Marks a tile made in this frame, which no mark of all tiles counted.
+  void use_new(std::uint32_t slot);
   std::uint32_t new_slot();
   void erase(Tiles::iterator tile);
 
@@ -118,6 +121,9 @@ class DeckButtonTiles {
   // none go without looking at each.
   std::uint64_t frame_ = 1;
   std::size_t used_ = 0;  // tiles drawn in this frame
+  // The frame in which a kept picture held every tile there was: those are
+  // drawn in it without a mark each in used_in_.
+  std::uint64_t all_used_in_ = 0;
   std::uint64_t erased_ = 0;
   // For a button composed while the kept ones fill their budget.
   rt::Handle scratch_ = rt::kNoHandle;

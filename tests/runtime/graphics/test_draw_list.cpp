@@ -197,5 +197,97 @@ TEST(DrawList, KeptPiecesStandForTheDrawsTheyWereMadeOf) {
   }
 }
 
+// Frames of one list, each started again as the screen's are: pieces kept
+// elsewhere (0 and 1, each a blit of its own texture) and draws of its own.
+struct FramesCase {
+  const char* what;
+  std::vector<std::vector<int>> frames;  // a part: kPiece + piece, or a draw of record()
+  bool pieces_made_again = false;        // new pieces of the same draws every frame, dropped once appended
+};
+constexpr int kPiece = 100;
+
+TEST(DrawList, AListStartedAgainShowsWhatItsPiecesHoldWhateverTheLastOneHeld) {
+  const std::vector<FramesCase> cases = {
+      {"the same pieces again", {{kPiece, kPiece + 1}, {kPiece, kPiece + 1}, {kPiece, kPiece + 1}}},
+      {"a piece fewer, then again", {{kPiece, kPiece + 1}, {kPiece}, {kPiece, kPiece + 1}}},
+      {"the pieces swapped", {{kPiece, kPiece + 1}, {kPiece + 1, kPiece}, {kPiece, kPiece + 1}}},
+      {"own draws in a piece's place", {{kPiece, kPiece + 1}, {kPiece, 3}, {kPiece, kPiece + 1}}},
+      {"own draws before the pieces", {{5, kPiece}, {kPiece}, {5, kPiece}, {kPiece}}},
+      {"other own draws in their place", {{3, kPiece}, {4, kPiece}, {}, {4, 5}}},
+      {"no draws, then pieces", {{}, {kPiece}, {}, {kPiece, 2}}},
+      {"pieces made again", {{kPiece, kPiece + 1}, {kPiece, kPiece + 1}, {kPiece}}, true},
+  };
+  const Paint paint{0.2f, 0.2f, 0.2f, 1};
+  for (const FramesCase& c : cases) {
+    std::shared_ptr<Texture> textures[2];
+    for (int t = 0; t < 2; ++t) {
+      textures[t] = std::make_shared<Texture>();
+      textures[t]->resize(4, 4);
+      textures[t]->pixels.assign(16, t == 0 ? 0xFF3366CCu : 0x80CC9933u);
+    }
+    const auto source_of = [&](int t) {
+      return SharedSource{textures[t], {0, 0, 4, 4}, static_cast<std::uint64_t>(t + 1)};
+    };
+    const auto blit = [&](DrawList& list, int t) {
+      list.blit(Canvas{nullptr, {0, 0, kSide, kSide}}, source_of(t), 8.0f + 20 * t, 8, 30.0f + 20 * t, 30,
+                Paint{1, 1, 1, 1});
+    };
+    const auto make_pieces = [&] {
+      std::vector<DrawList::Piece> pieces;
+      for (int t = 0; t < 2; ++t) {
+        DrawList source;
+        source.reset(kSide, kSide);
+        record(source, 20);
+        blit(source, t);
+        pieces.push_back(source.piece(1));
+      }
+      return pieces;
+    };
+    std::vector<DrawList::Piece> pieces = make_pieces();
+    DrawList list;
+    DrawList::Shown shown, shown_direct;
+    for (std::size_t f = 0; f < c.frames.size(); ++f) {
+      const std::string what = std::string(c.what) + ", frame " + std::to_string(f);
+      if (c.pieces_made_again) pieces = make_pieces();
+      DrawList direct;
+      direct.reset(kSide, kSide);
+      direct.clear(paint);
+      list.start(kSide, kSide, paint);
+      for (const int part : c.frames[f]) {
+        if (part >= kPiece) {
+          list.append(pieces[static_cast<std::size_t>(part - kPiece)]);
+          blit(direct, part - kPiece);
+        } else {
+          record(list, part);
+          record(direct, part);
+        }
+      }
+      if (c.pieces_made_again) pieces.clear();
+      ASSERT_EQ(list.size(), direct.size()) << what;
+      // What changed against the last frame, as the draws themselves say.
+      EXPECT_EQ(text(list.damage(shown, 8)), text(direct.damage(shown_direct, 8))) << what;
+      EXPECT_EQ(list.same_as(shown), direct.same_as(shown_direct)) << what;
+      Texture want, got;
+      want.resize(kSide, kSide);
+      got.resize(kSide, kSide);
+      direct.replay(want, {0, 0, kSide, kSide});
+      list.replay(got, {0, 0, kSide, kSide});
+      EXPECT_EQ(want.pixels, got.pixels) << what;
+      shown.clear();
+      list.describe(shown);
+      shown_direct.clear();
+      direct.describe(shown_direct);
+      list.release_sources();
+    }
+    // Shown once more without the pieces, the list holds none of their textures.
+    pieces.clear();
+    shown.clear();
+    shown_direct.clear();
+    list.start(kSide, kSide, paint);
+    list.release_sources();
+    for (int t = 0; t < 2; ++t) EXPECT_EQ(textures[t].use_count(), 1) << c.what << ", texture " << t;
+  }
+}
+
 }  // namespace draw_list_test
 }  // namespace

@@ -244,6 +244,55 @@ TEST_F(DeckButtonTest, AKeptPicturesButtonsStayWhileItIsShownAgain) {
   }
 }
 
+// A kept picture whose buttons are every tile there is marks them all at
+// once: what the same frame adds, loses or composes again still counts, and
+// a picture drawing one button twice holds one tile, not two.
+TEST_F(DeckButtonTest, APictureHoldingEveryTileCountsWhatItsFrameAddsOrLoses) {
+  rt::Display& d = display();
+  ui::Context& context = world.context();
+  const DeckButton kept{60, 40, 0, ui::paint::kNoPicture, kTeal, "kept", true};
+  const DeckButton other{60, 40, 0, ui::paint::kNoPicture, kTeal, "other", true};
+  // Per frame, in order: k shows the picture again, o draws the other
+  // button, p draws the picture's button, l loses the surfaces.
+  const struct Case {
+    const char* what;
+    bool twice;       // the picture draws its button twice
+    bool other_left;  // the frame that makes the picture draws the other button too
+    std::vector<std::pair<std::string, std::size_t>> frames;  // and the tiles left when the next one begins
+  } cases[] = {
+      {"shown alone", false, false, {{"k", 1}, {"k", 1}, {"", 0}}},
+      {"a button made after it", false, false, {{"ko", 2}, {"k", 1}, {"k", 1}}},
+      {"a button made before it", false, false, {{"ok", 2}, {"k", 1}}},
+      {"its tile lost and composed again", false, false, {{"klp", 1}, {"k", 1}, {"", 0}}},
+      {"its tile lost, not composed", false, false, {{"kl", 1}, {"", 0}}},
+      {"a button twice", true, true, {{"k", 1}, {"k", 1}, {"ko", 2}, {"", 0}}},
+  };
+  for (const Case& c : cases) {
+    context.on_frame_begin.clear();
+    context.deck_button_tiles.reset();
+    ui::paint::DeckButtonTiles::Drawn picture;
+    scene(d, 80, 60, [&] {
+      if (c.other_left) ui::paint::draw_deck_button(context, 10, 10, other);
+      const std::size_t mark = context.deck_button_tiles ? context.deck_button_tiles->drawn_mark() : 0;
+      ui::paint::draw_deck_button(context, 10, 10, kept);
+      if (c.twice) ui::paint::draw_deck_button(context, 10, 20, kept);
+      picture = context.deck_button_tiles->drawn_since(mark);
+    });
+    ui::paint::DeckButtonTiles& tiles = *context.deck_button_tiles;
+    context.begin_frame();  // the frame that drew them ends
+    for (const auto& [steps, left] : c.frames) {
+      for (const char step : steps) {
+        if (step == 'k') tiles.keep(picture);
+        if (step == 'o') scene(d, 80, 60, [&] { ui::paint::draw_deck_button(context, 10, 10, other); });
+        if (step == 'p') scene(d, 80, 60, [&] { ui::paint::draw_deck_button(context, 10, 10, kept); });
+        if (step == 'l') d.lose_surfaces();
+      }
+      context.begin_frame();
+      EXPECT_EQ(tiles.size(), left) << c.what << ", after " << steps;
+    }
+  }
+}
+
 // A list scrolling past the window's bottom edge: the kept button serves
 // every place, and the part that shows is the same part of the same button.
 TEST_F(DeckButtonTest, AButtonSlidingPastTheBottomEdgeIsComposedOnce) {
