@@ -15,6 +15,7 @@
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/containers/queues.h"
 #include "runtime/runtime.h"
 
 namespace app {
@@ -29,6 +30,14 @@ bool same_number(const rt::Value& a, double b) { return a.is_number() && std::ab
 
 Scheduler::Scheduler(rt::Runtime& runtime, SchedulerServices services)
     : runtime_(runtime), services_(std::move(services)) {}
+
+[[gnu::hot]] std::size_t Scheduler::drain() {
+  rt::PriorityQueueStore& queues = runtime_.priority_queues();
+  if (queues.changes() == empty_at_) return 0;
+  const std::size_t ran = services_.timers.drain(*this);
+  empty_at_ = queues.empty(services_.timers.timer_action_list()) ? queues.changes() : UINT64_MAX;
+  return ran;
+}
 
 void Scheduler::run_timer_action(TimerAction kind, TimerArguments& arguments) {
   switch (kind) {

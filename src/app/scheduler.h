@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/timers/timer_queue.h"
 #include "runtime/value.h"
@@ -62,7 +63,9 @@ class Scheduler final : public core::TimerActions {
   core::TimerQueue& timers() const { return services_.timers; }
 
   // Runs every entry of the timer queue that is due; returns how many ran.
-  std::size_t drain() { return services_.timers.drain(*this); }
+  // Every frame asks: a queue found empty is not looked at again until a
+  // priority queue changes.
+  std::size_t drain();
 
   void run_timer_action(TimerAction kind, TimerArguments& arguments) override;
 
@@ -72,6 +75,9 @@ class Scheduler final : public core::TimerActions {
   void host_notice(TimerArguments& arguments);
 
   rt::Runtime& runtime_;
+  // The priority queues' changes() when the timer queue was last found
+  // empty; none such at first.
+  std::uint64_t empty_at_ = UINT64_MAX;
   SchedulerServices services_;
 };
 

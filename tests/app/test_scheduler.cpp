@@ -37,6 +37,20 @@ TEST(SchedulerDrain, EmptyQueueRunsNothing) {
   EXPECT_EQ(world.drain_at(1000), 0u);
 }
 
+// A queue found empty, before any entry came or after the last ran, is
+// looked at again once one comes.
+TEST(SchedulerDrain, AQueueFoundEmptyIsLookedAtAgainOnceAnEntryComes) {
+  World world;
+  EXPECT_EQ(world.drain_at(10), 0u);
+  EXPECT_EQ(world.drain_at(20), 0u);
+  world.timers.scr_add_priority_queue(kProbe, 20, "first");
+  EXPECT_EQ(world.drain_at(30), 1u);
+  EXPECT_EQ(world.drain_at(40), 0u);
+  world.timers.scr_add_priority_queue(kProbe, 40, "second");
+  EXPECT_EQ(world.drain_at(50), 1u);
+  EXPECT_THAT(world.started_buttons(), ElementsAre("first", "second"));
+}
+
 TEST(SchedulerDrain, RunsDueEntriesLowestFirstAndLeavesTheRest) {
   World world;
   world.timers.scr_add_priority_queue(kProbe, 100, "at100");

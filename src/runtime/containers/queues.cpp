@@ -207,10 +207,13 @@ PriorityQueueStore::PriorityQueueStore(Runtime& runtime)
     : impl_(std::make_unique<Impl>()), runtime_(runtime) {}
 PriorityQueueStore::~PriorityQueueStore() = default;
 
-Handle PriorityQueueStore::create() { return impl_->table.add(); }
+Handle PriorityQueueStore::create() {
+  ++changes_;
+  return impl_->table.add();
+}
 
 void PriorityQueueStore::destroy(Handle queue) {
-  least_kept_ = false;
+  ++changes_;
   impl_->table.get(queue);
   impl_->table.take(queue);
 }
@@ -218,12 +221,12 @@ void PriorityQueueStore::destroy(Handle queue) {
 bool PriorityQueueStore::exists(Handle queue) const { return impl_->table.find(queue) != nullptr; }
 
 void PriorityQueueStore::add(Handle queue, Value value, double priority) {
-  least_kept_ = false;
+  ++changes_;
   impl_->table.get(queue).add(std::move(value), priority);
 }
 
 Value PriorityQueueStore::delete_min(Handle queue) {
-  least_kept_ = false;
+  ++changes_;
   PriorityHeap& heap = impl_->table.get(queue);
   return heap.empty() ? Value() : heap.take(0);
 }
@@ -234,18 +237,18 @@ Value PriorityQueueStore::find_min(Handle queue) const {
 }
 
 [[gnu::hot]] Value PriorityQueueStore::min_priority(Handle queue) const {
-  if (!least_kept_ || queue != least_of_) {
+  if (least_at_ != changes_ || queue != least_of_) {
     const PriorityHeap& heap = impl_->table.get(queue);
     least_empty_ = heap.empty();
     least_ = least_empty_ ? 0 : heap.priority_at(0);
     least_of_ = queue;
-    least_kept_ = true;
+    least_at_ = changes_;
   }
   return least_empty_ ? Value() : Value(least_);
 }
 
 Value PriorityQueueStore::delete_max(Handle queue) {
-  least_kept_ = false;
+  ++changes_;
   PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.greatest();
   return i == kNowhere ? Value() : heap.take(i);
@@ -265,7 +268,7 @@ Value PriorityQueueStore::priority(Handle queue, const Value& value) const {
 }
 
 bool PriorityQueueStore::change_priority(Handle queue, const Value& value, double priority) {
-  least_kept_ = false;
+  ++changes_;
   PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.find(value);
   if (i == kNowhere) return false;
@@ -274,7 +277,7 @@ bool PriorityQueueStore::change_priority(Handle queue, const Value& value, doubl
 }
 
 bool PriorityQueueStore::remove(Handle queue, const Value& value) {
-  least_kept_ = false;
+  ++changes_;
   PriorityHeap& heap = impl_->table.get(queue);
   std::size_t i = heap.find(value);
   if (i == kNowhere) return false;
@@ -285,7 +288,7 @@ bool PriorityQueueStore::remove(Handle queue, const Value& value) {
 std::size_t PriorityQueueStore::size(Handle queue) const { return impl_->table.get(queue).size(); }
 bool PriorityQueueStore::empty(Handle queue) const { return impl_->table.get(queue).empty(); }
 void PriorityQueueStore::clear(Handle queue) {
-  least_kept_ = false;
+  ++changes_;
   impl_->table.get(queue).clear();
 }
 std::size_t PriorityQueueStore::count() const { return impl_->table.size(); }

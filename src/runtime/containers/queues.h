@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "runtime/value.h"
@@ -75,16 +76,20 @@ class PriorityQueueStore {
   void clear(Handle queue);
 
   std::size_t count() const;
+  // Goes up with every change to any queue (made, filled, taken from,
+  // destroyed): what has not changed since need not be read again.
+  std::uint64_t changes() const { return changes_; }
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
   [[maybe_unused]] Runtime& runtime_;
-  // The last min_priority answer, kept until any queue changes: the
+  std::uint64_t changes_ = 0;
+  // The last min_priority answer, kept while no queue changes: the
   // scheduler asks every frame, and then reads no queue.
-  mutable bool least_kept_ = false;
-  mutable bool least_empty_ = false;
+  mutable std::uint64_t least_at_ = UINT64_MAX;
   mutable Handle least_of_ = kNoHandle;
+  mutable bool least_empty_ = false;
   mutable double least_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <vector>
@@ -96,7 +97,7 @@ TEST_F(Queues, PriorityQueueDrainsInOrderUnderLoad) {
 }
 
 // The least priority follows every kind of change made right after it was
-// asked, and each queue answers for itself.
+// asked, each queue answers for itself, and every change counts.
 TEST_F(Queues, MinPriorityFollowsEveryChange) {
   using Change = std::function<void(rt::PriorityQueueStore&, Handle)>;
   struct Case {
@@ -131,7 +132,9 @@ TEST_F(Queues, MinPriorityFollowsEveryChange) {
     priority_queues.add(pq, "a", 5);
     priority_queues.add(pq, "b", 7);
     EXPECT_EQ(priority_queues.min_priority(pq), Value(5)) << c.name;
+    const std::uint64_t before = priority_queues.changes();
     c.change(priority_queues, pq);
+    EXPECT_GT(priority_queues.changes(), before) << c.name;
     if (c.least.is_string())
       EXPECT_THROW(priority_queues.min_priority(pq), rt::RuntimeError) << c.name;
     else
