@@ -1441,7 +1441,7 @@ bool Display::can_draw_kept(const Kept& kept) const {
 bool Display::draw_kept(const Kept& kept) {
   if (!can_draw_kept(kept)) return false;
   Impl& d = *impl_;
-  const KeptDraws* draws = kept.made_ ? &kept.draws_ : nullptr;
+  const KeptDraws* draws = &kept.draws_;
   d.list.append(draws->piece);
   if (d.draw_log)
     for (const DrawCall& call : draws->calls) {
