@@ -123,8 +123,16 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   runtime.maps().set_reals_if_exists(step.global_variable, globals);
 
   rt::ListStore& lists = runtime.lists();
-  step.main_window.total_height =
-      deck_grid_rows(context.window_width, step.main_window.bigger, lists.size_if_exists(step.decks.main_json));
+  const double window_width = context.window_width, bigger = step.main_window.bigger;
+  const std::size_t deck_count = lists.size_if_exists(step.decks.main_json);
+  DeckGridRows* rows = step.grid_rows;
+  if (!rows) {
+    step.main_window.total_height = deck_grid_rows(window_width, bigger, deck_count);
+  } else {
+    if (!rows->known || rows->window_width != window_width || rows->bigger != bigger || rows->deck_count != deck_count)
+      *rows = {true, window_width, bigger, deck_count, deck_grid_rows(window_width, bigger, deck_count)};
+    step.main_window.total_height = rows->rows;
+  }
 
   step.scheduler.drain();
 

@@ -25,6 +25,14 @@ namespace app {
 
 class Scheduler;
 
+// The deck grid's rows and the inputs they were worked out from.
+struct DeckGridRows {
+  bool known = false;
+  double window_width = 0, bigger = 0;
+  std::size_t deck_count = 0;
+  double rows = 0;
+};
+
 // What the begin step works on and reaches.
 struct BeginStep {
   ui::Context& context;
@@ -45,6 +53,9 @@ struct BeginStep {
   bool deck_editor_open = false;
   // Without the interface's pictures no window can draw: no frame is drawn.
   bool pictures_loaded = true;
+  // The last frame's rows, taken again while their inputs stay; without it
+  // they are worked out every frame.
+  DeckGridRows* grid_rows = nullptr;
 };
 
 // The whole handler, steps in their order.

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "app/begin_step.h"
+
 namespace platform {
 class KeyState;
 }
@@ -21,6 +23,7 @@ struct BeginStepKeep {
   // The physical key state; opened on first use (the X server's keymap
   // where a display is reachable, else the window's keys).
   std::unique_ptr<platform::KeyState> keys;
+  DeckGridRows grid_rows;
 };
 
 // Runs the begin step of this frame; no hotkey fires while the deck editor

@@ -8,6 +8,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "ui/paint/deck_button.h"
 
 namespace ui {
 
@@ -61,6 +62,7 @@ void Context::log(std::string_view line) const {
 }
 
 void Context::begin_frame() {
+  if (deck_button_tiles) deck_button_tiles->end_frame();
   for (const auto& begin : on_frame_begin) begin();
   apply_tab_move(*this);
   settle_click(text_left_click);

@@ -175,8 +175,8 @@ class Context {
   std::shared_ptr<text_box::SharedState> text_boxes;
   // Deck buttons composed in earlier frames, kept while they are drawn unchanged.
   std::shared_ptr<paint::DeckButtonTiles> deck_button_tiles;
-  // Runs first at every frame's begin: the deck buttons let go of what the
-  // last frame did not draw.
+  // Runs at every frame's begin, after the deck buttons let go of what the
+  // last frame did not draw, before anything else.
   std::vector<std::function<void()>> on_frame_begin;
 
  private:

@@ -265,6 +265,30 @@ TEST(BeginStepFrame, DeckRowsFollowTheDeckCountAndTheSchedulerIsDrained) {
   EXPECT_THAT(world.started_buttons(), ElementsAre("acct"));
 }
 
+// With the last frame's rows kept, every frame still has the rows of its
+// own inputs, whichever of them changed, and writes them again.
+TEST(BeginStepFrame, KeptDeckRowsFollowEachOfTheirInputs) {
+  BeginStepWorld world;
+  app::DeckGridRows kept;
+  world.step.grid_rows = &kept;
+  const struct {
+    double width, bigger;
+    int decks;
+  } frames[] = {{900, 1, 7}, {900, 1, 7}, {1300, 1, 7}, {1300, 0, 7}, {1300, 0, 12},
+                {1300, 0, 0}, {100, 0, 12}, {100, 0, 12}, {900, 1, 7}};
+  for (const auto& f : frames) {
+    world.state.window_width = f.width;
+    world.main_window.bigger = f.bigger;
+    world.runtime.lists().clear(world.main_json);
+    for (int i = 0; i < f.decks; ++i) world.runtime.lists().add(world.main_json, 0);
+    world.main_window.total_height = -1;  // whatever a frame's draw left
+    world.frame();
+    EXPECT_EQ(world.main_window.total_height,
+              app::deck_grid_rows(f.width, f.bigger, static_cast<std::size_t>(f.decks)))
+        << "frame " << &f - frames;
+  }
+}
+
 // ---- Hotkeys ----
 
 TEST(BeginStepHotkeys, CtrlF1PressesOnceAndReleasesEvenAfterCtrlWasLetGo) {

@@ -1400,17 +1400,6 @@ void Display::set_draw_log(std::vector<DrawCall>* log) {
 
 // ---- A window's picture, kept ---------------------------------------------------
 
-struct Display::KeptDraws {
-  raster::DrawList::Piece piece;
-  std::vector<DrawCall> calls;
-  bool logged = false;
-  int width = 0, height = 0;
-  // The drawing state the stretch left.
-  DrawingState state;
-  bool clipped = false;
-  raster::Bounds clip;
-};
-
 Display::KeepMark Display::keep_mark() const {
   const Impl& d = *impl_;
   KeepMark mark;
@@ -1427,24 +1416,24 @@ Display::Kept Display::keep_since(const KeepMark& mark) const {
   if (!mark.usable || !d.frame_open || d.targets.size() != 1 || mark.draws > d.list.size() ||
       mark.logged != (d.draw_log != nullptr) || mark.calls > d.screen_calls.size())
     return kept;
-  auto draws = std::make_shared<KeptDraws>();
-  draws->piece = d.list.piece(mark.draws);
-  draws->logged = mark.logged;
+  KeptDraws& draws = kept.draws_;
+  draws.piece = d.list.piece(mark.draws);
+  draws.logged = mark.logged;
   if (d.draw_log)
     for (std::size_t i = mark.calls; i < d.screen_calls.size(); ++i)
-      if (d.screen_calls[i] < d.draw_log->size()) draws->calls.push_back((*d.draw_log)[d.screen_calls[i]]);
-  draws->width = d.screen.width;
-  draws->height = d.screen.height;
-  draws->state = drawing_state();
-  draws->clipped = d.targets.back().clipped;
-  draws->clip = d.targets.back().clip;
-  kept.draws_ = std::move(draws);
+      if (d.screen_calls[i] < d.draw_log->size()) draws.calls.push_back((*d.draw_log)[d.screen_calls[i]]);
+  draws.width = d.screen.width;
+  draws.height = d.screen.height;
+  draws.state = drawing_state();
+  draws.clipped = d.targets.back().clipped;
+  draws.clip = d.targets.back().clip;
+  kept.made_ = true;
   return kept;
 }
 
 bool Display::can_draw_kept(const Kept& kept) const {
   const Impl& d = *impl_;
-  const KeptDraws* draws = kept.draws_.get();
+  const KeptDraws* draws = kept.made_ ? &kept.draws_ : nullptr;
   return draws && d.frame_open && d.targets.size() == 1 && draws->width == d.screen.width &&
          draws->height == d.screen.height && (!d.draw_log || draws->logged);
 }
@@ -1452,7 +1441,7 @@ bool Display::can_draw_kept(const Kept& kept) const {
 bool Display::draw_kept(const Kept& kept) {
   if (!can_draw_kept(kept)) return false;
   Impl& d = *impl_;
-  const KeptDraws* draws = kept.draws_.get();
+  const KeptDraws* draws = &kept.draws_;
   d.list.append(draws->piece);
   if (d.draw_log)
     for (const DrawCall& call : draws->calls) {

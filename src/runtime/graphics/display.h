@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/graphics/draw_list.h"
 #include "runtime/graphics/image.h"
 #include "runtime/value.h"
 
@@ -308,16 +309,28 @@ class Display {
   // building it. Only the screen's draws are kept: what a pass drew into a
   // surface stays there anyway.
  private:
-  struct KeptDraws;
+  struct KeptDraws {
+    raster::DrawList::Piece piece;
+    std::vector<DrawCall> calls;
+    bool logged = false;
+    int width = 0, height = 0;
+    // The drawing state the stretch left.
+    DrawingState state;
+    bool clipped = false;
+    raster::Bounds clip;
+  };
 
  public:
   class Kept {
    public:
-    bool empty() const { return !draws_; }
+    bool empty() const { return !made_; }
 
    private:
     friend class Display;
-    std::shared_ptr<const KeptDraws> draws_;
+    // In the Kept itself: a frame that shows it again reads it where its
+    // holder lies, not in a block of its own.
+    bool made_ = false;
+    KeptDraws draws_;
   };
   // Where the open frame's screen draws stand: a kept stretch starts here.
   struct KeepMark {

@@ -171,12 +171,8 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
   const int tile_w = static_cast<int>(std::min<double>(shown_w, kMaxTileSide));
   const int tile_h = static_cast<int>(std::min<double>(shown_h, kMaxTileSide));
 
-  if (!context.deck_button_tiles) {
-    context.deck_button_tiles = std::make_shared<DeckButtonTiles>(display);
-    // The context holds the tiles past its frame-begin calls, which it ends
-    // first; a bare pointer fits the call itself, with no block of its own.
-    context.on_frame_begin.push_back([tiles = context.deck_button_tiles.get()] { tiles->end_frame(); });
-  }
+  // The context ends their frame when it begins the next.
+  if (!context.deck_button_tiles) context.deck_button_tiles = std::make_shared<DeckButtonTiles>(display);
   DeckButtonTiles& tiles = *context.deck_button_tiles;
   const rt::Handle picture = picture_of(context, button.picture);
   const DeckButtonTiles::Key key{button.width,

@@ -268,7 +268,6 @@ TEST_F(DeckButtonTest, APictureHoldingEveryTileCountsWhatItsFrameAddsOrLoses) {
       {"a button twice", true, true, {{"k", 1}, {"k", 1}, {"ko", 2}, {"", 0}}},
   };
   for (const Case& c : cases) {
-    context.on_frame_begin.clear();
     context.deck_button_tiles.reset();
     ui::paint::DeckButtonTiles::Drawn picture;
     scene(d, 80, 60, [&] {
