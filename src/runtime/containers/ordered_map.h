@@ -51,8 +51,10 @@ class FixedKey {
   std::string_view text() const { return text_; }
   std::uint32_t hash() const { return hash_; }
   std::int32_t hint() const { return hint_.load(std::memory_order_relaxed); }
+  // A layout remembered with the same position still holds: it names one
+  // map's keys as they were when the key was found there.
   void found_at(std::int32_t position) const {
-    if (hint() != position || layout_.load(std::memory_order_relaxed) != 0) remember(position, 0);
+    if (hint() != position) remember(position, 0);
   }
   // Whether the key was last found (or found absent) in the map whose
   // layout this is (never 0): its position then, negative for absent.

@@ -287,7 +287,7 @@ TEST_F(FrameTest, AHookThatMovesTheHooksArrayRunsOnFromItsCopy) {
   static constexpr rt::FramePoint kPoints[] = {rt::FramePoint::Present, rt::FramePoint::SocketPoll,
                                                rt::FramePoint::BeforeDraw, rt::FramePoint::Input};
   constexpr int kAdded = 100;
-  const int mark = 7;
+  int mark = 7;  // not a constant: the hook must keep it among its captures
   instances.add_hook(rt::FramePoint::SocketPoll, [this, mark] {
     if (instances.frame_count() > 0) return;
     for (int k = 0; k < kAdded; ++k)
