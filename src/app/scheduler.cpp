@@ -33,9 +33,12 @@ Scheduler::Scheduler(rt::Runtime& runtime, SchedulerServices services)
 
 [[gnu::hot]] std::size_t Scheduler::drain() {
   rt::PriorityQueueStore& queues = runtime_.priority_queues();
-  if (queues.changes() == empty_at_) return 0;
+  // While no queue has changed, the earliest entry is the one found last
+  // time: a frame before it falls due reads no queue.
+  if (queues.changes() == drained_at_ && !services_.timers.is_due(next_due_)) return 0;
   const std::size_t ran = services_.timers.drain(*this);
-  empty_at_ = queues.empty(services_.timers.timer_action_list()) ? queues.changes() : UINT64_MAX;
+  drained_at_ = queues.changes();
+  next_due_ = services_.timers.earliest_due();
   return ran;
 }
 

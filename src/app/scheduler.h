@@ -75,9 +75,10 @@ class Scheduler final : public core::TimerActions {
   void host_notice(TimerArguments& arguments);
 
   rt::Runtime& runtime_;
-  // The priority queues' changes() when the timer queue was last found
-  // empty; none such at first.
-  std::uint64_t empty_at_ = UINT64_MAX;
+  // The priority queues' changes() when the timer queue was last drained,
+  // none such at first, and its earliest entry's due time then.
+  std::uint64_t drained_at_ = UINT64_MAX;
+  double next_due_ = 0;
   SchedulerServices services_;
 };
 

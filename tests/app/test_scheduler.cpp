@@ -51,6 +51,19 @@ TEST(SchedulerDrain, AQueueFoundEmptyIsLookedAtAgainOnceAnEntryComes) {
   EXPECT_THAT(world.started_buttons(), ElementsAre("first", "second"));
 }
 
+// An entry not yet due is looked at again once it falls due, or sooner when
+// an earlier one comes.
+TEST(SchedulerDrain, AnEntryNotYetDueWaitsOnlyUntilItFallsDueOrAnEarlierOneComes) {
+  World world;
+  world.timers.scr_add_priority_queue(kProbe, 100, "at100");
+  EXPECT_EQ(world.drain_at(50), 0u);
+  EXPECT_EQ(world.drain_at(99), 0u);
+  world.timers.scr_add_priority_queue(kProbe, 60, "at60");
+  EXPECT_EQ(world.drain_at(99), 1u);
+  EXPECT_EQ(world.drain_at(100), 1u);
+  EXPECT_THAT(world.started_buttons(), ElementsAre("at60", "at100"));
+}
+
 TEST(SchedulerDrain, RunsDueEntriesLowestFirstAndLeavesTheRest) {
   World world;
   world.timers.scr_add_priority_queue(kProbe, 100, "at100");

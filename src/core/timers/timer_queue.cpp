@@ -1,6 +1,7 @@
 #include "core/timers/timer_queue.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "core/utils/dev_log.h"
@@ -57,6 +58,13 @@ std::size_t TimerQueue::pending() const { return runtime_.priority_queues().size
 
 std::int64_t TimerQueue::current_time() const { return runtime_.instances().current_time(); }
 
+double TimerQueue::earliest_due() const {
+  const rt::Value due = runtime_.priority_queues().min_priority(timer_action_list_);
+  return due.is_undefined() ? std::numeric_limits<double>::infinity() : due.real();
+}
+
+bool TimerQueue::is_due(double due) const { return !(due > static_cast<double>(current_time()) + kEpsilon); }
+
 void TimerQueue::scr_add_priority_queue(const rt::Value& kind, const rt::Value& due, rt::Value a2, rt::Value a3,
                                         rt::Value a4, rt::Value a5) {
   const double when = due.real();
@@ -82,7 +90,7 @@ std::size_t TimerQueue::drain(TimerActions& actions) {
     // Peek at the due time alone; an idle frame takes nothing out.
     const rt::Value due = queues.min_priority(timer_action_list_);
     if (due.is_undefined()) break;
-    if (due.real() > static_cast<double>(current_time()) + kEpsilon) break;
+    if (!is_due(due.real())) break;
     const rt::Value entry = queues.delete_min(timer_action_list_);
     const rt::ArrayRef& values = entry.array_ref();
     if (!values || values->empty()) continue;

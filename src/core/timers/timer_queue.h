@@ -67,6 +67,10 @@ class TimerQueue {
   std::size_t pending() const;
   // `current_time`: milliseconds since the program started.
   std::int64_t current_time() const;
+  // The due time of the earliest entry, +infinity with none.
+  double earliest_due() const;
+  // Whether an entry due at `due` runs at a drain now.
+  bool is_due(double due) const;
 
   // `scr_add_priority_queue`: the entry is due at `due` as given (callers add
   // current_time() for a delay). Entries due at the same time run in the

@@ -143,6 +143,10 @@ class Hub {
   std::vector<std::shared_ptr<Endpoint>> flushing_;
   std::uint64_t frame_flush_ = 0;  // the hook's id, 0 before the frame has one
   bool frame_flush_asleep_ = false;
+  // The last wait ended on its deadline with no handler run, and nothing has
+  // been opened, closed or queued to send since: the poll right after it
+  // would only ask the reactor again what it has just answered.
+  bool quiet_since_wait_ = false;
   SocketId next_id_ = 1;
   bool shutting_down_ = false;
   bool ending_ = false;

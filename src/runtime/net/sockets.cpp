@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -392,6 +393,7 @@ Hub::~Hub() {
 }
 
 SocketId Hub::add(std::shared_ptr<Endpoint> endpoint) {
+  quiet_since_wait_ = false;
   const SocketId id = next_id_++;
   endpoint->id = id;
   table_.emplace(id, std::move(endpoint));
@@ -404,6 +406,7 @@ Endpoint* Hub::find(SocketId id) const {
 }
 
 void Hub::forget(SocketId id) {
+  quiet_since_wait_ = false;
   auto found = table_.find(id);
   if (found == table_.end()) return;
   if (auto* server = find_as<Listener>(found->second->server)) server->clients.erase(id);
@@ -411,6 +414,7 @@ void Hub::forget(SocketId id) {
 }
 
 void Hub::closing(std::shared_ptr<Endpoint> endpoint) {
+  quiet_since_wait_ = false;
   std::erase_if(closing_, [](const std::weak_ptr<Endpoint>& entry) {
     const std::shared_ptr<Endpoint> found = entry.lock();
     return !found || found->ended();
@@ -503,6 +507,7 @@ void Hub::report_connect(SocketId id, bool succeeded) {
 }
 
 void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadline) {
+  quiet_since_wait_ = false;
   while (!done()) {
     const auto now = Clock::now();
     if (now >= deadline) return;
@@ -512,7 +517,11 @@ void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadlin
 }
 
 [[gnu::hot]] void Hub::poll() {
+  // A socket that became ready since is read by the next wait, which comes
+  // before the next frame: to its peer that is the same as sending later.
+  const bool quiet = std::exchange(quiet_since_wait_, false);
   flush();
+  if (quiet) return;
   io.restart();
   const auto end = Clock::now() + kPollBudget;
   while (io.poll_one() > 0 && Clock::now() < end) {
@@ -532,10 +541,13 @@ void Hub::run_until(const std::function<bool()>& done, Clock::time_point deadlin
   // Sockets with nothing under way leave the reactor without work, when it
   // would not wait at all.
   auto waiting = asio::make_work_guard(io);
-  return io.run_one_until(Clock::now() + most) > 0;
+  const bool ran = io.run_one_until(Clock::now() + most) > 0;
+  quiet_since_wait_ = !ran;
+  return ran;
 }
 
 void Hub::flush_later(std::shared_ptr<Endpoint> endpoint) {
+  quiet_since_wait_ = false;
   if (frame_flush_asleep_ && !shutting_down_) {
     runtime.instances().set_hook_asleep(frame_flush_, false);
     frame_flush_asleep_ = false;

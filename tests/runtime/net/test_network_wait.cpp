@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
@@ -23,21 +24,25 @@
 
 namespace {
 
+// A listening socket on a free loopback port, for one client.
+int listen_on_loopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::listen(fd, 1), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 // A loopback server on its own thread that sends back whatever it reads, to
 // one client, until that client goes.
 class EchoPeer {
  public:
-  EchoPeer() : listen_fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listen_fd_, 1), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
+  EchoPeer() : listen_fd_(listen_on_loopback(port_)) { thread_ = std::thread([this] { serve(); }); }
   ~EchoPeer() {
     ::shutdown(listen_fd_, SHUT_RDWR);
     thread_.join();
@@ -59,8 +64,8 @@ class EchoPeer {
     ::close(fd);
   }
 
+  int port_ = 0;  // before the socket, which sets it
   int listen_fd_;
-  int port_ = 0;
   std::thread thread_;
 };
 
@@ -155,6 +160,66 @@ TEST(NetworkWaitTest, TheWaitOnTheSocketsLastsUntilTheFrameIsDue) {
     for (int i = 0; i < 5; ++i) instances.run_frame();
     EXPECT_EQ(sleeps, 0) << "frames that slept after the wait on the sockets";
     EXPECT_EQ(instances.frame_count(), 5);
+  }
+}
+
+// Counts the network events of each type, and notes what had come by the
+// start of each frame.
+class NetworkWatcher : public rt::Instance {
+ public:
+  std::function<void()> in_begin_step;  // run once, in the next begin step
+  int data = 0;
+  int disconnects = 0;
+  int data_by_frame_start = 0;
+  int disconnects_by_frame_start = 0;
+
+ protected:
+  void on_begin_step() override {
+    data_by_frame_start = data;
+    disconnects_by_frame_start = disconnects;
+    if (in_begin_step) std::exchange(in_begin_step, nullptr)();
+  }
+  void on_async_network(rt::Handle map) override {
+    const double type = runtime().maps().find(map, rt::net_key::kType).real();
+    if (type == static_cast<int>(rt::NetworkEvent::Data)) ++data;
+    if (type == static_cast<int>(rt::NetworkEvent::Disconnect)) ++disconnects;
+  }
+};
+
+TEST(NetworkWaitTest, WhatThePeerDoesAfterAQuietWaitComesBeforeTheNextFrame) {
+  // Between a wait that ended with nothing to do and the frame's socket poll,
+  // the peer sends or goes: the program hears of it before its next frame.
+  struct Case {
+    const char* what;
+    std::function<void(int peer_fd)> peer_does;
+    int data, disconnects;
+  };
+  const Case cases[] = {
+      {"sends", [](int fd) { EXPECT_EQ(::send(fd, "ping", 4, MSG_NOSIGNAL), 4); }, 1, 0},
+      {"goes", [](int fd) { ::shutdown(fd, SHUT_RDWR); }, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int port = 0;
+    const int listen_fd = listen_on_loopback(port);
+
+    rt::Runtime runtime;  // on the real clock
+    rt::InstanceSystem& instances = runtime.instances();
+    instances.set_frame_rate(100);
+    const rt::SocketId socket = runtime.sockets().connect_tcp("127.0.0.1", port);
+    ASSERT_NE(socket, rt::kNoSocket) << runtime.sockets().last_error();
+    const int peer_fd = ::accept(listen_fd, nullptr, nullptr);
+    ASSERT_GE(peer_fd, 0);
+    auto& watcher = instances.create<NetworkWatcher>();
+    // Frames with nothing to do, each after a wait that ran out.
+    for (int i = 0; i < 3; ++i) instances.run_frame();
+    watcher.in_begin_step = [&] { c.peer_does(peer_fd); };
+    instances.run_frame();
+    instances.run_frame();
+    EXPECT_EQ(watcher.data_by_frame_start, c.data);
+    EXPECT_EQ(watcher.disconnects_by_frame_start, c.disconnects);
+    ::close(peer_fd);
+    ::close(listen_fd);
   }
 }
 
