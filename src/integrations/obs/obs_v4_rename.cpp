@@ -189,14 +189,24 @@ void obs_v4_source_renamed(const ObsServices& s, double socket, rt::Handle recor
 
 ObsDeckSave::ObsDeckSave(rt::Runtime& runtime, core::CoreState& core, model::Decks& decks, model::DeckNotices& notices)
     : runtime_(runtime), core_(core), decks_(decks), notices_(notices) {
+  // Asleep while no save is asked for: a save is rare, and an idle frame
+  // then does not call it. It keeps its place among the hooks.
   hook_ = runtime_.instances().add_hook(rt::FramePoint::BeforeDraw, [this] { save_pending(); });
+  runtime_.instances().set_hook_asleep(hook_, true);
 }
 
 ObsDeckSave::~ObsDeckSave() { runtime_.instances().remove_hook(hook_); }
 
+void ObsDeckSave::request() {
+  if (pending_) return;
+  pending_ = true;
+  runtime_.instances().set_hook_asleep(hook_, false);
+}
+
 void ObsDeckSave::save_pending() {
   if (!pending_) return;
   pending_ = false;
+  runtime_.instances().set_hook_asleep(hook_, true);
   // The save tells the user of its own failures.
   (void)model::scr_save_project(runtime_, core_, decks_, notices_);
 }

@@ -78,7 +78,7 @@ class ObsDeckSave {
   ObsDeckSave(const ObsDeckSave&) = delete;
   ObsDeckSave& operator=(const ObsDeckSave&) = delete;
 
-  void request() { pending_ = true; }
+  void request();
   bool pending() const { return pending_; }
   // Saves now when a save was asked for; the frame calls it after its end
   // step.
