@@ -43,6 +43,10 @@ struct Measured {
   double seconds = -1;  // CPU
   double wall_seconds = 0;
   double rss_mb = 0;
+  // Resident when the child began: what it shares with the benchmark
+  // process, which counts in rss_mb too. Benchmarks run before this one in
+  // the same process leave theirs there (and in the heap figures).
+  double inherited_rss_mb = 0;
   double heap_mb = 0;       // allocated and not freed, by malloc's count
   double heap_free_mb = 0;  // freed but kept by malloc
   double maps = 0;
@@ -105,6 +109,7 @@ Measured jsonc_parse(const std::string& file) {
 }
 
 Measured start_program(const std::string& home) {
+  const double inherited = resident_mb();
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const double cpu = cpu_seconds();
@@ -117,6 +122,7 @@ Measured start_program(const std::string& home) {
   measured.seconds = cpu_seconds() - cpu;
   measured.wall_seconds = Seconds(std::chrono::steady_clock::now() - start).count();
   measured.rss_mb = resident_mb();
+  measured.inherited_rss_mb = inherited;
   const struct mallinfo2 heap = mallinfo2();
   measured.heap_mb = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
   measured.heap_free_mb = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
@@ -157,6 +163,7 @@ void BM_startup_10mb_store(benchmark::State& state) {
   state.counters["jsonc_wall_ms"] = 1000 * jsonc_wall / rounds;
   state.counters["file_MiB"] = file_mb;
   state.counters["RSS_MiB"] = last.rss_mb;
+  state.counters["RSS_inherited_MiB"] = last.inherited_rss_mb;
   state.counters["heap_MiB"] = last.heap_mb;
   state.counters["heap_free_MiB"] = last.heap_free_mb;
   state.counters["x_file"] = last.rss_mb / file_mb;
