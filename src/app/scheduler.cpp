@@ -1,6 +1,7 @@
 #include "app/scheduler.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "app/keep_alive.h"
@@ -35,7 +36,9 @@ Scheduler::Scheduler(rt::Runtime& runtime, SchedulerServices services)
   rt::PriorityQueueStore& queues = runtime_.priority_queues();
   // While no queue has changed, the earliest entry is the one found last
   // time: a frame before it falls due reads no queue.
-  if (queues.changes() == drained_at_ && !services_.timers.is_due(next_due_)) return 0;
+  if (queues.changes() == drained_at_ &&
+      (next_due_ == std::numeric_limits<double>::infinity() || !services_.timers.is_due(next_due_)))
+    return 0;
   const std::size_t ran = services_.timers.drain(*this);
   drained_at_ = queues.changes();
   next_due_ = services_.timers.earliest_due();
