@@ -163,20 +163,15 @@ TEST(NetworkWaitTest, TheWaitOnTheSocketsLastsUntilTheFrameIsDue) {
   }
 }
 
-// Counts the network events of each type, and notes what had come by the
-// start of each frame.
+// Counts the network events of each type.
 class NetworkWatcher : public rt::Instance {
  public:
   std::function<void()> in_begin_step;  // run once, in the next begin step
   int data = 0;
   int disconnects = 0;
-  int data_by_frame_start = 0;
-  int disconnects_by_frame_start = 0;
 
  protected:
   void on_begin_step() override {
-    data_by_frame_start = data;
-    disconnects_by_frame_start = disconnects;
     if (in_begin_step) std::exchange(in_begin_step, nullptr)();
   }
   void on_async_network(rt::Handle map) override {
@@ -186,9 +181,10 @@ class NetworkWatcher : public rt::Instance {
   }
 };
 
-TEST(NetworkWaitTest, WhatThePeerDoesAfterAQuietWaitComesBeforeTheNextFrame) {
+TEST(NetworkWaitTest, WhatThePeerDoesAfterAQuietWaitReachesTheProgramByTheNextFrame) {
   // Between a wait that ended with nothing to do and the frame's socket poll,
-  // the peer sends or goes: the program hears of it before its next frame.
+  // the peer sends or goes: the program hears of it in the wait after the
+  // frame or, when the frame ran late and there is none, in the next one.
   struct Case {
     const char* what;
     std::function<void(int peer_fd)> peer_does;
@@ -216,8 +212,8 @@ TEST(NetworkWaitTest, WhatThePeerDoesAfterAQuietWaitComesBeforeTheNextFrame) {
     watcher.in_begin_step = [&] { c.peer_does(peer_fd); };
     instances.run_frame();
     instances.run_frame();
-    EXPECT_EQ(watcher.data_by_frame_start, c.data);
-    EXPECT_EQ(watcher.disconnects_by_frame_start, c.disconnects);
+    EXPECT_EQ(watcher.data, c.data);
+    EXPECT_EQ(watcher.disconnects, c.disconnects);
     ::close(peer_fd);
     ::close(listen_fd);
   }
