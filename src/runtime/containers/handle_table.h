@@ -5,6 +5,7 @@
 
 #include <array>
 #include <bitset>
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -15,6 +16,45 @@
 #include "runtime/value.h"
 
 namespace rt {
+
+// A container that marks an empty table cell itself, in a byte it has
+// spare, so the cell needs no flag beside it (which would pad it out).
+template <class T>
+concept MarksVacancy = requires(const T& item) {
+  { T::vacant() } -> std::same_as<T>;
+  { item.is_vacant() } -> std::same_as<bool>;
+};
+
+// One cell of a table's page: a container, or none.
+template <class T>
+class TableCell {
+ public:
+  T* get() { return item_ ? &*item_ : nullptr; }
+  void put(T&& item) { item_.emplace(std::move(item)); }
+  std::optional<T> take() {
+    std::optional<T> item = std::move(item_);
+    item_.reset();
+    return item;
+  }
+
+ private:
+  std::optional<T> item_;
+};
+
+template <MarksVacancy T>
+class TableCell<T> {
+ public:
+  T* get() { return item_.is_vacant() ? nullptr : &item_; }
+  void put(T&& item) { item_ = std::move(item); }
+  std::optional<T> take() {
+    std::optional<T> item(std::move(item_));
+    item_ = T::vacant();
+    return item;
+  }
+
+ private:
+  T item_ = T::vacant();
+};
 
 template <class T>
 class HandleTable {
@@ -31,7 +71,7 @@ class HandleTable {
       slot(page_count_++) = std::make_unique<Page>();
     }
     Page& page = *page_at(index / kPageSize);
-    page.items[index % kPageSize].emplace(std::move(item));
+    page.items[index % kPageSize].put(std::move(item));
     page.users[index % kPageSize] = for_user;
     ++page.live;
     ++size_;
@@ -44,8 +84,7 @@ class HandleTable {
     const auto index = static_cast<std::size_t>(handle - 1);
     Page* page = page_at(index / kPageSize);
     if (!page) return nullptr;
-    std::optional<T>& item = page->items[index % kPageSize];
-    return item ? &*item : nullptr;
+    return page->items[index % kPageSize].get();
   }
 
   [[gnu::always_inline]] T& get(Handle handle) const {
@@ -73,8 +112,7 @@ class HandleTable {
     if (!find(handle)) return std::nullopt;
     const auto index = static_cast<std::size_t>(handle - 1);
     std::unique_ptr<Page>& page = slot(index / kPageSize);
-    std::optional<T> item = std::move(page->items[index % kPageSize]);
-    page->items[index % kPageSize].reset();
+    std::optional<T> item = page->items[index % kPageSize].take();
     page->users[index % kPageSize] = false;
     --size_;
     // A page whose handles are all spent and freed is never needed again.
@@ -92,7 +130,8 @@ class HandleTable {
   // page stays while one of its containers lives, so pages are kept small.
   static constexpr std::size_t kPageSize = 256;
   struct Page {
-    std::array<std::optional<T>, kPageSize> items;
+    // Aligned, so that a container of a cache line's size lies in one.
+    alignas(64) std::array<TableCell<T>, kPageSize> items;
     std::bitset<kPageSize> users;
     std::size_t live = 0;
   };

@@ -32,6 +32,43 @@ std::uint64_t mix(std::uint64_t x) {
 
 }  // namespace
 
+void OrderedMap::Entries::reserve(std::size_t count) {
+  if (count <= room_) return;
+  if (count > std::numeric_limits<std::int32_t>::max()) throw RuntimeError("map is full");
+  auto* moved = static_cast<Entry*>(::operator new(count * sizeof(Entry)));
+  for (std::uint32_t i = 0; i < size_; ++i) {
+    new (moved + i) Entry(std::move(data_[i]));
+    data_[i].~Entry();
+  }
+  ::operator delete(data_);
+  data_ = moved;
+  room_ = static_cast<std::uint32_t>(count);
+}
+
+void OrderedMap::Entries::append(const Entry* first, const Entry* last) {
+  reserve(size_ + static_cast<std::size_t>(last - first));
+  for (; first != last; ++first) new (data_ + size_++) Entry(*first);
+}
+
+void OrderedMap::Entries::truncate(std::size_t count) {
+  while (size_ > count) data_[--size_].~Entry();
+}
+
+void OrderedMap::Entries::shrink_to_fit() {
+  if (size_ == room_) return;
+  Entries fitted;
+  fitted.reserve(size_);
+  for (std::uint32_t i = 0; i < size_; ++i) new (fitted.data_ + fitted.size_++) Entry(std::move(data_[i]));
+  swap(fitted);
+}
+
+void OrderedMap::Entries::release() {
+  truncate(0);
+  ::operator delete(data_);
+  data_ = nullptr;
+  room_ = 0;
+}
+
 std::uint32_t OrderedMap::hash_of(const KeyView& key) {
   if (key.kind() == KeyView::Kind::Number) {
     double d = key.number();
@@ -186,8 +223,7 @@ void OrderedMap::take_shared() {
   keys_changed();
   const Shared shared = std::move(shared_);
   const std::size_t own = entries_.size();
-  entries_.reserve(own + shared->entries_.size());
-  entries_.insert(entries_.end(), shared->entries_.begin(), shared->entries_.end());
+  entries_.append(shared->entries_.begin(), shared->entries_.end());
   if (slots_.empty()) {
     if (entries_.size() > kScanLimit) build_index(index_capacity(entries_.size()));
     return;
@@ -345,7 +381,7 @@ void OrderedMap::compact() {
     if (i != used) entries_[used] = std::move(entries_[i]);
     ++used;
   }
-  entries_.resize(used);
+  entries_.truncate(used);
   // A map that once held many keys gives the memory back.
   if (entries_.capacity() > 64 && used * 4 < entries_.capacity()) entries_.shrink_to_fit();
   head_ = 0;
@@ -365,7 +401,7 @@ void OrderedMap::clear() {
   // Small maps keep their room, index included (a new one is built in it);
   // a big one gives it back.
   if (entries_.capacity() > 64) {
-    std::vector<Entry>().swap(entries_);
+    entries_.release();
     slots_.release();
   } else {
     entries_.clear();

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -324,56 +325,131 @@ class OrderedMap {
   // The same, or 0 while none was asked for since the keys last changed.
   std::uint64_t layout_if_named() const { return layout_.number; }
 
+  // What a handle table keeps where no map lives: an empty map marked so,
+  // which spares the table a flag of its own beside every map.
+  static OrderedMap vacant() {
+    OrderedMap map;
+    map.vacant_ = true;
+    return map;
+  }
+  bool is_vacant() const { return vacant_; }
+
  private:
+  // The entries: what the map needs of a vector, in two thirds of its size
+  // (every map holds one). Room grows as a vector's does.
+  class Entries {
+   public:
+    Entries() = default;
+    Entries(const Entries& other) { append(other.begin(), other.end()); }
+    Entries(Entries&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          room_(std::exchange(other.room_, 0)) {}
+    Entries& operator=(const Entries& other) {
+      if (this != &other) {
+        Entries copy(other);
+        swap(copy);
+      }
+      return *this;
+    }
+    Entries& operator=(Entries&& other) noexcept {
+      Entries taken(std::move(other));
+      swap(taken);
+      return *this;
+    }
+    ~Entries() { release(); }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::size_t capacity() const { return room_; }
+    Entry& operator[](std::size_t i) { return data_[i]; }
+    const Entry& operator[](std::size_t i) const { return data_[i]; }
+    Entry* begin() { return data_; }
+    Entry* end() { return data_ + size_; }
+    const Entry* begin() const { return data_; }
+    const Entry* end() const { return data_ + size_; }
+
+    // Room for exactly `count` entries, when there is less.
+    void reserve(std::size_t count);
+    Entry& emplace_back() {
+      if (size_ == room_) reserve(room_ == 0 ? 1 : 2 * std::size_t{room_});
+      return *new (data_ + size_++) Entry();
+    }
+    void append(const Entry* first, const Entry* last);
+    // Drops the entries from `count` on.
+    void truncate(std::size_t count);
+    void shrink_to_fit();
+    // No entries; the room stays.
+    void clear() { truncate(0); }
+    // No entries and no room.
+    void release();
+    void swap(Entries& other) noexcept {
+      std::swap(data_, other.data_);
+      std::swap(size_, other.size_);
+      std::swap(room_, other.room_);
+    }
+
+   private:
+    Entry* data_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t room_ = 0;
+  };
+
   // An index slot holds its entry's position plus one; 0 is empty.
   using Slot = std::uint32_t;
-  // The index's slots: what the map needs of a vector, in two thirds of
-  // its size (every map holds one).
+  // The index's slots, a power of two of them, counted by their logarithm
+  // so that the map's own fields fill the rest of the word.
   class Slots {
    public:
     Slots() = default;
     Slots(const Slots& other) { *this = other; }
     Slots(Slots&& other) noexcept
-        : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)), room_(std::exchange(other.room_, 0)) {}
+        : data_(std::move(other.data_)),
+          size_bits_(std::exchange(other.size_bits_, 0)),
+          room_bits_(std::exchange(other.room_bits_, 0)) {}
     Slots& operator=(const Slots& other) {
       if (this == &other) return *this;
-      if (other.size_ > room_) {
-        data_ = std::make_unique_for_overwrite<Slot[]>(other.size_);
-        room_ = other.size_;
+      if (other.size_bits_ > room_bits_) {
+        data_ = std::make_unique_for_overwrite<Slot[]>(other.size());
+        room_bits_ = other.size_bits_;
       }
-      size_ = other.size_;
-      std::copy_n(other.data_.get(), size_, data_.get());
+      size_bits_ = other.size_bits_;
+      std::copy_n(other.data_.get(), size(), data_.get());
       return *this;
     }
     Slots& operator=(Slots&& other) noexcept {
       data_ = std::move(other.data_);
-      size_ = std::exchange(other.size_, 0);
-      room_ = std::exchange(other.room_, 0);
+      size_bits_ = std::exchange(other.size_bits_, 0);
+      room_bits_ = std::exchange(other.room_bits_, 0);
       return *this;
     }
-    bool empty() const { return size_ == 0; }
-    std::size_t size() const { return size_; }
+    bool empty() const { return size_bits_ == 0; }
+    std::size_t size() const { return bits_count(size_bits_); }
     Slot& operator[](std::size_t i) { return data_[i]; }
     Slot operator[](std::size_t i) const { return data_[i]; }
-    // `count` empty slots, in the room there is when it is enough.
+    // `count` (a power of two) empty slots, in the room there is when it
+    // is enough.
     void assign(std::size_t count) {
-      if (count > room_) {
+      const auto bits = static_cast<std::uint8_t>(std::countr_zero(count) + 1);
+      if (bits > room_bits_) {
         data_ = std::make_unique<Slot[]>(count);
-        room_ = static_cast<std::uint32_t>(count);
+        room_bits_ = bits;
       } else {
         std::fill_n(data_.get(), count, Slot{0});
       }
-      size_ = static_cast<std::uint32_t>(count);
+      size_bits_ = bits;
     }
     // No slots; the room stays for the next index.
-    void clear() { size_ = 0; }
+    void clear() { size_bits_ = 0; }
     // No slots and no room.
     void release() { *this = Slots(); }
 
    private:
+    static std::size_t bits_count(std::uint8_t bits) { return bits == 0 ? 0 : std::size_t{1} << (bits - 1); }
     std::unique_ptr<Slot[]> data_;
-    std::uint32_t size_ = 0;
-    std::uint32_t room_ = 0;
+    // 0 for none, else the count's logarithm plus one.
+    std::uint8_t size_bits_ = 0;
+    std::uint8_t room_bits_ = 0;
   };
   // Linear probing stays short while the index is at most three quarters
   // full; a new index starts at most two thirds full.
@@ -396,13 +472,16 @@ class OrderedMap {
   void compact();
   void place(std::uint32_t entry, std::uint32_t hash);
 
-  std::vector<Entry> entries_;
-  Slots slots_;  // empty while the map is small, else a power of two
+  Entries entries_;
+  // Empty while the map is small. The fields after it lie in its padding.
+  [[no_unique_address]] Slots slots_;
+  // Only a table's empty cell is vacant (see vacant()).
+  bool vacant_ = false;
+  std::uint32_t size_ = 0;
   // The shared entries after entries_, none of whose keys is in entries_.
   Shared shared_;
   std::int32_t head_ = kNone;
   std::int32_t tail_ = kNone;
-  std::size_t size_ = 0;
 
   // Every change drops the revision; the next reading takes a new one. A
   // copied or moved map holds another map's contents, so it starts without.
@@ -439,6 +518,9 @@ class OrderedMap {
   };
   Layout layout_;
 };
+
+// A map fills one cache line.
+static_assert(sizeof(OrderedMap) == 64);
 
 struct OrderedMap::Shared::Block {
   std::size_t refs = 1;
