@@ -939,7 +939,7 @@ Image Display::read_screen() const {
   Image image;
   image.width = impl_->screen.width;
   image.height = impl_->screen.height;
-  image.pixels = impl_->screen.pixels;
+  image.pixels.assign(impl_->screen.pixels.begin(), impl_->screen.pixels.end());
   return image;
 }
 
@@ -1300,7 +1300,7 @@ Image Display::surface_read_pixels(Handle surface) const {
   if (const raster::Texture* t = impl_->surface_pixels(surface, "surface_read_pixels")) {
     image.width = t->width;
     image.height = t->height;
-    image.pixels = t->pixels;
+    image.pixels.assign(t->pixels.begin(), t->pixels.end());
   }
   return image;
 }

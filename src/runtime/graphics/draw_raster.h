@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "runtime/graphics/pixels.h"
 
 namespace rt::raster {
 
@@ -13,7 +14,7 @@ namespace rt::raster {
 // straight alpha, rows top to bottom.
 struct Texture {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
+  Pixels pixels;
 
   void resize(int w, int h);  // transparent black
   bool empty() const { return width <= 0 || height <= 0; }

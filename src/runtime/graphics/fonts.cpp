@@ -351,11 +351,9 @@ std::shared_ptr<raster::Texture> rasterise(TTF_Font* face, const std::string& te
     if (rendered) SDL_FreeSurface(rendered);
     return nullptr;
   }
-  // Filled row by row rather than zeroed first: a long line is a big texture.
   auto texture = std::make_shared<raster::Texture>();
-  texture->width = surface->w;
-  texture->height = surface->h;
-  texture->pixels.reserve(static_cast<std::size_t>(surface->w) * surface->h);
+  texture->resize(surface->w, surface->h);
+  std::uint32_t* out = texture->pixels.data();
   SDL_LockSurface(surface);
   for (int y = 0; y < surface->h; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
@@ -367,7 +365,7 @@ std::shared_ptr<raster::Texture> rasterise(TTF_Font* face, const std::string& te
                                        static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
         std::memcpy(&p, bytes, 4);
       }
-      texture->pixels.push_back(p);
+      *out++ = p;
     }
   }
   SDL_UnlockSurface(surface);

@@ -360,12 +360,13 @@ TEST(DrawCover, ALargeTranslucentFillGivesThePixelsOfSmallOnes) {
 TEST(DrawCover, ClearTexelsChangeNothingUnlessTheySubtractColour) {
   Texture source;
   source.resize(2, 1);
-  source.pixels = {0x00000000u, 0x000080FFu};  // clear black; clear with red and some green
+  source.pixels[0] = 0x00000000u;  // clear black
+  source.pixels[1] = 0x000080FFu;  // clear with red and some green
   for (const Blend blend : {Blend::Normal, Blend::Additive, Blend::Subtractive}) {
     for (const Paint tint : {Paint{1, 1, 1, 1}, Paint{0.5f, 1, 1, 1}}) {
       Texture target;
       target.resize(2, 1);
-      target.pixels = {0xC0806040u, 0xC0806040u};
+      target.pixels.assign(2, 0xC0806040u);
       rt::raster::blit({&target, {0, 0, 2, 1}, blend, false}, {&source, {0, 0, 2, 1}}, 0, 0, 2, 1, tint);
       EXPECT_EQ(target.pixels[0], 0xC0806040u) << static_cast<int>(blend);
       if (blend == Blend::Subtractive)
