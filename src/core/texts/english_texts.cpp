@@ -589,7 +589,6 @@ constexpr EnglishText kTexts[] = {
     {"buttonSettingsMenu", "overlapInfo", "Allow the same button to\nhappen at the same time."},
     {"buttonSettingsMenu", "varPersist", "Local Variable Persist"},
     {"buttonSettingsMenu", "pressType", "Press Type"},
-    {"buttonSettingsMenu", "idTaken", "This Button ID is already used by a button in the deck \"{deck}\"."},
     // CommandsLabels
     {"CommandsLabels", "format", "Format"},
     {"CommandsLabels", "saveVarAsPos", "Save Variable As (Position)"},

@@ -11,7 +11,6 @@
 #include "ui/menus/menu_list.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/widgets/click.h"
-#include "ui/windows/deck_editor/working_copy.h"
 
 namespace ui::button_settings {
 
@@ -90,23 +89,12 @@ void ObjButtonSettings::on_user_event(int index) {
 }
 
 bool ObjButtonSettings::may_save() {
-  const std::string& button_id = boxes.text_box[kButtonIdBox];
   if (values.overlappable && !boxes.text_box[kGroupIdBox].empty()) {
     context().alert(text("noGroupID"));
     return false;
   }
-  if (button_id.empty()) {
+  if (boxes.text_box[kButtonIdBox].empty()) {
     context().alert(text("noEmptyID"));
-    return false;
-  }
-  // Two buttons with one id would leave triggers and commands that name it
-  // reaching whichever the index keeps.
-  const deck_editor::WorkingCopy& copy = s_.target.copy();
-  const std::string deck_name = copy.is_open() ? copy.runtime().maps().find(copy.deck(), model::deck_keys::deck_name).to_text() : "";
-  if (auto deck = deck_using_id(runtime(), s_.decks.main_json, s_.button.deck_unique_id, deck_name,
-                                copy.is_open() ? copy.button_list() : rt::kNoHandle, s_.target.position(s_.button),
-                                button_id)) {
-    context().alert(context().text(kSettingsSection, "idTaken", *deck));
     return false;
   }
   return true;

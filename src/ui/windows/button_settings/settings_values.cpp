@@ -38,23 +38,6 @@ bool same_number(const rt::Value& kept, double value) {
 
 bool same_text(const rt::Value& kept, const std::string& value) { return kept.is_string() && kept.string() == value; }
 
-rt::Handle buttons_of(rt::Runtime& runtime, rt::Handle deck) {
-  rt::MapStore& maps = runtime.maps();
-  if (deck == rt::kNoHandle || !maps.is_list(deck, model::deck_keys::button_list)) return rt::kNoHandle;
-  return maps.find(deck, model::deck_keys::button_list).handle();
-}
-
-bool list_holds_id(rt::Runtime& runtime, rt::Handle buttons, int skip, const std::string& button_id) {
-  if (buttons == rt::kNoHandle) return false;
-  rt::ListStore& lists = runtime.lists();
-  for (std::size_t i = 0; i < lists.size(buttons); ++i) {
-    if (static_cast<int>(i) == skip || !lists.is_map(buttons, static_cast<std::ptrdiff_t>(i))) continue;
-    const rt::Value id = runtime.maps().find(lists.get(buttons, static_cast<std::ptrdiff_t>(i)).handle(), keys::button_id);
-    if (!id.is_undefined() && text_of(id) == button_id) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 SwitchChoice choice_of_stored(rt::Runtime& runtime, rt::Handle main_json, const std::string& stored) {
@@ -173,21 +156,6 @@ bool apply_queue_rule(bool& queueable, bool& overlappable, int& status) {
     status = 2;
   }
   return switched_off;
-}
-
-std::optional<std::string> deck_using_id(rt::Runtime& runtime, rt::Handle main_json, const std::string& edited_deck_id,
-                                         const std::string& edited_deck_name, rt::Handle edited_buttons,
-                                         int own_position, const std::string& button_id) {
-  if (list_holds_id(runtime, edited_buttons, own_position, button_id)) return edited_deck_name;
-  for (std::size_t i = 0; i < deck_count(runtime, main_json); ++i) {
-    const rt::Handle deck = deck_at(runtime, main_json, i);
-    if (deck == rt::kNoHandle) continue;
-    rt::MapStore& maps = runtime.maps();
-    if (text_of(maps.find(deck, model::deck_keys::unique_id)) == edited_deck_id) continue;
-    if (list_holds_id(runtime, buttons_of(runtime, deck), -1, button_id))
-      return text_of(maps.find(deck, model::deck_keys::deck_name));
-  }
-  return std::nullopt;
 }
 
 }  // namespace ui::button_settings

@@ -86,12 +86,4 @@ bool apply_queue_rule(bool& queueable, bool& overlappable, int& status);
 // The characters the ID boxes accept.
 inline constexpr std::string_view kIdChars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-";
 
-// The name of a deck that holds another button with this button_id: the
-// edited deck's buttons as the editor holds them (all but position
-// `own_position`), then every other deck of main_json as stored. None when
-// the id is free.
-std::optional<std::string> deck_using_id(rt::Runtime& runtime, rt::Handle main_json, const std::string& edited_deck_id,
-                                         const std::string& edited_deck_name, rt::Handle edited_buttons,
-                                         int own_position, const std::string& button_id);
-
 }  // namespace ui::button_settings

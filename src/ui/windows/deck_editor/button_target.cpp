@@ -10,6 +10,11 @@ namespace ui::deck_editor {
 
 int ButtonTarget::position(const ButtonAddress& address) const {
   if (!copy_.is_open() || copy_.unique_id() != address.deck_unique_id) return -1;
+  if (address.position >= 0) {
+    const rt::Handle there = copy_.button(static_cast<std::size_t>(address.position));
+    if (there != rt::kNoHandle && runtime_.maps().find(there, model::button_keys::button_id) == address.button_id)
+      return address.position;
+  }
   return copy_.find_button(address.button_id);
 }
 

@@ -18,10 +18,13 @@ namespace ui::deck_editor {
 
 class WorkingCopy;
 
-// A button of a deck, by identity.
+// A button of a deck, by identity. Two buttons of a deck may share an id
+// until the deck is stored, so the position the button had when the
+// sub-editor opened tells them apart while it still holds that id.
 struct ButtonAddress {
   std::string deck_unique_id;
   rt::Value button_id;
+  int position = -1;
 };
 
 class ButtonTarget {

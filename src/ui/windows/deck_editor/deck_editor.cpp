@@ -148,7 +148,8 @@ void ObjDeckEditor::open_button_window(Action window) {
     context().alert(not_available_text(window));
     return;
   }
-  const ButtonAddress address{unique_id_, context().runtime().maps().find(button, model::button_keys::button_id)};
+  const ButtonAddress address{unique_id_, context().runtime().maps().find(button, model::button_keys::button_id),
+                              gesture_.selected_button};
   services_.open_button_window(*this, window, address);
 }
 

@@ -103,7 +103,7 @@ TEST(ButtonSettingsWindow, QueueAndOverlapNeverTogether) {
   EXPECT_EQ(w.toasts.texts.size(), 2u);
 }
 
-TEST(ButtonSettingsWindow, SaveRefusesAGroupWithOverlapAnEmptyIdAndATakenId) {
+TEST(ButtonSettingsWindow, SaveRefusesAGroupWithOverlapAndAnEmptyId) {
   SettingsWorld w;
   w.open_settings();
   auto& boxes = w.settings->boxes.text_box;
@@ -113,7 +113,6 @@ TEST(ButtonSettingsWindow, SaveRefusesAGroupWithOverlapAnEmptyIdAndATakenId) {
   } cases[] = {
       {true, "", "G", "You cannot assign a group ID when Allow Button Overlap option is enabled."},
       {false, "", "G", "Button ID can't be empty."},
-      {false, "B3", "", "This Button ID is already used by a button in the deck \"Fixture\"."},
   };
   for (const auto& c : cases) {
     w.toasts.texts.clear();
@@ -124,11 +123,35 @@ TEST(ButtonSettingsWindow, SaveRefusesAGroupWithOverlapAnEmptyIdAndATakenId) {
     ASSERT_TRUE(w.settings_open()) << c.toast;
     EXPECT_EQ(w.toasts.texts, std::vector<std::string>{c.toast});
   }
-  // A free id saves, and the button keeps its new id.
   boxes[ui::button_settings::kButtonIdBox] = "NEW_id-7";
   w.save();
   EXPECT_FALSE(w.settings_open());
   EXPECT_EQ(w.maps().find(w.button(), keys::button_id).to_text(), "NEW_id-7");
+}
+
+// No check that an id is free: an id another button of the deck already has
+// is stored as typed (storing the deck gives one of the two a new id), and
+// each of the two still opens and saves its own settings.
+TEST(ButtonSettingsWindow, AnIdAnotherButtonHasIsStoredAsTyped) {
+  SettingsWorld w;
+  w.open_settings();
+  w.settings->boxes.text_box[ui::button_settings::kButtonIdBox] = "B3";
+  w.save();
+  EXPECT_FALSE(w.settings_open());
+  EXPECT_TRUE(w.toasts.texts.empty());
+  EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
+  const rt::Handle other = w.editor->copy().button(3);
+  EXPECT_EQ(w.maps().find(w.button(), keys::button_id).to_text(), "B3");
+  EXPECT_EQ(w.maps().find(other, keys::button_id).to_text(), "B3");
+
+  // The second of the two, the one that had the id first, opens on itself.
+  w.world.step(2);
+  w.open_on_button(3, Action::EditSettings);
+  ASSERT_TRUE(w.settings_open());
+  w.click_at(25, 125);  // Allow Queue
+  w.save();
+  EXPECT_TRUE(w.maps().find(w.editor->copy().button(3), keys::queueable).truthy());
+  EXPECT_FALSE(w.maps().find(w.button(), keys::queueable).truthy());
 }
 
 TEST(ButtonSettingsWindow, IdBoxesTakeOnlyIdCharacters) {

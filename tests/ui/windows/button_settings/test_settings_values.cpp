@@ -141,20 +141,4 @@ TEST(ButtonSettingsSave, UnchangedComparesTheStoredFormsAndWriteRefreshesFunctio
   EXPECT_TRUE(unchanged(w.runtime(), button, values));
 }
 
-TEST(ButtonSettingsSave, FindsTheDeckThatAlreadyUsesAnId) {
-  DeckWorld w;
-  w.add_deck("ID-OTHER", "Other", 1, 1, {{0, 0, 1, 1}});  // its button is "B0"
-  ASSERT_TRUE(w.copy.open(w.decks, kFixtureId));
-  const auto taken = [&](int own, const std::string& id) {
-    return deck_using_id(w.runtime(), w.decks.main_json, kFixtureId, "Fixture (edited)", w.copy.button_list(), own, id);
-  };
-  EXPECT_EQ(taken(1, "B1"), std::nullopt);        // its own id
-  EXPECT_EQ(taken(1, "B2"), "Fixture (edited)");  // another button of the edited deck
-  EXPECT_EQ(taken(1, "FREE"), std::nullopt);
-  // B0 of the edited deck is checked in the editor's copy: renamed there, it is free in that deck.
-  w.maps().set(w.copy.writable_button(0), keys::button_id, "RENAMED");
-  EXPECT_EQ(taken(1, "B0"), "Other");
-  EXPECT_EQ(taken(0, "B0"), "Other");
-}
-
 }  // namespace
