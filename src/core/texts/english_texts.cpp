@@ -339,7 +339,6 @@ constexpr EnglishText kTexts[] = {
     {"DRUVOSettings", "protectionMode", "Enable enhanced protection mode"},
     {"DRUVOSettings", "protectionModeExplainer", "Does not allow File Delete and Buffer: Save commands\nto modify or delete DRUVO system files\nor any files outside of DRUVO folder."},
     {"DRUVOSettings", "passwordLocalOnly", "Without a password only programs on this computer and local pages can connect."},
-    {"DRUVOSettings", "noPort", "DRUVO Deck and Bridge need a port: enter one from 1 to 65535."},
     {"DRUVOSettings", "serverNotOpened", "The server could not be opened on port {port}."},
     {"DRUVOSettings", "saveFailed", "settings.ini could not be saved: {error}"},
     {"DRUVOSettings", "protectionModeAlert", "By checking this setting, you will allow DRUVO to modify and delete any file on your computer. This is a dangerous setting to enable. Continue?"},

@@ -159,8 +159,7 @@ bool ObjSettings::draw_bottom_buttons() {
 bool ObjSettings::ports_pass() {
   Context& ui = context();
   const PortCheck check = check_ports(number_from_digits(boxes.text_box[kPortBox]),
-                                      number_from_digits(boxes.text_box[kRawPortBox]), open_tuvimpanel > 0.5,
-                                      open_server > 0.5);
+                                      number_from_digits(boxes.text_box[kRawPortBox]), open_server > 0.5);
   std::string message;
   switch (check.problem) {
     case PortProblem::None:
@@ -173,9 +172,6 @@ bool ObjSettings::ports_pass() {
       break;
     case PortProblem::TwitchPages:
       message = ui.text("DRUVOSettings", "cantUsePort", check.port);
-      break;
-    case PortProblem::AppPortMissing:
-      message = text("noPort");
       break;
   }
   ui.dialogs().show_message_async(message);

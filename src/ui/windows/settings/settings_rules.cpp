@@ -16,12 +16,11 @@ double number_from_digits(std::string_view digits) {
   return value;
 }
 
-PortCheck check_ports(double app_port, double raw_port, bool app_on, bool raw_on) {
+PortCheck check_ports(double app_port, double raw_port, bool raw_on) {
   if (app_port > kHighestPort) return {PortProblem::TooHigh, app_port};
   if (raw_on && raw_port > kHighestPort) return {PortProblem::TooHigh, raw_port};
   if (raw_on && app_port == raw_port) return {PortProblem::Same, app_port};
   if (app_port == kTwitchPagesPort || (raw_on && raw_port == kTwitchPagesPort)) return {PortProblem::TwitchPages, kTwitchPagesPort};
-  if (app_on && app_port == 0) return {PortProblem::AppPortMissing, 0};
   return {};
 }
 

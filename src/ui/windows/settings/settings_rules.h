@@ -23,12 +23,12 @@ inline constexpr int kSaltLength = 40;
 double number_from_digits(std::string_view digits);
 
 // Why Save refused, in the order Save tests.
+// An empty box reads as port 0, which passes.
 enum class PortProblem {
   None,
-  TooHigh,        // above 65535
-  Same,           // both servers on one port
-  TwitchPages,    // 29521
-  AppPortMissing, // the app server switched on without a port
+  TooHigh,      // above 65535
+  Same,         // both servers on one port
+  TwitchPages,  // 29521
 };
 struct PortCheck {
   PortProblem problem = PortProblem::None;
@@ -36,7 +36,7 @@ struct PortCheck {
 };
 // The raw TCP server's port (no box edits it) takes part only while that
 // server is switched on, so a bad stored port cannot block every Save.
-PortCheck check_ports(double app_port, double raw_port, bool app_on, bool raw_on);
+PortCheck check_ports(double app_port, double raw_port, bool raw_on);
 
 // The frame rate a box's text gives: empty reads 10, clamped to 10..1000.
 double frame_rate_from_text(std::string_view digits);

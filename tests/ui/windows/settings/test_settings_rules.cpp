@@ -13,29 +13,29 @@ TEST(SettingsPorts, SaveChecksInOrder) {
   struct Case {
     const char* name;
     double app, raw;
-    bool app_on, raw_on;
+    bool raw_on;
     PortProblem problem;
     double port;
   };
   const std::vector<Case> cases = {
-      {"both usable", 9425, 80, true, true, PortProblem::None, 0},
-      {"65535 passes", 65535, 80, true, true, PortProblem::None, 0},
-      {"app above 65535", 65536, 80, false, false, PortProblem::TooHigh, 65536},
-      {"raw above 65535 while on", 9425, 99999, false, true, PortProblem::TooHigh, 99999},
-      {"same ports while raw on", 9425, 9425, false, true, PortProblem::Same, 9425},
-      {"same before 29521", 29521, 29521, true, true, PortProblem::Same, 29521},
-      {"app on 29521", 29521, 80, false, false, PortProblem::TwitchPages, 29521},
-      {"raw on 29521 while on", 9425, 29521, true, true, PortProblem::TwitchPages, 29521},
+      {"both usable", 9425, 80, true, PortProblem::None, 0},
+      {"65535 passes", 65535, 80, true, PortProblem::None, 0},
+      {"app above 65535", 65536, 80, false, PortProblem::TooHigh, 65536},
+      {"raw above 65535 while on", 9425, 99999, true, PortProblem::TooHigh, 99999},
+      {"same ports while raw on", 9425, 9425, true, PortProblem::Same, 9425},
+      {"same before 29521", 29521, 29521, true, PortProblem::Same, 29521},
+      {"app on 29521", 29521, 80, false, PortProblem::TwitchPages, 29521},
+      {"raw on 29521 while on", 9425, 29521, true, PortProblem::TwitchPages, 29521},
       // A disabled raw server's stored port blocks nothing: no box edits it.
-      {"raw off above 65535", 9425, 70000, true, false, PortProblem::None, 0},
-      {"raw off same port", 9425, 9425, true, false, PortProblem::None, 0},
-      {"raw off on 29521", 9425, 29521, true, false, PortProblem::None, 0},
-      // The app server cannot be switched on without a port.
-      {"app on without port", 0, 80, true, false, PortProblem::AppPortMissing, 0},
-      {"app off without port", 0, 80, false, false, PortProblem::None, 0},
+      {"raw off above 65535", 9425, 70000, false, PortProblem::None, 0},
+      {"raw off same port", 9425, 9425, false, PortProblem::None, 0},
+      {"raw off on 29521", 9425, 29521, false, PortProblem::None, 0},
+      // An empty port box reads as port 0 and passes every check.
+      {"empty app port", 0, 80, true, PortProblem::None, 0},
+      {"empty app port, raw off", 0, 80, false, PortProblem::None, 0},
   };
   for (const Case& c : cases) {
-    const PortCheck check = check_ports(c.app, c.raw, c.app_on, c.raw_on);
+    const PortCheck check = check_ports(c.app, c.raw, c.raw_on);
     EXPECT_EQ(check.problem, c.problem) << c.name;
     if (c.problem != PortProblem::None) {
       EXPECT_EQ(check.port, c.port) << c.name;
@@ -47,7 +47,7 @@ TEST(SettingsPorts, DigitsReadAsNumbers) {
   EXPECT_EQ(number_from_digits(""), 0);
   EXPECT_EQ(number_from_digits("09425"), 9425);
   EXPECT_EQ(number_from_digits("99999"), 99999);
-  EXPECT_EQ(check_ports(number_from_digits("09425"), 9425, true, true).problem, PortProblem::Same);
+  EXPECT_EQ(check_ports(number_from_digits("09425"), 9425, true).problem, PortProblem::Same);
 }
 
 TEST(SettingsFrameRate, ClampedTo10Through1000) {

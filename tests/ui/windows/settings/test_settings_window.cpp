@@ -146,8 +146,6 @@ TEST(SettingsWindow, FailedPortChecksKeepTheWindowOpen) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"[settings]\r\nopen_tuvimpanel=\"1\"\r\ntuvimpanel_port=\"0\"\r\n",
-       "DRUVO Deck and Bridge need a port: enter one from 1 to 65535."},
       {"[settings]\r\nopen_server=\"1\"\r\nserver_port=\"9425\"\r\n", "Server and DRUVO Deck Port can't be the same."},
       {"[settings]\r\nopen_server=\"1\"\r\nserver_port=\"70000\"\r\n", "Invalid port number, must be below 65536."},
       {"[settings]\r\ntuvimpanel_port=\"29521\"\r\n", "Failed to use port 29521."},
@@ -161,6 +159,20 @@ TEST(SettingsWindow, FailedPortChecksKeepTheWindowOpen) {
     ASSERT_FALSE(s.dialogs->asked().empty()) << c.message;
     EXPECT_EQ(s.dialogs->asked().back().text, c.message);
   }
+}
+
+// An empty port box is port 0: it passes the checks and is saved and used.
+TEST(SettingsWindow, AnEmptyPortBoxCountsAsZeroAndSaves) {
+  SettingsWorld s;
+  s.folder.write("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1\"\r\ntuvimpanel_port=\"9425\"\r\n");
+  s.open();
+  s.window->boxes.text_box[ui::settings::kPortBox] = "";
+  s.press_save();
+  EXPECT_FALSE(s.open_now());
+  EXPECT_TRUE(s.dialogs->asked().empty());
+  EXPECT_EQ(std::stod(value_of(s.settings_file(), "tuvimpanel_port")), 0);
+  ASSERT_EQ(s.opened.size(), 1u);
+  EXPECT_EQ(s.opened[0].port, 0);
 }
 
 TEST(SettingsWindow, ADisabledRawServersBadPortDoesNotBlockSave) {
