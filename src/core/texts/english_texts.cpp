@@ -74,7 +74,6 @@ constexpr EnglishText kTexts[] = {
     {"VariableViewer", "contentHidden", "Content is hidden"},
     {"VariableViewer", "longString", "This string is excessively long. Rendering it may render DRUVO very slow or non-functionnal.\nAttempt to Render anyway?"},
     {"VariableViewer", "nameCopied", "Variable name has been copied to clipboard."},
-    {"VariableViewer", "deleteQuestion", "Delete the variable {name}?"},
     {"VariableViewer", "programVariable", "{name} is kept by the program and cannot be deleted."},
     {"VariableViewer", "valueCopied", "Variable value has been copied to clipboard."},
     {"VariableViewer", "name", "Variables"},

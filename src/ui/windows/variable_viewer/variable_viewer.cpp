@@ -5,7 +5,6 @@
 #include "net/router/connect_results.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
-#include "runtime/dialogs/dialogs.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
@@ -125,21 +124,18 @@ bool ObjVariableWindow::is_global_root() const {
 
 std::string ObjVariableWindow::refusal(const rt::Value& key) const {
   const rt::MapStore& maps = runtime().maps();
-  // The program keeps these and reads them back; deleting one would leave
-  // it without them until the next start.
-  if (is_global_root() && net::is_program_global_key(key))
-    return context().text("VariableViewer", "programVariable", key);
+  // A plain value is only a value, whoever wrote it, and the program writes
+  // its own again. A map or list the program keeps (its own global lists,
+  // or one it made) is state it reads and writes after the viewer has gone.
   const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
   if (!item || item->mark == rt::Mark::None) return {};
+  if (is_global_root() && net::is_program_global_key(key))
+    return context().text("VariableViewer", "programVariable", key);
   const rt::Handle child = item->value.handle();
   const bool users = item->mark == rt::Mark::Map ? maps.users(child) || !maps.exists(child)
                                                  : runtime().lists().users(child) || !runtime().lists().exists(child);
   if (users) return {};
   return context().text("VariableViewer", "programVariable", key);
-}
-
-bool ObjVariableWindow::confirmed(const std::string& name) const {
-  return context().dialogs().show_question(context().text("VariableViewer", "deleteQuestion", name));
 }
 
 bool ObjVariableWindow::delete_entry(const rt::Value& key) {
@@ -149,9 +145,6 @@ bool ObjVariableWindow::delete_entry(const rt::Value& key) {
     context().alert(refused);
     return false;
   }
-  if (!confirmed(child_path(variable_view, key_text(key)))) return false;
-  // The question waited on the user: the map may have gone meanwhile.
-  if (!maps.exists(object)) return false;
   // A nested map or list goes with its key, and everything in it.
   maps.remove(object, key);
   return true;
@@ -165,10 +158,9 @@ bool ObjVariableWindow::delete_element(const rt::Value& key, std::size_t positio
     context().alert(refused);
     return false;
   }
-  const std::string name = child_path(variable_view, key_text(key)) + "[" + std::to_string(position) + "]";
-  if (!confirmed(name)) return false;
   const rt::Handle list = maps.find(object, key).handle();
-  if (!maps.exists(object) || !lists.exists(list) || position >= lists.size(list)) return false;
+  if (!lists.exists(list) || position >= lists.size(list)) return false;
+  // A nested map or list goes with its place, and everything in it.
   lists.remove(list, static_cast<std::ptrdiff_t>(position));
   return true;
 }

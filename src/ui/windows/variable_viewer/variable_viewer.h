@@ -3,7 +3,7 @@
 // and the maps of the persistent buttons; below that it lists the entries of
 // the map entered, by type or by name, filtered by the search text, opens
 // nested maps, expands one array and one long string, copies a path, a value
-// or the map as JSON, and deletes entries after asking.
+// or the map as JSON, and deletes entries and array elements.
 //
 // It reads the live containers in every drawn frame, so a value a running
 // button changes shows in the next frame; a map freed while shown (a run
@@ -84,8 +84,8 @@ class ObjVariableWindow final : public frame::ToolWindow {
   void climb();
   void toggle_sort();
   // Deletes an entry of the viewed map, or an element of the array under
-  // key, after asking; the program's own keys are refused. True when it
-  // deleted.
+  // key, at once; a map or list the program keeps for itself is refused.
+  // True when it deleted.
   bool delete_entry(const rt::Value& key);
   bool delete_element(const rt::Value& key, std::size_t position);
 
@@ -104,7 +104,6 @@ class ObjVariableWindow final : public frame::ToolWindow {
   bool is_global_root() const;
   // Why a key may not be deleted, "" when it may.
   std::string refusal(const rt::Value& key) const;
-  bool confirmed(const std::string& name) const;
   rt::Handle handle(const rt::Handle* target) const { return target ? *target : rt::kNoHandle; }
 
   // The draw pass, stage by stage; false when the stage ended the frame.

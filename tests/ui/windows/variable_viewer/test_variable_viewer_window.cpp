@@ -179,7 +179,8 @@ TEST(VariableViewerWindow, ALevelAboveThatIsGoneSendsBackToTheTopLevel) {
   w.maps().destroy(settings);
 }
 
-TEST(VariableViewerWindow, DeletingAsksFirstAndFreesNestedListsWithTheKey) {
+// A delete asks nothing: the frame loop never waits on it.
+TEST(VariableViewerWindow, DeletingTakesTheKeyAtOnceAndFreesNestedListsWithIt) {
   ViewerWorld w;
   const rt::Handle outer = w.lists().create();
   const rt::Handle inner = w.lists().create();
@@ -188,39 +189,46 @@ TEST(VariableViewerWindow, DeletingAsksFirstAndFreesNestedListsWithTheKey) {
   w.maps().set_list(w.global_variable, "lists", outer);
   const std::size_t lists_before = w.lists().count();
   w.open_global();
-  w.answer(false);
   w.world.click(W::kDeleteX, W::kRowY);
-  ASSERT_EQ(w.dialogs->asked().size(), 1u);
-  EXPECT_EQ(w.dialogs->asked()[0].text, "Delete the variable global.lists?");
-  EXPECT_TRUE(w.maps().has(w.global_variable, "lists")) << "No keeps it";
-  w.answer(true);
-  w.world.click(W::kDeleteX, W::kRowY);
+  EXPECT_TRUE(w.dialogs->asked().empty());
   EXPECT_FALSE(w.maps().has(w.global_variable, "lists"));
   EXPECT_FALSE(w.lists().exists(outer));
   EXPECT_FALSE(w.lists().exists(inner));
   EXPECT_EQ(w.lists().count(), lists_before - 2);
 }
 
-TEST(VariableViewerWindow, TheProgramsOwnKeysAreRefusedWithoutAQuestion) {
-  ViewerWorld w;
-  w.maps().set(w.global_variable, "main_directory", "/opt/druvo/");
-  w.open_global();
-  w.world.click(W::kDeleteX, W::kRowY);
-  EXPECT_TRUE(w.dialogs->asked().empty());
-  EXPECT_TRUE(w.maps().has(w.global_variable, "main_directory"));
-  ASSERT_FALSE(w.toasts.texts.empty());
-  EXPECT_EQ(w.toasts.texts.back(), "main_directory is kept by the program and cannot be deleted.");
-}
-
-TEST(VariableViewerWindow, AMapFreedWhileTheQuestionIsOpenIsNotTouched) {
-  ViewerWorld w;
-  w.maps().set(w.global_variable, "x", 1);
-  w.open_global();
-  w.dialogs->set_open_rounds(1, [&w](int) { w.maps().destroy(w.global_variable); });
-  w.answer(true);
-  EXPECT_NO_THROW(w.world.click(W::kDeleteX, W::kRowY));
-  EXPECT_NO_THROW(w.world.step());
-  EXPECT_EQ(w.viewer()->variable_level, 0);
+// The program's own globals that are plain values may go (the program
+// writes them again); the lists it keeps there may not.
+TEST(VariableViewerWindow, TheProgramsPlainGlobalsAreDeletedItsListsRefused) {
+  const struct {
+    const char* key;
+    bool list;
+    bool deleted;
+  } cases[] = {
+      {"main_directory", false, true},
+      {"mouse_x", false, true},
+      {"elapsed_time", false, true},
+      {"twitch_accounts", true, false},
+      {"trigger_type", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ViewerWorld w;
+    if (c.list)
+      w.maps().set_list(w.global_variable, c.key, w.lists().create());
+    else
+      w.maps().set(w.global_variable, c.key, 12);
+    w.open_global();
+    w.world.click(W::kDeleteX, W::kRowY);
+    EXPECT_TRUE(w.dialogs->asked().empty());
+    EXPECT_EQ(w.maps().has(w.global_variable, c.key), !c.deleted);
+    if (c.deleted) {
+      EXPECT_TRUE(w.toasts.texts.empty());
+    } else {
+      ASSERT_FALSE(w.toasts.texts.empty());
+      EXPECT_EQ(w.toasts.texts.back(), std::string(c.key) + " is kept by the program and cannot be deleted.");
+    }
+  }
 }
 
 TEST(VariableViewerWindow, CopiesAPathAValueAndTheMapAsJson) {
@@ -252,9 +260,9 @@ TEST(VariableViewerWindow, ArraysExpandTheirElementsAreDeletedAndTheirMapsEntere
   w.world.click(W::kEnterX, W::kRowY);
   EXPECT_EQ(viewer.view_array, "list");
   EXPECT_TRUE(w.drew("list : Array (2) [\n   5,\n   Object\n]"));
-  w.answer(true);
-  w.world.click(90 + 11, 118 + 11);  // the first element's delete mark
+  w.world.click(90 + 11, 118 + 11);  // the first element's delete mark, no question
   EXPECT_EQ(w.lists().size(list), 1u);
+  EXPECT_TRUE(w.dialogs->asked().empty());
   w.world.click(W::kEnterX, 117 + 11);  // the map, now first
   EXPECT_EQ(viewer.variable_view, "global.list[0]");
   EXPECT_EQ(viewer.object, element);
@@ -272,7 +280,6 @@ TEST(VariableViewerWindow, DeletingAnElementThatHoldsAListFreesThatList) {
   w.maps().set_list(w.global_variable, "list", list);
   w.open_global();
   w.world.click(W::kEnterX, W::kRowY);
-  w.answer(true);
   w.world.click(90 + 11, 118 + 11);
   EXPECT_EQ(w.lists().size(list), 0u);
   EXPECT_FALSE(w.lists().exists(nested));
