@@ -109,17 +109,31 @@ TEST_F(ButtonWindowsProgram, AShiftDoubleClickOnAButtonOpensItsAppearance) {
   EXPECT_EQ(appearance->boxes.text_box[ui::button_appearance::kTextBox], "b2");
 }
 
-TEST_F(ButtonWindowsProgram, EnablingPersistentVariablesIsSavedWithTheTextAsItWas) {
-  editor->dispatch(ui::deck_editor::Action::EditInitVariables);
-  harness.step_frames(3);
-  auto* init = harness.runtime().instances().first<ui::initial_variables::ObjInitVariable>();
+// Enabling persistence is saved only with a changed text: with the text as
+// it was, Save writes nothing and takes no undo step.
+TEST_F(ButtonWindowsProgram, EnablingPersistentVariablesIsSavedOnlyWithAChangedText) {
+  const auto open_init = [&] {
+    editor->dispatch(ui::deck_editor::Action::EditInitVariables);
+    harness.step_frames(3);
+    return harness.runtime().instances().first<ui::initial_variables::ObjInitVariable>();
+  };
+  auto* init = open_init();
   ASSERT_NE(init, nullptr);
   click(init->x + 250, init->y + 313);  // Enable Persistent Variables
   click(init->x + 450, init->y + 536);  // Save
   EXPECT_EQ(harness.runtime().instances().count<ui::initial_variables::ObjInitVariable>(), 0u);
+  EXPECT_EQ(editor->copy().undo_steps(), 0u);
+
+  init = open_init();
+  ASSERT_NE(init, nullptr);
+  click(init->x + 250, init->y + 313);
+  init->boxes.text_box[ui::initial_variables::kJsonBox] = "{\"a\": 1}";
+  click(init->x + 450, init->y + 536);
+  EXPECT_EQ(editor->copy().undo_steps(), 1u);
   save_deck();
   const std::string stored = stored_first_button();
   EXPECT_NE(stored.find("\"persistent\": true"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("\"init_variable\": \"{\\\"a\\\": 1}\""), std::string::npos) << stored;
 }
 
 }  // namespace

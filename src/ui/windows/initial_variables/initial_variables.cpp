@@ -46,8 +46,7 @@ void ObjInitVariable::write_back() {
   if (button == rt::kNoHandle) return;
   rt::MapStore& maps = runtime().maps();
   const rt::Value stored = maps.find(button, model::button_keys::init_variable);
-  InitSave save{stored.is_string() ? stored.string() : "", maps.find(button, model::button_keys::persistent).truthy(),
-                boxes.text_box[kJsonBox], force_on};
+  InitSave save{stored.is_string() ? stored.string() : "", boxes.text_box[kJsonBox]};
   if (!init_save_changes(save)) return;
   (void)s_.target.write(
       s_.button,
@@ -61,8 +60,9 @@ void ObjInitVariable::write_back() {
 }
 
 bool init_save_changes(const InitSave& save) {
-  // Asking for persistent variables is a change of its own, text or not.
-  return save.text != save.stored_text || (save.force_on && !save.stored_persistent);
+  // Only the text counts: asking for persistent variables and leaving the
+  // text as it was changes nothing.
+  return save.text != save.stored_text;
 }
 
 int init_functions(int old_functions, const std::string& text, bool make_persistent) {

@@ -1,8 +1,8 @@
 // The initial variables window (`obj_init_variable`): edits the JSON text of
 // the variables a persistent button starts with, checks it, and on Save
 // writes it into the deck editor's working copy as one undo step, to the
-// button it was opened for. "Enable Persistent Variables" makes the button
-// persistent on that save.
+// button it was opened for, when the text changed. "Enable Persistent
+// Variables" makes the button persistent on that save.
 #pragma once
 
 #include <functional>
@@ -25,9 +25,9 @@ inline constexpr int kJsonBox = 0;
 struct Services {
   deck_editor::ButtonTarget& target;
   deck_editor::ButtonAddress button;
-  // For Reinitialize: the decks with their run-time index and kept
-  // variables, the global variables, and the containers running buttons
-  // hold. Without decks the control is off.
+  // For Reinitialize: the decks with the kept variables, the global
+  // variables, and the containers running buttons hold. Without decks a
+  // press changes nothing.
   const model::Decks* decks = nullptr;
   rt::Handle global_variable = rt::kNoHandle;
   std::function<std::vector<rt::Handle>()> held_by_runs;
@@ -65,9 +65,7 @@ class ObjInitVariable final : public frame::ToolWindow {
 // anything changes at all.
 struct InitSave {
   std::string stored_text;  // the button's init_variable
-  bool stored_persistent = false;
-  std::string text;  // what the window saves
-  bool force_on = false;
+  std::string text;         // what the window saves
 };
 bool init_save_changes(const InitSave& save);
 // `functions` after the save.

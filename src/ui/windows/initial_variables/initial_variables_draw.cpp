@@ -8,7 +8,9 @@
 #include "ui/windows/initial_variables/initial_variables.h"
 #include "ui/windows/initial_variables/reinitialize.h"
 
+#include "model/decks/button_keys.h"
 #include "model/decks/decks.h"
+#include "runtime/containers/maps.h"
 
 namespace ui::initial_variables {
 
@@ -57,12 +59,6 @@ void ObjInitVariable::draw_content() {
 }
 
 bool ObjInitVariable::draw_reinitialize() {
-  if (!s_.decks) return true;
-  // The kept variables are found by the id the run-time index has; a button
-  // it does not have yet keeps none of its own.
-  const std::optional<std::string> id = indexed_id(runtime(), s_.decks->button_id_list, s_.decks->main_json,
-                                                   s_.button.deck_unique_id, s_.button.button_id);
-  if (!id) return true;
   Context& ui = context();
   rt::Display& d = ui.display();
   const std::string caption = text("reinitialize");
@@ -70,10 +66,14 @@ bool ObjInitVariable::draw_reinitialize() {
   const double width = d.string_width(caption) + 10;
   const bool pressed = draw_basic_button(ui, caller(), x + 296, y + 8, width, 18, caption);
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
-  if (!pressed) return true;
+  if (!pressed || !s_.decks) return true;
+  // The kept variables go by the id the button has in the editor now.
+  const rt::Handle button = s_.target.read(s_.button);
+  const rt::Value id = button != rt::kNoHandle ? runtime().maps().find(button, model::button_keys::button_id)
+                                               : s_.button.button_id;
   const std::vector<rt::Handle> held = s_.held_by_runs ? s_.held_by_runs() : std::vector<rt::Handle>{};
-  const char* refused = reinitialize(runtime(), {s_.decks->persistent_local, s_.global_variable}, *id,
-                                     boxes.text_box[kJsonBox], held);
+  const char* refused = reinitialize(runtime(), {s_.decks->persistent_local, s_.global_variable},
+                                     id.is_string() ? id.string() : id.to_text(), boxes.text_box[kJsonBox], held);
   if (!refused) return true;
   message(refused);
   return false;

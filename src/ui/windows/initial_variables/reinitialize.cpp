@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/decks/deck_keys.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
@@ -38,27 +37,6 @@ bool holds_held(rt::Runtime& runtime, rt::Handle container, rt::Mark mark, std::
 }
 
 }  // namespace
-
-std::optional<std::string> indexed_id(rt::Runtime& runtime, rt::Handle button_id_list, rt::Handle main_json,
-                                      const std::string& deck_unique_id, const rt::Value& button_id) {
-  rt::MapStore& maps = runtime.maps();
-  rt::ListStore& lists = runtime.lists();
-  if (!button_id.is_string() || !maps.exists(button_id_list) || !lists.exists(main_json)) return std::nullopt;
-  const rt::Value indexed = maps.find(button_id_list, button_id.string());
-  if (indexed.is_undefined()) return std::nullopt;
-  for (std::size_t d = 0; d < lists.size(main_json); ++d) {
-    const auto at = static_cast<std::ptrdiff_t>(d);
-    if (!lists.is_map(main_json, at)) continue;
-    const rt::Handle deck = lists.get(main_json, at).handle();
-    if (maps.find(deck, model::deck_keys::unique_id).to_text() != deck_unique_id) continue;
-    if (!maps.is_list(deck, model::deck_keys::button_list)) return std::nullopt;
-    const rt::Handle buttons = maps.find(deck, model::deck_keys::button_list).handle();
-    for (std::size_t b = 0; b < lists.size(buttons); ++b)
-      if (lists.get(buttons, static_cast<std::ptrdiff_t>(b)).handle() == indexed.handle()) return button_id.string();
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
 
 const char* reinitialize(rt::Runtime& runtime, const KeptVariables& kept, const std::string& id,
                          std::string_view text, std::span<const rt::Handle> held) {

@@ -2,7 +2,6 @@
 // variables text into the variables a persistent button keeps, at once.
 #pragma once
 
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,13 +18,6 @@ struct KeptVariables {
   rt::Handle persistent_local = rt::kNoHandle;  // button id -> variable map
   rt::Handle global_variable = rt::kNoHandle;
 };
-
-// The id under which the run-time index knows the button: its id in the
-// editor when the index maps that id to a button of the same stored deck;
-// none for a button the index does not have yet (new, or given a new id
-// since the deck was last stored), whose kept variables are not its own.
-std::optional<std::string> indexed_id(rt::Runtime& runtime, rt::Handle button_id_list, rt::Handle main_json,
-                                      const std::string& deck_unique_id, const rt::Value& button_id);
 
 // Merges `text` into the variables kept under `id`: new members are set,
 // a member holding a list or a map replaces the old value, other kept

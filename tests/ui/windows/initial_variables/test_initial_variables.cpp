@@ -55,17 +55,16 @@ TEST(InitVariablesText, FiveClassesAndWhatEachActionSays) {
   EXPECT_EQ(stored_text(InitClass::Valid, "{ \"a\" : 1 }\n"), "{ \"a\" : 1 }\n");
 }
 
-TEST(InitVariablesSave, WhatCountsAsAChangeAndTheFlags) {
+TEST(InitVariablesSave, OnlyTheTextCountsAsAChange) {
   const struct {
     InitSave save;
     bool changes;
   } cases[] = {
-      {{"", false, "", false}, false},
-      {{"{\"a\":1}", true, "{\"a\":1}", true}, false},
-      {{"{\"a\":1}", false, "{\"a\":2}", false}, true},
-      // Enabling persistence with the text as it was still saves.
-      {{"{\"a\":1}", false, "{\"a\":1}", true}, true},
-      {{"", false, "", true}, true},
+      {{"", ""}, false},
+      {{"{\"a\":1}", "{\"a\":1}"}, false},
+      {{"{\"a\":1}", "{\"a\":2}"}, true},
+      {{"{\"a\":1}", ""}, true},
+      {{"{\"a\":1}", "{\"a\":1}\n"}, true},
   };
   for (const auto& c : cases) EXPECT_EQ(init_save_changes(c.save), c.changes) << c.save.text;
   EXPECT_EQ(init_functions(1 | 2048 | 128, "", false), 1 | 128);
@@ -95,12 +94,14 @@ struct InitWorld : ButtonWindowWorld {
   void enable() { click_at(250, 313); }
   std::string last_message() { return dialogs->asked().empty() ? "" : dialogs->asked().back().text; }
 
-  // The run-time index knows the stored fixture deck's button 1 as "B1".
-  void index_button_1() {
-    decks.button_id_list = maps().create();
-    decks.persistent_local = maps().create();
-    const rt::Handle stored = maps().find(stored_deck(0), deck_keys::button_list).handle();
-    maps().set(decks.button_id_list, "B1", static_cast<double>(runtime().lists().get(stored, 1).handle()));
+  bool reinit_caption() {
+    for (const rt::DrawCall& call : world.draw_log())
+      if (call.text == "Reinitialize Button's Variables") return true;
+    return false;
+  }
+  // The kept variables of the button under an id, or kNoHandle.
+  rt::Handle kept(const std::string& id) {
+    return maps().is_map(decks.persistent_local, id) ? maps().find(decks.persistent_local, id).handle() : rt::kNoHandle;
   }
 
   ObjInitVariable* init = nullptr;
@@ -143,7 +144,7 @@ TEST(InitVariablesWindow, RefusedTextKeepsTheWindowOpen) {
   EXPECT_EQ(w.editor->copy().undo_steps(), 0u);
 }
 
-TEST(InitVariablesWindow, EnablePersistentIsSavedEvenWithTheTextUnchanged) {
+TEST(InitVariablesWindow, EnablingPersistenceWithTheTextUnchangedWritesNothing) {
   InitWorld w;
   w.open_init(false, "{\"a\":1}");
   EXPECT_FALSE(w.init->persist);
@@ -151,6 +152,16 @@ TEST(InitVariablesWindow, EnablePersistentIsSavedEvenWithTheTextUnchanged) {
   EXPECT_TRUE(w.init->force_on);
   w.save();
   EXPECT_FALSE(w.init_open());
+  EXPECT_EQ(w.editor->copy().undo_steps(), 0u);
+  EXPECT_FALSE(w.maps().find(w.button(), keys::persistent).truthy());
+  EXPECT_EQ(w.maps().find(w.button(), keys::functions).real(), flag::kHasCommands);
+
+  // With the text changed, the same save makes the button persistent.
+  w.world.step(2);
+  w.open_init(false, "{\"a\":1}");
+  w.enable();
+  w.init->boxes.text_box[kJsonBox] = "{\"a\":2}";
+  w.save();
   EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
   EXPECT_TRUE(w.maps().find(w.button(), keys::persistent).truthy());
   EXPECT_EQ(w.maps().find(w.button(), keys::functions).real(),
@@ -158,27 +169,44 @@ TEST(InitVariablesWindow, EnablePersistentIsSavedEvenWithTheTextUnchanged) {
   // The step undoes both together.
   w.editor->undo();
   EXPECT_FALSE(w.maps().find(w.button(), keys::persistent).truthy());
+  EXPECT_EQ(w.maps().find(w.button(), keys::init_variable).to_text(), "{\"a\":1}");
 }
 
-TEST(InitVariablesWindow, ReinitializeOnlyForAnIndexedPersistentButton) {
+// The control is there for every persistent button, also one the run-time
+// index does not know yet; a button with no kept variables gets a map of
+// them with its "global" and "local" entries.
+TEST(InitVariablesWindow, ReinitializeIsOfferedForEveryPersistentButton) {
   InitWorld w;
-  w.index_button_1();
+  w.decks.persistent_local = w.maps().create();
   w.open_init(true, "{\"a\":1}");
-  const auto reinit_caption = [&] {
-    for (const rt::DrawCall& call : w.world.draw_log())
-      if (call.text == "Reinitialize Button's Variables") return true;
-    return false;
-  };
-  EXPECT_TRUE(reinit_caption());
+  EXPECT_TRUE(w.reinit_caption());
   w.click_at(320, 16);
-  ASSERT_TRUE(w.maps().is_map(w.decks.persistent_local, "B1"));
-  EXPECT_EQ(w.maps().find(w.maps().find(w.decks.persistent_local, "B1").handle(), "a").real(), 1);
+  const rt::Handle vars = w.kept("B1");
+  ASSERT_NE(vars, rt::kNoHandle);
+  EXPECT_EQ(w.maps().find(vars, "a").real(), 1);
+  EXPECT_EQ(w.maps().find(vars, "global").real(), static_cast<double>(w.global_variable));
+  EXPECT_EQ(w.maps().find(vars, "local").real(), static_cast<double>(vars));
   w.click_at(60, 536);  // Cancel: the kept variables stay as reinitialized
   w.world.step(2);
-  // The same button under an id the index does not have: no control.
+  EXPECT_EQ(w.kept("B1"), vars);
+
+  // A button given a new id in the editor keeps its variables under that id.
   w.maps().set(w.editor->copy().writable_button(1), keys::button_id, "RENAMED");
-  w.open_init(true, "{\"a\":2}");
-  EXPECT_FALSE(reinit_caption());
+  w.open_init(true, "{\n\n}");
+  EXPECT_TRUE(w.reinit_caption());
+  w.click_at(320, 16);
+  const rt::Handle renamed = w.kept("RENAMED");
+  ASSERT_NE(renamed, rt::kNoHandle);
+  EXPECT_EQ(w.maps().size(renamed), 2u);  // "global" and "local" only
+  w.click_at(60, 536);
+  w.world.step(2);
+
+  // Not persistent: no control, also once persistence was asked for.
+  w.open_init(false, "{\"a\":1}");
+  EXPECT_FALSE(w.reinit_caption());
+  w.enable();
+  w.world.step();
+  EXPECT_FALSE(w.reinit_caption());
 }
 
 TEST(InitVariablesWindow, Golden) {

@@ -112,31 +112,4 @@ TEST(Reinitialize, NeverFreesAContainerARunStillHolds) {
   w.maps().destroy(old_m);
 }
 
-TEST(Reinitialize, WorksOnlyOnTheIdTheIndexHasForThisDeck) {
-  DeckWorld w;
-  rt::MapStore& m = w.maps();
-  w.decks.button_id_list = m.create();
-  const rt::Handle fixture_buttons = m.find(w.stored_deck(0), deck_keys::button_list).handle();
-  m.set(w.decks.button_id_list, "B1", static_cast<double>(w.runtime().lists().get(fixture_buttons, 1).handle()));
-  w.add_deck("ID-OTHER", "Other", 1, 1, {{0, 0, 1, 1}});
-  const rt::Handle other_buttons = m.find(w.stored_deck(2), deck_keys::button_list).handle();
-  m.set(w.decks.button_id_list, "B0", static_cast<double>(w.runtime().lists().get(other_buttons, 0).handle()));
-  const struct {
-    const char* deck;
-    const char* id;
-    bool indexed;
-  } cases[] = {
-      {kFixtureId, "B1", true},
-      {kFixtureId, "NEW", false},  // a new id, not stored yet
-      {kFixtureId, "B0", false},   // the index's B0 is another deck's button
-      {"ID-OTHER", "B0", true},
-      {"gone", "B1", false},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(indexed_id(w.runtime(), w.decks.button_id_list, w.decks.main_json, c.deck, rt::Value(c.id)).has_value(),
-              c.indexed)
-        << c.deck << " " << c.id;
-  m.destroy(w.decks.button_id_list);
-}
-
 }  // namespace
