@@ -19,7 +19,7 @@ bool open_trigger_editor(Subsystems& subsystems, core::CoreState& core, ui::deck
   services.obs_connection_data = &in.obs_connection_data;
   auto calls = std::make_shared<integrations::twitch::HelixCalls>(in.helix, editor.context().runtime(), core,
                                                                   subsystems.interface.alerts, in.twitch_connection);
-  services.load_rewards = [calls](const rt::Value& account) { return calls->get_rewards(account, false); };
+  services.load_rewards = [calls](const rt::Value& account) { (void)calls->get_rewards(account, false); };
   return te::open(ui::frame::Opener(editor, editor.allow_click), subsystems.context, std::move(services)) != nullptr;
 }
 

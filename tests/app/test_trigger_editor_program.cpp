@@ -1,13 +1,15 @@
 // The trigger editor in the whole program: opened from the deck editor on
 // a button, triggers added by the mouse from its add menu, Save, the deck
 // editor's own save; then the saved triggers start the button: a hotkey
-// by its keys, a repeat interval after its first second, a program event
+// by its keys, a repeat interval typed as a second after it, a program event
 // when it happens.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "app/obj_main.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
 #include "support/program_harness.h"
@@ -85,7 +87,17 @@ TEST_F(TriggerEditorProgram, TriggersAddedAndSavedInTheEditorStartTheButton) {
   ASSERT_NE(harness.runtime().instances().first<ui::menus::ObjShowMenu>(), nullptr);
   key(kF6);
   click_at(349, ui::trigger_editor::kFirstRowTop + 17);  // Ctrl
-  add_from_menu(2, 41);  // Repeat Interval
+  add_from_menu(2, 41);  // Repeat Interval, 1 ms when new
+  // Made a second: "000" typed after the 1.
+  click_at(303 + 190, ui::trigger_editor::kFirstRowTop + 41 + 15);
+  rt::Input& input = harness.runtime().input();
+  input.inject_key_down('0');
+  input.inject_text("000");
+  harness.step_frames(1);
+  input.inject_key_up('0');
+  harness.step_frames(1);
+  EXPECT_EQ(harness.runtime().maps().find(harness.runtime().lists().get(window->triggers, 1).handle(), "timer").real(),
+            1000);
   add_from_menu(3, 82);  // DRUVO Trigger
   click_at(400, ui::trigger_editor::kFirstRowTop + 82 + 15);  // its event box
   auto* menu = harness.runtime().instances().first<ui::menus::ObjShowMenu>();
@@ -97,7 +109,6 @@ TEST_F(TriggerEditorProgram, TriggersAddedAndSavedInTheEditorStartTheButton) {
   EXPECT_EQ(harness.runtime().instances().count<ObjTriggers>(), 0u);
 
   // The deck editor's save stores the deck and rebuilds the trigger index.
-  rt::Input& input = harness.runtime().input();
   input.inject_key_down(rt::vk::kControl);
   input.inject_key_down('S');
   harness.step_frames(1);
@@ -117,7 +128,7 @@ TEST_F(TriggerEditorProgram, TriggersAddedAndSavedInTheEditorStartTheButton) {
   key(kF6, rt::vk::kControl);
   EXPECT_EQ(started("ID1"), 1u);
 
-  // A second, not a frame: the fresh interval's default.
+  // The interval as typed: a second.
   harness.advance_ms(1001);
   harness.step_frames(2);
   EXPECT_EQ(started("ID1"), 2u);

@@ -1,7 +1,7 @@
 // The channel-point trigger's rewards in the running program, against the
 // fake Helix over loopback: "Load From Twitch API" asks for the rewards of
 // each partner or affiliate account that has the scope and says it is
-// loading only when it asked; a 200 fills the account's list, which the
+// loading whenever an account qualified; a 200 fills the account's list, which the
 // select icon's menu shows sorted and a pick writes into the trigger; a
 // 401 or 403 says the list could not be had and keeps the list there was.
 #include <gtest/gtest.h>
@@ -142,13 +142,15 @@ TEST_F(TriggerRewardsProgram, A401Or403KeepsTheListThereWasAndSaysSo) {
   }
 }
 
-TEST_F(TriggerRewardsProgram, AnAccountWithoutTheScopeSendsNothingAndSaysNothingIsLoading) {
+// The account qualified, so "Loading" is told after the missing scope.
+TEST_F(TriggerRewardsProgram, AnAccountWithoutTheScopeSendsNothingAndSaysWhyBeforeLoading) {
   start(R"(["channel:read:polls"])");
   load();
   harness.step_frames(3);
   EXPECT_TRUE(twitch.requests().empty());
-  EXPECT_EQ(toasts(), std::vector<std::string>{
-                          "Account [twitchdev] is missing scopes [channel:read:redemptions ] to use this feature."});
+  EXPECT_EQ(toasts(), (std::vector<std::string>{
+                          "Account [twitchdev] is missing scopes [channel:read:redemptions ] to use this feature.",
+                          kLoading}));
 }
 
 }  // namespace

@@ -33,8 +33,7 @@ constexpr TriggerDefault kRedemption[] = {text(k::redeemname, ""), flag(k::requi
 constexpr TriggerDefault kHundred[] = {number(k::minimum, 1), number(k::maximum, 100)};
 constexpr TriggerDefault kHotkey[] = {number(k::key, 0), flag(k::ctrl, false), flag(k::alt, false),
                                       flag(k::shift, false)};
-// A second: a fresh trigger must not run its button every frame.
-constexpr TriggerDefault kInterval[] = {number(k::timer, 1000)};
+constexpr TriggerDefault kInterval[] = {number(k::timer, 1)};
 constexpr TriggerDefault kObs[] = {text(k::updatetype, ""), flag(k::turntorealm, false), text(k::obs, "Any")};
 constexpr TriggerDefault kSystem[] = {text(k::type, "")};
 constexpr TriggerDefault kEventKind[] = {number(k::type, 0)};

@@ -19,7 +19,7 @@ struct RecordCase {
   const char* record;  // the new record as JSON, keys in their order
 };
 
-// A fresh Repeat Interval waits a second, not one millisecond.
+// A fresh Repeat Interval starts at its shortest, one millisecond.
 constexpr RecordCase kRecords[] = {
     {0, "Twitch Chat", 84,
      R"({ "trg": 0.0, "message": "*", "case_sensitive": false, "allow_empty_wildcard": false, "broadcaster": false, )"
@@ -37,7 +37,7 @@ constexpr RecordCase kRecords[] = {
     {5, "Twitch Bits", 45, R"({ "trg": 5.0, "minimum": 1.0, "maximum": 100.0 })"},
     {6, "Twitch New Follower", 41, R"({ "trg": 6.0 })"},
     {7, "Hotkey", 41, R"({ "trg": 7.0, "key": 0.0, "ctrl": false, "alt": false, "shift": false })"},
-    {8, "Repeat Interval", 41, R"({ "trg": 8.0, "timer": 1000.0 })"},
+    {8, "Repeat Interval", 41, R"({ "trg": 8.0, "timer": 1.0 })"},
     {9, "OBS Trigger", 71, R"({ "trg": 9.0, "updatetype": "", "turntorealm": false, "obs": "Any" })"},
     {10, "DRUVO Trigger", 41, R"({ "trg": 10.0, "type": "" })"},
     {11, "Twitch Moderation", 41, R"({ "trg": 11.0, "type": 0.0 })"},

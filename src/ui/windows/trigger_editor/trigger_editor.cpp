@@ -129,7 +129,7 @@ void ObjTriggers::apply_menu_choice() {
 void ObjTriggers::load_rewards() {
   rt::MapStore& maps = context().runtime().maps();
   const rt::Handle accounts = s_.twitch_connection ? *s_.twitch_connection : rt::kNoHandle;
-  bool qualified = false, sent = false;
+  bool qualified = false;
   if (maps.exists(accounts)) {
     for (const auto& item : maps.items(accounts)) {
       if (!item.value.is_number() || !maps.is_map(accounts, item.key)) continue;
@@ -137,15 +137,11 @@ void ObjTriggers::load_rewards() {
       // Only affiliates and partners have channel points.
       if (maps.find(account, model::twitch_account_keys::broadcaster_type).to_text() == "Normal") continue;
       qualified = true;
-      if (s_.load_rewards && s_.load_rewards(item.key)) sent = true;
+      // An account without the scope is told by the request itself.
+      if (s_.load_rewards) s_.load_rewards(item.key);
     }
   }
-  if (!qualified) {
-    context().alert(context().text("Triggers", "noTwitchAccount"));
-  } else if (sent) {
-    // Nothing is loading when every account was refused for its scope.
-    context().alert(context().text("Triggers", "clickSelect"));
-  }
+  context().alert(context().text("Triggers", qualified ? "clickSelect" : "noTwitchAccount"));
 }
 
 void ObjTriggers::write_back() {

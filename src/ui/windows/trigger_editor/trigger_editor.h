@@ -59,9 +59,9 @@ struct Services {
   // Read when used: the linked Twitch accounts and the OBS connections.
   const rt::Handle* twitch_connection = nullptr;
   const rt::Handle* obs_connection_data = nullptr;
-  // Asks Twitch for every reward of the account under this key; true when
-  // the request went out (a missing scope has told the user why not).
-  std::function<bool(const rt::Value& account_key)> load_rewards{};
+  // Asks Twitch for every reward of the account under this key; a missing
+  // scope tells the user and sends nothing.
+  std::function<void(const rt::Value& account_key)> load_rewards{};
 };
 
 class ObjTriggers final : public frame::ToolWindow {

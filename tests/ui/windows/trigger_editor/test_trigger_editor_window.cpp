@@ -226,7 +226,7 @@ TEST(TriggerEditorWindow, TheAddMenuAppendsARecordOfTheChosenType) {
   w.world.click(mx, my);
   w.world.step(2);
   ASSERT_EQ(w.rows(), 1u);
-  EXPECT_EQ(w.record_json(0), R"({ "trg": 8.0, "timer": 1000.0 })");
+  EXPECT_EQ(w.record_json(0), R"({ "trg": 8.0, "timer": 1.0 })");
 }
 
 TEST(TriggerEditorWindow, RowsMoveUpAndDownAndDeleteWithTheirRecords) {
@@ -302,10 +302,14 @@ TEST(TriggerEditorWindow, ARecordOfNoKnownTypeTakesAFixedBandAndIsSavedUnchanged
 
 TEST(TriggerEditorWindow, RepeatIntervalsNeverGoBelowOneMillisecond) {
   TriggerWorld w;
-  // Imported intervals are raised when the editor opens, shown or not.
-  w.set_triggers(R"([{"trg": 8, "timer": 0}, {"trg": 8, "timer": -5}, {"trg": 8, "timer": "20"}, {"trg": 8}])");
+  // Imported intervals are raised when the editor opens, shown or not; a
+  // fraction below one millisecond reads 1 as well.
+  w.set_triggers(R"([{"trg": 8, "timer": 0}, {"trg": 8, "timer": -5}, {"trg": 8, "timer": "20"}, {"trg": 8},
+                     {"trg": 8, "timer": 0.5}, {"trg": 8, "timer": 1.5}])");
   w.open();
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(w.maps().find(w.record(i), "timer").real(), i == 2 ? 20 : 1) << i;
+  const double raised[] = {1, 1, 20, 1, 1, 1.5};
+  for (std::size_t i = 0; i < std::size(raised); ++i)
+    EXPECT_EQ(w.maps().find(w.record(i), "timer").real(), raised[i]) << i;
   // While typed in, an emptied box stays empty, so "500" typed reads 500;
   // out of the box a 0 is 1.
   w.click_row(350, 15);
@@ -325,7 +329,7 @@ TEST(TriggerEditorWindow, RepeatIntervalsNeverGoBelowOneMillisecond) {
   w.click_row(100, 15);  // out of the box
   w.world.step();
   EXPECT_EQ(w.maps().find(w.record(0), "timer").real(), 1);
-  ASSERT_EQ(w.rows(), 4u);
+  ASSERT_EQ(w.rows(), 6u);
   // Saved while still typed in: raised all the same.
   w.click_row(350, 15);
   for (int i = 0; i < 3; ++i) w.world.key(rt::vk::kBackspace);
@@ -405,27 +409,28 @@ TEST(TriggerEditorWindow, AnEventKindMenuPickStoresTheKindsNumber) {
   EXPECT_EQ(w.maps().find(w.record(0), "type").real(), 4);
 }
 
-TEST(TriggerEditorWindow, LoadFromTwitchSaysLoadingOnlyWhenARequestWent) {
+// "Loading" is told whenever an account qualified, also when its request
+// is refused for a missing scope (the request tells that itself).
+TEST(TriggerEditorWindow, LoadFromTwitchSaysLoadingWhenAnAccountQualified) {
+  const std::string loading = "Loading all the Channel Points from Twitch, click the Select button to view them.";
+  const std::string none = "No Twitch account found to load Channel Points from.";
   const struct {
     const char* name;
     const char* accounts;
-    bool sent;
     std::vector<std::string> requests, toasts;
   } cases[] = {
-      {"no account", "{}", true, {}, {"No Twitch account found to load Channel Points from."}},
-      {"only normal accounts", R"({"11": {"login": "a", "broadcaster_type": "Normal"}})", true, {},
-       {"No Twitch account found to load Channel Points from."}},
-      {"refused for its scope", R"({"22": {"login": "b", "broadcaster_type": "Affiliate"}})", false, {"22"}, {}},
-      {"sent", R"({"11": {"login": "a", "broadcaster_type": "Normal"}, "22": {"login": "b", "broadcaster_type": "Partner"}})",
-       true, {"22"},
-       {"Loading all the Channel Points from Twitch, click the Select button to view them."}},
+      {"no account", "{}", {}, {none}},
+      {"only normal accounts", R"({"11": {"login": "a", "broadcaster_type": "Normal"}})", {}, {none}},
+      {"one affiliate", R"({"22": {"login": "b", "broadcaster_type": "Affiliate"}})", {"22"}, {loading}},
+      {"a partner beside a normal account",
+       R"({"11": {"login": "a", "broadcaster_type": "Normal"}, "22": {"login": "b", "broadcaster_type": "Partner"}})",
+       {"22"}, {loading}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TriggerWorld w;
     w.maps().destroy(w.twitch_connection);
     w.twitch_connection = rt::json::decode(w.runtime(), c.accounts);
-    w.rewards_sent = c.sent;
     w.set_triggers(R"([{"trg": 3}])");
     w.open();
     w.click_row(250, 85 - 20);

@@ -36,10 +36,7 @@ struct TriggerWorld : ButtonWindowWorld {
           s.keypress_list = key_names.keypress_list;
           s.twitch_connection = &twitch_connection;
           s.obs_connection_data = &obs_connection_data;
-          s.load_rewards = [this](const rt::Value& account) {
-            reward_requests.push_back(account.to_text());
-            return rewards_sent;
-          };
+          s.load_rewards = [this](const rt::Value& account) { reward_requests.push_back(account.to_text()); };
           editor_window =
               ui::trigger_editor::open(ui::frame::Opener(ed, ed.allow_click), world.context(), std::move(s));
         }) {
@@ -92,7 +89,6 @@ struct TriggerWorld : ButtonWindowWorld {
   rt::Handle twitch_connection = rt::kNoHandle;
   rt::Handle obs_connection_data = rt::kNoHandle;
   std::vector<std::string> reward_requests;
-  bool rewards_sent = true;
 };
 
 }  // namespace trigger_test
