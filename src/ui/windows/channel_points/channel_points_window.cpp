@@ -113,8 +113,9 @@ bool ObjChannelPoints::save_form() {
 }
 
 void ObjChannelPoints::delete_reward() {
-  // The row goes when Twitch confirms; until then the reward is still there.
+  // The row goes now; the reply is not waited for, and a refusal is not told.
   if (s_.helix) s_.helix->delete_reward(rt::Value(user_id), editing_id);
+  (void)remove_reward(runtime(), list, editing_id);
   edit = 0;
 }
 

@@ -3,8 +3,8 @@
 // merged and sorted in a table of 20 rows, and edits the rewards the
 // program may manage in a form: create, change, delete, switch on or off;
 // any other reward can be copied into one of the program's own. Each change
-// is one request; the window changes its list only when Twitch's reply
-// confirms it, and always finds the reward by its id.
+// is one request; a deleted reward leaves the list at once, a created or
+// changed one when Twitch's reply brings it, always found by its id.
 //
 // The replies reach the window through the integration's reward windows,
 // where it is registered while it is open.

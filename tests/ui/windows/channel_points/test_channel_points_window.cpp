@@ -1,7 +1,7 @@
 // The channel points window by frames: the table and the form as a person
 // sees them, and each control's request. A reward is addressed by its id,
-// whatever moved in the list meanwhile; a deleted row goes only when Twitch
-// confirms the deletion.
+// whatever moved in the list meanwhile; a deleted row goes at once, before
+// any reply.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,7 +60,7 @@ TEST(ChannelPointsWindow, SaveChangesTheLoadedRewardByItsIdEvenAfterTheListMoved
   EXPECT_EQ(world.window->edit, 0);
 }
 
-TEST(ChannelPointsWindow, ADeletedRowGoesOnlyWhenTwitchConfirms) {
+TEST(ChannelPointsWindow, AConfirmedDeleteRemovesTheRowAtOnceBeforeAnyReply) {
   RewardsWorld world;
   world.open();
   world.lists(3, {"r0", "r1", "r2"});
@@ -68,14 +68,20 @@ TEST(ChannelPointsWindow, ADeletedRowGoesOnlyWhenTwitchConfirms) {
   ASSERT_EQ(world.window->editing_id, "r1");
   world.step();
   world.http.sent.clear();
+  world.dialogs->push_answer({false, ""});
+  world.click_at(339 + 30, 284 + 13);  // Delete, answered no
+  EXPECT_TRUE(world.sent().empty());
+  EXPECT_EQ(world.window->edit, 1);
+  EXPECT_EQ(world.shown(), (std::vector<std::string>{"r0", "r1", "r2"}));
   world.dialogs->push_answer({true, ""});
   world.click_at(339 + 30, 284 + 13);  // Delete, answered yes
-  ASSERT_EQ(world.dialogs->asked().size(), 1u);
-  EXPECT_EQ(world.dialogs->asked()[0].text, "Delete this Reward?\nReward 1");
+  ASSERT_EQ(world.dialogs->asked().size(), 2u);
+  EXPECT_EQ(world.dialogs->asked()[1].text, "Delete this Reward?\nReward 1");
   EXPECT_EQ(world.sent(), std::vector<std::string>{"DELETE broadcaster_id=141981764&id=r1"});
   EXPECT_EQ(world.window->edit, 0);
-  // Until the reply, the reward is still listed.
-  EXPECT_EQ(world.shown(), (std::vector<std::string>{"r0", "r1", "r2"}));
+  // Gone with no reply yet; the rows after it move up.
+  EXPECT_EQ(world.shown(), (std::vector<std::string>{"r0", "r2"}));
+  // The reply, when it comes, finds nothing more to take.
   world.window->reward_deleted("r1");
   EXPECT_EQ(world.shown(), (std::vector<std::string>{"r0", "r2"}));
 }
