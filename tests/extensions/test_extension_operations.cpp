@@ -64,6 +64,16 @@ class ExtensionOperations : public ::testing::Test {
     return install(s, flags);
   }
   std::string page() { return harness.read_file(kPagePath); }
+  // The text of the last question or message shown; none shown fails the
+  // test that expected one instead of reading past the end.
+  std::string last_asked() {
+    const auto& asked = harness.dialogs().asked();
+    if (asked.empty()) {
+      ADD_FAILURE() << "no question or message was shown";
+      return "";
+    }
+    return asked.back().text;
+  }
   std::vector<std::string> fired() {
     std::vector<std::string> events;
     for (const auto& fired : harness.triggers().fired())
@@ -89,7 +99,7 @@ TEST_F(ExtensionOperations, InstallsWritesTheCopyReloadsAndFiresTheTriggers) {
   const Sections s = named("My Ext", R"({"extension_triggers": ["ready", "again"]})");
   const auto answer = install_agreeing(s);
   ASSERT_TRUE(answer) << answer.reason();
-  EXPECT_EQ(harness.dialogs().asked().back().text, "Install extension My Ext?\n\nIt adds no deck.");
+  EXPECT_EQ(last_asked(), "Install extension My Ext?\n\nIt adds no deck.");
   EXPECT_TRUE(answer.value().empty());
   EXPECT_THAT(page(), HasSubstr("<!--INSERT PART 1-->\n<!--My Ext external-->\n<div id=\"content-My_Ext\""));
   EXPECT_EQ(harness.read_file("bridge/bridge.html.backup"), kPage);
@@ -117,7 +127,7 @@ TEST_F(ExtensionOperations, AsksBeforeInstallingAgain) {
   ASSERT_TRUE(declined);
   EXPECT_EQ(page(), once);
   EXPECT_EQ(harness.read_file("bridge/extensions/installed/A.dvx"), extension_text(first));
-  EXPECT_EQ(harness.dialogs().asked().back().text, "Extension A is already installed.\nReinstall it?");
+  EXPECT_EQ(last_asked(), "Extension A is already installed.\nReinstall it?");
 
   harness.dialogs().push_answer({true, "1"});
   ASSERT_TRUE(install_agreeing(second));
@@ -258,7 +268,7 @@ TEST_F(ExtensionOperations, AnExtensionWithOnlyADeckImportsItAndLeavesThePage) {
   s.command = s.hook = s.script = "";
   const auto answer = install_agreeing(s);
   ASSERT_TRUE(answer) << answer.reason();
-  EXPECT_EQ(harness.dialogs().asked().back().text,
+  EXPECT_EQ(last_asked(),
             "Install extension Deck Only?\n\nIt adds the deck Helpers with 2 buttons.\n"
             "Its buttons run programs or shell commands.\nIts buttons send HTTP requests.");
   EXPECT_EQ(page(), kPage);
@@ -298,7 +308,7 @@ TEST_F(ExtensionOperations, UninstallCutsTheBlocksAndMovesTheCopy) {
 
   extensions::scr_delete_extension(*services, "a");
   EXPECT_EQ(page(), with_a);
-  EXPECT_EQ(harness.dialogs().asked().back().text,
+  EXPECT_EQ(last_asked(),
             "It seems like the Bridge was modified, cannot locate external header.\n\nCancelling (un)installation.");
   harness.runtime().files().file_delete(kPagePath);
   extensions::scr_delete_extension(*services, "A");
@@ -355,7 +365,7 @@ TEST_F(ExtensionOperations, InstallsAFolderWithOneReportAndTheTriggersLast) {
   harness.dialogs().push_answer({true, "1"});
   extensions::scr_install_extfolder(*services, harness.path("folder"));
   EXPECT_EQ(resets, 1);
-  EXPECT_EQ(harness.dialogs().asked().back().text,
+  EXPECT_EQ(last_asked(),
             "DRUVO encountered the following errors installing the selected Extensions:\n"
             "\nbad.dvx --> There is a missing section in the extension: [extension_name]"
             "\nold.dvx --> This extension requires DRUVO version 3000.0.0 or higher to work.\nInstallation canceled."
@@ -371,13 +381,13 @@ TEST_F(ExtensionOperations, InstallsAFolderWithOneReportAndTheTriggersLast) {
   EXPECT_THAT(*names, ElementsAre("A", "B"));
 
   extensions::scr_install_extfolder(*services, harness.path("empty"));
-  EXPECT_EQ(harness.dialogs().asked().back().text, "All selected extensions have been successfully installed.");
+  EXPECT_EQ(last_asked(), "All selected extensions have been successfully installed.");
 }
 
 TEST_F(ExtensionOperations, TheMenuAsksForAPageFirst) {
   harness.runtime().files().file_delete(kPagePath);
   extensions::menu_install_extension(*services);
-  EXPECT_EQ(harness.dialogs().asked().back().text, "Select a Bridge first.");
+  EXPECT_EQ(last_asked(), "Select a Bridge first.");
   const std::size_t asked = harness.dialogs().asked().size();
   EXPECT_FALSE(extensions::scr_get_installed_extensions(*services));
   EXPECT_EQ(harness.dialogs().asked().size(), asked);
@@ -386,7 +396,7 @@ TEST_F(ExtensionOperations, TheMenuAsksForAPageFirst) {
 TEST_F(ExtensionOperations, TheMenuReportsAFailedInstall) {
   harness.dialogs().push_answer({true, write_extension(named("V", R"({"bridge_version": "3000.0.0"})"))});
   extensions::menu_install_extension(*services);
-  EXPECT_EQ(harness.dialogs().asked().back().text,
+  EXPECT_EQ(last_asked(),
             "Failed to install the selected extension.\nThis extension requires DRUVO version 3000.0.0 or higher to "
             "work.\nInstallation canceled.");
 }

@@ -160,6 +160,7 @@ TEST(ObsWindow, EachRowStateHasItsButtons) {
 TEST(ObsWindow, MainHasNoDeleteAndANameIsEditableOnlyOnAnAddedRow) {
   ObsWindowWorld w;
   ObjObsConnectionData& window = w.open();
+  EXPECT_FALSE(texts_drawn(w, "Delete"));
   w.click(w.delete_button(0));
   EXPECT_EQ(w.names(), std::vector<std::string>{"Main"});
   w.click(w.name_box(0));
@@ -172,9 +173,11 @@ TEST(ObsWindow, MainHasNoDeleteAndANameIsEditableOnlyOnAnAddedRow) {
   w.click(w.name_box(1));
   w.type("-cam-abcdefgh");
   EXPECT_EQ(w.field(1, "name").to_text(), "obs1-cam-a") << "ten characters at most";
-  // Typed "Main", the added row loses its Delete as well.
+  EXPECT_TRUE(texts_drawn(w, "Delete"));
+  // Typed "Main", the added row loses its Delete as well: none is drawn.
   for (int i = 0; i < 10; ++i) w.key(rt::vk::kBackspace);
   w.type("Main");
+  EXPECT_FALSE(texts_drawn(w, "Delete"));
   w.click(w.delete_button(1));
   EXPECT_EQ(w.names(), (std::vector<std::string>{"Main", "Main"}));
 }
