@@ -24,15 +24,15 @@ class EnglishTable : public ::testing::Test {
 
 TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
   const std::pair<const char*, std::size_t> expected[] = {
-      {"generalAlerts", 57},      {"VariableViewer", 13},      {"Bridge", 58},
+      {"generalAlerts", 57},      {"VariableViewer", 12},      {"Bridge", 58},
       {"buttonAppearance", 12},   {"VersionCheck", 38},        {"CommandsList", 9},
       {"ButtonEdit", 27},         {"Menu", 8},                 {"Tuvimpanel", 3},
       {"Twitch", 38},             {"mainMenu", 6},             {"InitVariables", 11},
-      {"YouTubeConnection", 13},  {"DRUVOSettings", 30},       {"Triggers", 31},
+      {"YouTubeConnection", 13},  {"DRUVOSettings", 29},       {"Triggers", 31},
       {"SourceFilterSettings", 10}, {"BackUp", 2},             {"CSV", 29},
       {"Scopes", 23},             {"OBS", 35},                 {"Decks", 1},
       {"TwitchConnections", 30},  {"DeckEditor", 53},          {"language", 2},
-      {"buttonSettingsMenu", 20}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
+      {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
       {"Youtube", 15},            {"PatchNotes", 12},
@@ -48,9 +48,9 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 928u);
+  EXPECT_EQ(keys, 925u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 928u);
+  EXPECT_EQ(core::english_texts().size(), 925u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {

@@ -178,6 +178,7 @@ int XClient::keycode(char c) const {
 int XClient::keycode(Key key) const {
   switch (key) {
     case Key::Control: return XKeysymToKeycode(dpy(display_), XK_Control_L);
+    case Key::Shift: return XKeysymToKeycode(dpy(display_), XK_Shift_L);
     case Key::AltGr: return kRightAltKeycode;
     case Key::Backspace: return XKeysymToKeycode(dpy(display_), XK_BackSpace);
     case Key::End: return XKeysymToKeycode(dpy(display_), XK_End);

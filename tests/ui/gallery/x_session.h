@@ -43,7 +43,7 @@ class XvfbServer {
 void open_sdl_windows_on(const XvfbServer& server);
 
 // Keys the tests press besides characters.
-enum class Key { Control, AltGr, Backspace, End, Escape, Return, Tab };
+enum class Key { Control, Shift, AltGr, Backspace, End, Escape, Return, Tab };
 
 class XClient {
  public:

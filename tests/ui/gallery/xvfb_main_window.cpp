@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/hashing/scramble.h"
@@ -601,7 +602,8 @@ std::string stored_button_key(const std::string& home, const std::string& unique
 // The deck editor opened from Alpha's tile menu; each of the button windows
 // opened on ID1 from the editor's button menu, one edit in each by a real
 // click (and a picture imported through the appearance window's file
-// dialog), Save; the editor's Save then stores all of it in the deck file.
+// dialog, and a member typed into the initial variables), Save; the
+// editor's Save then stores all of it in the deck file.
 TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
   namespace de = ui::deck_editor;
   namespace menus = ui::menus;
@@ -669,8 +671,31 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
       })) << druvo.output() << shot("imported");
     }
     tap(corner_x + w.edit_x, corner_y + w.edit_y);
+    if (w.row == 5) {
+      SCOPED_TRACE("a member typed: persistence is saved with a changed text only");
+      ASSERT_TRUE(wait_until([&] { return pixel_is(corner_x + w.box_x, corner_y + w.box_y, box_white); }))
+          << shot("enabled");
+      // Below the text: the caret goes to the end of "{\n\n}", which becomes "{\n\n\"a\":1}".
+      tap(corner_x + 450, corner_y + 450);
+      x->key(x->keycode(Key::Backspace), true);
+      x->key(x->keycode(Key::Backspace), false);
+      x->sync();
+      std::this_thread::sleep_for(100ms);
+      const std::pair<char, bool> keys[] = {{'\'', true}, {'a', false}, {'\'', true},
+                                            {';', true},  {'1', false}, {']', true}};
+      for (const auto& [c, shifted] : keys) {
+        if (shifted) x->key(x->keycode(Key::Shift), true);
+        x->key(x->keycode(c), true);
+        x->key(x->keycode(c), false);
+        if (shifted) x->key(x->keycode(Key::Shift), false);
+        x->sync();
+        std::this_thread::sleep_for(100ms);
+      }
+    }
     tap(corner_x + w.save_x, corner_y + w.save_y);
-    ASSERT_TRUE(wait_until([&] { return !shown(); })) << shot(std::string("saved ") + w.name);
+    // Gone: neither the box as it opened nor an editable one.
+    ASSERT_TRUE(wait_until([&] { return !shown() && !pixel_is(corner_x + w.box_x, corner_y + w.box_y, box_white); }))
+        << shot(std::string("saved ") + w.name);
   }
   tap(width - 130 + 50, 30 + 15);  // the editor's Save
   ASSERT_TRUE(wait_until([&] {
@@ -678,6 +703,7 @@ TEST_F(XvfbMainWindow, EachButtonWindowOfTheDeckEditorSavesAnEditByRealInput) {
            stored_button_key(home.path(), kAlpha, "ID1", "queueable") == "1" &&
            stored_button_key(home.path(), kAlpha, "ID1", "persistent") == "1";
   })) << druvo.output() << shot("stored");
+  EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID1", "init_variable"), "{\n\n\"a\":1}");
   EXPECT_EQ(stored_button_key(home.path(), kAlpha, "ID1", "image"), "pic.png");
   rt::Image stored;
   ASSERT_TRUE(rt::load_image_file(home.path() + "image/pic.png", stored, nullptr));
