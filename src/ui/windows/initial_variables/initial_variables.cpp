@@ -8,6 +8,7 @@
 #include "runtime/dialogs/dialogs.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/windows/initial_variables/init_text.h"
 
 namespace ui::initial_variables {
 

@@ -11,6 +11,7 @@
 #include "model/decks/button_keys.h"
 #include "model/decks/decks.h"
 #include "runtime/containers/maps.h"
+#include "runtime/runtime.h"
 
 namespace ui::initial_variables {
 
