@@ -48,6 +48,8 @@ const char* reinitialize(rt::Runtime& runtime, const KeptVariables& kept, const 
   if (decoded == rt::kNoHandle) return "invalidFormat";
 
   if (!maps.is_map(kept.persistent_local, id)) {
+    // The button's variables from now on: the user's, as every variable map.
+    maps.hand_to_user(decoded);
     maps.set_map(kept.persistent_local, id, decoded);
     maps.set(decoded, "global", rt::Value(static_cast<double>(kept.global_variable)));
     maps.set(decoded, "local", rt::Value(static_cast<double>(decoded)));

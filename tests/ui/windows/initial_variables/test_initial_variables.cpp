@@ -186,6 +186,7 @@ TEST(InitVariablesWindow, ReinitializeIsOfferedForEveryPersistentButton) {
   EXPECT_EQ(w.maps().find(vars, "a").real(), 1);
   EXPECT_EQ(w.maps().find(vars, "global").real(), static_cast<double>(w.global_variable));
   EXPECT_EQ(w.maps().find(vars, "local").real(), static_cast<double>(vars));
+  EXPECT_TRUE(w.maps().users(vars)) << "a variable map a run's commands may change";
   w.click_at(60, 536);  // Cancel: the kept variables stay as reinitialized
   w.world.step(2);
   EXPECT_EQ(w.kept("B1"), vars);
