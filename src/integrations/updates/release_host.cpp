@@ -14,12 +14,13 @@ constexpr const char* kMiddleDot = "\xE3\x83\xBB";
 }  // namespace
 
 std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path,
-                        std::uint64_t max_bytes) {
+                        std::uint64_t max_bytes, bool keep_cut_text) {
   if (!update_address_allowed(url)) return 0;
   rt::HttpRequest request;
   request.url = url;
   request.download_path = download_path;
   request.max_body_bytes = max_bytes;
+  request.keep_cut_text = keep_cut_text;
   request.https_redirects_only = true;
   // A release file may be large and the line slow; a stalled one still ends.
   request.timeout_ms = download_path.empty() ? 60000 : 0;
