@@ -375,6 +375,15 @@ TEST(ObsV5Program, AHugeCollectionFromOBSIsCutToTheConnectionsBounds) {
   EXPECT_EQ(maps.size(table(net::slot::kSourceCache)), 200u + 200u + 199u);
   EXPECT_LE(peer.count_of("GetSceneItemTransform"), 399u);
   EXPECT_EQ(peer.count_of("GetSceneItemList"), integrations::obs::kObsMaxScenes);
+  // Scenes OBS says it made later do not pass the bound either; the
+  // scene switch after them shows they were all read.
+  for (int i = 0; i < 50; ++i)
+    peer.push_event("SceneCreated", R"({"sceneName":"Late )" + std::to_string(i) + R"(","isGroup":false})");
+  peer.push_event("CurrentProgramSceneChanged", R"({"sceneName":"Scene 150"})");
+  const rt::Handle status = net::obs_connection_status(harness.runtime(), g.runs.global_variable, "Main");
+  ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene 150"); }));
+  EXPECT_EQ(maps.size(scenes), integrations::obs::kObsMaxScenes);
+  EXPECT_FALSE(maps.has(scenes, "Late 0"));
   const auto told = std::count(harness.alerts().begin(), harness.alerts().end(), std::string(integrations::obs::kObsCutText));
   EXPECT_EQ(told, 1) << ::testing::PrintToString(harness.alerts());
 }

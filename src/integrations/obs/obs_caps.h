@@ -32,6 +32,16 @@ inline constexpr std::string_view kObsCutText =
 // else is no name (the callers skip it as they skip a missing one).
 bool obs_name_too_long(const rt::Value& name);
 
+// Whether the table (scenes or sources) may take the name: it has it
+// already, or it is below `cap` and the name is not too long. When not, the
+// user is told (once) and the caller keeps nothing.
+bool obs_table_takes(const ObsServices& s, double socket, rt::Handle table, const rt::Value& name, std::size_t cap);
+
+// Whether a scene's item map may take a new item of the source name: below
+// its own bound and the connection's; told when not.
+bool obs_scene_takes(const ObsServices& s, double socket, rt::Handle scenes, rt::Handle item_map,
+                     const rt::Value& source_name);
+
 // The entries of every item map of a scene table.
 std::size_t obs_item_entries(const ObsServices& s, rt::Handle scenes);
 
