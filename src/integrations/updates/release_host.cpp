@@ -27,6 +27,21 @@ std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std:
   return runtime.http().request(std::move(request));
 }
 
+std::string notes_cut_with(std::string notes, std::string_view note) {
+  // Back over the continuation bytes to the last character's lead; a lead
+  // whose sequence the cut shortened goes with it.
+  std::size_t lead = notes.size();
+  for (int back = 0; back < 3 && lead > 0 && (static_cast<unsigned char>(notes[lead - 1]) & 0xC0) == 0x80; ++back) --lead;
+  if (lead > 0) {
+    const auto first = static_cast<unsigned char>(notes[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (notes.size() - (lead - 1) < length) notes.resize(lead - 1);
+  }
+  notes += "\n\n";
+  notes += note;
+  return notes;
+}
+
 std::string update_base(const std::string& update_address) {
   if (update_address.empty() || update_address.back() == '/') return update_address;
   return update_address + "/";

@@ -34,6 +34,9 @@ std::string lay_out_notes(std::string_view text, std::string_view indent);
 // The most of the latest patch notes taken from the release host; the rest
 // is left there, and the window says so.
 inline constexpr std::uint64_t kMaxPatchNotesBytes = std::uint64_t{256} * 1024;
+// Notes the limit cut anywhere, ended after their last whole character,
+// with the note on a line of its own.
+std::string notes_cut_with(std::string notes, std::string_view note);
 // The indent of the notes the release host sends.
 inline constexpr std::string_view kRemoteNotesIndent = "   ";
 

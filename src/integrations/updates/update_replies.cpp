@@ -84,16 +84,6 @@ void updating(Updater& updater, const net::HttpReply& reply) {
   updater.download_ended(file, ok, maps.find(reply.reply, rt::http_key::kTooLarge).truthy());
 }
 
-// The bytes of a text cut anywhere, less a last character the cut split.
-std::size_t without_broken_tail(std::string_view text) {
-  std::size_t lead = text.size();
-  for (int back = 0; back < 3 && lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80; ++back) --lead;
-  if (lead == 0) return text.size();
-  const auto first = static_cast<unsigned char>(text[lead - 1]);
-  const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-  return text.size() - (lead - 1) < length ? lead - 1 : text.size();
-}
-
 void patch_note(Updater& updater, const net::HttpReply& reply) {
   if (!reply.final) return;
   UpdateServices& services = updater.services();
@@ -111,9 +101,7 @@ void patch_note(Updater& updater, const net::HttpReply& reply) {
   std::string notes = maps.find(reply.reply, rt::http_key::kResult).to_text();
   const bool cut = maps.find(reply.reply, rt::http_key::kTooLarge).truthy();
   if (cut) {
-    // The note stands on a line of its own, after the last whole character.
-    notes.resize(without_broken_tail(notes));
-    notes += "\n\n" + core::src_lan_message(services.core, "PatchNotes", "cut");
+    notes = notes_cut_with(std::move(notes), core::src_lan_message(services.core, "PatchNotes", "cut"));
   }
   updater.show_patch_notes(lay_out_notes(notes, kRemoteNotesIndent));
 }
