@@ -1,7 +1,8 @@
 // Typed and pasted text and key sequences reach the focused text box; chat
 // text pasted by the user may be anything. One box over a window array and
-// one over a map: no crash, no growth beyond what came in, a text that was
-// valid UTF-8 stays so, and the length limit holds.
+// one over a map: no crash, no growth beyond what came in nor past the
+// paste bound, a text that was valid UTF-8 stays so (a cut paste too), and
+// the length limit holds.
 #include <cstdlib>
 #include <string>
 
@@ -191,8 +192,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 1: {
-        const std::string pasted = in.bytes(200);
+        std::string pasted = in.bytes(200);
         all_valid = all_valid && valid_utf8(pasted);
+        // Now and then a clipboard past the paste bound: the piece repeated.
+        if (!pasted.empty() && in.byte() % 16 == 0) {
+          const std::size_t piece = pasted.size();
+          while (pasted.size() <= ui::text_box::kMaxPasteBytes) pasted.append(pasted, 0, piece);
+        }
         fed += 4 * pasted.size();
         w.runtime.clipboard().set_text(pasted);
         w.chord(kLetterV);
@@ -249,6 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto* box : {&boxes.array_box, &boxes.map_box}) {
       const std::string& text = box == &boxes.array_box ? array_text : map_text;
       fuzz::check(text.size() <= fed);
+      // Only pastes bring much, and never past the bound (typing adds a few bytes a step).
+      fuzz::check(text.size() <= ui::text_box::kMaxPasteBytes + 64 + 100 * static_cast<std::size_t>(op + 1));
       if (all_valid) fuzz::check(valid_utf8(text));
       if (box->max_chars > 0)
         fuzz::check(static_cast<int>(ui::text_box::char_count(text)) <= box->max_chars);

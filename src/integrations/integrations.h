@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "integrations/obs/obs_connect.h"
@@ -62,6 +63,8 @@ struct Integrations {
   rt::Handle obs_connection_list = rt::kNoHandle;
   rt::Handle fetch_obs_data = rt::kNoHandle;
   double obs_fetch_count = 0;
+  // The OBS sockets whose kept scenes, items or filters a bound has cut, told once.
+  std::set<double> obs_cut_told;
   // What the OBS code reads and calls; made by start-up once the network is.
   obs::ObsSettings obs_settings;
   std::unique_ptr<obs::ObsDeckSave> obs_deck_save;

@@ -16,10 +16,12 @@
 #include "app/obj_main.h"
 #include "app/shutdown.h"
 #include "app/subsystems.h"
+#include "integrations/obs/obs_caps.h"
 #include "net/router/connect_results.h"
 #include "net/sockets/connections.h"
 #include "peers/obs_v5_peer.h"
 #include "peers/real_obs.h"
+#include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"
 #include "support/obs_program.h"
@@ -314,6 +316,76 @@ TEST(ObsV5Program, ARealObsSessionSwitchesShowsReactsAndMoves) {
       << obs.log();
   EXPECT_THAT(obs.log(), ::testing::HasSubstr("has disconnected with code `1001`"));
   EXPECT_THAT(obs.log(), ::testing::Not(::testing::HasSubstr("`1006`")));
+}
+
+// A hostile OBS reports 300 scenes, one of them of 300 items, 100 filters on
+// every source and a scene with a name of 2000 characters: the connection
+// keeps what its bounds allow, asks only for that, and says so once.
+TEST(ObsV5Program, AHugeCollectionFromOBSIsCutToTheConnectionsBounds) {
+  test_peers::ObsV5World world;
+  world.scenes.push_back({std::string(2000, 'L'), {{1, "long scene's source"}}});
+  for (int i = 0; i < 300; ++i) {
+    test_peers::ObsV5Scene scene{"Scene " + std::to_string(i), {}};
+    // OBS lists its scenes in reverse: the big one stands at both ends.
+    const int items = i == 0 || i == 299 ? 300 : 1;
+    for (int j = 0; j < items; ++j) scene.items.push_back({j + 1, "Source " + std::to_string(i) + "-" + std::to_string(j)});
+    world.scenes.push_back(std::move(scene));
+  }
+  world.current_scene = "Scene 0";
+  for (int f = 0; f < 100; ++f) world.filters.push_back("Filter " + std::to_string(f));
+  test_peers::ObsV5Peer peer(world);
+
+  ProgramHarness harness("app/obs_latency");
+  ASSERT_TRUE(harness.start());
+  app::Subsystems& g = harness.subsystems();
+  rt::MapStore& maps = harness.runtime().maps();
+  rt::ListStore& lists = harness.runtime().lists();
+  test_support::connect_obs(harness, peer.port(), "", "OBSws5");
+  const auto table = [&](int slot) {
+    const rt::Value socket = maps.find(g.integrations.obs_connection_list, "Main");
+    if (!socket.is_number()) return rt::kNoHandle;
+    const rt::Value cache = g.network.connections->field(socket.real(), slot);
+    return cache.is_number() && maps.exists(cache.handle()) ? cache.handle() : rt::kNoHandle;
+  };
+  // Every kept source has its filters once the last answer is in.
+  const auto filters_in = [&] {
+    const rt::Handle sources = table(net::slot::kSourceCache);
+    if (sources == rt::kNoHandle || maps.size(sources) < 2 * integrations::obs::kObsMaxScenes) return false;
+    for (const auto& entry : maps.items(sources)) {
+      const rt::Handle source = entry.value.handle();
+      if (!maps.is_list(source, "filters") ||
+          lists.size(maps.find(source, "filters").handle()) != integrations::obs::kObsMaxFiltersPerSource)
+        return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(step_until(harness, filters_in)) << ::testing::PrintToString(harness.alerts());
+
+  const rt::Handle scenes = table(net::slot::kSceneCache);
+  ASSERT_NE(scenes, rt::kNoHandle);
+  EXPECT_EQ(maps.size(scenes), integrations::obs::kObsMaxScenes);
+  EXPECT_FALSE(maps.has(scenes, world.scenes[0].name));
+  const char* big = maps.is_map(scenes, "Scene 0") ? "Scene 0" : "Scene 299";
+  ASSERT_TRUE(maps.is_map(scenes, big));
+  EXPECT_NE(maps.is_map(scenes, "Scene 0"), maps.is_map(scenes, "Scene 299"));
+  const rt::Handle big_scene = maps.find(scenes, big).handle();
+  EXPECT_TRUE(maps.has(big_scene, 200.0));
+  EXPECT_FALSE(maps.has(big_scene, 201.0));
+  // Scenes, the kept items' sources and no more.
+  EXPECT_EQ(maps.size(table(net::slot::kSourceCache)), 200u + 200u + 199u);
+  EXPECT_LE(peer.count_of("GetSceneItemTransform"), 399u);
+  EXPECT_EQ(peer.count_of("GetSceneItemList"), integrations::obs::kObsMaxScenes);
+  // Scenes OBS says it made later do not pass the bound either; the
+  // scene switch after them shows they were all read.
+  for (int i = 0; i < 50; ++i)
+    peer.push_event("SceneCreated", R"({"sceneName":"Late )" + std::to_string(i) + R"(","isGroup":false})");
+  peer.push_event("CurrentProgramSceneChanged", R"({"sceneName":"Scene 150"})");
+  const rt::Handle status = net::obs_connection_status(harness.runtime(), g.runs.global_variable, "Main");
+  ASSERT_TRUE(step_until(harness, [&] { return maps.find(status, "current_scene") == rt::Value("Scene 150"); }));
+  EXPECT_EQ(maps.size(scenes), integrations::obs::kObsMaxScenes);
+  EXPECT_FALSE(maps.has(scenes, "Late 0"));
+  const auto told = std::count(harness.alerts().begin(), harness.alerts().end(), std::string(integrations::obs::kObsCutText));
+  EXPECT_EQ(told, 1) << ::testing::PrintToString(harness.alerts());
 }
 
 }  // namespace

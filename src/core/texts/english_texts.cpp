@@ -965,6 +965,7 @@ constexpr EnglishText kTexts[] = {
     {"PatchNotes", "noAnswer", "no answer from the release host"},
     {"PatchNotes", "hostAnswered", "The release host answered {code} for the patch notes. Try again later."},
     {"PatchNotes", "notFetched", "The patch notes could not be fetched. Check the connection and try again."},
+    {"PatchNotes", "cut", "(The patch notes go on past 256 KiB; the rest is not shown.)"},
     {"PatchNotes", "localUnreadable", "\"{fileName}\" could not be read: {reason}"},
 };
 }  // namespace

@@ -1,3 +1,4 @@
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v4_events.h"
 
 #include "integrations/obs/obs_v4_caches.h"
@@ -19,12 +20,13 @@ rt::Handle event_scene(const ObsServices& s, rt::Handle record, rt::Handle event
 
 // The source record under the event's "sourceName", or kNoHandle; made as
 // a special source (no filters list) when `make_special` and missing.
-rt::Handle event_source(const ObsServices& s, rt::Handle record, rt::Handle event, bool make_special) {
+rt::Handle event_source(const ObsServices& s, double socket, rt::Handle record, rt::Handle event, bool make_special) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
   const rt::Value name = obs_plain_value(s, event, "sourceName");
   if (sources == rt::kNoHandle || !rt::KeyView(name).is_key()) return rt::kNoHandle;
   if (maps.has(sources, name) || !make_special) return owned_map(s, sources, name);
+  if (!obs_table_takes(s, socket, sources, name, kObsMaxSources)) return rt::kNoHandle;
   const rt::Handle source = owned_map_made(s, sources, name);
   maps.set(source, "name", name);
   maps.set(source, "volume", 1);
@@ -44,10 +46,11 @@ void copy_present(const ObsServices& s, rt::Handle item, const char* key, rt::Ha
 
 }  // namespace
 
-void obs_v4_source_created(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
+void obs_v4_source_created(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
   const rt::Handle sources = obs_cache(s, record, net::slot::kSourceCache);
   const rt::Value name = obs_plain_value(s, event, "sourceName");
+  if (!obs_table_takes(s, socket, sources, name, kObsMaxSources)) return;
   const rt::Handle source = sources == rt::kNoHandle ? rt::kNoHandle : owned_map_made(s, sources, name);
   if (source == rt::kNoHandle) return;
   // A source first seen through a mute or volume event gets its list now.
@@ -66,6 +69,9 @@ void obs_v4_scene_item_added(const ObsServices& s, double socket, rt::Handle rec
   const rt::Value id = obs_plain_value(s, event, "item-id");
   const rt::Value name = obs_plain_value(s, event, "item-name");
   if (scene == rt::kNoHandle || !id.is_number()) return;
+  if (!maps.has(scene, id) &&
+      !obs_scene_takes(s, socket, obs_cache(s, record, net::slot::kSceneCache), scene, name))
+    return;
   // An id the scene already holds keeps its record, so name entries that
   // lead to it stay live; only its name entry follows a new name.
   const rt::Handle item = owned_map_made(s, scene, id);
@@ -107,24 +113,26 @@ void obs_v4_scene_item_visibility(const ObsServices& s, double /*socket*/, rt::H
   if (item != rt::kNoHandle) maps.set(item, "visible", obs_plain_value(s, event, "item-visible"));
 }
 
-void obs_v4_source_mute(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
-  const rt::Handle source = event_source(s, record, event, true);
+void obs_v4_source_mute(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
+  const rt::Handle source = event_source(s, socket, record, event, true);
   if (source != rt::kNoHandle) s.runtime.maps().set(source, "muted", obs_plain_value(s, event, "muted"));
 }
 
-void obs_v4_source_volume(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
-  const rt::Handle source = event_source(s, record, event, true);
+void obs_v4_source_volume(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
+  const rt::Handle source = event_source(s, socket, record, event, true);
   if (source != rt::kNoHandle) s.runtime.maps().set(source, "volume", obs_plain_value(s, event, "volume"));
 }
 
-void obs_v4_source_filter_added(const ObsServices& s, double /*socket*/, rt::Handle record, rt::Handle event) {
+void obs_v4_source_filter_added(const ObsServices& s, double socket, rt::Handle record, rt::Handle event) {
   rt::MapStore& maps = s.runtime.maps();
   rt::ListStore& lists = s.runtime.lists();
-  const rt::Handle source = event_source(s, record, event, false);
+  const rt::Handle source = event_source(s, socket, record, event, false);
   if (source == rt::kNoHandle) return;
   // A special source has no list yet: the filter is kept all the same.
   if (!maps.is_list(source, "filters")) add_empty_list(s, source, "filters");
   const rt::Handle filters = maps.find(source, "filters").handle();
+  if (lists.size(filters) >= kObsMaxFiltersPerSource || obs_name_too_long(obs_plain_value(s, event, "filterName")))
+    return obs_tell_cut(s, socket);
   const rt::Handle filter = maps.create();
   maps.set(filter, "name", obs_plain_value(s, event, "filterName"));
   maps.set(filter, "visible", true);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
@@ -22,6 +23,8 @@ struct SceneListWalk {
   rt::Handle sources = rt::kNoHandle;
   rt::Handle scenes = rt::kNoHandle;
   bool open = true;
+  // Entries of every item map, kept under kObsMaxItemEntries.
+  std::size_t item_entries = 0;
 
   rt::MapStore& maps() const { return s.runtime.maps(); }
 
@@ -55,6 +58,14 @@ struct SceneListWalk {
     const rt::Value id = obs_plain_value(s, entry, "id");
     const rt::Value name = obs_plain_value(s, entry, "name");
     if (!id.is_number() || !name.is_string()) return rt::kNoHandle;
+    const bool new_item = !maps().has(items, id);
+    if (obs_name_too_long(name) ||
+        (new_item && (maps().size(items) >= 2 * kObsMaxItemsPerScene || item_entries + 2 > kObsMaxItemEntries)) ||
+        (!maps().has(sources, name) && maps().size(sources) >= kObsMaxSources)) {
+      obs_tell_cut(s, socket);
+      return rt::kNoHandle;
+    }
+    const std::size_t entries_before = maps().size(items);
     const rt::Handle item = owned_map_made(s, items, id);
     if (item == rt::kNoHandle) return rt::kNoHandle;
     // An id now under another name no longer answers to its old one.
@@ -67,6 +78,7 @@ struct SceneListWalk {
     maps().set(item, "visible", obs_plain_value(s, entry, "render"));
     for (const char* key : {"source_cx", "source_cy"}) maps().set(item, key, obs_plain_value(s, entry, key));
     for (const char* key : {"rotation", "left", "top", "right", "bottom"}) maps().set(item, key, 0);
+    item_entries += maps().size(items) - entries_before;
     return item;
   }
 
@@ -92,6 +104,7 @@ struct SceneListWalk {
     const rt::Value group_name = obs_plain_value(s, entry, "name");
     const rt::Value type = obs_plain_value(s, entry, "type");
     if (!type.is_string() || type.string() != "group" || maps().has(scenes, group_name)) return;
+    if (obs_name_too_long(group_name) || maps().size(scenes) >= kObsMaxScenes) return obs_tell_cut(s, socket);
     const rt::Handle group = owned_map_made(s, scenes, group_name);
     each_entry(entry, "groupChildren", [&](rt::Handle child) {
       if (!maps().exists(group) || store_item(group, child) == rt::kNoHandle) return;
@@ -104,6 +117,8 @@ struct SceneListWalk {
   void add_scene(rt::Handle entry) {
     const rt::Value name = obs_plain_value(s, entry, "name");
     if (!name.is_string()) return;
+    if (obs_name_too_long(name) || (!maps().has(scenes, name) && maps().size(scenes) >= kObsMaxScenes))
+      return obs_tell_cut(s, socket);
     const rt::Handle items = owned_map_made(s, scenes, name);
     const rt::Handle source = owned_map_made(s, sources, name);
     if (items == rt::kNoHandle || source == rt::kNoHandle) return;
@@ -138,6 +153,7 @@ void obs_v4_scene_list_reply(const ObsServices& s, double socket, rt::Handle rec
   SceneListWalk walk{s, socket, record};
   walk.sources = obs_make_cache(s, record, net::slot::kSourceCache);
   walk.scenes = obs_make_cache(s, record, net::slot::kSceneCache);
+  walk.item_entries = obs_item_entries(s, walk.scenes);
   walk.each_entry(message, "scenes", [&](rt::Handle entry) { walk.add_scene(entry); });
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "net/sockets/connections.h"
@@ -67,6 +68,11 @@ void obs_v4_filter_list_reply(const ObsV4Reply& r) {
     const auto at = static_cast<std::ptrdiff_t>(i);
     if (!lists.is_map(listed, at)) continue;
     const rt::Handle given = lists.get(listed, at).handle();
+    if (lists.size(filters) >= kObsMaxFiltersPerSource || obs_name_too_long(obs_plain_value(s, given, "name"))) {
+      obs_tell_cut(s, r.socket);
+      if (lists.size(filters) >= kObsMaxFiltersPerSource) break;
+      continue;
+    }
     const rt::Handle filter = maps.create();
     maps.set(filter, "name", obs_plain_value(s, given, "name"));
     maps.set(filter, "visible", obs_plain_value(s, given, "enabled"));

@@ -11,6 +11,7 @@
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_answer_handlers.h"
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v5_cache.h"
 #include "net/sockets/connections.h"
 #include "runtime/containers/lists.h"
@@ -124,6 +125,11 @@ void obs_v5_scene_list_answer(const ObsV5Answer& a) {
       const auto at = static_cast<std::ptrdiff_t>(i);
       if (!lists.is_map(listed, at)) continue;
       const rt::Value name = obs_plain_value(s, lists.get(listed, at).handle(), "sceneName");
+      if (obs_name_too_long(name) || maps.size(scenes) >= kObsMaxScenes) {
+        obs_tell_cut(s, a.socket);
+        if (maps.size(scenes) >= kObsMaxScenes) break;
+        continue;
+      }
       const rt::Handle source = obs_v5_new_source(s, sources, name);
       if (source == rt::kNoHandle) continue;  // no name, or a name listed twice
       maps.add_map(scenes, name, maps.create());

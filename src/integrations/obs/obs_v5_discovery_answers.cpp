@@ -10,6 +10,7 @@
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_answer_handlers.h"
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v5_cache.h"
 #include "integrations/obs/obs_v5_events.h"
 #include "runtime/containers/lists.h"
@@ -72,6 +73,11 @@ void obs_v5_filter_list_answer(const ObsV5Answer& a) {
     const auto at = static_cast<std::ptrdiff_t>(i);
     if (!lists.is_map(listed, at)) continue;
     const rt::Handle given = lists.get(listed, at).handle();
+    if (lists.size(filters) >= kObsMaxFiltersPerSource || obs_name_too_long(obs_plain_value(s, given, "filterName"))) {
+      obs_tell_cut(s, a.socket);
+      if (lists.size(filters) >= kObsMaxFiltersPerSource) break;
+      continue;
+    }
     // Moved, not copied: the answer is destroyed after this.
     rt::Handle settings = maps.create();
     if (maps.is_map(given, "filterSettings")) {
@@ -106,6 +112,11 @@ void obs_v5_special_inputs_answer(const ObsV5Answer& a) {
   if (data == rt::kNoHandle || !cache.present()) return;
   for (std::string_view slot : kSpecialInputSlots) {
     const rt::Value name = obs_plain_value(s, data, slot);
+    if (obs_name_too_long(name) ||
+        (name.is_string() && !maps.has(cache.sources, name) && maps.size(cache.sources) >= kObsMaxSources)) {
+      obs_tell_cut(s, a.socket);
+      continue;
+    }
     // Not a text: no input in that slot. Known already: its record stays.
     const rt::Handle source = obs_v5_new_source(s, cache.sources, name);
     if (source == rt::kNoHandle) continue;

@@ -1,5 +1,6 @@
 // Protocol 5 events: the OBS trigger first, then the event table that keeps
 // the connection's status map and caches current.
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v5_events.h"
 
 #include <array>
@@ -142,6 +143,9 @@ void obs_v5_mute_changed(const ObsV5Event& e) {
 void obs_v5_scene_created(const ObsV5Event& e) {
   rt::MapStore& maps = e.s.runtime.maps();
   const rt::Value name = obs_v5_data(e, "sceneName");
+  if (!obs_table_takes(e.s, e.socket, e.scenes, name, kObsMaxScenes) ||
+      !obs_table_takes(e.s, e.socket, e.sources, name, kObsMaxSources))
+    return;
   // A scene already cached keeps its items.
   if (name.is_string()) owned_map_made(e.s, e.scenes, name);
   const rt::Handle source = made_source(e, name);
@@ -155,6 +159,7 @@ void obs_v5_scene_created(const ObsV5Event& e) {
 void obs_v5_input_created(const ObsV5Event& e) {
   rt::MapStore& maps = e.s.runtime.maps();
   const rt::Value name = obs_v5_data(e, "inputName");
+  if (!obs_table_takes(e.s, e.socket, e.sources, name, kObsMaxSources)) return;
   const rt::Handle source = made_source(e, name);
   if (source == rt::kNoHandle) return;
   maps.set(source, v5_keys::kScene, false);

@@ -7,6 +7,7 @@
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_answer_handlers.h"
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v5_cache.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -40,11 +41,17 @@ bool enter_item(const ObsV5Answer& a, const ObsV5Cache& cache, const rt::Value& 
   rt::MapStore& maps = s.runtime.maps();
   const rt::Value id = obs_plain_value(s, listed, "sceneItemId");
   const rt::Value name = obs_plain_value(s, listed, "sourceName");
+  const bool group = obs_plain_value(s, listed, "isGroup") == rt::Value(true);
+  const bool new_source = name.is_string() && !maps.has(cache.sources, name);
+  if (obs_name_too_long(name) || (new_source && maps.size(cache.sources) >= kObsMaxSources) ||
+      (group && !maps.has(cache.scenes, name) && maps.size(cache.scenes) >= kObsMaxScenes)) {
+    obs_tell_cut(s, a.socket);
+    return true;
+  }
   const rt::Handle item = obs_v5_item_made(s, item_map, id, name);
   if (item == rt::kNoHandle) return true;
   obs_v5_reset_item(s, item, id, name);
 
-  const bool group = obs_plain_value(s, listed, "isGroup") == rt::Value(true);
   if (group && !maps.has(cache.scenes, name)) {
     maps.add_map(cache.scenes, name, maps.create());
     if (!a.follow_up({"GetGroupSceneItemList", "G" + name.string(), name})) return false;
@@ -85,10 +92,23 @@ void obs_v5_item_list_answer(const ObsV5Answer& a) {
     return;
   const rt::Handle listed = maps.find(data, "sceneItems").handle();
   const std::size_t count = lists.size(listed);
+  // Entries of the whole table: each item adds one or two.
+  std::size_t entries = obs_item_entries(s, cache.scenes);
+  std::size_t entered = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const auto at = static_cast<std::ptrdiff_t>(i);
     if (!lists.is_map(listed, at)) continue;
+    if (entered >= kObsMaxItemsPerScene || entries + 2 > kObsMaxItemEntries) {
+      obs_tell_cut(s, a.socket);
+      return;
+    }
+    const std::size_t before = maps.size(item_map);
     if (!enter_item(a, cache, container, item_map, lists.get(listed, at).handle())) return;
+    if (!maps.exists(item_map)) return;
+    if (maps.size(item_map) > before) {
+      ++entered;
+      entries += maps.size(item_map) - before;
+    }
   }
 }
 

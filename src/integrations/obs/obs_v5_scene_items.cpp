@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_reply_handlers.h"
 #include "integrations/obs/obs_v5_cache.h"
@@ -68,6 +69,7 @@ void obs_v5_item_created(const ObsV5Event& e) {
   const rt::Value scene_name = obs_v5_data(e, "sceneName");
   const rt::Value source = obs_v5_data(e, "sourceName");
   if (scene == rt::kNoHandle || !id.is_number()) return;
+  if (!maps.has(scene, id) && !obs_scene_takes(e.s, e.socket, e.scenes, scene, source)) return;
   // An id the scene already holds keeps its item, and the name entries
   // that lead to it stay live.
   if (!maps.has(scene, id)) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "integrations/integrations.h"
+#include "integrations/obs/obs_caps.h"
 #include "integrations/obs/obs_v4_caches.h"
 #include "integrations/obs/obs_v4_rename.h"
 #include "integrations/obs/obs_v5_cache.h"
@@ -51,6 +52,8 @@ void obs_v5_filter_created(const ObsV5Event& e) {
     add_empty_list(e.s, source, "filters");
     filters = maps.find(source, "filters").handle();
   }
+  if (e.s.runtime.lists().size(filters) >= kObsMaxFiltersPerSource || obs_name_too_long(obs_v5_data(e, "filterName")))
+    return obs_tell_cut(e.s, e.socket);
   // The event's own settings map moves into the cache, out of the message
   // that is destroyed after it.
   const rt::Handle settings =

@@ -14,16 +14,32 @@ constexpr const char* kMiddleDot = "\xE3\x83\xBB";
 }  // namespace
 
 std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path,
-                        std::uint64_t max_bytes) {
+                        std::uint64_t max_bytes, bool keep_cut_text) {
   if (!update_address_allowed(url)) return 0;
   rt::HttpRequest request;
   request.url = url;
   request.download_path = download_path;
   request.max_body_bytes = max_bytes;
+  request.keep_cut_text = keep_cut_text;
   request.https_redirects_only = true;
   // A release file may be large and the line slow; a stalled one still ends.
   request.timeout_ms = download_path.empty() ? 60000 : 0;
   return runtime.http().request(std::move(request));
+}
+
+std::string notes_cut_with(std::string notes, std::string_view note) {
+  // Back over the continuation bytes to the last character's lead; a lead
+  // whose sequence the cut shortened goes with it.
+  std::size_t lead = notes.size();
+  for (int back = 0; back < 3 && lead > 0 && (static_cast<unsigned char>(notes[lead - 1]) & 0xC0) == 0x80; ++back) --lead;
+  if (lead > 0) {
+    const auto first = static_cast<unsigned char>(notes[lead - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (notes.size() - (lead - 1) < length) notes.resize(lead - 1);
+  }
+  notes += "\n\n";
+  notes += note;
+  return notes;
 }
 
 std::string update_base(const std::string& update_address) {

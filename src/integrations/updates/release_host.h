@@ -21,14 +21,22 @@ bool update_address_allowed(std::string_view address);
 // `download_path` is given, of at most `max_bytes`), never redirected off
 // TLS; the request's id, or 0 (nothing sent) when the address is not
 // allowed.
+// With keep_cut_text, a text longer than max_bytes comes cut at it (the
+// reply says "too_large") instead of failing.
 std::int64_t update_get(rt::Runtime& runtime, const std::string& url, const std::string& download_path = "",
-                        std::uint64_t max_bytes = 0);
+                        std::uint64_t max_bytes = 0, bool keep_cut_text = false);
 // The base address with a trailing '/'.
 std::string update_base(const std::string& update_address);
 
 // Patch notes as the windows show them: each tab followed by "-" becomes
 // the indent and a middle dot (U+30FB), then every other tab the indent.
 std::string lay_out_notes(std::string_view text, std::string_view indent);
+// The most of the latest patch notes taken from the release host; the rest
+// is left there, and the window says so.
+inline constexpr std::uint64_t kMaxPatchNotesBytes = std::uint64_t{256} * 1024;
+// Notes the limit cut anywhere, ended after their last whole character,
+// with the note on a line of its own.
+std::string notes_cut_with(std::string notes, std::string_view note);
 // The indent of the notes the release host sends.
 inline constexpr std::string_view kRemoteNotesIndent = "   ";
 

@@ -2,7 +2,6 @@
 
 #include "core/hashing/scramble.h"
 #include "core/texts/texts.h"
-#include "core/utils/alerts.h"
 #include "integrations/updates/release_host.h"
 #include "integrations/updates/updater.h"
 #include "net/http/http_router.h"
@@ -99,7 +98,12 @@ void patch_note(Updater& updater, const net::HttpReply& reply) {
            : core::src_lan_message(services.core, "PatchNotes", "notFetched"));
     return;
   }
-  updater.show_patch_notes(lay_out_notes(maps.find(reply.reply, rt::http_key::kResult).to_text(), kRemoteNotesIndent));
+  std::string notes = maps.find(reply.reply, rt::http_key::kResult).to_text();
+  const bool cut = maps.find(reply.reply, rt::http_key::kTooLarge).truthy();
+  if (cut) {
+    notes = notes_cut_with(std::move(notes), core::src_lan_message(services.core, "PatchNotes", "cut"));
+  }
+  updater.show_patch_notes(lay_out_notes(notes, kRemoteNotesIndent));
 }
 
 }  // namespace

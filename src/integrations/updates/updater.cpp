@@ -62,7 +62,8 @@ core::Result<std::int64_t> Updater::request_patch_notes() {
   rt::MapStore& maps = services_.runtime.maps();
   if (!maps.exists(services_.http_demands)) return failure("notConnected");
   // The space written as a URL writes it: a raw one is no valid request line.
-  const std::int64_t id = update_get(services_.runtime, update_base(address) + "latest/patch%20note.txt");
+  const std::int64_t id = update_get(services_.runtime, update_base(address) + "latest/patch%20note.txt", "",
+                                     kMaxPatchNotesBytes, true);
   if (id == 0) return failure("notSent");
   const rt::Handle demand = maps.create();
   maps.set(demand, "type", "patch note");

@@ -25,6 +25,9 @@ constexpr int kMaxFontSize = 1000;
 constexpr int kMaxLineWidth = 32768;
 
 constexpr std::size_t kMaxLayouts = 4096;
+// A layout keeps its text twice (key and lines): a few huge texts must not
+// stay for thousands of entries.
+constexpr std::size_t kMaxLayoutBytes = std::size_t{32} * 1024 * 1024;
 constexpr std::size_t kMaxLineTextures = 2048;
 constexpr std::size_t kMaxLineTextureBytes = std::size_t{48} * 1024 * 1024;
 
@@ -132,7 +135,7 @@ struct FontLibrary::Impl {
   std::vector<Opened> opened{Opened{}};
   bool default_tried = false;
   std::vector<int> line_heights;  // by index, -1 until measured
-  LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, static_cast<std::size_t>(-1)};
+  LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, kMaxLayoutBytes};
   LruCache<std::shared_ptr<const raster::Texture>> lines{kMaxLineTextures, kMaxLineTextureBytes};
   long long rasterised = 0;
 
@@ -331,7 +334,9 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
     for (const TextLine& line : result->lines) result->width = std::max(result->width, line.width);
   }
   std::shared_ptr<const TextLayout> shared = std::move(result);
-  impl_->layouts.put(key, shared, 1);
+  std::size_t bytes = key.size() + sizeof(TextLayout);
+  for (const TextLine& line : shared->lines) bytes += line.text.size() + sizeof(TextLine);
+  impl_->layouts.put(key, shared, bytes);
   return shared;
 }
 

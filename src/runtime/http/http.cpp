@@ -68,6 +68,7 @@ struct Http::Transfer {
   std::string reply;
   std::uint64_t limit = 0;  // most body bytes taken; 0 for no limit
   bool too_large = false;
+  bool keep_cut_text = false;
   std::string path;
   std::unique_ptr<AtomicWriter> file;
   curl_off_t received = 0;
@@ -78,6 +79,8 @@ struct Http::Transfer {
     const std::size_t length = size * count;
     if (transfer.limit != 0 && static_cast<std::uint64_t>(transfer.received) + length > transfer.limit) {
       transfer.too_large = true;
+      if (transfer.keep_cut_text && !transfer.file)
+        transfer.reply.append(data, static_cast<std::size_t>(transfer.limit - static_cast<std::uint64_t>(transfer.received)));
       return 0;
     }
     if (transfer.file) {
@@ -109,6 +112,7 @@ std::int64_t Http::request(HttpRequest request) {
   transfer->id = next_id_++;
   transfer->url = request.url;
   transfer->path = request.download_path;
+  transfer->keep_cut_text = request.keep_cut_text;
   transfer->limit = request.max_body_bytes != 0 ? request.max_body_bytes
                     : transfer->path.empty()    ? std::uint64_t{kMaxTextReply}
                                                 : 0;
@@ -140,8 +144,9 @@ std::int64_t Http::request(HttpRequest request) {
   } else {
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
   }
-  // An announced length past the limit fails before any byte is taken.
-  if (transfer->limit != 0)
+  // An announced length past the limit fails before any byte is taken,
+  // unless the head of the text is wanted.
+  if (transfer->limit != 0 && !transfer->keep_cut_text)
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->limit));
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
   curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -233,8 +238,9 @@ void Http::finish(Transfer& transfer, int curl_code) {
     if (!usable) transfer.file->abort();
     maps.set(event, http_key::kResult, transfer.path);
   } else {
-    usable = completed && !transfer.reply.empty();
-    maps.set(event, http_key::kResult, completed ? std::move(transfer.reply) : std::string());
+    const bool cut = transfer.too_large && transfer.keep_cut_text && http_status != 0;
+    usable = (completed || cut) && !transfer.reply.empty();
+    maps.set(event, http_key::kResult, completed || cut ? std::move(transfer.reply) : std::string());
   }
   maps.set(event, http_key::kStatus, usable ? 0 : -1);
   // No reply at all reads as 200: the routing above tells a failure by that.

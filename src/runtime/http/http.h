@@ -17,6 +17,7 @@
 //                       and the announced total (-1 when none was)
 //   "too_large"         true on a final reply whose body passed the request's
 //                       limit: it was cut off there and the request failed
+//                       (or, with keep_cut_text, succeeded with the cut text)
 //
 // Only http and https are spoken, redirects are followed, and the peer's
 // certificate is always checked. A download to a file asks for no content
@@ -61,6 +62,9 @@ struct HttpRequest {
   // reply says "too_large"). 0: kMaxTextReply for a text reply, no limit for
   // a file.
   std::uint64_t max_body_bytes = 0;
+  // A text reply longer than the limit is delivered cut at it (with
+  // "too_large" set) instead of failing.
+  bool keep_cut_text = false;
   // Redirects may lead only to https addresses: a request that must stay
   // on verified TLS is never sent on in the clear.
   bool https_redirects_only = false;

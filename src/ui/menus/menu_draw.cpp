@@ -28,10 +28,11 @@ void line(rt::Display& display, double x1, double y, double x2, Colour colour) {
 }
 
 // A label's text with its two-tone rule beneath, rule_y the dark line.
-void draw_label(Context& context, const Layer& layer, double text_y, double rule_y, const std::string& text) {
+void draw_label(Context& context, MenuState& state, const Layer& layer, double text_y, double rule_y,
+                const std::string& text) {
   rt::Display& display = context.display();
   use_font(context, true);
-  paint::drop_shadow_text(context, layer.xx + 14, text_y, text, kLabelText);
+  paint::drop_shadow_text(context, layer.xx + 14, text_y, state.advances.fit(context, text, layer.width - 24), kLabelText);
   line(display, layer.xx + 10, rule_y, layer.xx + layer.width - 10, kLineDark);
   line(display, layer.xx + 10, rule_y - 1, layer.xx + layer.width - 10, kLineLight);
   use_font(context, false);
@@ -84,17 +85,19 @@ void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) 
       } else if (slot == under) {
         highlight(display, layer, top);
       }
+      // A text longer than the layer's room (the window bounds it) ends in an ellipsis.
+      const std::string shown = state.advances.fit(context, entry.text, layer.width - kRowTextPadding);
       if (kind == RowKind::Item) {
-        paint::drop_shadow_text(context, layer.xx + 6, top + 1, entry.text, kRowText);
+        paint::drop_shadow_text(context, layer.xx + 6, top + 1, shown, kRowText);
       } else {
-        paint::drop_shadow_text(context, layer.xx + 24, top + 1, entry.text, kRowText);
+        paint::drop_shadow_text(context, layer.xx + 24, top + 1, shown, kRowText);
         if (const Assets* assets = context.assets(); assets && assets->loaded()) {
           display.set_colour(kWhite.runtime());
           display.draw_sprite(assets->sprite(SpriteId::icon), kSubMenuMark, layer.xx - 1, top);
         }
       }
     } else if (kind == RowKind::Label) {
-      draw_label(context, layer, top - 2, top + 16, entry.text);
+      draw_label(context, state, layer, top - 2, top + 16, entry.text);
     } else {
       line(display, layer.xx + 10, top + 4, layer.xx + layer.width - 10, kLineDark);
       line(display, layer.xx + 10, top + 3, layer.xx + layer.width - 10, kLineLight);
@@ -111,7 +114,7 @@ void draw_layer(Context& context, MenuState& state, int j) {
   // A label scrolled out of view stays as the heading of the rows under it.
   if (layer.position > 0 && is_label_or_separator(list, layer.position - 1)) {
     const MenuEntry& above = list.entries[static_cast<std::size_t>(layer.position - 1)];
-    if (!above.text.empty()) draw_label(context, layer, rows_top - 15, rows_top, above.text);
+    if (!above.text.empty()) draw_label(context, state, layer, rows_top - 15, rows_top, above.text);
   }
   if (layer.scrollable) draw_scroll_marks(display, layer);
   draw_rows(context, state, j, list);

@@ -1,5 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
@@ -18,6 +22,9 @@ constexpr double kNearestEdge = 40;
 constexpr double kEdgeMargin = 10;  // the panel's border
 
 const MenuList kNoEntries;
+
+// Lists up to this long are measured entry by entry by the font.
+constexpr std::size_t kExactlyMeasured = 64;
 
 // The list a scroll step works over: the results while a search shows any.
 long long step_length(const MenuState& state) {
@@ -72,6 +79,73 @@ const MenuList& layer_list(const MenuState& state, int j) {
   return *list;
 }
 
+double widest_layer_text(const Context& context) {
+  return context.window_width - kNearestEdge - kEdgeMargin - kTextPadding;
+}
+
+double CharAdvances::of(Context& context, std::string_view character) {
+  rt::Display& display = context.display();
+  if (display.font() != font_) {
+    font_ = display.font();
+    std::fill(ascii_.begin(), ascii_.end(), -1);
+    others_.clear();
+  }
+  if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 128) {
+    double& width = ascii_[static_cast<unsigned char>(character[0])];
+    if (width < 0) width = display.string_width(std::string(character));
+    return width;
+  }
+  for (const auto& [text, width] : others_)
+    if (text == character) return width;
+  // A few hundred characters at most: older ones are measured again.
+  if (others_.size() >= 256) others_.erase(others_.begin());
+  others_.emplace_back(std::string(character), display.string_width(std::string(character)));
+  return others_.back().second;
+}
+
+namespace {
+std::size_t next_character(std::string_view text, std::size_t at) {
+  ++at;
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  return at;
+}
+}  // namespace
+
+double CharAdvances::width_up_to(Context& context, std::string_view text, double cap) {
+  double width = 0;
+  for (std::size_t at = 0; at < text.size() && width <= cap;) {
+    const std::size_t next = next_character(text, at);
+    width += of(context, text.substr(at, next - at));
+    at = next;
+  }
+  return width;
+}
+
+double CharAdvances::bounded_width(Context& context, const std::string& text, double cap) {
+  const double near = cap + cap / 4 + kTextPadding;
+  if (width_up_to(context, text, near) > near) return cap;
+  return std::min(context.display().string_width(text), cap);
+}
+
+std::string CharAdvances::fit(Context& context, const std::string& text, double room) {
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  // The advances stand in for the font's own measure only to spare it a
+  // text far too long; kerning makes them differ a little.
+  const double near = room + room / 4 + 8;
+  if (width_up_to(context, text, near) <= near && context.display().string_width(text) <= room) return text;
+  const double left = room - of(context, kEllipsis);
+  double width = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t next = next_character(text, at);
+    const double advance = of(context, std::string_view(text).substr(at, next - at));
+    if (width + advance > left) break;
+    width += advance;
+    at = next;
+  }
+  return text.substr(0, at) + std::string(kEllipsis);
+}
+
 void use_font(Context& context, bool label_font) {
   if (const Assets* assets = context.assets(); assets && assets->loaded())
     context.display().set_font(assets->font(label_font ? FontId::label : FontId::normal));
@@ -86,11 +160,29 @@ void layout_layer(Context& context, MenuState& state) {
   Layer& layer = state.layer(k);
   layer.height = kTopSpace;
   layer.width = 0;
+  const double widest = std::clamp(widest_layer_text(context), kNarrowestText, kWidestText);
+  // A long list is sized by its characters' advances, which cost what a row
+  // can show; only its widest few are measured by the font itself.
+  const bool long_list = list.size() > kExactlyMeasured;
+  std::vector<std::pair<double, const std::string*>> estimates;
   for (const MenuEntry& entry : list.entries) {
     const RowKind kind = entry.kind();
-    if (kind == RowKind::Item || kind == RowKind::SubMenu)
-      layer.width = std::max(layer.width, std::clamp(display.string_width(entry.text), kNarrowestText, kWidestText));
+    if (kind == RowKind::Item || kind == RowKind::SubMenu) {
+      if (long_list)
+        estimates.emplace_back(state.advances.width_up_to(context, entry.text, widest + 1), &entry.text);
+      else
+        layer.width = std::max(layer.width, std::clamp(display.string_width(entry.text), kNarrowestText, widest));
+    }
     layer.height += row_height(kind);
+  }
+  if (long_list) {
+    const std::size_t exact = std::min(estimates.size(), kExactlyMeasured);
+    std::partial_sort(estimates.begin(), estimates.begin() + static_cast<std::ptrdiff_t>(exact), estimates.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < exact; ++i) {
+      const double width = estimates[i].first > widest ? widest : display.string_width(*estimates[i].second);
+      layer.width = std::max(layer.width, std::clamp(width, kNarrowestText, widest));
+    }
   }
   layer.scrollable = layer.height > kMaxRows;
   if (layer.scrollable) layer.height = kMaxRows + 2 * kItemRow;

@@ -22,6 +22,19 @@ constexpr double kClimb = 15;
 // The layout places no layer above this; a climbing results panel stops there too.
 constexpr double kHighestLayer = 40;
 
+// The placeholder starts 4 px into the search box (20 px wider than the
+// layer) and stops 4 px before its end.
+constexpr double kPlaceholderRoom = 12;
+
+// The results panel's text width: the widest result, but never past the
+// window's right edge.
+double results_width(const Context& context, const MenuState& state) {
+  if (state.layers.empty()) return state.max_length;
+  const std::size_t k = std::min(static_cast<std::size_t>(std::max(state.menu_layer_position, 0)), state.layers.size() - 1);
+  const Layer& layer = state.layers[k];
+  return std::max(0.0, std::min(state.max_length, context.window_width - layer.xx - 30));
+}
+
 std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -59,7 +72,7 @@ void draw_results(Context& context, MenuState& state, int c) {
   // above where the layout would place a layer.
   if (layer.yy + kItemRow * n > context.window_height && layer.yy > kHighestLayer)
     layer.yy = std::max(layer.yy - kClimb, kHighestLayer);
-  const double x = layer.xx, y = layer.yy, r = state.max_length;
+  const double x = layer.xx, y = layer.yy, r = results_width(context, state);
   const long long under = result_under_pointer(context, state);
   display.set_colour(kBlack.runtime());
   display.set_alpha(0.5);
@@ -78,14 +91,15 @@ void draw_results(Context& context, MenuState& state, int c) {
     display.set_colour(kResultText.runtime());
     const MenuEntry& entry = *state.search_list[i].entry;
     if (entry.sub) {
-      paint::drop_shadow_text(context, x + 34, top + 1, entry.text, kResultText);
+      paint::drop_shadow_text(context, x + 34, top + 1, state.advances.fit(context, entry.text, r - kSubMenuIndent),
+                              kResultText);
       if (assets && assets->loaded()) {
         display.set_colour(kWhite.runtime());
         display.draw_sprite(assets->sprite(SpriteId::icon), kResultMark, x + 12, top);
         display.set_colour(kResultText.runtime());
       }
     } else {
-      paint::drop_shadow_text(context, x + 16, top + 1, entry.text, kResultText);
+      paint::drop_shadow_text(context, x + 16, top + 1, state.advances.fit(context, entry.text, r), kResultText);
     }
   }
 }
@@ -96,7 +110,7 @@ long long result_under_pointer(const Context& context, const MenuState& state) {
   const int k = state.menu_layer_position;
   if (k < 0 || static_cast<std::size_t>(k) >= state.layers.size()) return -1;
   const Layer& layer = state.layers[static_cast<std::size_t>(k)];
-  const double x = layer.xx, y = layer.yy, r = state.max_length;
+  const double x = layer.xx, y = layer.yy, r = results_width(context, state);
   long long found = -1;
   for (std::size_t i = 0; i < state.search_list.size(); ++i) {
     const double row = static_cast<double>(i);
@@ -109,18 +123,19 @@ long long result_under_pointer(const Context& context, const MenuState& state) {
 
 void scr_search_showmenu(Context& context, MenuState& state, const MenuList& source, const std::string& text,
                          bool with_sub_menus) {
-  rt::Display& display = context.display();
   for (const MenuEntry& entry : source.entries) {
     const RowKind kind = entry.kind();
     if (kind == RowKind::SubMenu) {
       if (with_sub_menus && holds(entry.text, text) && !listed(state, entry.text)) {
-        state.max_length = std::max(state.max_length, display.string_width(entry.text) + kSubMenuIndent);
+        state.max_length = std::max(
+            state.max_length, state.advances.bounded_width(context, entry.text, widest_layer_text(context)) + kSubMenuIndent);
         state.search_list.push_back({&entry});
         if (full(state)) return;
       }
       scr_search_showmenu(context, state, *entry.sub, text, false);
     } else if (kind == RowKind::Item && holds(entry.text, text) && !listed(state, entry.text)) {
-      state.max_length = std::max(state.max_length, display.string_width(entry.text));
+      state.max_length =
+          std::max(state.max_length, state.advances.bounded_width(context, entry.text, widest_layer_text(context)));
       state.search_list.push_back({&entry});
     }
     if (full(state)) return;
@@ -148,7 +163,10 @@ void draw_search(Context& context, MenuState& state) {
   }
   if (state.search_text().empty()) {
     use_font(context, true);
-    paint::drop_shadow_text(context, layer.xx - 6, layer.yy - 34, context.type_to_search, kPlaceholder);
+    // Fitted to the search box, which a narrow menu makes narrower than the text.
+    paint::drop_shadow_text(context, layer.xx - 6, layer.yy - 34,
+                            state.advances.fit(context, context.type_to_search, layer.width + kPlaceholderRoom),
+                            kPlaceholder);
     use_font(context, false);
     if (!state.last_search.empty()) {
       clear_results(state);

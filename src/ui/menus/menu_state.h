@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/frame/instances.h"
@@ -50,6 +52,25 @@ struct Layer {
   std::size_t menu_layer = 0;
 };
 
+// Single characters' advances in the current font, for measuring and
+// cutting texts of any length at the cost of what is shown.
+class CharAdvances {
+ public:
+  double of(Context& context, std::string_view character);
+  // The width of the text by its characters' advances, stopping once past `cap`.
+  double width_up_to(Context& context, std::string_view text, double cap);
+  // The font's width of the text, or cap for a text wider than that.
+  double bounded_width(Context& context, const std::string& text, double cap);
+  // The text as a row of `room` pixels shows it: whole when it fits (by the
+  // font's own measure), else cut with an ellipsis.
+  std::string fit(Context& context, const std::string& text, double room);
+
+ private:
+  int font_ = -2;
+  std::vector<double> ascii_ = std::vector<double>(128, -1);
+  std::vector<std::pair<std::string, double>> others_;
+};
+
 struct SearchResult {
   const MenuEntry* entry;  // in main_list's tree, which outlives the results
 };
@@ -74,12 +95,17 @@ struct MenuState {
   std::string last_search;
   std::vector<SearchResult> search_list;
   double max_length = 0;  // widest result
+  CharAdvances advances;
 
   MenuState();
   Layer& layer(int j);  // made on first use
   const std::string& search_text() const { return search_box.text_box[0]; }
   void set_search_text(std::string text) { search_box.text_box[0] = std::move(text); }
 };
+
+// The widest a layer's text may be in this window: a layer, its search box
+// and its results never reach past the window's edges.
+double widest_layer_text(const Context& context);
 
 // The list shown by layer j.
 const MenuList& layer_list(const MenuState& state, int j);
@@ -112,6 +138,9 @@ void scr_search_showmenu(Context& context, MenuState& state, const MenuList& sou
 // The frame of a layer or of the results around a content area: the
 // darkening shadow ring and border 10 px outside it, the body, the gradient.
 void draw_menu_panel(Context& context, double left, double top, double right, double bottom);
+
+// The room a layer's rows give their texts.
+inline constexpr double kRowTextPadding = 28;
 
 // Font 1 or font 3 of the assets, when there are any.
 void use_font(Context& context, bool label_font);

@@ -5,6 +5,7 @@
 // focus, caret, scroll and undo live in the Context.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,12 @@ struct BoxLayout {
   int max_chars = 0;                // 0: no limit
   bool number_box = false;          // array boxes: keep the text's number
 };
+
+// A paste brings at most this much into a box, which a paste never takes
+// past it: a clipboard of any size costs a box no more.
+inline constexpr std::size_t kMaxPasteBytes = std::size_t{1} << 20;
+// The toast of a paste that was cut.
+inline constexpr std::string_view kPasteCutText = "A text box takes at most 1 MiB: the pasted text was cut.";
 
 // How a map-backed box stores an edited text.
 enum class MapForm { Text, Number };

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -30,13 +32,89 @@ constexpr StyleColours kStyles[] = {
 
 const StyleColours& colours_of(int style) { return kStyles[std::clamp(style, 0, 10)]; }
 
-std::string shown_text(const BoxCall& call, std::string lines) {
-  // A masked text shows one star a character, line breaks included, on one row.
-  if (masked_style(call.layout.style)) return std::string(char_count(lines), '*');
-  return lines;
+long long lines_in(double height) { return static_cast<long long>(std::ceil(height / kLineHeight)); }
+
+// Lines line .. line + count - 1 of the text with their line feeds, as a view.
+std::string_view lines_view(std::string_view text, long long line, long long count) {
+  std::size_t start = 0;
+  for (long long i = 0; i < line; ++i) {
+    const std::size_t feed = text.find('\n', start);
+    if (feed == std::string_view::npos) return {};
+    start = feed + 1;
+  }
+  if (count <= 0) return {};
+  std::size_t end = start;
+  for (long long i = 0; i < count; ++i) {
+    const std::size_t feed = text.find('\n', i == 0 ? start : end + 1);
+    if (feed == std::string_view::npos) return text.substr(start);
+    end = feed;
+  }
+  return text.substr(start, end - start);
 }
 
-long long lines_in(double height) { return static_cast<long long>(std::ceil(height / kLineHeight)); }
+// Characters this far outside the inside are still drawn, for the glyphs'
+// overhang.
+constexpr double kShownSlack = 16;
+
+// Draws the rows with their first at (x, y), each cut to the characters that
+// reach the box's inside: what a box costs a frame follows what it shows,
+// not what it holds.
+void draw_rows(const BoxCall& call, rt::Display& display, TextMeasure& measure, double x, double y,
+               std::string_view rows) {
+  if (rows.empty()) return;
+  const double from = -x - kShownSlack, to = call.layout.width - x + kShownSlack;
+  if (masked_style(call.layout.style)) {
+    // A masked text shows one star a character, line breaks included, on one row.
+    const std::size_t count = char_count(rows);
+    const double star = measure.char_width("*");
+    std::size_t first = 0, last = count;
+    if (star > 0) {
+      if (from > 0) first = std::min(count, static_cast<std::size_t>(std::floor(from / star)));
+      last = std::min(count, first + static_cast<std::size_t>(std::ceil((to - std::max(from, 0.0)) / star)) + 1);
+    }
+    if (last > first) display.draw_text(x + star * static_cast<double>(first), y, std::string(last - first, '*'));
+    return;
+  }
+  struct Row {
+    std::string_view line;
+    ShownPart part;
+  };
+  std::vector<Row> shown;
+  bool cut_head = false, cut_tail = false;
+  for (std::size_t start = 0;;) {
+    const std::size_t feed = rows.find('\n', start);
+    const std::string_view line = rows.substr(start, feed == std::string_view::npos ? rows.npos : feed - start);
+    const ShownPart part = measure.shown_part(line, from, to);
+    cut_head = cut_head || part.start > 0;
+    cut_tail = cut_tail || part.end < line.size();
+    shown.push_back({line, part});
+    if (feed == std::string_view::npos) break;
+    start = feed + 1;
+  }
+  if (!cut_head && !cut_tail) {
+    display.draw_text(x, y, std::string(rows));
+    return;
+  }
+  if (!cut_head) {
+    // One text as before, each row ending where the inside does.
+    std::string joined;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (i > 0) joined += '\n';
+      joined.append(shown[i].line.substr(0, shown[i].part.end));
+    }
+    display.draw_text(x, y, joined);
+    return;
+  }
+  // Rows scrolled past their start: each from its first shown character,
+  // a row apart as one text of several lines would be.
+  const double step = display.string_height("M");
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const ShownPart& part = shown[i].part;
+    if (part.end > part.start)
+      display.draw_text(x + part.x, y + step * static_cast<double>(i),
+                        std::string(shown[i].line.substr(part.start, part.end - part.start)));
+  }
+}
 
 // The shared surface grows to the biggest box drawn, not the window: a box
 // copies from it every frame, and a copy costs the surface's size.
@@ -82,8 +160,8 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
   }
   display.set_colour(colours.text);
   const auto first = static_cast<long long>(std::trunc(std::abs(ty - kTextOrigin))) / static_cast<long long>(kLineHeight);
-  const std::string shown = shown_text(call, string_get_line(call.text, first, lines_in(height)));
-  if (!shown.empty()) display.draw_text(tx, ty - 2 + kLineHeight * static_cast<double>(first), shown);
+  draw_rows(call, display, measure, tx, ty - 2 + kLineHeight * static_cast<double>(first),
+            lines_view(call.text, first, lines_in(height)));
   if (caret_shown(call.context)) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
 }
 
@@ -105,8 +183,7 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
     draw_focused_inside(call, display, measure_of(context));
   } else {
     display.set_colour(colours.text);
-    const std::string shown = shown_text(call, string_get_line(call.text, 0, lines_in(layout.height)));
-    if (!shown.empty()) display.draw_text(4, 2, shown);
+    draw_rows(call, display, measure_of(context), 4, 2, lines_view(call.text, 0, lines_in(layout.height)));
   }
   // Text past the right and bottom edges must not reach the window.
   display.set_blend_mode(rt::BlendMode::Subtractive);

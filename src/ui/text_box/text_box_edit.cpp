@@ -10,6 +10,7 @@
 #include "runtime/system/clipboard.h"
 #include "ui/context.h"
 #include "ui/text_box/text_box_call.h"
+#include "ui/text_box/text_input.h"
 #include "ui/widgets/click.h"
 
 namespace ui::text_box {
@@ -36,12 +37,6 @@ void write_caret(Context& context, Caret caret) {
 long long length_of(std::string_view text) { return static_cast<long long>(char_count(text)); }
 
 std::size_t at_least_zero(long long value) { return value < 0 ? 0 : static_cast<std::size_t>(value); }
-
-// The character before position p (1-based counting: the p-th), "" outside the text.
-std::string_view char_before(std::string_view text, long long p) {
-  if (p < 1) return {};
-  return char_slice(text, static_cast<std::size_t>(p - 1), 1);
-}
 
 bool set_has(std::string_view set, std::string_view character) {
   return !character.empty() && set.find(character) != std::string_view::npos;
@@ -220,12 +215,45 @@ void undo_stage(BoxCall& call, std::int64_t actions, Caret& c) {
   c.anchor = static_cast<long long>(restored.anchor);
 }
 
+// The byte of a character position, found by stepping from the last one
+// asked for: the caret walks below move a character at a time, so a key on
+// a long line costs the line once, not once per step.
+class CharWalk {
+ public:
+  explicit CharWalk(std::string_view text) : text_(text) {}
+  // Whether the p-th character (1-based) is a line feed; false outside the text.
+  bool feed_before(long long p) {
+    if (p < 1) return false;
+    const std::size_t at = byte_of(p - 1);
+    return at < text_.size() && text_[at] == '\n';
+  }
+
+ private:
+  std::size_t byte_of(long long position) {
+    while (position_ < position && byte_ < text_.size()) {
+      ++byte_;
+      while (byte_ < text_.size() && (static_cast<unsigned char>(text_[byte_]) & 0xC0) == 0x80) ++byte_;
+      ++position_;
+    }
+    while (position_ > position) {
+      --byte_;
+      while (byte_ > 0 && (static_cast<unsigned char>(text_[byte_]) & 0xC0) == 0x80) --byte_;
+      --position_;
+    }
+    return position_ == position ? byte_ : text_.size();
+  }
+  std::string_view text_;
+  long long position_ = 0;
+  std::size_t byte_ = 0;
+};
+
 void home_end_page(BoxCall& call, std::int64_t actions, Caret& c) {
   SharedState& state = shared_state(call.context);
   const std::string_view text(call.text);
   const long long length = length_of(text);
   const double height = call.layout.height;
-  auto is_feed = [&](long long p) { return char_before(text, p) == "\n"; };
+  CharWalk walk(text);
+  auto is_feed = [&](long long p) { return walk.feed_before(p); };
   if (actions & action::kHome) {
     for (long long steps = c.caret; steps > 0 && !is_feed(c.caret); --steps) --c.caret;
     c.anchor = c.caret;
@@ -342,6 +370,17 @@ void typing(BoxCall& call, Caret& c) {
     }
   } else {
     input = filter_input(std::move(input), layout.allowed_chars, layout.forbidden_chars);
+    if (state.pasted) {
+      // The text a paste leaves stays within the bound; what was there stays whole.
+      const std::size_t kept = call.before.size() + call.after.size();
+      const std::size_t room = kept < kMaxPasteBytes ? kMaxPasteBytes - kept : 0;
+      if (input.size() > room) {
+        input.resize(whole_chars_within(input, room));
+        state.paste_cut = true;
+      }
+      if (state.paste_cut) context.alert(kPasteCutText);
+      state.pasted = state.paste_cut = false;
+    }
     if (!input.empty()) {
       call.text = call.before + input + call.after;
       c.caret = c.anchor = lo + length_of(input);

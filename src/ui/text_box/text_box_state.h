@@ -48,6 +48,8 @@ struct SharedState {
   // Frames since the last key press: the key repeat and the caret's blink.
   long long timer = 0;
   UndoHistory text_undo_list;
+  // text_add_char of this frame came from the clipboard; paste_cut: and was cut.
+  bool pasted = false, paste_cut = false;
   // settings.ini "autoWrap": typing "$" after "/" completes the insert.
   bool auto_wrap = true;
   // Shows the warning of an insert typed into a value box; the program

@@ -7,6 +7,8 @@
 #include "runtime/runtime.h"
 #include "runtime/system/clipboard.h"
 #include "ui/context.h"
+#include "ui/text_box/text_box.h"
+#include "ui/text_box/text_box_state.h"
 
 namespace ui::text_box {
 
@@ -36,7 +38,17 @@ std::string unify_line_ends(std::string text) {
   return out;
 }
 
-void TextInputManager::on_begin_step() { ++shared_state(context_).timer; }
+std::size_t whole_chars_within(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text.size();
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return bytes;
+}
+
+void TextInputManager::on_begin_step() {
+  SharedState& state = shared_state(context_);
+  ++state.timer;
+  state.pasted = state.paste_cut = false;
+}
 
 void TextInputManager::on_step() {
   const rt::Input& input = runtime().input();
@@ -100,7 +112,11 @@ void TextInputManager::keys_pressed() {
   if (input.key_pressed(kLetterZ) && state.text_undo_list.owner_key() == context_.text_box_id)
     context_.text_action = action::kUndo;
   if (input.key_pressed(kLetterV)) {
-    context_.text_add_char = unify_line_ends(runtime().clipboard().text());
+    std::string pasted = runtime().clipboard().text();
+    state.paste_cut = pasted.size() > kMaxPasteBytes;
+    if (state.paste_cut) pasted.resize(whole_chars_within(pasted, kMaxPasteBytes));
+    context_.text_add_char = unify_line_ends(std::move(pasted));
+    state.pasted = true;
   } else {
     if (input.key_pressed(kLetterX) && selection) context_.text_action = action::kCut;
     if (input.key_pressed(kLetterA)) context_.text_action = action::kSelectAll;

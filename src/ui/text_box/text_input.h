@@ -4,6 +4,10 @@
 // One lives for the whole run; the program makes it before any window.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "runtime/frame/instances.h"
 
 namespace ui {
@@ -29,6 +33,10 @@ class TextInputManager final : public rt::Instance {
   void keys_released();
   Context& context_;
 };
+
+// The bytes of the longest leading part of text, whole UTF-8 characters,
+// that is at most `bytes` long.
+std::size_t whole_chars_within(std::string_view text, std::size_t bytes);
 
 // Every "\r\n", then every lone "\r", becomes "\n".
 std::string unify_line_ends(std::string text);

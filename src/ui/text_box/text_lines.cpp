@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/graphics/display.h"
 
@@ -20,6 +21,16 @@ constexpr std::size_t kMaxKeptBoxes = 256;
 
 // Caches of measured widths stay small; a box's lines are re-measured after a clear.
 constexpr std::size_t kMaxCachedWidths = 8192;
+constexpr std::size_t kMaxCachedLineBytes = std::size_t{1} << 20;
+// Long lines kept with their marks: the few a window shows at once.
+constexpr std::size_t kMaxLongLines = 4;
+constexpr std::size_t kMarkStride = 1024;
+
+std::size_t next_char(std::string_view text, std::size_t at) {
+  ++at;
+  while (at < text.size() && continuation_byte(text[at])) ++at;
+  return at;
+}
 
 }  // namespace
 
@@ -57,6 +68,31 @@ std::vector<double> TextMeasure::prefix_widths(std::string_view line) {
   return widths;
 }
 
+ShownPart TextMeasure::walk_part(std::string_view line, std::size_t start, double x, double from, double to) {
+  ShownPart part;
+  std::size_t at = start;
+  while (at < line.size()) {
+    const std::size_t next = next_char(line, at);
+    const double width = char_width(line.substr(at, next - at));
+    if (x + width > from) break;
+    x += width;
+    at = next;
+  }
+  part.start = at;
+  part.x = x;
+  while (at < line.size() && x < to) {
+    const std::size_t next = next_char(line, at);
+    x += char_width(line.substr(at, next - at));
+    at = next;
+  }
+  part.end = at;
+  return part;
+}
+
+ShownPart TextMeasure::shown_part(std::string_view line, double from, double to) {
+  return walk_part(line, 0, 0, from, to);
+}
+
 double TextMeasure::text_width(std::string_view text) {
   double widest = 0;
   std::size_t start = 0;
@@ -73,7 +109,10 @@ void DisplayMeasure::follow_font() {
   font_ = display_.font();
   ++generation_;
   lines_.clear();
+  line_bytes_ = 0;
   characters_.clear();
+  std::fill(std::begin(ascii_known_), std::end(ascii_known_), false);
+  long_lines_.clear();
 }
 
 std::uint64_t DisplayMeasure::generation() {
@@ -84,12 +123,66 @@ std::uint64_t DisplayMeasure::generation() {
 double DisplayMeasure::line_width(std::string_view line) {
   if (line.empty()) return 0;
   follow_font();
+  if (line.size() > kLongLine) return long_line(line).width;
   std::string key(line);
   if (auto found = lines_.find(key); found != lines_.end()) return found->second;
-  if (lines_.size() >= kMaxCachedWidths) lines_.clear();
+  if (lines_.size() >= kMaxCachedWidths || line_bytes_ > kMaxCachedLineBytes) {
+    lines_.clear();
+    line_bytes_ = 0;
+  }
   const double width = display_.string_width(key);
+  line_bytes_ += key.size();
   lines_.emplace(std::move(key), width);
   return width;
+}
+
+double DisplayMeasure::char_width(std::string_view character) {
+  follow_font();
+  if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 128) {
+    const auto code = static_cast<unsigned char>(character[0]);
+    if (!ascii_known_[code]) {
+      ascii_[code] = display_.string_width(std::string(character));
+      ascii_known_[code] = true;
+    }
+    return ascii_[code];
+  }
+  std::string key(character);
+  auto found = characters_.find(key);
+  if (found == characters_.end()) {
+    if (characters_.size() >= kMaxCachedWidths) characters_.clear();
+    const double width = display_.string_width(key);
+    found = characters_.emplace(std::move(key), width).first;
+  }
+  return found->second;
+}
+
+const DisplayMeasure::LongLine& DisplayMeasure::long_line(std::string_view line) {
+  for (const LongLine& kept : long_lines_)
+    if (kept.text == line) return kept;
+  if (long_lines_.size() >= kMaxLongLines) long_lines_.erase(long_lines_.begin());
+  LongLine made;
+  made.text.assign(line);
+  double x = 0;
+  for (std::size_t at = 0; at < line.size();) {
+    if (made.marks.empty() || at >= made.marks.back().first + kMarkStride) made.marks.emplace_back(at, x);
+    const std::size_t next = next_char(line, at);
+    x += char_width(line.substr(at, next - at));
+    at = next;
+  }
+  made.width = x;
+  long_lines_.push_back(std::move(made));
+  return long_lines_.back();
+}
+
+ShownPart DisplayMeasure::shown_part(std::string_view line, double from, double to) {
+  follow_font();
+  if (line.size() <= kLongLine) return walk_part(line, 0, 0, from, to);
+  const LongLine& kept = long_line(line);
+  // The last mark at or before `from`: the walk runs at most a stride.
+  auto mark = std::upper_bound(kept.marks.begin(), kept.marks.end(), from,
+                               [](double value, const std::pair<std::size_t, double>& m) { return value < m.second; });
+  if (mark != kept.marks.begin()) --mark;
+  return walk_part(line, mark->first, mark->second, from, to);
 }
 
 std::vector<double> DisplayMeasure::prefix_widths(std::string_view line) {
@@ -97,15 +190,9 @@ std::vector<double> DisplayMeasure::prefix_widths(std::string_view line) {
   std::vector<double> widths{0};
   widths.reserve(line.size() + 1);
   for (std::size_t at = 0; at < line.size();) {
-    const std::size_t start = at++;
-    while (at < line.size() && continuation_byte(line[at])) ++at;
-    std::string character(line.substr(start, at - start));
-    auto found = characters_.find(character);
-    if (found == characters_.end()) {
-      if (characters_.size() >= kMaxCachedWidths) characters_.clear();
-      found = characters_.emplace(character, display_.string_width(character)).first;
-    }
-    widths.push_back(widths.back() + found->second);
+    const std::size_t next = next_char(line, at);
+    widths.push_back(widths.back() + char_width(line.substr(at, next - at)));
+    at = next;
   }
   return widths;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -26,12 +27,25 @@ std::size_t byte_offset(std::string_view text, std::size_t chars);
 std::string_view char_slice(std::string_view text, std::size_t from, std::size_t count);
 std::size_t count_line_feeds(std::string_view text);
 
+// The bytes [start, end) of a line that can reach a view, and where start
+// lies from the line's left edge.
+struct ShownPart {
+  std::size_t start = 0, end = 0;
+  double x = 0;
+};
+
 // How wide a line is drawn, in pixels.
 class TextMeasure {
  public:
   virtual ~TextMeasure() = default;
   // One line (no "\n").
   virtual double line_width(std::string_view line) = 0;
+  // One character's advance.
+  virtual double char_width(std::string_view character) { return line_width(character); }
+  // The characters of a line that reach from `from` to `to` pixels of it,
+  // at the characters' advances: a long line is drawn as the part a box
+  // shows, never whole.
+  virtual ShownPart shown_part(std::string_view line, double from, double to);
   // widths[i] is the width of the first i characters of the line (widths[0]
   // is 0). Measures every prefix as a whole unless a measure knows better.
   virtual std::vector<double> prefix_widths(std::string_view line);
@@ -39,26 +53,47 @@ class TextMeasure {
   double text_width(std::string_view text);
   // Changes whenever widths measured before may no longer hold (a new font).
   virtual std::uint64_t generation() { return 0; }
+
+ protected:
+  // From byte `start`, which lies `x` pixels into the line.
+  ShownPart walk_part(std::string_view line, std::size_t start, double x, double from, double to);
 };
 
 // The display's current font, widths kept by string so a frame that
 // measures the same lines again (every frame of a big box) costs a lookup.
+// A line longer than kLongLine bytes is measured by its characters' advances
+// and kept with marks along it, so neither the font's shaping nor a cache
+// keyed by the whole line sees a pasted megabyte each frame.
 class DisplayMeasure final : public TextMeasure {
  public:
+  static constexpr std::size_t kLongLine = 4096;
   explicit DisplayMeasure(rt::Display& display) : display_(display) {}
   double line_width(std::string_view line) override;
+  double char_width(std::string_view character) override;
+  ShownPart shown_part(std::string_view line, double from, double to) override;
   std::uint64_t generation() override;
   // Cumulative advances of single characters: linear in the line, so a
   // drag over a long line stays cheap (kerning pairs are not counted).
   std::vector<double> prefix_widths(std::string_view line) override;
 
  private:
+  struct LongLine {
+    std::string text;
+    double width = 0;
+    // Every kMarkStride bytes (at a character's start): its byte and its x.
+    std::vector<std::pair<std::size_t, double>> marks;
+  };
   void follow_font();
+  const LongLine& long_line(std::string_view line);
   rt::Display& display_;
   int font_ = -2;
   std::uint64_t generation_ = 0;
   std::unordered_map<std::string, double> lines_;
+  std::size_t line_bytes_ = 0;
   std::unordered_map<std::string, double> characters_;
+  double ascii_[128] = {};
+  bool ascii_known_[128] = {};
+  std::vector<LongLine> long_lines_;  // the latest few, newest last
 };
 
 // The widest line of each box's text, kept line by line: a box drawn every

@@ -127,5 +127,38 @@ TEST_F(UpdateRepliesTest, AnErrorPageOrNoReplyIsNoPatchNotes) {
   EXPECT_NE(windows.failures[0].find("404"), std::string::npos);
 }
 
+// A release host that serves 30 MB of notes: only the first 256 KiB come,
+// cut between characters, with a line that says the rest is left out.
+TEST_F(UpdateRepliesTest, HugePatchNotesFromTheHostAreCutWithANote) {
+  const std::size_t limit = integrations::updates::kMaxPatchNotesBytes;
+  struct Case {
+    const char* name;
+    std::string served;
+    std::size_t kept;  // bytes of the served text shown
+    bool cut;
+  };
+  // "\xE2\x82\xAC" (the euro sign) is three bytes, two of them past the limit.
+  const Case cases[] = {
+      {"thirty megabytes", std::string(30u << 20, 'n'), limit, true},
+      {"a character across the limit", std::string(limit - 1, 'n') + "\xE2\x82\xAC" + "more", limit - 1, true},
+      {"exactly the limit", std::string(limit, 'n'), limit, false},
+  };
+  const std::string note = core::src_lan_message(core, "PatchNotes", "cut");
+  for (const Case& c : cases) {
+    windows.notes.clear();
+    host.set_patch_notes(c.served);
+    const core::Result<std::int64_t> id = updater->request_patch_notes();
+    ASSERT_TRUE(id.ok()) << c.name;
+    ASSERT_TRUE(frames_until([&] { return !windows.notes.empty() || !windows.failures.empty(); })) << c.name;
+    ASSERT_EQ(windows.notes.size(), 1u) << c.name;
+    const std::string& shown = windows.notes[0];
+    // Compared whole, but printed only by size: the texts run to 256 KiB.
+    const std::string expected = c.cut ? c.served.substr(0, c.kept) + "\n\n" + note : c.served;
+    EXPECT_TRUE(shown == expected) << c.name << ": " << shown.size() << " bytes shown, " << expected.size()
+                                   << " expected, ending \"" << shown.substr(shown.size() - std::min<std::size_t>(80, shown.size())) << '"';
+  }
+  EXPECT_TRUE(windows.failures.empty());
+}
+
 }  // namespace
 }  // namespace update_tests

@@ -172,3 +172,39 @@ TEST(MenuScrolling, ArrowStripsStepAndWheelWaitsForASlide) {
 }
 
 }  // namespace
+
+namespace {
+
+// An OBS picker of 20,000 sources with names of 300 characters, in a small
+// window: the layer, its search box and the results stay inside the
+// window, and the rows that cannot show a whole name end in an ellipsis.
+TEST(MenuLayout, AHugeMenuOfLongNamesStaysInsideTheWindow) {
+  constexpr int kWidth = 400, kHeight = 300;
+  MenuList list;
+  for (int i = 0; i < 20000; ++i) list.add("Source " + std::to_string(i) + " " + std::string(300, 'W'), static_cast<double>(i));
+  MenuWorld world(kWidth, kHeight);
+  world.open_at(300, 150, std::move(list));
+  world.step();
+  const ui::menus::Layer& layer = world.state().layers[0];
+  EXPECT_GE(layer.xx - 10, 0);  // the search box's left edge
+  EXPECT_LE(layer.xx + layer.width + 10, kWidth);
+  const auto inside = [&](const char* when) {
+    int cut_rows = 0;
+    for (const rt::DrawCall& call : world.draw_log()) {
+      if (call.call != "text") continue;
+      EXPECT_LE(call.x + call.width, kWidth) << when << ": " << call.text.substr(0, 40);
+      if (call.text.ends_with("\xE2\x80\xA6")) ++cut_rows;
+    }
+    return cut_rows;
+  };
+  EXPECT_GE(inside("open"), 10);
+  world.type_text("source 1");
+  world.step();
+  ASSERT_FALSE(world.state().search_list.empty());
+  EXPECT_GE(inside("searched"), 10);
+  for (const rt::DrawCall& call : world.draw_log())
+    if (call.call == "rectangle" || call.call == "outline" || call.call == "gradient")
+      EXPECT_LE(call.x + call.width, kWidth + 1) << call.describe();
+}
+
+}  // namespace

@@ -168,3 +168,32 @@ TEST(MenuSearch, KeyCaptureShowsThePlaceholderButNoBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// The placeholder stands where it always did, and a narrow menu's search
+// box holds all of it or its head with an ellipsis, in any language.
+TEST(MenuSearch, ThePlaceholderFitsTheSearchBoxOfANarrowMenu) {
+  const std::string placeholders[] = {"Type to Search", "Tippen Sie hier, um die Einträge dieses Menüs zu durchsuchen"};
+  for (const std::string& placeholder : placeholders) {
+    MenuWorld world;
+    world.context().type_to_search = placeholder;
+    world.open_at(300, 200, items(2, "a"));
+    world.step();
+    const ui::menus::Layer& layer = world.state().layers[0];
+    const double box_right = layer.xx - 10 + layer.width + 20;
+    int drawn = 0;
+    for (const rt::DrawCall& call : world.draw_log()) {
+      if (call.call != "text" || call.y != layer.yy - 34) continue;
+      ++drawn;
+      EXPECT_EQ(call.x, layer.xx - 6) << placeholder;
+      EXPECT_LE(call.x + call.width, box_right - 4) << placeholder << ": " << call.text;
+      EXPECT_TRUE(placeholder.starts_with(call.text) ||
+                  (call.text.ends_with("\xE2\x80\xA6") && placeholder.starts_with(call.text.substr(0, call.text.size() - 3))))
+          << call.text;
+    }
+    EXPECT_EQ(drawn, 1) << placeholder;
+  }
+}
+
+}  // namespace
