@@ -174,6 +174,62 @@ TEST(DeckEditorWindow, MenusShortcutsAndButtonWindows) {
   EXPECT_EQ(w.editor->copy().find_button(rt::Value("B2")), -1);
 }
 
+TEST(DeckEditorWindow, CtrlCAndCtrlVActOnButtonsWhileATextBoxHasTheFocus) {
+  EditorWorld w;
+  w.world.click(120, 30);  // the deck name box
+  w.world.step();
+  const std::int64_t name_box = w.world.context().text_box_id;
+  ASSERT_NE(name_box, ui::kNoWidget);
+  // A press on the grid takes the focus away; the box keeps it here as
+  // when it was given the focus after the press.
+  auto focus_box = [&] {
+    w.world.context().text_box_id = name_box;
+    w.world.step();
+    ASSERT_EQ(w.world.context().text_box_id, name_box);
+  };
+  w.world.click(800, 200);  // button 2
+  focus_box();
+  ASSERT_EQ(w.editor->gesture().selected_button, 2);
+  w.ctrl('C');
+  EXPECT_EQ(w.toasts.texts.back(), "Button Copied");
+  EXPECT_EQ(w.maps().find(w.copy_button, keys::button_id).to_text(), "B2");
+
+  w.world.click(1000, 350);  // the empty cell at column 3, row 1
+  focus_box();
+  ASSERT_EQ(w.editor->gesture().selected_button, -1);
+  w.ctrl('V');
+  ASSERT_EQ(w.editor->copy().button_count(), 6u);
+  EXPECT_EQ(place_of(w.runtime(), w.editor->copy().button(5)).x, 0.75);
+  // Undo still gives way to the box's own.
+  focus_box();
+  w.ctrl('Z');
+  EXPECT_EQ(w.editor->copy().button_count(), 6u);
+}
+
+TEST(DeckEditorWindow, DeletingAButtonIsAnUndoStepAndAChange) {
+  EditorWorld w;
+  w.world.click(800, 200);
+  w.world.key(rt::vk::kDelete);
+  ASSERT_EQ(w.editor->copy().button_count(), 4u);
+  EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
+  EXPECT_TRUE(w.editor->copy().changed());
+  // Escape asks before the deletion is thrown away.
+  w.dialogs->push_answer({false, ""});
+  w.world.key(rt::vk::kEscape);
+  EXPECT_TRUE(w.open());
+  EXPECT_EQ(w.dialogs->asked().size(), 1u);
+  // Undo brings it back, redo takes it again, and Save stores the deletion.
+  w.ctrl('Z');
+  EXPECT_EQ(w.editor->copy().find_button(rt::Value("B2")), 2);
+  w.ctrl('Y');
+  EXPECT_EQ(w.editor->copy().find_button(rt::Value("B2")), -1);
+  w.ctrl('S');
+  EXPECT_EQ(w.saves, 1);
+  EXPECT_TRUE(w.saved_changed);
+  EXPECT_EQ(w.saved_text.find("\"B2\""), std::string::npos);
+  EXPECT_NE(w.saved_text.find("\"B3\""), std::string::npos);
+}
+
 TEST(DeckEditorWindow, RenamesFromOutsideReachTheCopyAndItsHistoryWhileOpen) {
   EditorWorld w;
   w.drag(400, 200, 705, 393);
