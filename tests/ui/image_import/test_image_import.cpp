@@ -119,6 +119,21 @@ TEST(ImageImport, AJpegKeepsItsNameButHoldsPngData) {
   EXPECT_EQ(w.stored("photo.jpeg").width, 256);
 }
 
+TEST(ImageImport, ABmpIsRedrawnAndKeepsItsName) {
+  ImportWorld w;
+  fs::copy_file(fixture("rgb24.bmp"), w.folder / "picked" / "paint.bmp");
+  const auto got = w.import(w.folder / "picked" / "paint.bmp");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->name, "paint.bmp");
+  EXPECT_EQ(bytes_of(w.folder / "image" / "paint.bmp").substr(1, 3), "PNG");
+  const rt::Image stored = w.stored("paint.bmp");
+  EXPECT_EQ(stored.width, 256);
+  EXPECT_EQ(stored.height, 170);
+  EXPECT_EQ(rt::unpack_rgba(stored.pixels[0]), (rt::Rgba{255, 0, 0, 255}));
+  EXPECT_TRUE(w.sprite_listed("paint.bmp"));
+  EXPECT_TRUE(w.toasts.texts.empty());
+}
+
 TEST(ImageImport, AGifIsCopiedByteForByte) {
   ImportWorld w;
   fs::copy_file(fixture("animation.gif"), w.folder / "picked" / "clip.GIF");
@@ -133,7 +148,8 @@ TEST(ImageImport, AGifIsCopiedByteForByte) {
 }
 
 TEST(ImageImport, WhatDoesNotDecodeIsRefusedAndNothingIsRegistered) {
-  // A BMP, PNG bytes cut short, and a "GIF" that holds no picture.
+  // A BMP whose header does not read, PNG bytes cut short, and a "GIF"
+  // that holds no picture.
   ImportWorld w;
   fs::copy_file(fixture("not_an_image.bmp"), w.folder / "picked" / "old.bmp");
   fs::copy_file(fixture("truncated.png"), w.folder / "picked" / "cut.png");
