@@ -9,6 +9,9 @@
 
 #include "runtime/value.h"
 
+namespace rt {
+class Runtime;
+}
 namespace ui {
 class Context;
 }
