@@ -1,8 +1,12 @@
 // The deck editor's import of a button's JSON text from the clipboard, which
-// anyone may have put there: the button joins the working copy only whole,
-// every way out frees what was read, a picture is written only into
-// image/ under a bare picture name, and the history stays sound.
+// anyone may have put there: the button joins the working copy only whole
+// and only after one question of bounded length, every way out frees what
+// was read, a picture is written only into image/ under a bare file name and
+// within the share string's picture limits, and the history stays sound.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "core/texts/texts.h"
@@ -10,8 +14,11 @@
 #include "fuzz_support.h"
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_keys.h"
+#include "model/decks/deck_share.h"
 #include "model/decks/decks.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/files/files.h"
+#include "runtime/graphics/image.h"
 #include "runtime/system/clipboard.h"
 #include "ui/context.h"
 #include "ui/windows/deck_editor/deck_actions.h"
@@ -61,9 +68,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   context.set_alerts(alerts);
   de::ActionServices services{runtime, context, decks, rt::kNoHandle};
+  // The user agrees: what a yes lets in is what needs checking.
+  auto backend = std::make_unique<rt::ScriptedDialogBackend>();
+  rt::ScriptedDialogBackend& dialogs = *backend;
+  dialogs.push_answer({true, ""});
+  runtime.dialogs().set_backend(std::move(backend));
   runtime.clipboard().set_text(std::string(fuzz::text_of(data, size)));
   const bool imported = de::import_button(services, copy, 0.35, 0.35);
   fuzz::check(copy.button_count() == (imported ? 1u : 0u));
+  // One question before it joins, short enough to read whatever it holds.
+  fuzz::check(dialogs.asked().size() <= 1 && (!imported || dialogs.asked().size() == 1));
+  for (const rt::DialogRequest& asked : dialogs.asked()) fuzz::check(asked.text.size() < 4096);
   fuzz::check(copy.undo_steps() == (imported ? 1u : 0u));
   if (imported) {
     const rt::Handle button = copy.button(0);
@@ -73,9 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(copy.undo());
     fuzz::check(copy.redo());
   }
-  // Nothing lands beside image/.
+  // Nothing lands beside image/, and a picture there is within the limits.
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     fuzz::check(entry.path().filename() == "image");
+  for (const auto& entry : std::filesystem::directory_iterator(folder + "image")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    fuzz::check(bytes.size() <= model::kMaxShareImageBytes);
+    const std::optional<rt::ImageSize> claimed =
+        rt::read_image_size(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    fuzz::check(!claimed || (claimed->width <= model::kMaxShareImageSide &&
+                             claimed->height <= model::kMaxShareImageSide &&
+                             claimed->pixels() <= model::kMaxShareImagePixels));
+  }
   copy.close();
   fuzz::check(maps.count() == maps_before && lists.count() == lists_before);
   std::filesystem::remove_all(folder + "image");

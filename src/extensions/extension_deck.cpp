@@ -1,14 +1,11 @@
 #include "extensions/extension_deck.h"
 
-#include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "core/texts/texts.h"
 #include "extensions/extension_file.h"
-#include "model/catalogue/command_keys.h"
-#include "model/catalogue/command_types.h"
-#include "model/decks/button_keys.h"
+#include "model/decks/button_effects.h"
 #include "model/decks/deck_cipher.h"
 #include "model/decks/deck_keys.h"
 #include "runtime/containers/lists.h"
@@ -19,60 +16,17 @@
 namespace extensions {
 namespace {
 
-using model::CommandType;
-
-enum class Effect { RunsPrograms, WritesFiles, SendsHttp };
-
-struct CommandEffect {
-  CommandType type;
-  Effect effect;
-};
-
-// The commands the question names: they reach outside the program.
-constexpr CommandEffect kCommandEffects[] = {
-    {CommandType::ExecuteProgram, Effect::RunsPrograms},  {CommandType::CommandLine, Effect::RunsPrograms},
-    {CommandType::FileSaveNumber, Effect::WritesFiles},   {CommandType::FileSaveText, Effect::WritesFiles},
-    {CommandType::FileDeleteSection, Effect::WritesFiles}, {CommandType::FileDeleteKey, Effect::WritesFiles},
-    {CommandType::FileObjectToIni, Effect::WritesFiles},  {CommandType::FileCopy, Effect::WritesFiles},
-    {CommandType::FileDelete, Effect::WritesFiles},       {CommandType::BufferSave, Effect::WritesFiles},
-    {CommandType::CsvSave, Effect::WritesFiles},          {CommandType::HttpRequest, Effect::SendsHttp},
-};
-
-// A command's type as the executor takes it: the nearest whole number of
-// `cmd`, when it lies that close; anything else runs nothing.
-int command_type_of(const rt::Value& cmd) {
-  const double number = cmd.real();
-  const double nearest = std::round(number);
-  if (std::fabs(number - nearest) > 0.00001 || nearest < 0 || nearest >= model::kCommandTypeCount) return -1;
-  return static_cast<int>(nearest);
-}
-
-void note_command(DeckSummary& summary, int type) {
-  for (const CommandEffect& row : kCommandEffects) {
-    if (model::command_type_id(row.type) != type) continue;
-    switch (row.effect) {
-      case Effect::RunsPrograms: summary.runs_programs = true; break;
-      case Effect::WritesFiles: summary.writes_files = true; break;
-      case Effect::SendsHttp: summary.sends_http = true; break;
-    }
-  }
-}
-
 void note_buttons(rt::Runtime& runtime, rt::Handle buttons, DeckSummary& summary) {
-  rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
+  model::CommandEffects effects;
   for (std::size_t b = 0; b < lists.size(buttons); ++b) {
     if (!lists.is_map(buttons, b)) continue;
     ++summary.buttons;
-    const rt::Handle button = lists.get(buttons, b).handle();
-    for (const char* key : {model::button_keys::command_list, model::button_keys::release_list}) {
-      if (!maps.is_list(button, key)) continue;
-      const rt::Handle commands = maps.find(button, key).handle();
-      for (std::size_t c = 0; c < lists.size(commands); ++c)
-        if (lists.is_map(commands, c))
-          note_command(summary, command_type_of(maps.find(lists.get(commands, c).handle(), model::command_keys::cmd)));
-    }
+    model::note_command_effects(runtime, lists.get(buttons, b).handle(), effects);
   }
+  summary.runs_programs = effects.runs_programs;
+  summary.writes_files = effects.writes_files;
+  summary.sends_http = effects.sends_http;
 }
 
 // A map of a JSON object text; kNoHandle for any other text.

@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 #include <png.h>
+#include <SDL.h>
 
 namespace rt {
 
@@ -635,6 +636,105 @@ std::optional<ImageSize> gif_size(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
+// ---- BMP -------------------------------------------------------------------
+
+// The header's claims: SDL's reader takes the pixel memory of the size it
+// states before it reads a row, so the size is weighed here first.
+struct BmpHeader {
+  std::int64_t width = 0, height = 0;
+  std::uint32_t pixel_offset = 0, bits = 0, compression = 0;
+};
+
+std::uint32_t bmp_u32(const std::uint8_t* at) {
+  return std::uint32_t{at[0]} | std::uint32_t{at[1]} << 8 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[3]} << 24;
+}
+std::uint16_t bmp_u16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+
+std::optional<BmpHeader> bmp_header(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kFileHeader = 14;
+  if (size < kFileHeader + 12) return std::nullopt;
+  BmpHeader header;
+  header.pixel_offset = bmp_u32(data + 10);
+  const std::uint32_t info_size = bmp_u32(data + kFileHeader);
+  const std::uint8_t* info = data + kFileHeader;
+  if (info_size == 12) {  // the OS/2 core header
+    header.width = bmp_u16(info + 4);
+    header.height = bmp_u16(info + 6);
+    header.bits = bmp_u16(info + 10);
+  } else if (info_size >= 40 && size >= kFileHeader + 40) {
+    header.width = static_cast<std::int32_t>(bmp_u32(info + 4));
+    // Negative: the rows are stored top to bottom.
+    header.height = static_cast<std::int32_t>(bmp_u32(info + 8));
+    if (header.height < 0) header.height = -header.height;
+    header.bits = bmp_u16(info + 14);
+    header.compression = bmp_u32(info + 16);
+  } else {
+    return std::nullopt;
+  }
+  if (header.width <= 0 || header.height <= 0) return std::nullopt;
+  return header;
+}
+
+std::optional<ImageSize> bmp_size(const std::uint8_t* data, std::size_t size) {
+  const std::optional<BmpHeader> header = bmp_header(data, size);
+  if (!header) return std::nullopt;
+  return ImageSize{header->width, header->height, 1, header->width * header->height};
+}
+
+bool decode_bmp(const std::uint8_t* data, std::size_t size, const DecodeLimits& limits, Image& out,
+                std::string* error) {
+  const std::optional<BmpHeader> header = bmp_header(data, size);
+  if (!header) {
+    set_error(error, "BMP: the header does not read");
+    return false;
+  }
+  if (too_large(limits, header->width, header->height)) {
+    set_error(error, "BMP: the image is too large (" + size_text(header->width, header->height) + ")");
+    return false;
+  }
+  // Rows that are stored as they are must all be in the file.
+  constexpr std::uint32_t kPlainRows = 0, kBitFields = 3;
+  if (header->compression == kPlainRows || header->compression == kBitFields) {
+    const std::int64_t row_bytes = (header->width * header->bits + 31) / 32 * 4;
+    if (header->bits == 0 || header->pixel_offset > size ||
+        row_bytes * header->height > static_cast<std::int64_t>(size - header->pixel_offset)) {
+      set_error(error, "BMP: the file ends too early");
+      return false;
+    }
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(std::min<std::size_t>(size, INT32_MAX)));
+  SDL_Surface* read = source ? SDL_LoadBMP_RW(source, 1) : nullptr;
+  if (!read) {
+    set_error(error, std::string("BMP: ") + SDL_GetError());
+    return false;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(read, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(read);
+  if (!rgba) {
+    set_error(error, std::string("BMP: ") + SDL_GetError());
+    return false;
+  }
+  Image image;
+  image.width = rgba->w;
+  image.height = rgba->h;
+  image.pixels.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h));
+  const bool locked = SDL_LockSurface(rgba) == 0;
+  if (locked) {
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w),
+                  static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                  static_cast<std::size_t>(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+  }
+  SDL_FreeSurface(rgba);
+  if (!locked) {
+    set_error(error, "BMP: the pixels could not be read");
+    return false;
+  }
+  out = std::move(image);
+  return true;
+}
+
 // ---- Files -----------------------------------------------------------------
 
 // Only a regular file is read: a FIFO or a device named as an image must not
@@ -662,6 +762,7 @@ bool is_jpeg(const std::uint8_t* data, std::size_t size) { return starts_with(da
 bool is_gif(const std::uint8_t* data, std::size_t size) {
   return starts_with(data, size, "GIF87a", 6) || starts_with(data, size, "GIF89a", 6);
 }
+bool is_bmp(const std::uint8_t* data, std::size_t size) { return starts_with(data, size, "BM", 2); }
 
 }  // namespace
 
@@ -691,7 +792,8 @@ bool load_image_memory(const std::uint8_t* data, std::size_t size, Image& out, s
   if (is_png(data, size)) return decode_png(data, size, limits, out, error);
   if (is_jpeg(data, size)) return decode_jpeg(data, size, limits, out, error);
   if (is_gif(data, size)) return decode_gif(data, size, limits, out, error);
-  set_error(error, "not a PNG, JPEG or GIF image");
+  if (is_bmp(data, size)) return decode_bmp(data, size, limits, out, error);
+  set_error(error, "not a PNG, JPEG, GIF or BMP image");
   return false;
 }
 
@@ -704,6 +806,7 @@ std::optional<ImageSize> read_image_size(const std::uint8_t* data, std::size_t s
   if (is_png(data, size)) return png_size(data, size);
   if (is_jpeg(data, size)) return jpeg_size(data, size);
   if (is_gif(data, size)) return gif_size(data, size);
+  if (is_bmp(data, size)) return bmp_size(data, size);
   return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
-// Image files: PNG, JPEG and GIF decoded into RGBA pixels, and PNG written
-// back. Used for button images, deck thumbnails and saved surfaces.
+// Image files: PNG, JPEG, GIF and BMP decoded into RGBA pixels, and PNG
+// written back. Used for button images, deck thumbnails and saved surfaces.
 #pragma once
 
 #include <cstddef>
@@ -48,11 +48,11 @@ struct ImageSize {
   // anything: a product past the largest number stops there.
   std::int64_t pixels() const;
 };
-// Nothing for bytes that start no PNG, JPEG or GIF, or whose header does not
+// Nothing for bytes that start no PNG, JPEG, GIF or BMP, or whose header does not
 // read. Whether the pixels decode is not known until they are decoded.
 std::optional<ImageSize> read_image_size(const std::uint8_t* data, std::size_t size);
 
-// Reads a PNG, JPEG or GIF file, recognised by its first bytes rather than
+// Reads a PNG, JPEG, GIF or BMP file, recognised by its first bytes rather than
 // its name. On failure returns false, leaves out untouched and puts a
 // message naming the file and the cause in error (when given).
 bool load_image_file(const std::string& path, Image& out, std::string* error);

@@ -22,9 +22,6 @@ namespace ui::image_import {
 namespace {
 
 constexpr const char* kFolder = "image";
-// Beyond this many "stem_N" names taken, the folder is taken to be broken.
-constexpr int kMostOtherNames = 1000;
-
 void say(Context& ui, const char* key, const std::string& detail = "") {
   if (!detail.empty()) ui.log(detail);
   ui.alert(ui.text("generalAlerts", key));
@@ -123,7 +120,6 @@ std::optional<Picked> read_picture(Context& context, const std::string& path) {
     return std::nullopt;
   }
   picked.picture = first_frame(std::move(picked.picture));
-  picked.in_place = files.resolve(path) == files.resolve(std::string(kFolder) + "/" + picked.name);
   return picked;
 }
 
@@ -133,7 +129,7 @@ std::optional<Imported> import_file(Context& context, model::Decks& decks, doubl
   if (!picked) return std::nullopt;
   std::optional<Imported> imported;
   if (copied_as_is(path)) {
-    imported = store_picture(context, decks, picked->name, picked->bytes, picked->picture, picked->in_place);
+    imported = store_picture(context, decks, picked->name, picked->bytes, picked->picture);
   } else {
     const std::optional<rt::Image> redrawn = redraw(context.runtime(), picked->picture, resize_length);
     std::vector<std::uint8_t> png;
@@ -146,14 +142,14 @@ std::optional<Imported> import_file(Context& context, model::Decks& decks, doubl
     picked->picture = rt::Image();
     picked->bytes = std::string();
     const std::string_view png_bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    imported = store_picture(context, decks, picked->name, png_bytes, *redrawn, picked->in_place);
+    imported = store_picture(context, decks, picked->name, png_bytes, *redrawn);
   }
   if (imported) imported->chosen_path = path;
   return imported;
 }
 
 std::optional<Imported> store_picture(Context& context, model::Decks& decks, const std::string& name,
-                                      std::string_view bytes, const rt::Image& picture, bool in_place) {
+                                      std::string_view bytes, const rt::Image& picture) {
   rt::Runtime& runtime = context.runtime();
   rt::Files& files = runtime.files();
   std::string error;
@@ -162,49 +158,21 @@ std::optional<Imported> store_picture(Context& context, model::Decks& decks, con
     return std::nullopt;
   }
   const std::uint32_t sum = checksum(bytes);
-  const std::size_t dot = name.find_last_of('.');
-  const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
-  std::string candidate = name;
-  bool placed = false;
-  for (int n = 1; n <= kMostOtherNames && !placed; ++n) {
-    const std::string path = std::string(kFolder) + "/" + candidate;
-    if (files.directory_exists(path)) {
-      candidate = stem + "_" + std::to_string(n) + extension;
-      continue;
-    }
-    if (!files.file_exists(path)) {
-      if (!files.write_file(path, bytes, &error)) {
-        say(context, "imageNotStored", error);
-        return std::nullopt;
-      }
-      placed = true;
-      break;
-    }
-    const std::optional<std::string> there = files.read_file(path);
-    if (there && checksum(*there) == sum && *there == bytes) {
-      placed = true;  // this very picture is there already
-      break;
-    }
-    if (in_place && candidate == name) {
-      if (!files.write_file(path, bytes, &error)) {
-        say(context, "imageNotStored", error);
-        return std::nullopt;
-      }
-      placed = true;
-      break;
-    }
-    // Another picture has the name: it stays, for the buttons that show it.
-    candidate = stem + "_" + std::to_string(n) + extension;
+  const std::string path = std::string(kFolder) + "/" + name;
+  if (files.directory_exists(path)) {
+    say(context, "imageNotStored", path + " is a folder");
+    return std::nullopt;
   }
-  if (!placed) {
-    say(context, "imageNotStored", "no free name in image/ for " + name);
+  // The folder holds one picture per name: a picture of that name is
+  // replaced, for every deck and button that shows it.
+  if (!files.write_file(path, bytes, &error)) {
+    say(context, "imageNotStored", error);
     return std::nullopt;
   }
   Imported imported;
-  imported.name = candidate;
-  imported.stored_path = files.program_directory() + kFolder + "/" + candidate;
-  show_in_tables(context, decks, candidate, picture, sum, imported);
+  imported.name = name;
+  imported.stored_path = files.program_directory() + kFolder + "/" + name;
+  show_in_tables(context, decks, name, picture, sum, imported);
   return imported;
 }
 

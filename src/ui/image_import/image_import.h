@@ -15,13 +15,12 @@
 //   is; any other picture is redrawn with its longer side `resize_length`
 //   pixels long (enlarged or reduced, the shorter side never under 1 px)
 //   and stored as PNG data under its own name, extension and all.
-// - A file that does not decode as a PNG, JPEG or GIF picture (a BMP among
-//   them) is refused with "Invalid format detected." and nothing changes.
-// - The file goes in under the picked name unless another picture already
-//   has that name: then under the first free "stem_N.ext", or under the name
-//   of a copy that holds the very same bytes. A picture of other buttons is
-//   never replaced; the picked file itself, picked from image/, is redrawn in
-//   place.
+// - A file that does not decode as a PNG, JPEG, GIF or BMP picture is
+//   refused with "Invalid format detected." and nothing changes.
+// - The file goes in under the picked name. The folder holds one picture
+//   per name: one already stored under it is replaced, for every deck and
+//   button that shows it; the picked file itself, picked from image/, is
+//   redrawn in place.
 // - Every file is written to a temporary file and renamed into place, so
 //   the old file stays until the new one is whole; a step that fails says so
 //   in a toast and leaves the tables untouched.
@@ -62,9 +61,8 @@ struct Imported {
   rt::Handle sprite = rt::kNoHandle;  // loaded_sprites[name]
   std::uint32_t checksum = 0;         // crc_list[name]
 
-  // What a command's image parameter keeps: the picked path, or, when the
-  // picture went in under another name, the path of the stored copy, so
-  // that its file name still names this picture.
+  // What a command's image parameter keeps: the picked path, whose file
+  // name names the stored picture.
   std::string parameter_value() const { return name == file_name(chosen_path) ? chosen_path : stored_path; }
   static std::string file_name(std::string_view path);
 };
@@ -78,22 +76,21 @@ std::optional<Imported> import_file(Context& context, model::Decks& decks, doubl
 
 // The picked file read and decoded (its first frame), the connections
 // served while it decodes; nothing, with a toast, for a file that cannot be
-// read or holds no PNG, JPEG or GIF picture.
+// read or holds no PNG, JPEG, GIF or BMP picture.
 struct Picked {
   std::string name;   // its file name
   std::string bytes;  // as read
   rt::Image picture;  // the first frame
-  bool in_place = false;  // it is the file of that name in image/
 };
 std::optional<Picked> read_picture(Context& context, const std::string& path);
 
-// Puts bytes already checked to be a picture into image/ under `name` (or a
-// free name, as above) and brings both tables up to date; `picture` is what
-// the sprite shows. `in_place` lets the file of that name be replaced (the
-// picked file was that very file). Nothing when a file step fails (a toast
-// has said why). The deck editor's background picture goes in this way.
+// Puts bytes already checked to be a picture into image/ under `name`,
+// replacing a file of that name (through a temporary file and a rename),
+// and brings both tables up to date; `picture` is what the sprite shows.
+// Nothing when a file step fails (a toast has said why). The deck editor's
+// background picture goes in this way.
 std::optional<Imported> store_picture(Context& context, model::Decks& decks, const std::string& name,
-                                      std::string_view bytes, const rt::Image& picture, bool in_place = false);
+                                      std::string_view bytes, const rt::Image& picture);
 
 // ---- The rules, apart ----
 

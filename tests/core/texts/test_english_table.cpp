@@ -31,7 +31,7 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
       {"YouTubeConnection", 13},  {"DRUVOSettings", 29},       {"Triggers", 31},
       {"SourceFilterSettings", 10}, {"BackUp", 2},             {"CSV", 29},
       {"Scopes", 23},             {"OBS", 35},                 {"Decks", 1},
-      {"TwitchConnections", 30},  {"DeckEditor", 53},          {"language", 2},
+      {"TwitchConnections", 30},  {"DeckEditor", 62},          {"language", 2},
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
       {"sideMenu", 30},           {"deckRightClick", 7},       {"channelPointsWindow", 19},
@@ -48,9 +48,9 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 926u);
+  EXPECT_EQ(keys, 935u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 926u);
+  EXPECT_EQ(core::english_texts().size(), 935u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {

@@ -95,6 +95,11 @@ TEST(ImageLoad, DecodesEachFormatToRgba) {
       {"cmyk_adobe.jpg", 16, 8, 6, {{2, 2, red}, {12, 5, {0, 255, 255, 255}}}},
       {"interlaced.gif", 2, 8, 0,
        {{0, 0, {0, 255, 0, 255}}, {1, 1, {30, 225, 1, 255}}, {0, 4, {120, 135, 4, 255}}, {1, 7, {210, 45, 7, 255}}}},
+      // BMP, the picture dialogs offer it: rows bottom up, and top down with a palette.
+      {"rgb24.bmp", 3, 2, 0,
+       {{0, 0, red}, {1, 0, green}, {2, 0, blue}, {0, 1, white}, {1, 1, {0, 0, 0, 255}}, {2, 1, {128, 128, 128, 255}}}},
+      {"palette8_top_down.bmp", 2, 2, 0,
+       {{0, 0, {10, 20, 30, 255}}, {1, 0, {200, 100, 50, 255}}, {0, 1, {200, 100, 50, 255}}, {1, 1, {10, 20, 30, 255}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -157,9 +162,11 @@ TEST(ImageLoad, BrokenOrForeignFilesFailCleanlyAndLeaveTheImageAlone) {
       {fixture("truncated.jpg"), "ends too early"},
       {fixture("corrupt.jpg"), "JPEG"},
       {fixture("truncated.gif"), "ends too early"},
-      {fixture("not_an_image.bmp"), "not a PNG, JPEG or GIF"},
+      {fixture("not_an_image.bmp"), "BMP"},
+      {fixture("truncated.bmp"), "BMP: the file ends too early"},
+      {fixture("bomb_area.bmp"), "too large"},
       {folder.file("empty.png"), "empty"},
-      {folder.file("text.png"), "not a PNG, JPEG or GIF"},
+      {folder.file("text.png"), "not a PNG, JPEG, GIF or BMP"},
       {folder.file("missing.png"), "No such file"},
       {folder.file(""), "it is a folder"},
       {"/dev/zero", "not a regular file"},
@@ -215,7 +222,9 @@ TEST(ImageLoad, FormatComesFromTheContentNotTheName) {
 // Every cut and every flipped byte of each format must end in an answer,
 // never a crash or a read out of bounds (the sanitizer build checks that).
 TEST(ImageLoad, SurvivesEveryCutAndFlippedByte) {
-  for (const char* name : {"rgba.png", "interlaced.png", "quadrants.jpg", "animation.gif", "interlaced.gif"}) {
+  for (const char* name :
+       {"rgba.png", "interlaced.png", "quadrants.jpg", "animation.gif", "interlaced.gif", "rgb24.bmp",
+        "palette8_top_down.bmp"}) {
     SCOPED_TRACE(name);
     const auto bytes = read_bytes(fixture(name));
     ASSERT_FALSE(bytes.empty());
@@ -336,6 +345,9 @@ TEST(ImageSize, HeadersGiveTheSizeWithoutDecoding) {
       {"black_8192.png", rt::ImageSize{8192, 8192, 1, 8192 * 8192}},
       {"bomb_area.png", rt::ImageSize{16000, 16000, 1, 16000 * 16000}},
       {"bomb_wide.png", rt::ImageSize{100000, 1, 1, 100000}},
+      {"rgb24.bmp", rt::ImageSize{3, 2, 1, 6}},
+      {"palette8_top_down.bmp", rt::ImageSize{2, 2, 1, 4}},
+      {"bomb_area.bmp", rt::ImageSize{16000, 16000, 1, 16000 * 16000}},
       {"not_an_image.bmp", std::nullopt},
   };
   for (const auto& c : cases) {

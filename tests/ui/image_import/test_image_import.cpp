@@ -119,6 +119,21 @@ TEST(ImageImport, AJpegKeepsItsNameButHoldsPngData) {
   EXPECT_EQ(w.stored("photo.jpeg").width, 256);
 }
 
+TEST(ImageImport, ABmpIsRedrawnAndKeepsItsName) {
+  ImportWorld w;
+  fs::copy_file(fixture("rgb24.bmp"), w.folder / "picked" / "paint.bmp");
+  const auto got = w.import(w.folder / "picked" / "paint.bmp");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->name, "paint.bmp");
+  EXPECT_EQ(bytes_of(w.folder / "image" / "paint.bmp").substr(1, 3), "PNG");
+  const rt::Image stored = w.stored("paint.bmp");
+  EXPECT_EQ(stored.width, 256);
+  EXPECT_EQ(stored.height, 170);
+  EXPECT_EQ(rt::unpack_rgba(stored.pixels[0]), (rt::Rgba{255, 0, 0, 255}));
+  EXPECT_TRUE(w.sprite_listed("paint.bmp"));
+  EXPECT_TRUE(w.toasts.texts.empty());
+}
+
 TEST(ImageImport, AGifIsCopiedByteForByte) {
   ImportWorld w;
   fs::copy_file(fixture("animation.gif"), w.folder / "picked" / "clip.GIF");
@@ -133,7 +148,8 @@ TEST(ImageImport, AGifIsCopiedByteForByte) {
 }
 
 TEST(ImageImport, WhatDoesNotDecodeIsRefusedAndNothingIsRegistered) {
-  // A BMP, PNG bytes cut short, and a "GIF" that holds no picture.
+  // A BMP whose header does not read, PNG bytes cut short, and a "GIF"
+  // that holds no picture.
   ImportWorld w;
   fs::copy_file(fixture("not_an_image.bmp"), w.folder / "picked" / "old.bmp");
   fs::copy_file(fixture("truncated.png"), w.folder / "picked" / "cut.png");
@@ -151,12 +167,12 @@ TEST(ImageImport, WhatDoesNotDecodeIsRefusedAndNothingIsRegistered) {
   EXPECT_EQ(w.toasts.texts, std::vector<std::string>{"The picture could not be read."});
 }
 
-TEST(ImageImport, AnotherPictureOfTheSameNameKeepsItsFileAndTheSamePictureAgainAddsNone) {
+TEST(ImageImport, APictureOfAStoredNameReplacesItForEveryButtonThatShowsIt) {
   ImportWorld w;
-  // Another button's picture, already stored under the name.
+  // Another button's picture, already stored under the name and shown.
   ASSERT_TRUE(w.import(w.picture("logo.png", 64, 64, 0xFF0000FF)));
-  const std::string theirs = bytes_of(w.folder / "image" / "logo.png");
-  const double their_sum = w.sum_of("logo.png");
+  const rt::Handle shown = w.maps().find(w.decks.loaded_sprites, "logo.png").handle();
+  const std::uint64_t shown_before = w.display().sprite_content(shown);
   fs::create_directories(w.folder / "other");
   rt::Image green;
   green.width = green.height = 8;
@@ -165,23 +181,25 @@ TEST(ImageImport, AnotherPictureOfTheSameNameKeepsItsFileAndTheSamePictureAgainA
 
   const auto got = w.import(w.folder / "other" / "logo.png");
   ASSERT_TRUE(got);
-  EXPECT_EQ(got->name, "logo_1.png");
-  EXPECT_EQ(bytes_of(w.folder / "image" / "logo.png"), theirs);
-  EXPECT_EQ(w.sum_of("logo.png"), their_sum);
-  EXPECT_EQ(rt::unpack_rgba(w.stored("logo_1.png").pixels[0]), rt::unpack_rgba(0xFF00FF00));
-  // A command keeps a path whose file name names the picture it imported.
-  EXPECT_EQ(got->parameter_value(), (w.folder / "image" / "logo_1.png").string());
+  EXPECT_EQ(got->name, "logo.png");
+  EXPECT_EQ(rt::unpack_rgba(w.stored("logo.png").pixels[0]), rt::unpack_rgba(0xFF00FF00));
+  EXPECT_EQ(w.sum_of("logo.png"), import::checksum(bytes_of(w.folder / "image" / "logo.png")));
+  // The sprite every button of that name holds shows the new picture.
+  EXPECT_EQ(got->sprite, shown);
+  EXPECT_NE(w.display().sprite_content(shown), shown_before);
+  EXPECT_FALSE(fs::exists(w.folder / "image" / "logo_1.png"));
+  // A command keeps the picked path: its file name names the stored picture.
+  EXPECT_EQ(got->parameter_value(), (w.folder / "other" / "logo.png").string());
+  // Written through a temporary file and a rename: nothing else is left.
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(w.folder / "image")) ++files;
+  EXPECT_EQ(files, 1u);
 
-  const auto again = w.import(w.folder / "other" / "logo.png");
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->name, "logo_1.png");
-  EXPECT_EQ(again->sprite, got->sprite);
-  EXPECT_FALSE(fs::exists(w.folder / "image" / "logo_2.png"));
-  // Picked once more from its first folder: the very same bytes, no new name.
-  const auto first = w.import(w.folder / "picked" / "logo.png");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->name, "logo.png");
-  EXPECT_EQ(first->parameter_value(), (w.folder / "picked" / "logo.png").string());
+  // A GIF of a stored name is copied over it as it is.
+  fs::copy_file(fixture("animation.gif"), w.folder / "other" / "logo.gif");
+  { std::ofstream(w.folder / "image" / "logo.gif", std::ios::binary) << "an older picture"; }
+  ASSERT_TRUE(w.import(w.folder / "other" / "logo.gif"));
+  EXPECT_EQ(bytes_of(w.folder / "image" / "logo.gif"), bytes_of(fixture("animation.gif")));
 }
 
 TEST(ImageImport, ThePickedFileOfTheImageFolderIsRedrawnInPlaceAndItsSpriteRefilled) {

@@ -11,6 +11,7 @@
 #include "model/decks/button_keys.h"
 #include "model/decks/deck_edit.h"
 #include "model/decks/deck_records.h"
+#include "model/decks/deck_share.h"
 #include "model/decks/deck_share_checks.h"
 #include "model/decks/decks.h"
 #include "runtime/containers/lists.h"
@@ -25,6 +26,7 @@
 #include "ui/context.h"
 #include "ui/widgets/click.h"
 #include "ui/windows/deck_editor/deck_geometry.h"
+#include "ui/windows/deck_editor/import_question.h"
 #include "ui/windows/deck_editor/working_copy.h"
 
 namespace ui::deck_editor {
@@ -36,19 +38,6 @@ namespace {
 constexpr const char* kImageB64 = "imageb64";
 
 void toast(ActionServices& s, const char* key) { s.context.alert(s.context.text("DeckEditor", key)); }
-
-// A name the image folder may hold a picture under: a bare file name with
-// the extension of a picture the program reads.
-bool usable_picture_name(std::string_view name) {
-  if (!model::is_image_file_name(name)) return false;
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) return false;
-  std::string extension(name.substr(dot + 1));
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* known : {"png", "jpg", "jpeg", "bmp", "gif"})
-    if (extension == known) return true;
-  return false;
-}
 
 bool protected_in_protected_deck(ActionServices& s, const WorkingCopy& copy, rt::Handle button) {
   return copy.opened_encrypted() && s.runtime.maps().find(button, keys::protected_button).truthy();
@@ -79,6 +68,55 @@ void reload_picture(ActionServices& s, const std::string& name) {
   const rt::Value old = maps.find(s.decks.loaded_sprites, name);
   if (old.is_number() && old.real() >= 0 && display.sprite_exists(old.handle())) display.sprite_delete(old.handle());
   maps.set(s.decks.loaded_sprites, name, display.sprite_add(s.runtime.files().program_directory() + "image/" + name, 1, 0, 0));
+}
+
+// What an imported button's picture comes to, decided before the question
+// and before anything is written.
+struct IncomingPicture {
+  std::string name;                  // its file name in image/
+  std::optional<std::string> bytes;  // to write there: image/ lacks the file
+  bool reload = false;               // its sprite is loaded afresh from the file
+  bool left_out = false;             // told with left_out_text
+  std::string left_out_text;
+};
+
+// The file-name part of `image` names the picture in image/; the text's
+// bytes are taken over as they are, extension and content alike, and only
+// when image/ lacks the file. A name that is no bare file name is never
+// written, and a picture past the share string's limits (weighed from its
+// header, before a pixel is decoded) is left out: the button comes without
+// it.
+IncomingPicture weigh_picture(ActionServices& s, rt::Handle read) {
+  rt::MapStore& maps = s.runtime.maps();
+  IncomingPicture picture;
+  const rt::Value image = maps.find(read, keys::image);
+  if (!image.is_string() || image.string().empty()) return picture;
+  picture.name = picture_name(image.string());
+  const auto leave_out = [&](std::string text) {
+    picture.bytes.reset();
+    picture.reload = false;
+    picture.left_out = true;
+    picture.left_out_text = std::move(text);
+    return picture;
+  };
+  if (!model::is_image_file_name(picture.name)) return leave_out(s.context.text("DeckEditor", "importImageName"));
+  picture.reload = true;
+  if (s.runtime.files().file_exists("image/" + picture.name) || !maps.has(read, kImageB64)) return picture;
+  const rt::Value sent = maps.find(read, kImageB64);
+  const auto too_large = [&] {
+    return leave_out(s.context.text("DeckEditor", "importImageTooLarge", model::kMaxShareImageSide,
+                                    model::kMaxShareImageSide));
+  };
+  if (!sent.is_string()) return leave_out(s.context.text("DeckEditor", "importImageData"));
+  if (sent.string().size() / 4 * 3 > model::kMaxShareImageBytes) return too_large();
+  picture.bytes = model::bytes_of_base64(s.runtime.buffers(), sent.string());
+  if (!picture.bytes) return leave_out(s.context.text("DeckEditor", "importImageData"));
+  const auto* raw = reinterpret_cast<const std::uint8_t*>(picture.bytes->data());
+  if (const std::optional<rt::ImageSize> size = rt::read_image_size(raw, picture.bytes->size());
+      size && (size->width > model::kMaxShareImageSide || size->height > model::kMaxShareImageSide ||
+               size->pixels() > model::kMaxShareImagePixels))
+    return too_large();
+  return picture;
 }
 
 }  // namespace
@@ -240,39 +278,24 @@ bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double 
     return false;
   }
 
-  // The picture is checked before anything changes.
-  const rt::Value image = maps.find(read, keys::image);
-  const std::string name = image.is_string() ? picture_name(image.string()) : std::string();
-  std::optional<std::string> picture;  // bytes to write into image/
-  if (image.is_string() && !image.string().empty()) {
-    if (!usable_picture_name(name)) {
-      toast(s, "importImageName");
-      return false;
-    }
-    const rt::Value sent = maps.find(read, kImageB64);
-    if (!s.runtime.files().file_exists("image/" + name) && maps.has(read, kImageB64)) {
-      picture = sent.is_string() ? model::bytes_of_base64(s.runtime.buffers(), sent.string()) : std::nullopt;
-      const auto* raw = picture ? reinterpret_cast<const std::uint8_t*>(picture->data()) : nullptr;
-      if (!picture || !rt::read_image_size(raw, picture->size())) {
-        toast(s, "importImageData");
-        return false;
-      }
-    }
-  }
+  // The picture is weighed before anything is asked or written.
+  const IncomingPicture picture = weigh_picture(s, read);
+
+  if (!s.runtime.dialogs().show_question(import_question(s.context, read))) return false;
 
   copy.push();
   set_place(s.runtime, read, place);
   set_new_button_id(s, copy, read);
   maps.remove(read, kImageB64);
-  if (picture) {
+  if (picture.left_out) s.context.alert(picture.left_out_text);
+  if (picture.bytes) {
     std::string error;
     if (!s.runtime.files().directory_create("image", &error) ||
-        !s.runtime.files().write_file("image/" + name, *picture, &error)) {
+        !s.runtime.files().write_file("image/" + picture.name, *picture.bytes, &error)) {
       std::fprintf(stderr, "druvo: the imported button's picture was not written: %s\n", error.c_str());
     }
   }
-  if (!name.empty()) reload_picture(s, name);
-  maps.set(read, keys::functions, static_cast<double>(model::button_function_flags(s.runtime, read)));
+  if (picture.reload) reload_picture(s, picture.name);
   owned.map = rt::kNoHandle;
   copy.append_button(read);
   return true;

@@ -4,9 +4,10 @@
 // protect. Each edit is one undo step, taken only when it changes the copy.
 //
 // What comes from outside is held to the grid and to the image folder: a
-// place off the grid is refused, an imported picture's name must be a bare
-// image file name and its bytes a picture, and the `functions` of an
-// imported button are worked out from what it holds.
+// place off the grid is refused; an imported button keeps what its text
+// holds, but it joins the copy only once the user has been told what starts
+// it and what its commands reach, and its picture is written only under a
+// bare file name, within the share string's picture limits.
 #pragma once
 
 #include <optional>
@@ -78,8 +79,10 @@ int create_button(ActionServices& s, WorkingCopy& copy, double click_x, double c
 bool paste_button(ActionServices& s, WorkingCopy& copy, double click_x, double click_y);
 // The button as JSON text on the clipboard, with its picture's bytes.
 void export_button(ActionServices& s, const WorkingCopy& copy, int selected);
-// A button from the clipboard's JSON text, one cell at the point; true
-// when one was added.
+// A button from the clipboard's JSON text, one cell at the point, after a
+// question that names its triggers and what its commands reach; true when
+// one was added. A picture that cannot be taken over is left out with a
+// toast, and the button still comes.
 bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double click_y);
 void copy_group_id(ActionServices& s, const WorkingCopy& copy, int selected);
 void copy_button_id(ActionServices& s, const WorkingCopy& copy, int selected);

@@ -24,7 +24,7 @@ std::optional<std::string> store_background_picture(Context& context, model::Dec
   const std::optional<image_import::Picked> picked = image_import::read_picture(context, chosen);
   if (!picked) return std::nullopt;
   const std::optional<image_import::Imported> stored =
-      image_import::store_picture(context, decks, picked->name, picked->bytes, picked->picture, picked->in_place);
+      image_import::store_picture(context, decks, picked->name, picked->bytes, picked->picture);
   if (!stored) return std::nullopt;
   return stored->name;
 }

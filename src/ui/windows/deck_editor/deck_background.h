@@ -24,9 +24,9 @@ namespace ui::deck_editor {
 void apply_background_colour(Context& context, rt::Handle deck, double colour,
                              const std::function<void()>& record_undo);
 
-// Asks for a picture and stores it in image/ as it is (never over another
-// picture of the same name), shown at once and its checksum in crc_list, as
-// every imported picture. Its name there, or nothing when the user
+// Asks for a picture and stores it in image/ as it is (over a picture of
+// the same name, which every deck and button using the name then shows),
+// shown at once and its checksum in crc_list, as every imported picture. Its name there, or nothing when the user
 // cancelled or the file was refused (a toast has said why).
 std::optional<std::string> store_background_picture(Context& context, model::Decks& decks);
 

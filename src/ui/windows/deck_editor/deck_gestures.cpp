@@ -185,8 +185,8 @@ EndStepResult end_step(Gesture& g, double mx, double my, bool double_tap, Modifi
 Shortcut shortcut(const Gesture& g, Keys keys, bool box_focused) {
   if (!g.idle()) return Shortcut::None;
   if ((keys.z || keys.y) && !box_focused) return keys.shift || keys.y ? Shortcut::Redo : Shortcut::Undo;
-  if (keys.c && g.selected_button != -1 && !box_focused) return Shortcut::Copy;
-  if (keys.v && g.selected_button == -1 && !box_focused) return Shortcut::Paste;
+  if (keys.c && g.selected_button != -1) return Shortcut::Copy;
+  if (keys.v && g.selected_button == -1) return Shortcut::Paste;
   if (keys.s) return Shortcut::Save;
   return Shortcut::None;
 }

@@ -83,8 +83,8 @@ struct Keys {
   bool z = false, y = false, c = false, v = false, s = false;  // went down this frame
   bool shift = false;                                          // held
 };
-// box_focused: any text box has the focus. Copy and paste are ignored then
-// too, so a box's own Ctrl+C and Ctrl+V never copy or paste a button.
+// box_focused: any text box has the focus. Only undo and redo give way to
+// the box's own; copy and paste act on the buttons as well.
 Shortcut shortcut(const Gesture& g, Keys keys, bool box_focused);
 
 // After the selection or the canvas changed: the selected button's

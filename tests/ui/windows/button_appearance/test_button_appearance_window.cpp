@@ -90,6 +90,25 @@ TEST(ButtonAppearanceWindow, OpensOnTheSelectedButtonAndSavesAllFiveKeysAsOneUnd
   EXPECT_EQ(w.key_text(keys::text), "Button 1");
 }
 
+TEST(ButtonAppearanceWindow, SaveStoresStretchToSize) {
+  AppearanceWorld w;
+  w.maps().set(w.writable(), keys::stretch, false);
+  w.open_appearance();
+  w.click_at(455, 91);  // the Stretch to Size checkbox
+  ASSERT_TRUE(w.appearance->stretch);
+  w.save();
+  EXPECT_FALSE(w.appearance_open());
+  EXPECT_EQ(w.maps().find(w.button(), keys::stretch), rt::Value(true));
+  EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
+  // And back off again.
+  w.world.step(2);
+  w.open_appearance();
+  w.click_at(455, 91);
+  ASSERT_FALSE(w.appearance->stretch);
+  w.save();
+  EXPECT_EQ(w.maps().find(w.button(), keys::stretch), rt::Value(false));
+}
+
 TEST(ButtonAppearanceWindow, WhatCountsAsAChange) {
   struct Case {
     const char* what;

@@ -7,7 +7,10 @@
 #include "runtime/graphics/image.h"
 #include "runtime/json/json.h"
 #include "runtime/system/clipboard.h"
+#include "runtime/buffers/buffers.h"
+#include "support/paths.h"
 #include "ui/windows/deck_editor/deck_world.h"
+#include "ui/windows/deck_editor/import_question.h"
 
 namespace {
 
@@ -21,6 +24,10 @@ std::string png_bytes(std::uint32_t colour) {
   std::vector<std::uint8_t> bytes;
   EXPECT_TRUE(rt::encode_png(image, bytes, nullptr));
   return {bytes.begin(), bytes.end()};
+}
+
+std::filesystem::path test_fixture(const char* name) {
+  return std::filesystem::path(test_support::fixture_dir()) / "images" / name;
 }
 
 std::string file_text(const std::filesystem::path& path) {
@@ -174,7 +181,10 @@ TEST(DeckActions, ExportThenImportBringsTheButtonAndItsPictureBack) {
   ActionServices s = w.services();
   const rt::Handle source = w.copy.writable_button(2);
   w.maps().set(source, keys::image, "C:\\old\\pic.png");
-  w.maps().set(source, keys::functions, 0.0);  // as stale as a hand-written text may be
+  // Kept as the text holds them, however they stand to the rest.
+  w.maps().set(source, keys::functions, 0.0);
+  w.maps().set(source, keys::group_id, "lights");
+  w.maps().set(source, keys::protected_button, true);
   export_button(s, w.copy, 2);
   EXPECT_EQ(w.toasts.texts.back(), "Button JSON was copied to clipboard.");
   EXPECT_FALSE(w.maps().has(w.copy.button(2), "imageb64"));
@@ -186,32 +196,40 @@ TEST(DeckActions, ExportThenImportBringsTheButtonAndItsPictureBack) {
   std::filesystem::remove(w.folder / "image" / "pic.png");
   w.copy.close();
   ASSERT_TRUE(w.copy.open(w.decks, kEmptyId));
+  w.dialogs->push_answer({true, ""});
   ASSERT_TRUE(import_button(s, w.copy, 0.33, 0.47));
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
   ASSERT_EQ(w.copy.button_count(), 1u);
   const rt::Handle got = w.copy.button(0);
   EXPECT_EQ(place_of(w.runtime(), got), (Place{0.3, 0.4, 0.1, 0.1}));
   EXPECT_EQ(w.maps().find(got, keys::text).to_text(), "Button 2");
   EXPECT_FALSE(w.maps().has(got, "imageb64"));
   EXPECT_NE(w.maps().find(got, keys::button_id).to_text(), "B2");
-  // What it holds decides its functions: commands and persistent.
-  EXPECT_EQ(w.number(got, keys::functions), 1 + 64);
+  EXPECT_EQ(w.number(got, keys::functions), 0);
+  EXPECT_EQ(w.maps().find(got, keys::group_id).to_text(), "lights");
+  EXPECT_EQ(w.maps().find(got, keys::protected_button), rt::Value(true));
+  EXPECT_EQ(w.maps().find(got, keys::image).to_text(), "C:\\old\\pic.png");
   EXPECT_EQ(file_text(w.folder / "image" / "pic.png"), picture);
   EXPECT_TRUE(w.maps().has(w.decks.loaded_sprites, "pic.png"));
   EXPECT_EQ(w.copy.undo_steps(), 1u);
 
-  // An existing file is never overwritten.
+  // An existing file is never overwritten, and its picture is loaded afresh.
   const std::string other = png_bytes(0xFF00FF00);
   {
     std::ofstream out(w.folder / "image" / "pic.png", std::ios::binary);
     out << other;
   }
+  w.dialogs->push_answer({true, ""});
   ASSERT_TRUE(import_button(s, w.copy, 0.55, 0.05));
   EXPECT_EQ(file_text(w.folder / "image" / "pic.png"), other);
+  const rt::Value sprite = w.maps().find(w.decks.loaded_sprites, "pic.png");
+  ASSERT_TRUE(w.runtime().display().sprite_exists(sprite.handle()));
 
-  // Onto a taken cell: refused, no step.
+  // Onto a taken cell: refused before any question, no step.
   w.toasts.texts.clear();
   EXPECT_FALSE(import_button(s, w.copy, 0.31, 0.41));
   EXPECT_EQ(w.toasts.texts, std::vector<std::string>{"Collision detected. Aborting."});
+  EXPECT_EQ(w.dialogs->asked().size(), 2u);
   EXPECT_EQ(w.copy.undo_steps(), 2u);
 }
 
@@ -244,54 +262,143 @@ TEST(DeckActions, ImportTellsEveryMissingKeyInOrder) {
   EXPECT_EQ(w.toasts.texts, std::vector<std::string>{"Triggers value is not an array list."});
   EXPECT_EQ(w.copy.button_count(), 0u);
   EXPECT_EQ(w.copy.undo_steps(), 0u);
+  EXPECT_TRUE(w.dialogs->asked().empty());
 }
 
-TEST(DeckActions, ImportRefusesPictureNamesAndBytesThatCannotBeTakenOver) {
+std::string button_text(const std::string& image, const std::string& b64, const std::string& lists = "") {
+  std::string text = R"({"text":"","color":0,"overlappable":false,"persistent":false,"x":0,"y":0,"width":0.1,)"
+                     R"("height":0.1,"image":")" + image + R"(","border":2,"press_type":0,"switch_deck":"",)"
+                     R"("group_id":"","functions":64,)" +
+                     (lists.empty() ? std::string(R"("triggers":[],"command_list":[],"release_list":[])") : lists);
+  if (!b64.empty()) text += R"(,"imageb64":")" + b64 + "\"";
+  return text + "}";
+}
+
+TEST(DeckActions, ImportLeavesOutOnlyThePictureItCannotTakeOver) {
   DeckWorld w;
   ASSERT_TRUE(w.copy.open(w.decks, kEmptyId));
   ActionServices s = w.services();
-  const std::string good = model::base64_of(w.runtime().buffers(), png_bytes(0xFF0000FF));
-  auto button_text = [](const std::string& image, const std::string& b64) {
-    std::string text = R"({"text":"","color":0,"overlappable":false,"persistent":false,"x":0,"y":0,"width":0.1,)"
-                       R"("height":0.1,"image":")" + image + R"(","border":2,"press_type":0,"switch_deck":"",)"
-                       R"("group_id":"","triggers":[],"command_list":[],"release_list":[],"functions":64)";
-    if (!b64.empty()) text += R"(,"imageb64":")" + b64 + "\"";
-    return text + "}";
-  };
+  rt::BufferStore& buffers = w.runtime().buffers();
+  const std::string good = model::base64_of(buffers, png_bytes(0xFF0000FF));
+  const std::string huge = model::base64_of(buffers, file_text(test_fixture("black_8192.png")));
   struct Case {
     std::string image, b64;
-    const char* toast;  // null: imported
+    const char* toast;    // null: the picture is taken over
     const char* written;  // the file that must exist afterwards, in image/
   };
   const Case cases[] = {
-      {"..\\\\..\\\\evil.png", good, nullptr, "evil.png"},  // the name part only, inside image/
+      // The file-name part names the picture, inside image/.
+      {"..\\\\..\\\\evil.png", good, nullptr, "evil.png"},
       {"../../up.png", good, nullptr, "up.png"},
-      {"folder/", good, "The button's picture has a file name that can't be used.", nullptr},
-      {"a/..", good, "The button's picture has a file name that can't be used.", nullptr},
-      {"c:stream.png", good, "The button's picture has a file name that can't be used.", nullptr},
-      {"script.sh", good, "The button's picture has a file name that can't be used.", nullptr},
-      {"bad.png", "@@not base64@@", "The button's picture could not be read.", nullptr},
-      {"words.png", model::base64_of(w.runtime().buffers(), "no picture"), "The button's picture could not be read.",
-       nullptr},
+      // Whatever its extension or content.
+      {"script.sh", good, nullptr, "script.sh"},
+      {"words.png", model::base64_of(buffers, "no picture"), nullptr, "words.png"},
+      // No bare file name: never written.
+      {"folder/", good, "The button's picture was left out: its file name can't be used.", nullptr},
+      {"a/..", good, "The button's picture was left out: its file name can't be used.", nullptr},
+      {"c:stream.png", good, "The button's picture was left out: its file name can't be used.", nullptr},
+      {"bad.png", "@@not base64@@", "The button's picture was left out: it could not be read.", nullptr},
+      // Past the share string's limits, weighed from the header.
+      {"huge.png", huge, "The button's picture was left out: DRUVO takes pictures up to 4096x4096 pixels.", nullptr},
   };
   double column = 0.05;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
     w.toasts.texts.clear();
     w.runtime().clipboard().set_text(button_text(c.image, c.b64));
     const std::size_t before = w.copy.button_count();
-    const bool imported = import_button(s, w.copy, column, 0.05);
-    EXPECT_EQ(imported, c.toast == nullptr) << c.image;
+    w.dialogs->push_answer({true, ""});
+    ASSERT_TRUE(import_button(s, w.copy, column, 0.05));
+    column += 0.1;
+    ASSERT_EQ(w.copy.button_count(), before + 1);
+    // As the text holds it, its JSON escapes read.
+    std::string kept = c.image;
+    for (std::size_t at = kept.find("\\\\"); at != std::string::npos; at = kept.find("\\\\", at + 1))
+      kept.erase(at, 1);
+    EXPECT_EQ(w.maps().find(w.copy.button(before), keys::image).to_text(), kept);
     if (c.toast) {
-      EXPECT_EQ(w.toasts.texts, std::vector<std::string>{c.toast}) << c.image;
-      EXPECT_EQ(w.copy.button_count(), before) << c.image;
+      EXPECT_EQ(w.toasts.texts, std::vector<std::string>{c.toast});
     } else {
-      EXPECT_TRUE(std::filesystem::exists(w.folder / "image" / c.written)) << c.image;
-      column += 0.1;
+      EXPECT_TRUE(w.toasts.texts.empty());
+      EXPECT_TRUE(std::filesystem::exists(w.folder / "image" / c.written));
     }
   }
-  // Nothing was written outside the image folder.
+  EXPECT_EQ(file_text(w.folder / "image" / "script.sh"), png_bytes(0xFF0000FF));
+  EXPECT_EQ(file_text(w.folder / "image" / "words.png"), "no picture");
+  // Nothing was written outside the image folder, nor a refused picture in it.
   EXPECT_FALSE(std::filesystem::exists(w.folder / "evil.png"));
   EXPECT_FALSE(std::filesystem::exists(w.folder.parent_path() / "up.png"));
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "image" / "huge.png"));
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "image" / "bad.png"));
+  EXPECT_FALSE(w.maps().has(w.decks.loaded_sprites, "huge.png"));
+}
+
+// A stranger's button: a one-second timer and a Deck Reload trigger, each
+// running a Command Line.
+const std::string kStrangersButton = button_text(
+    "", "",
+    R"("triggers":[{"trg":8,"timer":1000},{"trg":10,"type":"DRUVO Deck Reload"}],)"
+    R"("command_list":[{"pos":0,"cmd":135,"ms":0,"b0":"touch ran"}],"release_list":[])");
+
+TEST(DeckActions, ImportAsksWhatStartsTheButtonAndWhatItReachesAndNoImportsNothing) {
+  DeckWorld w;
+  ASSERT_TRUE(w.copy.open(w.decks, kEmptyId));
+  ActionServices s = w.services();
+  w.runtime().clipboard().set_text(kStrangersButton);
+  w.dialogs->push_answer({false, ""});
+  EXPECT_FALSE(import_button(s, w.copy, 0.05, 0.05));
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(w.dialogs->asked()[0].text,
+            "Import this button into the deck?\n\n"
+            "It starts on its triggers: Repeat Interval (every 1000 ms), DRUVO Trigger (DRUVO Deck Reload).\n"
+            "Its commands run programs or shell commands.");
+  EXPECT_EQ(w.copy.button_count(), 0u);
+  EXPECT_EQ(w.copy.undo_steps(), 0u);
+  EXPECT_FALSE(w.copy.changed());
+  EXPECT_TRUE(w.toasts.texts.empty());
+
+  w.dialogs->push_answer({true, ""});
+  EXPECT_TRUE(import_button(s, w.copy, 0.05, 0.05));
+  EXPECT_EQ(w.copy.button_count(), 1u);
+}
+
+TEST(DeckActions, TheImportQuestionNamesEachKindOfTrigger) {
+  DeckWorld w;
+  ASSERT_TRUE(w.copy.open(w.decks, kEmptyId));
+  struct Case {
+    const char* lists;
+    const char* question_end;  // after the first line and the blank one
+  };
+  const Case cases[] = {
+      {R"("triggers":[],"command_list":[{"cmd":1}],"release_list":[])",
+       "It has no triggers: it runs when pressed.\n"
+       "Its commands run no programs or shell commands, write no files and send no HTTP requests."},
+      {R"("triggers":[{"trg":7,"key":65},{"trg":0,"message":"!go\nnow"},{"trg":7}],)"
+       R"("command_list":[],"release_list":[{"cmd":169.0000001},{"cmd":"x"}])",
+       "It starts on its triggers: Hotkey, Twitch Chat (!go now).\n"
+       "Its commands send HTTP requests."},
+      {R"("triggers":[{"trg":9,"updatetype":"SceneChanged"},{"trg":99},"not a trigger",{"trg":18}],)"
+       R"("command_list":[{"cmd":134},{"cmd":126}],"release_list":[])",
+       "It starts on its triggers: OBS Trigger (SceneChanged), trigger type ?, YouTube Chat.\n"
+       "Its commands run programs or shell commands.\nIts commands write files."},
+  };
+  for (const Case& c : cases) {
+    const rt::Handle button = rt::json::decode(w.runtime(), button_text("", "", c.lists));
+    ASSERT_NE(button, rt::kNoHandle);
+    EXPECT_EQ(import_question(w.world.context(), button),
+              std::string("Import this button into the deck?\n\n") + c.question_end)
+        << c.lists;
+    w.maps().destroy(button);
+  }
+  // A thousand distinct triggers: eight named, the rest counted.
+  std::string many = R"("triggers":[)";
+  for (int i = 0; i < 1000; ++i) many += (i ? "," : "") + std::string(R"({"trg":8,"timer":)") + std::to_string(i) + "}";
+  many += R"(],"command_list":[],"release_list":[])";
+  const rt::Handle button = rt::json::decode(w.runtime(), button_text("", "", many));
+  const std::string question = import_question(w.world.context(), button);
+  EXPECT_NE(question.find("Repeat Interval (every 7 ms) and 992 more."), std::string::npos) << question;
+  EXPECT_EQ(question.find("every 8 ms"), std::string::npos);
+  w.maps().destroy(button);
 }
 
 }  // namespace

@@ -116,7 +116,10 @@ TEST(DeckEditorPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
          w.select(-1);
          w.aim_at_free_cell();
        },
-       [](PictureWorld& w) { w.editor->dispatch(Action::ImportJson); }},
+       [](PictureWorld& w) {
+         w.dialogs->push_answer({true, ""});  // the import's question
+         w.editor->dispatch(Action::ImportJson);
+       }},
       {"protect", [](PictureWorld& w) { w.select(2); },
        [](PictureWorld& w) { w.editor->dispatch(Action::ProtectButton); }},
       {"a rename from outside",

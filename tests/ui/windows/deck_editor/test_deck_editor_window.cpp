@@ -174,6 +174,62 @@ TEST(DeckEditorWindow, MenusShortcutsAndButtonWindows) {
   EXPECT_EQ(w.editor->copy().find_button(rt::Value("B2")), -1);
 }
 
+TEST(DeckEditorWindow, CtrlCAndCtrlVActOnButtonsWhileATextBoxHasTheFocus) {
+  EditorWorld w;
+  w.world.click(120, 30);  // the deck name box
+  w.world.step();
+  const std::int64_t name_box = w.world.context().text_box_id;
+  ASSERT_NE(name_box, ui::kNoWidget);
+  // A press on the grid takes the focus away; the box keeps it here as
+  // when it was given the focus after the press.
+  auto focus_box = [&] {
+    w.world.context().text_box_id = name_box;
+    w.world.step();
+    ASSERT_EQ(w.world.context().text_box_id, name_box);
+  };
+  w.world.click(800, 200);  // button 2
+  focus_box();
+  ASSERT_EQ(w.editor->gesture().selected_button, 2);
+  w.ctrl('C');
+  EXPECT_EQ(w.toasts.texts.back(), "Button Copied");
+  EXPECT_EQ(w.maps().find(w.copy_button, keys::button_id).to_text(), "B2");
+
+  w.world.click(1000, 350);  // the empty cell at column 3, row 1
+  focus_box();
+  ASSERT_EQ(w.editor->gesture().selected_button, -1);
+  w.ctrl('V');
+  ASSERT_EQ(w.editor->copy().button_count(), 6u);
+  EXPECT_EQ(place_of(w.runtime(), w.editor->copy().button(5)).x, 0.75);
+  // Undo still gives way to the box's own.
+  focus_box();
+  w.ctrl('Z');
+  EXPECT_EQ(w.editor->copy().button_count(), 6u);
+}
+
+TEST(DeckEditorWindow, DeletingAButtonIsAnUndoStepAndAChange) {
+  EditorWorld w;
+  w.world.click(800, 200);
+  w.world.key(rt::vk::kDelete);
+  ASSERT_EQ(w.editor->copy().button_count(), 4u);
+  EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
+  EXPECT_TRUE(w.editor->copy().changed());
+  // Escape asks before the deletion is thrown away.
+  w.dialogs->push_answer({false, ""});
+  w.world.key(rt::vk::kEscape);
+  EXPECT_TRUE(w.open());
+  EXPECT_EQ(w.dialogs->asked().size(), 1u);
+  // Undo brings it back, redo takes it again, and Save stores the deletion.
+  w.ctrl('Z');
+  EXPECT_EQ(w.editor->copy().find_button(rt::Value("B2")), 2);
+  w.ctrl('Y');
+  EXPECT_EQ(w.editor->copy().find_button(rt::Value("B2")), -1);
+  w.ctrl('S');
+  EXPECT_EQ(w.saves, 1);
+  EXPECT_TRUE(w.saved_changed);
+  EXPECT_EQ(w.saved_text.find("\"B2\""), std::string::npos);
+  EXPECT_NE(w.saved_text.find("\"B3\""), std::string::npos);
+}
+
 TEST(DeckEditorWindow, RenamesFromOutsideReachTheCopyAndItsHistoryWhileOpen) {
   EditorWorld w;
   w.drag(400, 200, 705, 393);
@@ -225,7 +281,7 @@ TEST(DeckEditorWindow, TheSwatchPicksTheBackgroundColourAsOneStep) {
   EXPECT_EQ(w.number(w.editor->copy().deck(), deck_keys::background_color), 4210752);
 }
 
-TEST(DeckEditorWindow, ABackgroundPictureNeverReplacesAnotherOfTheSameName) {
+TEST(DeckEditorWindow, ABackgroundPictureOfAStoredNameReplacesThatPicture) {
   EditorWorld w;
   auto write = [](const std::filesystem::path& path, std::uint32_t colour) {
     rt::Image image;
@@ -234,27 +290,31 @@ TEST(DeckEditorWindow, ABackgroundPictureNeverReplacesAnotherOfTheSameName) {
     ASSERT_TRUE(rt::save_png_file(path.string(), image, nullptr));
   };
   std::filesystem::create_directories(w.folder / "elsewhere");
-  write(w.folder / "image" / "back.png", 0xFF0000FF);   // another deck's picture
+  write(w.folder / "image" / "back.png", 0xFF0000FF);  // another deck's picture
   write(w.folder / "elsewhere" / "back.png", 0xFF00FF00);
-  std::ifstream before_in(w.folder / "image" / "back.png", std::ios::binary);
-  const std::string before{std::istreambuf_iterator<char>(before_in), std::istreambuf_iterator<char>()};
+  // A button of this deck shows the stored picture under that name.
+  w.maps().set(w.editor->copy().writable_button(0), keys::image, "back.png");
+  rt::Image red;
+  ASSERT_TRUE(rt::load_image_file((w.folder / "image" / "back.png").string(), red, nullptr));
+  const rt::Handle shown = w.runtime().display().sprite_create(red, 1, 0, 0);
+  w.maps().set(w.decks.loaded_sprites, "back.png", shown);
+  const std::uint64_t shown_before = w.runtime().display().sprite_content(shown);
 
   w.dialogs->push_answer({true, (w.folder / "elsewhere" / "back.png").string()});
   w.world.click(660, 80);  // the open-picture icon
   w.world.step();
+  std::ifstream picked_in(w.folder / "elsewhere" / "back.png", std::ios::binary);
+  const std::string picked{std::istreambuf_iterator<char>(picked_in), std::istreambuf_iterator<char>()};
   std::ifstream after_in(w.folder / "image" / "back.png", std::ios::binary);
   const std::string after{std::istreambuf_iterator<char>(after_in), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(after, before);
-  EXPECT_TRUE(std::filesystem::exists(w.folder / "image" / "back_1.png"));
-  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::background_image).to_text(), "back_1.png");
+  EXPECT_EQ(after, picked);
+  EXPECT_FALSE(std::filesystem::exists(w.folder / "image" / "back_1.png"));
+  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::background_image).to_text(), "back.png");
+  EXPECT_EQ(w.maps().find(w.decks.loaded_sprites, "back.png").handle(), shown);
+  EXPECT_NE(w.runtime().display().sprite_content(shown), shown_before);
+  EXPECT_EQ(w.maps().find(w.decks.crc_list, "back.png").real(), ui::image_import::checksum(picked));
   EXPECT_EQ(w.editor->copy().undo_steps(), 1u);
   EXPECT_EQ(w.toasts.texts.back(), "Background image was changed.");
-  // The same picture again takes the name of its copy, not a third file.
-  w.dialogs->push_answer({true, (w.folder / "elsewhere" / "back.png").string()});
-  w.world.click(660, 80);
-  w.world.step();
-  EXPECT_FALSE(std::filesystem::exists(w.folder / "image" / "back_2.png"));
-  EXPECT_EQ(w.maps().find(w.editor->copy().deck(), deck_keys::background_image).to_text(), "back_1.png");
 }
 
 TEST(DeckEditorWindow, ABackgroundPictureHasItsChecksumInTheListAndANonPictureIsRefused) {

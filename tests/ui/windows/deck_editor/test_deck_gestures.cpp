@@ -208,13 +208,14 @@ TEST(DeckGestures, CtrlShortcuts) {
       {{.y = true}, false, false, false, Shortcut::Redo},
       {{.z = true}, false, true, false, Shortcut::None},   // a box's own undo
       {{.c = true}, true, false, false, Shortcut::Copy},
-      {{.c = true}, true, true, false, Shortcut::None},    // a box's own copy
+      {{.c = true}, true, true, false, Shortcut::Copy},    // with a box focused as well
       {{.c = true}, false, false, false, Shortcut::None},
       {{.v = true}, false, false, false, Shortcut::Paste},
-      {{.v = true}, false, true, false, Shortcut::None},   // a box's own paste
+      {{.v = true}, false, true, false, Shortcut::Paste},  // with a box focused as well
       {{.v = true}, true, false, false, Shortcut::None},
       {{.s = true}, true, true, false, Shortcut::Save},
       {{.z = true, .c = true}, true, false, false, Shortcut::Undo},
+      {{.z = true, .c = true}, true, true, false, Shortcut::Copy},  // the box's undo falls through
       {{.s = true}, false, false, true, Shortcut::None},   // not during a move
   };
   for (const Case& c : cases) {
