@@ -162,11 +162,9 @@ void ObjEditCommands::on_destroy() {
 void ObjEditCommands::on_key_pressed(int code) {
   ToolWindow::on_key_pressed(code);
   if (!alive() || !allow_click) return;
-  rt::Input& input = context().runtime().input();
-  if (!input.key_down(rt::vk::kControl)) return;
-  if (code == rt::vk::kTab) toggle_variable_viewer();
-  if (code == 'Z') undo();
-  if (code == 'Y') redo();
+  // Ctrl+Z and Ctrl+Y belong to the focused text box alone: a list undo in
+  // the same frame would hand the box's text to whichever row took its place.
+  if (code == rt::vk::kTab && context().runtime().input().key_down(rt::vk::kControl)) toggle_variable_viewer();
 }
 
 void ObjEditCommands::toggle_variable_viewer() {

@@ -198,6 +198,46 @@ TEST(CommandEditorWindow, EscapeAndTheCloseIconAskOnlyWhenChanged) {
   EXPECT_TRUE(w.editor->allow_click || (w.world.step(), w.editor->allow_click));
 }
 
+// The first text of each row, in list order.
+std::string first_texts(CommandWorld& w, rt::Handle list) {
+  std::string out;
+  for (std::size_t i = 0; i < w.runtime().lists().size(list); ++i)
+    out += (out.empty() ? "" : " ") + w.maps().find(w.runtime().lists().get(list, i).handle(), "b0").to_text();
+  return out;
+}
+
+TEST(CommandEditorWindow, CtrlZInAFocusedBoxUndoesTheTypingAloneAndNeverWritesIntoAnotherRow) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "aaa"}}, {{"cmd", 15.0}, {"b0", "bbb"}}});
+  window->recount();
+  w.world.step();
+  const double row_x = window->x + 40, first = window->y + ui::command_editor::kListTop;
+  // A's delete icon, then B (now the first row) takes the focus in its first box.
+  w.click(row_x + 79 + 11, first + 1 + 11);
+  ASSERT_EQ(first_texts(w, window->commands()), "bbb");
+  w.click(row_x + 154 + 2 + 30, first + 20 + 8);
+  // Typed as the system delivers it: with a key down in the same frame.
+  w.world.input().inject_key_down('Z');
+  w.world.type("Z");
+  w.world.input().inject_key_up('Z');
+  w.world.step();
+  ASSERT_EQ(first_texts(w, window->commands()), "bbbZ");
+  w.world.input().inject_key_down(rt::vk::kControl);
+  w.world.key('Z');
+  w.world.input().inject_key_up(rt::vk::kControl);
+  w.world.step();
+  EXPECT_EQ(first_texts(w, window->commands()), "bbb") << "the box's own undo, and no other";
+  // The toolbar's undo brings A back, each text where it was.
+  w.click(window->x + 137 + 5, window->y + 4 + 5);
+  EXPECT_EQ(first_texts(w, window->commands()), "aaa bbb");
+  w.footer(*window, "close", true);
+  ASSERT_EQ(w.commands_window(), nullptr);
+  EXPECT_EQ(first_texts(w, w.maps().find(w.editor->copy().button(0), "command_list").handle()), "aaa bbb");
+}
+
 TEST(CommandEditorWindow, ClosingStopsOnlyItsOwnTestSound) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   CommandWorld w;
