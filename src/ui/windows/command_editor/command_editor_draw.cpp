@@ -1,5 +1,5 @@
-// The command editor's draw pass: the frame, the toolbar, the footer and the
-// rows, in that order; the close icon last, so that it acts as Cancel.
+// The command editor's draw pass: the frame with its close icon, the
+// toolbar, the footer and the rows, in that order.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -89,9 +89,10 @@ void ObjEditCommands::on_draw() {
   if (!ui.update_visual) return;
   follow_pointer();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
+  // Before the list's band, which takes every press outside it from the
+  // controls drawn after it.
+  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && cancel()) return;
   draw_content();
-  if (!alive()) return;
-  if (frame::draw_close_icon(ui, caller(), x, y, w_width)) cancel();
 }
 
 void ObjEditCommands::draw_content() {

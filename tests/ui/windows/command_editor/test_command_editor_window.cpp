@@ -198,6 +198,34 @@ TEST(CommandEditorWindow, EscapeAndTheCloseIconAskOnlyWhenChanged) {
   EXPECT_TRUE(w.editor->allow_click || (w.world.step(), w.editor->allow_click));
 }
 
+TEST(CommandEditorWindow, TheCloseIconClosesAsCancelDoes) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  const auto close_icon = [&] { w.click(window->x + window->w_width - 10 + 5, window->y - 17 + 5); };
+  close_icon();
+  EXPECT_EQ(w.commands_window(), nullptr) << "unchanged: closed at once";
+  EXPECT_TRUE(w.dialogs->asked().empty());
+  w.world.step(2);
+
+  window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  w.runtime().lists().remove(window->commands(), 0);
+  w.dialogs->push_answer({false, ""});
+  close_icon();
+  ASSERT_NE(w.commands_window(), nullptr) << "no: the window stays";
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(w.dialogs->asked()[0].text, "Quit without saving changes?\nThis cannot be undone.");
+  EXPECT_EQ(w.runtime().lists().size(window->commands()), 2u);
+  w.dialogs->push_answer({true, ""});
+  close_icon();
+  EXPECT_EQ(w.commands_window(), nullptr);
+  EXPECT_EQ(w.dialogs->asked().size(), 2u);
+  EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(0), "command_list").handle()), 3u)
+      << "nothing stored";
+}
+
 // The first text of each row, in list order.
 std::string first_texts(CommandWorld& w, rt::Handle list) {
   std::string out;
