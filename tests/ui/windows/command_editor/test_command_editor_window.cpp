@@ -64,36 +64,43 @@ TEST(CommandEditorWindow, SaveAndCloseAfterAddingFromTheMenuLeavesOneStepInTheDe
   ASSERT_EQ(w.runtime().lists().size(window->commands()), 4u);
   EXPECT_EQ(w.maps().find(model::command_at(w.runtime().lists(), window->commands(), 3), "cmd").real(), 15);
   EXPECT_TRUE(window->changed());
-  const std::string edited = rt::json::encode_list(w.runtime(), window->commands());
   w.footer(*window, "close", true);
   EXPECT_EQ(w.commands_window(), nullptr);
-  EXPECT_EQ(w.copy_list(2), edited);
+  EXPECT_EQ(w.copy_rows(2), "1@0 1@1 1@2 15@3");
   EXPECT_EQ(w.copy_list(0), other);
   EXPECT_EQ(w.editor->copy().undo_steps(), steps + 1);
-  EXPECT_EQ(w.deck_saves, 0) << "the deck itself is stored only by the deck editor";
+  EXPECT_EQ(w.deck_saves, 0);
+  EXPECT_TRUE(w.stored.empty()) << "Save and Close reaches the working copy alone";
   ASSERT_FALSE(w.toasts.texts.empty());
-  EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  EXPECT_EQ(w.toasts.texts.back(), "Deck has been saved.");
   // One undo in the deck editor takes the whole list back.
   w.world.step(2);
   w.editor->undo();
   EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(2), "command_list").handle()), 3u);
 }
 
-TEST(CommandEditorWindow, SaveWritesOnlyThisButtonsListAndKeepsTheWindowOpen) {
+TEST(CommandEditorWindow, SaveStoresTheWholeWorkingCopyAsTheDeckAndKeepsTheWindowOpen) {
   CommandWorld w;
   // The deck editor's copy holds an unsaved change to another button.
   w.maps().set(w.editor->copy().writable_button(0), "text", "Renamed");
-  const std::string stored = rt::json::encode_map(w.runtime(), w.stored_deck(0));
   ObjEditCommands* window = w.open_on(3);
   ASSERT_NE(window, nullptr);
   window->snapshot();
   w.runtime().lists().remove(window->commands(), 0);
+  w.maps().set(w.runtime().lists().get(window->commands(), 0).handle(), "sel", 1.0);
+  window->recount();
   w.footer(*window, "save", true);
   ASSERT_NE(w.commands_window(), nullptr);
-  EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(3), "command_list").handle()), 2u);
+  const rt::Handle saved = w.maps().find(w.editor->copy().button(3), "command_list").handle();
+  EXPECT_EQ(w.runtime().lists().size(saved), 2u);
+  EXPECT_FALSE(w.maps().find(w.runtime().lists().get(saved, 0).handle(), "sel").truthy()) << "stored unselected";
+  EXPECT_EQ(window->any_selected, 1) << "the editor keeps its selection";
   EXPECT_EQ(w.maps().find(w.editor->copy().button(0), "text").to_text(), "Renamed");
-  EXPECT_EQ(rt::json::encode_map(w.runtime(), w.stored_deck(0)), stored) << "the deck list is not touched";
-  EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  // The whole working copy goes to the deck list, the other button's change too.
+  ASSERT_EQ(w.stored.size(), 1u);
+  EXPECT_EQ(w.stored[0], rt::json::encode_map(w.runtime(), w.editor->copy().deck()));
+  EXPECT_NE(w.stored[0].find("Renamed"), std::string::npos);
+  EXPECT_EQ(w.toasts.texts.back(), "Button has been saved");
   EXPECT_TRUE(w.runs.empty());
   // Still changed against the list it opened with: Cancel asks.
   w.dialogs->push_answer({false, ""});
@@ -103,17 +110,18 @@ TEST(CommandEditorWindow, SaveWritesOnlyThisButtonsListAndKeepsTheWindowOpen) {
   EXPECT_EQ(w.dialogs->asked()[0].text, "Quit without saving changes?\nThis cannot be undone.");
 }
 
-TEST(CommandEditorWindow, RunAppliesTheListAndStartsTheButtonWithoutAToast) {
+TEST(CommandEditorWindow, RunStoresTheDeckFirstAndThenStartsTheStoredButtonWithoutAToast) {
   CommandWorld w;
   for (const Action action : {Action::EditCommands, Action::EditReleaseCommands}) {
     ObjEditCommands* window = w.open_on(1, action);
     ASSERT_NE(window, nullptr);
     const std::size_t toasts = w.toasts.texts.size();
+    const std::size_t stores = w.stored.size();
     w.footer(*window, "run", false);
     ASSERT_FALSE(w.runs.empty());
     EXPECT_EQ(w.runs.back().button, "B1");
     EXPECT_EQ(w.runs.back().release, action == Action::EditReleaseCommands);
-    EXPECT_EQ(w.runs.back().list, rt::json::encode_list(w.runtime(), window->commands()));
+    EXPECT_EQ(w.runs.back().decks_stored_before, stores + 1) << "the run starts from the stored deck";
     EXPECT_EQ(w.toasts.texts.size(), toasts);
     window->close();
     w.world.step(2);
@@ -121,7 +129,21 @@ TEST(CommandEditorWindow, RunAppliesTheListAndStartsTheButtonWithoutAToast) {
   EXPECT_EQ(w.runs.size(), 2u);
 }
 
-TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsAppliedButNotRunAndSaysWhy) {
+TEST(CommandEditorWindow, TheCaptionNamesTheButtonOnOneLineAndItsId) {
+  CommandWorld w;
+  w.maps().set(w.editor->copy().writable_button(2), "text", "Play\nIntro");
+  ObjEditCommands* window = w.open_on(2);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->b_id, "Button Name: Play Intro\nButton ID: B2");
+  w.world.step();
+  bool drawn = false;
+  for (const rt::DrawCall& call : w.world.draw_log())
+    if (call.call == "text" && call.text == window->b_id && call.x == window->x + 10 && call.y == window->y + 30)
+      drawn = true;
+  EXPECT_TRUE(drawn) << "at the top of the editor";
+}
+
+TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsStoredButNotRunAndSaysWhy) {
   CommandWorld w;
   w.email_scope = false;
   ObjEditCommands* window = w.open_on(1);
@@ -131,13 +153,13 @@ TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsAppliedButNotRunAndSa
   w.maps().set(info, "cmd", 171.0);
   w.runtime().lists().add(window->commands(), info);
   w.runtime().lists().mark_map(window->commands(), 3);
-  const std::string edited = rt::json::encode_list(w.runtime(), window->commands());
   for (const char* button : {"run", "save"}) {
     w.footer(*window, button, std::string(button) == "save");
     EXPECT_TRUE(w.runs.empty()) << button;
-    EXPECT_EQ(w.copy_list(1), edited) << button;
-    EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+    EXPECT_EQ(w.copy_rows(1), "1@0 1@1 1@2 171@3") << button;
+    EXPECT_EQ(w.toasts.texts.back(), "Button has been saved");
   }
+  EXPECT_EQ(w.stored.size(), 2u) << "stored both times";
   ASSERT_EQ(w.dialogs->asked().size(), 2u);
   EXPECT_EQ(w.dialogs->asked()[0].text,
             "You have a Twitch: Get User Info command but haven't got the email scope set.\n\nHead to Twitch "
@@ -266,7 +288,7 @@ TEST(CommandEditorWindow, CtrlZInAFocusedBoxUndoesTheTypingAloneAndNeverWritesIn
   EXPECT_EQ(first_texts(w, w.maps().find(w.editor->copy().button(0), "command_list").handle()), "aaa bbb");
 }
 
-TEST(CommandEditorWindow, ClosingStopsOnlyItsOwnTestSound) {
+TEST(CommandEditorWindow, ClosingWithATestSoundStopsEverySoundOfTheProgram) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   CommandWorld w;
   ASSERT_TRUE(test_support::write_tone_ogg(w.folder / "tone.ogg", {.seconds = 1, .rate = 8000, .channels = 1}));
@@ -283,7 +305,7 @@ TEST(CommandEditorWindow, ClosingStopsOnlyItsOwnTestSound) {
   w.world.step();
   EXPECT_EQ(w.commands_window(), nullptr);
   EXPECT_FALSE(sound.playing(test_sound));
-  EXPECT_TRUE(sound.playing(running_button)) << "a running button's sound plays on";
+  EXPECT_FALSE(sound.playing(running_button)) << "a running button's sound stops too";
   sound.destroy_stream(stream);
 }
 
