@@ -18,6 +18,7 @@
 #include "runtime/runtime.h"
 #include "runtime/sound/sound.h"
 #include "ui/context.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui/widgets/widget_ids.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 
@@ -170,6 +171,9 @@ void ObjEditCommands::on_destroy() {
   // program, those of running buttons too.
   if (test_audio) context().runtime().sound().stop_all();
   test_audio.reset();
+  // The next window may take this one's number and its boxes' keys: the
+  // text undo must not carry this editor's texts into them.
+  text_box::shared_state(context()).text_undo_list.release();
   if (fields_.test_stream) context().runtime().sound().destroy_stream(*fields_.test_stream);
   if (context().runtime().lists().exists(extension_commands_)) context().runtime().lists().destroy(extension_commands_);
   fields_.release(context().runtime());

@@ -288,6 +288,39 @@ TEST(CommandEditorWindow, CtrlZInAFocusedBoxUndoesTheTypingAloneAndNeverWritesIn
   EXPECT_EQ(first_texts(w, w.maps().find(w.editor->copy().button(0), "command_list").handle()), "aaa bbb");
 }
 
+TEST(CommandEditorWindow, ABoxsUndoNeverReachesBackIntoAnEditorThatClosed) {
+  CommandWorld w;
+  const auto type_into_first_box = [&](ObjEditCommands& window, const std::string& text) {
+    w.click(window.x + 40 + 154 + 2 + 30, window.y + ui::command_editor::kListTop + 20 + 8);
+    w.world.input().inject_key_down('Q');
+    w.world.type(text);
+    w.world.input().inject_key_up('Q');
+    w.world.step();
+  };
+  for (int button : {0, 1}) {
+    ObjEditCommands* window = w.open_on(button);
+    ASSERT_NE(window, nullptr);
+    w.runtime().lists().clear(window->commands());
+    append_rows(w, *window, {{{"cmd", 15.0}, {"b0", button == 0 ? "first" : "second"}}});
+    w.world.step();
+    if (button == 0) {
+      type_into_first_box(*window, "Q");
+      ASSERT_EQ(first_texts(w, window->commands()), "firstQ");
+      w.dialogs->push_answer({true, ""});
+      ASSERT_TRUE(window->cancel());
+      w.world.step(2);
+      continue;
+    }
+    // The same box of the next editor, which may have the same window number.
+    w.click(window->x + 40 + 154 + 2 + 30, window->y + ui::command_editor::kListTop + 20 + 8);
+    w.world.input().inject_key_down(rt::vk::kControl);
+    w.world.key('Z');
+    w.world.input().inject_key_up(rt::vk::kControl);
+    w.world.step();
+    EXPECT_EQ(first_texts(w, window->commands()), "second");
+  }
+}
+
 TEST(CommandEditorWindow, ClosingWithATestSoundStopsEverySoundOfTheProgram) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   CommandWorld w;
