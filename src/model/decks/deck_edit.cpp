@@ -269,4 +269,28 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
   release_editor_maps(maps, editor, working_copy_kept);
 }
 
+void store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck) {
+  rt::Runtime& runtime = services.runtime;
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (!maps.exists(deck)) return;
+  // A password reaches the store only hashed, once the deck editor applies it.
+  if (!maps.find(deck, deck_keys::encrypted).truthy()) maps.remove(deck, deck_keys::encryption_key);
+  maps.remove(deck, deck_keys::current_encryption);
+  // Runs keep private copies of their commands before the old deck goes.
+  services.triggers.keep_commands_of_runs();
+  if (!lists.exists(decks.main_json)) decks.main_json = lists.create();
+  const std::ptrdiff_t position = stored_position(runtime, decks, maps.find(deck, deck_keys::unique_id), -1);
+  if (position >= 0) {
+    lists.set(decks.main_json, position, deck);
+    lists.mark_map(decks.main_json, position);
+  } else {
+    lists.add(decks.main_json, deck);
+    lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json)) - 1);
+  }
+  // A failed save has told the user already.
+  (void)scr_save_project(runtime, services.core, decks, services.notices);
+  scr_reinit_decks(services, decks);
+}
+
 }  // namespace model

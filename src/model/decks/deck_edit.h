@@ -66,4 +66,12 @@ bool save_button(rt::Runtime& runtime, const DeckEditorState& editor, rt::Handle
 // `changes`; the editor's handles are kNoHandle afterwards.
 void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor);
 
+// The command editor's store: puts `deck`, a copy of the deck editor's
+// working deck that shares nothing (taken over), in place of the stored
+// deck with its unique_id (a deck no longer there is added at the end), then
+// saves and reloads every deck. Unlike save_deck it applies no password,
+// renders no thumbnail and takes no typed name; a password typed in the
+// deck editor and not applied yet (the deck is not `encrypted`) is left out.
+void store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck);
+
 }  // namespace model

@@ -63,6 +63,10 @@ TEST(CommandListEdits, PasteAtEachPlacementGrowsThePartsThatReceiveTheRows) {
       {"R1 A B", "C", 0, Placement::EndOfBlock, "R2 A C B"},
       {"I1/1 A B", "C", 0, Placement::EndOfBlock, "I2/1 A C B"},
       {"I1/1 A B", "C", 0, Placement::EndOfElse, "I1/2 A B C"},
+      // Rows pasted at a part's end all count in that part, not just one.
+      {"R1 A B", "C D", 0, Placement::EndOfBlock, "R3 A C D B"},
+      {"I1/1 A B", "C D", 0, Placement::EndOfBlock, "I3/1 A C D B"},
+      {"I1/1 A B", "C D", 0, Placement::EndOfElse, "I1/3 A B C D"},
       {"R1 A B", "C", 2, Placement::Before, "R1 A C B"},        // just past the block
       {"R1 A", "C", 2, Placement::Before, "R1 A C"},            // the end of the list
       {"I1/1 A B", "C", 2, Placement::Before, "I1/2 A C B"},    // the first else row
@@ -126,6 +130,9 @@ TEST(CommandListEdits, DeleteSelectedKeepsTheSizesRight) {
       {"R4 R2* A* B* C", "R1 C"},
       {"A* B* C", "C"},
       {"I2/2 A* B C* D", "I1/1 B D"},
+      // A row deleted from one body of an If counts in that body alone.
+      {"I2/2 A B C* D", "I2/1 A B D"},
+      {"I2/2 A* B C D", "I1/2 B C D"},
       {"R3 I1/1* A B C", "R2 A B C"},
       {"A B", "A B"},
   };

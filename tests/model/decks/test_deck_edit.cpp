@@ -288,4 +288,45 @@ TEST_F(SaveDeck, AnIdThatCannotNameAFileIsReplacedBeforeTheThumbnail) {
   EXPECT_EQ(lists().size(decks()), 2u);
 }
 
+// ---- store_working_deck ---------------------------------------------------
+
+TEST_F(SaveDeck, TheCommandEditorsStoreReplacesTheDeckByItsIdAndWritesTheFile) {
+  const struct {
+    const char* what;
+    bool encrypted;
+    bool removed_first;
+    bool key_kept;
+    std::size_t decks_after;
+  } cases[] = {
+      {"a password typed, not applied", false, false, false, 2},
+      {"a protected deck's own hash", true, false, true, 2},
+      {"the deck gone meanwhile", false, true, false, 2},
+  };
+  for (const auto& c : cases) {
+    ProgramHarness fresh{"deckshare/two_decks"};
+    ASSERT_TRUE(fresh.start()) << c.what;
+    rt::MapStore& m = fresh.runtime().maps();
+    rt::ListStore& l = fresh.runtime().lists();
+    const rt::Handle main_json = fresh.subsystems().decks.main_json;
+    const rt::Handle working = m.deep_copy(l.get(main_json, 1).handle());
+    m.remove(working, "current_encryption");
+    m.set(working, "grid_x", 7);
+    m.set(working, "encrypted", c.encrypted);
+    m.set(working, "encryption_key", "typed secret");
+    if (c.removed_first) l.remove(main_json, 1);
+    model::DeckServices services = fresh.deck_services();
+    model::store_working_deck(services, fresh.subsystems().decks, working);
+    ASSERT_EQ(l.size(main_json), c.decks_after) << c.what;
+    const rt::Handle stored = l.get(main_json, 1).handle();
+    EXPECT_EQ(stored, working) << c.what << ": the copy itself is stored";
+    EXPECT_EQ(m.find(stored, "grid_x").real(), 7) << c.what;
+    EXPECT_EQ(m.has(stored, "encryption_key"), c.key_kept) << c.what;
+    // A protected deck is scrambled in the file.
+    if (c.encrypted) continue;
+    const std::string file = fresh.read_file("json/decks_data.json");
+    EXPECT_NE(file.find("\"grid_x\": 7"), std::string::npos) << c.what;
+    EXPECT_EQ(file.find("typed secret"), std::string::npos) << c.what << ": never in clear";
+  }
+}
+
 }  // namespace

@@ -1126,6 +1126,9 @@ TEST_F(XvfbMainWindow, TheCommandEditorAddsASetVariableCommandByRealInputAndItsR
     const std::optional<std::string> copied = clipboard_becomes("42");
     ASSERT_EQ(copied, std::optional<std::string>("42")) << shot("copied") << druvo.output();
   }
-  EXPECT_EQ(file_text(home.path() + "json/decks_data.json"), stored)
-      << "Save and Run leave the deck file to the deck editor's Save";
+  // Save stored the deck at once: the file holds the command as typed.
+  const std::string saved = file_text(home.path() + "json/decks_data.json");
+  EXPECT_NE(saved, stored);
+  EXPECT_NE(saved.find("\"b0\": \"score\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"b2\": \"42\""), std::string::npos) << saved;
 }

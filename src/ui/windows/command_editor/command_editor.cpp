@@ -1,5 +1,6 @@
 #include "ui/windows/command_editor/command_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "model/command_lists/command_list_edits.h"
 #include "model/command_lists/command_verify.h"
 #include "model/decks/button_keys.h"
+#include "model/decks/deck_edit.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
 #include "runtime/dialogs/dialogs.h"
@@ -16,6 +18,7 @@
 #include "runtime/runtime.h"
 #include "runtime/sound/sound.h"
 #include "ui/context.h"
+#include "ui/text_box/text_box_state.h"
 #include "ui/widgets/widget_ids.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 
@@ -23,19 +26,16 @@ namespace ui::command_editor {
 
 namespace {
 
-constexpr int kTwitchGetUserInfo = 171;
 // Fixed English, as the Twitch window's scope names are.
 constexpr const char* kEmailScopeWarning =
     "You have a Twitch: Get User Info command but haven't got the email scope set.\n\nHead to Twitch Connections "
     "and Edit the Scopes to include View Email Address.";
 
-bool holds_type(rt::Runtime& runtime, rt::Handle list, int type) {
-  const rt::ListStore& lists = runtime.lists();
-  for (std::size_t i = 0; i < lists.size(list); ++i) {
-    const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
-    if (record != rt::kNoHandle && model::command_type_number(runtime.maps().find(record, "cmd")) == type) return true;
-  }
-  return false;
+// Shown whole, however long: the user sees which button this is.
+std::string button_caption(rt::Runtime& runtime, rt::Handle button) {
+  std::string text = runtime.maps().find(button, model::button_keys::text).to_text();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return "Button Name: " + text + "\nButton ID: " + runtime.maps().find(button, model::button_keys::button_id).to_text();
 }
 
 const char* list_key(bool release) {
@@ -95,36 +95,52 @@ bool ObjEditCommands::verify() {
   return false;
 }
 
-bool ObjEditCommands::write_list() {
+std::optional<bool> ObjEditCommands::write_list() {
   deck_editor::ObjDeckEditor* editor = deck_editor();
-  if (!editor) return false;
+  if (!editor) return std::nullopt;
   rt::Runtime& runtime = context().runtime();
-  const rt::Handle list = commands();
-  // Only this button's list goes in, as a copy of its own: the editor keeps
-  // editing its version, and the rest of the deck stays as the deck editor
-  // holds it.
-  return editor->target().write(edited_.button, [&](rt::Handle button) {
-    const rt::Handle copy = runtime.lists().deep_copy(list);
-    model::normalise_command_list(runtime, copy);
-    runtime.maps().set_list(button, list_key(edited_.release), copy);
-  });
+  const int position = editor->target().position(edited_.button);
+  bool scope_kept = true;
+  // The stored list is a copy of the editor's: its rows keep their
+  // selection while the button gets none.
+  const bool written = editor->target().write(
+      edited_.button,
+      [&](rt::Handle) {
+        const rt::Handle list = runtime.lists().deep_copy(commands());
+        model::normalise_command_list(runtime, list);
+        model::DeckEditorState state;
+        state.deck_json = editor->copy().deck();
+        state.selected_button = position;
+        scope_kept = model::save_button(runtime, state, list, edited_.release, [this] {
+          return !services_.email_scope_granted || services_.email_scope_granted();
+        });
+        runtime.lists().destroy(list);
+      },
+      deck_editor::ButtonTarget::Flags::EditKeeps);
+  if (!written) return std::nullopt;
+  return scope_kept;
+}
+
+void ObjEditCommands::store_deck() {
+  deck_editor::ObjDeckEditor* editor = deck_editor();
+  if (!editor || !services_.store_deck) return;
+  services_.store_deck(editor->copy().copy_for_save());
 }
 
 bool ObjEditCommands::store(bool run) {
   if (!verify()) return false;
-  if (!write_list()) {
+  const std::optional<bool> scope_kept = write_list();
+  if (!scope_kept) {
     context().alert(context().text("ButtonEdit", "buttonGone"));
     return false;
   }
-  // Without the scope the list is applied but not run, and the user is told why.
-  const bool scope_missing = services_.email_scope_granted && !services_.email_scope_granted() &&
-                             holds_type(context().runtime(), commands(), kTwitchGetUserInfo);
-  if (run && services_.run_button && !scope_missing) {
-    services_.run_button(edited_.button, edited_.release, commands());
-    return true;
-  }
-  context().alert(context().text("ButtonEdit", "listApplied"));
-  if (scope_missing) context().runtime().dialogs().show_message_async(kEmailScopeWarning);
+  store_deck();
+  // Without the scope the list is stored but not run, and the user is told why.
+  if (run && *scope_kept && services_.run_button)
+    services_.run_button(edited_.button.button_id, edited_.release);
+  else
+    context().alert(context().text("ButtonEdit", "buttonSaved"));
+  if (!*scope_kept) context().runtime().dialogs().show_message_async(kEmailScopeWarning);
   return true;
 }
 
@@ -141,18 +157,23 @@ bool ObjEditCommands::cancel() {
   return true;
 }
 
+// Save and Close reaches the working copy alone: the deck editor's own save
+// stores the deck.
 void ObjEditCommands::write_back() {
   if (write_list())
-    context().alert(context().text("ButtonEdit", "listApplied"));
+    context().alert(context().text("generalAlerts", "deckSaved"));
   else
     context().alert(context().text("ButtonEdit", "buttonGone"));
 }
 
 void ObjEditCommands::on_destroy() {
-  // Only the editor's own test sound stops: the sounds of running buttons
-  // play on.
-  if (test_audio) context().runtime().sound().stop(*test_audio);
+  // Once a test sound was started, closing stops every sound of the
+  // program, those of running buttons too.
+  if (test_audio) context().runtime().sound().stop_all();
   test_audio.reset();
+  // The next window may take this one's number and its boxes' keys: the
+  // text undo must not carry this editor's texts into them.
+  text_box::shared_state(context()).text_undo_list.release();
   if (fields_.test_stream) context().runtime().sound().destroy_stream(*fields_.test_stream);
   if (context().runtime().lists().exists(extension_commands_)) context().runtime().lists().destroy(extension_commands_);
   fields_.release(context().runtime());
@@ -162,11 +183,9 @@ void ObjEditCommands::on_destroy() {
 void ObjEditCommands::on_key_pressed(int code) {
   ToolWindow::on_key_pressed(code);
   if (!alive() || !allow_click) return;
-  rt::Input& input = context().runtime().input();
-  if (!input.key_down(rt::vk::kControl)) return;
-  if (code == rt::vk::kTab) toggle_variable_viewer();
-  if (code == 'Z') undo();
-  if (code == 'Y') redo();
+  // Ctrl+Z and Ctrl+Y belong to the focused text box alone: a list undo in
+  // the same frame would hand the box's text to whichever row took its place.
+  if (code == rt::vk::kTab && context().runtime().input().key_down(rt::vk::kControl)) toggle_variable_viewer();
 }
 
 void ObjEditCommands::toggle_variable_viewer() {
@@ -197,8 +216,11 @@ ObjEditCommands* open_command_editor(deck_editor::ObjDeckEditor& editor, Command
                                 : runtime.lists().create();
   // Whatever the file held, the editor walks a sound list.
   model::normalise_command_list(runtime, opened);
-  return frame::open_window<ObjEditCommands>(frame::Opener(editor, editor.allow_click), ObjEditCommands::kDepth,
-                                             editor.context(), std::move(services), edited, opened);
+  ObjEditCommands* window = frame::open_window<ObjEditCommands>(frame::Opener(editor, editor.allow_click),
+                                                                ObjEditCommands::kDepth, editor.context(),
+                                                                std::move(services), edited, opened);
+  if (window) window->b_id = button_caption(runtime, button);
+  return window;
 }
 
 }  // namespace ui::command_editor

@@ -1,9 +1,11 @@
 // The command editor window (`obj_edit_commands`): edits a copy of one
 // button's command list (or its release list) for the deck editor that
 // opened it. The copy lives in a CommandHistory (undo and redo of whole
-// lists); Save writes only this button's list into the deck editor's
-// working copy through its ButtonTarget, as one deck-editor undo step, and
-// Run does the same and then starts the button. The window's pass is
+// lists). Save writes the list into the button of the deck editor's working
+// copy through its ButtonTarget, as one deck-editor undo step, and then
+// stores that whole working copy as the deck (the deck file is written);
+// Run does the same and then starts the stored button. Save and Close
+// writes into the working copy alone. The window's pass is
 // command_editor_draw.cpp; its rows are drawn by the RowPass of
 // command_rows.h, their parameter fields by parameters/.
 #pragma once
@@ -52,10 +54,13 @@ struct CommandEditorServices {
   std::function<void(frame::ToolWindow& editor, bool& allow_click, const rt::Value& button_id)> toggle_variable_viewer;
   // The commands documentation page the toolbar opens.
   std::string documentation = "https://druvo.app/docs/commands/introduction";
-  // Starts a run of `list` (the editor's, to copy) as the button's, a press
-  // from DRUVO Deck (trigger type 23), its release list when `release`; the
-  // stored button is not touched. Unset: Run only applies the list.
-  std::function<void(const deck_editor::ButtonAddress& button, bool release, rt::Handle list)> run_button;
+  // Puts `deck`, a copy of the deck editor's whole working deck (handed
+  // over), in place of the stored deck of its unique_id, writes the deck
+  // file and reloads the decks. Unset: the list stays in the working copy.
+  std::function<void(rt::Handle deck)> store_deck;
+  // Starts a run of the stored button, a press from DRUVO Deck (trigger
+  // type 23), its release list when `release`.
+  std::function<void(const rt::Value& button_id, bool release)> run_button;
   // Whether the linked Twitch account may read its e-mail address, which
   // "Twitch: Get User Info" needs. Unset: it may.
   std::function<bool()> email_scope_granted;
@@ -87,10 +92,13 @@ class ObjEditCommands final : public frame::ToolWindow {
   const EditedList& edited() const { return edited_; }
   bool changed() const { return history_->changed(); }
 
-  // User event 13: verifies, writes this button's list into the deck
-  // editor's working copy and, for `run`, starts the button. False when the
-  // list was refused or the button is gone.
+  // User event 13: verifies, writes the list into the button of the deck
+  // editor's working copy, stores that copy as the deck and, for `run`,
+  // starts the stored button. False when the list was refused or the
+  // button is gone.
   bool store(bool run);
+  // The caption over the toolbar: the button's text on one line and its id.
+  std::string b_id;
   // Verifies and closes; the destroy writes the list back.
   void save_and_close();
   // Closes without storing, asking first when something changed; false
@@ -153,8 +161,11 @@ class ObjEditCommands final : public frame::ToolWindow {
   friend class RowPass;
   deck_editor::ObjDeckEditor* deck_editor() const;
   bool verify();
-  // Writes the list into the button; false when the button is gone.
-  bool write_list();
+  // Writes the list into the button of the working copy (`save_button`):
+  // nullopt when the button is gone, else false exactly when the list asks
+  // for the e-mail address the linked Twitch account may not read.
+  std::optional<bool> write_list();
+  void store_deck();
   RowsView view() const;
   void draw_toolbar();
   void copy_selected();

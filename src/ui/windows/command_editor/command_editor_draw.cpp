@@ -1,5 +1,5 @@
-// The command editor's draw pass: the frame, the toolbar, the footer and the
-// rows, in that order; the close icon last, so that it acts as Cancel.
+// The command editor's draw pass: the frame with its close icon, the
+// toolbar, the footer and the rows, in that order.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -18,6 +18,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/windows/command_editor/add_command_menu.h"
@@ -89,9 +90,10 @@ void ObjEditCommands::on_draw() {
   if (!ui.update_visual) return;
   follow_pointer();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
+  // Before the list's band, which takes every press outside it from the
+  // controls drawn after it.
+  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && cancel()) return;
   draw_content();
-  if (!alive()) return;
-  if (frame::draw_close_icon(ui, caller(), x, y, w_width)) cancel();
 }
 
 void ObjEditCommands::draw_content() {
@@ -133,7 +135,8 @@ void ObjEditCommands::draw_toolbar() {
   const bool can_undo = history_->undo_steps() > 0, can_redo = history_->redo_steps() > 0;
   if (draw_icon(ui, caller(), x + 137, y + 4, kIconUndo, can_undo ? kWhite : kDisabledIcon, "") && can_undo) undo();
   if (draw_icon(ui, caller(), x + 163, y + 4, kIconRedo, can_redo ? kWhite : kDisabledIcon, "") && can_redo) redo();
-  // The list's border.
+  // Which button this is, and the list's border.
+  paint::drop_shadow_text(ui, x + 10, y + 30, b_id, kCaption);
   d.set_colour(kBorderDark.runtime());
   d.draw_rectangle(x + 10, y + 102, x + w - 27, y + h - 80, true);
   d.set_colour(kBorderLight.runtime());

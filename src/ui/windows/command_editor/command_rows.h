@@ -69,11 +69,24 @@ Colour row_colour(double type_colour, std::size_t index, bool selected, bool dis
 // space before the delay column shared by the parameters) times its weight.
 double grid_cell_width(double width, double content_offset, double amount);
 
+// The text a row's name field can show in `width` in the current font: the
+// name itself, or as many of its words as fit and an ellipsis (as many
+// letters when not even the first word fits).
+std::string fit_name(rt::Display& display, const std::string& name, double width);
+// The disable box stands this far left of a row's right end, so the whole
+// 17-pixel box shows inside the row, under the row's "Off".
+inline constexpr double kDisableBoxInset = 19;
+// The width inside a name field the name may take.
+inline constexpr double kNameFieldWidth = 130, kNameTextWidth = 124;
+
 class RowPass {
  public:
   // `ghost`: the rows carried by a drag, drawn under the pointer; they take
   // no input and open no zone.
   RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost = false);
+  ~RowPass();
+  RowPass(const RowPass&) = delete;
+  RowPass& operator=(const RowPass&) = delete;
 
   // Draws row `index` at (x, y) and returns the height it took.
   double draw_command(std::size_t index, double x, double y, double width, bool selected_only);
@@ -159,6 +172,8 @@ class RowPass {
     const char* forbidden = "";
   };
   void record_box(rt::Handle map, const std::string& key, const BoxPlace& place);
+  // The read-only name field at the row's left, showing `name` fitted to it.
+  void name_box(const Row& row, int id, const rt::Value& name);
   // Opens a row's menu; the editor's user event 15 applies the pick.
   void open_menu(int expect, std::size_t index, double box, menus::MenuList list);
 
@@ -177,6 +192,8 @@ class RowPass {
   bool protected_;        // the edited button is protected in a protected deck
   // The label parameter 1 shows on the chat message row being drawn.
   std::optional<std::string> channel_label_;
+  // Holds the fitted names the name fields show; made on first use.
+  rt::Handle name_map_ = rt::kNoHandle;
 };
 
 }  // namespace ui::command_editor

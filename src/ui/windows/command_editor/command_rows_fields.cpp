@@ -105,8 +105,7 @@ double RowPass::extension_row(const Row& row) {
     paint::drop_shadow_text(ui_, row.x + row.offset + 4, row.y + 14,
                             ui_.text("CommandsWindow", "extensionFail", std::string("DRUVO Bridge")), kFieldText);
   // The command's own name over the row box's.
-  record_box(row.record, ck::extcmd,
-             {.id = static_cast<int>(row.index) * 100 + kExtensionNameBox, .x = row.x + 18, .y = row.y + 24, .width = 130, .height = 22, .editable = false, .style = 2});
+  name_box(row, kExtensionNameBox, maps_.find(row.record, ck::extcmd));
   d_.set_colour(kBlack.runtime());
   delay_label(row);
   d_.set_colour(kFieldText.runtime());

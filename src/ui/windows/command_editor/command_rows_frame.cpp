@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/catalogue/command_keys.h"
 #include "model/command_lists/command_blocks.h"
@@ -56,6 +57,25 @@ Colour row_colour(double type_colour, std::size_t index, bool selected, bool dis
   return Colour::bgr(static_cast<std::uint32_t>(static_cast<std::int64_t>(std::fmod(c, 4294967296.0)) & 0xFFFFFF));
 }
 
+std::string fit_name(rt::Display& display, const std::string& name, double width) {
+  if (display.string_width(name) <= width) return name;
+  static constexpr const char* kEllipsis = "\u2026";
+  // Cut only between characters, never inside one's UTF-8 bytes.
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  std::string letters = kEllipsis;
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    std::string shown = name.substr(0, *cut);
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    if (shown.empty() || display.string_width(shown + kEllipsis) > width) continue;
+    if (letters == kEllipsis) letters = shown + kEllipsis;
+    // The longest prefix that ends a word.
+    if (name[*cut] == ' ' || name[*cut - 1] == ' ') return shown + kEllipsis;
+  }
+  return letters;
+}
+
 RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost)
     : editor_(editor),
       ui_(editor.context()),
@@ -76,6 +96,10 @@ RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost)
                  maps_.find(button, model::button_keys::protected_button).real() == 1;
   }
   request_.copy_protected = protected_;
+}
+
+RowPass::~RowPass() {
+  if (maps_.exists(name_map_)) maps_.destroy(name_map_);
 }
 
 Caller RowPass::caller() const { return Caller{editor_.id(), editor_.allow_click && band_ && !ghost_}; }
@@ -231,15 +255,14 @@ void RowPass::draw_para_box(const Row& row, double h, rt::Handle type_entry) {
   }
   if (row.type != row_types::kCase) {
     const bool disabled = flag(maps_, record, ck::dis);
-    if (draw_checkbox(ui_, caller(), x + w - 16, y + 23, disabled ? 1 : 0, "") != disabled) {
+    if (draw_checkbox(ui_, caller(), x + w - kDisableBoxInset, y + 23, disabled ? 1 : 0, "") != disabled) {
       maps_.set(record, ck::dis, disabled ? 0 : 1);
       editor_.mark_changed();
       editor_.recount();
     }
   }
   set_font(static_cast<int>(FontId::label));
-  record_box(type_entry, "name", {.id = static_cast<int>(row.index) * 100 + kNameBox, .x = x + 18, .y = y + 24, .width = 130, .height = 22, .editable = false,
-                                  .style = 2});
+  name_box(row, kNameBox, maps_.find(type_entry, "name"));
   // The name opens the add-command menu; the type picked replaces the row's.
   if (hearing() && ui_.m_x > x + 18 && ui_.m_x < x + 148 && ui_.m_y > y + 24 && ui_.m_y < y + 46) {
     d_.set_colour(kWhite.runtime());
@@ -403,6 +426,16 @@ void RowPass::record_box(rt::Handle map, const std::string& key, const BoxPlace&
   const text_box::MapForm form = before.is_number() ? text_box::MapForm::Number : text_box::MapForm::Text;
   text_box::scr_text_box_from_map(ui_, editor_.fields_.boxes, map, key, layout, form);
   if (layout.editable && !(maps_.find(map, key) == before)) editor_.mark_changed();
+}
+
+void RowPass::name_box(const Row& row, int id, const rt::Value& name) {
+  if (!maps_.exists(name_map_)) name_map_ = maps_.create();
+  // As a box over the value would show it: a missing one empty.
+  const std::string text = name.is_string() ? name.string() : name.is_number() ? name.to_text() : "";
+  maps_.set(name_map_, "name", fit_name(d_, text, kNameTextWidth));
+  record_box(name_map_, "name",
+             {.id = static_cast<int>(row.index) * 100 + id, .x = row.x + 18, .y = row.y + 24,
+              .width = kNameFieldWidth, .height = 22, .editable = false, .style = 2});
 }
 
 void RowPass::open_menu(int expect, std::size_t index, double box, menus::MenuList list) {

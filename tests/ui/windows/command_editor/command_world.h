@@ -43,7 +43,7 @@ class MainDouble final : public rt::Instance {
 struct Run {
   std::string button;
   bool release = false;
-  std::string list;
+  std::size_t decks_stored_before = 0;  // how many stores came first
 };
 
 struct CommandWorld : DeckWorld {
@@ -76,8 +76,12 @@ struct CommandWorld : DeckWorld {
       s.core = &core;
       s.sources = {catalogue, clients, obs_connections};
       s.clipboard = clipboard;
-      s.run_button = [this](const ButtonAddress& address, bool release, rt::Handle list) {
-        runs.push_back({address.button_id.to_text(), release, rt::json::encode_list(runtime(), list)});
+      s.store_deck = [this](rt::Handle deck) {
+        stored.push_back(rt::json::encode_map(runtime(), deck));
+        maps().destroy(deck);
+      };
+      s.run_button = [this](const rt::Value& button_id, bool release) {
+        runs.push_back({button_id.to_text(), release, stored.size()});
       };
       s.email_scope_granted = [this] { return email_scope; };
       s.toggle_variable_viewer = [this](ui::frame::ToolWindow&, bool&, const rt::Value& id) {
@@ -113,6 +117,16 @@ struct CommandWorld : DeckWorld {
     return rt::json::encode_list(runtime(), maps().find(button, key).handle());
   }
   std::string copy_list(std::size_t i) { return list_text(editor->copy().button(i)); }
+  // Each row's type and its "pos", which a stored list numbers.
+  std::string rows_of(rt::Handle list) {
+    std::string out;
+    for (std::size_t i = 0; i < runtime().lists().size(list); ++i) {
+      const rt::Handle row = runtime().lists().get(list, i).handle();
+      out += (out.empty() ? "" : " ") + maps().find(row, "cmd").to_text() + "@" + maps().find(row, "pos").to_text();
+    }
+    return out;
+  }
+  std::string copy_rows(std::size_t i) { return rows_of(maps().find(editor->copy().button(i), "command_list").handle()); }
   // A press and release on a point of the window.
   void click(double x, double y) {
     world.click(static_cast<int>(x), static_cast<int>(y));
@@ -141,6 +155,8 @@ struct CommandWorld : DeckWorld {
   MainDouble* main = nullptr;
   ObjDeckEditor* editor = nullptr;
   int deck_saves = 0;
+  // The decks the editor stored, as JSON, oldest first.
+  std::vector<std::string> stored;
   std::vector<Run> runs;
   std::vector<std::string> viewer_asks;
 };

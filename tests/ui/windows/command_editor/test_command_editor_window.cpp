@@ -64,36 +64,43 @@ TEST(CommandEditorWindow, SaveAndCloseAfterAddingFromTheMenuLeavesOneStepInTheDe
   ASSERT_EQ(w.runtime().lists().size(window->commands()), 4u);
   EXPECT_EQ(w.maps().find(model::command_at(w.runtime().lists(), window->commands(), 3), "cmd").real(), 15);
   EXPECT_TRUE(window->changed());
-  const std::string edited = rt::json::encode_list(w.runtime(), window->commands());
   w.footer(*window, "close", true);
   EXPECT_EQ(w.commands_window(), nullptr);
-  EXPECT_EQ(w.copy_list(2), edited);
+  EXPECT_EQ(w.copy_rows(2), "1@0 1@1 1@2 15@3");
   EXPECT_EQ(w.copy_list(0), other);
   EXPECT_EQ(w.editor->copy().undo_steps(), steps + 1);
-  EXPECT_EQ(w.deck_saves, 0) << "the deck itself is stored only by the deck editor";
+  EXPECT_EQ(w.deck_saves, 0);
+  EXPECT_TRUE(w.stored.empty()) << "Save and Close reaches the working copy alone";
   ASSERT_FALSE(w.toasts.texts.empty());
-  EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  EXPECT_EQ(w.toasts.texts.back(), "Deck has been saved.");
   // One undo in the deck editor takes the whole list back.
   w.world.step(2);
   w.editor->undo();
   EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(2), "command_list").handle()), 3u);
 }
 
-TEST(CommandEditorWindow, SaveWritesOnlyThisButtonsListAndKeepsTheWindowOpen) {
+TEST(CommandEditorWindow, SaveStoresTheWholeWorkingCopyAsTheDeckAndKeepsTheWindowOpen) {
   CommandWorld w;
   // The deck editor's copy holds an unsaved change to another button.
   w.maps().set(w.editor->copy().writable_button(0), "text", "Renamed");
-  const std::string stored = rt::json::encode_map(w.runtime(), w.stored_deck(0));
   ObjEditCommands* window = w.open_on(3);
   ASSERT_NE(window, nullptr);
   window->snapshot();
   w.runtime().lists().remove(window->commands(), 0);
+  w.maps().set(w.runtime().lists().get(window->commands(), 0).handle(), "sel", 1.0);
+  window->recount();
   w.footer(*window, "save", true);
   ASSERT_NE(w.commands_window(), nullptr);
-  EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(3), "command_list").handle()), 2u);
+  const rt::Handle saved = w.maps().find(w.editor->copy().button(3), "command_list").handle();
+  EXPECT_EQ(w.runtime().lists().size(saved), 2u);
+  EXPECT_FALSE(w.maps().find(w.runtime().lists().get(saved, 0).handle(), "sel").truthy()) << "stored unselected";
+  EXPECT_EQ(window->any_selected, 1) << "the editor keeps its selection";
   EXPECT_EQ(w.maps().find(w.editor->copy().button(0), "text").to_text(), "Renamed");
-  EXPECT_EQ(rt::json::encode_map(w.runtime(), w.stored_deck(0)), stored) << "the deck list is not touched";
-  EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+  // The whole working copy goes to the deck list, the other button's change too.
+  ASSERT_EQ(w.stored.size(), 1u);
+  EXPECT_EQ(w.stored[0], rt::json::encode_map(w.runtime(), w.editor->copy().deck()));
+  EXPECT_NE(w.stored[0].find("Renamed"), std::string::npos);
+  EXPECT_EQ(w.toasts.texts.back(), "Button has been saved");
   EXPECT_TRUE(w.runs.empty());
   // Still changed against the list it opened with: Cancel asks.
   w.dialogs->push_answer({false, ""});
@@ -103,17 +110,18 @@ TEST(CommandEditorWindow, SaveWritesOnlyThisButtonsListAndKeepsTheWindowOpen) {
   EXPECT_EQ(w.dialogs->asked()[0].text, "Quit without saving changes?\nThis cannot be undone.");
 }
 
-TEST(CommandEditorWindow, RunAppliesTheListAndStartsTheButtonWithoutAToast) {
+TEST(CommandEditorWindow, RunStoresTheDeckFirstAndThenStartsTheStoredButtonWithoutAToast) {
   CommandWorld w;
   for (const Action action : {Action::EditCommands, Action::EditReleaseCommands}) {
     ObjEditCommands* window = w.open_on(1, action);
     ASSERT_NE(window, nullptr);
     const std::size_t toasts = w.toasts.texts.size();
+    const std::size_t stores = w.stored.size();
     w.footer(*window, "run", false);
     ASSERT_FALSE(w.runs.empty());
     EXPECT_EQ(w.runs.back().button, "B1");
     EXPECT_EQ(w.runs.back().release, action == Action::EditReleaseCommands);
-    EXPECT_EQ(w.runs.back().list, rt::json::encode_list(w.runtime(), window->commands()));
+    EXPECT_EQ(w.runs.back().decks_stored_before, stores + 1) << "the run starts from the stored deck";
     EXPECT_EQ(w.toasts.texts.size(), toasts);
     window->close();
     w.world.step(2);
@@ -121,7 +129,21 @@ TEST(CommandEditorWindow, RunAppliesTheListAndStartsTheButtonWithoutAToast) {
   EXPECT_EQ(w.runs.size(), 2u);
 }
 
-TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsAppliedButNotRunAndSaysWhy) {
+TEST(CommandEditorWindow, TheCaptionNamesTheButtonOnOneLineAndItsId) {
+  CommandWorld w;
+  w.maps().set(w.editor->copy().writable_button(2), "text", "Play\nIntro");
+  ObjEditCommands* window = w.open_on(2);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->b_id, "Button Name: Play Intro\nButton ID: B2");
+  w.world.step();
+  bool drawn = false;
+  for (const rt::DrawCall& call : w.world.draw_log())
+    if (call.call == "text" && call.text == window->b_id && call.x == window->x + 10 && call.y == window->y + 30)
+      drawn = true;
+  EXPECT_TRUE(drawn) << "at the top of the editor";
+}
+
+TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsStoredButNotRunAndSaysWhy) {
   CommandWorld w;
   w.email_scope = false;
   ObjEditCommands* window = w.open_on(1);
@@ -131,13 +153,13 @@ TEST(CommandEditorWindow, GetUserInfoWithoutTheEmailScopeIsAppliedButNotRunAndSa
   w.maps().set(info, "cmd", 171.0);
   w.runtime().lists().add(window->commands(), info);
   w.runtime().lists().mark_map(window->commands(), 3);
-  const std::string edited = rt::json::encode_list(w.runtime(), window->commands());
   for (const char* button : {"run", "save"}) {
     w.footer(*window, button, std::string(button) == "save");
     EXPECT_TRUE(w.runs.empty()) << button;
-    EXPECT_EQ(w.copy_list(1), edited) << button;
-    EXPECT_EQ(w.toasts.texts.back(), "The command list was applied to the button. Save the deck to keep it.");
+    EXPECT_EQ(w.copy_rows(1), "1@0 1@1 1@2 171@3") << button;
+    EXPECT_EQ(w.toasts.texts.back(), "Button has been saved");
   }
+  EXPECT_EQ(w.stored.size(), 2u) << "stored both times";
   ASSERT_EQ(w.dialogs->asked().size(), 2u);
   EXPECT_EQ(w.dialogs->asked()[0].text,
             "You have a Twitch: Get User Info command but haven't got the email scope set.\n\nHead to Twitch "
@@ -198,7 +220,108 @@ TEST(CommandEditorWindow, EscapeAndTheCloseIconAskOnlyWhenChanged) {
   EXPECT_TRUE(w.editor->allow_click || (w.world.step(), w.editor->allow_click));
 }
 
-TEST(CommandEditorWindow, ClosingStopsOnlyItsOwnTestSound) {
+TEST(CommandEditorWindow, TheCloseIconClosesAsCancelDoes) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  const auto close_icon = [&] { w.click(window->x + window->w_width - 10 + 5, window->y - 17 + 5); };
+  close_icon();
+  EXPECT_EQ(w.commands_window(), nullptr) << "unchanged: closed at once";
+  EXPECT_TRUE(w.dialogs->asked().empty());
+  w.world.step(2);
+
+  window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  w.runtime().lists().remove(window->commands(), 0);
+  w.dialogs->push_answer({false, ""});
+  close_icon();
+  ASSERT_NE(w.commands_window(), nullptr) << "no: the window stays";
+  ASSERT_EQ(w.dialogs->asked().size(), 1u);
+  EXPECT_EQ(w.dialogs->asked()[0].text, "Quit without saving changes?\nThis cannot be undone.");
+  EXPECT_EQ(w.runtime().lists().size(window->commands()), 2u);
+  w.dialogs->push_answer({true, ""});
+  close_icon();
+  EXPECT_EQ(w.commands_window(), nullptr);
+  EXPECT_EQ(w.dialogs->asked().size(), 2u);
+  EXPECT_EQ(w.runtime().lists().size(w.maps().find(w.editor->copy().button(0), "command_list").handle()), 3u)
+      << "nothing stored";
+}
+
+// The first text of each row, in list order.
+std::string first_texts(CommandWorld& w, rt::Handle list) {
+  std::string out;
+  for (std::size_t i = 0; i < w.runtime().lists().size(list); ++i)
+    out += (out.empty() ? "" : " ") + w.maps().find(w.runtime().lists().get(list, i).handle(), "b0").to_text();
+  return out;
+}
+
+TEST(CommandEditorWindow, CtrlZInAFocusedBoxUndoesTheTypingAloneAndNeverWritesIntoAnotherRow) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "aaa"}}, {{"cmd", 15.0}, {"b0", "bbb"}}});
+  window->recount();
+  w.world.step();
+  const double row_x = window->x + 40, first = window->y + ui::command_editor::kListTop;
+  // A's delete icon, then B (now the first row) takes the focus in its first box.
+  w.click(row_x + 79 + 11, first + 1 + 11);
+  ASSERT_EQ(first_texts(w, window->commands()), "bbb");
+  w.click(row_x + 154 + 2 + 30, first + 20 + 8);
+  // Typed as the system delivers it: with a key down in the same frame.
+  w.world.input().inject_key_down('Z');
+  w.world.type("Z");
+  w.world.input().inject_key_up('Z');
+  w.world.step();
+  ASSERT_EQ(first_texts(w, window->commands()), "bbbZ");
+  w.world.input().inject_key_down(rt::vk::kControl);
+  w.world.key('Z');
+  w.world.input().inject_key_up(rt::vk::kControl);
+  w.world.step();
+  EXPECT_EQ(first_texts(w, window->commands()), "bbb") << "the box's own undo, and no other";
+  // The toolbar's undo brings A back, each text where it was.
+  w.click(window->x + 137 + 5, window->y + 4 + 5);
+  EXPECT_EQ(first_texts(w, window->commands()), "aaa bbb");
+  w.footer(*window, "close", true);
+  ASSERT_EQ(w.commands_window(), nullptr);
+  EXPECT_EQ(first_texts(w, w.maps().find(w.editor->copy().button(0), "command_list").handle()), "aaa bbb");
+}
+
+TEST(CommandEditorWindow, ABoxsUndoNeverReachesBackIntoAnEditorThatClosed) {
+  CommandWorld w;
+  const auto type_into_first_box = [&](ObjEditCommands& window, const std::string& text) {
+    w.click(window.x + 40 + 154 + 2 + 30, window.y + ui::command_editor::kListTop + 20 + 8);
+    w.world.input().inject_key_down('Q');
+    w.world.type(text);
+    w.world.input().inject_key_up('Q');
+    w.world.step();
+  };
+  for (int button : {0, 1}) {
+    ObjEditCommands* window = w.open_on(button);
+    ASSERT_NE(window, nullptr);
+    w.runtime().lists().clear(window->commands());
+    append_rows(w, *window, {{{"cmd", 15.0}, {"b0", button == 0 ? "first" : "second"}}});
+    w.world.step();
+    if (button == 0) {
+      type_into_first_box(*window, "Q");
+      ASSERT_EQ(first_texts(w, window->commands()), "firstQ");
+      w.dialogs->push_answer({true, ""});
+      ASSERT_TRUE(window->cancel());
+      w.world.step(2);
+      continue;
+    }
+    // The same box of the next editor, which may have the same window number.
+    w.click(window->x + 40 + 154 + 2 + 30, window->y + ui::command_editor::kListTop + 20 + 8);
+    w.world.input().inject_key_down(rt::vk::kControl);
+    w.world.key('Z');
+    w.world.input().inject_key_up(rt::vk::kControl);
+    w.world.step();
+    EXPECT_EQ(first_texts(w, window->commands()), "second");
+  }
+}
+
+TEST(CommandEditorWindow, ClosingWithATestSoundStopsEverySoundOfTheProgram) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   CommandWorld w;
   ASSERT_TRUE(test_support::write_tone_ogg(w.folder / "tone.ogg", {.seconds = 1, .rate = 8000, .channels = 1}));
@@ -215,7 +338,7 @@ TEST(CommandEditorWindow, ClosingStopsOnlyItsOwnTestSound) {
   w.world.step();
   EXPECT_EQ(w.commands_window(), nullptr);
   EXPECT_FALSE(sound.playing(test_sound));
-  EXPECT_TRUE(sound.playing(running_button)) << "a running button's sound plays on";
+  EXPECT_FALSE(sound.playing(running_button)) << "a running button's sound stops too";
   sound.destroy_stream(stream);
 }
 

@@ -491,6 +491,92 @@ TEST(CommandRows, AMovedRowSlidesIntoPlaceWithInputWaitingUntilItIsThere) {
   EXPECT_TRUE(window->allow_click);
 }
 
+TEST(CommandRows, EveryRowsDisableBoxShowsWhollyInsideTheRow) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  w.runtime().lists().clear(window->commands());
+  // An ordinary row, a Repeat with a row nested in it, a note, an If.
+  append_rows(w, *window,
+              {{{"cmd", 15.0}},
+               {{"cmd", 9.0}, {"v0", 1.0}, {"vis", 1.0}},
+               {{"cmd", 15.0}},
+               {{"cmd", 6.0}, {"v0", 0.0}, {"vis", 1.0}},
+               {{"cmd", 7.0}, {"v0", 0.0}, {"v1", 0.0}, {"v2", 1.0}, {"vis", 1.0}}});
+  window->recount();
+  w.world.step(2);
+  const rt::Handle checkbox = w.world.assets().sprite(ui::SpriteId::checkbox);
+  // Each row's box outline (black, over the row's fill), and the boxes in it.
+  std::vector<rt::DrawCall> rows;
+  std::vector<rt::DrawCall> boxes;
+  for (const rt::DrawCall& call : w.world.draw_log()) {
+    if (call.call == "outline" && call.colour == 0 && call.x >= window->x + 40 &&
+        call.y >= window->y + ce::kListTop && call.height >= 40)
+      rows.push_back(call);
+    if (call.call == "sprite" && call.image == checkbox && call.y > window->y + ce::kListTop) boxes.push_back(call);
+  }
+  ASSERT_EQ(rows.size(), 5u);
+  for (const rt::DrawCall& row : rows) {
+    const double right = row.x + row.width - 1;  // the outline's last column
+    const rt::DrawCall* disable = nullptr;
+    for (const rt::DrawCall& box : boxes)
+      if (box.y == row.y + 23 && box.x > right - 40) disable = &box;
+    ASSERT_NE(disable, nullptr) << "row at " << row.y;
+    EXPECT_LT(disable->x + disable->width - 1, right - 1) << "row at " << row.y << ": row colour shows right of the box";
+    EXPECT_GT(disable->x, right - 40) << "row at " << row.y << ": the box stays at the row's end";
+  }
+}
+
+TEST(CommandRows, ALongCommandNameIsCutAfterAWholeWordWithAnEllipsis) {
+  CommandWorld w;
+  rt::Display& d = w.world.context().display();
+  d.set_font(w.world.assets().font(ui::FontId::label));
+  const struct {
+    const char* name;
+    const char* shown;
+  } cases[] = {
+      {"Set Local Variable", "Set Local Variable"},
+      {"Twitch: Send Chat Message", "Twitch: Send Chat\u2026"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ce::fit_name(d, c.name, ce::kNameTextWidth);
+    EXPECT_EQ(shown, c.shown) << c.name;
+    EXPECT_LE(d.string_width(shown), ce::kNameTextWidth) << c.name;
+  }
+  // One word too long for the field keeps as many whole letters as fit,
+  // and a letter of two bytes is never split.
+  for (const char* letter : {"W", "\u00C4"}) {
+    std::string word;
+    for (int i = 0; i < 40; ++i) word += letter;
+    const std::string shown = ce::fit_name(d, word, ce::kNameTextWidth);
+    ASSERT_GT(shown.size(), 6u) << letter;
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(shown.substr(kept.size()), "\u2026") << letter;
+    EXPECT_LE(d.string_width(shown), ce::kNameTextWidth) << letter;
+    EXPECT_EQ(word.compare(0, kept.size(), kept), 0) << letter;
+    EXPECT_EQ(kept.size() % std::string(letter).size(), 0u) << letter;
+  }
+
+  // In the editor: the chat message row's name field shows the fitted name.
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  window->snapshot();
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window, {{{"cmd", 148.0}}});
+  window->recount();
+  // The frame that first draws the field composes its text; later ones copy it.
+  w.world.step();
+  bool shown = false;
+  for (const rt::DrawCall& call : w.world.draw_log()) {
+    if (call.call != "text") continue;
+    EXPECT_NE(call.text, "Twitch: Send Chat Message") << "drawn whole past its field";
+    if (call.text == "Twitch: Send Chat\u2026") shown = true;
+  }
+  EXPECT_TRUE(shown);
+}
+
 TEST(CommandEditorGolden, TheThreeNotesCollapsedAndDisabledBlocksAndExtensionRows) {
   CommandWorld w;
   announce(w, 80.0);

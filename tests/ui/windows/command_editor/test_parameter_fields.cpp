@@ -12,6 +12,7 @@
 #include "runtime/graphics/input.h"
 #include "ui/golden.h"
 #include "ui/text_box/text_box.h"
+#include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/parameters/field_kinds.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
 #include "ui/windows/command_editor/parameter_world.h"
@@ -380,7 +381,7 @@ TEST(ToggleAndSlider, AMissingFlagIsStoredFalseAndAPressTogglesIt) {
   // before its disable box at the row's right end.
   std::vector<Spot> boxes;
   const rt::Handle checkbox = w.world.assets().sprite(ui::SpriteId::checkbox);
-  const double disable_box = w.editor->x + 40 + (w.editor->w_width - 69) - 16;
+  const double disable_box = w.editor->x + 40 + (w.editor->w_width - 69) - ui::command_editor::kDisableBoxInset;
   for (const rt::DrawCall& call : w.world.draw_log())
     if (call.call == "sprite" && call.image == checkbox && call.x > w.editor->x + 200 && call.x < disable_box &&
         call.y > w.editor->y + ui::command_editor::kListTop)

@@ -1,0 +1,137 @@
+// The command editor in the whole program: opened from the deck editor on a
+// button, its footer's Save Button and Run Button store the deck file at
+// once and Run starts the stored button; Save and Close leaves the file to
+// the deck editor's own save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/obj_main.h"
+#include "engine/runs/obj_active_button.h"
+#include "runtime/containers/lists.h"
+#include "runtime/containers/maps.h"
+#include "runtime/frame/instances.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/input.h"
+#include "support/program_harness.h"
+#include "ui/assets.h"
+#include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/deck_editor/deck_editor.h"
+
+namespace {
+
+using test_support::ProgramHarness;
+using ui::command_editor::ObjEditCommands;
+
+class CommandEditorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(harness.start());
+    harness.step_frames(3);
+    ASSERT_TRUE(harness.main().open_deck_editor("20240101120000100000001"));
+    harness.step_frames(3);
+    editor = harness.runtime().instances().first<ui::deck_editor::ObjDeckEditor>();
+    ASSERT_NE(editor, nullptr);
+    editor->gesture().selected_button = 1;  // ID2, which has no commands
+    editor->dispatch(ui::deck_editor::Action::EditCommands);
+    harness.step_frames(3);
+    window = harness.runtime().instances().first<ObjEditCommands>();
+    ASSERT_NE(window, nullptr);
+    // Set Local Variable, then an overtime that keeps a run going.
+    window->snapshot();
+    rt::MapStore& maps = harness.runtime().maps();
+    rt::ListStore& lists = harness.runtime().lists();
+    for (const auto& [type, text] : {std::pair{15.0, "kept"}, std::pair{137.0, "60000"}}) {
+      const rt::Handle row = maps.create();
+      maps.set(row, "cmd", type);
+      maps.set(row, "ms", 0.0);
+      maps.set(row, "b0", text);
+      lists.add(window->commands(), row);
+      lists.mark_map(window->commands(), static_cast<std::ptrdiff_t>(lists.size(window->commands())) - 1);
+    }
+  }
+  void click(double x, double y) {
+    rt::Input& input = harness.runtime().input();
+    input.inject_mouse_move(static_cast<int>(x), static_cast<int>(y));
+    harness.step_frames(1);
+    input.inject_mouse_button(rt::MouseButton::Left, true);
+    harness.step_frames(1);
+    input.inject_mouse_button(rt::MouseButton::Left, false);
+    harness.step_frames(2);
+  }
+  // "save" and "run" on the left, "close" over "cancel" on the right.
+  void footer(const std::string& which) {
+    ui::Context& ui = harness.subsystems().context;
+    rt::Display& d = ui.display();
+    d.set_font(ui.assets()->font(ui::FontId::normal));
+    const double fw = std::max({d.string_width("Save Button"), d.string_width("Run Button"),
+                                d.string_width("Save and Close"), d.string_width("Cancel")});
+    const bool right = which == "close" || which == "cancel";
+    const bool top = which == "save" || which == "close";
+    const double left = right ? window->x + window->w_width - (fw + 20) - 50
+                              : window->x + window->w_width - 2 * (fw + 20) - 90;
+    click(left + 10, window->y + window->w_height - (top ? 70 : 35) + 15);
+  }
+  // ID2's record in the deck file, from its opening brace to the next deck.
+  std::string stored_id2() {
+    const std::string file = harness.read_file("json/decks_data.json");
+    const std::size_t id = file.find("\"ID2\"");
+    if (id == std::string::npos) return "";
+    const std::size_t at = file.rfind('{', id);
+    return file.substr(at, file.find("\"ID3\"") - at);
+  }
+  const engine::ObjActiveButton* run_of(const std::string& button) {
+    const engine::ObjActiveButton* found = nullptr;
+    harness.runtime().instances().each<engine::ObjActiveButton>([&](const engine::ObjActiveButton& run) {
+      if (run.button_id().to_text() == button) found = &run;
+    });
+    return found;
+  }
+
+  ProgramHarness harness{"app/main_window_decks"};
+  ui::deck_editor::ObjDeckEditor* editor = nullptr;
+  ObjEditCommands* window = nullptr;
+};
+
+TEST_F(CommandEditorProgram, SaveButtonWritesTheDeckFileAndACancelOfTheDeckEditorKeepsIt) {
+  ASSERT_EQ(stored_id2().find("kept"), std::string::npos);
+  footer("save");
+  ASSERT_NE(harness.runtime().instances().first<ObjEditCommands>(), nullptr) << "the window stays open";
+  EXPECT_NE(stored_id2().find("\"kept\""), std::string::npos) << stored_id2();
+  EXPECT_EQ(harness.alerts().back(), "Button has been saved");
+  EXPECT_EQ(run_of("ID2"), nullptr);
+  // Leaving both windows without another save loses nothing of it.
+  harness.dialogs().push_answer({true, ""});
+  footer("cancel");
+  ASSERT_EQ(harness.runtime().instances().first<ObjEditCommands>(), nullptr);
+  harness.step_frames(2);
+  harness.dialogs().push_answer({true, ""});
+  EXPECT_TRUE(editor->cancel());
+  harness.step_frames(2);
+  EXPECT_NE(stored_id2().find("\"kept\""), std::string::npos);
+  const rt::Handle buttons = harness.runtime().maps().find(harness.first_deck_on(), "button_list").handle();
+  const rt::Handle id2 = harness.runtime().lists().get(buttons, 1).handle();
+  EXPECT_EQ(harness.runtime().lists().size(harness.runtime().maps().find(id2, "command_list").handle()), 2u);
+}
+
+TEST_F(CommandEditorProgram, RunButtonStoresTheDeckAndStartsTheStoredButtonAsAPressFromDruvoDeck) {
+  footer("run");
+  EXPECT_NE(stored_id2().find("\"kept\""), std::string::npos) << stored_id2();
+  const engine::ObjActiveButton* run = run_of("ID2");
+  ASSERT_NE(run, nullptr);
+  EXPECT_FALSE(run->release());
+  EXPECT_EQ(harness.runtime().maps().find(run->trigger_data(), "trigger_type").real(), 23);
+}
+
+TEST_F(CommandEditorProgram, SaveAndCloseLeavesTheFileToTheDeckEditorsSave) {
+  const std::string before = harness.read_file("json/decks_data.json");
+  footer("close");
+  ASSERT_EQ(harness.runtime().instances().first<ObjEditCommands>(), nullptr);
+  EXPECT_EQ(harness.alerts().back(), "Deck has been saved.");
+  EXPECT_EQ(harness.read_file("json/decks_data.json"), before);
+  const rt::Handle id2 = editor->copy().button(1);
+  EXPECT_EQ(harness.runtime().lists().size(harness.runtime().maps().find(id2, "command_list").handle()), 2u);
+}
+
+}  // namespace
