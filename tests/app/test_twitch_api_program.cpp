@@ -137,9 +137,10 @@ TEST_F(TwitchApiProgram, ATokenFromThePageIsValidatedThenStoredForItsUser) {
   // Twitch matches the redirect address as registered: in plain text.
   const std::string expected = twitch.base() +
                                "/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri=http://"
-                               "localhost:" + std::to_string(port) + "/token.html&response_type=token&state=";
-  ASSERT_EQ(address.value().substr(0, expected.size()), expected);
-  const std::string state = address.value().substr(expected.size());
+                               "localhost:" + std::to_string(port) + "/token.html&response_type=token";
+  ASSERT_EQ(address.value(), expected);
+  const std::string state = linking().begin_link();
+  ASSERT_EQ(state.size(), 32u);
 
   send_to_page(port, "GET /sendtoken.html?access_token=pagetoken123&scope=channel%3Amanage%3Apolls&state=" + state +
                          "&token_type=bearer HTTP/1.1\r\nHost: localhost\r\n\r\n");

@@ -59,8 +59,10 @@ core::Result<std::string> TwitchLinking::open_page(int port) {
   // Twitch matches the redirect address as registered, in plain text.
   address += "/oauth2/authorize?client_id=" + s_.twitch_client_id + "&redirect_uri=http://localhost:" +
              std::to_string(s_.pages.port()) + "/token.html&response_type=token";
-  return s_.pages.begin_link(address).address;
+  return address;
 }
+
+std::string TwitchLinking::begin_link() { return s_.pages.is_open() ? s_.pages.begin_link("").state : std::string(); }
 
 void TwitchLinking::close_page() { s_.pages.close(); }
 
