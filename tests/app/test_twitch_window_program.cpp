@@ -22,7 +22,11 @@
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "net/http/http_requests.h"
+#include "integrations/twitch/twitch_accounts.h"
+#include "peers/loopback_peers.h"
 #include "peers/twitch_helix_peer.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
@@ -333,6 +337,71 @@ TEST_F(TwitchWindowProgram, ASecondAccountLinksWhileTheWindowStaysOpen) {
   EXPECT_NE(link("tok-bot").find("Twitch token successfully saved"), std::string::npos);
   ASSERT_TRUE(wait_for([&] { return maps().is_map(g().integrations.twitch_connection, "555000111"); }));
   EXPECT_EQ(window->account_keys().size(), 2u);
+}
+
+// A PNG of the size, encoded.
+std::string png_of(int width, int height) {
+  rt::Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                      rt::pack_rgba(200, 40, 90, 255));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(rt::encode_png(image, bytes, nullptr));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The pictures a hostile Helix host can name: decoded only within the
+// avatar's limits (4 MiB, 2048 px a side, from the header), and only ever
+// fetched over HTTP(S), never read from a file.
+TEST_F(TwitchWindowProgram, AccountPicturesAreFetchedOnlyOverTheWebAndOnlyWithinTheirLimits) {
+  const std::string small = png_of(64, 64);
+  const std::string wide = png_of(2049, 1);
+  // A picture that decodes, carried in a body past the limit.
+  const std::string padded = small + std::string(5u << 20, '\0');
+  test_peers::HttpPeer pictures([&](const test_peers::PeerRequest& request) {
+    const std::string& body = request.target == "/small.png" ? small : request.target == "/wide.png" ? wide : padded;
+    return test_peers::PeerReply{200, {{"Content-Type", "image/png"}}, body, 0};
+  });
+  harness.write_file("avatar.png", small);
+  struct Case {
+    const char* key;
+    std::string address;
+    bool fetched;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"1", pictures.url("/small.png"), true, true},
+      {"2", pictures.url("/wide.png"), true, false},
+      {"3", pictures.url("/padded.png"), true, false},
+      {"4", harness.path("avatar.png"), false, false},
+      {"5", "file://" + harness.path("avatar.png"), false, false},
+  };
+  const integrations::twitch::TwitchAccountServices accounts{harness.runtime(), harness.core(), g().interface.alerts,
+                                                             g().integrations.twitch_connection,
+                                                             g().runs.global_variable,
+                                                             g().integrations.any_pubsub_listen};
+  for (const Case& c : cases)
+    maps().set(integrations::twitch::add_twitch_account(accounts, c.key), "profile_image_url", c.address);
+  harness.step_frames(2);
+  open_window();
+  ui::twitch::ObjTwitch* window = twitch_window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(wait_for([&] { return maps().size(g().network.http_demands) == 0; }));
+  EXPECT_EQ(pictures.requests().size(), 3u);
+  rt::Display& display = harness.runtime().display();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(window->spr.count(c.key), 1u);
+    const double picture = window->spr[c.key];
+    if (!c.fetched) {
+      EXPECT_EQ(picture, -1);
+      continue;
+    }
+    const auto sprite = static_cast<rt::Handle>(picture);
+    ASSERT_TRUE(display.sprite_exists(sprite));
+    EXPECT_EQ(display.sprite_frame_count(sprite) > 0 && display.sprite_width(sprite) > 0, c.shown);
+  }
 }
 
 }  // namespace

@@ -52,8 +52,9 @@ struct TwitchWindowServices {
   std::function<bool()> restart_pubsub;
   // `auto_connect_twitch_chat`, read at start-up.
   double& auto_connect_twitch_chat;
-  // A picture from a web address or a file, drawn once it is there; -1 for
-  // an empty or unreadable name. Freed with free_picture.
+  // The picture at a web address (http or https only, never a file),
+  // drawn once it is there; -1 for any other address. Freed with
+  // free_picture.
   std::function<double(const std::string& address)> load_picture;
   std::function<void(double picture)> free_picture;
   // What the channel points windows opened from the rows use.
