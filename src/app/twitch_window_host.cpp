@@ -1,6 +1,7 @@
 #include "app/twitch_window_host.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "app/subsystems.h"
