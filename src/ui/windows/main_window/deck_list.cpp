@@ -120,6 +120,8 @@ void draw_box(Context& context, double x, double y, double border, paint::DeckBu
   button.picture = picture;
   button.colour = colour;
   button.stretch = stretch;
+  // A button in a deck's corner shows whole in its thumbnail.
+  button.clear_corners = true;
   paint::draw_deck_button(context, x, y, button);
 }
 
