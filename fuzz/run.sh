@@ -63,6 +63,8 @@ seeds_of() {
     fuzz_tray_messages) echo "$seeds/tray_messages" ;;
     fuzz_youtube_token_replies) echo "$seeds/youtube_token_replies" ;;
     fuzz_helix_replies) echo "$seeds/helix_replies" ;;
+    fuzz_parameter_fields) echo "$seeds/parameter_fields" ;;
+    fuzz_trigger_records) echo "$seeds/trigger_records" ;;
     # No seeds: any bytes make a whole input for these.
     fuzz_text_box) ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;
