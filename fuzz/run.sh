@@ -24,6 +24,7 @@ seeds_of() {
     fuzz_deck_share) echo "$seeds/deck_share" ;;
     fuzz_image) echo "$fixtures/images" ;;
     fuzz_backup) echo "$seeds/backup" ;;
+    fuzz_restore_journal) echo "$seeds/restore_journal" ;;
     fuzz_wildcard) echo "$seeds/wildcard" ;;
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_variable_paths) echo "$seeds/variable_paths" ;;
