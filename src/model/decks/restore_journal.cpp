@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <utility>
 
 #include "core/hashing/sha256_text.h"
 #include "model/decks/backup.h"
@@ -188,6 +189,7 @@ core::Result<> put_restored_files(rt::Runtime& runtime, const std::vector<Restor
   using core::fail;
   rt::Files& files = runtime.files();
   sweep_restore_leftovers(files);
+  if (restored.empty()) return {};
   std::vector<RestoreEntry> entries;
   const auto give_up = [&](const std::string& reason) {
     undo_entries(files, entries, std::vector<bool>(entries.size(), false));
