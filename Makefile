@@ -36,15 +36,22 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The Bridge page goes where start-up looks for it (bridge/bridge.html in the
-# program folder), unless a page is there already: it holds the user's
-# installed extensions.
-PROGRAM_FOLDER := $(if $(HOME_DIR),$(HOME_DIR),$(BUILD))
+# The user's decks, accounts and settings live outside the build tree, so
+# that `make clean` or a deleted build folder never takes them.
+XDG_DATA_HOME ?=
+DATA_HOME := $(if $(filter /%,$(XDG_DATA_HOME)),$(XDG_DATA_HOME),$(HOME)/.local/share)
+PROGRAM_FOLDER := $(if $(HOME_DIR),$(HOME_DIR),$(DATA_HOME)/druvo)
 
-run: build
+# Only the program: the tests are not needed to start it. The Bridge page
+# goes where start-up looks for it (bridge/bridge.html in the program
+# folder), unless a page is there already: it holds the user's installed
+# extensions.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target druvo
+	@mkdir -p "$(PROGRAM_FOLDER)"
 	@[ -e "$(PROGRAM_FOLDER)/bridge/bridge.html" ] || \
 	  { mkdir -p "$(PROGRAM_FOLDER)/bridge" && cp bridge/bridge.html "$(PROGRAM_FOLDER)/bridge/bridge.html"; }
-	./$(BUILD)/druvo $(if $(HOME_DIR),--home "$(HOME_DIR)")
+	./$(BUILD)/druvo --home "$(PROGRAM_FOLDER)"
 
 test: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(TEST_TARGET)

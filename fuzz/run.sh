@@ -24,6 +24,7 @@ seeds_of() {
     fuzz_deck_share) echo "$seeds/deck_share" ;;
     fuzz_image) echo "$fixtures/images" ;;
     fuzz_backup) echo "$seeds/backup" ;;
+    fuzz_restore_journal) echo "$seeds/restore_journal" ;;
     fuzz_wildcard) echo "$seeds/wildcard" ;;
     fuzz_expression) echo "$seeds/expression" ;;
     fuzz_variable_paths) echo "$seeds/variable_paths" ;;
@@ -63,6 +64,8 @@ seeds_of() {
     fuzz_tray_messages) echo "$seeds/tray_messages" ;;
     fuzz_youtube_token_replies) echo "$seeds/youtube_token_replies" ;;
     fuzz_helix_replies) echo "$seeds/helix_replies" ;;
+    fuzz_parameter_fields) echo "$seeds/parameter_fields" ;;
+    fuzz_trigger_records) echo "$seeds/trigger_records" ;;
     # No seeds: any bytes make a whole input for these.
     fuzz_text_box) ;;
     *) echo "fuzz/run.sh: no seeds named for $1" >&2 ;;

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,9 @@ void keep_damaged_copy(rt::Files& files, core::Alerts& alerts) {
   std::string name = base;
   for (int n = 2; files.file_exists(name) && n < 100; ++n) name = base + "-" + std::to_string(n);
   std::string error;
-  if (files.file_copy(kSettingsFile, name, &error)) {
+  // Owner-only, as the file it copies: it holds the same secrets.
+  const std::optional<std::string> bytes = files.read_file(kSettingsFile, &error);
+  if (bytes && files.write_private_file(name, *bytes, &error)) {
     report_startup_problem(alerts, "settings.ini has lines that cannot be read; the settings that could be read are used, "
                            "and the file as it was is kept as " + name + ".");
   } else {

@@ -15,6 +15,7 @@
 #include "model/connections/twitch_account_keys.h"
 #include "model/decks/deck_keys.h"
 #include "model/decks/deck_store.h"
+#include "model/decks/restore_journal.h"
 #include "net/http/http_command_reply.h"
 #include "integrations/updates/release_host.h"
 #include "integrations/updates/update_replies.h"
@@ -156,10 +157,15 @@ void opening_steps(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, r
   // The data folder keeps its letter case: Linux file names are exact.
   core.real_directory_cap = runtime.files().program_directory();
   core.real_directory = core.real_directory_cap;
+  // It holds the app password and the keys of the token service and YouTube.
+  runtime.ini().set_owner_only(kSettingsFile);
   protect_settings_file(runtime.files(), g.interface.alerts);
   // Before anything reads the program's files: an update killed half-way
   // gets its old files back.
   if (const std::string told = integrations::updates::recover_interrupted_install(runtime); !told.empty())
+    report_startup_problem(g.interface.alerts, told);
+  // A backup restore killed half-way is finished, or undone.
+  if (const std::string told = model::finish_interrupted_restore(runtime); !told.empty())
     report_startup_problem(g.interface.alerts, told);
   core::src_lan_init(runtime, core);
   const auto tray_text = [&](const char* key) { return core::src_lan_message(core, "generalAlerts", key); };

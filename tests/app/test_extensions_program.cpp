@@ -104,7 +104,8 @@ TEST_F(ExtensionsProgram, AnExtensionIsInstalledOnlyAfterTheUserSawWhatItsButton
 // Names are refused only for what would take the kept copy elsewhere or
 // break the page; the rest install, list and uninstall like any other.
 TEST_F(ExtensionsProgram, NamesThatLeaveNeitherTheFolderNorThePageInstallAndUninstall) {
-  const char* accepted[] = {"Loading...", "tab\there", "x*y", "Gr\xC3\xBC\xC3\x9F" "e", "a command] b"};
+  // The split keeps the hex escape from taking the "e"; the parentheses tell the compiler it is meant.
+  const char* accepted[] = {"Loading...", "tab\there", "x*y", ("Gr\xC3\xBC\xC3\x9F" "e"), "a command] b"};
   for (const std::string name : accepted) {
     extension_test::Sections s;
     s.name = name;

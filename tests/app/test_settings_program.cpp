@@ -3,6 +3,7 @@
 // then has to answer the challenge with that password.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
@@ -102,6 +103,31 @@ TEST(SettingsProgram, APasswordSetAndTheServerSwitchedOnByInputMustBeAnswered) {
   const std::optional<std::string> reply = client.receive(200);
   ASSERT_TRUE(reply);
   EXPECT_THAT(*reply, HasSubstr(R"("success": true)"));
+}
+
+// It holds the app password and the keys of the token service and of
+// YouTube: a looser mode it had is narrowed by the program's first write.
+TEST(SettingsProgram, SettingsSavedAreReadableByTheirOwnerOnly) {
+  const mode_t old_umask = ::umask(022);
+  SettingsProgram p;
+  ::umask(old_umask);
+  ASSERT_TRUE(p.started);
+  ::chmod(p.harness.path("settings.ini").c_str(), 0644);
+  ASSERT_TRUE(app::open_menu_window(p.harness.main(), p.harness.core(), p.harness.subsystems(),
+                                    ui::main_window::menu_code::kSettings));
+  p.harness.runtime().input().inject_focus(true);
+  p.harness.step_frames(3);
+  ASSERT_NE(p.window(), nullptr);
+  const mode_t during = ::umask(022);
+  p.click(30, 42);    // Allow DRUVO Deck and Bridge
+  p.click(370, 506);  // Save
+  p.harness.step_frames(1);
+  ::umask(during);
+  ASSERT_EQ(p.window(), nullptr);
+  EXPECT_THAT(p.harness.read_file("settings.ini"), HasSubstr("open_tuvimpanel=\"1"));
+  struct stat status {};
+  ASSERT_EQ(::stat(p.harness.path("settings.ini").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "model/decks/backup.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -8,8 +9,10 @@
 #include "core/utils/alerts.h"
 #include "core/version.h"
 #include "model/decks/deck_share_checks.h"
+#include "model/decks/restore_journal.h"
 #include "runtime/containers/lists.h"
 #include "runtime/dialogs/dialogs.h"
+#include "runtime/files/atomic_write.h"
 #include "runtime/files/files.h"
 #include "runtime/frame/instances.h"
 #include "runtime/runtime.h"
@@ -48,10 +51,22 @@ void skipped(std::string_view folder, std::string_view name, const char* why) {
                name.data(), static_cast<int>(folder.size()), folder.data(), why);
 }
 
-struct RestoredFile {
-  std::string path;
-  std::string bytes;
-};
+// The account and connection files hold tokens and passwords.
+bool holds_secrets(std::string_view path) {
+  return path == "json/obsinfo.json" || path == "json/twitch.json" || path == "json/youtube.json";
+}
+
+// A later file of the same name replaces an earlier one, as writing them in
+// turn did.
+void add_restored(std::vector<RestoredFile>& restored, std::string path, std::string bytes) {
+  for (RestoredFile& file : restored)
+    if (file.path == path) {
+      file.bytes = std::move(bytes);
+      return;
+    }
+  const bool secret = holds_secrets(path);
+  restored.push_back({std::move(path), std::move(bytes), secret});
+}
 
 }  // namespace
 
@@ -76,7 +91,7 @@ std::string backup_content(rt::Runtime& runtime) {
   return out;
 }
 
-core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content) {
+core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content, const RestoreHooks& hooks) {
   using core::fail;
   rt::BufferStore& buffers = runtime.buffers();
   BackupReader reader(content);
@@ -88,7 +103,7 @@ core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view con
     if (data->empty()) continue;
     std::optional<std::string> bytes = bytes_of_base64(buffers, *data);
     if (!bytes) return fail(std::string("the data of ") + path + " is not Base64");
-    restored.push_back({path, std::move(*bytes)});
+    add_restored(restored, path, std::move(*bytes));
   }
   for (const char* folder : kFolders) {
     for (std::size_t count = 0;; ++count) {
@@ -103,33 +118,34 @@ core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view con
         skipped(folder, *name, "not a plain file name");
         continue;
       }
+      if (is_restore_temporary(*name)) {
+        skipped(folder, *name, "the name of a restore's own temporary file");
+        continue;
+      }
       std::optional<std::string> bytes = bytes_of_base64(buffers, *data);
       if (!bytes) {
         skipped(folder, *name, "its data is not Base64");
         continue;
       }
-      restored.push_back({std::string(folder) + "/" + std::string(*name), std::move(*bytes)});
+      add_restored(restored, std::string(folder) + "/" + std::string(*name), std::move(*bytes));
     }
   }
 
-  rt::Files& files = runtime.files();
-  std::string first_error;
-  for (const char* folder : {"json", "thumbnail", "image"}) files.directory_create(folder);
-  for (const RestoredFile& file : restored) {
-    std::string error;
-    if (files.write_file(file.path, file.bytes, &error)) continue;
-    // The others are still written; the first reason is the one reported.
-    if (first_error.empty()) first_error = error.empty() ? "a file was not written" : error;
-  }
-  if (!first_error.empty()) return fail(first_error);
-  return {};
+  for (const char* folder : {"json", "thumbnail", "image"}) runtime.files().directory_create(folder);
+  return put_restored_files(runtime, restored, hooks);
 }
 
 bool scr_backup_save(rt::Runtime& runtime) {
   const std::string path = runtime.dialogs().get_save_filename("DRUVO backup file|*.dvb", "");
   if (path.empty()) return false;
+  // A backup saved into a folder of the user's is out of reach of the
+  // start-up's sweep: the temporaries that killed saves of any backup left
+  // there go now.
+  const std::string folder = std::filesystem::path(runtime.files().resolve(path)).parent_path().string();
+  for (const std::string_view extension : {".dvb", ".kvb"}) rt::remove_interrupted_saves_ending(folder, extension);
   std::string error;
-  if (runtime.files().write_file(path, backup_content(runtime), &error)) return true;
+  // It carries the account files and their tokens.
+  if (runtime.files().write_private_file(path, backup_content(runtime), &error)) return true;
   std::fprintf(stderr, "druvo: the backup was not written: %s\n", error.c_str());
   return false;
 }

@@ -16,6 +16,7 @@
 
 #include "core/utils/result.h"
 #include "model/decks/decks.h"
+#include "model/decks/restore_journal.h"
 
 namespace rt {
 class Runtime;
@@ -39,8 +40,9 @@ std::string backup_content(rt::Runtime& runtime);
 // written. A thumbnail or image whose name is not a plain file name or
 // whose data is not Base64 is skipped with its data; nothing is ever written
 // outside its folder. A JSON file held as the empty string keeps its
-// current content.
-core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content);
+// current content. The files go in place all together or, on failure, not
+// at all (restore_journal.h).
+core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content, const RestoreHooks& hooks = {});
 
 // `scr_backup_save`: asks for a file name and writes the backup there.
 // False when cancelled or not written.

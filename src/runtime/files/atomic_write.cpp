@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -73,11 +74,20 @@ constexpr std::size_t kRandomPart = 6;  // as mkostemp's XXXXXX
 constexpr std::string_view kTemporaryMarker = ".druvo-tmp.";
 constexpr std::size_t kLongestNamePart = 64;
 
+constexpr std::size_t kLongestKeptExtension = 16;
+
 // ".<name>.druvo-tmp." with at most 64 bytes of the name, so the temporary
-// name fits whatever name the target has. Without the marker a user's
-// ".crash.ini.backup" would pass for a temporary of crash.ini.
+// name fits whatever name the target has; a longer name keeps its
+// extension, by which a sweep of one kind of file finds it. Without the
+// marker a user's ".crash.ini.backup" would pass for a temporary of
+// crash.ini.
 std::string temporary_prefix(const std::string& name) {
-  return "." + name.substr(0, kLongestNamePart) + std::string(kTemporaryMarker);
+  std::string kept = name.substr(0, kLongestNamePart);
+  const std::size_t dot = name.rfind('.');
+  if (name.size() > kLongestNamePart && dot != std::string::npos && dot > 0 &&
+      name.size() - dot <= kLongestKeptExtension)
+    kept = name.substr(0, kLongestNamePart - (name.size() - dot)) + name.substr(dot);
+  return "." + kept + std::string(kTemporaryMarker);
 }
 
 // Exactly the random part a save gives its temporary name.
@@ -151,6 +161,20 @@ SyncCalls& SyncCalls::system() {
 int remove_interrupted_saves(const std::string& folder) {
   const std::string listed = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
   return remove_temporaries(listed.empty() ? "." : listed, is_any_temporary);
+}
+
+int remove_interrupted_saves_ending(const std::string& folder, std::string_view extension) {
+  const std::string listed = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  return remove_temporaries(listed.empty() ? "." : listed, [extension](std::string_view entry) {
+    if (!is_any_temporary(entry)) return false;
+    const std::string_view name = entry.substr(1, entry.size() - 1 - kTemporaryMarker.size() - kRandomPart);
+    if (name.size() < extension.size()) return false;
+    const std::string_view end = name.substr(name.size() - extension.size());
+    for (std::size_t i = 0; i < end.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(end[i])) != std::tolower(static_cast<unsigned char>(extension[i])))
+        return false;
+    return true;
+  });
 }
 
 int remove_interrupted_saves_of(const std::string& path) {

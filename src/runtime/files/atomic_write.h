@@ -38,6 +38,9 @@ class SyncCalls {
 int remove_interrupted_saves(const std::string& folder);
 // The same for the saves of the file at path alone.
 int remove_interrupted_saves_of(const std::string& path);
+// The same for the saves of every file of the folder whose name ends with
+// extension (letter case ignored), whatever the rest of its name.
+int remove_interrupted_saves_ending(const std::string& folder, std::string_view extension);
 
 // Replaces the file at path with bytes. On failure the old file is
 // untouched, no temporary file is left behind, and error (when given)

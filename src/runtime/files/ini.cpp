@@ -91,6 +91,7 @@ struct SaveFailure {
 
 struct IniFile {
   std::string path;  // empty for a file held only in memory
+  bool owner_only = false;  // holds secrets: saved with mode 0600
   std::vector<Section> sections;
   std::unordered_map<std::string, std::size_t> index;
   bool changed = false;
@@ -225,6 +226,8 @@ struct IniStore::Impl {
   // The files taken by open_kept whose save at their close failed and was
   // reported: not reported again until a save of the file goes through.
   std::set<std::string> unsaved_told;
+  // The files that hold secrets, resolved.
+  std::set<std::string> owner_only;
 
   void note_close_save(const IniFile& file, bool saved, const std::string& reason) {
     if (!file.taken_for_use || file.path.empty()) return;
@@ -259,7 +262,7 @@ struct IniStore::Impl {
       }
       return false;
     }
-    return atomic_write(file.path, render(file), error);
+    return atomic_write(file.path, render(file), error, file.owner_only);
   }
 };
 
@@ -275,10 +278,13 @@ IniStore::~IniStore() {
   delete impl_;
 }
 
+void IniStore::set_owner_only(std::string_view path) { impl_->owner_only.insert(runtime_.files().resolve(path)); }
+
 Handle IniStore::open(std::string_view path, std::int64_t max_bytes) {
   flush();
   auto file = std::make_unique<IniFile>();
   file->path = runtime_.files().resolve(path);
+  file->owner_only = impl_->owner_only.contains(file->path);
   std::string error;
   FileRefusal refusal = FileRefusal::None;
   std::optional<std::string> bytes = runtime_.files().read_file(file->path, &error, max_bytes, &refusal);

@@ -41,6 +41,11 @@ class IniStore {
   // overwritten: close reports it instead. So does a file that is no
   // regular file or holds more than max_bytes (see RegularFile).
   Handle open(std::string_view path, std::int64_t max_bytes = kMaxReadBytes);
+  // The file (a relative path counts from the program folder) holds
+  // secrets: every save of it from a handle opened after this call is
+  // readable and writable by its owner alone (mode 0600), a looser mode it
+  // had narrowed.
+  void set_owner_only(std::string_view path);
   // A new handle on INI text held in memory; closing it writes nothing.
   Handle open_from_string(std::string_view text);
   // The commands' habit: open a file, change one value, close it, over and

@@ -32,9 +32,11 @@ class Writer {
  public:
   Writer(Runtime* runtime, std::string& out) : runtime_(runtime), out_(out) {}
 
-  // Flattened, as are the walks and the text below: their string appends
-  // are the hot path, and whether the compiler inlines them otherwise
-  // depends on what else is built with this file.
+  // Flattened, as is the walk of a map below: their string appends are the
+  // hot path, and whether the compiler inlines them otherwise depends on
+  // what else is built with this file. Flattening the list walk as well
+  // gains nothing more and makes this file take many times as long to
+  // compile; the text alone gains nothing.
   [[gnu::flatten]] void value(const Value& v, int depth) {
     switch (v.kind()) {
       case Value::Kind::Undefined:
@@ -86,7 +88,7 @@ class Writer {
     out_ += " }";
   }
 
-  [[gnu::flatten]] void list(Handle handle, int depth) {
+  void list(Handle handle, int depth) {
     enter(depth);
     const ListData& elements = runtime_->lists().elements(handle);
     if (elements.empty()) {
@@ -105,7 +107,7 @@ class Writer {
 
   // Quoted and escaped as json-c does it: the usual escapes, "/" as "\/",
   // other control characters as \u00xx; bytes from 0x7F on go through.
-  [[gnu::flatten]] void text(std::string_view s) {
+  void text(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out_ += '"';
     std::size_t run = 0;

@@ -2,9 +2,13 @@
 // and restoring one (also an older .kvb): a broken backup is refused before
 // anything is written, a file that cannot be put back is skipped.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/subsystems.h"
 #include "model/decks/backup.h"
@@ -73,6 +77,64 @@ TEST_F(Backup, SaveWritesTheBackupWhereTheUserChose) {
 
   harness.dialogs().push_answer({false, ""});
   EXPECT_FALSE(model::scr_backup_save(harness.runtime()));
+}
+
+// The usual umask for the length of a test.
+class UsualUmask {
+ public:
+  UsualUmask() : old_(::umask(022)) {}
+  ~UsualUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+mode_t mode_of(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// A folder of the user's, outside the program folder.
+struct UserFolder {
+  UserFolder() : path((std::filesystem::temp_directory_path() / ("druvo-backups-" + std::to_string(::getpid()))).string() + "/") {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~UserFolder() { std::filesystem::remove_all(path); }
+  std::string path;
+};
+
+// It carries the account files with their tokens.
+TEST_F(Backup, ABackupIsReadableByItsOwnerOnlyNewOrReplaced) {
+  UsualUmask umask;
+  UserFolder folder;
+  harness.write_file("json/twitch.json", "scrambled tokens");
+  harness.dialogs().push_answer({true, folder.path + "new.dvb"});
+  ASSERT_TRUE(model::scr_backup_save(harness.runtime()));
+  EXPECT_EQ(mode_of(folder.path + "new.dvb"), 0600u);
+
+  harness.write_file("old.dvb", "an earlier backup");
+  ::chmod(harness.path("old.dvb").c_str(), 0644);
+  harness.dialogs().push_answer({true, harness.path("old.dvb")});
+  ASSERT_TRUE(model::scr_backup_save(harness.runtime()));
+  EXPECT_EQ(mode_of(harness.path("old.dvb")), 0600u) << "a looser mode is narrowed";
+  EXPECT_EQ(harness.read_file("old.dvb"), model::backup_content(harness.runtime()));
+}
+
+// Killed saves of any backup leave their temporaries in a folder the
+// start-up never looks at: the next backup into it removes them.
+TEST_F(Backup, ASaveRemovesTheFoldersLeftoverTemporariesOfAnyBackup) {
+  UserFolder folder;
+  const std::vector<std::string> leftovers = {".last week.dvb.druvo-tmp.a1B2c3", ".Old.KVB.druvo-tmp.ZZZZZZ",
+                                              "." + std::string(60, 'n') + ".dvb.druvo-tmp.L0ng64"};
+  const std::vector<std::string> kept = {".notes.txt.druvo-tmp.n0t3s0", ".last week.dvb.bak", "last week.dvb"};
+  for (const std::string& name : leftovers) std::ofstream(folder.path + name) << "10 MB of a killed save";
+  for (const std::string& name : kept) std::ofstream(folder.path + name) << "the user's";
+  harness.dialogs().push_answer({true, folder.path + "today.dvb"});
+  ASSERT_TRUE(model::scr_backup_save(harness.runtime()));
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(folder.path + name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(folder.path + name)) << name;
+  EXPECT_TRUE(std::filesystem::exists(folder.path + "today.dvb"));
 }
 
 TEST_F(Backup, LoadRestoresAnOlderKvbFileAndEndsTheProgram) {

@@ -219,3 +219,25 @@ TEST(AtomicWrite, TheUsersFilesBesideTheTargetAreNeverRemoved) {
 }
 
 }  // namespace
+
+// A temporary of a name too long to keep whole still ends with the name's
+// extension, so that a sweep of one kind of file (the backups of a folder)
+// finds it whatever the rest of the name.
+TEST(AtomicWrite, TheTemporaryOfALongNameKeepsItsExtensionForTheSweepOfItsKind) {
+  TempFolder folder;
+  const std::string name = std::string(100, 'b') + ".dvb";
+  const std::string stale = "." + std::string(60, 'b') + ".dvb.druvo-tmp.Q1w2E3";
+  write_bytes(folder / stale, "a killed save of the long name");
+  ASSERT_TRUE(rt::atomic_write(folder / name, "new"));
+  EXPECT_FALSE(std::filesystem::exists(folder / stale)) << "the same name's next save removes it";
+
+  const std::vector<std::string> backups = {stale, ".mine.dvb.druvo-tmp.a1B2c3", ".OLD.DVB.druvo-tmp.ZZZZZZ"};
+  const std::vector<std::string> others = {".notes.txt.druvo-tmp.n0t3s0", ".mine.dvb.druvo-tmp.abc", ".mine.dvb.bak",
+                                           "mine.dvb", ".dvb.druvo-tmp.a1B2c3.old"};
+  for (const std::string& file : backups) write_bytes(folder / file, "left over");
+  for (const std::string& file : others) write_bytes(folder / file, "someone else's");
+  EXPECT_EQ(rt::remove_interrupted_saves_ending(folder.path(), ".dvb"), static_cast<int>(backups.size()));
+  for (const std::string& file : backups) EXPECT_FALSE(std::filesystem::exists(folder / file)) << file;
+  for (const std::string& file : others) EXPECT_EQ(read_bytes(folder / file), "someone else's") << file;
+  EXPECT_EQ(read_bytes(folder / name), "new");
+}

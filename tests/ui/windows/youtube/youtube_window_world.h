@@ -68,7 +68,7 @@ inline std::string png_picture(int side, std::uint32_t rgba) {
 class PictureHost {
  public:
   PictureHost()
-      : http_([this](const test_peers::PeerRequest& request) {
+      : http_([](const test_peers::PeerRequest& request) {
           const std::string path = request.target.substr(0, request.target.find('?'));
           if (path.rfind("/face", 0) == 0) return test_peers::PeerReply{200, {{"Content-Type", "image/png"}}, face(path)};
           return test_peers::PeerReply{404, {}, "no such picture"};
