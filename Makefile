@@ -64,11 +64,13 @@ bench: deps
 	./build-bench/bench/druvo_deck_memory
 	./bench/idle_cpu.sh build-bench/druvo
 
-# Rewrites the golden images of tests/goldens/ from what the ui tests draw now.
+# Rewrites the golden images of tests/goldens/ from what the ui tests draw now,
+# the Xvfb runs' among them (they skip where no Xvfb is installed).
 # The only way they change: look at every new or changed PNG before committing.
 goldens: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target druvo_tests_ui
+	@cmake --build $(BUILD) -j $(JOBS) --target druvo_tests_ui druvo_tests_ui_xvfb
 	@cd $(BUILD)/tests && DRUVO_WRITE_GOLDENS=1 ./druvo_tests_ui --gtest_brief=1
+	@cd $(BUILD)/tests && DRUVO_WRITE_GOLDENS=1 ./druvo_tests_ui_xvfb --gtest_brief=1
 	@git status --short tests/goldens
 
 # Every target of fuzz/ built in the sanitizer build (libFuzzer, ASan,
