@@ -345,6 +345,11 @@ void XClient::request_clipboard_and_leave() {
   XSync(d, False);
 }
 
+bool XClient::clipboard_held() const {
+  Display* d = dpy(display_);
+  return XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) != None;
+}
+
 std::optional<std::string> XClient::clipboard_answer() {
   Display* d = dpy(display_);
   while (XPending(d) > 0) {

@@ -95,6 +95,8 @@ class XClient {
   // window at once, as a program that gave up waiting does: the owner's
   // answer then names a window that is gone.
   void request_clipboard_and_leave();
+  // Whether some window holds the clipboard now.
+  bool clipboard_held() const;
 
  private:
   void* display_ = nullptr;  // Display*

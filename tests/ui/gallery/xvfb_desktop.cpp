@@ -119,6 +119,8 @@ TEST_F(XvfbClipboard, WhileTheDesktopsQuestionIsOpenTheClipboardIsAnsweredAndARe
   x->key(x->keycode('k'), false);
   ASSERT_TRUE(open && fs::exists(asked)) << druvo.output();
   EXPECT_NE(file_text(asked).find(kQuestion), std::string::npos) << file_text(asked);
+  // The desktop knew of the copy before the question came up.
+  EXPECT_TRUE(x->clipboard_held());
 
   ask_for_the_clipboard_while_the_question_is_open(druvo);
   write(answer, "no");
