@@ -211,4 +211,34 @@ TEST_F(XvfbHotkeyTaps, EveryTapMuchShorterThanAFrameStartsTheButtonOnce) {
   EXPECT_EQ(druvo.wait_for_exit(ui_test::x11::kPatience), 0) << druvo.output();
 }
 
+// H starts a run that says it waits, waits for a press of J, and says so.
+constexpr const char* kWaitForJ = R"([{"pos": 0, "cmd": 126, "ms": 0, "b0": "waiting", "b1": "s", "b2": "k", "b3": "1"},
+    {"pos": 1, "cmd": 157, "ms": 0, "v0": 74, "v1": 1, "b0": "0"},
+    {"pos": 2, "cmd": 126, "ms": 0, "b0": "pressed", "b1": "s", "b2": "k", "b3": "1"}])";
+
+// A run's wait for a key reads the same key state as the hotkeys: a tap of
+// 5 ms between two of its looks ends it.
+TEST_F(XvfbHotkeyTaps, ARunWaitingForAKeyPressIsEndedByATapShorterThanAFrame) {
+  write(home.path() + "json/decks_data.json", deck_file('H', kWaitForJ));
+  DruvoProcess druvo(home.path(), server.display(), scratch.path());
+  find_window(druvo);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(settled()) << shot("start");
+
+  // H is held until the run waits: the tap under test is J's.
+  x->key(x->keycode('h'), true);
+  const bool waiting = wait_until([&] { return fs::exists(home.path() + "waiting.ini") || !druvo.running(); });
+  x->key(x->keycode('h'), false);
+  ASSERT_TRUE(waiting && druvo.running()) << druvo.output();
+  EXPECT_FALSE(fs::exists(home.path() + "pressed.ini"));
+  x->key(x->keycode('j'), true);
+  std::this_thread::sleep_for(5ms);
+  x->key(x->keycode('j'), false);
+  EXPECT_TRUE(wait_until([&] { return fs::exists(home.path() + "pressed.ini") || !druvo.running(); }))
+      << druvo.output();
+  EXPECT_TRUE(fs::exists(home.path() + "pressed.ini"));
+  x->close(window);
+  EXPECT_EQ(druvo.wait_for_exit(ui_test::x11::kPatience), 0) << druvo.output();
+}
+
 }  // namespace
