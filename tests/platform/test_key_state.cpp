@@ -62,7 +62,7 @@ bool eventually(platform::KeyState& keys, int virtual_key, bool down) {
 
 TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-  test_support::XvfbServer server(260);
+  test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
   std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
   if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
@@ -139,7 +139,7 @@ constexpr int kF9 = 0x78;
 // tap reads as one press, none is lost and none counts twice.
 TEST(X11KeyState, EveryTapShorterThanAFrameReadsAsOnePressHoweverTheFramesFall) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-  test_support::XvfbServer server(262);
+  test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
   std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
   if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
@@ -178,7 +178,7 @@ TEST(X11KeyState, EveryTapShorterThanAFrameReadsAsOnePressHoweverTheFramesFall) 
 // pressed again between two frames, it reads up once in between.
 TEST(X11KeyState, AHeldKeyIsOnePressAndAQuickRepressBetweenFramesIsAnother) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-  test_support::XvfbServer server(264);
+  test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
   std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
   if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";

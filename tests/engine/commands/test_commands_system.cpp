@@ -329,7 +329,7 @@ TEST_F(RealPrograms, ARealCommandLineRunsTheUsersRedirectionButNeverAnInsertedCo
 // the X server.
 TEST_F(SystemCommands, UnderXvfbTheKeyIsDownDuringItsHoldAndThePointerWhereTheRunPutIt) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-  test_support::XvfbServer server(360);
+  test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
   std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
   if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
