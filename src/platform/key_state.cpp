@@ -42,8 +42,6 @@ struct KeyPresses {
   bool pressed = false;
   // This frame shows the key up, between two presses since the last.
   bool gap = false;
-  // The last frame showed the key down.
-  bool shown_before = false;
 };
 
 class X11KeyState final : public KeyState {
@@ -60,14 +58,22 @@ class X11KeyState final : public KeyState {
 
   void next_frame() override {
     take_events();
+    // Most frames no key has a press to show: the keymap told it all.
+    if (busy_keys_ == 0) {
+      shown_before_ = keymap_;
+      return;
+    }
+    busy_keys_ = 0;
     for (unsigned keycode = 0; keycode < kKeycodes; ++keycode) {
       KeyPresses& key = presses_[keycode];
-      key.shown_before = shows_down(keycode);
+      const bool shown = shows_down(keycode);
+      set_bit(shown_before_, keycode, shown);
       key.pressed = key.gap = false;
       if (key.waiting == 0) continue;
+      ++busy_keys_;
       // A key the last frame showed down must read up once before its
       // next press can read as one.
-      if (key.shown_before) {
+      if (shown) {
         key.gap = true;
       } else {
         key.pressed = true;
@@ -82,9 +88,10 @@ class X11KeyState final : public KeyState {
     // taken now is what the keymap already shows, or a tap that ended.
     replied_ = true;
     take_events();
+    if (busy_keys_ == 0) return;
     for (unsigned keycode = 0; keycode < kKeycodes; ++keycode) {
       KeyPresses& key = presses_[keycode];
-      if (key.waiting > 0 && !key.pressed && !key.gap && !key.shown_before) {
+      if (key.waiting > 0 && !key.pressed && !key.gap && !bit(shown_before_, keycode)) {
         key.pressed = true;
         --key.waiting;
       }
@@ -109,10 +116,17 @@ class X11KeyState final : public KeyState {
   }
 
  private:
+  using KeyBits = std::array<char, 32>;
+  static bool bit(const KeyBits& bits, unsigned keycode) { return (bits[keycode / 8] & (1 << (keycode % 8))) != 0; }
+  static void set_bit(KeyBits& bits, unsigned keycode, bool on) {
+    const char mask = static_cast<char>(1 << (keycode % 8));
+    bits[keycode / 8] = static_cast<char>(on ? bits[keycode / 8] | mask : bits[keycode / 8] & ~mask);
+  }
+
   bool shows_down(unsigned keycode) const {
     const KeyPresses& key = presses_[keycode];
     if (key.gap) return false;
-    return key.pressed || (keymap_[keycode / 8] & (1 << (keycode % 8))) != 0;
+    return key.pressed || bit(keymap_, keycode);
   }
 
   // Raw motion and key events of every device, wherever the pointer and the
@@ -159,7 +173,7 @@ class X11KeyState final : public KeyState {
       if (raw->detail >= 0 && raw->detail < kKeycodes) {
         KeyPresses& key = presses_[static_cast<unsigned>(raw->detail)];
         const bool down = cookie.evtype == XI_RawKeyPress;
-        if (down && !key.raw_down && key.waiting < kPressesKept) ++key.waiting;
+        if (down && !key.raw_down && key.waiting < kPressesKept && key.waiting++ == 0) ++busy_keys_;
         key.raw_down = down;
       }
       XFreeEventData(display_, &cookie);
@@ -200,9 +214,13 @@ class X11KeyState final : public KeyState {
   mutable bool replied_ = true;
   // The pointer moved since the server was last asked.
   mutable bool moved_ = false;
-  std::array<char, 32> keymap_{};
+  KeyBits keymap_{};
+  // The keys the last frame showed down.
+  KeyBits shown_before_{};
   // Taken in whenever events are, also by a look at the pointer.
   mutable std::array<KeyPresses, kKeycodes> presses_{};
+  // Key codes with a press waiting, or shown in this frame; not fewer.
+  mutable int busy_keys_ = 0;
   std::array<std::vector<unsigned>, kVirtualKeys> keycodes_;
 };
 
