@@ -191,6 +191,12 @@ TEST_F(XvfbHotkeyTaps, EveryTapMuchShorterThanAFrameStartsTheButtonOnce) {
   ASSERT_TRUE(settled()) << shot("start");
   const int h = x->keycode('h');
   ASSERT_NE(h, 0);
+  // First held, as a hand holds it, until it counts: the program reads the
+  // desktop's keys by then, however long its start took.
+  x->key(h, true);
+  const bool held = wait_until([&] { return counted() >= 1 || !druvo.running(); });
+  x->key(h, false);
+  ASSERT_TRUE(held && druvo.running()) << druvo.output();
 
   for (int run = 1; run <= kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -199,14 +205,14 @@ TEST_F(XvfbHotkeyTaps, EveryTapMuchShorterThanAFrameStartsTheButtonOnce) {
       std::this_thread::sleep_for(5ms);
       x->key(h, false);
     }
-    ASSERT_TRUE(wait_until([&] { return counted() >= run * kTaps || !druvo.running(); }))
-        << counted() << " presses counted\n"
+    ASSERT_TRUE(wait_until([&] { return counted() >= 1 + run * kTaps || !druvo.running(); }))
+        << counted() - 1 << " taps counted\n"
         << druvo.output();
     ASSERT_TRUE(druvo.running()) << druvo.output();
   }
   // A press counted twice would have shown by now: each waits at most a
   // frame or two behind the one before.
-  EXPECT_EQ(counted(), kRuns * kTaps);
+  EXPECT_EQ(counted(), 1 + kRuns * kTaps);
   x->close(window);
   EXPECT_EQ(druvo.wait_for_exit(ui_test::x11::kPatience), 0) << druvo.output();
 }
