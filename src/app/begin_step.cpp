@@ -109,6 +109,9 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   instances.set_drawing(context.update_visual);
   context.begin_frame();
 
+  // Every frame, hotkeys or not: the runs read the same keys, and a press
+  // counts in the frame after it came, never in a later one.
+  if (step.keys) step.keys->next_frame();
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
   // The keys that keep their value over most frames are stored only when

@@ -14,10 +14,10 @@ BeginStepKeep::BeginStepKeep() = default;
 BeginStepKeep::~BeginStepKeep() = default;
 
 void obj_main_begin_step(rt::Runtime& runtime, Subsystems& s, BeginStepKeep& keep, bool deck_editor_open) {
-  if (!keep.keys) keep.keys = rt::open_key_state(runtime.input());
+  if (!s.desktop_keys) s.desktop_keys = rt::open_key_state(runtime.input());
   const BeginStep step{s.context,              s.interface.main_window, *s.scheduler,
                        *s.runs.triggers,       s.decks,                 s.runs.global_variable,
-                       s.obj_main.kv_start_time, keep.keys.get(),       deck_editor_open,
+                       s.obj_main.kv_start_time, s.desktop_keys.get(),       deck_editor_open,
                        s.assets.loaded(),      &keep.grid_rows};
   run_begin_step(runtime, step);
 }

@@ -1,13 +1,8 @@
 // obj_main's begin step over the program's subsystems.
 #pragma once
 
-#include <memory>
-
 #include "app/begin_step.h"
 
-namespace platform {
-class KeyState;
-}
 namespace rt {
 class Runtime;
 }
@@ -20,9 +15,6 @@ struct Subsystems;
 struct BeginStepKeep {
   BeginStepKeep();
   ~BeginStepKeep();
-  // The physical key state; opened on first use (the X server's keymap
-  // where a display is reachable, else the window's keys).
-  std::unique_ptr<platform::KeyState> keys;
   DeckGridRows grid_rows;
 };
 

@@ -67,7 +67,7 @@ class MainErrorContext final : public engine::ErrorContext {
 
 struct RunAdapters {
   RunAdapters(rt::Runtime& runtime, core::CoreState& core, Subsystems& s)
-      : input(runtime),
+      : input(runtime, s.desktop_keys),
         programs(runtime),
         notices(s.network),
         timers(s),
@@ -93,7 +93,8 @@ struct RunAdapters {
 
 void RunAdaptersDeleter::operator()(RunAdapters* adapters) const { delete adapters; }
 
-DesktopRunInput::DesktopRunInput(rt::Runtime& runtime) : runtime_(runtime) {}
+DesktopRunInput::DesktopRunInput(rt::Runtime& runtime, std::unique_ptr<platform::KeyState>& keys)
+    : runtime_(runtime), keys_(keys) {}
 DesktopRunInput::~DesktopRunInput() = default;
 
 bool DesktopRunInput::key_down(int virtual_key) const {

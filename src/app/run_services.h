@@ -21,7 +21,8 @@ struct Subsystems;
 
 class DesktopRunInput final : public engine::RunInput {
  public:
-  explicit DesktopRunInput(rt::Runtime& runtime);
+  // `keys`: the program's desktop keys, opened here when nothing has yet.
+  DesktopRunInput(rt::Runtime& runtime, std::unique_ptr<platform::KeyState>& keys);
   ~DesktopRunInput() override;
   bool key_down(int virtual_key) const override;
   void key_press(int virtual_key) override;
@@ -32,8 +33,7 @@ class DesktopRunInput final : public engine::RunInput {
 
  private:
   rt::Runtime& runtime_;
-  // Opened on first use, like the hotkeys' key state.
-  mutable std::unique_ptr<platform::KeyState> keys_;
+  std::unique_ptr<platform::KeyState>& keys_;
 };
 
 // Programs, command lines and addresses through the desktop layer.

@@ -3,6 +3,7 @@
 #include "app/reset.h"
 #include "app/scheduler.h"
 #include "core/dates/unix_time.h"
+#include "platform/key_state.h"
 #include "platform/probes.h"
 #include "runtime/containers/maps.h"
 #include "runtime/runtime.h"

@@ -21,6 +21,7 @@
 
 namespace platform {
 class InstanceLock;
+class KeyState;
 }
 namespace rt {
 class DateTime;
@@ -82,6 +83,10 @@ struct Subsystems {
   // Runs the timer queue's actions; made at the end of start-up's opening
   // steps, once every service it reaches exists.
   std::unique_ptr<Scheduler> scheduler;
+  // The desktop's keys, which the hotkeys and the runs read: opened on
+  // first use (the X server's where a display is reachable, else the
+  // window's), a new frame begun on it by the begin step.
+  std::unique_ptr<platform::KeyState> desktop_keys;
   // The keys, notices and error context runs reach (run_services.h).
   std::unique_ptr<RunAdapters, RunAdaptersDeleter> run_adapters;
   // Held while this copy runs, so that a further copy knows of it.

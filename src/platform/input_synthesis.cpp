@@ -1,5 +1,7 @@
 #include "platform/input_synthesis.h"
 
+#include "platform/x_errors.h"
+
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -104,6 +106,7 @@ bool RecordingSynthesizer::key(unsigned long keysym, bool down) {
 }
 
 std::unique_ptr<InputSynthesizer> open_xtest_synthesizer(const std::string& display_name) {
+  keep_going_on_x_errors();
   Display* display = XOpenDisplay(display_name.empty() ? nullptr : display_name.c_str());
   if (!display) return nullptr;
   int event_base, error_base, major, minor;

@@ -2,7 +2,8 @@
 // desktop so that hotkeys work while the window has no focus; and the
 // pointer's place on the screen.
 //
-// Where an X display is reachable the X server's keymap is read; elsewhere
+// Where an X display is reachable the X server's keymap is read, and its
+// raw key events tell the presses in between two readings; elsewhere
 // (no display, tests) the window's own key state stands in (the runtime's
 // rt::WindowKeyState).
 #pragma once
@@ -18,6 +19,12 @@ inline constexpr int kVirtualKeys = 256;
 class KeyState {
  public:
   virtual ~KeyState() = default;
+  // A new frame: a key pressed since the last frame reads as down in this
+  // one, even when it is already up again, so that a tap shorter than a
+  // frame is seen once. Two presses of one key since the last frame read as
+  // down, up and down over the next frames. Called once a frame, before
+  // anything reads the keys in it.
+  virtual void next_frame() {}
   // Takes a fresh reading; key_down() answers from it until the next one.
   virtual void refresh() {}
   // Virtual-key codes 0-255; Shift, Ctrl and Alt (16, 17, 18) are down when

@@ -49,8 +49,15 @@ Runtime::Runtime()
   // icon is connected to the desktop.
   const InstanceSystem::HookId tray = instances_->add_hook(FramePoint::SocketPoll, [this] { desktop_->poll_tray(); });
   desktop_->set_tray_poll_listener([this, tray](bool polls) { instances_->set_hook_asleep(tray, !polls); });
-  // A modal dialog stops the frames, not the connections.
-  dialogs_->set_modal_work([this] { instances_->run_network_work(); });
+  // A modal dialog stops the frames, not the connections; nor the window's
+  // answers to the desktop: another program that asks for the clipboard
+  // the program holds would wait on it until the dialog closed, give up,
+  // and leave a request for a window that is gone. Input taken meanwhile
+  // waits for the frames, as it would have in SDL's queue.
+  dialogs_->set_modal_work([this] {
+    instances_->run_network_work();
+    input_->pump_sdl_events();
+  });
   // The INI file kept between commands reaches the disk once a frame; a
   // failed save is reported through the INI store's report, once.
   ini_->flush_every_frame(instances_.get());

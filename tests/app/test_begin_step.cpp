@@ -91,17 +91,21 @@ TEST(BeginStepDeckGrid, RowsForWindowWidthsIncludingNarrowOnes) {
     EXPECT_EQ(app::deck_grid_rows(c.width, c.bigger, c.decks), c.rows) << c.width << " wide, " << c.decks << " decks";
 }
 
-// The window's keys, counting the readings taken.
+// The window's keys, counting the readings taken and logging the calls
+// that begin a frame (F) and take a reading (R).
 struct CountedKeys : platform::KeyState {
   explicit CountedKeys(rt::Input& input) : window(input) {}
+  void next_frame() override { calls += 'F'; }
   void refresh() override {
     ++readings;
+    calls += 'R';
     window.refresh();
   }
   bool key_down(int virtual_key) const override { return window.key_down(virtual_key); }
   void pointer_position(int& x, int& y) const override { window.pointer_position(x, y); }
   rt::WindowKeyState window;
   int readings = 0;
+  std::string calls;
 };
 
 struct BeginStepWorld : scheduler_test::World {
@@ -375,6 +379,21 @@ TEST(BeginStepHotkeys, ModifiersAreNotReadWithoutHotkeys) {
   world.add_hotkey(rt::vk::kF1, 0, "a");
   world.frame();
   EXPECT_EQ(world.keys.readings, 1);
+}
+
+// The runs read the same key state between begin steps: each frame begins
+// on it, hotkeys or none, the deck editor open or not, and before the
+// hotkeys' reading.
+TEST(BeginStepHotkeys, EveryFrameBeginsOnTheKeyStateBeforeAnyReading) {
+  BeginStepWorld world;
+  world.frame();
+  EXPECT_EQ(world.keys.calls, "F");
+  world.add_hotkey(rt::vk::kF1, 0, "a");
+  world.frame();
+  EXPECT_EQ(world.keys.calls, "FFR");
+  world.step.deck_editor_open = true;
+  world.frame();
+  EXPECT_EQ(world.keys.calls, "FFRF");
 }
 
 }  // namespace

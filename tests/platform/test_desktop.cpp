@@ -297,7 +297,7 @@ TEST_F(DesktopTest, DocumentsAndAddressesOpenWithTheDefaultHandler) {
 
 TEST(XTestSynthesizer, DrivesARealXServerWhenOneCanRun) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-  test_support::XvfbServer server(150);
+  test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
   if (!synthesizer) GTEST_SKIP() << "Xvfb did not start";
   EXPECT_TRUE(synthesizer->move_pointer(100, 200));

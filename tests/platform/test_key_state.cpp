@@ -48,10 +48,11 @@ TEST(X11KeyState, UnreachableDisplayGivesNoneAndTheWindowStandsIn) {
   EXPECT_NE(rt::open_key_state(runtime.input()), nullptr);
 }
 
-// Polls until the server shows the keys as expected (XTest and the keymap
-// query travel on different connections).
+// Polls, a frame a look, until the server shows the keys as expected (XTest
+// and the keymap query travel on different connections).
 bool eventually(platform::KeyState& keys, int virtual_key, bool down) {
   for (int i = 0; i < 100; ++i) {
+    keys.next_frame();
     keys.refresh();
     if (keys.key_down(virtual_key) == down) return true;
     std::this_thread::sleep_for(5ms);
@@ -61,7 +62,7 @@ bool eventually(platform::KeyState& keys, int virtual_key, bool down) {
 
 TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-  test_support::XvfbServer server(260);
+  test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
   std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
   if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
@@ -106,5 +107,116 @@ TEST(X11KeyState, ReadsTheServersKeymapAndPointer) {
     EXPECT_EQ(y, to_y);
   }
 }
+
+namespace taps {
+
+// Key presses as the frames read them: each frame begins on the key state,
+// reads the keymap and counts the key's moves from up to down.
+class FrameReader {
+ public:
+  FrameReader(platform::KeyState& keys, int virtual_key) : keys_(keys), virtual_key_(virtual_key) {}
+  void frame() {
+    keys_.next_frame();
+    keys_.refresh();
+    const bool down = keys_.key_down(virtual_key_);
+    if (down && !down_) ++presses_;
+    down_ = down;
+  }
+  int presses() const { return presses_; }
+  bool down() const { return down_; }
+
+ private:
+  platform::KeyState& keys_;
+  int virtual_key_;
+  bool down_ = false;
+  int presses_ = 0;
+};
+
+constexpr int kF9 = 0x78;
+
+// Taps of 5 ms, far shorter than a frame, twenty in a row: some with no
+// frame between them, some with one or a few. However the frames fall, each
+// tap reads as one press, none is lost and none counts twice.
+TEST(X11KeyState, EveryTapShorterThanAFrameReadsAsOnePressHoweverTheFramesFall) {
+  if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+  test_support::XvfbServer server;
+  std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
+  std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
+  if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
+  const unsigned long f9 = platform::keysym_for_virtual_key(kF9);
+
+  constexpr int kTaps = 20;
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    FrameReader reader(*keys, kF9);
+    for (int tap = 0; tap < kTaps; ++tap) {
+      synthesizer->key(f9, true);
+      std::this_thread::sleep_for(5ms);
+      synthesizer->key(f9, false);
+      for (int f = 0; f < (run * 7 + tap * 3) % 4; ++f) reader.frame();
+    }
+    // The server takes the taps in its own time: the frames go on until all
+    // have shown, however long a busy machine takes.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (reader.presses() < kTaps && std::chrono::steady_clock::now() < deadline) {
+      reader.frame();
+      std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(reader.presses(), kTaps);
+    // Nothing more comes, and the key is up.
+    for (int f = 0; f < 10; ++f) {
+      reader.frame();
+      std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(reader.presses(), kTaps);
+    EXPECT_FALSE(reader.down());
+  }
+}
+
+// A held key reads down in every frame from its press to its release, and
+// the key's press shows once however many frames it is held; let go and
+// pressed again between two frames, it reads up once in between.
+TEST(X11KeyState, AHeldKeyIsOnePressAndAQuickRepressBetweenFramesIsAnother) {
+  if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
+  test_support::XvfbServer server;
+  std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
+  std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
+  if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
+  const unsigned long f9 = platform::keysym_for_virtual_key(kF9);
+  FrameReader reader(*keys, kF9);
+
+  synthesizer->key(f9, true);
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!reader.down() && std::chrono::steady_clock::now() < deadline) {
+    reader.frame();
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_TRUE(reader.down());
+  for (int f = 0; f < 20; ++f) {
+    reader.frame();
+    EXPECT_TRUE(reader.down());
+  }
+  EXPECT_EQ(reader.presses(), 1);
+
+  // Up and down again with no frame between: the keymap shows it held all
+  // along, the raw events tell the second press.
+  synthesizer->key(f9, false);
+  synthesizer->key(f9, true);
+  while (reader.presses() < 2 && std::chrono::steady_clock::now() < deadline) {
+    reader.frame();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(reader.presses(), 2);
+  EXPECT_TRUE(reader.down());
+  synthesizer->key(f9, false);
+  while (reader.down() && std::chrono::steady_clock::now() < deadline) {
+    reader.frame();
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_FALSE(reader.down());
+  EXPECT_EQ(reader.presses(), 2);
+}
+
+}  // namespace taps
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace test_support {
 
 class XvfbServer {
  public:
-  // Display numbers from `display_base` on, one per test process.
-  explicit XvfbServer(int display_base);
+  // On a display number of its own, which the server finds free.
+  XvfbServer();
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;

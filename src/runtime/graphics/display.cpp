@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/x_errors.h"
 #include "runtime/graphics/draw_list.h"
 #include "runtime/graphics/draw_raster.h"
 #include "runtime/graphics/fonts.h"
@@ -758,6 +759,9 @@ bool Display::open_window(int width, int height, const std::string& title, std::
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!chosen || !*chosen) && (!x_display || !*x_display) && (!wayland || !*wayland))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // Before SDL's X driver starts: its handler keeps the one it finds and
+  // calls it for every error.
+  platform::keep_going_on_x_errors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("the video system could not start: ") + SDL_GetError();
     return false;

@@ -209,7 +209,14 @@ int Input::take_sdl_events() {
         queue_.push_back({EventKind::Text, 0, 0, event.text.text});
         break;
       case SDL_MOUSEMOTION:
-        queue_.push_back({EventKind::Move, event.motion.x, event.motion.y});
+        // Only where a move ends counts: a pointer moved all through a
+        // modal dialog, whose frames take nothing, leaves one move.
+        if (!queue_.empty() && queue_.back().kind == EventKind::Move) {
+          queue_.back().a = event.motion.x;
+          queue_.back().b = event.motion.y;
+        } else {
+          queue_.push_back({EventKind::Move, event.motion.x, event.motion.y});
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {

@@ -329,7 +329,7 @@ TEST_F(RealPrograms, ARealCommandLineRunsTheUsersRedirectionButNeverAnInsertedCo
 // the X server.
 TEST_F(SystemCommands, UnderXvfbTheKeyIsDownDuringItsHoldAndThePointerWhereTheRunPutIt) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
-  test_support::XvfbServer server(360);
+  test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
   std::unique_ptr<platform::KeyState> keys = synthesizer ? platform::open_x11_key_state(server.display()) : nullptr;
   if (!synthesizer || !keys) GTEST_SKIP() << "Xvfb did not start";
@@ -337,6 +337,7 @@ TEST_F(SystemCommands, UnderXvfbTheKeyIsDownDuringItsHoldAndThePointerWhereTheRu
   // Asks the server until it agrees (XTest events are asynchronous).
   const auto key_is = [&](int virtual_key, bool down) {
     for (int i = 0; i < 100; ++i) {
+      keys->next_frame();
       keys->refresh();
       if (keys->key_down(virtual_key) == down) return true;
       std::this_thread::sleep_for(5ms);
@@ -352,7 +353,8 @@ TEST_F(SystemCommands, UnderXvfbTheKeyIsDownDuringItsHoldAndThePointerWhereTheRu
     return x == want_x && y == want_y;
   };
 
-  app::DesktopRunInput desktop_input(runtime_);
+  std::unique_ptr<platform::KeyState> run_keys;
+  app::DesktopRunInput desktop_input(runtime_, run_keys);
   engine::RunServices services = world_.services();
   engine::RunServices real{services.runtime, services.alerts, services.core, desktop_input, services.programs,
                            services.notices, services.timers, services.errors, services.decks, services.runs};

@@ -116,6 +116,30 @@ TEST_F(SdlInputTest, KeyboardEventsBecomeFrameState) {
   EXPECT_TRUE(input.key_down(vk::kControl));
 }
 
+// A pointer moved all through a modal dialog, whose frames take no input,
+// comes out as where it ended; a press between moves keeps its own place.
+TEST_F(SdlInputTest, MovesInARowCountWhereTheyEndAndAPressBetweenThemKeepsItsPlace) {
+  const auto push_move = [](int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+  };
+  for (int i = 0; i < 1000; ++i) push_move(i, 2 * i);
+  push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 999, 1998, 1);
+  for (int i = 0; i < 10; ++i) push_move(20 + i, 30 + i);
+  EXPECT_EQ(input.pump_sdl_events(), 1011);
+  input.begin_frame();
+  EXPECT_TRUE(input.mouse_pressed(MouseButton::Left));
+  EXPECT_EQ(input.mouse_x(), 999);
+  EXPECT_EQ(input.mouse_y(), 1998);
+  input.begin_frame();
+  EXPECT_TRUE(input.mouse_down(MouseButton::Left));
+  EXPECT_EQ(input.mouse_x(), 29);
+  EXPECT_EQ(input.mouse_y(), 39);
+}
+
 TEST_F(SdlInputTest, MouseEventsUseTheProgramsButtonNumbers) {
   push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 5, 6, 1);
   push_button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE, 7, 8, 2);

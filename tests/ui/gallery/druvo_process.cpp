@@ -60,11 +60,12 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-DruvoProcess::DruvoProcess(const std::string& home, const std::string& display, const std::string& scratch) {
+DruvoProcess::DruvoProcess(const std::string& home, const std::string& display, const std::string& scratch,
+                           const std::string& own_programs) {
   log_ = scratch + "druvo.log";
-  // An empty PATH folder: no zenity, so the program asks its questions in
-  // its own window, where the test can answer them.
-  const std::string programs = scratch + "no-programs";
+  // By default an empty PATH folder: no zenity, so the program asks its
+  // questions in its own window, where the test can answer them.
+  const std::string programs = own_programs.empty() ? scratch + "no-programs" : own_programs;
   fs::create_directories(programs);
   std::vector<std::string> words = {druvo_executable(), "--home", home};
   std::vector<char*> argv;

@@ -55,9 +55,11 @@ class TempFolder {
 
 // The program with `home` as its folder, its windows on `display`, its
 // output in scratch's druvo.log; killed if the test ends before it does.
+// It finds only the programs in `programs` (none without it).
 class DruvoProcess {
  public:
-  DruvoProcess(const std::string& home, const std::string& display, const std::string& scratch);
+  DruvoProcess(const std::string& home, const std::string& display, const std::string& scratch,
+               const std::string& programs = {});
   ~DruvoProcess();
   DruvoProcess(const DruvoProcess&) = delete;
   DruvoProcess& operator=(const DruvoProcess&) = delete;

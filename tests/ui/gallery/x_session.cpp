@@ -337,6 +337,20 @@ void XClient::request_clipboard() {
   XFlush(d);
 }
 
+void XClient::request_clipboard_and_leave() {
+  Display* d = dpy(display_);
+  const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False),
+                    XInternAtom(d, "DRUVO_TEST_PASTE", False), gone, CurrentTime);
+  XDestroyWindow(d, gone);
+  XSync(d, False);
+}
+
+bool XClient::clipboard_held() const {
+  Display* d = dpy(display_);
+  return XGetSelectionOwner(d, XInternAtom(d, "CLIPBOARD", False)) != None;
+}
+
 std::optional<std::string> XClient::clipboard_answer() {
   Display* d = dpy(display_);
   while (XPending(d) > 0) {

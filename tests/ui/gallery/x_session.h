@@ -91,6 +91,12 @@ class XClient {
   // once the owner has answered ("" when it refused).
   void request_clipboard();
   std::optional<std::string> clipboard_answer();
+  // Asks for the clipboard from a window of its own and destroys that
+  // window at once, as a program that gave up waiting does: the owner's
+  // answer then names a window that is gone.
+  void request_clipboard_and_leave();
+  // Whether some window holds the clipboard now.
+  bool clipboard_held() const;
 
  private:
   void* display_ = nullptr;  // Display*
