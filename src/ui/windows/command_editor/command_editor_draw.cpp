@@ -358,7 +358,7 @@ void ObjEditCommands::open_add_menu(model::CommandMenu menu, std::ptrdiff_t plac
 
 void ObjEditCommands::on_user_event(int index) {
   ToolWindow::on_user_event(index);
-  if (index != 15) return;
+  if (index != menus::kMenuAnswerEvent) return;
   Context& ui = context();
   const std::optional<DropDownAnswer> answer = asks_.take(ui);
   if (!answer) return;

@@ -52,7 +52,7 @@ class MainWindowServices {
   // "SIDeckDisableStatus" to the clients that stay informed.
   virtual void deck_disable_status(const std::string& unique_id, bool disabled) = 0;
 
-  // obj_main's user event 15 with show_menu_option set to code.
+  // obj_main's menu answer event with show_menu_option set to code.
   virtual void dispatch(double code) = 0;
   // A popup menu at the pointer with obj_main as its opener.
   virtual void show_menu(menus::MenuList list) = 0;

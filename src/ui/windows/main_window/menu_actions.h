@@ -1,4 +1,4 @@
-// The main window's menu actions (user event 15 of obj_main): one table from
+// The main window's menu actions (the menu answer event of obj_main): one table from
 // menu code to handler. Every menu of the main window, the bottom options
 // and the side bar's copy, duplicate and About icons end here with a code in
 // the Context's show_menu_option.
@@ -106,7 +106,7 @@ const std::array<MenuAction, kMenuActionCount>& menu_actions();
 // The entry of a code, or null.
 const MenuAction* find_menu_action(double code);
 
-// User event 15 of obj_main. A code in no entry (a text, -1, 7, 1000) does
+// The menu answer event of obj_main. A code in no entry (a text, -1, 7, 1000) does
 // nothing; nor do 101 and 999. False when nothing ran.
 bool dispatch_menu_action(MenuServices& services, const MenuCode& option, const std::string& text);
 

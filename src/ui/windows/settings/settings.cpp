@@ -94,7 +94,7 @@ void ObjSettings::choose_language(const std::string& code) {
 
 void ObjSettings::on_user_event(int index) {
   ToolWindow::on_user_event(index);
-  if (index != 15) return;
+  if (index != menus::kMenuAnswerEvent) return;
   if (const auto answer = asks_.take(context()); answer && answer->field == kLanguageField) {
     if (const auto* code = std::get_if<std::string>(&answer->code)) choose_language(*code);
   }

@@ -85,7 +85,7 @@ class ObjSettings final : public frame::ToolWindow {
   // [3] the password, in clear; shown masked.
   text_box::BoxOwner boxes;
 
-  // The language menu's choice (user event 15 hands it in).
+  // The language menu's choice (the menu answer event hands it in).
   void choose_language(const std::string& code);
 
  protected:
