@@ -41,6 +41,9 @@ inline constexpr int kSelectBridge = 200, kInstallExtension = 201, kInstalledExt
 inline constexpr int kOpenDruvoDeck = 300, kLanAddress = 301, kDruvoDeckStore = 302;
 inline constexpr int kSaveBackup = 400, kLoadBackup = 401;
 inline constexpr int kHeading = 999;
+// The bottom bar's options, slot by slot; the reserved slot is never shown.
+inline constexpr std::array kBottomOptions{kSettings,      kReservedBottom, kObsWindow,     kTwitchWindow,
+                                           kYouTubeWindow, kVariableViewer, kOngoingButtons};
 }  // namespace menu_code
 
 // The web pages the menus open; settings of the build.
