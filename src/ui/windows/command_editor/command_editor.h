@@ -100,7 +100,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   // The caption over the toolbar: the button's text on one line and its id.
   std::string b_id;
   // Verifies and closes; the destroy writes the list back.
-  void save_and_close();
+  void save_and_close() override;
   // Closes without storing, asking first when something changed; false
   // when the user keeps the window open.
   bool cancel();
