@@ -7,8 +7,8 @@
 //   dispatch_menu_action(services, context.show_menu_option, context.show_menu_text);
 //
 // Outside effects go through the Context's services: dialogs, the
-// clipboard, the launcher. A subsystem that has not landed leaves its hook
-// empty and its entries say "not available yet".
+// clipboard, the launcher; the decks, the windows and the extensions
+// through the hooks obj_main sets.
 #pragma once
 
 #include <array>
@@ -87,11 +87,9 @@ struct MenuServices {
   const model::Decks* decks = nullptr;
   MenuAddresses addresses;
 
-  // Subsystems that come later; an empty hook answers "not available yet".
   std::function<void(int code)> deck_action;      // 0 to 6
-  // The program's table of windows by menu code; false when the code's
-  // window has not landed.
-  std::function<bool(int code)> open_window;  // 100, 102 to 107
+  // The program's table of windows by menu code.
+  std::function<void(int code)> open_window;  // 100, 102 to 107
   std::function<void(int code, const std::string& text)> extension_action;  // 201, 202, 204, 205, 211
 };
 
@@ -99,7 +97,6 @@ using MenuHandler = void (*)(MenuServices& services, int code, const std::string
 
 struct MenuAction {
   int code;
-  const char* what;  // what the entry does, for "not available yet"
   MenuHandler handler;
 };
 
@@ -112,8 +109,5 @@ const MenuAction* find_menu_action(double code);
 // The menu answer event of obj_main. A code in no entry (a text, -1, 7, 1000) does
 // nothing; nor do 101 and 999. False when nothing ran.
 bool dispatch_menu_action(MenuServices& services, const MenuCode& option, const std::string& text);
-
-// The toast of an entry whose subsystem has not landed.
-std::string not_available_text(const MenuAction& action);
 
 }  // namespace ui::main_window
