@@ -1,6 +1,8 @@
 // Helix reply bodies from the network, every reply type and status: each
 // handler writes at most the variable its command named and tells the open
 // channel points window, and leaves nothing of the decoded reply behind.
+// Every reward title kept, in the account and in the window, is within
+// Twitch's limit and holds no control character.
 // The window merges, sorts and loads whatever it was handed.
 #include <array>
 #include <memory>
@@ -8,6 +10,7 @@
 #include "core/texts/texts.h"
 #include "fuzz_support.h"
 #include "fuzz_trigger_events.h"
+#include "integrations/twitch/helix_names.h"
 #include "integrations/twitch/helix_replies.h"
 #include "net/http/http_requests.h"
 #include "net/http/http_router.h"
@@ -84,6 +87,21 @@ struct HelixWorld {
   std::unique_ptr<integrations::twitch::Helix> helix;
 };
 
+// The titles of the rewards in `list` (a list of reward maps).
+void check_titles(rt::Runtime& runtime, rt::Handle list) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  if (list == rt::kNoHandle || !lists.exists(list)) return;
+  for (std::size_t i = 0; i < lists.size(list); ++i) {
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    if (!lists.is_map(list, at)) continue;
+    const rt::Value title = maps.find(lists.get(list, at).handle(), "title");
+    if (!title.is_string()) continue;
+    fuzz::check(integrations::twitch::helix_name(title.string(), integrations::twitch::kTwitchRewardTitleChars) ==
+                title.string());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -139,6 +157,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ui::channel_points::load_reward(runtime, runtime.lists().get(shown, at).handle(), form);
     (void)ui::channel_points::reward_request_body(runtime, form);
     (void)ui::channel_points::duplicate_body(runtime, runtime.lists().get(shown, at).handle());
+  }
+
+  check_titles(runtime, shown);
+  const rt::Handle account = maps.find(world.twitch_connection, "1001").handle();
+  if (maps.is_map(account, "channel_points")) {
+    const rt::Handle cached = maps.find(account, "channel_points").handle();
+    if (maps.is_list(cached, "data")) check_titles(runtime, maps.find(cached, "data").handle());
   }
 
   fuzz::check(maps.size(world.demands) == 0);

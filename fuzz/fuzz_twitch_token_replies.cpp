@@ -7,6 +7,7 @@
 #include "app/subsystems.h"
 #include "fuzz_program.h"
 #include "fuzz_support.h"
+#include "integrations/twitch/helix_names.h"
 #include "integrations/twitch/twitch_accounts.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -24,6 +25,10 @@ void check_accounts(rt::MapStore& maps, const app::Subsystems& g) {
     fuzz::check(maps.find(account, "client_id").to_text() == g.integrations.twitch_client_id);
     fuzz::check(maps.find(account, "token").to_text() == kToken);
     fuzz::check(maps.find(account, "user_id").to_text() == item.key.to_text());
+    for (const char* key : {"login", "display_name"}) {
+      const std::string name = maps.find(account, key).to_text();
+      fuzz::check(integrations::twitch::helix_name(name, integrations::twitch::kTwitchDisplayNameChars) == name);
+    }
   }
 }
 

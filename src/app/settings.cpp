@@ -9,6 +9,7 @@
 #include "app/single_instance.h"
 #include "app/startup_messages.h"
 #include "core/hashing/scramble.h"
+#include "extensions/bridge_page.h"
 #include "runtime/files/files.h"
 #include "runtime/files/ini.h"
 #include "runtime/frame/instances.h"
@@ -164,7 +165,7 @@ SettingsOutcome read_settings(rt::Runtime& runtime, core::CoreState& core, Subsy
   ini.ini_open(kSettingsFile);
   apply(reads_before_paths(), ini, g, local);
   g.settings.zentrovaxil_path = page_path(files, read_value(ini, settings_table::bridge_path).string(), "zentrovaxil/zentrovaxil.html");
-  g.settings.bridge_path = page_path(files, read_value(ini, settings_table::bridge_path).string(), "bridge/bridge.html");
+  g.settings.bridge_path = page_path(files, read_value(ini, settings_table::bridge_path).string(), extensions::kProgramFolderPage);
   apply(reads_after_paths(), ini, g, local);
   double record_bridge = read_value(ini, settings_table::record_zentrovaxil).real();
   if (record_bridge == 0) record_bridge = read_value(ini, settings_table::record_bridge).real();

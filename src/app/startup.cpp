@@ -36,6 +36,7 @@
 #include "core/utils/alerts.h"
 #include "engine/input/key_names.h"
 #include "engine/triggers/trigger_runs.h"
+#include "extensions/bridge_page.h"
 #include "extensions/extension_operations.h"
 #include "integrations/obs/obs_connect.h"
 #include "integrations/obs/obs_connection_records.h"
@@ -56,10 +57,12 @@
 #include "model/decks/deck_services.h"
 #include "net/http/http_requests.h"
 #include "net/network.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/net/sockets.h"
 #include "net/sockets/connections.h"
 #include "net/sockets/stay_informed.h"
 #include "platform/desktop.h"
+#include "platform/launcher.h"
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
@@ -217,6 +220,23 @@ void remove_interrupted_saves(rt::Runtime& runtime, Subsystems& g) {
   // A save writes it afresh and nothing reads it, so it only takes room.
   const std::string deck_save = model::deck_store_path(g.decks.deck_profile, "save");
   if (files.file_exists(deck_save)) files.file_delete(deck_save);
+}
+
+// A program folder made by hand (--home) has no Bridge page: it gets the one
+// the program ships with, which holds no extension yet.
+void put_shipped_bridge_page(rt::Runtime& runtime, Subsystems& g) {
+  rt::Files& files = runtime.files();
+  if (!g.settings.bridge_path.empty() && files.file_exists(g.settings.bridge_path)) return;
+  const std::string shipped = ui::program_bridge_page();
+  if (!files.file_exists(shipped)) return;
+  const std::string page = files.program_directory() + std::string(extensions::kProgramFolderPage);
+  std::string error;
+  if (!files.directory_create(platform::folder_of(page), &error) || !files.file_copy(shipped, page, &error)) {
+    report_startup_problem(g.interface.alerts, "The Bridge page could not be put into the program folder (" +
+                                                   page + "): " + error);
+    return;
+  }
+  g.settings.bridge_path = page;
 }
 
 // A JSON account or connection file as a map, or kNoHandle when it is
@@ -378,7 +398,12 @@ void start_update_check(rt::Runtime& runtime, const rt::DateTime& clock, Subsyst
 }
 
 void send_update_check(rt::Runtime& runtime, Subsystems& g) {
-  if (g.settings.update_address.empty()) return;
+  // Asked for by the user: a check that cannot start says why, as a check
+  // that fails does.
+  if (g.settings.update_address.empty()) {
+    runtime.dialogs().show_message_async(g.context.text("generalAlerts", "noUpdateAddress"));
+    return;
+  }
   const std::int64_t id = integrations::updates::update_get(runtime, integrations::updates::update_base(g.settings.update_address) + "latest/update.txt");
   if (id == 0) {
     g.interface.alerts.scr_alert("Updates are only fetched over a secure (https) address. Check the update address "
@@ -555,6 +580,7 @@ bool run_startup(rt::Runtime& runtime, core::CoreState& core, Subsystems& g, rt:
   StartupSettings local;
   if (read_settings(runtime, core, g, local) == SettingsOutcome::EndProgram) return false;
   remove_interrupted_saves(runtime, g);
+  put_shipped_bridge_page(runtime, g);
   runtime.maps().set(g.runs.global_variable, "twitch_client_id", g.integrations.twitch_client_id);
   use_network_settings(g);
   open_local_servers(g.network, g.settings, g.interface.alerts, local);

@@ -1,6 +1,7 @@
 #include "app/twitch_window_host.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "app/subsystems.h"
@@ -20,24 +21,25 @@ namespace app {
 namespace {
 
 constexpr const char* kPictureDemand = "Profile Picture";
+// An account's picture is a small avatar: a larger body, or a header that
+// claims more, is no picture of ours.
+constexpr std::uint64_t kLargestPicture = 4 * 1024 * 1024;
+constexpr int kLargestPictureSide = 2048;
 
-// A picture from a file is there at once; a web address gives a picture
-// that draws nothing until its reply has come and decoded.
+// The address came from Twitch: it is only ever fetched over HTTP(S), never
+// read as a file, whatever it says. The picture draws nothing until its
+// reply has come and decoded.
 double load_picture(rt::Runtime& runtime, Subsystems& g, const std::string& address) {
-  if (address.empty()) return -1;
+  if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return -1;
   rt::Display& display = runtime.display();
-  if (address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0) {
-    const rt::Handle sprite = display.sprite_create_empty();
-    if (!g.network.http || !runtime.maps().exists(g.network.http_demands)) return static_cast<double>(sprite);
-    const std::int64_t id = g.network.http->http_get(address);
-    const rt::Handle demand = runtime.maps().create();
-    runtime.maps().set(demand, "type", kPictureDemand);
-    runtime.maps().set(demand, "sprite", static_cast<double>(sprite));
-    runtime.maps().set_map(g.network.http_demands, static_cast<double>(id), demand);
-    return static_cast<double>(sprite);
-  }
-  const rt::Handle sprite = display.sprite_add(address, 1, 0, 0);
-  return sprite == rt::kNoHandle ? -1 : static_cast<double>(sprite);
+  const rt::Handle sprite = display.sprite_create_empty();
+  if (!g.network.http || !runtime.maps().exists(g.network.http_demands)) return static_cast<double>(sprite);
+  const std::int64_t id = g.network.http->http_get_at_most(address, kLargestPicture);
+  const rt::Handle demand = runtime.maps().create();
+  runtime.maps().set(demand, "type", kPictureDemand);
+  runtime.maps().set(demand, "sprite", static_cast<double>(sprite));
+  runtime.maps().set_map(g.network.http_demands, static_cast<double>(id), demand);
+  return static_cast<double>(sprite);
 }
 
 }  // namespace
@@ -53,9 +55,15 @@ void route_profile_pictures(net::HttpReplyRouter& router, rt::Runtime& runtime) 
     if (std::fabs(maps.find(reply.reply, rt::http_key::kHttpStatus).real() - 200) > 0.00001) return;
     if (maps.find(reply.reply, rt::http_key::kStatus).real() < 0) return;
     const std::string body = maps.find(reply.reply, rt::http_key::kResult).to_text();
+    // Refused from its header before any pixel memory is taken.
+    rt::DecodeLimits limits;
+    limits.max_side = kLargestPictureSide;
+    limits.max_pixels = std::int64_t{kLargestPictureSide} * kLargestPictureSide;
     rt::Image image;
     // A picture the decoder refuses stays empty: the row shows no avatar.
-    if (!rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), image, nullptr))
+    if (body.size() > kLargestPicture ||
+        !rt::load_image_memory(reinterpret_cast<const std::uint8_t*>(body.data()), body.size(), image, nullptr,
+                               limits))
       return;
     display.sprite_replace(sprite, image, 1);
   });

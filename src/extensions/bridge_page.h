@@ -18,6 +18,8 @@ namespace extensions {
 struct ExtensionFile;
 
 inline constexpr std::string_view kPageHeader = "<!--Bridge V7";
+// Where the program folder keeps its own Bridge page.
+inline constexpr std::string_view kProgramFolderPage = "bridge/bridge.html";
 inline constexpr std::array<std::string_view, 4> kMarkers = {"<!--INSERT PART 1-->", "/*INSERT PART 2*/",
                                                               "/*INSERT PART 3*/", "/*INSERT PART 4*/"};
 

@@ -68,6 +68,9 @@ const SpriteSpec* find_sprite(std::string_view name);
 
 // The program's sprite folder (assets/ of the source tree).
 std::string program_asset_dir();
+// The Bridge page the program ships with, holding no extension (bridge/ of
+// the source tree).
+std::string program_bridge_page();
 
 class Assets {
  public:

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -71,7 +73,9 @@ TEST(MainWindowMenuProgram, AnAppClientIsAnsweredWhileAModalDialogIsOpen) {
     in_dialog = false;
   });
   const std::int64_t frames = runtime.instances().frame_count();
-  program.pick(ui::main_window::menu_code::kSelectBridge);  // no page yet: the open-file dialog
+  // Without a page the open-file dialog comes at once.
+  std::filesystem::remove(program.harness.path("bridge/bridge.html"));
+  program.pick(ui::main_window::menu_code::kSelectBridge);
   ASSERT_EQ(program.harness.dialogs().asked().size(), 1u);
   EXPECT_EQ(program.harness.dialogs().asked()[0].kind, rt::DialogKind::OpenFile);
   EXPECT_EQ(runtime.instances().frame_count(), frames) << "no frame ran while the dialog was open";

@@ -47,16 +47,21 @@ class PastedDeck : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(harness.start());
     harness.step_frames(3);
+    copy_share_string(kSharedDeck);
+    harness.triggers().clear_logs();
+  }
+
+  // The deck's share string on the clipboard, as Copy Deck leaves it.
+  void copy_share_string(const std::string& deck_data) {
     rt::Runtime& runtime = harness.runtime();
     rt::MapStore& maps = runtime.maps();
     const rt::Handle share = maps.create();
     maps.set(share, "unique_id", kPastedId);
-    maps.set(share, "deck_data", kSharedDeck);
-    maps.set(share, "deck_verification_code", model::deck_verification_code(runtime.buffers(), kSharedDeck));
+    maps.set(share, "deck_data", deck_data);
+    maps.set(share, "deck_verification_code", model::deck_verification_code(runtime.buffers(), deck_data));
     maps.set_map(share, "include_image", maps.create());
     runtime.clipboard().set_text(rt::json::encode_map(runtime, share));
     maps.destroy(share);
-    harness.triggers().clear_logs();
   }
 
   void pick(double code) {
@@ -121,7 +126,7 @@ TEST_F(PastedDeck, RunsNothingUntilTheUserSwitchesItOn) {
   EXPECT_TRUE(maps.find(harness.subsystems().decks.disabled_deck_list, kPastedId).truthy());
   EXPECT_THAT(harness.alerts(),
               ::testing::ElementsAre(
-                  "Deck Free Alerts has been added switched off. Look at what its buttons do first, then switch it on."));
+                  "\"Free Alerts\" has been added switched off. Look at what its buttons do first, then switch it on."));
 
   // The paste's own reload and five seconds of timer ticks: each start of
   // the deck's buttons is refused, and no command line ran.
@@ -143,6 +148,20 @@ TEST_F(PastedDeck, RunsNothingUntilTheUserSwitchesItOn) {
   pick(ui::main_window::menu_code::kAddDeck);
   EXPECT_EQ(starts_of("on-reload").first, 1);
   EXPECT_TRUE(file_appears("reload_ran"));
+}
+
+// A deck of the default name, "Deck 1", is named once in the toast: the
+// word is not doubled.
+TEST_F(PastedDeck, TheToastNamesADeckOfTheDefaultNameOnce) {
+  std::string deck_data = kSharedDeck;
+  deck_data.replace(deck_data.find("Free Alerts"), 11, "Deck 1");
+  copy_share_string(deck_data);
+  pick(ui::main_window::menu_code::kPasteDeck);
+  ASSERT_EQ(deck_count(), 6u);
+  EXPECT_EQ(harness.runtime().maps().find(deck(5), "deck_name").to_text(), "Deck 1");
+  EXPECT_THAT(harness.alerts(),
+              ::testing::ElementsAre(
+                  "\"Deck 1\" has been added switched off. Look at what its buttons do first, then switch it on."));
 }
 
 }  // namespace

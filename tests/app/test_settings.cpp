@@ -70,6 +70,11 @@ TEST(SettingsTest, WithoutAFileEveryKeyTakesItsDefault) {
   for (const integrations::SettingDefault& s : integrations::setting_defaults()) {
     const rt::Value value = stored_value(g, s.key, harness.runtime());
     if (value.is_undefined()) continue;
+    // A folder without a page gets the shipped one (below).
+    if (std::string_view(s.key) == "bridge_path") {
+      EXPECT_EQ(value.string(), harness.path("bridge/bridge.html"));
+      continue;
+    }
     if (s.is_text)
       EXPECT_EQ(value.string(), s.text) << s.key;
     else
@@ -124,12 +129,15 @@ TEST(SettingsTest, PagePathsFollowTheSettingThenTheDefaultPages) {
     EXPECT_EQ(harness.subsystems().settings.bridge_path, harness.path("bridge/bridge.html"));
     EXPECT_EQ(harness.subsystems().settings.zentrovaxil_path, harness.path("zentrovaxil/zentrovaxil.html"));
   }
-  {  // a setting naming no file, and no default page: the setting stays
+  {  // a setting naming no file, and no default page: the folder gets the
+     // shipped Bridge page for this run, and the setting is kept for the next
     ProgramHarness harness;
     harness.write_file("settings.ini", "[settings]\r\nbridge_path=\"/no/such/page.html\"\r\n");
     ASSERT_TRUE(harness.start());
-    EXPECT_EQ(harness.subsystems().settings.bridge_path, "/no/such/page.html");
+    EXPECT_EQ(harness.subsystems().settings.bridge_path, harness.path("bridge/bridge.html"));
+    EXPECT_TRUE(harness.file_exists("bridge/bridge.html"));
     EXPECT_EQ(harness.subsystems().settings.zentrovaxil_path, "/no/such/page.html");
+    EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr("bridge_path=\"/no/such/page.html\""));
   }
 }
 

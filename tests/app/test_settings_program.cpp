@@ -13,6 +13,11 @@
 #include "net/app_server/app_server.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
+#include "platform/desktop.h"
+#include "platform/tray_icon.h"
+#include "runtime/containers/maps.h"
+#include "runtime/dialogs/dialogs.h"
+#include "runtime/http/http.h"
 #include "runtime/runtime.h"
 #include "support/held_port.h"
 #include "support/program_harness.h"
@@ -128,6 +133,40 @@ TEST(SettingsProgram, TheMenuEntriesOpenTheSettingsAndOngoingWindows) {
   }
   for (const std::string& alert : p.harness.alerts()) EXPECT_EQ(alert.find("not available yet"), std::string::npos) << alert;
   EXPECT_EQ(p.harness.read_file("settings.ini"), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Check for Updates, from the settings window and from the tray, where no
+// update host is set: the user is told so, as a failed check is told, and
+// nothing is sent.
+TEST(SettingsProgram, CheckForUpdatesWithoutAnUpdateHostSaysSo) {
+  for (const bool from_tray : {false, true}) {
+    SCOPED_TRACE(from_tray ? "tray" : "settings window");
+    SettingsProgram p;
+    ASSERT_TRUE(p.started);
+    ASSERT_TRUE(p.harness.subsystems().settings.update_address.empty());
+    if (from_tray) {
+      p.harness.runtime().desktop().tray_choice(platform::TrayChoice::CheckUpdates);
+      p.harness.step_frames(2);
+    } else {
+      ASSERT_TRUE(app::open_menu_window(p.harness.main(), p.harness.core(), p.harness.subsystems(),
+                                        ui::main_window::menu_code::kSettings));
+      p.harness.runtime().input().inject_focus(true);
+      p.harness.step_frames(3);
+      ASSERT_NE(p.window(), nullptr);
+      p.click(340, 458);  // Check for Updates
+    }
+    const std::vector<rt::DialogRequest>& asked = p.harness.dialogs().asked();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, rt::DialogKind::Message);
+    EXPECT_EQ(asked[0].text, "Updates can't be checked: no update host is set. Set its address as update_address in "
+                             "settings.ini.");
+    EXPECT_EQ(p.harness.runtime().http().active(), 0u);
+    EXPECT_EQ(p.harness.runtime().maps().size(p.harness.subsystems().network.http_demands), 0u);
+  }
 }
 
 }  // namespace

@@ -91,14 +91,21 @@ TEST(StartupTest, AnEmptyFolderStartsWithTheTrayIconTheFilesAndNoConnections) {
 }
 
 TEST(StartupTest, TheTrayMenuSpeaksTheChosenLanguage) {
-  ProgramHarness harness;
-  harness.write_file("settings.ini", "[settings]\nlanguage=\"de\"\n");
-  harness.write_file("languages/de.ini", "[generalAlerts]\r\ntrayShow=\"Zeigen\"\r\ntrayQuit=\"Beenden\"\r\n");
-  ASSERT_TRUE(harness.start());
-  const platform::TrayLabels& labels = harness.runtime().desktop().tray_labels();
-  EXPECT_EQ(labels.show, "Zeigen");
-  EXPECT_EQ(labels.quit, "Beenden");
-  EXPECT_EQ(labels.check_updates, "Check for Updates");  // the file does not give it
+  // A language file as an editor on Linux saves it (LF) reads as one made
+  // on Windows (CR LF) does.
+  for (const std::string end : {"\r\n", "\n"}) {
+    SCOPED_TRACE(end == "\n" ? "LF" : "CR LF");
+    ProgramHarness harness;
+    harness.write_file("settings.ini", "[settings]\nlanguage=\"de\"\n");
+    harness.write_file("languages/de.ini", "[language]" + end + "dropdown=\"Deutsch\"" + end + "[generalAlerts]" + end +
+                                               "trayShow=\"Zeigen\"" + end + "trayQuit=\"Beenden\"" + end);
+    ASSERT_TRUE(harness.start());
+    const platform::TrayLabels& labels = harness.runtime().desktop().tray_labels();
+    EXPECT_EQ(labels.show, "Zeigen");
+    EXPECT_EQ(labels.quit, "Beenden");
+    EXPECT_EQ(labels.check_updates, "Check for Updates");  // the file does not give it
+    EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr("language=\"de\""));
+  }
 }
 
 TEST(StartupTest, AFixtureFolderIsTakenAsItIs) {

@@ -23,6 +23,7 @@
 
 #include "app/subsystems.h"
 #include "integrations/twitch/helix.h"
+#include "integrations/twitch/helix_names.h"
 #include "integrations/twitch/twitch_accounts.h"
 #include "integrations/twitch/twitch_linking.h"
 #include "net/http/http_requests.h"
@@ -137,9 +138,10 @@ TEST_F(TwitchApiProgram, ATokenFromThePageIsValidatedThenStoredForItsUser) {
   // Twitch matches the redirect address as registered: in plain text.
   const std::string expected = twitch.base() +
                                "/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri=http://"
-                               "localhost:" + std::to_string(port) + "/token.html&response_type=token&state=";
-  ASSERT_EQ(address.value().substr(0, expected.size()), expected);
-  const std::string state = address.value().substr(expected.size());
+                               "localhost:" + std::to_string(port) + "/token.html&response_type=token";
+  ASSERT_EQ(address.value(), expected);
+  const std::string state = linking().begin_link();
+  ASSERT_EQ(state.size(), 32u);
 
   send_to_page(port, "GET /sendtoken.html?access_token=pagetoken123&scope=channel%3Amanage%3Apolls&state=" + state +
                          "&token_type=bearer HTTP/1.1\r\nHost: localhost\r\n\r\n");
@@ -342,6 +344,76 @@ TEST_F(TwitchApiProgram, AMissingScopeSendsNothingAndSaysWhich) {
   EXPECT_EQ(maps().size(g().network.http_demands), 0u);
   harness.step_frames(5);
   EXPECT_EQ(twitch.requests().size(), before);
+}
+
+// A hostile Helix host's names: a 100,000-character display name full of
+// terminal escapes, an overlong login, reward titles past Twitch's 45
+// characters. What is stored is what Twitch itself would allow.
+TEST_F(TwitchApiProgram, NamesFromHelixAreKeptWithinTwitchsLimitsAndWithoutControlCharacters) {
+  TwitchUser user;
+  user.login = std::string(40, 'l');
+  user.scopes = {"channel:read:redemptions"};
+  const std::string flood(100000, 'x');
+  twitch.set_body("GET /users", R"({"data":[{"id":"141981764","login":")" + user.login +
+                                    R"(","display_name":"\u0007Evil\u001b[2J)" + flood +
+                                    R"(\u0085","broadcaster_type":"part\nner","profile_image_url":""}]})");
+  const std::string accented = R"(\u00e9)";
+  std::string accents;
+  for (int i = 0; i < 50; ++i) accents += accented;
+  twitch.set_body("GET /channel_points/custom_rewards",
+                  R"({"data":[)" + test_peers::custom_reward_json("r-1", R"(\u0000Hydrate\r\n)" + std::string(1000, 'y'), 5) +
+                      "," + test_peers::custom_reward_json("r-2", accents, 5) + "," +
+                      test_peers::custom_reward_json("r-3", "Stretch", 5) + "]}");
+  link("tokname", user);
+
+  EXPECT_EQ(field("141981764", "login"), std::string(25, 'l'));
+  EXPECT_EQ(field("141981764", "display_name"), "Evil[2J" + std::string(18, 'x'));
+  EXPECT_EQ(field("141981764", "broadcaster_type"), "Partner");
+  EXPECT_TRUE(saw_alert("Obtained Twitch Token Info for account " + std::string(25, 'l')));
+  EXPECT_EQ(harness.read_file("json/twitch.json").find(flood.substr(0, 100)), std::string::npos);
+
+  HelixRequest request;
+  request.path = "/channel_points/custom_rewards";
+  request.query = {{"broadcaster_id", "141981764"}};
+  request.scope = "channel:read:redemptions";
+  request.reply_type = "Channel Point List";
+  const rt::Handle demand = helix().send(rt::Value("141981764"), request);
+  ASSERT_NE(demand, rt::kNoHandle);
+  maps().set(demand, "user_id", "141981764");
+  ASSERT_TRUE(replies_handled());
+  ASSERT_TRUE(maps().is_map(account("141981764"), "channel_points"));
+  const rt::Handle data = maps().find(maps().find(account("141981764"), "channel_points").handle(), "data").handle();
+  ASSERT_EQ(harness.runtime().lists().size(data), 3u);
+  const auto title = [&](std::ptrdiff_t i) {
+    return maps().find(harness.runtime().lists().get(data, i).handle(), "title").to_text();
+  };
+  EXPECT_EQ(title(0), "Hydrate" + std::string(38, 'y'));
+  std::string kept;
+  for (int i = 0; i < 45; ++i) kept += "\xc3\xa9";
+  EXPECT_EQ(title(1), kept);
+  EXPECT_EQ(title(2), "Stretch");
+}
+
+TEST(HelixNames, DropControlCharactersAndCutByCharacters) {
+  using integrations::twitch::helix_name;
+  struct Case {
+    const char* name;
+    std::string in;
+    std::size_t most;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain", "TwitchDev", 25, "TwitchDev"},
+      {"C0, DEL and C1 go", std::string("a\0b\x1b[0m\x7f\xc2\x85" "c", 11), 25, "ab[0mc"},
+      {"cut at the limit", "abcdef", 3, "abc"},
+      {"a character is never split", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 2, "\xe6\x97\xa5\xe6\x9c\xac"},
+      {"a C2 that is no C1 stays", "\xc2\xa9 2026", 25, "\xc2\xa9 2026"},
+      {"empty", "", 25, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(helix_name(c.in, c.most), c.out);
+  }
 }
 
 // Twitch answers 401 for a missing scope or another broadcaster's token

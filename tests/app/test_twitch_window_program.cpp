@@ -15,17 +15,23 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "app/obj_main.h"
 #include "app/subsystems.h"
 #include "net/http/http_requests.h"
+#include "integrations/twitch/twitch_accounts.h"
+#include "peers/loopback_peers.h"
 #include "peers/twitch_helix_peer.h"
+#include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/input.h"
 #include "runtime/runtime.h"
+#include "support/loopback_listeners.h"
 #include "support/program_harness.h"
 #include "ui/windows/channel_points/channel_points_window.h"
 #include "ui/windows/main_window/menu_actions.h"
@@ -52,7 +58,7 @@ class TwitchWindowProgram : public ::testing::Test {
     ASSERT_TRUE(harness.start_with([this](app::Subsystems& s) {
       s.network.http = std::make_unique<net::RuntimeHttpRequests>(harness.runtime().http());
       // Any free port, so tests running beside this one never clash.
-      s.network.ports.oauth_pages = 0;
+      s.network.ports.oauth_pages = page_port;
     }));
   }
 
@@ -114,8 +120,54 @@ class TwitchWindowProgram : public ::testing::Test {
     return instances().first<ui::channel_points::ObjChannelPoints>();
   }
 
+  void open_window() {
+    g().context.show_menu_option = double(ui::main_window::menu_code::kTwitchWindow);
+    harness.main().user_event(app::ObjMainEvent::MenuAction);
+  }
+  std::string state_of(const std::string& address) {
+    const std::size_t at = address.find("&state=");
+    return at == std::string::npos ? "" : address.substr(at + 7, address.find('&', at + 7) - at - 7);
+  }
+
+  int page_port = 0;
   test_peers::TwitchHelixPeer twitch;
   test_support::ProgramHarness harness;
+};
+
+// A browser's visit over a plain socket of the family: the whole answer,
+// or "" when none came.
+std::string visit_over(int family, int port, const std::string& target,
+                       const std::function<bool(const std::function<bool()>&)>& wait_for) {
+  const int client = test_support::connect_loopback(family, port);
+  if (client < 0) return "no connection";
+  const std::string request = "GET " + target + " HTTP/1.1\r\nHost: localhost:" + std::to_string(port) + "\r\n\r\n";
+  (void)::send(client, request.data(), request.size(), 0);
+  std::string answer;
+  (void)wait_for([&] {
+    char chunk[4096];
+    const ssize_t got = ::recv(client, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0) answer.append(chunk, static_cast<std::size_t>(got));
+    const std::size_t head_end = answer.find("\r\n\r\n");
+    const std::size_t length_at = answer.find("Content-Length: ");
+    return head_end != std::string::npos && length_at != std::string::npos &&
+           answer.size() >= head_end + 4 + std::stoul(answer.substr(length_at + 16));
+  });
+  ::close(client);
+  return answer;
+}
+
+// The page's port held on [::1] by another program before the window opens.
+class TwitchWindowSquatted : public TwitchWindowProgram {
+ protected:
+  void SetUp() override {
+    if (!test_support::ipv6_loopback_available())
+      GTEST_SKIP() << "this machine has no IPv6 loopback (::1): nobody can listen there";
+    squatter = std::make_unique<test_support::Ipv6Squatter>();
+    ASSERT_TRUE(squatter->held());
+    page_port = squatter->port();
+    TwitchWindowProgram::SetUp();
+  }
+  std::unique_ptr<test_support::Ipv6Squatter> squatter;
 };
 
 TEST_F(TwitchWindowProgram, AnAccountIsLinkedFromTheWindowAndItsChannelPointsWindowCreatesAReward) {
@@ -210,6 +262,146 @@ TEST_F(TwitchWindowProgram, AnAccountIsLinkedFromTheWindowAndItsChannelPointsWin
   EXPECT_EQ(status.st_mode & 0777, 0600u);
   EXPECT_NE(harness.read_file("settings.ini").find("scopes=\"111111111111100000000000000000000000000000000000\""),
             std::string::npos);
+}
+
+// Browsers send "localhost" to ::1 first: with another program there, the
+// window offers no address, so no token can go astray; once the program
+// holds both addresses, a browser reaches it by either.
+TEST_F(TwitchWindowSquatted, AListenerOnTheIpv6LoopbackGetsNoLinkAndTheWindowSaysWhy) {
+  harness.step_frames(2);
+  open_window();
+  ui::twitch::ObjTwitch* window = twitch_window();
+  ASSERT_NE(window, nullptr);
+  harness.step_frames(2);
+  EXPECT_FALSE(g().network.oauth_pages->is_open());
+  EXPECT_EQ(window->address(), "");
+  EXPECT_NE(window->page_problem.find("cannot listen on [::1]:" + std::to_string(page_port)), std::string::npos)
+      << window->page_problem;
+  EXPECT_EQ(visit_over(AF_INET, page_port, "/token.html", [this](const auto& done) { return wait_for(done); }),
+            "no connection");
+
+  squatter->release();
+  ASSERT_TRUE(wait_for([&] { return g().network.oauth_pages->is_open(); }));
+  harness.step_frames(1);
+  EXPECT_TRUE(window->page_problem.empty());
+  EXPECT_EQ(state_of(window->address()).size(), 32u);
+  std::vector<int> families = test_support::localhost_families();
+  families.push_back(AF_INET);
+  families.push_back(AF_INET6);
+  for (const int family : families) {
+    SCOPED_TRACE(family);
+    EXPECT_NE(visit_over(family, page_port, "/token.html", [this](const auto& done) { return wait_for(done); })
+                  .find("/sendtoken.html?"),
+              std::string::npos);
+  }
+}
+
+// A local program that takes every place of the page first: the browser's
+// redirect still gets its page.
+TEST_F(TwitchWindowProgram, PlacesHeldByALocalProgramDoNotKeepTheBrowserOut) {
+  harness.step_frames(2);
+  open_window();
+  ASSERT_TRUE(g().network.oauth_pages->is_open());
+  const int port = g().network.oauth_pages->port();
+  std::vector<int> held;
+  for (int i = 0; i < net::kOauthPageMaxClients; ++i) {
+    held.push_back(test_support::connect_loopback(AF_INET, port));
+    ASSERT_GE(held.back(), 0);
+  }
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(visit(port, "/token.html").find("/sendtoken.html?"), std::string::npos);
+  }
+  for (const int fd : held) ::close(fd);
+}
+
+// The bot after the main account, without closing the window: the address
+// shown after the first token names a new state.
+TEST_F(TwitchWindowProgram, ASecondAccountLinksWhileTheWindowStaysOpen) {
+  TwitchUser bot;
+  bot.id = "555000111";
+  bot.login = "druvobot";
+  bot.display_name = "DruvoBot";
+  bot.profile_image_url = "";
+  twitch.add_token("tok-bot", bot);
+  harness.step_frames(2);
+  open_window();
+  ui::twitch::ObjTwitch* window = twitch_window();
+  ASSERT_NE(window, nullptr);
+  const int port = g().network.oauth_pages->port();
+  const auto link = [&](const std::string& token) {
+    return visit(port, "/sendtoken.html?access_token=" + token + "&state=" + state_of(window->address()));
+  };
+  EXPECT_NE(link("tok-window").find("Twitch token successfully saved"), std::string::npos);
+  ASSERT_TRUE(wait_for([&] { return maps().is_map(g().integrations.twitch_connection, "141981764"); }));
+  EXPECT_NE(link("tok-bot").find("Twitch token successfully saved"), std::string::npos);
+  ASSERT_TRUE(wait_for([&] { return maps().is_map(g().integrations.twitch_connection, "555000111"); }));
+  EXPECT_EQ(window->account_keys().size(), 2u);
+}
+
+// A PNG of the size, encoded.
+std::string png_of(int width, int height) {
+  rt::Image image;
+  image.width = width;
+  image.height = height;
+  image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                      rt::pack_rgba(200, 40, 90, 255));
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(rt::encode_png(image, bytes, nullptr));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The pictures a hostile Helix host can name: decoded only within the
+// avatar's limits (4 MiB, 2048 px a side, from the header), and only ever
+// fetched over HTTP(S), never read from a file.
+TEST_F(TwitchWindowProgram, AccountPicturesAreFetchedOnlyOverTheWebAndOnlyWithinTheirLimits) {
+  const std::string small = png_of(64, 64);
+  const std::string wide = png_of(2049, 1);
+  // A picture that decodes, carried in a body past the limit.
+  const std::string padded = small + std::string(5u << 20, '\0');
+  test_peers::HttpPeer pictures([&](const test_peers::PeerRequest& request) {
+    const std::string& body = request.target == "/small.png" ? small : request.target == "/wide.png" ? wide : padded;
+    return test_peers::PeerReply{200, {{"Content-Type", "image/png"}}, body, 0};
+  });
+  harness.write_file("avatar.png", small);
+  struct Case {
+    const char* key;
+    std::string address;
+    bool fetched;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"1", pictures.url("/small.png"), true, true},
+      {"2", pictures.url("/wide.png"), true, false},
+      {"3", pictures.url("/padded.png"), true, false},
+      {"4", harness.path("avatar.png"), false, false},
+      {"5", "file://" + harness.path("avatar.png"), false, false},
+  };
+  const integrations::twitch::TwitchAccountServices accounts{harness.runtime(), harness.core(), g().interface.alerts,
+                                                             g().integrations.twitch_connection,
+                                                             g().runs.global_variable,
+                                                             g().integrations.any_pubsub_listen};
+  for (const Case& c : cases)
+    maps().set(integrations::twitch::add_twitch_account(accounts, c.key), "profile_image_url", c.address);
+  harness.step_frames(2);
+  open_window();
+  ui::twitch::ObjTwitch* window = twitch_window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(wait_for([&] { return maps().size(g().network.http_demands) == 0; }));
+  EXPECT_EQ(pictures.requests().size(), 3u);
+  rt::Display& display = harness.runtime().display();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_EQ(window->spr.count(c.key), 1u);
+    const double picture = window->spr[c.key];
+    if (!c.fetched) {
+      EXPECT_EQ(picture, -1);
+      continue;
+    }
+    const auto sprite = static_cast<rt::Handle>(picture);
+    ASSERT_TRUE(display.sprite_exists(sprite));
+    EXPECT_EQ(display.sprite_frame_count(sprite) > 0 && display.sprite_width(sprite) > 0, c.shown);
+  }
 }
 
 }  // namespace

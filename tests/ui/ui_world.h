@@ -43,6 +43,9 @@ class UiWorld {
   rt::Input& input() { return runtime_.input(); }
   rt::ManualClock& clock() { return *clock_; }
   const ui::Assets& assets() const { return assets_; }
+  // The program's own sprites instead of the test set, for what only their
+  // shapes show (rounded corners).
+  void use_program_assets() { assets_.load(display(), ui::program_asset_dir()); }
   // The interface state the windows under test share, begun every frame as
   // the program begins it.
   ui::Context& context() { return context_; }

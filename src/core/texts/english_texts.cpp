@@ -62,7 +62,9 @@ constexpr EnglishText kTexts[] = {
     {"generalAlerts", "trayCheckForUpdates", "Check for Updates"},
     {"generalAlerts", "trayDocumentation", "Documentation"},
     {"generalAlerts", "trayQuit", "Quit"},
-    {"generalAlerts", "deckAddedOff", "Deck {deckName} has been added switched off. Look at what its buttons do first, then switch it on."},
+    {"generalAlerts", "lookedForFile", "The program looked for the file \"{fileName}\" in the folder \"{folder}\"."},
+    {"generalAlerts", "noUpdateAddress", "Updates can't be checked: no update host is set. Set its address as update_address in settings.ini."},
+    {"generalAlerts", "deckAddedOff", "\"{deckName}\" has been added switched off. Look at what its buttons do first, then switch it on."},
     {"generalAlerts", "imagesTooLarge", "{amount} image(s) were left out of this deck: DRUVO takes images up to {width}x{height} pixels, {megapixels} megapixels in all per deck."},
     // VariableViewer
     {"VariableViewer", "copy", "Copy"},

@@ -93,24 +93,25 @@ rt::Value ini_to_struct(rt::Files& files, std::string_view path, std::int64_t ma
   rt::Value result = rt::Value::structure();
   rt::Struct& table = *result.struct_ref();
   rt::StructRef section;
-  // A line ends at a CR; the character after it is taken to be the LF of a
-  // CR LF pair and skipped unread, whatever it is.
-  auto skip_line_end = [&](std::size_t cr) {
-    std::size_t next = cr + 1;
-    if (next < text.size()) next += rt::text::char_size(text, next);
+  // A line ends at an LF or at a CR. The character after a CR is taken to be
+  // the LF of a CR LF pair and skipped unread, whatever it is: a lone CR
+  // still costs the next line its first character, as it always has.
+  auto skip_line_end = [&](std::size_t end) {
+    std::size_t next = end + 1;
+    if (text[end] == '\r' && next < text.size()) next += rt::text::char_size(text, next);
     return next;
   };
   std::size_t p = 0;
   while (p < text.size()) {
-    if (text[p] == '\r') {  // an empty line
+    if (text[p] == '\r' || text[p] == '\n') {  // an empty line
       p = skip_line_end(p);
       continue;
     }
-    std::size_t cr = text.find('\r', p);
-    std::string_view line = text.substr(p, cr == std::string_view::npos ? std::string_view::npos : cr - p);
+    std::size_t end = text.find_first_of("\r\n", p);
+    std::string_view line = text.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
     if (!read_line(line, table, section)) return rt::Value();
-    if (cr == std::string_view::npos) break;
-    p = skip_line_end(cr);
+    if (end == std::string_view::npos) break;
+    p = skip_line_end(end);
   }
   return result;
 }

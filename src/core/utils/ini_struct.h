@@ -1,6 +1,7 @@
 // INI files as structs: a table whose members are sections, each a struct of
 // key to text or number. The reader takes the dialect the INI writer makes
-// and translators write by hand (CR LF lines, key="value", "#" comments).
+// and translators write by hand (CR LF or LF lines, key="value", "#"
+// comments).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 // theirs to decide, by its id.
 #include <cstddef>
 
+#include "integrations/twitch/helix_names.h"
 #include "integrations/twitch/helix_replies.h"
 #include "integrations/twitch/helix_reply_reading.h"
 #include "runtime/containers/lists.h"
@@ -26,6 +27,7 @@ void tell_windows(const HelixReplyServices& services, const net::HttpReply& repl
 
 void list_reply(const HelixReplyServices& services, const net::HttpReply& reply, RewardListKind kind) {
   const DecodedReply body(services.runtime, reply);
+  if (body.decoded()) clean_reward_titles(services.runtime, body.map());
   tell_windows(services, reply, body.decoded() ? body.map() : rt::kNoHandle,
                [kind](RewardWindow& window, rt::Handle list) { window.list_arrived(kind, list); });
 }
@@ -45,7 +47,9 @@ void channel_point_list_reply(const HelixReplyServices& services, const net::Htt
   const rt::Handle account = maps.find(connection, user_id).handle();
   maps.remove(account, "channel_points");
   DecodedReply body(services.runtime, reply);
-  if (body.decoded()) maps.set_map(account, "channel_points", body.release());
+  if (!body.decoded()) return;
+  clean_reward_titles(services.runtime, body.map());
+  maps.set_map(account, "channel_points", body.release());
 }
 
 void own_channel_point_list_reply(const HelixReplyServices& services, const net::HttpReply& reply) {
@@ -59,6 +63,7 @@ void create_channel_points_reply(const HelixReplyServices& services, const net::
   if (!status_is(services, reply, 200)) return alert(services, "channelPointsCreateFailed");
   const DecodedReply body(services.runtime, reply);
   if (body.first_record() == rt::kNoHandle) return;
+  clean_reward_titles(services.runtime, body.map());
   tell_windows(services, reply, body.first_record(),
                [](RewardWindow& window, rt::Handle reward) { window.reward_created(reward); });
 }
@@ -69,6 +74,7 @@ void edit_channel_points_reply(const HelixReplyServices& services, const net::Ht
   const DecodedReply body(services.runtime, reply);
   const rt::Handle edited = body.first_record();
   if (edited == rt::kNoHandle || plain_field(services, edited, "id").is_undefined()) return;
+  clean_reward_titles(services.runtime, body.map());
   tell_windows(services, reply, edited, [](RewardWindow& window, rt::Handle reward) { window.reward_edited(reward); });
 }
 

@@ -7,6 +7,7 @@
 #include "core/texts/texts.h"
 #include "core/utils/alerts.h"
 #include "core/utils/percent_encoding.h"
+#include "integrations/twitch/helix_names.h"
 #include "model/connections/twitch_account_keys.h"
 #include "net/http/http_requests.h"
 #include "net/oauth/oauth_pages.h"
@@ -59,8 +60,10 @@ core::Result<std::string> TwitchLinking::open_page(int port) {
   // Twitch matches the redirect address as registered, in plain text.
   address += "/oauth2/authorize?client_id=" + s_.twitch_client_id + "&redirect_uri=http://localhost:" +
              std::to_string(s_.pages.port()) + "/token.html&response_type=token";
-  return s_.pages.begin_link(address).address;
+  return address;
 }
+
+std::string TwitchLinking::begin_link() { return s_.pages.is_open() ? s_.pages.begin_link("").state : std::string(); }
 
 void TwitchLinking::close_page() { s_.pages.close(); }
 
@@ -120,14 +123,13 @@ rt::Handle TwitchLinking::take_profile(double link) {
 
 void TwitchLinking::apply_profile(rt::Handle account, rt::Handle entry) {
   rt::MapStore& maps = s_.accounts.runtime.maps();
-  s_.accounts.alerts.scr_alert(
-      core::src_lan_message(s_.accounts.core, "Twitch", "tokenObtained", text_of(maps, entry, "login")));
-  maps.set(account, keys::login, text_of(maps, entry, "login"));
-  maps.set(account, keys::display_name, text_of(maps, entry, "display_name"));
+  const std::string login = helix_name(text_of(maps, entry, "login"), kTwitchLoginChars);
+  s_.accounts.alerts.scr_alert(core::src_lan_message(s_.accounts.core, "Twitch", "tokenObtained", login));
+  maps.set(account, keys::login, login);
+  maps.set(account, keys::display_name, helix_name(text_of(maps, entry, "display_name"), kTwitchDisplayNameChars));
   maps.set(account, keys::profile_image_url, text_of(maps, entry, "profile_image_url"));
-  std::string type = text_of(maps, entry, "broadcaster_type");
+  std::string type = helix_name(text_of(maps, entry, "broadcaster_type"), kTwitchBroadcasterTypeChars);
   if (type.empty()) type = "Normal";
-  type = type.substr(0, 101);
   type[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(type[0])));
   maps.set(account, keys::broadcaster_type, type);
 }
@@ -161,7 +163,7 @@ void TwitchLinking::token_info(const net::HttpReply& reply) {
     runtime.dialogs().show_message_async(core::src_lan_message(core, "Twitch", "tokenFailed"));
     return finish(decoded);
   }
-  const std::string login = text_of(maps, decoded, "login");
+  const std::string login = helix_name(text_of(maps, decoded, "login"), kTwitchLoginChars);
   s_.accounts.alerts.scr_alert(core::src_lan_message(core, "Twitch", "tokenObtained", login));
 
   rt::Handle account = rt::kNoHandle;

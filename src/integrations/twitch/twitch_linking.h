@@ -47,11 +47,15 @@ class TwitchLinking {
   // Sets the router's handlers of "Token Info", "Bearer Info", "Revoking".
   void route(net::HttpReplyRouter& router);
 
-  // Opens the token page (on `port`; 0: any free one) and starts a link:
-  // the authorize address without its scopes (`url`), which names this
-  // link's state, or why the page could not open. The scopes are appended
-  // by the caller as "&scope=" and "+"-joined scope texts.
+  // Opens the token page (on `port`; 0: any free one): the authorize
+  // address without its state and scopes (`url`), or why the page could not
+  // open. The caller appends a link's state as "&state=", then the scopes as
+  // "&scope=" and "+"-joined scope texts.
   core::Result<std::string> open_page(int port);
+  // The state of a new link: every address shown, copied or opened names
+  // one of its own. Each is good until a token comes with one of them.
+  // Empty while the page is closed.
+  std::string begin_link();
   void close_page();
   bool page_open() const;
 

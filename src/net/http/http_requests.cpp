@@ -14,4 +14,11 @@ std::int64_t RuntimeHttpRequests::request(const std::string& method, const std::
   return http_.request(std::move(request));
 }
 
+std::int64_t RuntimeHttpRequests::http_get_at_most(const std::string& url, std::uint64_t max_body_bytes) {
+  rt::HttpRequest request;
+  request.url = url;
+  request.max_body_bytes = max_body_bytes;
+  return http_.request(std::move(request));
+}
+
 }  // namespace net

@@ -114,8 +114,10 @@ OauthPages::~OauthPages() {
 core::Result<double> OauthPages::open(int port) {
   if (is_open()) close();
   rt::Sockets& sockets = s_.runtime.sockets();
-  // The pages hand over account tokens: nobody but this machine may ask.
-  const rt::SocketId server = sockets.listen_tcp(port, kOauthPageMaxClients, rt::ListenOn::Loopback);
+  // The pages hand over account tokens: nobody but this machine may ask,
+  // and no other program may answer for either of its loopback addresses.
+  const rt::SocketId server =
+      sockets.listen_tcp(port, kOauthPageMaxClients, rt::ListenOn::BothLoopbacks, rt::WhenFull::Wait);
   if (server == rt::kNoSocket) return core::fail(sockets.last_error());
   server_ = static_cast<double>(server);
   port_ = sockets.local_port(server);
@@ -123,7 +125,7 @@ core::Result<double> OauthPages::open(int port) {
 }
 
 void OauthPages::close() {
-  pending_state_.reset();
+  pending_states_.clear();
   if (!is_open()) return;
   // Collected first: closing removes entries from the list being walked.
   rt::MapStore& maps = s_.runtime.maps();
@@ -144,14 +146,20 @@ OauthLink OauthPages::begin_link(std::string_view authorize_address) {
   OauthLink link;
   link.state = hex_of(random);
   link.address = std::string(authorize_address) + "&state=" + link.state;
-  pending_state_ = link.state;
+  pending_states_.push_back(link.state);
+  if (pending_states_.size() > kOauthPendingLinks) pending_states_.pop_front();
   return link;
 }
 
 bool OauthPages::take_link(std::string_view state, bool well_formed) {
-  if (!well_formed || !pending_state_ || state.empty() || !same_secret(state, *pending_state_)) return false;
-  // One token per link: a replayed request finds nothing pending.
-  pending_state_.reset();
+  if (!well_formed || state.empty()) return false;
+  bool found = false;
+  // Every pending state is compared, so the time taken does not tell which.
+  for (const std::string& pending : pending_states_) found = same_secret(state, pending) || found;
+  if (!found) return false;
+  // One token per link: a replayed request finds nothing pending, and the
+  // window gives out a new address for the next account.
+  pending_states_.clear();
   return true;
 }
 

@@ -4,12 +4,17 @@
 //
 // A token is taken only for a link the window began: begin_link makes a
 // random `state` that goes into the authorize address, and only a token
-// that comes back with that state, once, is handed over. Anything else gets
-// the not-found page and no token moves.
+// that comes back with one of the states given out since the last token is
+// handed over. Anything else gets the not-found page and no token moves.
+//
+// The server holds both loopback addresses of its port, since a browser
+// may resolve "localhost" to either: another program listening on the one
+// left free would be sent the token.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -36,8 +41,12 @@ inline constexpr int kOauthPageMaxClients = 32;
 // Every answered client is closed this long after its request.
 inline constexpr std::int64_t kOauthPageCloseDelayMs = 1000;
 // Every client is closed this long after it connected: a browser asks at
-// once, and sockets that never ask must not keep it out for long.
-inline constexpr std::int64_t kOauthPageIdleTimeoutMs = 5000;
+// once, and sockets that never ask must not keep it out. A client beyond
+// the limit waits in the system's queue meanwhile rather than being turned
+// away.
+inline constexpr std::int64_t kOauthPageIdleTimeoutMs = 1500;
+// States given out and not used yet; the oldest goes beyond this.
+inline constexpr std::size_t kOauthPendingLinks = 16;
 
 // The texts of `scr_http_reply`.
 enum class OauthPage { TokenPage = 1, SavedPage = 2, NotFoundPage = 3 };
@@ -71,22 +80,24 @@ class OauthPages {
   OauthPages(const OauthPages&) = delete;
   OauthPages& operator=(const OauthPages&) = delete;
 
-  // Listens on the port of this machine's loopback address only (0: a free
-  // port). The server's socket (`server_sock`), or why it could not open.
-  // An open server is closed first.
+  // Listens on the port of this machine's loopback addresses, 127.0.0.1 and
+  // ::1 both, and nothing else (0: a free port). The server's socket
+  // (`server_sock`), or why it could not open. An open server is closed
+  // first.
   core::Result<double> open(int port = kOauthPagePort);
-  // Closes the page connections and the server, and drops a pending link.
+  // Closes the page connections and the server, and drops the pending links.
   void close();
   bool is_open() const { return server_ >= 0; }
   double server_socket() const { return server_; }
   // The port listened on, or -1.
   int port() const { return port_; }
 
-  // Starts a link: a new state from the secure random source, replacing any
-  // earlier one, added to `authorize_address` (which already has its query).
+  // Starts a link: a new state from the secure random source, added to
+  // `authorize_address` (which already has its query). The states given
+  // out earlier stay good until a token comes.
   OauthLink begin_link(std::string_view authorize_address);
-  void cancel_link() { pending_state_.reset(); }
-  bool link_pending() const { return pending_state_.has_value(); }
+  void cancel_link() { pending_states_.clear(); }
+  bool link_pending() const { return !pending_states_.empty(); }
 
   // A page client connected (its record exists): it is closed after the
   // idle time-out at the latest.
@@ -97,8 +108,8 @@ class OauthPages {
   void receive(double socket, std::span<const std::uint8_t> bytes);
 
  private:
-  // Whether the query's token belongs to the pending link; the link is used
-  // up when it does.
+  // Whether the query's token belongs to a pending link; every pending link
+  // is used up when it does.
   bool take_link(std::string_view state, bool well_formed);
   void send(double socket, const std::string& text);
 
@@ -106,7 +117,7 @@ class OauthPages {
   OauthTokenReceiver receiver_;
   double server_ = -1;
   int port_ = -1;
-  std::optional<std::string> pending_state_;
+  std::deque<std::string> pending_states_;
 };
 
 }  // namespace net

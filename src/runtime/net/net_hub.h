@@ -171,14 +171,18 @@ std::shared_ptr<Endpoint> make_secure_websocket(Hub& hub, std::shared_ptr<Connec
 // enters the table and reports the accept.
 void start_websocket_session(Hub& hub, Listener& server, tcp::socket socket);
 
-// A server: accepts clients up to its limit.
+// A server: accepts clients up to its limit, on one address or two.
 class Listener : public Endpoint {
  public:
-  Listener(Hub& hub, int max_clients, bool websocket);
+  Listener(Hub& hub, int max_clients, bool websocket, WhenFull when_full);
   bool open(int port, ListenOn on, std::string& error);
+  // Starts accepting on every address that is not accepting already (while
+  // a waiting server has room).
   void accept_next();
   int local_port() const override { return port_; }
   void close() override;
+  // A client is gone: a waiting server takes the next.
+  void client_left(SocketId client);
 
   bool websocket() const { return websocket_; }
   // Clients, and WebSocket clients still in their handshake, count alike.
@@ -189,10 +193,24 @@ class Listener : public Endpoint {
   std::deque<std::weak_ptr<Endpoint>> handshakes;
 
  private:
-  tcp::acceptor acceptor_;
+  struct Address {
+    explicit Address(asio::io_context& io) : acceptor(io) {}
+    tcp::acceptor acceptor;
+    bool accepting = false;
+  };
+  bool bind(Address& address, const tcp::endpoint& where, bool dual_stack, boost::system::error_code& ec);
+  bool bind_both_loopbacks(int port, boost::system::error_code& ec, std::string& where);
+  void accept_on(std::size_t index);
+  void take(tcp::socket socket);
+
+  std::deque<Address> addresses_;
+  // Accepted while a waiting server was full (one per address at most):
+  // taken, in order, as places come free.
+  std::deque<tcp::socket> waiting_;
   int port_ = 0;
   int max_clients_;
   bool websocket_;
+  WhenFull when_full_;
 };
 
 // Messages waiting to go out: one at a time (front, pop), or all that wait

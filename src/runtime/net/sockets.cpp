@@ -307,62 +307,137 @@ void connect_within(std::shared_ptr<void> keep, tcp::socket& socket, const std::
 
 // ---- Listener ----
 
-Listener::Listener(Hub& hub, int max_clients, bool websocket)
-    : Endpoint(hub), acceptor_(hub.io), max_clients_(std::max(max_clients, 0)), websocket_(websocket) {}
+Listener::Listener(Hub& hub, int max_clients, bool websocket, WhenFull when_full)
+    : Endpoint(hub), max_clients_(std::max(max_clients, 0)), websocket_(websocket), when_full_(when_full) {}
+
+bool Listener::bind(Address& address, const tcp::endpoint& where, bool dual_stack, boost::system::error_code& ec) {
+  tcp::acceptor& acceptor = address.acceptor;
+  boost::system::error_code ignored;
+  acceptor.close(ignored);
+  acceptor.open(where.protocol(), ec);
+  if (ec) return false;
+  acceptor.set_option(tcp::acceptor::reuse_address(true), ignored);
+  if (where.address().is_v6()) {
+    acceptor.set_option(asio::ip::v6_only(!dual_stack), ec);
+    // An IPv6-only socket must really be one; a dual-stack one may fall back.
+    if (ec && !dual_stack) return false;
+  }
+  acceptor.bind(where, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  return !ec;
+}
+
+bool Listener::bind_both_loopbacks(int port, boost::system::error_code& ec, std::string& where) {
+  // A free port of 127.0.0.1 may be taken on ::1: another free one is tried.
+  const int attempts = port == 0 ? 16 : 1;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    addresses_.clear();
+    Address& v4 = addresses_.emplace_back(hub_.io);
+    if (!bind(v4, {asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)}, false, ec)) {
+      where = "127.0.0.1";
+      return false;
+    }
+    const unsigned short taken = v4.acceptor.local_endpoint(ec).port();
+    if (ec) return false;
+    Address& v6 = addresses_.emplace_back(hub_.io);
+    if (bind(v6, {asio::ip::address_v6::loopback(), taken}, false, ec)) return true;
+    // An address this machine does not have, nobody else can hold either.
+    if (ec == boost::system::errc::address_family_not_supported || ec == boost::system::errc::address_not_available) {
+      addresses_.pop_back();
+      return true;
+    }
+    where = "[::1]";
+    if (ec != boost::system::errc::address_in_use) return false;
+  }
+  return false;
+}
 
 bool Listener::open(int port, ListenOn on, std::string& error) {
   boost::system::error_code ec;
-  auto try_bind = [&](const tcp::endpoint& where, bool dual_stack) {
-    acceptor_.close(ec);
-    acceptor_.open(where.protocol(), ec);
-    if (ec) return false;
-    acceptor_.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (dual_stack) acceptor_.set_option(asio::ip::v6_only(false), ec);
-    acceptor_.bind(where, ec);
-    if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
-    return !ec;
-  };
+  std::string where;
   const auto p = static_cast<unsigned short>(port);
-  bool bound = on == ListenOn::Loopback ? try_bind({asio::ip::address_v4::loopback(), p}, false)
-                                        : try_bind({asio::ip::address_v6::any(), p}, true) ||
-                                              try_bind({asio::ip::address_v4::any(), p}, false);
+  bool bound = false;
+  addresses_.clear();
+  if (on == ListenOn::BothLoopbacks) {
+    bound = bind_both_loopbacks(port, ec, where);
+  } else {
+    Address& only = addresses_.emplace_back(hub_.io);
+    bound = on == ListenOn::Loopback
+                ? bind(only, {asio::ip::address_v4::loopback(), p}, false, ec)
+                : bind(only, {asio::ip::address_v6::any(), p}, true, ec) ||
+                      bind(only, {asio::ip::address_v4::any(), p}, false, ec);
+  }
   if (!bound) {
-    error = "cannot listen on port " + std::to_string(port) + ": " + ec.message();
+    addresses_.clear();
+    error = (where.empty() ? "cannot listen on port " + std::to_string(port)
+                           : "cannot listen on " + where + ":" + std::to_string(port)) +
+            ": " + ec.message();
     return false;
   }
-  port_ = acceptor_.local_endpoint(ec).port();
+  port_ = addresses_.front().acceptor.local_endpoint(ec).port();
   return true;
 }
 
 void Listener::accept_next() {
+  for (std::size_t index = 0; index < addresses_.size(); ++index) {
+    if (addresses_[index].accepting) continue;
+    // Clients beyond the limit of a waiting server stay in the system's
+    // queue, first come first taken.
+    if (when_full_ == WhenFull::Wait && (full() || !waiting_.empty())) return;
+    accept_on(index);
+  }
+}
+
+void Listener::accept_on(std::size_t index) {
   auto self = std::static_pointer_cast<Listener>(shared_from_this());
-  acceptor_.async_accept([self](boost::system::error_code ec, tcp::socket socket) {
+  addresses_[index].accepting = true;
+  addresses_[index].acceptor.async_accept([self, index](boost::system::error_code ec, tcp::socket socket) {
     if (self->finished) return;
+    self->addresses_[index].accepting = false;
     if (!ec) {
-      if (self->full()) {
+      if (!self->full()) {
+        self->take(std::move(socket));
+      } else if (self->when_full_ == WhenFull::Wait) {
+        // Both addresses may have had one on its way when the last place went.
+        self->waiting_.push_back(std::move(socket));
+      } else {
         boost::system::error_code ignored;
         socket.close(ignored);
-      } else if (self->websocket_) {
-        start_websocket_session(self->hub_, *self, std::move(socket));
-      } else {
-        boost::system::error_code endpoint_ec;
-        const std::string ip = address_text(socket.remote_endpoint(endpoint_ec).address());
-        auto client = std::make_shared<TcpStream>(self->hub_, std::move(socket));
-        client->server = self->id;
-        const SocketId client_id = self->hub_.add(client);
-        self->clients.insert(client_id);
-        self->hub_.report_accept(self->id, client_id, self->port_, ip, std::nullopt);
-        client->on_connected();
       }
     }
     if (ec != asio::error::operation_aborted) self->accept_next();
   });
 }
 
+void Listener::take(tcp::socket socket) {
+  if (websocket_) return start_websocket_session(hub_, *this, std::move(socket));
+  boost::system::error_code endpoint_ec;
+  const std::string ip = address_text(socket.remote_endpoint(endpoint_ec).address());
+  auto client = std::make_shared<TcpStream>(hub_, std::move(socket));
+  client->server = id;
+  const SocketId client_id = hub_.add(client);
+  clients.insert(client_id);
+  hub_.report_accept(id, client_id, port_, ip, std::nullopt);
+  client->on_connected();
+}
+
+void Listener::client_left(SocketId client) {
+  clients.erase(client);
+  if (finished || when_full_ != WhenFull::Wait) return;
+  while (!waiting_.empty() && !full()) {
+    tcp::socket next = std::move(waiting_.front());
+    waiting_.pop_front();
+    take(std::move(next));
+  }
+  accept_next();
+}
+
 void Listener::close() {
   finished = true;
   boost::system::error_code ignored;
-  acceptor_.close(ignored);
+  for (Address& address : addresses_) address.acceptor.close(ignored);
+  for (tcp::socket& socket : waiting_) socket.close(ignored);
+  waiting_.clear();
   const std::set<SocketId> dropped = std::move(clients);
   clients.clear();
   for (SocketId client : dropped) {
@@ -409,8 +484,9 @@ void Hub::forget(SocketId id) {
   quiet_since_wait_ = false;
   auto found = table_.find(id);
   if (found == table_.end()) return;
-  if (auto* server = find_as<Listener>(found->second->server)) server->clients.erase(id);
+  const SocketId server = found->second->server;
   table_.erase(found);
+  if (auto* listener = find_as<Listener>(server)) listener->client_left(id);
 }
 
 void Hub::closing(std::shared_ptr<Endpoint> endpoint) {
@@ -660,19 +736,21 @@ SocketId Sockets::start_connect(const std::string& host, int port, bool secure, 
   return kNoSocket;
 }
 
-SocketId Sockets::listen_tcp(int port, int max_clients, ListenOn on) { return open_server(port, max_clients, on, false); }
-
-SocketId Sockets::listen_websocket(int port, int max_clients, ListenOn on) {
-  return open_server(port, max_clients, on, true);
+SocketId Sockets::listen_tcp(int port, int max_clients, ListenOn on, WhenFull when_full) {
+  return open_server(port, max_clients, on, false, when_full);
 }
 
-SocketId Sockets::open_server(int port, int max_clients, ListenOn on, bool websocket) {
+SocketId Sockets::listen_websocket(int port, int max_clients, ListenOn on) {
+  return open_server(port, max_clients, on, true, WhenFull::Refuse);
+}
+
+SocketId Sockets::open_server(int port, int max_clients, ListenOn on, bool websocket, WhenFull when_full) {
   using namespace net_detail;
   if (!valid_port(port)) {
     last_error_ = "no such port: " + std::to_string(port);
     return kNoSocket;
   }
-  auto server = std::make_shared<Listener>(*hub_, max_clients, websocket);
+  auto server = std::make_shared<Listener>(*hub_, max_clients, websocket, when_full);
   if (!server->open(port, on, last_error_)) return kNoSocket;
   hook_into_frame();
   const SocketId id = hub_->add(server);

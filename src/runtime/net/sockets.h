@@ -60,8 +60,16 @@ constexpr std::string_view kSize = "size";
 constexpr std::string_view kSucceeded = "succeeded";
 }  // namespace net_key
 
-// Who may reach a server.
-enum class ListenOn : unsigned char { AnyAddress, Loopback };
+// Who may reach a server. BothLoopbacks holds 127.0.0.1 and ::1 on one port,
+// both or neither, so that a name like "localhost", which a browser may
+// resolve to either, reaches this server and no other program's. On a
+// machine with no IPv6 loopback at all nobody can hold ::1, and the server
+// has 127.0.0.1 alone.
+enum class ListenOn : unsigned char { AnyAddress, Loopback, BothLoopbacks };
+
+// What a full server does with a client beyond its limit: close it at once,
+// or leave it waiting in the system's queue until a place comes free.
+enum class WhenFull : unsigned char { Refuse, Wait };
 
 class Sockets {
  public:
@@ -107,12 +115,14 @@ class Sockets {
 
   // A server accepting raw TCP clients, or WebSocket clients (the handshake
   // and framing are the service's; permessage-deflate is never agreed), at
-  // most max_clients at a time: a client beyond that is closed at once. A
-  // WebSocket server lets one address have 8 handshakes going; a ninth ends
-  // that address's oldest.
+  // most max_clients at a time: a client beyond that is closed at once, or,
+  // for a raw TCP server made with WhenFull::Wait, taken once a client has
+  // gone. A WebSocket server lets one address have 8 handshakes going; a
+  // ninth ends that address's oldest.
   // Port 0 takes a free port (local_port tells which). kNoSocket when the
   // port cannot be opened (last_error() says why).
-  SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress);
+  SocketId listen_tcp(int port, int max_clients, ListenOn on = ListenOn::AnyAddress,
+                      WhenFull when_full = WhenFull::Refuse);
   SocketId listen_websocket(int port, int max_clients, ListenOn on = ListenOn::AnyAddress);
   // The port a server listens on or a connection uses locally; -1 when
   // the socket is unknown.
@@ -167,7 +177,7 @@ class Sockets {
 
  private:
   SocketId start_connect(const std::string& host, int port, bool secure, const std::string& path);
-  SocketId open_server(int port, int max_clients, ListenOn on, bool websocket);
+  SocketId open_server(int port, int max_clients, ListenOn on, bool websocket, WhenFull when_full);
   void hook_into_frame();
 
   Runtime& runtime_;

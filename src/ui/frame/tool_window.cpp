@@ -6,6 +6,7 @@
 #include "runtime/graphics/input.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/paint/colour.h"
 #include "ui/widgets/click.h"
 
 namespace ui::frame {
@@ -97,6 +98,12 @@ void ToolWindow::on_draw() {
   PictureInputs frame_inputs = new_picture_inputs();
   frame_inputs.add(x).add(y).add(w_width).add(w_height).add(window_name);
   draw_picture(std::move(frame_inputs), [this] {
+    if (opaque_band) {
+      rt::Display& d = context().display();
+      d.set_alpha(1);
+      d.set_colour(kBlack.runtime());
+      d.draw_rectangle(x - 10, y - kBandHeight, x + w_width + 10, y, false);
+    }
     if (draw_window_frame(context(), caller(), x, y, w_width, w_height, window_name, tab_width())) {
       destroy();
       return;

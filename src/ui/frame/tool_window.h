@@ -107,6 +107,11 @@ class ToolWindow : public Window {
   void on_key_pressed(int code) override;
   void on_draw() override;
 
+  // The band above the body hides what lies beneath it, which else shows
+  // through darkened beside the title tab: for a small window opened over
+  // another window's text, whose words would run on from the title.
+  bool opaque_band = false;
+
   // User event 14: centre in the application window. A window whose size
   // follows the application's sets it first, then calls this.
   virtual void refit();

@@ -44,12 +44,12 @@ Style style_of(rt::Handle picture, double b) {
   return Style::inset;
 }
 
-// Frame 0 of the picture in (m, m)-(w - m, h - m): stretched, or covering
+// Frame 0 of the picture in (m, n)-(w - m, h - n): stretched, or covering
 // it with the overflow cropped evenly from both sides.
-void draw_picture(rt::Display& display, rt::Handle picture, double w, double h, double m, bool stretch) {
-  const double pw = w - 2 * m, ph = h - 2 * m;
+void draw_picture(rt::Display& display, rt::Handle picture, double w, double h, double m, double n, bool stretch) {
+  const double pw = w - 2 * m, ph = h - 2 * n;
   if (stretch) {
-    display.draw_sprite_stretched_ext(picture, 0, m, m, pw, ph, rt::kColourWhite, 1);
+    display.draw_sprite_stretched_ext(picture, 0, m, n, pw, ph, rt::kColourWhite, 1);
     return;
   }
   display.set_colour(rt::kColourWhite);
@@ -68,10 +68,14 @@ void draw_picture(rt::Display& display, rt::Handle picture, double w, double h, 
   if (!std::isfinite(u0 + u1 + v0 + v1)) return;
   auto at = [](double x, double y, double u, double v) { return rt::TriangleVertex{x, y, u, v}; };
   const std::vector<rt::TriangleVertex> vertices = {
-      at(m, m, u0, v0),         at(w - m, m, u1, v0), at(m, h - m, u0, v1),
-      at(w - m, h - m, u1, v1), at(w - m, m, u1, v0), at(m, h - m, u0, v1),
+      at(m, n, u0, v0),         at(w - m, n, u1, v0), at(m, h - n, u0, v1),
+      at(w - m, h - n, u1, v1), at(w - m, n, u1, v0), at(m, h - n, u0, v1),
   };
   display.draw_triangle_list_sprite(picture, 0, vertices);
+}
+
+void draw_picture(rt::Display& display, rt::Handle picture, double w, double h, double m, bool stretch) {
+  draw_picture(display, picture, w, h, m, m, stretch);
 }
 
 // The text centred on the box, at scale s, in white with a 3-pixel shadow;
@@ -126,7 +130,12 @@ void compose_deck_button(const Context& context, rt::Handle surface, const DeckB
       restore_alpha = false;
       break;
     case Style::inset:
-      draw_picture(display, picture, w, h, 5, button.stretch);
+      // The mask's corners are rounded with a radius of 24: a corner 9 by 7
+      // in lies inside the round, one 5 by 5 in is cut.
+      if (button.clear_corners)
+        draw_picture(display, picture, w, h, 9, 7, button.stretch);
+      else
+        draw_picture(display, picture, w, h, 5, button.stretch);
       display.set_blend_mode(rt::BlendMode::Subtractive);
       draw_sprite_button(context, w, h, kInsetMaskFrame, kWhite, 0);
       display.set_colour(rt::kColourBlack);
@@ -183,6 +192,7 @@ void draw_deck_button(Context& context, double x, double y, const DeckButton& bu
                                  button.colour.bgr_value(),
                                  button.text,
                                  button.stretch,
+                                 button.clear_corners,
                                  display.font(),
                                  static_cast<int>(display.halign()),
                                  static_cast<int>(display.valign()),

@@ -37,6 +37,10 @@ struct DeckButton {
   Colour colour;
   std::string text;  // unwrapped, with its own line breaks
   bool stretch = false;  // stretch the picture, else cover its rectangle and crop
+  // The inset style keeps the picture's corners inside the body's rounded
+  // corners (a margin of 9 by 7 instead of 5): for a picture whose corners
+  // matter, a deck's thumbnail with a button in its corner.
+  bool clear_corners = false;
 };
 
 // Composes the button at the origin of surface, on a transparent background,
@@ -68,8 +72,8 @@ class DeckButtonTiles {
   friend void draw_deck_button(Context& context, double x, double y, const DeckButton& button);
 
   // Everything the composed pixels depend on.
-  using Key = std::tuple<double, double, double, rt::Handle, std::uint64_t, std::uint32_t, std::string, bool, int,
-                         int, int, double, bool, bool, int, int>;
+  using Key = std::tuple<double, double, double, rt::Handle, std::uint64_t, std::uint32_t, std::string, bool, bool,
+                         int, int, int, double, bool, bool, int, int>;
   struct Tile {
     rt::Handle surface = rt::kNoHandle;
     long long pixels = 0;

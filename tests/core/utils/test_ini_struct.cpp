@@ -137,10 +137,18 @@ TEST_F(IniStruct, EntriesBeforeTheFirstSectionAreDropped) {
 }
 
 TEST_F(IniStruct, OtherLineEndsReadAsTheDialectSays) {
-  // LF alone ends no line: one line holding "=" whose key collects letters.
-  rt::Value lf = read("[s]\nk=\"v\"\n");
+  // LF alone ends a line as CR LF does, as every editor on Linux writes it.
+  rt::Value lf = read("# by hand\n[s]\nk=\"v\"\n\n[t]\nn=\"2.500000\"\nlast=\"x\"");
   ASSERT_TRUE(lf.is_struct());
-  EXPECT_EQ(sections(lf), 0u);
+  EXPECT_EQ(sections(lf), 2u);
+  EXPECT_EQ(get(lf, "s", "k").string(), "v");
+  EXPECT_EQ(get(lf, "t", "n").real(), 2.5);
+  EXPECT_EQ(get(lf, "t", "last").string(), "x");
+  // Both in one file, and a malformed LF line fails the reading as any line does.
+  rt::Value mixed = read("[s]\r\na=\"1\"\nb=\"2\"\r\n");
+  EXPECT_EQ(get(mixed, "s", "a").string(), "1");
+  EXPECT_EQ(get(mixed, "s", "b").string(), "2");
+  EXPECT_TRUE(read("[s]\nk=v\n").is_undefined());
   // CR alone: the first character of each following line is lost.
   rt::Value cr = read("[s]\rkk=\"v\"\rxy=\"w\"");
   ASSERT_TRUE(cr.is_struct());

@@ -38,7 +38,7 @@ void install(test_support::ProgramHarness& harness, std::string_view share, cons
 
 // The toast of a deck that came in switched off.
 std::string switched_off(const std::string& deck_name) {
-  return "Deck " + deck_name + " has been added switched off. Look at what its buttons do first, then switch it on.";
+  return "\"" + deck_name + "\" has been added switched off. Look at what its buttons do first, then switch it on.";
 }
 
 using test_support::ProgramHarness;

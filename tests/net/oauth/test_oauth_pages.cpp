@@ -18,6 +18,7 @@
 #include "runtime/frame/instances.h"
 #include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
+#include "support/loopback_listeners.h"
 #include "support/network_watcher.h"
 #include "support/recording_services.h"
 
@@ -169,7 +170,9 @@ TEST_F(OauthPagesTest, ServesTheTokenPageAndClosesOneSecondLater) {
   EXPECT_EQ(connections_.record(client), rt::kNoHandle);
 }
 
-TEST_F(OauthPagesTest, IdleClientsAreClosedSoTheBrowserGetsIn) {
+// A local program that holds every place does not keep the browser out:
+// the browser waits in the queue and is served once the idle ones go.
+TEST_F(OauthPagesTest, ClientsThatAskNothingMakeWayForTheBrowser) {
   ASSERT_TRUE(pages_.open(0));
   std::vector<rt::SocketId> idle;
   for (int i = 0; i < net::kOauthPageMaxClients; ++i) idle.push_back(connect());
@@ -178,15 +181,17 @@ TEST_F(OauthPagesTest, IdleClientsAreClosedSoTheBrowserGetsIn) {
   ASSERT_TRUE(frames_until([&] {
     return runtime_.maps().size(connections_.connection_list()) == static_cast<std::size_t>(net::kOauthPageMaxClients);
   }));
-  // The server is full: a browser would be turned away now.
-  const rt::SocketId turned_away = connect();
-  EXPECT_TRUE(frames_until([&] { return gone(turned_away); }));
-  for (const rt::SocketId client : idle) EXPECT_FALSE(gone(client));
+  const rt::SocketId browser = connect();
+  send_text(browser, "GET /token.html HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  for (int i = 0; i < 20; ++i) frame();
+  EXPECT_FALSE(gone(browser));
+  EXPECT_EQ(watcher_->data_of(browser), "");
 
+  // Well within two seconds the places held for nothing are given back.
+  EXPECT_LE(net::kOauthPageIdleTimeoutMs, 2000);
   clock().advance_ms(net::kOauthPageIdleTimeoutMs);
-  EXPECT_TRUE(frames_until([&] { return runtime_.maps().size(connections_.connection_list()) == 0; }));
   EXPECT_TRUE(frames_until([&] { return std::ranges::all_of(idle, [&](rt::SocketId client) { return gone(client); }); }));
-  EXPECT_EQ(exchange("GET /token.html HTTP/1.1\r\nHost: localhost\r\n\r\n"), expected(OauthPage::TokenPage));
+  EXPECT_EQ(answer_of(browser), expected(OauthPage::TokenPage));
 }
 
 TEST_F(OauthPagesTest, AnyOtherPathGetsTheNotFoundPageAndNoGetNoAnswer) {
@@ -225,11 +230,34 @@ TEST_F(OauthPagesTest, HandsOverTheTokenOfThePendingLinkOnce) {
   EXPECT_EQ(tokens_.size(), 1u);
 }
 
+// The window gives every address it shows, copies or opens a state of its
+// own: any of them brings one token, and the next account needs a new one.
+TEST_F(OauthPagesTest, EveryStateGivenOutIsGoodUntilATokenComes) {
+  ASSERT_TRUE(pages_.open(0));
+  const std::string shown = pages_.begin_link(kAuthorize).state;
+  const std::string copied = pages_.begin_link(kAuthorize).state;
+  const std::string opened = pages_.begin_link(kAuthorize).state;
+  EXPECT_NE(shown, copied);
+  EXPECT_NE(copied, opened);
+  EXPECT_EQ(exchange(token_request(copied)), expected(OauthPage::SavedPage));
+  EXPECT_EQ(exchange(token_request(shown)), expected(OauthPage::NotFoundPage));
+  EXPECT_EQ(exchange(token_request(opened)), expected(OauthPage::NotFoundPage));
+  EXPECT_EQ(tokens_.size(), 1u);
+
+  const std::string next = pages_.begin_link(kAuthorize).state;
+  EXPECT_EQ(exchange(token_request(next)), expected(OauthPage::SavedPage));
+  EXPECT_EQ(tokens_.size(), 2u);
+
+  // Only so many are kept: the oldest goes.
+  const std::string oldest = pages_.begin_link(kAuthorize).state;
+  for (std::size_t i = 0; i < net::kOauthPendingLinks; ++i) pages_.begin_link(kAuthorize);
+  EXPECT_EQ(exchange(token_request(oldest)), expected(OauthPage::NotFoundPage));
+  EXPECT_EQ(tokens_.size(), 2u);
+}
+
 TEST_F(OauthPagesTest, RefusesATokenWithoutItsLink) {
   ASSERT_TRUE(pages_.open(0));
-  const std::string first_state = pages_.begin_link(kAuthorize).state;
   const std::string state = pages_.begin_link(kAuthorize).state;
-  EXPECT_NE(first_state, state);
   std::string wrong = state;
   wrong.back() = wrong.back() == '0' ? '1' : '0';
 
@@ -241,7 +269,6 @@ TEST_F(OauthPagesTest, RefusesATokenWithoutItsLink) {
       {"no state", "GET /sendtoken.html?access_token=tok3n HTTP/1.1\r\n\r\n"},
       {"empty state", token_request("")},
       {"wrong state", token_request(wrong)},
-      {"an earlier link's state", token_request(first_state)},
       {"state as a prefix", token_request(state.substr(0, 16))},
       {"token given twice", "GET /sendtoken.html?access_token=a&access_token=b&state=" + state + " HTTP/1.1\r\n\r\n"},
       {"broken escape", "GET /sendtoken.html?access_token=t%zz&state=" + state + " HTTP/1.1\r\n\r\n"},
@@ -287,11 +314,15 @@ std::vector<std::string> listeners_on(const char* table, int port) {
   return found;
 }
 
-TEST_F(OauthPagesTest, ListensOnLoopbackOnlyAndClosesEverything) {
+TEST_F(OauthPagesTest, ListensOnBothLoopbacksOnlyAndClosesEverything) {
   ASSERT_TRUE(pages_.open(0));
   ASSERT_GT(pages_.port(), 0);
   EXPECT_EQ(listeners_on("/proc/net/tcp", pages_.port()), std::vector<std::string>{"0100007F"});
-  EXPECT_TRUE(listeners_on("/proc/net/tcp6", pages_.port()).empty());
+  if (test_support::ipv6_loopback_available())
+    EXPECT_EQ(listeners_on("/proc/net/tcp6", pages_.port()),
+              std::vector<std::string>{"00000000000000000000000001000000"});
+  else
+    EXPECT_TRUE(listeners_on("/proc/net/tcp6", pages_.port()).empty());
 
   // A client still waiting goes with the server.
   pages_.begin_link(kAuthorize);
@@ -304,6 +335,33 @@ TEST_F(OauthPagesTest, ListensOnLoopbackOnlyAndClosesEverything) {
   EXPECT_EQ(runtime_.maps().size(connections_.connection_list()), 0u);
   EXPECT_TRUE(frames_until([&] { return gone(client); }));
   EXPECT_TRUE(listeners_on("/proc/net/tcp", port).empty());
+  EXPECT_TRUE(listeners_on("/proc/net/tcp6", port).empty());
+}
+
+// A browser may send "localhost" to ::1: a program listening there would
+// get the token, so the page does not open beside it.
+TEST_F(OauthPagesTest, AnotherListenerOnTheIpv6LoopbackKeepsThePageShut) {
+  if (!test_support::ipv6_loopback_available())
+    GTEST_SKIP() << "this machine has no IPv6 loopback (::1): nobody can listen there";
+  test_support::Ipv6Squatter squatter;
+  ASSERT_TRUE(squatter.held());
+  const int port = squatter.port();
+  const auto opened = pages_.open(port);
+  ASSERT_FALSE(opened);
+  EXPECT_NE(opened.failure().reason.find("[::1]:" + std::to_string(port)), std::string::npos)
+      << opened.failure().reason;
+  EXPECT_FALSE(pages_.is_open());
+  EXPECT_TRUE(listeners_on("/proc/net/tcp", port).empty());
+
+  // Once it has gone, both are held, and a browser's "localhost" reaches
+  // the page whichever address it picks.
+  squatter.release();
+  ASSERT_TRUE(pages_.open(port));
+  for (const rt::SocketId client : {sockets().connect_tcp("::1", pages_.port()), connect()}) {
+    ASSERT_NE(client, rt::kNoSocket);
+    send_text(client, "GET /token.html HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_EQ(answer_of(client), expected(OauthPage::TokenPage));
+  }
 }
 
 TEST_F(OauthPagesTest, APortInUseIsReported) {

@@ -4,9 +4,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "support/loopback_listeners.h"
 #include "support/network_watcher.h"
 #include "support/tcp_options.h"
 
@@ -262,6 +264,61 @@ TEST_F(NetworkTest, AServerTakesNoMoreThanItsClients) {
   sockets().destroy(watcher_->of_type(NetworkEvent::Accept)[0].socket);
   sockets().connect_tcp("127.0.0.1", port);
   ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 3));
+}
+
+TEST_F(NetworkTest, AWaitingServerLeavesTheNextClientQueuedUntilAPlaceComesFree) {
+  const rt::SocketId server = sockets().listen_tcp(0, 2, rt::ListenOn::Loopback, rt::WhenFull::Wait);
+  const int port = sockets().local_port(server);
+  std::vector<rt::SocketId> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(sockets().connect_tcp("127.0.0.1", port));
+  ASSERT_NE(clients[2], rt::kNoSocket);
+  EXPECT_EQ(send_text(clients[2], "early"), 5);
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 2));
+  for (int i = 0; i < 20; ++i) frame();
+  EXPECT_EQ(watcher_->of_type(NetworkEvent::Accept).size(), 2u);
+  EXPECT_EQ(watcher_->count(NetworkEvent::Disconnect, clients[2]), 0u);
+
+  // The place that comes free goes to the one that waited, with what it sent.
+  sockets().destroy(watcher_->of_type(NetworkEvent::Accept)[0].socket);
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 3));
+  const rt::SocketId third = watcher_->of_type(NetworkEvent::Accept)[2].socket;
+  EXPECT_TRUE(frames_until([&] { return watcher_->data_of(third) == "early"; }));
+  EXPECT_EQ(watcher_->count(NetworkEvent::Disconnect, clients[2]), 0u);
+}
+
+TEST_F(NetworkTest, BothLoopbacksAreHeldOrNeither) {
+  if (!test_support::ipv6_loopback_available())
+    GTEST_SKIP() << "this machine has no IPv6 loopback (::1) to listen on";
+  const rt::SocketId server = sockets().listen_tcp(0, 8, rt::ListenOn::BothLoopbacks);
+  ASSERT_NE(server, rt::kNoSocket) << sockets().last_error();
+  const int port = sockets().local_port(server);
+  EXPECT_NE(sockets().connect_tcp("127.0.0.1", port), rt::kNoSocket);
+  EXPECT_NE(sockets().connect_tcp("::1", port), rt::kNoSocket);
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 2));
+  std::vector<std::string> ips;
+  for (const auto& accept : watcher_->of_type(NetworkEvent::Accept)) ips.push_back(accept.ip);
+  std::sort(ips.begin(), ips.end());
+  EXPECT_EQ(ips, (std::vector<std::string>{"127.0.0.1", "::1"}));
+  // Whatever the resolver makes of "localhost" reaches this server.
+  for (const int family : test_support::localhost_families()) {
+    const int fd = test_support::connect_loopback(family, port);
+    EXPECT_GE(fd, 0) << "family " << family;
+    if (fd >= 0) ::close(fd);
+  }
+  sockets().destroy(server);
+
+  // Another program on one of the two: the port is not opened on the other.
+  test_support::Ipv6Squatter squatter;
+  ASSERT_TRUE(squatter.held());
+  EXPECT_EQ(sockets().listen_tcp(squatter.port(), 8, rt::ListenOn::BothLoopbacks), rt::kNoSocket);
+  EXPECT_EQ(sockets().last_error().rfind("cannot listen on [::1]:" + std::to_string(squatter.port()) + ": ", 0), 0u)
+      << sockets().last_error();
+  EXPECT_TRUE(test_support::LoopbackListener(AF_INET, squatter.port()).held());
+  test_support::LoopbackListener v4(AF_INET, 0);
+  ASSERT_TRUE(v4.held());
+  EXPECT_EQ(sockets().listen_tcp(v4.port(), 8, rt::ListenOn::BothLoopbacks), rt::kNoSocket);
+  EXPECT_EQ(sockets().last_error().rfind("cannot listen on 127.0.0.1:", 0), 0u) << sockets().last_error();
+  EXPECT_TRUE(test_support::LoopbackListener(AF_INET6, v4.port()).held());
 }
 
 TEST_F(NetworkTest, DestroyingAServerDisconnectsItsClients) {

@@ -556,8 +556,8 @@ TEST_F(XvfbMainWindow, DeckEditorOpenedByDoubleClickMovesAndResizesButtonsUndoes
   {
     SCOPED_TRACE("the main window is back and shows the new thumbnail");
     ASSERT_TRUE(wait_until([&] { return !editor_shown(); })) << shot("closed");
-    // The tile's picture (160 x 120 under the tile's 40-px head) is the
-    // thumbnail: black buttons stand where the deck has them now, and none
+    // The tile's picture (142 x 106 inside the 160 x 120 box under the
+    // tile's 40-px head) is the thumbnail: black buttons stand where the deck has them now, and none
     // where ID1 stood and where ID2's undone height reached.
     const mw::TileAnchor alpha = tile(0);
     const auto black_on_tile = [&](const rt::Image& image, const de::Place& cell) {
@@ -565,7 +565,7 @@ TEST_F(XvfbMainWindow, DeckEditorOpenedByDoubleClickMovesAndResizesButtonsUndoes
       // The middle of the cell, away from the rounded corners and borders.
       for (double fy = cell.y + cell.height * 0.2; fy < cell.y + cell.height * 0.8; fy += 1.0 / 120)
         for (double fx = cell.x + cell.width * 0.2; fx < cell.x + cell.width * 0.8; fx += 1.0 / 160) {
-          const rt::Rgba at = rt::unpack_rgba(pixel(image, alpha.x + 160 * fx, alpha.y + 40 + 120 * fy));
+          const rt::Rgba at = rt::unpack_rgba(pixel(image, alpha.x + 9 + 142 * fx, alpha.y + 47 + 106 * fy));
           if (std::max({at.r, at.g, at.b}) < 0x10) ++count;
         }
       return count;

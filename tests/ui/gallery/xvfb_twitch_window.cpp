@@ -29,6 +29,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/graphics/image.h"
 #include "runtime/runtime.h"
+#include "support/loopback_listeners.h"
 #include "ui/frame/tool_window.h"
 #include "ui/ui_world.h"
 #include "ui/widgets/buttons.h"
@@ -73,15 +74,10 @@ bool listening(int port) {
   return client >= 0;
 }
 
+// Free on both loopback addresses, as the program's page needs it.
 bool port_free(int port) {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool free = ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(probe);
-  return free;
+  return test_support::LoopbackListener(AF_INET, port).held() &&
+         (!test_support::ipv6_loopback_available() || test_support::LoopbackListener(AF_INET6, port).held());
 }
 
 // A browser's visit to the program's page: one request, the whole answer.

@@ -14,6 +14,8 @@ ObjColorPicker::ObjColorPicker(Context& context, std::function<void(double colou
   w_width = kWidth;
   w_height = kHeight;
   window_name = context.text("buttonAppearance", "colorPicker");
+  // It opens over the command editor's rows and the other editors' labels.
+  opaque_band = true;
 }
 
 void ObjColorPicker::write_back() {

@@ -111,8 +111,10 @@ void draw_name(const Context& context, const std::string& name, double x, double
   display.set_valign(rt::VAlign::Top);
 }
 
+// A deck's thumbnail clears the box's rounded corners, so a button in a
+// deck's corner shows whole.
 void draw_box(Context& context, double x, double y, double border, paint::DeckButtonPicture picture, Colour colour,
-              bool stretch) {
+              bool stretch, bool thumbnail) {
   paint::DeckButton button;
   button.width = 160;
   button.height = 120;
@@ -120,6 +122,7 @@ void draw_box(Context& context, double x, double y, double border, paint::DeckBu
   button.picture = picture;
   button.colour = colour;
   button.stretch = stretch;
+  button.clear_corners = thumbnail;
   paint::draw_deck_button(context, x, y, button);
 }
 
@@ -211,7 +214,7 @@ bool deck_tile(Context& context, MainWindowState& state, MainWindowServices& ser
       });
     }
   }
-  draw_box(context, x, y + 40, 1, picture_of(context, state, index), look.colour, look.stretch);
+  draw_box(context, x, y + 40, 1, picture_of(context, state, index), look.colour, look.stretch, true);
   draw_name(context, look.name, x + 80, y + 20);
   if (!look.on) {
     display.set_colour(kOff.runtime());
@@ -249,11 +252,11 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
   }
   const Assets* assets = context.assets();
   const paint::DeckButtonPicture add_image = assets ? assets->sprite(SpriteId::add_image) : paint::kNoPicture;
-  draw_box(context, x, y + 40, -1, add_image, kBlack, false);
+  draw_box(context, x, y + 40, -1, add_image, kBlack, false, false);
   if (hovers(context, main_caller(state), HitBox::open(x - 15, y, x + 175, y + 185)) &&
       pointer_over(context, above_bottom_bar(context))) {
     display.set_blend_mode(rt::BlendMode::Additive);
-    draw_box(context, x, y + 40, -1, add_image, kBlack, false);
+    draw_box(context, x, y + 40, -1, add_image, kBlack, false, false);
     display.set_blend_mode(rt::BlendMode::Normal);
     if (left_pressed(context) || right_pressed(context)) open_add_menu(context, services);
   }
@@ -266,7 +269,7 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
     return;
   const DeckLook look = look_of(services.runtime(), lists.get(main_json, static_cast<std::ptrdiff_t>(k)).handle());
   const double anchor_x = context.m_x - state.drag_x, anchor_y = context.m_y - state.drag_y;
-  draw_box(context, anchor_x, anchor_y + 40, -1, picture_of(context, state, k), look.colour, look.stretch);
+  draw_box(context, anchor_x, anchor_y + 40, -1, picture_of(context, state, k), look.colour, look.stretch, true);
   draw_name(context, look.name, anchor_x + 80, anchor_y + 18);
 }
 

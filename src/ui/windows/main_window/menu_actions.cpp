@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/core_state.h"
+#include "extensions/bridge_page.h"
 #include "model/decks/backup.h"
 #include "platform/launcher.h"
 #include "runtime/dialogs/dialogs.h"
@@ -34,6 +35,21 @@ void message(MenuServices& s, const std::string& text) { s.context.dialogs().sho
 
 bool is_file(MenuServices& s, const std::string& path) {
   return !path.empty() && s.context.runtime().files().file_exists(path);
+}
+
+// A message about a missing file, with where the program looked for it: a
+// new user learns which folder the file belongs in.
+void missing_file(MenuServices& s, const std::string& text, const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  message(s, text + "\n\n" + s.context.text("generalAlerts", "lookedForFile", name, folder));
+}
+
+// Before any page is chosen, the page is looked for in the program folder.
+void no_bridge(MenuServices& s) {
+  missing_file(s, text_of(s, "Bridge", "notFound"),
+               s.bridge_path.empty() ? s.program_folder + std::string(extensions::kProgramFolderPage) : s.bridge_path);
 }
 
 void nothing(MenuServices&, int, const std::string&) {}
@@ -80,13 +96,13 @@ void report_start(MenuServices& s, const platform::StartResult& result) {
 }
 
 void open_bridge(MenuServices& s, int, const std::string&) {
-  if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
+  if (!is_file(s, s.bridge_path)) return no_bridge(s);
   if (!app_server_open(s)) return;
   report_start(s, s.context.launcher().open(s.bridge_path));
 }
 
 void copy_bridge_path(MenuServices& s, int, const std::string&) {
-  if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
+  if (!is_file(s, s.bridge_path)) return no_bridge(s);
   s.context.clipboard().set_text(s.bridge_path);
   toast(s, text_of(s, "Bridge", "copiedToClipboard"));
 }
@@ -94,7 +110,7 @@ void copy_bridge_path(MenuServices& s, int, const std::string&) {
 // The file browser is shown the page's folder: no Linux file browser takes
 // "select this file" the same way everywhere.
 void reveal_bridge(MenuServices& s, int, const std::string&) {
-  if (!is_file(s, s.bridge_path)) return message(s, text_of(s, "Bridge", "notFound"));
+  if (!is_file(s, s.bridge_path)) return no_bridge(s);
   report_start(s, s.context.launcher().open(platform::folder_of(s.bridge_path)));
 }
 
@@ -118,7 +134,8 @@ void open_druvo_deck(MenuServices& s, int, const std::string&) {
   const std::string folder = s.program_folder + kDruvoDeckFolder;
   const std::string program = folder + kDruvoDeckProgram;
   if (!s.context.launcher().is_program(program))
-    return message(s, s.context.text("Tuvimpanel", "isMissing", "\"" + std::string(kDruvoDeckProgram) + "\""));
+    return missing_file(s, s.context.text("Tuvimpanel", "isMissing", "\"" + std::string(kDruvoDeckProgram) + "\""),
+                        program);
   if (!app_server_open(s)) return;
   report_start(s, s.context.launcher().start({program}, s.program_folder));
 }

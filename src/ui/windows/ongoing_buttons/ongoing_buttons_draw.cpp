@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
@@ -32,6 +33,21 @@ Colour row_shade(const ListRow& row, int rows_left) {
   return Colour::rgb(odd ? 0x393939 : 0x333333);
 }
 
+// The column names of the header text, which spaces them out with runs of
+// blanks: the runs line up only in the face they were counted in, so each
+// name is drawn over its column instead. Empty unless there are four.
+std::vector<std::string> column_headings(const std::string& header) {
+  std::vector<std::string> names;
+  std::size_t at = header.find_first_not_of(' ');
+  while (at != std::string::npos) {
+    std::size_t end = header.find("  ", at);
+    names.push_back(header.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? end : header.find_first_not_of(' ', end);
+  }
+  if (names.size() != 4) names.clear();
+  return names;
+}
+
 }  // namespace
 
 void ObjOngoingButtons::draw_content() {
@@ -57,7 +73,19 @@ void ObjOngoingButtons::draw_content() {
   text_box::scr_text_box(ui, boxes,
                          {.box_index = 0, .x = x + w_width - 340, .y = y + w_height - 43, .width = 200, .height = 25,
                           .editable = true, .style = 1, .allowed_chars = "", .forbidden_chars = "\n\t"});
-  paint::drop_shadow_text(ui, x + 39, y + 11, text("idGroupTitleTime"), kLabelColour);
+  const std::string header = text("idGroupTitleTime");
+  const std::vector<std::string> headings = column_headings(header);
+  if (headings.empty()) {
+    paint::drop_shadow_text(ui, x + 39, y + 11, header, kLabelColour);
+  } else {
+    // Where the rows draw their values; the time is right-aligned as its values are.
+    paint::drop_shadow_text(ui, x + 40, y + 11, headings[0], kLabelColour);
+    paint::drop_shadow_text(ui, x + 180, y + 11, headings[1], kLabelColour);
+    paint::drop_shadow_text(ui, x + 320, y + 11, headings[2], kLabelColour);
+    d.set_halign(rt::HAlign::Right);
+    paint::drop_shadow_text(ui, x + 780, y + 11, headings[3], kLabelColour);
+    d.set_halign(rt::HAlign::Left);
+  }
   paint::drop_shadow_text(ui, x + 36, y + w_height - 47, text("interruptButtons"), kLabelColour);
   paint::drop_shadow_text(ui, x + 390, y + w_height - 36, text("search"), kLabelColour);
   const double list_bottom = 21.0 * max_amount;

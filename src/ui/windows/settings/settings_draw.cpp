@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "integrations/settings.h"
@@ -47,6 +48,26 @@ void engraved_line(rt::Display& d, double x, double y, double left, double right
   d.draw_line(x + left + 1, y + at + 1, x + right + 1, y + at + 1);
 }
 
+// Under the password box, in the room it leaves above the separator and
+// short of the separator's end: made smaller until it fits, in any face.
+void draw_password_note(Context& ui, double x, double y, const std::string& note) {
+  rt::Display& d = ui.display();
+  constexpr double kLeft = 140, kTop = 121, kRight = 420, kSeparator = 130;
+  const int font = d.font();
+  if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
+  const double width = d.string_width(note), height = d.string_height(note);
+  double scale = 0.6;
+  if (width > 0) scale = std::min(scale, (kRight - kLeft) / width);
+  if (height > 0) scale = std::min(scale, (kSeparator - kTop) / height);
+  // Shrunk smoothly, so a small note stays legible.
+  const bool filtered = d.texture_filter();
+  d.set_texture_filter(true);
+  paint::drop_shadow_text_transformed(ui, x + kLeft, y + kTop, note, kNote, std::nullopt, std::nullopt, std::nullopt,
+                                      scale);
+  d.set_texture_filter(filtered);
+  d.set_font(font);
+}
+
 }  // namespace
 
 void ObjSettings::draw_content() {
@@ -80,9 +101,7 @@ bool ObjSettings::draw_server_and_options() {
                          {.box_index = kPasswordBox, .x = x + 140, .y = y + 96, .width = 220, .height = 25,
                           .editable = switch_on, .style = switch_on ? 6 : 10, .allowed_chars = kPrintableAscii,
                           .forbidden_chars = "\n"});
-  if (boxes.text_box[kPasswordBox].empty())
-    paint::drop_shadow_text_transformed(ui, x + 140, y + 121, text("passwordLocalOnly"), kNote, std::nullopt,
-                                        std::nullopt, std::nullopt, 0.6);
+  if (boxes.text_box[kPasswordBox].empty()) draw_password_note(ui, x, y, text("passwordLocalOnly"));
 
   for (const OptionRow& option : kOptions)
     this->*option.value = draw_checkbox(ui, caller(), x + 26, y + option.row, this->*option.value, text(option.key));

@@ -25,6 +25,7 @@ constexpr int kAvatarSize = 84;
 constexpr double kTwitchDepth = -100;
 // About a second at the program's frame rate.
 constexpr int kPictureDelayFrames = 60;
+constexpr int kPageRetryFrames = 60;
 
 }  // namespace
 
@@ -55,14 +56,7 @@ void ObjTwitch::on_create() {
   boxes.text_box.assign(1, "");
 
   // The page listens exactly while the window is open.
-  const core::Result<std::string> opened = s_.linking.open_page(s_.page_port);
-  if (opened) {
-    url = opened.value();
-  } else {
-    // No token could come back: the user is told rather than left waiting.
-    page_problem = opened.reason();
-    context().alert(context().text("TwitchConnections", "pageNotOpen", page_problem));
-  }
+  (void)open_page();
   s_.linking.set_token_listener([this] { token_received(); });
 
   for (const std::string& key : account_keys()) {
@@ -78,10 +72,33 @@ void ObjTwitch::on_create() {
   ini.close(settings);
   scope_on = read_scope_flags(stored);
   for (const ScopeRow& row : kScopeTable) scope_name.push_back(text("Scopes", row.name_key));
-  rebuild_address();
+  new_link();
 }
 
-void ObjTwitch::rebuild_address() { boxes.text_box[0] = url.empty() ? std::string() : authorization_address(url, scope_on); }
+bool ObjTwitch::open_page() {
+  if (!url.empty() && s_.linking.page_open()) return true;
+  const core::Result<std::string> opened = s_.linking.open_page(s_.page_port);
+  if (!opened) {
+    // No token could come back: the window says so where the address would
+    // be, and tries again.
+    url.clear();
+    page_problem = context().text("TwitchConnections", "pageNotOpen", opened.reason());
+    set_alarm(kPageAlarm, kPageRetryFrames);
+    return false;
+  }
+  url = opened.value();
+  page_problem.clear();
+  return true;
+}
+
+void ObjTwitch::rebuild_address() {
+  boxes.text_box[0] = url.empty() ? std::string() : authorization_address(url + "&state=" + link_state, scope_on);
+}
+
+void ObjTwitch::new_link() {
+  link_state = url.empty() ? std::string() : s_.linking.begin_link();
+  rebuild_address();
+}
 
 void ObjTwitch::clear_chat_account() {
   rt::MapStore& maps = runtime().maps();
@@ -89,7 +106,11 @@ void ObjTwitch::clear_chat_account() {
     maps.set(maps.find(s_.accounts.twitch_connection, key).handle(), keys::default_chat, rt::Value::boolean(false));
 }
 
-void ObjTwitch::token_received() { set_alarm(kPictureAlarm, kPictureDelayFrames); }
+void ObjTwitch::token_received() {
+  set_alarm(kPictureAlarm, kPictureDelayFrames);
+  // That link is used up: the next account gets an address of its own.
+  new_link();
+}
 
 void ObjTwitch::load_missing_pictures() {
   rt::MapStore& maps = runtime().maps();
@@ -108,12 +129,13 @@ void ObjTwitch::keep_surface() {
 void ObjTwitch::on_alarm(int index) {
   ToolWindow::on_alarm(index);
   if (index == kPictureAlarm) load_missing_pictures();
+  if (index == kPageAlarm && open_page()) new_link();
 }
 
 void ObjTwitch::on_user_event(int index) {
   ToolWindow::on_user_event(index);
   if (index == kClearChatEvent) clear_chat_account();
-  if (index == kAddressEvent) rebuild_address();
+  if (index == kAddressEvent) new_link();
 }
 
 void ObjTwitch::on_mouse_wheel_up() { position_y = wheel_rows(account_rows(), caller(), position_y, -1); }

@@ -52,8 +52,9 @@ struct TwitchWindowServices {
   std::function<bool()> restart_pubsub;
   // `auto_connect_twitch_chat`, read at start-up.
   double& auto_connect_twitch_chat;
-  // A picture from a web address or a file, drawn once it is there; -1 for
-  // an empty or unreadable name. Freed with free_picture.
+  // The picture at a web address (http or https only, never a file),
+  // drawn once it is there; -1 for any other address. Freed with
+  // free_picture.
   std::function<double(const std::string& address)> load_picture;
   std::function<void(double picture)> free_picture;
   // What the channel points windows opened from the rows use.
@@ -68,9 +69,14 @@ class ObjTwitch final : public frame::ToolWindow {
   static constexpr double kWidth = 690, kHeight = 649;
   // Alarm 0: the pictures of accounts linked since, a second after a token.
   static constexpr int kPictureAlarm = 0;
+  // Alarm 1: the page that could not open is tried again, once a second.
+  static constexpr int kPageAlarm = 1;
 
-  // The authorize address without its scopes, naming this link's state.
+  // The authorize address without its state and scopes; empty while the
+  // page is not open.
   std::string url;
+  // The state of the address shown.
+  std::string link_state;
   std::vector<double> scope_on;
   std::vector<std::string> scope_name;
   bool edit_scope = false;
@@ -81,12 +87,16 @@ class ObjTwitch final : public frame::ToolWindow {
   rt::Handle surf = rt::kNoHandle;
   // Box 0: the address with its scopes.
   text_box::BoxOwner boxes;
-  // Why the page server could not open; empty while it listens.
+  // Why the page server could not open, as the window shows it; empty while
+  // it listens.
   std::string page_problem;
 
   const std::string& address() const { return boxes.text_box[0]; }
-  // User event 4: the address from `url` and the scope flags.
+  // The address from `url`, `link_state` and the scope flags.
   void rebuild_address();
+  // User event 4: a new link's state, then the address. Every address
+  // shown, copied or opened names a state of its own.
+  void new_link();
   // User event 1: no account is the chat account.
   void clear_chat_account();
   // A token came from the page: the pictures of new accounts follow.
@@ -105,6 +115,8 @@ class ObjTwitch final : public frame::ToolWindow {
 
  private:
   void load_missing_pictures();
+  // Opens the page if it is not open; false when it still cannot.
+  bool open_page();
   // The account list's band and bar.
   RowsView account_rows() const;
   void keep_surface();

@@ -49,6 +49,8 @@ constexpr Colour kDim = Colour::rgb(0x999999);
 constexpr Colour kGreyBox = Colour::rgb(0x808080);
 constexpr Colour kOffScope = Colour::rgb(0x666666);
 constexpr Colour kHighlight = Colour::rgb(0x0000FF);
+constexpr Colour kProblem = Colour::rgb(0xFFB060);
+constexpr double kGreyedAlpha = 0.35;
 
 int font_of(Context& ui, FontId id) { return ui.assets() ? ui.assets()->font(id) : 0; }
 
@@ -257,24 +259,41 @@ bool ObjTwitch::draw_bar() {
   Context& ui = context();
   rt::Display& d = ui.display();
   d.set_font(font_of(ui, FontId::normal));
-  text_box::scr_text_box(ui, boxes, {0, x + 8, y + 544, 653, 26, false, 2, "", "\n", 2, 0});
+  const bool linkable = page_problem.empty() && !address().empty();
+  if (linkable) {
+    text_box::scr_text_box(ui, boxes, {0, x + 8, y + 544, 653, 26, false, 2, "", "\n", 2, 0});
+  } else {
+    // Where the address would be: why there is none.
+    d.set_font(font_of(ui, FontId::label));
+    d.set_colour(kProblem.runtime());
+    d.draw_text_ext(x + 10, y + 540, page_problem, -1, 649);
+    d.set_font(font_of(ui, FontId::normal));
+  }
   if (draw_basic_button(ui, caller(), x + 582, y + 601, 80, 30, "Done") && ask_close()) {
     destroy();
     return false;
   }
-  if (draw_basic_button(ui, caller(), x + 8, y + 601, 120, 30, "Copy URL")) {
+  // Without the page no token could come back: the address is not offered.
+  const Caller link_caller{caller().window, caller().allow_click && linkable};
+  d.set_alpha(linkable ? 1 : kGreyedAlpha);
+  if (draw_basic_button(ui, link_caller, x + 8, y + 601, 120, 30, "Copy URL")) {
+    new_link();
     (void)context().dialogs().show_message_async(text("TwitchConnections", "exposedToken"));
     (void)context().clipboard().set_text(address());
   }
-  if (draw_basic_button(ui, caller(), x + 160, y + 601, 120, 30, "Open URL") &&
-      context().dialogs().show_question(text("TwitchConnections", "exposedTokenTwo")))
+  d.set_alpha(linkable ? 1 : kGreyedAlpha);
+  if (draw_basic_button(ui, link_caller, x + 160, y + 601, 120, 30, "Open URL") &&
+      context().dialogs().show_question(text("TwitchConnections", "exposedTokenTwo"))) {
+    new_link();
     (void)context().launcher().open(address());
+  }
+  d.set_alpha(1);
   if (draw_basic_button(ui, caller(), x + 358, y + 601, 140, 30, text("TwitchConnections", "editScopes")))
     edit_scope = true;
-  const bool open = s_.chat_open && s_.chat_open();
+  const bool chat = s_.chat_open && s_.chat_open();
   if (draw_basic_button(ui, caller(), x + 8, y + 504, 260, 30,
-                        text("TwitchConnections", open ? "disconnectChat" : "connectChat"))) {
-    if (!open) {
+                        text("TwitchConnections", chat ? "disconnectChat" : "connectChat"))) {
+    if (!chat) {
       if (s_.connect_chat) s_.connect_chat();
     } else {
       if (s_.disconnect_chat) s_.disconnect_chat();

@@ -480,3 +480,48 @@ TEST(ColourPickerGolden, FieldCrosshairMarkerBoxesAndButtonsForAFixedColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window's label beneath the picker's title band, as the command editor's
+// "Compare" lies under it when a colour parameter opens the picker.
+class LabelBeneath final : public rt::Instance {
+ public:
+  LabelBeneath(ui::Context& ui, double x, double y) : ui_(ui), x_(x), y_(y) {}
+
+ protected:
+  void on_draw() override {
+    rt::Display& d = ui_.display();
+    d.set_colour(rt::kColourWhite);
+    d.set_alpha(1);
+    d.draw_text(x_, y_, "Compare Compare Compare");
+  }
+
+ private:
+  ui::Context& ui_;
+  double x_, y_;
+};
+
+// The band beside the title tab hides what lies beneath, so no word of the
+// window under the picker runs on from its title ("Color Pickerpare").
+TEST(ColourPickerGolden, TheTitleBandHidesTheLabelOfTheWindowBeneath) {
+  PickerWorld world;
+  ui::colour_picker::ObjColorPicker& picker = world.open_listening({.colour = 0x3366CC});
+  LabelBeneath& label = world.instances().create<LabelBeneath>(world.context(), picker.x + 40, picker.y - 18);
+  label.set_depth(picker.depth() + 100);  // further back
+  world.move(0, 0);
+  world.step();
+  const rt::Image screen = world.screen();
+  // Beside the tab, up to the close icon: nothing of the label shows.
+  const int tab_end = static_cast<int>(picker.x + 18 + picker.tab_width());
+  int lit = 0;
+  for (int py = static_cast<int>(picker.y) - 19; py < static_cast<int>(picker.y) - 1; ++py)
+    for (int px = tab_end + 2; px < static_cast<int>(picker.x + picker.w_width - 12); ++px) {
+      const rt::Rgba p = rt::unpack_rgba(screen.pixels[static_cast<std::size_t>(py * screen.width + px)]);
+      lit += p.r > 0x30 || p.g > 0x30 || p.b > 0x30;
+    }
+  EXPECT_EQ(lit, 0);
+  EXPECT_TRUE(ui_test::matches_golden(screen, "colour_picker_over_a_label", ui_test::Tolerance::GlyphEdges));
+}
+
+}  // namespace

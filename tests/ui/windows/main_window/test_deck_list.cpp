@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -326,6 +327,48 @@ TEST(DeckThumbnails, AReloadDecodesOnlyWhatChanged) {
   ui::main_window::load_deck_thumbnails(runtime, w.state, w.services.decks);
   EXPECT_EQ(pictures(), (std::vector<double>{third[1], -1}));
   EXPECT_FALSE(w.world.display().sprite_exists(static_cast<rt::Handle>(first[1])));
+}
+
+// A thumbnail of a deck with buttons along its edges (a green frame) in the
+// program's own tile, whose corners are rounded: each corner of the picture
+// shows, none is cut by the round.
+TEST(DeckList, AThumbnailsCornersShowInsideTheTilesRoundedCorners) {
+  MainWindowWorld w;
+  w.world.use_program_assets();
+  w.add_decks({"A"});
+  rt::Image picture;
+  picture.width = 256;
+  picture.height = 192;
+  picture.pixels.assign(256 * 192, rt::pack_rgba(200, 40, 40, 255));
+  for (int y = 0; y < 192; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (x < 12 || y < 12 || x >= 244 || y >= 180) picture.pixels[static_cast<std::size_t>(y * 256 + x)] = rt::pack_rgba(0, 255, 0, 255);
+  rt::Display& display = w.world.display();
+  const rt::Handle sprite = display.sprite_create(picture);
+  w.world.runtime().lists().set(w.state.deck_picture, 0, static_cast<double>(sprite));
+  w.world.move(5, 650);  // away from the tile: no hover shade
+  w.world.step(2);
+  const rt::Image screen = w.world.screen();
+  const auto green = [&](int x, int y) {
+    const rt::Rgba p = rt::unpack_rgba(screen.pixels[static_cast<std::size_t>(y * screen.width + x)]);
+    return p.g > 200 && p.r < 60 && p.b < 60;
+  };
+  // Where the picture shows in the tile's box (160 x 120 at (200, 60)): the
+  // corners of that rectangle are green, not cut away.
+  int left = 360, top = 180, right = 200, bottom = 60;
+  for (int y = 60; y < 180; ++y)
+    for (int x = 200; x < 360; ++x)
+      if (green(x, y)) left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+  ASSERT_LT(left, right);
+  EXPECT_GE(right - left, 140);
+  EXPECT_GE(bottom - top, 104);
+  const struct {
+    int x, y;
+  } corners[] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+  for (const auto& c : corners) EXPECT_TRUE(green(c.x, c.y)) << c.x << "," << c.y;
+  // And the box's rounded corner itself stays the tile's.
+  EXPECT_FALSE(green(201, 61));
+  display.sprite_delete(sprite);
 }
 
 }  // namespace

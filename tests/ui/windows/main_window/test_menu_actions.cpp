@@ -190,7 +190,12 @@ TEST(MenuActions, WithoutABridgePageOrAppServerNothingStarts) {
     m.socket = c.server ? 3 : -1;
     m.world.runtime().clipboard().set_text("kept");
     m.dispatch(double(c.code));
-    EXPECT_EQ(m.messages(), std::vector<std::string>{m.text(c.section, c.key)});
+    // A missing page is named with the folder it was looked for in.
+    const std::string expected = std::string(c.key) == "notFound"
+                                     ? "No Bridge found.\n\nThe program looked for the file \"gone.html\" in the folder \"" +
+                                           m.folder.path() + "\"."
+                                     : m.text(c.section, c.key);
+    EXPECT_EQ(m.messages(), std::vector<std::string>{expected});
     EXPECT_TRUE(m.launcher.opened.empty());
     EXPECT_EQ(m.world.runtime().clipboard().text(), "kept");
   }
@@ -235,7 +240,9 @@ TEST(MenuActions, DruvoDeckStartsByItsArgumentVectorOrIsMissing) {
     if (c.key) {
       EXPECT_TRUE(m.launcher.started.empty());
       const std::string expected = std::string(c.key) == "isMissing"
-                                       ? "\"DRUVO Deck\" is missing from the DRUVO Deck Folder."
+                                       ? "\"DRUVO Deck\" is missing from the DRUVO Deck Folder.\n\nThe program "
+                                         "looked for the file \"DRUVO Deck\" in the folder \"" +
+                                             m.folder.path() + "DRUVO Deck/\"."
                                        : m.text("Bridge", c.key);
       EXPECT_EQ(m.messages(), std::vector<std::string>{expected});
     } else {

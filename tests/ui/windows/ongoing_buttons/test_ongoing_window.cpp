@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/commands/command_services.h"
@@ -198,6 +200,42 @@ TEST(OngoingWindowGolden, QueueWithWaitingAndTimedRows) {
   o.open();
   o.world.step();
   EXPECT_TRUE(ui_test::matches_golden(o.world.screen(), "ongoing_buttons_window", ui_test::Tolerance::GlyphEdges));
+}
+
+}  // namespace
+
+namespace {
+
+// Each heading stands where its column's values are drawn, in any face: the
+// left edge of the first three, the right edge of the time.
+TEST(OngoingWindow, TheHeadingsStandOverTheirColumns) {
+  OngoingWorld o;
+  o.add_button("intro", "scenes", "Intro scene");
+  o.run("intro", 7620).state.group_id = rt::Value("scenes");
+  ObjOngoingButtons& w = o.open();
+  o.world.step();
+  // The x at which the last frame drew a text (its second copy: the shadow
+  // comes first), and its alignment.
+  const auto drawn_at = [&](const std::string& text) -> std::optional<std::pair<double, double>> {
+    std::optional<std::pair<double, double>> at;
+    for (const rt::DrawCall& call : o.world.draw_log())
+      if (call.call == "text" && call.text == text) at = std::make_pair(call.x - w.x, call.y - w.y);
+    return at;
+  };
+  const struct {
+    const char* heading;
+    const char* value;
+  } columns[] = {{"ID", "intro"}, {"Group ID", "scenes"}, {"Title", "Intro scene"}, {"Time", "7.6"}};
+  for (const auto& c : columns) {
+    SCOPED_TRACE(c.heading);
+    const auto heading = drawn_at(c.heading);
+    const auto value = drawn_at(c.value);
+    ASSERT_TRUE(heading);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(heading->first, value->first);
+    EXPECT_EQ(heading->second, 11);
+  }
+  EXPECT_FALSE(o.drew("ID            Group ID      Title                                     Time"));
 }
 
 }  // namespace

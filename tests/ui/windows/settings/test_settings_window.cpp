@@ -349,3 +349,26 @@ TEST(SettingsWindow, SwitchingProtectionOffAsksOnceAndNoTicksItAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The note under an empty password box keeps to the room between the box
+// and the separator below it, and to the separator's right end.
+TEST(SettingsWindow, ThePasswordNoteStaysAboveTheSeparatorAndInsideTheWindow) {
+  settings_test::SettingsWorld s;
+  s.folder.write("settings.ini", "[settings]\r\nopen_tuvimpanel=\"1\"\r\n");
+  ui::settings::ObjSettings& w = s.open();
+  s.world.step();
+  const rt::DrawCall* note = nullptr;
+  for (const rt::DrawCall& call : s.world.draw_log())
+    if (call.call.find("text") != std::string::npos &&
+        call.text == "Without a password only programs on this computer and local pages can connect.")
+      note = &call;  // the last copy: the text over its shadow
+  ASSERT_NE(note, nullptr);
+  EXPECT_GE(note->x - w.x, 140);
+  EXPECT_GE(note->y - w.y, 121);
+  EXPECT_LE(note->x - w.x + note->width, 420);
+  EXPECT_LE(note->y - w.y + note->height, 130);
+}
+
+}  // namespace

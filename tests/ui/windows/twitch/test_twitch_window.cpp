@@ -3,12 +3,16 @@
 // bar, and what closing leaves behind, in its order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "runtime/graphics/input.h"
 #include "runtime/net/sockets.h"
 #include "runtime/system/clipboard.h"
+#include "support/loopback_listeners.h"
 #include "twitch_window_world.h"
 #include "ui/golden.h"
 
@@ -20,8 +24,23 @@ using ui_test::TwitchWindowWorld;
 // shows this one in their place.
 void show_fixed_address(ui::twitch::ObjTwitch& window) {
   window.url = "https://id.twitch.tv/oauth2/authorize?client_id=qm4kd7rtz2pw9hnvc61jyfaub3es0g&redirect_uri="
-               "http://localhost:29521/token.html&response_type=token&state=0123456789abcdef0123456789abcdef";
+               "http://localhost:29521/token.html&response_type=token";
+  window.link_state = "0123456789abcdef0123456789abcdef";
   window.rebuild_address();
+}
+
+// The state an address names.
+std::string state_of(const std::string& address) {
+  const std::size_t at = address.find("&state=");
+  if (at == std::string::npos) return "";
+  return address.substr(at + 7, address.find('&', at + 7) - at - 7);
+}
+
+// The page's answer to a browser that brings the token of `state`, as the
+// page server takes it.
+void deliver(TwitchWindowWorld& world, const std::string& token, const std::string& state) {
+  const std::string request = "GET /sendtoken.html?access_token=" + token + "&state=" + state + " HTTP/1.1\r\n\r\n";
+  world.pages.receive(1, std::span(reinterpret_cast<const std::uint8_t*>(request.data()), request.size()));
 }
 
 TEST(TwitchWindow, OpensItsPageAndShowsTheAccountsWithTheirAvatarsInDiscs) {
@@ -146,20 +165,104 @@ TEST(TwitchWindow, ClosingSavesInOrderAndClosesThePage) {
       << world.folder.read("settings.ini");
 }
 
-TEST(TwitchWindow, APortThatIsTakenIsToldAndLeavesNoAddress) {
+// Another program on either loopback address of the page's port: the window
+// offers no address, says why inside itself, and takes the page as soon as
+// the port is free.
+TEST(TwitchWindow, APortThatIsTakenIsToldInTheWindowAndOffersNoLinkUntilItIsFree) {
+  struct Holder {
+    const char* name;
+    int family;
+    const char* problem;
+  };
+  const Holder holders[] = {{"IPv4", AF_INET, "cannot listen on 127.0.0.1:"},
+                            {"IPv6", AF_INET6, "cannot listen on [::1]:"}};
+  for (const Holder& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    if (holder.family == AF_INET6 && !test_support::ipv6_loopback_available()) {
+      std::printf("skipped: this machine has no IPv6 loopback (::1)\n");
+      continue;
+    }
+    TwitchWindowWorld world;
+    auto squatter = holder.family == AF_INET ? std::make_unique<test_support::LoopbackListener>(AF_INET, 0)
+                                             : std::make_unique<test_support::LoopbackListener>(AF_INET6, 0);
+    ASSERT_TRUE(squatter->held());
+    const int port = squatter->port();
+    ui::twitch::TwitchWindowServices services = world.services();
+    services.page_port = port;
+    world.window = ui::twitch::open_twitch_window(world.opener->opener(), world.context(), std::move(services));
+    world.step(2);
+    ui::twitch::ObjTwitch& window = *world.window;
+    EXPECT_FALSE(world.pages.is_open());
+    EXPECT_EQ(window.address(), "");
+    EXPECT_TRUE(world.alerts.texts.empty());
+    const std::string told = "The page that receives the Twitch token could not open (" + std::string(holder.problem) +
+                             std::to_string(port) + ": Address already in use), so no account can be linked now.";
+    const rt::DrawCall* shown = nullptr;
+    for (const rt::DrawCall& call : world.draw_log())
+      if (call.call == "text" && call.text.rfind(told, 0) == 0) shown = &call;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_GE(shown->x, window.x);
+    EXPECT_LE(shown->x + shown->width, window.x + window.w_width - 10);
+    EXPECT_LT(shown->y + shown->height, window.y + 601);
+
+    if (holder.family == AF_INET) {
+      // The port changes from run to run; the picture shows this one.
+      window.page_problem = "The page that receives the Twitch token could not open (cannot listen on "
+                            "127.0.0.1:29521: Address already in use), so no account can be linked now. Another "
+                            "program, or another copy of DRUVO Core, may be using its port.";
+      world.step();
+      EXPECT_TRUE(ui_test::matches_golden(world.screen(), "twitch_window_page_shut", ui_test::Tolerance::GlyphEdges));
+    }
+
+    // Copy URL and Open URL take no click.
+    world.runtime().clipboard().set_text("before");
+    world.click_at(8 + 60, 601 + 15);
+    world.dialogs->push_answer({true, ""});
+    world.click_at(160 + 60, 601 + 15);
+    EXPECT_EQ(world.runtime().clipboard().text(), "before");
+    EXPECT_TRUE(world.launcher->opened.empty());
+    EXPECT_TRUE(world.dialogs->asked().empty());
+
+    squatter.reset();
+    world.step(61);
+    ASSERT_TRUE(world.pages.is_open());
+    EXPECT_TRUE(window.page_problem.empty());
+    EXPECT_EQ(state_of(window.address()).size(), 32u);
+    world.click_at(8 + 60, 601 + 15);
+    EXPECT_EQ(world.runtime().clipboard().text(), window.address());
+  }
+}
+
+// Every address shown, copied or opened names a state of its own; a token
+// uses them up and the window shows a new one, so the next account (a bot
+// after the main one) links without reopening the window.
+TEST(TwitchWindow, EveryAddressHasItsOwnStateAndASecondAccountLinksWhileItStaysOpen) {
   TwitchWindowWorld world;
-  const rt::SocketId holder = world.runtime().sockets().listen_tcp(0, 1, rt::ListenOn::Loopback);
-  ASSERT_NE(holder, rt::kNoSocket);
-  ui::twitch::TwitchWindowServices services = world.services();
-  services.page_port = world.runtime().sockets().local_port(holder);
-  world.window = ui::twitch::open_twitch_window(world.opener->opener(), world.context(), std::move(services));
-  world.step(2);
-  EXPECT_FALSE(world.pages.is_open());
-  EXPECT_EQ(world.window->address(), "");
-  ASSERT_FALSE(world.alerts.texts.empty());
-  EXPECT_EQ(world.alerts.texts[0].rfind("The page that receives the Twitch token could not open (", 0), 0u)
-      << world.alerts.texts[0];
-  world.runtime().sockets().destroy(holder);
+  ui::twitch::ObjTwitch& window = world.open();
+  const std::string shown = state_of(window.address());
+  world.click_at(8 + 60, 601 + 15);  // Copy URL
+  const std::string copied = state_of(world.runtime().clipboard().text());
+  world.dialogs->push_answer({true, ""});
+  world.click_at(160 + 60, 601 + 15);  // Open URL, yes
+  ASSERT_EQ(world.launcher->opened.size(), 1u);
+  const std::string opened = state_of(world.launcher->opened[0]);
+  EXPECT_EQ(state_of(window.address()), opened);
+  for (const std::string& state : {shown, copied, opened}) EXPECT_EQ(state.size(), 32u);
+  EXPECT_NE(shown, copied);
+  EXPECT_NE(copied, opened);
+  EXPECT_NE(shown, opened);
+
+  deliver(world, "tokenmain", copied);
+  ASSERT_EQ(world.http.sent.size(), 2u);
+  const std::string after = state_of(window.address());
+  EXPECT_EQ(after.size(), 32u);
+  EXPECT_NE(after, opened);
+  // The others went with that token.
+  deliver(world, "tokenstray", opened);
+  EXPECT_EQ(world.http.sent.size(), 2u);
+  deliver(world, "tokenbot", after);
+  ASSERT_EQ(world.http.sent.size(), 4u);
+  EXPECT_NE(world.http.sent[2].find("/oauth2/validate"), std::string::npos);
 }
 
 TEST(TwitchWindow, AnAccountFileThatCannotBeWrittenIsToldOnClosing) {
