@@ -108,7 +108,7 @@ double rows_that_fit(double window_height);
 
 // Alarm 0 of obj_main (every 2 frames): takes the window's logical size
 // (client pixels times interface_zoom) into the Context's window_width and
-// window_height, lays out every window again (user event 14), switches the
+// window_height, lays out every window again (frame::kRefitEvent), switches the
 // layout, fills the side labels, clamps the scroll offset; the toasts keep
 // their distance from the bottom edge.
 void size_alarm(Context& context, MainWindowState& state, AlertState& alerts);
