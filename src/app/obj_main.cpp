@@ -143,7 +143,7 @@ void ObjMain::on_user_event(int index) {
                                            subsystems_.settings.bridge_path, subsystems_.network.tuvimpanel_socket);
     services.decks = &subsystems_.decks;
     services.deck_action = [this](int code) { deck_action(code); };
-    services.open_window = [this](int code) { return open_menu_window(*this, core_, subsystems_, code); };
+    services.open_window = [this](int code) { open_menu_window(*this, core_, subsystems_, code); };
     services.extension_action = [this](int code, const std::string& text) {
       extension_action(runtime(), core_, subsystems_, *this, code, text);
     };

@@ -1,7 +1,7 @@
 // The windows the main window's menus open, by menu code: one table, the
 // only place that knows which window a code opens. obj_main fills the menu
-// actions' open_window hook with open_menu_window(); a code whose window has
-// not landed has no row, and its entry says "not available yet".
+// actions' open_window hook with open_menu_window(); every window entry of
+// the menus has a row here.
 #pragma once
 
 #include <cstddef>

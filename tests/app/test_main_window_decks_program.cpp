@@ -258,9 +258,6 @@ TEST_F(MainWindowDecks, WithoutASelectedDeckNothingActsAndNothingIsSaved) {
 
 TEST_F(MainWindowDecks, EditingOpensTheEditorOnTheDeckByItsIdAndFreezesTheWindow) {
   window().selected_deck = 3;
-  EXPECT_FALSE(ui::main_window::edit_deck(*ops));
-  EXPECT_EQ(harness.alerts().back(), "The deck editor is not available yet.");
-  EXPECT_EQ(window().allow_click, 1);
 
   // An editor that does not open (its deck went) leaves the window its input.
   ops->editor.open = [](const std::string&) { return false; };

@@ -61,8 +61,8 @@ void src_lan_init(rt::Runtime& runtime, CoreState& core) {
   // A handle of its own: the caller may have settings.ini open as its
   // current INI file.
   const rt::Handle settings = ini.open(settings_path);
-  std::string code = ini.key_exists(settings, "settings", "language")
-                         ? ini.read_string(settings, "settings", "language", "")
+  std::string code = ini.key_exists(settings, "settings", kLanguageSetting)
+                         ? ini.read_string(settings, "settings", kLanguageSetting, "")
                          : system_language_code();
 
   if (usable_code(code)) {
@@ -71,13 +71,13 @@ void src_lan_init(rt::Runtime& runtime, CoreState& core) {
       rt::Value table = ini_to_struct(runtime.files(), path);
       if (table.is_struct()) {
         core.kv_lan = std::move(table);
-        ini.write_string(settings, "settings", "language", ini_safe_name(code));
+        ini.write_string(settings, "settings", kLanguageSetting, ini_safe_name(code));
         ini.close(settings);
         return;
       }
     }
   }
-  ini.write_string(settings, "settings", "language", "en");
+  ini.write_string(settings, "settings", kLanguageSetting, kBuiltInLanguage);
   ini.close(settings);
 
   const std::string english = language_file_path(core.real_directory, "en.ini");
@@ -94,7 +94,7 @@ void src_lan_init(rt::Runtime& runtime, CoreState& core) {
 
 rt::Value src_lan_dropDown(rt::Runtime& runtime, const CoreState& core, std::string_view current_code) {
   // Code to display name, in the order found.
-  std::vector<std::pair<std::string, rt::Value>> offered{{"en", rt::Value("English")}};
+  std::vector<std::pair<std::string, rt::Value>> offered{{std::string(kBuiltInLanguage), rt::Value("English")}};
   auto find_offered = [&offered](std::string_view code) -> rt::Value* {
     for (auto& [c, name] : offered)
       if (c == code) return &name;
@@ -111,7 +111,7 @@ rt::Value src_lan_dropDown(rt::Runtime& runtime, const CoreState& core, std::str
       continue;
     }
     const std::string code = rt::text::copy(name, 1, 2);
-    if (code == "en") continue;  // English is built in
+    if (code == kBuiltInLanguage) continue;  // English is built in
     const rt::Handle file = ini.open(folder + name);
     const std::string dropdown = ini.read_string(file, "language", "dropdown", "");
     ini.close(file);

@@ -16,6 +16,11 @@ namespace core {
 
 struct CoreState;
 
+// settings.ini's key (section "settings") of the language chosen, and the
+// code of the built-in English table.
+inline constexpr std::string_view kLanguageSetting = "language";
+inline constexpr std::string_view kBuiltInLanguage = "en";
+
 // The path of a file in the folder languages of the program folder (which
 // ends with '/', as CoreState::real_directory).
 std::string language_file_path(std::string_view program_directory, std::string_view name);

@@ -122,7 +122,7 @@ ParameterChoiceResult add_condition(rt::Runtime& runtime, CommandHistory& histor
 
 std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHistory& history,
                                                 const CommandSources& sources, rt::Handle extension_commands,
-                                                AddCommandMenu menu, std::ptrdiff_t place, double choice) {
+                                                CommandMenu menu, std::ptrdiff_t place, double choice) {
   rt::MapStore& maps = runtime.maps();
   const rt::ListStore& lists = runtime.lists();
   if (!choice_exists(runtime, sources, extension_commands, choice)) return std::nullopt;
@@ -130,7 +130,7 @@ std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHis
   const rt::Handle row = command_at(lists, history.commands(), place);
   const rt::Value type = row == rt::kNoHandle ? rt::Value() : maps.find(row, command_keys::cmd);
   switch (menu) {
-    case AddCommandMenu::AtPosition: {
+    case CommandMenu::AtPosition: {
       if (place < 0 || place > size) return std::nullopt;
       history.snapshot();
       scr_expand_statement(runtime, history.commands(), place, 1);
@@ -138,9 +138,9 @@ std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHis
       apply_obs_template(runtime, sources, command_at(lists, history.commands(), place), choice);
       return place;
     }
-    case AddCommandMenu::EndOfBlock:
-    case AddCommandMenu::EndOfElse: {
-      const bool else_part = menu == AddCommandMenu::EndOfElse;
+    case CommandMenu::EndOfBlock:
+    case CommandMenu::EndOfElse: {
+      const bool else_part = menu == CommandMenu::EndOfElse;
       if (!is_statement(type) || (else_part && !is_if_statement(type))) return std::nullopt;
       history.snapshot();
       const rt::Handle list = history.commands();
@@ -154,7 +154,7 @@ std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHis
       make_command_at(runtime, sources, extension_commands, list, at, choice);
       return at;
     }
-    case AddCommandMenu::ChangeType: {
+    case CommandMenu::ChangeType: {
       if (row == rt::kNoHandle) return std::nullopt;
       history.snapshot();
       const rt::Handle record = command_at(lists, history.commands(), place);
@@ -164,6 +164,21 @@ std::optional<std::ptrdiff_t> apply_add_command(rt::Runtime& runtime, CommandHis
       maps.set(record, command_keys::ms, ms.is_undefined() ? rt::Value(0) : ms);
       return place;
     }
+    case CommandMenu::None:
+    case CommandMenu::ParameterOption:
+    case CommandMenu::ParameterText:
+    case CommandMenu::AddCondition:
+    case CommandMenu::ConditionConnector:
+    case CommandMenu::ObsConnection:
+    case CommandMenu::ObsScene:
+    case CommandMenu::OptionNumber:
+    case CommandMenu::OptionText:
+    case CommandMenu::PullData:
+    case CommandMenu::TwitchReward:
+    case CommandMenu::ExtensionCommand:
+    case CommandMenu::YouTubeCategory:
+    case CommandMenu::ObsSource:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -181,39 +196,39 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
   };
   const std::string stored_key = choice.box.is_string() && is_slot_key(choice.box.string()) ? choice.box.string() : "";
   switch (choice.menu) {
-    case 1:
+    case CommandMenu::ParameterOption:
       return write(parameter_slot(runtime, catalogue, row, choice.box), choice.option);
-    case 2:
+    case CommandMenu::ParameterText:
       return write(parameter_slot(runtime, catalogue, row, choice.box), choice.text);
-    case 3:
+    case CommandMenu::AddCondition:
       return add_condition(runtime, history, choice.row, choice.option);
-    case 4: {
+    case CommandMenu::ConditionConnector: {
       const std::string key = parameter_slot(runtime, catalogue, row, choice.box);
       if (key.empty() || maps.find(row, key) == rt::Value(choice.option)) return ParameterChoiceResult::Unchanged;
       history.snapshot();
       maps.set(command_at(runtime.lists(), history.commands(), choice.row), key, choice.option);
       return ParameterChoiceResult::ChangedWithUndo;
     }
-    case 8: {
+    case CommandMenu::ObsConnection: {
       if (maps.find(row, command_keys::obsid) == rt::Value(choice.text)) return ParameterChoiceResult::Unchanged;
       history.snapshot();
       maps.set(command_at(runtime.lists(), history.commands(), choice.row), command_keys::obsid, choice.text);
       return ParameterChoiceResult::ChangedWithUndo;
     }
-    case 9:
+    case CommandMenu::ObsScene:
       if (choice.option == 0) return ParameterChoiceResult::Unchanged;
       return write(parameter_slot(runtime, catalogue, row, choice.box), choice.text);
-    case 10:
+    case CommandMenu::OptionNumber:
       return write(stored_key, choice.option);
-    case 11:
+    case CommandMenu::OptionText:
       return write(stored_key, choice.text);
-    case 12: {
+    case CommandMenu::PullData: {
       std::string name = choice.text;
       std::replace(name.begin(), name.end(), ' ', '_');
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
       return write(stored_key, name);
     }
-    case 13: {
+    case CommandMenu::TwitchReward: {
       // The reward of that title in the account whose key the code names.
       if (choice.option == 0 || !maps.exists(twitch_connection)) return ParameterChoiceResult::Unchanged;
       const rt::Value account_key(rt::Value(choice.option).to_text());
@@ -230,9 +245,9 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
       }
       return ParameterChoiceResult::Unchanged;
     }
-    case 15:
+    case CommandMenu::YouTubeCategory:
       return write(stored_key, rt::Value(choice.option).to_text());
-    case 16: {
+    case CommandMenu::ObsSource: {
       if (choice.option == 0) return ParameterChoiceResult::Unchanged;
       const std::string key = parameter_slot(runtime, catalogue, row, choice.box);
       if (choice.option == 1) return write(key, choice.text);
@@ -240,9 +255,15 @@ ParameterChoiceResult apply_parameter_choice(rt::Runtime& runtime, CommandHistor
       const std::size_t space = choice.text.find(' ');
       return write(key, "# " + (space == std::string::npos ? std::string() : choice.text.substr(0, space)));
     }
-    default:
+    case CommandMenu::None:
+    case CommandMenu::AtPosition:
+    case CommandMenu::EndOfBlock:
+    case CommandMenu::EndOfElse:
+    case CommandMenu::ChangeType:
+    case CommandMenu::ExtensionCommand:
       return ParameterChoiceResult::Unchanged;
   }
+  return ParameterChoiceResult::Unchanged;
 }
 
 }  // namespace model

@@ -67,8 +67,9 @@ class Window : public rt::Instance {
   // main window).
   std::int64_t box_window_id() const { return box_window_id_; }
 
-  // The save action: write back when destroyed.
-  void save_and_close();
+  // The save action: write back when destroyed. A window that checks its
+  // work first overrides it.
+  virtual void save_and_close();
   // Arms the opener's alarm 11, if it lives: the destroy does it, and
   // open_window() for a window that closed before it knew its opener.
   void hand_input_back();

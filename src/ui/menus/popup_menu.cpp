@@ -16,7 +16,6 @@ constexpr int kLayout = 0;
 constexpr int kStepUp = 1;
 constexpr int kStepDown = 2;
 constexpr int kClearResults = 3;
-constexpr int kOpenerAnswer = 15;
 constexpr double kArrowStrip = 19;
 constexpr std::size_t kForcedRows = 10;
 
@@ -55,7 +54,7 @@ void ObjShowMenu::on_destroy() {
     context_.show_menu_option = state_.chosen->code;
     context_.show_menu_from = id();
     // The opener may have gone while the menu was open; its answer goes nowhere then.
-    if (opener && opener->alive()) opener->user_event(kOpenerAnswer);
+    if (opener && opener->alive()) opener->user_event(kMenuAnswerEvent);
   }
   context_.text_box_id = kNoWidget;
   state_.chosen = nullptr;
@@ -91,7 +90,7 @@ void ObjShowMenu::on_key_pressed(int code) {
   context_.show_menu_text.clear();
   context_.show_menu_option = static_cast<double>(input.last_key());
   context_.show_menu_from = id();
-  if (rt::Instance* opener = instances().find(state_.master_id)) opener->user_event(kOpenerAnswer);
+  if (rt::Instance* opener = instances().find(state_.master_id)) opener->user_event(kMenuAnswerEvent);
   state_.selected = -1;
   if (alive()) destroy();
 }

@@ -6,11 +6,11 @@
 // closes it arms the opener's alarm 11 (input again from the next frame);
 // with a choice it first writes show_menu_text, show_menu_option and
 // show_menu_from (its own id) of the Context and runs the opener's user
-// event 15. A press outside the menu closes it without a choice. An opener
-// that is gone by then is left alone.
+// event kMenuAnswerEvent. A press outside the menu closes it without a
+// choice. An opener that is gone by then is left alone.
 //
 //   ui::menus::scr_show_menu(context, std::move(list), window);  // any instance with allow_click
-//   // later, in the window's user event 15: context.show_menu_option
+//   // later, in the window's user event kMenuAnswerEvent: context.show_menu_option
 #pragma once
 
 #include <concepts>
@@ -26,8 +26,11 @@ class Context;
 
 namespace ui::menus {
 
+// The opener's user event that takes a choice.
+inline constexpr int kMenuAnswerEvent = 15;
+
 // An opener: an instance whose allow_click the menu clears, whose alarm 11
-// gives it back and whose user event 15 takes the answer.
+// gives it back and whose user event kMenuAnswerEvent takes the answer.
 template <class T>
 concept MenuOpener = std::derived_from<T, rt::Instance> && requires(T& opener) { opener.allow_click = false; };
 

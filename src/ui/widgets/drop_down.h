@@ -2,7 +2,7 @@
 // menu of choices whose answer comes back to the field that asked.
 //
 // A window keeps one MenuAsks and opens its fields' menus through it; the
-// answer its user event 15 receives then names the field whose menu gave
+// answer its menu answer event receives then names the field whose menu gave
 // it. Answers of menus the window opened otherwise (a context menu) are no
 // field's. Field ids are the window's own numbers (a row's field: a base
 // per kind plus the row's id).
@@ -47,7 +47,7 @@ class MenuAsks {
     menu_ = menu.id();
     return menu;
   }
-  // In the window's user event 15: the answer and the field whose menu gave
+  // In the window's user event menus::kMenuAnswerEvent: the answer and the field whose menu gave
   // it; none for another menu's answer. An ask is answered once; a menu
   // closed without a choice sends nothing, and the next opening replaces
   // its ask.

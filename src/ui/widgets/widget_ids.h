@@ -20,7 +20,6 @@ inline constexpr std::int64_t kOngoingButtonsScrollBar = 82337;   // running but
 inline constexpr std::int64_t kVariableViewerScrollBar = 837827;  // variable viewer
 inline constexpr std::int64_t kTriggerEditorScrollBar = 981328;   // trigger editor
 inline constexpr std::int64_t kChannelPointsScrollBar = 7364712;  // Twitch rewards window
-inline constexpr std::int64_t kTwitchChatScrollBar = 823397;      // Twitch window, the chat
 inline constexpr std::int64_t kTwitchAccountsScrollBar = 827397;  // Twitch window, the accounts
 inline constexpr std::int64_t kYouTubeChatScrollBar = 923397;      // YouTube window, the chat
 inline constexpr std::int64_t kYouTubeAccountsScrollBar = 927397;  // YouTube window, the accounts
@@ -28,7 +27,7 @@ inline constexpr std::int64_t kCommandEditorScrollBar = 1000000;  // command edi
 
 inline constexpr std::array kScrollBars{kDeckListScrollBar,     kObsConnectionsScrollBar, kOngoingButtonsScrollBar,
                                         kVariableViewerScrollBar, kTriggerEditorScrollBar, kChannelPointsScrollBar,
-                                        kTwitchChatScrollBar,   kTwitchAccountsScrollBar, kYouTubeChatScrollBar,
+                                        kTwitchAccountsScrollBar, kYouTubeChatScrollBar,
                                         kYouTubeAccountsScrollBar, kCommandEditorScrollBar};
 
 constexpr bool all_different(const auto& ids) {

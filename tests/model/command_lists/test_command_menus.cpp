@@ -8,13 +8,13 @@
 namespace {
 
 using command_list_test::World;
-using model::AddCommandMenu;
+using model::CommandMenu;
 
 constexpr double kSetBoolean = 82;
 
 struct InsertCase {
   const char* list;
-  AddCommandMenu menu;
+  CommandMenu menu;
   std::ptrdiff_t place;
   const char* after;  // the new row shows as "new"; nullptr: refused
   std::ptrdiff_t at;
@@ -22,21 +22,21 @@ struct InsertCase {
 
 TEST(CommandMenus, ANewCommandGoesWhereItsMenuSays) {
   const InsertCase cases[] = {
-      {"", AddCommandMenu::AtPosition, 0, "new", 0},
-      {"R1 A", AddCommandMenu::AtPosition, 2, "R1 A new", 2},             // the end slot: outside every block
-      {"R1 A", AddCommandMenu::AtPosition, 1, "R2 new A", 1},             // above a block's first row
-      {"R1 A B", AddCommandMenu::AtPosition, 2, "R1 A new B", 2},         // above the row after a block
-      {"I1/1 A B", AddCommandMenu::AtPosition, 2, "I1/2 A new B", 2},     // above the first else row
-      {"A R1 B", AddCommandMenu::AtPosition, 1, "A new R1 B", 1},         // above a block command
-      {"R2 R1 A B", AddCommandMenu::AtPosition, 1, "R3 new R1 A B", 1},
-      {"I1/1 A B", AddCommandMenu::EndOfBlock, 0, "I2/1 A new B", 2},
-      {"R0 A", AddCommandMenu::EndOfBlock, 0, "R1 new A", 1},
-      {"R2 R0 A", AddCommandMenu::EndOfBlock, 1, "R3 R1 new A", 2},
-      {"I1/1 A B C", AddCommandMenu::EndOfElse, 0, "I1/2 A B new C", 3},
-      {"A", AddCommandMenu::AtPosition, 2, nullptr, 0},
-      {"A", AddCommandMenu::EndOfBlock, 0, nullptr, 0},
-      {"R0", AddCommandMenu::EndOfElse, 0, nullptr, 0},
-      {"A", AddCommandMenu::ChangeType, 1, nullptr, 0},
+      {"", CommandMenu::AtPosition, 0, "new", 0},
+      {"R1 A", CommandMenu::AtPosition, 2, "R1 A new", 2},             // the end slot: outside every block
+      {"R1 A", CommandMenu::AtPosition, 1, "R2 new A", 1},             // above a block's first row
+      {"R1 A B", CommandMenu::AtPosition, 2, "R1 A new B", 2},         // above the row after a block
+      {"I1/1 A B", CommandMenu::AtPosition, 2, "I1/2 A new B", 2},     // above the first else row
+      {"A R1 B", CommandMenu::AtPosition, 1, "A new R1 B", 1},         // above a block command
+      {"R2 R1 A B", CommandMenu::AtPosition, 1, "R3 new R1 A B", 1},
+      {"I1/1 A B", CommandMenu::EndOfBlock, 0, "I2/1 A new B", 2},
+      {"R0 A", CommandMenu::EndOfBlock, 0, "R1 new A", 1},
+      {"R2 R0 A", CommandMenu::EndOfBlock, 1, "R3 R1 new A", 2},
+      {"I1/1 A B C", CommandMenu::EndOfElse, 0, "I1/2 A B new C", 3},
+      {"A", CommandMenu::AtPosition, 2, nullptr, 0},
+      {"A", CommandMenu::EndOfBlock, 0, nullptr, 0},
+      {"R0", CommandMenu::EndOfElse, 0, nullptr, 0},
+      {"A", CommandMenu::ChangeType, 1, nullptr, 0},
   };
   for (const InsertCase& c : cases) {
     World world;
@@ -63,13 +63,13 @@ TEST(CommandMenus, ANewCommandStartsWithTheOffsetOfTheRowAbove) {
   world.maps().set(world.row(history.commands(), 0), "ms", 300);
   world.maps().set(world.row(history.commands(), 1), "ms", 700);
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       AddCommandMenu::AtPosition, 1, kSetBoolean));
+                                       CommandMenu::AtPosition, 1, kSetBoolean));
   EXPECT_EQ(world.maps().find(world.row(history.commands(), 1), "ms"), rt::Value(300));
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       AddCommandMenu::AtPosition, 0, kSetBoolean));
+                                       CommandMenu::AtPosition, 0, kSetBoolean));
   EXPECT_EQ(world.maps().find(world.row(history.commands(), 0), "ms"), rt::Value(0));
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       AddCommandMenu::AtPosition, 4, kSetBoolean));
+                                       CommandMenu::AtPosition, 4, kSetBoolean));
   EXPECT_EQ(world.maps().find(world.row(history.commands(), 4), "ms"), rt::Value(700));
 }
 
@@ -81,7 +81,7 @@ TEST(CommandMenus, ATypeChangeKeepsTheOffsetAndTakesTheNewDefaults) {
   world.maps().set(before, "ms", 500);
   world.maps().set(before, "obsid", "Other");
   ASSERT_EQ(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                     AddCommandMenu::ChangeType, 0, 9),
+                                     CommandMenu::ChangeType, 0, 9),
             0);
   const rt::Handle row = world.row(history.commands(), 0);
   EXPECT_EQ(world.maps().find(row, "ms"), rt::Value(500));
@@ -111,15 +111,15 @@ TEST(CommandMenus, ObsRequestsStartWithTheProtocolFiveTemplate) {
     if (c.protocol) world.add_obs_connection("Main", c.protocol);
     model::CommandHistory history(world.lists(), world.make("A"));
     ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                         AddCommandMenu::AtPosition, 1, c.type));
+                                         CommandMenu::AtPosition, 1, c.type));
     const rt::Value b0 = world.maps().find(world.row(history.commands(), 1), "b0");
     const rt::Handle entry = world.lists().get(world.sources.command_list, static_cast<std::ptrdiff_t>(c.type)).handle();
     EXPECT_EQ(b0, c.b0 ? rt::Value(c.b0) : world.maps().find(entry, "ud_d0")) << c.type << " " << (c.protocol ? c.protocol : "none");
     // The end of a block never takes the template.
     ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                         AddCommandMenu::AtPosition, 0, 9));
+                                         CommandMenu::AtPosition, 0, 9));
     ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                         AddCommandMenu::EndOfBlock, 0, c.type));
+                                         CommandMenu::EndOfBlock, 0, c.type));
     EXPECT_EQ(world.maps().find(world.row(history.commands(), 1), "b0"), world.maps().find(entry, "ud_d0"));
   }
   EXPECT_EQ(std::string(model::kSendObsRequestTemplate), "{\"op\":6,\"d\":{\n\n\"requestType\":\"\",\n\n\"requestData\":{\n\n}\n\n}}");
@@ -130,7 +130,7 @@ TEST(CommandMenus, AChoiceNoMenuOffersChangesNothing) {
   model::CommandHistory history(world.lists(), world.make("A"));
   for (double choice : {-1.0, 252.0, 2.5, 100000.0, 1e300})
     EXPECT_FALSE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                          AddCommandMenu::AtPosition, 0, choice))
+                                          CommandMenu::AtPosition, 0, choice))
         << choice;
   EXPECT_EQ(history.undo_steps(), 0u);
 }
@@ -138,7 +138,7 @@ TEST(CommandMenus, AChoiceNoMenuOffersChangesNothing) {
 // The If Statement row of a fresh list, with one condition.
 rt::Handle one_condition_row(World& world, model::CommandHistory& history, double type) {
   EXPECT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       AddCommandMenu::AtPosition, 0, type));
+                                       CommandMenu::AtPosition, 0, type));
   return world.row(history.commands(), 0);
 }
 
@@ -148,7 +148,7 @@ TEST(CommandMenus, AConditionIsAddedUpToTwenty) {
   rt::Handle row = one_condition_row(world, history, 7);
   world.maps().set(row, "v2", 19);
   world.maps().set(row, "xpan", 0);
-  model::ParameterChoice choice{3, 0, rt::Value(3), 2, "Or"};
+  model::ParameterChoice choice{CommandMenu::AddCondition, 0, rt::Value(3), 2, "Or"};
   EXPECT_EQ(model::apply_parameter_choice(world.runtime, history, world.sources.command_list, choice),
             model::ParameterChoiceResult::ChangedWithUndo);
   row = world.row(history.commands(), 0);
@@ -172,7 +172,7 @@ TEST(CommandMenus, AReEnableConditionHasItsOwnKeys) {
   model::CommandHistory history(world.lists(), world.lists().create());
   rt::Handle row = one_condition_row(world, history, 8);
   world.maps().set(row, "v2", 1);
-  model::ParameterChoice choice{3, 0, rt::Value(3), 1, "And"};
+  model::ParameterChoice choice{CommandMenu::AddCondition, 0, rt::Value(3), 1, "And"};
   model::apply_parameter_choice(world.runtime, history, world.sources.command_list, choice);
   row = world.row(history.commands(), 0);
   EXPECT_EQ(world.maps().find(row, "b6"), rt::Value("=="));
@@ -187,32 +187,32 @@ TEST(CommandMenus, ParameterMenusWriteTheirKeyAndOnlyRealChangesTakeAStep) {
   model::CommandHistory history(world.lists(), world.lists().create());
   one_condition_row(world, history, 7);
   const std::size_t steps = history.undo_steps();
-  const auto apply = [&](int menu, rt::Value box, double option, const char* text) {
+  const auto apply = [&](CommandMenu menu, rt::Value box, double option, const char* text) {
     return model::apply_parameter_choice(world.runtime, history, world.sources.command_list,
                                          model::ParameterChoice{menu, 0, std::move(box), option, text});
   };
   const auto value = [&](const char* key) { return world.maps().find(world.row(history.commands(), 0), key); };
   using R = model::ParameterChoiceResult;
-  EXPECT_EQ(apply(2, 5, 3, "<"), R::Changed);  // parameter 5 of an If: the operator "b1"
+  EXPECT_EQ(apply(CommandMenu::ParameterText, 5, 3, "<"), R::Changed);  // parameter 5 of an If: the operator "b1"
   EXPECT_EQ(value("b1"), rt::Value("<"));
-  EXPECT_EQ(apply(12, "b0", 0, "My Value"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::PullData, "b0", 0, "My Value"), R::Changed);
   EXPECT_EQ(value("b0"), rt::Value("my_value"));
-  EXPECT_EQ(apply(10, "v9", 4, ""), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::OptionNumber, "v9", 4, ""), R::Changed);
   EXPECT_EQ(value("v9"), rt::Value(4));
-  EXPECT_EQ(apply(11, "b9", 0, "text"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::OptionText, "b9", 0, "text"), R::Changed);
   EXPECT_EQ(value("b9"), rt::Value("text"));
-  EXPECT_EQ(apply(11, "cmd", 0, "24"), R::Unchanged) << "only value keys";
-  EXPECT_EQ(apply(9, 1, 0, "ignored"), R::Unchanged);
-  EXPECT_EQ(history.undo_steps(), steps) << "menus 1, 2, 9 to 12 take no step";
-  EXPECT_EQ(apply(8, rt::Value(), 0, "Main"), R::Unchanged);
-  EXPECT_EQ(apply(8, rt::Value(), 0, "Second"), R::ChangedWithUndo);
+  EXPECT_EQ(apply(CommandMenu::OptionText, "cmd", 0, "24"), R::Unchanged) << "only value keys";
+  EXPECT_EQ(apply(CommandMenu::ObsScene, 1, 0, "ignored"), R::Unchanged);
+  EXPECT_EQ(history.undo_steps(), steps) << "the menus that write one value take no step";
+  EXPECT_EQ(apply(CommandMenu::ObsConnection, rt::Value(), 0, "Main"), R::Unchanged);
+  EXPECT_EQ(apply(CommandMenu::ObsConnection, rt::Value(), 0, "Second"), R::ChangedWithUndo);
   EXPECT_EQ(value("obsid"), rt::Value("Second"));
   world.maps().set(world.row(history.commands(), 0), "v3", 1);
-  EXPECT_EQ(apply(4, 3, 1, "And"), R::Unchanged);
+  EXPECT_EQ(apply(CommandMenu::ConditionConnector, 3, 1, "And"), R::Unchanged);
   EXPECT_EQ(history.undo_steps(), steps + 1);
-  EXPECT_EQ(apply(99, 1, 1, ""), R::Unchanged);
+  EXPECT_EQ(apply(static_cast<CommandMenu>(99), 1, 1, ""), R::Unchanged);
   EXPECT_EQ(model::apply_parameter_choice(world.runtime, history, world.sources.command_list,
-                                          model::ParameterChoice{2, 7, rt::Value(1), 0, "x"}),
+                                          model::ParameterChoice{CommandMenu::ParameterText, 7, rt::Value(1), 0, "x"}),
             R::Unchanged);
 }
 
@@ -222,19 +222,19 @@ TEST(CommandMenus, APickGoesUnderTheValueKeyAFieldHandsOver) {
   World world;
   model::CommandHistory history(world.lists(), world.lists().create());
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       AddCommandMenu::AtPosition, 0, 0));
-  const auto apply = [&](int menu, rt::Value box, double option, const char* text) {
+                                       CommandMenu::AtPosition, 0, 0));
+  const auto apply = [&](CommandMenu menu, rt::Value box, double option, const char* text) {
     return model::apply_parameter_choice(world.runtime, history, world.sources.command_list,
                                          model::ParameterChoice{menu, 0, std::move(box), option, text});
   };
   const auto value = [&](const char* key) { return world.maps().find(world.row(history.commands(), 0), key); };
   using R = model::ParameterChoiceResult;
-  EXPECT_EQ(apply(1, 0, 81, "Q"), R::Unchanged) << "a parameter number names no key of type 0";
-  EXPECT_EQ(apply(1, "v3", 81, "Q"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::ParameterOption, 0, 81, "Q"), R::Unchanged) << "a parameter number names no key of type 0";
+  EXPECT_EQ(apply(CommandMenu::ParameterOption, "v3", 81, "Q"), R::Changed);
   EXPECT_EQ(value("v3"), rt::Value(81));
-  EXPECT_EQ(apply(2, "b4", 1, "!="), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::ParameterText, "b4", 1, "!="), R::Changed);
   EXPECT_EQ(value("b4"), rt::Value("!="));
-  EXPECT_EQ(apply(2, "cmd", 1, "!="), R::Unchanged) << "only value keys";
+  EXPECT_EQ(apply(CommandMenu::ParameterText, "cmd", 1, "!="), R::Unchanged) << "only value keys";
   EXPECT_EQ(value("cmd"), rt::Value(0));
 }
 
@@ -242,7 +242,7 @@ TEST(CommandMenus, RewardCategoryAndSourceChoices) {
   World world;
   model::CommandHistory history(world.lists(), world.lists().create());
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       AddCommandMenu::AtPosition, 0, 22));  // Source Change Position: parameter 1 an OBS source
+                                       CommandMenu::AtPosition, 0, 22));  // Source Change Position: parameter 1 an OBS source
   const rt::Handle accounts = world.maps().create();
   const rt::Handle account = world.maps().create();
   const rt::Handle points = world.maps().create();
@@ -257,36 +257,36 @@ TEST(CommandMenus, RewardCategoryAndSourceChoices) {
   world.maps().set_list(points, "data", rewards);
   world.maps().set_map(account, "channel_points", points);
   world.maps().set_map(accounts, "3", account);
-  const auto apply = [&](int menu, rt::Value box, double option, const char* text) {
+  const auto apply = [&](CommandMenu menu, rt::Value box, double option, const char* text) {
     return model::apply_parameter_choice(world.runtime, history, world.sources.command_list,
                                          model::ParameterChoice{menu, 0, std::move(box), option, text}, accounts);
   };
   const auto value = [&](const char* key) { return world.maps().find(world.row(history.commands(), 0), key); };
   using R = model::ParameterChoiceResult;
-  EXPECT_EQ(apply(13, "b7", 3, "Hydrate"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::TwitchReward, "b7", 3, "Hydrate"), R::Changed);
   EXPECT_EQ(value("b7"), rt::Value("r1")) << "the first of two alike wins";
-  EXPECT_EQ(apply(13, "b8", 4, "Hydrate"), R::Unchanged) << "no such account";
-  EXPECT_EQ(apply(13, "b8", -1, "Empty"), R::Unchanged);
-  EXPECT_EQ(apply(13, "b8", 3, "Missing"), R::Unchanged);
-  EXPECT_EQ(apply(15, "b9", 20, "Gaming"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::TwitchReward, "b8", 4, "Hydrate"), R::Unchanged) << "no such account";
+  EXPECT_EQ(apply(CommandMenu::TwitchReward, "b8", -1, "Empty"), R::Unchanged);
+  EXPECT_EQ(apply(CommandMenu::TwitchReward, "b8", 3, "Missing"), R::Unchanged);
+  EXPECT_EQ(apply(CommandMenu::YouTubeCategory, "b9", 20, "Gaming"), R::Changed);
   EXPECT_EQ(value("b9"), rt::Value("20"));
   const rt::Handle entry = world.lists().get(world.sources.command_list, 22).handle();
   const std::string source_key = world.maps().find(entry, "ud_t1").to_text();
-  EXPECT_EQ(apply(16, 1, 1, "Camera Left"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::ObsSource, 1, 1, "Camera Left"), R::Changed);
   EXPECT_EQ(value(source_key.c_str()), rt::Value("Camera Left"));
-  EXPECT_EQ(apply(16, 1, 2, "12 (Camera Left)"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::ObsSource, 1, 2, "12 (Camera Left)"), R::Changed);
   EXPECT_EQ(value(source_key.c_str()), rt::Value("# 12"));
-  EXPECT_EQ(apply(16, 1, 2, "Camera"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::ObsSource, 1, 2, "Camera"), R::Changed);
   EXPECT_EQ(value(source_key.c_str()), rt::Value("# "));
-  EXPECT_EQ(apply(16, 1, 0, "Ignored"), R::Unchanged);
+  EXPECT_EQ(apply(CommandMenu::ObsSource, 1, 0, "Ignored"), R::Unchanged);
   // The OBS pickers hand their declaration's own key, which an extension
   // command's definition gives and no catalogue entry has.
-  EXPECT_EQ(apply(16, "b6", 2, "07 (Cam)"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::ObsSource, "b6", 2, "07 (Cam)"), R::Changed);
   EXPECT_EQ(value("b6"), rt::Value("# 07"));
-  EXPECT_EQ(apply(9, "b5", 1, "Scene 2"), R::Changed);
+  EXPECT_EQ(apply(CommandMenu::ObsScene, "b5", 1, "Scene 2"), R::Changed);
   EXPECT_EQ(value("b5"), rt::Value("Scene 2"));
-  EXPECT_EQ(apply(9, "cmd", 1, "Scene 2"), R::Unchanged) << "only value keys";
-  EXPECT_EQ(apply(16, "ms", 1, "Cam"), R::Unchanged);
+  EXPECT_EQ(apply(CommandMenu::ObsScene, "cmd", 1, "Scene 2"), R::Unchanged) << "only value keys";
+  EXPECT_EQ(apply(CommandMenu::ObsSource, "ms", 1, "Cam"), R::Unchanged);
   EXPECT_EQ(history.undo_steps(), 1u) << "only the new command took a step";
   world.maps().destroy(accounts);
 }

@@ -47,7 +47,7 @@ TEST(ExtensionCommands, AnAddedExtensionCommandTakesItsDefinitionsDefaults) {
   model::number_extension_commands(world.runtime, world.sources.tuvimpanel_connection, world.extension_commands, rt::kNoHandle);
   model::CommandHistory history(world.lists(), world.lists().create());
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       model::AddCommandMenu::AtPosition, 0, model::kExtensionChoice + 1));
+                                       model::CommandMenu::AtPosition, 0, model::kExtensionChoice + 1));
   const rt::Handle row = world.row(history.commands(), 0);
   EXPECT_EQ(world.maps().find(row, "cmd"), rt::Value(0));
   EXPECT_EQ(world.maps().find(row, "extcmd"), rt::Value("q"));
@@ -61,7 +61,7 @@ TEST(ExtensionCommands, AListChoiceTurnsTheRowIntoAnotherCommandOfItsOwnClient) 
   model::number_extension_commands(world.runtime, world.sources.tuvimpanel_connection, world.extension_commands, rt::kNoHandle);
   model::CommandHistory history(world.lists(), world.lists().create());
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       model::AddCommandMenu::AtPosition, 0, model::kExtensionChoice + 1));
+                                       model::CommandMenu::AtPosition, 0, model::kExtensionChoice + 1));
   world.maps().set(world.row(history.commands(), 0), "ms", 250);
   const std::size_t steps = history.undo_steps();
   ASSERT_TRUE(model::change_extension_command(world.runtime, history, world.sources, world.extension_commands, 0, "q"));
@@ -82,7 +82,7 @@ TEST(ExtensionCommands, AChoiceItsClientDoesNotOfferChangesNothing) {
   model::number_extension_commands(world.runtime, world.sources.tuvimpanel_connection, world.extension_commands, rt::kNoHandle);
   model::CommandHistory history(world.lists(), world.make("A"));
   ASSERT_TRUE(model::apply_add_command(world.runtime, history, world.sources, world.extension_commands,
-                                       model::AddCommandMenu::AtPosition, 1, model::kExtensionChoice + 1));
+                                       model::CommandMenu::AtPosition, 1, model::kExtensionChoice + 1));
   const std::size_t steps = history.undo_steps();
   // Another client's command, a separator's empty text, a plain row, no row.
   EXPECT_FALSE(model::change_extension_command(world.runtime, history, world.sources, world.extension_commands, 1, "bridge only"));

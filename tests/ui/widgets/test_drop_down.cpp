@@ -216,7 +216,7 @@ TEST(DropDown, AnAskIsAnsweredOnce) {
   world.window.protocol = "typed";
   // An answer from elsewhere after the field's own finds no field asking.
   world.context().show_menu_text = "OBSws5";
-  world.window.user_event(15);
+  world.window.user_event(ui::menus::kMenuAnswerEvent);
   EXPECT_EQ(world.window.protocol, "typed");
 }
 

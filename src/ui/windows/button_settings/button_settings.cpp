@@ -77,7 +77,7 @@ void ObjButtonSettings::on_global_mouse_pressed(rt::MouseButton button) {
 
 void ObjButtonSettings::on_user_event(int index) {
   ToolWindow::on_user_event(index);
-  if (index != kMenuChoiceEvent) return;
+  if (index != menus::kMenuAnswerEvent) return;
   const std::optional<DropDownAnswer> answer = asks_.take(context());
   if (!answer || answer->field != kSwitchBox) return;
   const double* code = std::get_if<double>(&answer->code);

@@ -25,7 +25,6 @@ inline constexpr double kWidth = 300, kHeight = 493;
 inline constexpr int kSwitchBox = 0, kButtonIdBox = 1, kGroupIdBox = 2;
 // Where a press opens the switch-deck menu (strictly inside), from the corner.
 inline constexpr double kSwitchZoneLeft = 13, kSwitchZoneTop = 215, kSwitchZoneRight = 285, kSwitchZoneBottom = 255;
-inline constexpr int kMenuChoiceEvent = 15;
 
 struct Services {
   const model::Decks& decks;

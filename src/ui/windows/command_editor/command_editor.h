@@ -100,7 +100,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   // The caption over the toolbar: the button's text on one line and its id.
   std::string b_id;
   // Verifies and closes; the destroy writes the list back.
-  void save_and_close();
+  void save_and_close() override;
   // Closes without storing, asking first when something changed; false
   // when the user keeps the window open.
   bool cancel();
@@ -135,13 +135,13 @@ class ObjEditCommands final : public frame::ToolWindow {
   // (a parameter number, a condition or case value), and the menu open.
   std::ptrdiff_t modify_command = -1;
   double modify_box = 0;
-  int show_menu_expect = -1;
+  model::CommandMenu show_menu_expect = model::CommandMenu::None;
   // A row moved by its arrows slides into place: its index, its drawing
   // place after the move, and the distance still to go (0: none slides).
   std::ptrdiff_t moving_command = -1;
   double moving_x = 0, moving_y = 0, moving_offset = 0;
-  // The add-command menu (0, 5, 6 or 7 as show_menu_expect) for `place`.
-  void open_add_menu(int expect, std::ptrdiff_t place);
+  // The add-command menu (one of its four uses) for `place`.
+  void open_add_menu(model::CommandMenu menu, std::ptrdiff_t place);
 
  protected:
   void on_create() override;

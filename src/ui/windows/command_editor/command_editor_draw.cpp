@@ -251,7 +251,7 @@ void ObjEditCommands::draw_rows() {
       request.modify_command = static_cast<std::ptrdiff_t>(size);
     }
     if (draw_icon(ui, rows.row_caller(), x + middle + 8, yy + 4, kIconAdd, kWhite, ""))
-      open_add_menu(0, static_cast<std::ptrdiff_t>(size));
+      open_add_menu(model::CommandMenu::AtPosition, static_cast<std::ptrdiff_t>(size));
     content_height = rows_height + kEndSlot;
     if (!hovering_set_) {
       hovering_id = -1;
@@ -343,22 +343,22 @@ void ObjEditCommands::on_global_mouse_released(rt::MouseButton button) {
   recount();
 }
 
-void ObjEditCommands::open_add_menu(int expect, std::ptrdiff_t place) {
+void ObjEditCommands::open_add_menu(model::CommandMenu menu, std::ptrdiff_t place) {
   rt::Runtime& runtime = context().runtime();
   rt::ListStore& lists = runtime.lists();
   if (!lists.exists(extension_commands_)) extension_commands_ = lists.create();
   const rt::Handle category = lists.create();
   model::number_extension_commands(runtime, services_.sources.tuvimpanel_connection, extension_commands_, category);
-  menus::MenuList menu = add_command_menu(*services_.core, services_.dev_mode ? 1 : 0, extension_layer(runtime, category));
+  menus::MenuList list = add_command_menu(*services_.core, services_.dev_mode ? 1 : 0, extension_layer(runtime, category));
   lists.destroy(category);
-  show_menu_expect = expect;
+  show_menu_expect = menu;
   modify_command = place;
-  asks_.open(context(), *this, expect, std::move(menu));
+  asks_.open(context(), *this, static_cast<std::int64_t>(menu), std::move(list));
 }
 
 void ObjEditCommands::on_user_event(int index) {
   ToolWindow::on_user_event(index);
-  if (index != 15) return;
+  if (index != menus::kMenuAnswerEvent) return;
   Context& ui = context();
   const std::optional<DropDownAnswer> answer = asks_.take(ui);
   if (!answer) return;
@@ -374,7 +374,7 @@ void ObjEditCommands::on_user_event(int index) {
   const double* code = std::get_if<double>(&answer->code);
   if (!code) return;
   MenuPick pick;
-  pick.show_menu_expect = static_cast<int>(answer->field);
+  pick.show_menu_expect = static_cast<model::CommandMenu>(answer->field);
   pick.modify_command = modify_command;
   pick.modify_box = modify_box;
   pick.option = *code;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "model/command_lists/command_menus.h"
 #include "runtime/value.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/click.h"
@@ -175,7 +176,7 @@ class RowPass {
   // The read-only name field at the row's left, showing `name` fitted to it.
   void name_box(const Row& row, int id, const rt::Value& name);
   // Opens a row's menu; the editor's user event 15 applies the pick.
-  void open_menu(int expect, std::size_t index, double box, menus::MenuList list);
+  void open_menu(model::CommandMenu menu, std::size_t index, double box, menus::MenuList list);
 
   ObjEditCommands& editor_;
   Context& ui_;

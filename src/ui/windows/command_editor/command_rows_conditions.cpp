@@ -79,7 +79,7 @@ void RowPass::condition_row(const Row& row) {
       }
       if (left_pressed(ui_) && hearing() && i >= 1 && ui_.m_x > x + o + 6 && ui_.m_x < x + o + 32 &&
           ui_.m_y > line + 28 && ui_.m_y < line + 47)
-        open_menu(4, row.index, first_parameter + 4 * i, connector_menu(ui_));
+        open_menu(model::CommandMenu::ConditionConnector, row.index, first_parameter + 4 * i, connector_menu(ui_));
       set_font(static_cast<int>(FontId::normal));
       const double area = 50 + kLinePitch * i;
       draw_field(row, first_parameter + 1 + 4 * i, x + o + 30, y, 1.1 * u, area, row.entry);
@@ -95,7 +95,7 @@ void RowPass::condition_row(const Row& row) {
   }
   const double add_x = is_if ? x + 136 : x + 152, add_y = is_if ? y + 1 : y + 22;
   if (draw_icon(ui_, caller(), add_x, add_y, kIconAddCondition, kWhite, ""))
-    open_menu(3, row.index, 0, connector_menu(ui_));
+    open_menu(model::CommandMenu::AddCondition, row.index, 0, connector_menu(ui_));
 }
 
 }  // namespace ui::command_editor

@@ -63,7 +63,7 @@ void RowPass::obs_chooser(const Row& row) {
   if (lists_.exists(connections))
     for (std::size_t i = 0; i < lists_.size(connections); ++i)
       if (lists_.is_map(connections, i)) list.add(maps_.find(lists_.get(connections, i).handle(), "name").to_text(), 0.0);
-  open_menu(8, row.index, 0, std::move(list));
+  open_menu(model::CommandMenu::ObsConnection, row.index, 0, std::move(list));
 }
 
 void RowPass::parameter_grid(const Row& row, rt::Handle source, double height, bool fill_defaults) {

@@ -204,7 +204,7 @@ void RowPass::row_zone(const Row& row, double& y, double& gap) {
     request_.click_action = static_cast<int>(RowAction::PasteIntoGap);
     request_.hovering_id = index;
   }
-  if (draw_icon(ui_, caller(), row.x + half + 8, y, kBoxIconAdd, kWhite, "")) editor_.open_add_menu(0, index);
+  if (draw_icon(ui_, caller(), row.x + half + 8, y, kBoxIconAdd, kWhite, "")) editor_.open_add_menu(model::CommandMenu::AtPosition, index);
   editor_.hovering_y = round_half_even(
       std::clamp(static_cast<double>(now_ - editor_.hovering_time - kRowHoverMs) / 10, 0.0, kGapHeight));
   gap = editor_.hovering_y;
@@ -269,7 +269,7 @@ void RowPass::draw_para_box(const Row& row, double h, rt::Handle type_entry) {
     d_.set_alpha(0.2);
     d_.draw_rectangle(x + 18, y + 24, x + 148, y + 46, false);
     d_.set_alpha(1);
-    if (left_pressed(ui_)) editor_.open_add_menu(7, index);
+    if (left_pressed(ui_)) editor_.open_add_menu(model::CommandMenu::ChangeType, index);
   }
   if (draw_icon(ui_, caller(), x + 1, y + 1, kBoxIconDrag, kWhite, "") && !editor_.dragging_rows()) {
     editor_.drag_x = ui_.m_x - x;
@@ -376,7 +376,7 @@ double RowPass::block_part(const Row& row, double h, const BlockPart& part) {
         request_.click_action = static_cast<int>(RowAction::PasteIntoBlock);
       }
       if (draw_icon(ui_, caller(), x + half + 8, y + h + 2, kBoxIconAdd, kWhite, ""))
-        editor_.open_add_menu(part.statement == 2 ? 6 : 5, index);
+        editor_.open_add_menu(part.statement == 2 ? model::CommandMenu::EndOfElse : model::CommandMenu::EndOfBlock, index);
       editor_.hovering_y = round_half_even(
           std::clamp(static_cast<double>(now_ - editor_.hovering_time - kBlockHoverMs) / 10, 0.0, kGapHeight));
       h += editor_.hovering_y;
@@ -438,11 +438,11 @@ void RowPass::name_box(const Row& row, int id, const rt::Value& name) {
               .width = kNameFieldWidth, .height = 22, .editable = false, .style = 2});
 }
 
-void RowPass::open_menu(int expect, std::size_t index, double box, menus::MenuList list) {
-  editor_.show_menu_expect = expect;
+void RowPass::open_menu(model::CommandMenu menu, std::size_t index, double box, menus::MenuList list) {
+  editor_.show_menu_expect = menu;
   editor_.modify_command = static_cast<std::ptrdiff_t>(index);
   editor_.modify_box = box;
-  editor_.asks_.open(ui_, editor_, expect, std::move(list));
+  editor_.asks_.open(ui_, editor_, static_cast<std::int64_t>(menu), std::move(list));
 }
 
 }  // namespace ui::command_editor

@@ -10,26 +10,41 @@ namespace ui::command_editor {
 MenuOutcome apply_menu_pick(rt::Runtime& runtime, model::CommandHistory& history, const model::CommandSources& sources,
                             rt::Handle extension_commands, rt::Handle twitch_connection, const MenuPick& pick) {
   MenuOutcome outcome;
+  using model::CommandMenu;
   switch (pick.show_menu_expect) {
-    case 0:
-    case 5:
-    case 6:
-    case 7:
-      outcome.new_row = model::apply_add_command(runtime, history, sources, extension_commands,
-                                                 static_cast<model::AddCommandMenu>(pick.show_menu_expect),
+    case CommandMenu::AtPosition:
+    case CommandMenu::EndOfBlock:
+    case CommandMenu::EndOfElse:
+    case CommandMenu::ChangeType:
+      outcome.new_row = model::apply_add_command(runtime, history, sources, extension_commands, pick.show_menu_expect,
                                                  pick.modify_command, pick.option);
       return outcome;
-    case 14:
+    case CommandMenu::ExtensionCommand:
       model::change_extension_command(runtime, history, sources, extension_commands, pick.modify_command, rt::Value(pick.text));
       return outcome;
-    default: {
+    case CommandMenu::ParameterOption:
+    case CommandMenu::ParameterText:
+    case CommandMenu::AddCondition:
+    case CommandMenu::ConditionConnector:
+    case CommandMenu::ObsConnection:
+    case CommandMenu::ObsScene:
+    case CommandMenu::OptionNumber:
+    case CommandMenu::OptionText:
+    case CommandMenu::PullData:
+    case CommandMenu::TwitchReward:
+    case CommandMenu::YouTubeCategory:
+    case CommandMenu::ObsSource: {
       const model::ParameterChoice choice{pick.show_menu_expect, pick.modify_command, pick.modify_box, pick.option, pick.text};
       if (model::apply_parameter_choice(runtime, history, sources.command_list, choice, twitch_connection) ==
           model::ParameterChoiceResult::TooManyConditions)
         outcome.toast = "tooManyStatements";
       return outcome;
     }
+    case CommandMenu::None:
+      return outcome;
   }
+  // A number no menu was opened under.
+  return outcome;
 }
 
 }  // namespace ui::command_editor

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/command_lists/command_menus.h"
 #include "runtime/value.h"
 
 namespace model {
@@ -21,7 +22,7 @@ class Runtime;
 namespace ui::command_editor {
 
 struct MenuPick {
-  int show_menu_expect = -1;
+  model::CommandMenu show_menu_expect = model::CommandMenu::None;
   std::ptrdiff_t modify_command = -1;  // the row (the place, for the add-command menu)
   rt::Value modify_box;                // a parameter number or a value key
   double option = -1;                  // the pick's code
@@ -34,9 +35,9 @@ struct MenuOutcome {
   std::optional<std::ptrdiff_t> new_row;
 };
 
-// The menus: 0, 5, 6, 7 add-command (at a place, at the end of a block
-// part, a new type); 14 another command of an extension row's client; 1 to
-// 4 and 8 to 13, 15, 16 a row's parameters. Any other number does nothing.
+// The pick's menu (model::CommandMenu) says which edit it makes: a new
+// command, another command of an extension row's client, or a row's
+// parameter. None, or a number no menu has, does nothing.
 MenuOutcome apply_menu_pick(rt::Runtime& runtime, model::CommandHistory& history, const model::CommandSources& sources,
                             rt::Handle extension_commands, rt::Handle twitch_connection, const MenuPick& pick);
 

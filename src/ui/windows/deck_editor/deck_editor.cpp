@@ -205,7 +205,7 @@ void ObjDeckEditor::dispatch(Action action) {
 void ObjDeckEditor::on_user_event(int index) {
   if (index == frame::kRefitEvent) {
     refresh_selection(gesture_, canvas(), copy_);
-  } else if (index == 15) {
+  } else if (index == menus::kMenuAnswerEvent) {
     const MenuCode& code = context().show_menu_option;
     const double* number = std::get_if<double>(&code);
     if (const std::optional<Action> action = number ? action_of(*number) : std::nullopt) dispatch(*action);

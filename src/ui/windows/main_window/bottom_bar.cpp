@@ -14,6 +14,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/windows/main_window/main_window.h"
 #include "ui/windows/main_window/main_window_draw.h"
+#include "ui/windows/main_window/menu_actions.h"
 
 namespace ui::main_window {
 
@@ -23,9 +24,10 @@ constexpr Colour kStatusText = Colour::rgb(0xDDDDDD);
 constexpr Colour kConnected = Colour::rgb(0x00DD00);
 constexpr Colour kDisconnected = Colour::rgb(0xDD3300);
 constexpr double kMoreIcon = 23;
-// Slot 1 of the bottom options is kept free: it is never shown.
-constexpr int kReservedSlot = 1;
-constexpr double kFirstOptionCode = 100;
+static_assert(menu_code::kBottomOptions.size() == kBottomEntries);
+
+bool reserved_slot(int slot) { return menu_code::kBottomOptions[slot] == menu_code::kReservedBottom; }
+double option_code(int slot) { return menu_code::kBottomOptions[slot]; }
 
 }  // namespace
 
@@ -67,7 +69,7 @@ BottomBarPlaces bottom_bar_places(Context& context, const MainWindowState& state
   places.option_x.fill(-1);
   double x = 5;
   for (int i = 0; i < kBottomEntries; ++i) {
-    if (i == kReservedSlot) continue;
+    if (reserved_slot(i)) continue;
     const double label_width = context.display().string_width(state.bottom_option[i]);
     if (x + label_width + 37 > context.window_width - 90) {
       places.first_missing = i;
@@ -117,11 +119,11 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
 
   const BottomBarPlaces places = bottom_bar_places(context, state);
   for (int i = 0; i < places.first_missing; ++i) {
-    if (i == kReservedSlot) continue;
+    if (reserved_slot(i)) continue;
     if (draw_icon(context, main_caller(state), places.option_x[i], height - kBottomIconRise, state.bottom_icon[i],
                   kWhite, state.bottom_option[i])) {
-      context.show_menu_option = kFirstOptionCode + i;
-      services.dispatch(kFirstOptionCode + i);
+      context.show_menu_option = option_code(i);
+      services.dispatch(option_code(i));
     }
   }
   const int first_missing = places.first_missing;
@@ -130,7 +132,7 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
                 context.text("generalAlerts", "displayMore"))) {
     menus::MenuList list;
     for (int j = first_missing; j < kBottomEntries; ++j)
-      if (j != kReservedSlot) list.add(state.bottom_option[j], kFirstOptionCode + j);
+      if (!reserved_slot(j)) list.add(state.bottom_option[j], option_code(j));
     services.show_menu(std::move(list));
   }
 }

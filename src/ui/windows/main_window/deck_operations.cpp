@@ -106,10 +106,6 @@ void paste_deck(DeckOperations& ops) {
 bool edit_deck(DeckOperations& ops) {
   const std::ptrdiff_t s = selected_index(ops);
   if (s < 0) return false;
-  if (!ops.editor.open) {
-    ops.services.alerts.scr_alert("The deck editor is not available yet.");
-    return false;
-  }
   // An editor that did not open leaves the window its input.
   if (!ops.editor.open(ops.services.runtime.maps().find(deck_at(ops, s), model::deck_keys::unique_id).to_text()))
     return false;

@@ -23,8 +23,7 @@ namespace ui::main_window {
 
 struct MainWindowState;
 
-// The deck editor as the main window reaches it. Until the editor exists
-// its hooks are empty and editing says it is not available yet.
+// The deck editor as the main window reaches it.
 struct DeckEditorLink {
   // Opens the editor on the deck with this unique_id: the editor binds to
   // the deck by its id, never by its place in the list. False when it did

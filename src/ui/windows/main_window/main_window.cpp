@@ -16,6 +16,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/frame/window.h"
 #include "ui/widgets/alert.h"
 #include "ui/windows/main_window/main_window_state.h"
 
@@ -89,7 +90,7 @@ void size_alarm(Context& context, MainWindowState& state, AlertState& alerts) {
     display.surface_free(context.text_surface);
     context.text_surface = display.surface_create(static_cast<int>(logical_width), static_cast<int>(logical_height));
   }
-  context.runtime().instances().user_event_all(14);
+  context.runtime().instances().user_event_all(frame::kRefitEvent);
   state.bigger = logical_width > 820 ? 1 : 0;
   for (int i = 0; i < kSideEntries; ++i)
     state.but_array[i] = state.bigger > 0 ? context.text("sideMenu", kSideLabels[i]) : "";

@@ -52,7 +52,7 @@ class MainWindowServices {
   // "SIDeckDisableStatus" to the clients that stay informed.
   virtual void deck_disable_status(const std::string& unique_id, bool disabled) = 0;
 
-  // obj_main's user event 15 with show_menu_option set to code.
+  // obj_main's menu answer event with show_menu_option set to code.
   virtual void dispatch(double code) = 0;
   // A popup menu at the pointer with obj_main as its opener.
   virtual void show_menu(menus::MenuList list) = 0;
@@ -108,7 +108,7 @@ double rows_that_fit(double window_height);
 
 // Alarm 0 of obj_main (every 2 frames): takes the window's logical size
 // (client pixels times interface_zoom) into the Context's window_width and
-// window_height, lays out every window again (user event 14), switches the
+// window_height, lays out every window again (frame::kRefitEvent), switches the
 // layout, fills the side labels, clamps the scroll offset; the toasts keep
 // their distance from the bottom edge.
 void size_alarm(Context& context, MainWindowState& state, AlertState& alerts);

@@ -44,10 +44,7 @@ void main_window_key_pressed(MainWindowKeys& keys, int key) {
     case kKeyF4: keys.context.alert(container_count_text(keys.context)); return;
     case kKeyN:
       if (!ctrl_held(keys)) return;
-      if (keys.add_deck)
-        keys.add_deck();
-      else
-        keys.context.alert("Adding a deck is not available yet.");
+      keys.add_deck();
       return;
     default: return;
   }

@@ -24,7 +24,7 @@ struct MainWindowKeys {
   // or closes the one that is open.
   std::function<void()> toggle_variable_viewer;
   // Ctrl+N: the add operation, also while a text box, a menu or the deck
-  // editor has the keys; unset: "not available yet".
+  // editor has the keys.
   std::function<void()> add_deck;
 };
 

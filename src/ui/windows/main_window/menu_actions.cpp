@@ -52,30 +52,14 @@ void no_bridge(MenuServices& s) {
                s.bridge_path.empty() ? s.program_folder + std::string(extensions::kProgramFolderPage) : s.bridge_path);
 }
 
-void not_available(MenuServices& s, int code) {
-  if (const MenuAction* action = find_menu_action(code)) toast(s, not_available_text(*action));
-}
-
 void nothing(MenuServices&, int, const std::string&) {}
 
-void deck_action(MenuServices& s, int code, const std::string&) {
-  if (s.deck_action)
-    s.deck_action(code);
-  else
-    not_available(s, code);
-}
+void deck_action(MenuServices& s, int code, const std::string&) { s.deck_action(code); }
 
 // The window takes the input from obj_main, and gives it back when it closes.
-void tool_window(MenuServices& s, int code, const std::string&) {
-  if (!s.open_window || !s.open_window(code)) not_available(s, code);
-}
+void tool_window(MenuServices& s, int code, const std::string&) { s.open_window(code); }
 
-void extension_action(MenuServices& s, int code, const std::string& text) {
-  if (s.extension_action)
-    s.extension_action(code, text);
-  else
-    not_available(s, code);
-}
+void extension_action(MenuServices& s, int code, const std::string& text) { s.extension_action(code, text); }
 
 void select_bridge(MenuServices& s, int, const std::string&) {
   rt::DialogService& dialogs = s.context.dialogs();
@@ -174,39 +158,39 @@ void load_backup(MenuServices& s, int, const std::string&) {
 }
 
 constexpr std::array<MenuAction, kMenuActionCount> kActions{{
-    {menu_code::kAddDeck, "Adding a deck", deck_action},
-    {menu_code::kPasteDeck, "Pasting a deck", deck_action},
-    {menu_code::kEditDeck, "The deck editor", deck_action},
-    {menu_code::kDeleteDeck, "Deleting a deck", deck_action},
-    {menu_code::kCopyDeck, "Copying a deck", deck_action},
-    {menu_code::kDuplicateDeck, "Duplicating a deck", deck_action},
-    {menu_code::kDeckReport, "The deck command report", deck_action},
-    {menu_code::kSettings, "The settings window", tool_window},
-    {menu_code::kReservedBottom, "", nothing},
-    {menu_code::kObsWindow, "The OBS window", tool_window},
-    {menu_code::kTwitchWindow, "The Twitch window", tool_window},
-    {menu_code::kYouTubeWindow, "The YouTube window", tool_window},
-    {menu_code::kVariableViewer, "The variable viewer", tool_window},
-    {menu_code::kOngoingButtons, "The window of running buttons", tool_window},
-    {menu_code::kAbout, "The About window", tool_window},
-    {menu_code::kSelectBridge, "Selecting a Bridge", select_bridge},
-    {menu_code::kInstallExtension, "Installing an extension", extension_action},
-    {menu_code::kInstalledExtensions, "The list of installed extensions", extension_action},
-    {menu_code::kOpenBridge, "Opening the Bridge", open_bridge},
-    {menu_code::kUninstallExtension, "Uninstalling an extension", extension_action},
-    {menu_code::kReinstallExtensions, "Reinstalling the extensions", extension_action},
-    {menu_code::kCopyBridgePath, "Copying the Bridge path", copy_bridge_path},
-    {menu_code::kRevealBridge, "Showing the Bridge folder", reveal_bridge},
-    {menu_code::kOfficialExtensions, "The extension catalogue", web_page},
-    {menu_code::kOutsideExtensionsA, "An extension site", web_page},
-    {menu_code::kOutsideExtensionsB, "An extension site", web_page},
-    {menu_code::kInstallExtensionFolder, "Installing a folder of extensions", extension_action},
-    {menu_code::kOpenDruvoDeck, "Starting DRUVO Deck", open_druvo_deck},
-    {menu_code::kLanAddress, "Copying the LAN address", copy_lan_address},
-    {menu_code::kDruvoDeckStore, "The DRUVO Deck store page", web_page},
-    {menu_code::kSaveBackup, "Saving a backup", save_backup},
-    {menu_code::kLoadBackup, "Loading a backup", load_backup},
-    {menu_code::kHeading, "", nothing},
+    {menu_code::kAddDeck, deck_action},
+    {menu_code::kPasteDeck, deck_action},
+    {menu_code::kEditDeck, deck_action},
+    {menu_code::kDeleteDeck, deck_action},
+    {menu_code::kCopyDeck, deck_action},
+    {menu_code::kDuplicateDeck, deck_action},
+    {menu_code::kDeckReport, deck_action},
+    {menu_code::kSettings, tool_window},
+    {menu_code::kReservedBottom, nothing},
+    {menu_code::kObsWindow, tool_window},
+    {menu_code::kTwitchWindow, tool_window},
+    {menu_code::kYouTubeWindow, tool_window},
+    {menu_code::kVariableViewer, tool_window},
+    {menu_code::kOngoingButtons, tool_window},
+    {menu_code::kAbout, tool_window},
+    {menu_code::kSelectBridge, select_bridge},
+    {menu_code::kInstallExtension, extension_action},
+    {menu_code::kInstalledExtensions, extension_action},
+    {menu_code::kOpenBridge, open_bridge},
+    {menu_code::kUninstallExtension, extension_action},
+    {menu_code::kReinstallExtensions, extension_action},
+    {menu_code::kCopyBridgePath, copy_bridge_path},
+    {menu_code::kRevealBridge, reveal_bridge},
+    {menu_code::kOfficialExtensions, web_page},
+    {menu_code::kOutsideExtensionsA, web_page},
+    {menu_code::kOutsideExtensionsB, web_page},
+    {menu_code::kInstallExtensionFolder, extension_action},
+    {menu_code::kOpenDruvoDeck, open_druvo_deck},
+    {menu_code::kLanAddress, copy_lan_address},
+    {menu_code::kDruvoDeckStore, web_page},
+    {menu_code::kSaveBackup, save_backup},
+    {menu_code::kLoadBackup, load_backup},
+    {menu_code::kHeading, nothing},
 }};
 
 }  // namespace
@@ -229,8 +213,5 @@ bool dispatch_menu_action(MenuServices& services, const MenuCode& option, const 
   return true;
 }
 
-std::string not_available_text(const MenuAction& action) {
-  return std::string(action.what) + " is not available yet.";
-}
 
 }  // namespace ui::main_window

@@ -1,4 +1,4 @@
-// The main window's menu actions (user event 15 of obj_main): one table from
+// The main window's menu actions (the menu answer event of obj_main): one table from
 // menu code to handler. Every menu of the main window, the bottom options
 // and the side bar's copy, duplicate and About icons end here with a code in
 // the Context's show_menu_option.
@@ -7,8 +7,8 @@
 //   dispatch_menu_action(services, context.show_menu_option, context.show_menu_text);
 //
 // Outside effects go through the Context's services: dialogs, the
-// clipboard, the launcher. A subsystem that has not landed leaves its hook
-// empty and its entries say "not available yet".
+// clipboard, the launcher; the decks, the windows and the extensions
+// through the hooks obj_main sets.
 #pragma once
 
 #include <array>
@@ -41,6 +41,9 @@ inline constexpr int kSelectBridge = 200, kInstallExtension = 201, kInstalledExt
 inline constexpr int kOpenDruvoDeck = 300, kLanAddress = 301, kDruvoDeckStore = 302;
 inline constexpr int kSaveBackup = 400, kLoadBackup = 401;
 inline constexpr int kHeading = 999;
+// The bottom bar's options, slot by slot; the reserved slot is never shown.
+inline constexpr std::array kBottomOptions{kSettings,      kReservedBottom, kObsWindow,     kTwitchWindow,
+                                           kYouTubeWindow, kVariableViewer, kOngoingButtons};
 }  // namespace menu_code
 
 // The web pages the menus open; settings of the build.
@@ -84,11 +87,9 @@ struct MenuServices {
   const model::Decks* decks = nullptr;
   MenuAddresses addresses;
 
-  // Subsystems that come later; an empty hook answers "not available yet".
   std::function<void(int code)> deck_action;      // 0 to 6
-  // The program's table of windows by menu code; false when the code's
-  // window has not landed.
-  std::function<bool(int code)> open_window;  // 100, 102 to 107
+  // The program's table of windows by menu code.
+  std::function<void(int code)> open_window;  // 100, 102 to 107
   std::function<void(int code, const std::string& text)> extension_action;  // 201, 202, 204, 205, 211
 };
 
@@ -96,7 +97,6 @@ using MenuHandler = void (*)(MenuServices& services, int code, const std::string
 
 struct MenuAction {
   int code;
-  const char* what;  // what the entry does, for "not available yet"
   MenuHandler handler;
 };
 
@@ -106,11 +106,8 @@ const std::array<MenuAction, kMenuActionCount>& menu_actions();
 // The entry of a code, or null.
 const MenuAction* find_menu_action(double code);
 
-// User event 15 of obj_main. A code in no entry (a text, -1, 7, 1000) does
+// The menu answer event of obj_main. A code in no entry (a text, -1, 7, 1000) does
 // nothing; nor do 101 and 999. False when nothing ran.
 bool dispatch_menu_action(MenuServices& services, const MenuCode& option, const std::string& text);
-
-// The toast of an entry whose subsystem has not landed.
-std::string not_available_text(const MenuAction& action);
 
 }  // namespace ui::main_window

@@ -52,13 +52,6 @@ void draw_bar(rt::Display& d, double w, double height) {
   d.draw_line(35 + w, -1, 35 + w, height);
 }
 
-void run(const std::function<void()>& action, const char* what, const Context& ui) {
-  if (action)
-    action();
-  else
-    ui.alert(std::string(what) + " is not available yet.");
-}
-
 void open(Context& ui, MainWindowState& state, rt::Instance& obj_main, menus::MenuList list) {
   menus::open_menu(ui, std::move(list), obj_main);
   state.allow_click = 0;
@@ -132,24 +125,24 @@ void draw_side_menu(Context& ui, MainWindowState& state,
     const std::string label = wide ? ui.text("sideMenu", icon.label_key) : std::string();
     if (!draw_icon(ui, caller, kSideIconX, icon.y, icon.frame, greyed ? kDisabledIcon : kWhite, label)) continue;
     switch (static_cast<SideIcon>(i)) {
-      case Add: run(actions.add_deck, "Adding a deck", ui); break;
+      case Add: actions.add_deck(); break;
       case Edit:
-        if (in_list) run(actions.edit_deck, "The deck editor", ui);
+        if (in_list) actions.edit_deck();
         break;
       case Delete:
-        if (in_list) run(actions.delete_deck, "Deleting a deck", ui);
+        if (in_list) actions.delete_deck();
         break;
       case MoveLeft:
-        if (selected > 0 && selected < decks) run(actions.move_left, "Moving a deck", ui);
+        if (selected > 0 && selected < decks) actions.move_left();
         break;
       case MoveRight:
-        if (selected > -1 && selected < decks - 1) run(actions.move_right, "Moving a deck", ui);
+        if (selected > -1 && selected < decks - 1) actions.move_right();
         break;
       case Copy:
         if (selected > -1 && selected < decks) dispatch(menu_code::kCopyDeck);
         break;
       case Duplicate: dispatch(menu_code::kDuplicateDeck); break;
-      case Paste: run(actions.paste_deck, "Pasting a deck", ui); break;
+      case Paste: actions.paste_deck(); break;
       case DruvoDeck: open(ui, state, obj_main, druvo_deck_menu(ui)); break;
       case Bridge: open(ui, state, obj_main, bridge_menu(ui)); break;
       case Backup: open(ui, state, obj_main, backup_menu(ui)); break;

@@ -24,8 +24,7 @@ namespace ui::main_window {
 
 struct MainWindowState;
 
-// What the icons do. A deck operation that has not landed leaves its hook
-// empty and its icon says "not available yet".
+// What the icons do.
 struct SideMenuActions {
   std::function<void()> add_deck, edit_deck, delete_deck, move_left, move_right, paste_deck;
   // Runs the menu action of a code now (copy 4, duplicate 5, About 107).

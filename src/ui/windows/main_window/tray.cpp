@@ -102,10 +102,7 @@ void tray_event(TrayServices& s, rt::Handle event_map) {
     case TrayChoice::Quit: return tray_quit(s);
     case TrayChoice::CheckUpdates:
       show_window(s);
-      if (s.check_for_updates)
-        s.check_for_updates();
-      else
-        s.context.alert("The update check is not available yet.");
+      s.check_for_updates();
       return;
     case TrayChoice::Documentation:
       if (rt::url_refusal(s.documentation_address).empty()) s.context.launcher().open(s.documentation_address);

@@ -48,7 +48,7 @@ struct TrayServices {
   std::function<bool()> deck_editor_open;
   // obj_main's user event 3.
   std::function<void()> shutdown;
-  // Sends the update check of start-up; unset: "not available yet".
+  // Sends the update check of start-up.
   std::function<void()> check_for_updates;
 };
 

@@ -56,7 +56,7 @@ void ObjObsConnectionData::write_back() { (void)obs::save_obs_connections(s_.obs
 
 void ObjObsConnectionData::on_user_event(int index) {
   ToolWindow::on_user_event(index);
-  if (index != kMenuChoiceEvent) return;
+  if (index != menus::kMenuAnswerEvent) return;
   const std::optional<DropDownAnswer> answer = asks_.take(context());
   if (!answer) return;
   if (const double* code = std::get_if<double>(&answer->code))

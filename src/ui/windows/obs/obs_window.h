@@ -62,8 +62,6 @@ inline constexpr double kDeleteY = 45, kConnectY = 85;
 inline constexpr double kBoxHeight = 23;
 inline constexpr double kNarrowBoxWidth = 75, kWideBoxWidth = 160;
 inline constexpr double kCheckboxX = 624;
-// The user event in which the protocol menu's choice arrives.
-inline constexpr int kMenuChoiceEvent = 15;
 
 class ObjObsConnectionData final : public frame::ToolWindow {
  public:

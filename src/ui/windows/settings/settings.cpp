@@ -21,6 +21,8 @@ namespace ui::settings {
 
 namespace {
 
+namespace settings_table = integrations::settings_table;
+
 constexpr std::string_view kIniFile = "settings.ini";
 constexpr std::string_view kIniSection = "settings";
 constexpr int kServerClients = 128;
@@ -55,18 +57,20 @@ void ObjSettings::on_create() {
   window_name = text("name");
   rt::IniStore& ini = runtime().ini();
   const rt::Handle file = ini.open(kIniFile);
-  const auto number = [&](std::string_view key, double fallback) { return ini.read_real(file, kIniSection, key, fallback); };
-  open_tuvimpanel = number("open_tuvimpanel", 0);
-  open_server = number("open_server", 0);
-  tu_port = number("tuvimpanel_port", 9425);
-  s_port = number("server_port", 80);
-  fps_speed = number("fps_speed", 60);
-  minimize_totray = number("minimize_totray", 0);
-  autoRestart = number("autoRestart", 1);
-  kv_language = ini.read_string(file, kIniSection, "language", "en");
-  autoCheckUpdates = number("autoCheckUpdates", 1);
-  autoWrap = number("autoWrap", 1);
-  enhancedProtection = number("enhancedProtection", 1);
+  const auto number = [&](const integrations::SettingDefault& row) {
+    return ini.read_real(file, kIniSection, row.key, row.number);
+  };
+  open_tuvimpanel = number(settings_table::open_tuvimpanel);
+  open_server = number(settings_table::open_server);
+  tu_port = number(settings_table::tuvimpanel_port);
+  s_port = number(settings_table::server_port);
+  fps_speed = number(settings_table::fps_speed);
+  minimize_totray = number(settings_table::minimize_totray);
+  autoRestart = number(settings_table::autoRestart);
+  kv_language = ini.read_string(file, kIniSection, core::kLanguageSetting, core::kBuiltInLanguage);
+  autoCheckUpdates = number(settings_table::autoCheckUpdates);
+  autoWrap = number(settings_table::autoWrap);
+  enhancedProtection = number(settings_table::enhancedProtection);
   ini.close(file);
   currentEnhancedProtection = enhancedProtection;
 
@@ -94,7 +98,7 @@ void ObjSettings::choose_language(const std::string& code) {
 
 void ObjSettings::on_user_event(int index) {
   ToolWindow::on_user_event(index);
-  if (index != 15) return;
+  if (index != menus::kMenuAnswerEvent) return;
   if (const auto answer = asks_.take(context()); answer && answer->field == kLanguageField) {
     if (const auto* code = std::get_if<std::string>(&answer->code)) choose_language(*code);
   }
@@ -128,23 +132,25 @@ void ObjSettings::write_back() {
 
   rt::IniStore& ini = rt.ini();
   const rt::Handle file = ini.open(kIniFile);
-  const auto put = [&](std::string_view key, double value) { ini.write_real(file, kIniSection, key, value); };
-  put("open_tuvimpanel", open_tuvimpanel);
-  put("open_server", open_server);
-  put("tuvimpanel_port", tu_port);
-  put("server_port", s_port);
-  put("minimize_totray", minimize_totray);
-  put("interface_zoom", ui.interface_zoom);
-  put("dev_mode", in_force.dev_mode);
-  put("autoRestart", autoRestart);
-  ini.write_string(file, kIniSection, "language", kv_language);
-  put("autoCheckUpdates", autoCheckUpdates);
-  put("autoWrap", autoWrap);
-  put("enhancedProtection", enhancedProtection);
-  ini.write_string(file, kIniSection, "tuvimpanel_password",
+  const auto put = [&](const integrations::SettingDefault& row, double value) {
+    ini.write_real(file, kIniSection, row.key, value);
+  };
+  put(settings_table::open_tuvimpanel, open_tuvimpanel);
+  put(settings_table::open_server, open_server);
+  put(settings_table::tuvimpanel_port, tu_port);
+  put(settings_table::server_port, s_port);
+  put(settings_table::minimize_totray, minimize_totray);
+  put(settings_table::interface_zoom, ui.interface_zoom);
+  put(settings_table::dev_mode, in_force.dev_mode);
+  put(settings_table::autoRestart, autoRestart);
+  ini.write_string(file, kIniSection, core::kLanguageSetting, kv_language);
+  put(settings_table::autoCheckUpdates, autoCheckUpdates);
+  put(settings_table::autoWrap, autoWrap);
+  put(settings_table::enhancedProtection, enhancedProtection);
+  ini.write_string(file, kIniSection, settings_table::tuvimpanel_password.key,
                    password.empty() ? std::string() : core::scr_hide_password(rt.buffers(), password, rt::Value(true)));
-  ini.write_string(file, kIniSection, "tuvimpanel_salt", in_force.tuvimpanel_salt);
-  put("fps_speed", frame_rate);
+  ini.write_string(file, kIniSection, settings_table::tuvimpanel_salt.key, in_force.tuvimpanel_salt);
+  put(settings_table::fps_speed, frame_rate);
   // The store saves through a temporary file; a failed save leaves the old
   // file whole, and the user is told.
   std::string error;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/texts/languages.h"
+#include "integrations/settings.h"
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
@@ -63,18 +65,18 @@ class ObjSettings final : public frame::ToolWindow {
   std::string object_name() const override { return "obj_settings"; }
 
   // The working copy.
-  double open_tuvimpanel = 0;
-  double open_server = 0;
-  double tu_port = 9425;
-  double s_port = 80;
-  double fps_speed = 60;
-  double minimize_totray = 0;
-  double autoRestart = 1;
-  std::string kv_language = "en";
-  double autoCheckUpdates = 1;
-  double autoWrap = 1;
-  double enhancedProtection = 1;
-  double currentEnhancedProtection = 1;
+  double open_tuvimpanel = integrations::settings_table::open_tuvimpanel.number;
+  double open_server = integrations::settings_table::open_server.number;
+  double tu_port = integrations::settings_table::tuvimpanel_port.number;
+  double s_port = integrations::settings_table::server_port.number;
+  double fps_speed = integrations::settings_table::fps_speed.number;
+  double minimize_totray = integrations::settings_table::minimize_totray.number;
+  double autoRestart = integrations::settings_table::autoRestart.number;
+  std::string kv_language{core::kBuiltInLanguage};
+  double autoCheckUpdates = integrations::settings_table::autoCheckUpdates.number;
+  double autoWrap = integrations::settings_table::autoWrap.number;
+  double enhancedProtection = integrations::settings_table::enhancedProtection.number;
+  double currentEnhancedProtection = integrations::settings_table::enhancedProtection.number;
   std::vector<Language> lan_dropDown;
   std::string shown_language;   // lanMap "language"
   bool language_changed = false;  // lanMap "change"
@@ -85,7 +87,7 @@ class ObjSettings final : public frame::ToolWindow {
   // [3] the password, in clear; shown masked.
   text_box::BoxOwner boxes;
 
-  // The language menu's choice (user event 15 hands it in).
+  // The language menu's choice (the menu answer event hands it in).
   void choose_language(const std::string& code);
 
  protected:

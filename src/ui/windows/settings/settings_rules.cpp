@@ -7,6 +7,10 @@
 
 namespace ui::settings {
 
+namespace {
+namespace settings_table = integrations::settings_table;
+}
+
 double number_from_digits(std::string_view digits) {
   double value = 0;
   for (const char c : digits) {
@@ -17,15 +21,15 @@ double number_from_digits(std::string_view digits) {
 }
 
 PortCheck check_ports(double app_port, double raw_port, bool raw_on) {
-  if (app_port > kHighestPort) return {PortProblem::TooHigh, app_port};
-  if (raw_on && raw_port > kHighestPort) return {PortProblem::TooHigh, raw_port};
+  if (app_port > settings_table::tuvimpanel_port.highest) return {PortProblem::TooHigh, app_port};
+  if (raw_on && raw_port > settings_table::server_port.highest) return {PortProblem::TooHigh, raw_port};
   if (raw_on && app_port == raw_port) return {PortProblem::Same, app_port};
   if (app_port == kTwitchPagesPort || (raw_on && raw_port == kTwitchPagesPort)) return {PortProblem::TwitchPages, kTwitchPagesPort};
   return {};
 }
 
 double frame_rate_from_text(std::string_view digits) {
-  return std::clamp(number_from_digits(digits), kLowestFrameRate, kHighestFrameRate);
+  return std::clamp(number_from_digits(digits), settings_table::fps_speed.lowest, settings_table::fps_speed.highest);
 }
 
 double zoom_of(double interface_zoom) { return round_half_even(interface_zoom * 10); }

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts/languages.h"
+#include "integrations/settings.h"
+
 namespace ui::settings {
 
-inline constexpr double kHighestPort = 65535;
 // The Twitch window serves its sign-in pages on this port.
 inline constexpr double kTwitchPagesPort = 29521;
-inline constexpr double kLowestFrameRate = 10;
-inline constexpr double kHighestFrameRate = 1000;
 inline constexpr int kZoomSteps = 15;  // 16 positions: zoom 5 .. 20
 inline constexpr int kSaltLength = 40;
 
@@ -56,10 +56,15 @@ enum class ServerAction {
 ServerAction server_action(bool switched_on, double server_id, double window_port, double port_in_force);
 
 // The 15 keys Save writes, in their order.
-inline constexpr std::array<std::string_view, 15> kWrittenKeys = {
-    "open_tuvimpanel", "open_server",      "tuvimpanel_port", "server_port",        "minimize_totray",
-    "interface_zoom",  "dev_mode",         "autoRestart",     "language",           "autoCheckUpdates",
-    "autoWrap",        "enhancedProtection", "tuvimpanel_password", "tuvimpanel_salt", "fps_speed"};
+inline const std::array<std::string_view, 15> kWrittenKeys = {
+    integrations::settings_table::open_tuvimpanel.key,     integrations::settings_table::open_server.key,
+    integrations::settings_table::tuvimpanel_port.key,     integrations::settings_table::server_port.key,
+    integrations::settings_table::minimize_totray.key,     integrations::settings_table::interface_zoom.key,
+    integrations::settings_table::dev_mode.key,            integrations::settings_table::autoRestart.key,
+    core::kLanguageSetting,                                integrations::settings_table::autoCheckUpdates.key,
+    integrations::settings_table::autoWrap.key,            integrations::settings_table::enhancedProtection.key,
+    integrations::settings_table::tuvimpanel_password.key, integrations::settings_table::tuvimpanel_salt.key,
+    integrations::settings_table::fps_speed.key};
 
 // A new salt: 40 upper-case hexadecimal digits, each from draw(16), a real
 // in 0 .. 16.

@@ -83,7 +83,7 @@ void ObjTriggers::ask(MenuKind kind, rt::Handle record, menus::MenuList list, bo
 void ObjTriggers::on_user_event(int index) {
   ToolWindow::on_user_event(index);
   if (index == kLoadRewardsEvent) load_rewards();
-  if (index == kMenuChoiceEvent) apply_menu_choice();
+  if (index == menus::kMenuAnswerEvent) apply_menu_choice();
 }
 
 void ObjTriggers::apply_menu_choice() {

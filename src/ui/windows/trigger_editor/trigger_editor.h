@@ -37,7 +37,6 @@ inline constexpr double kWheelStep = 25;
 // A record of no type the editor knows takes a band of its own.
 inline constexpr double kUnknownBandHeight = 41;
 inline constexpr int kLoadRewardsEvent = 1;
-inline constexpr int kMenuChoiceEvent = 15;
 
 // What each of the window's popup menus answers for.
 enum class MenuKind : std::int64_t {

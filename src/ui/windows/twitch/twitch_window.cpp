@@ -19,8 +19,6 @@ namespace {
 
 namespace keys = model::twitch_account_keys;
 
-constexpr int kClearChatEvent = 1;
-constexpr int kAddressEvent = 4;
 constexpr int kAvatarSize = 84;
 constexpr double kTwitchDepth = -100;
 // About a second at the program's frame rate.

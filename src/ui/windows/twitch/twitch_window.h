@@ -71,6 +71,10 @@ class ObjTwitch final : public frame::ToolWindow {
   static constexpr int kPictureAlarm = 0;
   // Alarm 1: the page that could not open is tried again, once a second.
   static constexpr int kPageAlarm = 1;
+  // User event 1: every account loses its chat mark (the pressed marker then takes it).
+  static constexpr int kClearChatEvent = 1;
+  // User event 4: a press in the scope editor; the sign-in link is made again for the scopes now chosen.
+  static constexpr int kAddressEvent = 4;
 
   // The authorize address without its state and scopes; empty while the
   // page is not open.

@@ -172,7 +172,7 @@ bool ObjTwitch::draw_account_row(const std::string& key, rt::Handle account, dou
     if (strip != rt::kNoHandle)
       d.draw_sprite_ext(strip, kMarkerOff, x + 123, row_y + 27, 1, 1, 0, kHighlight.runtime(), 0.3);
     if (left_pressed(ui)) {
-      user_event(1);
+      user_event(kClearChatEvent);
       maps.set(account, keys::default_chat, rt::Value::boolean(true));
     }
   }
@@ -329,7 +329,7 @@ void ObjTwitch::draw_scope_editor() {
       d.draw_text(x + 37 + 330 * column, y + 16 + 23 * row, scope_name[i]);
     }
   }
-  if (left_pressed(ui)) user_event(4);
+  if (left_pressed(ui)) user_event(kAddressEvent);
   if (draw_basic_button(ui, caller(), x + 582, y + 556, 80, 30, "Done")) edit_scope = false;
 }
 

@@ -127,7 +127,7 @@ void ObjYouTube::on_destroy() {
 void ObjYouTube::on_user_event(int index) {
   ToolWindow::on_user_event(index);
   if (index == kLoadPicturesEvent) load_account_pictures();
-  if (index == kMenuPickEvent) {
+  if (index == menus::kMenuAnswerEvent) {  // the chat user menu's pick
     if (auto answer = asks_.take(context()))
       if (const double* code = std::get_if<double>(&answer->code)) menu_pick(*code);
   }

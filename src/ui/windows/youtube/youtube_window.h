@@ -104,8 +104,6 @@ class ObjYouTube final : public frame::ToolWindow {
 
   // User event 0: starts loading the pictures of the accounts that have none.
   static constexpr int kLoadPicturesEvent = 0;
-  // User event 15: the chat user menu's pick.
-  static constexpr int kMenuPickEvent = 15;
 
  protected:
   void on_create() override;

@@ -223,7 +223,7 @@ TEST(CommandRows, TheAddConditionIconOffersAndOrAndThePickAddsACondition) {
   w.click(x + 154 + 19, y + 28 + 25 + 10);
   menu = w.world.instances().first<ui::menus::ObjShowMenu>();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(window->show_menu_expect, 4);
+  EXPECT_EQ(window->show_menu_expect, model::CommandMenu::ConditionConnector);
   EXPECT_EQ(window->modify_box, 7);
   w.world.step(2);
   const auto [and_x, and_y] = ui_test::menu_row_point(menu->state(), 0, 0);
@@ -270,7 +270,7 @@ TEST(CommandRows, TheNameFieldOffersTheAddMenuAndThePickReplacesTheCommandKeepin
   ASSERT_NE(window, nullptr);
   const double x = window->x + 40, y = window->y + 100;
   w.click(x + 18 + 20, y + 24 + 10);
-  EXPECT_EQ(window->show_menu_expect, 7);
+  EXPECT_EQ(window->show_menu_expect, model::CommandMenu::ChangeType);
   pick_first_found(w, "Set Button", "Set Button Variable");
   const rt::Handle row = row_at(w, *window, 0);
   EXPECT_EQ(w.maps().find(row, "cmd").real(), 160);
@@ -296,7 +296,7 @@ TEST(CommandRows, AnElsePartsZoneOpensAfterItsWaitAndItsAddIconAddsTheCommandThe
   w.world.step(30);
   EXPECT_EQ(window->hovering_y, 22);
   w.click(x + std::floor(width / 2) + 8 + 11, else_top + 2 + 11);
-  EXPECT_EQ(window->show_menu_expect, 6);
+  EXPECT_EQ(window->show_menu_expect, model::CommandMenu::EndOfElse);
   pick_first_found(w, "Set Local", "Set Local Variable");
   const rt::Handle if_row = row_at(w, *window, 0);
   EXPECT_EQ(w.maps().find(if_row, "v0").real(), 1);
@@ -357,7 +357,7 @@ TEST(CommandRows, ARowsTopZoneShowsItsWaitThenOpensAGapWhoseAddIconInsertsBefore
   EXPECT_EQ(window->hovering_y, 22);
   EXPECT_EQ(window->content_height, before + 22);
   w.click(x + std::floor(width / 2) + 8 + 11, second_top + 11);
-  EXPECT_EQ(window->show_menu_expect, 0);
+  EXPECT_EQ(window->show_menu_expect, model::CommandMenu::AtPosition);
   pick_first_found(w, "Set Local", "Set Local Variable");
   ASSERT_EQ(w.runtime().lists().size(window->commands()), 3u);
   EXPECT_EQ(w.maps().find(row_at(w, *window, 1), "b0").to_text(), "");
@@ -426,7 +426,7 @@ TEST(CommandRows, TheObsChooserOffersTheConnectionsByNameAndThePickSetsTheRowsCo
   w.click(x + 226 + 5, y + 25 + 5);
   ui::menus::ObjShowMenu* menu = w.world.instances().first<ui::menus::ObjShowMenu>();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(window->show_menu_expect, 8);
+  EXPECT_EQ(window->show_menu_expect, model::CommandMenu::ObsConnection);
   EXPECT_EQ(window->modify_command, 0);
   w.world.step(2);
   const std::size_t steps = window->history().undo_steps();

@@ -90,6 +90,8 @@ struct MenuWorld {
   std::string bridge_path;
   double socket = 3;
   std::unique_ptr<ui::main_window::MenuServices> services;
+  // The codes the deck, window and extension hooks were handed, in order.
+  std::vector<int> hooked;
 
   MenuWorld() {
     world.runtime().files().set_program_directory(folder.path());
@@ -101,11 +103,12 @@ struct MenuWorld {
     main = &world.instances().create<ui_test::OpenerDouble>(state.allow_click);
     services = std::make_unique<ui::main_window::MenuServices>(core, world.context(), state, folder.path(),
                                                                 bridge_path, socket);
-    // The program's table of windows, as far as it has landed.
+    services->deck_action = [this](int code) { hooked.push_back(code); };
+    services->extension_action = [this](int code, const std::string&) { hooked.push_back(code); };
+    // The program's table of windows: here only About opens a window.
     services->open_window = [this](int code) {
-      if (code != ui::main_window::menu_code::kAbout) return false;
-      ui::about::open(main->opener(), world.context());
-      return true;
+      hooked.push_back(code);
+      if (code == ui::main_window::menu_code::kAbout) ui::about::open(main->opener(), world.context());
     };
   }
 

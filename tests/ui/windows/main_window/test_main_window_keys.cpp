@@ -50,9 +50,6 @@ TEST(MainWindowKeys, NAddsADeckOnlyWithCtrl) {
   EXPECT_EQ(k.adds, 0);
   k.press(ui::main_window::kKeyN, true);
   EXPECT_EQ(k.adds, 1);
-  k.keys.add_deck = nullptr;
-  k.press(ui::main_window::kKeyN, true);
-  EXPECT_EQ(k.m.alerts.alerts, std::vector<std::string>{"Adding a deck is not available yet."});
 }
 
 TEST(MainWindowKeys, F4CountsTheLiveContainers) {

@@ -40,14 +40,14 @@ TEST(MenuActions, ValuesThatAreNoActionDoNothing) {
   }
 }
 
-TEST(MenuActions, EntriesOfSubsystemsNotBuiltSayNotAvailable) {
+TEST(MenuActions, EntriesOfTheDecksWindowsAndExtensionsGoToTheirHookAndToastNothing) {
   for (int each : {0, 1, 2, 3, 4, 5, 6, 100, 102, 103, 104, 105, 106, 201, 202, 204, 205, 211}) {
     SCOPED_TRACE(each);
     MenuWorld m;
     m.bridge_path = m.folder.write("bridge.html", "<!--Bridge V7-->");
     EXPECT_TRUE(m.dispatch(double(each), "Some Extension"));
-    ASSERT_EQ(m.alerts.alerts.size(), 1u);
-    EXPECT_EQ(m.alerts.alerts[0], ui::main_window::not_available_text(*ui::main_window::find_menu_action(each)));
+    EXPECT_EQ(m.hooked, std::vector<int>{each});
+    EXPECT_TRUE(m.alerts.alerts.empty());
     EXPECT_TRUE(m.dialogs->asked().empty());
   }
 }

@@ -199,13 +199,6 @@ TEST(SideMenu, EveryEntryOfTheThreeMenusHasItsText) {
   EXPECT_EQ(ui::main_window::bridge_menu(ui).entries[11].text, "Jordan Vale's Extensions");
 }
 
-TEST(SideMenu, MissingOperationsSayNotAvailable) {
-  SideWorld s;
-  s.host->actions.add_deck = nullptr;
-  s.press_icon(icon_y("addNewDeck"));
-  EXPECT_EQ(s.alerts.alerts, std::vector<std::string>{"Adding a deck is not available yet."});
-}
-
 // The screen as the window shows it: the bar's shadow is drawn subtracted,
 // which takes the alpha of the pixels it darkens too, and a window has none.
 rt::Image as_shown(rt::Image image) {

@@ -115,4 +115,11 @@ TEST(SettingsKeys, FifteenInOrder) {
   EXPECT_EQ(kWrittenKeys.back(), "fps_speed");
 }
 
+TEST(SettingsKeys, EveryKeySaveWritesButTheLanguageIsARowOfTheSettingsTable) {
+  for (const std::string_view key : kWrittenKeys) {
+    if (key == "language") continue;
+    EXPECT_NO_THROW(integrations::setting_default(key)) << key;
+  }
+}
+
 }  // namespace

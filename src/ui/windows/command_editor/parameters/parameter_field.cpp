@@ -171,7 +171,7 @@ menus::ObjShowMenu& open_menu(FieldCall& call, MenuExpect expect, rt::Value box,
 std::optional<MenuPick> parameter_pick(const FieldEditorState& state, const DropDownAnswer& answer) {
   if (answer.field != kParameterMenuField || state.show_menu_expect == MenuExpect::None) return std::nullopt;
   MenuPick pick;
-  pick.show_menu_expect = static_cast<int>(state.show_menu_expect);
+  pick.show_menu_expect = state.show_menu_expect;
   pick.modify_command = state.modify_command;
   pick.modify_box = state.modify_box;
   const double* code = std::get_if<double>(&answer.code);

@@ -76,21 +76,9 @@ class ParameterDescriptors {
   std::unordered_map<rt::Handle, EntryParameters> entries_;
 };
 
-// The editor's pending menu exchange, the `show_menu_expect` numbers of
-// the parameter menus (the editor's own menus use 0 and 3 to 8).
-enum class MenuExpect : int {
-  None = -1,
-  ParameterOption = 1,  // keys, easings: the pick's code
-  ParameterText = 2,    // operators: the pick's text
-  ObsScene = 9,
-  OptionNumber = 10,
-  OptionText = 11,
-  PullData = 12,
-  TwitchReward = 13,
-  ExtensionCommand = 14,
-  YouTubeCategory = 15,
-  ObsSource = 16,
-};
+// The editor's pending menu exchange: the parameter menus are a part of
+// the editor's menus.
+using MenuExpect = model::CommandMenu;
 
 // The answer code every parameter menu is opened under (the editor's
 // MenuAsks tells its menus apart by it).
