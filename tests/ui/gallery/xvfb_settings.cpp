@@ -200,10 +200,16 @@ TEST_F(XvfbSettings, APasswordAndTheServerSetByRealInputAreAnsweredAndTheOngoing
     EXPECT_EQ(file_text(home.path() + "settings.ini").find(kPassword), std::string::npos);
   }
 
-  app_test::WsTestClient client(port, [] { std::this_thread::sleep_for(50ms); });
+  // The window writes the file before it opens the server, so the first
+  // connects may come too early.
+  std::optional<app_test::WsTestClient> connected;
+  ASSERT_TRUE(wait_until([&] {
+    connected.emplace(port, [] { std::this_thread::sleep_for(50ms); });
+    return connected->open();
+  })) << druvo.output();
+  app_test::WsTestClient& client = *connected;
   {
     SCOPED_TRACE("the WebSocket client answers the challenge");
-    ASSERT_TRUE(client.open()) << druvo.output();
     client.send(R"({"rq":"Authentication","Name":"Tool","id":"hello"})");
     const std::optional<std::string> challenge = answer_to(client, "hello");
     ASSERT_TRUE(challenge);
