@@ -207,37 +207,33 @@ void ObjEditCommands::draw_rows() {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
   rt::Display& d = ui.display();
-  // A press outside the band never reaches a row scrolled out of sight.
-  if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
-    ui.text_left_click = 0;
-  // A taller row is kept with the list, so Cancel asks before losing it.
-  if (fields_.follow_height_drag(runtime, commands(), ui.m_y)) mark_changed();
-  fields_.boxes.window_id = box_window_id();
   const RowsView band = view();
   const std::size_t size = runtime.lists().size(commands());
   const double first_top = y + kListTop - scroll_y;
   const double width = w_width - 69;
   RowRequest request;
-  double yy = first_top;
   {
-    // The walk only clips: the rows place themselves.
+    // The rows cull themselves (a block row draws its nested rows), and the
+    // walk places each top-level row below the last.
     RowWalk rows(ui, caller(), band, first_top);
-    RowPass pass(*this, request);
+    // A press outside the band never reaches a row scrolled out of sight.
+    if (left_pressed(ui) && allow_click && !rows.pointer_in_band()) ui.text_left_click = 0;
+    // A taller row is kept with the list, so Cancel asks before losing it.
+    if (fields_.follow_height_drag(runtime, commands(), ui.m_y)) mark_changed();
+    fields_.boxes.window_id = box_window_id();
+    RowPass pass(*this, request, rows);
+    double yy = first_top;
+    for (pass.count = 0; pass.count < size; ++pass.count)
+      yy = rows.next(pass.draw_command(pass.count, x + 40, yy, width, false)).bottom;
     // Summed apart from the rows' places, so the scroll range stays whole.
-    double rows_height = 0;
-    for (pass.count = 0; pass.count < size; ++pass.count) {
-      const double h = pass.draw_command(pass.count, x + 40, yy, width, false);
-      yy += h;
-      rows_height += h;
-    }
+    const double rows_height = rows.content_height();
     hovering_set_ = pass.hovering_set;
     // The end of the list: a drop place while the button is held over it.
     d.set_colour(kBlack.runtime());
     d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, true);
     d.set_colour(kSlotFill.runtime());
     d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, false);
-    if (allow_click && ui.m_x > x + 20 && ui.m_x < x + w_width - 29 && ui.m_y > yy && ui.m_y < yy + kEndSlot &&
-        ui.text_left_click >= 1) {
+    if (hovers(ui, caller(), HitBox::open(x + 20, yy, x + w_width - 29, yy + kEndSlot)) && left_down(ui)) {
       d.set_colour(kSlotHeld.runtime());
       d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, false);
       hovering_id = static_cast<std::ptrdiff_t>(size);
@@ -294,7 +290,7 @@ void ObjEditCommands::draw_slide() {
     d.draw_rectangle(moving_x, moving_y, moving_x + slide_width,
                      moving_y + list_row_height(runtime, services_.sources, record), false);
     RowRequest none;
-    RowPass pass(*this, none, true);
+    RowPass pass(*this, none);
     pass.count = static_cast<std::size_t>(moving_command);
     pass.draw_command(pass.count, moving_x, moving_y + round_half_even(moving_offset), slide_width, false);
   }
@@ -314,7 +310,7 @@ void ObjEditCommands::draw_carried_rows() {
   const double cx = ui.m_x - drag_x;
   const double width = (w_width - 60) - (cx - x - 20);
   RowRequest none;
-  RowPass pass(*this, none, true);
+  RowPass pass(*this, none);
   double yy = ui.m_y - drag_y;
   if (!runtime.maps().find(record, model::command_keys::sel).truthy()) {
     pass.count = static_cast<std::size_t>(drag_row_);

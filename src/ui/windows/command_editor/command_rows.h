@@ -29,6 +29,9 @@ class MapStore;
 class Runtime;
 }  // namespace rt
 
+namespace ui {
+class RowWalk;
+}
 namespace ui::menus {
 struct MenuList;
 }
@@ -81,9 +84,11 @@ inline constexpr double kNameFieldWidth = 130, kNameTextWidth = 124;
 
 class RowPass {
  public:
-  // `ghost`: the rows carried by a drag, drawn under the pointer; they take
-  // no input and open no zone.
-  RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost = false);
+  // The rows of the list's walk, which hear the pointer in its band.
+  RowPass(ObjEditCommands& editor, RowRequest& request, const RowWalk& walk);
+  // A ghost: the rows carried by a drag or sliding into place, drawn over
+  // the list; they take no input and open no zone.
+  RowPass(ObjEditCommands& editor, RowRequest& request);
   ~RowPass();
   RowPass(const RowPass&) = delete;
   RowPass& operator=(const RowPass&) = delete;

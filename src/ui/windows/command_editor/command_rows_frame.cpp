@@ -23,6 +23,8 @@
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/widgets/drop_down.h"
+#include "ui/widgets/rows_view.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/row_actions.h"
@@ -76,7 +78,12 @@ std::string fit_name(rt::Display& display, const std::string& name, double width
   return letters;
 }
 
-RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost)
+RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, const RowWalk& walk) : RowPass(editor, request) {
+  ghost_ = false;
+  band_ = walk.pointer_in_band();
+}
+
+RowPass::RowPass(ObjEditCommands& editor, RowRequest& request)
     : editor_(editor),
       ui_(editor.context()),
       runtime_(ui_.runtime()),
@@ -87,8 +94,8 @@ RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost)
       list_(editor.commands()),
       size_(lists_.size(list_)),
       now_(editor.instances().current_time()),
-      ghost_(ghost),
-      band_(ui_.m_y >= editor.y + kListTop && ui_.m_y <= editor.y + editor.w_height - kListBottom),
+      ghost_(true),
+      band_(false),
       protected_(false) {
   if (deck_editor::ObjDeckEditor* deck = editor.deck_editor()) {
     const rt::Handle button = deck->target().read(editor.edited().button);
@@ -184,10 +191,11 @@ void RowPass::row_zone(const Row& row, double& y, double& gap) {
   const bool dragging = editor_.dragging_rows();
   const double hy = editor_.hovering_y;
   const double left = row.x + (dragging ? 25 : row.offset);
-  const bool in_zone = ui_.m_x > left && ui_.m_x < row.x + row.width && ui_.m_y >= y - std::clamp(hy / 2, 0.0, 10.0) &&
-                       ui_.m_y < y + 4 + std::clamp(hy, 12.0, kGapHeight) + (dragging ? 25 : 0);
+  const HitBox zone{{left, row.x + row.width, Edge::Exclusive, Edge::Exclusive},
+                    {y - std::clamp(hy / 2, 0.0, 10.0), y + 4 + std::clamp(hy, 12.0, kGapHeight) + (dragging ? 25 : 0),
+                     Edge::Inclusive, Edge::Exclusive}};
   const auto index = static_cast<std::ptrdiff_t>(row.index);
-  if (!in_zone || !hearing() || (dragging && editor_.drag_row_ == index)) return;
+  if (!hovers(ui_, caller(), zone) || (dragging && editor_.drag_row_ == index)) return;
   hovering_set = true;
   if (editor_.hovering_id != index || editor_.hovering_statement != 0) {
     editor_.hovering_id = index;
@@ -264,13 +272,8 @@ void RowPass::draw_para_box(const Row& row, double h, rt::Handle type_entry) {
   set_font(static_cast<int>(FontId::label));
   name_box(row, kNameBox, maps_.find(type_entry, "name"));
   // The name opens the add-command menu; the type picked replaces the row's.
-  if (hearing() && ui_.m_x > x + 18 && ui_.m_x < x + 148 && ui_.m_y > y + 24 && ui_.m_y < y + 46) {
-    d_.set_colour(kWhite.runtime());
-    d_.set_alpha(0.2);
-    d_.draw_rectangle(x + 18, y + 24, x + 148, y + 46, false);
-    d_.set_alpha(1);
-    if (left_pressed(ui_)) editor_.open_add_menu(7, index);
-  }
+  const DropDownZone name_zone{HitBox::open(x + 18, y + 24, x + 148, y + 46), x + 18, y + 24, x + 148, y + 46, kWhite};
+  if (drop_down_zone(ui_, caller(), name_zone)) editor_.open_add_menu(7, index);
   if (draw_icon(ui_, caller(), x + 1, y + 1, kBoxIconDrag, kWhite, "") && !editor_.dragging_rows()) {
     editor_.drag_x = ui_.m_x - x;
     editor_.drag_y = ui_.m_y - y;
@@ -359,7 +362,7 @@ double RowPass::block_part(const Row& row, double h, const BlockPart& part) {
   // The zone at the part's end: resting on its bar opens a gap there.
   const auto index = static_cast<std::ptrdiff_t>(row.index);
   const bool zone_hears = !ghost_ && pointer_in_band() && (!part.zone_needs_hearing || editor_.allow_click);
-  if (zone_hears && ui_.m_x > x + 15 && ui_.m_x < x + w && ui_.m_y > y + h + 1 && ui_.m_y < y + h + 18) {
+  if (zone_hears && pointer_over(ui_, HitBox::open(x + 15, y + h + 1, x + w, y + h + 18))) {
     hovering_set = true;
     if (editor_.hovering_id != index || editor_.hovering_statement != part.statement) {
       editor_.hovering_statement = part.statement;
