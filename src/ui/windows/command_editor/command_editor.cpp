@@ -20,6 +20,7 @@
 #include "ui/context.h"
 #include "ui/text_box/text_box_state.h"
 #include "ui/widgets/widget_ids.h"
+#include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 
 namespace ui::command_editor {
@@ -51,6 +52,7 @@ ObjEditCommands::ObjEditCommands(Context& context, CommandEditorServices service
       edited_(std::move(edited)),
       history_(std::make_unique<model::CommandHistory>(context.runtime().lists(), opened)) {
   window_name = edited_.release ? context.text("ButtonEdit", "releaseName") : context.text("CommandsList", "name");
+  history_->on_snapshot([this](rt::Handle filed, rt::Handle copy) { carry_row_keys(filed, copy); });
   recount();
 }
 
@@ -64,6 +66,32 @@ void ObjEditCommands::refit() {
 
 deck_editor::ObjDeckEditor* ObjEditCommands::deck_editor() const {
   return master_id == 0 ? nullptr : instances().find<deck_editor::ObjDeckEditor>(master_id);
+}
+
+int ObjEditCommands::row_key(rt::Handle record) {
+  const auto [at, added] = row_keys_.try_emplace(record, next_row_key_);
+  if (added) ++next_row_key_;
+  return at->second;
+}
+
+void ObjEditCommands::make_room_for_row_keys(std::size_t rows) {
+  // Every version the history holds keeps its rows' keys; past that the
+  // table holds freed records and starts afresh.
+  const std::size_t most_kept = (model::CommandHistory::kMostUndoSteps * 2 + 2) * (rows + 1);
+  if (static_cast<std::size_t>(next_row_key_) + rows < static_cast<std::size_t>(kRowKeyLimit) &&
+      row_keys_.size() <= most_kept)
+    return;
+  row_keys_.clear();
+  next_row_key_ = 0;
+}
+
+void ObjEditCommands::carry_row_keys(rt::Handle filed, rt::Handle copy) {
+  const rt::ListStore& lists = context().runtime().lists();
+  const std::size_t n = std::min(lists.size(filed), lists.size(copy));
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto found = row_keys_.find(lists.get(filed, i).handle());
+    if (found != row_keys_.end()) row_keys_[lists.get(copy, i).handle()] = found->second;
+  }
 }
 
 void ObjEditCommands::recount() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/input/key_names.h"
 #include "model/catalogue/default_command.h"
@@ -142,6 +143,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   double moving_x = 0, moving_y = 0, moving_offset = 0;
   // The add-command menu (0, 5, 6 or 7 as show_menu_expect) for `place`.
   void open_add_menu(int expect, std::ptrdiff_t place);
+  // The key of a row's boxes (see command_rows.h): the row's own, whatever
+  // its place, so a focused box stays with its row when the row moves.
+  // Rows get keys as they are first drawn, top-down.
+  int row_key(rt::Handle record);
 
  protected:
   void on_create() override;
@@ -186,6 +191,13 @@ class ObjEditCommands final : public frame::ToolWindow {
   double selection_button_width_ = 0;
   // The extension commands offered when the add-command menu last opened.
   rt::Handle extension_commands_ = rt::kNoHandle;
+  // Starts the table of row keys afresh when `rows` more could pass the
+  // keys a box takes.
+  void make_room_for_row_keys(std::size_t rows);
+  // A snapshot's copy of each row takes the row's key.
+  void carry_row_keys(rt::Handle filed, rt::Handle copy);
+  std::unordered_map<rt::Handle, int> row_keys_;
+  int next_row_key_ = 0;
 };
 
 // The command an extension row ("Send to Extension") names among those the

@@ -209,6 +209,7 @@ void ObjEditCommands::draw_rows() {
   rt::Display& d = ui.display();
   const RowsView band = view();
   const std::size_t size = runtime.lists().size(commands());
+  make_room_for_row_keys(size);
   const double first_top = y + kListTop - scroll_y;
   const double width = w_width - 69;
   RowRequest request;

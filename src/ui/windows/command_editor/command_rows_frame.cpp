@@ -135,6 +135,7 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   row.width = width;
   row.selected_only = selected_only;
   row.record = record;
+  row.key = editor_.row_key(record);
   row.type = model::command_type_number(maps_.find(record, ck::cmd));
   if (row.type < 0 || !lists_.exists(catalogue) || static_cast<std::size_t>(row.type) >= lists_.size(catalogue) ||
       !lists_.is_map(catalogue, static_cast<std::size_t>(row.type)))
@@ -437,7 +438,7 @@ void RowPass::name_box(const Row& row, int id, const rt::Value& name) {
   const std::string text = name.is_string() ? name.string() : name.is_number() ? name.to_text() : "";
   maps_.set(name_map_, "name", fit_name(d_, text, kNameTextWidth));
   record_box(name_map_, "name",
-             {.id = static_cast<int>(row.index) * 100 + id, .x = row.x + 18, .y = row.y + 24,
+             {.id = row.key * 100 + id, .x = row.x + 18, .y = row.y + 24,
               .width = kNameFieldWidth, .height = 22, .editable = false, .style = 2});
 }
 

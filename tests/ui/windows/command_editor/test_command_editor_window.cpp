@@ -18,6 +18,7 @@
 #include "ui/golden.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/command_editor/row_actions.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/deck_editor/deck_world.h"
 #include "ui/windows/command_editor/command_world.h"
@@ -600,3 +601,41 @@ TEST(CommandEditorToolbar, TheVariableWindowOpensForThisButtonByItsButtonAndCtrl
 }
 
 }  // namespace
+
+// A press elsewhere takes the focus from a box drawn in that frame, so the
+// rows are moved here as the arrows' action does it, the focus kept.
+TEST(CommandEditorWindow, AFocusedBoxStaysWithItsRowWhenTheRowMovesDownOrUp) {
+  namespace ce = ui::command_editor;
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "aaa"}}, {{"cmd", 15.0}, {"b0", "bbb"}}});
+  window->recount();
+  w.world.step();
+  const auto type = [&](const std::string& text) {
+    w.world.input().inject_key_down('Q');
+    w.world.type(text);
+    w.world.input().inject_key_up('Q');
+    w.world.step();
+  };
+  const auto move = [&](ce::RowAction action, std::ptrdiff_t row) {
+    ce::RowRequest request;
+    request.click_action = static_cast<int>(action);
+    request.modify_command = row;
+    ce::perform_row_action(w.runtime(), window->history(), w.catalogue, w.clipboard, request);
+    w.world.step();
+  };
+  // A's first box takes the focus; A moves down and back up.
+  w.click(window->x + 40 + 154 + 2 + 30, window->y + ce::kListTop + 20 + 8);
+  type("1");
+  ASSERT_EQ(first_texts(w, window->commands()), "aaa1 bbb");
+  move(ce::RowAction::StepDown, 0);
+  ASSERT_EQ(first_texts(w, window->commands()), "bbb aaa1");
+  type("2");
+  EXPECT_EQ(first_texts(w, window->commands()), "bbb aaa12") << "the typing follows the row moved down";
+  move(ce::RowAction::StepUp, 1);
+  ASSERT_EQ(first_texts(w, window->commands()), "aaa12 bbb");
+  type("3");
+  EXPECT_EQ(first_texts(w, window->commands()), "aaa123 bbb") << "the typing follows the row moved up";
+}
