@@ -64,9 +64,7 @@ void ObjEditCommands::refit() {
   ToolWindow::refit();
 }
 
-deck_editor::ObjDeckEditor* ObjEditCommands::deck_editor() const {
-  return master_id == 0 ? nullptr : instances().find<deck_editor::ObjDeckEditor>(master_id);
-}
+deck_editor::ButtonTarget* ObjEditCommands::target() const { return master() ? edited_.target : nullptr; }
 
 int ObjEditCommands::row_key(rt::Handle record) {
   const auto [at, added] = row_keys_.try_emplace(record, next_row_key_);
@@ -124,20 +122,20 @@ bool ObjEditCommands::verify() {
 }
 
 std::optional<bool> ObjEditCommands::write_list() {
-  deck_editor::ObjDeckEditor* editor = deck_editor();
-  if (!editor) return std::nullopt;
+  deck_editor::ButtonTarget* target = this->target();
+  if (!target) return std::nullopt;
   rt::Runtime& runtime = context().runtime();
-  const int position = editor->target().position(edited_.button);
+  const int position = target->position(edited_.button);
   bool scope_kept = true;
   // The stored list is a copy of the editor's: its rows keep their
   // selection while the button gets none.
-  const bool written = editor->target().write(
+  const bool written = target->write(
       edited_.button,
       [&](rt::Handle) {
         const rt::Handle list = runtime.lists().deep_copy(commands());
         model::normalise_command_list(runtime, list);
         model::DeckEditorState state;
-        state.deck_json = editor->copy().deck();
+        state.deck_json = target->copy().deck();
         state.selected_button = position;
         scope_kept = model::save_button(runtime, state, list, edited_.release, [this] {
           return !services_.email_scope_granted || services_.email_scope_granted();
@@ -150,9 +148,9 @@ std::optional<bool> ObjEditCommands::write_list() {
 }
 
 void ObjEditCommands::store_deck() {
-  deck_editor::ObjDeckEditor* editor = deck_editor();
-  if (!editor || !services_.store_deck) return;
-  services_.store_deck(editor->copy().copy_for_save());
+  const deck_editor::ButtonTarget* target = this->target();
+  if (!target || !services_.store_deck) return;
+  services_.store_deck(target->copy().copy_for_save());
 }
 
 bool ObjEditCommands::store(bool run) {
@@ -244,9 +242,11 @@ ObjEditCommands* open_command_editor(deck_editor::ObjDeckEditor& editor, Command
                                 : runtime.lists().create();
   // Whatever the file held, the editor walks a sound list.
   model::normalise_command_list(runtime, opened);
+  EditedList in_target = edited;
+  in_target.target = &editor.target();
   ObjEditCommands* window = frame::open_window<ObjEditCommands>(frame::Opener(editor, editor.allow_click),
                                                                 ObjEditCommands::kDepth, editor.context(),
-                                                                std::move(services), edited, opened);
+                                                                std::move(services), std::move(in_target), opened);
   if (window) window->b_id = button_caption(runtime, button);
   return window;
 }

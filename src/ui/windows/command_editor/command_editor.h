@@ -68,10 +68,12 @@ struct CommandEditorServices {
   parameters::PickerServices pickers;
 };
 
-// Which list of which button the editor edits.
+// Which list of which button the editor edits, and where the button lives:
+// the opening deck editor's target (open_command_editor fills it in).
 struct EditedList {
   deck_editor::ButtonAddress button;
   bool release = false;
+  deck_editor::ButtonTarget* target = nullptr;
 };
 
 // Extra pixels of the list's band: the rows show between y + kListTop and
@@ -164,7 +166,8 @@ class ObjEditCommands final : public frame::ToolWindow {
 
  private:
   friend class RowPass;
-  deck_editor::ObjDeckEditor* deck_editor() const;
+  // The button's target while the deck editor that opened this one lives.
+  deck_editor::ButtonTarget* target() const;
   bool verify();
   // Writes the list into the button of the working copy (`save_button`):
   // nullopt when the button is gone, else false exactly when the list asks

@@ -26,7 +26,7 @@
 #include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/menu_choices.h"
 #include "ui/windows/command_editor/row_actions.h"
-#include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/deck_editor/working_copy.h"
 #include "platform/launcher.h"
 
 namespace ui::command_editor {
@@ -164,9 +164,9 @@ void ObjEditCommands::draw_toolbar() {
 void ObjEditCommands::copy_selected() {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
-  if (deck_editor::ObjDeckEditor* editor = deck_editor()) {
-    const rt::Handle button = editor->target().read(edited_.button);
-    if (editor->copy().opened_encrypted() && button != rt::kNoHandle &&
+  if (const deck_editor::ButtonTarget* target = this->target()) {
+    const rt::Handle button = target->read(edited_.button);
+    if (target->copy().opened_encrypted() && button != rt::kNoHandle &&
         runtime.maps().find(button, model::button_keys::protected_button).truthy()) {
       ui.alert(ui.text("ButtonEdit", "buttonProtected"));
       return;

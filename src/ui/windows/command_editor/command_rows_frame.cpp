@@ -28,7 +28,7 @@
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/row_actions.h"
-#include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/deck_editor/working_copy.h"
 
 namespace ui::command_editor {
 
@@ -97,9 +97,9 @@ RowPass::RowPass(ObjEditCommands& editor, RowRequest& request)
       ghost_(true),
       band_(false),
       protected_(false) {
-  if (deck_editor::ObjDeckEditor* deck = editor.deck_editor()) {
-    const rt::Handle button = deck->target().read(editor.edited().button);
-    protected_ = deck->copy().opened_encrypted() && button != rt::kNoHandle &&
+  if (const deck_editor::ButtonTarget* target = editor.target()) {
+    const rt::Handle button = target->read(editor.edited().button);
+    protected_ = target->copy().opened_encrypted() && button != rt::kNoHandle &&
                  maps_.find(button, model::button_keys::protected_button).real() == 1;
   }
   request_.copy_protected = protected_;
