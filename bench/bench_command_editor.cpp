@@ -10,6 +10,12 @@
 // still walks every block row; the rows of a block outside the band cost a
 // lookup each. The first frame of the open, like any frame that scrolls,
 // paints the whole window, and that painting is most of its time.
+//
+// BM_command_editor_idle: one frame of the editor on a 300-command list of
+// the same shape with nothing changing (the pointer resting on a row): the
+// frame the idle program runs sixty times a second. Goal: the window's
+// pass is not run again, so the frame costs what its unchanged inputs do.
+// `passes` counts the passes run while timed (0 is the goal).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -123,5 +129,22 @@ void BM_command_editor_frame(benchmark::State& state) {
   state.counters["scroll_y"] = window->scroll_y;
 }
 BENCHMARK(BM_command_editor_frame)->Unit(benchmark::kMillisecond);
+
+void BM_command_editor_idle(benchmark::State& state) {
+  EditorBench b;
+  if (!b.bench.ready(state)) return;
+  rt::Runtime& runtime = b.bench.runtime;
+  ui::command_editor::ObjEditCommands* window = b.open(nested_list(runtime, 300));
+  if (!window) {
+    state.SkipWithError("no editor");
+    return;
+  }
+  runtime.input().inject_mouse_move(700, 400);
+  for (int i = 0; i < 5; ++i) runtime.instances().run_frame();
+  const long long passes_before = window->picture_passes();
+  for (auto _ : state) runtime.instances().run_frame();
+  state.counters["passes"] = static_cast<double>(window->picture_passes() - passes_before);
+}
+BENCHMARK(BM_command_editor_idle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
