@@ -157,6 +157,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   void on_user_event(int index) override;
   void on_global_mouse_released(rt::MouseButton button) override;
   void on_draw() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
   void on_mouse_wheel_up() override;
   void on_mouse_wheel_down() override;
   void refit() override;
@@ -175,6 +176,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::optional<bool> write_list();
   void store_deck();
   RowsView view() const;
+  // The pass on_draw runs, or shows again while its inputs are unchanged.
+  void draw_window();
+  // Whether a text box of this window has the keyboard focus (its caret blinks).
+  bool box_focused() const;
   void draw_toolbar();
   void copy_selected();
   void toggle_variable_viewer();

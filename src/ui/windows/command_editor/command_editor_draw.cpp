@@ -19,6 +19,7 @@
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 #include "ui/paint/shadow_text.h"
+#include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/windows/command_editor/add_command_menu.h"
@@ -86,9 +87,72 @@ double list_row_height(rt::Runtime& runtime, const model::CommandSources& source
 }
 
 void ObjEditCommands::on_draw() {
-  Context& ui = context();
-  if (!ui.update_visual) return;
+  if (!context().update_visual) return;
   follow_pointer();
+  frame::PictureInputs inputs = new_picture_inputs();
+  inputs.add(x, y, w_width, w_height).add(window_name);
+  draw_picture(std::move(inputs), [this] { draw_window(); });
+}
+
+bool ObjEditCommands::box_focused() const {
+  const std::int64_t focused = context().text_box_id;
+  // A box key's window part lies below the key of box 1 of window 0.
+  const std::int64_t window_part = text_box::box_key(0, 1) - 1;
+  return focused != kNoWidget && (focused & window_part) == text_box::box_key(box_window_id(), 0);
+}
+
+// Besides the interface state every window shares: the editor's own state,
+// each row by its record and that record's revision, and what rows show of
+// the catalogue, the DRUVO Bridge's commands and the linked Twitch logins.
+// What follows the clock (a drop place's wait, a gap opening, a slide, a
+// test sound, a caret) or the held pointer (a drag of rows or of a row's
+// height) builds the window in every frame.
+bool ObjEditCommands::picture_inputs(frame::PictureInputs& in) const {
+  if (dragging_rows() || moving_offset != 0 || hovering_id != -1 || fields_.expanding_box || fields_.audio_from != -1 ||
+      test_audio || fields_.test_stream || box_focused())
+    return false;
+  rt::Runtime& runtime = context().runtime();
+  const rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  in.add(scroll_y, hovering_y, hovering_statement, moving_command, moving_x, moving_y, show_menu_expect, modify_command,
+         modify_box, any_selected, dis_selected, selection_button_width_, edited_.release, history_->undo_steps(),
+         history_->redo_steps(), hovering_set_);
+  in.add(b_id);
+  const rt::Handle list = commands();
+  const std::size_t size = lists.size(list);
+  in.add(list, size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
+    in.add(record, maps.revision(record));
+  }
+  const rt::Handle catalogue = services_.sources.command_list;
+  in.add(catalogue, lists.exists(catalogue) ? lists.size(catalogue) : std::size_t{0});
+  // The DRUVO Bridge's commands, each its own map.
+  const rt::Handle clients = services_.sources.tuvimpanel_connection;
+  in.add(maps.revision(clients));
+  if (maps.exists(clients) && maps.is_map(clients, "DRUVO Bridge")) {
+    const rt::Handle client = maps.find(clients, "DRUVO Bridge").handle();
+    in.add(maps.revision(client));
+    if (maps.is_map(client, "commands")) {
+      const rt::Handle announced = maps.find(client, "commands").handle();
+      in.add(maps.revision(announced));
+      for (const rt::MapStore::Item& item : maps.items(announced))
+        in.add(item.mark == rt::Mark::Map ? maps.revision(item.value.handle()) : std::uint64_t{0});
+    }
+  }
+  // The default chat account a chat message row names.
+  const rt::Handle globals = services_.global_variable;
+  if (maps.exists(globals) && maps.is_list(globals, "twitch_accounts")) {
+    const rt::Handle accounts = maps.find(globals, "twitch_accounts").handle();
+    const std::size_t n = lists.size(accounts);
+    in.add(n);
+    if (n > 0) in.add(lists.get(accounts, 0).to_text());
+  }
+  return true;
+}
+
+void ObjEditCommands::draw_window() {
+  Context& ui = context();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
   // Before the list's band, which takes every press outside it from the
   // controls drawn after it.

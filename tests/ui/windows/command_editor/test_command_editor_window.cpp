@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -638,4 +639,55 @@ TEST(CommandEditorWindow, AFocusedBoxStaysWithItsRowWhenTheRowMovesDownOrUp) {
   ASSERT_EQ(first_texts(w, window->commands()), "aaa12 bbb");
   type("3");
   EXPECT_EQ(first_texts(w, window->commands()), "aaa123 bbb") << "the typing follows the row moved up";
+}
+
+// An unchanged editor shows its last draws again; whatever it shows
+// changing builds it afresh.
+TEST(CommandEditorWindow, AnUnchangedEditorShowsItsLastDrawsAndAnyChangeItShowsBuildsItAgain) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "aaa"}}, {{"cmd", 148.0}, {"b0", "hello"}}});
+  window->recount();
+  w.world.input().inject_mouse_move(5, 5);
+  w.world.step(3);
+  const auto row = [&](std::size_t i) { return w.runtime().lists().get(window->commands(), i).handle(); };
+  const auto logged = [&] {
+    std::string out;
+    for (const rt::DrawCall& call : w.world.draw_log()) out += call.call + " " + call.text + "\n";
+    return out;
+  };
+  const long long settled = window->picture_passes();
+  const std::string drawn = logged();
+  w.world.step(3);
+  EXPECT_EQ(window->picture_passes(), settled) << "nothing changed: no pass";
+  EXPECT_EQ(logged(), drawn) << "the kept draws are the same draws";
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } cases[] = {
+      {"a row's value", [&] { w.maps().set(row(0), "b0", "bbb"); }},
+      {"a row added", [&] { append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "ccc"}}}); }},
+      {"the scroll", [&] { window->scroll_y = 10; }},
+      {"the pointer", [&] { w.world.input().inject_mouse_move(7, 9); }},
+      {"the Bridge's commands",
+       [&] {
+         const rt::Handle bridge = w.maps().create();
+         w.maps().set_map(bridge, "commands", w.maps().create());
+         w.maps().set_map(w.clients, "DRUVO Bridge", bridge);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const long long before = window->picture_passes();
+    c.make();
+    // The pass may leave what the next frame reads (the scroll bounded, the
+    // cursor asked for) changed once.
+    w.world.step(3);
+    EXPECT_GT(window->picture_passes(), before);
+    const long long after = window->picture_passes();
+    w.world.step(2);
+    EXPECT_EQ(window->picture_passes(), after) << "kept again once unchanged";
+  }
 }
