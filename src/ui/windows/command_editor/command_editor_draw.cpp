@@ -119,10 +119,10 @@ bool ObjEditCommands::picture_inputs(frame::PictureInputs& in) const {
          history_->redo_steps(), hovering_set_);
   in.add(b_id);
   const rt::Handle list = commands();
-  const std::size_t size = lists.size(list);
-  in.add(list, size);
-  for (std::size_t i = 0; i < size; ++i) {
-    const rt::Handle record = model::command_at(lists, list, static_cast<std::ptrdiff_t>(i));
+  const rt::ListData& rows = lists.elements(list);
+  in.add(list, rows.size());
+  for (const rt::ListElement& row : rows) {
+    const rt::Handle record = row.mark == rt::Mark::Map ? row.value.handle() : rt::kNoHandle;
     in.add(record, maps.revision(record));
   }
   const rt::Handle catalogue = services_.sources.command_list;
