@@ -64,6 +64,10 @@ rt::Handle nested_list(rt::Runtime& runtime, std::size_t rows) {
   return list;
 }
 
+// Apart, so that an instruction count (valgrind --tool=callgrind
+// --toggle-collect='*timed_editor_frame*') takes the timed frames alone.
+[[gnu::noinline]] void timed_editor_frame(rt::InstanceSystem& instances) { instances.run_frame(); }
+
 struct EditorBench {
   EditorBench() : bench(1920, 1080) {
     bench.context.window_width = 1920;
@@ -123,15 +127,12 @@ void BM_command_editor_frame(benchmark::State& state) {
   for (auto _ : state) {
     step = (step + 1) % 2;
     runtime.input().inject_mouse_move(600 + step * 300, 500);
-    runtime.instances().run_frame();
+    timed_editor_frame(runtime.instances());
   }
   state.counters["scroll_y"] = window->scroll_y;
 }
 BENCHMARK(BM_command_editor_frame)->Unit(benchmark::kMillisecond);
 
-// Apart, so that an instruction count (valgrind --tool=callgrind
-// --toggle-collect='*command_editor_idle_frame*') takes these frames alone.
-[[gnu::noinline]] void command_editor_idle_frame(rt::InstanceSystem& instances) { instances.run_frame(); }
 
 void BM_command_editor_idle(benchmark::State& state) {
   EditorBench b;
@@ -144,7 +145,7 @@ void BM_command_editor_idle(benchmark::State& state) {
   }
   runtime.input().inject_mouse_move(700, 400);
   for (int i = 0; i < 5; ++i) runtime.instances().run_frame();
-  for (auto _ : state) command_editor_idle_frame(runtime.instances());
+  for (auto _ : state) timed_editor_frame(runtime.instances());
 }
 BENCHMARK(BM_command_editor_idle)->Unit(benchmark::kMicrosecond);
 

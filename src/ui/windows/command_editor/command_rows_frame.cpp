@@ -3,6 +3,7 @@
 // row has, and the frame of a block under its block command's row.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,16 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   if (record == rt::kNoHandle) return 0;
   if (selected_only && !flag(maps_, record, ck::sel)) return 0;
   const rt::Handle catalogue = editor_.services_.sources.command_list;
+  const rt::Value command = maps_.find(record, ck::cmd);
+  // A row out of sight costs its height alone. A block row goes on whatever
+  // its place: its nested rows may show. (An extension row takes the path
+  // below, whose height stands when even the catalogue's stand-in is missing.)
+  const bool block = model::is_statement(command);
+  std::optional<double> height_known;
+  if (!block && model::command_type_number(command) != row_types::kSendToExtension) {
+    height_known = list_row_height(runtime_, editor_.services_.sources, record);
+    if (y + *height_known < editor_.y + 80 || y > ui_.window_height) return *height_known;
+  }
   Row row;
   row.index = index;
   row.x = x;
@@ -136,7 +147,7 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   row.selected_only = selected_only;
   row.record = record;
   row.key = editor_.row_key(record);
-  row.type = model::command_type_number(maps_.find(record, ck::cmd));
+  row.type = model::command_type_number(command);
   if (row.type < 0 || !lists_.exists(catalogue) || static_cast<std::size_t>(row.type) >= lists_.size(catalogue) ||
       !lists_.is_map(catalogue, static_cast<std::size_t>(row.type)))
     row.type = row_types::kUnknownCommand;
@@ -148,9 +159,7 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   row.offset = kContentOffset + (maps_.find(row.entry, "allow_obs_id").truthy() ? kObsChoiceOffset : 0);
   // An extension row's announced height counts before culling, so the list
   // never jumps while it scrolls.
-  row.height = list_row_height(runtime_, editor_.services_.sources, record);
-  const bool block = model::is_statement(maps_.find(record, ck::cmd));
-  // A block row goes on whatever its place: its nested rows may show.
+  row.height = height_known ? *height_known : list_row_height(runtime_, editor_.services_.sources, record);
   if (!block && (y + row.height < editor_.y + 80 || y > ui_.window_height)) return row.height;
 
   double gap = 0;
