@@ -85,10 +85,12 @@ void ObjEditCommands::make_room_for_row_keys(std::size_t rows) {
 
 void ObjEditCommands::carry_row_keys(rt::Handle filed, rt::Handle copy) {
   const rt::ListStore& lists = context().runtime().lists();
-  const std::size_t n = std::min(lists.size(filed), lists.size(copy));
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto found = row_keys_.find(lists.get(filed, i).handle());
-    if (found != row_keys_.end()) row_keys_[lists.get(copy, i).handle()] = found->second;
+  const rt::ListData& from = lists.elements(filed);
+  const rt::ListData& to = lists.elements(copy);
+  for (std::size_t i = 0; i < std::min(from.size(), to.size()); ++i) {
+    if (from[i].mark != rt::Mark::Map || to[i].mark != rt::Mark::Map) continue;
+    const auto found = row_keys_.find(from[i].value.handle());
+    if (found != row_keys_.end()) row_keys_[to[i].value.handle()] = found->second;
   }
 }
 

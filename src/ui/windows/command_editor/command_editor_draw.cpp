@@ -287,11 +287,13 @@ void ObjEditCommands::draw_rows() {
     if (fields_.follow_height_drag(runtime, commands(), ui.m_y)) mark_changed();
     fields_.boxes.window_id = box_window_id();
     RowPass pass(*this, request, rows);
-    double yy = first_top;
-    for (pass.count = 0; pass.count < size; ++pass.count)
-      yy = rows.next(pass.draw_command(pass.count, x + 40, yy, width, false)).bottom;
     // Summed apart from the rows' places, so the scroll range stays whole.
-    const double rows_height = rows.content_height();
+    double yy = first_top, rows_height = 0;
+    for (pass.count = 0; pass.count < size; ++pass.count) {
+      const double h = pass.draw_command(pass.count, x + 40, yy, width, false);
+      yy = rows.next(h).bottom;
+      rows_height += h;
+    }
     hovering_set_ = pass.hovering_set;
     // The end of the list: a drop place while the button is held over it.
     d.set_colour(kBlack.runtime());
