@@ -25,7 +25,7 @@ namespace {
 
 using test_support::ProgramHarness;
 
-constexpr const char* kAlpha = "20240101120000100000001";
+constexpr const char* kImportedIntoDeck = "20240101120000100000001";
 
 const std::string kStrangersButton =
     R"({"text":"Free alerts","color":0,"overlappable":false,"persistent":false,"x":0,"y":0,"width":0.1,)"
@@ -43,7 +43,7 @@ class ImportedButtonProgram : public ::testing::Test {
   }
 
   ui::deck_editor::ObjDeckEditor* open_editor() {
-    if (!harness.main().open_deck_editor(kAlpha)) return nullptr;
+    if (!harness.main().open_deck_editor(kImportedIntoDeck)) return nullptr;
     harness.step_frames(3);
     return harness.runtime().instances().first<ui::deck_editor::ObjDeckEditor>();
   }
@@ -129,7 +129,7 @@ TEST_F(ImportedButtonProgram, NoImportsNothingAndNothingRuns) {
   EXPECT_EQ(harness.runtime().instances().count<ui::deck_editor::ObjDeckEditor>(), 0u);
   EXPECT_EQ(harness.read_file("json/decks_data.json").find("imported_ran"), std::string::npos);
   // The reload of the decks and five seconds of timer ticks start nothing of it.
-  harness.main().open_deck_editor(kAlpha);
+  harness.main().open_deck_editor(kImportedIntoDeck);
   harness.step_frames(3);
   save_deck();
   run_for_ms(5000);
