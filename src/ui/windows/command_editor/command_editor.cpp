@@ -83,6 +83,29 @@ void ObjEditCommands::make_room_for_row_keys(std::size_t rows) {
   next_row_key_ = 0;
 }
 
+void ObjEditCommands::key_rows_by_place() {
+  const rt::ListData& rows = context().runtime().lists().elements(commands());
+  const auto key_of = [&](const rt::ListElement& row) {
+    const auto found = row.mark == rt::Mark::Map ? row_keys_.find(row.value.handle()) : row_keys_.end();
+    return found == row_keys_.end() ? -1 : found->second;
+  };
+  bool in_place = static_cast<std::size_t>(next_row_key_) == rows.size();
+  for (std::size_t i = 0; in_place && i < rows.size(); ++i)
+    in_place = rows[i].mark != rt::Mark::Map || key_of(rows[i]) == static_cast<int>(i);
+  if (in_place) return;
+  // A field id is the row's key x 100 + 10 + the parameter.
+  const std::int64_t sounding_row = fields_.audio_from >= 10 ? (fields_.audio_from - 10) / 100 : -1;
+  std::unordered_map<rt::Handle, int> by_place;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].mark != rt::Mark::Map) continue;
+    if (sounding_row >= 0 && key_of(rows[i]) == sounding_row)
+      fields_.audio_from += (static_cast<std::int64_t>(i) - sounding_row) * 100;
+    by_place.emplace(rows[i].value.handle(), static_cast<int>(i));
+  }
+  row_keys_ = std::move(by_place);
+  next_row_key_ = static_cast<int>(rows.size());
+}
+
 void ObjEditCommands::carry_row_keys(rt::Handle filed, rt::Handle copy) {
   const rt::ListStore& lists = context().runtime().lists();
   const rt::ListData& from = lists.elements(filed);

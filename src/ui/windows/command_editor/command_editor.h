@@ -145,9 +145,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   double moving_x = 0, moving_y = 0, moving_offset = 0;
   // The add-command menu (0, 5, 6 or 7 as show_menu_expect) for `place`.
   void open_add_menu(int expect, std::ptrdiff_t place);
-  // The key of a row's boxes (see command_rows.h): the row's own, whatever
-  // its place, so a focused box stays with its row when the row moves.
-  // Rows get keys as they are first drawn, top-down.
+  // The key of a row's boxes (see command_rows.h). While no box of the
+  // editor has the focus, the keys are the rows' places, so Tab goes down
+  // the list; while one has, every row keeps its key wherever it moves (the
+  // focused box goes with its row) and a new row takes a fresh one.
   int row_key(rt::Handle record);
 
  protected:
@@ -204,6 +205,9 @@ class ObjEditCommands final : public frame::ToolWindow {
   void make_room_for_row_keys(std::size_t rows);
   // A snapshot's copy of each row takes the row's key.
   void carry_row_keys(rt::Handle filed, rt::Handle copy);
+  // Gives the rows their places as keys again, the playing test sound's
+  // field going with its row.
+  void key_rows_by_place();
   std::unordered_map<rt::Handle, int> row_keys_;
   int next_row_key_ = 0;
 };

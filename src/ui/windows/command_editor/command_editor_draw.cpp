@@ -274,6 +274,7 @@ void ObjEditCommands::draw_rows() {
   const RowsView band = view();
   const std::size_t size = runtime.lists().size(commands());
   make_room_for_row_keys(size);
+  if (!box_focused()) key_rows_by_place();
   const double first_top = y + kListTop - scroll_y;
   const double width = w_width - 69;
   RowRequest request;

@@ -17,6 +17,7 @@
 #include "runtime/json/json.h"
 #include "runtime/sound/sound.h"
 #include "ui/golden.h"
+#include "ui/text_box/text_box.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/row_actions.h"
@@ -639,6 +640,14 @@ TEST(CommandEditorWindow, AFocusedBoxStaysWithItsRowWhenTheRowMovesDownOrUp) {
   ASSERT_EQ(first_texts(w, window->commands()), "aaa12 bbb");
   type("3");
   EXPECT_EQ(first_texts(w, window->commands()), "aaa123 bbb") << "the typing follows the row moved up";
+  // Moved with no box focused, the rows' boxes are numbered by their places
+  // again, so Tab goes down the list: the first row's first field is box 10.
+  w.click(window->x + 5, window->y + ce::kListTop + 5);
+  ASSERT_EQ(w.world.context().text_box_id, ui::kNoWidget);
+  move(ce::RowAction::StepDown, 0);
+  ASSERT_EQ(first_texts(w, window->commands()), "bbb aaa123");
+  w.click(window->x + 40 + 154 + 2 + 30, window->y + ce::kListTop + 20 + 8);
+  EXPECT_EQ(w.world.context().text_box_id, ui::text_box::box_key(window->box_window_id(), 10));
 }
 
 // An unchanged editor shows its last draws again; whatever it shows
