@@ -68,7 +68,10 @@ deck_editor::ButtonTarget* ObjEditCommands::target() const { return master() ? e
 
 int ObjEditCommands::row_key(rt::Handle record) {
   const auto [at, added] = row_keys_.try_emplace(record, next_row_key_);
-  if (added) ++next_row_key_;
+  if (added) {
+    ++next_row_key_;
+    keys_unsure_ = true;
+  }
   return at->second;
 }
 
@@ -81,10 +84,14 @@ void ObjEditCommands::make_room_for_row_keys(std::size_t rows) {
     return;
   row_keys_.clear();
   next_row_key_ = 0;
+  keys_unsure_ = true;
 }
 
 void ObjEditCommands::key_rows_by_place() {
   const rt::ListData& rows = context().runtime().lists().elements(commands());
+  if (!keys_unsure_ && keyed_list_ == commands() && static_cast<std::size_t>(next_row_key_) == rows.size()) return;
+  keys_unsure_ = false;
+  keyed_list_ = commands();
   const auto key_of = [&](const rt::ListElement& row) {
     const auto found = row.mark == rt::Mark::Map ? row_keys_.find(row.value.handle()) : row_keys_.end();
     return found == row_keys_.end() ? -1 : found->second;
@@ -107,6 +114,7 @@ void ObjEditCommands::key_rows_by_place() {
 }
 
 void ObjEditCommands::carry_row_keys(rt::Handle filed, rt::Handle copy) {
+  keys_unsure_ = true;
   const rt::ListStore& lists = context().runtime().lists();
   const rt::ListData& from = lists.elements(filed);
   const rt::ListData& to = lists.elements(copy);

@@ -210,6 +210,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   void key_rows_by_place();
   std::unordered_map<rt::Handle, int> row_keys_;
   int next_row_key_ = 0;
+  // Whether the keys may no longer be the places of the list keyed last:
+  // a key was given or carried since.
+  bool keys_unsure_ = true;
+  rt::Handle keyed_list_ = rt::kNoHandle;
 };
 
 // The command an extension row ("Send to Extension") names among those the
