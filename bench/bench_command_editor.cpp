@@ -133,7 +133,6 @@ void BM_command_editor_frame(benchmark::State& state) {
 }
 BENCHMARK(BM_command_editor_frame)->Unit(benchmark::kMillisecond);
 
-
 void BM_command_editor_idle(benchmark::State& state) {
   EditorBench b;
   if (!b.bench.ready(state)) return;
