@@ -10,6 +10,11 @@
 // still walks every block row; the rows of a block outside the band cost a
 // lookup each. The first frame of the open, like any frame that scrolls,
 // paints the whole window, and that painting is most of its time.
+//
+// BM_command_editor_idle: one frame of the editor on a 300-command list of
+// the same shape with nothing changing (the pointer resting on a row): the
+// frame the idle program runs sixty times a second. Goal: the window's
+// pass is not run again, so the frame costs what its unchanged inputs do.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -58,6 +63,10 @@ rt::Handle nested_list(rt::Runtime& runtime, std::size_t rows) {
   model::normalise_command_list(runtime, list);
   return list;
 }
+
+// Apart, so that an instruction count (valgrind --tool=callgrind
+// --toggle-collect='*timed_editor_frame*') takes the timed frames alone.
+[[gnu::noinline]] void timed_editor_frame(rt::InstanceSystem& instances) { instances.run_frame(); }
 
 struct EditorBench {
   EditorBench() : bench(1920, 1080) {
@@ -118,10 +127,25 @@ void BM_command_editor_frame(benchmark::State& state) {
   for (auto _ : state) {
     step = (step + 1) % 2;
     runtime.input().inject_mouse_move(600 + step * 300, 500);
-    runtime.instances().run_frame();
+    timed_editor_frame(runtime.instances());
   }
   state.counters["scroll_y"] = window->scroll_y;
 }
 BENCHMARK(BM_command_editor_frame)->Unit(benchmark::kMillisecond);
+
+void BM_command_editor_idle(benchmark::State& state) {
+  EditorBench b;
+  if (!b.bench.ready(state)) return;
+  rt::Runtime& runtime = b.bench.runtime;
+  ui::command_editor::ObjEditCommands* window = b.open(nested_list(runtime, 300));
+  if (!window) {
+    state.SkipWithError("no editor");
+    return;
+  }
+  runtime.input().inject_mouse_move(700, 400);
+  for (int i = 0; i < 5; ++i) runtime.instances().run_frame();
+  for (auto _ : state) timed_editor_frame(runtime.instances());
+}
+BENCHMARK(BM_command_editor_idle)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -19,6 +19,7 @@ void CommandHistory::snapshot() {
   const rt::Handle copy = lists_.deep_copy(commands_);
   undo_.push_front(commands_);
   commands_ = copy;
+  if (on_snapshot_) on_snapshot_(undo_.front(), copy);
   while (undo_.size() > kMostUndoSteps) {
     const rt::Handle oldest = undo_.back();
     undo_.pop_back();

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <utility>
 
 #include "runtime/value.h"
 
@@ -36,6 +38,8 @@ class CommandHistory {
   // more than 20 filed versions is freed, and so is every undone one.
   // Records of the list fetched before this call belong to the filed one.
   void snapshot();
+  // Told of each snapshot: the filed list and its copy, row for row.
+  void on_snapshot(std::function<void(rt::Handle filed, rt::Handle copy)> told) { on_snapshot_ = std::move(told); }
   bool undo();
   bool redo();
   std::size_t undo_steps() const { return undo_.size(); }
@@ -59,6 +63,7 @@ class CommandHistory {
   bool start_edited_ = false;
   std::deque<rt::Handle> undo_;  // newest first
   std::deque<rt::Handle> redo_;  // most recently undone first
+  std::function<void(rt::Handle filed, rt::Handle copy)> on_snapshot_;
 };
 
 }  // namespace model

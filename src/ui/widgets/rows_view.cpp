@@ -42,6 +42,8 @@ bool RowWalk::hovers(const RowPlace& row) const {
   return ui::hovers(ui_, row_caller_, part);
 }
 
+bool RowWalk::pointer_in_band() const { return in_band(view_, ui_.m_y); }
+
 double RowWalk::end() {
   if (clipped_) {
     ui_.display().reset_clip();

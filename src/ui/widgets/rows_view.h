@@ -68,6 +68,8 @@ class RowWalk {
   const Caller& row_caller() const { return row_caller_; }
   // The pointer lies on this row's part within the band, and the window takes input.
   bool hovers(const RowPlace& row) const;
+  // The pointer's y lies in the band, whether or not the window takes input.
+  bool pointer_in_band() const;
   // The row under the pointer among those placed so far.
   std::optional<std::size_t> hovered_row() const { return hovered_; }
   // The height of the rows placed so far.

@@ -20,6 +20,7 @@
 #include "ui/context.h"
 #include "ui/text_box/text_box_state.h"
 #include "ui/widgets/widget_ids.h"
+#include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 
 namespace ui::command_editor {
@@ -51,6 +52,7 @@ ObjEditCommands::ObjEditCommands(Context& context, CommandEditorServices service
       edited_(std::move(edited)),
       history_(std::make_unique<model::CommandHistory>(context.runtime().lists(), opened)) {
   window_name = edited_.release ? context.text("ButtonEdit", "releaseName") : context.text("CommandsList", "name");
+  history_->on_snapshot([this](rt::Handle filed, rt::Handle copy) { carry_row_keys(filed, copy); });
   recount();
 }
 
@@ -62,8 +64,65 @@ void ObjEditCommands::refit() {
   ToolWindow::refit();
 }
 
-deck_editor::ObjDeckEditor* ObjEditCommands::deck_editor() const {
-  return master_id == 0 ? nullptr : instances().find<deck_editor::ObjDeckEditor>(master_id);
+deck_editor::ButtonTarget* ObjEditCommands::target() const { return master() ? edited_.target : nullptr; }
+
+int ObjEditCommands::row_key(rt::Handle record) {
+  const auto [at, added] = row_keys_.try_emplace(record, next_row_key_);
+  if (added) {
+    ++next_row_key_;
+    keys_unsure_ = true;
+  }
+  return at->second;
+}
+
+void ObjEditCommands::make_room_for_row_keys(std::size_t rows) {
+  // Every version the history holds keeps its rows' keys; past that the
+  // table holds freed records and starts afresh.
+  const std::size_t most_kept = (model::CommandHistory::kMostUndoSteps * 2 + 2) * (rows + 1);
+  if (static_cast<std::size_t>(next_row_key_) + rows < static_cast<std::size_t>(kRowKeyLimit) &&
+      row_keys_.size() <= most_kept)
+    return;
+  row_keys_.clear();
+  next_row_key_ = 0;
+  keys_unsure_ = true;
+}
+
+void ObjEditCommands::key_rows_by_place() {
+  const rt::ListData& rows = context().runtime().lists().elements(commands());
+  if (!keys_unsure_ && keyed_list_ == commands() && static_cast<std::size_t>(next_row_key_) == rows.size()) return;
+  keys_unsure_ = false;
+  keyed_list_ = commands();
+  const auto key_of = [&](const rt::ListElement& row) {
+    const auto found = row.mark == rt::Mark::Map ? row_keys_.find(row.value.handle()) : row_keys_.end();
+    return found == row_keys_.end() ? -1 : found->second;
+  };
+  bool in_place = static_cast<std::size_t>(next_row_key_) == rows.size();
+  for (std::size_t i = 0; in_place && i < rows.size(); ++i)
+    in_place = rows[i].mark != rt::Mark::Map || key_of(rows[i]) == static_cast<int>(i);
+  if (in_place) return;
+  // A field id is the row's key x 100 + 10 + the parameter.
+  const std::int64_t sounding_row = fields_.audio_from >= 10 ? (fields_.audio_from - 10) / 100 : -1;
+  std::unordered_map<rt::Handle, int> by_place;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].mark != rt::Mark::Map) continue;
+    if (sounding_row >= 0 && key_of(rows[i]) == sounding_row)
+      fields_.audio_from += (static_cast<std::int64_t>(i) - sounding_row) * 100;
+    by_place.emplace(rows[i].value.handle(), static_cast<int>(i));
+  }
+  row_keys_ = std::move(by_place);
+  next_row_key_ = static_cast<int>(rows.size());
+}
+
+void ObjEditCommands::carry_row_keys(rt::Handle filed, rt::Handle copy) {
+  keys_unsure_ = true;
+  const rt::ListStore& lists = context().runtime().lists();
+  const rt::ListData& from = lists.elements(filed);
+  const rt::ListData& to = lists.elements(copy);
+  for (std::size_t i = 0; i < std::min(from.size(), to.size()); ++i) {
+    if (from[i].mark != rt::Mark::Map || to[i].mark != rt::Mark::Map) continue;
+    const auto found = row_keys_.find(from[i].value.handle());
+    if (found != row_keys_.end()) row_keys_[to[i].value.handle()] = found->second;
+  }
 }
 
 void ObjEditCommands::recount() {
@@ -96,20 +155,20 @@ bool ObjEditCommands::verify() {
 }
 
 std::optional<bool> ObjEditCommands::write_list() {
-  deck_editor::ObjDeckEditor* editor = deck_editor();
-  if (!editor) return std::nullopt;
+  deck_editor::ButtonTarget* target = this->target();
+  if (!target) return std::nullopt;
   rt::Runtime& runtime = context().runtime();
-  const int position = editor->target().position(edited_.button);
+  const int position = target->position(edited_.button);
   bool scope_kept = true;
   // The stored list is a copy of the editor's: its rows keep their
   // selection while the button gets none.
-  const bool written = editor->target().write(
+  const bool written = target->write(
       edited_.button,
       [&](rt::Handle) {
         const rt::Handle list = runtime.lists().deep_copy(commands());
         model::normalise_command_list(runtime, list);
         model::DeckEditorState state;
-        state.deck_json = editor->copy().deck();
+        state.deck_json = target->copy().deck();
         state.selected_button = position;
         scope_kept = model::save_button(runtime, state, list, edited_.release, [this] {
           return !services_.email_scope_granted || services_.email_scope_granted();
@@ -122,9 +181,9 @@ std::optional<bool> ObjEditCommands::write_list() {
 }
 
 void ObjEditCommands::store_deck() {
-  deck_editor::ObjDeckEditor* editor = deck_editor();
-  if (!editor || !services_.store_deck) return;
-  services_.store_deck(editor->copy().copy_for_save());
+  const deck_editor::ButtonTarget* target = this->target();
+  if (!target || !services_.store_deck) return;
+  services_.store_deck(target->copy().copy_for_save());
 }
 
 bool ObjEditCommands::store(bool run) {
@@ -216,9 +275,11 @@ ObjEditCommands* open_command_editor(deck_editor::ObjDeckEditor& editor, Command
                                 : runtime.lists().create();
   // Whatever the file held, the editor walks a sound list.
   model::normalise_command_list(runtime, opened);
+  EditedList in_target = edited;
+  in_target.target = &editor.target();
   ObjEditCommands* window = frame::open_window<ObjEditCommands>(frame::Opener(editor, editor.allow_click),
                                                                 ObjEditCommands::kDepth, editor.context(),
-                                                                std::move(services), edited, opened);
+                                                                std::move(services), std::move(in_target), opened);
   if (window) window->b_id = button_caption(runtime, button);
   return window;
 }

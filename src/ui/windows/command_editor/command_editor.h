@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "engine/input/key_names.h"
 #include "model/catalogue/default_command.h"
@@ -67,10 +68,12 @@ struct CommandEditorServices {
   parameters::PickerServices pickers;
 };
 
-// Which list of which button the editor edits.
+// Which list of which button the editor edits, and where the button lives:
+// the opening deck editor's target (open_command_editor fills it in).
 struct EditedList {
   deck_editor::ButtonAddress button;
   bool release = false;
+  deck_editor::ButtonTarget* target = nullptr;
 };
 
 // Extra pixels of the list's band: the rows show between y + kListTop and
@@ -142,6 +145,11 @@ class ObjEditCommands final : public frame::ToolWindow {
   double moving_x = 0, moving_y = 0, moving_offset = 0;
   // The add-command menu (one of its four uses) for `place`.
   void open_add_menu(model::CommandMenu menu, std::ptrdiff_t place);
+  // The key of a row's boxes (see command_rows.h). While no box of the
+  // editor has the focus, the keys are the rows' places, so Tab goes down
+  // the list; while one has, every row keeps its key wherever it moves (the
+  // focused box goes with its row) and a new row takes a fresh one.
+  int row_key(rt::Handle record);
 
  protected:
   void on_create() override;
@@ -150,6 +158,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   void on_user_event(int index) override;
   void on_global_mouse_released(rt::MouseButton button) override;
   void on_draw() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
   void on_mouse_wheel_up() override;
   void on_mouse_wheel_down() override;
   void refit() override;
@@ -159,7 +168,8 @@ class ObjEditCommands final : public frame::ToolWindow {
 
  private:
   friend class RowPass;
-  deck_editor::ObjDeckEditor* deck_editor() const;
+  // The button's target while the deck editor that opened this one lives.
+  deck_editor::ButtonTarget* target() const;
   bool verify();
   // Writes the list into the button of the working copy (`save_button`):
   // nullopt when the button is gone, else false exactly when the list asks
@@ -167,6 +177,10 @@ class ObjEditCommands final : public frame::ToolWindow {
   std::optional<bool> write_list();
   void store_deck();
   RowsView view() const;
+  // The pass on_draw runs, or shows again while its inputs are unchanged.
+  void draw_window();
+  // Whether a text box of this window has the keyboard focus (its caret blinks).
+  bool box_focused() const;
   void draw_toolbar();
   void copy_selected();
   void toggle_variable_viewer();
@@ -186,6 +200,20 @@ class ObjEditCommands final : public frame::ToolWindow {
   double selection_button_width_ = 0;
   // The extension commands offered when the add-command menu last opened.
   rt::Handle extension_commands_ = rt::kNoHandle;
+  // Starts the table of row keys afresh when `rows` more could pass the
+  // keys a box takes.
+  void make_room_for_row_keys(std::size_t rows);
+  // A snapshot's copy of each row takes the row's key.
+  void carry_row_keys(rt::Handle filed, rt::Handle copy);
+  // Gives the rows their places as keys again, the playing test sound's
+  // field going with its row.
+  void key_rows_by_place();
+  std::unordered_map<rt::Handle, int> row_keys_;
+  int next_row_key_ = 0;
+  // Whether the keys may no longer be the places of the list keyed last:
+  // a key was given or carried since.
+  bool keys_unsure_ = true;
+  rt::Handle keyed_list_ = rt::kNoHandle;
 };
 
 // The command an extension row ("Send to Extension") names among those the

@@ -19,6 +19,7 @@
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 #include "ui/paint/shadow_text.h"
+#include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/windows/command_editor/add_command_menu.h"
@@ -26,7 +27,7 @@
 #include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/menu_choices.h"
 #include "ui/windows/command_editor/row_actions.h"
-#include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/deck_editor/working_copy.h"
 #include "platform/launcher.h"
 
 namespace ui::command_editor {
@@ -86,9 +87,72 @@ double list_row_height(rt::Runtime& runtime, const model::CommandSources& source
 }
 
 void ObjEditCommands::on_draw() {
-  Context& ui = context();
-  if (!ui.update_visual) return;
+  if (!context().update_visual) return;
   follow_pointer();
+  frame::PictureInputs inputs = new_picture_inputs();
+  inputs.add(x, y, w_width, w_height).add(window_name);
+  draw_picture(std::move(inputs), [this] { draw_window(); });
+}
+
+bool ObjEditCommands::box_focused() const {
+  const std::int64_t focused = context().text_box_id;
+  // A box key's window part lies below the key of box 1 of window 0.
+  const std::int64_t window_part = text_box::box_key(0, 1) - 1;
+  return focused != kNoWidget && (focused & window_part) == text_box::box_key(box_window_id(), 0);
+}
+
+// Besides the interface state every window shares: the editor's own state,
+// each row by its record and that record's revision, and what rows show of
+// the catalogue, the DRUVO Bridge's commands and the linked Twitch logins.
+// What follows the clock (a drop place's wait, a gap opening, a slide, a
+// test sound, a caret) or the held pointer (a drag of rows or of a row's
+// height) builds the window in every frame.
+bool ObjEditCommands::picture_inputs(frame::PictureInputs& in) const {
+  if (dragging_rows() || moving_offset != 0 || hovering_id != -1 || fields_.expanding_box || fields_.audio_from != -1 ||
+      test_audio || fields_.test_stream || box_focused())
+    return false;
+  rt::Runtime& runtime = context().runtime();
+  const rt::MapStore& maps = runtime.maps();
+  const rt::ListStore& lists = runtime.lists();
+  in.add(scroll_y, hovering_y, hovering_statement, moving_command, moving_x, moving_y, show_menu_expect, modify_command,
+         modify_box, any_selected, dis_selected, selection_button_width_, edited_.release, history_->undo_steps(),
+         history_->redo_steps(), hovering_set_);
+  in.add(b_id);
+  const rt::Handle list = commands();
+  const rt::ListData& rows = lists.elements(list);
+  in.add(list, rows.size());
+  for (const rt::ListElement& row : rows) {
+    const rt::Handle record = row.mark == rt::Mark::Map ? row.value.handle() : rt::kNoHandle;
+    in.add(record, maps.revision(record));
+  }
+  const rt::Handle catalogue = services_.sources.command_list;
+  in.add(catalogue, lists.exists(catalogue) ? lists.size(catalogue) : std::size_t{0});
+  // The DRUVO Bridge's commands, each its own map.
+  const rt::Handle clients = services_.sources.tuvimpanel_connection;
+  in.add(maps.revision(clients));
+  if (maps.exists(clients) && maps.is_map(clients, "DRUVO Bridge")) {
+    const rt::Handle client = maps.find(clients, "DRUVO Bridge").handle();
+    in.add(maps.revision(client));
+    if (maps.is_map(client, "commands")) {
+      const rt::Handle announced = maps.find(client, "commands").handle();
+      in.add(maps.revision(announced));
+      for (const rt::MapStore::Item& item : maps.items(announced))
+        in.add(item.mark == rt::Mark::Map ? maps.revision(item.value.handle()) : std::uint64_t{0});
+    }
+  }
+  // The default chat account a chat message row names.
+  const rt::Handle globals = services_.global_variable;
+  if (maps.exists(globals) && maps.is_list(globals, "twitch_accounts")) {
+    const rt::Handle accounts = maps.find(globals, "twitch_accounts").handle();
+    const std::size_t n = lists.size(accounts);
+    in.add(n);
+    if (n > 0) in.add(lists.get(accounts, 0).to_text());
+  }
+  return true;
+}
+
+void ObjEditCommands::draw_window() {
+  Context& ui = context();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
   // Before the list's band, which takes every press outside it from the
   // controls drawn after it.
@@ -164,9 +228,9 @@ void ObjEditCommands::draw_toolbar() {
 void ObjEditCommands::copy_selected() {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
-  if (deck_editor::ObjDeckEditor* editor = deck_editor()) {
-    const rt::Handle button = editor->target().read(edited_.button);
-    if (editor->copy().opened_encrypted() && button != rt::kNoHandle &&
+  if (const deck_editor::ButtonTarget* target = this->target()) {
+    const rt::Handle button = target->read(edited_.button);
+    if (target->copy().opened_encrypted() && button != rt::kNoHandle &&
         runtime.maps().find(button, model::button_keys::protected_button).truthy()) {
       ui.alert(ui.text("ButtonEdit", "buttonProtected"));
       return;
@@ -207,27 +271,28 @@ void ObjEditCommands::draw_rows() {
   Context& ui = context();
   rt::Runtime& runtime = ui.runtime();
   rt::Display& d = ui.display();
-  // A press outside the band never reaches a row scrolled out of sight.
-  if (ui.text_left_click == 2 && allow_click && (ui.m_y < y + kListTop || ui.m_y > y + w_height - kListBottom))
-    ui.text_left_click = 0;
-  // A taller row is kept with the list, so Cancel asks before losing it.
-  if (fields_.follow_height_drag(runtime, commands(), ui.m_y)) mark_changed();
-  fields_.boxes.window_id = box_window_id();
   const RowsView band = view();
   const std::size_t size = runtime.lists().size(commands());
+  make_room_for_row_keys(size);
+  if (!box_focused()) key_rows_by_place();
   const double first_top = y + kListTop - scroll_y;
   const double width = w_width - 69;
   RowRequest request;
-  double yy = first_top;
   {
-    // The walk only clips: the rows place themselves.
+    // The rows cull themselves (a block row draws its nested rows), and the
+    // walk places each top-level row below the last.
     RowWalk rows(ui, caller(), band, first_top);
-    RowPass pass(*this, request);
+    // A press outside the band never reaches a row scrolled out of sight.
+    if (left_pressed(ui) && allow_click && !rows.pointer_in_band()) ui.text_left_click = 0;
+    // A taller row is kept with the list, so Cancel asks before losing it.
+    if (fields_.follow_height_drag(runtime, commands(), ui.m_y)) mark_changed();
+    fields_.boxes.window_id = box_window_id();
+    RowPass pass(*this, request, rows);
     // Summed apart from the rows' places, so the scroll range stays whole.
-    double rows_height = 0;
+    double yy = first_top, rows_height = 0;
     for (pass.count = 0; pass.count < size; ++pass.count) {
       const double h = pass.draw_command(pass.count, x + 40, yy, width, false);
-      yy += h;
+      yy = rows.next(h).bottom;
       rows_height += h;
     }
     hovering_set_ = pass.hovering_set;
@@ -236,8 +301,7 @@ void ObjEditCommands::draw_rows() {
     d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, true);
     d.set_colour(kSlotFill.runtime());
     d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, false);
-    if (allow_click && ui.m_x > x + 20 && ui.m_x < x + w_width - 29 && ui.m_y > yy && ui.m_y < yy + kEndSlot &&
-        ui.text_left_click >= 1) {
+    if (hovers(ui, caller(), HitBox::open(x + 20, yy, x + w_width - 29, yy + kEndSlot)) && left_down(ui)) {
       d.set_colour(kSlotHeld.runtime());
       d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, false);
       hovering_id = static_cast<std::ptrdiff_t>(size);
@@ -294,7 +358,7 @@ void ObjEditCommands::draw_slide() {
     d.draw_rectangle(moving_x, moving_y, moving_x + slide_width,
                      moving_y + list_row_height(runtime, services_.sources, record), false);
     RowRequest none;
-    RowPass pass(*this, none, true);
+    RowPass pass(*this, none);
     pass.count = static_cast<std::size_t>(moving_command);
     pass.draw_command(pass.count, moving_x, moving_y + round_half_even(moving_offset), slide_width, false);
   }
@@ -314,7 +378,7 @@ void ObjEditCommands::draw_carried_rows() {
   const double cx = ui.m_x - drag_x;
   const double width = (w_width - 60) - (cx - x - 20);
   RowRequest none;
-  RowPass pass(*this, none, true);
+  RowPass pass(*this, none);
   double yy = ui.m_y - drag_y;
   if (!runtime.maps().find(record, model::command_keys::sel).truthy()) {
     pass.count = static_cast<std::size_t>(drag_row_);

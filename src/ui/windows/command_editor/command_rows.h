@@ -30,6 +30,9 @@ class MapStore;
 class Runtime;
 }  // namespace rt
 
+namespace ui {
+class RowWalk;
+}
 namespace ui::menus {
 struct MenuList;
 }
@@ -56,11 +59,14 @@ inline constexpr double kRowMinWidth = 500;
 inline constexpr double kContentOffset = 154, kObsChoiceOffset = 98;
 inline constexpr std::int64_t kRowHoverMs = 700, kBlockHoverMs = 300;
 inline constexpr double kGapHeight = 22;
-// A row's text boxes are told apart by index x 100 plus: 0 the OBS
+// A row's text boxes are told apart by the row's key x 100 plus: 0 the OBS
 // connection, 1 the name, 2 an extension command's name over it, 10 + n
 // parameter field n, 99 the delay. A box of its own for each name keeps
 // every box's drawing the same from frame to frame.
-inline constexpr int kNameBox = 1, kExtensionNameBox = 2;
+inline constexpr int kNameBox = 1, kExtensionNameBox = 2, kDelayBox = 99;
+// Row keys stay below this, so every box number stays below the Tab
+// search's bound (999999).
+inline constexpr int kRowKeyLimit = 9999;
 
 // The row colour: the type's colour, lighter on odd rows, darker when
 // selected, redder when disabled, summed on the whole BGR number.
@@ -82,9 +88,11 @@ inline constexpr double kNameFieldWidth = 130, kNameTextWidth = 124;
 
 class RowPass {
  public:
-  // `ghost`: the rows carried by a drag, drawn under the pointer; they take
-  // no input and open no zone.
-  RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost = false);
+  // The rows of the list's walk, which hear the pointer in its band.
+  RowPass(ObjEditCommands& editor, RowRequest& request, const RowWalk& walk);
+  // A ghost: the rows carried by a drag or sliding into place, drawn over
+  // the list; they take no input and open no zone.
+  RowPass(ObjEditCommands& editor, RowRequest& request);
   ~RowPass();
   RowPass(const RowPass&) = delete;
   RowPass& operator=(const RowPass&) = delete;
@@ -109,6 +117,7 @@ class RowPass {
     rt::Handle entry = rt::kNoHandle;  // the catalogue's, of `type`
     double height = 0;
     double offset = kContentOffset;
+    int key = 0;  // its boxes' (ObjEditCommands::row_key)
   };
 
   // The caller the row widgets take: the editor hearing now (a menu opened

@@ -63,9 +63,9 @@ double RowPass::note_row(const Row& row) {
     d_.draw_rectangle(x + o + 4, y + square.top, x + o + 27, y + square.bottom, true);
   // The comment, the block and "xpan" stay: only the type changes, shown
   // from the next frame on.
-  if (hearing() && left_pressed(ui_) && ui_.m_x > x + o + 4 && ui_.m_x < x + o + 27) {
+  if (left_pressed(ui_)) {
     for (const NoteSquare& square : kNoteSquares) {
-      if (!(ui_.m_y > y + square.top && ui_.m_y < y + square.bottom)) continue;
+      if (!hovers(ui_, caller(), HitBox::open(x + o + 4, y + square.top, x + o + 27, y + square.bottom))) continue;
       if (maps_.find(row.record, ck::cmd).real() != square.type) editor_.mark_changed();
       maps_.set(row.record, ck::cmd, square.type);
     }

@@ -77,8 +77,7 @@ void RowPass::condition_row(const Row& row) {
         bracket(line + 23, false);
         paint::drop_shadow_text(ui_, x + o + 16, line + 28, ui_.text("CommandsWindow", "or"), kConditionText);
       }
-      if (left_pressed(ui_) && hearing() && i >= 1 && ui_.m_x > x + o + 6 && ui_.m_x < x + o + 32 &&
-          ui_.m_y > line + 28 && ui_.m_y < line + 47)
+      if (i >= 1 && left_pressed(ui_) && hovers(ui_, caller(), HitBox::open(x + o + 6, line + 28, x + o + 32, line + 47)))
         open_menu(model::CommandMenu::ConditionConnector, row.index, first_parameter + 4 * i, connector_menu(ui_));
       set_font(static_cast<int>(FontId::normal));
       const double area = 50 + kLinePitch * i;

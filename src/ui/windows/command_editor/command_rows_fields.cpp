@@ -44,7 +44,7 @@ void RowPass::delay_label(const Row& row) {
 
 void RowPass::delay_box(const Row& row) {
   record_box(row.record, ck::ms,
-             {.id = static_cast<int>(row.index) * 100 + 99, .x = row.x + row.width - kDelayColumn, .y = row.y + 19,
+             {.id = row.key * 100 + kDelayBox, .x = row.x + row.width - kDelayColumn, .y = row.y + 19,
               .width = 86, .height = 21, .style = 0, .allowed = "0123456789", .forbidden = "\n"});
 }
 
@@ -55,7 +55,7 @@ void RowPass::obs_chooser(const Row& row) {
   paint::drop_shadow_text(ui_, x + 189, y + 3, "OBS", kFieldText);
   set_font(static_cast<int>(FontId::normal));
   record_box(row.record, ck::obsid,
-             {.id = static_cast<int>(row.index) * 100, .x = x + 152, .y = y + 24, .width = 72, .height = 23, .style = 2});
+             {.id = row.key * 100, .x = x + 152, .y = y + 24, .width = 72, .height = 23, .style = 2});
   if (!draw_icon(ui_, caller(), x + 226, y + 25, kIconChoose, kWhite, "")) return;
   // Every entry has the same code: the pick is applied by its text.
   menus::MenuList list;
@@ -132,7 +132,7 @@ void RowPass::draw_field(const Row& row, int n, double x, double y, double w, do
   parameters::FieldFrame frame{ui_,          caller(),           editor_,           editor_.asks_,
                                editor_.fields_, editor_.history(), editor_.services_, editor_.test_audio};
   parameters::draw_parameter(frame, static_cast<std::ptrdiff_t>(row.index), row.record, n, {x, y, w, h}, source,
-                             n == 1 && channel_label_ ? &*channel_label_ : nullptr);
+                             n == 1 && channel_label_ ? &*channel_label_ : nullptr, row.key);
 }
 
 }  // namespace ui::command_editor

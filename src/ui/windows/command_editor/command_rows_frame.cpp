@@ -3,6 +3,7 @@
 // row has, and the frame of a block under its block command's row.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/widgets/drop_down.h"
+#include "ui/widgets/rows_view.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/row_actions.h"
-#include "ui/windows/deck_editor/deck_editor.h"
+#include "ui/windows/deck_editor/working_copy.h"
 
 namespace ui::command_editor {
 
@@ -76,7 +79,12 @@ std::string fit_name(rt::Display& display, const std::string& name, double width
   return letters;
 }
 
-RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost)
+RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, const RowWalk& walk) : RowPass(editor, request) {
+  ghost_ = false;
+  band_ = walk.pointer_in_band();
+}
+
+RowPass::RowPass(ObjEditCommands& editor, RowRequest& request)
     : editor_(editor),
       ui_(editor.context()),
       runtime_(ui_.runtime()),
@@ -87,12 +95,12 @@ RowPass::RowPass(ObjEditCommands& editor, RowRequest& request, bool ghost)
       list_(editor.commands()),
       size_(lists_.size(list_)),
       now_(editor.instances().current_time()),
-      ghost_(ghost),
-      band_(ui_.m_y >= editor.y + kListTop && ui_.m_y <= editor.y + editor.w_height - kListBottom),
+      ghost_(true),
+      band_(false),
       protected_(false) {
-  if (deck_editor::ObjDeckEditor* deck = editor.deck_editor()) {
-    const rt::Handle button = deck->target().read(editor.edited().button);
-    protected_ = deck->copy().opened_encrypted() && button != rt::kNoHandle &&
+  if (const deck_editor::ButtonTarget* target = editor.target()) {
+    const rt::Handle button = target->read(editor.edited().button);
+    protected_ = target->copy().opened_encrypted() && button != rt::kNoHandle &&
                  maps_.find(button, model::button_keys::protected_button).real() == 1;
   }
   request_.copy_protected = protected_;
@@ -122,13 +130,24 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   if (record == rt::kNoHandle) return 0;
   if (selected_only && !flag(maps_, record, ck::sel)) return 0;
   const rt::Handle catalogue = editor_.services_.sources.command_list;
+  const rt::Value command = maps_.find(record, ck::cmd);
+  // A row out of sight costs its height alone. A block row goes on whatever
+  // its place: its nested rows may show. (An extension row takes the path
+  // below, whose height stands when even the catalogue's stand-in is missing.)
+  const bool block = model::is_statement(command);
+  std::optional<double> height_known;
+  if (!block && model::command_type_number(command) != row_types::kSendToExtension) {
+    height_known = list_row_height(runtime_, editor_.services_.sources, record);
+    if (y + *height_known < editor_.y + 80 || y > ui_.window_height) return *height_known;
+  }
   Row row;
   row.index = index;
   row.x = x;
   row.width = width;
   row.selected_only = selected_only;
   row.record = record;
-  row.type = model::command_type_number(maps_.find(record, ck::cmd));
+  row.key = editor_.row_key(record);
+  row.type = model::command_type_number(command);
   if (row.type < 0 || !lists_.exists(catalogue) || static_cast<std::size_t>(row.type) >= lists_.size(catalogue) ||
       !lists_.is_map(catalogue, static_cast<std::size_t>(row.type)))
     row.type = row_types::kUnknownCommand;
@@ -140,9 +159,7 @@ double RowPass::draw_command(std::size_t index, double x, double y, double width
   row.offset = kContentOffset + (maps_.find(row.entry, "allow_obs_id").truthy() ? kObsChoiceOffset : 0);
   // An extension row's announced height counts before culling, so the list
   // never jumps while it scrolls.
-  row.height = list_row_height(runtime_, editor_.services_.sources, record);
-  const bool block = model::is_statement(maps_.find(record, ck::cmd));
-  // A block row goes on whatever its place: its nested rows may show.
+  row.height = height_known ? *height_known : list_row_height(runtime_, editor_.services_.sources, record);
   if (!block && (y + row.height < editor_.y + 80 || y > ui_.window_height)) return row.height;
 
   double gap = 0;
@@ -184,10 +201,11 @@ void RowPass::row_zone(const Row& row, double& y, double& gap) {
   const bool dragging = editor_.dragging_rows();
   const double hy = editor_.hovering_y;
   const double left = row.x + (dragging ? 25 : row.offset);
-  const bool in_zone = ui_.m_x > left && ui_.m_x < row.x + row.width && ui_.m_y >= y - std::clamp(hy / 2, 0.0, 10.0) &&
-                       ui_.m_y < y + 4 + std::clamp(hy, 12.0, kGapHeight) + (dragging ? 25 : 0);
+  const HitBox zone{{left, row.x + row.width, Edge::Exclusive, Edge::Exclusive},
+                    {y - std::clamp(hy / 2, 0.0, 10.0), y + 4 + std::clamp(hy, 12.0, kGapHeight) + (dragging ? 25 : 0),
+                     Edge::Inclusive, Edge::Exclusive}};
   const auto index = static_cast<std::ptrdiff_t>(row.index);
-  if (!in_zone || !hearing() || (dragging && editor_.drag_row_ == index)) return;
+  if (!hovers(ui_, caller(), zone) || (dragging && editor_.drag_row_ == index)) return;
   hovering_set = true;
   if (editor_.hovering_id != index || editor_.hovering_statement != 0) {
     editor_.hovering_id = index;
@@ -264,13 +282,8 @@ void RowPass::draw_para_box(const Row& row, double h, rt::Handle type_entry) {
   set_font(static_cast<int>(FontId::label));
   name_box(row, kNameBox, maps_.find(type_entry, "name"));
   // The name opens the add-command menu; the type picked replaces the row's.
-  if (hearing() && ui_.m_x > x + 18 && ui_.m_x < x + 148 && ui_.m_y > y + 24 && ui_.m_y < y + 46) {
-    d_.set_colour(kWhite.runtime());
-    d_.set_alpha(0.2);
-    d_.draw_rectangle(x + 18, y + 24, x + 148, y + 46, false);
-    d_.set_alpha(1);
-    if (left_pressed(ui_)) editor_.open_add_menu(model::CommandMenu::ChangeType, index);
-  }
+  const DropDownZone name_zone{HitBox::open(x + 18, y + 24, x + 148, y + 46), x + 18, y + 24, x + 148, y + 46, kWhite};
+  if (drop_down_zone(ui_, caller(), name_zone)) editor_.open_add_menu(model::CommandMenu::ChangeType, index);
   if (draw_icon(ui_, caller(), x + 1, y + 1, kBoxIconDrag, kWhite, "") && !editor_.dragging_rows()) {
     editor_.drag_x = ui_.m_x - x;
     editor_.drag_y = ui_.m_y - y;
@@ -359,7 +372,7 @@ double RowPass::block_part(const Row& row, double h, const BlockPart& part) {
   // The zone at the part's end: resting on its bar opens a gap there.
   const auto index = static_cast<std::ptrdiff_t>(row.index);
   const bool zone_hears = !ghost_ && pointer_in_band() && (!part.zone_needs_hearing || editor_.allow_click);
-  if (zone_hears && ui_.m_x > x + 15 && ui_.m_x < x + w && ui_.m_y > y + h + 1 && ui_.m_y < y + h + 18) {
+  if (zone_hears && pointer_over(ui_, HitBox::open(x + 15, y + h + 1, x + w, y + h + 18))) {
     hovering_set = true;
     if (editor_.hovering_id != index || editor_.hovering_statement != part.statement) {
       editor_.hovering_statement = part.statement;
@@ -434,7 +447,7 @@ void RowPass::name_box(const Row& row, int id, const rt::Value& name) {
   const std::string text = name.is_string() ? name.string() : name.is_number() ? name.to_text() : "";
   maps_.set(name_map_, "name", fit_name(d_, text, kNameTextWidth));
   record_box(name_map_, "name",
-             {.id = static_cast<int>(row.index) * 100 + id, .x = row.x + 18, .y = row.y + 24,
+             {.id = row.key * 100 + id, .x = row.x + 18, .y = row.y + 24,
               .width = kNameFieldWidth, .height = 22, .editable = false, .style = 2});
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "runtime/json/json.h"
 #include "runtime/sound/sound.h"
 #include "ui/golden.h"
+#include "ui/text_box/text_box.h"
 #include "ui/text_box/text_input.h"
 #include "ui/windows/command_editor/command_editor.h"
+#include "ui/windows/command_editor/row_actions.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 #include "ui/windows/deck_editor/deck_world.h"
 #include "ui/windows/command_editor/command_world.h"
@@ -600,3 +603,100 @@ TEST(CommandEditorToolbar, TheVariableWindowOpensForThisButtonByItsButtonAndCtrl
 }
 
 }  // namespace
+
+// A press elsewhere takes the focus from a box drawn in that frame, so the
+// rows are moved here as the arrows' action does it, the focus kept.
+TEST(CommandEditorWindow, AFocusedBoxStaysWithItsRowWhenTheRowMovesDownOrUp) {
+  namespace ce = ui::command_editor;
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "aaa"}}, {{"cmd", 15.0}, {"b0", "bbb"}}});
+  window->recount();
+  w.world.step();
+  const auto type = [&](const std::string& text) {
+    w.world.input().inject_key_down('Q');
+    w.world.type(text);
+    w.world.input().inject_key_up('Q');
+    w.world.step();
+  };
+  const auto move = [&](ce::RowAction action, std::ptrdiff_t row) {
+    ce::RowRequest request;
+    request.click_action = static_cast<int>(action);
+    request.modify_command = row;
+    ce::perform_row_action(w.runtime(), window->history(), w.catalogue, w.clipboard, request);
+    w.world.step();
+  };
+  // A's first box takes the focus; A moves down and back up.
+  w.click(window->x + 40 + 154 + 2 + 30, window->y + ce::kListTop + 20 + 8);
+  type("1");
+  ASSERT_EQ(first_texts(w, window->commands()), "aaa1 bbb");
+  move(ce::RowAction::StepDown, 0);
+  ASSERT_EQ(first_texts(w, window->commands()), "bbb aaa1");
+  type("2");
+  EXPECT_EQ(first_texts(w, window->commands()), "bbb aaa12") << "the typing follows the row moved down";
+  move(ce::RowAction::StepUp, 1);
+  ASSERT_EQ(first_texts(w, window->commands()), "aaa12 bbb");
+  type("3");
+  EXPECT_EQ(first_texts(w, window->commands()), "aaa123 bbb") << "the typing follows the row moved up";
+  // Moved with no box focused, the rows' boxes are numbered by their places
+  // again, so Tab goes down the list: the first row's first field is box 10.
+  w.click(window->x + 5, window->y + ce::kListTop + 5);
+  ASSERT_EQ(w.world.context().text_box_id, ui::kNoWidget);
+  move(ce::RowAction::StepDown, 0);
+  ASSERT_EQ(first_texts(w, window->commands()), "bbb aaa123");
+  w.click(window->x + 40 + 154 + 2 + 30, window->y + ce::kListTop + 20 + 8);
+  EXPECT_EQ(w.world.context().text_box_id, ui::text_box::box_key(window->box_window_id(), 10));
+}
+
+// An unchanged editor shows its last draws again; whatever it shows
+// changing builds it afresh.
+TEST(CommandEditorWindow, AnUnchangedEditorShowsItsLastDrawsAndAnyChangeItShowsBuildsItAgain) {
+  CommandWorld w;
+  ObjEditCommands* window = w.open_on(0);
+  ASSERT_NE(window, nullptr);
+  w.runtime().lists().clear(window->commands());
+  append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "aaa"}}, {{"cmd", 148.0}, {"b0", "hello"}}});
+  window->recount();
+  w.world.input().inject_mouse_move(5, 5);
+  w.world.step(3);
+  const auto row = [&](std::size_t i) { return w.runtime().lists().get(window->commands(), i).handle(); };
+  const auto logged = [&] {
+    std::string out;
+    for (const rt::DrawCall& call : w.world.draw_log()) out += call.call + " " + call.text + "\n";
+    return out;
+  };
+  const long long settled = window->picture_passes();
+  const std::string drawn = logged();
+  w.world.step(3);
+  EXPECT_EQ(window->picture_passes(), settled) << "nothing changed: no pass";
+  EXPECT_EQ(logged(), drawn) << "the kept draws are the same draws";
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } cases[] = {
+      {"a row's value", [&] { w.maps().set(row(0), "b0", "bbb"); }},
+      {"a row added", [&] { append_rows(w, *window, {{{"cmd", 15.0}, {"b0", "ccc"}}}); }},
+      {"the scroll", [&] { window->scroll_y = 10; }},
+      {"the pointer", [&] { w.world.input().inject_mouse_move(7, 9); }},
+      {"the Bridge's commands",
+       [&] {
+         const rt::Handle bridge = w.maps().create();
+         w.maps().set_map(bridge, "commands", w.maps().create());
+         w.maps().set_map(w.clients, "DRUVO Bridge", bridge);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.change);
+    const long long before = window->picture_passes();
+    c.make();
+    // The pass may leave what the next frame reads (the scroll bounded, the
+    // cursor asked for) changed once.
+    w.world.step(3);
+    EXPECT_GT(window->picture_passes(), before);
+    const long long after = window->picture_passes();
+    w.world.step(2);
+    EXPECT_EQ(window->picture_passes(), after) << "kept again once unchanged";
+  }
+}

@@ -76,14 +76,14 @@ void FieldEditorState::release(rt::Runtime& runtime) {
 }
 
 void draw_parameter(FieldFrame& frame, std::ptrdiff_t count, rt::Handle record, int i, const FieldBox& box,
-                    rt::Handle entry, const std::string* label) {
+                    rt::Handle entry, const std::string* label, std::optional<std::int64_t> row_key) {
   const rt::MapStore& maps = frame.ui.runtime().maps();
   if (i < 0 || !maps.exists(entry) || !maps.exists(record)) return;
   const EntryParameters& declared = frame.state.descriptors.of(maps, entry);
   if (static_cast<std::size_t>(i) >= declared.parameters.size()) return;
   const ParameterDescriptor& parameter = declared.parameters[static_cast<std::size_t>(i)];
   if (!parameter.kind) return;
-  FieldCall call{frame, count, record, i, box, entry, parameter, label ? *label : parameter.label};
+  FieldCall call{frame, count, record, i, box, entry, parameter, label ? *label : parameter.label, row_key.value_or(count)};
   field_function(*parameter.kind)(call);
 }
 

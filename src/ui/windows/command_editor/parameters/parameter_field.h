@@ -139,8 +139,11 @@ struct FieldCall {
   const ParameterDescriptor& parameter;
   const std::string& label;
 
-  // count x 100 + 10 + i: the field's text box and slider keep their state under it.
-  std::int64_t field_id() const { return static_cast<std::int64_t>(count) * 100 + 10 + i; }
+  // The key of the row's boxes (see draw_parameter).
+  std::int64_t row_key;
+
+  // row_key x 100 + 10 + i: the field's text box and slider keep their state under it.
+  std::int64_t field_id() const { return row_key * 100 + 10 + i; }
   Context& ui() const { return frame.ui; }
   const Caller& caller() const { return frame.caller; }
 };
@@ -154,8 +157,10 @@ FieldFunction field_function(model::ParameterKind kind);
 // declares it. `label` replaces the declared label where the row's own
 // wording differs (the chat message's channel). A parameter whose kind
 // names none draws nothing and reacts to nothing.
+// `row_key` keys the row's boxes, so that they stay with the row when it
+// moves; a row that never moves may leave it to its place, `count`.
 void draw_parameter(FieldFrame& frame, std::ptrdiff_t count, rt::Handle record, int i, const FieldBox& box,
-                    rt::Handle entry, const std::string* label = nullptr);
+                    rt::Handle entry, const std::string* label = nullptr, std::optional<std::int64_t> row_key = {});
 
 // Shared by the kinds.
 
