@@ -71,14 +71,14 @@ class PictureInputs {
   }
 
   template <class T>
-    requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T>
   PictureInputs& add(T value) {
     put(&value, sizeof(T));
     return *this;
   }
   // The same as adding each in turn, compared as one.
   template <class... T>
-    requires(sizeof...(T) > 1 && (std::is_arithmetic_v<T> && ...))
+    requires(sizeof...(T) > 1 && ((std::is_arithmetic_v<T> || std::is_enum_v<T>) && ...))
   PictureInputs& add(T... values) {
     unsigned char packed[(sizeof(T) + ...)];
     std::size_t at = 0;
