@@ -200,7 +200,9 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     // the asynchronous way, which also tells of a failure.
     if (waiting_.empty()) {
       boost::system::error_code ec;
-      const std::size_t sent = socket.write_some(batch, ec);
+      // One piece (a broadcast's frame) goes as a plain send, which the
+      // kernel takes for less than a gathered one.
+      const std::size_t sent = batch.size() == 1 ? socket.write_some(batch.front(), ec) : socket.write_some(batch, ec);
       if (!ec && sent == asio::buffer_size(batch)) return on_written(ec);
       if (!ec) batch = rest_after(batch, sent);
     }
