@@ -17,7 +17,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/resource.h>
@@ -253,17 +255,127 @@ double percentile(std::vector<double> values, double p) {
   return values[std::min(at, values.size() - 1)];
 }
 
-void report(benchmark::State& state, const Receiver& receiver, double cpu_us, double system_us) {
+// The sender keeps to half the CPUs the benchmark may use, the receiver to
+// the other half: woken by the sender's sends, the receiver would otherwise
+// be put on the sender's CPU as often as not and read only once the whole
+// broadcast has gone, for ws and the app server alike but not alike often.
+cpu_set_t half_of_cpus(int half) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  cpu_set_t chosen;
+  CPU_ZERO(&chosen);
+  int seen = 0;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &allowed) && seen++ % 2 == half) CPU_SET(cpu, &chosen);
+  return CPU_COUNT(&chosen) > 0 ? chosen : allowed;
+}
+
+constexpr int kSenderHalf = 0;
+constexpr int kReceiverHalf = 1;
+
+// The calling thread on the sender's half while it lives.
+class OnSenderHalf {
+ public:
+  OnSenderHalf() {
+    sched_getaffinity(0, sizeof before_, &before_);
+    const cpu_set_t half = half_of_cpus(kSenderHalf);
+    sched_setaffinity(0, sizeof half, &half);
+  }
+  ~OnSenderHalf() { sched_setaffinity(0, sizeof before_, &before_); }
+  OnSenderHalf(const OnSenderHalf&) = delete;
+  OnSenderHalf& operator=(const OnSenderHalf&) = delete;
+
+ private:
+  cpu_set_t before_{};
+};
+
+// What the receiver found, handed from its process to the benchmark's.
+struct Figures {
+  double first_p50_us = 0;
+  double last_p50_us = 0;
+  double last_p99_us = 0;
+  double delivered = 0;
+};
+
+// The receiver runs in a process of its own, as a field client would, so
+// the scheduler does not place it beside the sender as one of its threads.
+// It connects the clients, says 'o' on the pipe once every handshake is
+// answered, then the figures once every notice is in (or after a minute).
+class ReceiverProcess {
+ public:
+  explicit ReceiverProcess(int port) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(pipe_fds[0]);
+      const cpu_set_t half = half_of_cpus(kReceiverHalf);
+      sched_setaffinity(0, sizeof half, &half);
+      std::vector<int> clients;
+      for (int i = 0; i < kClients; ++i) clients.push_back(connect_client(port));
+      Figures figures;
+      {
+        Receiver receiver(clients);
+        if (receiver.wait_open(std::chrono::seconds(20))) {
+          (void)!::write(pipe_fds[1], "o", 1);
+          receiver.wait_all(std::chrono::seconds(60));
+          figures = {percentile(receiver.first_us(), 0.5), percentile(receiver.last_us(), 0.5),
+                     percentile(receiver.last_us(), 0.99), static_cast<double>(receiver.complete()) / kBroadcasts};
+        }
+      }
+      (void)!::write(pipe_fds[1], &figures, sizeof figures);
+      for (int fd : clients) ::close(fd);
+      _exit(0);
+    }
+    ::close(pipe_fds[1]);
+    from_ = pipe_fds[0];
+  }
+  ~ReceiverProcess() {
+    if (from_ >= 0) ::close(from_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ReceiverProcess(const ReceiverProcess&) = delete;
+  ReceiverProcess& operator=(const ReceiverProcess&) = delete;
+
+  // Whether the receiver has said something, waiting `most_ms` at most.
+  bool ready(int most_ms) const {
+    pollfd polled{from_, POLLIN, 0};
+    return ::poll(&polled, 1, most_ms) > 0;
+  }
+  bool opened() const {
+    char said = 0;
+    return ::read(from_, &said, 1) == 1 && said == 'o';
+  }
+  Figures figures() const {
+    Figures figures;
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&figures);
+    for (ssize_t n; got < sizeof figures && (n = ::read(from_, bytes + got, sizeof figures - got)) > 0;)
+      got += static_cast<std::size_t>(n);
+    return got == sizeof figures ? figures : Figures{};
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int from_ = -1;
+};
+
+void report(benchmark::State& state, const Figures& figures, double cpu_us, double system_us) {
   state.counters["cpu_us_per_broadcast"] = cpu_us / kBroadcasts;
   state.counters["system_us_per_broadcast"] = system_us / kBroadcasts;
-  state.counters["first_p50_us"] = percentile(receiver.first_us(), 0.5);
-  state.counters["last_p50_us"] = percentile(receiver.last_us(), 0.5);
-  state.counters["last_p99_us"] = percentile(receiver.last_us(), 0.99);
-  state.counters["delivered"] = static_cast<double>(receiver.complete()) / kBroadcasts;
+  state.counters["first_p50_us"] = figures.first_p50_us;
+  state.counters["last_p50_us"] = figures.last_p50_us;
+  state.counters["last_p99_us"] = figures.last_p99_us;
+  state.counters["delivered"] = figures.delivered;
 }
 
 void BM_app_server_broadcast_druvo(benchmark::State& state) {
   for (auto _ : state) {
+    const OnSenderHalf sender_half;
     rt::Runtime runtime;
     runtime.instances().set_clock(std::make_unique<rt::ManualClock>());
     net::ConnectionRecords connections(runtime);
@@ -272,15 +384,13 @@ void BM_app_server_broadcast_druvo(benchmark::State& state) {
     accepting.connections = &connections;
     accepting.informed = &informed;
     const rt::SocketId server = runtime.sockets().listen_websocket(0, kClients, rt::ListenOn::Loopback);
-    const int port = runtime.sockets().local_port(server);
-    std::vector<int> clients;
-    for (int i = 0; i < kClients; ++i) clients.push_back(connect_client(port));
-    auto receiver = std::make_unique<Receiver>(clients);
+    ReceiverProcess receiver(runtime.sockets().local_port(server));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((accepting.accepted < kClients || !receiver->wait_open(std::chrono::seconds(0))) &&
-           std::chrono::steady_clock::now() < deadline)
-      runtime.instances().run_frame();
-    for (int i = 0; i < 20; ++i) runtime.instances().run_frame();
+    while (!receiver.ready(0) && std::chrono::steady_clock::now() < deadline) runtime.instances().run_frame();
+    if (accepting.accepted < kClients || !receiver.opened()) {
+      state.SkipWithError("the clients did not all connect");
+      return;
+    }
 
     rt::MapStore& maps = runtime.maps();
     const rt::Handle notice = maps.create();
@@ -299,13 +409,12 @@ void BM_app_server_broadcast_druvo(benchmark::State& state) {
     }
     const double cpu_us = thread_cpu_us() - cpu_before;
     const double system_us = thread_system_us() - system_before;
-    // The writes' completions, after the last.
-    for (int i = 0; i < 5 && !receiver->wait_all(std::chrono::seconds(0)); ++i) runtime.instances().run_frame();
-    receiver->wait_all(std::chrono::seconds(10));
-    report(state, *receiver, cpu_us, system_us);
-    receiver.reset();
+    // Frames go on (for writes the sockets did not take at once) until
+    // the receiver has every notice.
+    const auto last = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!receiver.ready(1) && std::chrono::steady_clock::now() < last) runtime.instances().run_frame();
+    report(state, receiver.figures(), cpu_us, system_us);
     maps.destroy(notice);
-    for (int fd : clients) ::close(fd);
   }
 }
 BENCHMARK(BM_app_server_broadcast_druvo)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -328,6 +437,8 @@ void BM_app_server_broadcast_ws(benchmark::State& state) {
     if (pipe(out) != 0) break;
     const pid_t peer = fork();
     if (peer == 0) {
+      const cpu_set_t half = half_of_cpus(kSenderHalf);
+      sched_setaffinity(0, sizeof half, &half);
       dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
       ::close(out[1]);
@@ -349,16 +460,12 @@ void BM_app_server_broadcast_ws(benchmark::State& state) {
       waitpid(peer, nullptr, 0);
       return;
     }
-    std::vector<int> clients;
-    for (int i = 0; i < kClients; ++i) clients.push_back(connect_client(port));
-    auto receiver = std::make_unique<Receiver>(clients);
+    ReceiverProcess receiver(port);
     double cpu_us = 0;
     double system_us = 0;
     if (fgets(line, sizeof line, lines) != nullptr) std::sscanf(line, "cpu_us %lf system_us %lf", &cpu_us, &system_us);
-    receiver->wait_all(std::chrono::seconds(10));
-    report(state, *receiver, cpu_us, system_us);
-    receiver.reset();
-    for (int fd : clients) ::close(fd);
+    receiver.ready(60000);
+    report(state, receiver.opened() ? receiver.figures() : Figures{}, cpu_us, system_us);
     fclose(lines);
     waitpid(peer, nullptr, 0);
   }
