@@ -31,7 +31,7 @@ python3 - "$out/all.csv" "$out/header.csv" <<'PY'
 import csv, statistics, sys
 rows = list(csv.reader(open(sys.argv[1])))
 header = next(csv.reader(open(sys.argv[2])))
-names = ["cpu_us_per_broadcast", "system_us_per_broadcast", "first_p50_us", "last_p50_us", "last_p99_us", "delivered"]
+names = ["cpu_us_per_broadcast", "user_us_per_broadcast", "system_us_per_broadcast", "first_p50_us", "last_p50_us", "last_p99_us", "delivered"]
 cols = {n: header.index(n) + 1 for n in names if n in header}
 by = {}
 for row in rows:

@@ -367,6 +367,7 @@ class ReceiverProcess {
 void report(benchmark::State& state, const Figures& figures, double cpu_us, double system_us) {
   state.counters["cpu_us_per_broadcast"] = cpu_us / kBroadcasts;
   state.counters["system_us_per_broadcast"] = system_us / kBroadcasts;
+  state.counters["user_us_per_broadcast"] = (cpu_us - system_us) / kBroadcasts;
   state.counters["first_p50_us"] = figures.first_p50_us;
   state.counters["last_p50_us"] = figures.last_p50_us;
   state.counters["last_p99_us"] = figures.last_p99_us;
