@@ -1,9 +1,12 @@
 // OBS discovery in a large installation: the whole program connects over
 // loopback (real TCP, real WebSocket framing) to a fake OBS speaking
-// protocol 5 that holds 100 scenes of 30 items, every item its own source
-// with one filter. Discovery asks for the version, the scene list, each
-// scene's item and filter lists, each item's transform and enabled state,
-// each source's filters and the special inputs: 9,203 requests and answers.
+// protocol 5 that holds 100 scenes of 30 items, with as many sources as a
+// connection keeps (900 besides the scenes, each with one filter; the
+// first 899 items have a source of their own, the rest share them, the
+// last brings the last new one). Discovery asks for the version, the scene
+// list, each scene's item and filter lists, each item's transform and
+// enabled state, each source's filters and the special inputs: 7,103
+// requests and answers.
 //
 // Timed: from the connect until the last answer is in the caches, with the
 // traffic log ("record_obs") off and on, and in two ways of running frames.
@@ -66,15 +69,22 @@ class WallClockPaced final : public rt::Clock {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-std::string source_name(int scene, int item) {
-  return "Source " + std::to_string(scene) + "-" + std::to_string(item);
+constexpr int kItemSources = 900;
+
+std::string source_name(int index) { return "Source " + std::to_string(index); }
+
+// The source of a scene's item (both from 1).
+std::string source_of(int scene, int item) {
+  const int at = (scene - 1) * kItems + (item - 1);
+  if (at == kScenes * kItems - 1) return source_name(kItemSources - 1);
+  return source_name(at % (kItemSources - 1));
 }
 
 test_peers::ObsV5World large_installation() {
   test_peers::ObsV5World world;
   for (int s = 1; s <= kScenes; ++s) {
     test_peers::ObsV5Scene scene{"Scene " + std::to_string(s), {}};
-    for (int i = 1; i <= kItems; ++i) scene.items.push_back({.id = i, .source = source_name(s, i)});
+    for (int i = 1; i <= kItems; ++i) scene.items.push_back({.id = i, .source = source_of(s, i)});
     world.scenes.push_back(std::move(scene));
   }
   world.current_scene = "Scene 1";
@@ -84,15 +94,16 @@ test_peers::ObsV5World large_installation() {
 
 // Version, scene list, special inputs; per scene its items and filters;
 // per item its transform and enabled state; per source its filters.
-constexpr std::size_t kRequests = 3 + 2 * kScenes + 3 * kScenes * kItems;
+constexpr std::size_t kRequests = 3 + 2 * kScenes + 2 * kScenes * kItems + kItemSources;
 
-// Answers come in the order they were asked, so the last source's filter
-// list in the cache means every answer has been read.
+// Answers come in the order they were asked, and the last item brings the
+// last new source, so that source's filter list in the cache means every
+// answer has been read.
 bool discovered(test_support::ProgramHarness& harness, double socket) {
   rt::MapStore& maps = harness.runtime().maps();
   const rt::Value sources = harness.subsystems().network.connections->field(socket, net::slot::kSourceCache);
   if (!sources.is_number() || !maps.exists(sources.handle())) return false;
-  const rt::Value last = maps.find(sources.handle(), source_name(kScenes, kItems));
+  const rt::Value last = maps.find(sources.handle(), source_of(kScenes, kItems));
   if (!last.is_number() || !maps.exists(last.handle())) return false;
   const rt::Value filters = maps.find(last.handle(), integrations::obs::obs_v5_keys::kFilters);
   return filters.is_number() && harness.runtime().lists().exists(filters.handle()) &&

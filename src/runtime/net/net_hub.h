@@ -53,6 +53,10 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   virtual int local_port() const = 0;
   // Queues bytes to go out; false when this socket cannot send them.
   virtual bool send(SharedBytes /*bytes*/) { return false; }
+  // The same, for bytes that go to many sockets at once: `wire` holds them
+  // as they go on the wire, made by the first socket of a kind that frames
+  // them and taken as they are by the others.
+  virtual bool send_shared(SharedBytes bytes, SharedBytes& /*wire*/) { return send(std::move(bytes)); }
   // Starts writing what was queued since the last write began.
   virtual void flush() {}
   // The program closes it: no event follows.

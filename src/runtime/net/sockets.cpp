@@ -795,12 +795,13 @@ std::int64_t Sockets::send(SocketId socket, Handle buffer, std::int64_t size) {
 std::int64_t Sockets::send_to_each(std::span<const SocketId> sockets, Handle buffer, std::int64_t size) {
   const auto bytes = first_bytes(runtime_.buffers(), buffer, size);
   net_detail::SharedBytes shared;
+  net_detail::SharedBytes wire;
   std::int64_t took = 0;
   for (const SocketId socket : sockets) {
     net_detail::Endpoint* endpoint = hub_->find(socket);
     if (!endpoint) continue;
     if (!shared) shared = std::make_shared<const net_detail::Bytes>(bytes.begin(), bytes.end());
-    took += endpoint->send(shared) ? 1 : 0;
+    took += endpoint->send_shared(shared, wire) ? 1 : 0;
   }
   return took;
 }

@@ -61,20 +61,34 @@ void async_teardown(beast::role_type role, QueuedTcpStream& stream, Handler&& ha
   websocket::async_teardown(role, stream.socket(), std::forward<Handler>(handler));
 }
 
-// The header of an unmasked, final binary frame.
+// The header of an unmasked, final binary frame, at the end of `header`.
+void append_binary_frame_header(Bytes& header, std::size_t length) {
+  header.reserve(header.size() + 10 + length);
+  header.push_back(0x82);
+  if (length < 126) {
+    header.push_back(static_cast<std::uint8_t>(length));
+  } else if (length <= 0xFFFF) {
+    header.push_back(126);
+    for (int shift = 8; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(length >> shift));
+  } else {
+    header.push_back(127);
+    for (int shift = 56; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(length >> shift));
+  }
+}
+
 SharedBytes binary_frame_header(std::size_t length) {
   auto header = std::make_shared<Bytes>();
-  header->push_back(0x82);
-  if (length < 126) {
-    header->push_back(static_cast<std::uint8_t>(length));
-  } else if (length <= 0xFFFF) {
-    header->push_back(126);
-    for (int shift = 8; shift >= 0; shift -= 8) header->push_back(static_cast<std::uint8_t>(length >> shift));
-  } else {
-    header->push_back(127);
-    for (int shift = 56; shift >= 0; shift -= 8) header->push_back(static_cast<std::uint8_t>(length >> shift));
-  }
+  append_binary_frame_header(*header, length);
   return header;
+}
+
+// A whole frame in one piece: a broadcast's frame, made once for every
+// client of the server.
+SharedBytes binary_frame(const Bytes& payload) {
+  auto frame = std::make_shared<Bytes>();
+  append_binary_frame_header(*frame, payload.size());
+  frame->insert(frame->end(), payload.begin(), payload.end());
+  return frame;
 }
 
 class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpStream>> {
@@ -90,6 +104,9 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     ip_ = address_text(ws_.next_layer().socket().remote_endpoint(ec).address());
     // Answers go out at once, not after the client's last acknowledgement.
     ws_.next_layer().socket().set_option(tcp::no_delay(true), ec);
+    // A write of the program's own frames takes what the socket takes and
+    // never waits for room.
+    ws_.next_layer().socket().non_blocking(true, ec);
   }
 
   const std::string& address() const { return ip_; }
@@ -100,11 +117,16 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     SharedBytes header = binary_frame_header(payload->size());
     const std::size_t size = header->size() + payload->size();
     if (!wire_.push(std::move(header), std::move(payload))) return false;
-    pushed_bytes_ += size;
-    if (!wire_.writing && !flush_due_) {
-      flush_due_ = true;
-      hub_.flush_later(shared_from_this());
-    }
+    queued(size);
+    return true;
+  }
+
+  bool send_shared(SharedBytes payload, SharedBytes& frame) override {
+    if (finished) return false;
+    if (!frame) frame = binary_frame(*payload);
+    const std::size_t size = frame->size();
+    if (!wire_.push(frame)) return false;
+    queued(size);
     return true;
   }
 
@@ -159,12 +181,47 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
     write_wire();
   }
 
+  void queued(std::size_t size) {
+    pushed_bytes_ += size;
+    if (!wire_.writing && !flush_due_) {
+      flush_due_ = true;
+      hub_.flush_later(shared_from_this());
+    }
+  }
+
   void write_wire() {
     if (wire_.writing || wire_.empty()) return;
     wire_.writing = true;
+    std::span<const asio::const_buffer> batch = wire_.take_batch();
+    tcp::socket& socket = ws_.next_layer().socket();
+    // Only the program's own frames: what the socket takes at once is
+    // written now, with no operation set up, queued and completed later
+    // for it. The stream's writes, and what the socket does not take, go
+    // the asynchronous way, which also tells of a failure.
+    if (waiting_.empty()) {
+      boost::system::error_code ec;
+      // One piece (a broadcast's frame) goes as a plain send, which the
+      // kernel takes for less than a gathered one.
+      const std::size_t sent = batch.size() == 1 ? socket.write_some(batch.front(), ec) : socket.write_some(batch, ec);
+      if (!ec && sent == asio::buffer_size(batch)) return on_written(ec);
+      if (!ec) batch = rest_after(batch, sent);
+    }
     auto self = std::static_pointer_cast<WebSocketSession>(shared_from_this());
-    asio::async_write(ws_.next_layer().socket(), wire_.take_batch(),
-                      [self](boost::system::error_code ec, std::size_t) { self->on_written(ec); });
+    asio::async_write(socket, batch, [self](boost::system::error_code ec, std::size_t) { self->on_written(ec); });
+  }
+
+  // The buffers of the batch past its first `sent` bytes.
+  std::span<const asio::const_buffer> rest_after(std::span<const asio::const_buffer> batch, std::size_t sent) {
+    rest_.clear();
+    for (const asio::const_buffer& buffer : batch) {
+      if (sent >= buffer.size()) {
+        sent -= buffer.size();
+        continue;
+      }
+      rest_.push_back(buffer + sent);
+      sent = 0;
+    }
+    return rest_;
   }
 
   void on_written(boost::system::error_code ec) {
@@ -218,6 +275,8 @@ class WebSocketSession : public WebSocketConnection<websocket::stream<QueuedTcpS
   }
 
   Outbox wire_;
+  // What a write left of its batch, for the asynchronous write that follows.
+  std::vector<asio::const_buffer> rest_;
   // The stream's own writes not yet written, by where they end among all
   // the bytes the queue has taken.
   std::deque<std::pair<std::uint64_t, Written>> waiting_;

@@ -208,6 +208,31 @@ TEST_F(WebSocketServerTest, ABroadcastReachesEveryClientAlike) {
   EXPECT_TRUE(sockets().exists(accepted[0]));
 }
 
+TEST_F(WebSocketServerTest, ABroadcastLargerThanTheSocketsTakeArrivesWholeBeforeWhatFollows) {
+  open();
+  const rt::SocketId second_client = handshake();
+  ASSERT_TRUE(frames_until_events(NetworkEvent::Accept, 2));
+  std::vector<rt::SocketId> to;
+  for (const auto& event : watcher_->of_type(NetworkEvent::Accept)) to.push_back(event.socket);
+  // Larger than the sockets' buffers hold: the first write takes a part and
+  // the rest follows as the clients read.
+  const std::string big(3 << 20, 'b');
+  const rt::Handle big_buffer = buffer_of(big);
+  EXPECT_EQ(sockets().send_to_each(to, big_buffer, static_cast<std::int64_t>(big.size())), 2);
+  runtime_.buffers().destroy(big_buffer);
+  for (const rt::SocketId client : to) send_text(client, "after");
+  const std::string expected = server_frame(big) + server_frame("after");
+  auto received = [&](rt::SocketId client) {
+    const std::string all = watcher_->data_of(client);
+    return all.substr(all.find("\r\n\r\n") + 4);
+  };
+  ASSERT_TRUE(frames_until([&] {
+    return received(client_).size() >= expected.size() && received(second_client).size() >= expected.size();
+  }));
+  EXPECT_TRUE(received(client_) == expected);
+  EXPECT_TRUE(received(second_client) == expected);
+}
+
 TEST_F(WebSocketServerTest, APingDuringALongSendIsAnsweredBetweenWholeFrames) {
   open();
   // Larger than the sockets' buffers hold, so the write goes in pieces.
