@@ -7,6 +7,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/frame/picture.h"
 #include "ui/text_box/text_box_call.h"
 #include "ui/widgets/scroll_bar.h"
 
@@ -57,7 +58,7 @@ void ensure_surface(BoxCall& call, rt::Display& display) {
   context.text_surface = display.surface_create(new_width, new_height);
 }
 
-void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure) {
+void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure, bool caret) {
   const Context& context = call.context;
   const SharedState& state = shared_state(call.context);
   const StyleColours& colours = colours_of(call.layout.style);
@@ -84,11 +85,12 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
   const auto first = static_cast<long long>(std::trunc(std::abs(ty - kTextOrigin))) / static_cast<long long>(kLineHeight);
   const std::string shown = shown_text(call, string_get_line(call.text, first, lines_in(height)));
   if (!shown.empty()) display.draw_text(tx, ty - 2 + kLineHeight * static_cast<double>(first), shown);
-  if (caret_shown(call.context)) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
+  if (caret) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
 }
 
-// Composes the box's inside in the corner of `surface`.
-void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
+// Composes the box's inside in the corner of `surface`; a focused box's
+// caret with it when `caret`.
+void compose(BoxCall& call, rt::Display& display, rt::Handle surface, bool caret) {
   Context& context = call.context;
   const BoxLayout& layout = call.layout;
   const StyleColours& colours = colours_of(layout.style);
@@ -102,7 +104,7 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
   display.set_blend_mode(rt::BlendMode::Normal);
   display.draw_rectangle(0, 0, layout.width + 5, layout.height + 5, false);
   if (call.focused()) {
-    draw_focused_inside(call, display, measure_of(context));
+    draw_focused_inside(call, display, measure_of(context), caret);
   } else {
     display.set_colour(colours.text);
     const std::string shown = shown_text(call, string_get_line(call.text, 0, lines_in(layout.height)));
@@ -119,14 +121,24 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
   if (popped) display.surface_set_target(call.caller_target);
 }
 
-// An unfocused box shows the same inside until its text, style, size or
-// font changes: it is composed once in a surface of its own and copied after.
-rt::Handle kept_look(BoxCall& call, rt::Display& display) {
+// A box shows the same inside until its text, style, size or font changes
+// (a focused one: its selection or scroll, too): it is composed once in a
+// surface of its own and copied after. A focused box keeps two looks, with
+// its caret and without, under two keys.
+rt::Handle kept_look(BoxCall& call, rt::Display& display, bool caret, std::int64_t look_key) {
   const BoxLayout& layout = call.layout;
-  KeptLooks& looks = shared_state(call.context).kept_looks;
-  KeptLook& look = looks.use(call.key);
+  Context& context = call.context;
+  KeptLooks& looks = shared_state(context).kept_looks;
+  KeptLook& look = looks.use(look_key);
+  const bool focused = call.focused();
+  const SharedState& state = shared_state(context);
   if (display.surface_exists(look.surface) && look.style == layout.style && look.font == display.font() &&
-      look.width == layout.width && look.height == layout.height && look.text == call.text)
+      look.width == layout.width && look.height == layout.height && look.text == call.text &&
+      look.focused == focused &&
+      (!focused || (look.cursor_start == context.text_cursor[0] && look.cursor_end == context.text_cursor[1] &&
+                    look.text_x == state.text_x && look.text_y == state.text_y && look.caret == caret &&
+                    look.caret_x == call.caret_x && look.caret_y == call.caret_y && look.before == call.before &&
+                    look.selected == call.selected)))
     return look.surface;
   const int width = static_cast<int>(std::ceil(layout.width)) + 6, height = static_cast<int>(std::ceil(layout.height)) + 6;
   if (display.surface_exists(look.surface) &&
@@ -138,9 +150,82 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display) {
   look.font = display.font();
   look.width = layout.width;
   look.height = layout.height;
-  compose(call, display, look.surface);
-  looks.settle(call.key, display);
+  look.focused = focused;
+  look.cursor_start = context.text_cursor[0];
+  look.cursor_end = context.text_cursor[1];
+  look.text_x = state.text_x;
+  look.text_y = state.text_y;
+  look.caret = caret;
+  look.caret_x = call.caret_x;
+  look.caret_y = call.caret_y;
+  look.before = call.before;
+  look.selected = call.selected;
+  compose(call, display, look.surface, caret);
+  looks.settle(look_key, display);
   return look.surface;
+}
+
+bool whole(double v) { return v == std::floor(v); }
+
+// The look of a focused box with its caret hidden, kept beside the one
+// with it: a blink then shows one or the other, composing neither.
+constexpr std::int64_t kCaretHiddenLook = std::int64_t{1} << 62;
+
+// Where a focused box's two looks differ: the caret's glyph with a margin,
+// in the look's pixels, within the part of it that is copied. Empty when the
+// copy could not be cut into whole pixels (the box off the pixel grid,
+// smooth sampling, a target other than the screen, text not aligned from
+// its top left) or the caret lies outside: the box is then drawn as it
+// always was, composed with the caret in each frame.
+struct CaretPart {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+CaretPart caret_part(const BoxCall& call, rt::Display& display) {
+  const BoxLayout& layout = call.layout;
+  if (display.current_target() != -1 || display.texture_filter() || display.halign() != rt::HAlign::Left ||
+      display.valign() != rt::VAlign::Top || !whole(layout.x) || !whole(layout.y) || !whole(layout.width) ||
+      !whole(layout.height))
+    return {};
+  constexpr double kMargin = 2;
+  const double caret_x = call.caret_x - 4, caret_y = call.caret_y - 23;
+  CaretPart part;
+  part.left = std::max(0.0, std::floor(caret_x) - kMargin);
+  part.top = std::max(0.0, std::floor(caret_y) - kMargin);
+  part.right = std::min(layout.width + 1, std::ceil(caret_x + display.string_width("|")) + kMargin);
+  part.bottom = std::min(layout.height + 1, std::ceil(caret_y + display.string_height("|")) + kMargin);
+  return part;
+}
+
+// A focused box's inside copied with its caret on the frame clock: the
+// copy around the caret once, and the caret's few pixels from the look
+// with it or the one without, chosen as each frame is drawn. A window that
+// shows its kept picture blinks the caret without drawing anything else,
+// and a blink changes no pixel outside the caret's.
+void draw_blinking_inside(BoxCall& call, rt::Display& display, const CaretPart& part) {
+  const BoxLayout& layout = call.layout;
+  const double x = layout.x, y = layout.y, width = layout.width + 1, height = layout.height + 1;
+  const rt::Handle lit = kept_look(call, display, true, call.key);
+  const rt::Handle hidden = kept_look(call, display, false, call.key | kCaretHiddenLook);
+  if (part.top > 0) display.draw_surface_part(hidden, 0, 0, width, part.top, x, y);
+  if (part.bottom < height)
+    display.draw_surface_part(hidden, 0, part.bottom, width, height - part.bottom, x, y + part.bottom);
+  const double band = part.bottom - part.top;
+  if (part.left > 0) display.draw_surface_part(hidden, 0, part.top, part.left, band, x, y + part.top);
+  if (part.right < width)
+    display.draw_surface_part(hidden, part.right, part.top, width - part.right, band, x + part.right, y + part.top);
+  auto caret = [lit, hidden, part, band, x, y](Context& now) {
+    rt::Display& d = now.display();
+    const rt::Handle look = caret_shown(now) ? lit : hidden;
+    if (d.surface_exists(look))
+      d.draw_surface_part(look, part.left, part.top, part.right - part.left, band, x + part.left, y + part.top);
+  };
+  Context& context = call.context;
+  if (context.picture_in_pass)
+    context.picture_in_pass->live(context, caret);
+  else
+    caret(context);
 }
 
 }  // namespace
@@ -158,19 +243,24 @@ void draw_stage(BoxCall& call) {
   const StyleColours& colours = colours_of(layout.style);
   const double x = layout.x, y = layout.y, width = layout.width, height = layout.height;
   rt::Handle inside = rt::kNoHandle;
+  CaretPart blinking;
   if (call.focused()) {
     ensure_surface(call, display);
-    compose(call, display, context.text_surface);
-    inside = context.text_surface;
+    blinking = caret_part(call, display);
+    if (blinking.empty()) {
+      compose(call, display, context.text_surface, caret_shown(context));
+      inside = context.text_surface;
+    }
   } else if (display.rectangle_in_view(x, y, x + width, y + height)) {
     // Boxes scrolled out of a list or past the window's edge are many, and
     // their insides would change no pixel: they are neither composed nor kept.
-    inside = kept_look(call, display);
+    inside = kept_look(call, display, false, call.key);
   }
   display.set_alpha(call.caller_alpha);
   display.set_colour(colours.selection);
   display.draw_rectangle(x + 2, y + 2, x + width - 1, y + height - 1, true);
   if (inside != rt::kNoHandle) display.draw_surface_part(inside, 0, 0, width + 1, height + 1, x, y);
+  if (!blinking.empty()) draw_blinking_inside(call, display, blinking);
   display.set_colour(call.focused() ? colours.border ^ 0xFFFFFF : colours.border);
   display.draw_rectangle(x + 1, y + 1, x + width - 2, y + height - 2, true);
   display.set_colour(static_cast<rt::Colour>((colours.border + colours.fill) / 2));
