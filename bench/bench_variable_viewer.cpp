@@ -164,6 +164,27 @@ void BM_variable_viewer_unchanged_frame(benchmark::State& state) {
   for (auto _ : state) bench.runtime.instances().run_frame();
 }
 BENCHMARK(BM_variable_viewer_unchanged_frame)->Unit(benchmark::kMicrosecond);
+
+// The same, with the program's clock in the map as the program keeps it:
+// "elapsed_time" is written in every frame, far below the rows in view.
+void BM_variable_viewer_clock_frame(benchmark::State& state) {
+  ViewerBench bench(state);
+  if (!bench.ready) return;
+  fill_globals(bench.runtime, bench.global_variable, 5000);
+  rt::MapStore& maps = bench.runtime.maps();
+  maps.set(bench.global_variable, "elapsed_time", 0);
+  vv::ObjVariableWindow* window = bench.open();
+  window->enter(bench.global_variable, "global");
+  for (int i = 0; i < 3; ++i) bench.runtime.instances().run_frame();
+  double elapsed = 0;
+  for (auto _ : state) {
+    maps.set(bench.global_variable, "elapsed_time", elapsed += 0.016);
+    bench.runtime.instances().run_frame();
+  }
+}
+BENCHMARK(BM_variable_viewer_clock_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_variable_viewer_clock_frame)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_variable_viewer_clock_frame)->Iterations(300)->Unit(benchmark::kMicrosecond);
 // Fixed counts of frames, for instruction counts under callgrind: the
 // difference between the two is 200 frames, the set-up cancelled out.
 BENCHMARK(BM_variable_viewer_unchanged_frame)->Iterations(100)->Unit(benchmark::kMicrosecond);

@@ -114,7 +114,20 @@ class ObjVariableWindow final : public frame::ToolWindow {
   void draw_list();
   bool draw_top_level(RowWalk& rows);
   bool draw_map_rows(RowWalk& rows);
-  bool draw_row(RowWalk& rows, std::size_t count, const rt::Value& key);
+  // placed: the height the row took in the walk.
+  bool draw_row(RowWalk& rows, std::size_t count, const rt::Value& key, double& placed);
+  // What the rows' heights follow; empty when they are not kept.
+  std::string heights_key() const;
+  // Each entry's kind and mark, and the text of each that is neither a
+  // number, a boolean nor a container: what the rows' heights follow of the
+  // viewed map. Made again only when the map changed.
+  const std::string& kinds_and_texts() const;
+  struct KindsAndTexts {
+    rt::Handle object = rt::kNoHandle;
+    std::uint64_t revision = 0;
+    std::string bytes;
+  };
+  mutable KindsAndTexts kinds_and_texts_;
   // The list's band, bar and wheel step.
   RowsView list_view() const;
   // The text line of the next row (its place begins 6 px above).
@@ -147,9 +160,15 @@ class ObjVariableWindow final : public frame::ToolWindow {
   // "Content is hidden" in the chosen language, looked up once a pass.
   std::string hidden_note_;
   // The lists whose rows the last pass showed, and the expanded one: what
-  // the rows show of them is the picture's input (the map's revision does
-  // not follow a change inside a nested list).
+  // the rows show of them is the picture's input (the map does not change
+  // with a change inside a nested list).
   std::vector<rt::Handle> shown_lists_;
+  // The keys of the rows the last pass drew (or measured by their text).
+  std::vector<rt::Value> drawn_keys_;
+  // The height of each listed row in the last walk (0: not listed by the
+  // search), and what they followed.
+  std::vector<double> heights_;
+  std::string heights_key_;
   rt::Handle expanded_list_ = rt::kNoHandle;
 
   Services services_;

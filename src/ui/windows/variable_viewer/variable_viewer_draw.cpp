@@ -84,7 +84,9 @@ double ObjVariableWindow::string_lines(const std::string& name, const rt::Value&
 
 double ObjVariableWindow::plain_lines(const rt::Value& key, const std::optional<rt::MapStore::Item>& item) const {
   // A number key's text has no line break; a text key's may.
-  const double name_lines = key.is_string() ? static_cast<double>(line_count(key.string())) : 1;
+  const std::string* text = key.held_text();
+  const double name_lines =
+      text && text->find('\n') != std::string::npos ? static_cast<double>(line_count(*text)) : 1;
   if (!item) return name_lines;  // shown as "undefined"
   if (item->mark == rt::Mark::Map) return name_lines;
   if (item->mark == rt::Mark::List) {
@@ -103,7 +105,7 @@ bool ObjVariableWindow::picture_inputs(frame::PictureInputs& in) const {
   if (fromCommandWin) return false;
   const rt::MapStore& maps = runtime().maps();
   const rt::ListStore& lists = runtime().lists();
-  in.add(object, maps.revision(object), variable_level, position_y, sortByType, amount, variable_list.size());
+  in.add(object, maps.layout(object), variable_level, position_y, sortByType, amount, variable_list.size());
   in.add(variable_view).add(search()).add(view_array).add(view_string);
   in.add(boxes.window_id, boxes.allow_click, boxes.text_box.size());
   if (object == rt::kNoHandle) {
@@ -111,6 +113,24 @@ bool ObjVariableWindow::picture_inputs(frame::PictureInputs& in) const {
     for (const rt::Value& id : varNameArray)
       in.add(button_listed(maps, lists, handle(services_.button_id_list), handle(services_.main_json), id));
     return true;
+  }
+  // The program writes some globals in every frame (its clock): a value
+  // counts only where a row shows it or its height follows it. A row of a
+  // number, a boolean, a map or a folded list is as high as its key.
+  in.add(kinds_and_texts());
+  // A map freed meanwhile is left by the pass before anything is read.
+  if (!maps.exists(object)) return true;
+  for (const rt::Value& key : drawn_keys_) {
+    const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
+    if (!item) {
+      in.add(false);
+      continue;
+    }
+    const rt::Value& v = item->value;
+    if (v.is_int64())
+      in.add(true, v.int64_value());
+    else
+      in.add(true, v.real());
   }
   for (const rt::Handle list : shown_lists_) in.add(list, lists.size_if_exists(list));
   in.add(expanded_list_);
@@ -137,6 +157,7 @@ void ObjVariableWindow::draw_content() {
   ++drawn_frames_;
   std::erase_if(wrapped_, [this](const auto& entry) { return entry.second.frame + 1 < drawn_frames_; });
   shown_lists_.clear();
+  drawn_keys_.clear();
   expanded_list_ = rt::kNoHandle;
   hidden_note_ = text("VariableViewer", "contentHidden");
   Context& ui = context();
@@ -301,17 +322,80 @@ bool ObjVariableWindow::draw_map_rows(RowWalk& rows) {
   // A key added or removed anywhere shows from the first frame it counts.
   if (maps.size(object) != amount) rebuild();
   if (object == rt::kNoHandle) return true;
+  // The rows' heights of the last walk hold while nothing they follow
+  // changed: the rows outside the band are then placed by them alone.
+  std::string heights_of = heights_key();
+  const bool kept = !heights_of.empty() && heights_of == heights_key_ && heights_.size() == variable_list.size();
+  heights_key_.clear();
+  heights_.resize(variable_list.size());
   // A row that enters a map or deletes ends the walk at once, so the keys
   // are read in place; the row drawn holds its own key.
   const bool searched = !search().empty();
   for (std::size_t count = 0; count < variable_list.size(); ++count) {
-    if (searched && !search_matches(key_text(variable_list[count]), search())) continue;
-    if (!draw_row(rows, count, variable_list[count])) return false;
+    if (kept) {
+      const double height = heights_[count];
+      if (height == 0) continue;
+      if (!rows.next_shows(height)) {
+        rows.next(height);
+        continue;
+      }
+    } else if (searched && !search_matches(key_text(variable_list[count]), search())) {
+      heights_[count] = 0;
+      continue;
+    }
+    if (!draw_row(rows, count, variable_list[count], heights_[count])) return false;
   }
+  heights_key_ = std::move(heights_of);
   return true;
 }
 
-bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Value& listed_key) {
+std::string ObjVariableWindow::heights_key() const {
+  const rt::MapStore& maps = runtime().maps();
+  // The expanded array's height follows its elements: measured each time.
+  if (!view_array.empty() || !maps.exists(object)) return {};
+  std::string key;
+  const auto put = [&key](const auto& number) { key.append(reinterpret_cast<const char*>(&number), sizeof number); };
+  const auto put_text = [&](std::string_view text) {
+    put(text.size());
+    key.append(text);
+  };
+  put(object);
+  put(maps.layout(object));
+  put(w_width);
+  put(variable_list.size());
+  put_text(search());
+  put_text(view_string);
+  put_text(hidden_note_);
+  key += kinds_and_texts();
+  return key;
+}
+
+const std::string& ObjVariableWindow::kinds_and_texts() const {
+  const rt::MapStore& maps = runtime().maps();
+  const std::uint64_t revision = maps.revision(object);
+  KindsAndTexts& kept = kinds_and_texts_;
+  if (kept.object == object && kept.revision == revision && revision != 0) return kept.bytes;
+  kept.object = object;
+  kept.revision = revision;
+  std::string& bytes = kept.bytes;
+  bytes.clear();
+  if (!maps.exists(object)) return bytes;
+  // A row of a number, a boolean, a map or a folded list is as high as its
+  // key; a text's follows its text.
+  for (const rt::MapStore::Item item : maps.items(object)) {
+    const rt::Value& v = item.value;
+    bytes += static_cast<char>(static_cast<int>(v.kind()) | static_cast<int>(item.mark) << 4);
+    if (item.mark != rt::Mark::None || v.is_real() || v.is_int64() || v.is_bool()) continue;
+    const std::string text = v.is_string() ? std::string() : v.to_text();
+    const std::string_view shown = v.is_string() ? std::string_view(v.string()) : std::string_view(text);
+    const std::size_t size = shown.size();
+    bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+    bytes.append(shown);
+  }
+  return bytes;
+}
+
+bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Value& listed_key, double& placed) {
   const rt::MapStore& maps = runtime().maps();
   {
     // A row outside the band costs its height only.
@@ -322,11 +406,13 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
       lines = string_lines(name, item->value, view_string == name, w_width - 124, nullptr);
     }
     if (lines > 0 && !walk.next_shows(kLine * lines + 4)) {
-      walk.next(kLine * lines + 4);
+      placed = kLine * lines + 4;
+      walk.next(placed);
       return true;
     }
   }
   const rt::Value key = listed_key;
+  drawn_keys_.push_back(key);
   Context& ui = context();
   const Caller& rows = walk.row_caller();
   const double yy = next_yy(walk);
@@ -397,6 +483,7 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
   double lines = static_cast<double>(line_count(str));
   if (wraps) lines = string_lines(name, value, view_string == name, wrap_width, &str);
   const double h = kLine * lines;
+  placed = h + 4;
   if (walk.next(h + 4).shows) {
     const std::size_t parity = count % 2;
     d.set_colour(kStripe[parity].runtime());

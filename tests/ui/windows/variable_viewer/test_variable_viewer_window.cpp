@@ -94,8 +94,9 @@ TEST(VariableViewerWindow, ValuesFollowTheRunningProgramFrameByFrame) {
 }
 
 // Left open beside a running program, the viewer shows its last picture
-// again while nothing it shows changed, and draws anew from the frame
-// anything it shows does: a value, a list a row shows, the expanded array.
+// again while nothing it shows changed (a number out of sight may change),
+// and draws anew from the frame anything it shows does: a value, a list a
+// row shows, the expanded array.
 TEST(VariableViewerWindow, AnUnchangedViewerShowsItsLastPictureUntilWhatItShowsChanges) {
   ViewerWorld w;
   w.maps().set(w.global_variable, "score", 5);
@@ -105,6 +106,8 @@ TEST(VariableViewerWindow, AnUnchangedViewerShowsItsLastPictureUntilWhatItShowsC
   const rt::Handle expanded = w.lists().create(rt::Owner::User);
   w.lists().add(expanded, "a");
   w.maps().set_list(w.global_variable, "open", expanded);
+  // Rows enough to reach far below the band, listed after the others.
+  for (int i = 0; i < 40; ++i) w.maps().set(w.global_variable, "zz" + std::to_string(100 + i), i);
   auto& viewer = w.open_global();
   viewer.view_array = "open";
   w.world.step(2);
@@ -115,6 +118,8 @@ TEST(VariableViewerWindow, AnUnchangedViewerShowsItsLastPictureUntilWhatItShowsC
   };
   const Change changes[] = {
       {"nothing, over two seconds of caret blinks", [] {}, nullptr},
+      {"a number far below the band, as the program's clock in every frame",
+       [&] { w.maps().set(w.global_variable, "zz139", 0.5); }, nullptr},
       {"a value", [&] { w.maps().set(w.global_variable, "score", 6); }, "score : 6"},
       {"a list a row shows", [&] { w.lists().add(list, 2); }, "list : Array (2) [Content is hidden]"},
       {"an element of the expanded array", [&] { w.lists().set(expanded, 0, "b"); },
