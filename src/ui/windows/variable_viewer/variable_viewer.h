@@ -169,6 +169,8 @@ class ObjVariableWindow final : public frame::ToolWindow {
   // search), and what they followed.
   std::vector<double> heights_;
   std::string heights_key_;
+  // Lists of keys made so far: the heights are kept by their place in it.
+  std::uint64_t list_builds_ = 0;
   rt::Handle expanded_list_ = rt::kNoHandle;
 
   Services services_;

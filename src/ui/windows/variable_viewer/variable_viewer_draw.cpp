@@ -360,6 +360,7 @@ std::string ObjVariableWindow::heights_key() const {
     key.append(text);
   };
   put(object);
+  put(list_builds_);
   put(maps.layout(object));
   put(w_width);
   put(variable_list.size());
