@@ -1,6 +1,7 @@
 // Drawing a text box and its scroll bars.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "runtime/frame/instances.h"
@@ -198,6 +199,65 @@ CaretPart caret_part(const BoxCall& call, rt::Display& display) {
   return part;
 }
 
+// What a focused box's looks are composed of, held by its blink: a look
+// that a frame needs and that is not up to date is composed then, so a box
+// being typed into composes one look a frame, as it always did.
+struct HeldBox {
+  BoxOwner owner;
+  BoxLayout layout;
+  std::int64_t key = 0;
+  std::string text, before, selected;
+  double caret_x = 0, caret_y = 0;
+  bool map_backed = false;
+  rt::Handle caller_target = -1;
+
+  static std::shared_ptr<const HeldBox> of(const BoxCall& call) {
+    auto held = std::make_shared<HeldBox>();
+    // The inside reads nothing of the owner.
+    held->owner.window_id = call.owner.window_id;
+    held->layout = call.layout;
+    // Only what the inside shows is held: no rules for typing.
+    held->layout.allowed_chars = {};
+    held->layout.forbidden_chars = {};
+    held->key = call.key;
+    held->text = call.text;
+    held->before = call.before;
+    held->selected = call.selected;
+    held->caret_x = call.caret_x;
+    held->caret_y = call.caret_y;
+    held->map_backed = call.map_backed;
+    held->caller_target = call.caller_target;
+    return held;
+  }
+  // The look with the caret shown or not, composed when it is not up to date;
+  // the drawing state is left as it was.
+  rt::Handle look(Context& context, bool caret) const {
+    BoxOwner scratch = owner;
+    BoxCall call(context, scratch, layout);
+    call.key = key;
+    call.text = text;
+    call.before = before;
+    call.selected = selected;
+    call.caret_x = caret_x;
+    call.caret_y = caret_y;
+    call.map_backed = map_backed;
+    call.caller_target = caller_target;
+    return look_of(call, caret);
+  }
+  static rt::Handle look_of(BoxCall& call, bool caret) {
+    rt::Display& display = call.context.display();
+    const std::int64_t key = call.key;
+    const rt::Colour colour = display.colour();
+    const double alpha = display.alpha();
+    const rt::BlendMode blend = display.blend_mode();
+    const rt::Handle surface = kept_look(call, display, caret, caret ? key : key | kCaretHiddenLook);
+    display.set_colour(colour);
+    display.set_alpha(alpha);
+    display.set_blend_mode(blend);
+    return surface;
+  }
+};
+
 // A focused box's inside copied with its caret on the frame clock: the
 // copy around the caret once, and the caret's few pixels from the look
 // with it or the one without, chosen as each frame is drawn. A window that
@@ -206,26 +266,28 @@ CaretPart caret_part(const BoxCall& call, rt::Display& display) {
 void draw_blinking_inside(BoxCall& call, rt::Display& display, const CaretPart& part) {
   const BoxLayout& layout = call.layout;
   const double x = layout.x, y = layout.y, width = layout.width + 1, height = layout.height + 1;
-  const rt::Handle lit = kept_look(call, display, true, call.key);
-  const rt::Handle hidden = kept_look(call, display, false, call.key | kCaretHiddenLook);
-  if (part.top > 0) display.draw_surface_part(hidden, 0, 0, width, part.top, x, y);
-  if (part.bottom < height)
-    display.draw_surface_part(hidden, 0, part.bottom, width, height - part.bottom, x, y + part.bottom);
+  // Around the caret the two looks are the same: that part comes from the
+  // one with the caret whatever the clock says, and stays the same draw.
+  const rt::Handle now = HeldBox::look_of(call, true);
+  if (part.top > 0) display.draw_surface_part(now, 0, 0, width, part.top, x, y);
+  if (part.bottom < height) display.draw_surface_part(now, 0, part.bottom, width, height - part.bottom, x, y + part.bottom);
   const double band = part.bottom - part.top;
-  if (part.left > 0) display.draw_surface_part(hidden, 0, part.top, part.left, band, x, y + part.top);
+  if (part.left > 0) display.draw_surface_part(now, 0, part.top, part.left, band, x, y + part.top);
   if (part.right < width)
-    display.draw_surface_part(hidden, part.right, part.top, width - part.right, band, x + part.right, y + part.top);
-  auto caret = [lit, hidden, part, band, x, y](Context& now) {
-    rt::Display& d = now.display();
-    const rt::Handle look = caret_shown(now) ? lit : hidden;
-    if (d.surface_exists(look))
-      d.draw_surface_part(look, part.left, part.top, part.right - part.left, band, x + part.left, y + part.top);
-  };
+    display.draw_surface_part(now, part.right, part.top, width - part.right, band, x + part.right, y + part.top);
   Context& context = call.context;
-  if (context.picture_in_pass)
-    context.picture_in_pass->live(context, caret);
-  else
-    caret(context);
+  if (!context.picture_in_pass) {
+    const rt::Handle look = HeldBox::look_of(call, caret_shown(context));
+    display.draw_surface_part(look, part.left, part.top, part.right - part.left, band, x + part.left, y + part.top);
+    return;
+  }
+  // Drawn again by the clock while the window's picture is kept.
+  auto caret = [held = HeldBox::of(call), part, band, x, y](Context& frame) {
+    const rt::Handle look = held->look(frame, caret_shown(frame));
+    frame.display().draw_surface_part(look, part.left, part.top, part.right - part.left, band, x + part.left,
+                                      y + part.top);
+  };
+  context.picture_in_pass->live(context, caret);
 }
 
 }  // namespace
