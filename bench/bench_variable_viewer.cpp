@@ -2,7 +2,9 @@
 // many persistent buttons. Goals: under 4 ms a frame for a 10,000-key map
 // with a search text, an expanded 10,000-element array and an expanded 1 MB
 // string; opening under 16.7 ms with 200 persistent buttons of 1,000
-// variables each.
+// variables each; a frame in which nothing changed, over 5,000 globals
+// listed without a search, costs about what an empty window's does (the
+// viewer left open beside a running program).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "runtime/runtime.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/text_box/text_input.h"
 #include "ui/windows/variable_viewer/variable_viewer.h"
 
 namespace {
@@ -53,6 +56,8 @@ struct ViewerBench {
       display.set_font(assets.font(ui::FontId::normal));
     });
     runtime.instances().add_hook(rt::FramePoint::DrawShow, [&display] { display.present(); });
+    // The caret blinks as the program's text input manager counts frames.
+    runtime.instances().create<ui::text_box::TextInputManager>(*context);
     opener = &runtime.instances().create<ViewerBenchOpener>();
     global_variable = runtime.maps().create(rt::Owner::User);
     persistent_local = runtime.maps().create();
@@ -84,7 +89,8 @@ struct ViewerBench {
 };
 
 // 0: a 10,000-key map searched for "7"; 1: an expanded 10,000-element
-// array; 2: an expanded 1 MB string.
+// array; 2: an expanded 1 MB string. A value of the map changes in every
+// frame, as a running button changes one, so every frame is built.
 void BM_variable_viewer_frame(benchmark::State& state) {
   ViewerBench bench(state);
   if (!bench.ready) return;
@@ -103,6 +109,7 @@ void BM_variable_viewer_frame(benchmark::State& state) {
     maps.set(shown, "text", std::string(1 << 20, 'x'));
     open_key = "text";
   }
+  maps.set(shown, "ticker", 0);
   maps.set_map(bench.global_variable, "shown", shown);
   vv::ObjVariableWindow* window = bench.open();
   window->enter(shown, "global.shown");
@@ -110,9 +117,78 @@ void BM_variable_viewer_frame(benchmark::State& state) {
   window->view_array = state.range(0) == 1 ? open_key : "";
   window->view_string = state.range(0) == 2 ? open_key : "";
   bench.runtime.instances().run_frame();
-  for (auto _ : state) bench.runtime.instances().run_frame();
+  double ticks = 0;
+  for (auto _ : state) {
+    maps.set(shown, "ticker", ++ticks);
+    bench.runtime.instances().run_frame();
+  }
 }
 BENCHMARK(BM_variable_viewer_frame)->Arg(0)->Arg(1)->Arg(2)->ArgName("case")->Unit(benchmark::kMillisecond);
+
+// The global map of 5,000 variables as a program holds them: numbers with
+// decimals and without, texts, booleans, and here and there a list or a map.
+void fill_globals(rt::Runtime& runtime, rt::Handle globals, int count) {
+  rt::MapStore& maps = runtime.maps();
+  rt::ListStore& lists = runtime.lists();
+  for (int i = 0; i < count; ++i) {
+    const std::string key = "variable" + std::to_string(i);
+    if (i % 50 == 10) {
+      const rt::Handle list = lists.create(rt::Owner::User);
+      for (int e = 0; e < 3; ++e) lists.add(list, e * 1.5);
+      maps.set_list(globals, key, list);
+    } else if (i % 50 == 35) {
+      const rt::Handle map = maps.create(rt::Owner::User);
+      maps.set(map, "inner", i);
+      maps.set_map(globals, key, map);
+    } else if (i % 4 == 0) {
+      maps.set(globals, key, i * 0.37);
+    } else if (i % 4 == 1) {
+      maps.set(globals, key, i);
+    } else if (i % 4 == 2) {
+      maps.set(globals, key, "text of variable " + std::to_string(i));
+    } else {
+      maps.set(globals, key, rt::Value::boolean(i % 8 == 3 ? 1 : 0));
+    }
+  }
+}
+
+// The global map of 5,000 variables open, no search, nothing changing:
+// the frames the viewer spends left open while a stream runs.
+void BM_variable_viewer_unchanged_frame(benchmark::State& state) {
+  ViewerBench bench(state);
+  if (!bench.ready) return;
+  fill_globals(bench.runtime, bench.global_variable, 5000);
+  vv::ObjVariableWindow* window = bench.open();
+  window->enter(bench.global_variable, "global");
+  for (int i = 0; i < 3; ++i) bench.runtime.instances().run_frame();
+  for (auto _ : state) bench.runtime.instances().run_frame();
+}
+BENCHMARK(BM_variable_viewer_unchanged_frame)->Unit(benchmark::kMicrosecond);
+
+// The same, with the program's clock in the map as the program keeps it:
+// "elapsed_time" is written in every frame, far below the rows in view.
+void BM_variable_viewer_clock_frame(benchmark::State& state) {
+  ViewerBench bench(state);
+  if (!bench.ready) return;
+  fill_globals(bench.runtime, bench.global_variable, 5000);
+  rt::MapStore& maps = bench.runtime.maps();
+  maps.set(bench.global_variable, "elapsed_time", 0);
+  vv::ObjVariableWindow* window = bench.open();
+  window->enter(bench.global_variable, "global");
+  for (int i = 0; i < 3; ++i) bench.runtime.instances().run_frame();
+  double elapsed = 0;
+  for (auto _ : state) {
+    maps.set(bench.global_variable, "elapsed_time", elapsed += 0.016);
+    bench.runtime.instances().run_frame();
+  }
+}
+BENCHMARK(BM_variable_viewer_clock_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_variable_viewer_clock_frame)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_variable_viewer_clock_frame)->Iterations(300)->Unit(benchmark::kMicrosecond);
+// Fixed counts of frames, for instruction counts under callgrind: the
+// difference between the two is 200 frames, the set-up cancelled out.
+BENCHMARK(BM_variable_viewer_unchanged_frame)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_variable_viewer_unchanged_frame)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 void BM_variable_viewer_open(benchmark::State& state) {
   ViewerBench bench(state);

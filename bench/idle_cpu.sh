@@ -6,8 +6,9 @@
 # frames is a wait on the sockets), headless
 # (SDL's offscreen driver) and, where Xvfb exists, with its window shown on
 # an X server (as it opens there, with no window manager to give it the
-# focus; given the focus; and with the deck editor opened on the 200-button
-# deck by a double click); lets start-up finish,
+# focus; given the focus; with the deck editor opened on the 200-button
+# deck by a double click; and with the variable viewer opened by Ctrl+Tab on
+# a folder of 5,000 global variables, listing them); lets start-up finish,
 # samples the process's CPU time (utime +
 # stime) from /proc over a window and prints the share of one core. Builds
 # nothing: it runs the executable it is given.
@@ -106,6 +107,34 @@ write_deck_folder() {
     done
     printf ']}], "crc_list": {}, "image_list": []}\n'
   } >"$home/json/decks_data.json"
+}
+
+# COUNT global variables as a program keeps them: numbers with decimals and
+# without, texts, booleans, and here and there a list or a map.
+write_globals_folder() {
+  local home=$1 count=$2 i
+  mkdir -p "$home/json"
+  {
+    printf '{'
+    for ((i = 0; i < count; i++)); do
+      ((i > 0)) && printf ', '
+      printf '"variable%d": ' "$i"
+      if ((i % 50 == 10)); then
+        printf '[0, 1.5, 3]'
+      elif ((i % 50 == 35)); then
+        printf '{"inner": %d}' "$i"
+      elif ((i % 4 == 0)); then
+        printf '%d.%02d' $((i * 37 / 100)) $((i * 37 % 100))
+      elif ((i % 4 == 1)); then
+        printf '%d' "$i"
+      elif ((i % 4 == 2)); then
+        printf '"text of variable %d"' "$i"
+      else
+        ((i % 8 == 3)) && printf 'true' || printf 'false'
+      fi
+    done
+    printf '}\n'
+  } >"$home/json/global_variable.json"
 }
 
 # DECKS decks of two buttons each: the main window shows a tile a deck.
@@ -290,6 +319,13 @@ deck_home() {
   echo "$home"
 }
 
+globals_home() {
+  local home
+  home=$(empty_home)
+  write_globals_folder "$home" "$1"
+  echo "$home"
+}
+
 decks_home() {
   local home
   home=$(empty_home)
@@ -343,8 +379,9 @@ if command -v Xvfb >/dev/null; then
   if [[ -x $hand ]]; then
     HAND=focus measure "200 decks, Xvfb, window focused" "$(decks_home 200)" "${x11[@]}"
     HAND=editor measure "deck editor open, 200 buttons, Xvfb" "$(deck_home)" "${x11[@]}"
+    HAND=viewer measure "variable viewer, 5,000 globals listed, Xvfb" "$(globals_home 5000)" "${x11[@]}"
   else
-    echo "(no $hand: the cases with the focus and with the deck editor are left out)"
+    echo "(no $hand: the cases with the focus, the deck editor and the variable viewer are left out)"
   fi
 else
   echo "(no Xvfb here: the cases with a window shown are left out)"

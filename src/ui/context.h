@@ -41,6 +41,9 @@ class Assets;
 namespace paint {
 class DeckButtonTiles;
 }
+namespace frame {
+class Picture;
+}
 namespace text_box {
 struct SharedState;
 }
@@ -112,6 +115,9 @@ class Context {
   double shadows = 1;         // settings.ini: text and boxes cast shadows
   // The surface text boxes draw their text on, or kNoHandle.
   rt::Handle text_surface = rt::kNoHandle;
+  // The picture whose pass is drawing now, null outside one: a widget's
+  // draw that only the clock moves goes through it (Picture::live).
+  frame::Picture* picture_in_pass = nullptr;
 
   // ---- The window ----
   double interface_zoom = 1;  // settings.ini

@@ -267,6 +267,11 @@ std::uint64_t MapStore::revision(Handle map) const {
   return data ? data->revision() : 0;
 }
 
+std::uint64_t MapStore::layout(Handle map) const {
+  const OrderedMap* data = impl_->table.find(map);
+  return data ? data->layout() : 0;
+}
+
 [[gnu::hot]] std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
 
 void MapStore::clear(Handle map) {

@@ -133,6 +133,10 @@ class MapStore {
   // that keeps it knows whether anything in the map changed since (nested
   // maps and lists are their own). 0 for a handle that names no map.
   std::uint64_t revision(Handle map) const;
+  // A number for the map's keys at their positions: it stays while no key
+  // is added, removed or moved (values may be set meanwhile) and is new
+  // after, never one another map had. 0 for a handle that names no map.
+  std::uint64_t layout(Handle map) const;
 
   // One entry as items() shows it, read in place.
   struct Item {

@@ -270,8 +270,14 @@ void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
     in_pass_ = true;
     struct EndOfPass {
       bool& in_pass;
-      ~EndOfPass() { in_pass = false; }
-    } const end_of_pass{in_pass_};
+      Picture*& in_context;
+      Picture* outer;
+      ~EndOfPass() {
+        in_pass = false;
+        in_context = outer;
+      }
+    } const end_of_pass{in_pass_, context.picture_in_pass, context.picture_in_pass};
+    context.picture_in_pass = this;
     pass();
   }
   kept_ = display.keep_since(mark_);

@@ -1,5 +1,6 @@
-// Unfocused boxes' insides as last composed, each in a surface of its own,
-// so that a box showing the same text is copied rather than drawn afresh.
+// Boxes' insides as last composed, each in a surface of its own, so that a
+// box showing the same text (a focused one: the same text, selection and
+// scroll) is copied rather than drawn afresh.
 // Bounded by the bytes the looks hold: past the bound, the least recently
 // drawn go first.
 #pragma once
@@ -18,12 +19,19 @@ class Display;
 
 namespace ui::text_box {
 
-// An unfocused box's inside as last composed, and what it showed.
+// A box's inside as last composed, and what it showed.
 struct KeptLook {
   rt::Handle surface = rt::kNoHandle;
   std::string text;
   int style = 0, font = -1;
   double width = 0, height = 0;
+  // A focused box's look holds its caret pair, selection, scroll and caret
+  // place too (as the drawing shows them, a frame behind the keys), and
+  // whether it shows the caret.
+  bool focused = false;
+  double cursor_start = 0, cursor_end = 0, text_x = 0, text_y = 0, caret_x = 0, caret_y = 0;
+  std::string before, selected;
+  bool caret = false;
 };
 
 // Room for every box a 4K screen shows at once, or a full-HD one four

@@ -1,6 +1,7 @@
 // Drawing a text box and its scroll bars.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 #include "ui/context.h"
+#include "ui/frame/picture.h"
 #include "ui/text_box/text_box_call.h"
 #include "ui/widgets/scroll_bar.h"
 
@@ -135,7 +137,7 @@ void ensure_surface(BoxCall& call, rt::Display& display) {
   context.text_surface = display.surface_create(new_width, new_height);
 }
 
-void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure) {
+void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measure, bool caret) {
   const Context& context = call.context;
   const SharedState& state = shared_state(call.context);
   const StyleColours& colours = colours_of(call.layout.style);
@@ -162,11 +164,12 @@ void draw_focused_inside(BoxCall& call, rt::Display& display, TextMeasure& measu
   const auto first = static_cast<long long>(std::trunc(std::abs(ty - kTextOrigin))) / static_cast<long long>(kLineHeight);
   draw_rows(call, display, measure, tx, ty - 2 + kLineHeight * static_cast<double>(first),
             lines_view(call.text, first, lines_in(height)));
-  if (caret_shown(call.context)) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
+  if (caret) display.draw_text(call.caret_x - 4, call.caret_y - 23, "|");
 }
 
-// Composes the box's inside in the corner of `surface`.
-void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
+// Composes the box's inside in the corner of `surface`; a focused box's
+// caret with it when `caret`.
+void compose(BoxCall& call, rt::Display& display, rt::Handle surface, bool caret) {
   Context& context = call.context;
   const BoxLayout& layout = call.layout;
   const StyleColours& colours = colours_of(layout.style);
@@ -180,7 +183,7 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
   display.set_blend_mode(rt::BlendMode::Normal);
   display.draw_rectangle(0, 0, layout.width + 5, layout.height + 5, false);
   if (call.focused()) {
-    draw_focused_inside(call, display, measure_of(context));
+    draw_focused_inside(call, display, measure_of(context), caret);
   } else {
     display.set_colour(colours.text);
     draw_rows(call, display, measure_of(context), 4, 2, lines_view(call.text, 0, lines_in(layout.height)));
@@ -196,14 +199,24 @@ void compose(BoxCall& call, rt::Display& display, rt::Handle surface) {
   if (popped) display.surface_set_target(call.caller_target);
 }
 
-// An unfocused box shows the same inside until its text, style, size or
-// font changes: it is composed once in a surface of its own and copied after.
-rt::Handle kept_look(BoxCall& call, rt::Display& display) {
+// A box shows the same inside until its text, style, size or font changes
+// (a focused one: its selection or scroll, too): it is composed once in a
+// surface of its own and copied after. A focused box keeps two looks, with
+// its caret and without, under two keys.
+rt::Handle kept_look(BoxCall& call, rt::Display& display, bool caret, std::int64_t look_key) {
   const BoxLayout& layout = call.layout;
-  KeptLooks& looks = shared_state(call.context).kept_looks;
-  KeptLook& look = looks.use(call.key);
+  Context& context = call.context;
+  KeptLooks& looks = shared_state(context).kept_looks;
+  KeptLook& look = looks.use(look_key);
+  const bool focused = call.focused();
+  const SharedState& state = shared_state(context);
   if (display.surface_exists(look.surface) && look.style == layout.style && look.font == display.font() &&
-      look.width == layout.width && look.height == layout.height && look.text == call.text)
+      look.width == layout.width && look.height == layout.height && look.text == call.text &&
+      look.focused == focused &&
+      (!focused || (look.cursor_start == context.text_cursor[0] && look.cursor_end == context.text_cursor[1] &&
+                    look.text_x == state.text_x && look.text_y == state.text_y && look.caret == caret &&
+                    look.caret_x == call.caret_x && look.caret_y == call.caret_y && look.before == call.before &&
+                    look.selected == call.selected)))
     return look.surface;
   const int width = static_cast<int>(std::ceil(layout.width)) + 6, height = static_cast<int>(std::ceil(layout.height)) + 6;
   if (display.surface_exists(look.surface) &&
@@ -215,9 +228,143 @@ rt::Handle kept_look(BoxCall& call, rt::Display& display) {
   look.font = display.font();
   look.width = layout.width;
   look.height = layout.height;
-  compose(call, display, look.surface);
-  looks.settle(call.key, display);
+  look.focused = focused;
+  look.cursor_start = context.text_cursor[0];
+  look.cursor_end = context.text_cursor[1];
+  look.text_x = state.text_x;
+  look.text_y = state.text_y;
+  look.caret = caret;
+  look.caret_x = call.caret_x;
+  look.caret_y = call.caret_y;
+  look.before = call.before;
+  look.selected = call.selected;
+  compose(call, display, look.surface, caret);
+  looks.settle(look_key, display);
   return look.surface;
+}
+
+bool whole(double v) { return v == std::floor(v); }
+
+// The look of a focused box with its caret hidden, kept beside the one
+// with it: a blink then shows one or the other, composing neither.
+constexpr std::int64_t kCaretHiddenLook = std::int64_t{1} << 62;
+
+// Where a focused box's two looks differ: the caret's glyph with a margin,
+// in the look's pixels, within the part of it that is copied. Empty when the
+// copy could not be cut into whole pixels (the box off the pixel grid,
+// smooth sampling, a target other than the screen, text not aligned from
+// its top left) or the caret lies outside: the box is then drawn as it
+// always was, composed with the caret in each frame.
+struct CaretPart {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+CaretPart caret_part(const BoxCall& call, rt::Display& display) {
+  const BoxLayout& layout = call.layout;
+  if (display.current_target() != -1 || display.texture_filter() || display.halign() != rt::HAlign::Left ||
+      display.valign() != rt::VAlign::Top || !whole(layout.x) || !whole(layout.y) || !whole(layout.width) ||
+      !whole(layout.height))
+    return {};
+  constexpr double kMargin = 2;
+  const double caret_x = call.caret_x - 4, caret_y = call.caret_y - 23;
+  CaretPart part;
+  part.left = std::max(0.0, std::floor(caret_x) - kMargin);
+  part.top = std::max(0.0, std::floor(caret_y) - kMargin);
+  part.right = std::min(layout.width + 1, std::ceil(caret_x + display.string_width("|")) + kMargin);
+  part.bottom = std::min(layout.height + 1, std::ceil(caret_y + display.string_height("|")) + kMargin);
+  return part;
+}
+
+// What a focused box's looks are composed of, held by its blink: a look
+// that a frame needs and that is not up to date is composed then, so a box
+// being typed into composes one look a frame, as it always did.
+struct HeldBox {
+  BoxOwner owner;
+  BoxLayout layout;
+  std::int64_t key = 0;
+  std::string text, before, selected;
+  double caret_x = 0, caret_y = 0;
+  bool map_backed = false;
+  rt::Handle caller_target = -1;
+
+  static std::shared_ptr<const HeldBox> of(const BoxCall& call) {
+    auto held = std::make_shared<HeldBox>();
+    // The inside reads nothing of the owner.
+    held->owner.window_id = call.owner.window_id;
+    held->layout = call.layout;
+    // Only what the inside shows is held: no rules for typing.
+    held->layout.allowed_chars = {};
+    held->layout.forbidden_chars = {};
+    held->key = call.key;
+    held->text = call.text;
+    held->before = call.before;
+    held->selected = call.selected;
+    held->caret_x = call.caret_x;
+    held->caret_y = call.caret_y;
+    held->map_backed = call.map_backed;
+    held->caller_target = call.caller_target;
+    return held;
+  }
+  // The look with the caret shown or not, composed when it is not up to date;
+  // the drawing state is left as it was.
+  rt::Handle look(Context& context, bool caret) const {
+    BoxOwner scratch = owner;
+    BoxCall call(context, scratch, layout);
+    call.key = key;
+    call.text = text;
+    call.before = before;
+    call.selected = selected;
+    call.caret_x = caret_x;
+    call.caret_y = caret_y;
+    call.map_backed = map_backed;
+    call.caller_target = caller_target;
+    return look_of(call, caret);
+  }
+  static rt::Handle look_of(BoxCall& call, bool caret) {
+    rt::Display& display = call.context.display();
+    const std::int64_t key = call.key;
+    const rt::Colour colour = display.colour();
+    const double alpha = display.alpha();
+    const rt::BlendMode blend = display.blend_mode();
+    const rt::Handle surface = kept_look(call, display, caret, caret ? key : key | kCaretHiddenLook);
+    display.set_colour(colour);
+    display.set_alpha(alpha);
+    display.set_blend_mode(blend);
+    return surface;
+  }
+};
+
+// A focused box's inside copied with its caret on the frame clock: the
+// copy around the caret once, and the caret's few pixels from the look
+// with it or the one without, chosen as each frame is drawn. A window that
+// shows its kept picture blinks the caret without drawing anything else,
+// and a blink changes no pixel outside the caret's.
+void draw_blinking_inside(BoxCall& call, rt::Display& display, const CaretPart& part) {
+  const BoxLayout& layout = call.layout;
+  const double x = layout.x, y = layout.y, width = layout.width + 1, height = layout.height + 1;
+  // Around the caret the two looks are the same: that part comes from the
+  // one with the caret whatever the clock says, and stays the same draw.
+  const rt::Handle now = HeldBox::look_of(call, true);
+  if (part.top > 0) display.draw_surface_part(now, 0, 0, width, part.top, x, y);
+  if (part.bottom < height) display.draw_surface_part(now, 0, part.bottom, width, height - part.bottom, x, y + part.bottom);
+  const double band = part.bottom - part.top;
+  if (part.left > 0) display.draw_surface_part(now, 0, part.top, part.left, band, x, y + part.top);
+  if (part.right < width)
+    display.draw_surface_part(now, part.right, part.top, width - part.right, band, x + part.right, y + part.top);
+  Context& context = call.context;
+  if (!context.picture_in_pass) {
+    const rt::Handle look = HeldBox::look_of(call, caret_shown(context));
+    display.draw_surface_part(look, part.left, part.top, part.right - part.left, band, x + part.left, y + part.top);
+    return;
+  }
+  // Drawn again by the clock while the window's picture is kept.
+  auto caret = [held = HeldBox::of(call), part, band, x, y](Context& frame) {
+    const rt::Handle look = held->look(frame, caret_shown(frame));
+    frame.display().draw_surface_part(look, part.left, part.top, part.right - part.left, band, x + part.left,
+                                      y + part.top);
+  };
+  context.picture_in_pass->live(context, caret);
 }
 
 }  // namespace
@@ -235,19 +382,24 @@ void draw_stage(BoxCall& call) {
   const StyleColours& colours = colours_of(layout.style);
   const double x = layout.x, y = layout.y, width = layout.width, height = layout.height;
   rt::Handle inside = rt::kNoHandle;
+  CaretPart blinking;
   if (call.focused()) {
     ensure_surface(call, display);
-    compose(call, display, context.text_surface);
-    inside = context.text_surface;
+    blinking = caret_part(call, display);
+    if (blinking.empty()) {
+      compose(call, display, context.text_surface, caret_shown(context));
+      inside = context.text_surface;
+    }
   } else if (display.rectangle_in_view(x, y, x + width, y + height)) {
     // Boxes scrolled out of a list or past the window's edge are many, and
     // their insides would change no pixel: they are neither composed nor kept.
-    inside = kept_look(call, display);
+    inside = kept_look(call, display, false, call.key);
   }
   display.set_alpha(call.caller_alpha);
   display.set_colour(colours.selection);
   display.draw_rectangle(x + 2, y + 2, x + width - 1, y + height - 1, true);
   if (inside != rt::kNoHandle) display.draw_surface_part(inside, 0, 0, width + 1, height + 1, x, y);
+  if (!blinking.empty()) draw_blinking_inside(call, display, blinking);
   display.set_colour(call.focused() ? colours.border ^ 0xFFFFFF : colours.border);
   display.draw_rectangle(x + 1, y + 1, x + width - 2, y + height - 2, true);
   display.set_colour(static_cast<rt::Colour>((colours.border + colours.fill) / 2));

@@ -64,6 +64,12 @@ class RowWalk {
 
   // Places the next row below the last one.
   RowPlace next(double height);
+  // Whether the next row, this high, would show: a row that will not need
+  // not be made before it is placed.
+  bool next_shows(double height) const {
+    const double top = next_top_, bottom = next_top_ + height;
+    return bottom > view_.top && top < view_.bottom;
+  }
   // The caller a row's widgets are drawn with.
   const Caller& row_caller() const { return row_caller_; }
   // The pointer lies on this row's part within the band, and the window takes input.

@@ -5,6 +5,7 @@
 
 #include "runtime/containers/maps.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/runtime.h"
 #include "ui/golden.h"
 #include "text_box_world.h"
@@ -88,25 +89,56 @@ TEST(TextBoxDrawing, AWindowWithoutAFocusedBoxDrawsTheSameFrameTwice) {
   EXPECT_EQ(t.world.draw_lines(), first);
 }
 
+// The caret is black on the light box: a frame that shows it has more dark
+// pixels in the box than one that does not.
 TEST(TextBoxDrawing, TheFocusedCaretBlinksOnTheFrameClock) {
   TextBoxWorld t;
   t.window->boxes.assign(1, drawn_box(0, 10, 10, 100, 30));
   t.window->owner.text_box.assign(1, "ab");
   t.context().text_box_id = ui::text_box::box_key(7, 0);
-  auto caret_drawn = [&t] {
-    for (const rt::DrawCall& call : t.world.draw_log())
-      if (call.call == "text" && call.text == "|") return true;
-    return false;
+  t.context().text_cursor = {2, 2};  // after the text, clear of the border
+  // The box, border and all.
+  auto dark_pixels = [&t] {
+    const rt::Image screen = t.world.screen();
+    int dark = 0;
+    for (int y = 10; y < 40; ++y)
+      for (int x = 10; x < 110; ++x)
+        dark += rt::unpack_rgba(screen.pixels[static_cast<std::size_t>(y * screen.width + x)]).r < 0x80;
+    return dark;
   };
   ui::text_box::shared_state(t.context()).timer = 10;
   t.world.step();
-  EXPECT_TRUE(caret_drawn());
+  const auto lit = dark_pixels();
   ui::text_box::shared_state(t.context()).timer = 60 + 29;
   t.world.step();  // 90: the first half of the second
-  EXPECT_FALSE(caret_drawn());
+  EXPECT_LT(dark_pixels(), lit);
   ui::text_box::shared_state(t.context()).timer = 119;
   t.world.step();  // 120
-  EXPECT_TRUE(caret_drawn());
+  EXPECT_EQ(dark_pixels(), lit);
+}
+
+// A focused box whose text, selection and scroll stay is composed once:
+// the frames between blinks present nothing, and a blink draws the caret's
+// few pixels again, not the box.
+TEST(TextBoxDrawing, AnUnchangedFocusedBoxRepaintsOnlyItsCaretWhenItBlinks) {
+  TextBoxWorld t(240, 140);
+  t.window->boxes.assign(1, drawn_box(0, 10, 10, 180, 30));
+  t.window->owner.text_box.assign(1, "hello");
+  t.context().text_box_id = ui::text_box::box_key(7, 0);
+  t.context().text_cursor = {2, 2};
+  t.world.step(3);
+  rt::Display& display = t.world.display();
+  int blinks = 0;
+  for (int frame = 0; frame < 130; ++frame) {
+    const bool shown = ui::text_box::caret_shown(t.context());
+    const long long presented = display.frames_presented(), area = display.screen_area_drawn();
+    t.world.step();
+    const bool blinked = ui::text_box::caret_shown(t.context()) != shown;
+    blinks += blinked;
+    EXPECT_EQ(display.frames_presented() - presented, blinked ? 1 : 0) << "frame " << frame;
+    EXPECT_LT(display.screen_area_drawn() - area, 180 * 30 / 10) << "frame " << frame;
+  }
+  EXPECT_EQ(blinks, 2);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ void ObjVariableWindow::on_mouse_wheel_up() { position_y = wheel_rows(list_view(
 void ObjVariableWindow::on_mouse_wheel_down() { position_y = wheel_rows(list_view(), caller(), position_y, 1); }
 
 void ObjVariableWindow::rebuild() {
+  ++list_builds_;
   variable_list.clear();
   const rt::MapStore& maps = runtime().maps();
   if (variable_level > 0 && static_cast<std::size_t>(variable_level) <= object_level.size()) {

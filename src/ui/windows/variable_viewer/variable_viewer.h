@@ -14,12 +14,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/containers/maps.h"
 #include "runtime/value.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
@@ -97,6 +99,7 @@ class ObjVariableWindow final : public frame::ToolWindow {
   void on_mouse_wheel_down() override;
   void refit() override;
   void draw_content() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
 
  private:
   std::string text(std::string_view section, std::string_view key) const;
@@ -111,22 +114,64 @@ class ObjVariableWindow final : public frame::ToolWindow {
   void draw_list();
   bool draw_top_level(RowWalk& rows);
   bool draw_map_rows(RowWalk& rows);
-  bool draw_row(RowWalk& rows, std::size_t count, const rt::Value& key);
+  // placed: the height the row took in the walk.
+  bool draw_row(RowWalk& rows, std::size_t count, const rt::Value& key, double& placed);
+  // What the rows' heights follow; empty when they are not kept.
+  std::string heights_key() const;
+  // Each entry's kind and mark, and the text of each that is neither a
+  // number, a boolean nor a container: what the rows' heights follow of the
+  // viewed map. Made again only when the map changed.
+  const std::string& kinds_and_texts() const;
+  struct KindsAndTexts {
+    rt::Handle object = rt::kNoHandle;
+    std::uint64_t revision = 0;
+    std::string bytes;
+  };
+  mutable KindsAndTexts kinds_and_texts_;
   // The list's band, bar and wheel step.
   RowsView list_view() const;
   // The text line of the next row (its place begins 6 px above).
   double next_yy(const RowWalk& rows) const;
 
-  // The number of lines of a string row wrapped at width: measuring a long
-  // text is slow, and rows are counted in every frame, drawn or not.
-  double wrapped_lines(const std::string& text, double width);
+  // The text lines of a row, 0 when only its text tells (a string, the
+  // expanded array, a value of no plain kind): a row outside the band is
+  // then placed without its text being made.
+  double plain_lines(const rt::Value& key, const std::optional<rt::MapStore::Item>& item) const;
+  // The number of lines of a string row wrapped at width, kept by the row's
+  // name while its value and its expansion stay: measuring a long text is
+  // slow, and rows are counted in every frame, drawn or not. `made` is the
+  // row's text where the caller has made it already.
+  double string_lines(const std::string& name, const rt::Value& value, bool whole, double width,
+                      const std::string* made);
   struct WrappedText {
+    rt::Value value;  // the text measured, shared with the map's value
+    bool whole = false;
     double lines = 1;
     std::uint64_t frame = 0;  // last drawn frame that used it
   };
-  std::unordered_map<std::string, WrappedText> wrapped_;
+  // Found by a key's text in place.
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, WrappedText, NameHash, std::equal_to<>> wrapped_;
   double wrapped_width_ = -1;
   std::uint64_t drawn_frames_ = 0;
+  // "Content is hidden" in the chosen language, looked up once a pass.
+  std::string hidden_note_;
+  // The lists whose rows the last pass showed, and the expanded one: what
+  // the rows show of them is the picture's input (the map does not change
+  // with a change inside a nested list).
+  std::vector<rt::Handle> shown_lists_;
+  // The keys of the rows the last pass drew (or measured by their text).
+  std::vector<rt::Value> drawn_keys_;
+  // The height of each listed row in the last walk (0: not listed by the
+  // search), and what they followed.
+  std::vector<double> heights_;
+  std::string heights_key_;
+  // Lists of keys made so far: the heights are kept by their place in it.
+  std::uint64_t list_builds_ = 0;
+  rt::Handle expanded_list_ = rt::kNoHandle;
 
   Services services_;
 };

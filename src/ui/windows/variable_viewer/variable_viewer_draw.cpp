@@ -52,29 +52,114 @@ void shadowed(rt::Display& d, double x, double y, const std::string& text, Colou
 
 }  // namespace
 
-double ObjVariableWindow::wrapped_lines(const std::string& text, double width) {
+double ObjVariableWindow::string_lines(const std::string& name, const rt::Value& value, bool whole, double width,
+                                       const std::string* made) {
   if (width != wrapped_width_) {
     wrapped_.clear();
     wrapped_width_ = width;
   }
-  const auto kept = wrapped_.find(text);
-  if (kept != wrapped_.end()) {
+  const auto kept = wrapped_.find(name);
+  if (kept != wrapped_.end() && kept->second.whole == whole &&
+      (kept->second.value.held_text() == value.held_text() || kept->second.value.string() == value.string())) {
     kept->second.frame = drawn_frames_;
     return kept->second.lines;
+  }
+  std::string own;
+  if (!made) {
+    own = scalar_row(name, value, whole).text;
+    made = &own;
   }
   rt::Display& d = context().display();
   // The runtime measures the first line at the font's height and each
   // further one at the separation.
   const double lines =
-      1 + std::max(0.0, std::round((d.string_height_ext(text, kLine, width) - d.string_height("M")) / kLine));
-  wrapped_.emplace(text, WrappedText{lines, drawn_frames_});
+      1 + std::max(0.0, std::round((d.string_height_ext(*made, kLine, width) - d.string_height("M")) / kLine));
+  WrappedText measured{value, whole, lines, drawn_frames_};
+  if (kept != wrapped_.end())
+    kept->second = std::move(measured);
+  else
+    wrapped_.emplace(name, std::move(measured));
   return lines;
+}
+
+double ObjVariableWindow::plain_lines(const rt::Value& key, const std::optional<rt::MapStore::Item>& item) const {
+  // A number key's text has no line break; a text key's may.
+  const std::string* text = key.held_text();
+  const double name_lines =
+      text && text->find('\n') != std::string::npos ? static_cast<double>(line_count(*text)) : 1;
+  if (!item) return name_lines;  // shown as "undefined"
+  if (item->mark == rt::Mark::Map) return name_lines;
+  if (item->mark == rt::Mark::List) {
+    if (view_array == key_text(key)) return 0;
+    // "Array (n) [" and the note: the count has no line break.
+    return name_lines + static_cast<double>(rt::text::count("\n", hidden_note_));
+  }
+  const rt::Value& value = item->value;
+  if (value.is_real() || value.is_int64() || value.is_bool()) return name_lines;
+  return 0;
+}
+
+bool ObjVariableWindow::picture_inputs(frame::PictureInputs& in) const {
+  // The button's map opens by itself once it is there: looked for in
+  // every frame until then.
+  if (fromCommandWin) return false;
+  const rt::MapStore& maps = runtime().maps();
+  const rt::ListStore& lists = runtime().lists();
+  in.add(object, maps.layout(object), variable_level, position_y, sortByType, amount, variable_list.size());
+  in.add(variable_view).add(search()).add(view_array).add(view_string);
+  in.add(boxes.window_id, boxes.allow_click, boxes.text_box.size());
+  if (object == rt::kNoHandle) {
+    // The top level: which persistent buttons it lists.
+    for (const rt::Value& id : varNameArray)
+      in.add(button_listed(maps, lists, handle(services_.button_id_list), handle(services_.main_json), id));
+    return true;
+  }
+  // The program writes some globals in every frame (its clock): a value
+  // counts only where a row shows it or its height follows it. A row of a
+  // number, a boolean, a map or a folded list is as high as its key.
+  in.add(kinds_and_texts());
+  // A map freed meanwhile is left by the pass before anything is read.
+  if (!maps.exists(object)) return true;
+  for (const rt::Value& key : drawn_keys_) {
+    const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
+    if (!item) {
+      in.add(false);
+      continue;
+    }
+    const rt::Value& v = item->value;
+    if (v.is_int64())
+      in.add(true, v.int64_value());
+    else
+      in.add(true, v.real());
+  }
+  for (const rt::Handle list : shown_lists_) in.add(list, lists.size_if_exists(list));
+  in.add(expanded_list_);
+  if (lists.exists(expanded_list_)) {
+    in.add(lists.size(expanded_list_));
+    for (const rt::ListElement& element : lists.elements(expanded_list_)) {
+      const rt::Value& v = element.value;
+      in.add(static_cast<int>(element.mark), static_cast<int>(v.kind()));
+      if (v.is_string())
+        in.add(v.string());
+      else if (v.is_int64())
+        in.add(v.int64_value());
+      else if (v.is_real() || v.is_bool())
+        in.add(v.real());
+      else
+        in.add(v.to_text());
+    }
+  }
+  return true;
 }
 
 void ObjVariableWindow::draw_content() {
   // Measures not used in the last frame are let go.
   ++drawn_frames_;
   std::erase_if(wrapped_, [this](const auto& entry) { return entry.second.frame + 1 < drawn_frames_; });
+  shown_lists_.clear();
+  drawn_keys_.clear();
+  expanded_list_ = rt::kNoHandle;
+  hidden_note_ = text("VariableViewer", "contentHidden");
   Context& ui = context();
   // The search box keeps the keyboard while the viewer is open.
   const std::int64_t focus = text_box::box_key(box_window_id(), 0);
@@ -237,21 +322,102 @@ bool ObjVariableWindow::draw_map_rows(RowWalk& rows) {
   // A key added or removed anywhere shows from the first frame it counts.
   if (maps.size(object) != amount) rebuild();
   if (object == rt::kNoHandle) return true;
-  // Rows may delete: the walk goes over its own copy of the keys.
-  const std::vector<rt::Value> keys = variable_list;
-  for (std::size_t count = 0; count < keys.size(); ++count) {
-    if (!search_matches(key_text(keys[count]), search())) continue;
-    if (!draw_row(rows, count, keys[count])) return false;
+  // The rows' heights of the last walk hold while nothing they follow
+  // changed: the rows outside the band are then placed by them alone.
+  std::string heights_of = heights_key();
+  const bool kept = !heights_of.empty() && heights_of == heights_key_ && heights_.size() == variable_list.size();
+  heights_key_.clear();
+  heights_.resize(variable_list.size());
+  // A row that enters a map or deletes ends the walk at once, so the keys
+  // are read in place; the row drawn holds its own key.
+  const bool searched = !search().empty();
+  for (std::size_t count = 0; count < variable_list.size(); ++count) {
+    if (kept) {
+      const double height = heights_[count];
+      if (height == 0) continue;
+      if (!rows.next_shows(height)) {
+        rows.next(height);
+        continue;
+      }
+    } else if (searched && !search_matches(key_text(variable_list[count]), search())) {
+      heights_[count] = 0;
+      continue;
+    }
+    if (!draw_row(rows, count, variable_list[count], heights_[count])) return false;
   }
+  heights_key_ = std::move(heights_of);
   return true;
 }
 
-bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Value& key) {
+std::string ObjVariableWindow::heights_key() const {
+  const rt::MapStore& maps = runtime().maps();
+  // The expanded array's height follows its elements: measured each time.
+  if (!view_array.empty() || !maps.exists(object)) return {};
+  std::string key;
+  const auto put = [&key](const auto& number) { key.append(reinterpret_cast<const char*>(&number), sizeof number); };
+  const auto put_text = [&](std::string_view text) {
+    put(text.size());
+    key.append(text);
+  };
+  put(object);
+  put(list_builds_);
+  put(maps.layout(object));
+  put(w_width);
+  put(variable_list.size());
+  put_text(search());
+  put_text(view_string);
+  put_text(hidden_note_);
+  key += kinds_and_texts();
+  return key;
+}
+
+const std::string& ObjVariableWindow::kinds_and_texts() const {
+  const rt::MapStore& maps = runtime().maps();
+  const std::uint64_t revision = maps.revision(object);
+  KindsAndTexts& kept = kinds_and_texts_;
+  if (kept.object == object && kept.revision == revision && revision != 0) return kept.bytes;
+  kept.object = object;
+  kept.revision = revision;
+  std::string& bytes = kept.bytes;
+  bytes.clear();
+  if (!maps.exists(object)) return bytes;
+  // A row of a number, a boolean, a map or a folded list is as high as its
+  // key; a text's follows its text.
+  for (const rt::MapStore::Item item : maps.items(object)) {
+    const rt::Value& v = item.value;
+    bytes += static_cast<char>(static_cast<int>(v.kind()) | static_cast<int>(item.mark) << 4);
+    if (item.mark != rt::Mark::None || v.is_real() || v.is_int64() || v.is_bool()) continue;
+    const std::string text = v.is_string() ? std::string() : v.to_text();
+    const std::string_view shown = v.is_string() ? std::string_view(v.string()) : std::string_view(text);
+    const std::size_t size = shown.size();
+    bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+    bytes.append(shown);
+  }
+  return bytes;
+}
+
+bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Value& listed_key, double& placed) {
+  const rt::MapStore& maps = runtime().maps();
+  {
+    // A row outside the band costs its height only.
+    const std::optional<rt::MapStore::Item> item = maps.find_item(object, listed_key);
+    double lines = plain_lines(listed_key, item);
+    if (lines == 0 && item && item->value.is_string() && item->mark == rt::Mark::None) {
+      const std::string name = key_text(listed_key);
+      lines = string_lines(name, item->value, view_string == name, w_width - 124, nullptr);
+    }
+    if (lines > 0 && !walk.next_shows(kLine * lines + 4)) {
+      placed = kLine * lines + 4;
+      walk.next(placed);
+      return true;
+    }
+  }
+  const rt::Value key = listed_key;
+  drawn_keys_.push_back(key);
   Context& ui = context();
   const Caller& rows = walk.row_caller();
   const double yy = next_yy(walk);
   rt::Display& d = ui.display();
-  const rt::MapStore& maps = runtime().maps();
   const rt::ListStore& lists = runtime().lists();
   const double w = w_width;
   const std::string name = key_text(key);
@@ -280,7 +446,11 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
     if (draw_icon(ui, rows, x + 5, yy - 4, open ? kIconCollapse : kIconEnter, kWhite, ""))
       view_array = open ? std::string() : name;
     const rt::Handle list = value.handle();
-    array = array_row(lists, list, name, view_array == name, text("VariableViewer", "contentHidden"));
+    if (view_array == name)
+      expanded_list_ = list;
+    else
+      shown_lists_.push_back(list);
+    array = array_row(lists, list, name, view_array == name, hidden_note_);
     for (std::size_t e = 0; e < array.element_is_map.size(); ++e) {
       if (!array.element_is_map[e]) continue;
       const double line = static_cast<double>(array.element_lines[e]);
@@ -312,8 +482,9 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
   const bool wraps = colour == Colour::bgr(colour::kString);
   const double wrap_width = w - 124;
   double lines = static_cast<double>(line_count(str));
-  if (wraps) lines = wrapped_lines(str, wrap_width);
+  if (wraps) lines = string_lines(name, value, view_string == name, wrap_width, &str);
   const double h = kLine * lines;
+  placed = h + 4;
   if (walk.next(h + 4).shows) {
     const std::size_t parity = count % 2;
     d.set_colour(kStripe[parity].runtime());

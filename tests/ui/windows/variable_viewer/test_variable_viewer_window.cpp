@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "viewer_world.h"
@@ -90,6 +91,78 @@ TEST(VariableViewerWindow, ValuesFollowTheRunningProgramFrameByFrame) {
   w.world.step();
   EXPECT_EQ(viewer.variable_list.size(), 2u) << "a new key is listed from the first frame it counts";
   EXPECT_TRUE(w.drew("added : \"x\""));
+}
+
+// Left open beside a running program, the viewer shows its last picture
+// again while nothing it shows changed (a number out of sight may change),
+// and draws anew from the frame anything it shows does: a value, a list a
+// row shows, the expanded array.
+TEST(VariableViewerWindow, AnUnchangedViewerShowsItsLastPictureUntilWhatItShowsChanges) {
+  ViewerWorld w;
+  w.maps().set(w.global_variable, "score", 5);
+  const rt::Handle list = w.lists().create(rt::Owner::User);
+  w.lists().add(list, 1);
+  w.maps().set_list(w.global_variable, "list", list);
+  const rt::Handle expanded = w.lists().create(rt::Owner::User);
+  w.lists().add(expanded, "a");
+  w.maps().set_list(w.global_variable, "open", expanded);
+  // Rows enough to reach far below the band, listed after the others.
+  for (int i = 0; i < 40; ++i) w.maps().set(w.global_variable, "zz" + std::to_string(100 + i), i);
+  auto& viewer = w.open_global();
+  viewer.view_array = "open";
+  w.world.step(2);
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    const char* then_drawn;  // null: nothing changed
+  };
+  const Change changes[] = {
+      {"nothing, over two seconds of caret blinks", [] {}, nullptr},
+      {"a number far below the band, as the program's clock in every frame",
+       [&] { w.maps().set(w.global_variable, "zz139", 0.5); }, nullptr},
+      {"a value", [&] { w.maps().set(w.global_variable, "score", 6); }, "score : 6"},
+      {"a list a row shows", [&] { w.lists().add(list, 2); }, "list : Array (2) [Content is hidden]"},
+      {"an element of the expanded array", [&] { w.lists().set(expanded, 0, "b"); },
+       "open : Array (1) [\n   \"b\"\n]"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const long long passes = viewer.picture_passes();
+    change.make();
+    w.world.step();
+    if (!change.then_drawn) {
+      w.world.step(119);
+      EXPECT_EQ(viewer.picture_passes(), passes);
+      EXPECT_TRUE(w.drew("score : 5")) << "the kept picture is drawn";
+      continue;
+    }
+    EXPECT_TRUE(w.drew(change.then_drawn));
+    EXPECT_GT(viewer.picture_passes(), passes) << "drawn anew";
+    w.world.step(3);
+    EXPECT_LE(viewer.picture_passes(), passes + 2) << "and kept again once it holds still";
+    EXPECT_TRUE(w.drew(change.then_drawn));
+  }
+}
+
+// Rows outside the list's band are placed by their heights alone, which
+// for a text row is its wrapped text measured: a long text far below the
+// band still moves the bar's range, and one scrolled into view shows.
+TEST(VariableViewerWindow, RowsBelowTheBandCountTheirWrappedHeights) {
+  ViewerWorld w;
+  for (int i = 0; i < 40; ++i) w.maps().set(w.global_variable, "n" + std::to_string(100 + i), i);
+  w.maps().set(w.global_variable, "z", std::string(390, 'x') + "\n\n\nend");
+  auto& viewer = w.open_global();
+  const auto bottom = [&] {
+    viewer.position_y = 1e9;  // the bar bounds it when it is next drawn
+    w.world.step(2);
+    return viewer.position_y;
+  };
+  const double with_text = bottom();
+  EXPECT_TRUE(w.drew("n139 : 39"));
+  w.maps().set(w.global_variable, "z", "short");
+  const double with_short = bottom();
+  EXPECT_GT(with_text, with_short + 3 * 21) << "the long text wraps and breaks over more lines";
+  EXPECT_TRUE(w.drew("z : \"short\""));
 }
 
 TEST(VariableViewerWindow, MapsAreEnteredAndLeftByBackAndBackspace) {
