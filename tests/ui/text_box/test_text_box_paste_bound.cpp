@@ -42,6 +42,16 @@ struct PasteWorld {
       if (call.call == "text") longest = std::max(longest, call.text.size());
     return longest;
   }
+  // The longest text drawn in any frame while the box's scroll glides to the
+  // caret: a box composes its look only in the frames that change it.
+  std::size_t longest_drawn_while_gliding() {
+    std::size_t longest = 0;
+    for (int frame = 0; frame < kGlide; ++frame) {
+      t.world.step();
+      longest = std::max(longest, longest_drawn());
+    }
+    return longest;
+  }
   TextBoxWorld t;
   ui::AlertState alerts;
 };
@@ -110,12 +120,11 @@ TEST(TextBoxPasteBound, APastedMegabyteDrawsOnlyWhatTheBoxShows) {
     w.t.world.step();
     w.paste(c.clipboard);
     ASSERT_EQ(w.t.text().size(), kMaxPasteBytes) << c.name;
-    w.t.world.step(kGlide);
-    EXPECT_GT(w.longest_drawn(), 0u) << c.name << ": the caret's end shows text";
-    EXPECT_LT(w.longest_drawn(), kShownAtMost) << c.name << ": focused at the end";
+    const std::size_t at_end = w.longest_drawn_while_gliding();
+    EXPECT_GT(at_end, 0u) << c.name << ": the caret's end shows text";
+    EXPECT_LT(at_end, kShownAtMost) << c.name << ": focused at the end";
     w.t.world.key(vk::kHome);
-    w.t.world.step(kGlide);
-    EXPECT_LT(w.longest_drawn(), kShownAtMost) << c.name << ": focused";
+    EXPECT_LT(w.longest_drawn_while_gliding(), kShownAtMost) << c.name << ": focused";
     // The frame that composes the unfocused box's look.
     w.t.context().text_box_id = ui::kNoWidget;
     w.t.world.step();
@@ -131,10 +140,12 @@ TEST(TextBoxPasteBound, TheEndOfALongLineStandsAtTheCaret) {
   w.t.focus_box(paste_box(), "", 0, 0);
   w.t.world.step();
   w.paste(std::string(kMaxPasteBytes - 3, 'm') + "END");
-  w.t.world.step(kGlide);
   bool end_drawn = false;
-  for (const rt::DrawCall& call : w.t.world.draw_log())
-    if (call.call == "text" && call.text.size() > 3 && call.text.ends_with("END")) end_drawn = true;
+  for (int frame = 0; frame < kGlide; ++frame) {
+    w.t.world.step();
+    for (const rt::DrawCall& call : w.t.world.draw_log())
+      if (call.call == "text" && call.text.size() > 3 && call.text.ends_with("END")) end_drawn = true;
+  }
   EXPECT_TRUE(end_drawn);
 }
 
