@@ -23,6 +23,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/widgets/widget_ids.h"
 #include "ui/windows/twitch/twitch_rows.h"
@@ -51,6 +52,11 @@ constexpr Colour kOffScope = Colour::rgb(0x666666);
 constexpr Colour kHighlight = Colour::rgb(0x0000FF);
 constexpr Colour kProblem = Colour::rgb(0xFFB060);
 constexpr double kGreyedAlpha = 0.35;
+// The sign-in address, shown to copy: above the bar's buttons, or the
+// scope editor's.
+constexpr PlacedField kAddressField{.x = 8, .y = 544, .width = 653, .height = 26, .scroll_bars = 2};
+constexpr PlacedField kScopeAddressField{.x = 8, .y = 499, .width = 653, .height = 26, .scroll_bars = 2};
+constexpr FieldLook kAddressLook{.style = 2, .editable = false};
 
 int font_of(Context& ui, FontId id) { return ui.assets() ? ui.assets()->font(id) : 0; }
 
@@ -261,7 +267,7 @@ bool ObjTwitch::draw_bar() {
   d.set_font(font_of(ui, FontId::normal));
   const bool linkable = page_problem.empty() && !address().empty();
   if (linkable) {
-    text_box::scr_text_box(ui, boxes, {0, x + 8, y + 544, 653, 26, false, 2, "", "\n", 2, 0});
+    text_box::scr_text_box(ui, boxes, placed_box(kAddressField, 0, x, y, kAddressLook));
   } else {
     // Where the address would be: why there is none.
     d.set_font(font_of(ui, FontId::label));
@@ -317,7 +323,7 @@ bool ObjTwitch::draw_bar() {
 void ObjTwitch::draw_scope_editor() {
   Context& ui = context();
   rt::Display& d = ui.display();
-  text_box::scr_text_box(ui, boxes, {0, x + 8, y + 499, 653, 26, false, 2, "", "\n", 2, 0});
+  text_box::scr_text_box(ui, boxes, placed_box(kScopeAddressField, 0, x, y, kAddressLook));
   if (scope_on.size() < kScopeRows) scope_on.resize(kScopeRows, 0);
   for (std::size_t i = 0; i < kScopeRows; ++i) {
     const double column = static_cast<double>(i % 2), row = static_cast<double>(i / 2);
