@@ -29,8 +29,6 @@ namespace k = model::trigger_keys;
 using model::TriggerType;
 
 constexpr Colour kLabel = Colour::rgb(0xCCCCCC);
-constexpr Colour kGrey = Colour::rgb(0x808080);
-constexpr Colour kRoleHover = Colour::rgb(0x0000FF);
 constexpr double kSelectIcon = 20, kObsPicture = 15;
 constexpr double kBoxHeight = 23;
 // The rows' box shapes, from the window's left edge and the row's top.
@@ -55,10 +53,10 @@ struct RoleBox {
   double off_frame;  // and off_frame + 1 when on
 };
 constexpr RoleBox kRoles[] = {
-    {k::moderator, 494, 6, 2},
-    {k::vip, 494, 30, 2},
-    {k::sub, 561, 6, 0},
-    {k::founder, 561, 30, 0},
+    {k::moderator, 494, 6, kRoundBox},
+    {k::vip, 494, 30, kRoundBox},
+    {k::sub, 561, 6, kSquareBox},
+    {k::founder, 561, 30, kSquareBox},
 };
 
 }  // namespace
@@ -82,10 +80,7 @@ void RowPass::check_box(double dx, double dy, const char* key, const std::string
 }
 
 void RowPass::grey_cover(double dx, double dy, double frame) const {
-  Context& ui = w_.context();
-  if (const Assets* assets = ui.assets())
-    ui.display().draw_sprite_ext(assets->sprite(SpriteId::checkbox), frame, x_ + dx, yy_ + dy, 1, 1, 0,
-                                 kGrey.runtime(), 1);
+  draw_greyed_checkbox(w_.context(), x_ + dx, yy_ + dy, frame);
 }
 
 void RowPass::box(int slot, const char* key, const PlacedField& field, bool editable, int style) const {
@@ -159,27 +154,22 @@ void RowPass::chat_fields() {
 void RowPass::role_boxes() {
   Context& ui = w_.context();
   rt::MapStore& maps = ui.runtime().maps();
-  rt::Display& d = ui.display();
-  const Assets* assets = ui.assets();
-  if (!assets) return;
-  const rt::Handle image = assets->sprite(SpriteId::checkbox);
-  d.set_colour(kBlack.runtime());
-  for (const RoleBox& role : kRoles)
-    d.draw_sprite(image, role.off_frame + (maps.find(map_, role.key).truthy() ? 1 : 0), x_ + role.dx, yy_ + role.dy);
+  if (!ui.assets()) return;
   // The broadcaster's own messages pass whatever the roles say.
-  if (maps.find(map_, k::broadcaster).truthy()) {
-    for (const RoleBox& role : kRoles) grey_cover(role.dx, role.dy, role.off_frame);
-    return;
-  }
-  for (const RoleBox& role : kRoles) {
+  const bool broadcaster = maps.find(map_, k::broadcaster).truthy();
+  const Caller roles_caller{caller_.window, caller_.allow_click && !broadcaster};
+  // Every box shows the roles as the frame found them, though a press changes two.
+  bool on[std::size(kRoles)];
+  for (std::size_t i = 0; i < std::size(kRoles); ++i) on[i] = maps.find(map_, kRoles[i].key).truthy();
+  for (std::size_t i = 0; i < std::size(kRoles); ++i) {
+    const RoleBox& role = kRoles[i];
     // Bounds included.
     const HitBox hit{{x_ + role.dx - 4, x_ + role.dx + 16, Edge::Inclusive, Edge::Inclusive},
                      {yy_ + role.dy - 4, yy_ + role.dy + 14, Edge::Inclusive, Edge::Inclusive}};
-    if (!hovers(ui, caller_, hit)) continue;
-    want_hand_cursor(ui);
-    const double frame = role.off_frame + (maps.find(map_, role.key).truthy() ? 1 : 0);
-    d.draw_sprite_ext(image, frame, x_ + role.dx, yy_ + role.dy, 1, 1, 0, kRoleHover.runtime(), 0.3);
-    if (!left_pressed(ui)) continue;
+    const bool pressed =
+        draw_checkbox_box(ui, roles_caller, x_ + role.dx, yy_ + role.dy, role.off_frame + (on[i] ? 1 : 0), hit);
+    if (broadcaster) grey_cover(role.dx, role.dy, role.off_frame);
+    if (!pressed) continue;
     const auto flip = [&](const char* key) { maps.set(map_, key, rt::Value::boolean(maps.find(map_, key).truthy() ? 0 : 1)); };
     const auto clear = [&](const char* key) { maps.set(map_, key, rt::Value::boolean(0)); };
     const std::string_view key = role.key;
