@@ -40,14 +40,14 @@ constexpr double kRowHeight = 121;
 constexpr double kListBand = 484;
 constexpr int kRowsShown = 4;
 constexpr double kAvatar = 84;
-constexpr int kMarkerOff = 2, kMarkerOn = 3;
+// The default chat marker: the round box, lit in its empty frame, with no hand cursor.
+constexpr double kMarkerOff = kRoundBox, kMarkerOn = kRoundBox + 1;
 constexpr double kChannelPointsDepth = -200;
 
 constexpr Colour kRowText = Colour::rgb(0xCCCCCC);
 constexpr Colour kChatRow = Colour::rgb(0x606060);
 constexpr Colour kBright = Colour::rgb(0xEEEEEE);
 constexpr Colour kDim = Colour::rgb(0x999999);
-constexpr Colour kGreyBox = Colour::rgb(0x808080);
 constexpr Colour kOffScope = Colour::rgb(0x666666);
 constexpr Colour kHighlight = Colour::rgb(0x0000FF);
 constexpr Colour kProblem = Colour::rgb(0xFFB060);
@@ -244,10 +244,8 @@ void ObjTwitch::draw_listen_options(const std::string& key, rt::Handle account, 
       d.set_colour(kBright.runtime());
       d.draw_text(x + option.grey_x, row_y + option.grey_y, text("TwitchConnections", option.text_key));
     }
-    const rt::Handle strip = checkbox_strip(ui);
     for (const ListenOption& option : kListenTable)
-      if (!option.every_account && strip != rt::kNoHandle)
-        d.draw_sprite_ext(strip, 0, x + option.box_x, row_y + option.box_y, 1, 1, 0, kGreyBox.runtime(), 1);
+      if (!option.every_account) draw_greyed_checkbox(ui, x + option.box_x, row_y + option.box_y);
     d.set_font(font_of(ui, FontId::normal));
     return;
   }
