@@ -50,20 +50,20 @@ constexpr Column kColumns[] = {
 };
 
 // The form reads the digits boxes' texts, so they keep no number.
-constexpr PlacedField digits(double x, double y, double width, int max_chars) {
+constexpr PlacedField form_digits(double x, double y, double width, int max_chars) {
   return {.x = x, .y = y, .width = width, .rule = TextRule::Digits, .max_chars = max_chars, .forbidden_chars = "",
           .keeps_number = false};
 }
 constexpr PlacedField kFormFields[kFormBoxCount] = {
     {.x = 25, .y = 60, .width = 388, .max_chars = 45, .forbidden_chars = "\n\t"},
     {.x = 25, .y = 116, .width = 388, .max_chars = 200, .height = 130, .forbidden_chars = "\t", .scroll_bars = 1},
-    digits(436, 90, 44, 10),
-    digits(436, 136, 44, 10),
-    digits(436, 220, 44, 2),
-    digits(486, 220, 44, 2),
-    digits(536, 220, 44, 2),
-    digits(586, 220, 44, 2),
-    digits(25, 285, 120, 10),
+    form_digits(436, 90, 44, 10),
+    form_digits(436, 136, 44, 10),
+    form_digits(436, 220, 44, 2),
+    form_digits(486, 220, 44, 2),
+    form_digits(536, 220, 44, 2),
+    form_digits(586, 220, 44, 2),
+    form_digits(25, 285, 120, 10),
 };
 
 int font_of(Context& ui, FontId id) { return ui.assets() ? ui.assets()->font(id) : 0; }
