@@ -8,6 +8,7 @@
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/click.h"
+#include "ui/widgets/placed_fields.h"
 
 namespace ui::menus {
 
@@ -146,16 +147,10 @@ void draw_search(Context& context, MenuState& state) {
   const int k = state.menu_layer_position;
   const Layer& layer = state.layer(k);
   if (!state.keyboard_type) {
-    text_box::BoxLayout layout;
-    layout.box_index = 0;
-    layout.x = layer.xx - 10;
-    layout.y = layer.yy - 38;
-    layout.width = layer.width + 20;
-    layout.height = 24;
-    layout.editable = true;
-    layout.style = 2;
-    layout.forbidden_chars = "\n";
-    text_box::scr_text_box(context, state.search_box, layout);
+    // Above the layer, a little wider than it.
+    const PlacedField search_field{.x = -10, .y = -38, .width = layer.width + 20};
+    text_box::scr_text_box(context, state.search_box,
+                           placed_box(search_field, 0, layer.xx, layer.yy, {.height = 24, .style = 2}));
   }
   if (!state.search_text().empty() && state.search_text() != state.last_search) {
     use_font(context, false);  // widths are those of the rows

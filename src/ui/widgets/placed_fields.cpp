@@ -19,12 +19,14 @@ text_box::BoxLayout placed_box(const PlacedField& field, int box_index, double x
   layout.x = x + field.x;
   layout.y = y + field.y;
   layout.width = field.width;
-  layout.height = look.height;
+  layout.height = field.height > 0 ? field.height : look.height;
+  layout.editable = look.editable;
   layout.style = look.style;
-  layout.allowed_chars = allowed_chars(field.rule);
-  layout.forbidden_chars = look.forbidden_chars;
+  layout.allowed_chars = field.allowed_chars.empty() ? allowed_chars(field.rule) : field.allowed_chars;
+  layout.forbidden_chars = field.forbidden_chars.value_or(look.forbidden_chars);
+  layout.scroll_bars = field.scroll_bars;
   layout.max_chars = field.max_chars;
-  layout.number_box = field.rule == TextRule::Digits;
+  layout.number_box = field.rule == TextRule::Digits && field.keeps_number;
   return layout;
 }
 

@@ -11,8 +11,15 @@
 //   };
 //   ui::draw_field_labels(ui, kFields, x, y, kLabel, [&](std::string_view key) { return text("section", key); });
 //   ui::draw_placed_fields(ui, boxes, kFields, x, y, {.height = 21});
+//
+// A field that differs from its table's look says so itself (a taller box
+// with a scroll bar, other forbidden characters); what changes from frame
+// to frame (editable, style) goes in the look of that call:
+//
+//   text_box::scr_text_box(ui, boxes, ui::placed_box(kFields[i], i, x, y, {.style = on ? 0 : 4, .editable = on}));
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,10 +40,17 @@ std::string_view allowed_chars(TextRule rule);
 
 struct PlacedField {
   double x = 0, y = 0, width = 0;  // from the window's corner
-  std::string_view label_key;      // "" for none
+  std::string_view label_key = {}; // "" for none
   double label_x = 0, label_y = 0; // from the window's corner
   TextRule rule = TextRule::Any;
   int max_chars = 0;  // 0: no limit
+  double height = 0;  // 0: the look's
+  // The look's where not given; "" forbids nothing.
+  std::optional<std::string_view> forbidden_chars = std::nullopt;
+  std::string_view allowed_chars = {};  // the rule's where not given
+  int scroll_bars = 0;
+  // Digits: the box keeps the number its text reads as beside the text.
+  bool keeps_number = true;
 };
 
 // What the fields of one table share.
@@ -44,6 +58,7 @@ struct FieldLook {
   double height = 21;
   int style = 0;
   std::string_view forbidden_chars = "\n";  // a line feed among them ends editing on Enter
+  bool editable = true;
 };
 
 // The box of the field at `box_index`, placed from the window's corner (x, y).

@@ -100,4 +100,48 @@ TEST(Checkbox, NoInputNoToggleAndAnInvertedFlagFlipsOnce) {
   EXPECT_EQ(flag, 0);
 }
 
+TEST(Checkbox, ABoxAloneTakesItsFrameAndItsOwnPressZone) {
+  // A round box with a zone of its own, edges included.
+  const ui::HitBox zone{{46, 66, ui::Edge::Inclusive, ui::Edge::Inclusive},
+                        {36, 54, ui::Edge::Inclusive, ui::Edge::Inclusive}};
+  bool pressed = false;
+  ui_test::WidgetWorld world;
+  world.draw = [&](ui::Context& ui, const ui::Caller& caller) {
+    pressed = ui::draw_checkbox_box(ui, caller, 50, 40, ui::kRoundBox + 1, zone);
+  };
+  world.move(0, 0);
+  EXPECT_THAT(world.draw_lines(), ElementsAre("sprite 50,40 17x17 #FFFFFF checkbox_sprite frame 3"));
+  EXPECT_FALSE(pressed);
+
+  const struct {
+    int x, y;
+    bool in;
+  } cases[] = {{45, 45, false}, {46, 45, true}, {66, 54, true}, {67, 45, false}, {55, 55, false}, {55, 35, false}};
+  for (const auto& c : cases) {
+    ui_test::WidgetWorld pressing;
+    pressing.draw = world.draw;
+    pressing.press(c.x, c.y);
+    EXPECT_EQ(pressed, c.in) << c.x << "," << c.y;
+    EXPECT_EQ(pressing.ui().current_cursor, c.in ? ui::kHandCursor : 0) << c.x << "," << c.y;
+    if (c.in) {
+      EXPECT_THAT(pressing.draw_lines(), ElementsAre(HasSubstr("frame 3"), "sprite 50,40 17x17 #0000FF alpha 0.3 "
+                                                                           "checkbox_sprite frame 3"));
+      pressing.step();
+      EXPECT_FALSE(pressed) << "held: the press counts once";
+    }
+  }
+}
+
+TEST(Checkbox, AGreyedBoxIsItsEmptyFrameInGrey) {
+  ui_test::WidgetWorld world;
+  world.draw = [](ui::Context& ui, const ui::Caller&) {
+    ui::draw_greyed_checkbox(ui, 50, 40);
+    ui::draw_greyed_checkbox(ui, 80, 40, ui::kRoundBox);
+  };
+  world.move(55, 45);
+  EXPECT_THAT(world.draw_lines(), ElementsAre("sprite 50,40 17x17 #808080 checkbox_sprite frame 0",
+                                              "sprite 80,40 17x17 #808080 checkbox_sprite frame 2"));
+  EXPECT_EQ(world.ui().current_cursor, 0) << "no hover on a box that does not apply";
+}
+
 }  // namespace

@@ -49,6 +49,37 @@ TEST(PlacedFields, AFieldsBoxFollowsItsPlaceAndRule) {
   }
 }
 
+TEST(PlacedFields, AFieldsOwnHeightCharactersAndBarStandOverTheLook) {
+  const ui::FieldLook look{.height = 23, .style = 4, .forbidden_chars = "\n", .editable = false};
+  const struct {
+    PlacedField field;
+    double height;
+    const char* allowed;
+    const char* forbidden;
+    int scroll_bars;
+    bool number_box;
+  } cases[] = {
+      {{.x = 1, .rule = TextRule::Digits}, 23, "0123456789", "\n", 0, true},
+      {{.x = 1, .height = 130, .forbidden_chars = "\t", .scroll_bars = 1}, 130, "", "\t", 1, false},
+      // An empty set of its own forbids nothing, where the look's would forbid a line feed.
+      {{.x = 1, .rule = TextRule::Digits, .forbidden_chars = "", .keeps_number = false}, 23, "0123456789", "", 0,
+       false},
+      {{.x = 1, .rule = TextRule::Hex, .allowed_chars = "ab"}, 23, "ab", "\n", 0, false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const ui::text_box::BoxLayout box = ui::placed_box(c.field, 7, 100, 200, look);
+    EXPECT_EQ(box.x, 101) << i;
+    EXPECT_EQ(box.height, c.height) << i;
+    EXPECT_EQ(box.allowed_chars, c.allowed) << i;
+    EXPECT_EQ(box.forbidden_chars, c.forbidden) << i;
+    EXPECT_EQ(box.scroll_bars, c.scroll_bars) << i;
+    EXPECT_EQ(box.number_box, c.number_box) << i;
+    EXPECT_FALSE(box.editable) << "the look's, as it is this frame";
+    EXPECT_EQ(box.style, 4) << i;
+  }
+}
+
 // A window of the three fields at (20, 10).
 class FieldsWindow final : public rt::Instance {
  public:

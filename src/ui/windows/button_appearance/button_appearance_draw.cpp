@@ -13,6 +13,7 @@
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/slider.h"
 #include "ui/windows/button_appearance/button_appearance.h"
 
@@ -22,6 +23,11 @@ namespace {
 
 constexpr Colour kCaption = Colour::bgr(0xBBBBBB);
 constexpr int kPictureIcon = 0;
+// Lines and all: a button's text may run over several.
+constexpr PlacedField kButtonTextField{.x = 249, .y = 39, .width = 182, .height = 150, .forbidden_chars = "",
+                                       .scroll_bars = 1};
+constexpr PlacedField kImageNameField{.x = 445, .y = 39, .width = 200, .height = 28, .forbidden_chars = "",
+                                      .scroll_bars = 2};
 
 void set_font(Context& ui, FontId font) {
   if (const Assets* assets = ui.assets()) ui.display().set_font(assets->font(font));
@@ -45,22 +51,8 @@ void ObjAppearance::draw_content() {
   draw_swatch(ui, at);
   draw_boxes(ui, at, allow_click);
 
-  text_box::BoxLayout box;
-  box.box_index = kTextBox;
-  box.x = x + 249;
-  box.y = y + 39;
-  box.width = 182;
-  box.height = 150;
-  box.scroll_bars = 1;
-  text_box::scr_text_box(ui, boxes, box);
-  box.box_index = kImageBox;
-  box.x = x + 445;
-  box.width = 200;
-  box.height = 28;
-  box.editable = false;
-  box.style = 2;
-  box.scroll_bars = 2;
-  text_box::scr_text_box(ui, boxes, box);
+  text_box::scr_text_box(ui, boxes, placed_box(kButtonTextField, kTextBox, x, y, {}));
+  text_box::scr_text_box(ui, boxes, placed_box(kImageNameField, kImageBox, x, y, {.style = 2, .editable = false}));
 
   border = draw_slider(ui, caller(), kBorderSlider, x + 471, y + 266, 140, border, 8);
   if (draw_basic_button(ui, caller(), x + 504, y + 293, 100, 30, ui.text("Menu", "cancel"))) {

@@ -8,6 +8,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/info_tip.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/slider.h"
 #include "ui/windows/button_settings/button_settings.h"
 
@@ -16,6 +17,10 @@ namespace ui::button_settings {
 namespace {
 
 constexpr double kInfoIcon = 4;
+constexpr PlacedField kSwitchField{.x = 20, .y = 230, .width = 250};
+constexpr PlacedField kButtonIdField{.x = 150, .y = 20, .width = 140, .allowed_chars = kIdChars};
+constexpr PlacedField kGroupIdField{.x = 150, .y = 55, .width = 140, .allowed_chars = kIdChars};
+constexpr double kSettingsBoxHeight = 25;
 constexpr Colour kCheckboxLabel = Colour::bgr(0xCCCCCC);
 constexpr Colour kLit = Colour::bgr(0xBBBBBB);
 constexpr Colour kDark = Colour::bgr(0x3B3B3B);
@@ -63,26 +68,11 @@ void ObjButtonSettings::draw_content() {
   d.draw_text(x + 20, y + 57, text("groupId"));
 
   boxes.allow_click = allow_click;
-  text_box::BoxLayout box;
-  box.box_index = kSwitchBox;
-  box.x = x + 20;
-  box.y = y + 230;
-  box.width = 250;
-  box.height = 25;
-  box.editable = false;
-  box.style = 4;
-  box.forbidden_chars = "\n";
-  text_box::scr_text_box(ui, boxes, box);
-  box.editable = true;
-  box.style = 0;
-  box.allowed_chars = kIdChars;
-  box.width = 140;
-  box.x = x + 150;
-  for (const auto& [index, top] : {std::pair{kButtonIdBox, 20.0}, std::pair{kGroupIdBox, 55.0}}) {
-    box.box_index = index;
-    box.y = y + top;
-    text_box::scr_text_box(ui, boxes, box);
-  }
+  text_box::scr_text_box(ui, boxes,
+                         placed_box(kSwitchField, kSwitchBox, x, y,
+                                    {.height = kSettingsBoxHeight, .style = 4, .editable = false}));
+  text_box::scr_text_box(ui, boxes, placed_box(kButtonIdField, kButtonIdBox, x, y, {.height = kSettingsBoxHeight}));
+  text_box::scr_text_box(ui, boxes, placed_box(kGroupIdField, kGroupIdBox, x, y, {.height = kSettingsBoxHeight}));
 
   values.press_type = draw_slider(ui, caller(), 0, x + 50, y + 310, 200, values.press_type, 2);
   draw_press_types();

@@ -17,6 +17,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/widgets/widget_ids.h"
 #include "ui/windows/channel_points/channel_points_window.h"
@@ -48,21 +49,21 @@ constexpr Column kColumns[] = {
     {kSortOwned, "owned", 694, 46},
 };
 
-struct BoxPlace {
-  double x, y, width, height;
-  std::string_view allowed, forbidden;
-  int lines, max_chars;
-};
-constexpr BoxPlace kBoxes[kFormBoxCount] = {
-    {25, 60, 388, 23, "", "\n\t", 0, 45},
-    {25, 116, 388, 130, "", "\t", 1, 200},
-    {436, 90, 44, 23, "0123456789", "", 0, 10},
-    {436, 136, 44, 23, "0123456789", "", 0, 10},
-    {436, 220, 44, 23, "0123456789", "", 0, 2},
-    {486, 220, 44, 23, "0123456789", "", 0, 2},
-    {536, 220, 44, 23, "0123456789", "", 0, 2},
-    {586, 220, 44, 23, "0123456789", "", 0, 2},
-    {25, 285, 120, 23, "0123456789", "", 0, 10},
+// The form reads the digits boxes' texts, so they keep no number.
+constexpr PlacedField form_digits(double x, double y, double width, int max_chars) {
+  return {.x = x, .y = y, .width = width, .rule = TextRule::Digits, .max_chars = max_chars, .forbidden_chars = "",
+          .keeps_number = false};
+}
+constexpr PlacedField kFormFields[kFormBoxCount] = {
+    {.x = 25, .y = 60, .width = 388, .max_chars = 45, .forbidden_chars = "\n\t"},
+    {.x = 25, .y = 116, .width = 388, .max_chars = 200, .height = 130, .forbidden_chars = "\t", .scroll_bars = 1},
+    form_digits(436, 90, 44, 10),
+    form_digits(436, 136, 44, 10),
+    form_digits(436, 220, 44, 2),
+    form_digits(486, 220, 44, 2),
+    form_digits(536, 220, 44, 2),
+    form_digits(586, 220, 44, 2),
+    form_digits(25, 285, 120, 10),
 };
 
 int font_of(Context& ui, FontId id) { return ui.assets() ? ui.assets()->font(id) : 0; }
@@ -190,14 +191,13 @@ void ObjChannelPoints::draw_form() {
   rt::Display& d = ui.display();
   const bool flags_before[3] = {form.limit_per_user, form.limit_per_stream, form.cooldown};
   for (int box = 0; box < kFormBoxCount; ++box) {
-    const BoxPlace& place = kBoxes[box];
     bool editable = true;
     if (box == kPerUserBox) editable = flags_before[0];
     if (box == kPerStreamBox) editable = flags_before[1];
     if (box >= kDaysBox && box <= kSecondsBox) editable = flags_before[2];
     text_box::scr_text_box(ui, boxes,
-                           {box, x + place.x, y + place.y, place.width, place.height, editable, editable ? 0 : 4,
-                            place.allowed, place.forbidden, place.lines, place.max_chars});
+                           placed_box(kFormFields[box], box, x, y,
+                                      {.height = 23, .style = editable ? 0 : 4, .editable = editable}));
   }
   form.limit_per_user = draw_checkbox(ui, caller(), x + 488, y + 96, form.limit_per_user ? 1 : 0,
                                       text("channelPointsWindow", "limitUser"));

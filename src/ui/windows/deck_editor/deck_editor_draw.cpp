@@ -22,6 +22,7 @@
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/deck_editor/deck_background.h"
 #include "ui/windows/deck_editor/deck_editor.h"
 
@@ -43,6 +44,15 @@ constexpr double kMarkerPitch = 18;
 constexpr double kMarkerSide = 16;
 constexpr int kMarkerCount = 13;
 constexpr double kModifiedIcon = 32;
+
+// The toolbar's boxes, from the window's corner; the name box stands right
+// of its label, whose width the font decides.
+constexpr PlacedField kDeckNameField{.x = 35, .y = 24, .width = 300, .max_chars = 256};
+constexpr PlacedField kGridColumnsField{.x = 44, .y = 75, .width = 40, .rule = TextRule::Digits, .max_chars = 2};
+constexpr PlacedField kGridRowsField{.x = 114, .y = 75, .width = 40, .rule = TextRule::Digits, .max_chars = 2};
+constexpr PlacedField kImageNameField{.x = 448, .y = 75, .width = 200, .max_chars = 2, .forbidden_chars = ""};
+constexpr PlacedField kDeckPasswordField{.x = 565, .y = 24, .width = 250, .forbidden_chars = "\n\t "};
+constexpr double kToolbarBoxHeight = 24;
 
 }  // namespace
 
@@ -178,29 +188,14 @@ bool ObjDeckEditor::draw_toolbar() {
   d.draw_text(100, 79, "Y");
   const double name_width = d.string_width(text("DeckEditor", "name"));
 
-  auto box = [&](int index, double x, double y, double width, bool editable, int style, std::string_view allowed,
-                 std::string_view forbidden, int max_chars, bool number) {
-    text_box::BoxLayout layout;
-    layout.box_index = index;
-    layout.x = x;
-    layout.y = y;
-    layout.width = width;
-    layout.height = 24;
-    layout.editable = editable;
-    layout.style = style;
-    layout.allowed_chars = allowed;
-    layout.forbidden_chars = forbidden;
-    layout.max_chars = max_chars;
-    layout.number_box = number;
-    return layout;
-  };
-  text_box::scr_text_box(ui, boxes, box(kNameBox, 35 + name_width, 24, 300, true, 0, "", "\n", 256, false));
-  const int grid_style = snap_drawn_ ? 0 : 3;
-  text_box::scr_text_box(ui, boxes, box(kColumnsBox, 44, 75, 40, snap_drawn_, grid_style, "0123456789", "\n", 2, true));
-  text_box::scr_text_box(ui, boxes, box(kRowsBox, 114, 75, 40, snap_drawn_, grid_style, "0123456789", "\n", 2, true));
+  text_box::scr_text_box(ui, boxes, placed_box(kDeckNameField, kNameBox, name_width, 0, {.height = kToolbarBoxHeight}));
+  const FieldLook grid_look{.height = kToolbarBoxHeight, .style = snap_drawn_ ? 0 : 3, .editable = snap_drawn_};
+  text_box::scr_text_box(ui, boxes, placed_box(kGridColumnsField, kColumnsBox, 0, 0, grid_look));
+  text_box::scr_text_box(ui, boxes, placed_box(kGridRowsField, kRowsBox, 0, 0, grid_look));
   copy_.edit_deck_key(deck_keys::background_image, [&](rt::Handle deck) {
     text_box::scr_text_box_from_map(ui, boxes, deck, deck_keys::background_image,
-                                    box(kImageNameBox, 448, 75, 200, false, 2, "", "", 2, false));
+                                    placed_box(kImageNameField, kImageNameBox, 0, 0,
+                                               {.height = kToolbarBoxHeight, .style = 2, .editable = false}));
   });
 
   // The background picture: chosen into image/, never over another picture.
@@ -238,9 +233,10 @@ bool ObjDeckEditor::draw_toolbar() {
       if (maps.has(copy_.deck(), deck_keys::encryption_key)) {
         const std::string before = maps.find(copy_.deck(), deck_keys::encryption_key).to_text();
         copy_.edit_deck_key(deck_keys::encryption_key, [&](rt::Handle deck) {
-          text_box::scr_text_box_from_map(ui, boxes, deck, deck_keys::encryption_key,
-                                          box(kPasswordBox, 565, 24, 250, true, show_password == 1 ? 0 : 6, "",
-                                              "\n\t ", 0, false));
+          text_box::scr_text_box_from_map(
+              ui, boxes, deck, deck_keys::encryption_key,
+              placed_box(kDeckPasswordField, kPasswordBox, 0, 0,
+                         {.height = kToolbarBoxHeight, .style = show_password == 1 ? 0 : 6}));
         });
         if (maps.find(copy_.deck(), deck_keys::encryption_key).to_text() != before) copy_.mark_changed();
         if (draw_icon(ui, caller(), 820, 24, 11 - show_password, kWhite, "")) show_password ^= 1;

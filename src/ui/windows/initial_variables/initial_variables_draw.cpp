@@ -4,6 +4,7 @@
 #include "ui/paint/colour.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/info_tip.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/initial_variables/init_text.h"
 #include "ui/windows/initial_variables/initial_variables.h"
 #include "ui/windows/initial_variables/reinitialize.h"
@@ -34,16 +35,14 @@ void ObjInitVariable::draw_content() {
   d.draw_text(x + 15, y + 9, text("jsonFormat"));
 
   boxes.allow_click = allow_click;
-  text_box::BoxLayout box;
-  box.box_index = kJsonBox;
-  box.x = x + 10;
-  box.y = y + 30;
-  box.width = 480;
-  box.height = 470;
-  box.editable = editable();
-  box.style = editable() ? 0 : 3;
-  box.scroll_bars = editable() ? 1 : 0;
-  text_box::scr_text_box(ui, boxes, box);
+  // Only the box that takes input has its bar.
+  constexpr PlacedField kJsonField{.x = 10, .y = 30, .width = 480, .height = 470, .forbidden_chars = "",
+                                   .scroll_bars = 1};
+  constexpr PlacedField kShownJsonField{.x = 10, .y = 30, .width = 480, .height = 470, .forbidden_chars = ""};
+  if (editable())
+    text_box::scr_text_box(ui, boxes, placed_box(kJsonField, kJsonBox, x, y, {}));
+  else
+    text_box::scr_text_box(ui, boxes, placed_box(kShownJsonField, kJsonBox, x, y, {.style = 3, .editable = false}));
   if (persist && !draw_reinitialize()) return;
 
   if (!editable()) {

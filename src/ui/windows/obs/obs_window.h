@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "runtime/value.h"
@@ -106,7 +105,7 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   // A box of the record at `index` in the row at `slot`: number `field` of
   // the record's ten.
   text_box::BoxLayout row_box(const PlacedField& place, double index, int field, int slot, int style,
-                              std::string_view forbidden) const;
+                              bool editable) const;
 
   ObsWindowServices s_;
   text_box::BoxOwner boxes_;

@@ -69,9 +69,8 @@ bool ObjObsConnectionData::draw_row_actions(int slot, double index, rt::Handle r
   (void)drop_down(ui, caller(), *this, asks_, static_cast<std::int64_t>(record), protocol,
                   [&ui] { return protocol_menu(ui); });
 
-  constexpr PlacedField kNamePlace{
-      .x = 270, .y = 42, .width = kWideBoxWidth, .label_key = {}, .max_chars = kNameMaxChars};
-  text_box::BoxLayout name_box = row_box(kNamePlace, index, 0, slot, kLockedNameStyle, "\n");
+  constexpr PlacedField kNamePlace{.x = 270, .y = 42, .width = kWideBoxWidth, .max_chars = kNameMaxChars};
+  text_box::BoxLayout name_box = row_box(kNamePlace, index, 0, slot, kLockedNameStyle, true);
 
   const obs::ObsLink link = obs::obs_link(s_.obs, old);
   if (link != obs::ObsLink::Idle) {

@@ -54,19 +54,16 @@ struct RowBox {
   PlacedField place;
   bool editable;
   int style;
-  std::string_view allowed;  // over the place's rule where given
-  std::string_view forbidden;
 };
-constexpr PlacedField place(double x, double y, double width, TextRule rule = TextRule::Any, int max_chars = 0) {
-  return {.x = x, .y = y, .width = width, .label_key = {}, .label_x = 0, .label_y = 0, .rule = rule,
-          .max_chars = max_chars};
-}
 constexpr std::array<RowBox, 4> kRowBoxes{{
-    {1, keys::protocol_type, place(kProtocolBoxX, 42, kNarrowBoxWidth), false, 4, "", "\n"},
-    {2, keys::ip, place(270, 68, kWideBoxWidth), true, 0, "", "\n"},
-    {3, keys::port, place(kProtocolBoxX, 68, kNarrowBoxWidth, TextRule::Digits, 5), true, 0, "", "\n"},
+    {1, keys::protocol_type, {.x = kProtocolBoxX, .y = 42, .width = kNarrowBoxWidth}, false, 4},
+    {2, keys::ip, {.x = 270, .y = 68, .width = kWideBoxWidth}, true, 0},
+    {3, keys::port, {.x = kProtocolBoxX, .y = 68, .width = kNarrowBoxWidth, .rule = TextRule::Digits, .max_chars = 5},
+     true, 0},
     // No space: the forbidden set keeps it out as well.
-    {4, keys::password, place(270, 94, kWideBoxWidth), true, 6, kPasswordCharacters, "\n "},
+    {4, keys::password,
+     {.x = 270, .y = 94, .width = kWideBoxWidth, .forbidden_chars = "\n ", .allowed_chars = kPasswordCharacters}, true,
+     6},
 }};
 
 struct FlagBox {
@@ -85,9 +82,9 @@ double band_alpha(double index) { return std::fmod(std::floor(index), 2) == 0 ? 
 }  // namespace
 
 text_box::BoxLayout ObjObsConnectionData::row_box(const PlacedField& place, double index, int field, int slot,
-                                                  int style, std::string_view forbidden) const {
+                                                  int style, bool editable) const {
   return placed_box(place, static_cast<int>(std::floor(index)) * 10 + field, x, y + box_height * slot,
-                    {.height = kBoxHeight, .style = style, .forbidden_chars = forbidden});
+                    {.height = kBoxHeight, .style = style, .editable = editable});
 }
 
 void ObjObsConnectionData::draw_content() {
@@ -139,9 +136,7 @@ void ObjObsConnectionData::draw_row_fields(int slot, double index, rt::Handle re
     d.draw_text(x + label.x, y + label.y + r, label.key ? text("OBS", label.key) : std::string("IP"));
 
   for (const RowBox& field : kRowBoxes) {
-    text_box::BoxLayout layout = row_box(field.place, index, field.field, slot, field.style, field.forbidden);
-    layout.editable = field.editable;
-    if (!field.allowed.empty()) layout.allowed_chars = field.allowed;
+    const text_box::BoxLayout layout = row_box(field.place, index, field.field, slot, field.style, field.editable);
     // A number stays a number as it is typed.
     const text_box::MapForm form =
         maps.find(record, field.key).is_number() ? text_box::MapForm::Number : text_box::MapForm::Text;

@@ -8,6 +8,7 @@
 #include "ui/context.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/scroll_bar.h"
 #include "ui/widgets/widget_ids.h"
 #include "ui/windows/ongoing_buttons/ongoing_buttons.h"
@@ -70,9 +71,9 @@ void ObjOngoingButtons::draw_content() {
 
   boxes.window_id = box_window_id();
   boxes.allow_click = allow_click;
-  text_box::scr_text_box(ui, boxes,
-                         {.box_index = 0, .x = x + w_width - 340, .y = y + w_height - 43, .width = 200, .height = 25,
-                          .editable = true, .style = 1, .allowed_chars = "", .forbidden_chars = "\n\t"});
+  // The search box keeps its place from the window's bottom right corner.
+  const PlacedField search_field{.x = w_width - 340, .y = w_height - 43, .width = 200};
+  text_box::scr_text_box(ui, boxes, placed_box(search_field, 0, x, y, {.height = 25, .style = 1, .forbidden_chars = "\n\t"}));
   const std::string header = text("idGroupTitleTime");
   const std::vector<std::string> headings = column_headings(header);
   if (headings.empty()) {

@@ -5,6 +5,7 @@
 #include "ui/context.h"
 #include "ui/paint/colour.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/patch_notes/patch_notes.h"
 
 namespace ui::patch_notes {
@@ -42,20 +43,10 @@ void ObjPatchNote::draw_content() {
 
   boxes.window_id = box_window_id();
   boxes.allow_click = allow_click;
-  text_box::BoxLayout layout;
-  layout.box_index = 0;
-  layout.x = x + 10;
-  layout.y = y + 50;
-  layout.width = w_width - 35;
-  layout.height = w_height - 120;
-  layout.editable = true;
-  layout.style = kNotesStyle;
-  layout.allowed_chars = kNoCharacter;
-  layout.forbidden_chars = kNoCharacter;
-  layout.scroll_bars = 1;
-  layout.max_chars = 0;
-  layout.number_box = false;
-  text_box::scr_text_box(ui, boxes, layout);
+  const PlacedField notes{.x = 10, .y = 50, .width = w_width - 35, .allowed_chars = kNoCharacter, .scroll_bars = 1};
+  text_box::scr_text_box(
+      ui, boxes,
+      placed_box(notes, 0, x, y, {.height = w_height - 120, .style = kNotesStyle, .forbidden_chars = kNoCharacter}));
 
   if (draw_basic_button(ui, caller(), x + w_width - 70, y + w_height - 47, 50, 27, "Ok")) close();
 }

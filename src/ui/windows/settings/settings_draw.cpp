@@ -10,6 +10,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/info_tip.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/slider.h"
 #include "ui/windows/settings/settings.h"
 
@@ -21,6 +22,15 @@ constexpr Colour kLabel = Colour::bgr(0xCCCCCC);
 constexpr Colour kNote = Colour::bgr(0x99CCEE);
 constexpr std::string_view kPrintableAscii =
     "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+
+// The boxes read back as text when the window saves, so they keep no number.
+constexpr PlacedField kPortField{.x = 140, .y = 65, .width = 119, .label_key = "port", .label_x = 48, .label_y = 67,
+                                 .rule = TextRule::Digits, .max_chars = 5, .keeps_number = false};
+constexpr PlacedField kPasswordField{.x = 140, .y = 96, .width = 220, .label_key = "password", .label_x = 48,
+                                     .label_y = 100, .allowed_chars = kPrintableAscii};
+constexpr PlacedField kFrameRateField{.x = 94, .y = 310, .width = 50, .label_key = "fps", .label_x = 48, .label_y = 312,
+                                      .rule = TextRule::Digits, .max_chars = 3, .keeps_number = false};
+constexpr double kBoxHeight = 25;
 
 struct OptionRow {
   double row;
@@ -90,17 +100,15 @@ bool ObjSettings::draw_server_and_options() {
   boxes.allow_click = allow_click;
 
   open_tuvimpanel = draw_checkbox(ui, caller(), x + 26, y + 38, open_tuvimpanel, text("allowDDBridge"));
-  paint::drop_shadow_text(ui, x + 48, y + 67, text("port"), kLabel);
+  draw_field_label(ui, kPortField, x, y, kLabel, text(kPortField.label_key));
   text_box::scr_text_box(ui, boxes,
-                         {.box_index = kPortBox, .x = x + 140, .y = y + 65, .width = 119, .height = 25,
-                          .editable = port_editable, .style = port_editable ? 0 : 3, .allowed_chars = "0123456789",
-                          .forbidden_chars = "\n", .max_chars = 5});
-  paint::drop_shadow_text(ui, x + 48, y + 100, text("password"), kLabel);
+                         placed_box(kPortField, kPortBox, x, y,
+                                    {.height = kBoxHeight, .style = port_editable ? 0 : 3, .editable = port_editable}));
+  draw_field_label(ui, kPasswordField, x, y, kLabel, text(kPasswordField.label_key));
   // Both styles show stars: the password is never drawn in the clear.
   text_box::scr_text_box(ui, boxes,
-                         {.box_index = kPasswordBox, .x = x + 140, .y = y + 96, .width = 220, .height = 25,
-                          .editable = switch_on, .style = switch_on ? 6 : 10, .allowed_chars = kPrintableAscii,
-                          .forbidden_chars = "\n"});
+                         placed_box(kPasswordField, kPasswordBox, x, y,
+                                    {.height = kBoxHeight, .style = switch_on ? 6 : 10, .editable = switch_on}));
   if (boxes.text_box[kPasswordBox].empty()) draw_password_note(ui, x, y, text("passwordLocalOnly"));
 
   for (const OptionRow& option : kOptions)
@@ -133,11 +141,8 @@ void ObjSettings::ask_protection() {
 bool ObjSettings::draw_size_and_reset() {
   Context& ui = context();
   rt::Display& d = ui.display();
-  paint::drop_shadow_text(ui, x + 48, y + 312, text("fps"), kLabel);
-  text_box::scr_text_box(ui, boxes,
-                         {.box_index = kFrameRateBox, .x = x + 94, .y = y + 310, .width = 50, .height = 25,
-                          .editable = true, .style = 0, .allowed_chars = "0123456789", .forbidden_chars = "\n",
-                          .max_chars = 3});
+  draw_field_label(ui, kFrameRateField, x, y, kLabel, text(kFrameRateField.label_key));
+  text_box::scr_text_box(ui, boxes, placed_box(kFrameRateField, kFrameRateBox, x, y, {.height = kBoxHeight}));
   paint::drop_shadow_text(ui, x + 30, y + 345, text("interfaceSize"), kLabel);
   zoom = draw_slider(ui, caller(), kZoomSlider, x + 40, y + 385, 360, zoom - 5, kZoomSteps) + 5;
   // The new size comes in once the button is up, not while dragging.

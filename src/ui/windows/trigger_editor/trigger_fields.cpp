@@ -15,6 +15,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/trigger_editor/trigger_editor.h"
 #include "ui/windows/trigger_editor/trigger_menus.h"
 #include "ui/windows/trigger_editor/trigger_rows.h"
@@ -28,13 +29,18 @@ namespace k = model::trigger_keys;
 using model::TriggerType;
 
 constexpr Colour kLabel = Colour::rgb(0xCCCCCC);
-constexpr Colour kGrey = Colour::rgb(0x808080);
-constexpr Colour kRoleHover = Colour::rgb(0x0000FF);
 constexpr double kSelectIcon = 20, kObsPicture = 15;
 constexpr double kBoxHeight = 23;
-constexpr std::string_view kDigits = "0123456789";
-constexpr std::string_view kOneLine = "\n\t";
-constexpr std::string_view kNoLineFeed = "\n";
+// The rows' box shapes, from the window's left edge and the row's top.
+constexpr PlacedField one_line_field(double dx, double dy, double width, int max_chars) {
+  return {.x = dx, .y = dy, .width = width, .max_chars = max_chars, .forbidden_chars = "\n\t"};
+}
+constexpr PlacedField plain_field(double dx, double dy, double width) {
+  return {.x = dx, .y = dy, .width = width, .max_chars = 45};
+}
+constexpr PlacedField digits_field(double dx, double dy, double width) {
+  return {.x = dx, .y = dy, .width = width, .rule = TextRule::Digits, .max_chars = 45};
+}
 // The display-only box of a row (a key's name, an event kind's): a number
 // of the row's own that no box taking the focus has, so typing into
 // another row's box never reaches it.
@@ -47,10 +53,10 @@ struct RoleBox {
   double off_frame;  // and off_frame + 1 when on
 };
 constexpr RoleBox kRoles[] = {
-    {k::moderator, 494, 6, 2},
-    {k::vip, 494, 30, 2},
-    {k::sub, 561, 6, 0},
-    {k::founder, 561, 30, 0},
+    {k::moderator, 494, 6, kRoundBox},
+    {k::vip, 494, 30, kRoundBox},
+    {k::sub, 561, 6, kSquareBox},
+    {k::founder, 561, 30, kSquareBox},
 };
 
 }  // namespace
@@ -74,28 +80,15 @@ void RowPass::check_box(double dx, double dy, const char* key, const std::string
 }
 
 void RowPass::grey_cover(double dx, double dy, double frame) const {
-  Context& ui = w_.context();
-  if (const Assets* assets = ui.assets())
-    ui.display().draw_sprite_ext(assets->sprite(SpriteId::checkbox), frame, x_ + dx, yy_ + dy, 1, 1, 0,
-                                 kGrey.runtime(), 1);
+  draw_greyed_checkbox(w_.context(), x_ + dx, yy_ + dy, frame);
 }
 
-void RowPass::box(int slot, const char* key, double dx, double dy, double width, bool editable, int style,
-                  std::string_view allowed, std::string_view forbidden, int max_chars) const {
+void RowPass::box(int slot, const char* key, const PlacedField& field, bool editable, int style) const {
   Context& ui = w_.context();
-  text_box::BoxLayout layout;
-  layout.box_index = static_cast<int>(index_) * 10 + slot;
-  layout.x = x_ + dx;
-  layout.y = yy_ + dy;
-  layout.width = width;
-  layout.height = kBoxHeight;
-  layout.editable = editable;
-  layout.style = style;
-  layout.allowed_chars = allowed;
-  layout.forbidden_chars = forbidden;
-  layout.max_chars = max_chars;
+  const text_box::BoxLayout layout = placed_box(field, static_cast<int>(index_) * 10 + slot, x_, yy_,
+                                                {.height = kBoxHeight, .style = style, .editable = editable});
   // A number stays a number as it is typed; an emptied box holds 0.
-  const text_box::MapForm form = ui.runtime().maps().find(map_, key).is_number() || allowed == kDigits
+  const text_box::MapForm form = ui.runtime().maps().find(map_, key).is_number() || field.rule == TextRule::Digits
                                      ? text_box::MapForm::Number
                                      : text_box::MapForm::Text;
   text_box::scr_text_box_from_map(ui, w_.boxes_, map_, key, layout, form);
@@ -104,14 +97,9 @@ void RowPass::box(int slot, const char* key, double dx, double dy, double width,
 void RowPass::shown_box(const std::string& shown, double dx, double dy, double width, int style) const {
   Context& ui = w_.context();
   ui.runtime().maps().set(w_.shown_, "shown", shown);
-  text_box::BoxLayout layout;
-  layout.box_index = static_cast<int>(index_) * 10 + kShownSlot;
-  layout.x = x_ + dx;
-  layout.y = yy_ + dy;
-  layout.width = width;
-  layout.height = kBoxHeight;
-  layout.editable = false;
-  layout.style = style;
+  const text_box::BoxLayout layout =
+      placed_box({.x = dx, .y = dy, .width = width}, static_cast<int>(index_) * 10 + kShownSlot, x_, yy_,
+                 {.height = kBoxHeight, .style = style, .forbidden_chars = "", .editable = false});
   text_box::scr_text_box_from_map(ui, w_.boxes_, w_.shown_, "shown", layout);
 }
 
@@ -160,33 +148,28 @@ void RowPass::chat_fields() {
   label(24, 29, text("message"));
   role_boxes();
   select_font(FontId::normal);
-  box(0, k::message, 83, 26, 300, true, 0, "", kOneLine, 500);
+  box(0, k::message, one_line_field(83, 26, 300, 500));
 }
 
 void RowPass::role_boxes() {
   Context& ui = w_.context();
   rt::MapStore& maps = ui.runtime().maps();
-  rt::Display& d = ui.display();
-  const Assets* assets = ui.assets();
-  if (!assets) return;
-  const rt::Handle image = assets->sprite(SpriteId::checkbox);
-  d.set_colour(kBlack.runtime());
-  for (const RoleBox& role : kRoles)
-    d.draw_sprite(image, role.off_frame + (maps.find(map_, role.key).truthy() ? 1 : 0), x_ + role.dx, yy_ + role.dy);
+  if (!ui.assets()) return;
   // The broadcaster's own messages pass whatever the roles say.
-  if (maps.find(map_, k::broadcaster).truthy()) {
-    for (const RoleBox& role : kRoles) grey_cover(role.dx, role.dy, role.off_frame);
-    return;
-  }
-  for (const RoleBox& role : kRoles) {
+  const bool broadcaster = maps.find(map_, k::broadcaster).truthy();
+  const Caller roles_caller{caller_.window, caller_.allow_click && !broadcaster};
+  // Every box shows the roles as the frame found them, though a press changes two.
+  bool on[std::size(kRoles)];
+  for (std::size_t i = 0; i < std::size(kRoles); ++i) on[i] = maps.find(map_, kRoles[i].key).truthy();
+  for (std::size_t i = 0; i < std::size(kRoles); ++i) {
+    const RoleBox& role = kRoles[i];
     // Bounds included.
     const HitBox hit{{x_ + role.dx - 4, x_ + role.dx + 16, Edge::Inclusive, Edge::Inclusive},
                      {yy_ + role.dy - 4, yy_ + role.dy + 14, Edge::Inclusive, Edge::Inclusive}};
-    if (!hovers(ui, caller_, hit)) continue;
-    want_hand_cursor(ui);
-    const double frame = role.off_frame + (maps.find(map_, role.key).truthy() ? 1 : 0);
-    d.draw_sprite_ext(image, frame, x_ + role.dx, yy_ + role.dy, 1, 1, 0, kRoleHover.runtime(), 0.3);
-    if (!left_pressed(ui)) continue;
+    const bool pressed =
+        draw_checkbox_box(ui, roles_caller, x_ + role.dx, yy_ + role.dy, role.off_frame + (on[i] ? 1 : 0), hit);
+    if (broadcaster) grey_cover(role.dx, role.dy, role.off_frame);
+    if (!pressed) continue;
     const auto flip = [&](const char* key) { maps.set(map_, key, rt::Value::boolean(maps.find(map_, key).truthy() ? 0 : 1)); };
     const auto clear = [&](const char* key) { maps.set(map_, key, rt::Value::boolean(0)); };
     const std::string_view key = role.key;
@@ -213,7 +196,7 @@ void RowPass::whisper_fields() {
   check_box(364, 5, k::allow_empty_wildcard, text("allowWildcard"));
   check_box(534, 5, k::sent_message, text("sentMessages"));
   select_font(FontId::normal);
-  box(0, k::message, 78, 24, 486, true, 0, "", kOneLine, 45);
+  box(0, k::message, one_line_field(78, 24, 486, 45));
 }
 
 void RowPass::subscription_fields() {
@@ -238,8 +221,8 @@ void RowPass::subscription_fields() {
   const bool months = maps.find(map_, k::monthrange).truthy();
   if (!months) grey_cover(58, 58);
   select_font(FontId::normal);
-  box(0, k::monthmin, 226, 54, 100, months, months ? 0 : 3, kDigits, kNoLineFeed, 45);
-  box(1, k::monthmax, 394, 54, 100, months, months ? 0 : 3, kDigits, kNoLineFeed, 45);
+  box(0, k::monthmin, digits_field(226, 54, 100), months, months ? 0 : 3);
+  box(1, k::monthmax, digits_field(394, 54, 100), months, months ? 0 : 3);
 }
 
 void RowPass::gift_fields() {
@@ -250,16 +233,16 @@ void RowPass::gift_fields() {
   label(320, 10, text("minimum"));
   label(320, 43, text("maximum"));
   select_font(FontId::normal);
-  box(0, k::minimum, 380, 8, 100, true, 0, kDigits, kNoLineFeed, 45);
-  box(1, k::maximum, 380, 40, 100, true, 0, kDigits, kNoLineFeed, 45);
+  box(0, k::minimum, digits_field(380, 8, 100));
+  box(1, k::maximum, digits_field(380, 40, 100));
 }
 
 void RowPass::amount_fields() {
   label(146, 16, text("minimum"));
   label(366, 16, text("maximum"));
   select_font(FontId::normal);
-  box(0, k::minimum, 206, 9, 150, true, 0, kDigits, kNoLineFeed, 45);
-  box(1, k::maximum, 426, 9, 150, true, 0, kDigits, kNoLineFeed, 45);
+  box(0, k::minimum, digits_field(206, 9, 150));
+  box(1, k::maximum, digits_field(426, 9, 150));
 }
 
 void RowPass::redemption_fields() {
@@ -281,8 +264,8 @@ void RowPass::redemption_fields() {
   select_font(FontId::normal);
   if (draw_basic_button(ui, caller_, x_ + 140, yy_ + height_ - 34, 230, 27, text("loadFromAPI")))
     w_.user_event(kLoadRewardsEvent);
-  box(0, k::redeemname, 138, 22, 210, true, 0, "", kOneLine, 45);
-  box(1, k::message, 458, 22, 193, input, input ? 0 : 3, "", kOneLine, 45);
+  box(0, k::redeemname, one_line_field(138, 22, 210, 45));
+  box(1, k::message, one_line_field(458, 22, 193, 45), input, input ? 0 : 3);
 }
 
 void RowPass::hotkey_fields() {
@@ -301,7 +284,7 @@ void RowPass::hotkey_fields() {
 void RowPass::interval_fields() {
   label(232, 10, text("miliseconds"));
   select_font(FontId::normal);
-  box(0, k::timer, 303, 5, 200, true, 0, kDigits, kNoLineFeed, 45);
+  box(0, k::timer, digits_field(303, 5, 200));
   // Not while it is typed in: an emptied box would show 1 under the caret,
   // and the next digit would land after it. Save raises it all the same.
   const Context& ui = w_.context();
@@ -314,7 +297,7 @@ void RowPass::extension_fields() {
   check_box(230, 5, k::case_sensitive, text("caseSensitive"));
   check_box(364, 5, k::allow_empty_wildcard, text("allowWildcard"));
   select_font(FontId::normal);
-  box(0, k::message, 78, 24, 486, true, 0, "", kOneLine, 500);
+  box(0, k::message, one_line_field(78, 24, 486, 500));
 }
 
 void RowPass::obs_fields() {
@@ -327,8 +310,8 @@ void RowPass::obs_fields() {
   label(175, 10, text("updateType"));
   label(220, 40, "OBS");
   select_font(FontId::normal);
-  box(0, k::updatetype, 253, 5, 300, true, 0, "", kNoLineFeed, 45);
-  box(1, k::obs, 253, 35, 100, false, 2, "", kNoLineFeed, 45);
+  box(0, k::updatetype, plain_field(253, 5, 300));
+  box(1, k::obs, plain_field(253, 35, 100), false, 2);
   if (draw_icon(ui, caller_, x_ + 558, yy_ + 6, kSelectIcon, kWhite, ""))
     w_.ask(MenuKind::ObsEvent, map_, obs_event_menu());
   // The connection comes from the menu only.
@@ -353,7 +336,7 @@ void RowPass::youtube_chat_fields() {
     grey_cover(494, 30);
   }
   select_font(FontId::normal);
-  box(0, k::message, 83, 26, 300, true, 0, "", kOneLine, 500);
+  box(0, k::message, one_line_field(83, 26, 300, 500));
 }
 
 void RowPass::youtube_range_fields() {
@@ -361,15 +344,15 @@ void RowPass::youtube_range_fields() {
   label(366, 36, text("maximum"));
   label(260, 6, text(type_->type == TriggerType::YouTubeMember ? "months" : "microPoints"));
   select_font(FontId::normal);
-  box(0, k::minimum, 206, 29, 150, true, 0, kDigits, kNoLineFeed, 45);
-  box(1, k::maximum, 426, 29, 150, true, 0, kDigits, kNoLineFeed, 45);
+  box(0, k::minimum, digits_field(206, 29, 150));
+  box(1, k::maximum, digits_field(426, 29, 150));
 }
 
 void RowPass::program_event_fields() {
   label(261, 10, text("type"));
   w_.context().display().set_colour(kLabel.runtime());
   select_font(FontId::normal);
-  box(0, k::type, 294, 5, 270, false, 4, "", kNoLineFeed, 45);
+  box(0, k::type, plain_field(294, 5, 270), false, 4);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::ProgramEvent, map_, program_event_menu());
 }
 

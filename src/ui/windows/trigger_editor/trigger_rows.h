@@ -12,6 +12,7 @@
 #include "ui/assets.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/click.h"
+#include "ui/widgets/placed_fields.h"
 
 namespace ui::trigger_editor {
 
@@ -37,8 +38,7 @@ class RowPass {
   // The empty box tinted grey over a check box that does not apply.
   void grey_cover(double dx, double dy, double frame = 0) const;
   // A text box over the record's key: id 10 x the row's index + `slot`.
-  void box(int slot, const char* key, double dx, double dy, double width, bool editable, int style,
-           std::string_view allowed, std::string_view forbidden, int max_chars) const;
+  void box(int slot, const char* key, const PlacedField& field, bool editable = true, int style = 0) const;
   // A box that only shows `shown`.
   void shown_box(const std::string& shown, double dx, double dy, double width, int style) const;
   // A strictly-inside zone lit while hovered; true on the frame of a press.

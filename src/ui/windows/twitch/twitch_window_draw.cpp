@@ -23,6 +23,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/widgets/widget_ids.h"
 #include "ui/windows/twitch/twitch_rows.h"
@@ -39,18 +40,23 @@ constexpr double kRowHeight = 121;
 constexpr double kListBand = 484;
 constexpr int kRowsShown = 4;
 constexpr double kAvatar = 84;
-constexpr int kMarkerOff = 2, kMarkerOn = 3;
+// The default chat marker: the round box, lit in its empty frame, with no hand cursor.
+constexpr double kMarkerOff = kRoundBox, kMarkerOn = kRoundBox + 1;
 constexpr double kChannelPointsDepth = -200;
 
 constexpr Colour kRowText = Colour::rgb(0xCCCCCC);
 constexpr Colour kChatRow = Colour::rgb(0x606060);
 constexpr Colour kBright = Colour::rgb(0xEEEEEE);
 constexpr Colour kDim = Colour::rgb(0x999999);
-constexpr Colour kGreyBox = Colour::rgb(0x808080);
 constexpr Colour kOffScope = Colour::rgb(0x666666);
 constexpr Colour kHighlight = Colour::rgb(0x0000FF);
 constexpr Colour kProblem = Colour::rgb(0xFFB060);
 constexpr double kGreyedAlpha = 0.35;
+// The sign-in address, shown to copy: above the bar's buttons, or the
+// scope editor's.
+constexpr PlacedField kAddressField{.x = 8, .y = 544, .width = 653, .height = 26, .scroll_bars = 2};
+constexpr PlacedField kScopeAddressField{.x = 8, .y = 499, .width = 653, .height = 26, .scroll_bars = 2};
+constexpr FieldLook kAddressLook{.style = 2, .editable = false};
 
 int font_of(Context& ui, FontId id) { return ui.assets() ? ui.assets()->font(id) : 0; }
 
@@ -238,10 +244,8 @@ void ObjTwitch::draw_listen_options(const std::string& key, rt::Handle account, 
       d.set_colour(kBright.runtime());
       d.draw_text(x + option.grey_x, row_y + option.grey_y, text("TwitchConnections", option.text_key));
     }
-    const rt::Handle strip = checkbox_strip(ui);
     for (const ListenOption& option : kListenTable)
-      if (!option.every_account && strip != rt::kNoHandle)
-        d.draw_sprite_ext(strip, 0, x + option.box_x, row_y + option.box_y, 1, 1, 0, kGreyBox.runtime(), 1);
+      if (!option.every_account) draw_greyed_checkbox(ui, x + option.box_x, row_y + option.box_y);
     d.set_font(font_of(ui, FontId::normal));
     return;
   }
@@ -261,7 +265,7 @@ bool ObjTwitch::draw_bar() {
   d.set_font(font_of(ui, FontId::normal));
   const bool linkable = page_problem.empty() && !address().empty();
   if (linkable) {
-    text_box::scr_text_box(ui, boxes, {0, x + 8, y + 544, 653, 26, false, 2, "", "\n", 2, 0});
+    text_box::scr_text_box(ui, boxes, placed_box(kAddressField, 0, x, y, kAddressLook));
   } else {
     // Where the address would be: why there is none.
     d.set_font(font_of(ui, FontId::label));
@@ -317,7 +321,7 @@ bool ObjTwitch::draw_bar() {
 void ObjTwitch::draw_scope_editor() {
   Context& ui = context();
   rt::Display& d = ui.display();
-  text_box::scr_text_box(ui, boxes, {0, x + 8, y + 499, 653, 26, false, 2, "", "\n", 2, 0});
+  text_box::scr_text_box(ui, boxes, placed_box(kScopeAddressField, 0, x, y, kAddressLook));
   if (scope_on.size() < kScopeRows) scope_on.resize(kScopeRows, 0);
   for (std::size_t i = 0; i < kScopeRows; ++i) {
     const double column = static_cast<double>(i % 2), row = static_cast<double>(i / 2);

@@ -13,6 +13,7 @@
 #include "ui/context.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/scroll_bar.h"
 #include "ui/widgets/widget_ids.h"
 #include "ui/windows/youtube/youtube_window.h"
@@ -139,15 +140,10 @@ void ObjYouTube::draw_link_panel() {
   d.set_colour(kLabel.runtime());
   // Masked: a refresh token is a password to the channel.
   boxes.allow_click = allow_click;
-  text_box::BoxLayout box;
-  box.box_index = 0;
-  box.x = x + kTokenBoxLeft;
-  box.y = y + kTokenBoxTop;
-  box.width = kTokenBoxWidth;
-  box.height = kTokenBoxHeight;
-  box.style = 6;
-  box.forbidden_chars = "\r\n\t";
-  text_box::scr_text_box(ui, boxes, box);
+  constexpr PlacedField kTokenField{.x = kTokenBoxLeft, .y = kTokenBoxTop, .width = kTokenBoxWidth};
+  text_box::scr_text_box(ui, boxes,
+                         placed_box(kTokenField, 0, x, y,
+                                    {.height = kTokenBoxHeight, .style = 6, .forbidden_chars = "\r\n\t"}));
   if (draw_basic_button(ui, caller(), x + kLinkLeft, y + kLinkTop, kLinkWidth, kLinkHeight,
                         ui.text("YouTubeConnection", "link")))
     link();
