@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "runtime/frame/instances.h"
@@ -74,6 +75,9 @@ class Window : public rt::Instance {
   // open_window() for a window that closed before it knew its opener.
   void hand_input_back();
   void close() { destroy(); }
+  // Closes the window unless it holds work to lose and the user, asked the
+  // language text `section`/`key`, says no; true when it closed.
+  bool close_asking(std::string_view section, std::string_view key, bool work_to_lose = true);
 
   // Drawing passes run so far (see picture.h).
   long long picture_passes() const { return picture_.passes(); }

@@ -150,12 +150,7 @@ void ObjEditCommands::save_and_close() {
   close();
 }
 
-bool ObjEditCommands::cancel() {
-  if (changed() && !context().runtime().dialogs().show_question(context().text("ButtonEdit", "quitSaving")))
-    return false;
-  close();
-  return true;
-}
+bool ObjEditCommands::cancel() { return close_asking("ButtonEdit", "quitSaving", changed()); }
 
 // Save and Close reaches the working copy alone: the deck editor's own save
 // stores the deck.

@@ -111,12 +111,7 @@ void ObjDeckEditor::redo() {
   grid_boxes_from_deck();
 }
 
-bool ObjDeckEditor::cancel() {
-  if (copy_.changed() && !context().runtime().dialogs().show_question(text("DeckEditor", "quitWithoutSaving")))
-    return false;
-  destroy();
-  return true;
-}
+bool ObjDeckEditor::cancel() { return close_asking("DeckEditor", "quitWithoutSaving", copy_.changed()); }
 
 void ObjDeckEditor::save_deck_and_close() {
   context().LMBDoubleTap = false;

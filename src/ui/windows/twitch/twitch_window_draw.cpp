@@ -58,8 +58,6 @@ rt::Handle checkbox_strip(Context& ui) { return ui.assets() ? ui.assets()->sprit
 
 }  // namespace
 
-bool ObjTwitch::ask_close() { return context().dialogs().show_question(text("TwitchConnections", "confirmClose")); }
-
 void ObjTwitch::on_draw() {
   Context& ui = context();
   keep_surface();
@@ -75,10 +73,8 @@ void ObjTwitch::on_draw() {
 bool ObjTwitch::draw_frame() {
   Context& ui = context();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
-  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && ask_close()) {
-    destroy();
+  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && close_asking("TwitchConnections", "confirmClose"))
     return false;
-  }
   ui.display().set_colour(Colour::bgr(0xBBBBBB).runtime());
   return true;
 }
@@ -269,10 +265,8 @@ bool ObjTwitch::draw_bar() {
     d.draw_text_ext(x + 10, y + 540, page_problem, -1, 649);
     d.set_font(font_of(ui, FontId::normal));
   }
-  if (draw_basic_button(ui, caller(), x + 582, y + 601, 80, 30, "Done") && ask_close()) {
-    destroy();
+  if (draw_basic_button(ui, caller(), x + 582, y + 601, 80, 30, "Done") && close_asking("TwitchConnections", "confirmClose"))
     return false;
-  }
   // Without the page no token could come back: the address is not offered.
   const Caller link_caller{caller().window, caller().allow_click && linkable};
   d.set_alpha(linkable ? 1 : kGreyedAlpha);
