@@ -52,8 +52,12 @@ void Window::save_and_close() {
   destroy();
 }
 
+std::string Window::text(std::string_view section, std::string_view key) const {
+  return context_.text(section, key);
+}
+
 bool Window::close_asking(std::string_view section, std::string_view key, bool work_to_lose) {
-  if (work_to_lose && !context_.dialogs().show_question(context_.text(section, key))) return false;
+  if (work_to_lose && !context_.dialogs().show_question(text(section, key))) return false;
   destroy();
   return true;
 }

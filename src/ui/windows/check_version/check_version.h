@@ -65,7 +65,6 @@ class ObjCheckVersion final : public frame::ToolWindow {
 
  private:
   integrations::updates::UpdateServices& update_services() { return updater_.services(); }
-  std::string text(std::string_view section, std::string_view key) const;
 
   // The first half of the pass: start-up states, frame, progress, close
   // mark, checkbox, labels, installed versions, Beta marks. False when the

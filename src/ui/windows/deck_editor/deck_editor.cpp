@@ -53,10 +53,6 @@ ObjDeckEditor::ObjDeckEditor(Context& context, DeckEditorServices services, std:
 
 Canvas ObjDeckEditor::canvas() const { return {context().window_width, context().window_height}; }
 
-std::string ObjDeckEditor::text(const char* section, const char* key) const {
-  return context().text(section, key);
-}
-
 void ObjDeckEditor::toast(const char* key) { context().alert(text("DeckEditor", key)); }
 
 bool ObjDeckEditor::focus_here() const {

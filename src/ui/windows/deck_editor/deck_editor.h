@@ -109,7 +109,6 @@ class ObjDeckEditor final : public frame::Window {
   void draw_buttons();
   void draw_button_markers(rt::Handle button, double x, double y, double w, double h);
 
-  std::string text(const char* section, const char* key) const;
   void toast(const char* key);
   bool focus_here() const;
   void open_button_window(Action window);
