@@ -213,7 +213,7 @@ bool ObjDeckEditor::draw_toolbar() {
   }
   const rt::Value image = maps.find(copy_.deck(), deck_keys::background_image);
   if (!(image.is_string() && image.string().empty()) && draw_icon(ui, caller(), 676, 75, 14, kWhite, "")) {
-    if (ui.runtime().dialogs().show_question(text("DeckEditor", "backgroundImageRemove"))) {
+    if (ui.dialogs().show_question(text("DeckEditor", "backgroundImageRemove"))) {
       copy_.push();
       copy_.set_deck_key(deck_keys::background_image, "");
     }
