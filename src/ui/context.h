@@ -112,6 +112,12 @@ class Context {
   double shadows = 1;         // settings.ini: text and boxes cast shadows
   // The surface text boxes draw their text on, or kNoHandle.
   rt::Handle text_surface = rt::kNoHandle;
+  // For tests: a frame that would show a window's kept picture builds it
+  // again, and counts in stale_pictures each time the draws (as the draw
+  // log records them) differ from the kept ones: the pass read something
+  // its inputs leave out.
+  bool check_kept_pictures = false;
+  long long stale_pictures = 0;
 
   // ---- The window ----
   double interface_zoom = 1;  // settings.ini

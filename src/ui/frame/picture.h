@@ -177,6 +177,9 @@ class Picture {
   // Whether the kept draws were shown again, live draws included; false,
   // having shown nothing, when the display can't take them.
   bool show_kept(Context& context);
+  // Whether the draws a pass kept in `stretches` and `last` differ from the
+  // ones kept now, where the draw log recorded both.
+  bool draws_differ(const std::vector<Stretch>& stretches, const rt::Display::Kept& last) const;
 
   PictureInputs inputs_;
   std::string room_;
