@@ -10,6 +10,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
@@ -21,7 +22,6 @@ namespace {
 
 namespace updates = integrations::updates;
 
-constexpr Colour kPanel = Colour::bgr(0x222222);
 constexpr Colour kColumn = Colour::bgr(0x292929);
 constexpr Colour kBarFrame = Colour::bgr(0x444444);
 constexpr Colour kBarFill = Colour::bgr(0x00FF00);
@@ -60,7 +60,7 @@ bool ObjCheckVersion::draw_frame_and_installed(updates::CheckVersion& r) {
   if (!ui.update_visual) return false;
   follow_pointer();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
-  d.set_colour(kPanel.runtime());
+  d.set_colour(palette::kPanel.runtime());
   d.draw_rectangle(x + 17, y + 31, x + 645, y + 158, false);
   d.set_colour(kColumn.runtime());
   d.draw_rectangle(x + 17, y + 31, x + 255, y + 158, false);

@@ -11,6 +11,7 @@
 #include "ui/context.h"
 #include "ui/menus/menu_list.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -27,8 +28,6 @@ namespace {
 namespace k = model::trigger_keys;
 using model::TriggerType;
 
-constexpr Colour kLabel = Colour::rgb(0xCCCCCC);
-constexpr Colour kGrey = Colour::rgb(0x808080);
 constexpr Colour kRoleHover = Colour::rgb(0x0000FF);
 constexpr double kSelectIcon = 20, kObsPicture = 15;
 constexpr double kBoxHeight = 23;
@@ -62,7 +61,7 @@ void RowPass::select_font(FontId font) const {
 }
 
 void RowPass::label(double dx, double dy, const std::string& shown) const {
-  paint::drop_shadow_text(w_.context(), x_ + dx, yy_ + dy, shown, kLabel);
+  paint::drop_shadow_text(w_.context(), x_ + dx, yy_ + dy, shown, palette::kLightText);
 }
 
 void RowPass::check_box(double dx, double dy, const char* key, const std::string& shown) const {
@@ -77,7 +76,7 @@ void RowPass::grey_cover(double dx, double dy, double frame) const {
   Context& ui = w_.context();
   if (const Assets* assets = ui.assets())
     ui.display().draw_sprite_ext(assets->sprite(SpriteId::checkbox), frame, x_ + dx, yy_ + dy, 1, 1, 0,
-                                 kGrey.runtime(), 1);
+                                 palette::kGreyed.runtime(), 1);
 }
 
 void RowPass::box(int slot, const char* key, double dx, double dy, double width, bool editable, int style,
@@ -367,7 +366,7 @@ void RowPass::youtube_range_fields() {
 
 void RowPass::program_event_fields() {
   label(261, 10, text("type"));
-  w_.context().display().set_colour(kLabel.runtime());
+  w_.context().display().set_colour(palette::kLightText.runtime());
   select_font(FontId::normal);
   box(0, k::type, 294, 5, 270, false, 4, "", kNoLineFeed, 45);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::ProgramEvent, map_, program_event_menu());
@@ -376,7 +375,7 @@ void RowPass::program_event_fields() {
 void RowPass::event_kind_fields() {
   Context& ui = w_.context();
   label(261, 10, text("type"));
-  ui.display().set_colour(kLabel.runtime());
+  ui.display().set_colour(palette::kLightText.runtime());
   select_font(FontId::normal);
   shown_box(event_kind_name(type_->type, ui.runtime().maps().find(map_, k::type)), 294, 5, 270, 4);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::EventKind, map_, event_kind_menu(type_->type));

@@ -19,6 +19,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -42,11 +43,8 @@ constexpr double kAvatar = 84;
 constexpr int kMarkerOff = 2, kMarkerOn = 3;
 constexpr double kChannelPointsDepth = -200;
 
-constexpr Colour kRowText = Colour::rgb(0xCCCCCC);
 constexpr Colour kChatRow = Colour::rgb(0x606060);
-constexpr Colour kBright = Colour::rgb(0xEEEEEE);
 constexpr Colour kDim = Colour::rgb(0x999999);
-constexpr Colour kGreyBox = Colour::rgb(0x808080);
 constexpr Colour kOffScope = Colour::rgb(0x666666);
 constexpr Colour kHighlight = Colour::rgb(0x0000FF);
 constexpr Colour kProblem = Colour::rgb(0xFFB060);
@@ -75,7 +73,7 @@ bool ObjTwitch::draw_frame() {
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
   if (frame::draw_close_icon(ui, caller(), x, y, w_width) && close_asking("TwitchConnections", "confirmClose"))
     return false;
-  ui.display().set_colour(Colour::bgr(0xBBBBBB).runtime());
+  ui.display().set_colour(palette::kText.runtime());
   return true;
 }
 
@@ -99,11 +97,11 @@ bool ObjTwitch::draw_account_list() {
       d.set_alpha(1);
       d.set_colour(kBlack.runtime());
       d.draw_rectangle(x + 10, row_y - 2, x + 660, row_y + 111, true);
-      d.set_colour(kRowText.runtime());
+      d.set_colour(palette::kLightText.runtime());
       d.draw_rectangle(x + 9, row_y - 3, x + 659, row_y + 110, true);
       d.set_colour(kBlack.runtime());
       draw_avatar(key, row_y);
-      d.set_colour(kRowText.runtime());
+      d.set_colour(palette::kLightText.runtime());
       d.set_font(font_of(ui, FontId::normal));
       if (!draw_account_row(key, account, row_y, now)) return false;
       draw_listen_options(key, account, row_y);
@@ -177,7 +175,7 @@ bool ObjTwitch::draw_account_row(const std::string& key, rt::Handle account, dou
     (void)s_.linking.revoke(key);
     return false;
   }
-  d.set_colour(kRowText.runtime());
+  d.set_colour(palette::kLightText.runtime());
   const double name_width = d.string_width(name);
   d.set_font(font_of(ui, FontId::label));
   const std::string type = maps.find(account, keys::broadcaster_type).to_text();
@@ -196,7 +194,7 @@ bool ObjTwitch::draw_account_row(const std::string& key, rt::Handle account, dou
   const std::string join = text("TwitchConnections", "joinChat");
   d.set_colour(kBlack.runtime());
   d.draw_text(x + 142, row_y + 26, join);
-  d.set_colour((chat ? kBright : kDim).runtime());
+  d.set_colour((chat ? palette::kBrightText : kDim).runtime());
   d.draw_text(x + 141, row_y + 25, join);
 
   const double expire = maps.find(account, keys::expire).real();
@@ -212,7 +210,7 @@ void ObjTwitch::draw_listen_options(const std::string& key, rt::Handle account, 
   Context& ui = context();
   rt::Display& d = ui.display();
   rt::MapStore& maps = runtime().maps();
-  d.set_colour(kBright.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   d.draw_text(x + 410, row_y + 5, text("TwitchConnections", "listenFor"));
   const bool normal = maps.find(account, keys::broadcaster_type).to_text() == "Normal" &&
                       maps.find(account, keys::broadcaster_type).is_string();
@@ -231,13 +229,13 @@ void ObjTwitch::draw_listen_options(const std::string& key, rt::Handle account, 
     }
     for (const ListenOption& option : kListenTable) {
       if (option.every_account) continue;
-      d.set_colour(kBright.runtime());
+      d.set_colour(palette::kBrightText.runtime());
       d.draw_text(x + option.grey_x, row_y + option.grey_y, text("TwitchConnections", option.text_key));
     }
     const rt::Handle strip = checkbox_strip(ui);
     for (const ListenOption& option : kListenTable)
       if (!option.every_account && strip != rt::kNoHandle)
-        d.draw_sprite_ext(strip, 0, x + option.box_x, row_y + option.box_y, 1, 1, 0, kGreyBox.runtime(), 1);
+        d.draw_sprite_ext(strip, 0, x + option.box_x, row_y + option.box_y, 1, 1, 0, palette::kGreyed.runtime(), 1);
     d.set_font(font_of(ui, FontId::normal));
     return;
   }
