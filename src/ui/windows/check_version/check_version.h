@@ -29,9 +29,8 @@
 
 namespace ui::check_version {
 
-// The window's text colour, and the line height that puts rows two line
-// feeds apart 42 px apart, level with their icons and buttons.
-inline constexpr Colour kTextColour = Colour::bgr(0xBBBBBB);
+// The line height that puts rows two line feeds apart 42 px apart, level
+// with their icons and buttons.
 inline constexpr double kRowLineHeight = 21;
 inline constexpr double kNoWrapping = -1;
 
