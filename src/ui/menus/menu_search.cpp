@@ -14,7 +14,6 @@ namespace ui::menus {
 
 namespace {
 
-constexpr Colour kPlaceholder = Colour::bgr(0x777777);
 constexpr Colour kResultHighlight = Colour::bgr(0x556633);
 constexpr double kResultMark = 20;
 constexpr double kSubMenuIndent = 22;
@@ -166,7 +165,7 @@ void draw_search(Context& context, MenuState& state) {
     // Fitted to the search box, which a narrow menu makes narrower than the text.
     paint::drop_shadow_text(context, layer.xx - 6, layer.yy - 34,
                             state.advances.fit(context, context.type_to_search, layer.width + kPlaceholderRoom),
-                            kPlaceholder);
+                            palette::kDimText);
     use_font(context, false);
     if (!state.last_search.empty()) {
       clear_results(state);

@@ -17,6 +17,9 @@ inline constexpr Colour kLightText = Colour::bgr(0xCCCCCC);
 inline constexpr Colour kRowText = Colour::bgr(0xDDDDDD);
 // Texts in fields, headers and tips.
 inline constexpr Colour kBrightText = Colour::bgr(0xEEEEEE);
+// Texts of what is not there yet or not one's own: a search box's
+// placeholder, a queued run, a reward another app made.
+inline constexpr Colour kDimText = Colour::bgr(0x777777);
 // Greyed icons, boxes and labels: what can't be used now.
 inline constexpr Colour kGreyed = Colour::bgr(0x808080);
 // The dark edges of rows, borders and swatches.

@@ -31,7 +31,6 @@ constexpr double kIconOn = 30;
 
 constexpr Colour kStripeOdd = Colour::bgr(0x2F2F2F);
 constexpr Colour kHoverLight = Colour::bgr(0x181818);
-constexpr Colour kNotOwned = Colour::bgr(0x777777);
 
 struct Column {
   std::string_view key;
@@ -156,7 +155,7 @@ void ObjChannelPoints::draw_table() {
         d.draw_sprite_ext(icons, kIconOn + (enabled ? 0 : 1), x + 12, row_y, 1, 1, 0, kDisabledIcon.runtime(), 1);
       d.set_colour(kBlack.runtime());
       d.draw_text(x + 696, row_y + 2, "No");
-      d.set_colour(kNotOwned.runtime());
+      d.set_colour(palette::kDimText.runtime());
       d.draw_text(x + 695, row_y + 1, "No");
       if (draw_basic_button(ui, caller(), x + 744, row_y, 50, 23, "Dupe")) (void)duplicate_reward(reward);
     }

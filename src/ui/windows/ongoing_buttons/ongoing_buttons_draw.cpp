@@ -17,7 +17,6 @@ namespace ui::ongoing_buttons {
 
 namespace {
 
-constexpr Colour kQueuedText = Colour::bgr(0x777777);
 constexpr double kStopIcon = 14;
 
 // Shades by kind and by the parity of the rows still free on the page
@@ -104,7 +103,7 @@ void ObjOngoingButtons::draw_content() {
     const int rows_left = max_amount - row.place;
     d.set_colour(row_shade(row, rows_left).runtime());
     d.draw_rectangle(x + 14, y + 36 + yy, x + w_width - 33, y + 56 + yy, false);
-    const Colour ink = row.queued ? kQueuedText : palette::kBrightText;
+    const Colour ink = row.queued ? palette::kDimText : palette::kBrightText;
     d.set_colour(ink.runtime());
     const double top = y + 36 + yy;
     paint::drop_shadow_text(ui, x + 40, top, row.button_id, ink);
