@@ -19,6 +19,11 @@
 // the clock moves (a pulsing glow), made through live(): then a frame that
 // finds the inputs unchanged shows the kept draws before it, makes that
 // draw again, and shows the kept draws after it.
+//
+// The inputs are written by hand beside the pass; the tests hold them to
+// it: with Context::check_kept_pictures on, as in every ui test world, a
+// frame that would show the kept draws builds them again and counts a
+// difference, so a value drawn but left out fails the test that changes it.
 #pragma once
 
 #include <array>
