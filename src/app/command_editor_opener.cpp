@@ -20,10 +20,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   namespace de = ui::deck_editor;
   namespace ce = ui::command_editor;
   if (window == de::Action::EditTriggers) return open_trigger_editor(subsystems, core, editor, button);
-  if (window != de::Action::EditCommands && window != de::Action::EditReleaseCommands) {
-    subsystems.interface.alerts.scr_alert(de::not_available_text(window));
-    return false;
-  }
+  if (window != de::Action::EditCommands && window != de::Action::EditReleaseCommands) return false;
   ce::CommandEditorServices services;
   services.core = &core;
   services.sources = {subsystems.decks.command_list, subsystems.network.tuvimpanel_connection,

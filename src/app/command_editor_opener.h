@@ -14,8 +14,8 @@ namespace app {
 struct Subsystems;
 
 // Opens the command editor for EditCommands and EditReleaseCommands, the
-// trigger editor for EditTriggers; any other window says it is not
-// available yet. True when a window opened.
+// trigger editor for EditTriggers, and nothing for the other windows, which
+// obj_main opens itself. True when a window opened.
 bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_editor::ObjDeckEditor& editor,
                         ui::deck_editor::Action window, const ui::deck_editor::ButtonAddress& button);
 

@@ -97,7 +97,7 @@ bool ObjMain::open_deck_editor(const std::string& unique_id) {
       ui::initial_variables::open(ui::frame::Opener(editor, editor.allow_click), subsystems_.context, std::move(init));
       return;
     }
-    // The command windows, and "not available yet" for the rest.
+    // The command windows.
     open_button_window(subsystems_, core_, editor, window, button);
   };
   services.toggle_variable_viewer = [this](de::ObjDeckEditor& editor) {

@@ -118,6 +118,12 @@ class Context {
   // The picture whose pass is drawing now, null outside one: a widget's
   // draw that only the clock moves goes through it (Picture::live).
   frame::Picture* picture_in_pass = nullptr;
+  // For tests: a frame that would show a window's kept picture builds it
+  // again, and counts in stale_pictures each time the draws (as the draw
+  // log records them) differ from the kept ones: the pass read something
+  // its inputs leave out.
+  bool check_kept_pictures = false;
+  long long stale_pictures = 0;
 
   // ---- The window ----
   double interface_zoom = 1;  // settings.ini

@@ -4,6 +4,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include "support/paths.h"
 
 namespace ui_test {
@@ -50,6 +52,14 @@ UiWorld::UiWorld(int width, int height) {
     last_log_ = log_;
   });
   display().set_draw_log(&log_);
+  // A window whose kept picture misses something its pass reads fails its
+  // tests wherever they show that thing changing.
+  context_.check_kept_pictures = true;
+}
+
+UiWorld::~UiWorld() {
+  EXPECT_EQ(context_.stale_pictures, 0) << "a window's picture was kept while what it draws changed: its "
+                                           "picture inputs miss something its pass reads";
 }
 
 void UiWorld::step(int frames) {

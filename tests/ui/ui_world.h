@@ -34,6 +34,12 @@ std::string test_asset_dir();
 class UiWorld {
  public:
   explicit UiWorld(int width = 200, int height = 120);
+  // Fails the test when a window's kept picture went stale (see
+  // Context::check_kept_pictures, on in every world).
+  ~UiWorld();
+  // For a test that counts a window's passes: no pass runs only to check a
+  // kept picture.
+  void count_every_pass() { context_.check_kept_pictures = false; }
   UiWorld(const UiWorld&) = delete;
   UiWorld& operator=(const UiWorld&) = delete;
 

@@ -324,6 +324,8 @@ class Display {
   class Kept {
    public:
     bool empty() const { return !made_; }
+    // The calls kept for the draw log; null when none was recording.
+    const std::vector<DrawCall>* logged_calls() const { return made_ && draws_.logged ? &draws_.calls : nullptr; }
 
    private:
     friend class Display;

@@ -236,6 +236,20 @@ bool Picture::show_kept(Context& context) {
   return true;
 }
 
+bool Picture::draws_differ(const std::vector<Stretch>& stretches, const rt::Display::Kept& last) const {
+  const auto differ = [](const rt::Display::Kept& a, const rt::Display::Kept& b) {
+    const std::vector<rt::DrawCall>* x = a.logged_calls();
+    const std::vector<rt::DrawCall>* y = b.logged_calls();
+    if (!x || !y) return false;
+    return !std::equal(x->begin(), x->end(), y->begin(), y->end(),
+                       [](const rt::DrawCall& p, const rt::DrawCall& q) { return p.describe() == q.describe(); });
+  };
+  if (stretches.size() != stretches_.size()) return true;
+  for (std::size_t i = 0; i < stretches.size(); ++i)
+    if (differ(stretches[i].kept, stretches_[i].kept)) return true;
+  return differ(last, kept_);
+}
+
 void Picture::live(Context& context, LiveDraw draw) {
   if (!in_pass_) {
     draw(context);
@@ -255,15 +269,23 @@ void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
   add_shared_state(context, inputs);
   const std::size_t shared_to = inputs.size();
   add_drawing_state(context, inputs);
-  if (after_ && inputs == inputs_ && show_kept(context)) {
+  // Checked, a picture that would be kept is built again and compared.
+  const bool checking = context.check_kept_pictures && after_ && inputs == inputs_;
+  if (!checking && after_ && inputs == inputs_ && show_kept(context)) {
     if (pass_changes_shared_) after_->leave_in(context);
     if (context.deck_button_tiles) context.deck_button_tiles->keep(deck_buttons_);
     keep_room(inputs);
     return;
   }
   const std::size_t buttons_mark = context.deck_button_tiles ? context.deck_button_tiles->drawn_mark() : 0;
+  std::vector<Stretch> checked_stretches;
+  rt::Display::Kept checked_kept;
+  if (checking) {
+    checked_stretches = std::move(stretches_);
+    checked_kept = std::move(kept_);
+  }
   forget();
-  ++passes_;
+  if (!checking) ++passes_;
   mark_ = display.keep_mark();
   keepable_ = true;
   {
@@ -281,6 +303,7 @@ void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
     pass();
   }
   kept_ = display.keep_since(mark_);
+  if (checking && draws_differ(checked_stretches, checked_kept)) ++context.stale_pictures;
   // Most passes leave the shared state as they found it; then a frame that
   // shows their draws again has nothing to put back.
   {

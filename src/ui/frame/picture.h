@@ -19,6 +19,11 @@
 // the clock moves (a pulsing glow), made through live(): then a frame that
 // finds the inputs unchanged shows the kept draws before it, makes that
 // draw again, and shows the kept draws after it.
+//
+// The inputs are written by hand beside the pass; the tests hold them to
+// it: with Context::check_kept_pictures on, as in every ui test world, a
+// frame that would show the kept draws builds them again and counts a
+// difference, so a value drawn but left out fails the test that changes it.
 #pragma once
 
 #include <array>
@@ -177,6 +182,9 @@ class Picture {
   // Whether the kept draws were shown again, live draws included; false,
   // having shown nothing, when the display can't take them.
   bool show_kept(Context& context);
+  // Whether the draws a pass kept in `stretches` and `last` differ from the
+  // ones kept now, where the draw log recorded both.
+  bool draws_differ(const std::vector<Stretch>& stretches, const rt::Display::Kept& last) const;
 
   PictureInputs inputs_;
   std::string room_;

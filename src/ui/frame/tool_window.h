@@ -37,8 +37,10 @@
 //    app/window_openers.cpp; a window opens another with
 //    frame::Opener(*this, allow_click).
 // 3. Services. Texts, toasts, the developer log, dialogs, the clipboard and
-//    the launcher are the Context's (context().text(section, key),
-//    context().alert(...), context().dialogs()). The window's own Services
+//    the launcher are the Context's, the texts through the window's
+//    text(section, key) or text(key) in its text_section
+//    (context().alert(...), context().dialogs(); close_asking() for a
+//    close that may lose work). The window's own Services
 //    struct holds only its targets, looked up when used, since what it
 //    edits may change or go while it is open. Editors edit a working copy
 //    and write it back in write_back(). A picker knows no other window: it
@@ -131,7 +133,7 @@ class ToolWindow : public Window {
 // The frame of a window with its body at (x, y), w x h, drawn as every tool
 // window draws it; true when its close icon was pressed in this frame (the
 // frame then stops drawing). Leaves alpha 1, normal blending and the draw
-// colour 0xBBBBBB.
+// colour palette::kText.
 bool draw_window_frame(Context& context, const Caller& caller, double x, double y, double w, double h,
                        const std::string& title, double tab_width);
 // The same frame without its close icon, for a window that draws the icon

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/dialogs/dialogs.h"
 #include "ui/context.h"
 
 namespace ui::frame {
@@ -49,6 +50,16 @@ void Window::on_alarm(int index) {
 void Window::save_and_close() {
   save = 1;
   destroy();
+}
+
+std::string Window::text(std::string_view section, std::string_view key) const {
+  return context_.text(section, key);
+}
+
+bool Window::close_asking(std::string_view section, std::string_view key, bool work_to_lose) {
+  if (work_to_lose && !context_.dialogs().show_question(text(section, key))) return false;
+  destroy();
+  return true;
 }
 
 bool Opener::hears() const {

@@ -28,6 +28,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "runtime/frame/instances.h"
@@ -74,6 +76,14 @@ class Window : public rt::Instance {
   // open_window() for a window that closed before it knew its opener.
   void hand_input_back();
   void close() { destroy(); }
+  // Closes the window unless it holds work to lose and the user, asked the
+  // language text `section`/`key`, says no; true when it closed.
+  bool close_asking(std::string_view section, std::string_view key, bool work_to_lose = true);
+
+  // The window's language texts: by section and key, or by key alone in its
+  // own section, text_section.
+  std::string text(std::string_view section, std::string_view key) const;
+  std::string text(std::string_view key) const { return text(text_section, key); }
 
   // Drawing passes run so far (see picture.h).
   long long picture_passes() const { return picture_.passes(); }
@@ -83,6 +93,10 @@ class Window : public rt::Instance {
   void on_create() override;
   void on_destroy() override;
   void on_alarm(int index) override;
+
+  // The section of text(key); a window that names its texts by key alone
+  // sets it when made.
+  std::string_view text_section;
 
   // Frames the opener waits for its input when this window closes.
   virtual int hand_back_frames() const { return 1; }

@@ -4,6 +4,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/menus/menu_state.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/click.h"
@@ -12,12 +13,7 @@ namespace ui::menus {
 
 namespace {
 
-constexpr Colour kRowText = Colour::bgr(0xDDDDDD);
-constexpr Colour kLabelText = Colour::bgr(0xCCCCCC);
-constexpr Colour kLineDark = Colour::bgr(0x111111);
-constexpr Colour kLineLight = Colour::bgr(0xAAAAAA);
 constexpr Colour kHighlight = Colour::bgr(0x556633);
-constexpr Colour kMarkOn = Colour::bgr(0xDDDDDD);
 constexpr Colour kMarkOff = Colour::bgr(0x555555);
 constexpr double kSubMenuMark = 22;
 constexpr double kOuterLayerDimming = 0.3;
@@ -32,17 +28,18 @@ void draw_label(Context& context, MenuState& state, const Layer& layer, double t
                 const std::string& text) {
   rt::Display& display = context.display();
   use_font(context, true);
-  paint::drop_shadow_text(context, layer.xx + 14, text_y, state.advances.fit(context, text, layer.width - 24), kLabelText);
-  line(display, layer.xx + 10, rule_y, layer.xx + layer.width - 10, kLineDark);
-  line(display, layer.xx + 10, rule_y - 1, layer.xx + layer.width - 10, kLineLight);
+  paint::drop_shadow_text(context, layer.xx + 14, text_y, state.advances.fit(context, text, layer.width - 24),
+                          palette::kLightText);
+  line(display, layer.xx + 10, rule_y, layer.xx + layer.width - 10, palette::kDarkLine);
+  line(display, layer.xx + 10, rule_y - 1, layer.xx + layer.width - 10, palette::kLightLine);
   use_font(context, false);
 }
 
 void draw_scroll_marks(rt::Display& display, const Layer& layer) {
   const double middle = layer.xx + layer.width / 2;
-  display.set_colour((layer.position > 0 ? kMarkOn : kMarkOff).runtime());
+  display.set_colour((layer.position > 0 ? palette::kRowText : kMarkOff).runtime());
   display.draw_triangle(middle, layer.yy + 4, middle - 40, layer.yy + 18, middle + 40, layer.yy + 18, false);
-  display.set_colour((layer.at_max ? kMarkOff : kMarkOn).runtime());
+  display.set_colour((layer.at_max ? kMarkOff : palette::kRowText).runtime());
   const double bottom = layer.yy + layer.height;
   display.draw_triangle(middle, bottom - 4, middle - 40, bottom - 18, middle + 40, bottom - 18, false);
 }
@@ -88,9 +85,9 @@ void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) 
       // A text longer than the layer's room (the window bounds it) ends in an ellipsis.
       const std::string shown = state.advances.fit(context, entry.text, layer.width - kRowTextPadding);
       if (kind == RowKind::Item) {
-        paint::drop_shadow_text(context, layer.xx + 6, top + 1, shown, kRowText);
+        paint::drop_shadow_text(context, layer.xx + 6, top + 1, shown, palette::kRowText);
       } else {
-        paint::drop_shadow_text(context, layer.xx + 24, top + 1, shown, kRowText);
+        paint::drop_shadow_text(context, layer.xx + 24, top + 1, shown, palette::kRowText);
         if (const Assets* assets = context.assets(); assets && assets->loaded()) {
           display.set_colour(kWhite.runtime());
           display.draw_sprite(assets->sprite(SpriteId::icon), kSubMenuMark, layer.xx - 1, top);
@@ -99,8 +96,8 @@ void draw_rows(Context& context, MenuState& state, int j, const MenuList& list) 
     } else if (kind == RowKind::Label) {
       draw_label(context, state, layer, top - 2, top + 16, entry.text);
     } else {
-      line(display, layer.xx + 10, top + 4, layer.xx + layer.width - 10, kLineDark);
-      line(display, layer.xx + 10, top + 3, layer.xx + layer.width - 10, kLineLight);
+      line(display, layer.xx + 10, top + 4, layer.xx + layer.width - 10, palette::kDarkLine);
+      line(display, layer.xx + 10, top + 3, layer.xx + layer.width - 10, palette::kLightLine);
     }
   });
 }

@@ -5,6 +5,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/menus/menu_state.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/click.h"
@@ -14,8 +15,6 @@ namespace ui::menus {
 
 namespace {
 
-constexpr Colour kResultText = Colour::bgr(0xDDDDDD);
-constexpr Colour kPlaceholder = Colour::bgr(0x777777);
 constexpr Colour kResultHighlight = Colour::bgr(0x556633);
 constexpr double kResultMark = 20;
 constexpr double kSubMenuIndent = 22;
@@ -89,18 +88,18 @@ void draw_results(Context& context, MenuState& state, int c) {
       display.draw_rectangle(x + 10, top, x + r + 20, top + kItemRow, false);
       state.clickable = static_cast<long long>(i);
     }
-    display.set_colour(kResultText.runtime());
+    display.set_colour(palette::kRowText.runtime());
     const MenuEntry& entry = *state.search_list[i].entry;
     if (entry.sub) {
       paint::drop_shadow_text(context, x + 34, top + 1, state.advances.fit(context, entry.text, r - kSubMenuIndent),
-                              kResultText);
+                              palette::kRowText);
       if (assets && assets->loaded()) {
         display.set_colour(kWhite.runtime());
         display.draw_sprite(assets->sprite(SpriteId::icon), kResultMark, x + 12, top);
-        display.set_colour(kResultText.runtime());
+        display.set_colour(palette::kRowText.runtime());
       }
     } else {
-      paint::drop_shadow_text(context, x + 16, top + 1, state.advances.fit(context, entry.text, r), kResultText);
+      paint::drop_shadow_text(context, x + 16, top + 1, state.advances.fit(context, entry.text, r), palette::kRowText);
     }
   }
 }
@@ -161,7 +160,7 @@ void draw_search(Context& context, MenuState& state) {
     // Fitted to the search box, which a narrow menu makes narrower than the text.
     paint::drop_shadow_text(context, layer.xx - 6, layer.yy - 34,
                             state.advances.fit(context, context.type_to_search, layer.width + kPlaceholderRoom),
-                            kPlaceholder);
+                            palette::kDimText);
     use_font(context, false);
     if (!state.last_search.empty()) {
       clear_results(state);

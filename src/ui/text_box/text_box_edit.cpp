@@ -336,7 +336,7 @@ void warn_insert(Context& context) {
     shared_state(context).warn_insert_not_allowed();
     return;
   }
-  context.runtime().dialogs().show_message_async(
+  context.dialogs().show_message_async(
       "Inserts (/$ $/) are not allowed in yellow boxes. Yellow box are Value box, you can type a variable name "
       "directly, no need for insert.");
 }

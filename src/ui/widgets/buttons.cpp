@@ -4,15 +4,14 @@
 
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 
 namespace ui {
 
 namespace {
 
-constexpr Colour kCaption = Colour::bgr(0xBBBBBB);
 constexpr Colour kButtonHover = Colour::bgr(0x888888);
-constexpr Colour kLabelShadow = Colour::bgr(0x222222);
 constexpr double kPiece = 8;  // the button tile is cut in 8 x 8 pieces
 
 // The push button's tile: corners keep their size, edges and body stretch.
@@ -56,8 +55,8 @@ bool draw_basic_button(Context& ui, const Caller& caller, double x, double y, do
   d.set_valign(rt::VAlign::Middle);
   // The centre keeps the lower whole pixel: one above the middle for even heights.
   paint::drop_shadow_text(ui, x + std::floor(std::trunc(width) / 2), y - 1 + std::floor(std::trunc(height) / 2),
-                          caption, kCaption);
-  d.set_colour(kCaption.runtime());
+                          caption, palette::kText);
+  d.set_colour(palette::kText.runtime());
   d.set_halign(rt::HAlign::Left);
   d.set_valign(rt::VAlign::Top);
   return false;
@@ -73,7 +72,7 @@ bool draw_icon(Context& ui, const Caller& caller, double x, double y, double ico
   double label_width = 0;
   if (!label.empty()) {
     label_width = d.string_width(label) + 4;
-    paint::drop_shadow_text(ui, x + 26, y + 1, label, colour, kLabelShadow);
+    paint::drop_shadow_text(ui, x + 26, y + 1, label, colour, palette::kPanel);
     d.set_colour(colour.runtime());
   }
   if (colour == kDisabledIcon) return false;

@@ -6,13 +6,13 @@
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 
 namespace ui {
 
 namespace {
 
-constexpr Colour kCheckboxLabel = Colour::bgr(0xCCCCCC);
 constexpr Colour kCheckboxHover = Colour::bgr(0xFF0000);
 constexpr double kCheckboxHoverAlpha = 0.3;  // absolute, not times the draw alpha
 constexpr Colour kGreyedBox = Colour::bgr(0x808080);
@@ -47,8 +47,8 @@ bool draw_checkbox(Context& ui, const Caller& caller, double x, double y, double
     return (static_cast<std::int64_t>(frame) ^ 1) > 0;
   // The parameter fields' font sits two pixels lower beside the box.
   const bool label_font = d.font() == ui.assets()->font(FontId::label);
-  paint::drop_shadow_text(ui, x + kBoxSize, label_font ? y - 2 : y - 4, label, kCheckboxLabel);
-  d.set_colour(kCheckboxLabel.runtime());
+  paint::drop_shadow_text(ui, x + kBoxSize, label_font ? y - 2 : y - 4, label, palette::kLightText);
+  d.set_colour(palette::kLightText.runtime());
   return value > 0.5;
 }
 

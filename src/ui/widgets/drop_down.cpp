@@ -4,6 +4,7 @@
 
 #include "runtime/graphics/display.h"
 #include "ui/context.h"
+#include "ui/paint/palette.h"
 
 namespace ui {
 
@@ -11,7 +12,6 @@ namespace {
 
 // The colours of a read-only value box.
 constexpr Colour kDropDownFill = Colour::bgr(0x555555);
-constexpr Colour kDropDownEdge = Colour::bgr(0xBBBBBB);
 constexpr double kDropDownTextLeft = 4;
 constexpr double kDropDownMarkWidth = 16;  // the mark and its margin at the right end
 
@@ -45,7 +45,7 @@ void draw_drop_down_box(Context& ui, const DropDownField& box) {
   const double right = box.x + box.width, bottom = box.y + box.height;
   d.set_colour(kDropDownFill.runtime());
   d.draw_rectangle(box.x, box.y, right, bottom, false);
-  d.set_colour(kDropDownEdge.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_rectangle(box.x + 1, box.y + 1, right - 2, bottom - 2, true);
   const double middle = box.y + box.height / 2;
   d.draw_triangle(right - 12, middle - 2, right - 5, middle - 2, right - 8.5, middle + 2, false);

@@ -6,6 +6,7 @@
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 
 namespace ui {
@@ -17,7 +18,6 @@ constexpr Colour kTipTopLeft = Colour::bgr(0x5296A2);
 constexpr Colour kTipTopRight = Colour::bgr(0x4C8B96);
 constexpr Colour kTipBottomRight = Colour::bgr(0x437C86);
 constexpr Colour kTipBottomLeft = Colour::bgr(0x4C8B96);
-constexpr Colour kTipText = Colour::bgr(0xEEEEEE);
 
 // Half a measured size: its whole part shifted right by one bit.
 double half_of(double size) { return static_cast<double>(static_cast<std::int64_t>(size) >> 1); }
@@ -50,8 +50,8 @@ void draw_info(Context& ui, const Caller& caller, double number, double x, doubl
                           kTipBottomRight.runtime(), kTipBottomLeft.runtime(), false);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(left, top, right, bottom, true);
-  paint::drop_shadow_text(ui, x - half_width, y - half_height - 2, text, kTipText);
-  d.set_colour(kTipText.runtime());
+  paint::drop_shadow_text(ui, x - half_width, y - half_height - 2, text, palette::kBrightText);
+  d.set_colour(palette::kBrightText.runtime());
 }
 
 }  // namespace ui

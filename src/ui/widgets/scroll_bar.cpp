@@ -2,14 +2,13 @@
 
 #include "runtime/graphics/display.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 
 namespace ui {
 
 namespace {
 
 constexpr Colour kHandleFill = Colour::bgr(0x777777);
-constexpr Colour kHandleLight = Colour::bgr(0xBBBBBB);
-constexpr Colour kHandleHover = Colour::bgr(0xAAAAAA);
 
 // position / range within 0..1; an empty range has nothing to scroll.
 double scroll_share(double position, double range) { return range > 0 ? clamp_unit(position / range) : 0; }
@@ -40,7 +39,7 @@ double scr_scroll_bar(Context& ui, const Caller& caller, std::int64_t id, double
   rectangle(2, 2, 2, 2, false);
   d.set_colour(kBlack.runtime());
   rectangle(2, 2, 2, 2, true);
-  d.set_colour(kHandleLight.runtime());
+  d.set_colour(palette::kText.runtime());
   rectangle(1, 3, 1, 3, true);
 
   const double mouse_along = vertical ? ui.m_y : ui.m_x;
@@ -60,7 +59,7 @@ double scr_scroll_bar(Context& ui, const Caller& caller, std::int64_t id, double
   const Span across_bar{start_across, start_across + across, Edge::Inclusive, Edge::Exclusive};
   if (along_handle.contains(mouse_along) && across_bar.contains(mouse_across)) {
     // The highlight shows whether or not the window takes input.
-    d.set_colour(kHandleHover.runtime());
+    d.set_colour(palette::kLightLine.runtime());
     rectangle(2, 4, 2, 4, false);
     if (left_pressed(ui) && caller.allow_click && id != kNoWidget) {
       ui.scroller_point = offset;

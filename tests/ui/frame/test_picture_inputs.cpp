@@ -42,6 +42,7 @@ void expect_builds(const Fill& kept, const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui_test::UiWorld world(400, 300);
+    world.count_every_pass();
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     FilledWindow& window = world.instances().create<FilledWindow>(world.context());
     window.fill = kept;
@@ -150,6 +151,7 @@ TEST(PictureInputsKept, ArraysAreTheirElementsAndTextsKeepTheirBounds) {
 // length that differs in any one byte is told apart, one that does not is kept.
 TEST(PictureInputsKept, ATextDifferingInAnyOneByteIsToldApart) {
   ui_test::UiWorld world(400, 300);
+  world.count_every_pass();
   world.instances().create<ui::text_box::TextInputManager>(world.context());
   FilledWindow& window = world.instances().create<FilledWindow>(world.context());
   std::string shown;

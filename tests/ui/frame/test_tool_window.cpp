@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frame_world.h"
+#include "runtime/dialogs/dialogs.h"
 #include "runtime/graphics/display.h"
 #include "ui/golden.h"
 #include "ui/text_box/text_box.h"
@@ -182,6 +183,39 @@ TEST(WindowHandOver, OnlySaveWritesBack) {
     }
     world.step();
     EXPECT_TRUE(world.opener->allow_click);
+  }
+}
+
+TEST(WindowClose, AsksOnlyWhenThereIsWorkToLoseAndStaysOnNo) {
+  struct Case {
+    const char* name;
+    bool work_to_lose;
+    bool answer;
+    std::size_t asked;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"nothing to lose", false, false, 0, true},
+      {"work to lose, yes", true, true, 1, true},
+      {"work to lose, no", true, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameWorld world;
+    auto backend = std::make_unique<rt::ScriptedDialogBackend>();
+    rt::ScriptedDialogBackend& dialogs = *backend;
+    world.runtime().dialogs().set_backend(std::move(backend));
+    dialogs.push_answer({c.answer, ""});
+    TestWindow& window = open_listening(world);
+    const auto tally = window.tally;
+    EXPECT_EQ(window.close_asking("DeckEditor", "quitWithoutSaving", c.work_to_lose), c.closes);
+    EXPECT_EQ(tally->destroyed, c.closes);
+    ASSERT_EQ(dialogs.asked().size(), c.asked);
+    if (c.asked == 1) {
+      EXPECT_EQ(dialogs.asked()[0].kind, rt::DialogKind::Question);
+      EXPECT_EQ(dialogs.asked()[0].text, world.context().text("DeckEditor", "quitWithoutSaving"));
+    }
+    EXPECT_EQ(tally->write_backs, 0);
   }
 }
 

@@ -33,6 +33,7 @@ class KeptWindow final : public TestWindow {
 
 struct KeptWorld {
   KeptWorld() {
+    world.count_every_pass();
     world.instances().create<ui::text_box::TextInputManager>(world.context());
     window = &world.instances().create<KeptWindow>(world.context());
     world.move(5, 5);
@@ -41,6 +42,52 @@ struct KeptWorld {
   UiWorld world{400, 300};
   KeptWindow* window = nullptr;
 };
+
+// Draws a note its inputs leave out: a change of it goes unseen while the
+// picture is kept.
+class ForgetfulWindow final : public TestWindow {
+ public:
+  explicit ForgetfulWindow(ui::Context& ui) : TestWindow(ui, 200, 120) {}
+  std::string label = "first", note = "note";
+
+ protected:
+  bool picture_inputs(ui::frame::PictureInputs& inputs) const override {
+    inputs.add(label);
+    return true;
+  }
+  void draw_content() override {
+    TestWindow::draw_content();
+    context().display().draw_text(x + 10, y + 10, label);
+    context().display().draw_text(x + 10, y + 30, note);
+  }
+};
+
+TEST(WindowPicture, ACheckedWorldTellsOfADrawnValueMissingFromTheInputs) {
+  struct Case {
+    const char* change;
+    std::function<void(ForgetfulWindow&)> make;
+    bool stale;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](ForgetfulWindow&) {}, false},
+      {"a value in the inputs", [](ForgetfulWindow& w) { w.label = "second"; }, false},
+      {"a drawn value the inputs miss", [](ForgetfulWindow& w) { w.note = "changed"; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    UiWorld world(400, 300);
+    ASSERT_TRUE(world.context().check_kept_pictures);
+    world.instances().create<ui::text_box::TextInputManager>(world.context());
+    ForgetfulWindow& window = world.instances().create<ForgetfulWindow>(world.context());
+    world.move(5, 5);
+    world.step(4);
+    c.make(window);
+    world.step(2);
+    EXPECT_EQ(world.context().stale_pictures > 0, c.stale);
+    // Told here; the world's own check would tell it again.
+    world.context().stale_pictures = 0;
+  }
+}
 
 TEST(WindowPicture, AnUnchangedWindowIsNotBuiltAgainAndLooksTheSame) {
   KeptWorld w;
@@ -193,6 +240,7 @@ class PulsingWindow final : public TestWindow {
 TEST(WindowPicture, ALiveDrawFollowsTheClockWithoutAPassAsAPassDrawsIt) {
   struct Pulsing {
     explicit Pulsing(bool keeps) {
+      world.count_every_pass();
       world.instances().create<ui::text_box::TextInputManager>(world.context());
       window = &world.instances().create<PulsingWindow>(world.context(), keeps);
       world.move(5, 5);
@@ -252,6 +300,7 @@ TEST(WindowPicture, AKeptFrameLeavesTheSharedStateAsThePassDid) {
   for (const Case& c : cases) {
     struct Leaving {
       Leaving(bool keeps, const std::function<void(ui::Context&)>& leave) {
+        world.count_every_pass();
         world.instances().create<ui::text_box::TextInputManager>(world.context());
         window = &world.instances().create<LeavingWindow>(world.context(), keeps, leave);
         world.move(5, 5);

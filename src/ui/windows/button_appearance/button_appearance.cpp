@@ -20,12 +20,11 @@ constexpr const char* kAppearanceSection = "buttonAppearance";
 }  // namespace
 
 ObjAppearance::ObjAppearance(Context& context, Services services) : ToolWindow(context), s_(std::move(services)) {
+  text_section = kAppearanceSection;
   w_width = kWidth;
   w_height = kHeight;
   color = 0xC0C0C0;
 }
-
-std::string ObjAppearance::text(const char* key) const { return context().text(kAppearanceSection, key); }
 
 void ObjAppearance::on_create() {
   ToolWindow::on_create();

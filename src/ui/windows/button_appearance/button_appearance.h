@@ -67,7 +67,6 @@ class ObjAppearance final : public frame::ToolWindow, public colour_picker::Colo
   void write_back() override;
 
  private:
-  std::string text(const char* key) const;
   void import_picture();
   void draw_previews();
 

@@ -9,6 +9,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/deck_button.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
@@ -21,7 +22,6 @@ namespace ui::button_appearance {
 
 namespace {
 
-constexpr Colour kCaption = Colour::bgr(0xBBBBBB);
 constexpr int kPictureIcon = 0;
 // Lines and all: a button's text may run over several.
 constexpr PlacedField kButtonTextField{.x = 249, .y = 39, .width = 182, .height = 150, .forbidden_chars = "",
@@ -40,9 +40,9 @@ void ObjAppearance::draw_content() {
   const colour_picker::Corner at = corner();
   follow_pick(ui, at);
   draw_field(ui, at);
-  paint::drop_shadow_text(ui, x + 250, y + 17, text("displayText"), kCaption);
-  paint::drop_shadow_text(ui, x + 450, y + 17, text("image"), kCaption);
-  paint::drop_shadow_text(ui, x + 483, y + 227, text("borderSize"), kCaption);
+  paint::drop_shadow_text(ui, x + 250, y + 17, text("displayText"), palette::kText);
+  paint::drop_shadow_text(ui, x + 450, y + 17, text("image"), palette::kText);
+  paint::drop_shadow_text(ui, x + 483, y + 227, text("borderSize"), palette::kText);
   draw_labels(ui, at);
   // Only shown: the press on it is the import's, taken before this pass.
   (void)draw_icon(ui, caller(), x + 511, y + 14, kPictureIcon, kWhite, "");

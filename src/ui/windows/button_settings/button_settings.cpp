@@ -41,13 +41,12 @@ menus::MenuList switch_menu(Context& ui, rt::Handle main_json, const std::string
 
 ObjButtonSettings::ObjButtonSettings(Context& context, Services services)
     : ToolWindow(context), s_(std::move(services)) {
+  text_section = kSettingsSection;
   w_width = kWidth;
   w_height = kHeight;
   boxes.text_box.assign(3, "");
   boxes.text_box_number.assign(3, 0);
 }
-
-std::string ObjButtonSettings::text(const char* key) const { return context().text(kSettingsSection, key); }
 
 void ObjButtonSettings::on_create() {
   ToolWindow::on_create();

@@ -53,7 +53,6 @@ class ObjButtonSettings final : public frame::ToolWindow {
   void write_back() override;
 
  private:
-  std::string text(const char* key) const;
   void draw_press_types();
   void draw_info_tips();
   // The Save control's checks; true when the window may save.

@@ -4,6 +4,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -21,8 +22,6 @@ constexpr PlacedField kSwitchField{.x = 20, .y = 230, .width = 250};
 constexpr PlacedField kButtonIdField{.x = 150, .y = 20, .width = 140, .allowed_chars = kIdChars};
 constexpr PlacedField kGroupIdField{.x = 150, .y = 55, .width = 140, .allowed_chars = kIdChars};
 constexpr double kSettingsBoxHeight = 25;
-constexpr Colour kCheckboxLabel = Colour::bgr(0xCCCCCC);
-constexpr Colour kLit = Colour::bgr(0xBBBBBB);
 constexpr Colour kDark = Colour::bgr(0x3B3B3B);
 constexpr Colour kPictureOn = Colour::bgr(0xFFFFFF);
 constexpr Colour kPictureOff = Colour::bgr(0x7F7F7F);
@@ -63,7 +62,7 @@ void ObjButtonSettings::draw_content() {
   values.persist = draw_checkbox(ui, caller(), x + 20, y + 180, values.persist, text("varPersist"));
   if (apply_queue_rule(values.queueable, values.overlappable, status_check)) ui.alert(text("queueOverlap"));
 
-  d.set_colour(kCheckboxLabel.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_text(x + 20, y + 22, text("buttonId"));
   d.draw_text(x + 20, y + 57, text("groupId"));
 
@@ -77,13 +76,13 @@ void ObjButtonSettings::draw_content() {
   values.press_type = draw_slider(ui, caller(), 0, x + 50, y + 310, 200, values.press_type, 2);
   draw_press_types();
 
-  d.set_colour(kLit.runtime());
+  d.set_colour(palette::kText.runtime());
   d.set_halign(rt::HAlign::Center);
   d.draw_text(x + 150, y + 205, text("switchDeck"));
   d.draw_text(x + 150, y + 271, text("pressType"));
   const char* choices[] = {"normalPress", "singleDragPress", "multiDragPress"};
   for (int type = 0; type < 3; ++type) {
-    d.set_colour((values.press_type == type ? kLit : kDark).runtime());
+    d.set_colour((values.press_type == type ? palette::kText : kDark).runtime());
     d.draw_text(x + kChoiceX[type], y + 376, text(choices[type]));
   }
   d.set_halign(rt::HAlign::Left);

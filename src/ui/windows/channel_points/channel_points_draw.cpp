@@ -14,6 +14,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
@@ -29,13 +30,8 @@ namespace {
 constexpr double kRowPitch = 25;
 constexpr double kIconOn = 30;
 
-constexpr Colour kStripeEven = Colour::bgr(0x333333);
 constexpr Colour kStripeOdd = Colour::bgr(0x2F2F2F);
-constexpr Colour kRowOutline = Colour::bgr(0x111111);
 constexpr Colour kHoverLight = Colour::bgr(0x181818);
-constexpr Colour kOwnedText = Colour::bgr(0xCCCCCC);
-constexpr Colour kNotOwned = Colour::bgr(0x777777);
-constexpr Colour kStateText = Colour::bgr(0xBBBBBB);
 
 struct Column {
   std::string_view key;
@@ -82,12 +78,12 @@ void ObjChannelPoints::draw_content() {
   boxes.allow_click = allow_click;
   if (!list.checked) {
     (void)check_lists(runtime(), list);
-    d.set_colour(kStateText.runtime());
+    d.set_colour(palette::kText.runtime());
     d.draw_text(x + 10, y + 10, text("channelPointsWindow", "loading"));
     return;
   }
   if (list.whole_state != ListState::Loaded) {
-    d.set_colour(kStateText.runtime());
+    d.set_colour(palette::kText.runtime());
     d.draw_text(x + 10, y + 10, text("channelPointsWindow", "loadFail"));
     return;
   }
@@ -108,7 +104,7 @@ void ObjChannelPoints::draw_table() {
     }
   }
   d.set_font(font_of(ui, FontId::label));
-  d.set_colour(kStateText.runtime());
+  d.set_colour(palette::kText.runtime());
   for (const Column& column : kColumns) d.draw_text(x + column.x + 3, y + 10, text("channelPointsWindow", column.text_key));
 
   const double n = static_cast<double>(reward_count(runtime(), list));
@@ -126,13 +122,13 @@ void ObjChannelPoints::draw_table() {
     const std::string cost = text_of(runtime(), reward, "cost");
     const bool owned = runtime().maps().find(reward, "owned").truthy();
     const bool enabled = runtime().maps().find(reward, "is_enabled").truthy();
-    d.set_colour((static_cast<long long>(count) % 2 ? kStripeOdd : kStripeEven).runtime());
+    d.set_colour((static_cast<long long>(count) % 2 ? kStripeOdd : palette::kBody).runtime());
     d.draw_rectangle(x + 10, row_y, x + 738, row_y + 24, false);
-    d.set_colour(kRowOutline.runtime());
+    d.set_colour(palette::kDarkLine.runtime());
     d.draw_rectangle(x + 10, row_y, x + 738, row_y + 24, true);
     d.set_blend_mode(rt::BlendMode::Subtractive);
-    d.draw_rectangle_colour(x + 10, row_y, x + 738, row_y + 8, kRowOutline.runtime(), kRowOutline.runtime(),
-                            kBlack.runtime(), kBlack.runtime(), false);
+    d.draw_rectangle_colour(x + 10, row_y, x + 738, row_y + 8, palette::kDarkLine.runtime(),
+                            palette::kDarkLine.runtime(), kBlack.runtime(), kBlack.runtime(), false);
     d.set_blend_mode(rt::BlendMode::Normal);
     d.set_colour(kBlack.runtime());
     d.draw_text(x + 41, row_y + 2, title);
@@ -151,16 +147,16 @@ void ObjChannelPoints::draw_table() {
       if (draw_basic_button(ui, caller(), x + 744, row_y, 50, 23, "Edit") || (in_zone && ui.LMBDoubleTap)) {
         open_reward(reward);
       }
-      d.set_colour(kOwnedText.runtime());
+      d.set_colour(palette::kLightText.runtime());
       d.draw_text(x + 695, row_y + 1, "Yes");
       if (draw_icon(ui, caller(), x + 12, row_y, kIconOn + (enabled ? 0 : 1), kWhite, "")) switch_reward(reward);
-      d.set_colour(kOwnedText.runtime());
+      d.set_colour(palette::kLightText.runtime());
     } else {
       if (icons != rt::kNoHandle)
         d.draw_sprite_ext(icons, kIconOn + (enabled ? 0 : 1), x + 12, row_y, 1, 1, 0, kDisabledIcon.runtime(), 1);
       d.set_colour(kBlack.runtime());
       d.draw_text(x + 696, row_y + 2, "No");
-      d.set_colour(kNotOwned.runtime());
+      d.set_colour(palette::kDimText.runtime());
       d.draw_text(x + 695, row_y + 1, "No");
       if (draw_basic_button(ui, caller(), x + 744, row_y, 50, 23, "Dupe")) (void)duplicate_reward(reward);
     }
@@ -221,7 +217,7 @@ void ObjChannelPoints::draw_form() {
   d.draw_rectangle(x + 436, y + 300, x + 530, y + 394, false);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(x + 436, y + 300, x + 530, y + 394, true);
-  d.set_colour(kOwnedText.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_rectangle(x + 435, y + 299, x + 529, y + 393, true);
   if (allow_click && left_pressed(ui) && HitBox::open(x + 435, y + 300, x + 530, y + 393).contains(ui.m_x, ui.m_y))
     open_picker();

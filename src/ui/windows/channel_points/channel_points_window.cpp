@@ -30,10 +30,6 @@ ObjChannelPoints::ObjChannelPoints(Context& context, ChannelPointsServices servi
   window_name = text("channelPointsWindow", "name");
 }
 
-std::string ObjChannelPoints::text(std::string_view section, std::string_view key) const {
-  return context().text(section, key);
-}
-
 void ObjChannelPoints::on_create() {
   ToolWindow::on_create();
   boxes.window_id = box_window_id();

@@ -88,7 +88,6 @@ class ObjChannelPoints final : public frame::ToolWindow, public integrations::tw
   RowsView reward_rows() const;
   void draw_form();
   void open_picker();
-  std::string text(std::string_view section, std::string_view key) const;
 
   ChannelPointsServices s_;
 };

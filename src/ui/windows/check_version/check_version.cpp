@@ -33,10 +33,6 @@ updates::CheckVersion* ObjCheckVersion::record() const {
   return nullptr;
 }
 
-std::string ObjCheckVersion::text(std::string_view section, std::string_view key) const {
-  return context().text(section, key);
-}
-
 void ObjCheckVersion::on_create() { ToolWindow::on_create(); }
 
 void ObjCheckVersion::on_step() {

@@ -29,9 +29,8 @@
 
 namespace ui::check_version {
 
-// The window's text colour, and the line height that puts rows two line
-// feeds apart 42 px apart, level with their icons and buttons.
-inline constexpr Colour kTextColour = Colour::bgr(0xBBBBBB);
+// The line height that puts rows two line feeds apart 42 px apart, level
+// with their icons and buttons.
 inline constexpr double kRowLineHeight = 21;
 inline constexpr double kNoWrapping = -1;
 
@@ -65,7 +64,6 @@ class ObjCheckVersion final : public frame::ToolWindow {
 
  private:
   integrations::updates::UpdateServices& update_services() { return updater_.services(); }
-  std::string text(std::string_view section, std::string_view key) const;
 
   // The first half of the pass: start-up states, frame, progress, close
   // mark, checkbox, labels, installed versions, Beta marks. False when the

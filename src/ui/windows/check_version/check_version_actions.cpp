@@ -11,6 +11,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/windows/check_version/check_version.h"
@@ -56,7 +57,7 @@ void ObjCheckVersion::draw_available_and_actions(updates::CheckVersion& r) {
     paint::drop_shadow_text_ext(
         ui, x + 400, y + 40,
         offered(shown->core) + "\n\n" + offered(shown->druvodeck) + "\n\n" + offered(shown->bridge), kRowLineHeight,
-        kNoWrapping, kTextColour);
+        kNoWrapping, palette::kText);
 
   if (assets)
     for (int product = 0; product < updates::kProductCount; ++product) {
@@ -78,15 +79,15 @@ void ObjCheckVersion::draw_available_and_actions(updates::CheckVersion& r) {
   if (!record()) return;
 
   if (assets) d.set_font(assets->font(FontId::label));
-  paint::drop_shadow_text(ui, x + 20, y + 10, text("VersionCheck", "target"), kTextColour);
-  paint::drop_shadow_text(ui, x + 260, y + 10, text("VersionCheck", "current"), kTextColour);
-  paint::drop_shadow_text(ui, x + 400, y + 10, text("VersionCheck", r.beta ? "latest" : "previous"), kTextColour);
-  paint::drop_shadow_text(ui, x + 540, y + 10, text("VersionCheck", "update"), kTextColour);
+  paint::drop_shadow_text(ui, x + 20, y + 10, text("VersionCheck", "target"), palette::kText);
+  paint::drop_shadow_text(ui, x + 260, y + 10, text("VersionCheck", "current"), palette::kText);
+  paint::drop_shadow_text(ui, x + 400, y + 10, text("VersionCheck", r.beta ? "latest" : "previous"), palette::kText);
+  paint::drop_shadow_text(ui, x + 540, y + 10, text("VersionCheck", "update"), palette::kText);
   if (assets) d.set_font(assets->font(FontId::normal));
 
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(x + 17, y + 31, x + 645, y + 158, true);
-  d.set_colour(kTextColour.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_rectangle(x + 16, y + 30, x + 644, y + 157, true);
 
   draw_failure(r);
@@ -126,7 +127,7 @@ void ObjCheckVersion::draw_failure(const updates::CheckVersion& r) {
   if (assets) d.set_font(assets->font(FontId::label));
   paint::drop_shadow_text_ext(ui, x + 345, y + 163, r.failure, kFailureLineHeight, kFailureWidth, kFailure);
   if (assets) d.set_font(assets->font(FontId::normal));
-  d.set_colour(kTextColour.runtime());
+  d.set_colour(palette::kText.runtime());
 }
 
 void ObjCheckVersion::open_patch_notes() {

@@ -10,6 +10,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/click.h"
@@ -21,7 +22,6 @@ namespace {
 
 namespace updates = integrations::updates;
 
-constexpr Colour kPanel = Colour::bgr(0x222222);
 constexpr Colour kColumn = Colour::bgr(0x292929);
 constexpr Colour kBarFrame = Colour::bgr(0x444444);
 constexpr Colour kBarFill = Colour::bgr(0x00FF00);
@@ -60,12 +60,12 @@ bool ObjCheckVersion::draw_frame_and_installed(updates::CheckVersion& r) {
   if (!ui.update_visual) return false;
   follow_pointer();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
-  d.set_colour(kPanel.runtime());
+  d.set_colour(palette::kPanel.runtime());
   d.draw_rectangle(x + 17, y + 31, x + 645, y + 158, false);
   d.set_colour(kColumn.runtime());
   d.draw_rectangle(x + 17, y + 31, x + 255, y + 158, false);
   d.draw_rectangle(x + 395, y + 31, x + 535, y + 158, false);
-  d.set_colour(kTextColour.runtime());
+  d.set_colour(palette::kText.runtime());
 
   if (r.update_on != -1) {
     draw_progress(r);
@@ -77,17 +77,17 @@ bool ObjCheckVersion::draw_frame_and_installed(updates::CheckVersion& r) {
     close_window();
     return false;
   }
-  d.set_colour(kTextColour.runtime());
+  d.set_colour(palette::kText.runtime());
 
   const bool shown_beta = draw_checkbox(ui, caller(), x + 220, y + 180, r.beta ? 1 : 0,
                                         text("VersionCheck", "latestVersion"));
   if (shown_beta != r.beta) updates::set_release(r, update_services(), shown_beta);
 
   paint::drop_shadow_text_ext(ui, x + 50, y + 40, "DRUVO Core\n\nDRUVO Deck\n\nDRUVO Bridge", kRowLineHeight, kNoWrapping,
-                              kTextColour);
+                              palette::kText);
   paint::drop_shadow_text_ext(ui, x + 260, y + 40,
                               std::string(core::kProgramVersion) + "\n\n" + r.druvodeck_version + "\n\n" + r.bridge_version,
-                              kRowLineHeight, kNoWrapping, kTextColour);
+                              kRowLineHeight, kNoWrapping, palette::kText);
 
   const updates::UpdateManifest* shown = r.shown_manifest();
   if (shown && shown->beta) {
@@ -101,7 +101,7 @@ void ObjCheckVersion::draw_progress(const updates::CheckVersion& r) {
   Context& ui = context();
   rt::Display& d = ui.display();
   const std::size_t total = r.update_target(r.update_on).size();
-  d.set_colour(kTextColour.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_text(x + 30, y + 30,
               ui.text("VersionCheck", "downloadFile", shown_path(r.file), whole_number(r.count),
                       whole_number(static_cast<double>(total))));
@@ -115,7 +115,7 @@ void ObjCheckVersion::draw_progress(const updates::CheckVersion& r) {
   const double filled = fraction < 0 ? 0 : clamp_unit(fraction);
   d.set_colour(kBarFill.runtime());
   d.draw_rectangle(x + 30, y + 80, x + 30 + 600 * filled, y + 100, false);
-  d.set_colour(kTextColour.runtime());
+  d.set_colour(palette::kText.runtime());
   if (fraction < 0)
     d.draw_text(x + 30, y + 115,
                 ui.text("VersionCheck", "bytesReceived", whole_number(-fraction)));
@@ -137,7 +137,7 @@ void ObjCheckVersion::draw_beta_mark(double dx, double dy) {
   d.set_colour(kBetaText.runtime());
   d.draw_text(x + 497 + dx, y + 41 + dy, "Beta");
   if (assets) d.set_font(assets->font(FontId::normal));
-  d.set_colour(kTextColour.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_rectangle(x + 495 + dx, y + 43 + dy, x + 524 + dx, y + 55 + dy, true);
 }
 

@@ -11,6 +11,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/frame/window.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/placed_fields.h"
 
@@ -18,8 +19,6 @@ namespace ui::colour_picker {
 
 namespace {
 
-constexpr Colour kEditorLabel = Colour::bgr(0xBBBBBB);
-constexpr Colour kSwatchInner = Colour::bgr(0x111111);
 constexpr int kMarkerFrame = 3;
 constexpr double kMarkerAngle = 270;
 constexpr std::int64_t kBoxWindowPart = 0xFFFFF;
@@ -88,7 +87,7 @@ void ColourEditor::draw_field(Context& ui, Corner at) const {
 }
 
 void ColourEditor::draw_labels(Context& ui, Corner at) const {
-  draw_field_labels(ui, kEditorBoxes, at.x, at.y, kEditorLabel,
+  draw_field_labels(ui, kEditorBoxes, at.x, at.y, palette::kText,
                     [&ui](std::string_view key) { return ui.text("buttonAppearance", key); });
 }
 
@@ -152,9 +151,9 @@ void ColourEditor::draw_swatch(Context& ui, Corner at) const {
   const double x = at.x, y = at.y;
   display.set_colour(Colour::from_number(color).runtime());
   display.draw_rectangle(x + 15, y + 313, x + 78, y + 369, false);
-  display.set_colour(kSwatchInner.runtime());
+  display.set_colour(palette::kDarkLine.runtime());
   display.draw_rectangle(x + 15, y + 313, x + 78, y + 369, true);
-  display.set_colour(kEditorLabel.runtime());
+  display.set_colour(palette::kText.runtime());
   display.draw_rectangle(x + 14, y + 312, x + 77, y + 368, true);
 }
 

@@ -144,10 +144,10 @@ bool ObjEditCommands::verify() {
   switch (check.finding) {
     case model::CaseFinding::None: return true;
     case model::CaseFinding::OutsideCase:
-      context().runtime().dialogs().show_message_async(context().text("ButtonEdit", "outsideCase"));
+      context().dialogs().show_message_async(context().text("ButtonEdit", "outsideCase"));
       return false;
     case model::CaseFinding::DuplicateCase:
-      context().runtime().dialogs().show_message_async(
+      context().dialogs().show_message_async(
           context().text("ButtonEdit", "duplicateCase", static_cast<double>(check.position)));
       return false;
   }
@@ -199,7 +199,7 @@ bool ObjEditCommands::store(bool run) {
     services_.run_button(edited_.button.button_id, edited_.release);
   else
     context().alert(context().text("ButtonEdit", "buttonSaved"));
-  if (!*scope_kept) context().runtime().dialogs().show_message_async(kEmailScopeWarning);
+  if (!*scope_kept) context().dialogs().show_message_async(kEmailScopeWarning);
   return true;
 }
 
@@ -209,12 +209,7 @@ void ObjEditCommands::save_and_close() {
   close();
 }
 
-bool ObjEditCommands::cancel() {
-  if (changed() && !context().runtime().dialogs().show_question(context().text("ButtonEdit", "quitSaving")))
-    return false;
-  close();
-  return true;
-}
+bool ObjEditCommands::cancel() { return close_asking("ButtonEdit", "quitSaving", changed()); }
 
 // Save and Close reaches the working copy alone: the deck editor's own save
 // stores the deck.

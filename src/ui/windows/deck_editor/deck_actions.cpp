@@ -193,7 +193,7 @@ bool paste_button(ActionServices& s, WorkingCopy& copy, double click_x, double c
   }
   auto fits = [](const Place& p) { return !number_less(1, p.x + p.width) && !number_less(1, p.y + p.height); };
   if (!fits(place)) {
-    if (!s.runtime.dialogs().show_question(s.context.text("DeckEditor", "pasteOffGrid"))) {
+    if (!s.context.dialogs().show_question(s.context.text("DeckEditor", "pasteOffGrid"))) {
       toast(s, "pasteRefused");
       return false;
     }
@@ -281,7 +281,7 @@ bool import_button(ActionServices& s, WorkingCopy& copy, double click_x, double 
   // The picture is weighed before anything is asked or written.
   const IncomingPicture picture = weigh_picture(s, read);
 
-  if (!s.runtime.dialogs().show_question(import_question(s.context, read))) return false;
+  if (!s.context.dialogs().show_question(import_question(s.context, read))) return false;
 
   copy.push();
   set_place(s.runtime, read, place);

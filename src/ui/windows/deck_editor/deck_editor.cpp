@@ -22,18 +22,6 @@ namespace {
 
 constexpr std::int64_t kWindowPart = 0xFFFFF;
 
-const char* window_title(Action window) {
-  switch (window) {
-    case Action::EditAppearance: return "The button appearance window";
-    case Action::EditCommands: return "The command editor";
-    case Action::EditTriggers: return "The trigger editor";
-    case Action::EditSettings: return "The button settings window";
-    case Action::EditReleaseCommands: return "The release command editor";
-    case Action::EditInitVariables: return "The initial variables window";
-    default: return "This window";
-  }
-}
-
 }  // namespace
 
 ObjDeckEditor* open_deck_editor(const frame::Opener& opener, Context& context, DeckEditorServices services,
@@ -41,8 +29,6 @@ ObjDeckEditor* open_deck_editor(const frame::Opener& opener, Context& context, D
   if (stored_deck_position(context.runtime(), services.decks, unique_id) < 0) return nullptr;
   return frame::open_window<ObjDeckEditor>(opener, ObjDeckEditor::kDepth, context, std::move(services), unique_id);
 }
-
-std::string not_available_text(Action window) { return std::string(window_title(window)) + " is not available yet."; }
 
 ObjDeckEditor::ObjDeckEditor(Context& context, DeckEditorServices services, std::string unique_id)
     : Window(context),
@@ -52,10 +38,6 @@ ObjDeckEditor::ObjDeckEditor(Context& context, DeckEditorServices services, std:
       target_(context.runtime(), copy_) {}
 
 Canvas ObjDeckEditor::canvas() const { return {context().window_width, context().window_height}; }
-
-std::string ObjDeckEditor::text(const char* section, const char* key) const {
-  return context().text(section, key);
-}
 
 void ObjDeckEditor::toast(const char* key) { context().alert(text("DeckEditor", key)); }
 
@@ -111,12 +93,7 @@ void ObjDeckEditor::redo() {
   grid_boxes_from_deck();
 }
 
-bool ObjDeckEditor::cancel() {
-  if (copy_.changed() && !context().runtime().dialogs().show_question(text("DeckEditor", "quitWithoutSaving")))
-    return false;
-  destroy();
-  return true;
-}
+bool ObjDeckEditor::cancel() { return close_asking("DeckEditor", "quitWithoutSaving", copy_.changed()); }
 
 void ObjDeckEditor::save_deck_and_close() {
   context().LMBDoubleTap = false;
@@ -143,11 +120,7 @@ void ObjDeckEditor::write_back() {
 
 void ObjDeckEditor::open_button_window(Action window) {
   const rt::Handle button = copy_.button(static_cast<std::size_t>(gesture_.selected_button));
-  if (gesture_.selected_button < 0 || button == rt::kNoHandle) return;
-  if (!services_.open_button_window) {
-    context().alert(not_available_text(window));
-    return;
-  }
+  if (gesture_.selected_button < 0 || button == rt::kNoHandle || !services_.open_button_window) return;
   const ButtonAddress address{unique_id_, context().runtime().maps().find(button, model::button_keys::button_id),
                               gesture_.selected_button};
   services_.open_button_window(*this, window, address);

@@ -7,9 +7,8 @@
 // acts on the toolbar's controls in the same pass.
 //
 // The six button windows (appearance, commands, triggers, settings,
-// release commands, initial variables) come later: each is a hook in the
-// services, and an empty hook says the window is not available yet. A
-// window that saves writes through target() (ButtonTarget).
+// release commands, initial variables) open through one hook in the
+// services. A window that saves writes through target() (ButtonTarget).
 #pragma once
 
 #include <functional>
@@ -40,8 +39,7 @@ struct DeckEditorServices {
   bool dev_mode = false;
   // `save_deck`: stores the editor's deck (the editor's copy is handed over).
   std::function<void(model::DeckEditorState& editor)> save_deck;
-  // Opens one of the six button windows on the button; empty until its
-  // window exists.
+  // Opens one of the six button windows on the button.
   std::function<void(ObjDeckEditor& editor, Action window, const ButtonAddress& button)> open_button_window;
   // Ctrl+Tab: opens the variable viewer in front of the editor, or closes it.
   std::function<void(ObjDeckEditor& editor)> toggle_variable_viewer;
@@ -109,7 +107,6 @@ class ObjDeckEditor final : public frame::Window {
   void draw_buttons();
   void draw_button_markers(rt::Handle button, double x, double y, double w, double h);
 
-  std::string text(const char* section, const char* key) const;
   void toast(const char* key);
   bool focus_here() const;
   void open_button_window(Action window);
@@ -148,8 +145,5 @@ ObjDeckEditor* open_deck_editor(const frame::Opener& opener, Context& context, D
 // outlines along the inside of the rectangle, each bottom one pixel further
 // in than its right side; the colour stays set for what is drawn next.
 void draw_button_selected(rt::Display& d, double x1, double y1, double x2, double y2, Colour colour);
-
-// The text of the toast an empty button-window hook shows.
-std::string not_available_text(Action window);
 
 }  // namespace ui::deck_editor

@@ -19,6 +19,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/deck_button.h"
+#include "ui/paint/palette.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -33,13 +34,10 @@ namespace {
 namespace keys = model::button_keys;
 namespace deck_keys = model::deck_keys;
 
-constexpr Colour kLabel = Colour::bgr(0xBBBBBB);
-constexpr Colour kCanvasLine = Colour::bgr(0xAAAAAA);
 constexpr Colour kStoredPlace = Colour::bgr(16729122);
 constexpr Colour kMoveTarget = Colour::bgr(2250239);
 constexpr Colour kSelectedButton = Colour::bgr(128);
 constexpr Colour kSelectedCell = Colour::bgr(0xFFFFFF);
-constexpr Colour kGreyIcon = Colour::bgr(0x808080);
 constexpr double kMarkerPitch = 18;
 constexpr double kMarkerSide = 16;
 constexpr int kMarkerCount = 13;
@@ -141,7 +139,7 @@ void ObjDeckEditor::draw_editor() {
 
   // The frame: a shadow, the main window dimmed under it, the body.
   d.set_alpha(1);
-  d.set_colour(Colour::bgr(0x333333).runtime());
+  d.set_colour(palette::kBody.runtime());
   d.draw_rectangle(15, 15, w, h, false);
   d.set_colour(Colour::bgr(0x777777).runtime());
   d.set_blend_mode(rt::BlendMode::Subtractive);
@@ -149,11 +147,11 @@ void ObjDeckEditor::draw_editor() {
   d.set_blend_mode(rt::BlendMode::Normal);
   d.set_colour(Colour::bgr(0x888888).runtime());
   d.draw_rectangle(5, 5, w - 5, h - 5, true);
-  d.set_colour(Colour::bgr(0x333333).runtime());
+  d.set_colour(palette::kBody.runtime());
   d.draw_rectangle(15, 15, w - 15, h - 15, false);
-  d.draw_rectangle_colour(18, 18, w - 18, h - 18, Colour::bgr(0x444444).runtime(), Colour::bgr(0x333333).runtime(),
-                          Colour::bgr(0x252525).runtime(), Colour::bgr(0x333333).runtime(), false);
-  d.set_colour(kLabel.runtime());
+  d.draw_rectangle_colour(18, 18, w - 18, h - 18, Colour::bgr(0x444444).runtime(), palette::kBody.runtime(),
+                          Colour::bgr(0x252525).runtime(), palette::kBody.runtime(), false);
+  d.set_colour(palette::kText.runtime());
 
   if (!draw_toolbar()) return;
   apply_grid_size();
@@ -208,7 +206,7 @@ bool ObjDeckEditor::draw_toolbar() {
   }
   const rt::Value image = maps.find(copy_.deck(), deck_keys::background_image);
   if (!(image.is_string() && image.string().empty()) && draw_icon(ui, caller(), 676, 75, 14, kWhite, "")) {
-    if (ui.runtime().dialogs().show_question(text("DeckEditor", "backgroundImageRemove"))) {
+    if (ui.dialogs().show_question(text("DeckEditor", "backgroundImageRemove"))) {
       copy_.push();
       copy_.set_deck_key(deck_keys::background_image, "");
     }
@@ -221,7 +219,7 @@ bool ObjDeckEditor::draw_toolbar() {
   if (draw_basic_button(ui, caller(), ui.window_width - 240, 30, 100, 30, text("Menu", "cancel")) && cancel())
     return false;
 
-  d.set_colour(kLabel.runtime());
+  d.set_colour(palette::kText.runtime());
   const std::string undo_text = text("ButtonEdit", "undo");
   d.draw_text(name_width + 345, 25, undo_text);
   const double undo_width = d.string_width(undo_text);
@@ -257,12 +255,13 @@ bool ObjDeckEditor::draw_toolbar() {
   if (copy_.undo_steps() > 0) {
     if (draw_icon(ui, caller(), icons_x, 24, 1, kWhite, "")) undo();
   } else if (const Assets* assets = ui.assets()) {
-    d.draw_sprite_ext(assets->sprite(SpriteId::icon), 1, icons_x, 24, 1, 1, 0, kGreyIcon.runtime(), d.alpha());
+    d.draw_sprite_ext(assets->sprite(SpriteId::icon), 1, icons_x, 24, 1, 1, 0, palette::kGreyed.runtime(), d.alpha());
   }
   if (copy_.redo_steps() > 0) {
     if (draw_icon(ui, caller(), icons_x + 25, 24, 2, kWhite, "")) redo();
   } else if (const Assets* assets = ui.assets()) {
-    d.draw_sprite_ext(assets->sprite(SpriteId::icon), 2, icons_x + 25, 24, 1, 1, 0, kGreyIcon.runtime(), d.alpha());
+    d.draw_sprite_ext(assets->sprite(SpriteId::icon), 2, icons_x + 25, 24, 1, 1, 0, palette::kGreyed.runtime(),
+                      d.alpha());
   }
   return true;
 }
@@ -320,7 +319,7 @@ void ObjDeckEditor::draw_canvas() {
   d.draw_rectangle(389, 58, 433, 102, false);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(389, 58, 433, 102, true);
-  d.set_colour(kCanvasLine.runtime());
+  d.set_colour(palette::kLightLine.runtime());
   d.draw_rectangle(kGridBorder, kGridTop, right, bottom, true);
   d.draw_rectangle(388, 57, 432, 101, true);
 

@@ -19,13 +19,12 @@ constexpr const char* kInitSection = "InitVariables";
 }  // namespace
 
 ObjInitVariable::ObjInitVariable(Context& context, Services services) : ToolWindow(context), s_(std::move(services)) {
+  text_section = kInitSection;
   w_width = kWidth;
   w_height = kHeight;
   boxes.text_box.assign(1, "");
   boxes.text_box_number.assign(1, 0);
 }
-
-std::string ObjInitVariable::text(const char* key) const { return context().text(kInitSection, key); }
 
 void ObjInitVariable::message(const char* key) const { (void)context().dialogs().show_message_async(text(key)); }
 

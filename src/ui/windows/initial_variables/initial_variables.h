@@ -50,7 +50,6 @@ class ObjInitVariable final : public frame::ToolWindow {
   void write_back() override;
 
  private:
-  std::string text(const char* key) const;
   void message(const char* key) const;
   bool editable() const { return persist || force_on; }
   // False when the window closed.

@@ -2,6 +2,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/info_tip.h"
 #include "ui/widgets/placed_fields.h"
@@ -18,7 +19,6 @@ namespace ui::initial_variables {
 
 namespace {
 
-constexpr Colour kInitLabel = Colour::bgr(0xEEEEEE);
 constexpr double kInitInfoIcon = 4;
 constexpr double kExampleTip = 28481;
 
@@ -31,7 +31,7 @@ void ObjInitVariable::draw_content() {
   if (assets) d.set_font(assets->font(FontId::normal));
   d.set_colour(kBlack.runtime());
   d.draw_text(x + 16, y + 10, text("jsonFormat"));
-  d.set_colour(kInitLabel.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   d.draw_text(x + 15, y + 9, text("jsonFormat"));
 
   boxes.allow_click = allow_click;
@@ -50,7 +50,7 @@ void ObjInitVariable::draw_content() {
     d.set_halign(rt::HAlign::Center);
     d.set_colour(kBlack.runtime());
     d.draw_text_ext(x + w_width / 2 + 1, y + 201, text("persitentDisabled"), 21, 300);
-    d.set_colour(kInitLabel.runtime());
+    d.set_colour(palette::kBrightText.runtime());
     d.draw_text_ext(x + w_width / 2, y + 200, text("persitentDisabled"), 21, 300);
     d.set_halign(rt::HAlign::Left);
     if (draw_basic_button(ui, caller(), x + 100, y + 300, 300, 27, text("enablePersistent"))) force_on = true;

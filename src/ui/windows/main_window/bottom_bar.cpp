@@ -10,6 +10,7 @@
 #include "ui/context.h"
 #include "ui/menus/menu_list.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/windows/main_window/main_window.h"
@@ -20,7 +21,6 @@ namespace ui::main_window {
 
 namespace {
 
-constexpr Colour kStatusText = Colour::rgb(0xDDDDDD);
 constexpr Colour kConnected = Colour::rgb(0x00DD00);
 constexpr Colour kDisconnected = Colour::rgb(0xDD3300);
 constexpr double kMoreIcon = 23;
@@ -38,10 +38,10 @@ void draw_connection_status(Context& context, MainWindowState& state, MainWindow
   if (state.bigger > 0.5) {
     static constexpr const char* kLabels[4] = {"bridge", "twitchChat", "twitchPubsub", "mainOBS"};
     use_font(context, FontId::label);
-    display.set_colour(kStatusText.runtime());
+    display.set_colour(palette::kRowText.runtime());
     for (int row = 0; row < 4; ++row)
       paint::drop_shadow_text(context, 28, height - 170 - 20 * row,
-                              context.text("connectionInfo", kLabels[row]), kStatusText);
+                              context.text("connectionInfo", kLabels[row]), palette::kRowText);
     use_font(context, FontId::normal);
   }
   const Assets* assets = context.assets();
@@ -89,14 +89,14 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
 
   display.set_blend_mode(rt::BlendMode::Subtractive);
   display.draw_rectangle_colour(0, height - 49, width, height - 34, kBlack.runtime(), kBlack.runtime(),
-                                Colour::rgb(0x333333).runtime(), Colour::rgb(0x333333).runtime(), false);
+                                palette::kBody.runtime(), palette::kBody.runtime(), false);
   display.set_blend_mode(rt::BlendMode::Normal);
   display.set_colour(Colour::rgb(0x2A2A2A).runtime());
   display.draw_rectangle(0, height - 34, width, height, false);
   display.draw_rectangle_colour(0, height - 31, width, height, Colour::rgb(0x444444).runtime(),
-                                Colour::rgb(0x333333).runtime(), Colour::rgb(0x252525).runtime(),
-                                Colour::rgb(0x333333).runtime(), false);
-  display.set_colour(Colour::rgb(0xAAAAAA).runtime());
+                                palette::kBody.runtime(), Colour::rgb(0x252525).runtime(),
+                                palette::kBody.runtime(), false);
+  display.set_colour(palette::kLightLine.runtime());
   display.draw_line(0, height - 35, width, height - 35);
   display.set_colour(kBlack.runtime());
   display.draw_line(0, height - 34, width, height - 34);
@@ -111,8 +111,8 @@ void draw_bottom_bar(Context& context, MainWindowState& state, MainWindowService
       pending != 0 ? context.text("generalAlerts", "requestsPending", static_cast<double>(pending),
                                            version)
                    : context.text("generalAlerts", "version", version);
-  paint::drop_shadow_text(context, width - 6 - state.textOffset, height - 39, corner, kStatusText);
-  display.set_colour(kStatusText.runtime());
+  paint::drop_shadow_text(context, width - 6 - state.textOffset, height - 39, corner, palette::kRowText);
+  display.set_colour(palette::kRowText.runtime());
   display.set_halign(rt::HAlign::Left);
   display.set_valign(rt::VAlign::Top);
   use_font(context, FontId::normal);

@@ -146,7 +146,7 @@ bool report_deck_commands(DeckOperations& ops) {
   rt::Runtime& runtime = ops.services.runtime;
   const rt::Handle deck = runtime.lists().get(ops.decks.main_json, s).handle();
   const std::string question = command_report_summary(runtime, deck) + "\r\rCopy a more detailed report?";
-  if (!runtime.dialogs().show_question(question)) return true;
+  if (!ops.context.dialogs().show_question(question)) return true;
   const std::string report = command_report_details(runtime, deck, ops.decks.command_list);
   ops.services.alerts.scr_alert("Report has been copied to clipboard.");
   runtime.clipboard().set_text(report);

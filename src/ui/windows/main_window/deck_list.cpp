@@ -17,6 +17,7 @@
 #include "ui/menus/menu_list.h"
 #include "ui/paint/colour.h"
 #include "ui/paint/deck_button.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/windows/main_window/main_window.h"
@@ -27,10 +28,8 @@ namespace ui::main_window {
 namespace {
 
 constexpr double kLockIcon = 37;
-constexpr Colour kSlot = Colour::rgb(0x333333);
 constexpr Colour kSlotTop = Colour::rgb(0x444444);
 constexpr Colour kSlotBottom = Colour::rgb(0x252525);
-constexpr Colour kSlotEdge = Colour::rgb(0xAAAAAA);
 constexpr Colour kNameBottom = Colour::rgb(0xC0C0C0);
 constexpr Colour kOff = Colour::rgb(0xFF0000);
 
@@ -164,16 +163,16 @@ void switch_deck(MainWindowServices& services, rt::Handle deck, const DeckLook& 
 void draw_slot(rt::Display& display, double x, double y) {
   // The plain fill shows only in the ring the shaded fill leaves free;
   // filling just that ring looks the same at a fifth of the pixels.
-  display.set_colour(kSlot.runtime());
+  display.set_colour(palette::kBody.runtime());
   display.draw_rectangle(x - 15, y, x + 175, y + 1, false);
   display.draw_rectangle(x - 15, y + 204, x + 175, y + 205, false);
   display.draw_rectangle(x - 15, y + 2, x - 14, y + 203, false);
   display.draw_rectangle(x + 174, y + 2, x + 175, y + 203, false);
-  display.draw_rectangle_colour(x - 13, y + 2, x + 173, y + 203, kSlotTop.runtime(), kSlot.runtime(),
-                                kSlotBottom.runtime(), kSlot.runtime(), false);
+  display.draw_rectangle_colour(x - 13, y + 2, x + 173, y + 203, kSlotTop.runtime(), palette::kBody.runtime(),
+                                kSlotBottom.runtime(), palette::kBody.runtime(), false);
   display.set_colour(kBlack.runtime());
   display.draw_rectangle(x - 15, y, x + 175, y + 205, true);
-  display.set_colour(kSlotEdge.runtime());
+  display.set_colour(palette::kLightLine.runtime());
   display.draw_rectangle(x - 16, y - 1, x + 174, y + 204, true);
 }
 

@@ -34,7 +34,7 @@ bool unlock_deck(DeckOperations& ops, std::ptrdiff_t index) {
   if (index < 0 || !lists.exists(ops.decks.main_json) || !lists.is_map(ops.decks.main_json, index)) return false;
   const rt::Handle deck = lists.get(ops.decks.main_json, index).handle();
   const std::string typed =
-      runtime.dialogs().get_string(ops.context.text("deckRightClick", "pwDeck"), "");
+      ops.context.dialogs().get_string(ops.context.text("deckRightClick", "pwDeck"), "");
   // The press on the icon started a drag as well.
   ops.window.drag_x = -1;
   // Without a stored digest no typed text matches: a deck marked protected

@@ -8,6 +8,7 @@
 #include "ui/context.h"
 #include "ui/menus/popup_menu.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/alert.h"
 #include "ui/widgets/buttons.h"
 #include "ui/windows/main_window/main_window_state.h"
@@ -44,9 +45,9 @@ void draw_bar(rt::Display& d, double w, double height) {
   d.set_blend_mode(rt::BlendMode::Normal);
   d.set_colour(Colour::rgb(0x2A2A2A).runtime());
   d.draw_rectangle(0, -1, 34 + w, height, false);
-  d.draw_rectangle_colour(0, -1, 31 + w, height, Colour::rgb(0x444444).runtime(), Colour::rgb(0x333333).runtime(),
-                          Colour::rgb(0x252525).runtime(), Colour::rgb(0x333333).runtime(), false);
-  d.set_colour(Colour::rgb(0xAAAAAA).runtime());
+  d.draw_rectangle_colour(0, -1, 31 + w, height, Colour::rgb(0x444444).runtime(), palette::kBody.runtime(),
+                          Colour::rgb(0x252525).runtime(), palette::kBody.runtime(), false);
+  d.set_colour(palette::kLightLine.runtime());
   d.draw_line(34 + w, -1, 34 + w, height);
   d.set_colour(kBlack.runtime());
   d.draw_line(35 + w, -1, 35 + w, height);

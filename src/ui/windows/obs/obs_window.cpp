@@ -94,8 +94,4 @@ rt::Handle ObjObsConnectionData::record_at(std::size_t index) const {
   return lists.get(data, at).handle();
 }
 
-std::string ObjObsConnectionData::text(const char* section, const char* key) const {
-  return context().text(section, key);
-}
-
 }  // namespace ui::obs_window

@@ -101,7 +101,6 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   void delete_row(std::size_t index);
   std::size_t connection_count() const;
   rt::Handle record_at(std::size_t index) const;
-  std::string text(const char* section, const char* key) const;
   // A box of the record at `index` in the row at `slot`: number `field` of
   // the record's ten.
   text_box::BoxLayout row_box(const PlacedField& place, double index, int field, int slot, int style,

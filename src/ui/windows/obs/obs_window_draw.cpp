@@ -15,6 +15,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/placed_fields.h"
@@ -26,7 +27,6 @@ namespace {
 
 namespace keys = model::obs_connection_keys;
 
-constexpr Colour kLabel = Colour::bgr(0xBBBBBB);
 constexpr double kEvenBand = 0.2, kOddBand = 0.3;
 
 // Every printable ASCII character but the space.
@@ -112,7 +112,7 @@ void ObjObsConnectionData::draw_row_band(int slot, double index) const {
   d.draw_rectangle(x + kRowLeft, top, x + kRowRight, bottom, false);
   d.set_alpha(1);
   d.draw_rectangle(x + kRowLeft + 1, top + 1, x + kRowRight + 1, bottom + 1, true);
-  d.set_colour(kLabel.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_rectangle(x + kRowLeft, top, x + kRowRight, bottom, true);
 }
 
@@ -130,7 +130,7 @@ void ObjObsConnectionData::draw_row_fields(int slot, double index, rt::Handle re
   rt::Display& d = ui.display();
   rt::MapStore& maps = s_.obs.runtime.maps();
   const double r = box_height * slot;
-  d.set_colour(kLabel.runtime());
+  d.set_colour(palette::kText.runtime());
   d.set_alpha(1);
   for (const FieldLabel& label : kLabels)
     d.draw_text(x + label.x, y + label.y + r, label.key ? text("OBS", label.key) : std::string("IP"));

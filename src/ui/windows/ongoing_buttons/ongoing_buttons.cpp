@@ -36,11 +36,10 @@ void describe(const rt::MapStore& maps, rt::Handle button_id_list, const rt::Val
 
 ObjOngoingButtons::ObjOngoingButtons(Context& context, Services services)
     : ToolWindow(context), services_(std::move(services)) {
+  text_section = "ActiveButtons";
   w_width = 820;
   w_height = 520;
 }
-
-std::string ObjOngoingButtons::text(std::string_view key) const { return context().text("ActiveButtons", key); }
 
 void ObjOngoingButtons::on_create() {
   ToolWindow::on_create();

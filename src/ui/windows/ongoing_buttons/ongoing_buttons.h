@@ -75,7 +75,6 @@ class ObjOngoingButtons final : public frame::ToolWindow {
   void drop_queues();
   // Takes the entry out of its queue; an emptied queue goes with it.
   void remove_queued(const ListRow& row);
-  std::string text(std::string_view key) const;
   // Walks the running runs, then the queued runs; `visit` gets each row's
   // button id and says whether it wants the row made.
   template <class Visit>

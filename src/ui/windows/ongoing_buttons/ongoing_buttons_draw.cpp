@@ -6,6 +6,7 @@
 #include "runtime/runtime.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/placed_fields.h"
@@ -17,9 +18,6 @@ namespace ui::ongoing_buttons {
 
 namespace {
 
-constexpr Colour kLabelColour = Colour::bgr(0xCCCCCC);
-constexpr Colour kRunningText = Colour::bgr(0xEEEEEE);
-constexpr Colour kQueuedText = Colour::bgr(0x777777);
 constexpr double kStopIcon = 14;
 
 // Shades by kind and by the parity of the rows still free on the page
@@ -77,22 +75,22 @@ void ObjOngoingButtons::draw_content() {
   const std::string header = text("idGroupTitleTime");
   const std::vector<std::string> headings = column_headings(header);
   if (headings.empty()) {
-    paint::drop_shadow_text(ui, x + 39, y + 11, header, kLabelColour);
+    paint::drop_shadow_text(ui, x + 39, y + 11, header, palette::kLightText);
   } else {
     // Where the rows draw their values; the time is right-aligned as its values are.
-    paint::drop_shadow_text(ui, x + 40, y + 11, headings[0], kLabelColour);
-    paint::drop_shadow_text(ui, x + 180, y + 11, headings[1], kLabelColour);
-    paint::drop_shadow_text(ui, x + 320, y + 11, headings[2], kLabelColour);
+    paint::drop_shadow_text(ui, x + 40, y + 11, headings[0], palette::kLightText);
+    paint::drop_shadow_text(ui, x + 180, y + 11, headings[1], palette::kLightText);
+    paint::drop_shadow_text(ui, x + 320, y + 11, headings[2], palette::kLightText);
     d.set_halign(rt::HAlign::Right);
-    paint::drop_shadow_text(ui, x + 780, y + 11, headings[3], kLabelColour);
+    paint::drop_shadow_text(ui, x + 780, y + 11, headings[3], palette::kLightText);
     d.set_halign(rt::HAlign::Left);
   }
-  paint::drop_shadow_text(ui, x + 36, y + w_height - 47, text("interruptButtons"), kLabelColour);
-  paint::drop_shadow_text(ui, x + 390, y + w_height - 36, text("search"), kLabelColour);
+  paint::drop_shadow_text(ui, x + 36, y + w_height - 47, text("interruptButtons"), palette::kLightText);
+  paint::drop_shadow_text(ui, x + 390, y + w_height - 36, text("search"), palette::kLightText);
   const double list_bottom = 21.0 * max_amount;
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(x + 14, y + 36, x + w_width - 32, y + 37 + list_bottom, true);
-  d.set_colour(kLabelColour.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_rectangle(x + 13, y + 35, x + w_width - 33, y + 36 + list_bottom, true);
 
   const std::string& search = boxes.text_box[0];
@@ -106,7 +104,7 @@ void ObjOngoingButtons::draw_content() {
     const int rows_left = max_amount - row.place;
     d.set_colour(row_shade(row, rows_left).runtime());
     d.draw_rectangle(x + 14, y + 36 + yy, x + w_width - 33, y + 56 + yy, false);
-    const Colour ink = row.queued ? kQueuedText : kRunningText;
+    const Colour ink = row.queued ? palette::kDimText : palette::kBrightText;
     d.set_colour(ink.runtime());
     const double top = y + 36 + yy;
     paint::drop_shadow_text(ui, x + 40, top, row.button_id, ink);

@@ -23,10 +23,6 @@ ObjPatchNote::ObjPatchNote(Context& context, Services services, Source source)
   boxes.text_box.assign(1, "");
 }
 
-std::string ObjPatchNote::text(std::string_view section, std::string_view key) const {
-  return context().text(section, key);
-}
-
 void ObjPatchNote::refit() {
   w_width = context().window_width - kMargin;
   w_height = context().window_height - kMargin;

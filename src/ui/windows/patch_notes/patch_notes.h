@@ -65,7 +65,6 @@ class ObjPatchNote final : public frame::ToolWindow {
   void draw_content() override;
 
  private:
-  std::string text(std::string_view section, std::string_view key) const;
   void draw_heading();
 
   Services services_;

@@ -4,6 +4,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/placed_fields.h"
 #include "ui/windows/patch_notes/patch_notes.h"
@@ -12,7 +13,6 @@ namespace ui::patch_notes {
 
 namespace {
 
-constexpr Colour kHeading = Colour::bgr(0xBBBBBB);
 constexpr double kHeadingScale = 0.5;
 constexpr int kNotesStyle = 2;
 // Every character is refused, so nothing can be typed or pasted into the notes.
@@ -31,7 +31,7 @@ void ObjPatchNote::draw_heading() {
   const std::string heading = text("PatchNotes", "nameSingular");
   d.set_colour(kBlack.runtime());
   d.draw_text_transformed(x + 2 + half(w_width), y + 7, heading, kHeadingScale, kHeadingScale, 0);
-  d.set_colour(kHeading.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_text_transformed(x + half(w_width), y + 5, heading, kHeadingScale, kHeadingScale, 0);
   d.set_halign(rt::HAlign::Left);
   if (assets) d.set_font(assets->font(FontId::normal));

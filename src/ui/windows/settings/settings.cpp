@@ -46,11 +46,10 @@ std::vector<Language> language_list(rt::Runtime& runtime, const core::CoreState&
 }  // namespace
 
 ObjSettings::ObjSettings(Context& context, Services services) : ToolWindow(context), services_(std::move(services)) {
+  text_section = "DRUVOSettings";
   w_width = 440;
   w_height = 550;
 }
-
-std::string ObjSettings::text(std::string_view key) const { return context().text("DRUVOSettings", key); }
 
 void ObjSettings::on_create() {
   ToolWindow::on_create();

@@ -107,7 +107,6 @@ class ObjSettings final : public frame::ToolWindow {
   // Save's checks; the message and false when one fails.
   bool ports_pass();
   void apply_servers(bool password_changed);
-  std::string text(std::string_view key) const;
 
   Services services_;
   MenuAsks asks_;

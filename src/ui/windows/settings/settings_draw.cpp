@@ -6,6 +6,7 @@
 #include "runtime/graphics/display.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -18,7 +19,6 @@ namespace ui::settings {
 
 namespace {
 
-constexpr Colour kLabel = Colour::bgr(0xCCCCCC);
 constexpr Colour kNote = Colour::bgr(0x99CCEE);
 constexpr std::string_view kPrintableAscii =
     "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
@@ -52,7 +52,7 @@ struct Tip {
 };
 
 void engraved_line(rt::Display& d, double x, double y, double left, double right, double at) {
-  d.set_colour(kLabel.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_line(x + left, y + at, x + right, y + at);
   d.set_colour(kBlack.runtime());
   d.draw_line(x + left + 1, y + at + 1, x + right + 1, y + at + 1);
@@ -84,7 +84,7 @@ void ObjSettings::draw_content() {
   rt::Display& d = context().display();
   engraved_line(d, x, y, 20, 420, 130);
   engraved_line(d, x, y, 20, 420, 294);
-  d.set_colour(Colour::bgr(0xBBBBBB).runtime());
+  d.set_colour(palette::kText.runtime());
   if (!draw_server_and_options()) return;
   if (!draw_size_and_reset()) return;
   if (!draw_bottom_buttons()) return;
@@ -100,11 +100,11 @@ bool ObjSettings::draw_server_and_options() {
   boxes.allow_click = allow_click;
 
   open_tuvimpanel = draw_checkbox(ui, caller(), x + 26, y + 38, open_tuvimpanel, text("allowDDBridge"));
-  draw_field_label(ui, kPortField, x, y, kLabel, text(kPortField.label_key));
+  draw_field_label(ui, kPortField, x, y, palette::kLightText, text(kPortField.label_key));
   text_box::scr_text_box(ui, boxes,
                          placed_box(kPortField, kPortBox, x, y,
                                     {.height = kBoxHeight, .style = port_editable ? 0 : 3, .editable = port_editable}));
-  draw_field_label(ui, kPasswordField, x, y, kLabel, text(kPasswordField.label_key));
+  draw_field_label(ui, kPasswordField, x, y, palette::kLightText, text(kPasswordField.label_key));
   // Both styles show stars: the password is never drawn in the clear.
   text_box::scr_text_box(ui, boxes,
                          placed_box(kPasswordField, kPasswordBox, x, y,
@@ -116,7 +116,7 @@ bool ObjSettings::draw_server_and_options() {
   ask_protection();
 
   // The language selector: the chosen language's name, a menu of them on a press.
-  d.set_colour(kLabel.runtime());
+  d.set_colour(palette::kLightText.runtime());
   const DropDownField language{kLanguageField, x + 280, y + 310, 119, 25, shown_language};
   draw_drop_down(ui, caller(), *this, asks_, language, [this] {
     menus::MenuList list;
@@ -141,18 +141,18 @@ void ObjSettings::ask_protection() {
 bool ObjSettings::draw_size_and_reset() {
   Context& ui = context();
   rt::Display& d = ui.display();
-  draw_field_label(ui, kFrameRateField, x, y, kLabel, text(kFrameRateField.label_key));
+  draw_field_label(ui, kFrameRateField, x, y, palette::kLightText, text(kFrameRateField.label_key));
   text_box::scr_text_box(ui, boxes, placed_box(kFrameRateField, kFrameRateBox, x, y, {.height = kBoxHeight}));
-  paint::drop_shadow_text(ui, x + 30, y + 345, text("interfaceSize"), kLabel);
+  paint::drop_shadow_text(ui, x + 30, y + 345, text("interfaceSize"), palette::kLightText);
   zoom = draw_slider(ui, caller(), kZoomSlider, x + 40, y + 385, 360, zoom - 5, kZoomSteps) + 5;
   // The new size comes in once the button is up, not while dragging.
   if (zoom != zoom_of(ui.interface_zoom) && ui.text_left_click == 0) {
     ui.interface_zoom = zoom / 10;
     return false;
   }
-  paint::drop_shadow_text(ui, x + 19, y + 400, "200%", kLabel);
-  paint::drop_shadow_text(ui, x + 140, y + 400, "100%", kLabel);
-  paint::drop_shadow_text(ui, x + 386, y + 400, "50%", kLabel);
+  paint::drop_shadow_text(ui, x + 19, y + 400, "200%", palette::kLightText);
+  paint::drop_shadow_text(ui, x + 140, y + 400, "100%", palette::kLightText);
+  paint::drop_shadow_text(ui, x + 386, y + 400, "50%", palette::kLightText);
 
   const std::string caption = text("reset");
   reset_caption_width_ = d.string_width(caption);

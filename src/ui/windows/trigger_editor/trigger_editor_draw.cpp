@@ -13,6 +13,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -26,10 +27,6 @@ namespace ui::trigger_editor {
 namespace {
 
 constexpr Colour kPanel = Colour::rgb(0x2F2F2F);
-constexpr Colour kLight = Colour::rgb(0xBBBBBB);
-constexpr Colour kUpArrow = Colour::rgb(0xAAAAAA);
-constexpr Colour kTitle = Colour::rgb(0xCCCCCC);
-constexpr Colour kAddFill = Colour::rgb(0x222222);
 constexpr Colour kAddLit = Colour::rgb(0x555555);
 constexpr double kAddIcon = 9;
 // What the header calls a record of no type the editor knows.
@@ -55,7 +52,7 @@ void ObjTriggers::draw_content() {
   rt::Display& d = ui.display();
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(x + 17, y + 17, x + 684, y + 530, true);
-  d.set_colour(kLight.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_rectangle(x + 16, y + 16, x + 683, y + 529, true);
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
   if (draw_basic_button(ui, caller(), x + 40, y + w_height - 45, 100, 28, ui.text("Menu", "cancel"))) {
@@ -103,11 +100,11 @@ void ObjTriggers::draw_add_row(double top, const Caller& row_caller) {
   Context& ui = context();
   rt::Display& d = ui.display();
   const double bottom = top + kAddRowHeight;
-  d.set_colour(kAddFill.runtime());
+  d.set_colour(palette::kPanel.runtime());
   d.draw_rectangle(x + 20, top, x + 682, bottom - 5, false);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(x + 20, top, x + 682, bottom - 5, true);
-  d.set_colour(kLight.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_rectangle(x + 19, top, x + 681, bottom - 4, true);
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
   // The last 22 pixels of the row take no press.
@@ -130,22 +127,23 @@ bool RowPass::header() {
   d.set_colour(kPanel.runtime());
   d.draw_rectangle(x + 20, yy, x + 682, yy + height - 6, false);
   d.draw_rectangle(x + 20, yy, x + 682, yy + height - 6, true);
-  d.set_colour(kLight.runtime());
+  d.set_colour(palette::kText.runtime());
   d.draw_rectangle(x + 19, yy - 1, x + 681, yy + height - 7, true);
   const auto at = static_cast<std::ptrdiff_t>(index_);
   if (index_ > 0) {
     const bool up = draw_basic_button(ui, caller_, x + 661, yy + 1, 20, 16, "");
-    d.set_colour(kUpArrow.runtime());
+    d.set_colour(palette::kLightLine.runtime());
     d.draw_triangle(x + 663, yy + 11, x + 670, yy + 3, x + 677, yy + 11, false);
     if (up) move_element(lists, w_.triggers, at, at - 1);
   }
   if (index_ + 1 < size) {
     const bool down = draw_basic_button(ui, caller_, x + 661, yy + height - 23, 20, 16, "");
-    d.set_colour(kLight.runtime());
+    d.set_colour(palette::kText.runtime());
     d.draw_triangle(x + 663, yy + height - 19, x + 670, yy + height - 11, x + 677, yy + height - 19, false);
     if (down) move_element(lists, w_.triggers, at, at + 1);
   }
-  paint::drop_shadow_text(ui, x + 23, yy, type_ ? std::string(type_->name) : std::string(kUnknownType), kTitle);
+  paint::drop_shadow_text(ui, x + 23, yy, type_ ? std::string(type_->name) : std::string(kUnknownType),
+                          palette::kLightText);
   if (draw_basic_button(ui, caller_, x + 583, yy + height - 34, 75, 27, ui.text("Menu", "delete"))) {
     // The record goes with its place; the button keeps it unless Save.
     if (static_cast<std::size_t>(at) < lists.size(w_.triggers)) lists.remove(w_.triggers, at);

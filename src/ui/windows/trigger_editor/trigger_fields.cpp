@@ -11,6 +11,7 @@
 #include "ui/context.h"
 #include "ui/menus/menu_list.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -28,7 +29,6 @@ namespace {
 namespace k = model::trigger_keys;
 using model::TriggerType;
 
-constexpr Colour kLabel = Colour::rgb(0xCCCCCC);
 constexpr double kSelectIcon = 20, kObsPicture = 15;
 constexpr double kBoxHeight = 23;
 // The rows' box shapes, from the window's left edge and the row's top.
@@ -68,7 +68,7 @@ void RowPass::select_font(FontId font) const {
 }
 
 void RowPass::label(double dx, double dy, const std::string& shown) const {
-  paint::drop_shadow_text(w_.context(), x_ + dx, yy_ + dy, shown, kLabel);
+  paint::drop_shadow_text(w_.context(), x_ + dx, yy_ + dy, shown, palette::kLightText);
 }
 
 void RowPass::check_box(double dx, double dy, const char* key, const std::string& shown) const {
@@ -350,7 +350,7 @@ void RowPass::youtube_range_fields() {
 
 void RowPass::program_event_fields() {
   label(261, 10, text("type"));
-  w_.context().display().set_colour(kLabel.runtime());
+  w_.context().display().set_colour(palette::kLightText.runtime());
   select_font(FontId::normal);
   box(0, k::type, plain_field(294, 5, 270), false, 4);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::ProgramEvent, map_, program_event_menu());
@@ -359,7 +359,7 @@ void RowPass::program_event_fields() {
 void RowPass::event_kind_fields() {
   Context& ui = w_.context();
   label(261, 10, text("type"));
-  ui.display().set_colour(kLabel.runtime());
+  ui.display().set_colour(palette::kLightText.runtime());
   select_font(FontId::normal);
   shown_box(event_kind_name(type_->type, ui.runtime().maps().find(map_, k::type)), 294, 5, 270, 4);
   if (zone(294, 5, 564, 28)) w_.ask(MenuKind::EventKind, map_, event_kind_menu(type_->type));

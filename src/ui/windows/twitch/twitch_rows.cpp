@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "runtime/system/datetime.h"
+#include "ui/paint/palette.h"
 
 namespace ui::twitch {
 
@@ -15,7 +16,7 @@ constexpr double kTolerance = 0.00001;
 Badge badge_of(std::string_view broadcaster_type) {
   if (broadcaster_type == "Normal") return {};
   if (broadcaster_type == "Affiliate") return {true, Colour::rgb(0x999999), Colour::rgb(0xEECC88)};
-  if (broadcaster_type == "Partner") return {true, Colour::rgb(0xBBBBBB), Colour::rgb(0xFFAA44)};
+  if (broadcaster_type == "Partner") return {true, palette::kText, Colour::rgb(0xFFAA44)};
   return {true, Colour::rgb(0xFFFFFF), Colour::rgb(0xEE5522)};
 }
 

@@ -34,10 +34,6 @@ ObjTwitch::ObjTwitch(Context& context, TwitchWindowServices services)
   window_name = text("TwitchConnections", "name");
 }
 
-std::string ObjTwitch::text(std::string_view section, std::string_view key) const {
-  return context().text(section, key);
-}
-
 std::vector<std::string> ObjTwitch::account_keys() const {
   std::vector<std::string> found;
   rt::MapStore& maps = runtime().maps();

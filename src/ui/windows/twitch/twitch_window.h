@@ -133,8 +133,6 @@ class ObjTwitch final : public frame::ToolWindow {
   bool draw_bar();
   void draw_scope_editor();
   void open_rewards(const std::string& user_id);
-  bool ask_close();
-  std::string text(std::string_view section, std::string_view key) const;
 
   TwitchWindowServices s_;
 };

@@ -19,6 +19,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
@@ -44,9 +45,7 @@ constexpr double kAvatar = 84;
 constexpr double kMarkerOff = kRoundBox, kMarkerOn = kRoundBox + 1;
 constexpr double kChannelPointsDepth = -200;
 
-constexpr Colour kRowText = Colour::rgb(0xCCCCCC);
 constexpr Colour kChatRow = Colour::rgb(0x606060);
-constexpr Colour kBright = Colour::rgb(0xEEEEEE);
 constexpr Colour kDim = Colour::rgb(0x999999);
 constexpr Colour kOffScope = Colour::rgb(0x666666);
 constexpr Colour kHighlight = Colour::rgb(0x0000FF);
@@ -64,8 +63,6 @@ rt::Handle checkbox_strip(Context& ui) { return ui.assets() ? ui.assets()->sprit
 
 }  // namespace
 
-bool ObjTwitch::ask_close() { return context().dialogs().show_question(text("TwitchConnections", "confirmClose")); }
-
 void ObjTwitch::on_draw() {
   Context& ui = context();
   keep_surface();
@@ -81,11 +78,9 @@ void ObjTwitch::on_draw() {
 bool ObjTwitch::draw_frame() {
   Context& ui = context();
   frame::draw_window_body(ui, x, y, w_width, w_height, window_name, tab_width());
-  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && ask_close()) {
-    destroy();
+  if (frame::draw_close_icon(ui, caller(), x, y, w_width) && close_asking("TwitchConnections", "confirmClose"))
     return false;
-  }
-  ui.display().set_colour(Colour::bgr(0xBBBBBB).runtime());
+  ui.display().set_colour(palette::kText.runtime());
   return true;
 }
 
@@ -109,11 +104,11 @@ bool ObjTwitch::draw_account_list() {
       d.set_alpha(1);
       d.set_colour(kBlack.runtime());
       d.draw_rectangle(x + 10, row_y - 2, x + 660, row_y + 111, true);
-      d.set_colour(kRowText.runtime());
+      d.set_colour(palette::kLightText.runtime());
       d.draw_rectangle(x + 9, row_y - 3, x + 659, row_y + 110, true);
       d.set_colour(kBlack.runtime());
       draw_avatar(key, row_y);
-      d.set_colour(kRowText.runtime());
+      d.set_colour(palette::kLightText.runtime());
       d.set_font(font_of(ui, FontId::normal));
       if (!draw_account_row(key, account, row_y, now)) return false;
       draw_listen_options(key, account, row_y);
@@ -187,7 +182,7 @@ bool ObjTwitch::draw_account_row(const std::string& key, rt::Handle account, dou
     (void)s_.linking.revoke(key);
     return false;
   }
-  d.set_colour(kRowText.runtime());
+  d.set_colour(palette::kLightText.runtime());
   const double name_width = d.string_width(name);
   d.set_font(font_of(ui, FontId::label));
   const std::string type = maps.find(account, keys::broadcaster_type).to_text();
@@ -206,7 +201,7 @@ bool ObjTwitch::draw_account_row(const std::string& key, rt::Handle account, dou
   const std::string join = text("TwitchConnections", "joinChat");
   d.set_colour(kBlack.runtime());
   d.draw_text(x + 142, row_y + 26, join);
-  d.set_colour((chat ? kBright : kDim).runtime());
+  d.set_colour((chat ? palette::kBrightText : kDim).runtime());
   d.draw_text(x + 141, row_y + 25, join);
 
   const double expire = maps.find(account, keys::expire).real();
@@ -222,7 +217,7 @@ void ObjTwitch::draw_listen_options(const std::string& key, rt::Handle account, 
   Context& ui = context();
   rt::Display& d = ui.display();
   rt::MapStore& maps = runtime().maps();
-  d.set_colour(kBright.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   d.draw_text(x + 410, row_y + 5, text("TwitchConnections", "listenFor"));
   const bool normal = maps.find(account, keys::broadcaster_type).to_text() == "Normal" &&
                       maps.find(account, keys::broadcaster_type).is_string();
@@ -241,7 +236,7 @@ void ObjTwitch::draw_listen_options(const std::string& key, rt::Handle account, 
     }
     for (const ListenOption& option : kListenTable) {
       if (option.every_account) continue;
-      d.set_colour(kBright.runtime());
+      d.set_colour(palette::kBrightText.runtime());
       d.draw_text(x + option.grey_x, row_y + option.grey_y, text("TwitchConnections", option.text_key));
     }
     for (const ListenOption& option : kListenTable)
@@ -273,10 +268,8 @@ bool ObjTwitch::draw_bar() {
     d.draw_text_ext(x + 10, y + 540, page_problem, -1, 649);
     d.set_font(font_of(ui, FontId::normal));
   }
-  if (draw_basic_button(ui, caller(), x + 582, y + 601, 80, 30, "Done") && ask_close()) {
-    destroy();
+  if (draw_basic_button(ui, caller(), x + 582, y + 601, 80, 30, "Done") && close_asking("TwitchConnections", "confirmClose"))
     return false;
-  }
   // Without the page no token could come back: the address is not offered.
   const Caller link_caller{caller().window, caller().allow_click && linkable};
   d.set_alpha(linkable ? 1 : kGreyedAlpha);

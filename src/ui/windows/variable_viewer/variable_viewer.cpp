@@ -28,10 +28,6 @@ ObjVariableWindow::ObjVariableWindow(Context& context, Services services)
   boxes.text_box.assign(1, "");
 }
 
-std::string ObjVariableWindow::text(std::string_view section, std::string_view key) const {
-  return context().text(section, key);
-}
-
 void ObjVariableWindow::copy(const std::string& copied, const char* confirmation) const {
   context().clipboard().set_text(copied);
   if (confirmation) context().alert(text("VariableViewer", confirmation));

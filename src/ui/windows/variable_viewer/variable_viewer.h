@@ -102,7 +102,6 @@ class ObjVariableWindow final : public frame::ToolWindow {
   bool picture_inputs(frame::PictureInputs& inputs) const override;
 
  private:
-  std::string text(std::string_view section, std::string_view key) const;
   void copy(const std::string& text, const char* confirmation) const;
   bool is_global_root() const;
   // Why a key may not be deleted, "" when it may.

@@ -11,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/placed_fields.h"
@@ -29,12 +30,8 @@ constexpr double kModeratorBadge = 40, kMemberBadge = 41;
 constexpr double kPictureLeft = 20, kDiscCentre = 64, kDiscRadius = 43;
 
 constexpr Colour kLinkNote = Colour::bgr(0x33AAEE);
-constexpr Colour kLight = Colour::bgr(0xDDDDDD);
-constexpr Colour kLabel = Colour::bgr(0xEEEEEE);
-constexpr Colour kViewBackground = Colour::bgr(0x333333);
 constexpr Colour kOwnerBox = Colour::bgr(0x00D6FF);
 constexpr Colour kLiveDot = Colour::bgr(0x0000FF);
-constexpr Colour kBoxFill = Colour::bgr(0xBBBBBB);
 constexpr Colour kSubscribers = Colour::bgr(0x9999EE);
 constexpr Colour kViews = Colour::bgr(0x99EE99);
 constexpr Colour kVideos = Colour::bgr(0xEEAA88);
@@ -133,11 +130,11 @@ void ObjYouTube::draw_link_panel() {
     ui.launcher().open(services_.addresses.help);
     patreon = 1;
   }
-  paint::drop_shadow_text(ui, x + 150, y + 569, ui.text("YouTubeConnection", "enterRefreshToken"), kLight);
+  paint::drop_shadow_text(ui, x + 150, y + 569, ui.text("YouTubeConnection", "enterRefreshToken"), palette::kRowText);
   if (assets) d.set_font(assets->font(FontId::normal));
-  paint::drop_shadow_text(ui, x + 10, y + 542, ui.text("YouTubeConnection", "refreshToken"), kLabel);
+  paint::drop_shadow_text(ui, x + 10, y + 542, ui.text("YouTubeConnection", "refreshToken"), palette::kBrightText);
   paint::drop_shadow_text(ui, x + 12, y + 434, ui.text("YouTubeConnection", "serverRequired"), kLinkNote);
-  d.set_colour(kLabel.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   // Masked: a refresh token is a password to the channel.
   boxes.allow_click = allow_click;
   constexpr PlacedField kTokenField{.x = kTokenBoxLeft, .y = kTokenBoxTop, .width = kTokenBoxWidth};
@@ -194,7 +191,7 @@ void ObjYouTube::draw_chat_rows() {
       d.set_colour(kOwnerBox.runtime());
       d.draw_rectangle(24, yy + 1, 27 + d.string_width(name), yy + 21, false);
     }
-    paint::drop_shadow_text_ext(ui, 25, yy, message, kRowSeparation, kRowWrap, kLight);
+    paint::drop_shadow_text_ext(ui, 25, yy, message, kRowSeparation, kRowWrap, palette::kRowText);
     paint::drop_shadow_text_ext(ui, 25, yy, name, kRowSeparation, kRowWrap, name_colour(maps.find(entry, "col").real()));
     // The whole row reacts, also where the view cuts it; the bar's strip does not.
     const HitBox row = HitBox::open(x + kChatViewLeft, y + kChatViewTop + yy, x + 771, y + kChatViewTop + yy + hh);
@@ -214,14 +211,14 @@ void ObjYouTube::draw_chat_rows() {
 void ObjYouTube::draw_chat_view() {
   Context& ui = context();
   rt::Display& d = ui.display();
-  d.set_colour(kViewBackground.runtime());
+  d.set_colour(palette::kBody.runtime());
   d.draw_rectangle(x + kChatViewLeft, y + kChatViewTop, x + 793, y + 427, false);
   d.set_colour(kBlack.runtime());
   if (d.surface_exists(ui.text_surface))
     d.draw_surface_part(ui.text_surface, 0, 0, kChatViewWidth, kChatViewHeight, x + kChatViewLeft, y + kChatViewTop);
   d.set_alpha(1);
   d.draw_rectangle(x + kChatViewLeft, y + kChatViewTop, x + 793, y + 427, true);
-  d.set_colour(kLight.runtime());
+  d.set_colour(palette::kRowText.runtime());
   d.draw_rectangle(x + 14, y + 154, x + 792, y + 426, true);
   // The chat bar runs upside down: its handle at the bottom shows the newest rows.
   const double f = scr_scroll_bar(ui, caller(), widget_ids::kYouTubeChatScrollBar, x + 776, y + 156, 16, 270,
@@ -284,14 +281,14 @@ bool ObjYouTube::draw_card(const std::string& key, rt::Handle account, double xx
   }
   // The shade lies over the picture, the dot and the button too.
   d.set_alpha(0.2);
-  d.set_colour(kBoxFill.runtime());
+  d.set_colour(palette::kText.runtime());
   for (const Box& b : kStatBoxes) d.draw_rectangle(left + b.left, y + b.top, left + b.right, y + b.bottom, false);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(left + 16, y + 16, left + 401, y + 121, false);
   d.set_alpha(1);
   d.draw_rectangle(left + 16, y + 16, left + 401, y + 121, true);
   for (const Box& b : kStatBoxes) d.draw_rectangle(left + b.left, y + b.top, left + b.right, y + b.bottom, true);
-  d.set_colour(kLight.runtime());
+  d.set_colour(palette::kRowText.runtime());
   d.draw_rectangle(left + 15, y + 15, left + 400, y + 120, true);
   for (const Box& b : kStatBoxes)
     d.draw_rectangle(left + b.left - 1, y + b.top - 1, left + b.right - 1, y + b.bottom - 1, true);
@@ -316,16 +313,16 @@ void ObjYouTube::draw_card_texts(rt::Handle account, double xx) {
     paint::drop_shadow_text(ui, left + 330, y + 21,
                             ui.text("YouTubeConnection", "liveStats", field("live_viewers"), field("live_totalviews"),
                                     field("live_likes"), field("live_dislikes")),
-                            kLight);
+                            palette::kRowText);
     d.set_halign(rt::HAlign::Left);
   }
   paint::drop_shadow_text(ui, left + 130, y + 45, ui.text("YouTubeConnection", "subscribers", field("subscriber_count")),
                           kSubscribers);
   paint::drop_shadow_text(ui, left + 130, y + 65, ui.text("YouTubeConnection", "views", field("view_count")), kViews);
   paint::drop_shadow_text(ui, left + 130, y + 85, ui.text("YouTubeConnection", "videos", field("video_count")), kVideos);
-  d.set_colour(kLight.runtime());
+  d.set_colour(palette::kRowText.runtime());
   if (assets) d.set_font(assets->font(FontId::normal));
-  paint::drop_shadow_text(ui, left + 120, y + 20, name, kLight);
+  paint::drop_shadow_text(ui, left + 120, y + 20, name, palette::kRowText);
 }
 
 }  // namespace ui::youtube

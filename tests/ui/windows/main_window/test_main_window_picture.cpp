@@ -28,6 +28,7 @@ rt::Image plain_picture(std::uint32_t pixel) {
 
 TEST(MainWindowPicture, AnUnchangedFrameShowsTheLastPictureWithoutBuildingIt) {
   MainWindowWorld w(1166, 924);
+  w.world.count_every_pass();
   for (int i = 0; i < 30; ++i) w.add_deck({"Deck " + std::to_string(i), i % 3 != 0, i % 7 == 0});
   w.world.runtime().lists().set(w.state.deck_picture, 2, w.world.display().sprite_create(plain_picture(0xFF3366CCu)));
   w.world.move(600, 500);
@@ -134,6 +135,7 @@ TEST(MainWindowPicture, EachChangeOfWhatTheWindowShowsBuildsItOnceAndShowsTheCha
     for (const Case& c : cases) {
       const std::string change = std::string(c.change) + (selected >= 0 ? ", a deck selected before" : "");
       MainWindowWorld w(1166, 924);
+      w.world.count_every_pass();
       for (int i = 0; i < 8; ++i) w.add_deck({"Deck " + std::to_string(i)});
       w.world.runtime().lists().set(w.state.deck_picture, 0,
                                     w.world.display().sprite_create(plain_picture(0xFF3366CCu)));
@@ -196,6 +198,8 @@ TEST(MainWindowPicture, TheSelectedDecksGlowPulsesWithoutAPassAsAFullPassDrawsIt
     // The same window twice: one keeps its picture, the other runs its pass
     // in every frame.
     MainWindowWorld kept(1166, 924), forced(1166, 924);
+    kept.world.count_every_pass();
+    forced.world.count_every_pass();
     for (MainWindowWorld* w : {&kept, &forced}) {
       for (int i = 0; i < 8; ++i) w->add_deck({"Deck " + std::to_string(i), i != 3});
       w->world.runtime().lists().set(w->state.deck_picture, 1,
@@ -249,6 +253,7 @@ TEST(MainWindowPicture, TheSelectedDecksGlowPulsesWithoutAPassAsAFullPassDrawsIt
 
 TEST(MainWindowPicture, KeptDeckButtonsStayWhileThePictureIsShownAgain) {
   MainWindowWorld w(1166, 924);
+  w.world.count_every_pass();
   w.add_decks({"A", "B", "C"});
   w.world.step(2);
   ASSERT_TRUE(w.world.context().deck_button_tiles);
@@ -265,6 +270,7 @@ TEST(MainWindowPicture, KeptDeckButtonsStayWhileThePictureIsShownAgain) {
 
 TEST(MainWindowPicture, KeptDeckButtonsStayAfterAnotherButtonIsLetGo) {
   MainWindowWorld w(1166, 924);
+  w.world.count_every_pass();
   w.add_decks({"A", "B", "C"});
   w.world.step(2);
   ui::Context& context = w.world.context();

@@ -25,6 +25,7 @@ struct Pair {
 
   explicit Pair(double selected) {
     for (MainWindowWorld* w : {&kept, &forced}) {
+      w->world.count_every_pass();
       for (int i = 0; i < 12; ++i) w->add_deck({"Deck " + std::to_string(i), i != 4});
       w->state.selected_deck = selected;
       w->world.move(1100, 20);
