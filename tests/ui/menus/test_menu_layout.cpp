@@ -202,9 +202,11 @@ TEST(MenuLayout, AHugeMenuOfLongNamesStaysInsideTheWindow) {
   world.step();
   ASSERT_FALSE(world.state().search_list.empty());
   EXPECT_GE(inside("searched"), 10);
-  for (const rt::DrawCall& call : world.draw_log())
-    if (call.call == "rectangle" || call.call == "outline" || call.call == "gradient")
+  for (const rt::DrawCall& call : world.draw_log()) {
+    if (call.call == "rectangle" || call.call == "outline" || call.call == "gradient") {
       EXPECT_LE(call.x + call.width, kWidth + 1) << call.describe();
+    }
+  }
 }
 
 }  // namespace
