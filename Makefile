@@ -42,15 +42,11 @@ XDG_DATA_HOME ?=
 DATA_HOME := $(if $(filter /%,$(XDG_DATA_HOME)),$(XDG_DATA_HOME),$(HOME)/.local/share)
 PROGRAM_FOLDER := $(if $(HOME_DIR),$(HOME_DIR),$(DATA_HOME)/druvo)
 
-# Only the program: the tests are not needed to start it. The Bridge page
-# goes where start-up looks for it (bridge/bridge.html in the program
-# folder), unless a page is there already: it holds the user's installed
-# extensions.
+# Only the program: the tests are not needed to start it. Start-up puts the
+# Bridge page into a program folder that has none.
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target druvo
 	@mkdir -p "$(PROGRAM_FOLDER)"
-	@[ -e "$(PROGRAM_FOLDER)/bridge/bridge.html" ] || \
-	  { mkdir -p "$(PROGRAM_FOLDER)/bridge" && cp bridge/bridge.html "$(PROGRAM_FOLDER)/bridge/bridge.html"; }
 	./$(BUILD)/druvo --home "$(PROGRAM_FOLDER)"
 
 test: configure
