@@ -12,6 +12,7 @@
 #include "ui/context.h"
 #include "ui/frame/picture.h"
 #include "ui/text_box/text_box_call.h"
+#include "ui/text_box/text_lines.h"
 #include "ui/widgets/scroll_bar.h"
 
 namespace ui::text_box {
@@ -35,24 +36,6 @@ constexpr StyleColours kStyles[] = {
 const StyleColours& colours_of(int style) { return kStyles[std::clamp(style, 0, 10)]; }
 
 long long lines_in(double height) { return static_cast<long long>(std::ceil(height / kLineHeight)); }
-
-// Lines line .. line + count - 1 of the text with their line feeds, as a view.
-std::string_view lines_view(std::string_view text, long long line, long long count) {
-  std::size_t start = 0;
-  for (long long i = 0; i < line; ++i) {
-    const std::size_t feed = text.find('\n', start);
-    if (feed == std::string_view::npos) return {};
-    start = feed + 1;
-  }
-  if (count <= 0) return {};
-  std::size_t end = start;
-  for (long long i = 0; i < count; ++i) {
-    const std::size_t feed = text.find('\n', i == 0 ? start : end + 1);
-    if (feed == std::string_view::npos) return text.substr(start);
-    end = feed;
-  }
-  return text.substr(start, end - start);
-}
 
 // Characters this far outside the inside are still drawn, for the glyphs'
 // overhang.

@@ -262,8 +262,7 @@ std::size_t string_pos_count(std::string_view text, std::string_view sub, long l
   return char_count(text.substr(0, found)) + 1;
 }
 
-std::string string_get_line(std::string_view text, long long line, long long count) {
-  if (text.find('\n') == std::string_view::npos) return line <= 0 ? std::string(text) : std::string();
+std::string_view lines_view(std::string_view text, long long line, long long count) {
   std::size_t start = 0;
   for (long long i = 0; i < line; ++i) {
     const std::size_t feed = text.find('\n', start);
@@ -274,10 +273,15 @@ std::string string_get_line(std::string_view text, long long line, long long cou
   std::size_t end = start;
   for (long long i = 0; i < count; ++i) {
     const std::size_t feed = text.find('\n', i == 0 ? start : end + 1);
-    if (feed == std::string_view::npos) return std::string(text.substr(start));
+    if (feed == std::string_view::npos) return text.substr(start);
     end = feed;
   }
-  return std::string(text.substr(start, end - start));
+  return text.substr(start, end - start);
+}
+
+std::string string_get_line(std::string_view text, long long line, long long count) {
+  if (text.find('\n') == std::string_view::npos) return line <= 0 ? std::string(text) : std::string();
+  return std::string(lines_view(text, line, count));
 }
 
 std::size_t column_at(std::string_view line, double target, TextMeasure& measure) {

@@ -119,6 +119,9 @@ class WidestLines {
 std::size_t string_pos_count(std::string_view text, std::string_view sub, long long n);
 // Lines line .. line + count - 1 joined by their line feeds.
 std::string string_get_line(std::string_view text, long long line, long long count);
+// Lines line .. line + count - 1 of the text with their line feeds, as a
+// view of it; none when count is 0 or less.
+std::string_view lines_view(std::string_view text, long long line, long long count);
 // The caret position nearest the point (x from the lines' left edge, y from
 // the top of line 0).
 std::size_t string_click_point(std::string_view text, double x, double y, TextMeasure& measure);
