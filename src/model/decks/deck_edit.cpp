@@ -155,6 +155,18 @@ void release_editor_maps(rt::MapStore& maps, DeckEditorState& editor, bool worki
   editor.changes = rt::kNoHandle;
 }
 
+// The deck in the deck list at its stored position, or at the end when it
+// has none; the list owns it from here.
+void put_deck(rt::ListStore& lists, Decks& decks, std::ptrdiff_t position, rt::Handle deck) {
+  if (position < 0) {
+    lists.add(decks.main_json, deck);
+    position = static_cast<std::ptrdiff_t>(lists.size(decks.main_json)) - 1;
+  } else {
+    lists.set(decks.main_json, position, deck);
+  }
+  lists.mark_map(decks.main_json, position);
+}
+
 }  // namespace
 
 int button_function_flags(rt::Runtime& runtime, rt::Handle button) {
@@ -247,13 +259,7 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
   bool working_copy_kept = false;
   if (edited || stored == rt::kNoHandle) {
     maps.remove(deck, deck_keys::current_encryption);
-    if (position >= 0) {
-      lists.set(decks.main_json, position, deck);
-      lists.mark_map(decks.main_json, position);
-    } else {
-      lists.add(decks.main_json, deck);
-      lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json)) - 1);
-    }
+    put_deck(lists, decks, position, deck);
     target = deck;
     working_copy_kept = true;
     if (!edited) editor.changes = rt::kNoHandle;  // the same map, now stored
@@ -281,13 +287,7 @@ void store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck) {
   services.triggers.keep_commands_of_runs();
   if (!lists.exists(decks.main_json)) decks.main_json = lists.create();
   const std::ptrdiff_t position = stored_position(runtime, decks, maps.find(deck, deck_keys::unique_id), -1);
-  if (position >= 0) {
-    lists.set(decks.main_json, position, deck);
-    lists.mark_map(decks.main_json, position);
-  } else {
-    lists.add(decks.main_json, deck);
-    lists.mark_map(decks.main_json, static_cast<std::ptrdiff_t>(lists.size(decks.main_json)) - 1);
-  }
+  put_deck(lists, decks, position, deck);
   // A failed save has told the user already.
   (void)scr_save_project(runtime, services.core, decks, services.notices);
   scr_reinit_decks(services, decks);
