@@ -225,7 +225,6 @@ constexpr EnglishText kTexts[] = {
     {"ButtonEdit", "executeButton", "Run Button"},
     {"ButtonEdit", "saveAndClose", "Save and Close"},
     {"ButtonEdit", "buttonSaved", "Button has been saved"},
-    {"ButtonEdit", "listApplied", "The command list was applied to the button. Save the deck to keep it."},
     {"ButtonEdit", "buttonGone", "The button is no longer in the deck editor. Nothing was applied."},
     {"ButtonEdit", "releaseName", "Release Commands"},
     // Menu
