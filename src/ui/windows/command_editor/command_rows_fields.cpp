@@ -15,6 +15,7 @@
 #include "ui/menus/menu_list.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
@@ -29,6 +30,9 @@ constexpr Colour kFieldText = Colour::bgr(0xEEEEEE);
 constexpr double kIconObs = 15, kIconChoose = 20;
 // The delay column at the row's right end.
 constexpr double kDelayColumn = 109;
+// The delay box, from the delay column's top; the OBS connection's, from the row's corner.
+constexpr PlacedField kDelayField{.x = 0, .y = 19, .width = 86, .rule = TextRule::Digits, .height = 21};
+constexpr PlacedField kObsField{.x = 152, .y = 24, .width = 72, .height = 23, .forbidden_chars = ""};
 
 }  // namespace
 
@@ -43,9 +47,7 @@ void RowPass::delay_label(const Row& row) {
 }
 
 void RowPass::delay_box(const Row& row) {
-  record_box(row.record, ck::ms,
-             {.id = row.key * 100 + kDelayBox, .x = row.x + row.width - kDelayColumn, .y = row.y + 19,
-              .width = 86, .height = 21, .style = 0, .allowed = "0123456789", .forbidden = "\n"});
+  record_box(row.record, ck::ms, row.key * 100 + kDelayBox, row.x + row.width - kDelayColumn, row.y, kDelayField, {});
 }
 
 void RowPass::obs_chooser(const Row& row) {
@@ -54,8 +56,7 @@ void RowPass::obs_chooser(const Row& row) {
   d_.set_colour(kFieldText.runtime());
   paint::drop_shadow_text(ui_, x + 189, y + 3, "OBS", kFieldText);
   set_font(static_cast<int>(FontId::normal));
-  record_box(row.record, ck::obsid,
-             {.id = row.key * 100, .x = x + 152, .y = y + 24, .width = 72, .height = 23, .style = 2});
+  record_box(row.record, ck::obsid, row.key * 100, x, y, kObsField, {.style = 2});
   if (!draw_icon(ui_, caller(), x + 226, y + 25, kIconChoose, kWhite, "")) return;
   // Every entry has the same code: the pick is applied by its text.
   menus::MenuList list;

@@ -25,6 +25,7 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
@@ -47,6 +48,8 @@ constexpr Colour kShadeTop = Colour::bgr(0x303030), kShadeBottom = Colour::bgr(0
 constexpr Colour kDisabledStrip = Colour::bgr(0x2266EE), kHiddenStrip = Colour::bgr(0xEE6622);
 // Where a block's rows begin below its header and how far in.
 constexpr double kBlockIndent = 18, kBlockBarTop = 50;
+// The read-only name field, from the row's corner.
+constexpr PlacedField kNameField{.x = 18, .y = 24, .width = kNameFieldWidth, .height = 22, .forbidden_chars = ""};
 
 bool flag(const rt::MapStore& maps, rt::Handle record, const char* key) { return maps.find(record, key).truthy(); }
 
@@ -423,17 +426,10 @@ double RowPass::statement_block(const Row& row, double height) {
   return h + 18;
 }
 
-void RowPass::record_box(rt::Handle map, const std::string& key, const BoxPlace& place) {
-  text_box::BoxLayout layout;
-  layout.box_index = place.id;
-  layout.x = place.x;
-  layout.y = place.y;
-  layout.width = place.width;
-  layout.height = place.height;
-  layout.editable = place.editable && !ghost_;
-  layout.style = place.style;
-  layout.allowed_chars = place.allowed;
-  layout.forbidden_chars = place.forbidden;
+void RowPass::record_box(rt::Handle map, const std::string& key, int id, double x, double y, const PlacedField& field,
+                         const FieldLook& look) {
+  text_box::BoxLayout layout = placed_box(field, id, x, y, look);
+  layout.editable = layout.editable && !ghost_;
   editor_.fields_.boxes.allow_click = hearing();
   const rt::Value before = maps_.find(map, key);
   const text_box::MapForm form = before.is_number() ? text_box::MapForm::Number : text_box::MapForm::Text;
@@ -446,9 +442,7 @@ void RowPass::name_box(const Row& row, int id, const rt::Value& name) {
   // As a box over the value would show it: a missing one empty.
   const std::string text = name.is_string() ? name.string() : name.is_number() ? name.to_text() : "";
   maps_.set(name_map_, "name", fit_name(d_, text, kNameTextWidth));
-  record_box(name_map_, "name",
-             {.id = row.key * 100 + id, .x = row.x + 18, .y = row.y + 24,
-              .width = kNameFieldWidth, .height = 22, .editable = false, .style = 2});
+  record_box(name_map_, "name", row.key * 100 + id, row.x, row.y, kNameField, {.style = 2, .editable = false});
 }
 
 void RowPass::open_menu(model::CommandMenu menu, std::size_t index, double box, menus::MenuList list) {
