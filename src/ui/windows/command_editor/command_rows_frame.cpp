@@ -20,6 +20,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/menus/menu_list.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
@@ -40,10 +41,7 @@ namespace ck = model::command_keys;
 
 constexpr double kBoxIconDrag = 5, kBoxIconUp = 6, kBoxIconDown = 7, kBoxIconAdd = 9, kBoxIconShown = 10, kBoxIconCopy = 12,
                  kBoxIconPaste = 13, kBoxIconDelete = 14;
-constexpr Colour kGapFill = Colour::bgr(0x222222);
 constexpr Colour kProgress = Colour::bgr(0x60DDDD);
-constexpr Colour kNumber = Colour::bgr(0xCCCCCC);
-constexpr Colour kLabelText = Colour::bgr(0xEEEEEE);
 constexpr Colour kShadeTop = Colour::bgr(0x303030), kShadeBottom = Colour::bgr(0x161616);
 constexpr Colour kDisabledStrip = Colour::bgr(0x2266EE), kHiddenStrip = Colour::bgr(0xEE6622);
 // Where a block's rows begin below its header and how far in.
@@ -218,7 +216,7 @@ void RowPass::row_zone(const Row& row, double& y, double& gap) {
     return;
   }
   if (now_ <= editor_.hovering_time + kRowHoverMs) return;
-  d_.set_colour(kGapFill.runtime());
+  d_.set_colour(palette::kPanel.runtime());
   d_.draw_rectangle(row.x, y, row.x + row.width, y + editor_.hovering_y, false);
   const double half = std::floor(std::trunc(row.width) / 2);
   if (draw_icon(ui_, caller(), row.x + half - 30, y, kBoxIconPaste, kWhite, "")) {
@@ -254,7 +252,7 @@ void RowPass::draw_para_box(const Row& row, double h, rt::Handle type_entry) {
   const std::string number = std::to_string(row.index);
   d_.set_colour(kBlack.runtime());
   d_.draw_text(ex + 13, y + 11, number);
-  d_.set_colour(kNumber.runtime());
+  d_.set_colour(palette::kLightText.runtime());
   d_.draw_text(ex + 12, y + 10, number);
   d_.set_colour(c.runtime());
   d_.draw_rectangle(x, y, x + w, y + h, false);
@@ -363,7 +361,7 @@ double RowPass::block_part(const Row& row, double h, const BlockPart& part) {
       paint::drop_shadow_text(ui_, x + 24, y + h + 2,
                               ui_.text("CommandsWindow", disabled ? part.disabled_key : "commandsHidden",
                                        static_cast<double>(part.size)),
-                              kLabelText);
+                              palette::kBrightText);
       set_font(static_cast<int>(FontId::normal));
     }
     return h + 16;
@@ -383,7 +381,7 @@ double RowPass::block_part(const Row& row, double h, const BlockPart& part) {
       editor_.hovering_time = now_ - (editor_.dragging_rows() ? kBlockHoverMs : 0);
       editor_.hovering_y = 0;
     } else if (now_ > editor_.hovering_time + kBlockHoverMs) {
-      d_.set_colour(kGapFill.runtime());
+      d_.set_colour(palette::kPanel.runtime());
       d_.draw_rectangle(x + 15, y + h + 2, x + w, y + h + 2 + editor_.hovering_y, false);
       const double half = std::floor(std::trunc(w) / 2);
       if (draw_icon(ui_, caller(), x + half - 30, y + h + 2, kBoxIconPaste, kWhite, "")) {
