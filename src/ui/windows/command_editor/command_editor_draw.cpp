@@ -18,6 +18,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/paint/colour.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
@@ -41,13 +42,8 @@ constexpr double kEndSlot = 30;
 // The catalogue height of "Send to Extension", which an extension's own height replaces.
 constexpr double kSendToExtensionHeight = 60;
 constexpr const char* kBridgeClient = "DRUVO Bridge";
-constexpr Colour kRowFill = Colour::bgr(0x333333);
-constexpr Colour kSlotFill = Colour::bgr(0x222222);
 constexpr Colour kSlotHeld = Colour::bgr(0x555555);
-constexpr Colour kCaption = Colour::bgr(0xCCCCCC);
 constexpr Colour kReleaseNote = Colour::bgr(0x44CCCC);
-constexpr Colour kBorderDark = Colour::bgr(0x111111);
-constexpr Colour kBorderLight = Colour::bgr(0xCCCCCC);
 
 }  // namespace
 
@@ -185,7 +181,7 @@ void ObjEditCommands::draw_toolbar() {
     recount();
   }
   const std::string disable_caption = ui.text("ButtonEdit", dis_selected ? "uncheck" : "check");
-  d.set_colour(kCaption.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_text(x + w - 47 - d.string_width(disable_caption), y + 75, disable_caption);
   if (draw_checkbox(ui, caller(), x + w - 45, y + 79, dis_selected, "") != dis_selected) {
     model::disable_all(runtime, *history_, !dis_selected);
@@ -193,17 +189,17 @@ void ObjEditCommands::draw_toolbar() {
   }
   // Undo and redo, grey while there is nothing to take back or forth.
   const std::string undo_text = ui.text("ButtonEdit", "undo");
-  d.set_colour(kCaption.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_text(x + 135 - d.string_width(undo_text), y + 5, undo_text);
   d.draw_text(x + 187, y + 5, ui.text("ButtonEdit", "redo"));
   const bool can_undo = history_->undo_steps() > 0, can_redo = history_->redo_steps() > 0;
   if (draw_icon(ui, caller(), x + 137, y + 4, kIconUndo, can_undo ? kWhite : kDisabledIcon, "") && can_undo) undo();
   if (draw_icon(ui, caller(), x + 163, y + 4, kIconRedo, can_redo ? kWhite : kDisabledIcon, "") && can_redo) redo();
   // Which button this is, and the list's border.
-  paint::drop_shadow_text(ui, x + 10, y + 30, b_id, kCaption);
-  d.set_colour(kBorderDark.runtime());
+  paint::drop_shadow_text(ui, x + 10, y + 30, b_id, palette::kLightText);
+  d.set_colour(palette::kDarkLine.runtime());
   d.draw_rectangle(x + 10, y + 102, x + w - 27, y + h - 80, true);
-  d.set_colour(kBorderLight.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_rectangle(x + 9, y + 101, x + w - 28, y + h - 81, true);
   // Copy and delete the selection, with its count.
   std::string copy_caption = ui.text("ButtonEdit", "copySelected");
@@ -299,7 +295,7 @@ void ObjEditCommands::draw_rows() {
     // The end of the list: a drop place while the button is held over it.
     d.set_colour(kBlack.runtime());
     d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, true);
-    d.set_colour(kSlotFill.runtime());
+    d.set_colour(palette::kPanel.runtime());
     d.draw_rectangle(x + 40, yy, x + w_width - 29, yy + kEndSlot, false);
     if (hovers(ui, caller(), HitBox::open(x + 20, yy, x + w_width - 29, yy + kEndSlot)) && left_down(ui)) {
       d.set_colour(kSlotHeld.runtime());
@@ -354,7 +350,7 @@ void ObjEditCommands::draw_slide() {
   const rt::Handle record = model::command_at(runtime.lists(), commands(), moving_command);
   if (record != rt::kNoHandle) {
     const double slide_width = (w_width - 60) - (moving_x - x - 20);
-    d.set_colour(kRowFill.runtime());
+    d.set_colour(palette::kBody.runtime());
     d.draw_rectangle(moving_x, moving_y, moving_x + slide_width,
                      moving_y + list_row_height(runtime, services_.sources, record), false);
     RowRequest none;

@@ -32,7 +32,9 @@ class Runtime;
 
 namespace ui {
 class RowWalk;
-}
+struct FieldLook;
+struct PlacedField;
+}  // namespace ui
 namespace ui::menus {
 struct MenuList;
 }
@@ -172,16 +174,10 @@ class RowPass {
   // One parameter field: parameter n of the row's record as `source`
   // declares it, in the area at (x, y), w wide, h high.
   void draw_field(const Row& row, int n, double x, double y, double w, double h, rt::Handle source);
-  // A text box over record[key] whose edits mark the list changed.
-  struct BoxPlace {
-    int id = 0;
-    double x = 0, y = 0, width = 0, height = 0;
-    bool editable = true;
-    int style = 0;
-    const char* allowed = "";
-    const char* forbidden = "";
-  };
-  void record_box(rt::Handle map, const std::string& key, const BoxPlace& place);
+  // A text box over record[key], box `id`, the field placed from (x, y);
+  // its edits mark the list changed.
+  void record_box(rt::Handle map, const std::string& key, int id, double x, double y, const PlacedField& field,
+                  const FieldLook& look);
   // The read-only name field at the row's left, showing `name` fitted to it.
   void name_box(const Row& row, int id, const rt::Value& name);
   // Opens a row's menu; the editor's user event 15 applies the pick.

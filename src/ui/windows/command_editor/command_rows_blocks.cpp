@@ -11,6 +11,7 @@
 #include "runtime/runtime.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/windows/command_editor/command_editor.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace ck = model::command_keys;
 
-constexpr Colour kHeaderText = Colour::bgr(0xEEEEEE);
 constexpr Colour kSquareOutline = Colour::bgr(0x000009);
 constexpr double kIconAddValue = 9, kIconRemoveValue = 14;
 // The width the header's fields share: the row less the box's controls and the delay column.
@@ -49,9 +49,9 @@ constexpr NoteSquare kNoteSquares[] = {
 double RowPass::note_row(const Row& row) {
   const double x = row.x, y = row.y, w = row.width, o = row.offset;
   draw_para_box(row, row.height, row.entry);
-  d_.set_colour(kHeaderText.runtime());
+  d_.set_colour(palette::kBrightText.runtime());
   set_font(static_cast<int>(FontId::label));
-  paint::drop_shadow_text(ui_, x + w - 18, y + 4, ui_.text("CommandsWindow", "off"), kHeaderText);
+  paint::drop_shadow_text(ui_, x + w - 18, y + 4, ui_.text("CommandsWindow", "off"), palette::kBrightText);
   set_font(static_cast<int>(FontId::normal));
   draw_field(row, 0, x + o + 30, y, w - o - 48, row.height, row.entry);
   for (const NoteSquare& square : kNoteSquares) {
@@ -81,7 +81,7 @@ double RowPass::header_row(const Row& row) {
     draw_para_box(row, row.height, row.entry);
     d_.set_colour(kBlack.runtime());
     delay_label(row);
-    d_.set_colour(kHeaderText.runtime());
+    d_.set_colour(palette::kBrightText.runtime());
     draw_field(row, 1, x + o + 30, y, field, kHeaderFieldHeight, row.entry);
     if (row.type == row_types::kReEnable) draw_field(row, 2, x + o + 30 + field, y, field, kHeaderFieldHeight, row.entry);
     set_font(static_cast<int>(FontId::normal));
@@ -98,8 +98,9 @@ double RowPass::case_row(const Row& row) {
   if (on_screen(y, row.height)) {
     draw_para_box(row, row.height, row.entry);
     d_.set_colour(kBlack.runtime());
-    paint::drop_shadow_text(ui_, x + o + 35, y + 7, ui_.text("CommandsWindow", "insertsNotAllowed"), kHeaderText);
-    d_.set_colour(kHeaderText.runtime());
+    paint::drop_shadow_text(ui_, x + o + 35, y + 7, ui_.text("CommandsWindow", "insertsNotAllowed"),
+                            palette::kBrightText);
+    d_.set_colour(palette::kBrightText.runtime());
     set_font(static_cast<int>(FontId::normal));
     // Values past the catalogue's twenty have no field, only their icon.
     for (int i = 0; i < values; ++i) {
@@ -141,7 +142,7 @@ double RowPass::if_bodies(const Row& row, double h) {
       progress_bar(x + 15, y + h + 16, x + w, t, static_cast<double>(t) / 1200, 1.0 / 17);
     }
     set_font(static_cast<int>(FontId::label));
-    paint::drop_shadow_text(ui_, x + 22, y + h + 2, ui_.text("CommandsWindow", "else"), kHeaderText);
+    paint::drop_shadow_text(ui_, x + 22, y + h + 2, ui_.text("CommandsWindow", "else"), palette::kBrightText);
     set_font(static_cast<int>(FontId::normal));
   }
   h += 16;

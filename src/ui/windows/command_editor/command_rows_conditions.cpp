@@ -13,6 +13,7 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/menus/menu_list.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
 #include "ui/windows/command_editor/command_editor.h"
@@ -23,7 +24,6 @@ namespace ui::command_editor {
 
 namespace {
 
-constexpr Colour kConditionText = Colour::bgr(0xEEEEEE);
 constexpr double kIconAddCondition = 9, kIconRemoveCondition = 14, kBracket = 19;
 constexpr double kLinePitch = 25;
 
@@ -54,12 +54,12 @@ void RowPass::condition_row(const Row& row) {
   if (on_screen(y, row.height)) {
     draw_para_box(row, row.height, row.entry);
     delay_label(row);
-    paint::drop_shadow_text(ui_, x + o + 35, y + 8, ui_.text("CommandsWindow", "value"), kConditionText);
+    paint::drop_shadow_text(ui_, x + o + 35, y + 8, ui_.text("CommandsWindow", "value"), palette::kBrightText);
     paint::drop_shadow_text(ui_, x + o + 33 + round_half_even(1.1 * u), y + 8, ui_.text("CommandsWindow", "compare"),
-                            kConditionText);
+                            palette::kBrightText);
     paint::drop_shadow_text(ui_, x + o + 45 + round_half_even(1.5 * u), y + 8, ui_.text("CommandsWindow", "value"),
-                            kConditionText);
-    d_.set_colour(kConditionText.runtime());
+                            palette::kBrightText);
+    d_.set_colour(palette::kBrightText.runtime());
     set_font(static_cast<int>(FontId::normal));
     delay_box(row);
     if (is_if && stored > 1) bracket(y + 23, false);
@@ -68,14 +68,14 @@ void RowPass::condition_row(const Row& row) {
       set_font(static_cast<int>(FontId::label));
       const rt::Value connector = maps_.find(row.record, "v" + std::to_string(3 + i));
       if (!connector.truthy()) {
-        paint::drop_shadow_text(ui_, x + o + 20, line + 28, ui_.text("CommandsWindow", "if"), kConditionText);
+        paint::drop_shadow_text(ui_, x + o + 20, line + 28, ui_.text("CommandsWindow", "if"), palette::kBrightText);
       } else if (connector.real() == 1) {
-        paint::drop_shadow_text(ui_, x + o + 8, line + 28, ui_.text("CommandsWindow", "and"), kConditionText);
+        paint::drop_shadow_text(ui_, x + o + 8, line + 28, ui_.text("CommandsWindow", "and"), palette::kBrightText);
       } else {
         // "Or" closes the group above and opens the next.
         bracket(line + 25, true);
         bracket(line + 23, false);
-        paint::drop_shadow_text(ui_, x + o + 16, line + 28, ui_.text("CommandsWindow", "or"), kConditionText);
+        paint::drop_shadow_text(ui_, x + o + 16, line + 28, ui_.text("CommandsWindow", "or"), palette::kBrightText);
       }
       if (i >= 1 && left_pressed(ui_) && hovers(ui_, caller(), HitBox::open(x + o + 6, line + 28, x + o + 32, line + 47)))
         open_menu(model::CommandMenu::ConditionConnector, row.index, first_parameter + 4 * i, connector_menu(ui_));

@@ -13,8 +13,10 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/menus/menu_list.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
 #include "ui/windows/command_editor/parameters/parameter_field.h"
@@ -25,10 +27,12 @@ namespace {
 
 namespace ck = model::command_keys;
 
-constexpr Colour kFieldText = Colour::bgr(0xEEEEEE);
 constexpr double kIconObs = 15, kIconChoose = 20;
 // The delay column at the row's right end.
 constexpr double kDelayColumn = 109;
+// The delay box, from the delay column's top; the OBS connection's, from the row's corner.
+constexpr PlacedField kDelayField{.x = 0, .y = 19, .width = 86, .rule = TextRule::Digits, .height = 21};
+constexpr PlacedField kObsField{.x = 152, .y = 24, .width = 72, .height = 23, .forbidden_chars = ""};
 
 }  // namespace
 
@@ -39,23 +43,20 @@ double grid_cell_width(double width, double content_offset, double amount) {
 
 void RowPass::delay_label(const Row& row) {
   paint::drop_shadow_text(ui_, row.x + row.width - kDelayColumn, row.y + 3, ui_.text("CommandsWindow", "delay"),
-                          kFieldText);
+                          palette::kBrightText);
 }
 
 void RowPass::delay_box(const Row& row) {
-  record_box(row.record, ck::ms,
-             {.id = row.key * 100 + kDelayBox, .x = row.x + row.width - kDelayColumn, .y = row.y + 19,
-              .width = 86, .height = 21, .style = 0, .allowed = "0123456789", .forbidden = "\n"});
+  record_box(row.record, ck::ms, row.key * 100 + kDelayBox, row.x + row.width - kDelayColumn, row.y, kDelayField, {});
 }
 
 void RowPass::obs_chooser(const Row& row) {
   const double x = row.x, y = row.y;
   if (const Assets* assets = ui_.assets()) d_.draw_sprite(assets->sprite(SpriteId::icon), kIconObs, x + 163, y + 1);
-  d_.set_colour(kFieldText.runtime());
-  paint::drop_shadow_text(ui_, x + 189, y + 3, "OBS", kFieldText);
+  d_.set_colour(palette::kBrightText.runtime());
+  paint::drop_shadow_text(ui_, x + 189, y + 3, "OBS", palette::kBrightText);
   set_font(static_cast<int>(FontId::normal));
-  record_box(row.record, ck::obsid,
-             {.id = row.key * 100, .x = x + 152, .y = y + 24, .width = 72, .height = 23, .style = 2});
+  record_box(row.record, ck::obsid, row.key * 100, x, y, kObsField, {.style = 2});
   if (!draw_icon(ui_, caller(), x + 226, y + 25, kIconChoose, kWhite, "")) return;
   // Every entry has the same code: the pick is applied by its text.
   menus::MenuList list;
@@ -86,7 +87,7 @@ void RowPass::ordinary_row(const Row& row) {
   draw_para_box(row, row.height, row.entry);
   d_.set_colour(kBlack.runtime());
   delay_label(row);
-  d_.set_colour(kFieldText.runtime());
+  d_.set_colour(palette::kBrightText.runtime());
   if (maps_.find(row.entry, "allow_obs_id").truthy()) obs_chooser(row);
   set_font(static_cast<int>(FontId::normal));
   delay_box(row);
@@ -100,15 +101,16 @@ double RowPass::extension_row(const Row& row) {
   if (found != rt::kNoHandle && maps_.find(found, "color").is_string())
     maps_.set(found, "color", core::scr_hex_to_num(maps_.find(found, "color").to_text()));
   draw_para_box(row, row.height, source);
-  d_.set_colour(kFieldText.runtime());
+  d_.set_colour(palette::kBrightText.runtime());
   if (found == rt::kNoHandle)
     paint::drop_shadow_text(ui_, row.x + row.offset + 4, row.y + 14,
-                            ui_.text("CommandsWindow", "extensionFail", std::string("DRUVO Bridge")), kFieldText);
+                            ui_.text("CommandsWindow", "extensionFail", std::string("DRUVO Bridge")),
+                            palette::kBrightText);
   // The command's own name over the row box's.
   name_box(row, kExtensionNameBox, maps_.find(row.record, ck::extcmd));
   d_.set_colour(kBlack.runtime());
   delay_label(row);
-  d_.set_colour(kFieldText.runtime());
+  d_.set_colour(palette::kBrightText.runtime());
   set_font(static_cast<int>(FontId::normal));
   delay_box(row);
   if (found != rt::kNoHandle) parameter_grid(row, source, row.height, true);
@@ -119,7 +121,7 @@ void RowPass::chat_row(const Row& row) {
   draw_para_box(row, row.height, row.entry);
   d_.set_colour(kBlack.runtime());
   delay_label(row);
-  d_.set_colour(kFieldText.runtime());
+  d_.set_colour(palette::kBrightText.runtime());
   set_font(static_cast<int>(FontId::normal));
   delay_box(row);
   // The channel's label names the default account for this row alone.

@@ -20,11 +20,13 @@
 #include "ui/assets.h"
 #include "ui/context.h"
 #include "ui/menus/menu_list.h"
+#include "ui/paint/palette.h"
 #include "ui/paint/shadow_text.h"
 #include "ui/text_box/text_box.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/placed_fields.h"
 #include "ui/widgets/rows_view.h"
 #include "ui/windows/command_editor/command_editor.h"
 #include "ui/windows/command_editor/command_rows.h"
@@ -39,14 +41,13 @@ namespace ck = model::command_keys;
 
 constexpr double kBoxIconDrag = 5, kBoxIconUp = 6, kBoxIconDown = 7, kBoxIconAdd = 9, kBoxIconShown = 10, kBoxIconCopy = 12,
                  kBoxIconPaste = 13, kBoxIconDelete = 14;
-constexpr Colour kGapFill = Colour::bgr(0x222222);
 constexpr Colour kProgress = Colour::bgr(0x60DDDD);
-constexpr Colour kNumber = Colour::bgr(0xCCCCCC);
-constexpr Colour kLabelText = Colour::bgr(0xEEEEEE);
 constexpr Colour kShadeTop = Colour::bgr(0x303030), kShadeBottom = Colour::bgr(0x161616);
 constexpr Colour kDisabledStrip = Colour::bgr(0x2266EE), kHiddenStrip = Colour::bgr(0xEE6622);
 // Where a block's rows begin below its header and how far in.
 constexpr double kBlockIndent = 18, kBlockBarTop = 50;
+// The read-only name field, from the row's corner.
+constexpr PlacedField kNameField{.x = 18, .y = 24, .width = kNameFieldWidth, .height = 22, .forbidden_chars = ""};
 
 bool flag(const rt::MapStore& maps, rt::Handle record, const char* key) { return maps.find(record, key).truthy(); }
 
@@ -215,7 +216,7 @@ void RowPass::row_zone(const Row& row, double& y, double& gap) {
     return;
   }
   if (now_ <= editor_.hovering_time + kRowHoverMs) return;
-  d_.set_colour(kGapFill.runtime());
+  d_.set_colour(palette::kPanel.runtime());
   d_.draw_rectangle(row.x, y, row.x + row.width, y + editor_.hovering_y, false);
   const double half = std::floor(std::trunc(row.width) / 2);
   if (draw_icon(ui_, caller(), row.x + half - 30, y, kBoxIconPaste, kWhite, "")) {
@@ -251,7 +252,7 @@ void RowPass::draw_para_box(const Row& row, double h, rt::Handle type_entry) {
   const std::string number = std::to_string(row.index);
   d_.set_colour(kBlack.runtime());
   d_.draw_text(ex + 13, y + 11, number);
-  d_.set_colour(kNumber.runtime());
+  d_.set_colour(palette::kLightText.runtime());
   d_.draw_text(ex + 12, y + 10, number);
   d_.set_colour(c.runtime());
   d_.draw_rectangle(x, y, x + w, y + h, false);
@@ -360,7 +361,7 @@ double RowPass::block_part(const Row& row, double h, const BlockPart& part) {
       paint::drop_shadow_text(ui_, x + 24, y + h + 2,
                               ui_.text("CommandsWindow", disabled ? part.disabled_key : "commandsHidden",
                                        static_cast<double>(part.size)),
-                              kLabelText);
+                              palette::kBrightText);
       set_font(static_cast<int>(FontId::normal));
     }
     return h + 16;
@@ -380,7 +381,7 @@ double RowPass::block_part(const Row& row, double h, const BlockPart& part) {
       editor_.hovering_time = now_ - (editor_.dragging_rows() ? kBlockHoverMs : 0);
       editor_.hovering_y = 0;
     } else if (now_ > editor_.hovering_time + kBlockHoverMs) {
-      d_.set_colour(kGapFill.runtime());
+      d_.set_colour(palette::kPanel.runtime());
       d_.draw_rectangle(x + 15, y + h + 2, x + w, y + h + 2 + editor_.hovering_y, false);
       const double half = std::floor(std::trunc(w) / 2);
       if (draw_icon(ui_, caller(), x + half - 30, y + h + 2, kBoxIconPaste, kWhite, "")) {
@@ -423,17 +424,10 @@ double RowPass::statement_block(const Row& row, double height) {
   return h + 18;
 }
 
-void RowPass::record_box(rt::Handle map, const std::string& key, const BoxPlace& place) {
-  text_box::BoxLayout layout;
-  layout.box_index = place.id;
-  layout.x = place.x;
-  layout.y = place.y;
-  layout.width = place.width;
-  layout.height = place.height;
-  layout.editable = place.editable && !ghost_;
-  layout.style = place.style;
-  layout.allowed_chars = place.allowed;
-  layout.forbidden_chars = place.forbidden;
+void RowPass::record_box(rt::Handle map, const std::string& key, int id, double x, double y, const PlacedField& field,
+                         const FieldLook& look) {
+  text_box::BoxLayout layout = placed_box(field, id, x, y, look);
+  layout.editable = layout.editable && !ghost_;
   editor_.fields_.boxes.allow_click = hearing();
   const rt::Value before = maps_.find(map, key);
   const text_box::MapForm form = before.is_number() ? text_box::MapForm::Number : text_box::MapForm::Text;
@@ -446,9 +440,7 @@ void RowPass::name_box(const Row& row, int id, const rt::Value& name) {
   // As a box over the value would show it: a missing one empty.
   const std::string text = name.is_string() ? name.string() : name.is_number() ? name.to_text() : "";
   maps_.set(name_map_, "name", fit_name(d_, text, kNameTextWidth));
-  record_box(name_map_, "name",
-             {.id = row.key * 100 + id, .x = row.x + 18, .y = row.y + 24,
-              .width = kNameFieldWidth, .height = 22, .editable = false, .style = 2});
+  record_box(name_map_, "name", row.key * 100 + id, row.x, row.y, kNameField, {.style = 2, .editable = false});
 }
 
 void RowPass::open_menu(model::CommandMenu menu, std::size_t index, double box, menus::MenuList list) {

@@ -11,6 +11,7 @@
 #include "runtime/text/text.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/info_tip.h"
 #include "ui/widgets/rows_view.h"
@@ -26,9 +27,7 @@ namespace {
 constexpr double kIconCross = 3, kIconInfo = 4, kIconEnter = 10, kIconCollapse = 11, kIconCopy = 12,
                  kIconDelete = 14;
 
-constexpr Colour kLabel = Colour::bgr(0xEEEEEE);
 constexpr Colour kGlobalEntry = Colour::bgr(3364317);
-constexpr Colour kFrameLine = Colour::bgr(0xCCCCCC);
 constexpr Colour kStripe[2] = {Colour::bgr(0x333333), Colour::bgr(0x3B3B3B)};
 constexpr Colour kIconColumn[2] = {Colour::bgr(0x2C2C2C), Colour::bgr(0x343434)};
 
@@ -183,7 +182,7 @@ bool ObjVariableWindow::draw_toolbar() {
   d.draw_text(x + 31, y + 17, variable_view);
   const std::string search_label = text("VariableViewer", "search");
   d.draw_text(x + w - 310, y + h - 69, search_label);
-  d.set_colour(kLabel.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   d.draw_text(x + 30, y + 16, variable_view);
   d.draw_text(x + w - 310, y + h - 70, search_label);
 
@@ -267,7 +266,7 @@ void ObjVariableWindow::draw_list() {
   position_y = scroll_rows(ui, caller(), view, y + content - (h - 140), position_y);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(x + 31, y + 47, x + w - 29, y + h - 78, true);
-  d.set_colour(kFrameLine.runtime());
+  d.set_colour(palette::kLightText.runtime());
   d.draw_rectangle(x + 30, y + 46, x + w - 30, y + h - 79, true);
 }
 
@@ -311,7 +310,7 @@ bool ObjVariableWindow::draw_top_level(RowWalk& rows) {
           return false;
         }
       }
-      shadowed(d, x + 35, yy - 4, name, kLabel);
+      shadowed(d, x + 35, yy - 4, name, palette::kBrightText);
     }
   }
   return true;
@@ -497,11 +496,11 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
       d.set_colour(kBlack.runtime());
       if (wraps) {
         d.draw_text_ext(x + 41, yy - 3, str, kLine, wrap_width);
-        d.set_colour(kLabel.runtime());
+        d.set_colour(palette::kBrightText.runtime());
         d.draw_text_ext(x + 40, yy - 4, str, kLine, wrap_width);
       } else {
         d.draw_text(x + 41, yy - 3, str);
-        d.set_colour(kLabel.runtime());
+        d.set_colour(palette::kBrightText.runtime());
         d.draw_text(x + 40, yy - 4, str);
       }
       // The name part again in the type colour.

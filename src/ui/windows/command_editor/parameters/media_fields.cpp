@@ -14,6 +14,7 @@
 #include "ui/context.h"
 #include "ui/frame/window.h"
 #include "ui/image_import/image_import.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/drop_down.h"
 #include "ui/windows/colour_picker/colour_picker.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr double kTestPlayIcon = 16, kTestStopIcon = 17;
 constexpr const char* kSoundFilter = "OGG Files|*.ogg";
 constexpr const char* kAnyFileFilter = "Any File|*.*;";
-constexpr Colour kSwatchFrame = Colour::bgr(0xAAAAAA);
 // Above the command editor.
 constexpr double kColourPickerDepth = -300;
 
@@ -132,7 +132,7 @@ void colour_field(FieldCall& call) {
   d.draw_rectangle(b.x + 5, b.y + 20, b.x + b.w - 7, b.y + 42, false);
   d.set_colour(kBlack.runtime());
   d.draw_rectangle(b.x + 5, b.y + 20, b.x + b.w - 7, b.y + 42, true);
-  d.set_colour(kSwatchFrame.runtime());
+  d.set_colour(palette::kLightLine.runtime());
   d.draw_rectangle(b.x + 4, b.y + 19, b.x + b.w - 8, b.y + 41, true);
   const DropDownZone zone{HitBox::open(b.x + 5, b.y + 20, b.x + b.w - 7, b.y + 42), b.x + 5, b.y + 20, b.x + b.w - 8,
                           b.y + 41};

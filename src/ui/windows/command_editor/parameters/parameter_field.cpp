@@ -16,6 +16,7 @@
 #include "ui/context.h"
 #include "ui/frame/window.h"
 #include "ui/menus/popup_menu.h"
+#include "ui/paint/palette.h"
 
 namespace ui::command_editor::parameters {
 
@@ -91,9 +92,9 @@ void draw_label(FieldCall& call) {
   Context& ui = call.ui();
   rt::Display& d = ui.display();
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::label));
-  d.set_colour(kLabelShadow.runtime());
+  d.set_colour(kBlack.runtime());
   d.draw_text(call.box.x + 5, call.box.y + 4, call.label);
-  d.set_colour(kLabelText.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   d.draw_text(call.box.x + 4, call.box.y + 3, call.label);
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
 }

@@ -164,10 +164,6 @@ void draw_parameter(FieldFrame& frame, std::ptrdiff_t count, rt::Handle record, 
 
 // Shared by the kinds.
 
-// The label's shadow and text.
-inline constexpr Colour kLabelShadow = Colour::bgr(0x000000);
-inline constexpr Colour kLabelText = Colour::bgr(0xEEEEEE);
-
 // The label in font 3 on its one-pixel shadow at the box's top left; font 1 after.
 void draw_label(FieldCall& call);
 // A one-line text box on the value key at x + 2, `width` wide (w - 4

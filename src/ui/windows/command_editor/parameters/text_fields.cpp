@@ -8,6 +8,7 @@
 #include "runtime/runtime.h"
 #include "ui/assets.h"
 #include "ui/context.h"
+#include "ui/paint/palette.h"
 #include "ui/widgets/checkbox.h"
 #include "ui/widgets/slider.h"
 #include "ui/windows/command_editor/parameters/field_kinds.h"
@@ -20,7 +21,6 @@ constexpr int kLightStyle = 0;
 constexpr int kNumberStyle = 5;
 constexpr double kGripIcon = 18;
 constexpr double kResizeCursor = -7;
-constexpr Colour kGripDark = Colour::bgr(0x000000);
 constexpr Colour kGripLight = Colour::bgr(0x888888);
 
 // Half the field's width, both cut to whole numbers: where the grip and
@@ -74,7 +74,7 @@ void text_area_field(FieldCall& call) {
   layout.scroll_bars = 1;
   draw_edit_box(call, layout);
 
-  d.set_colour(kGripDark.runtime());
+  d.set_colour(kBlack.runtime());
   d.draw_line(b.x + 2, b.y + b.h - 10, b.x + b.w - 18, b.y + b.h - 10);
   d.set_colour(kGripLight.runtime());
   d.draw_line(b.x + 2, b.y + b.h - 11, b.x + b.w - 18, b.y + b.h - 11);
@@ -101,9 +101,9 @@ void toggle_field(FieldCall& call) {
   const double m = half_width(b);
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::label));
   d.set_halign(rt::HAlign::Center);
-  d.set_colour(kLabelShadow.runtime());
+  d.set_colour(kBlack.runtime());
   d.draw_text(b.x + m + 1, b.y + 4, call.label);
-  d.set_colour(kLabelText.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   d.draw_text(b.x + m, b.y + 3, call.label);
   d.set_halign(rt::HAlign::Left);
   const rt::Value before = stored_value(call);
@@ -124,9 +124,9 @@ void volume_slider_field(FieldCall& call) {
   rt::Display& d = ui.display();
   const FieldBox& b = call.box;
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::label));
-  d.set_colour(kLabelShadow.runtime());
+  d.set_colour(kBlack.runtime());
   d.draw_text(b.x + 25, b.y + 4, call.label);
-  d.set_colour(kLabelText.runtime());
+  d.set_colour(palette::kBrightText.runtime());
   d.draw_text(b.x + 24, b.y + 3, call.label);
   if (const Assets* assets = ui.assets()) d.set_font(assets->font(FontId::normal));
   const rt::Value before = stored_value(call);
