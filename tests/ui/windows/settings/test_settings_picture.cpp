@@ -107,3 +107,36 @@ TEST(SettingsPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Dragged at an interface size other than 100 %, the window may stand off
+// the pixel grid, where a focused box is composed with its caret in each
+// pass: its caret still blinks.
+TEST(SettingsPicture, OffThePixelGridAFocusedBoxStillBlinks) {
+  SettingsPictureWorld s;
+  // The screen shows what a kept picture shows, not a pass built to check it.
+  s.world.count_every_pass();
+  s.window->x += 0.5;
+  s.world.step();
+  s.click_at(110, 322);  // the frame-rate box
+  s.world.step(2);
+  ASSERT_NE(s.world.context().text_box_id, ui::kNoWidget);
+  bool shown = ui::text_box::caret_shown(s.world.context());
+  std::vector<std::uint32_t> pixels = s.pixels();
+  int blinks = 0;
+  for (int frame = 0; frame < 150; ++frame) {
+    s.world.step();
+    const bool now = ui::text_box::caret_shown(s.world.context());
+    const std::vector<std::uint32_t> after = s.pixels();
+    if (now != shown) {
+      ++blinks;
+      EXPECT_NE(after, pixels) << frame;
+    }
+    shown = now;
+    pixels = after;
+  }
+  EXPECT_GT(blinks, 1);
+}
+
+}  // namespace
