@@ -45,26 +45,11 @@ void move_element(rt::ListStore& lists, rt::Handle list, std::ptrdiff_t from, st
   lists.insert(list, to, value);
 }
 
-// A value as the rows read it: its kind and what it holds.
-void add_trigger_value(frame::PictureInputs& in, const rt::Value& v, rt::Mark mark) {
-  in.add(static_cast<int>(mark), static_cast<int>(v.kind()));
-  if (v.is_string())
-    in.add(v.string());
-  else if (v.is_int64())
-    in.add(v.int64_value());
-  else if (v.is_real() || v.is_bool())
-    in.add(v.real());
-  else
-    in.add(v.to_text());
-}
-
 }  // namespace
 
 // Everything the pass reads besides the interface state every window shares
-// and the frame's place, size and name: the scroll, the rows' records and
-// the key names a hotkey row shows. A record counts by what it holds, not
-// by its revision: the rows write their check boxes and floors back into it
-// in every pass, mostly the same values.
+// and the frame's place, size and name: the scroll, each row's record by its
+// revision, and the key names a hotkey row shows.
 bool ObjTriggers::picture_inputs(frame::PictureInputs& in) const {
   rt::Runtime& runtime = context().runtime();
   const rt::ListStore& lists = runtime.lists();
@@ -74,17 +59,8 @@ bool ObjTriggers::picture_inputs(frame::PictureInputs& in) const {
   const rt::ListData& rows = lists.elements(triggers);
   in.add(rows.size());
   for (const rt::ListElement& row : rows) {
-    const bool record = row.mark == rt::Mark::Map && maps.exists(row.value.handle());
-    in.add(record);
-    if (!record) continue;
-    const rt::Handle map = row.value.handle();
-    in.add(maps.size(map));
-    for (const rt::MapStore::Item& item : maps.items(map)) {
-      add_trigger_value(in, item.key, rt::Mark::None);
-      add_trigger_value(in, item.value, item.mark);
-      if (item.mark == rt::Mark::Map) in.add(maps.revision(item.value.handle()));
-      if (item.mark == rt::Mark::List) in.add(lists.size_if_exists(item.value.handle()));
-    }
+    const rt::Handle record = row.mark == rt::Mark::Map ? row.value.handle() : rt::kNoHandle;
+    in.add(record, maps.revision(record));
   }
   return true;
 }

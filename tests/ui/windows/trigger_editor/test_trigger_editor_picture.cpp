@@ -1,6 +1,6 @@
 // The trigger editor keeps its picture: a frame in which nothing it shows
-// changed runs no drawing pass, though its rows write their records back in
-// every pass, and every kind of change it shows draws it anew.
+// changed runs no drawing pass (its rows write back only what changes), and
+// every kind of change it shows draws it anew.
 #include <gtest/gtest.h>
 
 #include <functional>
