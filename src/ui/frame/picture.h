@@ -163,6 +163,11 @@ class Picture {
   // Outside a pass (or in a window that keeps no picture) it only draws.
   using LiveDraw = std::function<void(Context&)>;
   void live(Context& context, LiveDraw draw);
+  // In a pass: it drew something the clock moves other than through live();
+  // nothing of it is kept, and the next frame runs the pass again.
+  void follow_clock() {
+    if (in_pass_) keepable_ = false;
+  }
   // The next frame runs the pass whatever its inputs.
   void forget();
   // Passes run so far: an unchanged frame runs none.

@@ -372,6 +372,8 @@ void draw_stage(BoxCall& call) {
     if (blinking.empty()) {
       compose(call, display, context.text_surface, caret_shown(context));
       inside = context.text_surface;
+      // The caret blinks with the whole box: the window is built in every frame.
+      if (context.picture_in_pass) context.picture_in_pass->follow_clock();
     }
   } else if (display.rectangle_in_view(x, y, x + width, y + height)) {
     // Boxes scrolled out of a list or past the window's edge are many, and

@@ -77,13 +77,12 @@ bool ObjDeckEditor::picture_inputs(frame::PictureInputs& in) const {
     if (area) in.add(area->left).add(area->top).add(area->right).add(area->bottom);
   }
   in.add(snap_drawn_);
-  // The toolbar: the boxes' texts, the lock, the password's mask, and the
-  // caret of a box of this window that has the focus.
+  // The toolbar: the boxes' texts, the lock and the password's mask. A
+  // focused box's caret blinks by itself.
   in.add(boxes.window_id).add(boxes.allow_click).add(boxes.text_box.size());
   for (const std::string& typed : boxes.text_box) in.add(typed);
   for (const double number : boxes.text_box_number) in.add(number);
   in.add(lock_deck).add(show_password).add(services_.dev_mode);
-  if (focus_here()) in.add(text_box::caret_shown(ui));
   // The pictures loaded: a sprite replaced under its name, or refilled in
   // place, draws anew.
   const rt::Handle sprites = services_.decks.loaded_sprites;

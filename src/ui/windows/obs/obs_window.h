@@ -85,6 +85,7 @@ class ObjObsConnectionData final : public frame::ToolWindow {
   void on_mouse_wheel_down() override;
   void refit() override;
   void draw_content() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
   void write_back() override;
 
  private:

@@ -79,7 +79,47 @@ constexpr std::array<FlagBox, 3> kFlagBoxes{{
 
 double band_alpha(double index) { return std::fmod(std::floor(index), 2) == 0 ? kEvenBand : kOddBand; }
 
+// A value as the rows read it: its kind and what it holds.
+void add_obs_value(frame::PictureInputs& in, const rt::Value& v) {
+  in.add(static_cast<int>(v.kind()));
+  if (v.is_string())
+    in.add(v.string());
+  else if (v.is_int64())
+    in.add(v.int64_value());
+  else if (v.is_real() || v.is_bool())
+    in.add(v.real());
+  else
+    in.add(v.to_text());
+}
+
 }  // namespace
+
+// Everything the pass reads besides the interface state every window shares
+// and the frame's place, size and name: the scroll, each connection's
+// record, the names they had when the window opened and how each of those
+// is linked now. A record counts by what it holds, not by its revision: the
+// rows write their check boxes back into it in every pass.
+bool ObjObsConnectionData::picture_inputs(frame::PictureInputs& in) const {
+  const rt::MapStore& maps = s_.obs.runtime.maps();
+  in.add(position_y, box_height, connection_count());
+  for (std::size_t i = 0; i < connection_count(); ++i) {
+    const rt::Handle record = record_at(i);
+    in.add(record);
+    if (record == rt::kNoHandle) continue;
+    in.add(maps.size(record));
+    for (const rt::MapStore::Item& item : maps.items(record)) {
+      add_obs_value(in, item.key);
+      in.add(static_cast<int>(item.mark));
+      add_obs_value(in, item.value);
+    }
+  }
+  in.add(old_name.size());
+  for (const rt::Value& name : old_name) {
+    add_obs_value(in, name);
+    in.add(integrations::obs::obs_link(s_.obs, name));
+  }
+  return true;
+}
 
 text_box::BoxLayout ObjObsConnectionData::row_box(const PlacedField& place, double index, int field, int slot,
                                                   int style, bool editable) const {

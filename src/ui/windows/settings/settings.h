@@ -95,6 +95,7 @@ class ObjSettings final : public frame::ToolWindow {
   void on_destroy() override;
   void on_user_event(int index) override;
   void draw_content() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
   void write_back() override;
 
  private:

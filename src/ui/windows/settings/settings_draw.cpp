@@ -80,6 +80,19 @@ void draw_password_note(Context& ui, double x, double y, const std::string& note
 
 }  // namespace
 
+// Everything the pass reads besides the interface state every window
+// shares and the frame's place, size and name: the working copy, the boxes'
+// texts and developer mode. A focused box's caret blinks by itself.
+bool ObjSettings::picture_inputs(frame::PictureInputs& in) const {
+  in.add(open_tuvimpanel, services_.settings.dev_mode, zoom);
+  for (const OptionRow& option : kOptions) in.add(this->*option.value);
+  in.add(currentEnhancedProtection).add(shown_language);
+  in.add(boxes.text_box.size());
+  for (const std::string& typed : boxes.text_box) in.add(typed);
+  for (const double number : boxes.text_box_number) in.add(number);
+  return true;
+}
+
 void ObjSettings::draw_content() {
   rt::Display& d = context().display();
   engraved_line(d, x, y, 20, 420, 130);

@@ -83,6 +83,7 @@ class ObjTriggers final : public frame::ToolWindow {
   void on_mouse_wheel_up() override;
   void on_mouse_wheel_down() override;
   void draw_content() override;
+  bool picture_inputs(frame::PictureInputs& inputs) const override;
   void write_back() override;
 
  private:

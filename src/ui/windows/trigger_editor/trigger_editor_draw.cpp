@@ -47,6 +47,24 @@ void move_element(rt::ListStore& lists, rt::Handle list, std::ptrdiff_t from, st
 
 }  // namespace
 
+// Everything the pass reads besides the interface state every window shares
+// and the frame's place, size and name: the scroll, each row's record by its
+// revision, and the key names a hotkey row shows.
+bool ObjTriggers::picture_inputs(frame::PictureInputs& in) const {
+  rt::Runtime& runtime = context().runtime();
+  const rt::ListStore& lists = runtime.lists();
+  const rt::MapStore& maps = runtime.maps();
+  in.add(position_y, triggers, s_.keyboard_buttons, maps.revision(s_.keyboard_buttons));
+  if (!lists.exists(triggers)) return true;
+  const rt::ListData& rows = lists.elements(triggers);
+  in.add(rows.size());
+  for (const rt::ListElement& row : rows) {
+    const rt::Handle record = row.mark == rt::Mark::Map ? row.value.handle() : rt::kNoHandle;
+    in.add(record, maps.revision(record));
+  }
+  return true;
+}
+
 void ObjTriggers::draw_content() {
   Context& ui = context();
   rt::Display& d = ui.display();

@@ -74,9 +74,12 @@ void RowPass::label(double dx, double dy, const std::string& shown) const {
 void RowPass::check_box(double dx, double dy, const char* key, const std::string& shown) const {
   Context& ui = w_.context();
   rt::MapStore& maps = ui.runtime().maps();
-  const bool value = maps.find(map_, key).truthy();
+  const rt::Value stored = maps.find(map_, key);
+  const bool value = stored.truthy();
   const bool result = draw_checkbox(ui, caller_, x_ + dx, yy_ + dy, value ? 1 : 0, shown);
-  maps.set(map_, key, rt::Value::boolean(result ? 1 : 0));
+  // Written only when it changes: the record's revision is the window's
+  // picture input.
+  if (!stored.is_bool() || result != value) maps.set(map_, key, rt::Value::boolean(result ? 1 : 0));
 }
 
 void RowPass::grey_cover(double dx, double dy, double frame) const {

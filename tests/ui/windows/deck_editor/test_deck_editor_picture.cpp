@@ -70,7 +70,8 @@ TEST(DeckEditorPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
     const char* change;
     std::function<void(PictureWorld&)> before;  // made, then settled, before the change
     std::function<void(PictureWorld&)> make;
-    bool settles = true;  // nothing moves by itself afterwards
+    // A pass builds the editor anew; else only the screen shows the change.
+    bool builds = true;
   };
   const auto none = [](PictureWorld&) {};
   const std::vector<Case> cases = {
@@ -173,6 +174,7 @@ TEST(DeckEditorPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
          };
        }},
       {"the window's size", none, [](PictureWorld& w) { w.world.display().set_window_size(1100, 700); }},
+      // Repainted by the clock alone: the editor is not built again.
       {"the caret's blink",
        [](PictureWorld& w) { w.world.click(200, 35); },  // the name box
        [](PictureWorld& w) {
@@ -190,9 +192,12 @@ TEST(DeckEditorPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
     const std::vector<std::uint32_t> shown = w.pixels();
     c.make(w);
     w.world.step(2);
-    EXPECT_GT(w.passes(), passes);
+    if (c.builds) {
+      EXPECT_GT(w.passes(), passes);
+    } else {
+      EXPECT_EQ(w.passes(), passes);
+    }
     EXPECT_NE(w.pixels(), shown);
-    if (!c.settles) continue;
     w.world.step(12);
     const long long settled = w.passes();
     w.world.step(3);
@@ -274,26 +279,45 @@ TEST(DeckEditorPicture, ABackgroundColourFromThePickerShowsOnceItCloses) {
   EXPECT_EQ(w.pixel(kFreeX, kFreeY), rt::pack_rgba(255, 0, 0, 255));
 }
 
-TEST(DeckEditorPicture, WhileABoxHasTheFocusOnlyTheCaretsBlinkDrawsAnew) {
+// The caret blinks on the screen, in the name box alone, while the editor
+// is not built again.
+TEST(DeckEditorPicture, WhileABoxHasTheFocusOnlyTheCaretBlinksOnScreen) {
   PictureWorld w;
   w.world.click(200, 35);  // the name box
   w.world.step(2);
+  const long long passes = w.passes();
   bool shown = ui::text_box::caret_shown(w.world.context());
-  long long passes = w.passes();
-  int blinks = 0;
-  for (int frame = 0; frame < 90; ++frame) {
+  const rt::Image first = w.world.screen();
+  std::vector<std::uint32_t> pixels = first.pixels;
+  int blinks = 0, lit = 0, dark = 0;
+  for (int frame = 0; frame < 150; ++frame) {
     w.world.step();
     const bool now = ui::text_box::caret_shown(w.world.context());
-    if (now == shown) {
-      EXPECT_EQ(w.passes(), passes) << frame;
-    } else {
-      EXPECT_GT(w.passes(), passes) << frame;
+    const std::vector<std::uint32_t> after = w.pixels();
+    EXPECT_EQ(after != pixels, now != shown) << frame;
+    // Only the caret's few pixels change, in the name box's band (the box
+    // stands right of its label, whose width the font decides).
+    int changed = 0, outside = 0;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      if (after[i] == pixels[i]) continue;
+      const int x = static_cast<int>(i % static_cast<std::size_t>(first.width));
+      const int y = static_cast<int>(i / static_cast<std::size_t>(first.width));
+      ++changed;
+      outside += !(x > 35 && x < 35 + 300 + 200 && y >= 24 && y < 24 + 24);
+    }
+    EXPECT_EQ(outside, 0) << frame;
+    EXPECT_LT(changed, 300) << frame;
+    if (now != shown) {
       ++blinks;
+      (now ? lit : dark)++;
     }
     shown = now;
-    passes = w.passes();
+    pixels = after;
   }
-  EXPECT_GT(blinks, 0);
+  EXPECT_GT(lit, 0);
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(blinks, 1);
+  EXPECT_EQ(w.passes(), passes);
 }
 
 // A key held in a box repeats its action frame after frame, each the same
