@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "obs_window_world.h"
+#include "ui/picture_checks.h"
 
 namespace obs_window_test {
 namespace {
@@ -30,23 +31,11 @@ struct ObsPictureWorld : ObsWindowWorld {
 
 TEST(ObsWindowPicture, AnUnchangedWindowRunsNoPassAndLooksTheSame) {
   ObsPictureWorld w;
-  w.world.step(3);
-  const long long passes = w.passes();
-  ASSERT_GT(passes, 0) << "the window keeps no picture";
-  const std::vector<std::string> lines = w.world.draw_lines();
-  const std::vector<std::uint32_t> shown = w.pixels();
-  w.world.step(20);
-  EXPECT_EQ(w.passes(), passes);
-  EXPECT_EQ(w.world.draw_lines(), lines);
-  EXPECT_EQ(w.pixels(), shown);
+  ui_test::expect_unchanged_window_runs_no_pass(w);
 }
 
 TEST(ObsWindowPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
-  struct Case {
-    const char* change;
-    std::function<void(ObsPictureWorld&)> before;  // made, then settled, before the change
-    std::function<void(ObsPictureWorld&)> make;
-  };
+  using Case = ui_test::PictureChange<ObsPictureWorld>;
   const auto none = [](ObsPictureWorld&) {};
   const std::vector<Case> cases = {
       {"the pointer over Save", none,
@@ -71,22 +60,7 @@ TEST(ObsWindowPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
       {"a connection added by the add row", none, [](ObsPictureWorld& w) { w.click(w.add_icon(2)); }},
       {"the window's place", none, [](ObsPictureWorld& w) { w.window->x += 7; }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.change);
-    ObsPictureWorld w;
-    c.before(w);
-    w.world.step(12);
-    const long long passes = w.passes();
-    const std::vector<std::uint32_t> shown = w.pixels();
-    c.make(w);
-    w.world.step(2);
-    EXPECT_GT(w.passes(), passes);
-    EXPECT_NE(w.pixels(), shown);
-    w.world.step(12);
-    const long long settled = w.passes();
-    w.world.step(3);
-    EXPECT_EQ(w.passes(), settled);
-  }
+  ui_test::expect_each_change_draws_anew(cases);
 }
 
 }  // namespace

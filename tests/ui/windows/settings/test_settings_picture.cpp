@@ -9,6 +9,7 @@
 
 #include "ui/text_box/text_box.h"
 #include "ui/windows/settings/settings_world.h"
+#include "ui/picture_checks.h"
 
 namespace {
 
@@ -22,15 +23,7 @@ struct SettingsPictureWorld : SettingsWorld {
 
 TEST(SettingsPicture, AnUnchangedWindowRunsNoPassAndLooksTheSame) {
   SettingsPictureWorld s;
-  s.world.step(3);
-  const long long passes = s.passes();
-  ASSERT_GT(passes, 0) << "the window keeps no picture";
-  const std::vector<std::string> lines = s.world.draw_lines();
-  const std::vector<std::uint32_t> shown = s.pixels();
-  s.world.step(20);
-  EXPECT_EQ(s.passes(), passes);
-  EXPECT_EQ(s.world.draw_lines(), lines);
-  EXPECT_EQ(s.pixels(), shown);
+  ui_test::expect_unchanged_window_runs_no_pass(s);
 }
 
 // The frame-rate box focused: its caret blinks on the screen while the
@@ -59,11 +52,7 @@ TEST(SettingsPicture, WhileABoxHasTheFocusOnlyItsCaretBlinks) {
 }
 
 TEST(SettingsPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
-  struct Case {
-    const char* change;
-    std::function<void(SettingsPictureWorld&)> before;  // made, then settled, before the change
-    std::function<void(SettingsPictureWorld&)> make;
-  };
+  using Case = ui_test::PictureChange<SettingsPictureWorld>;
   const auto none = [](SettingsPictureWorld&) {};
   const auto switch_on = [](SettingsPictureWorld& s) { s.window->open_tuvimpanel = 1; };
   const std::vector<Case> cases = {
@@ -88,22 +77,7 @@ TEST(SettingsPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
       {"the window's place", none, [](SettingsPictureWorld& s) { s.window->x += 7; }},
       {"the window's size", none, [](SettingsPictureWorld& s) { s.world.display().set_window_size(900, 650); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.change);
-    SettingsPictureWorld s;
-    c.before(s);
-    s.world.step(12);
-    const long long passes = s.passes();
-    const std::vector<std::uint32_t> shown = s.pixels();
-    c.make(s);
-    s.world.step(2);
-    EXPECT_GT(s.passes(), passes);
-    EXPECT_NE(s.pixels(), shown);
-    s.world.step(12);
-    const long long settled = s.passes();
-    s.world.step(3);
-    EXPECT_EQ(s.passes(), settled);
-  }
+  ui_test::expect_each_change_draws_anew(cases);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "trigger_world.h"
+#include "ui/picture_checks.h"
 
 namespace trigger_test {
 namespace {
@@ -25,23 +26,11 @@ struct TriggerPictureWorld : TriggerWorld {
 
 TEST(TriggerEditorPicture, AnUnchangedEditorRunsNoPassAndLooksTheSame) {
   TriggerPictureWorld w;
-  w.world.step(3);
-  const long long passes = w.passes();
-  ASSERT_GT(passes, 0) << "the window keeps no picture";
-  const std::vector<std::string> lines = w.world.draw_lines();
-  const std::vector<std::uint32_t> shown = w.pixels();
-  w.world.step(20);
-  EXPECT_EQ(w.passes(), passes);
-  EXPECT_EQ(w.world.draw_lines(), lines);
-  EXPECT_EQ(w.pixels(), shown);
+  ui_test::expect_unchanged_window_runs_no_pass(w);
 }
 
 TEST(TriggerEditorPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
-  struct Case {
-    const char* change;
-    std::function<void(TriggerPictureWorld&)> before;  // made, then settled, before the change
-    std::function<void(TriggerPictureWorld&)> make;
-  };
+  using Case = ui_test::PictureChange<TriggerPictureWorld>;
   const auto none = [](TriggerPictureWorld&) {};
   const std::vector<Case> cases = {
       {"the pointer over Save", none,
@@ -73,22 +62,7 @@ TEST(TriggerEditorPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
        [](TriggerPictureWorld& w) { w.runtime().lists().remove(w.editor_window->triggers, 0); }},
       {"the window's place", none, [](TriggerPictureWorld& w) { w.editor_window->x += 7; }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.change);
-    TriggerPictureWorld w;
-    c.before(w);
-    w.world.step(12);
-    const long long passes = w.passes();
-    const std::vector<std::uint32_t> shown = w.pixels();
-    c.make(w);
-    w.world.step(2);
-    EXPECT_GT(w.passes(), passes);
-    EXPECT_NE(w.pixels(), shown);
-    w.world.step(12);
-    const long long settled = w.passes();
-    w.world.step(3);
-    EXPECT_EQ(w.passes(), settled);
-  }
+  ui_test::expect_each_change_draws_anew(cases);
 }
 
 }  // namespace
