@@ -20,6 +20,8 @@ namespace rt {
 
 struct MapStore::Impl {
   HandleTable<OrderedMap> table{"map"};
+  // MapStore::changes_beside_reals.
+  std::uint64_t changes_beside_reals = 0;
 
   // Maps are made and freed in bursts (an event per chat line, a reply per
   // request): a freed small map is kept, with its room, for the next one.

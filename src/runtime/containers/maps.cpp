@@ -59,6 +59,7 @@ Handle MapStore::create_from(std::span<NewEntry> entries) {
 
 void MapStore::destroy(Handle map) {
   impl_->table.get(map);
+  ++impl_->changes_beside_reals;
   ContainerTree::destroy(runtime_, MarkedChild{Mark::Map, map});
 }
 
@@ -71,6 +72,7 @@ void MapStore::hand_to_user(Handle map) { ContainerTree::hand_to_user(runtime_, 
 void MapStore::store(Handle map, const KeyView& key, Value&& value, Mark mark) {
   require_key(key);
   OrderedMap& data = impl_->table.get(map);
+  ++impl_->changes_beside_reals;
   if (mark != Mark::None && !ContainerTree::exists(runtime_, {mark, value.handle()}))
     throw RuntimeError(std::string(mark == Mark::Map ? "map " : "list ") + value.to_text() +
                        " does not exist");
@@ -96,7 +98,10 @@ bool MapStore::store_if_absent(Handle map, const KeyView& key, Value&& value, Ma
   OrderedMap& data = impl_->table.get(map);
   if (mark == Mark::None) {
     const auto [position, added] = data.insert(impl_->shared(key));
-    if (added) data.at(position).value = std::move(value);
+    if (added) {
+      ++impl_->changes_beside_reals;
+      data.at(position).value = std::move(value);
+    }
     return added;
   }
   if (data.find(key) != OrderedMap::kNone) return false;
@@ -164,9 +169,13 @@ bool MapStore::add(Handle map, const KeyView& key, Value value) {
 
 void MapStore::add_absent(Handle map, std::span<const std::pair<Value, Value>> entries) {
   impl_->table.get(map).add_absent(entries);
+  ++impl_->changes_beside_reals;
 }
 
-void MapStore::add_absent(Handle map, const SharedEntries& entries) { impl_->table.get(map).add_absent(entries); }
+void MapStore::add_absent(Handle map, const SharedEntries& entries) {
+  impl_->table.get(map).add_absent(entries);
+  ++impl_->changes_beside_reals;
+}
 
 bool MapStore::add_map(Handle map, const KeyView& key, Handle child) {
   return store_if_absent(map, key, Value(static_cast<double>(child)), Mark::Map);
@@ -245,6 +254,7 @@ void MapStore::remove(Handle map, const KeyView& key) {
   if (position == OrderedMap::kNone) return;
   MarkedChild removed{data.at(position).mark, data.at(position).value.handle()};
   data.erase(position);
+  ++impl_->changes_beside_reals;
   if (removed.kind != Mark::None) ContainerTree::destroy(runtime_, removed);
 }
 
@@ -255,6 +265,7 @@ Handle MapStore::take(Handle map, const KeyView& key) {
   const OrderedMap::Entry& entry = data.at(position);
   const Handle child = entry.mark == Mark::None ? kNoHandle : entry.value.handle();
   data.erase(position);
+  ++impl_->changes_beside_reals;
   return child;
 }
 
@@ -272,6 +283,8 @@ std::uint64_t MapStore::layout(Handle map) const {
   return data ? data->layout() : 0;
 }
 
+std::uint64_t MapStore::changes_beside_reals() const { return impl_->changes_beside_reals; }
+
 [[gnu::hot]] std::size_t MapStore::size(Handle map) const { return impl_->table.get(map).size(); }
 
 void MapStore::clear(Handle map) {
@@ -281,6 +294,7 @@ void MapStore::clear(Handle map) {
   for (std::int32_t i = read.head(); i != OrderedMap::kNone; i = read.next_of(i))
     if (read.at(i).mark != Mark::None) children.push_back({read.at(i).mark, read.at(i).value.handle()});
   data.clear();
+  ++impl_->changes_beside_reals;
   ContainerTree::destroy(runtime_, std::move(children));
 }
 

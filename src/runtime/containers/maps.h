@@ -137,6 +137,12 @@ class MapStore {
   // is added, removed or moved (values may be set meanwhile) and is new
   // after, never one another map had. 0 for a handle that names no map.
   std::uint64_t layout(Handle map) const;
+  // A count of the changes to the store's maps other than a plain real
+  // rewritten in place as a plain real by set_real(s)_if_exists: while it
+  // stays, every map's keys, marks and values but those reals are as they
+  // were. A reader that follows a map's texts and kinds, not its numbers,
+  // skips its walk over the map in the frames where only the clock moved.
+  std::uint64_t changes_beside_reals() const;
 
   // One entry as items() shows it, read in place.
   struct Item {

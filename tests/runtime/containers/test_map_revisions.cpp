@@ -67,10 +67,50 @@ TEST_F(MapRevisions, EveryKindOfWriteGivesANewRevision) {
   for (const auto& [what, write] : writes) {
     const Handle map = deck();
     const std::uint64_t before = maps.revision(map);
+    const std::uint64_t changes = maps.changes_beside_reals();
     write(maps, lists, map);
     EXPECT_NE(maps.revision(map), before) << what;
     EXPECT_EQ(maps.revision(map), maps.revision(map)) << what;
+    EXPECT_NE(maps.changes_beside_reals(), changes) << what;
   }
+}
+
+// The program's clock: reals the frame rewrites in place change the map's
+// revision and nothing else the store counts.
+TEST_F(MapRevisions, OnlyARealRewrittenInPlaceLeavesTheChangesBesideReals) {
+  const Handle map = deck();
+  maps.set(map, "elapsed_time", 1.5);
+  maps.set(map, "count", Value::int64(3));
+  maps.set(map, "name", "text");
+  const rt::FixedKey elapsed("elapsed_time");
+  const struct {
+    const char* what;
+    std::function<void()> write;
+    bool counted;
+  } cases[] = {
+      {"a real rewritten by set_real_if_exists", [&] { maps.set_real_if_exists(map, "elapsed_time", 2.5, true); }, false},
+      {"reals rewritten by set_reals_if_exists",
+       [&] {
+         const rt::MapStore::RealStore stores[] = {{elapsed, 3.5, true}};
+         maps.set_reals_if_exists(map, stores);
+       },
+       false},
+      {"a real over a whole number", [&] { maps.set_real_if_exists(map, "count", 4.5, true); }, true},
+      {"a real over a text", [&] { maps.set_real_if_exists(map, "name", 5.5, true); }, true},
+      {"a real under a new key", [&] { maps.set_real_if_exists(map, "fresh", 6.5, true); }, true},
+      {"a real set by set", [&] { maps.set(map, "elapsed_time", 7.5); }, true},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t revision = maps.revision(map);
+    const std::uint64_t changes = maps.changes_beside_reals();
+    c.write();
+    EXPECT_NE(maps.revision(map), revision) << c.what;
+    EXPECT_EQ(maps.changes_beside_reals() != changes, c.counted) << c.what;
+  }
+  // Another map's end counts too: its handle may come back as a new map.
+  const std::uint64_t changes = maps.changes_beside_reals();
+  maps.destroy(maps.create());
+  EXPECT_NE(maps.changes_beside_reals(), changes);
 }
 
 TEST_F(MapRevisions, ReadsAndWritesThatChangeNothingKeepTheRevision) {
