@@ -166,7 +166,8 @@ void BM_variable_viewer_unchanged_frame(benchmark::State& state) {
 BENCHMARK(BM_variable_viewer_unchanged_frame)->Unit(benchmark::kMicrosecond);
 
 // The same, with the program's clock in the map as the program keeps it:
-// "elapsed_time" is written in every frame, far below the rows in view.
+// "elapsed_time" is rewritten in place in every frame, in view near the
+// top of the sorted rows.
 void BM_variable_viewer_clock_frame(benchmark::State& state) {
   ViewerBench bench(state);
   if (!bench.ready) return;
@@ -176,11 +177,19 @@ void BM_variable_viewer_clock_frame(benchmark::State& state) {
   vv::ObjVariableWindow* window = bench.open();
   window->enter(bench.global_variable, "global");
   for (int i = 0; i < 3; ++i) bench.runtime.instances().run_frame();
+  const rt::FixedKey elapsed_time("elapsed_time");
   double elapsed = 0;
+  const long long drawn = bench.runtime.display().screen_area_drawn();
   for (auto _ : state) {
-    maps.set(bench.global_variable, "elapsed_time", elapsed += 0.016);
+    const rt::MapStore::RealStore clock[] = {{elapsed_time, elapsed += 0.016, true}};
+    maps.set_reals_if_exists(bench.global_variable, clock);
     bench.runtime.instances().run_frame();
   }
+  // The pixels a frame draws again: the clock's row alone.
+  state.counters["pixels"] = benchmark::Counter(
+      static_cast<double>(bench.runtime.display().screen_area_drawn() - drawn), benchmark::Counter::kAvgIterations);
+  state.counters["passes"] =
+      benchmark::Counter(static_cast<double>(window->picture_passes()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_variable_viewer_clock_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_variable_viewer_clock_frame)->Iterations(100)->Unit(benchmark::kMicrosecond);

@@ -156,10 +156,12 @@ class Picture {
   // inputs and the shared state are what they were before the last pass
   // ran, else `pass`, whose screen draws are kept for the frames after.
   void draw(Context& context, PictureInputs inputs, PassRef pass);
-  // A draw that follows the clock, made now and, while the picture is kept,
-  // again in each frame that shows it, in the same place among its draws
-  // and with the drawing state the pass had there. It reads nothing but
-  // what it holds and the clock: the window's state is not at hand then.
+  // A draw that follows the clock, or a value the program rewrites in
+  // place every frame, made now and, while the picture is kept, again in
+  // each frame that shows it, in the same place among its draws and with
+  // the drawing state the pass had there. It reads nothing but what it
+  // holds, the clock and the runtime's containers: the window's state is
+  // not at hand then.
   // Outside a pass (or in a window that keeps no picture) it only draws.
   using LiveDraw = std::function<void(Context&)>;
   void live(Context& context, LiveDraw draw);

@@ -117,14 +117,18 @@ class ObjVariableWindow final : public frame::ToolWindow {
   bool draw_row(RowWalk& rows, std::size_t count, const rt::Value& key, double& placed);
   // What the rows' heights follow; empty when they are not kept.
   std::string heights_key() const;
-  // Each entry's kind and mark, and the text of each that is neither a
-  // number, a boolean nor a container: what the rows' heights follow of the
-  // viewed map. Made again only when the map changed.
-  const std::string& kinds_and_texts() const;
+  // A number for each entry's kind and mark, and the text of each that is
+  // neither a number, a boolean nor a container (what the rows' heights
+  // follow of the viewed map): the same while they stay, new once they
+  // changed. Looked at again only when the map changed.
+  std::uint64_t kinds_and_texts() const;
   struct KindsAndTexts {
     rt::Handle object = rt::kNoHandle;
     std::uint64_t revision = 0;
+    std::uint64_t layout = 0;
+    std::uint64_t changes_beside_reals = 0;
     std::string bytes;
+    std::uint64_t number = 0;
   };
   mutable KindsAndTexts kinds_and_texts_;
   // The list's band, bar and wheel step.
@@ -162,8 +166,18 @@ class ObjVariableWindow final : public frame::ToolWindow {
   // the rows show of them is the picture's input (the map does not change
   // with a change inside a nested list).
   std::vector<rt::Handle> shown_lists_;
-  // The keys of the rows the last pass drew (or measured by their text).
-  std::vector<rt::Value> drawn_keys_;
+  // The numbers and booleans in sight. One that changed between two passes
+  // (the program's clock does in every frame) is drawn from the map in each
+  // frame the kept picture is shown; the others' values are the picture's
+  // inputs. Kept for the rows in sight alone.
+  struct ShownNumber {
+    rt::Value key;
+    rt::Value value;
+  };
+  std::vector<ShownNumber> still_numbers_;
+  std::vector<rt::Value> moving_numbers_, moving_drawn_;
+  // The keys of still_numbers_ whose value differs now join moving_numbers_.
+  void note_moving_numbers();
   // The height of each listed row in the last walk (0: not listed by the
   // search), and what they followed.
   std::vector<double> heights_;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -49,7 +50,68 @@ void shadowed(rt::Display& d, double x, double y, const std::string& text, Colou
   d.draw_text(x, y, text);
 }
 
+// Where a row's text goes, cut at the icon column and the band.
+struct RowText {
+  double x, y;  // the text's line, the shadow one pixel further
+  double clip_right, clip_top, clip_bottom;
+  double band_top, band_bottom, band_right;
+};
+
+void draw_row_text(rt::Display& d, const RowText& at, const std::string& text, const std::string& name,
+                   Colour colour, bool wraps, double wrap_width) {
+  d.set_clip(0, at.clip_top, at.clip_right, at.clip_bottom - at.clip_top);
+  d.set_colour(kBlack.runtime());
+  if (wraps) {
+    d.draw_text_ext(at.x + 1, at.y + 1, text, kLine, wrap_width);
+    d.set_colour(palette::kBrightText.runtime());
+    d.draw_text_ext(at.x, at.y, text, kLine, wrap_width);
+  } else {
+    d.draw_text(at.x + 1, at.y + 1, text);
+    d.set_colour(palette::kBrightText.runtime());
+    d.draw_text(at.x, at.y, text);
+  }
+  // The name part again in the type colour.
+  d.set_colour(colour.runtime());
+  d.draw_text(at.x, at.y, colour == Colour::bgr(colour::kMap) ? text : name + " :");
+  d.set_clip(0, at.band_top, at.band_right, at.band_bottom - at.band_top);
+}
+
+// A freed map reads as no entries.
+const rt::MapStore::Items& no_items() {
+  static const rt::OrderedMap empty;
+  static const rt::MapStore::Items items(empty);
+  return items;
+}
+
+bool same_number(const rt::Value& a, const rt::Value& b) {
+  if (a.kind() != b.kind()) return false;
+  if (a.is_int64()) return a.int64_value() == b.int64_value();
+  return std::bit_cast<std::uint64_t>(a.real()) == std::bit_cast<std::uint64_t>(b.real());
+}
+
+bool plain_number(const rt::MapStore::Item& item) {
+  return item.mark == rt::Mark::None && (item.value.is_real() || item.value.is_int64() || item.value.is_bool());
+}
+
+bool listed_in(const std::vector<rt::Value>& keys, const rt::Value& key) {
+  return std::any_of(keys.begin(), keys.end(),
+                     [&key](const rt::Value& k) { return k.kind() == key.kind() && k == key; });
+}
+
 }  // namespace
+
+void ObjVariableWindow::note_moving_numbers() {
+  const rt::MapStore& maps = runtime().maps();
+  moving_numbers_ = std::move(moving_drawn_);
+  moving_drawn_.clear();
+  if (maps.exists(object)) {
+    for (const ShownNumber& shown : still_numbers_) {
+      const std::optional<rt::MapStore::Item> item = maps.find_item(object, shown.key);
+      if (item && plain_number(*item) && !same_number(item->value, shown.value)) moving_numbers_.push_back(shown.key);
+    }
+  }
+  still_numbers_.clear();
+}
 
 double ObjVariableWindow::string_lines(const std::string& name, const rt::Value& value, bool whole, double width,
                                        const std::string* made) {
@@ -113,23 +175,20 @@ bool ObjVariableWindow::picture_inputs(frame::PictureInputs& in) const {
       in.add(button_listed(maps, lists, handle(services_.button_id_list), handle(services_.main_json), id));
     return true;
   }
-  // The program writes some globals in every frame (its clock): a value
-  // counts only where a row shows it or its height follows it. A row of a
-  // number, a boolean, a map or a folded list is as high as its key.
+  // The program writes some globals in every frame (its clock): a number's
+  // or a boolean's row is drawn anew from the map where the picture is
+  // shown, and is as high as its key, as a map's or a folded list's is.
   in.add(kinds_and_texts());
   // A map freed meanwhile is left by the pass before anything is read.
   if (!maps.exists(object)) return true;
-  for (const rt::Value& key : drawn_keys_) {
-    const std::optional<rt::MapStore::Item> item = maps.find_item(object, key);
-    if (!item) {
+  for (const ShownNumber& shown : still_numbers_) {
+    const std::optional<rt::MapStore::Item> item = maps.find_item(object, shown.key);
+    if (!item || !plain_number(*item)) {
       in.add(false);
       continue;
     }
     const rt::Value& v = item->value;
-    if (v.is_int64())
-      in.add(true, v.int64_value());
-    else
-      in.add(true, v.real());
+    in.add(static_cast<int>(v.kind()), v.is_int64() ? v.int64_value() : std::bit_cast<std::int64_t>(v.real()));
   }
   for (const rt::Handle list : shown_lists_) in.add(list, lists.size_if_exists(list));
   in.add(expanded_list_);
@@ -156,7 +215,7 @@ void ObjVariableWindow::draw_content() {
   ++drawn_frames_;
   std::erase_if(wrapped_, [this](const auto& entry) { return entry.second.frame + 1 < drawn_frames_; });
   shown_lists_.clear();
-  drawn_keys_.clear();
+  note_moving_numbers();
   expanded_list_ = rt::kNoHandle;
   hidden_note_ = text("VariableViewer", "contentHidden");
   Context& ui = context();
@@ -366,23 +425,32 @@ std::string ObjVariableWindow::heights_key() const {
   put_text(search());
   put_text(view_string);
   put_text(hidden_note_);
-  key += kinds_and_texts();
+  put(kinds_and_texts());
   return key;
 }
 
-const std::string& ObjVariableWindow::kinds_and_texts() const {
+std::uint64_t ObjVariableWindow::kinds_and_texts() const {
   const rt::MapStore& maps = runtime().maps();
   const std::uint64_t revision = maps.revision(object);
+  const std::uint64_t layout = maps.layout(object);
+  const std::uint64_t changes = maps.changes_beside_reals();
   KindsAndTexts& kept = kinds_and_texts_;
-  if (kept.object == object && kept.revision == revision && revision != 0) return kept.bytes;
+  // The program's clock rewrites reals in place every frame: a map changed
+  // by nothing else keeps its kinds and texts.
+  if (kept.object == object && revision != 0 && kept.layout == layout &&
+      (kept.revision == revision || kept.changes_beside_reals == changes)) {
+    kept.revision = revision;
+    return kept.number;
+  }
+  const bool same_map = kept.object == object;
   kept.object = object;
   kept.revision = revision;
-  std::string& bytes = kept.bytes;
-  bytes.clear();
-  if (!maps.exists(object)) return bytes;
+  kept.layout = layout;
+  kept.changes_beside_reals = changes;
+  std::string bytes;
   // A row of a number, a boolean, a map or a folded list is as high as its
   // key; a text's follows its text.
-  for (const rt::MapStore::Item item : maps.items(object)) {
+  for (const rt::MapStore::Item item : maps.exists(object) ? maps.items(object) : no_items()) {
     const rt::Value& v = item.value;
     bytes += static_cast<char>(static_cast<int>(v.kind()) | static_cast<int>(item.mark) << 4);
     if (item.mark != rt::Mark::None || v.is_real() || v.is_int64() || v.is_bool()) continue;
@@ -392,7 +460,12 @@ const std::string& ObjVariableWindow::kinds_and_texts() const {
     bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
     bytes.append(shown);
   }
-  return bytes;
+  // Compared here once per change, not as an input in every frame.
+  if (!same_map || bytes != kept.bytes) {
+    kept.bytes = std::move(bytes);
+    ++kept.number;
+  }
+  return kept.number;
 }
 
 bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Value& listed_key, double& placed) {
@@ -412,7 +485,6 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
     }
   }
   const rt::Value key = listed_key;
-  drawn_keys_.push_back(key);
   Context& ui = context();
   const Caller& rows = walk.row_caller();
   const double yy = next_yy(walk);
@@ -430,6 +502,8 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
   std::string str;
   Colour colour;
   ArrayRow array;
+  // A number or a boolean: as high as its key whatever its value.
+  const bool plain_value = item && plain_number(*item);
   if (mark == rt::Mark::Map) {
     if (draw_icon(ui, rows, x + 5, yy - 4, kIconEnter, kWhite, "")) {
       const rt::Handle child = value.handle();
@@ -492,21 +566,22 @@ bool ObjVariableWindow::draw_row(RowWalk& walk, std::size_t count, const rt::Val
     const double band_top = y + 46, band_bottom = y + w_height - 80;
     const double clip_top = std::max(band_top, yy - 6), clip_bottom = std::min(band_bottom, yy - 3 + h);
     if (clip_bottom > clip_top) {
-      d.set_clip(0, clip_top, x + w - 84, clip_bottom - clip_top);
-      d.set_colour(kBlack.runtime());
-      if (wraps) {
-        d.draw_text_ext(x + 41, yy - 3, str, kLine, wrap_width);
-        d.set_colour(palette::kBrightText.runtime());
-        d.draw_text_ext(x + 40, yy - 4, str, kLine, wrap_width);
+      const RowText at{x + 40, yy - 4, x + w - 84, clip_top, clip_bottom, band_top, band_bottom, ui.window_width};
+      if (plain_value && ui.picture_in_pass && listed_in(moving_numbers_, key)) {
+        // The program's clock changes in every frame: its text is made
+        // again from the map where the kept picture is shown, and the pass
+        // runs only when something else moved.
+        moving_drawn_.push_back(key);
+        ui.picture_in_pass->live(ui, [&maps, at, colour, object = object, key, name](Context& now) {
+          const std::optional<rt::MapStore::Item> item =
+              maps.exists(object) ? maps.find_item(object, key) : std::nullopt;
+          const ScalarRow row = scalar_row(name, item ? item->value : rt::Value(), false);
+          draw_row_text(now.display(), at, row.text, name, colour, false, 0);
+        });
       } else {
-        d.draw_text(x + 41, yy - 3, str);
-        d.set_colour(palette::kBrightText.runtime());
-        d.draw_text(x + 40, yy - 4, str);
+        if (plain_value) still_numbers_.push_back({key, value});
+        draw_row_text(d, at, str, name, colour, wraps, wrap_width);
       }
-      // The name part again in the type colour.
-      d.set_colour(colour.runtime());
-      d.draw_text(x + 40, yy - 4, colour == Colour::bgr(colour::kMap) ? str : name + " :");
-      d.set_clip(0, band_top, ui.window_width, band_bottom - band_top);
     }
     d.set_colour(kIconColumn[parity].runtime());
     d.draw_rectangle(x + w - 84, yy - 6, x + w - 30, yy - 3 + h, false);

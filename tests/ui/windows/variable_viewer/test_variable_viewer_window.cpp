@@ -100,6 +100,7 @@ TEST(VariableViewerWindow, ValuesFollowTheRunningProgramFrameByFrame) {
 TEST(VariableViewerWindow, AnUnchangedViewerShowsItsLastPictureUntilWhatItShowsChanges) {
   ViewerWorld w;
   w.maps().set(w.global_variable, "score", 5);
+  w.maps().set(w.global_variable, "name", "a");
   const rt::Handle list = w.lists().create(rt::Owner::User);
   w.lists().add(list, 1);
   w.maps().set_list(w.global_variable, "list", list);
@@ -120,7 +121,8 @@ TEST(VariableViewerWindow, AnUnchangedViewerShowsItsLastPictureUntilWhatItShowsC
       {"nothing, over two seconds of caret blinks", [] {}, nullptr},
       {"a number far below the band, as the program's clock in every frame",
        [&] { w.maps().set(w.global_variable, "zz139", 0.5); }, nullptr},
-      {"a value", [&] { w.maps().set(w.global_variable, "score", 6); }, "score : 6"},
+      {"a number", [&] { w.maps().set_real_if_exists(w.global_variable, "score", 6, true); }, "score : 6"},
+      {"a text", [&] { w.maps().set(w.global_variable, "name", "b"); }, "name : \"b\""},
       {"a list a row shows", [&] { w.lists().add(list, 2); }, "list : Array (2) [Content is hidden]"},
       {"an element of the expanded array", [&] { w.lists().set(expanded, 0, "b"); },
        "open : Array (1) [\n   \"b\"\n]"},
@@ -142,6 +144,45 @@ TEST(VariableViewerWindow, AnUnchangedViewerShowsItsLastPictureUntilWhatItShowsC
     EXPECT_LE(viewer.picture_passes(), passes + 2) << "and kept again once it holds still";
     EXPECT_TRUE(w.drew(change.then_drawn));
   }
+}
+
+// The program's clock in sight changes in every frame: once a number or a
+// boolean has changed between two passes, each frame shows its new value
+// without the window being built again, while the rows that hold still
+// are kept as they were drawn.
+TEST(VariableViewerWindow, ANumberInSightThatKeepsChangingIsDrawnAnewWithoutAPass) {
+  ViewerWorld w;
+  w.maps().set(w.global_variable, "elapsed_time", 1.0);
+  w.maps().set(w.global_variable, "on air", true);
+  w.maps().set(w.global_variable, "score", 5);
+  auto& viewer = w.open_global();
+  w.world.step(2);
+  const rt::FixedKey elapsed("elapsed_time");
+  double t = 1;
+  bool on_air = true;
+  const auto next_frame = [&] {
+    t += 0.5;
+    on_air = !on_air;
+    const rt::MapStore::RealStore clock[] = {{elapsed, t, true}};
+    w.maps().set_reals_if_exists(w.global_variable, clock);
+    w.maps().set(w.global_variable, "on air", rt::Value::boolean(on_air ? 1 : 0));
+    w.world.step();
+  };
+  next_frame();
+  next_frame();
+  const long long passes = viewer.picture_passes();
+  for (int frame = 0; frame < 10; ++frame) {
+    SCOPED_TRACE(frame);
+    next_frame();
+    EXPECT_TRUE(w.drew("elapsed_time : " + ui::variable_viewer::number_text(rt::Value(t))));
+    EXPECT_TRUE(w.drew(on_air ? "on air : true" : "on air : false"));
+    EXPECT_TRUE(w.drew("score : 5"));
+  }
+  EXPECT_EQ(viewer.picture_passes(), passes) << "only the moving rows' texts are made again";
+  w.maps().set(w.global_variable, "score", 6);
+  w.world.step();
+  EXPECT_TRUE(w.drew("score : 6")) << "a row that held still is an input of the picture";
+  EXPECT_GT(viewer.picture_passes(), passes);
 }
 
 // Rows outside the list's band are placed by their heights alone, which
