@@ -500,10 +500,32 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     rectangles[best_a] = unite(rectangles[best_a], rectangles[best_b]);
     rectangles.erase(rectangles.begin() + static_cast<std::ptrdiff_t>(best_b));
   };
-  for_each_in(shown.runs_, start, old_size - end,
-              [&](const Block& block, std::size_t at, std::size_t) { add(block.bounds[at]); });
-  for_each_in(runs_, start, new_size - end,
-              [&](const Block& block, std::size_t at, std::size_t) { add(block.bounds[at]); });
+  if (old_size == new_size) {
+    // Lists of one length most often differ in a few draws here and there
+    // (values drawn anew in place, a clock and a caret): only the draws that
+    // differ are damage, not every draw between the first and the last.
+    std::vector<std::uint64_t> old_hashes;
+    std::vector<Bounds> old_bounds;
+    old_hashes.reserve(old_size - end - start);
+    old_bounds.reserve(old_size - end - start);
+    for_each_in(shown.runs_, start, old_size - end, [&](const Block& block, std::size_t at, std::size_t) {
+      old_hashes.push_back(block.hashes[at]);
+      old_bounds.push_back(block.bounds[at]);
+    });
+    std::size_t k = 0;
+    for_each_in(runs_, start, new_size - end, [&](const Block& block, std::size_t at, std::size_t) {
+      if (block.hashes[at] != old_hashes[k]) {
+        add(old_bounds[k]);
+        add(block.bounds[at]);
+      }
+      ++k;
+    });
+  } else {
+    for_each_in(shown.runs_, start, old_size - end,
+                [&](const Block& block, std::size_t at, std::size_t) { add(block.bounds[at]); });
+    for_each_in(runs_, start, new_size - end,
+                [&](const Block& block, std::size_t at, std::size_t) { add(block.bounds[at]); });
+  }
   if (rectangles.empty() || end == 0) return rectangles;
 
   // The draws both lists end with are the same, so what one of them paints

@@ -115,6 +115,12 @@ TEST(DrawList, ADrawChangedInOneThingIsDamageWhereItMayTouch) {
       {"the colour's last channel", [](Frame& f) { f.rect.a = 0.75f; }, {{2, 2, 22, 22}}},
       {"the texture's content", [](Frame& f) { f.content = 2; }, {{28, 2, 40, 14}}},
       {"the last draw's last channel", [](Frame& f) { f.circle.a = 0.25f; }, {{40, 40, 56, 56}}},
+      {"the first and the last draw, the one between alike",
+       [](Frame& f) {
+         f.rect.a = 0.75f;
+         f.circle.a = 0.25f;
+       },
+       {{2, 2, 22, 22}, {40, 40, 56, 56}}},
   };
   DrawList before;
   before.reset(kSide, kSide);
