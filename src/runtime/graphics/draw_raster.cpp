@@ -604,13 +604,26 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
     const double v = std::clamp(part.y0 + (y + 0.5 - dest_y0) * scale_v, part.y0 - 1.0, part.y1 + 1.0);
     return pixel_at(*source.texture, 0, std::clamp(static_cast<int>(std::floor(v)), part.y0, part.y1 - 1));
   };
+  const int count = px1 - px0;
+  bool unscaled = true;
+  for (int i = 1; i < count && unscaled; ++i) unscaled = columns[i] == columns[i - 1] + 1;
+  if (!plain && unscaled && canvas.blend == Blend::Normal && f.a == 255) {
+    // Text in a colour: its texels are white but for their alpha, so the
+    // tinted texel is the tint at that alpha, with no product to take.
+    for (int y = py0; y < py1; ++y) {
+      const std::uint8_t* s = source_row(y) + 4 * columns[0];
+      std::uint8_t* d = pixel_at(*canvas.target, px0, y);
+      for (int i = 0; i < count; ++i, s += 4, d += 4) {
+        if (s[3] == 0) continue;
+        blend_pixel<Blend::Normal>(d, (s[0] & s[1] & s[2]) == 255 ? Fragment{f.r, f.g, f.b, s[3]} : modulate(s, f));
+      }
+    }
+    return;
+  }
   if (plain && canvas.blend == Blend::Normal) {
     // The common case of text and composed pictures: opaque texels are
     // copied whole, clear ones skipped, and only the edges in between blend.
     // Unscaled, a run of opaque texels is one copy.
-    const int count = px1 - px0;
-    bool unscaled = true;
-    for (int i = 1; i < count && unscaled; ++i) unscaled = columns[i] == columns[i - 1] + 1;
     for (int y = py0; y < py1; ++y) {
       const std::uint8_t* src_row = source_row(y);
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);

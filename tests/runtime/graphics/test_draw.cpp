@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/graphics/display.h"
@@ -427,6 +428,36 @@ TEST_F(DrawTest, SpriteTexelsCopyBlendOrSkipAtAnyScale) {
       EXPECT_TRUE(near(at(s, static_cast<int>(x), 0), kRed));
     }
     display.surface_reset_target();
+  }
+}
+
+// Text is white but for its alpha and drawn in a colour: each texel gives
+// the tint at the texel's alpha, whichever way the sprite lands, and texels
+// of another colour are tinted as ever.
+TEST_F(DrawTest, ATintedSpriteLandsAlikeUnscaledAndMirrored) {
+  const Rgba white{255, 255, 255, 255}, half_white{255, 255, 255, 128}, green_half{0, 255, 0, 128},
+      grey{100, 100, 100, 255};
+  const rt::Handle sprite = display.sprite_create(solid_image(5, 1, {white, half_white, kClear, green_half, grey}));
+  const rt::Colour tint = rt::make_colour_rgb(200, 100, 50);
+  const auto row_of = [&](double x, double x_scale) {
+    const rt::Handle s = target(8, 1, rt::make_colour_rgb(255, 0, 0), 1);
+    display.draw_sprite_ext(sprite, 0, x, 0, x_scale, 1, 0, tint, 1);
+    std::vector<Rgba> row;
+    for (int i = 0; i < 8; ++i) row.push_back(at(s, i, 0));
+    display.surface_reset_target();
+    return row;
+  };
+  const std::vector<Rgba> unscaled = row_of(1, 1), mirrored = row_of(6, -1);
+  EXPECT_TRUE(near(unscaled[1], {200, 100, 50, 255})) << "an opaque white texel is the tint";
+  EXPECT_TRUE(near(unscaled[2], {227, 50, 25, 191})) << "half white: the tint at half over red";
+  EXPECT_TRUE(near(unscaled[3], kRed)) << "a clear texel leaves the target";
+  EXPECT_TRUE(near(unscaled[4], {127, 50, 0, 191})) << "half green tinted, over red";
+  EXPECT_TRUE(near(unscaled[5], {78, 39, 20, 255})) << "grey tinted";
+  // The sprite covers pixels 1 to 5 either way, the other way round.
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    const Rgba a = unscaled[static_cast<std::size_t>(i)], b = mirrored[static_cast<std::size_t>(6 - i)];
+    EXPECT_EQ(std::make_tuple(a.r, a.g, a.b, a.a), std::make_tuple(b.r, b.g, b.b, b.a));
   }
 }
 
