@@ -421,10 +421,10 @@ if command -v Xvfb >/dev/null; then
     HAND=viewer measure "variable viewer, 5,000 globals listed, Xvfb" "$(globals_home 5000)" "${x11[@]}"
     # A focused box's caret blinks twice a second: the frames between its
     # changes should cost what an unchanged window does.
-    HAND=settings measure "settings window, a caret blinking, Xvfb" "$(empty_home)" "${x11[@]}"
-    HAND=obs measure "OBS connections window open, Xvfb" "$(empty_home)" "${x11[@]}"
-    HAND=triggers measure "trigger editor open, 200-button deck, Xvfb" "$(deck_home)" "${x11[@]}"
-    HAND=commands measure "command editor open, 300 commands, Xvfb" "$(deck_home 0 300)" "${x11[@]}"
+    HAND=settings measure "settings window, caret blinking, Xvfb" "$(empty_home)" "${x11[@]}"
+    HAND=obs measure "OBS connections window, Xvfb" "$(empty_home)" "${x11[@]}"
+    HAND=triggers measure "trigger editor, 200-button deck, Xvfb" "$(deck_home)" "${x11[@]}"
+    HAND=commands measure "command editor, 300 commands, Xvfb" "$(deck_home 0 300)" "${x11[@]}"
   else
     echo "(no $hand: the cases with the focus and the windows opened by a hand are left out)"
   fi
