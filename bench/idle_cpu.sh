@@ -92,8 +92,9 @@ cpu_runs() {
 
 # COUNT commands as a long button holds them: every tenth a Repeat over the
 # next four rows, the first of them an If with one row to do and one
-# otherwise, both shown open; the rest the common kinds in turn (a local variable set, a
-# wait, a scene switch, a chat message, a sound, a text file written).
+# otherwise, both shown open; the rest the common kinds in turn (a local
+# variable set, a wait, a scene switch, a chat message, a sound, a text
+# file written).
 write_long_command_list() {
   local count=$1 i
   for ((i = 0; i < count; i++)); do
@@ -419,8 +420,8 @@ if command -v Xvfb >/dev/null; then
     HAND=focus measure "200 decks, Xvfb, window focused" "$(decks_home 200)" "${x11[@]}"
     HAND=editor measure "deck editor open, 200 buttons, Xvfb" "$(deck_home)" "${x11[@]}"
     HAND=viewer measure "variable viewer, 5,000 globals listed, Xvfb" "$(globals_home 5000)" "${x11[@]}"
-    # A focused box's caret blinks twice a second: the frames between its
-    # changes should cost what an unchanged window does.
+    # A focused box's caret shows and hides once a second each: the frames
+    # between those should cost what an unchanged window does.
     HAND=settings measure "settings window, caret blinking, Xvfb" "$(empty_home)" "${x11[@]}"
     HAND=obs measure "OBS connections window, Xvfb" "$(empty_home)" "${x11[@]}"
     HAND=triggers measure "trigger editor, 200-button deck, Xvfb" "$(deck_home)" "${x11[@]}"
