@@ -7,8 +7,12 @@
 # (SDL's offscreen driver) and, where Xvfb exists, with its window shown on
 # an X server (as it opens there, with no window manager to give it the
 # focus; given the focus; with the deck editor opened on the 200-button
-# deck by a double click; and with the variable viewer opened by Ctrl+Tab on
-# a folder of 5,000 global variables, listing them); lets start-up finish,
+# deck by a double click; with the variable viewer opened by Ctrl+Tab on
+# a folder of 5,000 global variables, listing them; with the settings window
+# opened from the bottom bar, a box focused and its caret blinking; with the
+# OBS connections window opened from the bottom bar; and with the trigger
+# editor and the command editor opened on the deck's first button from its
+# menu in the deck editor, the command editor on 300 commands); lets start-up finish,
 # samples the process's CPU time (utime +
 # stime) from /proc over a window and prints the share of one core. Builds
 # nothing: it runs the executable it is given.
@@ -86,10 +90,38 @@ cpu_runs() {
   echo "${fields[2]}"
 }
 
+# COUNT commands as a long button holds them: every tenth a Repeat over the
+# next four rows, the first of them an If with one row to do and one
+# otherwise, both shown open; the rest the common kinds in turn (a local
+# variable set, a wait, a scene switch, a chat message, a sound, a text
+# file written).
+write_long_command_list() {
+  local count=$1 i
+  for ((i = 0; i < count; i++)); do
+    ((i > 0)) && printf ', '
+    printf '{"pos": %d, "ms": 0, ' "$i"
+    if ((i % 10 == 0 && i + 4 < count)); then
+      printf '"cmd": 9, "b0": "3", "v0": 4, "vis": 1}'
+    elif ((i % 10 == 1 && i + 3 < count)); then
+      printf '"cmd": 7, "b0": "counter_%d", "b1": ">", "b2": "2", "v0": 1, "v1": 1, "vis": 1}' "$i"
+    else
+      case $((i % 6)) in
+        0) printf '"cmd": 15, "b0": "variable_%d", "b1": "=", "b2": "some value of a parameter"}' "$i" ;;
+        1) printf '"cmd": 190, "b0": "250"}' ;;
+        2) printf '"cmd": 43, "obsid": "Main", "b0": "Scene %d"}' "$i" ;;
+        3) printf '"cmd": 148, "b0": "a chat line for row %d"}' "$i" ;;
+        4) printf '"cmd": 2, "b0": "sound_%d.ogg", "b1": "100"}' "$i" ;;
+        *) printf '"cmd": 126, "b0": "notes", "b1": "row", "b2": "at", "b3": "%d"}' "$i" ;;
+      esac
+    fi
+  done
+}
+
 # One deck of 200 buttons, ten to a row, each with a short command list and
-# HOTKEYS / 200 hotkey triggers (letters A to Z, no modifier keys).
+# HOTKEYS / 200 hotkey triggers (letters A to Z, no modifier keys); with
+# COMMANDS, the first button holds that many commands instead.
 write_deck_folder() {
-  local home=$1 hotkeys=${2:-0} b t
+  local home=$1 hotkeys=${2:-0} commands=${3:-0} b t
   mkdir -p "$home/json"
   {
     printf '{"default": [{"deck_name": "Idle", "unique_id": "idle1", "on": true, "button_list": ['
@@ -103,7 +135,13 @@ write_deck_folder() {
         ((t > 0)) && printf ', '
         printf '{"trg": 7, "key": %d, "extrakeys": 0}' $((65 + (b * 5 + t) % 26))
       done
-      printf '], "command_list": [{"cmd": 1}, {"cmd": 2, "ms": 100}], "release_list": []}'
+      if ((b == 0 && commands > 0)); then
+        printf '], "command_list": ['
+        write_long_command_list "$commands"
+        printf '], "release_list": []}'
+      else
+        printf '], "command_list": [{"cmd": 1}, {"cmd": 2, "ms": 100}], "release_list": []}'
+      fi
     done
     printf ']}], "crc_list": {}, "image_list": []}\n'
   } >"$home/json/decks_data.json"
@@ -192,7 +230,8 @@ share_of() {
 # leaves the share of a core in $share (and the floor's beside it, when it
 # ran, in $beside). With an empty HOME the floor runs.
 # With CLIENTS_PORT set, four clients connect to that port during start-up;
-# with HAND set (focus or editor), druvo_x_hand does that to the window on
+# with HAND set (a mode of druvo_x_hand: focus, editor, viewer, settings,
+# obs, triggers, commands), druvo_x_hand does that to the window on
 # $display_number before the start-up allowance begins.
 measure_once() {
   local label=$1 home=$2
@@ -312,10 +351,11 @@ free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# deck_home [HOTKEYS [COMMANDS]]
 deck_home() {
   local home
   home=$(empty_home)
-  write_deck_folder "$home" "${1:-0}"
+  write_deck_folder "$home" "${1:-0}" "${2:-0}"
   echo "$home"
 }
 
@@ -380,8 +420,14 @@ if command -v Xvfb >/dev/null; then
     HAND=focus measure "200 decks, Xvfb, window focused" "$(decks_home 200)" "${x11[@]}"
     HAND=editor measure "deck editor open, 200 buttons, Xvfb" "$(deck_home)" "${x11[@]}"
     HAND=viewer measure "variable viewer, 5,000 globals listed, Xvfb" "$(globals_home 5000)" "${x11[@]}"
+    # A focused box's caret shows and hides once a second each: the frames
+    # between those should cost what an unchanged window does.
+    HAND=settings measure "settings window, caret blinking, Xvfb" "$(empty_home)" "${x11[@]}"
+    HAND=obs measure "OBS connections window, Xvfb" "$(empty_home)" "${x11[@]}"
+    HAND=triggers measure "trigger editor, 200-button deck, Xvfb" "$(deck_home)" "${x11[@]}"
+    HAND=commands measure "command editor, 300 commands, Xvfb" "$(deck_home 0 300)" "${x11[@]}"
   else
-    echo "(no $hand: the cases with the focus, the deck editor and the variable viewer are left out)"
+    echo "(no $hand: the cases with the focus and the windows opened by a hand are left out)"
   fi
 else
   echo "(no Xvfb here: the cases with a window shown are left out)"

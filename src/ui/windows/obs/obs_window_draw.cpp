@@ -79,7 +79,7 @@ constexpr std::array<FlagBox, 3> kFlagBoxes{{
 
 double band_alpha(double index) { return std::fmod(std::floor(index), 2) == 0 ? kEvenBand : kOddBand; }
 
-// A value as the rows read it: its kind and what it holds.
+// A name as the rows read it: its kind and what it holds.
 void add_obs_value(frame::PictureInputs& in, const rt::Value& v) {
   in.add(static_cast<int>(v.kind()));
   if (v.is_string())
@@ -96,22 +96,15 @@ void add_obs_value(frame::PictureInputs& in, const rt::Value& v) {
 
 // Everything the pass reads besides the interface state every window shares
 // and the frame's place, size and name: the scroll, each connection's
-// record, the names they had when the window opened and how each of those
-// is linked now. A record counts by what it holds, not by its revision: the
-// rows write their check boxes back into it in every pass.
+// record by its revision, the names they had when the window opened and how
+// each of those is linked now.
 bool ObjObsConnectionData::picture_inputs(frame::PictureInputs& in) const {
   const rt::MapStore& maps = s_.obs.runtime.maps();
-  in.add(position_y, box_height, connection_count());
-  for (std::size_t i = 0; i < connection_count(); ++i) {
+  const std::size_t n = connection_count();
+  in.add(position_y, box_height, n);
+  for (std::size_t i = 0; i < n; ++i) {
     const rt::Handle record = record_at(i);
-    in.add(record);
-    if (record == rt::kNoHandle) continue;
-    in.add(maps.size(record));
-    for (const rt::MapStore::Item& item : maps.items(record)) {
-      add_obs_value(in, item.key);
-      in.add(static_cast<int>(item.mark));
-      add_obs_value(in, item.value);
-    }
+    in.add(record, maps.revision(record));
   }
   in.add(old_name.size());
   for (const rt::Value& name : old_name) {
@@ -184,10 +177,12 @@ void ObjObsConnectionData::draw_row_fields(int slot, double index, rt::Handle re
   }
 
   for (const FlagBox& flag : kFlagBoxes) {
-    const bool value = maps.find(record, flag.key).truthy();
-    // Stored every frame: the key holds a flag from the first frame on.
-    maps.set(record, flag.key,
-             draw_checkbox(ui, caller(), x + kCheckboxX, y + flag.y + r, value ? 1 : 0, text("OBS", flag.label_key)));
+    const rt::Value stored = maps.find(record, flag.key);
+    const double shown =
+        draw_checkbox(ui, caller(), x + kCheckboxX, y + flag.y + r, stored.truthy() ? 1 : 0, text("OBS", flag.label_key));
+    // The key holds the box's number from the first frame on, written only
+    // when it changes: the record's revision is the window's picture input.
+    if (!stored.is_real() || stored.real() != shown) maps.set(record, flag.key, shown);
   }
 }
 
