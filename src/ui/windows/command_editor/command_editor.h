@@ -15,10 +15,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/input/key_names.h"
 #include "model/catalogue/default_command.h"
 #include "model/command_lists/command_history.h"
+#include "runtime/containers/lists.h"
 #include "runtime/sound/sound_mixer.h"
 #include "ui/frame/tool_window.h"
 #include "ui/text_box/text_box.h"
@@ -168,6 +170,19 @@ class ObjEditCommands final : public frame::ToolWindow {
 
  private:
   friend class RowPass;
+  // A number for the rows' records and what they hold: the same while none
+  // changed, new once one did. The records are walked again only when a
+  // map of the program changed (other than by its clock) or a row's record
+  // is another: 300 records are not looked up in each frame that shows the
+  // kept picture.
+  std::uint64_t rows_state(const rt::ListData& rows) const;
+  struct SeenRows {
+    std::uint64_t changes = 0;
+    std::vector<rt::Handle> records;
+    std::vector<std::uint64_t> revisions;
+    std::uint64_t number = 0;
+  };
+  mutable SeenRows seen_rows_;
   // The button's target while the deck editor that opened this one lives.
   deck_editor::ButtonTarget* target() const;
   bool verify();

@@ -103,6 +103,33 @@ bool ObjEditCommands::box_focused() const {
 // What follows the clock (a drop place's wait, a gap opening, a slide, a
 // test sound, a caret) or the held pointer (a drag of rows or of a row's
 // height) builds the window in every frame.
+std::uint64_t ObjEditCommands::rows_state(const rt::ListData& rows) const {
+  const rt::MapStore& maps = context().runtime().maps();
+  SeenRows& seen = seen_rows_;
+  const auto record_of = [](const rt::ListElement& row) {
+    return row.mark == rt::Mark::Map ? row.value.handle() : rt::kNoHandle;
+  };
+  const std::uint64_t changes = maps.changes_beside_reals();
+  bool same = changes == seen.changes && rows.size() == seen.records.size();
+  for (std::size_t i = 0; same && i < rows.size(); ++i) same = record_of(rows[i]) == seen.records[i];
+  if (same) return seen.number;
+  std::vector<rt::Handle> records;
+  std::vector<std::uint64_t> revisions;
+  records.reserve(rows.size());
+  revisions.reserve(rows.size());
+  for (const rt::ListElement& row : rows) {
+    records.push_back(record_of(row));
+    revisions.push_back(maps.revision(records.back()));
+  }
+  if (records != seen.records || revisions != seen.revisions) {
+    seen.records = std::move(records);
+    seen.revisions = std::move(revisions);
+    ++seen.number;
+  }
+  seen.changes = changes;
+  return seen.number;
+}
+
 bool ObjEditCommands::picture_inputs(frame::PictureInputs& in) const {
   if (dragging_rows() || moving_offset != 0 || hovering_id != -1 || fields_.expanding_box || fields_.audio_from != -1 ||
       test_audio || fields_.test_stream || box_focused())
@@ -116,11 +143,7 @@ bool ObjEditCommands::picture_inputs(frame::PictureInputs& in) const {
   in.add(b_id);
   const rt::Handle list = commands();
   const rt::ListData& rows = lists.elements(list);
-  in.add(list, rows.size());
-  for (const rt::ListElement& row : rows) {
-    const rt::Handle record = row.mark == rt::Mark::Map ? row.value.handle() : rt::kNoHandle;
-    in.add(record, maps.revision(record));
-  }
+  in.add(list, rows.size(), rows_state(rows));
   const rt::Handle catalogue = services_.sources.command_list;
   in.add(catalogue, lists.exists(catalogue) ? lists.size(catalogue) : std::size_t{0});
   // The DRUVO Bridge's commands, each its own map.
