@@ -58,6 +58,7 @@ class X11KeyState final : public KeyState {
 
   void next_frame() override {
     take_events();
+    just_looked_ = true;
     // Most frames no key has a press to show: the keymap told it all.
     if (busy_keys_ == 0) {
       shown_before_ = keymap_;
@@ -108,7 +109,10 @@ class X11KeyState final : public KeyState {
   // Asking the server where the pointer is costs a round trip and a wake-up
   // every frame; the last answer stands until the pointer has moved.
   void pointer_position(int& x, int& y) const override {
-    take_events();
+    // Read just after the frame began, which took the events: a second look
+    // at the socket would find what came in the microseconds between.
+    if (!just_looked_) take_events();
+    just_looked_ = false;
     if (!watching_ || moved_ || readings_ >= kReadingsBetweenQueries) query_pointer();
     ++readings_;
     x = pointer_x_;
@@ -214,6 +218,8 @@ class X11KeyState final : public KeyState {
   mutable bool replied_ = true;
   // The pointer moved since the server was last asked.
   mutable bool moved_ = false;
+  // next_frame took the events and nothing has read since.
+  mutable bool just_looked_ = false;
   KeyBits keymap_{};
   // The keys the last frame showed down.
   KeyBits shown_before_{};
