@@ -158,7 +158,7 @@ std::string ObsV5Peer::State::response_data(const std::string& type, const rt::V
 
 std::string ObsV5Peer::State::result_of(const rt::Value& request, std::vector<std::string>& events) {
   const std::string type = field(request, "requestType");
-  request_types.push_back(type);
+  if (world.keep_messages) request_types.push_back(type);
   const std::string data = response_data(type, member_of(request, "requestData"), events);
   // The request id comes back as it was sent, whatever its JSON type.
   std::string result = "{";
@@ -172,7 +172,7 @@ std::string ObsV5Peer::State::result_of(const rt::Value& request, std::vector<st
 void ObsV5Peer::State::handle_message(const std::string& text) {
   const std::optional<rt::Value> message = rt::json::decode_value(text);
   std::lock_guard lock(mutex);
-  messages.push_back(text);
+  if (world.keep_messages) messages.push_back(text);
   ++received;
   if (!message || !message->is_struct()) return;
   const rt::Value op = member_of(*message, "op");

@@ -38,6 +38,10 @@ struct ObsV5World {
   std::string current_scene;
   // The filters every source has, by name (enabled, no settings).
   std::vector<std::string> filters;
+  // False for a fake that serves client after client (a benchmark's): it
+  // keeps no copy of what comes, which would grow without end, so
+  // messages(), request_types() and count_of() see nothing.
+  bool keep_messages = true;
 };
 
 class ObsV5Peer {

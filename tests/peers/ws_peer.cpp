@@ -60,9 +60,19 @@ std::string ws_handshake_reply(const std::string& request_head) {
   const std::string joined = key + std::string(kWebSocketGuid);
   std::array<unsigned char, SHA_DIGEST_LENGTH> digest{};
   SHA1(reinterpret_cast<const unsigned char*>(joined.data()), joined.size(), digest.data());
+  // A client that offers subprotocols gets the first one, as a server of
+  // that protocol (OBS: "obs.websocket.json") names it; clients that refuse
+  // a reply without one (obs-websocket-js) then talk to the fakes too.
+  std::string protocol;
+  const std::size_t protocol_at = request_head.find("Sec-WebSocket-Protocol: ");
+  if (protocol_at != std::string::npos) {
+    const std::size_t from = protocol_at + 24;
+    protocol = request_head.substr(from, request_head.find_first_of(",\r", from) - from);
+  }
   return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
          "Sec-WebSocket-Accept: " +
-         base64(digest.data(), digest.size()) + "\r\n\r\n";
+         base64(digest.data(), digest.size()) + "\r\n" +
+         (protocol.empty() ? std::string() : "Sec-WebSocket-Protocol: " + protocol + "\r\n") + "\r\n";
 }
 
 std::string ws_server_frame(std::uint8_t first, const std::string& payload, bool long_lengths) {
@@ -88,29 +98,39 @@ int ws_close_code(const std::string& payload) {
   return static_cast<unsigned char>(payload[0]) << 8 | static_cast<unsigned char>(payload[1]);
 }
 
-std::optional<WsClientFrame> ws_next_client_frame(std::string& bytes) {
-  if (bytes.size() < 2) return std::nullopt;
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+std::optional<WsClientFrame> ws_next_client_frame(const std::string& bytes, std::size_t& at) {
+  const std::size_t left = bytes.size() - at;
+  if (left < 2) return std::nullopt;
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[at + i]); };
   std::uint64_t length = byte(1) & 0x7f;
   std::size_t header = 2;
   if (length == 126) {
     header = 4;
-    if (bytes.size() < header) return std::nullopt;
+    if (left < header) return std::nullopt;
     length = std::uint64_t{byte(2)} << 8 | byte(3);
   } else if (length == 127) {
     header = 10;
-    if (bytes.size() < header) return std::nullopt;
+    if (left < header) return std::nullopt;
     length = 0;
     for (std::size_t i = 2; i < 10; ++i) length = length << 8 | byte(i);
   }
   const bool masked = (byte(1) & 0x80) != 0;
   const std::size_t mask_size = masked ? 4 : 0;
-  if (bytes.size() < header + mask_size + length) return std::nullopt;
-  WsClientFrame frame{static_cast<std::uint8_t>(byte(0) & 0x0f), bytes.substr(header + mask_size, length)};
-  if (masked)
-    for (std::size_t i = 0; i < frame.payload.size(); ++i)
-      frame.payload[i] = static_cast<char>(frame.payload[i] ^ bytes[header + i % 4]);
-  bytes.erase(0, header + mask_size + length);
+  if (left < header + mask_size + length) return std::nullopt;
+  WsClientFrame frame{static_cast<std::uint8_t>(byte(0) & 0x0f), bytes.substr(at + header + mask_size, length)};
+  if (masked) {
+    const char* mask = bytes.data() + at + header;
+    char* payload = frame.payload.data();
+    for (std::size_t i = 0; i < frame.payload.size(); ++i) payload[i] = static_cast<char>(payload[i] ^ mask[i % 4]);
+  }
+  at += header + mask_size + length;
+  return frame;
+}
+
+std::optional<WsClientFrame> ws_next_client_frame(std::string& bytes) {
+  std::size_t at = 0;
+  std::optional<WsClientFrame> frame = ws_next_client_frame(bytes, at);
+  bytes.erase(0, at);
   return frame;
 }
 
@@ -136,7 +156,9 @@ void serve_client(int socket, const std::atomic<bool>& stopping, WsPeerClient& p
       handshaken = true;
       peer.handshake(head);
     }
-    while (std::optional<WsClientFrame> frame = ws_next_client_frame(bytes)) {
+    // What the chunk completed is taken off once, not frame by frame.
+    std::size_t at = 0;
+    while (std::optional<WsClientFrame> frame = ws_next_client_frame(bytes, at)) {
       if (frame->opcode == 0x8) {
         peer.closed(*frame);
         open = false;
@@ -144,6 +166,7 @@ void serve_client(int socket, const std::atomic<bool>& stopping, WsPeerClient& p
       }
       peer.frame(*frame);
     }
+    bytes.erase(0, at);
   }
   peer.gone(socket);
 }

@@ -5,13 +5,15 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace test_peers {
 
-// The reply to a client's opening handshake (its head up to the blank line).
+// The reply to a client's opening handshake (its head up to the blank line),
+// naming the first subprotocol the client offers, if it offers any.
 std::string ws_handshake_reply(const std::string& request_head);
 
 // One final server frame: `first` is the frame's first byte (0x81 text,
@@ -31,6 +33,8 @@ struct WsClientFrame {
 
 // The next whole frame at the start of `bytes`, unmasked and taken off it.
 std::optional<WsClientFrame> ws_next_client_frame(std::string& bytes);
+// The same from `at` on, which moves past the frame.
+std::optional<WsClientFrame> ws_next_client_frame(const std::string& bytes, std::size_t& at);
 
 // A TCP socket listening on a free loopback port (set in `port`); throws
 // when none can be opened.

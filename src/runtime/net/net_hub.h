@@ -231,6 +231,8 @@ class Outbox {
   // finish_batch, which tells how many bytes the batch held.
   std::span<const asio::const_buffer> take_batch();
   std::size_t finish_batch();
+  // The bytes waiting and being written.
+  std::size_t pending() const { return pending_; }
   bool writing = false;
 
  private:

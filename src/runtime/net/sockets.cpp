@@ -31,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 // after; a quarter of a frame at 60 frames a second.
 constexpr auto kPollBudget = std::chrono::milliseconds(4);
 constexpr std::size_t kReadChunk = 64 * 1024;
+// What may wait on a TCP socket for the frame's flush: more is written at
+// once. A frame that sends little still writes once, at its end.
+constexpr std::size_t kWriteEarly = 32 * 1024;
 
 bool valid_port(int port) { return port >= 0 && port <= 65535; }
 
@@ -51,15 +54,22 @@ class TcpStream : public Endpoint {
   void on_connected() {
     connected = true;
     socket_.set_option(tcp::no_delay(true), ignored_);
+    // A write takes what the socket takes at once and never waits for room.
+    socket_.non_blocking(true, ignored_);
     read_next();
     write_next();
   }
 
   // What the frame sends leaves in one write at its end, not one write a
-  // message.
+  // message; but once kWriteEarly bytes wait, they are written at once, so
+  // the peer works on the first requests of a long frame while the frame
+  // makes the rest instead of idling until it ends.
   bool send(SharedBytes bytes) override {
     if (finished || !outbox_.push(std::move(bytes))) return false;
-    if (connected && !outbox_.writing && !flush_due_) {
+    if (!connected || outbox_.writing) return true;
+    if (outbox_.pending() >= kWriteEarly) {
+      write_next();
+    } else if (!flush_due_) {
       flush_due_ = true;
       hub_.flush_later(shared_from_this());
     }
@@ -112,26 +122,52 @@ class TcpStream : public Endpoint {
 
  private:
   void write_next() {
-    if (outbox_.writing) return;
-    if (outbox_.empty()) {
-      if (closing_ && !await_peer_) shut();
-      return;
-    }
-    outbox_.writing = true;
-    auto self = std::static_pointer_cast<TcpStream>(shared_from_this());
-    // Everything queued by now, in one gathered write; what comes while it
-    // is on its way follows as the next.
-    asio::async_write(socket_, outbox_.take_batch(), [self](boost::system::error_code ec, std::size_t) {
-      self->outbox_.writing = false;
-      self->outbox_.finish_batch();
-      if (ec) {
-        // The read side reports the loss.
-        self->socket_.cancel(self->ignored_);
-        if (self->closing_) self->shut();
+    while (!outbox_.writing) {
+      if (outbox_.empty()) {
+        if (closing_ && !await_peer_) shut();
         return;
       }
-      self->write_next();
-    });
+      outbox_.writing = true;
+      // Everything queued by now, in one gathered write; what comes while it
+      // is on its way follows as the next. What the socket takes at once is
+      // written now, with no operation set up and completed later for it;
+      // the rest goes the asynchronous way, once the socket has room.
+      const std::span<const asio::const_buffer> batch = outbox_.take_batch();
+      rest_.assign(batch.begin(), batch.end());
+      std::span<asio::const_buffer> rest(rest_);
+      boost::system::error_code ec;
+      while (!rest.empty()) {
+        std::size_t sent = socket_.write_some(rest, ec);
+        if (ec) break;
+        while (!rest.empty() && sent >= rest.front().size()) {
+          sent -= rest.front().size();
+          rest = rest.subspan(1);
+        }
+        if (!rest.empty()) rest.front() += sent;
+      }
+      if (rest.empty()) {
+        outbox_.writing = false;
+        outbox_.finish_batch();
+        continue;
+      }
+      if (ec != asio::error::would_block && ec != asio::error::try_again) return written(ec);
+      auto self = std::static_pointer_cast<TcpStream>(shared_from_this());
+      asio::async_write(socket_, rest, [self](boost::system::error_code ec, std::size_t) {
+        self->written(ec);
+        if (!ec) self->write_next();
+      });
+      return;
+    }
+  }
+
+  // The batch under way is over, written or failed.
+  void written(const boost::system::error_code& ec) {
+    outbox_.writing = false;
+    outbox_.finish_batch();
+    if (!ec) return;
+    // The read side reports the loss.
+    socket_.cancel(ignored_);
+    if (closing_) shut();
   }
 
   void shut_later() {
@@ -151,6 +187,8 @@ class TcpStream : public Endpoint {
   tcp::socket socket_;
   std::array<std::uint8_t, kReadChunk> inbox_{};
   Outbox outbox_;
+  // The batch's buffers as far as they are not written yet.
+  std::vector<asio::const_buffer> rest_;
   bool flush_due_ = false;
   asio::steady_timer close_timer_{hub_.io};
   bool closing_ = false;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/loopback_listeners.h"
 #include "support/network_watcher.h"
@@ -113,6 +115,111 @@ TEST_F(NetworkTest, WhatAFrameSendsLeavesBeforeItEnds) {
     EXPECT_EQ(got, text) << "frame point " << static_cast<int>(point);
   }
   ::close(accepted);
+}
+
+namespace {
+
+// A connection to a plain loopback socket of the test's, which reads what
+// the program sends with a generous time-out.
+struct PlainPeer {
+  explicit PlainPeer(rt::Sockets& sockets, int receive_buffer = 0) : listener(SOCK_STREAM) {
+    // Set before the listen, so the accepted socket has it from the start.
+    if (receive_buffer > 0)
+      ::setsockopt(listener.fd(), SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    EXPECT_EQ(::listen(listener.fd(), 1), 0);
+    client = sockets.connect_tcp("127.0.0.1", listener.port());
+    EXPECT_NE(client, rt::kNoSocket) << sockets.last_error();
+    accepted = ::accept(listener.fd(), nullptr, nullptr);
+    EXPECT_GE(accepted, 0);
+    const timeval patience{10, 0};
+    ::setsockopt(accepted, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  }
+  ~PlainPeer() { ::close(accepted); }
+  PlainPeer(const PlainPeer&) = delete;
+  PlainPeer& operator=(const PlainPeer&) = delete;
+
+  // What one read takes: whatever has come, waiting for the first byte.
+  std::string read_some() const {
+    char chunk[65536];
+    const ssize_t got = ::recv(accepted, chunk, sizeof chunk, 0);
+    return got > 0 ? std::string(chunk, static_cast<std::size_t>(got)) : std::string();
+  }
+
+  PlainSocket listener;
+  rt::SocketId client = rt::kNoSocket;
+  int accepted = -1;
+};
+
+// Numbered messages of uneven sizes, so that a write the socket takes only
+// in part ends inside one of them.
+std::vector<std::string> numbered_messages(int count) {
+  std::vector<std::string> messages;
+  for (int i = 0; i < count; ++i)
+    messages.push_back("<" + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.') + ">");
+  return messages;
+}
+
+}  // namespace
+
+// A frame that sends much (a discovery's follow-up requests, say) does not
+// hold it all until it ends: the peer gets the first while the frame still
+// works on the rest.
+TEST_F(NetworkTest, MuchSentWithinAFrameLeavesBeforeTheFrameEnds) {
+  const PlainPeer peer(sockets());
+  frame();
+  std::string sent;
+  std::string while_in_frame;
+  const auto hook = runtime_.instances().add_hook(rt::FramePoint::Input, [&] {
+    if (!sent.empty()) return;
+    for (const std::string& message : numbered_messages(3000)) {
+      send_text(peer.client, message);
+      sent += message;
+    }
+    // Still in the frame: its end would only come after this read.
+    while_in_frame = peer.read_some();
+  });
+  frame();
+  runtime_.instances().remove_hook(hook);
+  ASSERT_FALSE(while_in_frame.empty()) << "nothing had left when the frame was still at work";
+  EXPECT_EQ(while_in_frame, sent.substr(0, while_in_frame.size()));
+  std::string got = while_in_frame;
+  while (got.size() < sent.size()) {
+    const std::string more = peer.read_some();
+    if (more.empty()) break;
+    got += more;
+  }
+  EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes";
+}
+
+// Many messages at once, more than the socket takes while its peer reads
+// nothing: what it takes goes at once, the rest once there is room, and
+// the peer gets every byte once and in order.
+TEST_F(NetworkTest, ABurstTheSocketTakesOnlyInPartArrivesWholeAndInOrder) {
+  const PlainPeer peer(sockets(), 4096);
+  // Small buffers on both ends, which the system would otherwise grow to
+  // take the whole burst.
+  const int program_fd = test_support::tcp_socket_fd(sockets().local_port(peer.client), peer.listener.port());
+  ASSERT_GE(program_fd, 0);
+  const int small = 4096;
+  ::setsockopt(program_fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  frame();
+  std::string sent;
+  for (const std::string& message : numbered_messages(40000)) {
+    ASSERT_EQ(send_text(peer.client, message), static_cast<std::int64_t>(message.size()));
+    sent += message;
+  }
+  frame();
+  ::fcntl(peer.accepted, F_SETFL, O_NONBLOCK);
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (got.size() < sent.size() && std::chrono::steady_clock::now() < deadline) {
+    char chunk[65536];
+    ssize_t n = 0;
+    while ((n = ::recv(peer.accepted, chunk, sizeof chunk, 0)) > 0) got.append(chunk, static_cast<std::size_t>(n));
+    // The frames' waits and polls write the rest as the socket has room.
+    frame();
+  }
+  EXPECT_TRUE(got == sent) << got.size() << " of " << sent.size() << " bytes";
 }
 
 TEST_F(NetworkTest, TcpConnectionsSendWithoutDelay) {
