@@ -1,7 +1,10 @@
 #include "app/begin_step.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
 
 #include "app/scheduler.h"
 #include "engine/triggers/trigger_runs.h"
@@ -117,13 +120,25 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
   // The keys that keep their value over most frames are stored only when
   // it changed. Replacing a child the user nested under one of these keys
   // may free the map itself (a cycle): the stores after it see it gone.
+  rt::MapStore& maps = runtime.maps();
+  const double since_2020 = step.kv_start_time + static_cast<double>(now / 1000);
+  const double mouse_x = static_cast<double>(screen_x), mouse_y = static_cast<double>(screen_y);
   const rt::MapStore::RealStore globals[] = {
-      {kSince2020, step.kv_start_time + static_cast<double>(now / 1000), false},
+      {kSince2020, since_2020, false},
       {kElapsedTime, static_cast<double>(now) / 1000.0, true},
-      {kMouseX, static_cast<double>(screen_x), false},
-      {kMouseY, static_cast<double>(screen_y), false},
+      {kMouseX, mouse_x, false},
+      {kMouseY, mouse_y, false},
   };
-  runtime.maps().set_reals_if_exists(step.global_variable, globals);
+  GlobalsStored* stored = step.globals_stored;
+  // Nothing else wrote the map since the last frame's stores, and of the
+  // time and the mouse only the elapsed time moved, as in most frames.
+  const auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+  if (stored && stored->revision != 0 && same(stored->since_2020, since_2020) && same(stored->mouse_x, mouse_x) &&
+      same(stored->mouse_y, mouse_y) && maps.revision(step.global_variable) == stored->revision)
+    maps.set_reals_if_exists(step.global_variable, std::span(globals).subspan(1, 1));
+  else
+    maps.set_reals_if_exists(step.global_variable, globals);
+  if (stored) *stored = {maps.revision(step.global_variable), since_2020, mouse_x, mouse_y};
 
   rt::ListStore& lists = runtime.lists();
   const double window_width = context.window_width, bigger = step.main_window.bigger;

@@ -33,6 +33,15 @@ struct DeckGridRows {
   double rows = 0;
 };
 
+// What the begin step last stored of the time and the mouse in the global
+// variable map, and the map's revision after: while nothing else wrote the
+// map since, the keys still hold those values, and only one that changes
+// needs a store.
+struct GlobalsStored {
+  std::uint64_t revision = 0;  // 0: nothing kept
+  double since_2020 = 0, mouse_x = 0, mouse_y = 0;
+};
+
 // What the begin step works on and reaches.
 struct BeginStep {
   ui::Context& context;
@@ -56,6 +65,9 @@ struct BeginStep {
   // The last frame's rows, taken again while their inputs stay; without it
   // they are worked out every frame.
   DeckGridRows* grid_rows = nullptr;
+  // The last frame's stores of the time and mouse keys; without it every
+  // key is looked up every frame.
+  GlobalsStored* globals_stored = nullptr;
 };
 
 // The whole handler, steps in their order.

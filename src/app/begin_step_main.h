@@ -16,6 +16,7 @@ struct BeginStepKeep {
   BeginStepKeep();
   ~BeginStepKeep();
   DeckGridRows grid_rows;
+  GlobalsStored globals_stored;
 };
 
 // Runs the begin step of this frame; no hotkey fires while the deck editor

@@ -192,8 +192,14 @@ TEST(BeginStepFrame, MouseInInterfaceUnitsRoundsHalvesToEven) {
   }
 }
 
-TEST(BeginStepFrame, TimeAndMouseKeysOfTheGlobalVariableMap) {
+// With the last frame's stores kept or not, alike: a key another writer
+// changed is put back however little it changed.
+class BeginStepGlobals : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BeginStepGlobals, TimeAndMouseKeysOfTheGlobalVariableMap) {
   BeginStepWorld world;
+  app::GlobalsStored kept;
+  if (GetParam()) world.step.globals_stored = &kept;
   world.step.kv_start_time = 1000000;
   world.runtime.input().inject_mouse_move(33, 44);
   world.frame_at(12345);
@@ -224,19 +230,37 @@ TEST(BeginStepFrame, TimeAndMouseKeysOfTheGlobalVariableMap) {
       {"since_2020", rt::Value(), 1000012},
       {"mouse_x", 1, 1},
   };
+  std::int64_t at = 12345;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " left as " + c.left.to_text());
+    // Frames with nothing new first: the keys stay as the program left them.
+    world.frame_at(at += 16);
+    world.frame_at(at += 16);
+    EXPECT_EQ(maps.find(world.global_variable, "elapsed_time"), rt::Value(at / 1000.0));
     if (c.left.is_undefined())
       maps.remove(world.global_variable, c.key);
     else
       maps.set(world.global_variable, c.key, c.left);
-    world.frame_at(12345 + 16);
+    world.frame_at(at += 16);
     const rt::Value found = maps.find(world.global_variable, c.key);
     EXPECT_TRUE(found.is_real());
     EXPECT_EQ(found, c.after);
     EXPECT_FALSE(std::signbit(found.real()));
   }
+  // The mouse moves, then the time passes a second: each is stored.
+  world.runtime.input().inject_mouse_move(7, 8);
+  world.frame_at(at += 16);
+  EXPECT_EQ(maps.find(world.global_variable, "mouse_x"), rt::Value(7));
+  EXPECT_EQ(maps.find(world.global_variable, "mouse_y"), rt::Value(8));
+  world.frame_at(14000);
+  EXPECT_EQ(maps.find(world.global_variable, "since_2020"), rt::Value(1000014));
+  EXPECT_EQ(maps.find(world.global_variable, "elapsed_time"), rt::Value(14.0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Frame, BeginStepGlobals, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "LastStoresKept" : "EveryKeyLookedUp";
+                         });
 
 TEST(BeginStepFrame, CursorAskedForWhileDrawingIsSetOnceInTheNextFrame) {
   BeginStepWorld world;

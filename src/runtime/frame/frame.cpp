@@ -113,6 +113,7 @@ InstanceSystem::HookId InstanceSystem::hold_hook(FramePoint point, HeldCall call
     throw;
   }
   ++next_hook_id_;
+  ++awake_hooks_[static_cast<std::size_t>(point)];
   // At the end, where a walk under way passes it by; in its place at once
   // unless hooks run.
   if (running_hooks_ > 0)
@@ -125,6 +126,10 @@ InstanceSystem::HookId InstanceSystem::hold_hook(FramePoint point, HeldCall call
 void InstanceSystem::set_hook_asleep(HookId id, bool asleep) {
   for (HookEntry& entry : hooks_)
     if (entry.id == id) {
+      if (entry.asleep != asleep && !entry.removed) {
+        std::uint16_t& awake = awake_hooks_[static_cast<std::size_t>(entry.point)];
+        awake = static_cast<std::uint16_t>(asleep ? awake - 1 : awake + 1);
+      }
       entry.asleep = asleep;
       return;
     }
@@ -134,6 +139,7 @@ void InstanceSystem::remove_hook(HookId id) {
   for (HookEntry& entry : hooks_) {
     if (entry.id != id || entry.removed) continue;
     entry.removed = true;
+    if (!entry.asleep) --awake_hooks_[static_cast<std::size_t>(entry.point)];
     if (running_hooks_ > 0)
       hooks_unsettled_ = true;
     else
@@ -142,7 +148,7 @@ void InstanceSystem::remove_hook(HookId id) {
   }
 }
 
-[[gnu::hot]] void InstanceSystem::run_hooks(FramePoint point) {
+[[gnu::hot]] void InstanceSystem::walk_hooks(FramePoint point) {
   ++running_hooks_;
   const auto at = static_cast<std::size_t>(point);
   const std::string_view event = kHookNames[at];
@@ -359,7 +365,8 @@ void InstanceSystem::user_event_all(int index) {
       // constants of its own for the frame to touch.
       if (step.kind == FrameStep::Walk) {
         if (!continued) keep_walks();
-        run_walk(static_cast<Phase>(step.which));
+        // A phase no instance has a handler for walks nothing.
+        if (walks_.start[step.which] != walks_.start[step.which + 1u]) run_walk(static_cast<Phase>(step.which));
       } else if (step.kind == FrameStep::Hooks) {
         run_hooks(static_cast<FramePoint>(step.which));
       } else if (step.kind == FrameStep::Alarms) {

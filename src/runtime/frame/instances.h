@@ -417,7 +417,11 @@ class alignas(2048) InstanceSystem {
   void report_unhandled(const std::exception_ptr& error);
   template <class F>
   void run_phase(std::string_view event, F&& handler);
-  void run_hooks(FramePoint point);
+  // Most frames, most points have no hook awake: they cost a test.
+  void run_hooks(FramePoint point) {
+    if (awake_hooks_[static_cast<std::size_t>(point)] != 0) walk_hooks(point);
+  }
+  [[gnu::noinline]] void walk_hooks(FramePoint point);
   [[gnu::cold, gnu::noinline]] void settle_hooks();
   void run_alarms();
   void deliver_async();
@@ -469,6 +473,8 @@ class alignas(2048) InstanceSystem {
   // While hooks run, the places before that stay as they are.
   InlineVector<HookEntry, 12> hooks_;
   std::array<std::uint32_t, kFramePoints + 1> hook_start_{};
+  // By point, the hooks neither removed nor asleep.
+  std::array<std::uint16_t, kFramePoints> awake_hooks_{};
   HookId next_hook_id_ = 1;
   int running_hooks_ = 0;
   bool hooks_unsettled_ = false;  // marked removed or added while hooks ran

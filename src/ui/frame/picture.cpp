@@ -178,6 +178,21 @@ PictureInputs& PictureInputs::add(std::string_view text) {
   return add_apart(text);
 }
 
+PictureInputs& PictureInputs::add_texts(const std::string* texts, std::size_t n) {
+  std::size_t i = 0;
+  // While they go on where the kept ones do, each is compared in place.
+  for (; i < n; ++i) {
+    const std::size_t size = texts[i].size();
+    if (static_cast<std::size_t>(kept_end_ - next_) < sizeof size + size ||
+        !rt::same_bytes(next_, reinterpret_cast<const char*>(&size), sizeof size) ||
+        !rt::same_bytes(next_ + sizeof size, texts[i].data(), size))
+      break;
+    next_ += sizeof size + size;
+  }
+  for (; i < n; ++i) add(std::string_view(texts[i]));
+  return *this;
+}
+
 PictureInputs& PictureInputs::add_apart(std::string_view text) {
   const std::size_t n = text.size();
   put(&n, sizeof n);
@@ -264,19 +279,25 @@ void Picture::live(Context& context, LiveDraw draw) {
 }
 
 void Picture::draw(Context& context, PictureInputs inputs, PassRef pass) {
-  rt::Display& display = context.display();
   const std::size_t shared_from = inputs.size();
   add_shared_state(context, inputs);
   const std::size_t shared_to = inputs.size();
   add_drawing_state(context, inputs);
+  const bool unchanged = after_ && inputs == inputs_;
   // Checked, a picture that would be kept is built again and compared.
-  const bool checking = context.check_kept_pictures && after_ && inputs == inputs_;
-  if (!checking && after_ && inputs == inputs_ && show_kept(context)) {
+  const bool checking = unchanged && context.check_kept_pictures;
+  if (unchanged && !checking && show_kept(context)) [[likely]] {
     if (pass_changes_shared_) after_->leave_in(context);
     if (context.deck_button_tiles) context.deck_button_tiles->keep(deck_buttons_);
     keep_room(inputs);
     return;
   }
+  build(context, inputs, pass, checking, shared_from, shared_to);
+}
+
+void Picture::build(Context& context, PictureInputs& inputs, PassRef pass, bool checking, std::size_t shared_from,
+                    std::size_t shared_to) {
+  rt::Display& display = context.display();
   const std::size_t buttons_mark = context.deck_button_tiles ? context.deck_button_tiles->drawn_mark() : 0;
   std::vector<Stretch> checked_stretches;
   rt::Display::Kept checked_kept;

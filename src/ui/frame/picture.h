@@ -101,6 +101,11 @@ class PictureInputs {
   // Each text with its length, so two texts never read as one.
   [[gnu::noinline]] PictureInputs& add(std::string_view text);
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
+  // The same as adding each text in turn: one call for a row of labels.
+  template <std::size_t N>
+  PictureInputs& add(const std::array<std::string, N>& texts) {
+    return add_texts(texts.data(), N);
+  }
 
   bool operator==(const PictureInputs& other) const {
     const std::size_t n = size();
@@ -122,6 +127,7 @@ class PictureInputs {
   // A text that is not where the kept inputs go on: its length and its
   // bytes each put on their own.
   [[gnu::noinline]] PictureInputs& add_apart(std::string_view text);
+  [[gnu::noinline]] PictureInputs& add_texts(const std::string* texts, std::size_t n);
   // Copies what matched into bytes_, which holds the inputs from then on.
   void own();
   // Takes the picture's room into bytes_, before the first write.
@@ -186,6 +192,11 @@ class Picture {
     rt::Display::Kept kept;
     LiveDraw live;
   };
+  // Runs the pass (checking: again, to compare its draws with the kept ones)
+  // and keeps what it drew. Out of line: the frames that show the kept
+  // draws again, most of them, run only the comparison before it.
+  [[gnu::noinline]] void build(Context& context, PictureInputs& inputs, PassRef pass, bool checking,
+                               std::size_t shared_from, std::size_t shared_to);
   // Whether the kept draws were shown again, live draws included; false,
   // having shown nothing, when the display can't take them.
   bool show_kept(Context& context);

@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
@@ -377,6 +379,38 @@ TEST_F(FrameTest, AHookWokenFromAnotherPointRunsInTheSameFrame) {
   log.clear();
   instances.run_frame();
   EXPECT_THAT(log, ElementsAre("a:begin step", "a:step", "a:end step", "a:draw", "present"));
+}
+
+// A point is passed by while none of its hooks is awake; however its hooks
+// were put to sleep, woken and removed, those awake run and no other.
+TEST_F(FrameTest, APointRunsExactlyItsAwakeHooksWhateverTheyWentThrough) {
+  struct Step {
+    const char* what;
+    std::function<void(rt::InstanceSystem&, std::vector<rt::InstanceSystem::HookId>&)> change;
+    std::vector<std::string> ran;
+  };
+  std::vector<rt::InstanceSystem::HookId> ids;
+  const auto hook = [&](const std::string& name) {
+    ids.push_back(instances.add_hook(rt::FramePoint::BeforeDraw, [this, name] { log.push_back(name); }));
+  };
+  hook("a");
+  hook("b");
+  const std::vector<Step> steps = {
+      {"both awake", [](auto&, auto&) {}, {"a", "b"}},
+      {"a put to sleep twice", [](auto& in, auto& id) { in.set_hook_asleep(id[0], true), in.set_hook_asleep(id[0], true); }, {"b"}},
+      {"a woken once", [](auto& in, auto& id) { in.set_hook_asleep(id[0], false); }, {"a", "b"}},
+      {"both asleep", [](auto& in, auto& id) { in.set_hook_asleep(id[0], true), in.set_hook_asleep(id[1], true); }, {}},
+      {"b removed asleep, then woken", [](auto& in, auto& id) { in.remove_hook(id[1]), in.set_hook_asleep(id[1], false); }, {}},
+      {"a woken", [](auto& in, auto& id) { in.set_hook_asleep(id[0], false); }, {"a"}},
+      {"a removed twice", [](auto& in, auto& id) { in.remove_hook(id[0]), in.remove_hook(id[0]); }, {}},
+      {"c added", [&](auto&, auto&) { hook("c"); }, {"c"}},
+  };
+  for (const Step& step : steps) {
+    step.change(instances, ids);
+    log.clear();
+    instances.run_frame();
+    EXPECT_EQ(log, step.ran) << step.what;
+  }
 }
 
 // Objects that have only some handlers, however they came by them, run in

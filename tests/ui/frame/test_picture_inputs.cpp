@@ -119,27 +119,43 @@ TEST(PictureInputsKept, AWindowIsBuiltAgainExactlyWhenItsInputsDifferFromTheKept
 // An array reads as its elements added one by one, and a text as its
 // length and its bytes: the same bytes in other texts are other inputs.
 TEST(PictureInputsKept, ArraysAreTheirElementsAndTextsKeepTheirBounds) {
-  const Fill kept = [](ui::frame::PictureInputs& in) {
-    in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(std::string(40, 'y'));
+  using Labels = std::array<std::string, 4>;
+  const Labels labels{"Edit", "", std::string(30, 'l'), "Ok"};
+  const Fill kept = [labels](ui::frame::PictureInputs& in) {
+    in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(std::string(40, 'y')).add(labels).add(1);
+  };
+  const auto with_labels = [](Labels row) {
+    return [row](ui::frame::PictureInputs& in) {
+      in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(std::string(40, 'y')).add(row).add(1);
+    };
   };
   const std::vector<Case> cases = {
       {"the elements one by one",
-       [](ui::frame::PictureInputs& in) { in.add(4).add(5).add(6).add("deck").add(std::string(40, 'y')); }, false},
+       [labels](ui::frame::PictureInputs& in) {
+         in.add(4).add(5).add(6).add("deck").add(std::string(40, 'y'));
+         for (const std::string& label : labels) in.add(label);
+         in.add(1);
+       },
+       false},
+      {"a label of the row", with_labels({"Edit", "", std::string(30, 'l'), "OK"}), true},
+      {"the first label of the row", with_labels({"edit", "", std::string(30, 'l'), "Ok"}), true},
+      {"two labels of the row split otherwise", with_labels({"Ed", "it", std::string(30, 'l'), "Ok"}), true},
+      {"a label of the row longer", with_labels({"Edit", "", std::string(31, 'l'), "Ok"}), true},
       {"an element",
-       [](ui::frame::PictureInputs& in) {
-         in.add(std::array<int, 3>{4, 5, 7}).add("deck").add(std::string(40, 'y'));
+       [labels](ui::frame::PictureInputs& in) {
+         in.add(std::array<int, 3>{4, 5, 7}).add("deck").add(std::string(40, 'y')).add(labels).add(1);
        },
        true},
       {"one text split in two",
-       [](ui::frame::PictureInputs& in) {
-         in.add(std::array<int, 3>{4, 5, 6}).add("de").add("ck").add(std::string(40, 'y'));
+       [labels](ui::frame::PictureInputs& in) {
+         in.add(std::array<int, 3>{4, 5, 6}).add("de").add("ck").add(std::string(40, 'y')).add(labels).add(1);
        },
        true},
       {"a long text's middle byte",
-       [](ui::frame::PictureInputs& in) {
+       [labels](ui::frame::PictureInputs& in) {
          std::string text(40, 'y');
          text[20] = 'z';
-         in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(text);
+         in.add(std::array<int, 3>{4, 5, 6}).add("deck").add(text).add(labels).add(1);
        },
        true},
   };

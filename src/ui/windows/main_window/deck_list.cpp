@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "runtime/containers/lists.h"
@@ -287,33 +290,56 @@ void add_tile_inputs(const Context& context, const MainWindowState& state, MainW
   const rt::ListData* pictures = thumbnails(context, state);
   // A tile without a thumbnail of its own shows the placeholder.
   const rt::Handle fallback = placeholder(context).value_or(-2);
-  inputs.add(fallback);
+  inputs.add(fallback, pictures != nullptr);
   if (fallback >= 0 && display.sprite_exists(fallback)) inputs.add(display.sprite_content(fallback));
-  auto add_deck = [&](std::size_t i) {
-    const rt::ListElement& element = (*elements)[i];
-    const bool is_map = element.mark == rt::Mark::Map;
-    // All a tile shows of its deck are entries of the deck's own map, which
-    // a write from anywhere changes through the map store.
-    const std::uint64_t revision = is_map ? maps.revision(element.value.handle()) : 0;
-    // The sprite's content too: a thumbnail replaced in place keeps its handle.
-    const rt::Handle sprite = thumbnail_of(context, pictures, i);
-    inputs.add(i, is_map, revision, sprite, sprite >= 0 ? display.sprite_content(sprite) : 0);
-  };
-  // Row by row, as rows only go down the window: the decks in view, with a
-  // row to spare on each side.
+  // The decks in view, with a row to spare on each side: rows only go down
+  // the window, so they are one run of positions. Which positions those are
+  // follows from inputs the window adds already (the count, the window's
+  // size, the layout and the scroll), and so does each one's place below.
   const auto per_row = static_cast<std::size_t>(tiles_per_row(context.window_width, state.bigger));
   const double height = context.window_height;
+  std::size_t from = count, to = count;
   for (std::size_t first = 0; first < count; first += per_row) {
     const double y = tile_anchor(context.window_width, state.bigger, state.position_y, first).y;
-    if (y > -440 && y < height + 220) {
-      for (std::size_t i = first; i < std::min(count, first + per_row); ++i) add_deck(i);
-    } else if (y >= height + 220) {
+    if (y >= height + 220) {
+      to = first;
       break;
     }
+    if (y > -440 && from == count) from = first;
   }
+  if (from > to) from = to;
+  // All a tile shows of its deck are entries of the deck's own map, which
+  // a write from anywhere changes through the map store; the sprite's
+  // content too, as a thumbnail replaced in place keeps its handle. Taken
+  // a batch at a time and compared as one: each deck's reads are
+  // independent of the others', so they overlap.
+  constexpr std::size_t kBatch = 32;
+  unsigned char packed[kBatch * (3 * sizeof(std::uint64_t) + 1)];
+  auto add_decks = [&](std::size_t first, std::size_t last) {
+    for (; first < last; first += kBatch) {
+      const std::size_t n = std::min(kBatch, last - first);
+      const rt::ListElement* tiles = elements->data() + first;
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < n; ++k, at += 8) {
+        const std::uint64_t revision = tiles[k].mark == rt::Mark::Map ? maps.revision(tiles[k].value.handle()) : 0;
+        std::memcpy(packed + at, &revision, 8);
+      }
+      for (std::size_t k = 0; pictures && k < n; ++k, at += 16) {
+        const rt::Handle sprite = thumbnail_of(context, pictures, first + k);
+        const std::uint64_t content = sprite >= 0 ? display.sprite_content(sprite) : 0;
+        std::memcpy(packed + at, &sprite, 8);
+        std::memcpy(packed + at + 8, &content, 8);
+      }
+      for (std::size_t k = 0; k < n; ++k) packed[at++] = tiles[k].mark == rt::Mark::Map ? 1 : 0;
+      inputs.add(std::string_view(reinterpret_cast<const char*>(packed), at));
+    }
+  };
+  add_decks(from, to);
   const double dragged = state.selected_deck;
-  if (state.drag_x != -1 && dragged >= 0 && dragged < static_cast<double>(count))
-    add_deck(static_cast<std::size_t>(dragged));
+  if (state.drag_x != -1 && dragged >= 0 && dragged < static_cast<double>(count)) {
+    inputs.add(static_cast<std::size_t>(dragged));
+    add_decks(static_cast<std::size_t>(dragged), static_cast<std::size_t>(dragged) + 1);
+  }
 }
 
 }  // namespace ui::main_window

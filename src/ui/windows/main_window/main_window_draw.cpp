@@ -88,8 +88,7 @@ frame::PictureInputs picture_inputs(const Context& context, MainWindowState& sta
   in.add(state.selected_deck, state.previously_selected_deck, state.allow_click, state.drag_x, state.drag_y,
          state.drop_at, state.bigger, state.total_height, state.position_y, state.textOffset, state.count, state.extra,
          state.deck_picture);
-  for (const std::string& label : state.but_array) in.add(label);
-  for (const std::string& label : state.bottom_option) in.add(label);
+  in.add(state.but_array).add(state.bottom_option);
   in.add(state.bottom_icon);
   rt::Runtime& runtime = services.runtime();
   const MainWindowServices::Status status = services.status();
