@@ -4,8 +4,8 @@
     frame_order.py PROGRAM OUT PROFILE...
 
 Each PROFILE is a callgrind file (--dump-instr=yes) of PROGRAM left idle.
-Writes to OUT the symbols of the functions called in at least every other
-frame of one of them, depth first from the frame in the order their calls
+Writes to OUT the symbols of the functions called in every frame, or every
+other one, of one of them, depth first from the frame in the order their calls
 stand in their callers, for lld's --symbol-ordering-file: the linker then
 lays them side by side, so a frame that wakes on a cold core reads its code
 from a few pages rather than from one page per function.
@@ -85,7 +85,7 @@ def main():
         seen.add(function)
         order.append(function)
         called = sorted(callees.get(function, {}).items(), key=lambda item: item[1])
-        stack.extend(name for name, _ in reversed(called) if per_frame.get(name, 0) >= 0.5 and name not in seen)
+        stack.extend(name for name, _ in reversed(called) if per_frame.get(name, 0) >= 0.45 and name not in seen)
 
     def symbols(*flags):
         listing = subprocess.run(["nm", "--defined-only", *flags, program], capture_output=True, text=True, check=True)
