@@ -16,9 +16,10 @@
 // leaves in the shared state and the window's own. Something that changes
 // by itself (an animation, a clock) is an input too, and then the window is
 // built in every frame in which it moves; unless it is one draw that only
-// the clock moves (a pulsing glow), made through live(): then a frame that
-// finds the inputs unchanged shows the kept draws before it, makes that
-// draw again, and shows the kept draws after it.
+// the clock moves (a pulsing glow, a number the program rewrites in every
+// frame), made through live(): then a frame that finds the inputs
+// unchanged shows the kept draws before it, makes that draw again, and
+// shows the kept draws after it.
 //
 // The inputs are written by hand beside the pass; the tests hold them to
 // it: with Context::check_kept_pictures on, as in every ui test world, a
