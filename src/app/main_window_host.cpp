@@ -124,15 +124,23 @@ const rt::KeyView kConnectedView(kConnected);
 
 MainWindowHost::Status MainWindowHost::status() {
   const rt::MapStore& maps = runtime().maps();
-  const rt::Handle globals = subsystems_.runs.global_variable;
+  // Only the clock and the mouse, which it does not read, moved since the
+  // last reading in most frames: four key lookups saved each.
+  const StatusRead read{maps.changes_beside_reals(), subsystems_.runs.global_variable,
+                        subsystems_.network.http_demands};
+  if (status_read_ && status_read_->map_changes == read.map_changes && status_read_->globals == read.globals &&
+      status_read_->demands == read.demands)
+    return status_;
+  const rt::Handle globals = read.globals;
   Status status;
   status.connected = {maps.truthy_if_exists(globals, kBridgeConnectedView),
                       maps.truthy_if_exists(globals, kTwitchChatConnectedView),
                       maps.truthy_if_exists(globals, kTwitchPubSubConnectedView),
                       maps.truthy_if_exists(maps.find_map_if_exists(globals, kMainObsView), kConnectedView)};
-  const rt::Handle demands = subsystems_.network.http_demands;
-  status.pending_http_requests = maps.exists(demands) ? maps.size(demands) : 0;
+  status.pending_http_requests = maps.exists(read.demands) ? maps.size(read.demands) : 0;
   status.version = core::kProgramVersion;
+  status_read_ = read;
+  status_ = status;
   return status;
 }
 

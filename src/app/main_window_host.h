@@ -2,6 +2,9 @@
 // one to every pass and input event of the main window.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "ui/windows/main_window/main_window.h"
 
 namespace core {
@@ -40,6 +43,14 @@ class MainWindowHost final : public ui::main_window::MainWindowServices {
   ObjMain& obj_main_;
   core::CoreState& core_;
   Subsystems& subsystems_;
+  // The last status and what it was read from: the window asks every frame,
+  // and the maps it reads seldom change.
+  struct StatusRead {
+    std::uint64_t map_changes = 0;
+    rt::Handle globals = rt::kNoHandle, demands = rt::kNoHandle;
+  };
+  std::optional<StatusRead> status_read_;
+  Status status_;
 };
 
 }  // namespace app

@@ -3,6 +3,8 @@
 // and saved, and a double click that asks for the deck editor.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -215,6 +217,44 @@ TEST(MainWindowHostFlags, TheObsMarkerIsOnOnlyForAConnectedMainMap) {
       maps.set(globals, "Main", 7);
     }
     EXPECT_EQ(host.status().connected[3], c.on);
+  }
+}
+
+// The window asks for the markers every frame while the clock rewrites its
+// globals in place: each later write of a marker's value shows in the next
+// reading, whichever way it was written.
+TEST(MainWindowHostFlags, AMarkerFollowsEveryWriteAmongFramesThatOnlyMoveTheClock) {
+  ProgramHarness harness;
+  ASSERT_TRUE(harness.start());
+  rt::MapStore& maps = harness.runtime().maps();
+  const rt::Handle globals = harness.subsystems().runs.global_variable;
+  app::MainWindowHost host(harness.main(), harness.core(), harness.subsystems());
+  const rt::Handle main = maps.create();
+  maps.set(main, "connected", 0);
+  maps.set_map(globals, "Main", main);
+  struct Case {
+    const char* write;
+    std::function<void()> act;
+    std::array<bool, 4> connected;
+  };
+  const Case cases[] = {
+      {"a number set", [&] { maps.set(globals, "twitch_chat_connected", 1); }, {false, true, false, false}},
+      {"the same key set to 0", [&] { maps.set(globals, "twitch_chat_connected", 0); }, {false, false, false, false}},
+      {"set unless the same", [&] { maps.set_unless_same(globals, "bridge_connected", true); },
+       {true, false, false, false}},
+      {"the OBS map's key", [&] { maps.set(main, "connected", 1); }, {true, false, false, true}},
+      {"the key removed", [&] { maps.remove(globals, "bridge_connected"); }, {false, false, false, true}},
+      {"the OBS map cleared", [&] { maps.clear(main); }, {false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.write);
+    (void)host.status();
+    harness.step_frames(2);
+    (void)host.status();
+    c.act();
+    EXPECT_EQ(host.status().connected, c.connected);
+    harness.step_frames(1);
+    EXPECT_EQ(host.status().connected, c.connected);
   }
 }
 
