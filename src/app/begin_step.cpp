@@ -1,5 +1,7 @@
 #include "app/begin_step.h"
 
+#include <poll.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +41,26 @@ void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Val
   maps.set(event, release ? "Trigger Type" : "trigger_type", model::id_of(model::TriggerType::Hotkey));
   triggers.scr_trigger_button(button_id, event, -1, release);
   maps.destroy(event);
+}
+
+// The key state's X connection and the window's are looked at in one poll:
+// every frame asks both whether anything came, and most frames nothing did.
+void take_key_events(platform::KeyState& keys, rt::Input& input) {
+  const int key_socket = keys.socket(), window_socket = input.x11_socket();
+  if (key_socket < 0 || window_socket < 0) {
+    keys.next_frame();
+    return;
+  }
+  pollfd sockets[] = {{key_socket, POLLIN, 0}, {window_socket, POLLIN, 0}};
+  if (poll(sockets, 2, 0) < 0) {
+    keys.next_frame();
+    return;
+  }
+  if (sockets[1].revents == 0) input.x11_socket_seen_idle();
+  if (sockets[0].revents == 0)
+    keys.next_frame_seen_idle();
+  else
+    keys.next_frame();
 }
 
 }  // namespace
@@ -114,7 +136,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
 
   // Every frame, hotkeys or not: the runs read the same keys, and a press
   // counts in the frame after it came, never in a later one.
-  if (step.keys) step.keys->next_frame();
+  if (step.keys) take_key_events(*step.keys, input);
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
   // The keys that keep their value over most frames are stored only when

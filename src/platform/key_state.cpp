@@ -58,29 +58,15 @@ class X11KeyState final : public KeyState {
 
   void next_frame() override {
     take_events();
-    just_looked_ = true;
-    // Most frames no key has a press to show: the keymap told it all.
-    if (busy_keys_ == 0) {
-      shown_before_ = keymap_;
-      return;
-    }
-    busy_keys_ = 0;
-    for (unsigned keycode = 0; keycode < kKeycodes; ++keycode) {
-      KeyPresses& key = presses_[keycode];
-      const bool shown = shows_down(keycode);
-      set_bit(shown_before_, keycode, shown);
-      key.pressed = key.gap = false;
-      if (key.waiting == 0) continue;
-      ++busy_keys_;
-      // A key the last frame showed down must read up once before its
-      // next press can read as one.
-      if (shown) {
-        key.gap = true;
-      } else {
-        key.pressed = true;
-        --key.waiting;
-      }
-    }
+    frame_begun();
+  }
+
+  int socket() const override { return ConnectionNumber(display_); }
+
+  void next_frame_seen_idle() override {
+    // Events a reply brought in wait in Xlib's queue, not on the socket.
+    if (replied_) take_events();
+    frame_begun();
   }
 
   void refresh() override {
@@ -121,6 +107,34 @@ class X11KeyState final : public KeyState {
 
  private:
   using KeyBits = std::array<char, 32>;
+
+  // What a new frame shows of the presses taken in.
+  void frame_begun() {
+    just_looked_ = true;
+    // Most frames no key has a press to show: the keymap told it all.
+    if (busy_keys_ == 0) {
+      shown_before_ = keymap_;
+      return;
+    }
+    busy_keys_ = 0;
+    for (unsigned keycode = 0; keycode < kKeycodes; ++keycode) {
+      KeyPresses& key = presses_[keycode];
+      const bool shown = shows_down(keycode);
+      set_bit(shown_before_, keycode, shown);
+      key.pressed = key.gap = false;
+      if (key.waiting == 0) continue;
+      ++busy_keys_;
+      // A key the last frame showed down must read up once before its
+      // next press can read as one.
+      if (shown) {
+        key.gap = true;
+      } else {
+        key.pressed = true;
+        --key.waiting;
+      }
+    }
+  }
+
   static bool bit(const KeyBits& bits, unsigned keycode) { return (bits[keycode / 8] & (1 << (keycode % 8))) != 0; }
   static void set_bit(KeyBits& bits, unsigned keycode, bool on) {
     const char mask = static_cast<char>(1 << (keycode % 8));

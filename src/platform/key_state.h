@@ -25,6 +25,11 @@ class KeyState {
   // down, up and down over the next frames. Called once a frame, before
   // anything reads the keys in it.
   virtual void next_frame() {}
+  // The socket next_frame looks at for what came in since, -1 for none; a
+  // caller that polls it together with other sockets in one call says it
+  // found it idle with next_frame_seen_idle, which takes no second look.
+  virtual int socket() const { return -1; }
+  virtual void next_frame_seen_idle() { next_frame(); }
   // Takes a fresh reading; key_down() answers from it until the next one.
   virtual void refresh() {}
   // Virtual-key codes 0-255; Shift, Ctrl and Alt (16, 17, 18) are down when

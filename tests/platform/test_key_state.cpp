@@ -1,6 +1,7 @@
 // The physical key state: the window's keys where no X display is reachable,
 // and the X server's keymap where one is (a private Xvfb driven by XTest).
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -112,12 +113,28 @@ namespace taps {
 
 // Key presses as the frames read them: each frame begins on the key state,
 // reads the keymap and counts the key's moves from up to down.
+// The way a frame begins: the key state looks at its socket itself, or the
+// program's begin step polls it beside the window's and says when it found
+// it idle (frames without hotkeys read no keymap then).
+enum class FrameLook { Itself, PolledBesideNoKeymap };
+
 class FrameReader {
  public:
-  FrameReader(platform::KeyState& keys, int virtual_key) : keys_(keys), virtual_key_(virtual_key) {}
+  FrameReader(platform::KeyState& keys, int virtual_key, FrameLook look = FrameLook::Itself)
+      : keys_(keys), virtual_key_(virtual_key), look_(look) {}
   void frame() {
-    keys_.next_frame();
-    keys_.refresh();
+    if (look_ == FrameLook::Itself) {
+      keys_.next_frame();
+      keys_.refresh();
+    } else {
+      ASSERT_GE(keys_.socket(), 0);
+      pollfd sockets[] = {{keys_.socket(), POLLIN, 0}, {quiet_[0], POLLIN, 0}};
+      ASSERT_GE(poll(sockets, 2, 0), 0);
+      if (sockets[0].revents == 0)
+        keys_.next_frame_seen_idle();
+      else
+        keys_.next_frame();
+    }
     const bool down = keys_.key_down(virtual_key_);
     if (down && !down_) ++presses_;
     down_ = down;
@@ -128,6 +145,17 @@ class FrameReader {
  private:
   platform::KeyState& keys_;
   int virtual_key_;
+  FrameLook look_;
+  // The other socket of the poll: a pipe nothing is written to.
+  struct Pipe {
+    int fds[2] = {-1, -1};
+    Pipe() { EXPECT_EQ(pipe(fds), 0); }
+    ~Pipe() {
+      close(fds[0]);
+      close(fds[1]);
+    }
+    int operator[](int i) const { return fds[i]; }
+  } quiet_;
   bool down_ = false;
   int presses_ = 0;
 };
@@ -137,7 +165,7 @@ constexpr int kF9 = 0x78;
 // Taps of 5 ms, far shorter than a frame, twenty in a row: some with no
 // frame between them, some with one or a few. However the frames fall, each
 // tap reads as one press, none is lost and none counts twice.
-TEST(X11KeyState, EveryTapShorterThanAFrameReadsAsOnePressHoweverTheFramesFall) {
+void taps_read_once_each(FrameLook look) {
   if (!test_support::XvfbServer::installed()) GTEST_SKIP() << "Xvfb is not installed";
   test_support::XvfbServer server;
   std::unique_ptr<platform::InputSynthesizer> synthesizer = server.connect();
@@ -148,7 +176,7 @@ TEST(X11KeyState, EveryTapShorterThanAFrameReadsAsOnePressHoweverTheFramesFall) 
   constexpr int kTaps = 20;
   for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
-    FrameReader reader(*keys, kF9);
+    FrameReader reader(*keys, kF9, look);
     for (int tap = 0; tap < kTaps; ++tap) {
       synthesizer->key(f9, true);
       std::this_thread::sleep_for(5ms);
@@ -171,6 +199,14 @@ TEST(X11KeyState, EveryTapShorterThanAFrameReadsAsOnePressHoweverTheFramesFall) 
     EXPECT_EQ(reader.presses(), kTaps);
     EXPECT_FALSE(reader.down());
   }
+}
+
+TEST(X11KeyState, EveryTapShorterThanAFrameReadsAsOnePressHoweverTheFramesFall) {
+  taps_read_once_each(FrameLook::Itself);
+}
+
+TEST(X11KeyState, TapsReadAsOnePressEachAlsoWhenTheFramePollsTheSocketBesideAnother) {
+  taps_read_once_each(FrameLook::PolledBesideNoKeymap);
 }
 
 // A held key reads down in every frame from its press to its release, and

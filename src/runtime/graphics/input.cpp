@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "runtime/frame/instances.h"
+#include "runtime/runtime.h"
+
 // [[gnu::hot]]: run by every frame, idle or not, and laid out with the
 // rest of that code (CMakeLists.txt), so a frame touches few pages of it.
 
@@ -115,7 +118,9 @@ int virtual_key_from_sdl(std::int32_t keycode, int scancode, bool num_lock) {
 namespace detail {
 // Whether the X connection holds events Xlib has read, or its socket has
 // data: defined last, away from the X headers' macros.
-bool x11_events_waiting(void* display);
+// look_at_socket false: the socket was found idle this frame already.
+bool x11_events_waiting(void* display, bool look_at_socket);
+int x11_socket(void* display);
 }  // namespace detail
 
 namespace {
@@ -167,7 +172,9 @@ int Input::note_pushed(void* input, SDL_Event*) {
   // change it holds back a moment, keeping the screen saver off, a signal
   // turned into a quit).
   if (pump_every_frame_ || ++frames_unpumped_ >= kFramesBetweenPumps ||
-      (x11_connection_ && detail::x11_events_waiting(x11_connection_))) {
+      (x11_connection_ &&
+       detail::x11_events_waiting(x11_connection_,
+                                  x11_seen_idle_frame_ != runtime_.instances().frame_count()))) {
     frames_unpumped_ = 0;
     SDL_PumpEvents();
   }
@@ -187,6 +194,10 @@ int Input::note_pushed(void* input, SDL_Event*) {
   if (looks_left_ > 0) --looks_left_;
   return take_sdl_events();
 }
+
+int Input::x11_socket() const { return x11_connection_ ? detail::x11_socket(x11_connection_) : -1; }
+
+void Input::x11_socket_seen_idle() { x11_seen_idle_frame_ = runtime_.instances().frame_count(); }
 
 int Input::take_sdl_events() {
   int taken = 0;
@@ -519,9 +530,12 @@ void Input::inject_wheel(int steps) {
 #include <X11/Xlib.h>
 #include <poll.h>
 
-bool rt::detail::x11_events_waiting(void* connection) {
+int rt::detail::x11_socket(void* connection) { return ConnectionNumber(static_cast<::Display*>(connection)); }
+
+bool rt::detail::x11_events_waiting(void* connection, bool look_at_socket) {
   ::Display* display = static_cast<::Display*>(connection);
   if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  if (!look_at_socket) return false;
   pollfd socket{ConnectionNumber(display), POLLIN, 0};
   // An error says nothing: the pump finds out.
   return poll(&socket, 1, 0) != 0;

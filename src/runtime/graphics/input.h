@@ -74,6 +74,11 @@ class Input {
   // close requests and focus at once. Does nothing while SDL's event
   // subsystem is down. Returns the number of SDL events taken.
   int pump_sdl_events();
+  // The window's X connection's socket, -1 without one. A caller that polls
+  // it with other sockets in one call and finds it idle says so with
+  // x11_socket_seen_idle: this frame's pump takes no second look at it.
+  int x11_socket() const;
+  void x11_socket_seen_idle();
   // From a window's opening to its closing, with SDL's events up all along:
   // x11_connection is the X connection its events come through (an Xlib
   // Display), or null; sourceless says its driver has no events of its own
@@ -189,7 +194,7 @@ class Input {
   static int note_pushed(void* input, SDL_Event* event);
   int take_sdl_events();
 
-  [[maybe_unused]] rt::Runtime& runtime_;
+  rt::Runtime& runtime_;
   // What every frame reads comes first, together; the key tables, read on
   // the frames that have input, after it.
   std::vector<Event> queue_;
@@ -200,6 +205,8 @@ class Input {
   bool window_watched_ = false;
   bool pump_every_frame_ = true;
   void* x11_connection_ = nullptr;
+  // The frame whose caller found the X socket idle, -1 for none.
+  std::int64_t x11_seen_idle_frame_ = -1;
   int frames_unpumped_ = 0;
   // SDL events pushed, as the watch counts them (from any thread), and as
   // the last frame found the count.
