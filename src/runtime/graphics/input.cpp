@@ -126,6 +126,10 @@ int x11_socket(void* display);
 namespace {
 // A tenth of a second at 60 frames a second.
 constexpr int kFramesBetweenPumps = 6;
+// With an X connection, which tells when events come, SDL's own work
+// between them needs the pump this often once the window has been quiet
+// that long; a pump costs more than the rest of an idle frame.
+constexpr int kQuietFramesBetweenPumps = 30;
 }  // namespace
 
 Input::Input(rt::Runtime& runtime) : runtime_(runtime) {}
@@ -141,7 +145,7 @@ void Input::watch_window_events(void* x11_connection, bool sourceless) {
   window_watched_ = true;
   x11_connection_ = x11_connection;
   pump_every_frame_ = !x11_connection && !sourceless;
-  frames_unpumped_ = frames_unlooked_ = 0;
+  frames_unpumped_ = frames_unlooked_ = frames_since_x_events_ = 0;
   // What came before the watch is in the queue uncounted.
   looks_left_ = 2;
 }
@@ -170,11 +174,16 @@ int Input::note_pushed(void* input, SDL_Event*) {
   // without a source of events at all, the pump would find none; it still
   // runs every few frames, for what SDL does on its own time there (a focus
   // change it holds back a moment, keeping the screen saver off, a signal
-  // turned into a quit).
-  if (pump_every_frame_ || ++frames_unpumped_ >= kFramesBetweenPumps ||
-      (x11_connection_ &&
-       detail::x11_events_waiting(x11_connection_,
-                                  x11_seen_idle_frame_ != runtime_.instances().frame_count()))) {
+  // turned into a quit). What it holds back follows X events (a focus
+  // change, an input method's answer): with an X connection the quicker pace
+  // lasts a while after them, and a quiet window is pumped less often.
+  ++frames_unpumped_;
+  if (frames_since_x_events_ < kQuietFramesBetweenPumps) ++frames_since_x_events_;
+  const bool quiet = x11_connection_ && frames_since_x_events_ >= kQuietFramesBetweenPumps;
+  const bool x_events = x11_connection_ && detail::x11_events_waiting(
+                                               x11_connection_, x11_seen_idle_frame_ != runtime_.instances().frame_count());
+  if (x_events) frames_since_x_events_ = 0;
+  if (pump_every_frame_ || x_events || frames_unpumped_ >= (quiet ? kQuietFramesBetweenPumps : kFramesBetweenPumps)) {
     frames_unpumped_ = 0;
     SDL_PumpEvents();
   }
@@ -534,7 +543,9 @@ int rt::detail::x11_socket(void* connection) { return ConnectionNumber(static_ca
 
 bool rt::detail::x11_events_waiting(void* connection, bool look_at_socket) {
   ::Display* display = static_cast<::Display*>(connection);
-  if (XEventsQueued(display, QueuedAlready) > 0) return true;
+  // The queue's length as it stands, read without the display's lock: only
+  // this thread uses the connection.
+  if (XQLength(display) > 0) return true;
   if (!look_at_socket) return false;
   pollfd socket{ConnectionNumber(display), POLLIN, 0};
   // An error says nothing: the pump finds out.

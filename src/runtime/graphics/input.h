@@ -208,6 +208,8 @@ class Input {
   // The frame whose caller found the X socket idle, -1 for none.
   std::int64_t x11_seen_idle_frame_ = -1;
   int frames_unpumped_ = 0;
+  // Frames since the X connection last had events, up to the quiet count.
+  int frames_since_x_events_ = 0;
   // SDL events pushed, as the watch counts them (from any thread), and as
   // the last frame found the count.
   std::atomic<std::uint32_t> pushed_{0};
