@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -43,24 +44,40 @@ void fire_hotkey(rt::Runtime& runtime, engine::Triggers& triggers, const rt::Val
   maps.destroy(event);
 }
 
-// The key state's X connection and the window's are looked at in one poll:
-// every frame asks both whether anything came, and most frames nothing did.
-void take_key_events(platform::KeyState& keys, rt::Input& input) {
-  const int key_socket = keys.socket(), window_socket = input.x11_socket();
-  if (key_socket < 0 || window_socket < 0) {
+// Quiet frames in a row before the wait for the next frame watches the X
+// connections: while the pointer moves (a game played beside the program)
+// they are busy every frame, and a wait that ends early costs a wake-up.
+constexpr int kQuietFramesBeforeWatching = 30;
+
+// The key state's X connection and the window's are looked at in one poll,
+// or not at all after a wait that watched them and saw nothing come: every
+// frame asks both whether anything came, and most frames nothing did.
+void take_key_events(platform::KeyState& keys, rt::Runtime& runtime, KeySocketsQuiet* quiet) {
+  rt::Input& input = runtime.input();
+  rt::InstanceSystem& instances = runtime.instances();
+  const int sockets[] = {keys.socket(), input.x11_socket()};
+  if (sockets[0] < 0 || sockets[1] < 0) {
     keys.next_frame();
     return;
   }
-  pollfd sockets[] = {{key_socket, POLLIN, 0}, {window_socket, POLLIN, 0}};
-  if (poll(sockets, 2, 0) < 0) {
-    keys.next_frame();
-    return;
+  bool keys_quiet = false, window_quiet = false;
+  if (quiet && instances.wait_watched_quiet()) {
+    keys_quiet = window_quiet = true;
+  } else {
+    pollfd looks[] = {{sockets[0], POLLIN, 0}, {sockets[1], POLLIN, 0}};
+    if (poll(looks, 2, 0) >= 0) {
+      keys_quiet = looks[0].revents == 0;
+      window_quiet = looks[1].revents == 0;
+    }
   }
-  if (sockets[1].revents == 0) input.x11_socket_seen_idle();
-  if (sockets[0].revents == 0)
+  if (window_quiet) input.x11_socket_seen_idle();
+  if (keys_quiet)
     keys.next_frame_seen_idle();
   else
     keys.next_frame();
+  if (!quiet) return;
+  quiet->frames = keys_quiet && window_quiet ? std::min(quiet->frames + 1, kQuietFramesBeforeWatching) : 0;
+  if (quiet->frames >= kQuietFramesBeforeWatching) instances.watch_in_next_wait(sockets);
 }
 
 }  // namespace
@@ -136,7 +153,7 @@ void run_begin_step(rt::Runtime& runtime, const BeginStep& step) {
 
   // Every frame, hotkeys or not: the runs read the same keys, and a press
   // counts in the frame after it came, never in a later one.
-  if (step.keys) take_key_events(*step.keys, input);
+  if (step.keys) take_key_events(*step.keys, runtime, step.sockets_quiet);
   int screen_x = input.mouse_x(), screen_y = input.mouse_y();
   if (step.keys) step.keys->pointer_position(screen_x, screen_y);
   // The keys that keep their value over most frames are stored only when

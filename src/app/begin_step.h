@@ -42,6 +42,11 @@ struct GlobalsStored {
   double since_2020 = 0, mouse_x = 0, mouse_y = 0;
 };
 
+// How long the X connections the frame looks at have been quiet, in frames.
+struct KeySocketsQuiet {
+  int frames = 0;
+};
+
 // What the begin step works on and reaches.
 struct BeginStep {
   ui::Context& context;
@@ -68,6 +73,9 @@ struct BeginStep {
   // The last frame's stores of the time and mouse keys; without it every
   // key is looked up every frame.
   GlobalsStored* globals_stored = nullptr;
+  // Counted from frame to frame; without it every frame polls the key
+  // state's and the window's X connections.
+  KeySocketsQuiet* sockets_quiet = nullptr;
 };
 
 // The whole handler, steps in their order.

@@ -17,6 +17,7 @@ struct BeginStepKeep {
   ~BeginStepKeep();
   DeckGridRows grid_rows;
   GlobalsStored globals_stored;
+  KeySocketsQuiet sockets_quiet;
 };
 
 // Runs the begin step of this frame; no hotkey fires while the deck editor

@@ -1,5 +1,6 @@
 #include "runtime/frame/clock.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -37,6 +38,25 @@ RealClock::RealClock() : start_ns_(steady_ns()) {}
   const timespec wake{static_cast<time_t>(wake_ns / 1'000'000'000), static_cast<long>(wake_ns % 1'000'000'000)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr) == EINTR) {
   }
+}
+
+[[gnu::hot]] bool RealClock::sleep_until_watching(std::int64_t us, std::int64_t now_us, const int* fds, int count) {
+  constexpr int kMostWatched = 4;
+  if (count <= 0 || count > kMostWatched || us <= now_us) {
+    sleep_until(us);
+    return false;
+  }
+  pollfd watched[kMostWatched];
+  for (int i = 0; i < count; ++i) watched[i] = {fds[i], POLLIN, 0};
+  // The wait runs from a reading taken before it, so it ends no earlier
+  // than the frame is due.
+  const std::int64_t wait_ns = (us - now_us) * 1000;
+  const timespec wait{static_cast<time_t>(wait_ns / 1'000'000'000), static_cast<long>(wait_ns % 1'000'000'000)};
+  const int ready = ppoll(watched, static_cast<nfds_t>(count), &wait, nullptr);
+  if (ready == 0) return true;
+  // Something came (or a signal): the rest of the wait is a plain sleep.
+  sleep_until(us);
+  return false;
 }
 
 void ManualClock::sleep_until(std::int64_t us) {

@@ -17,6 +17,16 @@ class Clock {
   std::int64_t now_ms() const { return now_us() / 1000; }
   // Returns once now_us() has reached the given time (at once if it has).
   virtual void sleep_until(std::int64_t us) = 0;
+  // sleep_until, watching the descriptors meanwhile; now_us is a reading
+  // taken before the call. True when the time came with none of them
+  // readable, so nothing came on them before it: then a caller that would
+  // look at them at once need not. A clock that cannot tell sleeps and
+  // answers false.
+  virtual bool sleep_until_watching(std::int64_t us, std::int64_t now_us, const int* fds, int count) {
+    (void)now_us, (void)fds, (void)count;
+    sleep_until(us);
+    return false;
+  }
   // Whether its microseconds pass as real time does, so the frame may spend
   // the wait for the next frame blocked on real events (the network)
   // instead of sleeping.
@@ -28,6 +38,7 @@ class RealClock final : public Clock {
   RealClock();
   std::int64_t now_us() const override;
   void sleep_until(std::int64_t us) override;
+  bool sleep_until_watching(std::int64_t us, std::int64_t now_us, const int* fds, int count) override;
   bool real_time() const override { return true; }
 
  private:

@@ -410,6 +410,12 @@ void InstanceSystem::finish_program() {
 
 // ---- Rate and clock ----
 
+void InstanceSystem::watch_in_next_wait(std::span<const int> fds) {
+  if (fds.size() > wait_watch_.size()) throw RuntimeError("a frame's wait watches at most four descriptors");
+  std::copy(fds.begin(), fds.end(), wait_watch_.begin());
+  wait_watch_count_ = static_cast<int>(fds.size());
+}
+
 void InstanceSystem::set_frame_rate(double frames_per_second) {
   frame_rate_ = std::isnan(frames_per_second) ? kMinFrameRate
                                               : std::clamp(frames_per_second, kMinFrameRate, kMaxFrameRate);
@@ -430,10 +436,17 @@ void InstanceSystem::set_frame_rate(double frames_per_second) {
     frames_since_anchor_ = 0;
     due = now;
   }
+  wait_watched_quiet_ = false;
   now = work_until(due, now);
   // Never early, whatever the wait on work did; a program that work between
   // frames ended does not wait for a frame it will not run.
-  if (!ended_ && !end_requested_ && now < due) clock_->sleep_until(due);
+  if (!ended_ && !end_requested_ && now < due) {
+    if (wait_watch_count_ > 0)
+      wait_watched_quiet_ = clock_->sleep_until_watching(due, now, wait_watch_.data(), wait_watch_count_);
+    else
+      clock_->sleep_until(due);
+  }
+  wait_watch_count_ = 0;
   last_due_us_ = due;
   ++frames_since_anchor_;
 }

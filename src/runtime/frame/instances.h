@@ -36,6 +36,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -279,6 +280,13 @@ class alignas(2048) InstanceSystem {
   // wait is one sleep.
   using IdleWait = std::function<bool(std::chrono::microseconds)>;
   void set_idle_wait(IdleWait wait) { idle_wait_ = std::move(wait); }
+  // The next wait for a frame, when it is a sleep on the clock, watches
+  // these descriptors too (at most four; asked again before each wait). A
+  // caller that looks at them every frame and has found them quiet for a
+  // while is told by wait_watched_quiet that nothing came on them during the
+  // wait, and need not look at once.
+  void watch_in_next_wait(std::span<const int> fds);
+  bool wait_watched_quiet() const { return wait_watched_quiet_; }
   // The network's share of a frame, for while a modal dialog holds the
   // frame loop: the socket-poll hooks, the queued Network events (the other
   // kinds wait for the next frame) and the work-done hooks. Connections
@@ -486,6 +494,9 @@ class alignas(2048) InstanceSystem {
   std::unique_ptr<Clock> given_clock_;
   Clock* clock_ = &real_clock_;
   IdleWait idle_wait_;
+  std::array<int, 4> wait_watch_{};
+  int wait_watch_count_ = 0;
+  bool wait_watched_quiet_ = false;
   double frame_rate_ = kDefaultFrameRate;
   bool in_frame_ = false;
   bool drawing_ = true;

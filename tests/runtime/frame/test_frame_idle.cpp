@@ -46,6 +46,53 @@ class Doomed : public rt::Instance {
   bool* freed_;
 };
 
+// A clock that tells what the frame's wait watched and answers as told.
+class WatchingClock final : public rt::Clock {
+ public:
+  std::int64_t now_us() const override { return now_us_; }
+  void sleep_until(std::int64_t us) override {
+    if (us > now_us_) now_us_ = us;
+    watched.emplace_back();
+  }
+  bool sleep_until_watching(std::int64_t us, std::int64_t, const int* fds, int count) override {
+    if (us > now_us_) now_us_ = us;
+    watched.emplace_back(fds, fds + count);
+    return quiet;
+  }
+  bool quiet = true;
+  std::vector<std::vector<int>> watched;  // per wait; empty: a plain sleep
+
+ private:
+  std::int64_t now_us_ = 0;
+};
+
+// A watch asked for holds for the next wait alone, and the frame after it
+// hears what that wait saw; without one, or with too many, nothing is said.
+TEST(FrameWaitWatch, AWatchHoldsForOneWaitAndTheFrameAfterItHearsWhatItSaw) {
+  rt::Runtime runtime;
+  rt::InstanceSystem& instances = runtime.instances();
+  auto owned = std::make_unique<WatchingClock>();
+  WatchingClock* clock = owned.get();
+  instances.set_clock(std::move(owned));
+  std::vector<bool> heard;
+  instances.add_hook(rt::FramePoint::SocketPoll, [&] { heard.push_back(instances.wait_watched_quiet()); });
+  const int fds[] = {7, 9};
+  instances.run_frame();  // the first frame is due at once: no wait
+  instances.watch_in_next_wait(fds);
+  instances.run_frame();
+  instances.run_frame();
+  clock->quiet = false;
+  instances.watch_in_next_wait(fds);
+  instances.run_frame();
+  EXPECT_THAT(heard, ElementsAre(false, true, false, false));
+  ASSERT_EQ(clock->watched.size(), 3u);
+  EXPECT_THAT(clock->watched[0], ElementsAre(7, 9));
+  EXPECT_THAT(clock->watched[1], IsEmpty());
+  EXPECT_THAT(clock->watched[2], ElementsAre(7, 9));
+  const int five[] = {1, 2, 3, 4, 5};
+  EXPECT_THROW(instances.watch_in_next_wait(five), rt::RuntimeError);
+}
+
 class IdleWaitTest : public ::testing::Test {
  protected:
   IdleWaitTest() {
