@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (const auto entries = model::parse_restore_journal(fuzz::text_of(data, size))) {
     for (const model::RestoreEntry& entry : *entries) {
-      fuzz::check(entry.target.find("..") == std::string::npos && !entry.target.starts_with("/"));
+      // A name may hold two dots ("logo..png" is a plain file name a
+      // backup may carry); no part of the path may be a step up.
+      fuzz::check(!entry.target.starts_with("/"));
+      for (const auto& part : fs::path(entry.target)) fuzz::check(part != ".." && part != ".");
       fuzz::check(entry.temporary.substr(0, entry.temporary.find('/')) == entry.target.substr(0, entry.target.find('/')));
     }
   }
