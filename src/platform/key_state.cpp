@@ -61,7 +61,7 @@ class X11KeyState final : public KeyState {
     frame_begun();
   }
 
-  int socket() const override { return ConnectionNumber(display_); }
+  int socket() const override { return socket_; }
 
   void next_frame_seen_idle() override {
     // Events a reply brought in wait in Xlib's queue, not on the socket.
@@ -223,6 +223,7 @@ class X11KeyState final : public KeyState {
   }
 
   Display* display_;
+  const int socket_ = ConnectionNumber(display_);
   int xi_opcode_ = -1;
   bool watching_ = false;
   mutable int pointer_x_ = 0, pointer_y_ = 0;

@@ -144,6 +144,7 @@ void Input::watch_window_events(void* x11_connection, bool sourceless) {
   if (!window_watched_) SDL_AddEventWatch(&Input::note_pushed, this);
   window_watched_ = true;
   x11_connection_ = x11_connection;
+  x11_socket_ = x11_connection ? detail::x11_socket(x11_connection) : -1;
   pump_every_frame_ = !x11_connection && !sourceless;
   frames_unpumped_ = frames_unlooked_ = frames_since_x_events_ = 0;
   // What came before the watch is in the queue uncounted.
@@ -154,6 +155,7 @@ void Input::stop_watching_window_events() {
   if (window_watched_) SDL_DelEventWatch(&Input::note_pushed, this);
   window_watched_ = false;
   x11_connection_ = nullptr;
+  x11_socket_ = -1;
   pump_every_frame_ = true;
 }
 
@@ -203,8 +205,6 @@ int Input::note_pushed(void* input, SDL_Event*) {
   if (looks_left_ > 0) --looks_left_;
   return take_sdl_events();
 }
-
-int Input::x11_socket() const { return x11_connection_ ? detail::x11_socket(x11_connection_) : -1; }
 
 void Input::x11_socket_seen_idle() { x11_seen_idle_frame_ = runtime_.instances().frame_count(); }
 

@@ -77,7 +77,7 @@ class Input {
   // The window's X connection's socket, -1 without one. A caller that polls
   // it with other sockets in one call and finds it idle says so with
   // x11_socket_seen_idle: this frame's pump takes no second look at it.
-  int x11_socket() const;
+  int x11_socket() const { return x11_socket_; }
   void x11_socket_seen_idle();
   // From a window's opening to its closing, with SDL's events up all along:
   // x11_connection is the X connection its events come through (an Xlib
@@ -205,6 +205,7 @@ class Input {
   bool window_watched_ = false;
   bool pump_every_frame_ = true;
   void* x11_connection_ = nullptr;
+  int x11_socket_ = -1;  // the connection's, kept: it stays while the connection does
   // The frame whose caller found the X socket idle, -1 for none.
   std::int64_t x11_seen_idle_frame_ = -1;
   int frames_unpumped_ = 0;
