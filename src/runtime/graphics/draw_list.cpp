@@ -173,9 +173,7 @@ void DrawList::reset(int width, int height) {
         own_->bounds.reserve(made);
       }
     }
-    own_->draws.clear();
-    own_->hashes.clear();
-    own_->bounds.clear();
+    own_->clear();
     own_drawn_ = false;
   }
   runs_.clear();
@@ -212,7 +210,7 @@ void DrawList::start(int width, int height, Paint paint) {
     const ClearDraw clear{paint};
     block->draws.emplace_back(std::in_place_type<ClearDraw>, clear, nullptr);
     block->hashes.push_back(hash_of(clear, nullptr));
-    block->bounds.push_back(whole_);
+    block->add_bounds(whole_);
     start_ = std::move(block);
     start_whole_ = whole_;
     start_paint_ = paint;
@@ -249,12 +247,30 @@ template <class S>
   }
   own.draws.emplace_back(std::in_place_type<S>, shape, source);
   own.hashes.push_back(h);
-  own.bounds.push_back(bounds);
+  own.add_bounds(bounds);
   ++runs_.back().count;
   ++size_;
 }
 
 void DrawList::clear(Paint paint) { add(ClearDraw{paint}, whole_); }
+
+template <class W, class F>
+void DrawList::for_each_draw_within(std::size_t first, W&& wanted, F&& visit) const {
+  for (const Run& run : runs_) {
+    if (run.first + run.count <= first) continue;
+    const Block& block = *run.block;
+    const std::size_t end = run.offset + run.count;
+    std::size_t at = run.offset + (std::max(first, run.first) - run.first);
+    while (at < end) {
+      // A span's union holds every draw of it that lies in the run.
+      const std::size_t span_end = std::min(end, (at / Block::kSpan + 1) * Block::kSpan);
+      if (wanted(block.spans[at / Block::kSpan]))
+        for (; at < span_end; ++at)
+          if (!visit(block.draws[at], block.bounds[at])) return;
+      at = span_end;
+    }
+  }
+}
 
 template <class F>
 void DrawList::for_each_draw(std::size_t first, F&& visit) const {
@@ -297,7 +313,7 @@ DrawList::Piece DrawList::piece(std::size_t first) const {
   for_each_in(runs_, first, size(), [&](const Block& block, std::size_t at, std::size_t) {
     data->draws.push_back(block.draws[at]);
     data->hashes.push_back(block.hashes[at]);
-    data->bounds.push_back(block.bounds[at]);
+    data->add_bounds(block.bounds[at]);
   });
   piece.block_ = std::move(data);
   return piece;
@@ -543,10 +559,13 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   for (std::size_t k = 0; k < rectangles.size(); ++k) open[k] = {rectangles[k], {rectangles[k]}};
   std::size_t unsettled = open.size();
   std::vector<Bounds> left;
-  for_each_draw(new_size - end, [&](const Draw& draw, const Bounds& bounds) {
-    bool reaches = false;
-    for (const Open& o : open) reaches = reaches || (!o.settled && !intersect(bounds, o.whole).empty());
-    if (!reaches) return true;
+  const auto reaches = [&open](const Bounds& bounds) {
+    for (const Open& o : open)
+      if (!o.settled && !intersect(bounds, o.whole).empty()) return true;
+    return false;
+  };
+  for_each_draw_within(new_size - end, reaches, [&](const Draw& draw, const Bounds& bounds) {
+    if (!reaches(bounds)) return true;
     const Bounds c = covers(draw, bounds);
     if (c.empty()) return true;
     for (Open& o : open) {

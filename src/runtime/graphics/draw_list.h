@@ -7,6 +7,7 @@
 // rasteriser call, and every pixel depends only on the draws covering it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -169,6 +170,24 @@ class DrawList {
     std::vector<Draw> draws;
     std::vector<std::uint64_t> hashes;
     std::vector<Bounds> bounds;
+    // The pixels each kSpan draws of the block may touch together, so that
+    // a walk looking for what reaches a few rectangles passes most by.
+    std::vector<Bounds> spans;
+    static constexpr std::size_t kSpan = 32;
+    void add_bounds(const Bounds& b) {
+      if (bounds.size() % kSpan == 0)
+        spans.push_back(b);
+      else
+        spans.back() = {std::min(spans.back().x0, b.x0), std::min(spans.back().y0, b.y0),
+                        std::max(spans.back().x1, b.x1), std::max(spans.back().y1, b.y1)};
+      bounds.push_back(b);
+    }
+    void clear() {
+      draws.clear();
+      hashes.clear();
+      bounds.clear();
+      spans.clear();
+    }
   };
 
   // bounds: the pixels the draw may touch.
@@ -199,6 +218,10 @@ class DrawList {
   // bounds) returns true.
   template <class F>
   void for_each_draw(std::size_t first, F&& visit) const;
+  // The same, leaving out stretches of draws whose pixels together are not
+  // wanted(bounds).
+  template <class W, class F>
+  void for_each_draw_within(std::size_t first, W&& wanted, F&& visit) const;
 
   // Holds an appended piece's block for the list.
   void hold(const std::shared_ptr<const Block>& block);

@@ -137,6 +137,57 @@ TEST(DrawList, ADrawChangedInOneThingIsDamageWhereItMayTouch) {
   }
 }
 
+// A glow changed under a tool window's many draws: an opaque draw among
+// them, wherever it lies and however the later draws are kept, takes the
+// part it paints over out of the damage; the draws far from the glow change
+// nothing.
+TEST(DrawList, AChangeUnderManyLaterDrawsIsDamageOnlyWhereNoneCoversIt) {
+  struct Case {
+    const char* what;
+    int cover_at;  // among the later draws; -1 for none
+    int later;     // how many later draws
+    bool kept;     // the later draws a piece of another list
+  };
+  const std::vector<Case> cases = {
+      {"no cover", -1, 100, false},
+      {"the first later draw covers", 0, 100, false},
+      {"the last draw of a stretch covers", 31, 100, false},
+      {"the first draw of the next stretch covers", 32, 100, false},
+      {"the very last draw covers", 99, 100, false},
+      {"a cover deep in a kept piece", 70, 100, true},
+      {"a cover in a short kept piece", 2, 5, true},
+  };
+  const Canvas plain{nullptr, {0, 0, kSide, kSide}};
+  const auto frame = [&](DrawList& list, const Case& c, float glow_alpha) {
+    list.reset(kSide, kSide);
+    list.clear(Paint{0.2f, 0.2f, 0.2f, 1});
+    list.fill_rect(plain, 10, 10, 30, 30, Paint{1, 0.8f, 0.2f, glow_alpha});
+    DrawList source;
+    DrawList& later = c.kept ? source : list;
+    if (c.kept) {
+      source.reset(kSide, kSide);
+      source.clear(Paint{0, 0, 0, 1});
+    }
+    for (int i = 0; i < c.later; ++i) {
+      if (i == c.cover_at) {
+        later.fill_rect(plain, 4, 4, 20, 36, Paint{0.1f, 0.1f, 0.1f, 1});  // the glow's left part
+        continue;
+      }
+      const float x = 40.0f + static_cast<float>(i % 5) * 4, y = 40.0f + static_cast<float>(i / 5 % 5) * 4;
+      later.fill_rect(plain, x, y, x + 3, y + 3, Paint{0.5f, 0.5f, 0.5f, 0.5f});
+    }
+    if (c.kept) list.append(source.piece(1));
+  };
+  for (const Case& c : cases) {
+    DrawList before, after;
+    frame(before, c, 0.5f);
+    DrawList::Shown shown;
+    before.describe(shown);
+    frame(after, c, 0.75f);
+    EXPECT_EQ(text(after.damage(shown, 8)), c.cover_at < 0 ? "{8,8,32,32}" : "{20,8,32,32}") << c.what;
+  }
+}
+
 // A list made of draws recorded here and of pieces kept from another list,
 // in the order of the steps.
 struct Step {
