@@ -248,14 +248,26 @@ DeckButtonTiles::~DeckButtonTiles() {
 }
 
 void DeckButtonTiles::use(std::uint32_t slot) {
+  drew_now_ = true;
+  mark(slot);
+}
+
+void DeckButtonTiles::use_new(std::uint32_t slot) {
+  drew_now_ = true;
+  used_in_[slot] = frame_;
+  ++used_;
+}
+
+void DeckButtonTiles::mark(std::uint32_t slot) {
   if (all_used_in_ == frame_ || used_in_[slot] == frame_) return;
   used_in_[slot] = frame_;
   ++used_;
 }
 
-void DeckButtonTiles::use_new(std::uint32_t slot) {
-  used_in_[slot] = frame_;
-  ++used_;
+void DeckButtonTiles::mark_kept() {
+  for (const auto& slots : unmarked_)
+    for (const std::uint32_t slot : *slots) mark(slot);
+  unmarked_.clear();
 }
 
 std::uint32_t DeckButtonTiles::new_slot() {
@@ -269,6 +281,8 @@ std::uint32_t DeckButtonTiles::new_slot() {
 }
 
 void DeckButtonTiles::erase(Tiles::iterator tile) {
+  // A slot let go may be taken again: what kept pictures hold is marked first.
+  mark_kept();
   const std::uint32_t slot = tile->second.slot;
   if (all_used_in_ == frame_ || used_in_[slot] == frame_) --used_;
   used_in_[slot] = 0;
@@ -280,20 +294,23 @@ void DeckButtonTiles::erase(Tiles::iterator tile) {
 
 DeckButtonTiles::Drawn DeckButtonTiles::drawn_since(std::size_t mark) const {
   Drawn drawn;
+  std::vector<std::uint32_t> slots;
   for (std::size_t i = mark; i < drawn_.size(); ++i) {
     drawn.keys_.push_back(drawn_[i]->first);
-    drawn.slots_.push_back(drawn_[i]->second.slot);
+    slots.push_back(drawn_[i]->second.slot);
   }
-  std::vector<std::uint32_t> slots = drawn.slots_;
+  drawn.slots_ = std::make_shared<const std::vector<std::uint32_t>>(slots);
   std::sort(slots.begin(), slots.end());
   drawn.distinct_slots_ = static_cast<std::size_t>(std::unique(slots.begin(), slots.end()) - slots.begin());
   drawn.of_ = this;
   drawn.erased_ = erased_;
+  drawn.serial_ = ++serial_;
   return drawn;
 }
 
 void DeckButtonTiles::keep(const Drawn& drawn) {
   if (drawn.of_ == this && drawn.erased_ == erased_) {
+    kept_now_.push_back(drawn.serial_);
     // None of its tiles has gone since; as many as there are tiles, they are
     // all of them (the main window's picture, most frames).
     if (drawn.distinct_slots_ == tiles_.size()) {
@@ -301,21 +318,30 @@ void DeckButtonTiles::keep(const Drawn& drawn) {
       used_ = tiles_.size();
       return;
     }
-    for (const std::uint32_t slot : drawn.slots_) use(slot);
+    if (all_used_in_ != frame_) unmarked_.push_back(drawn.slots_);
     return;
   }
   keep_by_keys(drawn);
 }
 
 void DeckButtonTiles::keep_by_keys(const Drawn& drawn) {
+  drew_now_ = true;  // no longer the pictures the last frame kept
   for (const Key& key : drawn.keys_) {
     const auto found = tiles_.find(key);
-    if (found != tiles_.end()) use(found->second.slot);
+    if (found != tiles_.end()) mark(found->second.slot);
   }
 }
 
 void DeckButtonTiles::end_frame() {
   drawn_.clear();
+  // After the last frame's end every tile left was one it used.
+  const bool as_the_last = !drew_now_ && !drew_last_ && erased_ == erased_at_end_ && kept_now_ == kept_last_;
+  if (as_the_last) {
+    unmarked_.clear();
+    used_ = tiles_.size();
+  } else {
+    mark_kept();
+  }
   if (used_ < tiles_.size()) {
     for (auto it = tiles_.begin(); it != tiles_.end();) {
       const auto next = std::next(it);
@@ -328,6 +354,11 @@ void DeckButtonTiles::end_frame() {
   }
   ++frame_;
   used_ = 0;
+  kept_last_.swap(kept_now_);
+  kept_now_.clear();
+  drew_last_ = drew_now_;
+  drew_now_ = false;
+  erased_at_end_ = erased_;
 }
 
 }  // namespace ui::paint

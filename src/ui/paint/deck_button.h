@@ -91,11 +91,13 @@ class DeckButtonTiles {
    private:
     friend class DeckButtonTiles;
     std::vector<Key> keys_;
-    // The same tiles' slots, while none of their owner's has gone since.
-    std::vector<std::uint32_t> slots_;
+    // The same tiles' slots, while none of their owner's has gone since;
+    // shared, so that a frame can mark them at its end rather than at once.
+    std::shared_ptr<const std::vector<std::uint32_t>> slots_;
     std::size_t distinct_slots_ = 0;
     const DeckButtonTiles* of_ = nullptr;
     std::uint64_t erased_ = 0;
+    std::uint64_t serial_ = 0;  // one per call of drawn_since
   };
   std::size_t drawn_mark() const { return drawn_.size(); }
   Drawn drawn_since(std::size_t mark) const;
@@ -109,6 +111,9 @@ class DeckButtonTiles {
   void use(std::uint32_t slot);
   // Marks a tile made in this frame, which no mark of all tiles counted.
   void use_new(std::uint32_t slot);
+  void mark(std::uint32_t slot);
+  // Marks the slots of the pictures kept in this frame so far.
+  void mark_kept();
   std::uint32_t new_slot();
   void erase(Tiles::iterator tile);
 
@@ -129,6 +134,15 @@ class DeckButtonTiles {
   // drawn in it without a mark each in used_in_.
   std::uint64_t all_used_in_ = 0;
   std::uint64_t erased_ = 0;
+  // A frame that shows again the very pictures the last one did, and draws
+  // no button itself as neither did the last, uses every tile the last one
+  // left: it needs no mark per tile. Until its end is reached, the slots of
+  // the pictures it kept wait here, marked once it turns out otherwise.
+  std::vector<std::shared_ptr<const std::vector<std::uint32_t>>> unmarked_;
+  std::vector<std::uint64_t> kept_now_, kept_last_;
+  bool drew_now_ = false, drew_last_ = true;
+  std::uint64_t erased_at_end_ = 0;
+  mutable std::uint64_t serial_ = 0;
   // For a button composed while the kept ones fill their budget.
   rt::Handle scratch_ = rt::kNoHandle;
 };

@@ -292,6 +292,51 @@ TEST_F(DeckButtonTest, APictureHoldingEveryTileCountsWhatItsFrameAddsOrLoses) {
   }
 }
 
+// Two windows' kept pictures shown again frame after frame (the main
+// window under an editor): their tiles stay while both are shown, and those
+// of one no longer shown go at the end of the first frame without it, also
+// after many frames alike and also when the frame draws a button itself.
+TEST_F(DeckButtonTest, KeptPicturesShownAgainAndAgainLetGoOfWhatTheyNoLongerShow) {
+  rt::Display& d = display();
+  ui::Context& context = world.context();
+  const DeckButton first{60, 40, 0, ui::paint::kNoPicture, kTeal, "first", true};
+  const DeckButton second{60, 40, 0, ui::paint::kNoPicture, kTeal, "second", true};
+  const DeckButton drawn{60, 40, 0, ui::paint::kNoPicture, kTeal, "drawn", true};
+  // Per frame: a and b show the pictures again, n draws a button of its own.
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::size_t>> frames;  // and the tiles left when the next one begins
+  } cases[] = {
+      {"both, then one", {{"ab", 2}, {"ab", 2}, {"ab", 2}, {"a", 1}, {"a", 1}, {"", 0}}},
+      {"both, then the other", {{"ab", 2}, {"ab", 2}, {"ab", 2}, {"b", 1}, {"", 0}}},
+      {"the order turned", {{"ab", 2}, {"ba", 2}, {"ba", 2}, {"a", 1}}},
+      {"a button drawn among them", {{"ab", 2}, {"abn", 3}, {"ab", 2}, {"ab", 2}, {"b", 1}}},
+      {"a button drawn every frame", {{"abn", 3}, {"abn", 3}, {"an", 2}, {"n", 1}}},
+      {"one shown twice", {{"aab", 2}, {"aab", 2}, {"aa", 1}}},
+  };
+  for (const Case& c : cases) {
+    context.deck_button_tiles.reset();
+    ui::paint::DeckButtonTiles::Drawn pictures[2];
+    scene(d, 80, 60, [&] {
+      for (int p = 0; p < 2; ++p) {
+        const std::size_t mark = context.deck_button_tiles ? context.deck_button_tiles->drawn_mark() : 0;
+        ui::paint::draw_deck_button(context, 10, 10, p == 0 ? first : second);
+        pictures[p] = context.deck_button_tiles->drawn_since(mark);
+      }
+    });
+    ui::paint::DeckButtonTiles& tiles = *context.deck_button_tiles;
+    context.begin_frame();  // the frame that drew them ends
+    for (const auto& [steps, left] : c.frames) {
+      for (const char step : steps) {
+        if (step == 'a' || step == 'b') tiles.keep(pictures[step - 'a']);
+        if (step == 'n') scene(d, 80, 60, [&] { ui::paint::draw_deck_button(context, 10, 10, drawn); });
+      }
+      context.begin_frame();
+      EXPECT_EQ(tiles.size(), left) << c.what << ", after " << steps;
+    }
+  }
+}
+
 // A list scrolling past the window's bottom edge: the kept button serves
 // every place, and the part that shows is the same part of the same button.
 TEST_F(DeckButtonTest, AButtonSlidingPastTheBottomEdgeIsComposedOnce) {
