@@ -2,7 +2,10 @@
 # Writes cmake/idle_frame_order.txt, the order in which the linker lays out
 # the code an idle frame runs (see frame_order.py), from the program left
 # alone under callgrind: with an empty folder and with 200 decks headless,
-# and with the main window shown under Xvfb where Xvfb exists. Run it on a
+# and with the main window shown under Xvfb where Xvfb exists; after those,
+# the code of the windows bench/idle_cpu.sh opens with druvo_x_hand (each
+# program on an Xvfb of its own), so that a window's frame reads its code
+# from a few pages too without spreading the main window's. Run it on a
 # Release build (the one bench/idle_cpu.sh measures) after the frame's code
 # changed much, then build again: names that are gone only leave their
 # functions out of the run, and lld says nothing of them.
@@ -35,29 +38,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# DECKS decks of two buttons each, a tile each in the main window.
-write_decks() {
-  local home=$1 decks=$2 d
-  mkdir -p "$home/json"
-  {
-    printf '{"default": ['
-    for ((d = 0; d < decks; d++)); do
-      ((d > 0)) && printf ', '
-      printf '{"deck_name": "Deck %d", "unique_id": "deck%d", "on": true, "button_list": [' "$d" "$d"
-      printf '{"button_id": "A%d", "text": "A", "color": 12632256, "x": 0, "y": 0, "width": 0.1, "height": 0.1, ' "$d"
-      printf '"triggers": [], "command_list": [{"cmd": 1}], "release_list": []}]}'
-    done
-    printf '], "crc_list": {}, "image_list": []}\n'
-  } >"$home/json/decks_data.json"
-}
+source "$here/idle/folders.sh"
+decks_200() { write_decks_folder "$1" 200; }
+deck_300_commands() { write_deck_folder "$1" 0 300; }
+globals_5000() { write_globals_folder "$1" 5000; }
 
-# start NAME DECKS VARIABLE=VALUE...: the program under callgrind on its own
-# folder; its pid in $started.
+# start NAME WRITER VARIABLE=VALUE...: the program under callgrind on its own
+# folder, which the command WRITER writes (given the folder; "-" leaves it
+# empty); its pid in $started.
 start() {
-  local name=$1 decks=$2
+  local name=$1 writer=$2
   shift 2
   mkdir -p "$work/$name"
-  ((decks > 0)) && write_decks "$work/$name" "$decks"
+  [[ $writer == - ]] || "$writer" "$work/$name"
   env "$@" valgrind --tool=callgrind --dump-instr=yes --callgrind-out-file="$work/$name.out" \
     "$program" --home "$work/$name" >"$work/$name.log" 2>&1 &
   started=$!
@@ -65,20 +58,58 @@ start() {
   pids+=("$started")
 }
 
-pids=()
-start empty 0 SDL_VIDEODRIVER=offscreen
-start decks 200 SDL_VIDEODRIVER=offscreen
-if command -v Xvfb >/dev/null; then
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# xvfb NAME: an X server of its own; its display number in $display, empty
+# when it did not start.
+xvfb() {
+  local i
+  display=
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/$1.display" >"$work/$1.xvfb.log" 2>&1 &
   children+=("$!")
   for ((i = 0; i < 100; i++)); do
-    [[ -s $work/display ]] && break
+    [[ -s $work/$1.display ]] && break
     sleep 0.1
   done
-  [[ -s $work/display ]] && start window 200 DISPLAY=":$(<"$work/display")" SDL_VIDEODRIVER=x11
+  display=$(<"$work/$1.display")
+}
+
+# NAME MODE WRITER: the windows a hand opens, as bench/idle_cpu.sh has them.
+cases=(
+  "focused focus decks_200"
+  "deck_editor editor write_deck_folder"
+  "viewer viewer globals_5000"
+  "settings settings -"
+  "obs obs -"
+  "triggers triggers write_deck_folder"
+  "commands commands deck_300_commands"
+)
+hand=$(dirname "$program")/bench/druvo_x_hand
+pids=() handled=()
+start empty - SDL_VIDEODRIVER=offscreen
+start decks decks_200 SDL_VIDEODRIVER=offscreen
+if command -v Xvfb >/dev/null; then
+  xvfb window
+  [[ -n $display ]] && start window decks_200 DISPLAY=":$display" SDL_VIDEODRIVER=x11
+  if [[ -x $hand ]]; then
+    for entry in "${cases[@]}"; do
+      read -r name mode writer <<<"$entry"
+      xvfb "$name"
+      [[ -n $display ]] || continue
+      start "$name" "$writer" DISPLAY=":$display" SDL_VIDEODRIVER=x11
+      handled+=("$name $mode $display $started")
+    done
+  else
+    echo "idle_frame_order: no $hand, so only the main window's frames are laid out"
+  fi
 fi
 echo "idle_frame_order: ${#pids[@]} programs under callgrind; ${settle} s of start-up, then ${seconds} s"
 sleep "$settle"
+for entry in "${handled[@]}"; do
+  read -r name mode display pid <<<"$entry"
+  "$hand" ":$display" "$pid" "$mode" >>"$work/$name.log" 2>&1 ||
+    { echo "idle_frame_order: the hand could not open the $name window ($mode)" >&2; exit 1; }
+done
+# What opening a window started (a toast, a fade) is over before the profile.
+((${#handled[@]} == 0)) || sleep 20
 for pid in "${pids[@]}"; do
   kill -0 "$pid" 2>/dev/null || { echo "idle_frame_order: a program ended during start-up" >&2; exit 1; }
   callgrind_control -z "$pid" >/dev/null 2>&1
@@ -86,7 +117,19 @@ done
 sleep "$seconds"
 for pid in "${pids[@]}"; do callgrind_control -d "$pid" >/dev/null 2>&1; done
 sleep 2
-profiles=()
-for file in "$work"/*.out.*; do profiles+=("$file"); done
-python3 "$here/idle/frame_order.py" "$program" "$out" "${profiles[@]}"
-echo "idle_frame_order: wrote $out"
+# The main window's frames first, laid out as alone; the windows' code after.
+main=() windows=()
+for file in "$work"/*.out.*; do
+  case $(basename "$file") in
+    empty.out.* | decks.out.* | window.out.*) main+=("$file") ;;
+    *) windows+=("$file") ;;
+  esac
+done
+python3 "$here/idle/frame_order.py" "$program" "$work/main.order" "${main[@]}"
+cp "$work/main.order" "$work/all.order"
+if ((${#windows[@]} > 0)); then
+  python3 "$here/idle/frame_order.py" "$program" "$work/windows.order" "${windows[@]}"
+  cat "$work/windows.order" >>"$work/all.order"
+fi
+awk '!seen[$0]++' "$work/all.order" >"$out"
+echo "idle_frame_order: wrote $out ($(wc -l <"$out") symbols)"
