@@ -275,7 +275,7 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
   draw_name(context, look.name, anchor_x + 80, anchor_y + 18);
 }
 
-void add_tile_inputs(const Context& context, const MainWindowState& state, MainWindowServices& services,
+void add_tile_inputs(const Context& context, MainWindowState& state, MainWindowServices& services,
                      frame::PictureInputs& inputs) {
   rt::Runtime& runtime = services.runtime();
   rt::ListStore& lists = runtime.lists();
@@ -315,13 +315,28 @@ void add_tile_inputs(const Context& context, const MainWindowState& state, MainW
   // independent of the others', so they overlap.
   constexpr std::size_t kBatch = 32;
   unsigned char packed[kBatch * (3 * sizeof(std::uint64_t) + 1)];
+  MainWindowState::TileRevisions& kept = state.tile_revisions;
+  const std::uint64_t changes = maps.changes_beside_reals();
+  if (kept.changes != changes || kept.by_tile.size() != count) {
+    kept.changes = changes;
+    kept.by_tile.assign(count, {rt::kNoHandle, 0});
+  }
   auto add_decks = [&](std::size_t first, std::size_t last) {
     for (; first < last; first += kBatch) {
       const std::size_t n = std::min(kBatch, last - first);
       const rt::ListElement* tiles = elements->data() + first;
       std::size_t at = 0;
       for (std::size_t k = 0; k < n; ++k, at += 8) {
-        const std::uint64_t revision = tiles[k].mark == rt::Mark::Map ? maps.revision(tiles[k].value.handle()) : 0;
+        std::uint64_t revision = 0;
+        if (tiles[k].mark == rt::Mark::Map) {
+          auto& [deck, deck_revision] = kept.by_tile[first + k];
+          const rt::Handle handle = tiles[k].value.handle();
+          if (deck != handle) {
+            deck = handle;
+            deck_revision = maps.revision(deck);
+          }
+          revision = deck_revision;
+        }
         std::memcpy(packed + at, &revision, 8);
       }
       for (std::size_t k = 0; pictures && k < n; ++k, at += 16) {

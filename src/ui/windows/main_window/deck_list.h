@@ -41,7 +41,7 @@ void after_walk(Context& context, MainWindowState& state, MainWindowServices& se
 
 // What the tiles the pass may draw show: the decks in view (with a row to
 // spare on each side, where a drop gap may move them) and the dragged one.
-void add_tile_inputs(const Context& context, const MainWindowState& state, MainWindowServices& services,
+void add_tile_inputs(const Context& context, MainWindowState& state, MainWindowServices& services,
                      frame::PictureInputs& inputs);
 
 }  // namespace ui::main_window

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "runtime/value.h"
 #include "ui/frame/picture.h"
@@ -60,6 +62,14 @@ struct MainWindowState {
     std::uint64_t bytes_hash = 0;
   };
   std::unordered_map<std::string, Thumbnail> thumbnails;
+  // Each tile's deck map and its revision as the tiles' inputs last read
+  // them, with the map store's count of changes then: while no map has
+  // changed since, a deck at the same handle is as it was, and the frame
+  // reads its revision from here rather than from the map.
+  struct TileRevisions {
+    std::uint64_t changes = 0;
+    std::vector<std::pair<rt::Handle, std::uint64_t>> by_tile;
+  } tile_revisions;
   // The last drawn pass, shown again while nothing it shows changed.
   frame::Picture picture;
 
