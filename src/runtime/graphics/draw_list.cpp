@@ -154,6 +154,21 @@ void DrawList::Shown::clear() {
   size_ = 0;
 }
 
+void DrawList::Block::add_bounds(const Bounds& b) {
+  if (bounds.size() % kSpan == 0)
+    spans.push_back(b);
+  else
+    spans.back() = unite(spans.back(), b);
+  bounds.push_back(b);
+}
+
+void DrawList::Block::clear() {
+  draws.clear();
+  hashes.clear();
+  bounds.clear();
+  spans.clear();
+}
+
 void DrawList::reset(int width, int height) {
   drop_leftovers();
   // A Shown or a piece may still hold this block: what they hold of it must

@@ -7,7 +7,6 @@
 // rasteriser call, and every pixel depends only on the draws covering it.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -174,20 +173,8 @@ class DrawList {
     // a walk looking for what reaches a few rectangles passes most by.
     std::vector<Bounds> spans;
     static constexpr std::size_t kSpan = 32;
-    void add_bounds(const Bounds& b) {
-      if (bounds.size() % kSpan == 0)
-        spans.push_back(b);
-      else
-        spans.back() = {std::min(spans.back().x0, b.x0), std::min(spans.back().y0, b.y0),
-                        std::max(spans.back().x1, b.x1), std::max(spans.back().y1, b.y1)};
-      bounds.push_back(b);
-    }
-    void clear() {
-      draws.clear();
-      hashes.clear();
-      bounds.clear();
-      spans.clear();
-    }
+    void add_bounds(const Bounds& b);
+    void clear();
   };
 
   // bounds: the pixels the draw may touch.
