@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/x_errors.h"
+#include "platform/x_window_pixels.h"
 #include "runtime/graphics/draw_list.h"
 #include "runtime/graphics/draw_raster.h"
 #include "runtime/graphics/fonts.h"
@@ -32,6 +33,7 @@ namespace rt {
 // The window's X connection, null on any other window system: defined last,
 // away from the X headers' macros.
 void* x11_connection_of(SDL_Window* window);
+unsigned long x11_window_of(SDL_Window* window);
 
 namespace {
 
@@ -227,6 +229,12 @@ struct Display::Impl {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* screen_texture = nullptr;
+  bool software_renderer = false;
+  // Where SDL draws on the CPU into an X window: its changed rectangles go
+  // to the server straight from the screen (opened on first use).
+  std::unique_ptr<platform::XWindowPixels> window_pixels;
+  bool window_pixels_tried = false;
+  bool texture_behind = false;  // the texture lacks what went straight to the window
   int texture_width = 0, texture_height = 0;
   bool headless = false;
   bool vsync = false;
@@ -432,6 +440,9 @@ struct Display::Impl {
   // all when nothing changed.
   void present_screen() {
     if (!present_all && unpresented.empty()) return;
+    if (!present_all && present_straight()) return;
+    if (texture_behind) present_all = true;
+    texture_behind = false;
     if (!screen_texture || texture_width != screen.width || texture_height != screen.height) {
       if (screen_texture) SDL_DestroyTexture(screen_texture);
       screen_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, screen.width,
@@ -459,10 +470,7 @@ struct Display::Impl {
     // The opaque texture covers the whole window, so no clear is needed first.
     // A software renderer draws straight into the window's own pixels, which
     // keep the last frame: there only what changed is copied, pixel for pixel.
-    int out_w = 0, out_h = 0;
-    SDL_RendererInfo info{};
-    if (!all && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) &&
-        SDL_GetRendererOutputSize(renderer, &out_w, &out_h) == 0 && out_w == screen.width && out_h == screen.height) {
+    if (!all && software_renderer && output_is_screen_size()) {
       for (const SDL_Rect& rect : changed) SDL_RenderCopy(renderer, screen_texture, &rect, &rect);
       // Presenting would send all of the window's pixels to the display,
       // where only these rectangles of them changed.
@@ -474,6 +482,35 @@ struct Display::Impl {
       SDL_RenderPresent(renderer);
     }
     ++frames_presented;
+  }
+
+  bool output_is_screen_size() const {
+    int out_w = 0, out_h = 0;
+    return SDL_GetRendererOutputSize(renderer, &out_w, &out_h) == 0 && out_w == screen.width &&
+           out_h == screen.height;
+  }
+
+  // SDL's framebuffer on X shares its memory with the server and waits for
+  // it after every update; a few changed rectangles are cheaper sent as
+  // they are, with nothing to wait for.
+  bool present_straight() {
+    if (!software_renderer || !output_is_screen_size()) return false;
+    if (!window_pixels_tried) {
+      window_pixels_tried = true;
+      window_pixels = platform::XWindowPixels::open(x11_connection_of(window), x11_window_of(window));
+    }
+    if (!window_pixels) return false;
+    for (const raster::Bounds& b : unpresented) {
+      const raster::Bounds r = intersect(b, {0, 0, screen.width, screen.height});
+      if (r.empty()) continue;
+      window_pixels->put(&screen.pixels[static_cast<std::size_t>(r.y0) * screen.width + r.x0], screen.width, r.x0,
+                         r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    window_pixels->flush();
+    unpresented.clear();
+    texture_behind = true;
+    ++frames_presented;
+    return true;
   }
 
   // The window's contents were lost or it came back into view: show it all again.
@@ -788,6 +825,9 @@ bool Display::open_window(int width, int height, const std::string& title, std::
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   }
   if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+  SDL_RendererInfo renderer_info{};
+  d.software_renderer =
+      d.renderer && SDL_GetRendererInfo(d.renderer, &renderer_info) == 0 && (renderer_info.flags & SDL_RENDERER_SOFTWARE);
   if (!d.renderer) {
     if (error) *error = std::string("no renderer for the window: ") + SDL_GetError();
     SDL_DestroyWindow(d.window);
@@ -811,6 +851,9 @@ void Display::close_window() {
   if (d.screen_texture) SDL_DestroyTexture(d.screen_texture);
   d.screen_texture = nullptr;
   d.texture_width = d.texture_height = 0;
+  d.texture_behind = false;
+  d.window_pixels.reset();
+  d.window_pixels_tried = false;
   if (d.renderer) SDL_DestroyRenderer(d.renderer);
   d.renderer = nullptr;
   for (SDL_Cursor*& c : d.system_cursors) {
@@ -1505,6 +1548,15 @@ void* rt::x11_connection_of(SDL_Window* window) {
   if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.display;
 #endif
   return nullptr;
+}
+
+unsigned long rt::x11_window_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+#endif
+  return 0;
 }
 
 std::uint64_t rt::Display::window_handle() const {
