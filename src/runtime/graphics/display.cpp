@@ -696,7 +696,7 @@ struct Display::Impl {
         const double line_top = at.y + std::floor(offset_y + step * static_cast<double>(i));
         if (line_top >= p.canvas.clip.y1 || line_top + line_height + 1 <= p.canvas.clip.y0) continue;
       }
-      const auto texture = fonts.render(font, line.text);
+      const auto texture = fonts.render(font, line.text, line.width);
       if (!texture) continue;
       double lx = halign == HAlign::Left ? 0 : halign == HAlign::Center ? -line.width / 2.0 : -line.width;
       double ly = offset_y + step * static_cast<double>(i);

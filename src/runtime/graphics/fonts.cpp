@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -240,9 +241,10 @@ struct FontLibrary::Impl {
     return out;
   }
 
-  int width_of(int index, const std::string& text) {
+  int width_of(int index, const std::string& text) { return width_of(runs(index, text)); }
+  static int width_of(const std::vector<Run>& line_runs) {
     int width = 0;
-    for (const Run& run : runs(index, text)) width += run_width(run.face, run.text);
+    for (const Run& run : line_runs) width += run_width(run.face, run.text);
     return width;
   }
 };
@@ -342,6 +344,14 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
 
 namespace {
 
+// An ARGB word as the word of its R, G, B, A bytes in memory order.
+constexpr std::uint32_t argb_to_rgba_bytes(std::uint32_t p) {
+  if constexpr (std::endian::native == std::endian::little)
+    return (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+  else
+    return p << 8 | p >> 24;
+}
+
 // One run rasterised white on transparent; null when the face draws nothing.
 std::shared_ptr<raster::Texture> rasterise(TTF_Font* face, const std::string& text) {
   if (text.empty()) return nullptr;
@@ -362,15 +372,15 @@ std::shared_ptr<raster::Texture> rasterise(TTF_Font* face, const std::string& te
   SDL_LockSurface(surface);
   for (int y = 0; y < surface->h; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
+    if (!argb) {
+      std::memcpy(out, row, 4 * static_cast<std::size_t>(surface->w));
+      out += surface->w;
+      continue;
+    }
     for (int x = 0; x < surface->w; ++x) {
       std::uint32_t p;
       std::memcpy(&p, row + 4 * x, 4);
-      if (argb) {
-        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                       static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)};
-        std::memcpy(&p, bytes, 4);
-      }
-      *out++ = p;
+      *out++ = argb_to_rgba_bytes(p);
     }
   }
   SDL_UnlockSurface(surface);
@@ -407,7 +417,7 @@ std::shared_ptr<raster::Texture> compose(TTF_Font* line_face, const std::vector<
 
 }  // namespace
 
-std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line) {
+std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line, int width) {
   index = impl_->effective(index);
   if (line.empty()) return nullptr;
   const std::string key = cache_key(index, -1, line);
@@ -416,8 +426,8 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
   std::shared_ptr<raster::Texture> texture;
   if (TTF_Font* f = impl_->font(index)) {
     const std::vector<Run> runs = impl_->runs(index, line);
-    int width = 0;
-    for (const Run& run : runs) width += run_width(run.face, run.text);
+    // Measuring shapes the line as much as rasterising it does.
+    if (width < 0) width = impl_->width_of(runs);
     if (width <= kMaxLineWidth) texture = runs.size() == 1 && runs[0].face == f ? rasterise(f, line) : compose(f, runs, width);
     if (texture) ++impl_->rasterised;
   }

@@ -51,8 +51,9 @@ class FontLibrary {
   std::shared_ptr<const TextLayout> layout(int index, std::string_view text, double max_width);
 
   // One line rasterised white on transparent (alpha carries the coverage),
-  // to be tinted when drawn; null for a line that shows nothing.
-  std::shared_ptr<const raster::Texture> render(int index, const std::string& line);
+  // to be tinted when drawn; null for a line that shows nothing. `width`,
+  // where known, is the line's width as its layout measured it.
+  std::shared_ptr<const raster::Texture> render(int index, const std::string& line, int width = -1);
 
   // How many lines were rasterised so far: lets a benchmark see the cache work.
   long long rasterised_lines() const;
