@@ -1,5 +1,6 @@
 #include "platform/x_window_pixels.h"
 
+#include <bit>
 #include <cstddef>
 
 // After our headers: Xlib defines macros such as None.
@@ -64,14 +65,16 @@ XWindowPixels::~XWindowPixels() {
 void XWindowPixels::put(const std::uint32_t* pixels, int stride, int x, int y, int width, int height) {
   if (!pixels || width <= 0 || height <= 0 || stride < width) return;
   row_pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  // Where the R, G, B bytes sit in a word read from them.
+  constexpr bool little = std::endian::native == std::endian::little;
+  constexpr int r_at = little ? 0 : 24, g_at = little ? 8 : 16, b_at = little ? 16 : 8;
+  const int r_shift = red_shift_, g_shift = green_shift_, b_shift = blue_shift_;
   std::uint32_t* out = row_pixels_.data();
   for (int row = 0; row < height; ++row) {
     const std::uint32_t* in = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride);
     for (int column = 0; column < width; ++column) {
-      const auto* bytes = reinterpret_cast<const unsigned char*>(in + column);
-      *out++ = static_cast<std::uint32_t>(bytes[0]) << red_shift_ |
-               static_cast<std::uint32_t>(bytes[1]) << green_shift_ |
-               static_cast<std::uint32_t>(bytes[2]) << blue_shift_;
+      const std::uint32_t p = in[column];
+      *out++ = (p >> r_at & 0xFFu) << r_shift | (p >> g_at & 0xFFu) << g_shift | (p >> b_at & 0xFFu) << b_shift;
     }
   }
   auto* display = static_cast<Display*>(display_);

@@ -39,8 +39,9 @@ inline const std::uint8_t* pixel_at(const Texture& t, int x, int y) {
   return reinterpret_cast<const std::uint8_t*>(&t.pixels[static_cast<std::size_t>(y) * t.width + x]);
 }
 
+// Inlined into every pixel loop: a call per pixel cost as much as the blend.
 template <Blend B>
-inline void blend_pixel(std::uint8_t* d, Fragment f) {
+[[gnu::always_inline]] inline void blend_pixel(std::uint8_t* d, Fragment f) {
   if constexpr (B == Blend::Normal) {
     if (f.a == 255) {
       d[0] = static_cast<std::uint8_t>(f.r);
