@@ -38,8 +38,8 @@ std::unique_ptr<XWindowPixels> XWindowPixels::open(void* display, unsigned long 
   const Visual* visual = attributes.visual;
   // SDL may choose a DirectColor visual (for gamma ramps): its pixels are
   // made of the same channel masks as SDL's own framebuffer writes them.
-  if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || (attributes.depth != 24 && attributes.depth != 32) ||
-      bits_per_pixel_of(x, attributes.depth) != 32)
+  if ((visual->c_class != TrueColor && visual->c_class != DirectColor) ||
+      (attributes.depth != 24 && attributes.depth != 32) || bits_per_pixel_of(x, attributes.depth) != 32)
     return nullptr;
   const int red = channel_shift(visual->red_mask), green = channel_shift(visual->green_mask),
             blue = channel_shift(visual->blue_mask);
@@ -84,11 +84,7 @@ void XWindowPixels::put(const std::uint32_t* pixels, int stride, int x, int y, i
   if (!image) return;
   // The words were made in this machine's order; Xlib swaps them for a
   // server of the other.
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  image->byte_order = LSBFirst;
-#else
-  image->byte_order = MSBFirst;
-#endif
+  image->byte_order = little ? LSBFirst : MSBFirst;
   XPutImage(display, window_, static_cast<GC>(gc_), image, 0, 0, x, y, static_cast<unsigned>(width),
             static_cast<unsigned>(height));
   // The pixels are ours, not the image's to free.

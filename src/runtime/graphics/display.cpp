@@ -826,8 +826,8 @@ bool Display::open_window(int width, int height, const std::string& title, std::
   }
   if (!d.renderer) d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
   SDL_RendererInfo renderer_info{};
-  d.software_renderer =
-      d.renderer && SDL_GetRendererInfo(d.renderer, &renderer_info) == 0 && (renderer_info.flags & SDL_RENDERER_SOFTWARE);
+  d.software_renderer = d.renderer && SDL_GetRendererInfo(d.renderer, &renderer_info) == 0 &&
+                        (renderer_info.flags & SDL_RENDERER_SOFTWARE);
   if (!d.renderer) {
     if (error) *error = std::string("no renderer for the window: ") + SDL_GetError();
     SDL_DestroyWindow(d.window);
