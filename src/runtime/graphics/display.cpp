@@ -1562,15 +1562,12 @@ unsigned long rt::x11_window_of(SDL_Window* window) {
 std::uint64_t rt::Display::window_handle() const {
   SDL_Window* window = impl_->window;
   if (!window) return 0;
+  if (const unsigned long x_window = x11_window_of(window)) return static_cast<std::uint64_t>(x_window);
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info)) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    if (info.subsystem == SDL_SYSWM_X11) return static_cast<std::uint64_t>(info.info.x11.window);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_WAYLAND)
+    return reinterpret_cast<std::uintptr_t>(info.info.wl.surface);
 #endif
-#if defined(SDL_VIDEO_DRIVER_WAYLAND)
-    if (info.subsystem == SDL_SYSWM_WAYLAND) return reinterpret_cast<std::uintptr_t>(info.info.wl.surface);
-#endif
-  }
   return SDL_GetWindowID(window);
 }
