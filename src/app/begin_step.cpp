@@ -77,7 +77,7 @@ void take_key_events(platform::KeyState& keys, rt::Runtime& runtime, KeySocketsQ
     keys.next_frame();
   if (!quiet) return;
   quiet->frames = keys_quiet && window_quiet ? std::min(quiet->frames + 1, kQuietFramesBeforeWatching) : 0;
-  if (quiet->frames >= kQuietFramesBeforeWatching) instances.watch_in_next_wait(sockets);
+  if (quiet->frames >= kQuietFramesBeforeWatching) instances.watch_open_in_next_wait(sockets);
 }
 
 }  // namespace

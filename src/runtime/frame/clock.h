@@ -27,6 +27,13 @@ class Clock {
     sleep_until(us);
     return false;
   }
+  // sleep_until_watching, for descriptors that stay open, each naming the
+  // same file, while the program runs (its own connections): the clock may
+  // keep them registered from one wait to the next, which makes a wait
+  // that watches them cheaper than one that gives them to the kernel anew.
+  virtual bool sleep_until_watching_open(std::int64_t us, std::int64_t now_us, const int* fds, int count) {
+    return sleep_until_watching(us, now_us, fds, count);
+  }
   // Whether its microseconds pass as real time does, so the frame may spend
   // the wait for the next frame blocked on real events (the network)
   // instead of sleeping.
@@ -36,13 +43,27 @@ class Clock {
 class RealClock final : public Clock {
  public:
   RealClock();
+  ~RealClock() override;
+  RealClock(const RealClock&) = delete;
+  RealClock& operator=(const RealClock&) = delete;
   std::int64_t now_us() const override;
   void sleep_until(std::int64_t us) override;
   bool sleep_until_watching(std::int64_t us, std::int64_t now_us, const int* fds, int count) override;
+  bool sleep_until_watching_open(std::int64_t us, std::int64_t now_us, const int* fds, int count) override;
   bool real_time() const override { return true; }
 
  private:
+  static constexpr int kMostWatched = 4;
+  // Registers fds in a new epoll set unless they are the ones it holds.
+  bool hold_watched(const int* fds, int count);
+
   std::int64_t start_ns_;  // steady-clock reading at construction
+  // The epoll set of the open descriptors the last waits watched; -1
+  // before the first, or where the kernel gives none (then waits poll).
+  int epoll_ = -1;
+  bool epoll_refused_ = false;
+  int held_[kMostWatched] = {};
+  int held_count_ = 0;
 };
 
 class ManualClock final : public Clock {

@@ -414,6 +414,12 @@ void InstanceSystem::watch_in_next_wait(std::span<const int> fds) {
   if (fds.size() > wait_watch_.size()) throw RuntimeError("a frame's wait watches at most four descriptors");
   std::copy(fds.begin(), fds.end(), wait_watch_.begin());
   wait_watch_count_ = static_cast<int>(fds.size());
+  wait_watch_open_ = false;
+}
+
+void InstanceSystem::watch_open_in_next_wait(std::span<const int> fds) {
+  watch_in_next_wait(fds);
+  wait_watch_open_ = true;
 }
 
 void InstanceSystem::set_frame_rate(double frames_per_second) {
@@ -441,7 +447,9 @@ void InstanceSystem::set_frame_rate(double frames_per_second) {
   // Never early, whatever the wait on work did; a program that work between
   // frames ended does not wait for a frame it will not run.
   if (!ended_ && !end_requested_ && now < due) {
-    if (wait_watch_count_ > 0)
+    if (wait_watch_count_ > 0 && wait_watch_open_)
+      wait_watched_quiet_ = clock_->sleep_until_watching_open(due, now, wait_watch_.data(), wait_watch_count_);
+    else if (wait_watch_count_ > 0)
       wait_watched_quiet_ = clock_->sleep_until_watching(due, now, wait_watch_.data(), wait_watch_count_);
     else
       clock_->sleep_until(due);

@@ -286,6 +286,10 @@ class alignas(2048) InstanceSystem {
   // while is told by wait_watched_quiet that nothing came on them during the
   // wait, and need not look at once.
   void watch_in_next_wait(std::span<const int> fds);
+  // The same, for descriptors that stay open, each naming the same file,
+  // while the program runs (its X connections): the clock may keep them
+  // registered between waits (Clock::sleep_until_watching_open).
+  void watch_open_in_next_wait(std::span<const int> fds);
   bool wait_watched_quiet() const { return wait_watched_quiet_; }
   // The network's share of a frame, for while a modal dialog holds the
   // frame loop: the socket-poll hooks, the queued Network events (the other
@@ -496,6 +500,7 @@ class alignas(2048) InstanceSystem {
   IdleWait idle_wait_;
   std::array<int, 4> wait_watch_{};
   int wait_watch_count_ = 0;
+  bool wait_watch_open_ = false;
   bool wait_watched_quiet_ = false;
   double frame_rate_ = kDefaultFrameRate;
   bool in_frame_ = false;

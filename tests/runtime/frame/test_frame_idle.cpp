@@ -57,10 +57,17 @@ class WatchingClock final : public rt::Clock {
   bool sleep_until_watching(std::int64_t us, std::int64_t, const int* fds, int count) override {
     if (us > now_us_) now_us_ = us;
     watched.emplace_back(fds, fds + count);
+    open.push_back(false);
+    return quiet;
+  }
+  bool sleep_until_watching_open(std::int64_t us, std::int64_t now, const int* fds, int count) override {
+    sleep_until_watching(us, now, fds, count);
+    open.back() = true;
     return quiet;
   }
   bool quiet = true;
   std::vector<std::vector<int>> watched;  // per wait; empty: a plain sleep
+  std::vector<bool> open;                 // per watching wait: of descriptors held open
 
  private:
   std::int64_t now_us_ = 0;
@@ -91,6 +98,15 @@ TEST(FrameWaitWatch, AWatchHoldsForOneWaitAndTheFrameAfterItHearsWhatItSaw) {
   EXPECT_THAT(clock->watched[2], ElementsAre(7, 9));
   const int five[] = {1, 2, 3, 4, 5};
   EXPECT_THROW(instances.watch_in_next_wait(five), rt::RuntimeError);
+  EXPECT_THROW(instances.watch_open_in_next_wait(five), rt::RuntimeError);
+  // Descriptors held open reach the clock as such, for that wait alone.
+  instances.watch_open_in_next_wait(fds);
+  instances.run_frame();
+  instances.watch_in_next_wait(fds);
+  instances.run_frame();
+  ASSERT_EQ(clock->watched.size(), 5u);
+  EXPECT_THAT(clock->watched[3], ElementsAre(7, 9));
+  EXPECT_THAT(clock->open, ElementsAre(false, false, true, false));
 }
 
 class IdleWaitTest : public ::testing::Test {
