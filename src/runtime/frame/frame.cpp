@@ -517,6 +517,7 @@ void InstanceSystem::run_network_work() {
     fps_ = std::round(fps_window_frames_ * 1e6 / static_cast<double>(window_us));
     fps_window_start_us_ = started_us;
     fps_window_frames_ = 0;
+    if (clock_->real_time()) huge_heap_.follow();
   }
   ++fps_window_frames_;
 }

@@ -49,6 +49,7 @@
 #include "runtime/frame/clock.h"
 #include "runtime/frame/inline_storage.h"
 #include "runtime/graphics/input.h"
+#include "runtime/system/huge_heap.h"
 #include "runtime/value.h"
 
 namespace rt {
@@ -512,6 +513,8 @@ class alignas(2048) InstanceSystem {
   std::int64_t last_due_us_ = 0;
   std::int64_t fps_window_start_us_ = 0;
   int fps_window_frames_ = 0;
+  // Followed once a second, on the real clock.
+  HugeHeap huge_heap_;
   double fps_ = 0;
   double fps_real_ = 0;
 
