@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -24,7 +25,7 @@ std::uintptr_t HugeHeap::heap_start() {
   std::istringstream fields(stat.substr(name_end + 1));
   std::string field;
   for (int number = 3; number <= 47 && fields >> field; ++number) {
-    if (number == 47) return static_cast<std::uintptr_t>(std::stoull(field));
+    if (number == 47) return static_cast<std::uintptr_t>(std::strtoull(field.c_str(), nullptr, 10));
   }
   return 0;
 }
@@ -34,6 +35,8 @@ void HugeHeap::follow() {
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kPage - 1);
   if (end == marked_to_) return;
   if (start_ == 0) start_ = (heap_start() + kPage - 1) & ~(kPage - 1);
+  // Without its start the heap can't be marked, nor is /proc read again.
+  if (start_ == 0) refused_ = true;
   if (start_ == 0 || end <= start_) return;
   // The whole range each time: a mark next to a marked range joins it, and
   // the heap stays one range for the kernel.

@@ -15,7 +15,7 @@ class HugeHeap {
  public:
   // Marks the heap from its start to its end now, unless that is what the
   // last call marked. Cheap when the heap has not grown; a kernel without
-  // the mark is asked once.
+  // the mark, or one that tells no heap start, is asked once.
   void follow();
 
   // The heap's start as the kernel tells it; 0 where it tells none.
