@@ -1,6 +1,7 @@
 #include "runtime/value.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -195,16 +196,17 @@ const StructRef& Value::struct_ref() const {
 std::string number_to_text(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buf[512];
+  // to_chars writes what printf would, without printf's cold machinery: a
+  // number shown in every frame is formatted in every frame. 309 integer
+  // digits, a sign, a point and two decimals at most.
+  std::array<char, 320> buf;
   // Whole numbers print without decimals only inside the 64-bit integer
   // range; larger ones keep two decimals like every other real.
-  if (v == std::floor(v) && v >= -0x1p63 && v < 0x1p63) {
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-    if (std::string_view(buf) == "-0") return "0";
-  } else {
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-  }
-  return buf;
+  const bool whole = v == std::floor(v) && v >= -0x1p63 && v < 0x1p63;
+  const auto written = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, whole ? 0 : 2);
+  const std::string_view text(buf.data(), static_cast<std::size_t>(written.ptr - buf.data()));
+  if (whole && text == "-0") return "0";
+  return std::string(text);
 }
 
 std::string Value::to_text() const {
