@@ -287,16 +287,6 @@ void DrawList::for_each_draw_within(std::size_t first, W&& wanted, F&& visit) co
   }
 }
 
-template <class F>
-void DrawList::for_each_draw(std::size_t first, F&& visit) const {
-  for (const Run& run : runs_) {
-    if (run.first + run.count <= first) continue;
-    const Block& block = *run.block;
-    for (std::size_t i = std::max(first, run.first) - run.first; i < run.count; ++i)
-      if (!visit(block.draws[run.offset + i], block.bounds[run.offset + i])) return;
-  }
-}
-
 DrawList::Piece DrawList::piece(std::size_t first) const {
   Piece piece;
   if (first >= size()) return piece;
@@ -429,10 +419,12 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
     const Draw* draw;
     Bounds bounds;
   };
+  // Only the draws that reach the area take part: the others neither draw
+  // there nor cover anything of it.
   std::vector<Placed> draws;
-  draws.reserve(size() - first);
-  for_each_draw(first, [&](const Draw& draw, const Bounds& bounds) {
-    draws.push_back({&draw, bounds});
+  const auto reaches = [&area](const Bounds& b) { return !intersect(b, area).empty(); };
+  for_each_draw_within(first, reaches, [&](const Draw& draw, const Bounds& bounds) {
+    if (reaches(bounds)) draws.push_back({&draw, bounds});
     return true;
   });
   struct Cover {
@@ -444,12 +436,11 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
   };
   std::vector<Cover> covers_later;
   std::vector<Bounds> kept, mine, left;
-  std::vector<Span> spans(size() - first);
-  for (std::size_t i = size(); i-- > first;) {
-    const Draw& draw = *draws[i - first].draw;
-    const Bounds& bounds = draws[i - first].bounds;
+  std::vector<Span> spans(draws.size());
+  for (std::size_t i = draws.size(); i-- > 0;) {
+    const Draw& draw = *draws[i].draw;
+    const Bounds& bounds = draws[i].bounds;
     const Bounds touched = intersect(bounds, area);
-    if (touched.empty()) continue;
     mine.assign(1, touched);
     for (const Cover& c : covers_later) {
       left.clear();
@@ -459,7 +450,7 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
       if (mine.empty()) break;
     }
     if (mine.empty()) continue;
-    spans[i - first] = {kept.size(), mine.size()};
+    spans[i] = {kept.size(), mine.size()};
     kept.insert(kept.end(), mine.begin(), mine.end());
     const Bounds c = intersect(covers(draw, bounds), area);
     const long long cover_area = area_of(c);
@@ -469,9 +460,9 @@ void DrawList::replay(Texture& target, Bounds area, std::size_t first) const {
                                  [cover_area](const Cover& other) { return other.area < cover_area; });
     covers_later.insert(at, {c, cover_area});
   }
-  for (std::size_t i = first; i < size(); ++i) {
-    const Span& span = spans[i - first];
-    for (std::size_t k = span.first; k < span.first + span.count; ++k) replay_one(*draws[i - first].draw, target, kept[k]);
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const Span& span = spans[i];
+    for (std::size_t k = span.first; k < span.first + span.count; ++k) replay_one(*draws[i].draw, target, kept[k]);
   }
 }
 

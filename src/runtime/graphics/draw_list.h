@@ -202,11 +202,8 @@ class DrawList {
   static std::uint64_t hash_of(const S& shape, const SharedSource* source);
 
   // Each draw from first on in order with its pixels, while visit(draw,
-  // bounds) returns true.
-  template <class F>
-  void for_each_draw(std::size_t first, F&& visit) const;
-  // The same, leaving out stretches of draws whose pixels together are not
-  // wanted(bounds).
+  // bounds) returns true, leaving out stretches of draws whose pixels
+  // together are not wanted(bounds).
   template <class W, class F>
   void for_each_draw_within(std::size_t first, W&& wanted, F&& visit) const;
 
