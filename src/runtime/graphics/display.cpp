@@ -264,6 +264,7 @@ struct Display::Impl {
   mutable bool visible_known = false, visible = false;
   long long frames_presented = 0;
   long long area_drawn = 0;
+  long long area_presented = 0;
 
   std::unordered_map<Handle, Sprite> sprites;
   Handle next_sprite = 1;
@@ -391,7 +392,14 @@ struct Display::Impl {
       if (compare) keep_pixels(r);
       list.replay(screen, b);
       area_drawn += static_cast<long long>(b.x1 - b.x0) * (b.y1 - b.y0);
-      if (!present_all && (!compare || !same_pixels(r))) unpresented.push_back(b);
+      if (present_all) continue;
+      if (!compare) {
+        unpresented.push_back(b);
+        continue;
+      }
+      // Only the pixels that changed go to the window: a clock's digits,
+      // not its whole label.
+      if (const raster::Bounds part = changed_part(r); !part.empty()) unpresented.push_back(part);
     }
     shown.clear();
     list.describe(shown);
@@ -404,7 +412,7 @@ struct Display::Impl {
     }
   }
 
-  // The screen's pixels in r, row by row, before a replay; same_pixels
+  // The screen's pixels in r, row by row, before a replay; changed_part
   // compares them with what the replay left.
   void keep_pixels(const raster::Bounds& r) {
     const std::size_t row = static_cast<std::size_t>(r.x1 - r.x0);
@@ -413,13 +421,28 @@ struct Display::Impl {
       std::memcpy(&kept_pixels[row * static_cast<std::size_t>(y - r.y0)],
                   &screen.pixels[static_cast<std::size_t>(y) * screen.width + r.x0], row * sizeof(std::uint32_t));
   }
-  bool same_pixels(const raster::Bounds& r) const {
+  // The smallest rectangle of r holding every pixel the replay changed;
+  // empty where none did.
+  raster::Bounds changed_part(const raster::Bounds& r) const {
     const std::size_t row = static_cast<std::size_t>(r.x1 - r.x0);
-    for (int y = r.y0; y < r.y1; ++y)
-      if (std::memcmp(&kept_pixels[row * static_cast<std::size_t>(y - r.y0)],
-                      &screen.pixels[static_cast<std::size_t>(y) * screen.width + r.x0], row * sizeof(std::uint32_t)) != 0)
-        return false;
-    return true;
+    const auto before = [&](int y) { return &kept_pixels[row * static_cast<std::size_t>(y - r.y0)]; };
+    const auto after = [&](int y) { return &screen.pixels[static_cast<std::size_t>(y) * screen.width + r.x0]; };
+    const auto same_row = [&](int y) { return std::memcmp(before(y), after(y), row * sizeof(std::uint32_t)) == 0; };
+    int top = r.y0, bottom = r.y1;
+    while (top < bottom && same_row(top)) ++top;
+    if (top == bottom) return {};
+    while (same_row(bottom - 1)) --bottom;
+    int left = r.x1, right = r.x0;
+    for (int y = top; y < bottom; ++y) {
+      const std::uint32_t *was = before(y), *now = after(y);
+      int x = 0;
+      while (x < left - r.x0 && was[x] == now[x]) ++x;
+      left = std::min(left, r.x0 + x);
+      int end = static_cast<int>(row);
+      while (end > right - r.x0 && was[end - 1] == now[end - 1]) --end;
+      right = std::max(right, r.x0 + end);
+    }
+    return {left, top, right, bottom};
   }
 
   // Hidden, minimised or without a window, nothing is drawn: the list waits
@@ -461,6 +484,7 @@ struct Display::Impl {
       const raster::Bounds r = intersect(b, {0, 0, screen.width, screen.height});
       if (r.empty()) continue;
       changed.push_back({r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+      area_presented += static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0);
       SDL_UpdateTexture(screen_texture, &changed.back(),
                         &screen.pixels[static_cast<std::size_t>(r.y0) * screen.width + r.x0], pitch);
     }
@@ -505,6 +529,7 @@ struct Display::Impl {
       if (r.empty()) continue;
       window_pixels->put(&screen.pixels[static_cast<std::size_t>(r.y0) * screen.width + r.x0], screen.width, r.x0,
                          r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      area_presented += static_cast<long long>(r.x1 - r.x0) * (r.y1 - r.y0);
     }
     window_pixels->flush();
     unpresented.clear();
@@ -980,6 +1005,7 @@ void Display::present() {
 
 long long Display::frames_presented() const { return impl_->frames_presented; }
 long long Display::screen_area_drawn() const { return impl_->area_drawn; }
+long long Display::screen_area_presented() const { return impl_->area_presented; }
 
 Image Display::read_screen() const {
   impl_->draw_list();

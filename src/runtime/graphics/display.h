@@ -137,6 +137,9 @@ class Display {
   long long frames_presented() const;
   // Pixels of the screen drawn from frames so far: what the frames changed.
   long long screen_area_drawn() const;
+  // Pixels of the screen copied to the window so far: what the frames
+  // changed in it.
+  long long screen_area_presented() const;
   // The screen's drawing area as it is now, with everything drawn so far.
   Image read_screen() const;
 

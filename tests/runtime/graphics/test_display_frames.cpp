@@ -3,6 +3,7 @@
 // gives exactly the pixels of a full redraw, and a hidden window draws nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -208,6 +209,34 @@ TEST(DisplayFrames, AnUnchangedFrameIsNeitherDrawnNorPresented) {
   EXPECT_EQ(stage.display.frames_presented(), 3);
   EXPECT_LT(stage.display.screen_area_drawn() - area, 2 * 20 * 20);
   EXPECT_EQ(first_difference(stage.display.read_screen(), shown), "");
+}
+
+// A clock's label drawn anew in place: of the label's rectangle only the
+// pixels that changed, its last digits, are copied to the window.
+TEST(DisplayFrames, OnlyThePixelsThatChangedArePresented) {
+  Stage stage;
+  Scene scene;
+  scene.labels[11] = "12.913";
+  stage.draw(scene);
+  const rt::Image before = stage.display.read_screen();
+  const long long drawn = stage.display.screen_area_drawn(), presented = stage.display.screen_area_presented();
+  EXPECT_EQ(presented, kWidth * kHeight);
+  scene.labels[11] = "12.929";
+  stage.draw(scene);
+  const rt::Image after = stage.display.read_screen();
+  int left = kWidth, top = kHeight, right = 0, bottom = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (before.pixels[static_cast<std::size_t>(y) * kWidth + x] != after.pixels[static_cast<std::size_t>(y) * kWidth + x]) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+      }
+  ASSERT_LT(left, right) << "the label changed";
+  const long long redrawn = stage.display.screen_area_drawn() - drawn;
+  EXPECT_EQ(stage.display.screen_area_presented() - presented, static_cast<long long>(right - left) * (bottom - top));
+  EXPECT_LT(stage.display.screen_area_presented() - presented, redrawn / 2);
 }
 
 // A window over another that animates (a glow under the deck editor): what

@@ -18,8 +18,9 @@
 
 namespace {
 
-// Blocks over the whole interface area, their edges following its size, and
-// a small marker in the first block whose colour is the small change.
+// Blocks over the whole interface area, their edges following its size, a
+// small marker in the first block whose colour is the small change, and a
+// label whose last digits change as a clock's do.
 class Blocks final : public rt::Instance {
  public:
   explicit Blocks(rt::Display& display) : display_(display) {}
@@ -30,6 +31,10 @@ class Blocks final : public rt::Instance {
   static constexpr rt::Colour kMarkerColours[2] = {rt::make_colour_rgb(250, 220, 30),
                                                    rt::make_colour_rgb(20, 200, 240)};
   bool marker_changed = false;
+  // The label's place, and a box that holds its glyphs.
+  static constexpr int kLabelX = 30, kLabelY = 25, kLabelBoxX0 = 26, kLabelBoxY0 = 21, kLabelBoxX1 = 79,
+                       kLabelBoxY1 = 45;
+  std::string label = "12.913";
 
   static rt::Colour block_colour(int column, int row) {
     return rt::make_colour_rgb(40 + 50 * column, 50 + 70 * row, 210 - 45 * column);
@@ -51,6 +56,9 @@ class Blocks final : public rt::Instance {
       if (near(y, edge)) return std::nullopt;
       if (y >= edge) row = r;
     }
+    if (x >= kLabelBoxX0 - margin && x < kLabelBoxX1 + margin && y >= kLabelBoxY0 - margin &&
+        y < kLabelBoxY1 + margin)
+      return std::nullopt;  // the label's pixels are the frame's own, compared as they are
     if (near(x, kMarkerX0) || near(x, kMarkerX1) || near(y, kMarkerY0) || near(y, kMarkerY1)) return std::nullopt;
     if (x >= kMarkerX0 && x < kMarkerX1 && y >= kMarkerY0 && y < kMarkerY1) return marker_colour();
     return block_colour(column, row);
@@ -68,6 +76,8 @@ class Blocks final : public rt::Instance {
       }
     display_.set_colour(marker_colour());
     display_.draw_rectangle(kMarkerX0, kMarkerY0, kMarkerX1 - 1, kMarkerY1 - 1, false);
+    display_.set_colour(rt::kColourWhite);
+    display_.draw_text(kLabelX, kLabelY, label);
   }
 
  private:
@@ -96,6 +106,20 @@ std::string difference(const Scene& s) {
   s.x.sync();
   const rt::Image shown = s.x.read_window(s.window, width, height);
   if (shown.width != width || shown.height != height) return "the window could not be read";
+  if (!scaled) {
+    // At zoom 1 the window holds the frame's pixels, every one of them.
+    const rt::Image frame = display.read_screen();
+    if (frame.width != width || frame.height != height) return "the frame is of another size";
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+      const rt::Rgba want = rt::unpack_rgba(frame.pixels[i]), got = rt::unpack_rgba(shown.pixels[i]);
+      if (want.r == got.r && want.g == got.g && want.b == got.b) continue;
+      std::ostringstream out;
+      out << "window pixel (" << i % static_cast<std::size_t>(width) << ", " << i / static_cast<std::size_t>(width)
+          << ") is " << int{got.r} << "," << int{got.g} << "," << int{got.b} << " where the frame has " << int{want.r}
+          << "," << int{want.g} << "," << int{want.b};
+      return out.str();
+    }
+  }
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const double gui_x = (x + 0.5) * gui_width / width, gui_y = (y + 0.5) * gui_height / height;
@@ -136,6 +160,10 @@ TEST(XvfbPresent, TheWindowShowsEveryFrameWholeAfterSmallChangesLossesResizesAnd
     s.world.step(30);
     s.blocks.marker_changed = !s.blocks.marker_changed;
   };
+  auto unchanged_then_digits = [](const Scene& s) {
+    s.world.step(30);
+    s.blocks.label = s.blocks.label == "12.913" ? "12.929" : "12.913";
+  };
   auto covered = [](const Scene& s) {
     s.x.cover(s.window);
     s.world.step(3);
@@ -149,6 +177,8 @@ TEST(XvfbPresent, TheWindowShowsEveryFrameWholeAfterSmallChangesLossesResizesAnd
       {"the first frame", [](const Scene&) {}},
       {"the marker after unchanged frames", unchanged_then_marker},
       {"the marker back after unchanged frames", unchanged_then_marker},
+      {"the label's last digits after unchanged frames", unchanged_then_digits},
+      {"the label's last digits back", unchanged_then_digits},
       {"covered by another window and uncovered", covered},
       {"made larger by the desktop", [](const Scene& s) { s.x.resize(s.window, 420, 270); }},
       {"made smaller by the desktop", [](const Scene& s) { s.x.resize(s.window, 260, 170); }},
@@ -160,6 +190,7 @@ TEST(XvfbPresent, TheWindowShowsEveryFrameWholeAfterSmallChangesLossesResizesAnd
       {"the marker at zoom 0.5", unchanged_then_marker},
       {"zoom 1 again", [](const Scene& s) { s.world.context().interface_zoom = 1.0; }},
       {"the marker at zoom 1 again", unchanged_then_marker},
+      {"the label's last digits at zoom 1 again", unchanged_then_digits},
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.change);
