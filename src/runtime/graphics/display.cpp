@@ -704,7 +704,7 @@ struct Display::Impl {
                  double y_scale, double angle, raster::Paint top, raster::Paint bottom) {
     const bool upright = x_scale == 1 && y_scale == 1 && zero_angle(angle);
     if (upright && max_width < 0 && wholly_above_or_below(y, text, separation)) return;
-    const auto layout = fonts.layout(font, text, max_width);
+    const auto layout = fonts.layout(font, text, max_width, true);
     if (layout->lines.empty()) return;
     const double step = line_step(separation);
     const double height = text_height(*layout, separation);

@@ -242,6 +242,10 @@ struct FontLibrary::Impl {
   }
 
   int width_of(int index, const std::string& text) { return width_of(runs(index, text)); }
+  // The width of a line about to be drawn, taken from its rasterised
+  // texture, which then waits in the cache for render(): rendering shapes
+  // the line as measuring does, so a new line is shaped once, not twice.
+  int width_by_rendering(int index, const std::string& line);
   static int width_of(const std::vector<Run>& line_runs) {
     int width = 0;
     for (const Run& run : line_runs) width += run_width(run.face, run.text);
@@ -292,7 +296,7 @@ int FontLibrary::line_height(int index) {
   return height;
 }
 
-std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_view text, double max_width) {
+std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_view text, double max_width, bool to_draw) {
   index = impl_->effective(index);
   // Whole pixels only; no bound (or no number) means no wrapping.
   max_width = std::isfinite(max_width) && max_width >= 0 ? std::floor(std::min(max_width, 1e9)) : -1;
@@ -302,10 +306,14 @@ std::shared_ptr<const TextLayout> FontLibrary::layout(int index, std::string_vie
   auto result = std::make_shared<TextLayout>();
   TTF_Font* f = impl_->font(index);
   if (f) {
-    for (std::string_view paragraph : split_lines(text)) {
+    const std::vector<std::string_view> paragraphs = split_lines(text);
+    for (std::string_view paragraph : paragraphs) {
       if (max_width < 0) {
         TextLine line{std::string(paragraph), 0};
-        line.width = impl_->width_of(index, line.text);
+        if (to_draw && paragraphs.size() == 1)
+          line.width = impl_->width_by_rendering(index, line.text);
+        else
+          line.width = impl_->width_of(index, line.text);
         result->lines.push_back(std::move(line));
         continue;
       }
@@ -416,6 +424,28 @@ std::shared_ptr<raster::Texture> compose(TTF_Font* line_face, const std::vector<
 }
 
 }  // namespace
+
+int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
+  TTF_Font* f = font(index);
+  const std::vector<Run> line_runs = runs(index, line);
+  // Bounded so that a line too wide to be rasterised is not: no glyph of a
+  // common face advances more than twice its size.
+  const bool bounded = line.size() * 2 * static_cast<std::size_t>(opened[static_cast<std::size_t>(index)].size) <=
+                       static_cast<std::size_t>(kMaxLineWidth);
+  if (line.empty() || !bounded || line_runs.size() != 1 || line_runs[0].face != f) return width_of(line_runs);
+  const std::string key = cache_key(index, -1, line);
+  if (const auto* hit = lines.find(key)) return *hit ? (*hit)->width : width_of(line_runs);
+  std::shared_ptr<raster::Texture> texture = rasterise(f, line);
+  // SDL_ttf sizes the surface it renders as it measures a line; a line it
+  // renders nothing of is measured.
+  const int width = texture ? texture->width : width_of(line_runs);
+  if (width > kMaxLineWidth) texture.reset();
+  if (texture) ++rasterised;
+  std::shared_ptr<const raster::Texture> shared = std::move(texture);
+  const std::size_t cost = shared ? shared->pixels.size() * 4 : 64;
+  lines.put(key, shared, cost);
+  return width;
+}
 
 std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std::string& line, int width) {
   index = impl_->effective(index);

@@ -47,8 +47,9 @@ class FontLibrary {
 
   // Lines split at line breaks (LF, CR LF, CR) and, when max_width >= 0, wrapped
   // between words so no line is wider than max_width (a single longer word
-  // keeps a line of its own).
-  std::shared_ptr<const TextLayout> layout(int index, std::string_view text, double max_width);
+  // keeps a line of its own). to_draw: the text is drawn next, so a single
+  // line may be rasterised while it is measured.
+  std::shared_ptr<const TextLayout> layout(int index, std::string_view text, double max_width, bool to_draw = false);
 
   // One line rasterised white on transparent (alpha carries the coverage),
   // to be tinted when drawn; null for a line that shows nothing. `width`,

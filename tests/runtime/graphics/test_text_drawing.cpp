@@ -218,6 +218,45 @@ TEST_F(TextTest, RedrawingALabelRasterisesItOnce) {
   EXPECT_EQ(display.text_lines_rasterised(), before + 1);
 }
 
+// A line drawn before anything measured it takes its width from its
+// rasterised texture: it must come out, and measure, exactly as one that was
+// measured first, and still be rasterised only once.
+TEST_F(TextTest, ALineDrawnUnmeasuredMatchesOneMeasuredFirst) {
+  rt::Runtime other_runtime;
+  rt::Display& other = other_runtime.display();
+  std::string error;
+  const int other_font = other.add_font("DejaVuSans.ttf", 16, false, &error);
+  ASSERT_GE(other_font, 1) << error;
+  other.set_font(other_font);
+  const auto pixels = [](rt::Display& d, rt::Handle s) { return d.surface_read_pixels(s).pixels; };
+  for (const char* text : {"elapsed_time : 21.913000", "W", "AV Ta", " spaced  ", "tab\there", "caf\u00e9 \u00fc"}) {
+    SCOPED_TRACE(text);
+    // Measured first, then drawn right-aligned (placed by its width).
+    const double measured = display.string_width(text);
+    const rt::Handle s = canvas(300, 30);
+    display.set_halign(rt::HAlign::Right);
+    display.draw_text(290, 5, text);
+    display.set_halign(rt::HAlign::Left);
+    display.surface_reset_target();
+    // Drawn first.
+    const rt::Handle t = other.surface_create(300, 30);
+    ASSERT_TRUE(other.surface_set_target(t));
+    other.clear(0, 0);
+    other.set_colour(rt::kColourWhite);
+    other.set_halign(rt::HAlign::Right);
+    const long long before = other.text_lines_rasterised();
+    other.draw_text(290, 5, text);
+    EXPECT_EQ(other.text_lines_rasterised(), before + 1);
+    other.set_halign(rt::HAlign::Left);
+    other.surface_reset_target();
+    EXPECT_EQ(other.string_width(text), measured);
+    EXPECT_EQ(other.text_lines_rasterised(), before + 1);
+    EXPECT_EQ(pixels(other, t), pixels(display, s));
+    display.surface_free(s);
+    other.surface_free(t);
+  }
+}
+
 TEST_F(TextTest, LinesOutsideTheClipAreNotRasterised) {
   const rt::Handle s = canvas(100, 40);
   std::string text;
