@@ -16,11 +16,13 @@
 // included. Goal: far under the frame's 8 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "runtime/frame/instances.h"
 #include "runtime/graphics/display.h"
+#include "runtime/graphics/image.h"
 #include "runtime/graphics/input.h"
 #include "ui/context.h"
 #include "ui/windows/deck_editor/deck_editor.h"
@@ -115,9 +117,10 @@ void BM_deck_editor_drag(benchmark::State& state) {
 BENCHMARK(BM_deck_editor_drag)->Unit(benchmark::kMicrosecond);
 
 // The editor open on 200 buttons of a 20 x 10 grid, each with a few
-// markers, in a 1920 x 1080 window; false, the benchmark skipped, when it
-// could not open.
-bool open_editor_on_200_buttons(benchmark::State& state, bench_support::WindowBench& bench, model::Decks& decks) {
+// markers and, with `pictures`, a picture of its own loaded, in a 1920 x
+// 1080 window; false, the benchmark skipped, when it could not open.
+bool open_editor_on_200_buttons(benchmark::State& state, bench_support::WindowBench& bench, model::Decks& decks,
+                                bool pictures = false) {
   if (!bench.ready(state)) return false;
   rt::Runtime& runtime = bench.runtime;
   ui::Context& context = bench.context;
@@ -141,6 +144,15 @@ bool open_editor_on_200_buttons(benchmark::State& state, bench_support::WindowBe
     maps.set(button, keys::color, 12632256.0);
     maps.set(button, keys::border, 2.0);
     maps.set(button, keys::functions, static_cast<double>(64 + 16 + 1 + (i % 8) * 256));
+    if (pictures) {
+      if (decks.loaded_sprites == rt::kNoHandle) decks.loaded_sprites = maps.create();
+      rt::Image image;
+      image.width = image.height = 8;
+      image.pixels.assign(64, rt::pack_rgba(static_cast<std::uint8_t>(i), 90, 160, 255));
+      const std::string name = "pic" + std::to_string(i) + ".png";
+      maps.set(button, keys::image, name);
+      maps.set(decks.loaded_sprites, name, static_cast<double>(runtime.display().sprite_create(image)));
+    }
     lists.add(buttons, button);
     lists.mark_map(buttons, i);
   }
@@ -169,14 +181,15 @@ void BM_deck_editor_frame(benchmark::State& state) {
 }
 BENCHMARK(BM_deck_editor_frame)->Unit(benchmark::kMillisecond);
 
+// pictures 1: each button shows a picture of its own.
 void BM_deck_editor_unchanged_frame(benchmark::State& state) {
   bench_support::WindowBench bench(1920, 1080);
   model::Decks decks;
-  if (!open_editor_on_200_buttons(state, bench, decks)) return;
+  if (!open_editor_on_200_buttons(state, bench, decks, state.range(0) != 0)) return;
   rt::Runtime& runtime = bench.runtime;
   runtime.instances().run_frame();
   for (auto _ : state) runtime.instances().run_frame();
 }
-BENCHMARK(BM_deck_editor_unchanged_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_deck_editor_unchanged_frame)->Arg(0)->Arg(1)->ArgName("pictures")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

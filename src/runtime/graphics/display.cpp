@@ -271,6 +271,7 @@ struct Display::Impl {
   std::unordered_map<Handle, Surface> surfaces;
   Handle next_surface = 1;
   std::uint64_t next_content = 1;
+  std::uint64_t sprite_changes = 0;  // sprites made, refilled or deleted
 
   // The target stack: the screen at the bottom, each entry with its own clip.
   struct Target {
@@ -594,6 +595,7 @@ struct Display::Impl {
   }
 
   void make_sprite_frames(Sprite& s, const Image& image, int frame_count) {
+    ++sprite_changes;
     s.frames.clear();
     s.width = s.height = 0;
     if (!image_is_whole(image)) return;
@@ -1219,6 +1221,7 @@ Handle Display::sprite_create(const Image& image, int frame_count, int x_origin,
 
 Handle Display::sprite_create_empty(int x_origin, int y_origin) {
   const Handle handle = impl_->next_sprite++;
+  ++impl_->sprite_changes;
   Sprite& s = impl_->sprites[handle];
   s.x_origin = x_origin;
   s.y_origin = y_origin;
@@ -1234,7 +1237,10 @@ bool Display::sprite_exists(Handle sprite) const { return impl_->sprites.count(s
 void Display::sprite_delete(Handle sprite) {
   impl_->sprite_ref(sprite, "sprite_delete");
   impl_->sprites.erase(sprite);
+  ++impl_->sprite_changes;
 }
+
+std::uint64_t Display::sprites_revision() const { return impl_->sprite_changes; }
 
 int Display::sprite_width(Handle sprite) const { return impl_->sprite(sprite, "sprite_width")->width; }
 int Display::sprite_height(Handle sprite) const { return impl_->sprite(sprite, "sprite_height")->height; }

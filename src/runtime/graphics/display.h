@@ -208,6 +208,9 @@ class Display {
   // Names what the sprite's frames show: a new number whenever they are
   // replaced, so a picture composed from them can tell it is out of date.
   std::uint64_t sprite_content(Handle sprite) const;
+  // A number that stays while no sprite is made, refilled or deleted: a
+  // reader of many sprites' contents knows without asking each of them.
+  std::uint64_t sprites_revision() const;
   void sprite_set_origin(Handle sprite, int x_origin, int y_origin);
   int sprite_x_origin(Handle sprite) const;
   int sprite_y_origin(Handle sprite) const;

@@ -115,8 +115,10 @@ bool ObjDeckEditor::picture_inputs(frame::PictureInputs& in) const {
       names.ids.push_back(maps.find(button, keys::button_id));
     }
   }
-  if (have_sprites)
-    for (const std::string& name : names.pictures) add_sprite(maps.find(sprites, name));
+  // The buttons' pictures read the loaded map and the sprites alone: while
+  // neither changed, each reads as it did, and hundreds of them are not
+  // looked up in every frame.
+  if (have_sprites && !names.pictures.empty()) in.add(maps.revision(sprites)).add(d.sprites_revision());
   const rt::Handle modified = services_.decks.modified_button_list;
   const bool any_modified = maps.exists(modified) && maps.size(modified) > 0;
   in.add(modified).add(any_modified);

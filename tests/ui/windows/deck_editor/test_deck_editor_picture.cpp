@@ -143,6 +143,10 @@ TEST(DeckEditorPicture, EachKindOfChangeDrawsItAnewAndShowsIt) {
          const rt::Handle sprite = w.maps().find(w.decks.loaded_sprites, "pic.png").handle();
          w.world.display().sprite_replace(sprite, PictureWorld::plain(rt::pack_rgba(0, 0, 255, 255)));
        }},
+      {"a button's picture deleted", [](PictureWorld& w) { w.give_button_a_picture(); },
+       [](PictureWorld& w) {
+         w.world.display().sprite_delete(w.maps().find(w.decks.loaded_sprites, "pic.png").handle());
+       }},
       {"a button's picture loaded again under its name", [](PictureWorld& w) { w.give_button_a_picture(); },
        [](PictureWorld& w) {
          w.maps().set(w.decks.loaded_sprites, "pic.png",
