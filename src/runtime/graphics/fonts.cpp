@@ -246,6 +246,13 @@ struct FontLibrary::Impl {
   // texture, which then waits in the cache for render(): rendering shapes
   // the line as measuring does, so a new line is shaped once, not twice.
   int width_by_rendering(int index, const std::string& line);
+  // Keeps a line's texture (null for one that shows nothing) under its key.
+  std::shared_ptr<const raster::Texture> keep_line(const std::string& key, std::shared_ptr<raster::Texture> texture) {
+    if (texture) ++rasterised;
+    std::shared_ptr<const raster::Texture> shared = std::move(texture);
+    lines.put(key, shared, shared ? shared->pixels.size() * 4 : 64);
+    return shared;
+  }
   static int width_of(const std::vector<Run>& line_runs) {
     int width = 0;
     for (const Run& run : line_runs) width += run_width(run.face, run.text);
@@ -440,10 +447,7 @@ int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
   // renders nothing of is measured.
   const int width = texture ? texture->width : width_of(line_runs);
   if (width > kMaxLineWidth) texture.reset();
-  if (texture) ++rasterised;
-  std::shared_ptr<const raster::Texture> shared = std::move(texture);
-  const std::size_t cost = shared ? shared->pixels.size() * 4 : 64;
-  lines.put(key, shared, cost);
+  keep_line(key, std::move(texture));
   return width;
 }
 
@@ -459,12 +463,8 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
     // Measuring shapes the line as much as rasterising it does.
     if (width < 0) width = impl_->width_of(runs);
     if (width <= kMaxLineWidth) texture = runs.size() == 1 && runs[0].face == f ? rasterise(f, line) : compose(f, runs, width);
-    if (texture) ++impl_->rasterised;
   }
-  std::shared_ptr<const raster::Texture> shared = std::move(texture);
-  const std::size_t cost = shared ? shared->pixels.size() * 4 : 64;
-  impl_->lines.put(key, shared, cost);
-  return shared;
+  return impl_->keep_line(key, std::move(texture));
 }
 
 long long FontLibrary::rasterised_lines() const { return impl_->rasterised; }
