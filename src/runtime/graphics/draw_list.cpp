@@ -1,6 +1,7 @@
 #include "runtime/graphics/draw_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -140,7 +141,14 @@ std::size_t alike(const std::vector<Run>& a, const std::vector<Run>& b, std::siz
   return n;
 }
 
+std::uint64_t next_block_id() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
+
+DrawList::Block::Block() : id(next_block_id()) {}
 
 DrawList::DrawList() : own_(std::make_shared<Block>()) {}
 DrawList::~DrawList() = default;
@@ -163,6 +171,7 @@ void DrawList::Block::add_bounds(const Bounds& b) {
 }
 
 void DrawList::Block::clear() {
+  id = next_block_id();
   draws.clear();
   hashes.clear();
   bounds.clear();
@@ -555,6 +564,11 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   // under a window): only what they leave open is damage. A draw is looked
   // at only where its pixels reach a rectangle still open, and the walk ends
   // once none is.
+  // The same rectangles under the same draws come out as they did.
+  std::vector<Stretch> above;
+  stretches_from(new_size - end, above);
+  CoverMemo& memo = cover_memo_;
+  if (memo.known && memo.rectangles == rectangles && memo.above == above) return memo.open;
   constexpr std::size_t kMaxParts = 16;
   struct Open {
     Bounds whole;
@@ -595,7 +609,19 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     for (const Bounds& p : o.parts) shown_open = unite(shown_open, p);
     result.push_back(shown_open);
   }
+  memo.rectangles = std::move(rectangles);
+  memo.above = std::move(above);
+  memo.open = result;
+  memo.known = true;
   return result;
+}
+
+void DrawList::stretches_from(std::size_t first, std::vector<Stretch>& out) const {
+  for (const Run& run : runs_) {
+    if (run.first + run.count <= first) continue;
+    const std::size_t skip = first > run.first ? first - run.first : 0;
+    out.push_back({run.block->id, run.offset + skip, run.count - skip});
+  }
 }
 
 bool DrawList::same_as(const Shown& shown) const {

@@ -166,6 +166,10 @@ class DrawList {
   // it: a list only adds to its own block, and starts over in another while
   // a Shown or a piece still holds this one.
   struct Block {
+    Block();
+    // New whenever the block starts over: a stretch of a block with the same
+    // id holds the same draws, whatever block lies at that address now.
+    std::uint64_t id;
     std::vector<Draw> draws;
     std::vector<std::uint64_t> hashes;
     std::vector<Bounds> bounds;
@@ -179,6 +183,24 @@ class DrawList {
 
   // bounds: the pixels the draw may touch.
   static Bounds covers(const Draw& draw, const Bounds& bounds);
+
+  // What the last damage found left open under the draws both lists ended
+  // with: an idle frame whose only change is a pulse beneath a window asks
+  // the same of the same draws again, and walking them costs more than the
+  // rest of its damage.
+  struct Stretch {
+    std::uint64_t block;
+    std::size_t offset, count;
+    bool operator==(const Stretch&) const = default;
+  };
+  struct CoverMemo {
+    std::vector<Bounds> rectangles;
+    std::vector<Stretch> above;
+    std::vector<Bounds> open;
+    bool known = false;
+  };
+  // The draws [first, size()) as stretches of blocks.
+  void stretches_from(std::size_t first, std::vector<Stretch>& out) const;
 
  public:
   class Piece {
@@ -236,6 +258,7 @@ class DrawList {
   Bounds start_whole_;
   Paint start_paint_{};
   Bounds whole_;
+  mutable CoverMemo cover_memo_;
 };
 
 }  // namespace rt::raster

@@ -35,6 +35,7 @@ struct Paint {
 struct Bounds {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x0 >= x1 || y0 >= y1; }
+  bool operator==(const Bounds&) const = default;
 };
 
 // Where and how a draw lands. clip is already inside the target.

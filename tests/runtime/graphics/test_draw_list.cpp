@@ -188,6 +188,91 @@ TEST(DrawList, AChangeUnderManyLaterDrawsIsDamageOnlyWhereNoneCoversIt) {
   }
 }
 
+// A list asked again and again what changed, as the screen's is: a pulse at
+// glow_x under what lies above it, which covers it or not. Each answer must
+// be what a list that never answered before gives.
+TEST(DrawList, WhatCoversAChangeIsLookedAtAgainWheneverItIsNotTheSameDraws) {
+  enum Above { kOpaquePiece, kTranslucentPiece, kOpaqueOwn, kTranslucentOwn };
+  struct Frame {
+    Above above;
+    float glow_x;
+  };
+  const Canvas plain{nullptr, {0, 0, kSide, kSide}};
+  const auto cover = [&](DrawList& list, bool opaque) {
+    list.fill_rect(plain, 4, 4, 40, 40, Paint{0.1f, 0.1f, 0.1f, opaque ? 1.0f : 0.5f});
+  };
+  std::vector<DrawList::Piece> pieces;
+  for (const bool opaque : {true, false}) {
+    DrawList source;
+    source.reset(kSide, kSide);
+    source.clear(Paint{0, 0, 0, 1});
+    cover(source, opaque);
+    pieces.push_back(source.piece(1));
+  }
+  const auto record_frame = [&](DrawList& list, const Frame& f, float glow_alpha) {
+    list.reset(kSide, kSide);
+    list.clear(Paint{0.2f, 0.2f, 0.2f, 1});
+    list.fill_rect(plain, f.glow_x, 10, f.glow_x + 20, 30, Paint{1, 0.8f, 0.2f, glow_alpha});
+    if (f.above == kOpaquePiece || f.above == kTranslucentPiece)
+      list.append(pieces[f.above == kOpaquePiece ? 0 : 1]);
+    else
+      cover(list, f.above == kOpaqueOwn);
+  };
+  const auto expect_as_fresh = [&](const DrawList& list, const Frame& f, float glow_alpha,
+                                   const DrawList::Shown& shown, const char* expected, const std::string& what) {
+    DrawList fresh;
+    record_frame(fresh, f, glow_alpha);
+    const std::string found = text(list.damage(shown, 8));
+    EXPECT_EQ(found, text(fresh.damage(shown, 8))) << what;
+    EXPECT_EQ(found, expected) << what;
+  };
+
+  struct Step {
+    Frame frame;
+    const char* expected;
+  };
+  const std::vector<Step> steps = {
+      {{kOpaquePiece, 10}, ""},
+      {{kOpaquePiece, 10}, ""},
+      {{kTranslucentPiece, 10}, "{2,2,42,42}"},  // the cover changed: its own pixels are damage
+      {{kOpaquePiece, 10}, "{2,2,42,42}"},
+      {{kOpaquePiece, 10}, ""},
+      {{kOpaquePiece, 30}, "{40,8,52,32}"},  // the pulse moved: the cover leaves part of it open
+      {{kOpaqueOwn, 30}, "{40,8,52,32}"},
+      {{kOpaqueOwn, 30}, "{40,8,52,32}"},
+      {{kTranslucentOwn, 30}, "{2,2,52,42}"},
+      {{kTranslucentOwn, 30}, "{28,8,52,32}"},
+  };
+  DrawList screen;
+  DrawList::Shown shown;
+  for (std::size_t n = 0; n < steps.size(); ++n) {
+    const float alpha = n % 2 ? 0.5f : 0.75f;
+    record_frame(screen, steps[n].frame, alpha);
+    if (n > 0) expect_as_fresh(screen, steps[n].frame, alpha, shown, steps[n].expected, "step " + std::to_string(n));
+    shown.clear();
+    screen.describe(shown);
+    screen.release_sources();
+  }
+
+  // The same question of the same pulse against another screen: under an
+  // unlike cover in the same place among the draws, the answer is not the
+  // last one.
+  for (const bool kept : {true, false}) {
+    const Frame opaque{kept ? kOpaquePiece : kOpaqueOwn, 10}, translucent{kept ? kTranslucentPiece : kTranslucentOwn, 10};
+    DrawList other, list;
+    DrawList::Shown under_opaque, under_translucent;
+    record_frame(other, opaque, 0.5f);
+    other.describe(under_opaque);
+    record_frame(other, translucent, 0.5f);
+    other.describe(under_translucent);
+    const std::string what = kept ? "kept covers" : "own covers";
+    record_frame(list, opaque, 0.75f);
+    expect_as_fresh(list, opaque, 0.75f, under_opaque, "", what + ", opaque");
+    record_frame(list, translucent, 0.75f);
+    expect_as_fresh(list, translucent, 0.75f, under_translucent, "{8,8,32,32}", what + ", translucent");
+  }
+}
+
 // A list made of draws recorded here and of pieces kept from another list,
 // in the order of the steps.
 struct Step {
