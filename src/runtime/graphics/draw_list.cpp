@@ -504,7 +504,10 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   const std::size_t start = alike<false>(shown.runs_, runs_, std::min(old_size, new_size));
   const std::size_t end = alike<true>(shown.runs_, runs_, std::min(old_size, new_size) - start);
 
-  std::vector<Bounds> rectangles;
+  // Kept from call to call: a frame's damage allocates nothing it lets go of.
+  DamageWork& work = damage_work_;
+  std::vector<Bounds>& rectangles = work.rectangles;
+  rectangles.clear();
   auto add = [&](const Bounds& b) {
     if (b.empty()) return;
     for (Bounds& r : rectangles) {
@@ -535,10 +538,10 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     // Lists of one length most often differ in a few draws here and there
     // (values drawn anew in place, a clock and a caret): only the draws that
     // differ are damage, not every draw between the first and the last.
-    std::vector<std::uint64_t> old_hashes;
-    std::vector<Bounds> old_bounds;
-    old_hashes.reserve(old_size - end - start);
-    old_bounds.reserve(old_size - end - start);
+    std::vector<std::uint64_t>& old_hashes = work.old_hashes;
+    std::vector<Bounds>& old_bounds = work.old_bounds;
+    old_hashes.clear();
+    old_bounds.clear();
     for_each_in(shown.runs_, start, old_size - end, [&](const Block& block, std::size_t at, std::size_t) {
       old_hashes.push_back(block.hashes[at]);
       old_bounds.push_back(block.bounds[at]);
@@ -565,7 +568,8 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   // at only where its pixels reach a rectangle still open, and the walk ends
   // once none is.
   // The same rectangles under the same draws come out as they did.
-  std::vector<Stretch> above;
+  std::vector<Stretch>& above = work.above;
+  above.clear();
   stretches_from(new_size - end, above);
   CoverMemo& memo = cover_memo_;
   if (memo.known && memo.rectangles == rectangles && memo.above == above) return memo.open;
@@ -609,8 +613,8 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
     for (const Bounds& p : o.parts) shown_open = unite(shown_open, p);
     result.push_back(shown_open);
   }
-  memo.rectangles = std::move(rectangles);
-  memo.above = std::move(above);
+  memo.rectangles = rectangles;
+  memo.above.swap(above);
   memo.open = result;
   memo.known = true;
   return result;

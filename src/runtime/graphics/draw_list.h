@@ -199,6 +199,12 @@ class DrawList {
     std::vector<Bounds> open;
     bool known = false;
   };
+  struct DamageWork {
+    std::vector<Bounds> rectangles;
+    std::vector<std::uint64_t> old_hashes;
+    std::vector<Bounds> old_bounds;
+    std::vector<Stretch> above;
+  };
   // The draws [first, size()) as stretches of blocks.
   void stretches_from(std::size_t first, std::vector<Stretch>& out) const;
 
@@ -259,6 +265,7 @@ class DrawList {
   Paint start_paint_{};
   Bounds whole_;
   mutable CoverMemo cover_memo_;
+  mutable DamageWork damage_work_;
 };
 
 }  // namespace rt::raster
