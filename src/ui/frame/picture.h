@@ -32,6 +32,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -99,6 +100,13 @@ class PictureInputs {
     put(values.data(), sizeof(values));
     return *this;
   }
+  // The same as adding each element in turn, compared as one.
+  template <class T>
+    requires std::is_arithmetic_v<T>
+  PictureInputs& add(std::span<const T> values) {
+    if (!values.empty()) put(values.data(), values.size_bytes());
+    return *this;
+  }
   // Each text with its length, so two texts never read as one.
   [[gnu::noinline]] PictureInputs& add(std::string_view text);
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
@@ -107,6 +115,7 @@ class PictureInputs {
   PictureInputs& add(const std::array<std::string, N>& texts) {
     return add_texts(texts.data(), N);
   }
+  PictureInputs& add(std::span<const std::string> texts) { return add_texts(texts.data(), texts.size()); }
 
   bool operator==(const PictureInputs& other) const {
     const std::size_t n = size();

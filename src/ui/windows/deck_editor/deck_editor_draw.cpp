@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/texts/texts.h"
@@ -66,23 +67,21 @@ bool ObjDeckEditor::picture_inputs(frame::PictureInputs& in) const {
   const rt::MapStore& maps = ui.runtime().maps();
   const rt::Display& d = ui.display();
   // The deck and its history: every write to them counts here.
-  in.add(copy_.edits()).add(copy_.undo_steps()).add(copy_.redo_steps()).add(copy_.opened_encrypted());
+  in.add(copy_.edits(), copy_.undo_steps(), copy_.redo_steps(), copy_.opened_encrypted());
   // The gesture; a preview stepping toward its target moves last_landing.
   const Gesture& g = gesture_;
-  in.add(g.selected_button).add(g.previous_selected).add(g.stretch_allow).add(g.stretch);
-  in.add(g.selected.left).add(g.selected.top).add(g.selected.right).add(g.selected.bottom);
-  in.add(g.drag_x).add(g.drag_y).add(g.area_selected).add(g.last_landing_x).add(g.last_landing_y);
+  in.add(g.selected_button, g.previous_selected, g.stretch_allow, g.stretch, g.selected.left, g.selected.top,
+         g.selected.right, g.selected.bottom, g.drag_x, g.drag_y, g.area_selected, g.last_landing_x,
+         g.last_landing_y);
   for (const std::optional<PixelRect>& area : {g.area, g.previous_area}) {
     in.add(area.has_value());
-    if (area) in.add(area->left).add(area->top).add(area->right).add(area->bottom);
+    if (area) in.add(area->left, area->top, area->right, area->bottom);
   }
-  in.add(snap_drawn_);
   // The toolbar: the boxes' texts, the lock and the password's mask. A
   // focused box's caret blinks by itself.
-  in.add(boxes.window_id).add(boxes.allow_click).add(boxes.text_box.size());
-  for (const std::string& typed : boxes.text_box) in.add(typed);
-  for (const double number : boxes.text_box_number) in.add(number);
-  in.add(lock_deck).add(show_password).add(services_.dev_mode);
+  in.add(snap_drawn_, boxes.window_id, boxes.allow_click, boxes.text_box.size());
+  in.add(std::span<const std::string>(boxes.text_box)).add(std::span<const double>(boxes.text_box_number));
+  in.add(lock_deck, show_password, services_.dev_mode);
   // The pictures loaded: a sprite replaced under its name, or refilled in
   // place, draws anew.
   const rt::Handle sprites = services_.decks.loaded_sprites;

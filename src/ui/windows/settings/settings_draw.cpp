@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "integrations/settings.h"
@@ -88,8 +89,7 @@ bool ObjSettings::picture_inputs(frame::PictureInputs& in) const {
   for (const OptionRow& option : kOptions) in.add(this->*option.value);
   in.add(currentEnhancedProtection).add(shown_language);
   in.add(boxes.text_box.size());
-  for (const std::string& typed : boxes.text_box) in.add(typed);
-  for (const double number : boxes.text_box_number) in.add(number);
+  in.add(std::span<const std::string>(boxes.text_box)).add(std::span<const double>(boxes.text_box_number));
   return true;
 }
 
