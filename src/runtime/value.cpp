@@ -134,17 +134,6 @@ Value Value::array(Array elements) { return Value(std::make_shared<Array>(std::m
 
 Value Value::structure() { return Value(std::make_shared<Struct>()); }
 
-[[gnu::hot]] double Value::real() const {
-  switch (kind_) {
-    case Kind::Real:
-    case Kind::Bool:
-      return real_;
-    case Kind::Int64:
-      return static_cast<double>(int64_);
-    default:
-      return 0.0;
-  }
-}
 
 std::int64_t Value::int64_value() const {
   if (kind_ == Kind::Int64) return int64_;
@@ -157,12 +146,6 @@ std::int64_t Value::int64_value() const {
   return 0;
 }
 
-[[gnu::hot]] Handle Value::handle() const {
-  if (!is_number()) return kNoHandle;
-  double r = real();
-  if (!std::isfinite(r) || r < 0 || r > 9.0e15) return kNoHandle;
-  return static_cast<Handle>(r);
-}
 
 const std::string& Value::empty_text() {
   static const std::string empty;

@@ -123,10 +123,27 @@ class Value {
   bool is_number() const { return kind_ == Kind::Real || kind_ == Kind::Int64 || kind_ == Kind::Bool; }
 
   // Numeric view: reals, integers and booleans; anything else reads as 0.
-  double real() const;
+  // Inline, as handle(): walks over many rows read them for every row.
+  double real() const {
+    switch (kind_) {
+      case Kind::Real:
+      case Kind::Bool:
+        return real_;
+      case Kind::Int64:
+        return static_cast<double>(int64_);
+      default:
+        return 0.0;
+    }
+  }
   std::int64_t int64_value() const;
   // A value taken as a container handle: its number, or kNoHandle.
-  Handle handle() const;
+  Handle handle() const {
+    if (!is_number()) return kNoHandle;
+    const double r = real();
+    // Written so that NaN fails it too.
+    if (!(r >= 0 && r <= 9.0e15)) return kNoHandle;
+    return static_cast<Handle>(r);
+  }
   // Empty text for non-texts. Inline: lookups compare keys through it.
   const std::string& string() const { return kind_ == Kind::String && text_ ? text_->text : empty_text(); }
   // The text a text value holds, null for any other value (and for a text

@@ -154,6 +154,15 @@ TEST(Value, HandleOfNonNumbersIsNone) {
   EXPECT_EQ(Value("5").handle(), rt::kNoHandle);
   EXPECT_EQ(Value(-1).handle(), rt::kNoHandle);
   EXPECT_EQ(Value(std::nan("")).handle(), rt::kNoHandle);
+  // Numbers out of any handle's range, and the other kinds of number.
+  EXPECT_EQ(Value(std::numeric_limits<double>::infinity()).handle(), rt::kNoHandle);
+  EXPECT_EQ(Value(-std::numeric_limits<double>::infinity()).handle(), rt::kNoHandle);
+  EXPECT_EQ(Value(1e16).handle(), rt::kNoHandle);
+  EXPECT_EQ(Value(9.0e15).handle(), 9'000'000'000'000'000);
+  EXPECT_EQ(Value(-0.0).handle(), 0);
+  EXPECT_EQ(Value(3.7).handle(), 3);
+  EXPECT_EQ(Value(true).handle(), 1);
+  EXPECT_EQ(Value::int64(42).handle(), 42);
 }
 
 }  // namespace
