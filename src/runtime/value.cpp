@@ -134,7 +134,6 @@ Value Value::array(Array elements) { return Value(std::make_shared<Array>(std::m
 
 Value Value::structure() { return Value(std::make_shared<Struct>()); }
 
-
 std::int64_t Value::int64_value() const {
   if (kind_ == Kind::Int64) return int64_;
   if (kind_ == Kind::Real || kind_ == Kind::Bool) {
@@ -145,7 +144,6 @@ std::int64_t Value::int64_value() const {
   }
   return 0;
 }
-
 
 const std::string& Value::empty_text() {
   static const std::string empty;
