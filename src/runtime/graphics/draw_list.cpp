@@ -567,12 +567,13 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   // under a window): only what they leave open is damage. A draw is looked
   // at only where its pixels reach a rectangle still open, and the walk ends
   // once none is.
-  // The same rectangles under the same draws come out as they did.
+  // The same rectangles under the same draws come out as they did; a memo
+  // not yet filled holds no rectangles, and there are some here.
   std::vector<Stretch>& above = work.above;
   above.clear();
   stretches_from(new_size - end, above);
   CoverMemo& memo = cover_memo_;
-  if (memo.known && memo.rectangles == rectangles && memo.above == above) return memo.open;
+  if (memo.rectangles == rectangles && memo.above == above) return memo.open;
   constexpr std::size_t kMaxParts = 16;
   struct Open {
     Bounds whole;
@@ -616,7 +617,6 @@ std::vector<Bounds> DrawList::damage(const Shown& shown, std::size_t max_rectang
   memo.rectangles = rectangles;
   memo.above.swap(above);
   memo.open = result;
-  memo.known = true;
   return result;
 }
 

@@ -197,7 +197,6 @@ class DrawList {
     std::vector<Bounds> rectangles;
     std::vector<Stretch> above;
     std::vector<Bounds> open;
-    bool known = false;
   };
   struct DamageWork {
     std::vector<Bounds> rectangles;
