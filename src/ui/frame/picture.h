@@ -110,11 +110,8 @@ class PictureInputs {
   // Each text with its length, so two texts never read as one.
   [[gnu::noinline]] PictureInputs& add(std::string_view text);
   PictureInputs& add(const char* text) { return add(std::string_view(text)); }
-  // The same as adding each text in turn: one call for a row of labels.
-  template <std::size_t N>
-  PictureInputs& add(const std::array<std::string, N>& texts) {
-    return add_texts(texts.data(), N);
-  }
+  // The same as adding each text in turn: one call for a row of labels (an
+  // array of them converts).
   PictureInputs& add(std::span<const std::string> texts) { return add_texts(texts.data(), texts.size()); }
 
   bool operator==(const PictureInputs& other) const {
