@@ -102,7 +102,9 @@ CommandResult string_replace_all(CommandCall& call) {
 CommandResult string_position(CommandCall& call) {
   const std::string source = call.args.text(command_keys::b1);
   const std::string sought = call.args.text(command_keys::b2);
-  const std::int64_t start = std::max<std::int64_t>(0, whole(call.args.number(command_keys::b3)));
+  const std::int64_t start = whole(call.args.number(command_keys::b3));
+  // A start before the text finds nothing, in either mode.
+  if (start < 0) return store(call, command_keys::b0, 0.0);
   if (option_on(call))
     return store(call, command_keys::b0, static_cast<double>(core::scr_position_insensitive(sought, source, start)));
   return store(call, command_keys::b0, static_cast<double>(text::pos_from(sought, source, start)));

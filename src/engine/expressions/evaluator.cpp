@@ -134,7 +134,7 @@ std::uint64_t bits(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
 // What one operator gives; `failed` names the operation for the wrongEval
-// alert when the operands cannot take it (a zero divisor).
+// alert when the operands cannot take it (a zero divisor of mod or div).
 struct Outcome {
   rt::Value value;
   const char* failed = nullptr;
@@ -151,11 +151,6 @@ Outcome numeric(int code, const detail::Operand& left, const detail::Operand& ri
         return {rt::Value::int64(wrap(bits(a) + bits(b)))};
       case kSubtract:
         return {rt::Value::int64(wrap(bits(a) - bits(b)))};
-      case kDivide:
-        if (b == 0) return {{}, "DIV"};
-        // The quotient leaves the range: given as the real it is.
-        if (a == kInt64Min && b == -1) return {9223372036854775808.0};
-        return {rt::Value::int64(a / b)};
       case kMod:
         if (b == 0) return {{}, "MOD"};
         return {rt::Value::int64(b == -1 ? 0 : a % b)};
@@ -173,6 +168,8 @@ Outcome numeric(int code, const detail::Operand& left, const detail::Operand& ri
     case kSubtract:
       return {a - b};
     case kDivide:
+      // Always real, also between two integers (7 / 2 is 3.5), and a zero
+      // divisor gives an infinity or NaN: only "/=" divides as integers.
       return {a / b};
     case kMod:
       if (b == 0) return {{}, "MOD"};

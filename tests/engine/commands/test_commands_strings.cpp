@@ -56,7 +56,9 @@ TEST_F(StringsTest, TextCommandsStoreTheirResult) {
       {CommandType::StringPosition, "abcabc", "abc", "1", 0, "4"},
       {CommandType::StringPosition, "abcabc", "abc", "4", 0, "0"},
       {CommandType::StringPosition, "\xc3\xa9xX", "X", "0", 1, "2"},
-      {CommandType::StringPosition, "abc", "a", "-5", 0, "1"},
+      {CommandType::StringPosition, "abc", "a", "-5", 0, "0"},  // a start before the text finds nothing
+      {CommandType::StringPosition, "abc", "A", "-1", 1, "0"},
+      {CommandType::StringPosition, "abc", "a", "-0.5", 0, "1"},  // cut to 0
       {CommandType::StringCount, "aaa", "aa", "", 0, "2"},
       {CommandType::StringCount, "aAa", "a", "", 0, "2"},
       {CommandType::StringCount, "aAa", "a", "", 1, "3"},
