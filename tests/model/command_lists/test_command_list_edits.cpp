@@ -133,6 +133,14 @@ TEST(CommandListEdits, DeleteSelectedKeepsTheSizesRight) {
       // A row deleted from one body of an If counts in that body alone.
       {"I2/2 A B C* D", "I2/1 A B D"},
       {"I2/2 A* B C D", "I1/2 B C D"},
+      // The last row of either body, with a row after the If: the bodies'
+      // edges must hold, or a row falls out of the If or is taken in.
+      {"I2/2 A B* C D E", "I1/2 A C D E"},
+      {"I2/2 A B C D* E", "I2/1 A B C E"},
+      {"I2/2 A B C D E*", "I2/2 A B C D"},
+      {"I2/2 A B C* D* E", "I2/0 A B E"},
+      {"R2 A B* C", "R1 A C"},
+      {"R2 A B C*", "R2 A B"},
       {"R3 I1/1* A B C", "R2 A B C"},
       {"A B", "A B"},
   };
