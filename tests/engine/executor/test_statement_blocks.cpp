@@ -81,6 +81,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ConditionCase{"NaN equals NaN", {{1, "(0/0)", "==", "(0/0)"}}, false},
                       ConditionCase{"NaN unequal", {{1, "(0/0)", "!=", "(0/0)"}}, true},
                       ConditionCase{"text against NaN", {{1, "'5'", ">=", "(0/0)"}}, false},
+                      // A text compares as the number it begins with, on
+                      // either side, each operand keeping its side.
+                      ConditionCase{"number less than a text", {{1, "9", "<", "'10'"}}, true},
+                      ConditionCase{"number not at least a text", {{1, "9", ">=", "'10 apples'"}}, false},
+                      ConditionCase{"text greater than a number", {{1, "'10'", ">", "9"}}, true},
+                      ConditionCase{"text not at most a number", {{1, "'10'", "<=", "9"}}, false},
                       ConditionCase{"infinity equals itself", {{1, "(1/0)", "==", "(1/0)"}}, true},
                       ConditionCase{"infinity not above itself", {{1, "(1/0)", ">", "(1/0)"}}, false}));
 
