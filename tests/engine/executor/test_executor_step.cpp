@@ -32,6 +32,13 @@ TEST_F(ExecutorStep, DueCommandsRunInListOrderOnceAtLeastOneMillisecondPassed) {
   EXPECT_EQ(run_count(), 0u);  // ended in the end step of that frame
 }
 
+TEST_F(ExecutorStep, CommandsWithDifferentOffsetsDueInOneWalkRunInListOrder) {
+  add_button("b", {log_at("A", 200), log_at("B", 100), log_at("C", 0)});
+  press("b");
+  frame_after(300);
+  EXPECT_EQ(log(), "A,B,C,");
+}
+
 TEST_F(ExecutorStep, AllAtZeroRunInTheFirstWalkAndTheRunEndsInThatFrame) {
   add_button("b", {log_at("A", 0), log_at("B", 0)});
   press("b");

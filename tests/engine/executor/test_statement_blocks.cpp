@@ -231,6 +231,57 @@ TEST_F(StatementBlocks, ReEnableWithAmountZeroRunsNoPassAndEndlessOnesStopWithBr
   EXPECT_EQ(run_count(), 1u);
 }
 
+TEST_F(StatementBlocks, BreakEndsAnEndlessReEnableAndWithItTheRun) {
+  // Re-enable without end, every 10 ms: n += 1, pass, Break when n is 3.
+  add_button("b", {R"("cmd": 20, "ms": 0, "b0": "n", "b1": "0")",
+                   R"("cmd": 8, "ms": 0, "v0": 3, "b0": "10", "b1": "-1")", R"x("cmd": 20, "ms": 0, "b0": "n", "b1": "(n+1)")x",
+                   log_cmd("pass"), if_record({{1, "n", "==", "3"}}, 0, 0, "11"), log_cmd("after")},
+             R"("persistent": false)");
+  const std::size_t maps_before = runtime.maps().count();
+  press("b");
+  frames(10, 20);
+  EXPECT_EQ(log(), "pass,after,pass,pass,");
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(runtime.maps().count(), maps_before);
+}
+
+TEST_F(StatementBlocks, ABreakDueAfterItsPassEndedAlertsWhenNoPassIsOpen) {
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 2, "b0": "1")", log_cmd("a"), R"("cmd": 11, "ms": 100, "v2": 0)",
+                   log_cmd("after")});
+  press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "a,after,");
+  EXPECT_TRUE(alerts.texts.empty());
+  frame_after(150);
+  EXPECT_EQ(log(), "a,after,");
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_EQ(alerts.texts[0],
+            "You cannot use a break statement outside of Repeat/Re-enable command. Button b, command Break (#2).");
+  EXPECT_EQ(run_count(), 0u);
+}
+
+TEST_F(StatementBlocks, ABreakDueAfterItsPassEndedLeavesThePassOutsideIt) {
+  // outer 1 x [inner 1 x [i, Break at 100 ms], dialog, o], after: the inner
+  // pass ends in the first walk, the dialog holds the outer one open, and
+  // its answer counts as run time, so the Break is due in the next walk.
+  add_button("b", {R"("cmd": 9, "ms": 0, "v0": 5, "b0": "1")", R"("cmd": 9, "ms": 0, "v0": 2, "b0": "1")",
+                   log_cmd("i"), R"("cmd": 11, "ms": 100, "v2": 0)", R"("cmd": 213, "ms": 0, "b0": "7")",
+                   log_cmd("o"), log_cmd("after")},
+             R"("persistent": false)");
+  const std::size_t maps_before = runtime.maps().count();
+  const rt::InstanceId id = press("b");
+  frame_after(1);
+  EXPECT_EQ(log(), "i,");
+  frame_after(200);
+  ASSERT_NE(run(id), nullptr);
+  run(id)->state.wait_until = engine::WaitKind::DialogAnswered;
+  frame_after(1);
+  EXPECT_EQ(log(), "i,after,");
+  EXPECT_TRUE(alerts.texts.empty());
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(runtime.maps().count(), maps_before);
+}
+
 TEST_F(StatementBlocks, OvertimeKeepsTheRunAliveWithoutDelayingCommands) {
   add_button("b", {R"("cmd": 137, "ms": 0, "b0": "5000")", log_cmd("after")});
   press("b");

@@ -111,6 +111,43 @@ TEST_F(ButtonRuns, BlockValuesQueueOrRefuseAndValueTwoDiscardsTheButtonsQueue) {
   EXPECT_FALSE(runtime.maps().has(runs().button_queue_list, "q"));
 }
 
+TEST_F(ButtonRuns, ARequestBlockedWhenItsTurnComesGoesBackToTheEndOfTheQueue) {
+  add_button("q", {R"("cmd": 137, "ms": 0, "b0": "100")"}, R"("queueable": true)");
+  const auto request = [&](int n) {
+    const rt::Handle data = runtime.maps().create();
+    runtime.maps().set(data, "n", n);
+    triggers().scr_trigger_button("q", data, -1, false);
+    runtime.maps().destroy(data);
+  };
+  // The data of the queued requests, oldest first.
+  const auto waiting = [&] {
+    std::string numbers;
+    for (std::size_t i = 0; i < queued("q"); ++i) {
+      const rt::Handle entry = runtime.lists().get(queue("q"), static_cast<std::ptrdiff_t>(i)).handle();
+      numbers += runtime.maps().find(runtime.maps().find(entry, "data").handle(), "n").to_text();
+    }
+    return numbers;
+  };
+  EXPECT_NE(press("q"), 0);
+  request(1);
+  request(2);
+  EXPECT_EQ(waiting(), "12");
+  block("q", 1);
+  frame_after(1);
+  frame_after(150);  // the run ends; its turn comes to 1, which is blocked
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(waiting(), "21");
+  // The only one left goes back into a queue of its own.
+  block("q", 0);
+  EXPECT_NE(press("q"), 0);
+  frame_after(1);
+  block("q", 1);
+  runtime.lists().remove(queue("q"), 0);
+  frame_after(150);
+  EXPECT_EQ(run_count(), 0u);
+  EXPECT_EQ(waiting(), "1");
+}
+
 TEST_F(ButtonRuns, AGroupSharesOneMarkAndOneQueue) {
   add_button("a", {log_cmd("a"), R"("cmd": 137, "ms": 0, "b0": "100")"}, R"("group_id": "g", "queueable": true)");
   add_button("b", {log_cmd("b")}, R"("group_id": "g", "queueable": true)");
