@@ -305,6 +305,7 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
   const std::string old = deck_store_path(profile, "_old");
   const std::string very_old = deck_store_path(profile, "_veryold");
   const std::string temporary = deck_store_path(profile, "save");
+  const std::string set_aside_path = deck_store_path(profile, "save_veryold");
   const auto proceed = [&](DeckSaveStep step) { return !hooks.before_step || hooks.before_step(step); };
 
   std::string reason;
@@ -321,6 +322,8 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
     // point leaves a complete store to start from. After start-up fell back
     // to an older generation the store is the damaged one: it is replaced,
     // and the good generations are not rotated away.
+    // What this save moved, so a last step that fails can put it back.
+    bool set_aside = false, old_moved = false, store_kept = false;
     if (decks.deck_store_fallback.empty()) {
       // A save killed after linking the store as _old left one file under
       // both names: its rotation is done, and rotating again would leave
@@ -328,20 +331,38 @@ core::Result<> save_deck_store(rt::Runtime& runtime, core::CoreState& core, Deck
       // killed between moving _old away and linking the store left no _old:
       // _veryold is then the generation before the store, and stays.
       const bool rotated = same_file(files, store, old);
-      if (!proceed(DeckSaveStep::DropVeryOld)) return core::fail("stopped before dropping " + very_old);
-      if (!rotated && files.file_exists(old) && files.file_exists(very_old)) files.file_delete(very_old);
+      // _veryold is not deleted but set aside until the store is replaced.
+      // One left there by a killed save is no generation any more.
+      if (files.file_exists(set_aside_path)) files.file_delete(set_aside_path);
+      if (!proceed(DeckSaveStep::SetVeryOldAside)) return core::fail("stopped before setting aside " + very_old);
+      if (!rotated && files.file_exists(old) && files.file_exists(very_old))
+        set_aside = replace_by_rename(files, very_old, set_aside_path).ok();
       if (!proceed(DeckSaveStep::OldToVeryOld)) return core::fail("stopped before renaming " + old);
-      if (!rotated && files.file_exists(old)) files.file_rename(old, very_old);
+      if (!rotated && files.file_exists(old)) old_moved = replace_by_rename(files, old, very_old).ok();
       if (!proceed(DeckSaveStep::StoreToOld)) return core::fail("stopped before keeping " + store);
       if (!rotated && files.file_exists(store)) {
-        if (const core::Result<> kept = keep_as(files, store, old); !kept)
-          core.dev_log.log("the previous deck file is not kept as " + old + ": " + kept.reason());
+        const core::Result<> kept = keep_as(files, store, old);
+        store_kept = kept.ok();
+        if (!kept) core.dev_log.log("the previous deck file is not kept as " + old + ": " + kept.reason());
       }
     }
     if (!proceed(DeckSaveStep::TemporaryToStore)) return core::fail("stopped before replacing " + store);
     const core::Result<> replaced = replace_by_rename(files, temporary, store);
     saved = replaced.ok();
-    if (!saved) reason = replaced.reason();
+    if (!saved) {
+      reason = replaced.reason();
+      // Back as they were: the generations of a save that did not happen.
+      if (old_moved) {
+        if (!replace_by_rename(files, very_old, old))
+          core.dev_log.log("the deck file generation " + very_old + " could not be put back as " + old);
+      } else if (store_kept) {
+        files.file_delete(old);
+      }
+      if (set_aside && !replace_by_rename(files, set_aside_path, very_old))
+        core.dev_log.log("the deck file generation " + set_aside_path + " could not be put back as " + very_old);
+    } else if (set_aside) {
+      files.file_delete(set_aside_path);
+    }
     // The renames and the link of the rotation reach the disk with this.
     if (saved && hooks.sync) hooks.sync->sync_folder(std::filesystem::path(files.resolve(store)).parent_path().string());
   } while (false);

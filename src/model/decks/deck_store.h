@@ -49,7 +49,7 @@ rt::Handle unscramble_deck(rt::Runtime& runtime, std::string_view stored);
 enum class DeckSaveStep {
   WriteTemporary,   // decks_datasave.json written and flushed
   VerifyTemporary,  // read back and compared with the text
-  DropVeryOld,      // _veryold deleted
+  SetVeryOldAside,  // _veryold renamed to decks_datasave_veryold.json, deleted once the store is replaced
   OldToVeryOld,     // _old renamed to _veryold
   StoreToOld,       // the store linked (or copied) to _old; the store stays
   TemporaryToStore, // decks_datasave.json renamed over the store

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -382,6 +383,70 @@ TEST(DeckStoreTest, AFolderThatCannotTakeTheFileFailsTheSave) {
   EXPECT_EQ(w.dialogs->asked().size(), 1u);
 }
 
+// The last step fails after the rotation was made: the temporary file
+// vanished under the rename, or a folder stands where the store was. With
+// one, two or three generations on disk, two such saves in a row leave
+// every generation as it was, byte for byte, and set nothing aside.
+TEST(DeckStoreTest, ASaveWhoseLastRenameFailsLeavesEveryGenerationByteForByte) {
+  const struct {
+    const char* what;
+    bool store_is_folder;
+  } faults[] = {{"the temporary file is gone at the rename", false}, {"a folder stands where the store was", true}};
+  for (const auto& fault : faults) {
+    for (int generations = 1; generations <= 3; ++generations) {
+      const std::string what = std::string(fault.what) + ", " + std::to_string(generations) + " generation(s)";
+      World w;
+      w.add_deck("G1", "u1");
+      for (int g = 1; g <= generations; ++g) {
+        w.rename_deck(0, "G" + std::to_string(g));
+        ASSERT_TRUE(model::scr_save_project(w.runtime, w.core, w.decks, w.stay_informed)) << what;
+      }
+      if (fault.store_is_folder) {
+        fs::remove(w.home + kStore);
+        fs::create_directories(w.home + kStore + "/inside");
+      }
+      std::map<std::string, std::string> before;
+      for (const char* file : {kStore, kOld, kVeryOld})
+        if (w.exists(file) && !fs::is_directory(w.home + file)) before[file] = w.read(file);
+      model::DeckSaveHooks hooks;
+      hooks.before_step = [&](model::DeckSaveStep step) {
+        if (step == model::DeckSaveStep::TemporaryToStore && !fault.store_is_folder) fs::remove(w.home + kTemporary);
+        return true;
+      };
+      for (const char* name : {"X1", "X2"}) {
+        w.rename_deck(0, name);
+        const core::Result<> saved = model::save_deck_store(w.runtime, w.core, w.decks, w.stay_informed, hooks);
+        EXPECT_FALSE(saved) << what;
+        for (const char* file : {kStore, kOld, kVeryOld}) {
+          if (fault.store_is_folder && std::string(file) == kStore) {
+            EXPECT_TRUE(fs::is_directory(w.home + file)) << what;
+          } else if (before.count(file)) {
+            EXPECT_EQ(w.read(file), before[file]) << what << ": " << file << " after " << name;
+          } else {
+            EXPECT_FALSE(w.exists(file)) << what << ": " << file << " after " << name;
+          }
+        }
+        EXPECT_FALSE(w.exists(kTemporary)) << what;
+        EXPECT_FALSE(w.exists("json/decks_datasave_veryold.json")) << what;
+      }
+      EXPECT_EQ(w.dialogs->asked().size(), 2u) << what;
+
+      // Once the fault is lifted the save works and rotates as usual.
+      if (fault.store_is_folder) fs::remove_all(w.home + kStore);
+      hooks.before_step = nullptr;
+      ASSERT_TRUE(model::save_deck_store(w.runtime, w.core, w.decks, w.stay_informed, hooks)) << what;
+      EXPECT_EQ(w.names_in(w.read(kStore)), std::vector<std::string>{"X2"}) << what;
+      if (!fault.store_is_folder) {
+        EXPECT_EQ(w.names_in(w.read(kOld)), std::vector<std::string>{"G" + std::to_string(generations)}) << what;
+        if (generations >= 2) {
+          EXPECT_EQ(w.names_in(w.read(kVeryOld)), std::vector<std::string>{"G" + std::to_string(generations - 1)})
+              << what;
+        }
+      }
+    }
+  }
+}
+
 // A store made by three saves (G1, G2, G3), then a save of G4 stopped
 // before the given step, as if the program were killed there. Whatever the
 // step, the next save leaves G3 as _old and G2 as _veryold: a stop after
@@ -389,7 +454,7 @@ TEST(DeckStoreTest, AFolderThatCannotTakeTheFileFailsTheSave) {
 // was (no _old) must not cost the generation before.
 TEST(DeckStoreTest, ASaveStoppedAtAnyStepLeavesAStoreThatStartUpLoads) {
   using Step = model::DeckSaveStep;
-  const Step steps[] = {Step::WriteTemporary, Step::VerifyTemporary, Step::DropVeryOld,
+  const Step steps[] = {Step::WriteTemporary, Step::VerifyTemporary, Step::SetVeryOldAside,
                         Step::OldToVeryOld,   Step::StoreToOld,      Step::TemporaryToStore};
   for (const Step stop : steps) {
     const int step = static_cast<int>(stop);
