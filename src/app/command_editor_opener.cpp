@@ -42,7 +42,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   services.email_scope_granted = [&runtime] { return integrations::twitch::check_email_scope(runtime); };
   services.store_deck = [&subsystems, &core, &runtime](rt::Handle deck) {
     model::DeckServices decks = deck_services(runtime, core, subsystems);
-    model::store_working_deck(decks, subsystems.decks, deck);
+    return model::store_working_deck(decks, subsystems.decks, deck);
   };
   services.run_button = [&subsystems, &runtime](const rt::Value& button_id, bool release) {
     if (!subsystems.runs.triggers) return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "app/obj_main.h"
@@ -113,6 +114,26 @@ TEST_F(CommandEditorProgram, SaveButtonWritesTheDeckFileAndACancelOfTheDeckEdito
   const rt::Handle buttons = harness.runtime().maps().find(harness.first_deck_on(), "button_list").handle();
   const rt::Handle id2 = harness.runtime().lists().get(buttons, 1).handle();
   EXPECT_EQ(harness.runtime().lists().size(harness.runtime().maps().find(id2, "command_list").handle()), 2u);
+}
+
+// A folder where the deck file should be: the save fails, the failure is
+// told, and "saved" is not said beside it.
+TEST_F(CommandEditorProgram, SaveButtonWhoseDeckFileCannotBeWrittenSaysNotThatItSaved) {
+  const std::string store = harness.path("json/decks_data.json");
+  std::filesystem::remove(store);
+  std::filesystem::create_directories(store + "/inside");
+  footer("save");
+  harness.step_frames(2);
+  ASSERT_EQ(harness.dialogs().asked().size(), 1u);
+  EXPECT_NE(harness.dialogs().asked()[0].text.find("failed to save the deck file"), std::string::npos);
+  EXPECT_EQ(std::count(harness.alerts().begin(), harness.alerts().end(), "Button has been saved"), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(store));
+
+  // Once the way is clear the same press saves and says so.
+  std::filesystem::remove_all(store);
+  footer("save");
+  EXPECT_NE(stored_id2().find("\"kept\""), std::string::npos) << stored_id2();
+  EXPECT_EQ(harness.alerts().back(), "Button has been saved");
 }
 
 TEST_F(CommandEditorProgram, RunButtonStoresTheDeckAndStartsTheStoredButtonAsAPressFromDruvoDeck) {

@@ -275,11 +275,11 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor) {
   release_editor_maps(maps, editor, working_copy_kept);
 }
 
-void store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck) {
+bool store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck) {
   rt::Runtime& runtime = services.runtime;
   rt::MapStore& maps = runtime.maps();
   rt::ListStore& lists = runtime.lists();
-  if (!maps.exists(deck)) return;
+  if (!maps.exists(deck)) return false;
   // A password reaches the store only hashed, once the deck editor applies it.
   if (!maps.find(deck, deck_keys::encrypted).truthy()) maps.remove(deck, deck_keys::encryption_key);
   maps.remove(deck, deck_keys::current_encryption);
@@ -289,8 +289,9 @@ void store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck) {
   const std::ptrdiff_t position = stored_position(runtime, decks, maps.find(deck, deck_keys::unique_id), -1);
   put_deck(lists, decks, position, deck);
   // A failed save has told the user already.
-  (void)scr_save_project(runtime, services.core, decks, services.notices);
+  const bool saved = scr_save_project(runtime, services.core, decks, services.notices).ok();
   scr_reinit_decks(services, decks);
+  return saved;
 }
 
 }  // namespace model

@@ -72,6 +72,7 @@ void save_deck(DeckServices& services, Decks& decks, DeckEditorState& editor);
 // saves and reloads every deck. Unlike save_deck it applies no password,
 // renders no thumbnail and takes no typed name; a password typed in the
 // deck editor and not applied yet (the deck is not `encrypted`) is left out.
-void store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck);
+// False when the deck file could not be written (the user is told).
+bool store_working_deck(DeckServices& services, Decks& decks, rt::Handle deck);
 
 }  // namespace model

@@ -180,10 +180,10 @@ std::optional<bool> ObjEditCommands::write_list() {
   return scope_kept;
 }
 
-void ObjEditCommands::store_deck() {
+bool ObjEditCommands::store_deck() {
   const deck_editor::ButtonTarget* target = this->target();
-  if (!target || !services_.store_deck) return;
-  services_.store_deck(target->copy().copy_for_save());
+  if (!target || !services_.store_deck) return true;
+  return services_.store_deck(target->copy().copy_for_save());
 }
 
 bool ObjEditCommands::store(bool run) {
@@ -193,11 +193,12 @@ bool ObjEditCommands::store(bool run) {
     context().alert(context().text("ButtonEdit", "buttonGone"));
     return false;
   }
-  store_deck();
+  // A deck file that could not be written has told its own failure.
+  const bool stored = store_deck();
   // Without the scope the list is stored but not run, and the user is told why.
   if (run && *scope_kept && services_.run_button)
     services_.run_button(edited_.button.button_id, edited_.release);
-  else
+  else if (stored)
     context().alert(context().text("ButtonEdit", "buttonSaved"));
   if (!*scope_kept) context().dialogs().show_message_async(kEmailScopeWarning);
   return true;

@@ -59,8 +59,9 @@ struct CommandEditorServices {
   std::string documentation = "https://druvo.app/docs/commands/introduction";
   // Puts `deck`, a copy of the deck editor's whole working deck (handed
   // over), in place of the stored deck of its unique_id, writes the deck
-  // file and reloads the decks. Unset: the list stays in the working copy.
-  std::function<void(rt::Handle deck)> store_deck;
+  // file and reloads the decks; false when the file could not be written.
+  // Unset: the list stays in the working copy.
+  std::function<bool(rt::Handle deck)> store_deck;
   // Starts a run of the stored button, a press from DRUVO Deck (trigger
   // type 23), its release list when `release`.
   std::function<void(const rt::Value& button_id, bool release)> run_button;
@@ -190,7 +191,7 @@ class ObjEditCommands final : public frame::ToolWindow {
   // nullopt when the button is gone, else false exactly when the list asks
   // for the e-mail address the linked Twitch account may not read.
   std::optional<bool> write_list();
-  void store_deck();
+  bool store_deck();
   RowsView view() const;
   // The pass on_draw runs, or shows again while its inputs are unchanged.
   void draw_window();

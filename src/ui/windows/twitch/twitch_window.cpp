@@ -143,7 +143,6 @@ void ObjTwitch::on_destroy() {
   // taken from them, not from start-up.
   s_.accounts.any_pubsub_listen = integrations::twitch::any_listen_flag(s_.accounts);
   if (s_.restart_pubsub) (void)s_.restart_pubsub();
-  context().alert(text("TwitchConnections", "settingsSaved"));
 
   rt::Display& display = runtime().display();
   if (display.surface_exists(surf)) display.surface_free(surf);
@@ -152,11 +151,16 @@ void ObjTwitch::on_destroy() {
     if (s_.free_picture) s_.free_picture(picture);
   spr.clear();
 
-  (void)integrations::twitch::scr_save_twitch(s_.accounts);
+  // Said saved only once both files are: a failed write has told its own
+  // reason already (the accounts) or is told here (the scopes).
+  const bool accounts_saved = integrations::twitch::scr_save_twitch(s_.accounts);
   rt::IniStore& ini = runtime().ini();
   const rt::Handle settings = ini.open("settings.ini");
   ini.write_string(settings, "settings", "scopes", scope_flags_text(scope_on));
-  ini.close(settings);
+  std::string error;
+  const bool scopes_saved = ini.close(settings, &error);
+  if (!scopes_saved) context().alert(context().text("DRUVOSettings", "saveFailed", error));
+  if (accounts_saved && scopes_saved) context().alert(text("TwitchConnections", "settingsSaved"));
 
   s_.linking.set_token_listener({});
   s_.linking.close_page();

@@ -79,6 +79,7 @@ struct CommandWorld : DeckWorld {
       s.store_deck = [this](rt::Handle deck) {
         stored.push_back(rt::json::encode_map(runtime(), deck));
         maps().destroy(deck);
+        return true;
       };
       s.run_button = [this](const rt::Value& button_id, bool release) {
         runs.push_back({button_id.to_text(), release, stored.size()});

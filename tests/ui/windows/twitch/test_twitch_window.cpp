@@ -1,9 +1,12 @@
 // The Twitch window by frames: what a person sees (rows with avatar discs
 // over a checkerboard, the scope editor), the controls of a row and of the
 // bar, and what closing leaves behind, in its order.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -163,6 +166,30 @@ TEST(TwitchWindow, ClosingSavesInOrderAndClosesThePage) {
   EXPECT_EQ(world.folder.read("json/twitch.json").find("token-of-1001"), std::string::npos);
   EXPECT_NE(world.folder.read("settings.ini").find("scopes=\"101\""), std::string::npos)
       << world.folder.read("settings.ini");
+}
+
+// "saved" follows the two writes: a folder where either file should be
+// fails its write, which is told, and the window does not say it saved.
+TEST(TwitchWindow, ClosingSaysSavedOnlyWhenBothFilesWereWritten) {
+  const struct {
+    const char* blocked;  // made a folder; null: nothing in the way
+    const char* told;
+  } cases[] = {{nullptr, "Twitch settings saved, restarting all connections..."},
+               {"json/twitch.json", "The Twitch accounts could not be saved: "},
+               {"settings.ini", "settings.ini could not be saved: "}};
+  for (const auto& c : cases) {
+    const std::string what = c.blocked ? c.blocked : "nothing in the way";
+    TwitchWindowWorld world;
+    world.add_account("1001", "Ann", "Partner", 20);
+    if (c.blocked) std::filesystem::create_directories(world.folder.path() + "/" + c.blocked + "/inside");
+    world.open();
+    world.key(rt::vk::kEscape);
+    ASSERT_FALSE(world.instances().exists<ui::twitch::ObjTwitch>()) << what;
+    EXPECT_THAT(world.alerts.texts, ::testing::Contains(::testing::StartsWith(c.told))) << what;
+    const bool said_saved = std::count(world.alerts.texts.begin(), world.alerts.texts.end(),
+                                       "Twitch settings saved, restarting all connections...") > 0;
+    EXPECT_EQ(said_saved, c.blocked == nullptr) << what;
+  }
 }
 
 // Another program on either loopback address of the page's port: the window
