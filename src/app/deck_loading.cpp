@@ -1,10 +1,12 @@
 #include "app/deck_loading.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/startup_messages.h"
 #include "core/texts/texts.h"
 #include "model/catalogue/command_keys.h"
 #include "model/catalogue/parameter_view.h"
@@ -150,6 +152,17 @@ class ParameterDefaults {
   std::vector<bool> known_;
 };
 
+// The next save replaces a store start-up could not use: one that holds
+// something (a hand edit, a cut write) is kept first.
+void keep_damaged_store(rt::Files& files, const std::string& store, core::Alerts& alerts) {
+  if (!files.file_exists(store) || files.file_size(store) == 0) return;
+  std::string error;
+  if (const std::optional<std::string> copy = files.keep_damaged(store, false, &error))
+    report_startup_problem(alerts, store + " as it was is kept as " + *copy + ".");
+  else
+    report_startup_problem(alerts, store + " could not be kept (" + error + "); the next save of the decks replaces it.");
+}
+
 void load_button_image(rt::Runtime& runtime, model::Decks& decks, rt::Handle button) {
   const rt::Value image = runtime.maps().find(button, model::button_keys::image);
   if (!image.is_string() || image.string().empty()) return;
@@ -196,6 +209,7 @@ DeckLoadOutcome load_decks(rt::Runtime& runtime, core::CoreState& core, model::D
       std::string told;
       for (const auto& r : reasons) told += (told.empty() ? "" : ", ") + r;
       std::fprintf(stderr, "druvo: the decks come from %s: %s\n", paths[i].c_str(), told.c_str());
+      keep_damaged_store(files, paths[0], interface.alerts);
     }
     // Taken out of the root, not copied: freeing the root leaves them alone.
     decks.main_json = maps.take(root, "default");

@@ -125,15 +125,11 @@ bool would_lose_lines(std::string_view text) {
 
 // Keeps a damaged settings file beside it under a name not yet taken.
 void keep_damaged_copy(rt::Files& files, core::Alerts& alerts) {
-  const std::string base = std::string(kSettingsFile) + ".damaged";
-  std::string name = base;
-  for (int n = 2; files.file_exists(name) && n < 100; ++n) name = base + "-" + std::to_string(n);
   std::string error;
   // Owner-only, as the file it copies: it holds the same secrets.
-  const std::optional<std::string> bytes = files.read_file(kSettingsFile, &error);
-  if (bytes && files.write_private_file(name, *bytes, &error)) {
+  if (const std::optional<std::string> name = files.keep_damaged(kSettingsFile, true, &error)) {
     report_startup_problem(alerts, "settings.ini has lines that cannot be read; the settings that could be read are used, "
-                           "and the file as it was is kept as " + name + ".");
+                           "and the file as it was is kept as " + *name + ".");
   } else {
     report_startup_problem(alerts, "settings.ini has lines that cannot be read, and no copy of it could be kept (" + error +
                            "); it is left as it is.");

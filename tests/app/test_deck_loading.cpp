@@ -108,8 +108,15 @@ TEST(DeckLoadingTest, AnUnusableGenerationFallsBackToTheNextOne) {
     const bool started = harness.start();
     const std::string told = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(started, c.loaded != nullptr) << c.what;
-    EXPECT_EQ(harness.alerts(), c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast})
-        << c.what;
+    // A main file that holds something unusable is kept as a copy, and told.
+    std::vector<std::string> alerts = harness.alerts();
+    const bool kept = c.loaded && c.main && *c.main && c.main != kFolder && c.main != main.c_str();
+    const std::string kept_alert = "json/decks_data.json as it was is kept as json/decks_data.json.damaged.";
+    EXPECT_EQ(std::erase(alerts, kept_alert), kept ? 1u : 0u) << c.what;
+    if (kept) {
+      EXPECT_EQ(harness.read_file("json/decks_data.json.damaged"), c.main) << c.what;
+    }
+    EXPECT_EQ(alerts, c.toast.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.toast}) << c.what;
     if (c.told) {
       EXPECT_THAT(told, HasSubstr(c.told)) << c.what;
     }

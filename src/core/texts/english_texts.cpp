@@ -477,6 +477,8 @@ constexpr EnglishText kTexts[] = {
     {"OBS", "saveFailed", "The OBS connections could not be saved: {error}"},
     {"OBS", "fileUnreadable", "{file} cannot be read ({error}); it is left as it is and no OBS connection is loaded from it."},
     {"OBS", "fileNotConnections", "{file} does not hold OBS connections; it is left as it is and no OBS connection is loaded from it."},
+    {"OBS", "fileUnreadableKept", "{file} cannot be read ({error}); no OBS connection is loaded from it, and the file as it was is kept as {copy}."},
+    {"OBS", "fileNotConnectionsKept", "{file} does not hold OBS connections; no OBS connection is loaded from it, and the file as it was is kept as {copy}."},
     {"OBS", "authNoConnection", "OBS {OBSName} asked for its password, but no OBS connection of that name is set up any more."},
     // Decks
     {"Decks", "saveFailed", "DRUVO failed to save the deck file locally. No changes were made to the local files. Try saving again."},

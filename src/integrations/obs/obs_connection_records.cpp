@@ -49,8 +49,17 @@ rt::Handle read_stored_list(const ObsServices& s) {
       root = rt::json::decode(runtime, std::string_view(*text).substr(first, last + 1 - first));
   }
   if (root == rt::kNoHandle) {
-    s.alerts.scr_alert(text ? core::src_lan_message(s.core, "OBS", "fileNotConnections", kObsConnectionsFile)
-                            : core::src_lan_message(s.core, "OBS", "fileUnreadable", kObsConnectionsFile, error));
+    // The next Save writes the connections over it: a hand edit with one
+    // typo is kept first (it holds passwords).
+    std::string not_kept;
+    const std::optional<std::string> copy = runtime.files().keep_damaged(kObsConnectionsFile, true, &not_kept);
+    if (!copy) s.core.dev_log.log("no copy of the unreadable OBS connections is kept", not_kept);
+    if (copy)
+      s.alerts.scr_alert(text ? core::src_lan_message(s.core, "OBS", "fileNotConnectionsKept", kObsConnectionsFile, *copy)
+                              : core::src_lan_message(s.core, "OBS", "fileUnreadableKept", kObsConnectionsFile, error, *copy));
+    else
+      s.alerts.scr_alert(text ? core::src_lan_message(s.core, "OBS", "fileNotConnections", kObsConnectionsFile)
+                              : core::src_lan_message(s.core, "OBS", "fileUnreadable", kObsConnectionsFile, error));
     return rt::kNoHandle;
   }
   rt::MapStore& maps = runtime.maps();

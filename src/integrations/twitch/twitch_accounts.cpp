@@ -53,10 +53,17 @@ void load_twitch_accounts(const TwitchAccountServices& s, const std::function<vo
       const std::size_t first = text->find_first_not_of(" \t\r\n");
       if (first != std::string::npos && (*text)[first] == '{') accounts = rt::json::decode(runtime, *text);
     }
-    if (accounts == rt::kNoHandle && report)
-      report(std::string(kTwitchAccountsFile) +
-             (text ? " does not hold a JSON object" : " cannot be read (" + error + ")") +
-             "; it is left as it is and nothing of it is loaded.");
+    if (accounts == rt::kNoHandle) {
+      // Closing the Twitch window writes the accounts over it: the file as
+      // it was is kept first (it holds tokens).
+      std::string not_kept;
+      const std::optional<std::string> copy = runtime.files().keep_damaged(kTwitchAccountsFile, true, &not_kept);
+      if (report)
+        report(std::string(kTwitchAccountsFile) + (text ? " does not hold a JSON object" : " cannot be read (" + error + ")") +
+               (copy ? "; nothing of it is loaded, and the file as it was is kept as " + *copy + "."
+                     : "; it is left as it is and nothing of it is loaded (no copy of it could be kept: " + not_kept +
+                           ")."));
+    }
   }
   s.twitch_connection = accounts != rt::kNoHandle ? accounts : maps.create();
 

@@ -124,6 +124,28 @@ bool Files::file_delete(std::string_view path, std::string* error) {
   return true;
 }
 
+std::optional<std::string> Files::keep_damaged(std::string_view path, bool secrets, std::string* error) {
+  const std::string base = std::string(path) + ".damaged";
+  std::string name = base;
+  struct stat status;
+  for (int n = 2; lstat(resolve(name).c_str(), &status) == 0; ++n) {
+    if (n > 100) {
+      set_error(error, "\"" + base + "\" and 99 names after it are taken");
+      return std::nullopt;
+    }
+    name = base + "-" + std::to_string(n);
+  }
+  std::string reason;
+  const std::optional<std::string> bytes = read_file(path, &reason);
+  if (bytes) {
+    if (!(secrets ? write_private_file(name, *bytes, error) : write_file(name, *bytes, error))) return std::nullopt;
+    return name;
+  }
+  if (!file_rename(path, name, error)) return std::nullopt;
+  if (secrets) (void)::chmod(resolve(name).c_str(), S_IRUSR | S_IWUSR);
+  return name;
+}
+
 bool Files::file_rename(std::string_view from, std::string_view to, std::string* error) {
   save_kept_ini();
   std::string source = resolve(from);

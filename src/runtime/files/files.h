@@ -72,6 +72,12 @@ class Files {
   bool write_file(std::string_view path, std::string_view bytes, std::string* error = nullptr);
   // The same for a file that holds secrets: mode 0600, whatever it had.
   bool write_private_file(std::string_view path, std::string_view bytes, std::string* error = nullptr);
+  // Keeps a file the program could not make sense of before a save writes
+  // over it: a copy beside it as <path>.damaged (.damaged-2, -3, ... when
+  // that is taken), mode 0600 when it holds secrets. One that cannot be
+  // read is moved there instead. The name it is kept under, as `path` is
+  // written; nullopt, with error set, when it could not be kept.
+  std::optional<std::string> keep_damaged(std::string_view path, bool secrets, std::string* error = nullptr);
 
   bool directory_exists(std::string_view path) const;
   // Creates the folder and any missing parents; an existing folder is fine.
