@@ -388,6 +388,7 @@ constexpr EnglishText kTexts[] = {
     // BackUp
     {"BackUp", "loadWarning", "WARNING\nThis will erase any decks that currently exist in DRUVO and cannot be undone.\nProceed?"},
     {"BackUp", "loadDone", "Done loading backup decks.\nPlease restart DRUVO."},
+    {"BackUp", "loadFailed", "The backup was not restored, and nothing was changed: {error}"},
     // CSV
     {"CSV", "columExists", "Column {columnName} already exists in CSV {CSVName}"},
     {"CSV", "newColumnName", "New Column Name"},

@@ -91,7 +91,10 @@ std::string backup_content(rt::Runtime& runtime) {
   return out;
 }
 
-core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content, const RestoreHooks& hooks) {
+namespace {
+
+// The files a backup holds, checked: what a restore would write.
+core::Result<std::vector<RestoredFile>> backup_files(rt::Runtime& runtime, std::string_view content) {
   using core::fail;
   rt::BufferStore& buffers = runtime.buffers();
   BackupReader reader(content);
@@ -131,8 +134,20 @@ core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view con
     }
   }
 
+  return restored;
+}
+
+core::Result<> put_backup_files(rt::Runtime& runtime, const std::vector<RestoredFile>& restored, const RestoreHooks& hooks) {
   for (const char* folder : {"json", "thumbnail", "image"}) runtime.files().directory_create(folder);
   return put_restored_files(runtime, restored, hooks);
+}
+
+}  // namespace
+
+core::Result<> restore_backup_content(rt::Runtime& runtime, std::string_view content, const RestoreHooks& hooks) {
+  const core::Result<std::vector<RestoredFile>> restored = backup_files(runtime, content);
+  if (!restored) return restored.failure();
+  return put_backup_files(runtime, restored.value(), hooks);
 }
 
 bool scr_backup_save(rt::Runtime& runtime) {
@@ -157,12 +172,24 @@ void scr_backup_load(rt::Runtime& runtime, core::CoreState& core, const Decks& d
     return;
   const std::string path = dialogs.get_open_filename("DRUVO backup file|*.kvb;*.dvb", "");
   if (path.empty()) return;
+  // A backup that is not one says so; one the system could not read or put
+  // in place says the system's reason. Either way nothing was changed.
   std::string reason;
   const std::optional<std::string> content = runtime.files().read_file(path, &reason);
-  const core::Result<> restored = content ? restore_backup_content(runtime, *content) : core::fail(reason);
-  if (!restored) {
-    std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), restored.reason().c_str());
+  if (!content) {
+    std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), reason.c_str());
+    alerts.scr_alert(core::src_lan_message(core, "BackUp", "loadFailed", reason));
+    return;
+  }
+  const core::Result<std::vector<RestoredFile>> files = backup_files(runtime, *content);
+  if (!files) {
+    std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), files.reason().c_str());
     alerts.scr_alert(core::src_lan_message(core, "generalAlerts", "improperFormat"));
+    return;
+  }
+  if (const core::Result<> put = put_backup_files(runtime, files.value(), {}); !put) {
+    std::fprintf(stderr, "druvo: the backup %s was not restored: %s\n", path.c_str(), put.reason().c_str());
+    alerts.scr_alert(core::src_lan_message(core, "BackUp", "loadFailed", put.reason()));
     return;
   }
   dialogs.show_message(core::src_lan_message(core, "BackUp", "loadDone"));

@@ -202,7 +202,7 @@ core::Result<> put_restored_files(rt::Runtime& runtime, const std::vector<Restor
     const std::string target = files.resolve(entry.target);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
-    if (fs::is_directory(status)) return give_up("\"" + target + "\" is a folder");
+    if (fs::is_directory(status)) return give_up("a folder is in the way of \"" + entry.target + "\"");
     entry.had_old = fs::exists(status);
     std::string error;
     entries.push_back(entry);

@@ -1,6 +1,7 @@
 // Backup files: what a backup holds, writing one through the save dialog,
 // and restoring one (also an older .kvb): a broken backup is refused before
 // anything is written, a file that cannot be put back is skipped.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -210,6 +211,36 @@ TEST_F(Backup, BrokenBackupsAreRefusedWholeAndNothingIsWritten) {
   EXPECT_EQ(harness.alerts().back(), "Invalid format detected.");
   harness.step_frames(1);
   EXPECT_TRUE(harness.running());
+}
+
+// A good backup the system cannot put in place: the toast says the
+// system's reason and that nothing was changed, never "Invalid format".
+TEST_F(Backup, ARestoreTheSystemRefusesSaysWhyAndThatNothingChanged) {
+  harness.write_file("json/obsinfo.json", "backed up");
+  harness.write_file("json/twitch.json", "backed up");
+  harness.write_file("good.dvb", model::backup_content(harness.runtime()));
+  harness.write_file("json/obsinfo.json", "current");
+  std::filesystem::remove(harness.path("json/twitch.json"));
+  std::filesystem::create_directories(harness.path("json/twitch.json/inside"));
+  std::filesystem::create_directories(harness.path("a folder.dvb"));
+  const struct {
+    const char* what;
+    const char* pick;
+    const char* reason;
+  } cases[] = {{"a folder stands where a restored file goes", "good.dvb", "a folder is in the way of \"json/twitch.json\""},
+               {"the backup picked cannot be read", "a folder.dvb", "a folder.dvb"}};
+  for (const auto& c : cases) {
+    harness.dialogs().push_answer({true, harness.path(c.pick)});
+    model::scr_backup_load(harness.runtime(), harness.program().core_state(), harness.subsystems().decks,
+                           harness.subsystems().interface.alerts);
+    ASSERT_FALSE(harness.alerts().empty()) << c.what;
+    EXPECT_THAT(harness.alerts().back(), ::testing::HasSubstr("The backup was not restored, and nothing was changed: ")) << c.what;
+    EXPECT_THAT(harness.alerts().back(), ::testing::HasSubstr(c.reason)) << c.what;
+    EXPECT_EQ(harness.read_file("json/obsinfo.json"), "current") << c.what;
+    EXPECT_TRUE(std::filesystem::is_directory(harness.path("json/twitch.json"))) << c.what;
+    harness.step_frames(1);
+    EXPECT_TRUE(harness.running()) << c.what;
+  }
 }
 
 TEST_F(Backup, AFileWithABadNameOrDataIsSkippedAndTheRestRestored) {
