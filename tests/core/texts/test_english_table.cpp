@@ -29,8 +29,8 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
       {"ButtonEdit", 26},         {"Menu", 8},                 {"Tuvimpanel", 3},
       {"Twitch", 38},             {"mainMenu", 6},             {"InitVariables", 11},
       {"YouTubeConnection", 13},  {"DRUVOSettings", 29},       {"Triggers", 31},
-      {"SourceFilterSettings", 10}, {"BackUp", 2},             {"CSV", 29},
-      {"Scopes", 23},             {"OBS", 35},                 {"Decks", 1},
+      {"SourceFilterSettings", 10}, {"BackUp", 3},             {"CSV", 29},
+      {"Scopes", 23},             {"OBS", 37},                 {"Decks", 1},
       {"TwitchConnections", 30},  {"DeckEditor", 62},          {"language", 2},
       {"buttonSettingsMenu", 19}, {"CommandsLabels", 231},     {"ActiveButtons", 10},
       {"connectionInfo", 4},      {"CommandsAlerts", 26},      {"CommandsWindow", 15},
@@ -48,9 +48,9 @@ TEST_F(EnglishTable, HoldsThirtyFiveSectionsInOrderWithTheirKeyCounts) {
     for (const auto& [key, value] : members[i].second.struct_ref()->members())
       EXPECT_TRUE(value.is_string()) << members[i].first << " / " << key;
   }
-  EXPECT_EQ(keys, 936u);
+  EXPECT_EQ(keys, 939u);
   // The data holds no section or key twice (a repeat would hide in the struct).
-  EXPECT_EQ(core::english_texts().size(), 936u);
+  EXPECT_EQ(core::english_texts().size(), 939u);
 }
 
 TEST_F(EnglishTable, KeepsTheExactWording) {
