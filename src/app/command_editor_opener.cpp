@@ -23,7 +23,7 @@ bool open_button_window(Subsystems& subsystems, core::CoreState& core, ui::deck_
   if (window != de::Action::EditCommands && window != de::Action::EditReleaseCommands) return false;
   ce::CommandEditorServices services;
   services.core = &core;
-  services.sources = {subsystems.decks.command_list, subsystems.network.tuvimpanel_connection,
+  services.sources = {subsystems.decks.command_list, subsystems.network.app_clients(),
                       subsystems.integrations.obs_connection_data};
   services.global_variable = subsystems.runs.global_variable;
   services.clipboard = subsystems.interface.copy_commands;

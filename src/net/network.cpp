@@ -12,7 +12,6 @@ void Network::open(rt::Runtime& runtime) {
   websocket_header_buffer = runtime.buffers().create(16, rt::BufferKind::Fixed, 1);
   waiting_connection = maps.create();
   http_demands = maps.create();
-  tuvimpanel_connection = maps.create();
   // A test hands in a recording form of the connections before open: no
   // runtime backend shows what goes out on every kind of socket.
   if (!connections) connections = std::make_unique<ConnectionRecords>(runtime);

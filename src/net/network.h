@@ -38,6 +38,10 @@ struct Network {
   AppServerSettings app_settings;
   ServerPorts ports;
   std::unique_ptr<AppServer> app_server;
+  // `tuvimpanel_connection`, the app clients by name: the server's own map,
+  // the one it fills, handed to every reader (the command editor's
+  // extension commands among them). kNoHandle before start-up made it.
+  rt::Handle app_clients() const { return app_server ? app_server->clients() : rt::kNoHandle; }
   std::unique_ptr<NetworkRouter> router;
   // The program's own WebSocket client (OBS, Twitch chat).
   std::unique_ptr<WsClient> ws_client;
@@ -57,8 +61,6 @@ struct Network {
   rt::Handle waiting_connection = rt::kNoHandle;
   // Requests waiting for their reply, by request id.
   rt::Handle http_demands = rt::kNoHandle;
-  // The app clients by name (`tuvimpanel_connection`).
-  rt::Handle tuvimpanel_connection = rt::kNoHandle;
 
   // Local servers and the UDP socket: handles, or below 0 when not open.
   double tuvimpanel_socket = -1;

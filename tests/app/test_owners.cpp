@@ -53,7 +53,6 @@ std::vector<Container> opened_containers(app::Subsystems& g) {
       {"websocket_header_buffer", g.network.websocket_header_buffer, Store::Buffer},
       {"waiting_connection", g.network.waiting_connection, Store::Map},
       {"http_demands", g.network.http_demands, Store::Map},
-      {"tuvimpanel_connection", g.network.tuvimpanel_connection, Store::Map},
       {"already_followed", g.integrations.already_followed, Store::Map},
       {"communitygift_sub_list", g.integrations.communitygift_sub_list, Store::Map},
       {"obs_connection_list", g.integrations.obs_connection_list, Store::Map},
@@ -120,6 +119,7 @@ TEST(OwnersOpen, AfterStartUpNoContainerIsLeftUnmade) {
       {"obs_connection_data", g.integrations.obs_connection_data, Store::List},
       {"deck_picture", g.interface.main_window.deck_picture, Store::List},
       {"mathbuffer", harness.core().mathbuffer, Store::Buffer},
+      {"tuvimpanel_connection", g.network.app_clients(), Store::Map},
   };
   containers.insert(containers.end(), made_by_start_up.begin(), made_by_start_up.end());
   expect_all_made(harness.runtime(), containers);

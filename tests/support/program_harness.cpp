@@ -15,6 +15,7 @@
 #include "net/http/http_requests.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
+#include "runtime/graphics/input.h"
 #include "support/paths.h"
 
 namespace test_support {
@@ -145,6 +146,16 @@ int ProgramHarness::step_frames(int n) {
   for (int i = 0; i < n && program().step(); ++i) {
   }
   return static_cast<int>(instances.frame_count() - before);
+}
+
+void ProgramHarness::click(double x, double y) {
+  rt::Input& input = runtime().input();
+  input.inject_mouse_move(static_cast<int>(x), static_cast<int>(y));
+  step_frames(1);
+  input.inject_mouse_button(rt::MouseButton::Left, true);
+  step_frames(1);
+  input.inject_mouse_button(rt::MouseButton::Left, false);
+  step_frames(2);
 }
 
 app::Program& ProgramHarness::program() {

@@ -71,6 +71,10 @@ class ProgramHarness {
   // Runs up to n frames and stops early when the program ends; returns how
   // many ran. Each frame moves the clock on by one frame period.
   int step_frames(int n);
+  // A left click at (x, y) of the window as a user's would come: the move,
+  // the press and the release each in a frame of their own, and two frames
+  // after for what the click opened.
+  void click(double x, double y);
   // Moves the manual clock on between frames.
   void advance_ms(std::int64_t ms) { clock_->advance_ms(ms); }
 

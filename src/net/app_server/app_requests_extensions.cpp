@@ -2,6 +2,8 @@
 // bring, and the extension trigger.
 #include <string>
 
+#include "core/core_state.h"
+#include "core/utils/alerts.h"
 #include "engine/triggers/trigger_runs.h"
 #include "model/catalogue/parameter_view.h"
 #include "model/command_lists/extension_commands.h"
@@ -14,6 +16,8 @@
 namespace net {
 namespace {
 
+// A name from the client, as long as a log line or a toast shows it.
+constexpr std::size_t kMostNameBytes = 100;
 
 // The stored copy completed: its parameter count, widths and option maps.
 void complete_definition(rt::Runtime& runtime, rt::Handle definition) {
@@ -48,6 +52,9 @@ void app_send_extension_commands(AppRequest& r) {
   if (!maps.exists(entry) || !maps.is_map(entry, "commands") || !maps.is_list(r.request, "Data")) return;
   const rt::Handle commands = maps.find(entry, "commands").handle();
   const rt::Handle data = maps.find(r.request, "Data").handle();
+  const std::string client(core::cut_text(maps.find(entry, "name").to_text(), kMostNameBytes));
+  std::string first_refused;
+  std::size_t refused = 0;
   for (std::size_t i = 0; i < lists.size(data); ++i) {
     const auto at = static_cast<std::ptrdiff_t>(i);
     if (lists.mark(data, at) != rt::Mark::Map) continue;
@@ -55,13 +62,25 @@ void app_send_extension_commands(AppRequest& r) {
     const rt::Value name = maps.find(received, "name");
     if (!name.is_string()) continue;
     // A definition whose parameters would write outside the value slots of
-    // a command, or that the editor could not show, is not offered.
-    if (!model::check_extension_definition(maps, received)) continue;
+    // a command, or that the editor could not show, is not offered; its
+    // author learns why, or the command would just be missing.
+    if (const core::Result<> checked = model::check_extension_definition(maps, received); !checked) {
+      const std::string shown(core::cut_text(name.string(), kMostNameBytes));
+      s.core.dev_log.log("Extension command \"" + shown + "\" of " + client + " refused: " + checked.reason() + ".");
+      if (refused++ == 0) first_refused = "\"" + shown + "\" (" + checked.reason() + ")";
+      continue;
+    }
     if (!maps.has(received, "hidden")) maps.set(received, "hidden", false);
     const rt::Handle stored = maps.deep_copy(received);
     maps.set_map(commands, name, stored);
     complete_definition(runtime, stored);
   }
+  // One toast for the whole request: a page that sends many bad
+  // definitions at each connect must not bury the screen.
+  if (refused == 0) return;
+  std::string toast = client + " sent an extension command that cannot be offered: " + first_refused;
+  if (refused > 1) toast += ", and " + std::to_string(refused - 1) + " more";
+  s.alerts.scr_alert(toast + ".");
 }
 
 void app_extension_trigger(AppRequest& r) {

@@ -212,6 +212,30 @@ TEST(AppExtensionRequests, DefinitionsThatWouldWriteOutsideTheValueSlotsAreNotKe
   EXPECT_TRUE(maps.has(commands, "Good"));
 }
 
+// The author of a refused definition learns why: each in the developer
+// log, the request once in a toast, so that a page sending many at each
+// connect does not bury the screen.
+TEST(AppExtensionRequests, ARefusedDefinitionSaysWhyInTheLogAndOnceInAToast) {
+  RequestWorld w;
+  w.core.dev_log.set_enabled(true);
+  const std::size_t before = w.alerts.texts.size();
+  ::testing::internal::CaptureStderr();
+  w.ask(R"({"rq":"SendExtensionCommands","Data":[
+      {"name": "Command", "ud0": 14, "ud_t0": "cmd"},
+      {"name": "Good", "ud0": 14, "ud_t0": "b0"},
+      {"name": "Kind", "ud0": 3, "ud_t0": "b0"}]})");
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  w.core.dev_log.set_enabled(false);
+  EXPECT_TRUE(has(log, R"(Extension command "Command" of DRUVO Bridge refused: parameter 0 names no value key)")) << log;
+  EXPECT_TRUE(has(log, R"(Extension command "Kind" of DRUVO Bridge refused: parameter 0 has no known kind)")) << log;
+  ASSERT_EQ(w.alerts.texts.size(), before + 1);
+  EXPECT_EQ(w.alerts.texts.back(), "DRUVO Bridge sent an extension command that cannot be offered: \"Command\" "
+                                    "(parameter 0 names no value key like b0 or v1), and 1 more.");
+  // A request of good definitions alone says nothing.
+  w.ask(R"({"rq":"SendExtensionCommands","Data":[{"name": "Good", "ud0": 14, "ud_t0": "b0"}]})");
+  EXPECT_EQ(w.alerts.texts.size(), before + 1);
+}
+
 TEST(AppExtensionRequests, TriggerByName) {
   RequestWorld w;
   w.world.add_button("B1", R"({"command_list": []})");
