@@ -119,6 +119,9 @@ Program::Program(ProgramOptions options, std::unique_ptr<rt::Clock> clock) : opt
   runtime_.dialogs().set_title(kWindowTitle);
   core_.runtime = &runtime_;
   core_.dev_log.set_runtime(&runtime_);
+  // A signal that comes while a question waits ends it as Cancel, so the
+  // next frame can take the signal and shut down.
+  runtime_.dialogs().set_modal_interrupt([this] { return g_shutdown_signal != 0 || ended_by_signal_; });
 }
 
 // The core state outlives the runtime: it must not reach it once it goes.
@@ -178,12 +181,19 @@ void Program::connect_window() {
 
 bool Program::step() {
   rt::InstanceSystem& instances = runtime_.instances();
-  // Closing the window quits like a signal does.
   const bool close_requested = runtime_.input().close_requested();
   if (close_requested) runtime_.input().clear_close_request();
-  if ((take_shutdown_signal() || close_requested) && instances.running()) {
+  if (take_shutdown_signal() && instances.running()) {
+    ended_by_signal_ = true;
     if (ObjMain* controller = main())
       controller->request_shutdown();
+    else
+      instances.end_program();
+  } else if (close_requested && instances.running()) {
+    // The window's close button is the tray's Close: it asks while a deck
+    // is being edited, and hides to the tray with minimize_totray.
+    if (main())
+      runtime_.desktop().tray_choice(platform::TrayChoice::Close);
     else
       instances.end_program();
   }

@@ -75,6 +75,8 @@ class Program {
   // After the runtime: its services free their containers first.
   std::unique_ptr<Subsystems> subsystems_ = std::make_unique<Subsystems>(runtime_);
   rt::InstanceId main_id_ = 0;
+  // A shutdown signal came: no modal dialog waits for a person from then on.
+  bool ended_by_signal_ = false;
 };
 
 // While it lives, SIGINT and SIGTERM only note that the program should end;

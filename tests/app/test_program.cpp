@@ -178,7 +178,9 @@ TEST(ProgramTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
   ASSERT_TRUE(harness.start());
   harness.step_frames(1);
   harness.runtime().input().inject_close_request();
-  EXPECT_EQ(harness.step_frames(10), 5);  // the Shutdown buttons get 5 frames
+  // The close is the tray's Close, a System event of the next frame; then
+  // the Shutdown buttons get 5 frames.
+  EXPECT_EQ(harness.step_frames(10), 6);
   EXPECT_FALSE(harness.running());
   EXPECT_EQ(harness.exit_code(), 0);
 }

@@ -60,11 +60,12 @@ bool ScriptedDialogBackend::answer_held(DialogAnswer answer) {
 
 DialogAnswer ScriptedDialogBackend::ask(const DialogRequest& request) {
   asked_.push_back(request);
-  for (int round = 0; round < open_rounds_; ++round) {
+  for (int round = 0; round < open_rounds_ && !modal_interrupted(); ++round) {
     if (while_open_) while_open_(round);
     run_modal_work();
   }
-  if (answers_.empty()) return {};
+  // Ended unanswered: the answer waiting in the queue is no one's yet.
+  if (modal_interrupted() || answers_.empty()) return {};
   DialogAnswer answer = std::move(answers_.front());
   answers_.pop_front();
   return answer;
@@ -98,12 +99,19 @@ DialogService::~DialogService() {
 
 void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) {
   backend_ = std::move(backend);
-  if (backend_) backend_->set_modal_work(modal_work_);
+  if (!backend_) return;
+  backend_->set_modal_work(modal_work_);
+  backend_->set_modal_interrupt(modal_interrupt_);
 }
 
 void DialogService::set_modal_work(std::function<void()> work) {
   modal_work_ = std::move(work);
   if (backend_) backend_->set_modal_work(modal_work_);
+}
+
+void DialogService::set_modal_interrupt(std::function<bool()> interrupted) {
+  modal_interrupt_ = std::move(interrupted);
+  if (backend_) backend_->set_modal_interrupt(modal_interrupt_);
 }
 
 DialogBackend& DialogService::backend() {

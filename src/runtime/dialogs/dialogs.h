@@ -61,6 +61,11 @@ class DialogBackend {
   void run_modal_work() const {
     if (modal_work_) modal_work_();
   }
+  // Whether a modal dialog must end at once, answered as Cancel: the program
+  // was told to end, and nobody may be left waiting for a person. Checked
+  // before a modal dialog opens and while it waits.
+  void set_modal_interrupt(std::function<bool()> interrupted) { modal_interrupt_ = std::move(interrupted); }
+  bool modal_interrupted() const { return modal_interrupt_ && modal_interrupt_(); }
   // Shows the dialog and waits for the user.
   virtual DialogAnswer ask(const DialogRequest& request) = 0;
   // Shows the dialog and returns; calls `answer` once, on any thread, until
@@ -69,6 +74,7 @@ class DialogBackend {
 
  private:
   std::function<void()> modal_work_;
+  std::function<bool()> modal_interrupt_;
 };
 
 // For tests: answers from a queue in order (Cancel once it is empty), and
@@ -125,6 +131,8 @@ class DialogService {
   void set_backend(std::unique_ptr<DialogBackend> backend);
   // What every backend runs while a modal dialog is open.
   void set_modal_work(std::function<void()> work);
+  // What ends every backend's modal dialog unanswered (see DialogBackend).
+  void set_modal_interrupt(std::function<bool()> interrupted);
   DialogBackend& backend();
   // Window title of the dialogs.
   void set_title(std::string title) { title_ = std::move(title); }
@@ -169,6 +177,7 @@ class DialogService {
   std::vector<Arrived> inbox_;
   std::unique_ptr<DialogBackend> backend_;
   std::function<void()> modal_work_;
+  std::function<bool()> modal_interrupt_;
 };
 
 }  // namespace rt

@@ -529,6 +529,7 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
   Display& display = runtime_.display();
   Input& input = runtime_.input();
   if (!display.window_open()) return cancelled(request);
+  if (modal_interrupted()) return DialogAnswer{};
 
   Session session = start_session(runtime_, request);
   // Everything waits for the answer, so the dialog must be seen.
@@ -547,8 +548,9 @@ DialogAnswer WindowDialogBackend::ask(const DialogRequest& request) {
         session.answer = cancelled(request);
         break;
       }
-      // Closing the window cancels; the program still sees the request.
-      if (input.close_requested()) {
+      // Closing the window cancels, and so does the program's end; the
+      // program still sees the request.
+      if (input.close_requested() || modal_interrupted()) {
         session.answer = DialogAnswer{};
         break;
       }

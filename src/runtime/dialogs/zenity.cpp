@@ -135,18 +135,23 @@ DialogAnswer ZenityDialogBackend::run(const DialogRequest& request, std::stop_to
 
 DialogAnswer ZenityDialogBackend::ask(const DialogRequest& request) {
   // zenity runs on a worker while this thread keeps the network going.
+  if (modal_interrupted()) return {};
   std::optional<DialogAnswer> answer;
   std::atomic<bool> done = false;
+  bool interrupted = false;
   {
     std::jthread worker([&](std::stop_token stop) {
       answer = run(request, std::move(stop));
       done.store(true);
     });
     while (!done.load()) {
+      // Leaving the block asks the worker to stop, which ends zenity.
+      if ((interrupted = modal_interrupted())) break;
       run_modal_work();
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
   }
+  if (interrupted) return {};
   return answer.value_or(DialogAnswer{});
 }
 

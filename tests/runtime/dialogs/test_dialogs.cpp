@@ -239,6 +239,23 @@ TEST(ZenityBackend, ClosesOpenDialogsWhenTheRuntimeEnds) {
   fs::remove_all(dir);
 }
 
+TEST(ZenityBackend, AModalInterruptEndsTheWaitingDialogAndItsZenity) {
+  std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
+  fs::path dir = ::mkdtemp(pattern.data());
+  rt::Runtime runtime;
+  runtime.dialogs().set_backend(std::make_unique<rt::ZenityDialogBackend>(fake_zenity(dir, "exec sleep 60\n")));
+  int rounds = 0;
+  runtime.dialogs().set_modal_work([&] { ++rounds; });
+  runtime.dialogs().set_modal_interrupt([&] { return rounds >= 5; });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(runtime.dialogs().show_question("Never answered"));
+  // Not the minute of the stand-in: the wait ended, and so did zenity,
+  // which the backend waits for before it returns.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+  EXPECT_GE(rounds, 5);
+  fs::remove_all(dir);
+}
+
 namespace {
 // An X server of our own for the length of a test; skips when none can run.
 class PrivateXServer {

@@ -155,6 +155,25 @@ TEST_F(WindowDialogTest, ModalQuestionIsAnsweredByKeysAndClicks) {
   EXPECT_TRUE(input().close_requested());
 }
 
+// The program told to end (a signal) leaves nobody waiting for a person:
+// a dialog that waits ends as Cancel, and one asked afterwards never opens.
+TEST_F(WindowDialogTest, AModalInterruptEndsTheWaitingDialogAsCancel) {
+  int rounds = 0;
+  bool ending = false;
+  dialogs().set_modal_work([&] {
+    if (++rounds == 3) ending = true;
+  });
+  dialogs().set_modal_interrupt([&] { return ending; });
+  EXPECT_FALSE(dialogs().show_question("Sure?"));
+  EXPECT_EQ(rounds, 3);
+  input().inject_text("typed");
+  EXPECT_EQ(dialogs().get_string("Deck name", "Dec"), "");
+  dialogs().show_message("Done.");
+  EXPECT_EQ(rounds, 3) << "no dialog opened once the program was ending";
+  dialogs().set_modal_interrupt({});
+  dialogs().set_modal_work({});
+}
+
 TEST_F(WindowDialogTest, ModalTextInputTakesTypingAndGivesTheProgramItsTypedTextBack) {
   input().set_typed_text("program's own");
   key(rt::vk::kBackspace);
