@@ -54,7 +54,9 @@ TEST(ShutdownTest, TheTraysQuitGoesTheSameWay) {
   ProgramHarness harness;
   ASSERT_TRUE(harness.start());
   harness.runtime().input().inject_close_request();
-  EXPECT_EQ(harness.step_frames(10), 5);
+  // The close reaches obj_main as the tray's Close, a System event of the
+  // next frame; the five frames of the countdown follow.
+  EXPECT_EQ(harness.step_frames(10), 6);
   EXPECT_EQ(shutdown_triggers(harness), 1u);
   EXPECT_THAT(harness.read_file("settings.ini"), HasSubstr("already_running=\"0.000000\""));
 }

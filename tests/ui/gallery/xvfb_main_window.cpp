@@ -1034,7 +1034,33 @@ TEST_F(XvfbMainWindow, AScenePickedFromARealObsAnImageImportedAndAKeyCapturedInT
     // A name one letter wide, not the code's two digits.
     const int key_width = shown_text_width(reopened, *boxes->key);
     EXPECT_TRUE(key_width >= q_width / 2 && key_width <= q_width + 1) << key_width << " against " << q_width;
+    // The editors are open: closing the window asks first, No keeps the
+    // program and its editors, Yes ends it.
+    rt::DialogRequest request;
+    request.kind = rt::DialogKind::Question;
+    request.text = ui_test::x11::english_text("generalAlerts", "quitWithoutSaving");
+    const rt::WindowDialogLayout question = ui_test::x11::window_dialog_layout(request, width, height);
+    const auto answer = [&](rt::DialogButton role) {
+      for (const auto& button : question.buttons)
+        if (button.role == role) tap(button.rect.centre_x(), button.rect.centre_y());
+    };
     x->close(window);
+    ASSERT_TRUE(wait_until([&] { return x->read_window(window, width, height).pixels != reopened.pixels; }))
+        << shot("asked");
+    ASSERT_TRUE(settled()) << shot("asked");
+    const rt::Image asked = x->read_window(window, width, height);
+    answer(rt::DialogButton::No);
+    ASSERT_TRUE(wait_until([&] { return x->read_window(window, width, height).pixels != asked.pixels; }))
+        << druvo.output() << shot("kept");
+    ASSERT_TRUE(settled()) << shot("kept");
+    EXPECT_TRUE(druvo.running()) << druvo.output();
+    const rt::Image kept = x->read_window(window, width, height);
+    EXPECT_TRUE(pixels_in(kept, boxes->scene) == scene_shown) << shot("kept");
+    x->close(window);
+    ASSERT_TRUE(wait_until([&] { return x->read_window(window, width, height).pixels != kept.pixels; }))
+        << shot("asked again");
+    ASSERT_TRUE(settled()) << shot("asked again");
+    answer(rt::DialogButton::Yes);
     EXPECT_EQ(druvo.wait_for_exit(kPatience), 0) << druvo.output();
   }
 }
