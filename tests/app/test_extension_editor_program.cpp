@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/obj_main.h"
 #include "app/ws_test_client.h"
 #include "runtime/containers/lists.h"
 #include "runtime/containers/maps.h"
