@@ -31,8 +31,8 @@ struct AuthProgram {
                                            std::to_string(port) + ".000000\"\r\n");
     started = harness.start();
   }
-  app_test::WsTestClient client(std::string_view origin = {}) {
-    return app_test::WsTestClient(port, [this] { harness.step_frames(1); }, origin);
+  app_test::WsTestClient client(std::string_view origin = {}, const char* from = nullptr) {
+    return app_test::WsTestClient(port, [this] { harness.step_frames(1); }, origin, from);
   }
   // Read at each use, as the settings window would change it.
   void set_password(std::string_view password) {
@@ -269,6 +269,45 @@ TEST(AppAuthProgram, PagesGuessingThePasswordAreLockedOut) {
   const auto later = log_in(page, "secret", "Page");
   ASSERT_TRUE(later);
   EXPECT_THAT(*later, HasSubstr(R"("success": true)"));
+}
+
+// Another user of this machine guessing from many loopback addresses: the
+// socket tables would name that user; the test's own sockets are the
+// user's, so the lookup is told otherwise for them.
+TEST(AppAuthProgram, AnotherUserGuessingFromManyAddressesIsHeldToOneBudget) {
+  AuthProgram program;
+  ASSERT_TRUE(program.started);
+  program.set_password("secret");
+  net::AppServer& server = *program.harness.subsystems().network.app_server;
+  const auto own_user = server.services().peer_of_own_user;
+  ASSERT_TRUE(own_user);
+  server.services().peer_of_own_user = [](double) { return false; };
+  for (int i = 0; i < 20; ++i) {
+    const std::string from = "127.0.0." + std::to_string(i + 2);
+    auto other = program.client({}, from.c_str());
+    const auto reply = log_in(other, "guess" + std::to_string(i), "Other");
+    ASSERT_TRUE(reply) << from;
+    EXPECT_THAT(*reply, HasSubstr("Authentication failed."));
+  }
+  auto fresh = program.client({}, "127.0.0.99");
+  const auto refused = log_in(fresh, "secret", "Other");
+  ASSERT_TRUE(refused);
+  EXPECT_THAT(*refused, HasSubstr("Authentication failed.")) << "the right answer, from a fresh address";
+  EXPECT_EQ(program.alerts_containing("Many wrong app passwords"), 1);
+
+  // The user's own app, found so in the system's socket tables.
+  server.services().peer_of_own_user = own_user;
+  auto deck = program.client();
+  const auto connected = log_in(deck, "secret", "DRUVO Deck");
+  ASSERT_TRUE(connected);
+  EXPECT_THAT(*connected, HasSubstr(R"("success": true)"));
+
+  program.harness.advance_ms(60000);
+  server.services().peer_of_own_user = [](double) { return false; };
+  auto later = program.client({}, "127.0.0.99");
+  const auto accepted = log_in(later, "secret", "Other");
+  ASSERT_TRUE(accepted);
+  EXPECT_THAT(*accepted, HasSubstr(R"("success": true)")) << "the budget refills";
 }
 
 }  // namespace

@@ -19,9 +19,17 @@ namespace app_test {
 
 class WsTestClient {
  public:
-  // step: runs one frame of the program, which serves the socket.
-  WsTestClient(int port, std::function<void()> step, std::string_view origin = {}) : step_(std::move(step)) {
+  // step: runs one frame of the program, which serves the socket. `from`:
+  // the loopback address it connects from (127.0.0.1 unless given).
+  WsTestClient(int port, std::function<void()> step, std::string_view origin = {}, const char* from = nullptr)
+      : step_(std::move(step)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &source.sin_addr);
+      if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) return;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));

@@ -19,6 +19,7 @@
 #include "runtime/buffers/buffers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/json/json.h"
+#include "runtime/net/sockets.h"
 #include "runtime/runtime.h"
 #include "runtime/system/random.h"
 
@@ -36,6 +37,11 @@ constexpr std::size_t kChallengeLength = 40;
 // counts as wrong: guessing a password over the network or from a browser
 // page stays slow.
 constexpr int kMaxFailures = 5;
+// The same for an IPv6 /64 network, where one host may hold any number of
+// addresses; and for every client held to the budget together, so that
+// many addresses guess no faster than a few.
+constexpr int kMaxNetworkFailures = 10;
+constexpr int kMaxSharedFailures = 20;
 constexpr std::int64_t kFailureWindow = 60000;
 // Addresses the failure table and the refusal notices remember.
 constexpr std::size_t kMaxFailureAddresses = 1024;
@@ -130,7 +136,7 @@ bool AppServer::accept(double socket, std::string_view address, std::string_view
   s_.timers.scr_add_priority_queue(core::TimerAction::AppClientAuthTimeout,
                                    static_cast<double>(s_.timers.current_time() + kAuthenticationTimeout), socket,
                                    connections.serial(socket));
-  peers_[static_cast<std::int64_t>(socket)] = Peer{std::string(address), local_app};
+  peers_[static_cast<std::int64_t>(socket)] = Peer{std::string(address), local_app, std::nullopt};
   return true;
 }
 
@@ -250,15 +256,23 @@ void AppServer::authenticate(double socket, rt::Handle request) {
         const rt::Value enigma = maps.find(request, "Enigma");
         const std::string from = peer == peers_.end() ? std::string() : peer->second.address;
         const bool right = enigma == s_.connections.field(socket, slot::kExpectedAnswer);
-        // A locked address has every answer refused, so guessing over the
-        // network or from a browser page stays slow. Programs and local pages
-        // of this machine are not held to it: a program there can read the
-        // stored password anyway, and a hostile one's wrong answers must not
-        // lock the user's own app out.
+        // A locked address, network or server has every answer refused, so
+        // guessing over the network, from a browser page or as another user
+        // of this machine stays slow however many addresses it comes from.
+        // The user's own programs and local pages are not held to it: they
+        // can read the stored password anyway, and a hostile one's wrong
+        // answers must not lock the user's own app out.
+        const bool held = !enigma.is_undefined() && held_to_budget(socket);
+        const std::string network = held ? rt::ipv6_network(from) : std::string();
         if (enigma.is_undefined()) {
           s_.connections.scr_close_socket(socket, false);
-        } else if (!right || (failures_exceeded(from) && !local_app)) {
-          count_failure(from);
+        } else if (!right || (held && (failures_exceeded(from) || (!network.empty() && failures_exceeded(network)) ||
+                                       shared_budget_spent()))) {
+          if (held) {
+            count_failure(from);
+            if (!network.empty()) count_failure(network);
+            count_shared_failure();
+          }
           answer(403, kAuthenticationFailed);
           s_.connections.scr_close_socket(socket, false);
           s_.alerts.scr_alert(core::src_lan_message(s_.core, "generalAlerts", "appAuthenticationFailed", name));
@@ -286,6 +300,32 @@ void AppServer::authenticate(double socket, rt::Handle request) {
   maps.destroy(reply);
 }
 
+bool AppServer::held_to_budget(double socket) {
+  const auto peer = peers_.find(static_cast<std::int64_t>(socket));
+  if (peer == peers_.end() || !peer->second.local_app) return true;
+  if (!peer->second.own_user)
+    peer->second.own_user = s_.peer_of_own_user && s_.peer_of_own_user(socket);
+  return !*peer->second.own_user;
+}
+
+bool AppServer::shared_budget_spent() {
+  if (s_.timers.current_time() - shared_failures_.window_start >= kFailureWindow) shared_failures_ = {};
+  return shared_failures_.count >= kMaxSharedFailures;
+}
+
+void AppServer::count_shared_failure() {
+  const std::int64_t now = s_.timers.current_time();
+  if (shared_failures_.count == 0 || now - shared_failures_.window_start >= kFailureWindow) shared_failures_ = {0, now};
+  if (++shared_failures_.count != kMaxSharedFailures) return;
+  s_.core.dev_log.log("App clients refused for a minute: too many wrong passwords from other devices or users.");
+  if (shared_budget_told_) return;
+  shared_budget_told_ = true;
+  s_.alerts.scr_alert(
+      "Many wrong app passwords were tried on DRUVO Core. While it goes on, devices on the network, browser pages "
+      "and other users of this computer cannot log in for a minute at a time; your own apps on this computer still "
+      "can.");
+}
+
 bool AppServer::failures_exceeded(const std::string& address) {
   const auto found = failures_.find(address);
   if (found == failures_.end()) return false;
@@ -293,7 +333,7 @@ bool AppServer::failures_exceeded(const std::string& address) {
     failures_.erase(found);
     return false;
   }
-  return found->second.count >= kMaxFailures;
+  return found->second.count >= (address.ends_with("/64") ? kMaxNetworkFailures : kMaxFailures);
 }
 
 void AppServer::count_failure(const std::string& address) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -67,6 +68,9 @@ struct AppServerServices {
   // as one from the program's own PubSub connection would. The message stays
   // the caller's. Empty while no PubSub reader is set.
   std::function<void(rt::Handle message)> parse_pubsub_message = {};
+  // Whether the client's end of the socket is held by this program's own
+  // user on this machine. Empty: nobody is taken for the user.
+  std::function<bool(double socket)> peer_of_own_user = {};
 };
 
 // The answer a client must give: Base64(SHA-256(Base64(SHA-256(password +
@@ -115,7 +119,8 @@ class AppServer {
   // challenge alike, so that none keeps rights the new one would not give.
   void close_clients();
 
-  // Addresses the rate limit of wrong answers remembers.
+  // Addresses (and IPv6 /64 networks) the rate limit of wrong answers
+  // remembers.
   std::size_t failure_addresses() const { return failures_.size(); }
 
   // Writes the map as JSON into the connection's send buffer and sends it.
@@ -133,8 +138,13 @@ class AppServer {
   // pages, once per address for other machines.
   void refuse_page(std::string_view origin);
   void refuse_device(std::string_view address);
+  // Whether the client's answers are held to the budgets of wrong answers:
+  // all but the user's own programs and local pages on this machine.
+  bool held_to_budget(double socket);
   bool failures_exceeded(const std::string& address);
   void count_failure(const std::string& address);
+  bool shared_budget_spent();
+  void count_shared_failure();
 
   AppServerServices s_;
   rt::Handle clients_;
@@ -143,6 +153,8 @@ class AppServer {
   struct Peer {
     std::string address;
     bool local_app = false;
+    // Asked once, at the first answer: a local app's user.
+    std::optional<bool> own_user;
   };
   std::unordered_map<std::int64_t, Peer> peers_;
   // Wrong answers per address in the current window.
@@ -151,6 +163,9 @@ class AppServer {
     std::int64_t window_start = 0;
   };
   std::unordered_map<std::string, Failures> failures_;
+  // Wrong answers of every client held to the budget, whatever its address.
+  Failures shared_failures_;
+  bool shared_budget_told_ = false;
   std::unordered_set<std::int64_t> trusted_clients_;
   bool page_refusal_told_ = false;
   std::unordered_set<std::string> refused_addresses_told_;

@@ -63,6 +63,8 @@ class Endpoint : public std::enable_shared_from_this<Endpoint> {
   virtual void close() = 0;
   // The connection is over on the wire: its socket is closed.
   virtual bool ended() const { return true; }
+  // The TCP socket under a connection; null for servers and UDP.
+  virtual const tcp::socket* tcp_socket() const { return nullptr; }
 
  protected:
   Hub& hub_;

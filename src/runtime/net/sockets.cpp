@@ -12,6 +12,7 @@
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
 #include "runtime/net/net_hub.h"
+#include "runtime/net/socket_table.h"
 #include "runtime/runtime.h"
 
 // [[gnu::hot]]: run by every frame, idle or not, and laid out with the
@@ -82,6 +83,7 @@ class TcpStream : public Endpoint {
   }
 
   bool ended() const override { return !socket_.is_open(); }
+  const tcp::socket* tcp_socket() const override { return &socket_; }
 
   void close() override {
     if (hub_.shutting_down()) return shut();
@@ -867,5 +869,42 @@ void Sockets::close_all(std::chrono::milliseconds most) { hub_->end(most); }
 bool Sockets::exists(SocketId socket) const { return hub_->find(socket) != nullptr; }
 
 std::size_t Sockets::count() const { return hub_->count(); }
+
+namespace {
+
+net_detail::TableEndpoint table_endpoint(const net_detail::tcp::endpoint& endpoint) {
+  net_detail::TableEndpoint out;
+  const boost::asio::ip::address address = endpoint.address();
+  out.address = address.is_v4() ? boost::asio::ip::make_address_v6(boost::asio::ip::v4_mapped, address.to_v4()).to_bytes()
+                                : address.to_v6().to_bytes();
+  out.port = endpoint.port();
+  return out;
+}
+
+}  // namespace
+
+std::string ipv6_network(std::string_view address) {
+  boost::system::error_code ec;
+  const auto v6 = boost::asio::ip::make_address_v6(std::string(address.substr(0, address.find('%'))), ec);
+  if (ec || v6.is_v4_mapped()) return {};
+  auto bytes = v6.to_bytes();
+  std::fill(bytes.begin() + 8, bytes.end(), 0);
+  return boost::asio::ip::make_address_v6(bytes).to_string() + "/64";
+}
+
+bool Sockets::peer_of_own_user(SocketId socket) const {
+  const net_detail::Endpoint* endpoint = hub_->find(socket);
+  const net_detail::tcp::socket* tcp = endpoint ? endpoint->tcp_socket() : nullptr;
+  if (!tcp) return false;
+  boost::system::error_code ec;
+  const auto here = tcp->local_endpoint(ec);
+  if (ec) return false;
+  const auto there = tcp->remote_endpoint(ec);
+  if (ec || !boost::asio::ip::make_address(net_detail::address_text(there.address()), ec).is_loopback() || ec)
+    return false;
+  // The peer's socket is the one whose ends are this one's, turned round.
+  const auto user = net_detail::system_socket_user(table_endpoint(there), table_endpoint(here));
+  return user && *user == static_cast<std::uint32_t>(::geteuid());
+}
 
 }  // namespace rt

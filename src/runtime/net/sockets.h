@@ -60,6 +60,11 @@ constexpr std::string_view kSize = "size";
 constexpr std::string_view kSucceeded = "succeeded";
 }  // namespace net_key
 
+// The IPv6 /64 network of an address as the accept event writes it (its
+// first four groups, "2001:db8:0:1::/64"); empty for an IPv4 address, one
+// mapped into IPv6, or text that is no address.
+std::string ipv6_network(std::string_view address);
+
 // Who may reach a server. BothLoopbacks holds 127.0.0.1 and ::1 on one port,
 // both or neither, so that a name like "localhost", which a browser may
 // resolve to either, reaches this server and no other program's. On a
@@ -165,6 +170,10 @@ class Sockets {
   void close_all(std::chrono::milliseconds most);
   bool exists(SocketId socket) const;
   std::size_t count() const;
+  // Whether the other end of the connection is a socket of this machine
+  // held by this program's own user (found in the system's socket tables).
+  // False for a peer elsewhere, another user's, or one that cannot be told.
+  bool peer_of_own_user(SocketId socket) const;
 
   // Why the last connect or listen failed.
   const std::string& last_error() const { return last_error_; }

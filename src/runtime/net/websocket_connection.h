@@ -37,6 +37,7 @@ class WebSocketConnection : public Endpoint {
   }
 
   bool ended() const override { return !beast::get_lowest_layer(ws_).socket().is_open(); }
+  const tcp::socket* tcp_socket() const override { return &beast::get_lowest_layer(ws_).socket(); }
 
   void close() override {
     finished = true;

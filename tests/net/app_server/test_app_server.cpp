@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,78 @@ TEST(AppServerAuthentication, WrongAnswersAreLimitedPerAddress) {
   EXPECT_TRUE(try_answer("192.168.1.10", true)) << "other addresses are not held up";
   w.clock->advance_ms(60000);
   EXPECT_TRUE(try_answer("192.168.1.9", true)) << "the limit lasts one minute";
+}
+
+// Answers from many addresses share one budget of wrong ones, and an IPv6
+// /64 network has its own: a host with many addresses guesses no faster
+// than one. The user's own programs on this machine are not held to it.
+struct BudgetWorld : AppWorld {
+  BudgetWorld() {
+    settings.password = "secret";
+    settings.salt = "pepper";
+  }
+  // Whether the answer registered the client.
+  bool answer_from(const std::string& address, bool right, std::string_view origin = "") {
+    const double socket = open(address, origin);
+    const std::string challenge = connections.field(socket, net::slot::kChallenge).string();
+    const std::string answer = right ? net::app_expected_answer("secret", "pepper", challenge) : "wrong";
+    send(socket, R"({"rq":"Authenticate","Name":"Foo","Enigma":")" + answer + R"("})");
+    const bool registered = !closed(socket) && kind(socket) == static_cast<int>(ConnectionKind::AppClient);
+    if (registered) connections.scr_close_socket(socket, true);
+    return registered;
+  }
+  int told() {
+    return static_cast<int>(std::count_if(alerts.texts.begin(), alerts.texts.end(), [](const std::string& text) {
+      return text.find("Many wrong app passwords") != std::string::npos;
+    }));
+  }
+};
+
+TEST(AppServerAuthentication, ManyAddressesShareOneBudgetOfWrongAnswers) {
+  BudgetWorld w;
+  // Four tries each from addresses never locked on their own.
+  for (int i = 0; i < 20; ++i)
+    EXPECT_FALSE(w.answer_from("10.0.0." + std::to_string(i / 4 + 1), false)) << i;
+  EXPECT_EQ(w.told(), 1);
+  EXPECT_FALSE(w.answer_from("192.168.1.50", true)) << "the right answer from a fresh address, once it is spent";
+  EXPECT_FALSE(w.answer_from("127.0.0.1", true, "https://evil.example")) << "pages are held to it";
+  EXPECT_TRUE(w.answer_from("127.0.0.1", true)) << "the user's own program is not";
+
+  // Refilled after its window: the streamer's Deck connects again.
+  w.clock->advance_ms(60000);
+  EXPECT_TRUE(w.answer_from("192.168.1.50", true));
+  for (int i = 0; i < 20; ++i) w.answer_from("10.0.1." + std::to_string(i / 4 + 1), false);
+  EXPECT_FALSE(w.answer_from("192.168.1.50", true));
+  EXPECT_EQ(w.told(), 1) << "told once";
+}
+
+TEST(AppServerAuthentication, AnIpv6NetworkHasItsOwnBudget) {
+  BudgetWorld w;
+  // A LAN host's privacy addresses, all in one /64, a few tries each.
+  for (int i = 0; i < 60; ++i) w.answer_from("2001:db8:0:1::" + std::to_string(i / 5 + 1), false);
+  EXPECT_FALSE(w.answer_from("2001:db8:0:1::ff", true));
+  EXPECT_EQ(w.told(), 1) << "its 60 answers spent the shared budget too";
+  w.clock->advance_ms(60000);
+  for (int i = 0; i < 10; ++i) w.answer_from("2001:db8:0:1::" + std::to_string(i + 1), false);
+  EXPECT_FALSE(w.answer_from("2001:db8:0:1::ff", true)) << "ten from the network lock it";
+  EXPECT_TRUE(w.answer_from("2001:db8:0:2::1", true)) << "another network is not held up";
+  EXPECT_TRUE(w.answer_from("192.168.1.50", true));
+}
+
+TEST(AppServerAuthentication, OnlyTheUsersOwnLocalProgramsGuessUnlimited) {
+  for (const bool own_user : {true, false}) {
+    SCOPED_TRACE(own_user ? "own user" : "another user");
+    BudgetWorld w;
+    w.peers_of_own_user = own_user;
+    for (int i = 0; i < 500; ++i) w.answer_from(i % 2 ? "127.0.0.1" : "::1", false);
+    EXPECT_EQ(w.answer_from("127.0.0.1", true), own_user);
+    EXPECT_EQ(w.answer_from("192.168.1.50", true), own_user) << "the network's budget is spent only by the other";
+  }
+  // Another user's program from addresses of 127.0.0.0/8 in turn.
+  BudgetWorld w;
+  w.peers_of_own_user = false;
+  for (int i = 0; i < 20; ++i) w.answer_from("127.0." + std::to_string(i) + ".1", false);
+  EXPECT_FALSE(w.answer_from("127.0.99.1", true));
 }
 
 TEST(AppServerAuthentication, TheFailureTableForgetsOldWindowsAndStaysBounded) {
