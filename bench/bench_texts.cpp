@@ -3,6 +3,12 @@
 // keys asked for, so those fall back to English; the first round (which
 // notes the gaps in languages/newStrings.ini) runs before timing, and later
 // rounds must touch no file.
+//
+// Layout as a deck's tiles make it: 150 button names never laid out before
+// (the cache would answer the same names at once), wrapped to a tile's width
+// and then drawn, in Latin, Latin with CJK and with emoji. A name whose every
+// character the first face has must cost the same whatever later faces are
+// there to fall back on.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +23,7 @@
 #include "core/texts/texts.h"
 #include "core/utils/ini_struct.h"
 #include "runtime/files/files.h"
+#include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -114,5 +121,37 @@ BENCHMARK(BM_src_lan_message)->Unit(benchmark::kMicrosecond);
 // 100 of the 2,000 keys are in no table at all.
 void BM_src_lan_message_unknown_keys(benchmark::State& state) { run(state, true); }
 BENCHMARK(BM_src_lan_message_unknown_keys)->Unit(benchmark::kMicrosecond);
+
+constexpr int kTileNames = 150;
+
+// Kinds of button names, by the benchmark's argument.
+const char* const kNameStems[] = {
+    "Scene Intro Camera",        // every character in the first face
+    "Szene Übergang 場景 切替",  // CJK from the second face
+    "Hype 🎮🔥 Raid ✨🎉 💯",    // emoji from the last
+};
+
+void BM_TileNameLayout(benchmark::State& state) {
+  rt::Runtime runtime;
+  rt::Display& display = runtime.display();
+  const rt::Handle screen = display.surface_create(1166, 924);
+  const int font = display.add_font("DejaVuSans.ttf", 14);
+  const std::string stem = kNameStems[state.range(0)];
+  long long round = 0;
+  for (auto _ : state) {
+    display.surface_set_target(screen);
+    display.set_font(font);
+    for (int i = 0; i < kTileNames; ++i) {
+      const std::string name = stem + " " + std::to_string(round * kTileNames + i);
+      benchmark::DoNotOptimize(display.string_height_ext(name, -1, 100));
+      display.draw_text_ext(5 + (i % 10) * 115, 5 + (i / 10) * 60, name, -1, 100);
+    }
+    display.surface_reset_target();
+    ++round;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kTileNames);
+}
+BENCHMARK(BM_TileNameLayout)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -289,7 +289,7 @@ struct Display::Impl {
   HAlign halign = HAlign::Left;
   VAlign valign = VAlign::Top;
 
-  fonts::FontLibrary fonts{DRUVO_FONT_DIR, DRUVO_FALLBACK_FONT};
+  fonts::FontLibrary fonts{DRUVO_FONT_DIR, {DRUVO_FALLBACK_FONT, DRUVO_EMOJI_FONT}};
   std::vector<DrawCall>* draw_log = nullptr;
   // The log's entries of this frame's screen draws, for keeping a stretch.
   std::vector<std::size_t> screen_calls;

@@ -120,18 +120,19 @@ int run_width(TTF_Font* f, const std::string& text) {
 
 struct FontLibrary::Impl {
   std::string font_dir;
-  std::string fallback_file;
+  std::vector<std::string> fallback_files;
   bool ttf_started = false;
   bool ttf_failed = false;
   // Index 0 is the default font, opened on first use.
   std::vector<TTF_Font*> fonts{nullptr};
-  // By index: how each font was opened, and the fallback face at its size
-  // (opened when a line first needs it; null when there is none).
+  // By index: how each font was opened, and the fallback faces at its size,
+  // in the order of fallback_files (each opened when a line first needs it;
+  // null when it can't be had).
   struct Opened {
     int size = kDefaultFontSize;
     bool bold = false;
-    bool fallback_tried = false;
-    TTF_Font* fallback = nullptr;
+    std::vector<TTF_Font*> fallbacks;
+    std::vector<bool> fallback_tried;
   };
   std::vector<Opened> opened{Opened{}};
   bool default_tried = false;
@@ -209,23 +210,34 @@ struct FontLibrary::Impl {
     return index > 0 && static_cast<std::size_t>(index) < fonts.size() ? index : kDefaultFont;
   }
 
-  TTF_Font* fallback(int index) {
+  TTF_Font* fallback(int index, std::size_t which) {
     Opened& o = opened[static_cast<std::size_t>(index)];
-    if (!o.fallback_tried) {
-      o.fallback_tried = true;
-      if (!fallback_file.empty()) o.fallback = open(fallback_file, o.size, o.bold, nullptr);
+    if (o.fallbacks.size() != fallback_files.size()) {
+      o.fallbacks.assign(fallback_files.size(), nullptr);
+      o.fallback_tried.assign(fallback_files.size(), false);
     }
-    return o.fallback;
+    if (!o.fallback_tried[which]) {
+      o.fallback_tried[which] = true;
+      o.fallbacks[which] = open(fallback_files[which], o.size, o.bold, nullptr);
+    }
+    return o.fallbacks[which];
+  }
+
+  // The first fallback face that has the character; a later face is opened
+  // only for a character none before it has.
+  TTF_Font* fallback_for(int index, std::uint32_t cp) {
+    for (std::size_t which = 0; which < fallback_files.size(); ++which)
+      if (TTF_Font* face = fallback(index, which); face && TTF_GlyphIsProvided32(face, cp)) return face;
+    return nullptr;
   }
 
   // The line cut where the face changes: a character the font lacks is
-  // drawn in the fallback face where that has it, rather than as a box.
+  // drawn in the first fallback face that has it, rather than as a box.
   std::vector<Run> runs(int index, std::string_view text) {
     TTF_Font* primary = font(index);
     std::vector<Run> out;
     const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    TTF_Font* second = plain || fallback_file.empty() ? nullptr : fallback(index);
-    if (!second) {
+    if (plain || fallback_files.empty() || !primary) {
       out.push_back({primary, std::string(text)});
       return out;
     }
@@ -233,7 +245,8 @@ struct FontLibrary::Impl {
       std::size_t length = 1;
       const std::uint32_t cp = text::decode_char(text, i, &length);
       TTF_Font* face = primary;
-      if (cp >= 0x80 && !TTF_GlyphIsProvided32(primary, cp) && TTF_GlyphIsProvided32(second, cp)) face = second;
+      if (cp >= 0x80 && !TTF_GlyphIsProvided32(primary, cp))
+        if (TTF_Font* other = fallback_for(index, cp)) face = other;
       if (out.empty() || out.back().face != face) out.push_back({face, {}});
       out.back().text.append(text.substr(i, length));
       i += length;
@@ -260,9 +273,11 @@ struct FontLibrary::Impl {
   }
 };
 
-FontLibrary::FontLibrary(std::string font_dir, std::string fallback_file) : impl_(std::make_unique<Impl>()) {
+FontLibrary::FontLibrary(std::string font_dir, std::vector<std::string> fallback_files)
+    : impl_(std::make_unique<Impl>()) {
   impl_->font_dir = std::move(font_dir);
-  impl_->fallback_file = std::move(fallback_file);
+  for (std::string& file : fallback_files)
+    if (!file.empty()) impl_->fallback_files.push_back(std::move(file));
 }
 
 FontLibrary::~FontLibrary() {
@@ -271,7 +286,8 @@ FontLibrary::~FontLibrary() {
   for (TTF_Font* f : impl_->fonts)
     if (f) TTF_CloseFont(f);
   for (const Impl::Opened& o : impl_->opened)
-    if (o.fallback) TTF_CloseFont(o.fallback);
+    for (TTF_Font* f : o.fallbacks)
+      if (f) TTF_CloseFont(f);
   if (impl_->ttf_started) TTF_Quit();
 }
 
@@ -279,7 +295,7 @@ int FontLibrary::add(const std::string& file, int size, bool bold, std::string* 
   TTF_Font* f = impl_->open(file, size, bold, error);
   if (!f) return -1;
   impl_->fonts.push_back(f);
-  impl_->opened.push_back({size, bold, false, nullptr});
+  impl_->opened.push_back({size, bold, {}, {}});
   return static_cast<int>(impl_->fonts.size() - 1);
 }
 

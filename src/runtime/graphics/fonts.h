@@ -27,9 +27,9 @@ class FontLibrary {
   // Font 0 is the default font: the regular face of font_dir at a common size.
   static constexpr int kDefaultFont = 0;
 
-  // A character a font lacks is drawn in the fallback face (a path) where
-  // that has it; without one it shows as the font's box.
-  explicit FontLibrary(std::string font_dir, std::string fallback_file = {});
+  // A character a font lacks is drawn in the first of the fallback faces
+  // (paths) that has it; without one it shows as the font's box.
+  explicit FontLibrary(std::string font_dir, std::vector<std::string> fallback_files = {});
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;

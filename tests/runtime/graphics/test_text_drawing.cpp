@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "runtime/graphics/display.h"
 #include "runtime/runtime.h"
@@ -354,6 +355,47 @@ TEST_F(TextTest, CharactersTheFontLacksComeFromTheFallbackFace) {
         }
     EXPECT_GT(inked_columns, kanji / 2);
   }
+}
+
+// Each character of a name is drawn from the first face that has it: Latin
+// from DejaVu, CJK from the fallback, emoji from the last face; none shows as
+// the box a character no face has gets, and a variation selector or a joiner
+// between emoji draws nothing.
+TEST_F(TextTest, LatinCjkAndEmojiAreDrawnNotBoxed) {
+  const auto drawn = [&](const std::string& text) {
+    const rt::Handle s = canvas(60, 40);
+    display.draw_text(4, 4, text);
+    rt::Image image = display.surface_read_pixels(s);
+    display.surface_reset_target();
+    display.surface_free(s);
+    return image.pixels;
+  };
+  const std::string box_text = "\U0010FFFD";
+  const auto box = drawn(box_text);
+  const struct {
+    const char* kind;
+    std::vector<std::string> characters;
+  } cases[] = {
+      {"Latin", {"S", "c", "\u00e9", "\u00df"}},
+      {"CJK", {"\u5834", "\u666f", "\u30ab", "\uac00"}},
+      {"emoji", {"\U0001F3AE", "\U0001F525", "\u2728", "\U0001F389", "\U0001F4AF", "\U0001F600"}},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    double widths = 0;
+    for (const std::string& character : c.characters) {
+      const auto pixels = drawn(character);
+      EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return rt::unpack_rgba(p).a > 0; }))
+          << c.kind << " " << character << " shows nothing";
+      EXPECT_NE(pixels, box) << c.kind << " " << character << " is drawn as the box";
+      name += character;
+      widths += display.string_width(character);
+    }
+    EXPECT_NEAR(display.string_width(name), widths, c.characters.size()) << c.kind;
+  }
+  EXPECT_EQ(display.string_width("\u2764\ufe0f"), display.string_width("\u2764"));
+  EXPECT_EQ(display.string_width("\U0001F3AE\u200d\U0001F525"),
+            display.string_width("\U0001F3AE") + display.string_width("\U0001F525"));
 }
 
 TEST_F(TextTest, OddTextIsHarmless) {

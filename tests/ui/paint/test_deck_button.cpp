@@ -385,6 +385,24 @@ TEST_F(DeckButtonTest, GoldenEveryStyleWithAndWithoutPictureAndCaption) {
   EXPECT_TRUE(ui_test::matches_golden(image, "deck_button_styles", ui_test::Tolerance::GlyphEdges));
 }
 
+// Streamers name tiles with emoji: they are drawn in the tile's text colour
+// beside the Latin and CJK letters, each from the face that has it.
+TEST_F(DeckButtonTest, GoldenATileNamedWithEmoji) {
+  rt::Display& d = display();
+  d.set_font(world.assets().font(ui::FontId::button));
+  d.set_halign(rt::HAlign::Center);
+  d.set_valign(rt::VAlign::Middle);
+  const rt::Image image = scene(d, 2 * 130 + 10, 110, [&] {
+    ui::paint::draw_deck_button(world.context(), 10, 10,
+                                {120, 90, 3, ui::paint::kNoPicture, Colour::bgr(0x3366CC), "Hype \U0001F3AE\U0001F525\nRaid \u2728\U0001F389", false});
+    ui::paint::draw_deck_button(world.context(), 140, 10,
+                                {120, 90, 3, ui::paint::kNoPicture, Colour::bgr(0x339966), "\U0001F4AF \u5834\u666f\nScene 2", false});
+  });
+  d.set_halign(rt::HAlign::Left);
+  d.set_valign(rt::VAlign::Top);
+  EXPECT_TRUE(ui_test::matches_golden(image, "deck_button_emoji", ui_test::Tolerance::GlyphEdges));
+}
+
 // The thumbnail of a 1024 x 768 deck, drawn while the window is 640 x 480:
 // a button larger than the window is whole in it.
 TEST(DeckThumbnail, GoldenAButtonLargerThanTheWindowIsWhole) {

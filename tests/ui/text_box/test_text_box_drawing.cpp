@@ -37,6 +37,15 @@ TEST(TextBoxDrawing, GoldenMultiLineSelectionWithBothBars) {
   EXPECT_TRUE(ui_test::matches_golden(t.world.screen(), "text_box_selection_both_bars", ui_test::Tolerance::GlyphEdges));
 }
 
+// Emoji and CJK come from the fallback faces on the lines of the box's font.
+TEST(TextBoxDrawing, GoldenEmojiAndCjkInABox) {
+  TextBoxWorld t(240, 100);
+  t.window->boxes.assign(1, drawn_box(0, 10, 10, 200, 70));
+  t.window->owner.text_box.assign(1, "GG \U0001F4AF \U0001F389 thanks!\n\u5834\u666f \U0001F3AE\U0001F525 Raid \u2728\n\u2764\ufe0f Hype");
+  t.world.step(2);
+  EXPECT_TRUE(ui_test::matches_golden(t.world.screen(), "text_box_emoji", ui_test::Tolerance::GlyphEdges));
+}
+
 TEST(TextBoxDrawing, GoldenMaskedBoxesShowStarsWhateverTheBacking) {
   TextBoxWorld t(240, 100);
   rt::MapStore& maps = t.world.runtime().maps();
