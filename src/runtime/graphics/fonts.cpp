@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -31,6 +32,19 @@ constexpr std::size_t kMaxLayouts = 4096;
 constexpr std::size_t kMaxLayoutBytes = std::size_t{32} * 1024 * 1024;
 constexpr std::size_t kMaxLineTextures = 2048;
 constexpr std::size_t kMaxLineTextureBytes = std::size_t{48} * 1024 * 1024;
+
+// A line of printable ASCII alone (a clock, a counter, a live value and
+// its name) is put together from kept glyphs instead of being shaped and
+// rasterised anew whenever it changes, wherever the face sets each pair of
+// its characters exactly as side by side as alone (checked once per pair):
+// kerned pairs and ligatures are rasterised as whole lines.
+constexpr char kFirstComposed = ' ', kLastComposed = '~';
+constexpr std::size_t kComposedCharCount = kLastComposed - kFirstComposed + 1;
+constexpr std::size_t kMostComposedChars = 128;
+// What a rasterised line holds where nothing is drawn: white, clear.
+constexpr std::uint32_t kClearWhite = 0x00FFFFFFu;
+
+int glyph_slot(char c) { return c >= kFirstComposed && c <= kLastComposed ? c - kFirstComposed : -1; }
 
 // Least recently used entries leave first once either bound is passed.
 template <class Value>
@@ -137,6 +151,20 @@ struct FontLibrary::Impl {
   std::vector<Opened> opened{Opened{}};
   bool default_tried = false;
   std::vector<int> line_heights;  // by index, -1 until measured
+  // By index: the glyphs of printable ASCII, each alone, and which pairs of
+  // them come out side by side as the face sets them together.
+  struct Glyph {
+    std::shared_ptr<const raster::Texture> texture;  // as the character alone rasterises
+    int advance = 0;
+    int overhang = 0;  // how far its ink reaches left of where it stands
+  };
+  struct KeptGlyphs {
+    enum class Known : std::int8_t { Unknown, Yes, No };
+    std::array<Glyph, kComposedCharCount> glyphs;
+    std::array<Known, kComposedCharCount> usable{};
+    std::array<Known, kComposedCharCount * kComposedCharCount> pairs{};
+  };
+  std::vector<KeptGlyphs> kept_glyphs;
   LruCache<std::shared_ptr<const TextLayout>> layouts{kMaxLayouts, kMaxLayoutBytes};
   LruCache<std::shared_ptr<const raster::Texture>> lines{kMaxLineTextures, kMaxLineTextureBytes};
   long long rasterised = 0;
@@ -254,7 +282,23 @@ struct FontLibrary::Impl {
     return out;
   }
 
-  int width_of(int index, const std::string& text) { return width_of(runs(index, text)); }
+  int width_of(int index, const std::string& text) {
+    GlyphRow row;
+    if (glyph_row(index, text, row)) return row.width();
+    return width_of(runs(index, text));
+  }
+  // A line as its kept glyphs; false when it must be rasterised as a whole.
+  struct GlyphRow {
+    std::array<const Glyph*, kMostComposedChars> glyphs;
+    std::size_t count = 0;
+    // Where the row starts within its texture: ink left of the first pen.
+    int start() const;
+    int width() const;
+    std::shared_ptr<raster::Texture> put_together() const;
+  };
+  bool glyph_row(int index, std::string_view line, GlyphRow& row);
+  bool kept_glyph(int index, KeptGlyphs& kept, int slot);
+  bool kept_pair(int index, KeptGlyphs& kept, int first, int second);
   // The width of a line about to be drawn, taken from its rasterised
   // texture, which then waits in the cache for render(): rendering shapes
   // the line as measuring does, so a new line is shaped once, not twice.
@@ -448,8 +492,119 @@ std::shared_ptr<raster::Texture> compose(TTF_Font* line_face, const std::vector<
 
 }  // namespace
 
+int FontLibrary::Impl::GlyphRow::start() const {
+  int start = 0, pen = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    start = std::max(start, glyphs[i]->overhang - pen);
+    pen += glyphs[i]->advance;
+  }
+  return start;
+}
+
+int FontLibrary::Impl::GlyphRow::width() const {
+  const int left = start();
+  int width = 0, pen = left;
+  for (std::size_t i = 0; i < count; ++i) {
+    width = std::max(width, pen - glyphs[i]->overhang + glyphs[i]->texture->width);
+    pen += glyphs[i]->advance;
+  }
+  return std::max(width, pen);
+}
+
+// The glyphs set side by side at their advances: where two overlap, the
+// more covered texel shows, as the face's own rasteriser does.
+std::shared_ptr<raster::Texture> FontLibrary::Impl::GlyphRow::put_together() const {
+  int height = 0;
+  for (std::size_t i = 0; i < count; ++i) height = std::max(height, glyphs[i]->texture->height);
+  const int full = width();
+  if (full <= 0 || height <= 0) return nullptr;
+  auto texture = std::make_shared<raster::Texture>();
+  texture->width = full;
+  texture->height = height;
+  texture->pixels.assign(static_cast<std::size_t>(full) * height, kClearWhite);
+  int pen = start();
+  for (std::size_t i = 0; i < count; ++i) {
+    const raster::Texture& glyph = *glyphs[i]->texture;
+    const int left = pen - glyphs[i]->overhang;
+    for (int y = 0; y < glyph.height; ++y) {
+      const std::uint32_t* from = glyph.pixels.data() + static_cast<std::size_t>(y) * glyph.width;
+      std::uint32_t* to = texture->pixels.data() + static_cast<std::size_t>(y) * full + left;
+      for (int x = 0; x < glyph.width; ++x) {
+        // Alpha is the last byte in memory, whatever the word order.
+        if (reinterpret_cast<const std::uint8_t*>(from + x)[3] > reinterpret_cast<const std::uint8_t*>(to + x)[3])
+          to[x] = from[x];
+      }
+    }
+    pen += glyphs[i]->advance;
+  }
+  return texture;
+}
+
+bool FontLibrary::Impl::kept_glyph(int index, KeptGlyphs& kept, int slot) {
+  auto& usable = kept.usable[static_cast<std::size_t>(slot)];
+  if (usable != KeptGlyphs::Known::Unknown) return usable == KeptGlyphs::Known::Yes;
+  usable = KeptGlyphs::Known::No;
+  TTF_Font* f = font(index);
+  const char c = static_cast<char>(kFirstComposed + slot);
+  int min_x = 0, max_x = 0, min_y = 0, max_y = 0, advance = 0;
+  if (!f || TTF_GlyphMetrics32(f, static_cast<std::uint32_t>(c), &min_x, &max_x, &min_y, &max_y, &advance) != 0 ||
+      advance <= 0)
+    return false;
+  Glyph glyph{rasterise(f, std::string(1, c)), advance, std::max(0, -min_x)};
+  if (!glyph.texture || glyph.texture->empty()) return false;
+  // A face whose advances are not whole pixels sets a long line of one
+  // character wider or narrower than its whole advances add up to.
+  GlyphRow many;
+  many.count = kMostComposedChars;
+  many.glyphs.fill(&glyph);
+  if (run_width(f, std::string(kMostComposedChars, c)) != many.width()) return false;
+  kept.glyphs[static_cast<std::size_t>(slot)] = std::move(glyph);
+  usable = KeptGlyphs::Known::Yes;
+  return true;
+}
+
+bool FontLibrary::Impl::kept_pair(int index, KeptGlyphs& kept, int first, int second) {
+  auto& known = kept.pairs[static_cast<std::size_t>(first) * kComposedCharCount + static_cast<std::size_t>(second)];
+  if (known != KeptGlyphs::Known::Unknown) return known == KeptGlyphs::Known::Yes;
+  known = KeptGlyphs::Known::No;
+  GlyphRow row;
+  row.glyphs[0] = &kept.glyphs[static_cast<std::size_t>(first)];
+  row.glyphs[1] = &kept.glyphs[static_cast<std::size_t>(second)];
+  row.count = 2;
+  const std::shared_ptr<raster::Texture> composed = row.put_together();
+  const std::string two{static_cast<char>(kFirstComposed + first), static_cast<char>(kFirstComposed + second)};
+  const std::shared_ptr<raster::Texture> whole = rasterise(font(index), two);
+  if (!composed || !whole || composed->width != whole->width || composed->height != whole->height ||
+      !(composed->pixels == whole->pixels))
+    return false;
+  known = KeptGlyphs::Known::Yes;
+  return true;
+}
+
+bool FontLibrary::Impl::glyph_row(int index, std::string_view line, GlyphRow& row) {
+  if (line.empty() || line.size() > kMostComposedChars) return false;
+  std::array<int, kMostComposedChars> slots;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if ((slots[i] = glyph_slot(line[i])) < 0) return false;
+  if (!font(index)) return false;
+  if (kept_glyphs.size() < fonts.size()) kept_glyphs.resize(fonts.size());
+  KeptGlyphs& kept = kept_glyphs[static_cast<std::size_t>(index)];
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (!kept_glyph(index, kept, slots[i])) return false;
+    if (i > 0 && !kept_pair(index, kept, slots[i - 1], slots[i])) return false;
+    row.glyphs[i] = &kept.glyphs[static_cast<std::size_t>(slots[i])];
+  }
+  row.count = line.size();
+  return true;
+}
+
 int FontLibrary::Impl::width_by_rendering(int index, const std::string& line) {
   TTF_Font* f = font(index);
+  if (GlyphRow row; glyph_row(index, line, row)) {
+    const std::string key = cache_key(index, -1, line);
+    if (!lines.find(key)) keep_line(key, row.put_together());
+    return row.width();
+  }
   const std::vector<Run> line_runs = runs(index, line);
   // Bounded so that a line too wide to be rasterised is not: no glyph of a
   // common face advances more than twice its size.
@@ -474,7 +629,9 @@ std::shared_ptr<const raster::Texture> FontLibrary::render(int index, const std:
   if (auto* hit = impl_->lines.find(key)) return *hit;
 
   std::shared_ptr<raster::Texture> texture;
-  if (TTF_Font* f = impl_->font(index)) {
+  if (Impl::GlyphRow row; impl_->glyph_row(index, line, row)) {
+    texture = row.put_together();
+  } else if (TTF_Font* f = impl_->font(index)) {
     const std::vector<Run> runs = impl_->runs(index, line);
     // Measuring shapes the line as much as rasterising it does.
     if (width < 0) width = impl_->width_of(runs);

@@ -1,9 +1,11 @@
 // Fonts, text measurement and text drawing.
+#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,6 +258,62 @@ TEST_F(TextTest, ALineDrawnUnmeasuredMatchesOneMeasuredFirst) {
     display.surface_free(s);
     other.surface_free(t);
   }
+}
+
+// A line of printable ASCII is put together from glyphs kept alone: it
+// must show and measure exactly as the face's own rasteriser makes the
+// whole line, in every face and size, with overlaps, spaces, kerned pairs
+// and ligatures.
+TEST_F(TextTest, LinesMadeOfKeptGlyphsMatchTheWholeLine) {
+  ASSERT_EQ(TTF_Init(), 0);
+  struct Face {
+    const char* file;
+    bool bold;
+  };
+  const Face faces[] = {{"DejaVuSans.ttf", false}, {"DejaVuSans.ttf", true}, {"DejaVuSansMono.ttf", false}};
+  const char* texts[] = {"7", "21.913000", "-1,234.5 %", "12:30:45", "(3/4) + 1", "  0  ", "1111", "-0.000001",
+                         "elapsed_time : 21.913000", "AV Ta We Yo", "office flow ffi", "jig/fj", "{[|]}~`^_",
+                         "Type to Search", "W", " "};
+  for (const Face& face : faces)
+    for (int size : {9, 14, 16, 23}) {
+      std::string error;
+      const int index = display.add_font(face.file, size, face.bold, &error);
+      ASSERT_GE(index, 1) << error;
+      const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") +
+                               (face.bold ? "DejaVuSans-Bold.ttf" : face.file);
+      TTF_Font* ttf = TTF_OpenFont(path.c_str(), size);
+      ASSERT_NE(ttf, nullptr) << path;
+      for (const char* text : texts) {
+        SCOPED_TRACE(std::string(face.file) + (face.bold ? " bold " : " ") + std::to_string(size) + " \"" + text + "\"");
+        SDL_Surface* whole = TTF_RenderUTF8_Blended(ttf, text, SDL_Color{255, 255, 255, 255});
+        ASSERT_NE(whole, nullptr);
+        rt::Image image;
+        image.width = whole->w;
+        image.height = whole->h;
+        for (int y = 0; y < whole->h; ++y)
+          for (int x = 0; x < whole->w; ++x) {
+            std::uint32_t argb = 0;
+            std::memcpy(&argb, static_cast<const std::uint8_t*>(whole->pixels) + y * whole->pitch + 4 * x, 4);
+            image.pixels.push_back(rt::pack_rgba(argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF, argb >> 24));
+          }
+        SDL_FreeSurface(whole);
+        display.set_font(index);
+        EXPECT_EQ(display.string_width(text), image.width);
+        const rt::Handle drawn = canvas(image.width + 4, image.height + 4);
+        display.draw_text(2, 2, text);
+        display.surface_reset_target();
+        const rt::Handle sprite = display.sprite_create(image);
+        const rt::Handle expected = canvas(image.width + 4, image.height + 4);
+        display.draw_sprite(sprite, 0, 2, 2);
+        display.surface_reset_target();
+        EXPECT_EQ(display.surface_read_pixels(drawn).pixels, display.surface_read_pixels(expected).pixels);
+        display.surface_free(drawn);
+        display.surface_free(expected);
+        display.sprite_delete(sprite);
+      }
+      TTF_CloseFont(ttf);
+    }
+  TTF_Quit();
 }
 
 TEST_F(TextTest, LinesOutsideTheClipAreNotRasterised) {
