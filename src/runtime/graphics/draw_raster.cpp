@@ -71,6 +71,30 @@ template <Blend B>
   }
 }
 
+#if defined(__SSE2__)
+// The normal blend of four fragments over four pixels at once, each
+// channel rounded as div255 rounds it: with the fragment's alpha at 255 or
+// 0 this gives the fragment or the pixel exactly, so no texel needs a case.
+inline __m128i blend_normal4(__m128i fragments, __m128i pixels) {
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255), round = _mm_set1_epi16(128),
+                by257 = _mm_set1_epi16(257);
+  const auto half = [&](__m128i f, __m128i d) {
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xFF), 0xFF);
+    // At most 255 * 255 together, so 16 bits hold every sum.
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(f, a), _mm_mullo_epi16(d, _mm_sub_epi16(full, a)));
+    return _mm_mulhi_epu16(_mm_add_epi16(sum, round), by257);
+  };
+  return _mm_packus_epi16(half(_mm_unpacklo_epi8(fragments, zero), _mm_unpacklo_epi8(pixels, zero)),
+                          half(_mm_unpackhi_epi8(fragments, zero), _mm_unpackhi_epi8(pixels, zero)));
+}
+
+// Alpha is the last byte of each pixel in memory.
+inline __m128i alpha_bytes() { return _mm_set1_epi32(static_cast<int>(0xFF000000u)); }
+inline bool all_clear(__m128i texels) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(texels, alpha_bytes()), _mm_setzero_si128())) == 0xFFFF;
+}
+#endif
+
 // Calls body with the blend mode as a compile-time constant, so the inner
 // loops carry no per-pixel switch.
 template <class Body>
@@ -611,10 +635,32 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
   if (!plain && unscaled && canvas.blend == Blend::Normal && f.a == 255) {
     // Text in a colour: its texels are white but for their alpha, so the
     // tinted texel is the tint at that alpha, with no product to take.
+#if defined(__SSE2__)
+    const __m128i tint = _mm_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(f.r) |
+                                                         static_cast<std::uint32_t>(f.g) << 8 |
+                                                         static_cast<std::uint32_t>(f.b) << 16));
+    const __m128i white = _mm_set1_epi8(static_cast<char>(0xFF));
+#endif
     for (int y = py0; y < py1; ++y) {
       const std::uint8_t* s = source_row(y) + 4 * columns[0];
       std::uint8_t* d = pixel_at(*canvas.target, px0, y);
-      for (int i = 0; i < count; ++i, s += 4, d += 4) {
+      int i = 0;
+#if defined(__SSE2__)
+      for (; i + 4 <= count; i += 4, s += 16, d += 16) {
+        const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if (all_clear(texels)) continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(texels, alpha_bytes()), white)) != 0xFFFF) {
+          // Not all white: each texel as the loop below takes it.
+          for (int k = 0; k < 4; ++k)
+            if (s[4 * k + 3] != 0) blend_pixel<Blend::Normal>(d + 4 * k, modulate(s + 4 * k, f));
+          continue;
+        }
+        const __m128i fragments = _mm_or_si128(_mm_and_si128(texels, alpha_bytes()), tint);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d),
+                         blend_normal4(fragments, _mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+      }
+#endif
+      for (; i < count; ++i, s += 4, d += 4) {
         if (s[3] == 0) continue;
         blend_pixel<Blend::Normal>(d, (s[0] & s[1] & s[2]) == 255 ? Fragment{f.r, f.g, f.b, s[3]} : modulate(s, f));
       }
@@ -637,6 +683,15 @@ void blit(const Canvas& canvas, const Source& source, float dest_x0, float dest_
           i += run;
           continue;
         }
+#if defined(__SSE2__)
+        if (unscaled && i + 4 <= count) {
+          const __m128i texels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+          auto* at = reinterpret_cast<__m128i*>(d + 4 * i);
+          if (!all_clear(texels)) _mm_storeu_si128(at, blend_normal4(texels, _mm_loadu_si128(at)));
+          i += 4;
+          continue;
+        }
+#endif
         if (s[3] == 255)
           std::memcpy(d + 4 * i, s, 4);
         else if (s[3] != 0)

@@ -461,6 +461,47 @@ TEST_F(DrawTest, ATintedSpriteLandsAlikeUnscaledAndMirrored) {
   }
 }
 
+// A long row, unscaled, is blended several texels at a time; mirrored it
+// is blended one by one. Drawn both ways over a background mirrored with
+// it, every alpha over every kind of pixel must come out the same, in white
+// (text) and in colour, tinted or not.
+TEST_F(DrawTest, LongRowsBlendAlikeUnscaledAndMirrored) {
+  constexpr int kWidth = 263;  // not a multiple of any group of texels
+  const auto byte = [](int v) { return static_cast<std::uint8_t>(v & 0xFF); };
+  rt::Image texels, ground;
+  texels.width = kWidth;
+  ground.width = kWidth;
+  texels.height = ground.height = 1;
+  for (int i = 0; i < kWidth; ++i) {
+    // Opaque and clear runs, then every alpha; runs of white between texels of other colours.
+    const std::uint8_t alpha = i < 12 ? byte(i / 4 % 2 * 255) : byte(i * 37);
+    texels.pixels.push_back(i % 23 < 17 ? rt::pack_rgba(255, 255, 255, alpha)
+                                        : rt::pack_rgba(byte(i * 7), byte(255 - i), 90, alpha));
+    ground.pixels.push_back(rt::pack_rgba(byte(i * 13), byte(i * 5), byte(255 - i), byte(i * 11)));
+  }
+  const rt::Handle sprite = display.sprite_create(texels);
+  const rt::Handle background = display.sprite_create(ground);
+  for (const rt::Colour tint : {rt::kColourWhite, rt::make_colour_rgb(200, 100, 50), rt::make_colour_rgb(0, 0, 0)}) {
+    SCOPED_TRACE(tint);
+    const auto row_of = [&](double x, double x_scale) {
+      const rt::Handle s = target(kWidth, 1);
+      display.draw_sprite_ext(background, 0, x, 0, x_scale, 1, 0, rt::kColourWhite, 1);
+      display.draw_sprite_ext(sprite, 0, x, 0, x_scale, 1, 0, tint, 1);
+      std::vector<Rgba> row;
+      for (int i = 0; i < kWidth; ++i) row.push_back(at(s, i, 0));
+      display.surface_reset_target();
+      display.surface_free(s);
+      return row;
+    };
+    const std::vector<Rgba> unscaled = row_of(0, 1), mirrored = row_of(kWidth, -1);
+    for (int i = 0; i < kWidth; ++i) {
+      SCOPED_TRACE(i);
+      const Rgba a = unscaled[static_cast<std::size_t>(i)], b = mirrored[static_cast<std::size_t>(kWidth - 1 - i)];
+      EXPECT_EQ(std::make_tuple(a.r, a.g, a.b, a.a), std::make_tuple(b.r, b.g, b.b, b.a));
+    }
+  }
+}
+
 TEST_F(DrawTest, SpriteLoadFailuresAndEmptySprites) {
   std::string error;
   EXPECT_EQ(display.sprite_add(temp_path("missing.png"), 1, 0, 0, &error), -1);
