@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/obj_main.h"
 #include "app/subsystems.h"
@@ -31,9 +32,12 @@ namespace {
 using test_support::ProgramHarness;
 
 struct WindowProgram {
-  WindowProgram() {
-    harness.write_file("settings.ini", "[settings]\r\ntoken_service_address=\"" + peer.token_base() +
-                                           "\"\r\nyoutube_api_address=\"" + peer.api_base() + "\"\r\n");
+  // Without the token service: its address is left out of settings.ini, as it ships.
+  explicit WindowProgram(bool with_token_service = true) {
+    const std::string service =
+        with_token_service ? "token_service_address=\"" + peer.token_base() + "\"\r\n" : std::string();
+    harness.write_file("settings.ini",
+                       "[settings]\r\n" + service + "youtube_api_address=\"" + peer.api_base() + "\"\r\n");
     started = harness.start();
   }
   // Frames with the clock moved on 50 ms each, until the condition holds.
@@ -55,6 +59,23 @@ struct WindowProgram {
     harness.step_frames(1);
     input.inject_mouse_button(rt::MouseButton::Left, false);
     harness.step_frames(1);
+  }
+  // Opens the window from the menu, types the token into its box and presses Link.
+  void link(const std::string& token) {
+    harness.step_frames(2);
+    pick(ui::main_window::menu_code::kYouTubeWindow);
+    harness.step_frames(3);
+    ASSERT_NE(window(), nullptr);
+    const double x = window()->x, y = window()->y;
+    click(x + 300, y + 552);
+    rt::Input& input = harness.runtime().input();
+    input.inject_key_down(75);
+    input.inject_text(token);
+    harness.step_frames(1);
+    input.inject_key_up(75);
+    harness.step_frames(1);
+    ASSERT_EQ(window()->boxes.text_box[0], token);
+    click(x + 600, y + 550);
   }
   ui::youtube::ObjYouTube* window() { return harness.runtime().instances().first<ui::youtube::ObjYouTube>(); }
   void pick(double code) {
@@ -106,22 +127,9 @@ TEST(YouTubeWindowProgram, AChannelLinkedFromTheWindowShowsItsChatAndAViewerIsBa
   p.peer.queue("GET liveChat/messages", {200, test_peers::YouTubePeer::chat_page("", "page-2", 1000), "", 0});
   p.peer.queue("GET liveChat/messages", {200, test_peers::YouTubePeer::chat_page(item, "page-3", 1000), "", 0});
   ASSERT_TRUE(p.started);
-  p.harness.step_frames(2);
-  p.pick(ui::main_window::menu_code::kYouTubeWindow);
-  p.harness.step_frames(3);
-  ASSERT_NE(p.window(), nullptr);
+  p.link(token);
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
   const double x = p.window()->x, y = p.window()->y;
-
-  // The token typed into the box, then Link.
-  p.click(x + 300, y + 552);
-  rt::Input& input = p.harness.runtime().input();
-  input.inject_key_down(75);
-  input.inject_text(token);
-  p.harness.step_frames(1);
-  input.inject_key_up(75);
-  p.harness.step_frames(1);
-  ASSERT_EQ(p.window()->boxes.text_box[0], token);
-  p.click(x + 600, y + 550);
 
   // The service's token asks for the channel, which becomes a linked account.
   app::Subsystems& g = p.harness.subsystems();
@@ -164,6 +172,19 @@ TEST(YouTubeWindowProgram, AChannelLinkedFromTheWindowShowsItsChatAndAViewerIsBa
   EXPECT_EQ(normal(ban.body), normal(R"({"snippet": {"bannedUserDetails": {"channelId": "UCviewer"},
                                                     "liveChatId": "chat-1", "type": "permanent"}})"));
   EXPECT_EQ(maps.find(g.runs.global_variable, "latest_youtube_ban").to_text(), "ban-1");
+}
+
+TEST(YouTubeWindowProgram, LinkWithoutATokenServiceSaysWhyNothingLinks) {
+  WindowProgram p(false);
+  ASSERT_TRUE(p.started);
+  p.link("1//0unlinkable-refresh-token-" + std::string(40, 'z'));
+  ASSERT_FALSE(::testing::Test::HasFatalFailure());
+  p.harness.step_frames(2);
+  const std::string told =
+      "Your YouTube accounts can't sign in: no token service is set. Set its address as token_service_address in settings.ini.";
+  const std::vector<std::string> alerts = p.harness.alerts();
+  EXPECT_EQ(std::count(alerts.begin(), alerts.end(), told), 1);
+  EXPECT_TRUE(p.peer.requests().empty());
 }
 
 }  // namespace

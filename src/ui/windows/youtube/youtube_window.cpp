@@ -190,7 +190,9 @@ void ObjYouTube::link() {
   const std::string& token = boxes.text_box[0];
   if (!long_enough_to_link(token)) return;
   // The token service's reply links the channel; the window keeps no record.
-  (void)integrations::youtube::start_first_token_exchange(services_.youtube, token);
+  // Without the service's address nothing can link: the user is told why.
+  if (integrations::youtube::start_first_token_exchange(services_.youtube, token) < 0)
+    context().alert(context().text("Youtube", "noTokenService"));
 }
 
 void ObjYouTube::forget(const std::string& key) {
