@@ -54,10 +54,8 @@ Runtime::Runtime()
   // the program holds would wait on it until the dialog closed, give up,
   // and leave a request for a window that is gone. Input taken meanwhile
   // waits for the frames, as it would have in SDL's queue.
-  dialogs_->set_modal_work([this] {
-    instances_->run_network_work();
-    input_->pump_sdl_events();
-  });
+  dialogs_->set_modal_work([this] { instances_->run_network_work(); });
+  dialogs_->set_modal_window_work([this] { input_->pump_sdl_events(); });
   // The INI file kept between commands reaches the disk once a frame; a
   // failed save is reported through the INI store's report, once.
   ini_->flush_every_frame(instances_.get());

@@ -1,6 +1,5 @@
 #include "app/crash/crash_handler.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +41,7 @@ namespace {
 constexpr std::string_view kUnknown = "(unknown)";
 // The crash buttons' one step comes this long after the trigger.
 constexpr double kCrashButtonWaitMs = 200;
-// How long the report may take to go out before the process ends.
+// How long each message of the report may take to go out.
 constexpr int kReportSendingMs = 5000;
 
 bool is(double value, double code) { return std::fabs(value - code) <= 0.00001; }
@@ -63,11 +62,14 @@ class CrashHandler {
   void append_to_log(const std::string& crash_detail_text);
   void ask_and_report(const rt::ErrorRecord& error, const crash::CrashTexts& texts);
   void send_report(const rt::ErrorRecord& error, const crash::CrashTexts& texts, double error_type);
-  std::int64_t post(const std::string& body);
-  bool report_went_out(const std::vector<std::int64_t>& requests);
+  bool post(const std::string& body);
   std::string flag_text(const char* key);
   void end_runs_and_fire_crash_trigger();
   void restart_decision();
+  // Runs one step of the handler; a failure of it is told on stderr and
+  // the handler goes on.
+  template <typename Step>
+  void go_on_after_failure(const char* what, Step step);
 
   std::string message(const char* key) { return core::src_lan_message(core_, "generalAlerts", key); }
 
@@ -104,11 +106,30 @@ int CrashHandler::handle(const rt::ErrorRecord& raw) {
   const crash::CrashTexts texts = crash::compose_crash_texts(has_block ? &block : nullptr, error);
   append_to_log(texts.crash_detail_text);
 
-  ask_and_report(error, texts);
-  end_runs_and_fire_crash_trigger();
-  restart_decision();
+  {
+    // Nothing of the program runs until the user has answered: an app
+    // client served meanwhile would run buttons in a program that crashed.
+    rt::DialogService& dialogs = runtime_.dialogs();
+    const bool was_held = dialogs.modal_network_held();
+    dialogs.hold_modal_network(true);
+    // Whatever the answer, and also when no question could be shown, the
+    // crash buttons and the restart follow.
+    go_on_after_failure("the crash question", [&] { ask_and_report(error, texts); });
+    go_on_after_failure("the crash trigger", [&] { end_runs_and_fire_crash_trigger(); });
+    go_on_after_failure("the restart", [&] { restart_decision(); });
+    dialogs.hold_modal_network(was_held);
+  }
   // Not 0: whatever started the program must not take a crash for a clean end.
   return kExitError;
+}
+
+template <typename Step>
+void CrashHandler::go_on_after_failure(const char* what, Step step) {
+  try {
+    step();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "druvo: %s failed: %s\n", what, crash::redact_secrets(e.what()).c_str());
+  }
 }
 
 void CrashHandler::nested(const rt::ErrorRecord& raw) {
@@ -222,7 +243,13 @@ void CrashHandler::ask_and_report(const rt::ErrorRecord& error, const crash::Cra
 void CrashHandler::send_report(const rt::ErrorRecord& error, const crash::CrashTexts& texts, double error_type) {
   rt::DialogService& dialogs = runtime_.dialogs();
   crash::ReportFacts facts;
-  facts.comment = dialogs.get_string(message("addACommentError"), "None");
+  try {
+    facts.comment = dialogs.get_string(message("addACommentError"), "None");
+  } catch (const std::exception& e) {
+    // The user has agreed to the report; the comment box is only a part of it.
+    std::fprintf(stderr, "druvo: the comment box could not be shown: %s\n", e.what());
+    facts.comment = "None";
+  }
   runtime_.clipboard().set_text(texts.crash_detail_text);
   const std::string title = crash::report_title(error_type);
 
@@ -238,49 +265,30 @@ void CrashHandler::send_report(const rt::ErrorRecord& error, const crash::CrashT
   const std::string& extra = texts.crash_extra_data;
   const std::string first_piece = rt::text::copy(extra, 1, crash::kExtraDataPiece);
   const double unix_now = core::unix_timestamp(core_.date_time);
-  std::vector<std::int64_t> requests;
+  // One after the other, the extra piece first; each goes out on its own:
+  // the program's other transfers (downloads, say) are neither waited for
+  // nor in the way, whatever state a crash left them in.
+  bool sent = true;
   if (rt::text::length(extra) > static_cast<std::size_t>(crash::kExtraDataPiece)) {
     const std::string second_piece =
         rt::text::copy(extra, crash::kExtraDataPiece + 1, crash::kExtraDataEnd - crash::kExtraDataPiece);
-    requests.push_back(post(crash::crash_report_extra_json(title, core::unix_timestamp(core_.date_time), second_piece)));
+    sent = post(crash::crash_report_extra_json(title, core::unix_timestamp(core_.date_time), second_piece));
   }
-  requests.push_back(post(crash::crash_report_json(error, title, unix_now, facts, first_piece)));
-
-  // The frame loop will not run again: the requests are driven here, for a
-  // bounded time, so that they go out at all.
-  rt::Http& http = runtime_.http();
-  for (int waited = 0; http.active() > 0 && waited < kReportSendingMs; waited += 10) {
-    http.poll();
-    core::scr_sleep(10);
-  }
-  dialogs.show_message(message(report_went_out(requests) ? "crashLogSubmitted" : "crashLogNotSent"));
+  sent = post(crash::crash_report_json(error, title, unix_now, facts, first_piece)) && sent;
+  dialogs.show_message(message(sent ? "crashLogSubmitted" : "crashLogNotSent"));
 }
 
-std::int64_t CrashHandler::post(const std::string& body) {
+// The message went out when the server took it (2xx; a webhook may answer
+// 204 with no body): a failure must not be told as a submission.
+bool CrashHandler::post(const std::string& body) {
   rt::HttpRequest request;
   request.method = "POST";
   request.url = g_.settings.crash_report_endpoint;
   request.headers = {{"Content-Type", "application/json"}};
   request.body = body;
   request.timeout_ms = kReportSendingMs;
-  return runtime_.http().request(std::move(request));
-}
-
-// The report went out when every request of it has a finished reply the
-// server took (2xx); a failure must not be told as a submission.
-bool CrashHandler::report_went_out(const std::vector<std::int64_t>& requests) {
-  rt::MapStore& maps = runtime_.maps();
-  std::size_t accepted = 0;
-  for (rt::Handle event : runtime_.instances().queued_async_maps(rt::AsyncEvent::Http)) {
-    const double id = maps.find(event, rt::http_key::kId).real();
-    if (std::find(requests.begin(), requests.end(), static_cast<std::int64_t>(id)) == requests.end()) continue;
-    // A webhook may answer 204 with no body: a reply came when its headers did.
-    const rt::Value headers = maps.find(event, rt::http_key::kResponseHeaders);
-    const bool answered = !(headers.is_number() && headers.real() < 0);
-    const double code = maps.find(event, rt::http_key::kHttpStatus).real();
-    if (answered && code >= 200 && code < 300) ++accepted;
-  }
-  return accepted == requests.size();
+  const long code = runtime_.http().send_alone(std::move(request));
+  return code >= 200 && code < 300;
 }
 
 std::string CrashHandler::flag_text(const char* key) {

@@ -100,14 +100,15 @@ DialogService::~DialogService() {
 void DialogService::set_backend(std::unique_ptr<DialogBackend> backend) {
   backend_ = std::move(backend);
   if (!backend_) return;
-  backend_->set_modal_work(modal_work_);
+  // The backend dies before the service, so it may call back into it.
+  backend_->set_modal_work([this] {
+    if (modal_work_ && !network_held_) modal_work_();
+    if (window_work_) window_work_();
+  });
   backend_->set_modal_interrupt(modal_interrupt_);
 }
 
-void DialogService::set_modal_work(std::function<void()> work) {
-  modal_work_ = std::move(work);
-  if (backend_) backend_->set_modal_work(modal_work_);
-}
+void DialogService::set_modal_work(std::function<void()> work) { modal_work_ = std::move(work); }
 
 void DialogService::set_modal_interrupt(std::function<bool()> interrupted) {
   modal_interrupt_ = std::move(interrupted);

@@ -129,10 +129,16 @@ class DialogService {
 
   // Replaces the backend; the default is chosen on first use.
   void set_backend(std::unique_ptr<DialogBackend> backend);
-  // What every backend runs while a modal dialog is open.
+  // What every backend runs while a modal dialog is open: the network's
+  // share of the frame, and the window's own events.
   void set_modal_work(std::function<void()> work);
+  void set_modal_window_work(std::function<void()> work) { window_work_ = std::move(work); }
   // What ends every backend's modal dialog unanswered (see DialogBackend).
   void set_modal_interrupt(std::function<bool()> interrupted);
+  // While held, a modal dialog keeps only the window's own events going:
+  // nothing of the program may run until a crash's question is answered.
+  void hold_modal_network(bool held) { network_held_ = held; }
+  bool modal_network_held() const { return network_held_; }
   DialogBackend& backend();
   // Window title of the dialogs.
   void set_title(std::string title) { title_ = std::move(title); }
@@ -178,6 +184,8 @@ class DialogService {
   std::unique_ptr<DialogBackend> backend_;
   std::function<void()> modal_work_;
   std::function<bool()> modal_interrupt_;
+  std::function<void()> window_work_;
+  bool network_held_ = false;
 };
 
 }  // namespace rt

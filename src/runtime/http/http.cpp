@@ -74,9 +74,17 @@ struct Http::Transfer {
   curl_off_t received = 0;
   curl_off_t reported = 0;
 
-  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    const std::size_t length = size * count;
+  // No error may cross curl: one that did would leave the multi handle
+  // inside its callback for good, and refuse every later request. Taking no
+  // bytes fails the transfer instead.
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    try {
+      return take_body(*static_cast<Transfer*>(user), data, size * count);
+    } catch (...) {
+      return 0;
+    }
+  }
+  static std::size_t take_body(Transfer& transfer, char* data, std::size_t length) {
     if (transfer.limit != 0 && static_cast<std::uint64_t>(transfer.received) + length > transfer.limit) {
       transfer.too_large = true;
       if (transfer.keep_cut_text && !transfer.file)
@@ -108,6 +116,23 @@ std::int64_t Http::request(HttpRequest request) {
     runtime_.instances().add_hook(FramePoint::SocketPoll, [this] { poll(); });
     hooked_ = true;
   }
+  std::unique_ptr<Transfer> transfer = prepare(std::move(request));
+  if (!transfer->refused) transfer->in_multi = curl_multi_add_handle(multi_->handle, transfer->easy) == CURLM_OK;
+  if (!transfer->in_multi) transfer->refused = true;
+  transfers_.push_back(std::move(transfer));
+  return transfers_.back()->id;
+}
+
+long Http::send_alone(HttpRequest request) {
+  const std::unique_ptr<Transfer> transfer = prepare(std::move(request));
+  if (transfer->refused) return 0;
+  long http_status = 0;
+  if (curl_easy_perform(transfer->easy) == CURLE_OK)
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &http_status);
+  return http_status;
+}
+
+std::unique_ptr<Http::Transfer> Http::prepare(HttpRequest request) {
   auto transfer = std::make_unique<Transfer>();
   transfer->id = next_id_++;
   transfer->url = request.url;
@@ -120,8 +145,7 @@ std::int64_t Http::request(HttpRequest request) {
   const bool clean = std::all_of(request.headers.begin(), request.headers.end(), header_is_clean);
   if (!easy || !clean) {
     transfer->refused = true;
-    transfers_.push_back(std::move(transfer));
-    return transfers_.back()->id;
+    return transfer;
   }
   if (!transfer->path.empty()) {
     transfer->file = std::make_unique<AtomicWriter>();
@@ -179,11 +203,7 @@ std::int64_t Http::request(HttpRequest request) {
     transfer->headers = curl_slist_append(transfer->headers, line.c_str());
   }
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
-
-  if (!transfer->refused) transfer->in_multi = curl_multi_add_handle(multi_->handle, easy) == CURLM_OK;
-  if (!transfer->in_multi) transfer->refused = true;
-  transfers_.push_back(std::move(transfer));
-  return transfers_.back()->id;
+  return transfer;
 }
 
 void Http::poll() {

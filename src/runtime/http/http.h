@@ -94,6 +94,11 @@ class Http {
   }
   // Requests not finished yet.
   std::size_t active() const;
+  // Sends the request at once on a transfer of its own, which neither waits
+  // behind the others nor moves them on, and waits for its reply within the
+  // request's time limit: for what must go out when no frame will come
+  // again. The server's status code; 0 when no reply came.
+  long send_alone(HttpRequest request);
 
   // The certificates (a PEM file) trusted instead of the system's; empty
   // for the system's again. Requests made afterwards use them.
@@ -106,6 +111,7 @@ class Http {
  private:
   struct Transfer;
   struct Multi;
+  std::unique_ptr<Transfer> prepare(HttpRequest request);
   void finish(Transfer& transfer, int curl_code);
   void report_progress(Transfer& transfer);
 

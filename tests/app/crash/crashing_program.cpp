@@ -6,16 +6,19 @@
 // - fault.txt, "<crashes left> <kind>": while the number is above 0 it is
 //   counted down and this start crashes a few frames in, as Twitch chat
 //   parsing a line that carries a chat password; kind "nested" also fails
-//   inside the crash handler (in the network work of its first dialog).
+//   inside the crash handler (in network work its first dialog runs), and
+//   kind "nodialog" finds that no dialog can be shown from then on.
 // - starts.txt gets one line per start: the process id.
 // - dialogs.txt gets each dialog's text; every dialog is answered No.
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "app/program.h"
 #include "platform/desktop.h"
@@ -46,9 +49,13 @@ class RecordingNo : public rt::DialogBackend {
   RecordingNo(std::string log_path, bool* network_fault) : log_path_(std::move(log_path)), network_fault_(network_fault) {}
   rt::DialogAnswer ask(const rt::DialogRequest& request) override {
     append(log_path_, request.text + "\n--\n");
-    // As a real dialog does while it waits for the user.
-    *network_fault_ = armed_nested_;
+    // As a dialog does whose worker cannot start under a memory limit.
+    if (armed_failing_) throw std::system_error(EAGAIN, std::generic_category());
     run_modal_work();
+    // The crash question holds the network still; the fault comes from a
+    // dialog that ran the network work all the same.
+    *network_fault_ = armed_nested_;
+    if (armed_nested_ && instances_) instances_->run_network_work();
     return {};
   }
   void ask_async(const rt::DialogRequest& request, AnswerFn answer) override {
@@ -56,6 +63,8 @@ class RecordingNo : public rt::DialogBackend {
     answer({});
   }
   bool armed_nested_ = false;
+  bool armed_failing_ = false;
+  rt::InstanceSystem* instances_ = nullptr;
 
  private:
   std::string log_path_;
@@ -64,8 +73,8 @@ class RecordingNo : public rt::DialogBackend {
 
 class Fault : public rt::Instance {
  public:
-  Fault(app::Subsystems& subsystems, RecordingNo& dialogs, bool nested)
-      : subsystems_(subsystems), dialogs_(dialogs), nested_(nested) {}
+  Fault(app::Subsystems& subsystems, RecordingNo& dialogs, std::string kind)
+      : subsystems_(subsystems), dialogs_(dialogs), kind_(std::move(kind)) {}
   std::string object_name() const override { return "obj_fault"; }
 
  protected:
@@ -75,14 +84,15 @@ class Fault : public rt::Instance {
     subsystems_.obj_main.error_type = 3;
     maps.set(subsystems_.obj_main.error_data, "data",
              "PASS oauth:chatpassword123\nPRIVMSG #channel :hello there");
-    dialogs_.armed_nested_ = nested_;
+    dialogs_.armed_nested_ = kind_ == "nested";
+    dialogs_.armed_failing_ = kind_ == "nodialog";
     throw rt::RuntimeError("deliberate fault");
   }
 
  private:
   app::Subsystems& subsystems_;
   RecordingNo& dialogs_;
-  bool nested_;
+  std::string kind_;
   int frames_ = 0;
 };
 
@@ -111,12 +121,13 @@ int main(int argc, char** argv) {
   bool network_fault = false;
   auto dialogs = std::make_unique<RecordingNo>(home + "dialogs.txt", &network_fault);
   RecordingNo& recording = *dialogs;
+  recording.instances_ = &program.runtime().instances();
   program.runtime().dialogs().set_backend(std::move(dialogs));
   program.runtime().instances().add_hook(rt::FramePoint::SocketPoll, [&network_fault] {
     if (network_fault) throw rt::RuntimeError("fault in the network work of a crash dialog");
   });
   if (!program.start()) return program.exit_code();
-  if (crashes_left > 0) program.runtime().instances().create<Fault>(program.subsystems(), recording, kind == "nested");
+  if (crashes_left > 0) program.runtime().instances().create<Fault>(program.subsystems(), recording, kind);
   std::printf("running\n");
   std::fflush(stdout);
   return program.run();

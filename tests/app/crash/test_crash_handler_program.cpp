@@ -6,17 +6,24 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/obj_main.h"
+#include "app/ws_test_client.h"
 #include "engine/runs/obj_active_button.h"
 #include "model/catalogue/command_table.h"
 #include "peers/loopback_peers.h"
 #include "runtime/containers/maps.h"
 #include "runtime/frame/instances.h"
+#include "runtime/http/http.h"
+#include "runtime/files/files.h"
 #include "runtime/json/json.h"
 #include "runtime/system/clipboard.h"
+#include "support/held_port.h"
 #include "support/program_harness.h"
 
 namespace {
@@ -39,7 +46,14 @@ class Faulty : public rt::Instance {
 class CrashHandlerProgram : public ::testing::Test {
  protected:
   CrashHandlerProgram()
-      : webhook_([this](const test_peers::PeerRequest&) { return test_peers::PeerReply{webhook_status_, {}, "", 0}; }) {}
+      : webhook_([this](const test_peers::PeerRequest& request) {
+          if (request.target.starts_with("/large-")) {
+            test_peers::PeerReply download{200, {}, std::string(std::size_t{4} << 20, 'd'), 0};
+            download.pace_ms = 20;
+            return download;
+          }
+          return test_peers::PeerReply{webhook_status_, {}, "", 0};
+        }) {}
 
   // Starts the program with the automatic restart off (a restart here
   // would start the test executable again) and the webhook set or not.
@@ -204,6 +218,60 @@ TEST_F(CrashHandlerProgram, ACrashInAButtonRunNamesItsCommandAndIsNeverReported)
   EXPECT_THAT(webhook_.requests(), IsEmpty());
   // The run was ended before the crash trigger.
   EXPECT_EQ(runtime.instances().find<engine::ObjActiveButton>(run), nullptr);
+}
+
+TEST_F(CrashHandlerProgram, WhileTheQuestionIsOpenNoAppClientIsAnswered) {
+  test_support::HeldPort free;
+  const int port = free.port();
+  free.release();
+  harness_.write_file("settings.ini", "[settings]\r\nautoRestart=\"0.000000\"\r\nopen_tuvimpanel=\"1.000000\"\r\n"
+                                      "tuvimpanel_port=\"" + std::to_string(port) + ".000000\"\r\n");
+  ASSERT_TRUE(harness_.start());
+  app_test::WsTestClient client(port, [this] {
+    if (harness_.running()) harness_.step_frames(1);
+  });
+  ASSERT_TRUE(client.open());
+  client.send(R"({"rq":"Authentication","Name":"DRUVO Deck","id":1})");
+  ASSERT_TRUE(client.receive());
+  client.send(R"({"rq":"GetVersion","id":"before"})");
+  ASSERT_TRUE(client.receive()) << "the server answers before the crash";
+
+  // The client asks while the question stands open for a while.
+  harness_.dialogs().set_open_rounds(40, [&](int round) {
+    if (round == 0) client.send(R"({"rq":"GetVersion","id":"during"})");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  harness_.runtime().instances().create<Faulty>();
+  harness_.step_frames(1);
+  ASSERT_FALSE(harness_.running());
+  ASSERT_EQ(asked().size(), 1u);
+  EXPECT_EQ(client.receive(20), std::nullopt);
+}
+
+TEST_F(CrashHandlerProgram, TheReportGoesOutOnItsOwnWhileLargeDownloadsArePending) {
+  harness_.dialogs().push_answer({true, "1"});
+  harness_.dialogs().push_answer({true, "None"});
+  start(true);
+  // Two slow downloads from the same host, still coming when the crash strikes.
+  for (int i = 0; i < 2; ++i) {
+    rt::HttpRequest request;
+    request.url = webhook_.url("/large-" + std::to_string(i));
+    request.download_path = harness_.runtime().files().resolve("large-" + std::to_string(i) + ".dat");
+    request.timeout_ms = 0;
+    harness_.runtime().http().request(std::move(request));
+  }
+  harness_.step_frames(3);
+  crash_in_pubsub();
+
+  ASSERT_FALSE(harness_.running());
+  const std::vector<std::string> texts = asked();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_THAT(texts[2], StartsWith("Crash log has been successfully submitted"));
+  std::size_t reports = 0;
+  for (const test_peers::PeerRequest& request : webhook_.requests())
+    if (request.target == "/hook") ++reports;
+  EXPECT_EQ(reports, 1u);
+  EXPECT_EQ(harness_.runtime().http().active(), 2u) << "the downloads were not waited for";
 }
 
 TEST_F(CrashHandlerProgram, AMissingContextStillGetsItsLogEntry) {

@@ -182,6 +182,19 @@ TEST_F(AdoptRestarts, ACrashIsLoggedRunsItsCrashButtonAndStartsTheProgramAgain) 
   EXPECT_EQ(count_of(home.text("error_log.txt"), "FATAL ERROR"), 1u);
 }
 
+TEST_F(AdoptRestarts, AQuestionThatCannotBeShownCountsAsNoAndTheProgramStillStartsAgain) {
+  CrashHome home("1 nodialog");
+  const pid_t first = start(home);
+  ASSERT_NE(first, 0);
+  ASSERT_EQ(wait_for(first), 1) << home.text("output.txt");
+  EXPECT_THAT(home.text("output.txt"), HasSubstr("the crash question failed"));
+  EXPECT_THAT(home.text("dialogs.txt"), HasSubstr("Twitch Chat Error"));
+  EXPECT_THAT(home.text("crash_button.ini"), HasSubstr("ran=\"yes\""));
+  const std::vector<pid_t> starts = wait_for_starts(home, 2);
+  ASSERT_EQ(starts.size(), 2u) << home.text("output.txt");
+  EXPECT_THAT(home.text("settings.ini"), HasSubstr("crash_number=\"1.000000\""));
+}
+
 TEST_F(AdoptRestarts, TheThirdQuickCrashLeavesTheProgramClosedAndMarked) {
   CrashHome home("3 chat");
   const pid_t first = start(home);

@@ -361,6 +361,26 @@ TEST(ModalDialogs, TheNetworkWorkDeliversNetworkEventsOnlyAndTheRestWaitsForTheF
   EXPECT_EQ(runtime.maps().count(), maps) << "every event map is freed once";
 }
 
+TEST(ModalDialogs, AHeldNetworkLeavesOnlyTheWindowsOwnWorkRunning) {
+  rt::Runtime runtime;
+  auto backend = std::make_unique<rt::ScriptedDialogBackend>();
+  backend->set_open_rounds(3);
+  runtime.dialogs().set_backend(std::move(backend));
+  int network = 0, window = 0;
+  runtime.dialogs().set_modal_work([&] { ++network; });
+  runtime.dialogs().set_modal_window_work([&] { ++window; });
+  runtime.dialogs().show_message("open");
+  EXPECT_EQ(network, 3);
+  EXPECT_EQ(window, 3);
+  runtime.dialogs().hold_modal_network(true);
+  runtime.dialogs().show_question("held?");
+  EXPECT_EQ(network, 3);
+  EXPECT_EQ(window, 6);
+  runtime.dialogs().hold_modal_network(false);
+  runtime.dialogs().get_string("again", "");
+  EXPECT_EQ(network, 6);
+}
+
 TEST(ModalDialogs, ZenityWaitsOnAWorkerWhileTheModalWorkRuns) {
   std::string pattern = (fs::temp_directory_path() / "druvo-zenity-XXXXXX").string();
   fs::path dir = ::mkdtemp(pattern.data());
